@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+namespace qzr::core {
+
+// A registration's owner as the bus, the initialization observer and the GUI state events see it:
+// callbacks run only while their owner is alive. An empty token means "no owner" (lives for the run).
+using OwnerToken = std::weak_ptr<const void>;
+
+// Held by an object whose callbacks must stop when it goes away (a scene component, a panel).
+// Destroying the Lifetime, or calling End(), expires every token handed out.
+class Lifetime {
+public:
+    Lifetime() : _alive(std::make_shared<char>(0)) {}
+    Lifetime(const Lifetime&) = delete;
+    Lifetime& operator=(const Lifetime&) = delete;
+
+    OwnerToken Token() const { return _alive; }
+    bool Alive() const { return static_cast<bool>(_alive); }
+    void End() { _alive.reset(); }
+
+private:
+    std::shared_ptr<const void> _alive;
+};
+
+// True when the token never had an owner, or its owner is still alive.
+inline bool OwnerAlive(const OwnerToken& token) {
+    const bool hadOwner = token.owner_before(OwnerToken{}) || OwnerToken{}.owner_before(token);
+    return !hadOwner || !token.expired();
+}
+
+}  // namespace qzr::core
