@@ -27,7 +27,9 @@ int HexValue(char c) {
     return -1;
 }
 
-bool IsAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsAsciiSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // Reads 32 hexadecimal digits, with hyphens after digits 8, 12, 16 and 20 when `hyphens` is set.
 std::optional<Guid> ParseDigits(std::string_view text, bool hyphens) {
@@ -107,9 +109,13 @@ Guid Guid::FromHalves(std::uint64_t lo, std::uint64_t hi) {
     return Guid(bytes);
 }
 
-std::uint64_t Guid::Lo() const { return ReadLittleEndian64(_bytes, 0); }
+std::uint64_t Guid::Lo() const {
+    return ReadLittleEndian64(_bytes, 0);
+}
 
-std::uint64_t Guid::Hi() const { return ReadLittleEndian64(_bytes, 8); }
+std::uint64_t Guid::Hi() const {
+    return ReadLittleEndian64(_bytes, 8);
+}
 
 std::optional<Guid> Guid::TryParse(std::string_view text) {
     while (!text.empty() && IsAsciiSpace(text.front())) {
@@ -121,8 +127,8 @@ std::optional<Guid> Guid::TryParse(std::string_view text) {
     if (text.size() == 32) {
         return ParseDigits(text, false);
     }
-    if (text.size() == 38 && ((text.front() == '{' && text.back() == '}') ||
-                              (text.front() == '(' && text.back() == ')'))) {
+    if (text.size() == 38 &&
+        ((text.front() == '{' && text.back() == '}') || (text.front() == '(' && text.back() == ')'))) {
         text = text.substr(1, 36);
     }
     return ParseDigits(text, true);
@@ -145,9 +151,12 @@ std::string Guid::ToString(std::string_view format) const {
     char close = 0;
     switch (kind) {
         case 'd':
-        case 'D': break;
+        case 'D':
+            break;
         case 'n':
-        case 'N': hyphens = false; break;
+        case 'N':
+            hyphens = false;
+            break;
         case 'b':
         case 'B':
             open = '{';
@@ -159,8 +168,8 @@ std::string Guid::ToString(std::string_view format) const {
             close = ')';
             break;
         default:
-            throw FormatError("GUID format must be \"D\", \"N\", \"B\" or \"P\", got \"" + std::string(format) +
-                              "\".");
+            throw FormatError("GUID format must be \"D\", \"N\", \"B\" or \"P\", got \"" +
+                              std::string(format) + "\".");
     }
     std::string text;
     text.reserve(38);

@@ -36,8 +36,8 @@ public:
             insert(entry);
         }
     }
-    OrderedMap(const OrderedMap& other) : _index(other._index.bucket_count(), other._index.hash_function(),
-                                                 other._index.key_eq()) {
+    OrderedMap(const OrderedMap& other)
+        : _index(other._index.bucket_count(), other._index.hash_function(), other._index.key_eq()) {
         for (const auto& entry : other._entries) {
             insert(entry);
         }
@@ -89,7 +89,9 @@ public:
 
     V& operator[](const K& key) { return try_emplace(key).first->second; }
 
-    std::pair<iterator, bool> insert(const value_type& entry) { return try_emplace(entry.first, entry.second); }
+    std::pair<iterator, bool> insert(const value_type& entry) {
+        return try_emplace(entry.first, entry.second);
+    }
     std::pair<iterator, bool> insert(value_type&& entry) {
         return try_emplace(entry.first, std::move(entry.second));
     }

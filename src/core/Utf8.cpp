@@ -8,9 +8,13 @@ namespace qzr::core::Utf8 {
 
 namespace {
 
-bool InRange(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
+bool InRange(unsigned char byte, unsigned char low, unsigned char high) {
+    return byte >= low && byte <= high;
+}
 
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 }  // namespace
 
@@ -325,7 +329,9 @@ int CompareIgnoreCase(std::string_view a, std::string_view b) {
     return j < b.size() ? -1 : 0;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) { return CompareIgnoreCase(a, b) == 0; }
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return CompareIgnoreCase(a, b) == 0;
+}
 
 bool ContainsIgnoreCase(std::string_view text, std::string_view part) {
     if (part.empty()) {
@@ -361,14 +367,18 @@ std::pair<std::size_t, std::size_t> ContentRange(std::string_view text) {
 
 }  // namespace
 
-bool IsBlank(std::string_view text) { return ContentRange(text).first == text.size(); }
+bool IsBlank(std::string_view text) {
+    return ContentRange(text).first == text.size();
+}
 
 std::string Trim(std::string_view text) {
     const auto [begin, end] = ContentRange(text);
     return std::string(text.substr(begin, end - begin));
 }
 
-std::string TrimStart(std::string_view text) { return std::string(text.substr(ContentRange(text).first)); }
+std::string TrimStart(std::string_view text) {
+    return std::string(text.substr(ContentRange(text).first));
+}
 
 std::string TrimEnd(std::string_view text) {
     const auto [begin, end] = ContentRange(text);
@@ -424,10 +434,13 @@ ByteOrderMark DetectByteOrderMark(std::string_view bytes) {
 
 std::size_t ByteOrderMarkLength(ByteOrderMark mark) {
     switch (mark) {
-        case ByteOrderMark::Utf8: return 3;
+        case ByteOrderMark::Utf8:
+            return 3;
         case ByteOrderMark::Utf16LE:
-        case ByteOrderMark::Utf16BE: return 2;
-        case ByteOrderMark::None: break;
+        case ByteOrderMark::Utf16BE:
+            return 2;
+        case ByteOrderMark::None:
+            break;
     }
     return 0;
 }
@@ -451,10 +464,13 @@ std::string DecodeText(std::string_view bytes) {
     const ByteOrderMark mark = DetectByteOrderMark(bytes);
     const std::string_view body = bytes.substr(ByteOrderMarkLength(mark));
     switch (mark) {
-        case ByteOrderMark::Utf16LE: return FromUtf16Bytes(body, false);
-        case ByteOrderMark::Utf16BE: return FromUtf16Bytes(body, true);
+        case ByteOrderMark::Utf16LE:
+            return FromUtf16Bytes(body, false);
+        case ByteOrderMark::Utf16BE:
+            return FromUtf16Bytes(body, true);
         case ByteOrderMark::Utf8:
-        case ByteOrderMark::None: break;
+        case ByteOrderMark::None:
+            break;
     }
     return ReplaceInvalid(body);
 }
