@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qzr::core {
+
+// The program's command line. An option is written "--name value", "--name=value", "-name value" or
+// "-name=value"; names are matched exactly as spelled below. An option that takes a value takes the next
+// argument even when it starts with "-" (a negative width), unless that argument is itself one of our
+// options. Arguments we do not know are kept in UnknownArguments and otherwise ignored, because hosts
+// and launchers pass options of their own. A value that does not parse, a missing value, a value given
+// to a switch, or an option given twice is an error (FormatError for a value that is not a number of
+// the option's type, ArgumentError otherwise); nothing is partly filled in then, since the constructor
+// throws.
+class CommandLineHelper {
+public:
+    CommandLineHelper() = default;
+    // The arguments without the program name.
+    explicit CommandLineHelper(std::span<const std::string> arguments);
+
+    std::optional<std::string> ModelPath;           // "model": the start-up link query
+    std::optional<std::uint16_t> ApiTcpPort;        // "apitcpport"
+    std::optional<std::string> BaseDirectory;       // "baseDirectory"
+    std::optional<std::string> ParentHwnd;          // "parentHWND": the host window we are embedded in
+    std::optional<std::string> QzrInstanceId;       // "instanceId"
+    std::optional<std::int16_t> Width;              // "width"
+    std::optional<std::int16_t> Height;             // "height"
+    std::optional<std::uint16_t> ForceDeviceIndex;  // "force-device-index"
+    std::optional<std::string> LogFile;             // "logFile"
+
+    // Switches of the Windows graphics and crash handling; accepted and ignored elsewhere.
+    bool ForceDriverTypeWarp = false;  // "force-driver-type-warp"
+    bool ForceD3D11 = false;           // "force-d3d11"
+    bool SilentCrashes = false;        // "silent-crashes"
+
+    std::vector<std::string> UnknownArguments;
+
+    // The options that were given, in the order of the table above, as (name, value) with the value as
+    // text ("true" for a switch). For start-up logging.
+    std::vector<std::pair<std::string, std::string>> GivenOptions() const;
+};
+
+}  // namespace qzr::core
