@@ -77,6 +77,7 @@ public:
         return it == _index.end() ? _entries.cend() : const_iterator(it->second);
     }
     bool contains(const K& key) const { return _index.find(key) != _index.end(); }
+    size_type count(const K& key) const { return contains(key) ? 1 : 0; }
 
     V& at(const K& key) {
         auto it = _index.find(key);

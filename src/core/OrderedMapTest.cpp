@@ -33,6 +33,7 @@ TEST(OrderedMapTest, EnumeratesInFirstInsertionOrder) {
     EXPECT_THROW(map.at("none"), KeyNotFoundError);
     EXPECT_EQ(map.find("none"), map.end());
     EXPECT_TRUE(map.contains("alpha"));
+    EXPECT_EQ(map.count("alpha") + map.count("none"), 1u);
 }
 
 TEST(OrderedMapTest, ErasingKeepsTheOrderAndReinsertingGoesLast) {
