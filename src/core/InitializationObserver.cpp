@@ -34,7 +34,13 @@ State& TheState() {
     return state;
 }
 
-bool SameOwner(const OwnerToken& a, const OwnerToken& b) { return !a.owner_before(b) && !b.owner_before(a); }
+bool SameOwner(const OwnerToken& a, const OwnerToken& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+bool HasOwner(const OwnerToken& token) {
+    return !SameOwner(token, OwnerToken{});
+}
 
 }  // namespace
 
@@ -102,7 +108,12 @@ void InitializationObserver::NotifyErased(std::type_index type, void* instance) 
     });
 }
 
-void InitializationObserver::RemoveObserveErased(std::type_index type, const OwnerToken& owner, bool allTypes) {
+void InitializationObserver::RemoveObserveErased(std::type_index type, const OwnerToken& owner,
+                                                 bool allTypes) {
+    // Callbacks kept without an owner belong to nobody in particular; an empty token must not drop them.
+    if (!HasOwner(owner)) {
+        return;
+    }
     State& state = TheState();
     std::vector<std::shared_ptr<Waiting>> dropped;  // callbacks are destroyed outside the lock
     std::lock_guard lock(state.mutex);
@@ -144,7 +155,8 @@ void InitializationObserver::Clear(const std::unordered_set<std::type_index>& ke
     for (const auto& entry : state.delivering) {
         entry->done = true;
     }
-    std::erase_if(state.announced, [&keepAnnounced](const auto& item) { return !keepAnnounced.contains(item.first); });
+    std::erase_if(state.announced,
+                  [&keepAnnounced](const auto& item) { return !keepAnnounced.contains(item.first); });
 }
 
 }  // namespace qzr::core

@@ -34,7 +34,7 @@ public:
         NotifyErased(typeid(T), static_cast<void*>(instance));
     }
 
-    // Drops the owner's waiting callbacks for T, or for every type.
+    // Drops the owner's waiting callbacks for T, or for every type. An empty token drops nothing.
     template <typename T>
     static void RemoveObserve(const OwnerToken& owner) {
         RemoveObserveErased(std::type_index(typeid(T)), owner, false);

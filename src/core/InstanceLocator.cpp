@@ -104,7 +104,8 @@ void InstanceLocator::ClearAll() {
     InitializationObserver::Clear(kept);
 
     // Services made later usually depend on earlier ones, so the newest goes first.
-    std::sort(removed.begin(), removed.end(), [](const Entry& a, const Entry& b) { return a.order > b.order; });
+    std::sort(removed.begin(), removed.end(),
+              [](const Entry& a, const Entry& b) { return a.order > b.order; });
     for (Entry& entry : removed) {
         entry.instance.reset();
     }

@@ -58,13 +58,16 @@ public:
         return Add(type, std::move(owner), typeid(T), std::nullopt, Erase<T>(std::move(callback)));
     }
 
-    // As above, but a second registration of the same key for `type` is refused with the warning
-    // "This listener is registered already! ..." and gives an empty handle.
+    // As above, but a second registration of the same key for `type`, while the first one's owner is
+    // alive, is refused with the warning "This listener is registered already! ..." and gives an empty
+    // handle.
     template <typename T>
     ListenerHandle Register(MessageType type, OwnerToken owner, CallbackKey key, Callback<T> callback) {
         return Add(type, std::move(owner), typeid(T), std::move(key), Erase<T>(std::move(callback)));
     }
 
+    // Removes the listener; one that is being called finishes its call, one not yet reached by a send in
+    // progress is no longer called. Unknown handles and keys are ignored.
     void Unregister(const ListenerHandle& handle);
     void Unregister(MessageType type, const CallbackKey& key);
 
@@ -78,6 +81,9 @@ public:
                           MessageInfo{type, std::move(sender)});
     }
 
+    // How many listeners of `type` are registered (those of gone owners included until the next send).
+    int ListenerCount(MessageType type) const;
+
 private:
     using ErasedCallback = std::function<void(const void*, const MessageInfo&)>;
 
@@ -90,6 +96,15 @@ private:
         bool Removed = false;
     };
 
+    // The listeners of one message type, oldest first. While sends of the type are running, removed
+    // listeners are only marked, so that the running sends can keep walking the list by index; the
+    // list is compacted when the outermost send ends.
+    struct Channel {
+        std::vector<std::shared_ptr<Listener>> Listeners;
+        int Sending = 0;
+        bool HasRemoved = false;
+    };
+
     template <typename T>
     static ErasedCallback Erase(Callback<T> callback) {
         return [callback = std::move(callback)](const void* data, const MessageInfo& info) {
@@ -97,14 +112,16 @@ private:
         };
     }
 
-    ListenerHandle Add(MessageType type, OwnerToken owner, std::type_index payload, std::optional<CallbackKey> key,
-                       ErasedCallback callback);
+    ListenerHandle Add(MessageType type, OwnerToken owner, std::type_index payload,
+                       std::optional<CallbackKey> key, ErasedCallback callback);
     int SendErased(MessageType type, std::type_index payload, const void* data, const MessageInfo& info);
-    void Drop(MessageType type, const std::shared_ptr<Listener>& listener);
+    void Remove(Channel& channel, Listener& listener);
+    static void Compact(Channel& channel);
 
-    std::unordered_map<MessageType, std::vector<std::shared_ptr<Listener>>> _listeners;
+    std::unordered_map<MessageType, Channel> _channels;
     std::uint64_t _nextId = 0;
-    std::shared_ptr<bool> _alive;
+    // Expires when the manager is destroyed, so that a send can tell that a listener destroyed it.
+    std::shared_ptr<const bool> _alive;
 };
 
 }  // namespace qzr::core

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace qzr::core {
 
 // The kinds of message on the message bus. The set is closed and shared by every part of the program;
-// the numbers are fixed because menu settings and tab settings name message types by number.
+// the numbers are fixed because menu and tab settings name message types by number.
 //
-// WorkflowMode, QRDecodeView, DeeplinkGeneratorView and WorkcardView were given the lowest free numbers
-// (6, 7, 9 and 10) as a design decision; the numbers still unused are 16, 17, 19, 21, 22, 26 and 28.
+// WorkflowMode, QRDecodeView, DeeplinkGeneratorView and WorkcardView: numbers not fixed by any stored
+// file. They follow the highest fixed number, so that the free numbers below it stay free for types
+// whose numbers may turn up in older settings.
 enum class MessageType : std::int32_t {
     BeforeLoadSettings = 0,
     CommentChanged = 1,
@@ -17,11 +19,7 @@ enum class MessageType : std::int32_t {
     SketchModeCreateType = 3,
     SketchEditModeChange = 4,
     SketchItemSelectionChange = 5,
-    WorkflowMode = 6,
-    QRDecodeView = 7,
     DrawingMode = 8,
-    DeeplinkGeneratorView = 9,
-    WorkcardView = 10,
     ProcessButtonCommand = 11,
     CanvasScalingChanged = 12,
     DocumentMode = 13,
@@ -38,7 +36,14 @@ enum class MessageType : std::int32_t {
     HelpMode = 31,
     PhotoMode = 32,
     DrawingSvgMode = 33,
+    WorkflowMode = 34,
+    QRDecodeView = 35,
+    DeeplinkGeneratorView = 36,
+    WorkcardView = 37,
 };
+
+// Every message type, in ascending order of number.
+std::span<const MessageType> AllMessageTypes();
 
 // The enumerator's name ("SketchMode"); a number outside the enumeration is written as that number.
 std::string ToString(MessageType type);
