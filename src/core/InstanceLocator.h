@@ -62,7 +62,10 @@ public:
     // services the locator owned, the newest first.
     static void ClearAll();
 
-    // Marks T as a service that outlives model changes (ClearAll keeps it).
+    // Marks T as a service that outlives model changes (ClearAll keeps it). Their types live in the layers
+    // above, so the start-up marks them: the render streaming manager, the API controller, the event
+    // controller, the message box manager, the GUI state handler, the hotkey controller and the VR
+    // controller.
     template <typename T>
     static void MarkLongLived() {
         MarkLongLived(typeid(T));

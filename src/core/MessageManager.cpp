@@ -51,11 +51,12 @@ void MessageManager::Unregister(const ListenerHandle& handle) {
         return;
     }
     Channel& channel = found->second;
-    for (const auto& listener : channel.Listeners) {
-        if (listener->Id == handle.Id && !listener->Removed) {
-            Remove(channel, *listener);
-            return;
-        }
+    // Short-lived listeners sit at the back, so that is where the search starts.
+    const auto& listeners = channel.Listeners;
+    const auto listener = std::find_if(listeners.rbegin(), listeners.rend(),
+                                       [&](const auto& candidate) { return candidate->Id == handle.Id; });
+    if (listener != listeners.rend() && !(*listener)->Removed) {
+        Remove(channel, **listener);
     }
 }
 
