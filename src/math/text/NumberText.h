@@ -13,11 +13,13 @@ namespace qzr::math {
 
 // Rounds to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 double RoundHalfEven(double value);
-// Rounds to `decimals` decimal places (0..15), halves to the even neighbour, deciding on the decimal
-// value of the number as it would be written with 15 significant digits (so 2.675 -> 2.68 at 2 places,
-// like the platform the stored files come from).
+// Rounds to `decimals` decimal places (0..15), halves to the even neighbour, the way the numbers in
+// stored files were rounded: the value is scaled by 10^decimals, rounded and scaled back, so a tie is
+// decided on the scaled binary value (1.005 -> 1 at 2 places, because 1.005 * 100 is just below
+// 100.5). Values of magnitude 1e16 and more are returned unchanged. Other `decimals` throw
+// core::ArgumentOutOfRangeError.
 double RoundHalfEven(double value, int decimals);
-// Rounds to `decimals` decimal places, halves away from zero.
+// Rounds to `decimals` decimal places (0..15), halves away from zero, scaled the same way.
 double RoundHalfAwayFromZero(double value, int decimals = 0);
 
 // Formats like double.ToString(format, InvariantCulture). An empty format is the shortest text that
@@ -30,11 +32,20 @@ std::string FormatDouble(double value, std::string_view format = {});
 // Single precision: the shortest text that reads back to the same float for "" and "R".
 std::string FormatFloat(float value, std::string_view format = {});
 std::string FormatInt(std::int64_t value, std::string_view format = {});
+// As FormatInt; "X" writes the 32-bit pattern of a negative value ("FFFFFFFF" for -1).
+std::string FormatInt32(std::int32_t value, std::string_view format = {});
 std::string FormatUInt(std::uint64_t value, std::string_view format = {});
 
-// The shortest round-trip texts ("0.1", "1E-05", "1E+15", "-0", "NaN", "Infinity", "-Infinity").
-inline std::string ToInvariantString(double value) { return FormatDouble(value); }
-inline std::string ToInvariantString(float value) { return FormatFloat(value); }
+// The shortest round-trip texts ("0.1", "1E-05", "1E+17", "-0", "NaN", "Infinity", "-Infinity"). The
+// exponent form starts below 0.0001 and where the integral part has more digits than both the text's
+// own digits and 17 (9 for float): 1e16 is "10000000000000000", 1e17 is "1E+17". Use "G15" for the
+// at most 15 significant digits form ("1E+15").
+inline std::string ToInvariantString(double value) {
+    return FormatDouble(value);
+}
+inline std::string ToInvariantString(float value) {
+    return FormatFloat(value);
+}
 
 // Which parts of a number text a parse accepts (the .NET NumberStyles flags).
 enum class NumberStyles : std::uint32_t {
@@ -51,8 +62,8 @@ enum class NumberStyles : std::uint32_t {
     AllowHexSpecifier = 512,
     Integer = AllowLeadingWhite | AllowTrailingWhite | AllowLeadingSign,
     Float = AllowLeadingWhite | AllowTrailingWhite | AllowLeadingSign | AllowDecimalPoint | AllowExponent,
-    Number = AllowLeadingWhite | AllowTrailingWhite | AllowLeadingSign | AllowTrailingSign | AllowDecimalPoint |
-             AllowThousands,
+    Number = AllowLeadingWhite | AllowTrailingWhite | AllowLeadingSign | AllowTrailingSign |
+             AllowDecimalPoint | AllowThousands,
     // Every permissive rule at once: white space, leading or trailing sign, parentheses, decimal point,
     // group separators, exponent and the invariant currency symbol.
     Any = AllowLeadingWhite | AllowTrailingWhite | AllowLeadingSign | AllowTrailingSign | AllowParentheses |
@@ -68,10 +79,11 @@ constexpr bool HasStyle(NumberStyles set, NumberStyles flag) {
 
 // Invariant-culture parsing. "NaN", "Infinity", "-Infinity" (and the symbols "∞", "-∞") are accepted
 // for floating point. Out-of-range values give none for integers and ±infinity for doubles.
-std::optional<double> TryParseDouble(std::string_view text, NumberStyles styles = NumberStyles::Float |
-                                                                                     NumberStyles::AllowThousands);
-std::optional<float> TryParseFloat(std::string_view text, NumberStyles styles = NumberStyles::Float |
-                                                                                   NumberStyles::AllowThousands);
+std::optional<double> TryParseDouble(std::string_view text,
+                                     NumberStyles styles = NumberStyles::Float |
+                                                           NumberStyles::AllowThousands);
+std::optional<float> TryParseFloat(std::string_view text,
+                                   NumberStyles styles = NumberStyles::Float | NumberStyles::AllowThousands);
 // The value must be integral after the rules of `styles` ("2.0" and "1e3" parse with Any, "2.5" does not).
 std::optional<std::int64_t> TryParseInt64(std::string_view text, NumberStyles styles = NumberStyles::Integer);
 std::optional<std::int32_t> TryParseInt32(std::string_view text, NumberStyles styles = NumberStyles::Integer);

@@ -1,0 +1,97 @@
+#include "math/algebra/Helper.h"
+
+#include <cmath>
+
+#include "math/text/NumberText.h"
+
+namespace qzr::math {
+
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr double kAngleDegenerateProduct = 1e-7;
+
+bool EqualsIgnoreCase(std::string_view text, std::string_view lowerWord) {
+    if (text.size() != lowerWord.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
+        if (c != lowerWord[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Workbooks write truth values as words; formulas count true as -1.
+std::optional<int> TruthValue(std::string_view s) {
+    if (EqualsIgnoreCase(s, "true")) {
+        return -1;
+    }
+    if (EqualsIgnoreCase(s, "false")) {
+        return 0;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+double Helper::DoubleParseInvariant(std::string_view s) {
+    if (auto truth = TruthValue(s)) {
+        return *truth;
+    }
+    return TryParseDouble(s, NumberStyles::Any).value_or(0.0);
+}
+
+double Helper::DoubleParseInvariant(const char* s) {
+    return s == nullptr ? 0.0 : DoubleParseInvariant(std::string_view(s));
+}
+
+float Helper::FloatParseInvariant(std::string_view s) {
+    if (auto truth = TruthValue(s)) {
+        return static_cast<float>(*truth);
+    }
+    return TryParseFloat(s, NumberStyles::Any).value_or(0.0f);
+}
+
+float Helper::FloatParseInvariant(const char* s) {
+    return s == nullptr ? 0.0f : FloatParseInvariant(std::string_view(s));
+}
+
+std::int32_t Helper::IntParseInvariant(std::string_view s) {
+    if (auto truth = TruthValue(s)) {
+        return *truth;
+    }
+    return TryParseInt32(s, NumberStyles::Any).value_or(0);
+}
+
+std::int32_t Helper::IntParseInvariant(const char* s) {
+    return s == nullptr ? 0 : IntParseInvariant(std::string_view(s));
+}
+
+bool Helper::IsNumeric(std::string_view expression) {
+    return TryParseDouble(expression, NumberStyles::Any).has_value();
+}
+
+bool Helper::IsNumeric(const char* expression) {
+    return expression != nullptr && IsNumeric(std::string_view(expression));
+}
+
+double Helper::ToRad(double value) {
+    return value * kDegreesToRadians;
+}
+
+double Helper::ToDeg(double value) {
+    return RoundHalfEven(value / kDegreesToRadians, 13);
+}
+
+double Helper::AngleTo(const Vector3D& a, const Vector3D& b) {
+    const double m = a.Magnitude() * b.Magnitude();
+    if (std::fabs(m) < kAngleDegenerateProduct) {
+        return 0.0;
+    }
+    return std::acos(RoundHalfEven(Vector3D::Dot(a, b) / m, 9));
+}
+
+}  // namespace qzr::math
