@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <string>
+#include <unordered_set>
 
 #include "core/Errors.h"
 #include "core/IDebugLogger.h"
@@ -144,10 +145,16 @@ void ExecutionController::StartQueuedJobs() {
         std::lock_guard lock(_queueLock);
         queued.swap(_queue);
     }
+    if (queued.empty()) {
+        return;
+    }
+    std::unordered_set<const IExecutable*> kept;
+    kept.reserve(_jobs.size() + queued.size());
+    for (const KeptJob& k : _jobs) {
+        kept.insert(k.job.get());
+    }
     for (auto& job : queued) {
-        const bool alreadyKept =
-            std::any_of(_jobs.begin(), _jobs.end(), [&](const KeptJob& k) { return k.job == job; });
-        if (alreadyKept || job->IsRunning() || job->IsFinished()) {
+        if (job->IsRunning() || job->IsFinished() || !kept.insert(job.get()).second) {
             continue;
         }
         try {
