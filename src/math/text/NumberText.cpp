@@ -1030,18 +1030,14 @@ std::optional<T> TryParseFloating(std::string_view text, NumberStyles styles) {
     return ParseSymbol<T>(text, styles);
 }
 
-// The bit pattern of a hexadecimal text of at most `bits` bits.
+// The bit pattern of a hexadecimal text of at most `bits` bits (leading zeros do not count).
 std::optional<std::uint64_t> ParseHex(std::string_view text, NumberStyles styles, int bits) {
     text = TrimWhite(text, styles);
+    while (text.size() > 1 && text.front() == '0') {
+        text.remove_prefix(1);
+    }
     if (text.empty() || text.size() > static_cast<std::size_t>(bits / 4)) {
-        std::size_t leadingZeros = 0;
-        while (leadingZeros < text.size() && text[leadingZeros] == '0') {
-            ++leadingZeros;
-        }
-        text.remove_prefix(std::min(leadingZeros, text.size() > 1 ? text.size() - 1 : 0));
-        if (text.empty() || text.size() > static_cast<std::size_t>(bits / 4)) {
-            return std::nullopt;
-        }
+        return std::nullopt;
     }
     std::uint64_t value = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
