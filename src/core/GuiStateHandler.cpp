@@ -3,27 +3,13 @@
 #include <limits>
 
 #include "core/Errors.h"
+#include "core/Format.h"
 #include "core/IDebugLogger.h"
 
 namespace qzr::core {
 namespace {
 
 GuiStateHandler* gInstance = nullptr;
-
-// Replaces "{0}", "{1}", ... by the arguments (the log texts here need nothing more).
-std::string Substitute(std::string_view pattern, std::initializer_list<std::string_view> arguments) {
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' && pattern[i + 1] >= '0' &&
-            pattern[i + 1] <= '9' && static_cast<std::size_t>(pattern[i + 1] - '0') < arguments.size()) {
-            out += *(arguments.begin() + (pattern[i + 1] - '0'));
-            i += 2;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
-}
 
 std::string KeyText(ConfigKey key) {
     const std::string_view name = ToString(key);
@@ -170,7 +156,7 @@ void GuiStateHandler::ApplyConfigValue(std::string_view keyName, const Value& va
     static constexpr std::string_view kCantParse = "Can't parse Config Value with Key {0}, {1}, {2}";
     const auto key = ConfigKeyFromName(keyName);
     if (!key) {
-        Logger().LogError(Substitute(kCantParse, {keyName, value.ToString(), "ConfigKey"}));
+        Logger().LogError(Format(kCantParse, keyName, value.ToString(), "ConfigKey"));
         return;
     }
     const auto& defaults = DefaultConfig();
@@ -181,7 +167,7 @@ void GuiStateHandler::ApplyConfigValue(std::string_view keyName, const Value& va
     }
     auto converted = value.IsNone() ? std::nullopt : value.ConvertLike(found->second);
     if (!converted) {
-        Logger().LogError(Substitute(kCantParse, {keyName, value.ToString(), found->second.TypeName()}));
+        Logger().LogError(Format(kCantParse, keyName, value.ToString(), found->second.TypeName()));
         return;
     }
     Set(*key, std::move(*converted));

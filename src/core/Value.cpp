@@ -1,8 +1,11 @@
 #include "core/Value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+
+#include "math/text/NumberText.h"
 
 namespace qzr::core {
 namespace {
@@ -38,98 +41,9 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Checks the invariant floating-point syntax and returns the text from_chars can read (sign kept,
-// group separators dropped), or none. `special` receives infinities and NaN.
-std::optional<std::string> NormaliseNumber(std::string_view text, std::optional<double>& special) {
-    text = Trim(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (EqualsIgnoreCase(text, "Infinity") || text == "\xE2\x88\x9E") {
-        special =
-            negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-        return std::nullopt;
-    }
-    if (EqualsIgnoreCase(text, "NaN")) {
-        special = std::numeric_limits<double>::quiet_NaN();
-        return std::nullopt;
-    }
-    std::string out = negative ? "-" : "";
-    std::size_t i = 0;
-    int digits = 0;
-    while (i < text.size() && (IsDigit(text[i]) || (text[i] == ',' && digits > 0))) {
-        if (text[i] != ',') {
-            out.push_back(text[i]);
-            ++digits;
-        }
-        ++i;
-    }
-    if (i < text.size() && text[i] == '.') {
-        out.push_back('.');
-        ++i;
-        while (i < text.size() && IsDigit(text[i])) {
-            out.push_back(text[i]);
-            ++digits;
-            ++i;
-        }
-    }
-    if (digits == 0) {
-        return std::nullopt;
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        out.push_back('e');
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            out.push_back(text[i]);
-            ++i;
-        }
-        int exponentDigits = 0;
-        while (i < text.size() && IsDigit(text[i])) {
-            out.push_back(text[i]);
-            ++exponentDigits;
-            ++i;
-        }
-        if (exponentDigits == 0) {
-            return std::nullopt;
-        }
-    }
-    if (i != text.size()) {
-        return std::nullopt;
-    }
-    return out;
-}
-
 template <typename F>
-std::optional<F> ParseFloating(std::string_view text) {
-    std::optional<double> special;
-    const auto normal = NormaliseNumber(text, special);
-    if (special) {
-        return static_cast<F>(*special);
-    }
-    if (!normal) {
-        return std::nullopt;
-    }
-    F value{};
-    const auto [end, error] = std::from_chars(normal->data(), normal->data() + normal->size(), value);
-    if (error == std::errc::result_out_of_range) {
-        // Too large reads as infinity, too small as zero.
-        const bool negative = normal->front() == '-';
-        const auto e = normal->find('e');
-        const bool tiny = e != std::string::npos && normal->size() > e + 1 && (*normal)[e + 1] == '-';
-        if (tiny) {
-            return negative ? -F(0) : F(0);
-        }
-        return negative ? -std::numeric_limits<F>::infinity() : std::numeric_limits<F>::infinity();
-    }
-    if (error != std::errc{} || end != normal->data() + normal->size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-template <typename F>
+// The general number text of the stored files: the shortest digits that read back to the same number,
+// with an exponent from 15 (double) or 7 (float) integer digits on, unless the digits need more.
 std::string FormatFloating(F value, int generalDigits) {
     if (std::isnan(value)) {
         return "NaN";
@@ -194,59 +108,13 @@ std::optional<std::int64_t> RoundToInt64(double value) {
 
 }  // namespace
 
-std::optional<double> ParseInvariantDouble(std::string_view text) {
-    return ParseFloating<double>(text);
-}
-
-std::optional<float> ParseInvariantFloat(std::string_view text) {
-    return ParseFloating<float>(text);
-}
-
-std::optional<std::int64_t> ParseInvariantInt64(std::string_view text) {
-    text = Trim(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty() || !IsDigit(text.front())) {
-        return std::nullopt;
-    }
-    std::uint64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-    if (error != std::errc{} || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    constexpr std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (negative) {
-        if (magnitude > limit + 1) {
-            return std::nullopt;
-        }
-        return magnitude == limit + 1 ? std::numeric_limits<std::int64_t>::min()
-                                      : -static_cast<std::int64_t>(magnitude);
-    }
-    if (magnitude > limit) {
-        return std::nullopt;
-    }
-    return static_cast<std::int64_t>(magnitude);
-}
-
-// Fifteen (double) and seven (float) significant digits are where the general format switches to an
-// exponent, unless the shortest round-trip form needs more digits.
-std::string FormatInvariant(double value) {
-    return FormatFloating(value, 15);
-}
-std::string FormatInvariant(float value) {
-    return FormatFloating(value, 7);
-}
-
 std::optional<std::int64_t> EnumType::Parse(std::string_view text) const {
     text = Trim(text);
     if (text.empty()) {
         return std::nullopt;
     }
     if (IsDigit(text.front()) || text.front() == '-' || text.front() == '+') {
-        return ParseInvariantInt64(text);
+        return math::TryParseInt64(text);
     }
     std::int64_t combined = 0;
     while (true) {
@@ -372,7 +240,7 @@ std::optional<std::int64_t> Value::ToInt64() const {
         case Kind::Enum:
             return std::get<EnumBox>(_data).value;
         case Kind::String:
-            return ParseInvariantInt64(std::get<std::string>(_data));
+            return math::TryParseInt64(std::get<std::string>(_data));
         case Kind::None:
         case Kind::Object:
             break;
@@ -416,7 +284,7 @@ std::optional<double> Value::ToDouble() const {
         case Kind::Enum:
             return static_cast<double>(std::get<EnumBox>(_data).value);
         case Kind::String:
-            return ParseInvariantDouble(std::get<std::string>(_data));
+            return math::TryParseDouble(std::get<std::string>(_data));
         case Kind::None:
         case Kind::Object:
             break;
@@ -426,7 +294,7 @@ std::optional<double> Value::ToDouble() const {
 
 std::optional<float> Value::ToSingle() const {
     if (const auto* text = AsString()) {
-        return ParseInvariantFloat(*text);
+        return math::TryParseFloat(*text);
     }
     const auto v = ToDouble();
     return v ? std::optional<float>(static_cast<float>(*v)) : std::nullopt;
@@ -468,9 +336,9 @@ std::string Value::ToString() const {
         case Kind::Int64:
             return std::to_string(std::get<std::int64_t>(_data));
         case Kind::Float:
-            return FormatInvariant(std::get<float>(_data));
+            return FormatFloating(std::get<float>(_data), 7);
         case Kind::Double:
-            return FormatInvariant(std::get<double>(_data));
+            return FormatFloating(std::get<double>(_data), 15);
         case Kind::String:
             return std::get<std::string>(_data);
         case Kind::Enum: {

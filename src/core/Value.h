@@ -253,14 +253,4 @@ private:
 
 bool operator==(const Value& a, const Value& b);
 
-// Invariant-culture number texts shared by the conversions: white space around, a leading sign, ","
-// group separators, "." decimals, exponents, "Infinity", "-Infinity", "NaN" (any case), "∞".
-std::optional<double> ParseInvariantDouble(std::string_view text);
-std::optional<float> ParseInvariantFloat(std::string_view text);
-// White space around and a leading sign; no decimals.
-std::optional<std::int64_t> ParseInvariantInt64(std::string_view text);
-// The shortest text that reads back to the same number: "0.1", "1E+15", "1E-05", "Infinity", "NaN".
-std::string FormatInvariant(double value);
-std::string FormatInvariant(float value);
-
 }  // namespace qzr::core
