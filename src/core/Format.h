@@ -89,7 +89,10 @@ private:
     template <class T>
     static std::function<std::string(std::string_view)> MakeFormatter(T&& value) {
         using Value = std::decay_t<T>;
-        if constexpr (std::is_pointer_v<Value> && std::is_convertible_v<Value, std::string_view>) {
+        if constexpr (std::is_array_v<std::remove_reference_t<T>>) {
+            std::string text(value);
+            return [text = std::move(text)](std::string_view) { return text; };
+        } else if constexpr (std::is_pointer_v<Value> && std::is_convertible_v<Value, std::string_view>) {
             // Keep the characters, not the pointer.
             std::string text = value == nullptr ? std::string() : std::string(value);
             return [text = std::move(text)](std::string_view) { return text; };
