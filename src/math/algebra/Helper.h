@@ -12,6 +12,8 @@
 
 namespace qzr::math {
 
+struct Matrix4D;
+
 // Any date type that can give its OLE Automation date (days since midnight, 30 December 1899).
 template <class T>
 concept HasOADate = requires(const T& date) {
@@ -50,6 +52,12 @@ public:
     }
 
     static Vector3D SwapYWithZ(const Vector3D& vector) { return Vector3D(vector.X, vector.Z, vector.Y); }
+
+    // The rotation convention of the whole program, beside the matrix type (HelperTransform.cpp):
+    // R = Rz(Z) * Ry(Y) * Rx(X) with the translation in the last column, and the angles back from a
+    // matrix.
+    static Matrix4D GetTransformationMatrix(const Vector3D& rotation, const Vector3D& translation);
+    static Vector3D GetRotation(const Matrix4D& m);
 };
 
 }  // namespace qzr::math
