@@ -17,29 +17,49 @@ namespace qzr::core {
 //     for (int i : Count(3)) ...
 //
 // An error raised by the body reaches the caller at the increment (or begin) that resumed it.
+//
+// g++ 12 destroys the temporaries of a conditional expression (`co_yield c ? a() : b()`) twice; yield a named
+// value in that case.
 template <typename T>
 class Generator {
 public:
     using value_type = std::remove_cvref_t<T>;
-    using reference = std::conditional_t<std::is_reference_v<T>, T, const value_type&>;
+    // Elements of a value sequence may be moved out by the caller (a sequence of unique_ptr, say).
+    using reference = std::conditional_t<std::is_reference_v<T>, T, value_type&>;
+    using pointer = std::add_pointer_t<std::remove_reference_t<reference>>;
 
     struct promise_type {
-        std::add_pointer_t<reference> _current = nullptr;
+        pointer _current = nullptr;
         std::exception_ptr _error;
+
+        // Keeps a copy of a yielded lvalue in the coroutine frame, so the caller may move from it
+        // without touching the body's own object.
+        struct CopyAwaiter {
+            value_type copy;
+            promise_type* promise;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<>) noexcept { promise->_current = std::addressof(copy); }
+            void await_resume() const noexcept {}
+        };
 
         Generator get_return_object() {
             return Generator(std::coroutine_handle<promise_type>::from_promise(*this));
         }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
-        std::suspend_always yield_value(std::remove_reference_t<reference>& value) noexcept {
+        // A temporary yielded by value lives in the coroutine frame until the body resumes.
+        std::suspend_always yield_value(std::remove_reference_t<reference>&& value) noexcept
+            requires(!std::is_reference_v<T> || std::is_rvalue_reference_v<T>) {
             _current = std::addressof(value);
             return {};
         }
-        // A temporary yielded by value lives in the coroutine frame until the body resumes.
-        std::suspend_always yield_value(std::remove_reference_t<reference>&& value) noexcept {
+        std::suspend_always yield_value(
+            std::remove_reference_t<reference>& value) noexcept requires std::is_lvalue_reference_v<T> {
             _current = std::addressof(value);
             return {};
+        }
+        CopyAwaiter yield_value(const value_type& value) requires(!std::is_reference_v<T>) {
+            return CopyAwaiter{value, this};
         }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { _error = std::current_exception(); }

@@ -79,5 +79,50 @@ TEST(GeneratorTest, DroppingAnUnfinishedSequenceReleasesItsLocals) {
     EXPECT_EQ(resource.use_count(), 1);
 }
 
+Generator<std::unique_ptr<int>> Owned(const std::unique_ptr<int>& kept) {
+    co_yield std::make_unique<int>(1);
+    auto second = std::make_unique<int>(2);
+    co_yield std::move(second);
+    auto third = std::make_unique<int>(*kept);
+    co_yield std::move(third);
+}
+
+Generator<const std::string&> Borrowed(const std::vector<std::string>& words) {
+    for (const std::string& w : words) {
+        co_yield w;
+    }
+}
+
+TEST(GeneratorTest, ValuesMayBeMovedOutAndReferencesReferToTheSource) {
+    auto kept = std::make_unique<int>(3);
+    std::vector<int> seen;
+    for (auto& p : Owned(kept)) {
+        std::unique_ptr<int> taken = std::move(p);
+        seen.push_back(*taken);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+
+    const std::vector<std::string> words{"x", "y"};
+    std::vector<const std::string*> addresses;
+    for (const std::string& w : Borrowed(words)) {
+        addresses.push_back(&w);
+    }
+    EXPECT_EQ(addresses, (std::vector<const std::string*>{&words[0], &words[1]}));
+}
+
+TEST(GeneratorTest, YieldedLvalueIsCopiedSoTheCallerCannotChangeTheBodysObject) {
+    std::vector<std::string> trace;
+    Generator<std::string> gen = [](std::vector<std::string>& t) -> Generator<std::string> {
+        std::string local = "kept";
+        co_yield local;
+        t.push_back(local);
+    }(trace);
+    auto it = gen.begin();
+    std::string moved = std::move(*it);
+    ++it;
+    EXPECT_EQ(moved, "kept");
+    EXPECT_EQ(trace, (std::vector<std::string>{"kept"}));
+}
+
 }  // namespace
 }  // namespace qzr::core
