@@ -1,5 +1,7 @@
 #include "core/GlobalObjectPool.h"
 
+#include <mutex>
+
 namespace qzr::core {
 namespace {
 
