@@ -12,8 +12,8 @@ namespace qzr::core {
 AsyncJob::~AsyncJob() {
     // A queued or running run would call into a destroyed object.
     _state->abandoned.store(true);
-    while (_state->running.load()) {
-        _state->running.wait(true);
+    for (int pending = _state->pendingRuns.load(); pending != 0; pending = _state->pendingRuns.load()) {
+        _state->pendingRuns.wait(pending);
     }
 }
 
@@ -27,7 +27,7 @@ bool AsyncJob::IsDone() const {
 
 void AsyncJob::Start() {
     _state->isDone.store(false, std::memory_order_seq_cst);
-    _state->running.store(true);
+    _state->pendingRuns.fetch_add(1);
     std::shared_ptr<AsyncJob> self = weak_from_this().lock();
     if (self) {
         ThreadPool().EnqueueWorkItem([self, state = _state] { Run(*self, *state); });
@@ -54,8 +54,8 @@ void AsyncJob::Run(AsyncJob& job, State& state) {
     }
     state.isDone.store(true, std::memory_order_seq_cst);
     state.isDone.notify_all();
-    state.running.store(false);
-    state.running.notify_all();
+    state.pendingRuns.fetch_sub(1);
+    state.pendingRuns.notify_all();
 }
 
 VoidAsyncJob::VoidAsyncJob(std::function<void()> functionToExecute)

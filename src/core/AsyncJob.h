@@ -41,7 +41,7 @@ private:
     // Shared with the queued run, so the run can still signal after an unowned job has been destroyed.
     struct State {
         std::atomic<bool> isDone{false};
-        std::atomic<bool> running{false};
+        std::atomic<int> pendingRuns{0};
         std::atomic<bool> abandoned{false};
     };
     static void Run(AsyncJob& job, State& state);

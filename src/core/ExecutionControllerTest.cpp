@@ -102,6 +102,7 @@ TEST_F(ExecutionControllerTest, JobStartsAtTheNextStepAndAdvancesOneStepPerFrame
     EXPECT_EQ(t, (Trace{"a1", "a2", "a end"}));
     EXPECT_TRUE(job->IsFinished());
     EXPECT_EQ(executor.JobCount(), 0u);
+    EXPECT_EQ(frames.FramesRun(), 3);
     frames.RunFrames(2);
     EXPECT_EQ(t.size(), 3u);
     EXPECT_EQ(job->executeCalls, 1);
@@ -186,7 +187,8 @@ TEST_F(ExecutionControllerTest, FailingStepOrExecuteIsLoggedTheJobDroppedAndOthe
     executor.EnqueueJob(failingExecute);
     executor.EnqueueJob(healthy);
 
-    frames.RunFrames(5);
+    EXPECT_TRUE(frames.RunUntil([&] { return healthy->IsFinished(); }, 10));
+    EXPECT_EQ(frames.FramesRun(), 4);
     EXPECT_EQ(log->Count(LogLevel::Error, "lookup failed"), 1);
     EXPECT_EQ(log->Count(LogLevel::Error, "no routine"), 1);
     // Whoever polls the failed jobs goes on.
