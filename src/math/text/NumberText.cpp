@@ -114,10 +114,18 @@ template <class T>
 NumberBuffer SignificantDigits(T magnitude, int count) {
     NumberBuffer number;
     count = std::clamp(count, 1, kMaxSignificantDigits);
-    std::vector<char> buffer(static_cast<std::size_t>(count) + 32);
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                std::chars_format::scientific, count - 1);
-    ReadScientific(std::string_view(buffer.data(), result.ptr - buffer.data()), number);
+    // Command lines and cells format many short numbers: keep those off the heap.
+    std::array<char, 128> small{};
+    std::vector<char> large;
+    char* first = small.data();
+    char* last = first + small.size();
+    if (static_cast<std::size_t>(count) + 32 > small.size()) {
+        large.resize(static_cast<std::size_t>(count) + 32);
+        first = large.data();
+        last = first + large.size();
+    }
+    auto result = std::to_chars(first, last, magnitude, std::chars_format::scientific, count - 1);
+    ReadScientific(std::string_view(first, result.ptr - first), number);
     return number;
 }
 
@@ -125,10 +133,18 @@ template <class T>
 NumberBuffer FixedDigits(T magnitude, int decimals) {
     NumberBuffer number;
     decimals = std::clamp(decimals, 0, kMaxFixedDecimals);
-    std::vector<char> buffer(static_cast<std::size_t>(decimals) + 400);
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                std::chars_format::fixed, decimals);
-    ReadFixed(std::string_view(buffer.data(), result.ptr - buffer.data()), number);
+    // The integral part of a double has at most 309 digits.
+    std::array<char, 512> small{};
+    std::vector<char> large;
+    char* first = small.data();
+    char* last = first + small.size();
+    if (static_cast<std::size_t>(decimals) + 400 > small.size()) {
+        large.resize(static_cast<std::size_t>(decimals) + 400);
+        first = large.data();
+        last = first + large.size();
+    }
+    auto result = std::to_chars(first, last, magnitude, std::chars_format::fixed, decimals);
+    ReadFixed(std::string_view(first, result.ptr - first), number);
     return number;
 }
 

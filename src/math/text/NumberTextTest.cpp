@@ -122,6 +122,18 @@ TEST(NumberTextTest, FormatsDoublesLikeTheInvariantCulture) {
     }
 }
 
+TEST(NumberTextTest, LongPrecisionsGiveTheExactBinaryValue) {
+    const std::string exact = "1000000000000000055511151231257827021181583404541015625";
+    EXPECT_EQ(FormatDouble(0.1, "F20"), "0.10000000000000000555");
+    EXPECT_EQ(FormatDouble(0.1, "F150"), "0." + exact + std::string(150 - exact.size(), '0'));
+    EXPECT_EQ(FormatDouble(0.1, "E200"),
+              "1." + exact.substr(1) + std::string(200 - exact.size() + 1, '0') + "E-001");
+    EXPECT_EQ(FormatDouble(0.1, "G99"), "0." + exact);
+    EXPECT_EQ(FormatDouble(1e300, "F0").size(), 301u);
+    EXPECT_EQ(FormatDouble(5e-324, "F1200").size(), 1202u);
+    EXPECT_THROW(FormatDouble(1.0, "F1000000000"), core::FormatError);
+}
+
 TEST(NumberTextTest, FormatsFloatsFromTheirOwnDigits) {
     const struct {
         float value;
