@@ -93,19 +93,16 @@ TEST(AsyncJobTest, CancellationTokenStartsUnsetAndStopsWorkThatPollsIt) {
     CancellationToken token;
     EXPECT_FALSE(token.Cancel);
     std::latch started(1);
-    int rounds = 0;
     auto job = std::make_shared<VoidAsyncJob>([&] {
         started.count_down();
         while (!token.Cancel) {
-            ++rounds;
         }
     });
     job->Start();
     started.wait();
     token.Cancel = true;
     job->WaitUntilDone();
-    EXPECT_TRUE(token.Cancel);
-    EXPECT_GE(rounds, 0);
+    EXPECT_TRUE(job->IsDone());  // the loop saw the flag and the work ended
 }
 
 TEST(AsyncJobTest, IteratorReturnValueIsEmptyUntilSet) {

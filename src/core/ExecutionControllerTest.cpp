@@ -346,7 +346,7 @@ TEST_F(ExecutionControllerTest, RoutineWaitingOnAWorkerJobResumesInTheFirstFrame
     auto job = std::make_shared<VoidAsyncJob>([&] { release.wait(); });
     ExecutionController::StartRoutine([](Trace& t, std::shared_ptr<VoidAsyncJob> job) -> Routine {
         job->Start();
-        co_yield std::static_pointer_cast<AsyncJob>(job);
+        co_yield job;
         t.push_back("job done");
     }(t, job));
     frames.RunFrames(3);
