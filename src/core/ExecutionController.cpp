@@ -115,7 +115,18 @@ void ExecutionController::Step() {
     const std::size_t count = _routines.size();
     for (std::size_t i = 0; i < count; ++i) {
         RunningRoutine& r = *_routines[i];
-        if (!r.ended && DueInStep(r)) {
+        if (r.ended) {
+            continue;
+        }
+        bool due = false;
+        try {
+            due = DueInStep(r);
+        } catch (...) {
+            // A failing wait condition ends its routine like a failing step.
+            LogStepError(std::current_exception());
+            r.ended = true;
+        }
+        if (due) {
             Advance(r);
         }
     }

@@ -330,6 +330,17 @@ TEST_F(ExecutionControllerTest, ErrorInARoutineStepEndsItAndIsLogged) {
     EXPECT_EQ(log->Count(LogLevel::Error, "broke at once"), 1);
 }
 
+TEST_F(ExecutionControllerTest, FailingWaitConditionEndsItsRoutineOnly) {
+    RoutineHandle failing = ExecutionController::StartRoutine([]() -> Routine {
+        co_yield WaitUntil{[]() -> bool { throw std::runtime_error("condition broke"); }};
+    }());
+    ExecutionController::StartRoutine(Steps(t, "other", 1));
+    frames.RunFrame();
+    EXPECT_FALSE(executor.IsRunning(failing));
+    EXPECT_EQ(log->Count(LogLevel::Error, "condition broke"), 1);
+    EXPECT_EQ(t, (Trace{"other1", "other end"}));
+}
+
 TEST_F(ExecutionControllerTest, RoutineStartedInsideAStepDoesNotStepAgainInThatFrame) {
     ExecutionController::StartRoutine([](Trace& t) -> Routine {
         co_yield nullptr;
