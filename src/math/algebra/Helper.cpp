@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "math/algebra/BoundsD.h"
 #include "math/text/NumberText.h"
 
 namespace qzr::math {
@@ -92,6 +93,10 @@ double Helper::AngleTo(const Vector3D& a, const Vector3D& b) {
         return 0.0;
     }
     return std::acos(RoundHalfEven(Vector3D::Dot(a, b) / m, 9));
+}
+
+BoundsD Helper::SwapYWithZ(const BoundsD& bounds) {
+    return BoundsD(SwapYWithZ(bounds.Center), SwapYWithZ(bounds.Size()));
 }
 
 }  // namespace qzr::math

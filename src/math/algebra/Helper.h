@@ -12,6 +12,7 @@
 
 namespace qzr::math {
 
+struct BoundsD;
 struct Matrix4D;
 
 // Any date type that can give its OLE Automation date (days since midnight, 30 December 1899).
@@ -51,7 +52,10 @@ public:
         return static_cast<double>(value.ToOADate()) + 2415018.5;
     }
 
+    // (X, Z, Y): between engineering (Z up) and scene (Y up) axes.
     static Vector3D SwapYWithZ(const Vector3D& vector) { return Vector3D(vector.X, vector.Z, vector.Y); }
+    // The same box with the centre's and the size's Y and Z exchanged.
+    static BoundsD SwapYWithZ(const BoundsD& bounds);
 
     // The rotation convention of the whole program, beside the matrix type (HelperTransform.cpp):
     // R = Rz(Z) * Ry(Y) * Rx(X) with the translation in the last column, and the angles back from a

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "math/algebra/BoundsD.h"
+
 namespace qzr::math {
 namespace {
 
@@ -68,6 +70,9 @@ TEST(HelperTest, GivesJulianDaysAndSwapsAxes) {
 
     const Vector3D swapped = Helper::SwapYWithZ(Vector3D(1, 2, 3));
     EXPECT_TRUE(swapped.Equals(Vector3D(1, 3, 2)));
+    const BoundsD box = Helper::SwapYWithZ(BoundsD(Vector3D(1, 2, 3), Vector3D(4, 6, 8)));
+    EXPECT_TRUE(box.Center.Equals(Vector3D(1, 3, 2)));
+    EXPECT_TRUE(box.Size().Equals(Vector3D(4, 8, 6)));
 }
 
 }  // namespace
