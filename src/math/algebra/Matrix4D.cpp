@@ -13,14 +13,18 @@ namespace qzr::math {
 
 namespace {
 
-// The fields are laid out contiguously in storage order, so index arithmetic can address them.
-static_assert(sizeof(Matrix4D) == 16 * sizeof(double));
+// The fields in storage order, so that an index can address them.
+constexpr double Matrix4D::*Fields[16] = {
+    &Matrix4D::M00, &Matrix4D::M10, &Matrix4D::M20, &Matrix4D::M30, &Matrix4D::M01, &Matrix4D::M11,
+    &Matrix4D::M21, &Matrix4D::M31, &Matrix4D::M02, &Matrix4D::M12, &Matrix4D::M22, &Matrix4D::M32,
+    &Matrix4D::M03, &Matrix4D::M13, &Matrix4D::M23, &Matrix4D::M33,
+};
 
-const double* Data(const Matrix4D& m) {
-    return &m.M00;
+double Get(const Matrix4D& m, int index) {
+    return m.*Fields[index];
 }
-double* Data(Matrix4D& m) {
-    return &m.M00;
+double& Get(Matrix4D& m, int index) {
+    return m.*Fields[index];
 }
 
 void CheckIndex(int index) {
@@ -64,22 +68,22 @@ Matrix4D::Matrix4D(double rotationX, double rotationY, double rotationZ, double 
 
 double Matrix4D::operator[](int index) const {
     CheckIndex(index);
-    return Data(*this)[index];
+    return Get(*this, index);
 }
 
 double& Matrix4D::operator[](int index) {
     CheckIndex(index);
-    return Data(*this)[index];
+    return Get(*this, index);
 }
 
 double Matrix4D::operator()(int row, int column) const {
     CheckRowColumn(row, column);
-    return Data(*this)[row + 4 * column];
+    return Get(*this, row + 4 * column);
 }
 
 double& Matrix4D::operator()(int row, int column) {
     CheckRowColumn(row, column);
-    return Data(*this)[row + 4 * column];
+    return Get(*this, row + 4 * column);
 }
 
 Vector4D Matrix4D::GetColumn(int index) const {
@@ -121,9 +125,8 @@ Matrix4D Matrix4D::Inverse() const {
     const double determinant = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
     Matrix4D r;
     if (std::fabs(determinant) < 4.9406564584124654e-324) {
-        double* d = Data(r);
         for (int i = 0; i < 16; ++i) {
-            d[i] = std::numeric_limits<double>::quiet_NaN();
+            Get(r, i) = std::numeric_limits<double>::quiet_NaN();
         }
         return r;
     }
@@ -152,10 +155,8 @@ Vector3D Matrix4D::Angles() const {
 }
 
 bool Matrix4D::Equals(const Matrix4D& other) const {
-    const double* a = Data(*this);
-    const double* b = Data(other);
     for (int i = 0; i < 16; ++i) {
-        if (!types::ExactlyEqual(a[i], b[i])) {
+        if (!types::ExactlyEqual(Get(*this, i), Get(other, i))) {
             return false;
         }
     }
@@ -163,10 +164,9 @@ bool Matrix4D::Equals(const Matrix4D& other) const {
 }
 
 std::int32_t Matrix4D::GetHashCode() const {
-    const double* d = Data(*this);
-    std::int32_t hash = HashDouble(d[0]);
+    std::int32_t hash = HashDouble(Get(*this, 0));
     for (int i = 1; i < 16; ++i) {
-        hash = CombineHash(hash, HashDouble(d[i]));
+        hash = CombineHash(hash, HashDouble(Get(*this, i)));
     }
     return hash;
 }
@@ -177,9 +177,9 @@ Matrix4D operator*(const Matrix4D& lhs, const Matrix4D& rhs) {
         for (int column = 0; column < 4; ++column) {
             double sum = 0.0;
             for (int k = 0; k < 4; ++k) {
-                sum += Data(lhs)[row + 4 * k] * Data(rhs)[k + 4 * column];
+                sum += Get(lhs, row + 4 * k) * Get(rhs, k + 4 * column);
             }
-            Data(result)[row + 4 * column] = sum;
+            Get(result, row + 4 * column) = sum;
         }
     }
     return result;

@@ -13,14 +13,18 @@ namespace qzr::math::types {
 
 namespace {
 
-// The fields are laid out contiguously in storage order, so index arithmetic can address them.
-static_assert(sizeof(Matrix4x4) == 16 * sizeof(float));
+// The fields in storage order, so that an index can address them.
+constexpr float Matrix4x4::*Fields[16] = {
+    &Matrix4x4::m00, &Matrix4x4::m10, &Matrix4x4::m20, &Matrix4x4::m30, &Matrix4x4::m01, &Matrix4x4::m11,
+    &Matrix4x4::m21, &Matrix4x4::m31, &Matrix4x4::m02, &Matrix4x4::m12, &Matrix4x4::m22, &Matrix4x4::m32,
+    &Matrix4x4::m03, &Matrix4x4::m13, &Matrix4x4::m23, &Matrix4x4::m33,
+};
 
-const float* Data(const Matrix4x4& m) {
-    return &m.m00;
+float Get(const Matrix4x4& m, int index) {
+    return m.*Fields[index];
 }
-float* Data(Matrix4x4& m) {
-    return &m.m00;
+float& Get(Matrix4x4& m, int index) {
+    return m.*Fields[index];
 }
 
 void CheckIndex(int index) {
@@ -45,52 +49,50 @@ void CheckColumnIndex(int index, const char* message) {
 
 float Matrix4x4::operator[](int index) const {
     CheckIndex(index);
-    return Data(*this)[index];
+    return Get(*this, index);
 }
 
 float& Matrix4x4::operator[](int index) {
     CheckIndex(index);
-    return Data(*this)[index];
+    return Get(*this, index);
 }
 
 float Matrix4x4::operator()(int row, int column) const {
     CheckRowColumn(row, column);
-    return Data(*this)[row + column * 4];
+    return Get(*this, row + column * 4);
 }
 
 float& Matrix4x4::operator()(int row, int column) {
     CheckRowColumn(row, column);
-    return Data(*this)[row + column * 4];
+    return Get(*this, row + column * 4);
 }
 
 Vector4 Matrix4x4::GetColumn(int index) const {
     CheckColumnIndex(index, "Invalid column index!");
-    const float* d = Data(*this) + index * 4;
-    return {d[0], d[1], d[2], d[3]};
+    const int first = index * 4;
+    return {Get(*this, first), Get(*this, first + 1), Get(*this, first + 2), Get(*this, first + 3)};
 }
 
 Vector4 Matrix4x4::GetRow(int index) const {
     CheckColumnIndex(index, "Invalid row index!");
-    const float* d = Data(*this);
-    return {d[index], d[index + 4], d[index + 8], d[index + 12]};
+    return {Get(*this, index), Get(*this, index + 4), Get(*this, index + 8), Get(*this, index + 12)};
 }
 
 void Matrix4x4::SetColumn(int index, const Vector4& column) {
     CheckColumnIndex(index, "Invalid column index!");
-    float* d = Data(*this) + index * 4;
-    d[0] = column.x;
-    d[1] = column.y;
-    d[2] = column.z;
-    d[3] = column.w;
+    const int first = index * 4;
+    Get(*this, first) = column.x;
+    Get(*this, first + 1) = column.y;
+    Get(*this, first + 2) = column.z;
+    Get(*this, first + 3) = column.w;
 }
 
 void Matrix4x4::SetRow(int index, const Vector4& row) {
     CheckColumnIndex(index, "Invalid row index!");
-    float* d = Data(*this);
-    d[index] = row.x;
-    d[index + 4] = row.y;
-    d[index + 8] = row.z;
-    d[index + 12] = row.w;
+    Get(*this, index) = row.x;
+    Get(*this, index + 4) = row.y;
+    Get(*this, index + 8) = row.z;
+    Get(*this, index + 12) = row.w;
 }
 
 Vector3 Matrix4x4::MultiplyPoint(const Vector3& point) const {
@@ -118,9 +120,8 @@ namespace {
 // Cofactor inversion in double precision; `inverse` is left untouched when `m` is singular.
 bool InvertFull(const Matrix4x4& m, Matrix4x4& inverse, double* determinantOut) {
     std::array<double, 16> a{};
-    const float* d = Data(m);
     for (int i = 0; i < 16; ++i) {
-        a[i] = d[i];
+        a[i] = Get(m, i);
     }
     // a[row + 4·column]
     auto at = [&a](int r, int c) { return a[r + 4 * c]; };
@@ -161,10 +162,9 @@ bool InvertFull(const Matrix4x4& m, Matrix4x4& inverse, double* determinantOut) 
     r[3][1] = (at(0, 0) * c3 - at(0, 1) * c1 + at(0, 2) * c0) * inv;
     r[3][2] = (-at(3, 0) * s3 + at(3, 1) * s1 - at(3, 2) * s0) * inv;
     r[3][3] = (at(2, 0) * s3 - at(2, 1) * s1 + at(2, 2) * s0) * inv;
-    float* out = Data(inverse);
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
-            out[row + 4 * column] = static_cast<float>(r[row][column]);
+            Get(inverse, row + 4 * column) = static_cast<float>(r[row][column]);
         }
     }
     return true;
@@ -224,10 +224,8 @@ Vector3 Matrix4x4::lossyScale() const {
 }
 
 bool Matrix4x4::Equals(const Matrix4x4& other) const {
-    const float* a = Data(*this);
-    const float* b = Data(other);
     for (int i = 0; i < 16; ++i) {
-        if (!ExactlyEqual(a[i], b[i])) {
+        if (!ExactlyEqual(Get(*this, i), Get(other, i))) {
             return false;
         }
     }
