@@ -49,6 +49,12 @@ bool Bounds::IntersectRay(const Ray& ray) const {
     return IntersectRayDistance(ray).has_value();
 }
 
+bool Bounds::IntersectRay(const Ray& ray, float& distance) const {
+    const std::optional<float> hit = IntersectRayDistance(ray);
+    distance = hit.value_or(0.0F);
+    return hit.has_value();
+}
+
 std::optional<float> Bounds::IntersectRayDistance(const Ray& ray) const {
     // Slab test; an axis the ray runs parallel to only has to contain the origin.
     double tNear = -INFINITY;

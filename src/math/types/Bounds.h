@@ -38,6 +38,8 @@ struct Bounds {
     // Boxes that only touch intersect.
     bool Intersects(const Bounds& bounds) const;
     bool IntersectRay(const Ray& ray) const;
+    // As IntersectRayDistance; `distance` is 0 when the ray misses.
+    bool IntersectRay(const Ray& ray, float& distance) const;
     // The distance along the ray to where it enters the box (negative when the origin is inside), or
     // none when the ray misses.
     std::optional<float> IntersectRayDistance(const Ray& ray) const;

@@ -62,6 +62,9 @@ TEST(BoundsTest, RayIntersection) {
         const auto distance = box.IntersectRayDistance(c.ray);
         EXPECT_EQ(distance.has_value(), c.hit) << c.ray.ToString();
         EXPECT_EQ(box.IntersectRay(c.ray), c.hit);
+        float out = 42.0F;
+        EXPECT_EQ(box.IntersectRay(c.ray, out), c.hit);
+        EXPECT_EQ(out, distance.value_or(0.0F));
         if (distance && c.hit) {
             EXPECT_NEAR(*distance, c.distance, 1e-5F) << c.ray.ToString();
         }
