@@ -41,60 +41,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-template <typename F>
-// The general number text of the stored files: the shortest digits that read back to the same number,
-// with an exponent from 15 (double) or 7 (float) integer digits on, unless the digits need more.
-std::string FormatFloating(F value, int generalDigits) {
-    if (std::isnan(value)) {
-        return "NaN";
-    }
-    if (std::isinf(value)) {
-        return value < 0 ? "-Infinity" : "Infinity";
-    }
-    if (value == 0) {
-        return std::signbit(value) ? "-0" : "0";
-    }
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    const std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    const bool negative = sci.front() == '-';
-    const auto e = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
-        if (c != '.') {
-            digits.push_back(c);
-        }
-    }
-    const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
-    const int count = static_cast<int>(digits.size());
-    std::string out = negative ? "-" : "";
-    if (exponent >= std::max(count, generalDigits) || exponent < -4) {
-        out += digits.substr(0, 1);
-        if (count > 1) {
-            out += '.';
-            out += digits.substr(1);
-        }
-        out += exponent < 0 ? "E-" : "E+";
-        const int magnitude = std::abs(exponent);
-        if (magnitude < 10) {
-            out += '0';
-        }
-        out += std::to_string(magnitude);
-    } else if (exponent < 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-exponent - 1), '0');
-        out += digits;
-    } else if (count <= exponent + 1) {
-        out += digits;
-        out.append(static_cast<std::size_t>(exponent + 1 - count), '0');
-    } else {
-        out += digits.substr(0, static_cast<std::size_t>(exponent + 1));
-        out += '.';
-        out += digits.substr(static_cast<std::size_t>(exponent + 1));
-    }
-    return out;
-}
-
 std::optional<std::int64_t> RoundToInt64(double value) {
     if (std::isnan(value)) {
         return std::nullopt;
@@ -336,9 +282,9 @@ std::string Value::ToString() const {
         case Kind::Int64:
             return std::to_string(std::get<std::int64_t>(_data));
         case Kind::Float:
-            return FormatFloating(std::get<float>(_data), 7);
+            return math::ToInvariantString(std::get<float>(_data));
         case Kind::Double:
-            return FormatFloating(std::get<double>(_data), 15);
+            return math::ToInvariantString(std::get<double>(_data));
         case Kind::String:
             return std::get<std::string>(_data);
         case Kind::Enum: {
