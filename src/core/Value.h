@@ -175,7 +175,7 @@ public:
     // The numeric value of a member of `type`: from that enumeration, an integer, or a text.
     std::optional<std::int64_t> ToEnum(const EnumType& type) const;
 
-    // The invariant text: empty for none, "True"/"False", shortest round-trip numbers ("0.1", "1E+15",
+    // The invariant text: empty for none, "True"/"False", shortest round-trip numbers ("0.1", "1E+17",
     // "Infinity"), an enumeration's member name (its number when it has none), an object's type name.
     std::string ToString() const;
     // "none", "bool", "int32", "int64", "float", "double", "string", or the enumeration's or object's type.
