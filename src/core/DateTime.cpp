@@ -1,5 +1,6 @@
 #include "core/DateTime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -161,7 +162,7 @@ std::int64_t OffsetAtUtc(std::int64_t utcTicks) {
 // The offsets that can apply to a local clock time: those in force at the UTC instants that could
 // show that clock time. More than one means the clock time is repeated; none means clocks skipped it.
 struct LocalCandidates {
-    std::int64_t valid[4];
+    std::int64_t valid[6];
     int validCount = 0;
     std::int64_t largest = 0;
 };
@@ -921,7 +922,8 @@ public:
         int count = 0;
         int result = 0;
         while (count < maxLength && !AtEnd() && IsDigit(_text[_pos])) {
-            result = result * 10 + (_text[_pos] - '0');
+            // Long runs of digits saturate; no field accepts such a value anyway.
+            result = result > 99'999'999 ? 999'999'999 : result * 10 + (_text[_pos] - '0');
             ++_pos;
             ++count;
         }
@@ -1625,6 +1627,7 @@ private:
             }
         } else {
             if (hour > 12) {
+                _text.Reset(start);
                 return false;
             }
             if (mark == TimeMark::AM && hour == 12) {
