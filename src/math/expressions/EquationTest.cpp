@@ -157,12 +157,16 @@ TEST_F(EquationTest, RndStaysInRangeAndRejectsBadCounts) {
     }
 }
 
-TEST_F(EquationTest, NowGivesTwoDigitSeconds) {
-    const std::string seconds = Eval("now(0)");
-    ASSERT_EQ(seconds.size(), 2u) << seconds;
-    const int value = std::stoi(seconds);
-    EXPECT_GE(value, 0);
-    EXPECT_LE(value, 59);
+TEST_F(EquationTest, NowGivesTheSecondsOfTheClockAsTwoDigits) {
+    // A result that reads as a number is reformatted, so the two digits show only inside a text.
+    const std::string text = Eval("\"s\" & now(0)");
+    ASSERT_EQ(text.size(), 3u) << text;
+    EXPECT_EQ(text[0], 's');
+    const int seconds = std::stoi(text.substr(1));
+    EXPECT_GE(seconds, 0);
+    EXPECT_LE(seconds, 59);
+    const std::string number = Eval("now(0)");
+    EXPECT_TRUE(number.size() == 1 || number[0] != '0') << number;
 }
 
 TEST_F(EquationTest, ComparisonsLogicAndTexts) {
