@@ -308,6 +308,9 @@ std::string Equation::EvaluateSteps() {
         ReplaceDoubleSpaces(text);
     }
     text = Trim(text);
+    if (text.empty()) {
+        throw core::ArgumentError("the formula is empty");
+    }
 
     std::vector<std::string> tokens = SplitLeadingSigns(SplitTokens(text));
 

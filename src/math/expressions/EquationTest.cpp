@@ -95,6 +95,14 @@ TEST_F(EquationTest, SignsOnlyAfterAnOpeningBracket) {
     }
 }
 
+TEST_F(EquationTest, EmptyFormulasFail) {
+    ExpectAll({
+        {"", "Error: the formula is empty"},
+        {"   ", "Error: the formula is empty"},
+        {"\t", "Error: the formula is empty"},
+    });
+}
+
 TEST_F(EquationTest, DivisionByZeroAndNotANumber) {
     ExpectAll({
         {"1 / 0", "Error: Division by Zero"},
