@@ -1,0 +1,250 @@
+#include "math/tracer/Tracer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+// The command-line tracer `potrace` implements the same published algorithm independently; traced
+// with the same settings, both must find the same outlines with the same number of segments.
+
+namespace qzr::math {
+namespace {
+
+using Inside = std::function<bool(int, int)>;
+
+std::string RunCommand(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) {
+        return {};
+    }
+    std::string out;
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get())) {
+        out.append(buffer.data(), n);
+    }
+    return out;
+}
+
+class ScopedSettings {
+public:
+    ScopedSettings(double cornerThreshold, bool optimizeCurves)
+        : _cornerThreshold(Tracer::CornerThreshold), _optimizeCurves(Tracer::OptimizeCurves) {
+        Tracer::CornerThreshold = cornerThreshold;
+        Tracer::OptimizeCurves = optimizeCurves;
+    }
+    ~ScopedSettings() {
+        Tracer::CornerThreshold = _cornerThreshold;
+        Tracer::OptimizeCurves = _optimizeCurves;
+    }
+
+private:
+    double _cornerThreshold;
+    bool _optimizeCurves;
+};
+
+// Segment counts per outline, sorted, from potrace's SVG path data: each subpath starts with a move;
+// a curve segment is one 'c' (six numbers), a corner two 'l' points (four numbers).
+std::vector<int> SegmentCountsOfSvg(const std::string& svg) {
+    std::vector<int> counts;
+    std::size_t at = 0;
+    while ((at = svg.find(" d=\"", at)) != std::string::npos) {
+        at += 4;
+        const std::size_t end = svg.find('"', at);
+        const std::string d = svg.substr(at, end - at);
+        at = end;
+        char command = 0;
+        int numbers = 0;
+        int curveNumbers = 0;
+        int lineNumbers = 0;
+        const auto finishCommand = [&] {
+            if (command == 'c' || command == 'C') {
+                curveNumbers += numbers;
+            } else if (command == 'l' || command == 'L') {
+                lineNumbers += numbers;
+            }
+            numbers = 0;
+        };
+        const auto finishPath = [&] {
+            finishCommand();
+            if (curveNumbers + lineNumbers > 0) {
+                counts.push_back(curveNumbers / 6 + lineNumbers / 4);
+            }
+            curveNumbers = 0;
+            lineNumbers = 0;
+        };
+        for (std::size_t i = 0; i < d.size();) {
+            const char ch = d[i];
+            if (std::isalpha(static_cast<unsigned char>(ch))) {
+                if (ch == 'M' || ch == 'm' || ch == 'z' || ch == 'Z') {
+                    finishPath();
+                } else {
+                    finishCommand();
+                }
+                command = ch;
+                ++i;
+            } else if (ch == '-' || std::isdigit(static_cast<unsigned char>(ch)) || ch == '.') {
+                std::size_t j = i + 1;
+                while (j < d.size() && (std::isdigit(static_cast<unsigned char>(d[j])) || d[j] == '.')) {
+                    ++j;
+                }
+                ++numbers;
+                i = j;
+            } else {
+                ++i;
+            }
+        }
+        finishPath();
+    }
+    std::sort(counts.begin(), counts.end());
+    return counts;
+}
+
+std::vector<int> SegmentCountsOfTrace(const Tracer& tracer) {
+    std::vector<int> counts;
+    for (const auto& curve : tracer.CurveList) {
+        counts.push_back(static_cast<int>(curve.size()));
+    }
+    std::sort(counts.begin(), counts.end());
+    return counts;
+}
+
+class TracerPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (RunCommand("command -v potrace").empty()) {
+            FAIL() << "potrace is not installed (scripts/setup installs it)";
+        }
+        _directory = std::filesystem::temp_directory_path() / ("qzr-tracer-peer-" + std::to_string(getpid()));
+        std::filesystem::create_directories(_directory);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(_directory, ignored);
+    }
+
+    // Traces the drawing with both tracers and compares the segment counts of all outlines.
+    void Compare(const char* name, int width, int height, const Inside& inside, const std::string& options) {
+        SCOPED_TRACE(name);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0x00FFFFFFu);
+        const std::filesystem::path pbm = _directory / (std::string(name) + ".pbm");
+        {
+            std::ofstream out(pbm);
+            out << "P1\n" << width << ' ' << height << '\n';
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const bool set = inside(x, y);
+                    if (set) {
+                        pixels[x + y * width] = 0xFF000000u;
+                    }
+                    out << (set ? '1' : '0') << (x + 1 < width ? " " : "\n");
+                }
+            }
+        }
+        const std::string svg =
+            RunCommand("potrace -b svg -t 2 -z minority " + options + " -o - '" + pbm.string() + "'");
+        ASSERT_NE(svg.find("<svg"), std::string::npos) << svg;
+
+        Tracer tracer(std::move(pixels), width, height);
+        tracer.SetColor();
+        tracer.Trace();
+        const auto ours = SegmentCountsOfTrace(tracer);
+        const auto theirs = SegmentCountsOfSvg(svg);
+        EXPECT_EQ(ours.size(), theirs.size());
+        EXPECT_EQ(ours, theirs);
+    }
+
+    std::filesystem::path _directory;
+};
+
+bool InDisc(int x, int y, double cx, double cy, double r) {
+    const double dx = x + 0.5 - cx;
+    const double dy = y + 0.5 - cy;
+    return dx * dx + dy * dy <= r * r;
+}
+
+struct Drawing {
+    const char* name;
+    int width;
+    int height;
+    Inside inside;
+};
+
+std::vector<Drawing> Drawings() {
+    // Noise with many diagonal contacts and tiny islands: every turn-policy decision and every
+    // dropped speckle shows in the counts.
+    auto noise = std::make_shared<std::vector<bool>>();
+    std::mt19937 random(12345);
+    for (int i = 0; i < 80 * 60; ++i) {
+        noise->push_back(random() % 100 < 45);
+    }
+    auto blobs = std::make_shared<std::vector<bool>>();
+    for (int i = 0; i < 120 * 90; ++i) {
+        blobs->push_back(random() % 100 < 50);
+    }
+    // Smooth the second noise picture into blobs by majority voting.
+    for (int pass = 0; pass < 4; ++pass) {
+        auto next = *blobs;
+        for (int y = 1; y < 89; ++y) {
+            for (int x = 1; x < 119; ++x) {
+                int votes = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        votes += (*blobs)[(x + dx) + (y + dy) * 120] ? 1 : 0;
+                    }
+                }
+                next[x + y * 120] = votes >= 5;
+            }
+        }
+        *blobs = next;
+    }
+    return {
+        {"rectangle", 40, 30, [](int x, int y) { return x >= 7 && x < 31 && y >= 5 && y < 19; }},
+        {"disc", 60, 60, [](int x, int y) { return InDisc(x, y, 30, 29, 23.3); }},
+        {"ring", 70, 70,
+         [](int x, int y) { return InDisc(x, y, 35, 35, 30) && !InDisc(x, y, 35, 35, 12.5); }},
+        {"letter", 40, 50,
+         [](int x, int y) {
+             const bool stem = x >= 5 && x < 12 && y >= 4 && y < 45;
+             const bool bowl = x >= 8 && InDisc(x, y, 16, 16, 12) && !InDisc(x, y, 16, 16, 5.5);
+             return stem || bowl;
+         }},
+        {"speckles", 48, 40,
+         [](int x, int y) {
+             const bool triangle = y >= 10 && y < 34 && x >= 10 && x - 10 <= (y - 10);
+             const bool speckle = (x == 2 && y == 2) || (x == 40 && y == 5) || (x == 41 && y == 5) ||
+                                  (x == 44 && y == 30) || (x == 44 && y == 31) || (x == 3 && y == 37);
+             return triangle || speckle;
+         }},
+        {"noise", 80, 60, [noise](int x, int y) { return (*noise)[x + y * 80]; }},
+        {"blobs", 120, 90, [blobs](int x, int y) { return (*blobs)[x + y * 120]; }},
+    };
+}
+
+TEST_F(TracerPeerTest, SameOutlinesAndSegmentsAsPotraceWithTheFixedSettings) {
+    for (const auto& drawing : Drawings()) {
+        Compare(drawing.name, drawing.width, drawing.height, drawing.inside, "-a 1 -O 0.2");
+    }
+}
+
+// With every vertex a corner and no joining, the segments are the optimal polygon's vertices.
+TEST_F(TracerPeerTest, SamePolygonsAsPotrace) {
+    const ScopedSettings settings(0.0, false);
+    for (const auto& drawing : Drawings()) {
+        Compare(drawing.name, drawing.width, drawing.height, drawing.inside, "-a 0 -n");
+    }
+}
+
+}  // namespace
+}  // namespace qzr::math
