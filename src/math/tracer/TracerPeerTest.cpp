@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +18,7 @@
 #include <unistd.h>
 
 // The command-line tracer `potrace` implements the same published algorithm independently; traced
-// with the same settings, both must find the same outlines with the same number of segments.
+// with the same settings, both must find the same outlines with the same segments and points.
 
 namespace qzr::math {
 namespace {
@@ -54,70 +55,115 @@ private:
     bool _optimizeCurves;
 };
 
-// Segment counts per outline, sorted, from potrace's SVG path data: each subpath starts with a move;
-// a curve segment is one 'c' (six numbers), a corner two 'l' points (four numbers).
-std::vector<int> SegmentCountsOfSvg(const std::string& svg) {
+struct Outlines {
+    // Segments per outline, sorted.
     std::vector<int> counts;
+    // Every corner vertex, control point and end point, in pixel units with y downwards.
+    std::vector<Vector2D> points;
+};
+
+// potrace's SVG path data: each outline starts with a move; a curve segment is one relative 'c' (six
+// numbers), a corner two relative 'l' points. Coordinates are tenths of a pixel with y upwards.
+Outlines ReadSvg(const std::string& svg, int height) {
+    Outlines result;
     std::size_t at = 0;
     while ((at = svg.find(" d=\"", at)) != std::string::npos) {
         at += 4;
         const std::size_t end = svg.find('"', at);
         const std::string d = svg.substr(at, end - at);
         at = end;
-        char command = 0;
-        int numbers = 0;
-        int curveNumbers = 0;
-        int lineNumbers = 0;
-        const auto finishCommand = [&] {
-            if (command == 'c' || command == 'C') {
-                curveNumbers += numbers;
-            } else if (command == 'l' || command == 'L') {
-                lineNumbers += numbers;
-            }
-            numbers = 0;
-        };
-        const auto finishPath = [&] {
-            finishCommand();
-            if (curveNumbers + lineNumbers > 0) {
-                counts.push_back(curveNumbers / 6 + lineNumbers / 4);
-            }
-            curveNumbers = 0;
-            lineNumbers = 0;
-        };
+
+        std::vector<std::pair<char, std::vector<double>>> commands;
         for (std::size_t i = 0; i < d.size();) {
             const char ch = d[i];
             if (std::isalpha(static_cast<unsigned char>(ch))) {
-                if (ch == 'M' || ch == 'm' || ch == 'z' || ch == 'Z') {
-                    finishPath();
-                } else {
-                    finishCommand();
-                }
-                command = ch;
+                commands.push_back({ch, {}});
                 ++i;
             } else if (ch == '-' || std::isdigit(static_cast<unsigned char>(ch)) || ch == '.') {
-                std::size_t j = i + 1;
-                while (j < d.size() && (std::isdigit(static_cast<unsigned char>(d[j])) || d[j] == '.')) {
-                    ++j;
-                }
-                ++numbers;
-                i = j;
+                std::size_t used = 0;
+                commands.back().second.push_back(std::stod(d.substr(i), &used));
+                i += used;
             } else {
                 ++i;
             }
         }
-        finishPath();
+
+        Vector2D current;
+        Vector2D start;
+        int segments = 0;
+        const auto add = [&](const Vector2D& p) { result.points.push_back({p.X / 10, height - p.Y / 10}); };
+        const auto finishOutline = [&] {
+            if (segments > 0) {
+                result.counts.push_back(segments);
+            }
+            segments = 0;
+        };
+        for (const auto& [command, numbers] : commands) {
+            switch (command) {
+                case 'M':
+                case 'm':
+                    finishOutline();
+                    current = command == 'M' ? Vector2D{numbers[0], numbers[1]}
+                                             : Vector2D{start.X + numbers[0], start.Y + numbers[1]};
+                    start = current;
+                    break;
+                case 'c':
+                    for (std::size_t k = 0; k + 5 < numbers.size(); k += 6) {
+                        add({current.X + numbers[k], current.Y + numbers[k + 1]});
+                        add({current.X + numbers[k + 2], current.Y + numbers[k + 3]});
+                        current = {current.X + numbers[k + 4], current.Y + numbers[k + 5]};
+                        add(current);
+                        ++segments;
+                    }
+                    break;
+                case 'l':
+                    for (std::size_t k = 0; k + 1 < numbers.size(); k += 2) {
+                        current = {current.X + numbers[k], current.Y + numbers[k + 1]};
+                        add(current);
+                    }
+                    segments += static_cast<int>(numbers.size() / 4);
+                    break;
+                case 'z':
+                case 'Z':
+                    finishOutline();
+                    current = start;
+                    break;
+                default:
+                    ADD_FAILURE() << "unexpected path command " << command;
+            }
+        }
+        finishOutline();
     }
-    std::sort(counts.begin(), counts.end());
-    return counts;
+    std::sort(result.counts.begin(), result.counts.end());
+    return result;
 }
 
-std::vector<int> SegmentCountsOfTrace(const Tracer& tracer) {
-    std::vector<int> counts;
+Outlines ReadTrace(const Tracer& tracer) {
+    Outlines result;
     for (const auto& curve : tracer.CurveList) {
-        counts.push_back(static_cast<int>(curve.size()));
+        result.counts.push_back(static_cast<int>(curve.size()));
+        for (const auto& segment : curve) {
+            if (segment.Tag == CurveTag::CurveTo) {
+                result.points.push_back(segment.C0);
+            }
+            result.points.push_back(segment.C1);
+            result.points.push_back(segment.C2);
+        }
     }
-    std::sort(counts.begin(), counts.end());
-    return counts;
+    std::sort(result.counts.begin(), result.counts.end());
+    return result;
+}
+
+// Our points that have no point of potrace's within the tolerance.
+int Unmatched(const std::vector<Vector2D>& ours, const std::vector<Vector2D>& theirs, double tolerance) {
+    int unmatched = 0;
+    for (const auto& p : ours) {
+        const bool found = std::any_of(theirs.begin(), theirs.end(), [&](const Vector2D& q) {
+            return std::fabs(p.X - q.X) <= tolerance && std::fabs(p.Y - q.Y) <= tolerance;
+        });
+        unmatched += found ? 0 : 1;
+    }
+    return unmatched;
 }
 
 class TracerPeerTest : public ::testing::Test {
@@ -159,10 +205,13 @@ protected:
         Tracer tracer(std::move(pixels), width, height);
         tracer.SetColor();
         tracer.Trace();
-        const auto ours = SegmentCountsOfTrace(tracer);
-        const auto theirs = SegmentCountsOfSvg(svg);
-        EXPECT_EQ(ours.size(), theirs.size());
-        EXPECT_EQ(ours, theirs);
+        const Outlines ours = ReadTrace(tracer);
+        const Outlines theirs = ReadSvg(svg, height);
+        EXPECT_EQ(ours.counts.size(), theirs.counts.size());
+        EXPECT_EQ(ours.counts, theirs.counts);
+        // potrace writes tenths of a pixel, rounded.
+        ASSERT_EQ(ours.points.size(), theirs.points.size());
+        EXPECT_EQ(Unmatched(ours.points, theirs.points, 0.06), 0);
     }
 
     std::filesystem::path _directory;
