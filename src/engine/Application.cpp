@@ -1,0 +1,69 @@
+#include "engine/Application.h"
+
+#include <algorithm>
+
+#include "core/ExecutionController.h"
+#include "core/Time.h"
+#include "engine/IFrameRenderer.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+
+namespace qzr::engine {
+
+namespace {
+IFrameRenderer* gRenderer = nullptr;
+bool gRenderRequested = false;
+int gTargetFrameRate = -1;
+}  // namespace
+
+void Application::Frame() {
+    core::Time::BeginFrame();
+    Input::BeginFrame();
+    core::ExecutionController* executor = core::ExecutionController::Instance();
+    if (executor != nullptr) {
+        executor->Step();
+    }
+    Scene& scene = Scene::Current();
+    scene.RunUpdate();
+    scene.RunLateUpdate();
+    if (gRenderer != nullptr && (gRenderRequested || gRenderer->NeedsRender())) {
+        gRenderRequested = false;
+        gRenderer->Render();
+    }
+    // The executor may be gone if a component of this frame shut it down.
+    executor = core::ExecutionController::Instance();
+    if (executor != nullptr) {
+        executor->EndOfFrame();
+    }
+    Scene::Current().ProcessDestroyed();
+}
+
+void Application::SetRenderer(IFrameRenderer* renderer) {
+    gRenderer = renderer;
+}
+
+IFrameRenderer* Application::Renderer() {
+    return gRenderer;
+}
+
+void Application::RequestRender() {
+    gRenderRequested = true;
+}
+
+int Application::TargetFrameRate() {
+    return gTargetFrameRate;
+}
+
+void Application::SetTargetFrameRate(int framesPerSecond) {
+    gTargetFrameRate = framesPerSecond > 0 ? framesPerSecond : -1;
+}
+
+double Application::SecondsUntilNextFrame() {
+    if (gTargetFrameRate <= 0 || core::Time::FrameCount() == 0) {
+        return 0.0;
+    }
+    const double due = core::Time::UnscaledTime() + 1.0 / gTargetFrameRate;
+    return std::max(0.0, due - core::Time::RealtimeSinceStartup());
+}
+
+}  // namespace qzr::engine

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace qzr::engine {
+
+class IFrameRenderer;
+
+// Runs the frames. Each Frame(), in this order: the frame clock starts the frame (core::Time), the input
+// provider latches this frame's input, the job executor steps, the components' Start and Update, their
+// LateUpdate, rendering (when the renderer needs it or one was requested), the executor's end of frame,
+// and the destructions asked for during the frame. The desktop drives it from its event loop, tests call
+// it frame by frame with a test clock.
+class Application {
+public:
+    static void Frame();
+
+    // Not owned; null removes it. The renderer must outlive its registration.
+    static void SetRenderer(IFrameRenderer* renderer);
+    static IFrameRenderer* Renderer();
+    // The next frame renders even when the renderer does not need to.
+    static void RequestRender();
+
+    // Frames per second the loop aims at; -1 (the default) or 0 means as fast as the loop runs.
+    static int TargetFrameRate();
+    static void SetTargetFrameRate(int framesPerSecond);
+    // Seconds the loop should wait before the next frame to keep the target rate (0 when it is late or
+    // there is no target), measured on the frame clock from the start of the last frame.
+    static double SecondsUntilNextFrame();
+};
+
+}  // namespace qzr::engine

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <bitset>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/IInputProvider.h"
+
+namespace qzr::engine {
+
+// Collects input events as they arrive between frames (from a window's event handlers or a test) and
+// applies them, in order, at the next BeginFrame. A key pressed and released between two frames is thus
+// down and up in the same frame rather than lost; a press of a held key (auto-repeat) is no new "down".
+//
+// Built-in virtual buttons and axes: "Submit" (Return or keypad Enter went down), "Cancel" (Escape went
+// down); "Horizontal" and "Vertical" (-1, 0 or 1 from the arrow keys and A/D, S/W held), "Mouse X" and
+// "Mouse Y" (the pointer's movement this frame, pixels), "Mouse ScrollWheel" (the vertical scroll).
+class BufferedInputProvider : public IInputProvider {
+public:
+    using Vector2 = math::types::Vector2;
+    using Vector3 = math::types::Vector3;
+
+    void PressKey(KeyCode key);
+    void ReleaseKey(KeyCode key);
+    void PressMouseButton(int button);
+    void ReleaseMouseButton(int button);
+    // The pointer's position in pixels from the bottom left of the view.
+    void MoveMouse(const Vector2& position);
+    void Scroll(const Vector2& delta);
+    void BeginTouch(int fingerId, const Vector2& position);
+    void MoveTouch(int fingerId, const Vector2& position);
+    void EndTouch(int fingerId);
+    void CancelTouch(int fingerId);
+    void SetMousePresent(bool value) { _mousePresent = value; }
+    void SetTouchSupported(bool value) { _touchSupported = value; }
+
+    void BeginFrame() override;
+
+    bool GetKey(KeyCode key) const override;
+    bool GetKeyDown(KeyCode key) const override;
+    bool GetKeyUp(KeyCode key) const override;
+    bool AnyKey() const override;
+    bool AnyKeyDown() const override;
+
+    bool GetMouseButton(int button) const override;
+    bool GetMouseButtonDown(int button) const override;
+    bool GetMouseButtonUp(int button) const override;
+    Vector3 MousePosition() const override { return {_mousePosition.x, _mousePosition.y, 0.0F}; }
+    Vector2 MouseDelta() const override { return _mouseDelta; }
+    Vector2 MouseScrollDelta() const override { return _scroll; }
+    bool MousePresent() const override { return _mousePresent; }
+
+    bool TouchSupported() const override { return _touchSupported; }
+    const std::vector<Touch>& Touches() const override { return _touches; }
+
+    bool GetButtonDown(std::string_view buttonName) const override;
+    float GetAxis(std::string_view axisName) const override;
+
+private:
+    static constexpr int kMouseButtons = 8;
+    enum class Kind {
+        KeyPress,
+        KeyRelease,
+        ButtonPress,
+        ButtonRelease,
+        Move,
+        Scroll,
+        TouchBegin,
+        TouchMove,
+        TouchEnd,
+        TouchCancel
+    };
+    struct Pending {
+        Kind kind;
+        int code = 0;
+        Vector2 value;
+    };
+
+    void Apply(const Pending& event);
+    static int KeyIndex(KeyCode key);
+    static bool ValidButton(int button) { return button >= 0 && button < kMouseButtons; }
+    Touch* FindTouch(int fingerId);
+
+    std::vector<Pending> _pending;
+    std::bitset<kKeyCodeLimit> _keysHeld;
+    std::bitset<kKeyCodeLimit> _keysDown;
+    std::bitset<kKeyCodeLimit> _keysUp;
+    std::bitset<kMouseButtons> _buttonsHeld;
+    std::bitset<kMouseButtons> _buttonsDown;
+    std::bitset<kMouseButtons> _buttonsUp;
+    Vector2 _mousePosition;
+    Vector2 _mouseDelta;
+    Vector2 _scroll;
+    bool _mousePresent = true;
+    bool _touchSupported = false;
+    std::vector<Touch> _touches;
+};
+
+}  // namespace qzr::engine

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/KeyCode.h"
+#include "math/types/Vector2.h"
+#include "math/types/Vector3.h"
+
+namespace qzr::engine {
+
+enum class TouchPhase : std::int32_t { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
+
+struct Touch {
+    int fingerId = 0;
+    // Pixels from the bottom left of the view.
+    math::types::Vector2 position;
+    // Movement since the last frame.
+    math::types::Vector2 deltaPosition;
+    int tapCount = 1;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+// Where the frame's input comes from: the window's events in the app, a script in tests. BeginFrame is
+// called once at the start of every frame; from then on every query answers for that frame, so "went down
+// this frame" is true in exactly one frame. Mouse buttons: 0 left, 1 right, 2 middle.
+class IInputProvider {
+public:
+    virtual ~IInputProvider() = default;
+
+    virtual void BeginFrame() = 0;
+
+    virtual bool GetKey(KeyCode key) const = 0;
+    virtual bool GetKeyDown(KeyCode key) const = 0;
+    virtual bool GetKeyUp(KeyCode key) const = 0;
+    // A key or mouse button is held / went down this frame.
+    virtual bool AnyKey() const = 0;
+    virtual bool AnyKeyDown() const = 0;
+
+    virtual bool GetMouseButton(int button) const = 0;
+    virtual bool GetMouseButtonDown(int button) const = 0;
+    virtual bool GetMouseButtonUp(int button) const = 0;
+    // Pixels from the bottom left of the view, z = 0.
+    virtual math::types::Vector3 MousePosition() const = 0;
+    // The pointer's movement during the last frame, in pixels.
+    virtual math::types::Vector2 MouseDelta() const = 0;
+    virtual math::types::Vector2 MouseScrollDelta() const = 0;
+    virtual bool MousePresent() const = 0;
+
+    virtual bool TouchSupported() const = 0;
+    virtual const std::vector<Touch>& Touches() const = 0;
+
+    // Named virtual buttons and axes ("Submit", "Cancel", "Horizontal", "Mouse X" ...); unknown names answer
+    // false and 0.
+    virtual bool GetButtonDown(std::string_view buttonName) const = 0;
+    virtual float GetAxis(std::string_view axisName) const = 0;
+};
+
+}  // namespace qzr::engine

@@ -1,0 +1,68 @@
+#include "engine/scene/Component.h"
+
+#include <exception>
+#include <string>
+#include <typeinfo>
+
+#include "core/Errors.h"
+#include "core/IDebugLogger.h"
+#include "core/TypeName.h"
+#include "engine/scene/Scene.h"
+
+namespace qzr::engine {
+
+Component::Component() : _owner(detail::PendingOwner()) {
+    if (_owner == nullptr) {
+        throw core::InvalidOperationError("Components are created through SceneObject::AddComponent.");
+    }
+}
+
+Component::~Component() = default;
+
+Transform& Component::transform() const {
+    return _owner->transform();
+}
+
+const std::string& Component::Name() const {
+    return _owner->Name();
+}
+
+void Component::SetEnabled(bool value) {
+    if (_enabled == value) {
+        return;
+    }
+    _enabled = value;
+    RefreshState();
+}
+
+void Component::RefreshState() {
+    if (_torndown) {
+        return;
+    }
+    Scene& scene = _owner->OwnerScene();
+    if (!_awoken && scene._buildDepth > 0) {
+        scene._pendingActivation.emplace_back(this);
+        return;
+    }
+    if (!_awoken && _owner->ActiveInHierarchy()) {
+        _awoken = true;
+        Invoke("Awake", &Component::Awake);
+    }
+    // Read again: Awake, OnEnable and OnDisable may themselves switch the component or its object.
+    const bool wanted = !_torndown && _awoken && _enabled && _owner->ActiveInHierarchy();
+    if (wanted != _live) {
+        _live = wanted;
+        Invoke(wanted ? "OnEnable" : "OnDisable", wanted ? &Component::OnEnable : &Component::OnDisable);
+    }
+}
+
+void Component::Invoke(const char* what, void (Component::*member)()) {
+    try {
+        (this->*member)();
+    } catch (const std::exception& e) {
+        core::Logger().LogError(std::string(what) + " of " + core::TypeName(typeid(*this)) + " on \"" +
+                                _owner->Name() + "\" failed: " + e.what());
+    }
+}
+
+}  // namespace qzr::engine

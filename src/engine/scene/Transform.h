@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "math/types/Matrix4x4.h"
+#include "math/types/Quaternion.h"
+#include "math/types/Vector3.h"
+
+namespace qzr::engine {
+
+class SceneObject;
+
+enum class Space { World, Self };
+
+// Position, rotation and scale of a scene object relative to its parent. World values are derived from the
+// parent chain on every read; the maths follow the scene's conventions (left-handed, y up, Euler angles in
+// degrees applied z, then x, then y).
+class Transform {
+public:
+    using Vector3 = math::types::Vector3;
+    using Quaternion = math::types::Quaternion;
+    using Matrix4x4 = math::types::Matrix4x4;
+
+    explicit Transform(SceneObject& owner) : _owner(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& sceneObject() const { return *_owner; }
+
+    const Vector3& LocalPosition() const { return _localPosition; }
+    void SetLocalPosition(const Vector3& value) { _localPosition = value; }
+    const Quaternion& LocalRotation() const { return _localRotation; }
+    void SetLocalRotation(const Quaternion& value) { _localRotation = value.normalized(); }
+    const Vector3& LocalScale() const { return _localScale; }
+    void SetLocalScale(const Vector3& value) { _localScale = value; }
+    Vector3 LocalEulerAngles() const { return _localRotation.eulerAngles(); }
+    void SetLocalEulerAngles(const Vector3& degrees) { _localRotation = Quaternion::Euler(degrees); }
+
+    Vector3 Position() const;
+    void SetPosition(const Vector3& value);
+    Quaternion Rotation() const;
+    void SetRotation(const Quaternion& value);
+    Vector3 EulerAngles() const { return Rotation().eulerAngles(); }
+    void SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees)); }
+    void SetPositionAndRotation(const Vector3& position, const Quaternion& rotation);
+    // The world scale, exact for hierarchies without rotated non-uniform scales and an approximation
+    // otherwise.
+    Vector3 LossyScale() const;
+
+    // The object's axes in the world.
+    Vector3 Forward() const { return Rotation() * Vector3::forward; }
+    Vector3 Up() const { return Rotation() * Vector3::up; }
+    Vector3 Right() const { return Rotation() * Vector3::right; }
+    // Turns the object so its z axis points along `direction` (nothing for a zero vector).
+    void SetForward(const Vector3& direction);
+
+    Matrix4x4 LocalToWorldMatrix() const;
+    Matrix4x4 WorldToLocalMatrix() const;
+
+    // Points take position, rotation and scale; directions only rotation; vectors rotation and scale.
+    Vector3 TransformPoint(const Vector3& point) const;
+    Vector3 InverseTransformPoint(const Vector3& point) const;
+    Vector3 TransformDirection(const Vector3& direction) const;
+    Vector3 InverseTransformDirection(const Vector3& direction) const;
+    Vector3 TransformVector(const Vector3& vector) const;
+    Vector3 InverseTransformVector(const Vector3& vector) const;
+
+    void Translate(const Vector3& translation, Space relativeTo = Space::Self);
+    void Rotate(const Vector3& eulerDegrees, Space relativeTo = Space::Self);
+    void Rotate(const Vector3& axis, float angle, Space relativeTo = Space::Self);
+    // Turns the z axis towards the target with the y axis as close to `worldUp` as possible.
+    void LookAt(const Vector3& worldPosition, const Vector3& worldUp = Vector3::up);
+    void LookAt(const Transform& target, const Vector3& worldUp = Vector3::up);
+    // Rotates position and orientation by `angle` degrees about the axis through `point`.
+    void RotateAround(const Vector3& point, const Vector3& axis, float angle);
+
+    // Hierarchy, through the owning scene object.
+    Transform* Parent() const;
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    std::size_t ChildCount() const;
+    Transform* GetChild(std::size_t index) const;
+    // A descendant by relative path ("A/B/C"), inactive ones included; null when there is none.
+    Transform* Find(std::string_view path) const;
+    Transform& Root() const;
+    bool IsChildOf(const Transform& ancestor) const;
+
+private:
+    SceneObject* _owner;
+    Vector3 _localPosition;
+    Quaternion _localRotation = Quaternion::identity;
+    Vector3 _localScale = Vector3::one;
+};
+
+}  // namespace qzr::engine
