@@ -60,8 +60,8 @@ void NarrowCone(const Vector2I& cur, Vector2I& lower, Vector2I& upper) {
     }
 }
 
-int FloorDiv(int a, int b) {
-    int q = a / b;
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) {
         --q;
     }
@@ -172,18 +172,18 @@ void Path::CalcLon() {
         // at the last point of that run still inside it.
         const Vector2I step{SignOf(pt[k].X - pt[k1].X), SignOf(pt[k].Y - pt[k1].Y)};
         const Vector2I cur = Minus(pt[k1], pt[i]);
-        const int a = Xprodi(lower, cur);
-        const int b = Xprodi(lower, step);
-        const int c = Xprodi(upper, cur);
-        const int d = Xprodi(upper, step);
-        int steps = std::max(std::abs(pt[k].X - pt[k1].X), std::abs(pt[k].Y - pt[k1].Y));
+        const std::int64_t a = Xprodi(lower, cur);
+        const std::int64_t b = Xprodi(lower, step);
+        const std::int64_t c = Xprodi(upper, cur);
+        const std::int64_t d = Xprodi(upper, step);
+        std::int64_t steps = std::max(std::abs(pt[k].X - pt[k1].X), std::abs(pt[k].Y - pt[k1].Y));
         if (b < 0) {
             steps = std::min(steps, FloorDiv(a, -b));
         }
         if (d > 0) {
             steps = std::min(steps, FloorDiv(-c, d));
         }
-        pivot[i] = Mod(k1 + steps, n);
+        pivot[i] = Mod(k1 + static_cast<int>(steps), n);
     }
 
     // A subpath of a straight subpath is straight, so no point may reach further than a later one.
@@ -674,8 +674,8 @@ int Path::Mod(int a, int n) {
     return a >= n ? a % n : a >= 0 ? a : n - 1 - (-1 - a) % n;
 }
 
-int Path::Xprodi(const Vector2I& p1, const Vector2I& p2) {
-    return p1.X * p2.Y - p1.Y * p2.X;
+std::int64_t Path::Xprodi(const Vector2I& p1, const Vector2I& p2) {
+    return static_cast<std::int64_t>(p1.X) * p2.Y - static_cast<std::int64_t>(p1.Y) * p2.X;
 }
 
 double Path::Cprod(const Vector2D& p0, const Vector2D& p1, const Vector2D& p2, const Vector2D& p3) {

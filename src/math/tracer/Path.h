@@ -4,6 +4,7 @@
 // into corners and Bézier curves.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,7 @@ public:
     void Reverse();
 
     static int Mod(int a, int n);
-    static int Xprodi(const Vector2I& p1, const Vector2I& p2);
+    static std::int64_t Xprodi(const Vector2I& p1, const Vector2I& p2);
     static double Cprod(const Vector2D& p0, const Vector2D& p1, const Vector2D& p2, const Vector2D& p3);
     static double Iprod(const Vector2D& p0, const Vector2D& p1, const Vector2D& p2);
     static double Iprod1(const Vector2D& p0, const Vector2D& p1, const Vector2D& p2, const Vector2D& p3);

@@ -40,19 +40,24 @@ std::string RunCommand(const std::string& command) {
 
 class ScopedSettings {
 public:
-    ScopedSettings(double cornerThreshold, bool optimizeCurves)
-        : _cornerThreshold(Tracer::CornerThreshold), _optimizeCurves(Tracer::OptimizeCurves) {
+    ScopedSettings(double cornerThreshold, bool optimizeCurves, int turdSize = 2)
+        : _cornerThreshold(Tracer::CornerThreshold),
+          _optimizeCurves(Tracer::OptimizeCurves),
+          _turdSize(Tracer::TurdSize) {
         Tracer::CornerThreshold = cornerThreshold;
         Tracer::OptimizeCurves = optimizeCurves;
+        Tracer::TurdSize = turdSize;
     }
     ~ScopedSettings() {
         Tracer::CornerThreshold = _cornerThreshold;
         Tracer::OptimizeCurves = _optimizeCurves;
+        Tracer::TurdSize = _turdSize;
     }
 
 private:
     double _cornerThreshold;
     bool _optimizeCurves;
+    int _turdSize;
 };
 
 struct Outlines {
@@ -199,7 +204,7 @@ protected:
             }
         }
         const std::string svg =
-            RunCommand("potrace -b svg -t 2 -z minority " + options + " -o - '" + pbm.string() + "'");
+            RunCommand("potrace -b svg -z minority " + options + " -o - '" + pbm.string() + "'");
         ASSERT_NE(svg.find("<svg"), std::string::npos) << svg;
 
         Tracer tracer(std::move(pixels), width, height);
@@ -283,7 +288,7 @@ std::vector<Drawing> Drawings() {
 
 TEST_F(TracerPeerTest, SameOutlinesAndSegmentsAsPotraceWithTheFixedSettings) {
     for (const auto& drawing : Drawings()) {
-        Compare(drawing.name, drawing.width, drawing.height, drawing.inside, "-a 1 -O 0.2");
+        Compare(drawing.name, drawing.width, drawing.height, drawing.inside, "-t 2 -a 1 -O 0.2");
     }
 }
 
@@ -291,8 +296,44 @@ TEST_F(TracerPeerTest, SameOutlinesAndSegmentsAsPotraceWithTheFixedSettings) {
 TEST_F(TracerPeerTest, SamePolygonsAsPotrace) {
     const ScopedSettings settings(0.0, false);
     for (const auto& drawing : Drawings()) {
-        Compare(drawing.name, drawing.width, drawing.height, drawing.inside, "-a 0 -n");
+        Compare(drawing.name, drawing.width, drawing.height, drawing.inside, "-t 2 -a 0 -n");
     }
+}
+
+// Without dropping, outlines of one and two pixels go through every stage too.
+TEST_F(TracerPeerTest, TinyOutlinesLikePotraceWhenNothingIsDropped) {
+    const ScopedSettings settings(1.0, true, 0);
+    for (const auto& drawing : Drawings()) {
+        if (std::string(drawing.name) == "noise" || std::string(drawing.name) == "speckles") {
+            Compare(drawing.name, drawing.width, drawing.height, drawing.inside, "-t 0 -a 1 -O 0.2");
+        }
+    }
+}
+
+// The ambiguous corners of the noise picture decide differently under each policy. Compared as
+// polygons: the curve stages would add nothing here, and they can differ from potrace where a
+// perfectly symmetric curve meets a rounding tie that the two programs break differently.
+TEST_F(TracerPeerTest, TurnPoliciesLikePotrace) {
+    const ScopedSettings settings(0.0, false);
+    const TurnPolicy saved = Tracer::TurnPolicy;
+    const struct {
+        TurnPolicy policy;
+        const char* option;
+    } policies[] = {{TurnPolicy::Majority, "majority"},
+                    {TurnPolicy::Black, "black"},
+                    {TurnPolicy::White, "white"},
+                    {TurnPolicy::Right, "right"}};
+    for (const auto& p : policies) {
+        SCOPED_TRACE(p.option);
+        Tracer::TurnPolicy = p.policy;
+        for (const auto& drawing : Drawings()) {
+            if (std::string(drawing.name) == "noise" || std::string(drawing.name) == "blobs") {
+                Compare(drawing.name, drawing.width, drawing.height, drawing.inside,
+                        std::string("-t 2 -a 0 -n -z ") + p.option);
+            }
+        }
+    }
+    Tracer::TurnPolicy = saved;
 }
 
 }  // namespace
