@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <numbers>
 
@@ -32,6 +33,9 @@ struct TranslationState {
     std::mutex mutex;
     std::weak_ptr<const IGeometryTranslationProvider> provider;
     std::optional<Vector3D> cached;
+    // Counts provider changes and resets, so that a value read from a provider that was replaced or
+    // reset meanwhile is not cached.
+    std::uint64_t generation = 0;
     Extensions::WarningSink warningSink;
 };
 
@@ -88,11 +92,13 @@ void Extensions::SetGeometryTranslationProvider(
     std::lock_guard lock(State().mutex);
     State().provider = provider;
     State().cached.reset();
+    ++State().generation;
 }
 
 void Extensions::ResetGeometryTranslation() {
     std::lock_guard lock(State().mutex);
     State().cached.reset();
+    ++State().generation;
 }
 
 void Extensions::SetWarningSink(WarningSink sink) {
@@ -101,17 +107,29 @@ void Extensions::SetWarningSink(WarningSink sink) {
 }
 
 std::optional<Vector3D> Extensions::GeometryTranslation() {
+    TranslationState& state = State();
+    std::shared_ptr<const IGeometryTranslationProvider> provider;
+    std::uint64_t generation = 0;
     std::optional<Vector3D> translation;
     {
-        std::lock_guard lock(State().mutex);
-        TranslationState& state = State();
-        const std::shared_ptr<const IGeometryTranslationProvider> provider = state.provider.lock();
+        std::lock_guard lock(state.mutex);
+        provider = state.provider.lock();
         if (!provider) {
             state.cached.reset();
-        } else if (!state.cached) {
-            state.cached = provider->GeometryTranslation();
         }
         translation = state.cached;
+        generation = state.generation;
+    }
+    if (provider && !translation) {
+        // Asked without holding the lock: the repository behind the provider may convert coordinates
+        // while it holds locks of its own.
+        translation = provider->GeometryTranslation();
+        if (translation) {
+            std::lock_guard lock(state.mutex);
+            if (state.generation == generation) {
+                state.cached = translation;
+            }
+        }
     }
     if (!translation) {
         Warn(NotInitializedWarning);
