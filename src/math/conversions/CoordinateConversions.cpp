@@ -1,8 +1,8 @@
 #include "math/conversions/CoordinateConversions.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <numbers>
 
