@@ -674,10 +674,6 @@ int Path::Mod(int a, int n) {
     return a >= n ? a % n : a >= 0 ? a : n - 1 - (-1 - a) % n;
 }
 
-std::int64_t Path::Xprodi(const Vector2I& p1, const Vector2I& p2) {
-    return static_cast<std::int64_t>(p1.X) * p2.Y - static_cast<std::int64_t>(p1.Y) * p2.X;
-}
-
 double Path::Cprod(const Vector2D& p0, const Vector2D& p1, const Vector2D& p2, const Vector2D& p3) {
     return (p1.X - p0.X) * (p3.Y - p2.Y) - (p3.X - p2.X) * (p1.Y - p0.Y);
 }

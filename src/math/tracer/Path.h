@@ -92,7 +92,9 @@ public:
     void Reverse();
 
     static int Mod(int a, int n);
-    static std::int64_t Xprodi(const Vector2I& p1, const Vector2I& p2);
+    static std::int64_t Xprodi(const Vector2I& p1, const Vector2I& p2) {
+        return static_cast<std::int64_t>(p1.X) * p2.Y - static_cast<std::int64_t>(p1.Y) * p2.X;
+    }
     static double Cprod(const Vector2D& p0, const Vector2D& p1, const Vector2D& p2, const Vector2D& p3);
     static double Iprod(const Vector2D& p0, const Vector2D& p1, const Vector2D& p2);
     static double Iprod1(const Vector2D& p0, const Vector2D& p1, const Vector2D& p2, const Vector2D& p3);

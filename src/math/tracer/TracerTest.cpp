@@ -35,6 +35,10 @@ bool InDisc(int x, int y, double cx, double cy, double r) {
     return dx * dx + dy * dy <= r * r;
 }
 
+bool InTriangle(int x, int y) {
+    return y >= 10 && y < 34 && x >= 10 && x - 10 <= (y - 10);
+}
+
 Tracer TraceDrawing(int width, int height, const std::function<bool(int, int)>& inside) {
     Tracer tracer(Draw(width, height, inside), width, height);
     tracer.SetColor();
@@ -125,6 +129,8 @@ TEST(TracerTest, OutlinesCoverTheDrawnPixels) {
         int height;
         std::function<bool(int, int)> inside;
         std::size_t outlines;
+        // The pixels the outlines must cover, when not all drawn ones survive.
+        std::function<bool(int, int)> kept = nullptr;
     } drawings[] = {
         {"rectangle", 40, 30, [](int x, int y) { return x >= 7 && x < 31 && y >= 5 && y < 19; }, 1},
         {"disc", 50, 50, [](int x, int y) { return InDisc(x, y, 25, 24, 17.3); }, 1},
@@ -141,12 +147,11 @@ TEST(TracerTest, OutlinesCoverTheDrawnPixels) {
         // A triangle with speckles of one and two pixels around it: the speckles are dropped.
         {"speckles", 48, 40,
          [](int x, int y) {
-             const bool triangle = y >= 10 && y < 34 && x >= 10 && x - 10 <= (y - 10);
              const bool speckle = (x == 2 && y == 2) || (x == 40 && y == 5) || (x == 41 && y == 5) ||
                                   (x == 44 && y == 30) || (x == 44 && y == 31) || (x == 3 && y == 37);
-             return triangle || speckle;
+             return InTriangle(x, y) || speckle;
          },
-         1},
+         1, InTriangle},
     };
     for (const auto& drawing : drawings) {
         SCOPED_TRACE(drawing.name);
@@ -157,11 +162,8 @@ TEST(TracerTest, OutlinesCoverTheDrawnPixels) {
                 EXPECT_TRUE(segment.Tag == CurveTag::Corner || segment.Tag == CurveTag::CurveTo);
             }
         }
-        auto inside = drawing.inside;
-        if (std::string(drawing.name) == "speckles") {
-            inside = [](int x, int y) { return y >= 10 && y < 34 && x >= 10 && x - 10 <= (y - 10); };
-        }
-        const Coverage coverage = CompareCoverage(tracer, drawing.width, drawing.height, inside);
+        const Coverage coverage = CompareCoverage(tracer, drawing.width, drawing.height,
+                                                  drawing.kept ? drawing.kept : drawing.inside);
         EXPECT_EQ(coverage.strayed, 0);
         EXPECT_LE(coverage.mismatched, coverage.foreground / 20 + 2) << coverage.mismatched;
     }
