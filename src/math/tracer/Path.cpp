@@ -34,9 +34,9 @@ Vector2I Minus(const Vector2I& a, const Vector2I& b) {
     return {a.X - b.X, a.Y - b.Y};
 }
 
-// Directions from the origin through a straight subpath's points form a cone. The square of half-width
-// one pixel around cur bounds the lines that stay within half a pixel of both the subpath's start and
-// cur; narrow the cone to the directions that pass through it.
+// The directions from a subpath's start (the origin) that a straight subpath may take form a cone.
+// A point cur of the subpath admits the directions through the square of half-width one pixel around
+// it (half a pixel of slack at either end); narrow the cone to those.
 void NarrowCone(const Vector2I& cur, Vector2I& lower, Vector2I& upper) {
     const Vector2I corners[4] = {
         {cur.X - 1, cur.Y - 1}, {cur.X + 1, cur.Y - 1}, {cur.X + 1, cur.Y + 1}, {cur.X - 1, cur.Y + 1}};
@@ -131,8 +131,8 @@ void Path::CalcLon() {
     }
 
     // pivot[i]: the furthest point that a straight subpath from point i reaches. A subpath is straight
-    // when it does not step in all four directions and one line passes within half a pixel of its
-    // start and of every one of its points.
+    // when it does not step in all four directions and a line from its start to its end passes
+    // through the one-pixel square around every one of its points.
     std::vector<int> pivot(n);
     for (int i = n - 1; i >= 0; --i) {
         int directions[4] = {0, 0, 0, 0};
