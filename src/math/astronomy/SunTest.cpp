@@ -124,7 +124,7 @@ TEST(SunTest, OnTheEquatorAtAnEquinoxTheSunRisesEastPassesTheZenithAndSetsWest) 
     const HorizontalCoordinates evening = sun.SunPosition(UtcDate{2025, 3, 20, 18.1}, place);
     EXPECT_NEAR(Deg(evening.Altitude), 0, 2);
     EXPECT_NEAR(Deg(evening.Azimuth), -90, 1);
-    // At midnight the sun is below the nadir's side of the horizon.
+    // At midnight it stands near the nadir.
     EXPECT_LT(Deg(sun.SunPosition(UtcDate{2025, 3, 20, 0}, place).Altitude), -85);
 }
 
