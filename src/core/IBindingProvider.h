@@ -1,12 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <utility>
 
+#include "core/IDebugLogger.h"
 #include "core/JsonSerializerSettings.h"
+#include "core/Value.h"
 
 namespace qzr::core {
 
@@ -65,6 +68,33 @@ public:
     virtual const TypeBinding* GetBinding(TKey key) const = 0;
     // Logs the keys that have no class.
     virtual void CheckError() const = 0;
+};
+
+// A binding provider over a table filled in code. CheckError logs, as errors, the named members of the
+// key enumeration that have no class.
+template <typename TKey>
+class BindingTable : public IBindingProvider<TKey> {
+public:
+    void Bind(TKey key, TypeBinding binding) { _bindings.insert_or_assign(key, std::move(binding)); }
+
+    const TypeBinding* GetBinding(TKey key) const override {
+        const auto it = _bindings.find(key);
+        return it == _bindings.end() ? nullptr : &it->second;
+    }
+
+    void CheckError() const override {
+        if constexpr (NamedEnum<TKey>) {
+            for (const auto& member : EnumNames(TKey{})) {
+                if (!_bindings.contains(static_cast<TKey>(member.value))) {
+                    Logger().LogError("No class is bound to " + TypeName<TKey>() + "." +
+                                      std::string(member.name));
+                }
+            }
+        }
+    }
+
+private:
+    std::map<TKey, TypeBinding> _bindings;
 };
 
 }  // namespace qzr::core

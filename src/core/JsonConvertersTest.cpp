@@ -178,20 +178,12 @@ struct CircleItem : Item {
     }
 };
 
-class ItemBindings final : public IBindingProvider<ItemType> {
+class ItemBindings final : public BindingTable<ItemType> {
 public:
     ItemBindings() {
-        _bindings.emplace(ItemType::Line, TypeBinding::Of<LineItem, Item>("LineItem"));
-        _bindings.emplace(ItemType::Circle, TypeBinding::Of<CircleItem, Item>("CircleItem"));
+        Bind(ItemType::Line, TypeBinding::Of<LineItem, Item>("LineItem"));
+        Bind(ItemType::Circle, TypeBinding::Of<CircleItem, Item>("CircleItem"));
     }
-    const TypeBinding* GetBinding(ItemType key) const override {
-        const auto it = _bindings.find(key);
-        return it == _bindings.end() ? nullptr : &it->second;
-    }
-    void CheckError() const override {}
-
-private:
-    std::map<ItemType, TypeBinding> _bindings;
 };
 
 struct Drawing {
@@ -248,6 +240,11 @@ TEST(JsonCreationConverterTest, FailsWithoutTypeOrBinding) {
     // Only the classes of the table can be made.
     EXPECT_THROW(settings.FromJson<Drawing>(Json::parse(R"({"Items":[{"Type":2}]})")), FormatError);
     EXPECT_THROW(settings.FromJson<Drawing>(Json::parse(R"({"Items":[{"Type":"Drawing"}]})")), FormatError);
+
+    testing::ScopedLogCapture log;
+    ItemBindings().CheckError();
+    EXPECT_EQ(log->Texts(LogLevel::Error).size(), 1U);
+    EXPECT_TRUE(log->Contains("ItemType.Text"));
 }
 
 }  // namespace

@@ -88,6 +88,12 @@ std::string_view ToString(UnitType unit) {
 }
 
 UnitType UnitSystemConverter::Unit() {
+    // The GUI state is where configuration files and the settings panel put the user's choice.
+    if (const auto* store = GuiStateHandler::Instance()) {
+        if (const auto unit = store->Get(ConfigKey::GlobalMeasureUnit).ConvertTo<UnitType>()) {
+            return *unit;
+        }
+    }
     return CurrentUnit();
 }
 

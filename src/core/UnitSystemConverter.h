@@ -20,7 +20,8 @@ std::string_view ToString(UnitType unit);
 // Main thread only.
 class UnitSystemConverter {
 public:
-    // The unit of all lengths shown; metres until SetUnit is called.
+    // The unit of all lengths shown: the GUI state GlobalMeasureUnit when the store exists and holds a
+    // unit name, else the unit last set (metres at first).
     static UnitType Unit();
     // Makes the type the unit of all shown lengths and writes its name to the GUI state
     // GlobalMeasureUnit (when the store exists).

@@ -81,6 +81,11 @@ TEST_F(UnitSystemConverterTest, SetUnitWritesTheUnitNameToTheGuiState) {
     EXPECT_EQ(UnitSystemConverter::Unit(), UnitType::dft);
     EXPECT_EQ(store.GetValue<std::string>(ConfigKey::GlobalMeasureUnit), "dft");
     EXPECT_EQ(Value(UnitType::yd).ToString(), "yd");
+
+    // A unit written to the GUI state by a configuration file is the unit shown.
+    store.Set(ConfigKey::GlobalMeasureUnit, "mm");
+    EXPECT_EQ(UnitSystemConverter::Unit(), UnitType::mm);
+    EXPECT_EQ(UnitSystemConverter::ConvertToUserDefinedUnitString(0.25), "250mm");
 }
 
 }  // namespace
