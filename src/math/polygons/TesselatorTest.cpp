@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/Errors.h"
 #include "math/polygons/Polygon.h"
 
 namespace qzr::math {
@@ -133,6 +134,32 @@ TEST(TesselatorTest, HoleCoveringTheProfileLeavesNothing) {
 
     std::vector<Tesselator::Polygon> none;
     EXPECT_EQ(Tesselator::CreateTriangles(outer, &none).GetTriangles().size(), 6u);
+}
+
+TEST(TesselatorTest, DegenerateOutlinesGiveNothing) {
+    for (std::vector<Vector2D> corners :
+         std::vector<std::vector<Vector2D>>{{}, {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}, {2, 0}}}) {
+        Tesselator::Polygon outer{corners};
+        std::vector<Tesselator::Polygon> holes = {Tesselator::Polygon{}, Tesselator::Polygon{{{5, 5}}}};
+        std::vector<Tesselator::Polygon> contours;
+        EXPECT_TRUE(Tesselator::CreateTriangles(outer, &holes, contours).GetTriangles().empty());
+        EXPECT_TRUE(contours.empty());
+    }
+    // A hole that thins away leaves the profile whole.
+    Tesselator::Polygon outer = Rectangle(0, 0, 1, 1);
+    std::vector<Tesselator::Polygon> holes = {Tesselator::Polygon{{{0.5, 0.5}, {0.5005, 0.5}}}};
+    EXPECT_NEAR(TotalArea(Tesselator::CreateTriangles(outer, &holes)), 1.0, 1e-12);
+}
+
+TEST(TesselatorTest, CoordinatesOffTheGridAreRejected) {
+    for (double bad : {1e300, -1e16}) {
+        Tesselator::Polygon outer = Rectangle(0, 0, bad, 1);
+        EXPECT_THROW(Tesselator::CreateTriangles(outer, nullptr), core::OverflowError) << bad;
+    }
+    // A corner that is not a number has no direction: thinning drops it and both its neighbours.
+    Tesselator::Polygon outer{{{0, 0}, {1, 0}, {std::nan(""), 0.5}, {1, 1}, {0, 1}}};
+    EXPECT_TRUE(Tesselator::CreateTriangles(outer, nullptr).GetTriangles().empty());
+    EXPECT_EQ(outer.Vertices.size(), 2u);
 }
 
 TEST(TesselatorTest, OverlappingHolesAreSubtractedOnce) {
