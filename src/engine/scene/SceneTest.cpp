@@ -1,0 +1,335 @@
+#include "engine/scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Errors.h"
+#include "engine/Application.h"
+#include "testing/CapturingLogger.h"
+#include "testing/TestClock.h"
+
+namespace qzr::engine {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Writes every lifecycle call as "<object>.<call>" and runs an optional action on Update.
+class Recorder : public Component {
+public:
+    explicit Recorder(Log& log) : _log(log) {}
+    std::function<void()> onUpdate;
+    std::function<void()> onStart;
+
+protected:
+    void Awake() override { Write("Awake"); }
+    void OnEnable() override { Write("OnEnable"); }
+    void Start() override {
+        Write("Start");
+        if (onStart) {
+            onStart();
+        }
+    }
+    void Update() override {
+        Write("Update");
+        if (onUpdate) {
+            onUpdate();
+        }
+    }
+    void LateUpdate() override { Write("LateUpdate"); }
+    void OnDisable() override { Write("OnDisable"); }
+    void OnDestroy() override { Write("OnDestroy"); }
+
+private:
+    void Write(const char* call) { _log.push_back(Name() + "." + call); }
+    Log& _log;
+};
+
+class Other : public Component {};
+
+class SceneTest : public ::testing::Test {
+protected:
+    void Frame() {
+        clock.Advance(0.1);
+        Application::Frame();
+    }
+    Log TakeLog() {
+        Log taken;
+        taken.swap(log);
+        return taken;
+    }
+
+    testing::TestClock clock;
+    Scene scene;
+    Log log;
+};
+
+TEST_F(SceneTest, LifecycleRunsInEngineOrder) {
+    SceneObject* a = SceneObject::Create("A");
+    Recorder* ra = a->AddComponent<Recorder>(log);
+    // Awake and OnEnable run at once on an active object; Start waits for the frame.
+    EXPECT_EQ(TakeLog(), (Log{"A.Awake", "A.OnEnable"}));
+
+    SceneObject* hidden = SceneObject::Create("H");
+    hidden->SetActive(false);
+    hidden->AddComponent<Recorder>(log);
+    SceneObject* off = SceneObject::Create("D");
+    off->SetActive(false);
+    off->AddComponent<Recorder>(log)->SetEnabled(false);
+    off->SetActive(true);
+    // A disabled component still wakes; one on an inactive object waits for activation.
+    EXPECT_EQ(TakeLog(), (Log{"D.Awake"}));
+
+    SceneObject* b = nullptr;
+    ra->onUpdate = [&] {
+        if (b == nullptr) {
+            b = SceneObject::Create("B");
+            b->AddComponent<Recorder>(log);
+        }
+    };
+    Frame();
+    // B, added during A's Update, gets no calls but Awake/OnEnable until the next frame.
+    EXPECT_EQ(TakeLog(), (Log{"A.Start", "A.Update", "B.Awake", "B.OnEnable", "A.LateUpdate"}));
+
+    Frame();
+    EXPECT_EQ(TakeLog(), (Log{"B.Start", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate"}));
+
+    hidden->SetActive(true);
+    EXPECT_EQ(TakeLog(), (Log{"H.Awake", "H.OnEnable"}));
+    a->SetActive(false);
+    EXPECT_EQ(TakeLog(), (Log{"A.OnDisable"}));
+    Frame();
+    // Calls go in the order the components were added, whatever the order of activation.
+    EXPECT_EQ(TakeLog(), (Log{"H.Start", "H.Update", "B.Update", "H.LateUpdate", "B.LateUpdate"}));
+
+    // Destroying during Update: no further calls this frame, teardown at the end of the frame.
+    ra->onUpdate = nullptr;
+    ra->onUpdate = [&] { Destroy(b); };
+    a->SetActive(true);
+    Frame();
+    EXPECT_EQ(TakeLog(), (Log{"A.OnEnable", "A.Update", "H.Update", "A.LateUpdate", "H.LateUpdate",
+                              "B.OnDisable", "B.OnDestroy"}));
+    // Only objects that woke get OnDestroy; a disabled one gets no OnDisable.
+    off->AddComponent<Other>();
+    Destroy(off);
+    Frame();
+    Log last = TakeLog();
+    EXPECT_EQ(last.back(), "D.OnDestroy");
+    EXPECT_EQ(std::count(last.begin(), last.end(), "D.OnDisable"), 0);
+}
+
+TEST_F(SceneTest, DestructionTakesEffectAtTheEndOfTheFrame) {
+    SceneObject* parent = SceneObject::Create("Parent");
+    SceneObject* child = SceneObject::Create("Child", parent);
+    Recorder* childRecorder = child->AddComponent<Recorder>(log);
+    Other* other = parent->AddComponent<Other>();
+    Ref<SceneObject> parentRef(parent);
+    Ref<SceneObject> childRef(child);
+    Ref<Recorder> recorderRef(childRecorder);
+    Ref<Component> asBase = recorderRef;
+    Ref<Other> otherRef(other);
+    const core::OwnerToken token = childRecorder->LifetimeToken();
+
+    // Destroying a component alone leaves its object in place.
+    Destroy(other);
+    EXPECT_TRUE(otherRef);
+    EXPECT_TRUE(other->IsDestroyed());
+    Frame();
+    EXPECT_FALSE(otherRef);
+    EXPECT_EQ(parent->GetComponent<Other>(), nullptr);
+    EXPECT_TRUE(parentRef);
+
+    Destroy(parent);
+    Destroy(parent);  // twice is once
+    // Still readable and findable until the frame ends, and the subtree counts as destroyed.
+    EXPECT_TRUE(childRef);
+    EXPECT_TRUE(child->IsDestroyed());
+    EXPECT_EQ(SceneObject::Find("Parent/Child"), child);
+    EXPECT_EQ(scene.ObjectCount(), 2U);
+    TakeLog();
+    Frame();
+    EXPECT_EQ(TakeLog(), (Log{"Child.OnDisable", "Child.OnDestroy"}));
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(recorderRef);
+    EXPECT_FALSE(asBase);
+    EXPECT_TRUE(recorderRef == nullptr);
+    EXPECT_EQ(recorderRef.Get(), nullptr);
+    EXPECT_TRUE(token.expired());
+    EXPECT_THROW(recorderRef->Enabled(), core::InvalidOperationError);
+    EXPECT_EQ(scene.ObjectCount(), 0U);
+    EXPECT_EQ(scene.RootCount(), 0U);
+    EXPECT_FALSE(Ref<SceneObject>());
+}
+
+TEST_F(SceneTest, DestroyImmediateDuringUpdateSkipsTheVictim) {
+    SceneObject* a = SceneObject::Create("A");
+    SceneObject* b = SceneObject::Create("B");
+    SceneObject* c = SceneObject::Create("C");
+    Recorder* ra = a->AddComponent<Recorder>(log);
+    b->AddComponent<Recorder>(log);
+    Recorder* rc = c->AddComponent<Recorder>(log);
+    Frame();
+    ra->onUpdate = [&] { DestroyImmediate(b); };
+    // A component that destroys its own object: the rest of the frame goes on.
+    rc->onUpdate = [&] { Destroy(c); };
+    TakeLog();
+    Frame();
+    EXPECT_EQ(TakeLog(), (Log{"A.Update", "B.OnDisable", "B.OnDestroy", "C.Update", "A.LateUpdate",
+                              "C.OnDisable", "C.OnDestroy"}));
+    ra->onUpdate = nullptr;
+    Frame();
+    EXPECT_EQ(TakeLog(), (Log{"A.Update", "A.LateUpdate"}));
+}
+
+TEST_F(SceneTest, ErrorsInLifecycleCallsAreLoggedAndTheFrameGoesOn) {
+    testing::ScopedLogCapture capture;
+    SceneObject* a = SceneObject::Create("A");
+    Recorder* ra = a->AddComponent<Recorder>(log);
+    SceneObject::Create("B")->AddComponent<Recorder>(log);
+    ra->onStart = [] { throw std::runtime_error("no model"); };
+    ra->onUpdate = [] { throw std::runtime_error("lost"); };
+    TakeLog();
+    Frame();
+    Frame();
+    EXPECT_EQ(TakeLog(), (Log{"A.Start", "B.Start", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate",
+                              "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate"}));
+    EXPECT_EQ(capture->Count(core::LogLevel::Error, "Start of "), 1);
+    EXPECT_EQ(capture->Count(core::LogLevel::Error, "on \"A\" failed: lost"), 2);
+}
+
+TEST_F(SceneTest, DontDestroyOnLoadTreesSurviveReset) {
+    SceneObject* keep = SceneObject::Create("Keep");
+    SceneObject* kept = SceneObject::Create("Kept", SceneObject::Create("Inner", keep));
+    kept->AddComponent<Recorder>(log);
+    SceneObject* loose = SceneObject::Create("Loose");
+    loose->AddComponent<Recorder>(log);
+    SceneObject* pending = SceneObject::Create("Pending");
+    DontDestroyOnLoad(kept);  // marks its whole tree
+    Ref<SceneObject> looseRef(loose);
+    Ref<SceneObject> keptRef(kept);
+    Destroy(keep);
+    Ref<SceneObject> pendingRef(pending);
+    TakeLog();
+
+    // A destruction already asked for still happens.
+    scene.Reset();
+    EXPECT_FALSE(looseRef);
+    EXPECT_FALSE(keptRef);
+    EXPECT_FALSE(pendingRef);
+    EXPECT_EQ(TakeLog(), (Log{"Kept.OnDisable", "Kept.OnDestroy", "Loose.OnDisable", "Loose.OnDestroy"}));
+
+    SceneObject* service = SceneObject::Create("Service");
+    SceneObject* child = SceneObject::Create("Child", service);
+    DontDestroyOnLoad(service);
+    SceneObject::Create("Level");
+    scene.Reset();
+    ASSERT_EQ(scene.RootCount(), 1U);
+    EXPECT_EQ(scene.GetRoot(0), service);
+    EXPECT_EQ(service->FindChild("Child"), child);
+    scene.Reset();
+    EXPECT_EQ(scene.ObjectCount(), 2U);
+}
+
+TEST_F(SceneTest, FindsObjectsByNameAndPath) {
+    SceneObject* canvas = SceneObject::Create("Canvas");
+    SceneObject* panel = SceneObject::Create("Panel", canvas);
+    SceneObject* button = SceneObject::Create("Button", panel);
+    SceneObject* other = SceneObject::Create("Other");
+    SceneObject* otherPanel = SceneObject::Create("Panel", other);
+    SceneObject* hidden = SceneObject::Create("Hidden", panel);
+    hidden->SetActive(false);
+    SceneObject* deep = SceneObject::Create("Deep", hidden);
+
+    struct Case {
+        std::string_view query;
+        SceneObject* expected;
+    };
+    const Case cases[] = {
+        {"Canvas", canvas},
+        {"Button", button},
+        {"Panel", panel},  // the first in hierarchy order
+        {"Canvas/Panel/Button", button},
+        {"Panel/Button", button},  // the path may start below a root
+        {"/Canvas/Panel", panel},
+        {"/Panel", nullptr},  // a leading slash means a root
+        {"Other/Panel", otherPanel},
+        {"Canvas/Button", nullptr},
+        {"Hidden", nullptr},  // inactive objects are not found
+        {"Panel/Hidden/Deep", nullptr},
+        {"Deep", nullptr},
+        {"", nullptr},
+        {"Canvas/", nullptr},
+        {"Canvas//Panel", nullptr},
+        {"Nothing", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SceneObject::Find(c.query), c.expected) << c.query;
+    }
+    // Relative lookups include inactive objects.
+    EXPECT_EQ(canvas->FindChild("Panel/Hidden/Deep"), deep);
+    EXPECT_EQ(canvas->transform().Find("Panel/Button"), &button->transform());
+    EXPECT_EQ(canvas->FindChild("Button"), nullptr);
+    EXPECT_EQ(canvas->FindChild(""), nullptr);
+}
+
+TEST_F(SceneTest, ComponentLookupsWalkTheTree) {
+    SceneObject* root = SceneObject::Create("Root");
+    SceneObject* a = SceneObject::Create("A", root);
+    SceneObject* b = SceneObject::Create("B", a);
+    SceneObject* c = SceneObject::Create("C", root);
+    Recorder* onB = b->AddComponent<Recorder>(log);
+    Recorder* onC = c->AddComponent<Recorder>(log);
+    Other* onRoot = root->AddComponent<Other>();
+
+    EXPECT_EQ(root->GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>(), onB);  // depth first
+    EXPECT_EQ(root->GetComponentsInChildren<Recorder>(), (std::vector<Recorder*>{onB, onC}));
+    EXPECT_EQ(root->GetComponentsInChildren<Component>().size(), 3U);
+    EXPECT_EQ(onB->GetComponentInParent<Other>(), onRoot);
+    EXPECT_EQ(onB->GetComponent<Recorder>(), onB);
+    a->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>(), onC);
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>(true), onB);
+    EXPECT_EQ(scene.FindObjectsOfType<Recorder>(), (std::vector<Recorder*>{onC}));
+    EXPECT_EQ(scene.FindObjectOfType<Other>(), onRoot);
+}
+
+TEST_F(SceneTest, ReparentingKeepsTheTreeSound) {
+    SceneObject* a = SceneObject::Create("A");
+    SceneObject* b = SceneObject::Create("B", a);
+    SceneObject* c = SceneObject::Create("C", b);
+    SceneObject* off = SceneObject::Create("Off");
+    off->SetActive(false);
+    Recorder* rc = c->AddComponent<Recorder>(log);
+
+    EXPECT_THROW(a->SetParent(c), core::InvalidOperationError);
+    EXPECT_THROW(a->SetParent(a), core::InvalidOperationError);
+    EXPECT_EQ(a->Parent(), nullptr);
+
+    TakeLog();
+    b->SetParent(off);
+    EXPECT_FALSE(c->ActiveInHierarchy());
+    EXPECT_TRUE(c->ActiveSelf());
+    EXPECT_EQ(TakeLog(), (Log{"C.OnDisable"}));
+    b->SetParent(nullptr);
+    EXPECT_TRUE(rc->IsActiveAndEnabled());
+    EXPECT_EQ(TakeLog(), (Log{"C.OnEnable"}));
+    EXPECT_EQ(scene.RootObjects(), (std::vector<SceneObject*>{a, off, b}));
+
+    b->SetSiblingIndex(0);
+    EXPECT_EQ(scene.RootObjects(), (std::vector<SceneObject*>{b, a, off}));
+    a->SetAsLastSibling();
+    EXPECT_EQ(scene.RootObjects(), (std::vector<SceneObject*>{b, off, a}));
+    EXPECT_EQ(a->GetSiblingIndex(), 2U);
+    EXPECT_THROW(a->GetChild(0), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(a->SetLayer(32), core::ArgumentOutOfRangeError);
+}
+
+}  // namespace
+}  // namespace qzr::engine
