@@ -1,6 +1,6 @@
 #include "core/Extensions.h"
 
-#include <regex>
+#include <algorithm>
 
 #include "core/Errors.h"
 #include "core/IDebugLogger.h"
@@ -68,9 +68,57 @@ Generator<std::string> GetTextLines(std::unique_ptr<std::istream> stream) {
     }
 }
 
+namespace {
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+// Consumes `count` digits at the front of the text.
+bool TakeDigits(std::string_view& text, std::size_t count) {
+    if (text.size() < count) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!IsDigit(text[i])) {
+            return false;
+        }
+    }
+    text.remove_prefix(count);
+    return true;
+}
+// ":" and two digits of 00..59.
+bool TakeSexagesimal(std::string_view& text) {
+    if (text.size() < 3 || text[0] != ':' || text[1] < '0' || text[1] > '5') {
+        return false;
+    }
+    text.remove_prefix(2);
+    return TakeDigits(text, 1);
+}
+}  // namespace
+
 bool IsTimeSpanFormat(std::string_view text) {
-    static const std::regex pattern(R"(^(\d{1,2}|\d\.\d{2}):[0-5]\d:[0-5]\d(\.\d+)?$)");
-    return std::regex_match(text.begin(), text.end(), pattern);
+    // Hours of one or two digits, or a day digit, "." and two hour digits. Digits are ASCII only,
+    // whatever the process locale says.
+    if (text.size() >= 2 && IsDigit(text[0]) && text[1] == '.') {
+        text.remove_prefix(2);
+        if (!TakeDigits(text, 2)) {
+            return false;
+        }
+    } else if (!TakeDigits(text, 1)) {
+        return false;
+    } else if (!text.empty() && IsDigit(text[0])) {
+        text.remove_prefix(1);
+    }
+    if (!TakeSexagesimal(text) || !TakeSexagesimal(text)) {
+        return false;
+    }
+    if (text.empty()) {
+        return true;
+    }
+    if (text[0] != '.' || text.size() < 2) {
+        return false;
+    }
+    text.remove_prefix(1);
+    return std::all_of(text.begin(), text.end(), IsDigit);
 }
 
 TimeSpan ToTimeSpan(double seconds) {

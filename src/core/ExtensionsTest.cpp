@@ -98,11 +98,11 @@ TEST(ExtensionsTest, TextLinesSkipBlankLinesAndHonourTheByteOrderMark) {
 
 TEST(ExtensionsTest, TimeSpanFormat) {
     const std::pair<const char*, bool> cases[] = {
-        {"1:02:03", true},    {"12:02:03", true},     {"1.12:02:03", true},
-        {"01:02:03.5", true}, {"01:02:03.125", true}, {"123:02:03", false},
-        {"1:60:03", false},   {"1:02:60", false},     {"1:2:03", false},
-        {"01:02:03.", false}, {" 01:02:03", false},   {"1.2:02:03", false},
-        {"", false},
+        {"1:02:03", true},      {"12:02:03", true},     {"1.12:02:03", true},
+        {"01:02:03.5", true},   {"01:02:03.125", true}, {"123:02:03", false},
+        {"1.12:02:03x", false}, {"1.12:02", false},     {"1:60:03", false},
+        {"1:02:60", false},     {"1:2:03", false},      {"01:02:03.", false},
+        {" 01:02:03", false},   {"1.2:02:03", false},   {"", false},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(X::IsTimeSpanFormat(text), expected) << text;

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
-#include <sstream>
+#include <string>
+#include <string_view>
 
 #include "core/ConfigKey.h"
 #include "core/Format.h"
@@ -25,9 +27,13 @@ std::int64_t MemInfoBytes(std::string_view field) {
     std::string line;
     while (std::getline(in, line)) {
         if (line.rfind(field, 0) == 0 && line.size() > field.size() && line[field.size()] == ':') {
-            std::istringstream values(line.substr(field.size() + 1));
+            std::string_view values(line);
+            values.remove_prefix(field.size() + 1);
+            while (!values.empty() && values.front() == ' ') {
+                values.remove_prefix(1);
+            }
             std::int64_t kilobytes = 0;
-            values >> kilobytes;
+            std::from_chars(values.data(), values.data() + values.size(), kilobytes);
             return kilobytes * 1024;
         }
     }
@@ -61,9 +67,13 @@ std::int64_t ProcessMemoryInfo::UnusedHeap() const {
 
 std::int64_t ProcessMemoryInfo::TotalMemoryUsage() const {
     std::ifstream in("/proc/self/statm");
-    std::int64_t size = 0;
+    std::string line;
+    std::getline(in, line);
+    // "size resident shared ...", in pages.
     std::int64_t resident = 0;
-    in >> size >> resident;
+    if (const auto blank = line.find(' '); blank != std::string::npos) {
+        std::from_chars(line.data() + blank + 1, line.data() + line.size(), resident);
+    }
     const std::int64_t rss = resident * static_cast<std::int64_t>(sysconf(_SC_PAGESIZE));
     return rss + UnusedHeap();
 }
