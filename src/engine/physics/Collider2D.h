@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/physics/RaycastHit.h"
+#include "engine/scene/Component.h"
+#include "math/types/Vector2.h"
+
+namespace qzr::engine {
+
+// A flat outline in the object's local x-y plane, placed by its transform and seen in the world x-y plane
+// (z dropped), as the 2D views and their pointer picking work. Only colliders that are enabled on an active
+// object take part in queries.
+class Collider2D : public Component {
+public:
+    math::types::Vector2 offset;
+
+    // The outline's corners in the world x-y plane, in order; fewer than three make a shape nothing hits.
+    std::vector<math::types::Vector2> WorldOutline() const;
+    // Points on the edge are inside.
+    bool OverlapPoint(const math::types::Vector2& point) const;
+    // Where a ray in the x-y plane meets the outline. A ray that starts inside hits at once: distance 0, at
+    // its origin, with the normal against the ray.
+    RaycastHit2D Raycast(const math::types::Vector2& origin, const math::types::Vector2& direction,
+                         float distance) const;
+
+protected:
+    // The corners in local space, offset not yet applied.
+    virtual std::vector<math::types::Vector2> LocalOutline() const = 0;
+
+    void OnEnable() final;
+    void OnDisable() final;
+};
+
+}  // namespace qzr::engine

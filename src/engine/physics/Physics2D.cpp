@@ -1,0 +1,75 @@
+#include "engine/physics/Physics2D.h"
+
+#include <algorithm>
+
+#include "engine/physics/Collider2D.h"
+#include "engine/scene/SceneObject.h"
+
+namespace qzr::engine {
+
+using math::types::Vector2;
+
+namespace {
+
+std::vector<Collider2D*>& Colliders() {
+    static std::vector<Collider2D*> colliders;
+    return colliders;
+}
+
+bool InMask(const Collider2D& c, int layerMask) {
+    return ((static_cast<unsigned>(layerMask) >> c.sceneObject().Layer()) & 1U) != 0;
+}
+
+}  // namespace
+
+void Physics2D::Add(Collider2D* collider) {
+    auto& all = Colliders();
+    if (std::find(all.begin(), all.end(), collider) == all.end()) {
+        all.push_back(collider);
+    }
+}
+
+void Physics2D::Remove(Collider2D* collider) {
+    std::erase(Colliders(), collider);
+}
+
+std::vector<Collider2D*> Physics2D::OverlapPointAll(const Vector2& point, int layerMask) {
+    std::vector<Collider2D*> found;
+    for (Collider2D* c : Colliders()) {
+        if (InMask(*c, layerMask) && c->OverlapPoint(point)) {
+            found.push_back(c);
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Collider2D* a, const Collider2D* b) {
+        return a->transform().Position().z < b->transform().Position().z;
+    });
+    return found;
+}
+
+Collider2D* Physics2D::OverlapPoint(const Vector2& point, int layerMask) {
+    const std::vector<Collider2D*> found = OverlapPointAll(point, layerMask);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::vector<RaycastHit2D> Physics2D::RaycastAll(const Vector2& origin, const Vector2& direction,
+                                                float distance, int layerMask) {
+    std::vector<RaycastHit2D> hits;
+    for (Collider2D* c : Colliders()) {
+        if (InMask(*c, layerMask)) {
+            if (RaycastHit2D hit = c->Raycast(origin, direction, distance)) {
+                hits.push_back(hit);
+            }
+        }
+    }
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.distance < b.distance; });
+    return hits;
+}
+
+RaycastHit2D Physics2D::Raycast(const Vector2& origin, const Vector2& direction, float distance,
+                                int layerMask) {
+    const std::vector<RaycastHit2D> hits = RaycastAll(origin, direction, distance, layerMask);
+    return hits.empty() ? RaycastHit2D{} : hits.front();
+}
+
+}  // namespace qzr::engine

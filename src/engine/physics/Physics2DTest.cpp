@@ -1,0 +1,97 @@
+#include "engine/physics/Physics2D.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/PolygonCollider2D.h"
+#include "engine/scene/Scene.h"
+
+namespace qzr::engine {
+namespace {
+
+using math::types::Vector2;
+using math::types::Vector3;
+
+TEST(Physics2DTest, PointsInBoxesAndPolygons) {
+    Scene scene;
+    SceneObject* boxObject = SceneObject::Create("Box");
+    boxObject->AddComponent<BoxCollider2D>()->size = {2, 2};
+    SceneObject* diamondObject = SceneObject::Create("Diamond");
+    diamondObject->transform().SetPosition({10, 0, 0});
+    diamondObject->transform().SetEulerAngles({0, 0, 45});
+    diamondObject->AddComponent<BoxCollider2D>()->size = {2, 2};
+    // An L: the notch at the upper right is outside.
+    SceneObject* ellObject = SceneObject::Create("Ell");
+    ellObject->transform().SetPosition({20, 0, 0});
+    ellObject->transform().SetLocalScale({2, 2, 1});
+    auto* ell = ellObject->AddComponent<PolygonCollider2D>();
+    ell->points = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+    ell->offset = {-1, -1};
+
+    struct Case {
+        Vector2 point;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{0.5F, 0.5F}, "Box"},    {{1, 1}, "Box"},          // the corner counts
+        {{1.5F, 0}, nullptr},     {{11.2F, 0}, "Diamond"},  // the turned box reaches out to sqrt(2) on x
+        {{10.9F, 0.9F}, nullptr}, {{19, -1}, "Ell"},        // scaled: spans 18 to 22
+        {{21.5F, 1.5F}, nullptr}, {{19, 1.5F}, "Ell"},     {{21.5F, -1.5F}, "Ell"},
+    };
+    for (const Case& c : cases) {
+        Collider2D* hit = Physics2D::OverlapPoint(c.point);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(hit, nullptr) << c.point.ToString();
+        } else {
+            ASSERT_NE(hit, nullptr) << c.point.ToString();
+            EXPECT_EQ(hit->Name(), c.expected) << c.point.ToString();
+        }
+    }
+    // Fewer than three points make nothing that can be hit.
+    ell->points.resize(2);
+    EXPECT_EQ(Physics2D::OverlapPoint({19, -1}), nullptr);
+}
+
+TEST(Physics2DTest, OrderMasksAndRays) {
+    Scene scene;
+    auto makeBox = [](const char* name, float z) {
+        SceneObject* o = SceneObject::Create(name);
+        o->transform().SetPosition({0, 0, z});
+        o->AddComponent<BoxCollider2D>()->size = {2, 2};
+        return o;
+    };
+    SceneObject* back = makeBox("Back", 0);
+    SceneObject* front = makeBox("Front", -1);
+    SceneObject* hidden = makeBox("Hidden", -2);
+    hidden->SetLayer(Physics::kIgnoreRaycastLayer);
+
+    const auto all = Physics2D::OverlapPointAll({0, 0});
+    ASSERT_EQ(all.size(), 2U);
+    EXPECT_EQ(&all[0]->sceneObject(), front);
+    EXPECT_EQ(&all[1]->sceneObject(), back);
+    EXPECT_EQ(&Physics2D::OverlapPoint({0, 0}, 1 << Physics::kIgnoreRaycastLayer)->sceneObject(), hidden);
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}, 1 << 3), nullptr);
+
+    RaycastHit2D hit = Physics2D::Raycast({-5, 0.5F}, {2, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit.distance, 4.0F, 1e-5F);
+    EXPECT_TRUE(hit.point == Vector2(-1, 0.5F));
+    EXPECT_TRUE(hit.normal == Vector2(-1, 0));
+    EXPECT_FALSE(Physics2D::Raycast({-5, 0.5F}, {1, 0}, 3.0F));
+    EXPECT_FALSE(Physics2D::Raycast({-5, 3}, {1, 0}));
+    EXPECT_FALSE(Physics2D::Raycast({-5, 0}, {0, 0}));
+
+    // A ray that starts inside a collider hits it at once.
+    hit = Physics2D::Raycast({0.5F, 0}, {0, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.distance, 0.0F);
+    EXPECT_TRUE(hit.normal == Vector2(0, -1));
+
+    EXPECT_EQ(Physics2D::RaycastAll({-5, 0}, {1, 0}).size(), 2U);
+    back->SetActive(false);
+    front->GetComponent<BoxCollider2D>()->SetEnabled(false);
+    EXPECT_TRUE(Physics2D::RaycastAll({-5, 0}, {1, 0}).empty());
+}
+
+}  // namespace
+}  // namespace qzr::engine
