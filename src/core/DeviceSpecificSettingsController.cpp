@@ -26,6 +26,20 @@ State& GetState() {
     return state;
 }
 
+// A new UIScale setting changes the factor in force; the subscription lives as long as the program.
+void WatchScaleSetting() {
+    static const bool subscribed = [] {
+        GuiStateHandler::OnGuiStateChanged().Subscribe(
+            [](GuiStateHandler&, const GuiStateChangedEventArgs& e) {
+                if (e.Key == ConfigKey::UIScale) {
+                    DeviceSpecificSettingsController::RefreshUIScaling();
+                }
+            });
+        return true;
+    }();
+    (void)subscribed;
+}
+
 double ComputeDiagonal(const IDeviceDisplayInfo& info) {
     const double w = info.ScreenWidth();
     const double h = info.ScreenHeight();
@@ -118,6 +132,7 @@ float ComputeScalingFactor() {
 }  // namespace
 
 float DeviceSpecificSettingsController::GetUIScalingFactor() {
+    WatchScaleSetting();
     const float factor = ComputeScalingFactor();
     GetState().seenScale = factor;
     return factor;

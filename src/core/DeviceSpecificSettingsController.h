@@ -37,8 +37,8 @@ public:
 
     // Called by the window layer when the resolution changed: the diagonal is computed anew.
     static void NotifyResolutionChanged();
-    // Called when something the scale depends on changed (the UIScale setting): raises
-    // OnUIScalingChanged when the factor in force differs from the last one announced.
+    // Raises OnUIScalingChanged when the factor in force differs from the one last read or announced.
+    // Changes of the UIScale setting call it by themselves.
     static void RefreshUIScaling();
 
     // Raised with the new factor when the user-interface scale changes.

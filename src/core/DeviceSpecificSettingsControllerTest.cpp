@@ -93,7 +93,6 @@ TEST_F(DeviceSpecificSettingsControllerTest, ForcedAndConfiguredScalesWinAndChan
     {
         GuiStateHandler store;
         store.Set(ConfigKey::UIScale, 1.25F);
-        C::RefreshUIScaling();
         EXPECT_FLOAT_EQ(C::GetUIScalingFactor(), 1.25F);
         C::SetForcedUIScalingFactor(0.8F);
         EXPECT_FLOAT_EQ(C::GetUIScalingFactor(), 0.8F);
