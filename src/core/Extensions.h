@@ -32,10 +32,10 @@ void ForEach(Sequence&& sequence, Action&& action) {
 namespace detail {
 template <typename T>
 bool IsNull(const T& value) {
-    if constexpr (requires { value == nullptr; }) {
+    if constexpr (requires { value.has_value(); }) {
+        return !value.has_value() || IsNull(*value);
+    } else if constexpr (requires { value == nullptr; }) {
         return value == nullptr;
-    } else if constexpr (requires { value.has_value(); }) {
-        return !value.has_value();
     } else {
         return false;
     }

@@ -39,6 +39,13 @@ TEST(ExtensionsTest, SequenceHelpers) {
         notNull.push_back(*item);
     }
     EXPECT_EQ(notNull, (std::vector<int>{1, 3}));
+    const std::vector<std::optional<const int*>> optionals{std::nullopt, nullptr, &notNull[0]};
+    int count = 0;
+    for (const auto& item : X::WhereNotNull(optionals)) {
+        EXPECT_EQ(**item, 1);
+        ++count;
+    }
+    EXPECT_EQ(count, 1);
 
     std::vector<int> list;
     X::EnsureCapacity(list, 40);
