@@ -1,0 +1,600 @@
+#include "engine/gl/GlGraphicsDevice.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/Errors.h"
+
+namespace qzr::engine::gl {
+
+namespace {
+
+using engine::GpuHandle;
+
+std::string WithVersion(const std::string& source) {
+    if (source.rfind("#version", 0) == 0) {
+        return source;
+    }
+    return "#version 450 core\n" + source;
+}
+
+GLuint Compile(GLenum stage, const std::string& source, const std::string& programName) {
+    const GLuint shader = glCreateShader(stage);
+    const std::string text = WithVersion(source);
+    const char* data = text.c_str();
+    glShaderSource(shader, 1, &data, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        glDeleteShader(shader);
+        throw core::ArgumentError("Shader '" + programName + "' does not compile: " + log);
+    }
+    return shader;
+}
+
+GLenum Topology(engine::MeshTopology topology) {
+    switch (topology) {
+        case engine::MeshTopology::Triangles:
+            return GL_TRIANGLES;
+        case engine::MeshTopology::Lines:
+            return GL_LINES;
+        case engine::MeshTopology::LineStrip:
+            return GL_LINE_STRIP;
+        case engine::MeshTopology::Points:
+            return GL_POINTS;
+        case engine::MeshTopology::Quads:
+            break;
+    }
+    throw core::NotSupportedError("Quads cannot be drawn on this device.");
+}
+
+GLenum DepthFunction(engine::CompareFunction function) {
+    switch (function) {
+        case engine::CompareFunction::Always:
+            return GL_ALWAYS;
+        case engine::CompareFunction::Less:
+            return GL_LESS;
+        case engine::CompareFunction::LessEqual:
+            return GL_LEQUAL;
+        case engine::CompareFunction::Equal:
+            return GL_EQUAL;
+        case engine::CompareFunction::GreaterEqual:
+            return GL_GEQUAL;
+        case engine::CompareFunction::Greater:
+            return GL_GREATER;
+        case engine::CompareFunction::Never:
+            return GL_NEVER;
+    }
+    return GL_LEQUAL;
+}
+
+struct AttributeFormat {
+    GLenum type;
+    bool normalized;
+    bool integer;
+};
+
+AttributeFormat Format(engine::VertexAttributeFormat format) {
+    using F = engine::VertexAttributeFormat;
+    switch (format) {
+        case F::Float32:
+            return {GL_FLOAT, false, false};
+        case F::UNorm8:
+            return {GL_UNSIGNED_BYTE, true, false};
+        case F::SNorm8:
+            return {GL_BYTE, true, false};
+        case F::UNorm16:
+            return {GL_UNSIGNED_SHORT, true, false};
+        case F::SNorm16:
+            return {GL_SHORT, true, false};
+        case F::UInt8:
+            return {GL_UNSIGNED_BYTE, false, true};
+        case F::SInt8:
+            return {GL_BYTE, false, true};
+        case F::UInt16:
+            return {GL_UNSIGNED_SHORT, false, true};
+        case F::SInt16:
+            return {GL_SHORT, false, true};
+        case F::UInt32:
+            return {GL_UNSIGNED_INT, false, true};
+        case F::SInt32:
+            return {GL_INT, false, true};
+    }
+    throw core::ArgumentOutOfRangeError("format");
+}
+
+bool IsIntegerUniform(GLenum type) {
+    switch (type) {
+        case GL_INT:
+        case GL_UNSIGNED_INT:
+        case GL_BOOL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsSampler(GLenum type) {
+    switch (type) {
+        case GL_SAMPLER_2D:
+        case GL_SAMPLER_2D_MULTISAMPLE:
+        case GL_SAMPLER_CUBE:
+        case GL_SAMPLER_3D:
+        case GL_SAMPLER_2D_SHADOW:
+        case GL_SAMPLER_2D_ARRAY:
+            return true;
+        default:
+            return false;
+    }
+}
+
+GLint Integer(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+}  // namespace
+
+std::shared_ptr<GlGraphicsDevice> GlGraphicsDevice::Create() {
+    if (epoxy_gl_version() < 45) {
+        throw core::NotSupportedError("OpenGL 4.5 is required, the context offers " +
+                                      std::to_string(epoxy_gl_version() / 10) + "." +
+                                      std::to_string(epoxy_gl_version() % 10) + ".");
+    }
+    std::shared_ptr<GlGraphicsDevice> device(new GlGraphicsDevice());
+    auto& caps = device->_capabilities;
+    auto text = [](GLenum name) {
+        const auto* value = reinterpret_cast<const char*>(glGetString(name));
+        return std::string(value == nullptr ? "" : value);
+    };
+    caps.graphicsDeviceName = text(GL_RENDERER);
+    caps.graphicsDeviceVendor = text(GL_VENDOR);
+    caps.graphicsDeviceVersion = "OpenGL " + text(GL_VERSION);
+    caps.supportsComputeShaders = true;
+    caps.supportsInstancing = true;
+    caps.supportsIndirectDraw = true;
+    caps.supportsGeometryShaders = true;
+    caps.maxComputeBufferInputsCompute = Integer(GL_MAX_COMPUTE_SHADER_STORAGE_BLOCKS);
+    caps.maxComputeBufferInputsVertex = Integer(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS);
+    caps.maxComputeBufferInputsFragment = Integer(GL_MAX_FRAGMENT_SHADER_STORAGE_BLOCKS);
+    caps.maxTextureSize = Integer(GL_MAX_TEXTURE_SIZE);
+    caps.maxSamples = std::max(1, std::min({Integer(GL_MAX_SAMPLES), Integer(GL_MAX_COLOR_TEXTURE_SAMPLES),
+                                            Integer(GL_MAX_DEPTH_TEXTURE_SAMPLES)}));
+    for (GLuint i = 0; i < 3; ++i) {
+        GLint size = 0;
+        glGetIntegeri_v(GL_MAX_COMPUTE_WORK_GROUP_SIZE, i, &size);
+        caps.maxComputeWorkGroupSize[i] = size;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    return device;
+}
+
+GlGraphicsDevice::~GlGraphicsDevice() = default;
+
+GpuHandle GlGraphicsDevice::CreateProgram(const engine::ProgramSource& source) {
+    std::vector<GLuint> shaders;
+    auto cleanup = [&shaders] {
+        for (GLuint shader : shaders) {
+            glDeleteShader(shader);
+        }
+    };
+    try {
+        if (!source.compute.empty()) {
+            shaders.push_back(Compile(GL_COMPUTE_SHADER, source.compute, source.name));
+        } else {
+            shaders.push_back(Compile(GL_VERTEX_SHADER, source.vertex, source.name));
+            if (!source.geometry.empty()) {
+                shaders.push_back(Compile(GL_GEOMETRY_SHADER, source.geometry, source.name));
+            }
+            shaders.push_back(Compile(GL_FRAGMENT_SHADER, source.fragment, source.name));
+        }
+    } catch (...) {
+        cleanup();
+        throw;
+    }
+    const GLuint program = glCreateProgram();
+    for (GLuint shader : shaders) {
+        glAttachShader(program, shader);
+    }
+    glLinkProgram(program);
+    cleanup();
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program, length, nullptr, log.data());
+        glDeleteProgram(program);
+        throw core::ArgumentError("Shader '" + source.name + "' does not link: " + log);
+    }
+
+    // Samplers and storage blocks get fixed units and binding points once, so binding a value later is a
+    // single bind call.
+    Program info;
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    GLint textureUnit = 0;
+    for (GLint i = 0; i < count; ++i) {
+        char name[256];
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(i), sizeof(name), &length, &size, &type, name);
+        std::string uniformName(name, static_cast<std::size_t>(length));
+        const GLint location = glGetUniformLocation(program, uniformName.c_str());
+        if (location < 0) {
+            continue;
+        }
+        if (auto bracket = uniformName.find('['); bracket != std::string::npos) {
+            uniformName.resize(bracket);
+        }
+        Uniform uniform{location, type, size};
+        if (IsSampler(type)) {
+            uniform.size = textureUnit;
+            glProgramUniform1i(program, location, textureUnit++);
+        }
+        info.uniforms[uniformName] = uniform;
+    }
+    GLint blocks = 0;
+    glGetProgramInterfaceiv(program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &blocks);
+    for (GLint i = 0; i < blocks; ++i) {
+        char name[256];
+        GLsizei length = 0;
+        glGetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), sizeof(name),
+                                 &length, name);
+        glShaderStorageBlockBinding(program, static_cast<GLuint>(i), static_cast<GLuint>(i));
+        info.blocks[std::string(name, static_cast<std::size_t>(length))] = static_cast<std::uint32_t>(i);
+    }
+    _programs[program] = std::move(info);
+    return program;
+}
+
+void GlGraphicsDevice::DestroyProgram(GpuHandle program) {
+    _programs.erase(program);
+    if (_program == program) {
+        _program = 0;
+    }
+    glDeleteProgram(program);
+}
+
+std::array<std::int32_t, 3> GlGraphicsDevice::ComputeWorkGroupSize(GpuHandle program) {
+    GLint size[3] = {0, 0, 0};
+    glGetProgramiv(program, GL_COMPUTE_WORK_GROUP_SIZE, size);
+    return {size[0], size[1], size[2]};
+}
+
+void GlGraphicsDevice::UseProgram(GpuHandle program) {
+    _program = program;
+    glUseProgram(program);
+}
+
+void GlGraphicsDevice::BindValue(std::string_view name, const engine::ShaderValue& value) {
+    const auto found = _programs.find(_program);
+    if (found == _programs.end()) {
+        return;
+    }
+    const Program& program = found->second;
+    const std::string key(name);
+    if (const auto* buffer = std::get_if<engine::BufferBinding>(&value)) {
+        if (auto block = program.blocks.find(key); block != program.blocks.end()) {
+            glBindBufferBase(GL_SHADER_STORAGE_BUFFER, block->second, buffer->buffer);
+        }
+        return;
+    }
+    const auto uniformFound = program.uniforms.find(key);
+    if (uniformFound == program.uniforms.end()) {
+        return;
+    }
+    const Uniform& u = uniformFound->second;
+    const GLuint p = _program;
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::int32_t>) {
+                if (IsIntegerUniform(u.type)) {
+                    glProgramUniform1i(p, u.location, v);
+                } else if (u.type == GL_FLOAT) {
+                    glProgramUniform1f(p, u.location, static_cast<float>(v));
+                }
+            } else if constexpr (std::is_same_v<T, float>) {
+                if (u.type == GL_FLOAT) {
+                    glProgramUniform1f(p, u.location, v);
+                } else if (IsIntegerUniform(u.type)) {
+                    glProgramUniform1i(p, u.location, static_cast<GLint>(v));
+                }
+            } else if constexpr (std::is_same_v<T, math::types::Vector4>) {
+                switch (u.type) {
+                    case GL_FLOAT_VEC4:
+                        glProgramUniform4f(p, u.location, v.x, v.y, v.z, v.w);
+                        break;
+                    case GL_FLOAT_VEC3:
+                        glProgramUniform3f(p, u.location, v.x, v.y, v.z);
+                        break;
+                    case GL_FLOAT_VEC2:
+                        glProgramUniform2f(p, u.location, v.x, v.y);
+                        break;
+                    case GL_FLOAT:
+                        glProgramUniform1f(p, u.location, v.x);
+                        break;
+                    case GL_INT_VEC4:
+                        glProgramUniform4i(p, u.location, static_cast<GLint>(v.x), static_cast<GLint>(v.y),
+                                           static_cast<GLint>(v.z), static_cast<GLint>(v.w));
+                        break;
+                    default:
+                        break;
+                }
+            } else if constexpr (std::is_same_v<T, math::types::Matrix4x4>) {
+                if (u.type == GL_FLOAT_MAT4) {
+                    glProgramUniformMatrix4fv(p, u.location, 1, GL_FALSE, &v.m00);
+                }
+            } else if constexpr (std::is_same_v<T, std::vector<float>>) {
+                if (u.type == GL_FLOAT && !v.empty()) {
+                    glProgramUniform1fv(p, u.location,
+                                        std::min<GLsizei>(u.size, static_cast<GLsizei>(v.size())), v.data());
+                }
+            } else if constexpr (std::is_same_v<T, std::vector<math::types::Vector4>>) {
+                if (u.type == GL_FLOAT_VEC4 && !v.empty()) {
+                    glProgramUniform4fv(p, u.location,
+                                        std::min<GLsizei>(u.size, static_cast<GLsizei>(v.size())),
+                                        &v.front().x);
+                }
+            } else if constexpr (std::is_same_v<T, std::vector<math::types::Matrix4x4>>) {
+                if (u.type == GL_FLOAT_MAT4 && !v.empty()) {
+                    glProgramUniformMatrix4fv(p, u.location,
+                                              std::min<GLsizei>(u.size, static_cast<GLsizei>(v.size())),
+                                              GL_FALSE, &v.front().m00);
+                }
+            } else if constexpr (std::is_same_v<T, engine::TextureBinding>) {
+                if (IsSampler(u.type)) {
+                    glBindTextureUnit(static_cast<GLuint>(u.size), v.texture);
+                }
+            }
+        },
+        value);
+}
+
+void GlGraphicsDevice::SetRenderState(const engine::RenderState& state) {
+    if (state.cull == engine::CullMode::Off) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(state.cull == engine::CullMode::Front ? GL_FRONT : GL_BACK);
+    }
+    if (state.blend) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
+    glDepthFunc(DepthFunction(state.depthTest));
+}
+
+GpuHandle GlGraphicsDevice::CreateBuffer(std::size_t bytes, engine::BufferKind kind) {
+    GLuint buffer = 0;
+    glCreateBuffers(1, &buffer);
+    glNamedBufferStorage(buffer, static_cast<GLsizeiptr>(std::max<std::size_t>(bytes, 4)), nullptr,
+                         GL_DYNAMIC_STORAGE_BIT);
+    return buffer;
+}
+
+void GlGraphicsDevice::WriteBuffer(GpuHandle buffer, std::size_t offset, const void* data,
+                                   std::size_t bytes) {
+    if (bytes > 0) {
+        glNamedBufferSubData(buffer, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+    }
+}
+
+void GlGraphicsDevice::ReadBuffer(GpuHandle buffer, std::size_t offset, void* data, std::size_t bytes) {
+    if (bytes > 0) {
+        glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
+        glGetNamedBufferSubData(buffer, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+    }
+}
+
+void GlGraphicsDevice::DestroyBuffer(GpuHandle buffer) {
+    glDeleteBuffers(1, &buffer);
+}
+
+GpuHandle GlGraphicsDevice::CreateVertexBinding(GpuHandle vertexBuffer,
+                                                const std::vector<engine::VertexAttributeDescriptor>& layout,
+                                                GpuHandle indexBuffer) {
+    const auto info = engine::DescribeLayout(layout);
+    GLuint vao = 0;
+    glCreateVertexArrays(1, &vao);
+    if (vertexBuffer != 0 && info.stride > 0) {
+        glVertexArrayVertexBuffer(vao, 0, vertexBuffer, 0, static_cast<GLsizei>(info.stride));
+    }
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        const auto location = static_cast<GLuint>(layout[i].attribute);
+        const AttributeFormat format = Format(layout[i].format);
+        glEnableVertexArrayAttrib(vao, location);
+        if (format.integer) {
+            glVertexArrayAttribIFormat(vao, location, layout[i].dimension, format.type,
+                                       static_cast<GLuint>(info.offsets[i]));
+        } else {
+            glVertexArrayAttribFormat(vao, location, layout[i].dimension, format.type,
+                                      format.normalized ? GL_TRUE : GL_FALSE,
+                                      static_cast<GLuint>(info.offsets[i]));
+        }
+        glVertexArrayAttribBinding(vao, location, 0);
+    }
+    if (indexBuffer != 0) {
+        glVertexArrayElementBuffer(vao, indexBuffer);
+    }
+    return vao;
+}
+
+void GlGraphicsDevice::DestroyVertexBinding(GpuHandle binding) {
+    glDeleteVertexArrays(1, &binding);
+}
+
+GpuHandle GlGraphicsDevice::CreateTexture(const engine::TextureDescription& d) {
+    const GLenum format = d.format == engine::TextureFormat::Depth32 ? GL_DEPTH_COMPONENT32F : GL_RGBA8;
+    GLuint texture = 0;
+    if (d.samples > 1) {
+        glCreateTextures(GL_TEXTURE_2D_MULTISAMPLE, 1, &texture);
+        glTextureStorage2DMultisample(texture, d.samples, format, d.width, d.height, GL_TRUE);
+        _multisampledTextures[texture] = true;
+        return texture;
+    }
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, std::max(1, d.mipCount), format, d.width, d.height);
+    SetSampler(texture, d.filter, d.wrap);
+    if (d.mipCount <= 1) {
+        glTextureParameteri(texture, GL_TEXTURE_MAX_LEVEL, 0);
+    }
+    return texture;
+}
+
+void GlGraphicsDevice::WriteTexture(GpuHandle texture, std::int32_t level, const engine::IntRect& rect,
+                                    const std::uint8_t* rgba) {
+    glTextureSubImage2D(texture, level, rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        rgba);
+}
+
+void GlGraphicsDevice::GenerateMipmaps(GpuHandle texture) {
+    glGenerateTextureMipmap(texture);
+}
+
+void GlGraphicsDevice::SetSampler(GpuHandle texture, engine::FilterMode filter,
+                                  engine::TextureWrapMode wrap) {
+    if (_multisampledTextures.count(texture) != 0) {
+        return;
+    }
+    const GLint minFilter = filter == engine::FilterMode::Point      ? GL_NEAREST_MIPMAP_NEAREST
+                            : filter == engine::FilterMode::Bilinear ? GL_LINEAR_MIPMAP_NEAREST
+                                                                     : GL_LINEAR_MIPMAP_LINEAR;
+    glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER,
+                        filter == engine::FilterMode::Point ? GL_NEAREST : GL_LINEAR);
+    const GLint mode = wrap == engine::TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTextureParameteri(texture, GL_TEXTURE_WRAP_S, mode);
+    glTextureParameteri(texture, GL_TEXTURE_WRAP_T, mode);
+}
+
+void GlGraphicsDevice::DestroyTexture(GpuHandle texture) {
+    _multisampledTextures.erase(texture);
+    glDeleteTextures(1, &texture);
+}
+
+GpuHandle GlGraphicsDevice::CreateFramebuffer(GpuHandle colorTexture, GpuHandle depthTexture) {
+    GLuint framebuffer = 0;
+    glCreateFramebuffers(1, &framebuffer);
+    if (colorTexture != 0) {
+        glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, colorTexture, 0);
+    }
+    if (depthTexture != 0) {
+        glNamedFramebufferTexture(framebuffer, GL_DEPTH_ATTACHMENT, depthTexture, 0);
+    }
+    const GLenum status = glCheckNamedFramebufferStatus(framebuffer, GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        glDeleteFramebuffers(1, &framebuffer);
+        throw core::InvalidOperationError("The render target is incomplete (status " +
+                                          std::to_string(status) + ").");
+    }
+    return framebuffer;
+}
+
+void GlGraphicsDevice::DestroyFramebuffer(GpuHandle framebuffer) {
+    if (_boundFramebuffer == framebuffer) {
+        BindFramebuffer(0);
+    }
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
+std::uint32_t GlGraphicsDevice::GlFramebuffer(GpuHandle framebuffer) const {
+    return framebuffer == 0 ? _screenFramebuffer : framebuffer;
+}
+
+void GlGraphicsDevice::BindFramebuffer(GpuHandle framebuffer) {
+    _boundFramebuffer = framebuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, GlFramebuffer(framebuffer));
+}
+
+void GlGraphicsDevice::ResolveFramebuffer(GpuHandle source, GpuHandle target, std::int32_t width,
+                                          std::int32_t height, bool depth) {
+    // Blits obey the scissor box, which follows the last camera's viewport.
+    glDisable(GL_SCISSOR_TEST);
+    const GLbitfield mask = GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0U);
+    glBlitNamedFramebuffer(GlFramebuffer(source), GlFramebuffer(target), 0, 0, width, height, 0, 0, width,
+                           height, mask, GL_NEAREST);
+    glEnable(GL_SCISSOR_TEST);
+}
+
+void GlGraphicsDevice::SetViewport(const engine::IntRect& rect) {
+    glViewport(rect.x, rect.y, rect.width, rect.height);
+    glScissor(rect.x, rect.y, rect.width, rect.height);
+}
+
+void GlGraphicsDevice::Clear(bool color, bool depth, const math::types::Color& clearColor) {
+    GLbitfield mask = 0;
+    if (color) {
+        glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (mask != 0) {
+        glClear(mask);
+    }
+}
+
+void GlGraphicsDevice::ReadPixels(const engine::IntRect& rect, std::uint8_t* rgba) {
+    glMemoryBarrier(GL_FRAMEBUFFER_BARRIER_BIT);
+    glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+void GlGraphicsDevice::Draw(const engine::DrawCommand& c) {
+    glBindVertexArray(c.vertexBinding);
+    const GLenum mode = Topology(c.topology);
+    const GLenum type = c.indexFormat == engine::IndexFormat::UInt32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    if (c.argumentsBuffer != 0) {
+        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, c.argumentsBuffer);
+        glMemoryBarrier(GL_COMMAND_BARRIER_BIT);
+        glDrawElementsIndirect(mode, type, reinterpret_cast<const void*>(c.argumentsOffset));
+        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
+    } else if (c.indexCount > 0) {
+        const std::size_t indexSize = c.indexFormat == engine::IndexFormat::UInt32 ? 4 : 2;
+        const auto* offset =
+            reinterpret_cast<const void*>(static_cast<std::size_t>(c.indexStart) * indexSize);
+        glDrawElementsInstancedBaseVertex(mode, c.indexCount, type, offset, std::max(1, c.instanceCount),
+                                          c.baseVertex);
+    }
+    glBindVertexArray(0);
+}
+
+void GlGraphicsDevice::Dispatch(std::int32_t x, std::int32_t y, std::int32_t z) {
+    if (x <= 0 || y <= 0 || z <= 0) {
+        return;
+    }
+    glDispatchCompute(static_cast<GLuint>(x), static_cast<GLuint>(y), static_cast<GLuint>(z));
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+}
+
+void GlGraphicsDevice::Finish() {
+    glFinish();
+}
+
+}  // namespace qzr::engine::gl

@@ -1,0 +1,91 @@
+#pragma once
+
+// The OpenGL 4.5 core device. It works on whatever context is current when it is called: a headless EGL
+// context, or the Qt widget's context in the window. Only this folder includes OpenGL headers.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/GraphicsDevice.h"
+
+namespace qzr::engine::gl {
+
+class GlGraphicsDevice final : public engine::GraphicsDevice {
+public:
+    // Reads the capabilities of the current context; fails with core::NotSupportedError when it offers
+    // less than OpenGL 4.5.
+    static std::shared_ptr<GlGraphicsDevice> Create();
+    ~GlGraphicsDevice() override;
+
+    const engine::DeviceCapabilities& Capabilities() const override { return _capabilities; }
+
+    // The framebuffer that stands for the screen (Qt draws a widget through a framebuffer of its own).
+    void SetScreenFramebuffer(std::uint32_t framebuffer) { _screenFramebuffer = framebuffer; }
+
+    engine::GpuHandle CreateProgram(const engine::ProgramSource& source) override;
+    void DestroyProgram(engine::GpuHandle program) override;
+    std::array<std::int32_t, 3> ComputeWorkGroupSize(engine::GpuHandle program) override;
+    void UseProgram(engine::GpuHandle program) override;
+    void BindValue(std::string_view name, const engine::ShaderValue& value) override;
+    void SetRenderState(const engine::RenderState& state) override;
+
+    engine::GpuHandle CreateBuffer(std::size_t bytes, engine::BufferKind kind) override;
+    void WriteBuffer(engine::GpuHandle buffer, std::size_t offset, const void* data,
+                     std::size_t bytes) override;
+    void ReadBuffer(engine::GpuHandle buffer, std::size_t offset, void* data, std::size_t bytes) override;
+    void DestroyBuffer(engine::GpuHandle buffer) override;
+
+    engine::GpuHandle CreateVertexBinding(engine::GpuHandle vertexBuffer,
+                                          const std::vector<engine::VertexAttributeDescriptor>& layout,
+                                          engine::GpuHandle indexBuffer) override;
+    void DestroyVertexBinding(engine::GpuHandle binding) override;
+
+    engine::GpuHandle CreateTexture(const engine::TextureDescription& description) override;
+    void WriteTexture(engine::GpuHandle texture, std::int32_t level, const engine::IntRect& rect,
+                      const std::uint8_t* rgba) override;
+    void GenerateMipmaps(engine::GpuHandle texture) override;
+    void SetSampler(engine::GpuHandle texture, engine::FilterMode filter,
+                    engine::TextureWrapMode wrap) override;
+    void DestroyTexture(engine::GpuHandle texture) override;
+
+    engine::GpuHandle CreateFramebuffer(engine::GpuHandle colorTexture,
+                                        engine::GpuHandle depthTexture) override;
+    void DestroyFramebuffer(engine::GpuHandle framebuffer) override;
+    void BindFramebuffer(engine::GpuHandle framebuffer) override;
+    engine::GpuHandle BoundFramebuffer() const override { return _boundFramebuffer; }
+    void ResolveFramebuffer(engine::GpuHandle source, engine::GpuHandle target, std::int32_t width,
+                            std::int32_t height, bool depth) override;
+    void SetViewport(const engine::IntRect& rect) override;
+    void Clear(bool color, bool depth, const math::types::Color& clearColor) override;
+    void ReadPixels(const engine::IntRect& rect, std::uint8_t* rgba) override;
+
+    void Draw(const engine::DrawCommand& command) override;
+    void Dispatch(std::int32_t x, std::int32_t y, std::int32_t z) override;
+    void Finish() override;
+
+private:
+    struct Uniform {
+        std::int32_t location = -1;
+        std::uint32_t type = 0;
+        std::int32_t size = 1;
+    };
+    struct Program {
+        std::unordered_map<std::string, Uniform> uniforms;
+        std::unordered_map<std::string, std::uint32_t> blocks;
+    };
+
+    GlGraphicsDevice() = default;
+    std::uint32_t GlFramebuffer(engine::GpuHandle framebuffer) const;
+
+    engine::DeviceCapabilities _capabilities;
+    std::unordered_map<engine::GpuHandle, Program> _programs;
+    std::unordered_map<engine::GpuHandle, bool> _multisampledTextures;
+    engine::GpuHandle _program = 0;
+    engine::GpuHandle _boundFramebuffer = 0;
+    std::uint32_t _screenFramebuffer = 0;
+    std::int32_t _nextTextureUnit = 0;
+    std::int32_t _nextStorageBinding = 0;
+};
+
+}  // namespace qzr::engine::gl

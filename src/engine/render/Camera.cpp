@@ -1,0 +1,406 @@
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/render/Graphics.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Shader.h"
+#include "engine/render/StructuredBuffer.h"
+#include "engine/scene/SceneObject.h"
+
+namespace qzr::engine {
+
+using math::types::Bounds;
+using math::types::Matrix4x4;
+using math::types::Plane;
+using math::types::Ray;
+using math::types::Rect;
+using math::types::Vector3;
+using math::types::Vector4;
+
+namespace {
+
+std::vector<Camera*>& Cameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+
+bool InFrustum(const std::array<Plane, 6>& planes, const Bounds& bounds) {
+    for (const Plane& plane : planes) {
+        const Vector3& n = plane.normal();
+        const float radius = bounds.extents.x * std::abs(n.x) + bounds.extents.y * std::abs(n.y) +
+                             bounds.extents.z * std::abs(n.z);
+        if (plane.GetDistanceToPoint(bounds.center) < -radius) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool InMask(std::int32_t mask, std::int32_t layer) {
+    return layer >= 0 && layer < 32 && (static_cast<std::uint32_t>(mask) & (1U << layer)) != 0;
+}
+
+constexpr std::int32_t kFirstTransparentQueue = 2501;
+
+// One thing to draw in a camera's pass, from a renderer or from the queue of Graphics.
+struct Entry {
+    const RenderItem* item = nullptr;
+    const QueuedDraw* queued = nullptr;
+    std::int32_t queue = 0;
+    float distance = 0.0F;
+};
+
+}  // namespace
+
+Camera::Camera() {
+    Cameras().push_back(this);
+}
+
+Camera::~Camera() {
+    auto& cameras = Cameras();
+    cameras.erase(std::remove(cameras.begin(), cameras.end(), this), cameras.end());
+}
+
+const std::vector<Camera*>& Camera::allCameras() {
+    return Cameras();
+}
+
+Camera* Camera::main() {
+    for (Camera* camera : Cameras()) {
+        if (camera->IsActiveAndEnabled() && camera->sceneObject().CompareTag("MainCamera")) {
+            return camera;
+        }
+    }
+    return nullptr;
+}
+
+core::Event<Camera&>& Camera::onPreCull() {
+    static core::Event<Camera&> event;
+    return event;
+}
+
+core::Event<Camera&>& Camera::onPreRender() {
+    static core::Event<Camera&> event;
+    return event;
+}
+
+core::Event<Camera&>& Camera::onPostRender() {
+    static core::Event<Camera&> event;
+    return event;
+}
+
+std::pair<std::int32_t, std::int32_t> Camera::TargetSize() const {
+    if (_targetTexture) {
+        return {_targetTexture->width(), _targetTexture->height()};
+    }
+    return {std::max(1, Screen::width()), std::max(1, Screen::height())};
+}
+
+Rect Camera::pixelRect() const {
+    const auto [width, height] = TargetSize();
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const float x0 = std::clamp(_rect.x, 0.0F, 1.0F) * w;
+    const float y0 = std::clamp(_rect.y, 0.0F, 1.0F) * h;
+    const float x1 = std::clamp(_rect.x + _rect.width, 0.0F, 1.0F) * w;
+    const float y1 = std::clamp(_rect.y + _rect.height, 0.0F, 1.0F) * h;
+    return Rect(x0, y0, std::max(0.0F, x1 - x0), std::max(0.0F, y1 - y0));
+}
+
+std::int32_t Camera::pixelWidth() const {
+    return static_cast<std::int32_t>(std::lround(pixelRect().width));
+}
+
+std::int32_t Camera::pixelHeight() const {
+    return static_cast<std::int32_t>(std::lround(pixelRect().height));
+}
+
+float Camera::aspect() const {
+    if (_aspect > 0.0F) {
+        return _aspect;
+    }
+    const Rect rect = pixelRect();
+    return rect.height > 0.0F ? rect.width / rect.height : 1.0F;
+}
+
+void Camera::SetReplacementShader(std::shared_ptr<Shader> shader, std::string replacementTag) {
+    _replacementShader = std::move(shader);
+    _replacementTag = std::move(replacementTag);
+}
+
+void Camera::ResetReplacementShader() {
+    _replacementShader.reset();
+    _replacementTag.clear();
+}
+
+Matrix4x4 Camera::worldToCameraMatrix() const {
+    // Camera space looks down −z, as the projection expects; the scene looks down +z.
+    const Matrix4x4 placement = Matrix4x4::TRS(transform().Position(), transform().Rotation(), Vector3::one);
+    return Matrix4x4::Scale(Vector3(1.0F, 1.0F, -1.0F)) * placement.inverse();
+}
+
+Matrix4x4 Camera::projectionMatrix() const {
+    if (_orthographic) {
+        const float halfHeight = _orthographicSize;
+        const float halfWidth = halfHeight * aspect();
+        return Matrix4x4::Ortho(-halfWidth, halfWidth, -halfHeight, halfHeight, _near, _far);
+    }
+    return Matrix4x4::Perspective(_fieldOfView, aspect(), _near, _far);
+}
+
+Vector3 Camera::WorldToViewportPoint(const Vector3& position) const {
+    const Vector3 view = worldToCameraMatrix().MultiplyPoint3x4(position);
+    const Vector4 clip = projectionMatrix() * Vector4(view.x, view.y, view.z, 1.0F);
+    const float w = std::abs(clip.w) > 1e-20F ? clip.w : 1e-20F;
+    return {(clip.x / w + 1.0F) * 0.5F, (clip.y / w + 1.0F) * 0.5F, -view.z};
+}
+
+Vector3 Camera::ViewportToScreenPoint(const Vector3& position) const {
+    const Rect rect = pixelRect();
+    return {rect.x + position.x * rect.width, rect.y + position.y * rect.height, position.z};
+}
+
+Vector3 Camera::ScreenToViewportPoint(const Vector3& position) const {
+    const Rect rect = pixelRect();
+    return {rect.width > 0.0F ? (position.x - rect.x) / rect.width : 0.0F,
+            rect.height > 0.0F ? (position.y - rect.y) / rect.height : 0.0F, position.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& position) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(position));
+}
+
+Ray Camera::ViewportPointToRay(const Vector3& position) const {
+    const Matrix4x4 inverse = (projectionMatrix() * worldToCameraMatrix()).inverse();
+    const float x = position.x * 2.0F - 1.0F;
+    const float y = position.y * 2.0F - 1.0F;
+    const Vector4 nearPoint = inverse * Vector4(x, y, -1.0F, 1.0F);
+    const Vector4 farPoint = inverse * Vector4(x, y, 1.0F, 1.0F);
+    const Vector3 origin = Vector3(nearPoint.x, nearPoint.y, nearPoint.z) / nearPoint.w;
+    const Vector3 end = Vector3(farPoint.x, farPoint.y, farPoint.z) / farPoint.w;
+    return Ray(origin, end - origin);
+}
+
+Ray Camera::ScreenPointToRay(const Vector3& position) const {
+    return ViewportPointToRay(ScreenToViewportPoint(position));
+}
+
+Vector3 Camera::ViewportToWorldPoint(const Vector3& position) const {
+    // The point at the given distance in front of the camera along the viewport point's ray.
+    const Ray ray = ViewportPointToRay(position);
+    const Vector3 forward = transform().Forward();
+    const float originDepth = Vector3::Dot(ray.origin() - transform().Position(), forward);
+    const float along = Vector3::Dot(ray.direction(), forward);
+    const float distance = std::abs(along) > 1e-12F ? (position.z - originDepth) / along : 0.0F;
+    return ray.GetPoint(distance);
+}
+
+Vector3 Camera::ScreenToWorldPoint(const Vector3& position) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(position));
+}
+
+std::array<Plane, 6> Camera::CalculateFrustumPlanes() const {
+    const Matrix4x4 m = projectionMatrix() * worldToCameraMatrix();
+    const Vector4 r0 = m.GetRow(0);
+    const Vector4 r1 = m.GetRow(1);
+    const Vector4 r2 = m.GetRow(2);
+    const Vector4 r3 = m.GetRow(3);
+    auto make = [](const Vector4& p) {
+        const Vector3 normal(p.x, p.y, p.z);
+        const float length = normal.magnitude();
+        return length > 0.0F ? Plane(normal / length, p.w / length) : Plane(Vector3::up, 0.0F);
+    };
+    return {make(r3 + r0), make(r3 - r0), make(r3 + r1), make(r3 - r1), make(r3 + r2), make(r3 - r2)};
+}
+
+void Camera::AddCommandBuffer(CameraEvent event, std::shared_ptr<CommandBuffer> buffer) {
+    if (buffer) {
+        _commandBuffers.emplace_back(event, std::move(buffer));
+    }
+}
+
+void Camera::RemoveCommandBuffer(CameraEvent event, const std::shared_ptr<CommandBuffer>& buffer) {
+    std::erase_if(_commandBuffers,
+                  [&](const auto& entry) { return entry.first == event && entry.second == buffer; });
+}
+
+void Camera::RemoveCommandBuffers(CameraEvent event) {
+    std::erase_if(_commandBuffers, [&](const auto& entry) { return entry.first == event; });
+}
+
+std::vector<std::shared_ptr<CommandBuffer>> Camera::GetCommandBuffers(CameraEvent event) const {
+    std::vector<std::shared_ptr<CommandBuffer>> result;
+    for (const auto& [at, buffer] : _commandBuffers) {
+        if (at == event) {
+            result.push_back(buffer);
+        }
+    }
+    return result;
+}
+
+void Camera::Render() {
+    auto devicePointer = GraphicsDevice::Current();
+    if (!devicePointer || _rendering) {
+        return;
+    }
+    GraphicsDevice& device = *devicePointer;
+    _rendering = true;
+    RenderTexture* previousActive = RenderTexture::active();
+    const GpuHandle previousFramebuffer = device.BoundFramebuffer();
+    const CameraValues previousValues = Graphics::CurrentCameraValues();
+    struct Restore {
+        Camera* camera;
+        GraphicsDevice& device;
+        RenderTexture* active;
+        GpuHandle framebuffer;
+        CameraValues values;
+        ~Restore() {
+            Graphics::CurrentCameraValues() = values;
+            RenderTexture::SetActive(active);
+            device.BindFramebuffer(framebuffer);
+            camera->_rendering = false;
+        }
+    } restore{this, device, previousActive, previousFramebuffer, previousValues};
+
+    onPreCull().Invoke(*this);
+
+    RenderTexture* target = _targetTexture ? _targetTexture.get() : Screen::OffscreenTarget();
+    const Rect pixels = pixelRect();
+    const IntRect viewport{static_cast<std::int32_t>(std::lround(pixels.x)),
+                           static_cast<std::int32_t>(std::lround(pixels.y)),
+                           static_cast<std::int32_t>(std::lround(pixels.width)),
+                           static_cast<std::int32_t>(std::lround(pixels.height))};
+    if (viewport.width <= 0 || viewport.height <= 0) {
+        return;
+    }
+    auto bindTarget = [&] {
+        RenderTexture::SetActive(_targetTexture.get());
+        if (target != nullptr) {
+            target->BindForDrawing(device);
+        } else {
+            device.BindFramebuffer(0);
+        }
+        device.SetViewport(viewport);
+    };
+
+    CameraValues values;
+    values.view = worldToCameraMatrix();
+    values.projection = projectionMatrix();
+    values.position = transform().Position();
+    values.targetWidth = viewport.width;
+    values.targetHeight = viewport.height;
+    values.ambientColor = RenderSettings::EffectiveAmbient();
+    if (Light* light = Light::MainLight()) {
+        values.lightDirection = -light->transform().Forward();
+        values.lightColor = light->color() * light->intensity();
+    }
+
+    // Culling: layer mask and view volume.
+    const auto planes = CalculateFrustumPlanes();
+    std::vector<RenderItem> items;
+    for (Renderer* renderer : Renderer::All()) {
+        if (!renderer->IsActiveAndEnabled() || !InMask(_cullingMask, renderer->sceneObject().Layer()) ||
+            !InFrustum(planes, renderer->bounds())) {
+            continue;
+        }
+        renderer->CollectItems(*this, items);
+    }
+    std::vector<QueuedDraw> queued = Graphics::TakeQueuedDraws(*this);
+    std::erase_if(queued, [&](const QueuedDraw& draw) {
+        return !InMask(_cullingMask, draw.layer) ||
+               !InFrustum(planes, draw.arguments ? draw.bounds : TransformBounds(draw.bounds, draw.matrix));
+    });
+
+    Graphics::CurrentCameraValues() = values;
+    onPreRender().Invoke(*this);
+    bindTarget();
+    Graphics::CurrentCameraValues() = values;
+
+    switch (_clearFlags) {
+        case CameraClearFlags::Skybox:
+        case CameraClearFlags::SolidColor:
+            device.Clear(true, true, _backgroundColor);
+            break;
+        case CameraClearFlags::Depth:
+            device.Clear(false, true, _backgroundColor);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+    }
+
+    std::vector<Entry> entries;
+    entries.reserve(items.size() + queued.size());
+    for (const RenderItem& item : items) {
+        const Vector3 center = item.matrix.MultiplyPoint3x4(item.mesh->bounds().center);
+        entries.push_back(
+            Entry{&item, nullptr, item.material->renderQueue(), (center - values.position).sqrMagnitude()});
+    }
+    for (const QueuedDraw& draw : queued) {
+        const Vector3 center = draw.matrix.MultiplyPoint3x4(draw.bounds.center);
+        entries.push_back(
+            Entry{nullptr, &draw, draw.material->renderQueue(), (center - values.position).sqrMagnitude()});
+    }
+    // Opaque things nearest first, transparent ones farthest first so that blending sees what lies behind.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.queue != b.queue) {
+            return a.queue < b.queue;
+        }
+        return a.queue >= kFirstTransparentQueue ? a.distance > b.distance : a.distance < b.distance;
+    });
+
+    auto draw = [&](const Entry& entry) {
+        Material& material = entry.item != nullptr ? *entry.item->material : *entry.queued->material;
+        Shader* shader = material.shader().get();
+        if (_replacementShader) {
+            if (!_replacementTag.empty() &&
+                shader->GetTag(_replacementTag) != _replacementShader->GetTag(_replacementTag)) {
+                return;
+            }
+            shader = _replacementShader.get();
+        }
+        const MaterialPropertyBlock* overrides =
+            entry.item != nullptr ? entry.item->overrides : entry.queued->properties.get();
+        for (std::int32_t pass = 0; pass < shader->passCount(); ++pass) {
+            if (!Graphics::BindPass(device, *shader, pass, &material.Values(), overrides)) {
+                continue;
+            }
+            if (entry.item != nullptr) {
+                Graphics::Submit(device, *entry.item->mesh, entry.item->subMesh, entry.item->matrix);
+            } else {
+                Graphics::Submit(device, *entry.queued->mesh, entry.queued->subMesh, entry.queued->matrix,
+                                 entry.queued->arguments.get(), entry.queued->argumentsOffset);
+            }
+        }
+    };
+    auto runBuffers = [&](CameraEvent event) {
+        for (const auto& buffer : GetCommandBuffers(event)) {
+            buffer->Execute();
+            bindTarget();
+        }
+    };
+
+    runBuffers(CameraEvent::BeforeForwardOpaque);
+    auto firstTransparent = std::find_if(entries.begin(), entries.end(),
+                                         [](const Entry& e) { return e.queue >= kFirstTransparentQueue; });
+    std::for_each(entries.begin(), firstTransparent, draw);
+    runBuffers(CameraEvent::AfterForwardOpaque);
+    runBuffers(CameraEvent::BeforeForwardAlpha);
+    std::for_each(firstTransparent, entries.end(), draw);
+    runBuffers(CameraEvent::AfterForwardAlpha);
+    runBuffers(CameraEvent::AfterEverything);
+
+    onPostRender().Invoke(*this);
+}
+
+}  // namespace qzr::engine

@@ -1,0 +1,142 @@
+#pragma once
+
+// A camera: perspective or orthographic projection of the layers in its culling mask into its target
+// texture or onto the screen, within its viewport rectangle. Enabled cameras render every frame that
+// renders; a switched-off camera renders only when Render is called. Screen coordinates are pixels from the
+// bottom-left corner of the target; viewport coordinates run from 0 to 1 over the camera's rectangle.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Event.h"
+#include "engine/render/CommandBuffer.h"
+#include "engine/scene/Component.h"
+#include "math/types/Color.h"
+#include "math/types/Matrix4x4.h"
+#include "math/types/Plane.h"
+#include "math/types/Ray.h"
+#include "math/types/Rect.h"
+#include "math/types/Vector3.h"
+
+namespace qzr::engine {
+
+class RenderTexture;
+class Shader;
+
+enum class CameraClearFlags : std::int32_t { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+
+class Camera : public Component {
+public:
+    Camera();
+    ~Camera() override;
+
+    float fieldOfView() const { return _fieldOfView; }
+    void SetFieldOfView(float degrees) { _fieldOfView = degrees; }
+    float nearClipPlane() const { return _near; }
+    void SetNearClipPlane(float value) { _near = value; }
+    float farClipPlane() const { return _far; }
+    void SetFarClipPlane(float value) { _far = value; }
+    bool orthographic() const { return _orthographic; }
+    void SetOrthographic(bool value) { _orthographic = value; }
+    // Half the height of the orthographic view in world units.
+    float orthographicSize() const { return _orthographicSize; }
+    void SetOrthographicSize(float value) { _orthographicSize = value; }
+    // Width over height of the viewport, unless set.
+    float aspect() const;
+    void SetAspect(float value) { _aspect = value; }
+    void ResetAspect() { _aspect = 0.0F; }
+
+    // Bit i renders layer i; -1 renders every layer.
+    std::int32_t cullingMask() const { return _cullingMask; }
+    void SetCullingMask(std::int32_t mask) { _cullingMask = mask; }
+    CameraClearFlags clearFlags() const { return _clearFlags; }
+    void SetClearFlags(CameraClearFlags flags) { _clearFlags = flags; }
+    const math::types::Color& backgroundColor() const { return _backgroundColor; }
+    void SetBackgroundColor(const math::types::Color& color) { _backgroundColor = color; }
+    // The viewport as a part of the target, from (0, 0, 1, 1).
+    const math::types::Rect& rect() const { return _rect; }
+    void SetRect(const math::types::Rect& rect) { _rect = rect; }
+    // The viewport in pixels of the current target.
+    math::types::Rect pixelRect() const;
+    std::int32_t pixelWidth() const;
+    std::int32_t pixelHeight() const;
+    // Cameras render in increasing depth.
+    float depth() const { return _depth; }
+    void SetDepth(float value) { _depth = value; }
+    const std::shared_ptr<RenderTexture>& targetTexture() const { return _targetTexture; }
+    void SetTargetTexture(std::shared_ptr<RenderTexture> target) { _targetTexture = std::move(target); }
+    bool allowMSAA() const { return _allowMSAA; }
+    void SetAllowMSAA(bool value) { _allowMSAA = value; }
+    bool forceIntoRenderTexture() const { return _forceIntoRenderTexture; }
+    void SetForceIntoRenderTexture(bool value) { _forceIntoRenderTexture = value; }
+
+    // Draws every object with this shader (keeping the objects' material values). With a tag name, only
+    // objects whose shader has the same value for that tag as the replacement shader are drawn.
+    void SetReplacementShader(std::shared_ptr<Shader> shader, std::string replacementTag);
+    void ResetReplacementShader();
+    const std::shared_ptr<Shader>& replacementShader() const { return _replacementShader; }
+
+    math::types::Matrix4x4 worldToCameraMatrix() const;
+    math::types::Matrix4x4 cameraToWorldMatrix() const { return worldToCameraMatrix().inverse(); }
+    math::types::Matrix4x4 projectionMatrix() const;
+
+    math::types::Vector3 WorldToScreenPoint(const math::types::Vector3& position) const;
+    // x, y in pixels, z the distance in front of the camera.
+    math::types::Vector3 ScreenToWorldPoint(const math::types::Vector3& position) const;
+    math::types::Vector3 WorldToViewportPoint(const math::types::Vector3& position) const;
+    math::types::Vector3 ViewportToWorldPoint(const math::types::Vector3& position) const;
+    math::types::Vector3 ScreenToViewportPoint(const math::types::Vector3& position) const;
+    math::types::Vector3 ViewportToScreenPoint(const math::types::Vector3& position) const;
+    // A ray from the near plane through the pixel.
+    math::types::Ray ScreenPointToRay(const math::types::Vector3& position) const;
+    math::types::Ray ViewportPointToRay(const math::types::Vector3& position) const;
+    // The six planes of the view volume (left, right, bottom, top, near, far), normals pointing inwards.
+    std::array<math::types::Plane, 6> CalculateFrustumPlanes() const;
+
+    void AddCommandBuffer(CameraEvent event, std::shared_ptr<CommandBuffer> buffer);
+    void RemoveCommandBuffer(CameraEvent event, const std::shared_ptr<CommandBuffer>& buffer);
+    void RemoveCommandBuffers(CameraEvent event);
+    std::vector<std::shared_ptr<CommandBuffer>> GetCommandBuffers(CameraEvent event) const;
+
+    // Renders now into the target texture (or the screen), whether the camera is enabled or not.
+    void Render();
+
+    // The first enabled camera tagged "MainCamera", or null.
+    static Camera* main();
+    // Every camera that exists, in creation order.
+    static const std::vector<Camera*>& allCameras();
+    // Raised for every camera that renders: before culling, before drawing (after culling), after drawing
+    // (the camera's target is still bound, so immediate draws land in its picture).
+    static core::Event<Camera&>& onPreCull();
+    static core::Event<Camera&>& onPreRender();
+    static core::Event<Camera&>& onPostRender();
+
+private:
+    // The size of what the camera draws into: its texture, or the screen.
+    std::pair<std::int32_t, std::int32_t> TargetSize() const;
+
+    float _fieldOfView = 60.0F;
+    float _near = 0.3F;
+    float _far = 1000.0F;
+    bool _orthographic = false;
+    float _orthographicSize = 5.0F;
+    float _aspect = 0.0F;
+    std::int32_t _cullingMask = -1;
+    CameraClearFlags _clearFlags = CameraClearFlags::Skybox;
+    math::types::Color _backgroundColor{49.0F / 255.0F, 77.0F / 255.0F, 121.0F / 255.0F, 5.0F / 255.0F};
+    math::types::Rect _rect{0.0F, 0.0F, 1.0F, 1.0F};
+    float _depth = 0.0F;
+    std::shared_ptr<RenderTexture> _targetTexture;
+    bool _allowMSAA = true;
+    bool _forceIntoRenderTexture = false;
+    std::shared_ptr<Shader> _replacementShader;
+    std::string _replacementTag;
+    std::vector<std::pair<CameraEvent, std::shared_ptr<CommandBuffer>>> _commandBuffers;
+    bool _rendering = false;
+};
+
+}  // namespace qzr::engine

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/render/Camera.h"
+#include "engine/render/GpuTestSupport.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/scene/Scene.h"
+
+namespace qzr::engine {
+namespace {
+
+using math::types::Color;
+using math::types::Color32;
+using math::types::Vector3;
+
+// An axis-aligned quad in the z = 0 plane from (x0, y0) to (x1, y1), coloured through its vertices.
+std::shared_ptr<Mesh> Quad(float x0, float y0, float x1, float y1, Color32 color) {
+    auto mesh = std::make_shared<Mesh>("Quad");
+    mesh->SetVertices({{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}});
+    mesh->SetColors32({color, color, color, color});
+    const std::int32_t indices[] = {0, 1, 2, 0, 2, 3};
+    mesh->SetTriangles(indices);
+    return mesh;
+}
+
+SceneObject* AddQuad(std::shared_ptr<Mesh> mesh, int layer = 0) {
+    SceneObject* object = SceneObject::Create("Quad");
+    object->SetLayer(layer);
+    object->AddComponent<MeshFilter>()->SetSharedMesh(std::move(mesh));
+    object->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>("Unlit/Color"));
+    return object;
+}
+
+Camera* AddCamera(std::shared_ptr<RenderTexture> target, const Vector3& position) {
+    SceneObject* object = SceneObject::Create("Camera");
+    object->transform().SetPosition(position);
+    auto* camera = object->AddComponent<Camera>();
+    camera->SetTargetTexture(std::move(target));
+    camera->SetClearFlags(CameraClearFlags::SolidColor);
+    camera->SetBackgroundColor(Color::black);
+    camera->SetEnabled(false);
+    return camera;
+}
+
+Color32 At(const std::vector<Color32>& pixels, int width, int x, int y) {
+    return pixels[static_cast<std::size_t>(y) * width + x];
+}
+
+constexpr Color32 kRed(255, 0, 0, 255);
+constexpr Color32 kGreen(0, 255, 0, 255);
+constexpr Color32 kBlue(0, 0, 255, 255);
+constexpr Color32 kBlack(0, 0, 0, 255);
+
+TEST(CameraGpuTest, ColouredMeshThroughPerspectiveCameraLandsOnExpectedPixels) {
+    QZR_REQUIRE_GPU();
+    Scene scene;
+    AddQuad(Quad(0, -1, 1, 1, kRed));    // right half
+    AddQuad(Quad(-1, 0, 0, 1, kGreen));  // upper left quarter
+    auto target = std::make_shared<RenderTexture>(64, 64, 24);
+    Camera* camera = AddCamera(target, {0, 0, -5});
+
+    camera->Render();
+    const auto pixels = testing::ReadTexture(*target);
+
+    // The unit square at distance 5 with a 60° view spans tan⁻¹ 1/5 ÷ tan 30° of the half height: 11.1 px.
+    const Vector3 corner = camera->WorldToScreenPoint({1, 1, 0});
+    EXPECT_NEAR(corner.x, 32.0F + 11.085F, 0.01F);
+    EXPECT_NEAR(corner.y, 32.0F + 11.085F, 0.01F);
+    EXPECT_NEAR(corner.z, 5.0F, 1e-4F);
+    EXPECT_EQ(At(pixels, 64, 37, 32), kRed);    // right of the centre
+    EXPECT_EQ(At(pixels, 64, 37, 24), kRed);    // right, below the centre
+    EXPECT_EQ(At(pixels, 64, 27, 37), kGreen);  // upper left (rows count from the bottom)
+    EXPECT_EQ(At(pixels, 64, 27, 27), kBlack);  // lower left stays background
+    EXPECT_EQ(At(pixels, 64, 45, 32), kBlack);  // outside the square
+    EXPECT_EQ(At(pixels, 64, 0, 63), kBlack);
+
+    // The ray through the centre pixel runs straight ahead from the near plane.
+    const auto ray = camera->ScreenPointToRay({32, 32, 0});
+    EXPECT_NEAR(ray.direction().z, 1.0F, 1e-5F);
+    EXPECT_NEAR(ray.origin().z, -5.0F + camera->nearClipPlane(), 1e-4F);
+}
+
+TEST(CameraGpuTest, EventsComeBeforeCullingBeforeAndAfterRenderingAndQueuedDrawsAreDrawn) {
+    QZR_REQUIRE_GPU();
+    Scene scene;
+    auto target = std::make_shared<RenderTexture>(16, 16, 24);
+    Camera* camera = AddCamera(target, {0, 0, -5});
+    std::vector<std::string> calls;
+    auto& preCull = Camera::onPreCull();
+    auto& preRender = Camera::onPreRender();
+    auto& postRender = Camera::onPostRender();
+    const auto a = preCull.Subscribe([&](Camera& c) {
+        calls.push_back("cull");
+        // Draws issued before culling belong to this render, as the instanced renderers expect.
+        Graphics::DrawMesh(Quad(-10, -10, 10, 10, kBlue), math::types::Matrix4x4::identity,
+                           std::make_shared<Material>("Unlit/Color"), 0, &c);
+    });
+    const auto b = preRender.Subscribe([&](Camera&) { calls.push_back("pre"); });
+    const auto c = postRender.Subscribe([&](Camera&) { calls.push_back("post"); });
+
+    camera->Render();
+    preCull.Unsubscribe(a);
+    preRender.Unsubscribe(b);
+    postRender.Unsubscribe(c);
+
+    EXPECT_EQ(calls, (std::vector<std::string>{"cull", "pre", "post"}));
+    EXPECT_EQ(testing::ReadTexture(*target)[8 * 16 + 8], kBlue);
+    EXPECT_EQ(Graphics::QueuedDrawCount(), 0U);
+}
+
+TEST(CameraGpuTest, OrthographicCameraWithCullingMaskSkipsALayer) {
+    QZR_REQUIRE_GPU();
+    Scene scene;
+    constexpr int kHidden = 8;
+    AddQuad(Quad(-2, -2, 0, 2, kRed));           // left half, layer 0
+    AddQuad(Quad(0, -2, 2, 2, kBlue), kHidden);  // right half, hidden layer
+    auto target = std::make_shared<RenderTexture>(40, 20, 24);
+    Camera* camera = AddCamera(target, {0, 0, -10});
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(1.0F);  // 2 units high, 4 wide at this aspect
+
+    camera->Render();
+    auto pixels = testing::ReadTexture(*target);
+    EXPECT_EQ(At(pixels, 40, 5, 10), kRed);
+    EXPECT_EQ(At(pixels, 40, 35, 10), kBlue);
+
+    camera->SetCullingMask(~(1 << kHidden));
+    camera->Render();
+    pixels = testing::ReadTexture(*target);
+    EXPECT_EQ(At(pixels, 40, 5, 10), kRed);
+    EXPECT_EQ(At(pixels, 40, 35, 10), kBlack);
+    // Orthographic projection keeps sizes: x = 1 lies three quarters across.
+    EXPECT_NEAR(camera->WorldToScreenPoint({1, 0, 0}).x, 30.0F, 1e-4F);
+}
+
+TEST(CameraGpuTest, MultisampledRenderTextureResolvesToBlendedEdges) {
+    QZR_REQUIRE_GPU();
+    Scene scene;
+    // A triangle whose long edge crosses pixels diagonally.
+    auto mesh = std::make_shared<Mesh>("Triangle");
+    mesh->SetVertices({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}});
+    mesh->SetColors32(
+        {Color32(255, 255, 255, 255), Color32(255, 255, 255, 255), Color32(255, 255, 255, 255)});
+    const std::int32_t indices[] = {0, 1, 2};
+    mesh->SetTriangles(indices);
+    AddQuad(mesh);
+    const std::int32_t limit = GraphicsDevice::Current()->Capabilities().maxSamples;
+    auto target = std::make_shared<RenderTexture>(32, 32, 24, 64);
+    ASSERT_TRUE(target->Create());
+    EXPECT_LE(target->antiAliasing(), limit);  // clamped to the device
+    EXPECT_GE(target->antiAliasing(), std::min(limit, 4));
+    Camera* camera = AddCamera(target, {0, 0, -10});
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(1.0F);
+
+    camera->Render();
+    const auto pixels = testing::ReadTexture(*target);
+    EXPECT_EQ(At(pixels, 32, 4, 28).r, 255);  // inside
+    EXPECT_EQ(At(pixels, 32, 28, 4).r, 0);    // outside
+    if (limit > 1) {
+        int partial = 0;
+        for (const Color32& p : pixels) {
+            partial += (p.r > 0 && p.r < 255) ? 1 : 0;
+        }
+        EXPECT_GT(partial, 10) << "the diagonal edge should be blended by the resolve";
+    }
+}
+
+}  // namespace
+}  // namespace qzr::engine

@@ -1,0 +1,196 @@
+#include "engine/render/RenderTexture.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "core/Errors.h"
+#include "engine/render/Screen.h"
+
+namespace qzr::engine {
+
+namespace {
+
+RenderTexture*& ActiveSlot() {
+    static RenderTexture* active = nullptr;
+    return active;
+}
+
+void DestroyTexture(DeviceObject& object) {
+    GpuHandle handle = 0;
+    if (auto device = object.Take(handle)) {
+        device->DestroyTexture(handle);
+    }
+}
+
+void DestroyFramebuffer(DeviceObject& object) {
+    GpuHandle handle = 0;
+    if (auto device = object.Take(handle)) {
+        device->DestroyFramebuffer(handle);
+    }
+}
+
+// The largest power of two not above the request and the device limit.
+std::int32_t ClampSamples(std::int32_t requested, std::int32_t limit) {
+    const auto allowed = static_cast<std::uint32_t>(std::max(1, std::min(requested, limit)));
+    return static_cast<std::int32_t>(std::bit_floor(allowed));
+}
+
+}  // namespace
+
+RenderTexture::RenderTexture(std::int32_t width, std::int32_t height, std::int32_t depth,
+                             std::int32_t antiAliasing)
+    : Texture(width, height), _depth(depth) {
+    if (width < 1 || height < 1) {
+        throw core::ArgumentOutOfRangeError("Render texture size " + std::to_string(width) + "x" +
+                                            std::to_string(height) + " is out of range.");
+    }
+    SetAntiAliasing(antiAliasing);
+    _wrapMode = TextureWrapMode::Clamp;
+}
+
+RenderTexture::~RenderTexture() {
+    if (ActiveSlot() == this) {
+        ActiveSlot() = nullptr;
+    }
+    Release();
+}
+
+void RenderTexture::SetSize(std::int32_t width, std::int32_t height) {
+    if (IsCreated()) {
+        throw core::InvalidOperationError(
+            "Setting the size of an already created render texture is not supported.");
+    }
+    if (width < 1 || height < 1) {
+        throw core::ArgumentOutOfRangeError("Render texture size is out of range.");
+    }
+    _width = width;
+    _height = height;
+}
+
+void RenderTexture::SetAntiAliasing(std::int32_t samples) {
+    if (IsCreated()) {
+        throw core::InvalidOperationError(
+            "Setting the anti-aliasing of an already created render texture is not supported.");
+    }
+    _requestedAntiAliasing = std::max(1, samples);
+    _antiAliasing = _requestedAntiAliasing;
+}
+
+bool RenderTexture::Create() {
+    auto device = GraphicsDevice::Current();
+    if (!device) {
+        return false;
+    }
+    if (_framebuffer.MadeOn(*device)) {
+        return true;
+    }
+    Release();
+    _antiAliasing = ClampSamples(_requestedAntiAliasing, device->Capabilities().maxSamples);
+    try {
+        TextureDescription color;
+        color.width = _width;
+        color.height = _height;
+        color.samples = _antiAliasing;
+        color.filter = _filterMode;
+        color.wrap = _wrapMode;
+        _color.Set(*device, device->CreateTexture(color));
+        if (_depth > 0) {
+            TextureDescription depth = color;
+            depth.format = TextureFormat::Depth32;
+            depth.filter = FilterMode::Point;
+            _depthTexture.Set(*device, device->CreateTexture(depth));
+        }
+        _framebuffer.Set(*device, device->CreateFramebuffer(_color.Handle(), _depthTexture.Handle()));
+        if (_antiAliasing > 1) {
+            color.samples = 1;
+            _resolvedColor.Set(*device, device->CreateTexture(color));
+            _resolvedFramebuffer.Set(*device, device->CreateFramebuffer(_resolvedColor.Handle(), 0));
+        }
+    } catch (...) {
+        Release();
+        throw;
+    }
+    _samplerDirty = false;
+    _resolved = true;
+    return true;
+}
+
+bool RenderTexture::IsCreated() const {
+    auto device = GraphicsDevice::Current();
+    return device && _framebuffer.MadeOn(*device);
+}
+
+void RenderTexture::Release() {
+    DestroyFramebuffer(_resolvedFramebuffer);
+    DestroyTexture(_resolvedColor);
+    DestroyFramebuffer(_framebuffer);
+    DestroyTexture(_depthTexture);
+    DestroyTexture(_color);
+    _antiAliasing = _requestedAntiAliasing;
+}
+
+RenderTexture* RenderTexture::active() {
+    return ActiveSlot();
+}
+
+void RenderTexture::SetActive(RenderTexture* target) {
+    ActiveSlot() = target;
+}
+
+void RenderTexture::BindForDrawing(GraphicsDevice& device) {
+    if (!_framebuffer.MadeOn(device) && !Create()) {
+        throw core::InvalidOperationError("No graphics device is current.");
+    }
+    device.BindFramebuffer(_framebuffer.Handle());
+    _resolved = false;
+}
+
+void RenderTexture::Resolve(GraphicsDevice& device) {
+    if (_resolved || _antiAliasing <= 1) {
+        _resolved = true;
+        return;
+    }
+    const GpuHandle previous = device.BoundFramebuffer();
+    device.ResolveFramebuffer(_framebuffer.Handle(), _resolvedFramebuffer.Handle(), _width, _height, false);
+    device.BindFramebuffer(previous);
+    _resolved = true;
+}
+
+TextureBinding RenderTexture::Bind(GraphicsDevice& device) {
+    if (!_framebuffer.MadeOn(device) && !Create()) {
+        return {};
+    }
+    Resolve(device);
+    const DeviceObject& sampled = _antiAliasing > 1 ? _resolvedColor : _color;
+    if (_samplerDirty) {
+        device.SetSampler(sampled.Handle(), _filterMode, _wrapMode);
+        _samplerDirty = false;
+    }
+    return TextureBinding{sampled.Handle(), false};
+}
+
+void RenderTexture::Read(GraphicsDevice& device, const IntRect& rect, std::uint8_t* rgba) {
+    if (!_framebuffer.MadeOn(device) && !Create()) {
+        throw core::InvalidOperationError("No graphics device is current.");
+    }
+    Resolve(device);
+    const GpuHandle previous = device.BoundFramebuffer();
+    device.BindFramebuffer(_antiAliasing > 1 ? _resolvedFramebuffer.Handle() : _framebuffer.Handle());
+    device.ReadPixels(rect, rgba);
+    device.BindFramebuffer(previous);
+}
+
+void RenderTexture::ReadActive(const IntRect& rect, std::uint8_t* rgba) {
+    GraphicsDevice& device = GraphicsDevice::RequireCurrent();
+    RenderTexture* target = active() != nullptr ? active() : Screen::OffscreenTarget();
+    if (target != nullptr) {
+        target->Read(device, rect, rgba);
+        return;
+    }
+    const GpuHandle previous = device.BoundFramebuffer();
+    device.BindFramebuffer(0);
+    device.ReadPixels(rect, rgba);
+    device.BindFramebuffer(previous);
+}
+
+}  // namespace qzr::engine

@@ -1,0 +1,76 @@
+#include "engine/render/Shader.h"
+
+#include <utility>
+
+#include "core/Errors.h"
+#include "core/IDebugLogger.h"
+#include "engine/render/ShaderLibrary.h"
+
+namespace qzr::engine {
+
+Shader::Shader(std::string name, std::vector<ShaderPass> passes, std::int32_t renderQueue)
+    : _name(std::move(name)),
+      _passes(std::move(passes)),
+      _programs(_passes.size()),
+      _renderQueue(renderQueue) {
+    if (_passes.empty()) {
+        throw core::ArgumentError("Shader '" + _name + "' has no pass.");
+    }
+    for (auto& pass : _passes) {
+        if (pass.source.name.empty()) {
+            pass.source.name = _name;
+        }
+    }
+}
+
+Shader::~Shader() {
+    for (auto& compiled : _programs) {
+        GpuHandle handle = 0;
+        if (auto device = compiled.program.Take(handle)) {
+            device->DestroyProgram(handle);
+        }
+    }
+}
+
+const ShaderPass& Shader::pass(std::int32_t index) const {
+    if (index < 0 || index >= passCount()) {
+        throw core::ArgumentOutOfRangeError("Shader pass " + std::to_string(index) + " is out of range.");
+    }
+    return _passes[static_cast<std::size_t>(index)];
+}
+
+std::string Shader::GetTag(std::string_view name) const {
+    const auto found = _tags.find(name);
+    return found == _tags.end() ? std::string() : found->second;
+}
+
+GpuHandle Shader::Program(GraphicsDevice& device, std::int32_t passIndex) {
+    const ShaderPass& source = pass(passIndex);
+    Compiled& compiled = _programs[static_cast<std::size_t>(passIndex)];
+    if (compiled.program.MadeOn(device)) {
+        return compiled.program.Handle();
+    }
+    if (compiled.failed && compiled.failedOn.lock().get() == &device) {
+        return 0;
+    }
+    try {
+        compiled.program.Set(device, device.CreateProgram(source.source));
+        return compiled.program.Handle();
+    } catch (const core::Error& error) {
+        core::Logger().LogError(error.what());
+        compiled.failed = true;
+        compiled.failedOn = device.weak_from_this();
+        return 0;
+    }
+}
+
+std::shared_ptr<Shader> Shader::Find(std::string_view name) {
+    return ShaderLibrary::Find(name);
+}
+
+MaterialPropertyBlock& Shader::Globals() {
+    static MaterialPropertyBlock globals;
+    return globals;
+}
+
+}  // namespace qzr::engine

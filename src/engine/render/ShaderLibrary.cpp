@@ -1,0 +1,299 @@
+#include "engine/render/ShaderLibrary.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "core/Errors.h"
+
+namespace qzr::engine {
+
+namespace {
+
+// Shared by the model programs: position, normal, colour and texture coordinate in world space.
+constexpr const char* kLitVertex = R"(
+layout(location = 0) in vec3 inPosition;
+layout(location = 1) in vec3 inNormal;
+layout(location = 2) in vec4 inColor;
+layout(location = 3) in vec2 inUv;
+uniform mat4 _ObjectToWorld;
+uniform mat4 _MatrixVP;
+out vec3 worldPosition;
+out vec3 worldNormal;
+out vec4 vertexColor;
+out vec2 uv;
+void main() {
+    vec4 world = _ObjectToWorld * vec4(inPosition, 1.0);
+    worldPosition = world.xyz;
+    worldNormal = mat3(_ObjectToWorld) * inNormal;
+    vertexColor = inColor;
+    uv = inUv;
+    gl_Position = _MatrixVP * world;
+}
+)";
+
+// Blinn-Phong lighting from the main directional light, lit on both faces since the model's faces are
+// drawn without culling. The texture switches follow what the mesh combiner sets on its materials.
+constexpr const char* kSpecularFragment = R"(
+in vec3 worldPosition;
+in vec3 worldNormal;
+in vec4 vertexColor;
+in vec2 uv;
+uniform vec4 _Color;
+uniform vec4 _MainLightDirection;
+uniform vec4 _MainLightColor;
+uniform vec4 _AmbientColor;
+uniform vec4 _WorldSpaceCameraPos;
+uniform float _Shininess;
+uniform float _SpecularStrength;
+uniform int UseUvTexture;
+uniform sampler2D _UvTexture;
+uniform int UseCubeProjectionTexture;
+uniform sampler2D _CubeProjectionTexture;
+uniform mat4 _ProjectionMatrix;
+out vec4 fragColor;
+void main() {
+    vec4 base = vertexColor * _Color;
+    if (UseUvTexture == 1) {
+        base *= texture(_UvTexture, uv);
+    }
+    if (UseCubeProjectionTexture == 1) {
+        vec4 projected = _ProjectionMatrix * vec4(worldPosition, 1.0);
+        base *= texture(_CubeProjectionTexture, projected.xy / max(abs(projected.w), 1e-6) * 0.5 + 0.5);
+    }
+    vec3 n = length(worldNormal) > 1e-6 ? normalize(worldNormal) : vec3(0.0, 1.0, 0.0);
+    if (!gl_FrontFacing) {
+        n = -n;
+    }
+    vec3 l = normalize(_MainLightDirection.xyz);
+    vec3 v = normalize(_WorldSpaceCameraPos.xyz - worldPosition);
+    float diffuse = max(dot(n, l), 0.0);
+    float specular = diffuse > 0.0 ? pow(max(dot(n, normalize(l + v)), 0.0), _Shininess) * _SpecularStrength : 0.0;
+    vec3 rgb = base.rgb * (_AmbientColor.rgb + _MainLightColor.rgb * diffuse) + _MainLightColor.rgb * specular;
+    fragColor = vec4(rgb, base.a);
+}
+)";
+
+constexpr const char* kUnlitVertex = R"(
+layout(location = 0) in vec3 inPosition;
+layout(location = 2) in vec4 inColor;
+layout(location = 3) in vec2 inUv;
+uniform mat4 _ObjectToWorld;
+uniform mat4 _MatrixVP;
+out vec4 vertexColor;
+out vec2 uv;
+void main() {
+    vertexColor = inColor;
+    uv = inUv;
+    gl_Position = _MatrixVP * (_ObjectToWorld * vec4(inPosition, 1.0));
+}
+)";
+
+constexpr const char* kUnlitColorFragment = R"(
+in vec4 vertexColor;
+in vec2 uv;
+uniform vec4 _Color;
+out vec4 fragColor;
+void main() { fragColor = vertexColor * _Color; }
+)";
+
+constexpr const char* kUnlitTextureFragment = R"(
+in vec4 vertexColor;
+in vec2 uv;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main() { fragColor = texture(_MainTex, uv) * vertexColor * _Color; }
+)";
+
+// Lines become screen-aligned quads "_Thickness" pixels wide.
+constexpr const char* kLineVertex = R"(
+layout(location = 0) in vec3 inPosition;
+layout(location = 2) in vec4 inColor;
+uniform mat4 _ObjectToWorld;
+uniform mat4 _MatrixVP;
+out vec4 lineColor;
+void main() {
+    lineColor = inColor;
+    gl_Position = _MatrixVP * (_ObjectToWorld * vec4(inPosition, 1.0));
+}
+)";
+
+constexpr const char* kLineGeometry = R"(
+layout(lines) in;
+layout(triangle_strip, max_vertices = 4) out;
+in vec4 lineColor[];
+out vec4 color;
+uniform float _Thickness;
+uniform vec4 _ScreenParams;
+void main() {
+    vec4 a = gl_in[0].gl_Position;
+    vec4 b = gl_in[1].gl_Position;
+    vec2 size = max(_ScreenParams.xy, vec2(1.0));
+    vec2 direction = (b.xy / b.w - a.xy / a.w) * size;
+    direction = length(direction) > 1e-6 ? normalize(direction) : vec2(1.0, 0.0);
+    vec2 offset = vec2(-direction.y, direction.x) * max(_Thickness, 1.0) / size;
+    color = lineColor[0];
+    gl_Position = a + vec4(offset * a.w, 0.0, 0.0);
+    EmitVertex();
+    gl_Position = a - vec4(offset * a.w, 0.0, 0.0);
+    EmitVertex();
+    color = lineColor[1];
+    gl_Position = b + vec4(offset * b.w, 0.0, 0.0);
+    EmitVertex();
+    gl_Position = b - vec4(offset * b.w, 0.0, 0.0);
+    EmitVertex();
+    EndPrimitive();
+}
+)";
+
+constexpr const char* kLineFragment = R"(
+in vec4 color;
+uniform vec4 _Color;
+out vec4 fragColor;
+void main() { fragColor = color * _Color; }
+)";
+
+// A triangle that covers the viewport; no vertex data needed.
+constexpr const char* kBlitVertex = R"(
+out vec2 uv;
+void main() {
+    vec2 corner = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    uv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kBlitFragment = R"(
+in vec2 uv;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main() { fragColor = texture(_MainTex, uv); }
+)";
+
+struct Library {
+    std::mutex lock;
+    std::map<std::string, std::shared_ptr<Shader>, std::less<>> shaders;
+    bool builtInsAdded = false;
+};
+
+std::shared_ptr<Shader> Make(std::string name, const char* vertex, const char* geometry, const char* fragment,
+                             RenderState state, std::int32_t queue) {
+    ShaderPass pass;
+    pass.source.name = name;
+    pass.source.vertex = vertex;
+    pass.source.geometry = geometry == nullptr ? "" : geometry;
+    pass.source.fragment = fragment;
+    pass.state = state;
+    auto shader = std::make_shared<Shader>(std::move(name), std::vector<ShaderPass>{pass}, queue);
+    shader->Defaults().SetColor("_Color", math::types::Color::white);
+    return shader;
+}
+
+void AddBuiltIns(Library& library) {
+    RenderState solidTwoSided;
+    solidTwoSided.cull = CullMode::Off;
+    RenderState transparentTwoSided = solidTwoSided;
+    transparentTwoSided.blend = true;
+    transparentTwoSided.depthWrite = false;
+
+    auto specular = Make("Custom/SpecularWithoutCulling", kLitVertex, nullptr, kSpecularFragment,
+                         solidTwoSided, Shader::kGeometryQueue);
+    auto transparent = Make("Custom/SpecularTransparentWithoutCulling", kLitVertex, nullptr,
+                            kSpecularFragment, transparentTwoSided, Shader::kTransparentQueue);
+    for (const auto& shader : {specular, transparent}) {
+        shader->Defaults().SetFloat("_Shininess", 32.0F);
+        shader->Defaults().SetFloat("_SpecularStrength", 0.25F);
+        shader->Defaults().SetInt("UseUvTexture", 0);
+        shader->Defaults().SetInt("UseCubeProjectionTexture", 0);
+        shader->Defaults().SetMatrix("_ProjectionMatrix", math::types::Matrix4x4::identity);
+    }
+    specular->SetTag("RenderType", "Opaque");
+    transparent->SetTag("RenderType", "Transparent");
+
+    RenderState lines = solidTwoSided;
+    lines.blend = true;
+    auto thickLines = Make("Lines/Color Multi", kLineVertex, kLineGeometry, kLineFragment, lines,
+                           Shader::kTransparentQueue);
+    thickLines->Defaults().SetFloat("_Thickness", 2.0F);
+
+    auto unlitColor = Make("Unlit/Color", kUnlitVertex, nullptr, kUnlitColorFragment, solidTwoSided,
+                           Shader::kGeometryQueue);
+    unlitColor->SetTag("RenderType", "Opaque");
+    auto unlitTexture = Make("Unlit/Texture", kUnlitVertex, nullptr, kUnlitTextureFragment, solidTwoSided,
+                             Shader::kGeometryQueue);
+    unlitTexture->SetTag("RenderType", "Opaque");
+
+    RenderState blit;
+    blit.cull = CullMode::Off;
+    blit.depthWrite = false;
+    blit.depthTest = CompareFunction::Always;
+    auto blitCopy =
+        Make("Hidden/BlitCopy", kBlitVertex, nullptr, kBlitFragment, blit, Shader::kGeometryQueue);
+
+    for (const auto& shader : {specular, transparent, thickLines, unlitColor, unlitTexture, blitCopy}) {
+        library.shaders.emplace(shader->name(), shader);
+    }
+}
+
+Library& TheLibrary() {
+    static Library library;
+    std::lock_guard guard(library.lock);
+    if (!library.builtInsAdded) {
+        library.builtInsAdded = true;
+        AddBuiltIns(library);
+    }
+    return library;
+}
+
+}  // namespace
+
+void ShaderLibrary::Register(std::shared_ptr<Shader> shader) {
+    if (!shader) {
+        throw core::ArgumentNullError("shader");
+    }
+    Library& library = TheLibrary();
+    std::lock_guard guard(library.lock);
+    library.shaders[shader->name()] = std::move(shader);
+}
+
+std::shared_ptr<Shader> ShaderLibrary::Register(std::string name, std::string vertex, std::string fragment,
+                                                RenderState state, std::int32_t renderQueue) {
+    ShaderPass pass;
+    pass.source.name = name;
+    pass.source.vertex = std::move(vertex);
+    pass.source.fragment = std::move(fragment);
+    pass.state = state;
+    auto shader =
+        std::make_shared<Shader>(std::move(name), std::vector<ShaderPass>{std::move(pass)}, renderQueue);
+    Register(shader);
+    return shader;
+}
+
+std::shared_ptr<Shader> ShaderLibrary::Find(std::string_view name) {
+    Library& library = TheLibrary();
+    std::lock_guard guard(library.lock);
+    const auto found = library.shaders.find(name);
+    return found == library.shaders.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<Shader> ShaderLibrary::Get(std::string_view name) {
+    auto shader = Find(name);
+    if (!shader) {
+        throw core::KeyNotFoundError("Shader '" + std::string(name) + "' is not in the shader library.");
+    }
+    return shader;
+}
+
+std::vector<std::string> ShaderLibrary::Names() {
+    Library& library = TheLibrary();
+    std::lock_guard guard(library.lock);
+    std::vector<std::string> names;
+    for (const auto& [name, shader] : library.shaders) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace qzr::engine

@@ -1,0 +1,30 @@
+#pragma once
+
+// The GLSL programs of the program, under the names the rest of the code asks for. The built-in ones are
+// there from the first lookup: "Custom/SpecularWithoutCulling", "Custom/SpecularTransparentWithoutCulling",
+// "Lines/Color Multi", "Unlit/Color", "Unlit/Texture" and "Hidden/BlitCopy".
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/Shader.h"
+
+namespace qzr::engine {
+
+class ShaderLibrary {
+public:
+    // Adds or replaces a shader under its name.
+    static void Register(std::shared_ptr<Shader> shader);
+    // A one-pass shader from a vertex and a fragment program.
+    static std::shared_ptr<Shader> Register(std::string name, std::string vertex, std::string fragment,
+                                            RenderState state = {},
+                                            std::int32_t renderQueue = Shader::kGeometryQueue);
+    static std::shared_ptr<Shader> Find(std::string_view name);
+    // Like Find, but a missing name is a core::KeyNotFoundError.
+    static std::shared_ptr<Shader> Get(std::string_view name);
+    static std::vector<std::string> Names();
+};
+
+}  // namespace qzr::engine

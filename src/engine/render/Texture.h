@@ -1,0 +1,44 @@
+#pragma once
+
+// What a shader can sample: a 2D image or the colour of a render texture.
+
+#include <cstdint>
+
+#include "engine/render/GraphicsTypes.h"
+
+namespace qzr::engine {
+
+class GraphicsDevice;
+
+class Texture {
+public:
+    virtual ~Texture() = default;
+
+    std::int32_t width() const { return _width; }
+    std::int32_t height() const { return _height; }
+    FilterMode filterMode() const { return _filterMode; }
+    void SetFilterMode(FilterMode mode) {
+        _filterMode = mode;
+        _samplerDirty = true;
+    }
+    TextureWrapMode wrapMode() const { return _wrapMode; }
+    void SetWrapMode(TextureWrapMode mode) {
+        _wrapMode = mode;
+        _samplerDirty = true;
+    }
+
+    // The device texture to sample, made or brought up to date on that device first.
+    virtual TextureBinding Bind(GraphicsDevice& device) = 0;
+
+protected:
+    Texture() = default;
+    Texture(std::int32_t width, std::int32_t height) : _width(width), _height(height) {}
+
+    std::int32_t _width = 0;
+    std::int32_t _height = 0;
+    FilterMode _filterMode = FilterMode::Bilinear;
+    TextureWrapMode _wrapMode = TextureWrapMode::Repeat;
+    bool _samplerDirty = true;
+};
+
+}  // namespace qzr::engine

@@ -1,0 +1,190 @@
+#include "engine/render/Texture2D.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "core/Errors.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/RenderTexture.h"
+
+namespace qzr::engine {
+
+namespace {
+
+constexpr std::int32_t kMaxSide = 16384;
+
+std::int32_t MipCount(std::int32_t width, std::int32_t height, bool mipChain) {
+    if (!mipChain) {
+        return 1;
+    }
+    return static_cast<std::int32_t>(std::bit_width(static_cast<std::uint32_t>(std::max(width, height))));
+}
+
+}  // namespace
+
+Texture2D::Texture2D(std::int32_t width, std::int32_t height, bool mipChain) : _mipChain(mipChain) {
+    Resize(width, height);
+}
+
+Texture2D::~Texture2D() {
+    GpuHandle handle = 0;
+    if (auto device = _texture.Take(handle)) {
+        device->DestroyTexture(handle);
+    }
+}
+
+void Texture2D::Resize(std::int32_t width, std::int32_t height) {
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+        throw core::ArgumentOutOfRangeError("Texture size " + std::to_string(width) + "x" +
+                                            std::to_string(height) + " is out of range.");
+    }
+    _width = width;
+    _height = height;
+    _mipCount = MipCount(width, height, _mipChain);
+    _pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                   math::types::Color32());
+    _readable = true;
+    _uploadPending = true;
+    GpuHandle handle = 0;
+    if (auto device = _texture.Take(handle)) {
+        device->DestroyTexture(handle);
+    }
+}
+
+void Texture2D::RequireReadable() const {
+    if (!_readable) {
+        throw core::InvalidOperationError("Texture is not readable.");
+    }
+}
+
+math::types::Color32 Texture2D::GetPixel32(std::int32_t x, std::int32_t y) const {
+    RequireReadable();
+    x = std::clamp(x, 0, _width - 1);
+    y = std::clamp(y, 0, _height - 1);
+    return _pixels[static_cast<std::size_t>(y) * _width + x];
+}
+
+void Texture2D::SetPixel(std::int32_t x, std::int32_t y, const math::types::Color32& color) {
+    RequireReadable();
+    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+        return;
+    }
+    _pixels[static_cast<std::size_t>(y) * _width + x] = color;
+}
+
+const std::vector<math::types::Color32>& Texture2D::GetPixels32() const {
+    RequireReadable();
+    return _pixels;
+}
+
+void Texture2D::SetPixels32(std::span<const math::types::Color32> colors) {
+    RequireReadable();
+    if (colors.size() != _pixels.size()) {
+        throw core::ArgumentError(
+            "Texture2D.SetPixels32: size of data to be filled was larger than the texture.");
+    }
+    std::copy(colors.begin(), colors.end(), _pixels.begin());
+}
+
+std::span<const std::uint8_t> Texture2D::GetRawTextureData() const {
+    RequireReadable();
+    static_assert(sizeof(math::types::Color32) == 4);
+    return {reinterpret_cast<const std::uint8_t*>(_pixels.data()), _pixels.size() * 4};
+}
+
+void Texture2D::ReadPixels(const math::types::Rect& source, std::int32_t destX, std::int32_t destY) {
+    RequireReadable();
+    IntRect rect{static_cast<std::int32_t>(source.x), static_cast<std::int32_t>(source.y),
+                 static_cast<std::int32_t>(source.width), static_cast<std::int32_t>(source.height)};
+    rect.width = std::min(rect.width, _width - destX);
+    rect.height = std::min(rect.height, _height - destY);
+    if (rect.width <= 0 || rect.height <= 0 || destX < 0 || destY < 0) {
+        return;
+    }
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(rect.width) * rect.height * 4);
+    RenderTexture::ReadActive(rect, rgba.data());
+    for (std::int32_t row = 0; row < rect.height; ++row) {
+        std::memcpy(&_pixels[static_cast<std::size_t>(destY + row) * _width + destX],
+                    rgba.data() + static_cast<std::size_t>(row) * rect.width * 4,
+                    static_cast<std::size_t>(rect.width) * 4);
+    }
+}
+
+void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
+    RequireReadable();
+    _uploadPending = true;
+    _updateMipmaps = updateMipmaps;
+    _dropAfterUpload = makeNoLongerReadable;
+}
+
+bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool markNonReadable) {
+    Image image;
+    try {
+        image = ImageCodec::Decode(bytes);
+    } catch (const core::FormatError&) {
+        return false;
+    }
+    Resize(image.width, image.height);
+    // Files store the top row first, the texture the bottom row first.
+    for (std::int32_t y = 0; y < image.height; ++y) {
+        std::memcpy(&_pixels[static_cast<std::size_t>(image.height - 1 - y) * _width],
+                    image.rgba.data() + static_cast<std::size_t>(y) * image.width * 4,
+                    static_cast<std::size_t>(image.width) * 4);
+    }
+    Apply(true, markNonReadable);
+    return true;
+}
+
+std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
+    RequireReadable();
+    Image image;
+    image.width = _width;
+    image.height = _height;
+    image.rgba.resize(_pixels.size() * 4);
+    for (std::int32_t y = 0; y < _height; ++y) {
+        std::memcpy(image.rgba.data() + static_cast<std::size_t>(y) * _width * 4,
+                    &_pixels[static_cast<std::size_t>(_height - 1 - y) * _width],
+                    static_cast<std::size_t>(_width) * 4);
+    }
+    return ImageCodec::EncodePng(image);
+}
+
+TextureBinding Texture2D::Bind(GraphicsDevice& device) {
+    if (!_texture.MadeOn(device)) {
+        if (!_readable) {
+            // The pixels went away after an upload to another device; nothing left to show.
+            return {};
+        }
+        TextureDescription description;
+        description.width = _width;
+        description.height = _height;
+        description.mipCount = _mipCount;
+        description.filter = _filterMode;
+        description.wrap = _wrapMode;
+        _texture.Set(device, device.CreateTexture(description));
+        _uploadPending = true;
+        _samplerDirty = false;
+    }
+    const GpuHandle handle = _texture.Handle();
+    if (_samplerDirty) {
+        device.SetSampler(handle, _filterMode, _wrapMode);
+        _samplerDirty = false;
+    }
+    if (_uploadPending && _readable) {
+        device.WriteTexture(handle, 0, IntRect{0, 0, _width, _height},
+                            reinterpret_cast<const std::uint8_t*>(_pixels.data()));
+        if (_mipCount > 1 && _updateMipmaps) {
+            device.GenerateMipmaps(handle);
+        }
+        _uploadPending = false;
+        if (_dropAfterUpload) {
+            _readable = false;
+            _pixels.clear();
+            _pixels.shrink_to_fit();
+        }
+    }
+    return TextureBinding{handle, false};
+}
+
+}  // namespace qzr::engine
