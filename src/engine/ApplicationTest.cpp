@@ -1,0 +1,116 @@
+#include "engine/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ExecutionController.h"
+#include "core/Routine.h"
+#include "core/Time.h"
+#include "engine/IFrameRenderer.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInputProvider.h"
+#include "engine/scene/Scene.h"
+#include "testing/TestClock.h"
+
+namespace qzr::engine {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class Probe : public Component {
+public:
+    explicit Probe(Log& log) : _log(log) {}
+
+protected:
+    void Start() override { _log.push_back("Start"); }
+    void Update() override { _log.push_back(Input::GetKeyDown(KeyCode::Space) ? "Update+space" : "Update"); }
+    void LateUpdate() override {
+        _log.push_back("LateUpdate");
+        Destroy(&sceneObject());
+    }
+    void OnDestroy() override { _log.push_back("OnDestroy"); }
+
+private:
+    Log& _log;
+};
+
+class FakeRenderer final : public IFrameRenderer {
+public:
+    explicit FakeRenderer(Log& log) : _log(log) {}
+    bool needs = true;
+    bool NeedsRender() const override { return needs; }
+    void Render() override { _log.push_back("Render"); }
+
+private:
+    Log& _log;
+};
+
+core::Routine Stepper(Log& log) {
+    while (true) {
+        co_yield nullptr;
+        log.push_back(Input::GetKeyDown(KeyCode::Space) ? "Step+space" : "Step");
+        co_yield core::WaitForEndOfFrame{};
+        log.push_back("EndOfFrame");
+    }
+}
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override { Application::SetRenderer(&renderer); }
+    void TearDown() override {
+        Application::SetRenderer(nullptr);
+        Application::SetTargetFrameRate(-1);
+    }
+
+    testing::TestClock clock;
+    core::ExecutionController executor;
+    Scene scene;
+    ScriptedInputProvider input;
+    Log log;
+    FakeRenderer renderer{log};
+};
+
+TEST_F(ApplicationTest, FrameRunsItsPhasesInOrder) {
+    core::ExecutionController::StartRoutine(Stepper(log));
+    SceneObject::Create("Probe")->AddComponent<Probe>(log);
+    input.TapKey(KeyCode::Space);
+    clock.Advance(0.5);
+    Application::Frame();
+    // Input is latched before the executor steps, and destruction comes last.
+    EXPECT_EQ(
+        log, (Log{"Step+space", "Start", "Update+space", "LateUpdate", "Render", "EndOfFrame", "OnDestroy"}));
+    EXPECT_EQ(core::Time::FrameCount(), 1);
+
+    log.clear();
+    renderer.needs = false;
+    clock.Advance(0.5);
+    Application::Frame();
+    EXPECT_EQ(log, (Log{"Step", "EndOfFrame"}));
+    EXPECT_DOUBLE_EQ(core::Time::DeltaTime(), 0.5);
+
+    // Asked for, the next frame renders once even though the renderer needs nothing.
+    log.clear();
+    Application::RequestRender();
+    Application::Frame();
+    Application::Frame();
+    EXPECT_EQ(log, (Log{"Step", "Render", "EndOfFrame", "Step", "EndOfFrame"}));
+}
+
+TEST_F(ApplicationTest, TargetFrameRateSpacesTheFrames) {
+    EXPECT_EQ(Application::TargetFrameRate(), -1);
+    Application::Frame();
+    EXPECT_EQ(Application::SecondsUntilNextFrame(), 0.0);
+    Application::SetTargetFrameRate(10);
+    EXPECT_EQ(Application::TargetFrameRate(), 10);
+    clock.Advance(0.03);
+    EXPECT_NEAR(Application::SecondsUntilNextFrame(), 0.07, 1e-9);
+    clock.Advance(0.2);
+    EXPECT_EQ(Application::SecondsUntilNextFrame(), 0.0);
+    Application::SetTargetFrameRate(0);
+    EXPECT_EQ(Application::TargetFrameRate(), -1);
+}
+
+}  // namespace
+}  // namespace qzr::engine
