@@ -1,0 +1,51 @@
+#pragma once
+
+#include <map>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/auth/HeaderTable.h"
+
+namespace qzr::platform {
+
+struct BasicConfigurationModel {
+    // The credentials dialog offers the "remember password" toggle.
+    bool Remember = false;
+};
+
+struct OpenIdConnectModel {
+    std::optional<std::string> Authority;
+    std::optional<std::string> ClientId;
+    std::optional<std::string> ClientSecret;
+    std::optional<std::string> Scope;
+    std::optional<std::string> RedirectUri;
+    std::optional<std::string> PostLogoutRedirectUri;
+    HeaderTable FrontChannelExtraParameters;
+    HeaderTable BackChannelExtraParameters;
+    HeaderTable AuthorizationHeaders;
+    bool EnableLog = false;
+    // The client's own options (ResponseMode, LoadProfile, Flow, Policy, ProviderInformation), kept as the
+    // JSON text they were given in and handed on unchanged.
+    std::vector<std::pair<std::string, std::string>> ClientOptions;
+};
+
+// The content of a package's authentication configuration file, and the configuration a domain carries.
+struct AuthenticationConfigurationModel {
+    std::optional<std::string> AuthenticationDomain;
+    std::optional<BasicConfigurationModel> Basic;
+    std::optional<OpenIdConnectModel> Oidc;
+
+    // Keys are matched without regard to case; unknown keys are ignored; every key is optional.
+    // Raises core::FormatError for text that is no JSON object.
+    static AuthenticationConfigurationModel Parse(std::string_view json);
+    static AuthenticationConfigurationModel FromJson(const nlohmann::ordered_json& json);
+    // Absent values are written as null. Without `withClientSecret` the secret is left out (for logs).
+    nlohmann::ordered_json ToJson(bool withClientSecret = true) const;
+    std::string ToJsonText(bool withClientSecret = true) const;
+};
+
+}  // namespace qzr::platform

@@ -1,0 +1,112 @@
+#include "platform/settings/StoredSettings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "platform/settings/MiscDataRepository.h"
+#include "platform/settings/RecentProjectsRepository.h"
+#include "testing/CapturingLogger.h"
+
+namespace qzr::platform {
+namespace {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::random_device rd;
+        _path = std::filesystem::temp_directory_path() / ("qzr-settings-" + std::to_string(rd()));
+        std::filesystem::create_directories(_path);
+    }
+    ~TempFolder() { std::filesystem::remove_all(_path); }
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    std::filesystem::path _path;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(StoredSettingsTest, ValuesSurviveARestartAndTheFileIsTheOwnersOnly) {
+    TempFolder folder;
+    auto file = folder.Path() / "sub" / "settings.json";
+    {
+        StoredSettings settings(file);
+        EXPECT_FALSE(settings.HasKey("A"));
+        settings.SetString("A", "one");
+        settings.SetString("Empty", "");
+        settings.Save();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    StoredSettings again(file);
+    EXPECT_EQ(again.GetString("A"), "one");
+    EXPECT_EQ(again.GetString("Empty"), "");
+    again.DeleteKey("A");
+    again.Save();
+    EXPECT_FALSE(StoredSettings(file).HasKey("A"));
+}
+
+TEST(StoredSettingsTest, AnUnreadableFileIsKeptAsideBeforeItIsWrittenOver) {
+    TempFolder folder;
+    auto file = folder.Path() / "settings.json";
+    std::ofstream(file) << "{ not json";
+    testing::ScopedLogCapture log;
+    StoredSettings settings(file);
+    EXPECT_FALSE(settings.HasKey("A"));
+    settings.SetString("A", "x");
+    settings.Save();
+    EXPECT_EQ(ReadFile(folder.Path() / "settings.json.unreadable"), "{ not json");
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "could not be read"), 1);
+}
+
+TEST(MiscDataRepositoryTest, LastFileBrowserPathIsAbsentUntilWrittenAndSavedAtOnce) {
+    TempFolder folder;
+    StoredSettings settings(folder.Path() / "settings.json");
+    EXPECT_FALSE(MiscDataRepository::LastFileBrowserPath(settings).has_value());
+    MiscDataRepository::SetLastFileBrowserPath(settings, "");
+    EXPECT_EQ(MiscDataRepository::LastFileBrowserPath(settings), "");
+    MiscDataRepository::SetLastFileBrowserPath(settings, "/home/user/models");
+    StoredSettings reread(folder.Path() / "settings.json");
+    EXPECT_EQ(MiscDataRepository::LastFileBrowserPath(reread), "/home/user/models");
+}
+
+TEST(RecentProjectsRepositoryTest, ListIsStoredCompactAndConvertedOnRead) {
+    TempFolder folder;
+    StoredSettings settings(folder.Path() / "settings.json");
+    RecentProjectsRepository plain(settings);
+    testing::ScopedLogCapture log;
+    EXPECT_TRUE(plain.GetRecentList().empty());
+    plain.SetRecentList({"https://host/a/", "/data/b"});
+    EXPECT_EQ(settings.GetString("RecentProjects"), R"({"RecentProjects":["https://host/a/","/data/b"]})");
+    RecentProjectsRepository converting(settings, [](const std::string& s) { return s + "#dl"; });
+    EXPECT_EQ(converting.GetRecentList(), (std::vector<std::string>{"https://host/a/#dl", "/data/b#dl"}));
+    settings.SetString("RecentProjects", "{}");
+    EXPECT_TRUE(plain.GetRecentList().empty());
+    EXPECT_TRUE(log->Lines().empty());
+}
+
+TEST(RecentProjectsRepositoryTest, AFailedReadGivesThePartialListAndKeepsTheStoredTextAside) {
+    TempFolder folder;
+    StoredSettings settings(folder.Path() / "settings.json");
+    std::string damaged = R"({"RecentProjects":["a","b",7,"c"]})";
+    settings.SetString("RecentProjects", damaged);
+    testing::ScopedLogCapture log;
+    RecentProjectsRepository repository(settings);
+    EXPECT_EQ(repository.GetRecentList(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "Error while deserializing recent project list"), 1);
+    // The caller writes back what it could read; the unread entry is still kept.
+    repository.SetRecentList({"a", "b"});
+    StoredSettings reread(folder.Path() / "settings.json");
+    EXPECT_EQ(reread.GetString("RecentProjects.Unreadable"), damaged);
+}
+
+}  // namespace
+}  // namespace qzr::platform
