@@ -66,7 +66,7 @@ TEST(CameraGpuTest, ColouredMeshThroughPerspectiveCameraLandsOnExpectedPixels) {
     Camera* camera = AddCamera(target, {0, 0, -5});
 
     camera->Render();
-    const auto pixels = testing::ReadTexture(*target);
+    const auto pixels = gputest::ReadTexture(*target);
 
     // The unit square at distance 5 with a 60° view spans tan⁻¹ 1/5 ÷ tan 30° of the half height: 11.1 px.
     const Vector3 corner = camera->WorldToScreenPoint({1, 1, 0});
@@ -110,7 +110,7 @@ TEST(CameraGpuTest, EventsComeBeforeCullingBeforeAndAfterRenderingAndQueuedDraws
     postRender.Unsubscribe(c);
 
     EXPECT_EQ(calls, (std::vector<std::string>{"cull", "pre", "post"}));
-    EXPECT_EQ(testing::ReadTexture(*target)[8 * 16 + 8], kBlue);
+    EXPECT_EQ(gputest::ReadTexture(*target)[8 * 16 + 8], kBlue);
     EXPECT_EQ(Graphics::QueuedDrawCount(), 0U);
 }
 
@@ -126,13 +126,13 @@ TEST(CameraGpuTest, OrthographicCameraWithCullingMaskSkipsALayer) {
     camera->SetOrthographicSize(1.0F);  // 2 units high, 4 wide at this aspect
 
     camera->Render();
-    auto pixels = testing::ReadTexture(*target);
+    auto pixels = gputest::ReadTexture(*target);
     EXPECT_EQ(At(pixels, 40, 5, 10), kRed);
     EXPECT_EQ(At(pixels, 40, 35, 10), kBlue);
 
     camera->SetCullingMask(~(1 << kHidden));
     camera->Render();
-    pixels = testing::ReadTexture(*target);
+    pixels = gputest::ReadTexture(*target);
     EXPECT_EQ(At(pixels, 40, 5, 10), kRed);
     EXPECT_EQ(At(pixels, 40, 35, 10), kBlack);
     // Orthographic projection keeps sizes: x = 1 lies three quarters across.
@@ -160,7 +160,7 @@ TEST(CameraGpuTest, MultisampledRenderTextureResolvesToBlendedEdges) {
     camera->SetOrthographicSize(1.0F);
 
     camera->Render();
-    const auto pixels = testing::ReadTexture(*target);
+    const auto pixels = gputest::ReadTexture(*target);
     EXPECT_EQ(At(pixels, 32, 4, 28).r, 255);  // inside
     EXPECT_EQ(At(pixels, 32, 28, 4).r, 0);    // outside
     if (limit > 1) {

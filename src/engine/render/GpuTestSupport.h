@@ -14,7 +14,7 @@
 #include "engine/render/RenderTexture.h"
 #include "math/types/Color32.h"
 
-namespace qzr::engine::testing {
+namespace qzr::engine::gputest {
 
 inline gl::EglHeadlessContext* SharedContext() {
     static std::optional<std::string> why;
@@ -34,7 +34,7 @@ inline gl::EglHeadlessContext* SharedContext() {
 
 #define QZR_REQUIRE_GPU()                                         \
     do {                                                          \
-        if (::qzr::engine::testing::SharedContext() == nullptr) { \
+        if (::qzr::engine::gputest::SharedContext() == nullptr) { \
             GTEST_SKIP() << "No EGL device on this machine";      \
         }                                                         \
     } while (false)
@@ -47,4 +47,4 @@ inline std::vector<math::types::Color32> ReadTexture(RenderTexture& target) {
     return pixels;
 }
 
-}  // namespace qzr::engine::testing
+}  // namespace qzr::engine::gputest

@@ -1,0 +1,116 @@
+#include "engine/render/Mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/Errors.h"
+#include "engine/render/NullGraphicsDevice.h"
+#include "testing/CapturingLogger.h"
+
+namespace qzr::engine {
+namespace {
+
+using math::types::Vector3;
+
+class MeshTest : public ::testing::Test {
+protected:
+    void SetUp() override { GraphicsDevice::SetCurrent(device); }
+    void TearDown() override { GraphicsDevice::SetCurrent(nullptr); }
+    std::shared_ptr<NullGraphicsDevice> device = std::make_shared<NullGraphicsDevice>();
+};
+
+// The compact model vertex: float position, 8-bit signed normal with a padding component, 8-bit colour,
+// and the textured variant with a float texture coordinate behind it.
+TEST_F(MeshTest, VertexLayoutsPackAttributesInOrder) {
+    using A = VertexAttribute;
+    using F = VertexAttributeFormat;
+    const std::vector<VertexAttributeDescriptor> compact = {
+        {A::Position, F::Float32, 3, 0}, {A::Normal, F::SNorm8, 4, 0}, {A::Color, F::UNorm8, 4, 0}};
+    auto textured = compact;
+    textured.push_back({A::TexCoord0, F::Float32, 2, 0});
+    EXPECT_EQ(DescribeLayout(compact).stride, 20U);
+    EXPECT_EQ(DescribeLayout(compact).offsets, (std::vector<std::size_t>{0, 12, 16}));
+    EXPECT_EQ(DescribeLayout(textured).stride, 28U);
+    EXPECT_EQ(DescribeLayout(textured).offsets.back(), 20U);
+
+    EXPECT_THROW(DescribeLayout({{A::Position}, {A::Position}}), core::ArgumentError);
+    EXPECT_THROW(DescribeLayout({{A::Position, F::Float32, 5, 0}}), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(DescribeLayout({{A::Position, F::Float32, 3, 1}}), core::NotSupportedError);
+}
+
+TEST_F(MeshTest, RawBuffersWithTwoSubMeshesKeepTheirRanges) {
+    Mesh mesh;
+    mesh.SetVertexBufferParams(4, {{VertexAttribute::Position, VertexAttributeFormat::Float32, 3, 0}});
+    const std::vector<Vector3> positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 2}};
+    mesh.SetVertexBufferData(std::span<const Vector3>(positions), 0, 0, 4);
+    mesh.SetIndexBufferParams(6, IndexFormat::UInt16);
+    const std::vector<std::uint16_t> indices = {0, 1, 2, 1, 3, 2};
+    mesh.SetIndexBufferData(std::span<const std::uint16_t>(indices), 0, 0, 6);
+    mesh.SetSubMeshCount(2);
+    mesh.SetSubMesh(0, SubMeshDescriptor{0, 3});
+    mesh.SetSubMesh(1, SubMeshDescriptor{3, 3});
+
+    EXPECT_EQ(mesh.GetIndices(1), (std::vector<std::int32_t>{1, 3, 2}));
+    EXPECT_EQ(mesh.vertices()[3], Vector3(1, 1, 2));
+    mesh.RecalculateBounds();
+    EXPECT_EQ(mesh.bounds().max(), Vector3(1, 1, 2));
+    EXPECT_THROW(mesh.SetSubMesh(1, SubMeshDescriptor{4, 3}), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(mesh.SetVertexBufferData(std::span<const Vector3>(positions), 0, 2, 4),
+                 core::ArgumentOutOfRangeError);
+    EXPECT_NE(mesh.Prepare(*device), 0U);
+}
+
+TEST_F(MeshTest, IndicesAreCheckedAgainstVerticesAndIndexWidth) {
+    Mesh mesh;
+    mesh.SetVertices(std::vector<Vector3>(70000));
+    const std::int32_t outside[] = {0, 1, 70000};
+    EXPECT_THROW(mesh.SetTriangles(outside), core::ArgumentError);
+    const std::int32_t wide[] = {0, 1, 66000};
+    EXPECT_THROW(mesh.SetTriangles(wide), core::ArgumentError);  // 16 bits by default
+    mesh.SetIndexFormat(IndexFormat::UInt32);
+    mesh.SetTriangles(wide);
+    EXPECT_EQ(mesh.GetIndices(0).back(), 66000);
+    EXPECT_THROW(mesh.SetIndexFormat(IndexFormat::UInt16), core::ArgumentError);
+
+    // Replacing one sub-mesh's indices keeps the others.
+    const std::int32_t second[] = {3, 4, 5};
+    mesh.SetIndices(second, MeshTopology::Lines, 1);
+    const std::int32_t first[] = {7, 8, 9, 9, 8, 7};
+    mesh.SetTriangles(first, 0);
+    EXPECT_EQ(mesh.GetIndices(1), (std::vector<std::int32_t>{3, 4, 5}));
+    EXPECT_EQ(mesh.GetTopology(1), MeshTopology::Lines);
+    EXPECT_EQ(mesh.GetSubMesh(1).indexStart, 6);
+}
+
+TEST_F(MeshTest, RawIndicesOutsideTheVerticesAreNotDrawnButLogged) {
+    ::qzr::testing::ScopedLogCapture log;
+    Mesh mesh("Broken");
+    mesh.SetVertexBufferParams(3, {{VertexAttribute::Position, VertexAttributeFormat::Float32, 3, 0}});
+    mesh.SetIndexBufferParams(3, IndexFormat::UInt16);
+    const std::vector<std::uint16_t> indices = {0, 1, 3};
+    mesh.SetIndexBufferData(std::span<const std::uint16_t>(indices), 0, 0, 3);
+    mesh.SetSubMeshCount(1);
+    mesh.SetSubMesh(0, SubMeshDescriptor{0, 3});
+    EXPECT_EQ(mesh.Prepare(*device), 0U);
+    EXPECT_EQ(mesh.Prepare(*device), 0U);
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "Broken"), 1);  // once, not every frame
+}
+
+TEST_F(MeshTest, UploadCanDropTheCpuCopyAndDeviceObjectsAreReleased) {
+    {
+        Mesh mesh;
+        mesh.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+        const std::int32_t triangle[] = {0, 1, 2};
+        mesh.SetTriangles(triangle);
+        mesh.UploadMeshData(true);
+        EXPECT_FALSE(mesh.isReadable());
+        EXPECT_THROW(mesh.vertices(), core::InvalidOperationError);
+        EXPECT_EQ(mesh.GetSubMesh(0).indexCount, 3);
+        EXPECT_GT(device->LiveObjectCount(), 0U);
+    }
+    EXPECT_EQ(device->LiveObjectCount(), 0U);
+}
+
+}  // namespace
+}  // namespace qzr::engine
