@@ -1,0 +1,287 @@
+#include "shared/ExcelWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/Errors.h"
+#include "shared/ExcelHelper.h"
+#include "shared/XlsxReader.h"
+#include "shared/XlsxWriter.h"
+#include "shared/ZipArchiveWriter.h"
+
+namespace qzr::shared {
+namespace {
+
+using core::DateTime;
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A minimal XLSX package around hand-written sheet XML.
+std::vector<std::uint8_t> Package(const std::string& sheetXml, const std::string& sharedStrings = "",
+                                  const std::string& styles = "", const std::string& workbookPr = "") {
+    ZipArchiveWriter zip;
+    zip.Add("[Content_Types].xml", std::string_view("<Types/>"));
+    zip.Add(
+        "_rels/.rels",
+        std::string_view(
+            R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+            R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"));
+    zip.Add(
+        "xl/workbook.xml",
+        R"(<x:workbook xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:rel="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)" +
+            workbookPr +
+            R"(<x:sheets><x:sheet name="Data" sheetId="1" rel:id="rId1"/></x:sheets></x:workbook>)");
+    std::string rels =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)";
+    if (!sharedStrings.empty()) {
+        rels +=
+            R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="/xl/strings.xml"/>)";
+        zip.Add("xl/strings.xml", sharedStrings);
+    }
+    if (!styles.empty()) {
+        rels +=
+            R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)";
+        zip.Add("xl/styles.xml", styles);
+    }
+    zip.Add("xl/_rels/workbook.xml.rels", rels + "</Relationships>");
+    zip.Add("xl/worksheets/sheet1.xml", sheetXml);
+    return zip.Finish();
+}
+
+TEST(ExcelWrapperTest, WrittenCellsReadBackWithTheirTypesAndTexts) {
+    auto workbook = ExcelWrapper::CreateNew();
+    EXPECT_TRUE(workbook->Worksheets().empty());
+    workbook->SetValue(0, 0, "Name");
+    workbook->SetValue(0, 2, 0.1f);
+    workbook->SetValue(1, 0, true);
+    workbook->SetValue(1, 1, 1e17);
+    workbook->SetValue(1, 2, core::Value::Object(DateTime(2024, 2, 29, 13, 45, 30)));
+    workbook->SetValue(2, 0, 7);  // neither text, truth value, float, double nor date: its text
+    workbook->SetValue(3, 3, "soon cleared");
+    workbook->SetCellColor(2, 1, math::types::Color32(255, 0, 0, 0));
+    workbook->SetValue(3, 3, std::nullopt);
+    EXPECT_EQ(workbook->ActiveSheet(), "New Worksheet");
+    EXPECT_EQ(workbook->CellRangeRows(), 3);
+    EXPECT_EQ(workbook->CellRangeColumns(), 3);
+
+    std::stringstream stream;
+    workbook->Save(stream);
+    const auto back = ExcelWrapper::Open(stream, "C:\\data\\Book.XLSX");
+    EXPECT_EQ(back->ActiveSheet(), "New Worksheet");
+    EXPECT_EQ(back->CellRangeRows(), 3);
+    EXPECT_EQ(back->CellRangeColumns(), 3);
+    EXPECT_EQ(back->GetValue(0, 0), "Name");
+    EXPECT_EQ(back->GetValue(0, 1), std::nullopt);
+    EXPECT_EQ(back->GetValue(0, 2), "0.1");
+    EXPECT_EQ(back->GetValue(1, 0), "TRUE");
+    EXPECT_EQ(back->GetValue(1, 1), "1E+17");
+    EXPECT_EQ(back->GetValueDouble(1, 1), 1e17);
+    EXPECT_EQ(back->GetValue(1, 2), "2024-02-29 13:45:30");
+    EXPECT_EQ(back->GetValueDouble(1, 2), std::nullopt);
+    EXPECT_EQ(back->GetValue(2, 0), "7");
+    EXPECT_EQ(back->GetValueDouble(2, 0), std::nullopt);
+    EXPECT_EQ(back->GetValue(2, 1), std::nullopt);  // a fill alone is no value
+    EXPECT_EQ(back->GetValue(-1, 0), std::nullopt);
+    EXPECT_EQ(back->GetValue(99, 99), std::nullopt);
+    EXPECT_THROW(workbook->SetValue(-1, 0, "x"), core::ArgumentOutOfRangeError);
+}
+
+TEST(ExcelWrapperTest, SheetsAreChosenByNameIgnoringCase) {
+    std::vector<ExcelSheet> sheets{ExcelSheet("Code"), ExcelSheet("Units"), ExcelSheet("UNITS")};
+    sheets[1].SetValue(0, 0, std::string("first"));
+    sheets[2].SetValue(4, 1, std::string("second"));
+    ExcelElement workbook(std::move(sheets));
+    EXPECT_EQ(workbook.ActiveSheet(), "Code");
+    EXPECT_EQ(workbook.CellRangeRows(), 0);
+    EXPECT_TRUE(workbook.SetActive("units"));
+    EXPECT_EQ(workbook.ActiveSheet(), "Units");
+    EXPECT_EQ(workbook.GetValue(0, 0), "first");
+    EXPECT_FALSE(workbook.SetActive("Missing"));
+    EXPECT_EQ(workbook.ActiveSheet(), "Units");
+    EXPECT_EQ(workbook.Worksheets().size(), 3u);
+}
+
+TEST(ExcelWrapperTest, ReaderUnderstandsTheCellFormsOfTheFileFormat) {
+    const std::string strings =
+        R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>plain</t></si>)"
+        R"(<si><r><t>rich </t></r><r><rPr><b/></rPr><t>text</t></r><rPh><t>PHONETIC</t></rPh></si>)"
+        R"(<si><t>line_x000D_break</t></si></sst>)";
+    const std::string styles =
+        R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="dd/mm/yyyy\ hh:mm"/>)"
+        R"(<numFmt numFmtId="165" formatCode="&quot;Day &quot;0.00"/></numFmts>)"
+        R"(<cellXfs><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/><xf numFmtId="165"/></cellXfs></styleSheet>)";
+    const std::string sheet =
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><dimension ref="A1:A1"/><sheetData>)"
+        R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c t="s"><v>2</v></c></row>)"
+        R"(<row r="2"><c r="A2" t="inlineStr"><is><t>inline</t></is></c><c r="B2" t="b"><v>0</v></c>)"
+        R"(<c r="C2" t="e"><v>#DIV/0!</v></c><c r="D2" t="str"><f>A1</f><v>formula text</v></c></row>)"
+        R"(<row r="4"><c r="A4" s="1"><v>45351</v></c><c r="B4" s="2"><v>45351.5</v></c><c r="C4" s="3"><v>2.5</v></c>)"
+        R"(<c r="D4" t="d"><v>2024-02-29T10:00:00</v></c><c r="E4" s="1"/><c r="AA4"><v>-1.5E-3</v></c></row>)"
+        R"(</sheetData></worksheet>)";
+    const auto workbook = ExcelWrapper::OpenXlsx(Package(sheet, strings, styles));
+    EXPECT_EQ(workbook->ActiveSheet(), "Data");
+    EXPECT_EQ(workbook->GetValue(0, 0), "plain");
+    EXPECT_EQ(workbook->GetValue(0, 1), "rich text");
+    EXPECT_EQ(workbook->GetValue(0, 2), "line\rbreak");
+    EXPECT_EQ(workbook->GetValue(1, 0), "inline");
+    EXPECT_EQ(workbook->GetValue(1, 1), "FALSE");
+    EXPECT_EQ(workbook->GetValue(1, 2), "#DIV/0!");
+    EXPECT_EQ(workbook->GetValue(1, 3), "formula text");
+    EXPECT_EQ(workbook->GetValue(3, 0), "2024-02-29 00:00:00");
+    EXPECT_EQ(workbook->GetValue(3, 1), "2024-02-29 12:00:00");
+    EXPECT_EQ(workbook->GetValue(3, 2), "2.5");
+    EXPECT_EQ(workbook->GetValue(3, 3), "2024-02-29 10:00:00");
+    EXPECT_EQ(workbook->GetValue(3, 4), std::nullopt);
+    EXPECT_EQ(workbook->GetValueDouble(3, 26), -0.0015);
+    // The used range comes from the cells, not from the dimension the file claims.
+    EXPECT_EQ(workbook->CellRangeRows(), 4);
+    EXPECT_EQ(workbook->CellRangeColumns(), 27);
+
+    const auto in1904 = ExcelWrapper::OpenXlsx(
+        Package(R"(<worksheet><sheetData><row><c s="1"><v>0</v></c></row></sheetData></worksheet>)", "",
+                styles, R"(<x:workbookPr date1904="1"/>)"));
+    EXPECT_EQ(in1904->GetValue(0, 0), "1904-01-01 00:00:00");
+}
+
+TEST(ExcelWrapperTest, ReaderExpandsNoEntitiesAndRefusesBrokenFiles) {
+    const std::string laughs =
+        R"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol"><!ENTITY lol2 "&lol;&lol;&lol;&lol;">)"
+        R"(<!ENTITY ext SYSTEM "file:///etc/passwd">]>)"
+        R"(<worksheet><sheetData><row><c t="inlineStr"><is><t>&lol2;&ext;</t></is></c></row></sheetData></worksheet>)";
+    try {
+        const auto workbook = ExcelWrapper::OpenXlsx(Package(laughs));
+        const auto text = workbook->GetValue(0, 0).value_or("");
+        EXPECT_EQ(text.find("lollol"), std::string::npos) << text;
+        EXPECT_EQ(text.find("root:"), std::string::npos) << text;
+    } catch (const core::IOError&) {
+        // Refusing the file is just as safe.
+    }
+
+    const std::string bad[] = {
+        R"(<worksheet><sheetData><row><c t="s"><v>5</v></c></row></sheetData></worksheet>)",
+        R"(<worksheet><sheetData><row r="2"><c r="A1"><v>1</v></c></row></sheetData></worksheet>)",
+        R"(<worksheet><sheetData><row><c r="B1"><v>1</v></c><c r="A1"><v>2</v></c></row></sheetData></worksheet>)",
+        R"(<worksheet><sheetData><row><c r="XFE1"><v>1</v></c></row></sheetData></worksheet>)",
+        R"(<worksheet><sheetData><row><c><v>abc</v></c></row></sheetData></worksheet>)",
+        R"(<worksheet><sheetData><row>)",
+    };
+    for (const auto& sheet : bad) {
+        try {
+            ExcelWrapper::OpenXlsx(Package(sheet));
+            ADD_FAILURE() << sheet;
+        } catch (const core::IOError& e) {
+            EXPECT_STREQ(e.what(), "Can't open XLSX File");
+            EXPECT_THROW(std::rethrow_if_nested(e), core::FormatError) << sheet;
+        }
+    }
+}
+
+TEST(ExcelWrapperTest, OpenChoosesTheFormatByFileNameAndNamesTheFailure) {
+    std::istringstream notAWorkbook("just text");
+    try {
+        ExcelWrapper::Open(notAWorkbook, "list.xls");
+        FAIL();
+    } catch (const core::IOError& e) {
+        EXPECT_STREQ(e.what(), "Can't open XLS File");
+    }
+    std::istringstream again("just text");
+    try {
+        ExcelWrapper::Open(again, "LIST.XLSX");
+        FAIL();
+    } catch (const core::IOError& e) {
+        EXPECT_STREQ(e.what(), "Can't open XLSX File");
+    }
+}
+
+// Made once by LibreOffice from the workbook that testing/data/shared/make_workbook_fixture.py writes.
+TEST(ExcelWrapperTest, LegacyWorkbookFixtureReadsBack) {
+    std::ifstream file(std::string(QZR_SOURCE_DIR) + "/testing/data/shared/workbook-fixture.xls",
+                       std::ios::binary);
+    ASSERT_TRUE(file);
+    const auto workbook = ExcelWrapper::Open(file, "workbook-fixture.xls");
+    ASSERT_EQ(workbook->Worksheets().size(), 2u);
+    EXPECT_EQ(workbook->ActiveSheet(), "Code");
+    EXPECT_EQ(workbook->CellRangeRows(), 5);
+    EXPECT_EQ(workbook->CellRangeColumns(), 6);
+    EXPECT_EQ(workbook->GetValue(0, 3), "When");
+    EXPECT_EQ(workbook->GetValue(1, 1), "3.25");
+    EXPECT_EQ(workbook->GetValueDouble(2, 1), 42.0);
+    EXPECT_EQ(workbook->GetValue(1, 3), "2024-02-29 13:45:30");
+    EXPECT_EQ(workbook->GetValue(2, 3), "1999-12-31 00:00:00");
+    EXPECT_EQ(workbook->GetValue(4, 0), "gap row above");
+    EXPECT_EQ(workbook->GetValueDouble(4, 5), -0.5);
+    EXPECT_TRUE(ExcelHelper::IsEmptyRow(*workbook, 3));
+    EXPECT_FALSE(ExcelHelper::IsEmptyRow(*workbook, 4));
+    ASSERT_TRUE(workbook->SetActive("units"));
+    EXPECT_EQ(workbook->GetValue(1, 1),
+              "\xc3\x9c"
+              "n"
+              "\xc3\xaf"
+              "c"
+              "\xc3\xb6"
+              "d"
+              "\xc3\xa9"
+              " "
+              "\xe2\x9c\x93");
+}
+
+TEST(ExcelHelperTest, HeadersAreFoundIgnoringCaseAsWrittenRightmostFirst) {
+    auto workbook = ExcelWrapper::CreateNew();
+    const char* headers[] = {"Name", " Padded ", "   ", "NAME", "Value"};
+    for (int i = 0; i < 5; ++i) {
+        workbook->SetValue(0, i, headers[i]);
+    }
+    workbook->SetValue(0, 6, 2024.0);
+    workbook->SetValue(2, 1, "data");
+    const ExcelHelper helper(*workbook);
+    EXPECT_EQ(helper.GetColumnIndex("name"), 3);
+    EXPECT_EQ(helper.GetColumnIndex("VALUE"), 4);
+    EXPECT_EQ(helper.GetColumnIndex("Padded"), -1);
+    EXPECT_EQ(helper.GetColumnIndex(" padded "), 1);
+    EXPECT_EQ(helper.GetColumnIndex("   "), -1);
+    EXPECT_EQ(helper.GetColumnIndex(""), -1);
+    EXPECT_EQ(helper.GetColumnIndex("2024"), 6);
+    EXPECT_TRUE(helper.HasColumns({"Name", "value"}));
+    EXPECT_FALSE(helper.HasColumns({"Name", "Other"}));
+    EXPECT_TRUE(helper.IsEmptyRow(1));
+    EXPECT_FALSE(helper.IsEmptyRow(2));
+    EXPECT_TRUE(helper.IsEmptyRow(50));
+}
+
+TEST(XlsxReaderTest, DateFormatsAndSerialDays) {
+    const std::pair<const char*, bool> codes[] = {
+        {"General", false},     {"0.00", false},      {"#,##0", false},         {"0.0E+00", false},
+        {"@", false},           {"yyyy-mm-dd", true}, {"h:mm AM/PM", true},     {"[h]:mm:ss", true},
+        {"[Red]0.00", false},   {"\"Day \"0", false}, {"0\\d", false},          {"0;[Red]-0;\"d\"", false},
+        {"dd/mm/yyyy;@", true}, {"mmm-yy", true},     {"[$-409]d-mmm;@", true},
+    };
+    for (const auto& [code, date] : codes) {
+        EXPECT_EQ(XlsxReader::IsDateFormat(164, code), date) << code;
+    }
+    EXPECT_TRUE(XlsxReader::IsDateFormat(14, ""));
+    EXPECT_TRUE(XlsxReader::IsDateFormat(22, ""));
+    EXPECT_FALSE(XlsxReader::IsDateFormat(2, ""));
+
+    const std::pair<double, DateTime> days[] = {
+        {1, DateTime(1900, 1, 1)},
+        {59, DateTime(1900, 2, 28)},
+        {61, DateTime(1900, 3, 1)},
+        {45351.75, DateTime(2024, 2, 29, 18, 0, 0)},
+        {0.25, DateTime(1899, 12, 30, 6, 0, 0)},
+    };
+    for (const auto& [serial, date] : days) {
+        EXPECT_EQ(XlsxReader::FromSerial(serial, false), date) << serial;
+        EXPECT_DOUBLE_EQ(XlsxWriter::ToSerial(date), serial) << serial;
+    }
+    EXPECT_EQ(XlsxReader::FromSerial(1e12, false), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qzr::shared

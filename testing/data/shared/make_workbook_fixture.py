@@ -1,0 +1,17 @@
+# Writes workbook-fixture.xlsx with openpyxl; LibreOffice then turns it into the committed XLS fixture:
+#   /usr/bin/python3 make_workbook_fixture.py
+#   soffice --headless -env:UserInstallation=file:///tmp/qzr-lo --convert-to xls workbook-fixture.xlsx
+import datetime
+import openpyxl
+
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Code"
+ws.append(["Name", "Value", "Flag", "When"])
+ws.append(["pi", 3.25, True, datetime.datetime(2024, 2, 29, 13, 45, 30)])
+ws.append(["answer", 42, False, datetime.date(1999, 12, 31)])
+ws["A5"] = "gap row above"
+ws["F5"] = -0.5
+other = wb.create_sheet("Units")
+other["B2"] = "Ünïcödé ✓"
+wb.save("workbook-fixture.xlsx")
