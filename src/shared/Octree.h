@@ -88,8 +88,17 @@ public:
     core::Generator<OctreeNode> GetNodesRecursive(NodeInterceptor interceptor) const;
 
 private:
+    // The build works on one array of these, partitioned in place so that the items of a node are
+    // contiguous and every pass over them reads memory in order.
+    struct BuildEntry {
+        math::types::Vector3 lo;
+        math::types::Vector3 hi;
+        math::types::Vector3 centre;
+        std::uint32_t item;
+    };
     struct BuildNode {
-        std::vector<std::uint32_t> items;
+        std::size_t begin = 0;
+        std::size_t end = 0;
         math::types::Vector3 cellMin;
         float cellSize = 0.0F;
         int depth = 0;
@@ -123,8 +132,20 @@ math::types::Bounds Octree<T>::Grown(const math::types::Vector3& lo, const math:
     return result;
 }
 
+namespace detail {
+// Component-wise, inline: the build calls these millions of times.
+inline math::types::Vector3 MinOf(const math::types::Vector3& a, const math::types::Vector3& b) {
+    return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z};
+}
+inline math::types::Vector3 MaxOf(const math::types::Vector3& a, const math::types::Vector3& b) {
+    return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z};
+}
+}  // namespace detail
+
 template <typename T>
 Octree<T>::Octree(std::vector<BoundsWithItem<T>> items) {
+    using detail::MaxOf;
+    using detail::MinOf;
     using math::types::Vector3;
     const std::size_t count = items.size();
     _items.reserve(count);
@@ -137,17 +158,14 @@ Octree<T>::Octree(std::vector<BoundsWithItem<T>> items) {
         throw core::ArgumentOutOfRangeError("Too many items for an octree");
     }
 
-    std::vector<Vector3> lows(count);
-    std::vector<Vector3> highs(count);
-    std::vector<Vector3> centres(count);
+    std::vector<BuildEntry> entries(count);
     Vector3 rootLo = Vector3::positiveInfinity;
     Vector3 rootHi = Vector3::negativeInfinity;
     for (std::size_t i = 0; i < count; ++i) {
-        lows[i] = items[i].Bounds.min();
-        highs[i] = items[i].Bounds.max();
-        centres[i] = items[i].Bounds.center;
-        rootLo = Vector3::Min(rootLo, lows[i]);
-        rootHi = Vector3::Max(rootHi, highs[i]);
+        const auto& bounds = items[i].Bounds;
+        entries[i] = BuildEntry{bounds.min(), bounds.max(), bounds.center, static_cast<std::uint32_t>(i)};
+        rootLo = MinOf(rootLo, entries[i].lo);
+        rootHi = MaxOf(rootHi, entries[i].hi);
     }
     float rootSize = std::max({rootHi.x - rootLo.x, rootHi.y - rootLo.y, rootHi.z - rootLo.z});
     if (!(rootSize > 0.0F) || !std::isfinite(rootSize)) {
@@ -156,82 +174,82 @@ Octree<T>::Octree(std::vector<BoundsWithItem<T>> items) {
 
     // Breadth first, so that the children of a node are created next to each other.
     std::vector<BuildNode> pending;
-    pending.push_back(BuildNode{{}, rootLo, rootSize, 0, false});
-    pending[0].items.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        pending[0].items[i] = static_cast<std::uint32_t>(i);
-    }
+    pending.push_back(BuildNode{0, count, rootLo, rootSize, 0, false});
     _nodes.push_back(OctreeNode{});
 
     for (std::size_t nodeIndex = 0; nodeIndex < pending.size(); ++nodeIndex) {
-        BuildNode build = std::move(pending[nodeIndex]);
+        const BuildNode build = pending[nodeIndex];
+        const auto first = entries.begin() + static_cast<std::ptrdiff_t>(build.begin);
+        const auto last = entries.begin() + static_cast<std::ptrdiff_t>(build.end);
         OctreeNode& node = _nodes[nodeIndex];
         const Vector3 cellSize(build.cellSize, build.cellSize, build.cellSize);
         node._nonLooseBoundarys.SetMinMax(build.cellMin, build.cellMin + cellSize);
 
         Vector3 lo = build.cellMin;
         Vector3 hi = build.cellMin + cellSize;
-        for (const std::uint32_t item : build.items) {
-            lo = Vector3::Min(lo, lows[item]);
-            hi = Vector3::Max(hi, highs[item]);
+        Vector3 centreLo = first->centre;
+        Vector3 centreHi = first->centre;
+        for (auto entry = first; entry != last; ++entry) {
+            lo = MinOf(lo, entry->lo);
+            hi = MaxOf(hi, entry->hi);
+            centreLo = MinOf(centreLo, entry->centre);
+            centreHi = MaxOf(centreHi, entry->centre);
         }
         node._looseBoundarys = Grown(lo, hi);
 
-        const std::size_t itemCount = build.items.size();
+        const std::size_t itemCount = build.end - build.begin;
         if (itemCount <= static_cast<std::size_t>(MaxItemsPerNode) || build.dealt) {
             node._firstItemIndex = static_cast<int>(_items.size());
             node._itemsCount = static_cast<int>(itemCount);
-            for (const std::uint32_t item : build.items) {
-                _items.push_back(std::move(items[item].Item));
-                _itemBounds.push_back(items[item].Bounds);
+            for (auto entry = first; entry != last; ++entry) {
+                _items.push_back(std::move(items[entry->item].Item));
+                _itemBounds.push_back(items[entry->item].Bounds);
             }
             continue;
         }
 
-        const float half = build.cellSize * 0.5F;
-        const Vector3 middle = build.cellMin + Vector3(half, half, half);
-        std::array<std::vector<std::uint32_t>, 8> octants;
-        // Items whose centres coincide cannot be separated by position: deal them out at once.
-        Vector3 centreLo = centres[build.items.front()];
-        Vector3 centreHi = centreLo;
-        for (const std::uint32_t item : build.items) {
-            centreLo = Vector3::Min(centreLo, centres[item]);
-            centreHi = Vector3::Max(centreHi, centres[item]);
-        }
-        const bool splits = build.depth < MaxDepth && half > 0.0F && !(centreLo.Equals(centreHi));
-        if (splits) {
-            for (const std::uint32_t item : build.items) {
-                const Vector3& c = centres[item];
-                const int octant =
-                    (c.x >= middle.x ? 1 : 0) | (c.y >= middle.y ? 2 : 0) | (c.z >= middle.z ? 4 : 0);
-                items[item].TemporaryChildIndex = octant;
-                octants[static_cast<std::size_t>(octant)].push_back(item);
-            }
-        }
-
         node._firstChildNodeIndex = static_cast<int>(pending.size());
-        if (splits) {
-            for (int octant = 0; octant < 8; ++octant) {
-                auto& members = octants[static_cast<std::size_t>(octant)];
-                if (members.empty()) {
+        const float half = build.cellSize * 0.5F;
+        // Items whose centres coincide cannot be separated by position: deal them out at once.
+        if (build.depth < MaxDepth && half > 0.0F && !centreLo.Equals(centreHi)) {
+            const Vector3 middle = build.cellMin + Vector3(half, half, half);
+            // Partition by x, then each half by y, then each quarter by z: eight ranges, lower halves first.
+            std::array<typename std::vector<BuildEntry>::iterator, 9> bounds{};
+            bounds[0] = first;
+            bounds[8] = last;
+            bounds[4] =
+                std::partition(first, last, [&](const BuildEntry& e) { return e.centre.x < middle.x; });
+            for (int x = 0; x < 2; ++x) {
+                bounds[4 * x + 2] =
+                    std::partition(bounds[4 * x], bounds[4 * x + 4],
+                                   [&](const BuildEntry& e) { return e.centre.y < middle.y; });
+                for (int y = 0; y < 2; ++y) {
+                    const int at = 4 * x + 2 * y;
+                    bounds[at + 1] = std::partition(bounds[at], bounds[at + 2], [&](const BuildEntry& e) {
+                        return e.centre.z < middle.z;
+                    });
+                }
+            }
+            for (int range = 0; range < 8; ++range) {
+                if (bounds[range] == bounds[range + 1]) {
                     continue;
                 }
-                const Vector3 childMin(build.cellMin.x + ((octant & 1) != 0 ? half : 0.0F),
-                                       build.cellMin.y + ((octant & 2) != 0 ? half : 0.0F),
-                                       build.cellMin.z + ((octant & 4) != 0 ? half : 0.0F));
-                pending.push_back(BuildNode{std::move(members), childMin, half, build.depth + 1, false});
+                const Vector3 childMin(build.cellMin.x + ((range & 4) != 0 ? half : 0.0F),
+                                       build.cellMin.y + ((range & 2) != 0 ? half : 0.0F),
+                                       build.cellMin.z + ((range & 1) != 0 ? half : 0.0F));
+                pending.push_back(BuildNode{static_cast<std::size_t>(bounds[range] - entries.begin()),
+                                            static_cast<std::size_t>(bounds[range + 1] - entries.begin()),
+                                            childMin, half, build.depth + 1, false});
             }
         } else {
-            for (std::size_t start = 0; start < itemCount; start += MaxItemsPerNode) {
-                const std::size_t end = std::min(itemCount, start + MaxItemsPerNode);
-                std::vector<std::uint32_t> share(build.items.begin() + static_cast<std::ptrdiff_t>(start),
-                                                 build.items.begin() + static_cast<std::ptrdiff_t>(end));
+            for (std::size_t start = build.begin; start < build.end; start += MaxItemsPerNode) {
+                const std::size_t stop = std::min(build.end, start + MaxItemsPerNode);
                 pending.push_back(
-                    BuildNode{std::move(share), build.cellMin, build.cellSize, build.depth + 1, true});
+                    BuildNode{start, stop, build.cellMin, build.cellSize, build.depth + 1, true});
             }
         }
         const int children = static_cast<int>(pending.size()) - node._firstChildNodeIndex;
-        _nodes[nodeIndex]._childNodesCount = children;
+        node._childNodesCount = children;
         _nodes.resize(pending.size());
     }
     _boundarys = _nodes[0]._looseBoundarys;
