@@ -1,0 +1,174 @@
+#include "platform/auth/UrlScope.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace qzr::platform {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string Decode(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int hi = Hex(text[i + 1]);
+            int lo = Hex(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+int DefaultPort(std::string_view scheme) {
+    if (scheme == "http")
+        return 80;
+    if (scheme == "https")
+        return 443;
+    return -1;
+}
+
+}  // namespace
+
+std::optional<UrlScope> UrlScope::Parse(std::string_view url) {
+    std::size_t colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0 || url.substr(colon + 1, 2) != "//") {
+        return std::nullopt;
+    }
+    UrlScope scope;
+    scope.Scheme = Lower(url.substr(0, colon));
+    if (!std::isalpha(static_cast<unsigned char>(scope.Scheme[0])) ||
+        !std::all_of(scope.Scheme.begin(), scope.Scheme.end(),
+                     [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; })) {
+        return std::nullopt;
+    }
+    std::string_view rest = url.substr(colon + 3);
+    std::size_t authorityEnd = rest.find_first_of("/?#\\");
+    std::string_view authority = rest.substr(0, authorityEnd);
+    std::string_view path =
+        authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
+    path = path.substr(0, path.find_first_of("?#"));
+
+    if (std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        scope.HasUserInfo = true;
+        authority = authority.substr(at + 1);
+    }
+    std::string_view host = authority;
+    std::string_view port;
+    if (!authority.empty() && authority.front() == '[') {
+        std::size_t close = authority.find(']');
+        if (close == std::string_view::npos) {
+            return std::nullopt;
+        }
+        host = authority.substr(0, close + 1);
+        std::string_view after = authority.substr(close + 1);
+        if (!after.empty()) {
+            if (after.front() != ':')
+                return std::nullopt;
+            port = after.substr(1);
+        }
+    } else if (std::size_t c = authority.rfind(':'); c != std::string_view::npos) {
+        host = authority.substr(0, c);
+        port = authority.substr(c + 1);
+    }
+    scope.Host = Lower(Decode(host));
+    if (scope.Host.empty() && scope.Scheme != "file") {
+        return std::nullopt;
+    }
+    scope.Port = DefaultPort(scope.Scheme);
+    if (!port.empty()) {
+        int value = 0;
+        auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+        if (ec != std::errc() || end != port.data() + port.size() || value < 0 || value > 65535) {
+            return std::nullopt;
+        }
+        scope.Port = value;
+    }
+
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        std::string segment = Decode(path.substr(start, end - start));
+        if (segment == "..") {
+            if (!scope.Segments.empty())
+                scope.Segments.pop_back();
+        } else if (segment != "." && !segment.empty()) {
+            scope.Segments.push_back(std::move(segment));
+        }
+        start = end + 1;
+    }
+    return scope;
+}
+
+bool UrlScope::IsWithin(std::string_view domain, std::string_view url) {
+    auto d = Parse(domain);
+    auto u = Parse(url);
+    if (!d || !u) {
+        return false;
+    }
+    if (d->Scheme != u->Scheme || d->Host != u->Host || d->Port != u->Port) {
+        return false;
+    }
+    if (d->Segments.size() > u->Segments.size()) {
+        return false;
+    }
+    return std::equal(d->Segments.begin(), d->Segments.end(), u->Segments.begin());
+}
+
+bool UrlScope::IsLoopbackHost(std::string_view host) {
+    std::string h = Lower(host);
+    if (h == "localhost" || h == "[::1]") {
+        return true;
+    }
+    if (!h.starts_with("127.")) {
+        return false;
+    }
+    int parts = 0;
+    std::size_t start = 0;
+    while (start <= h.size()) {
+        std::size_t end = h.find('.', start);
+        if (end == std::string::npos)
+            end = h.size();
+        int value = -1;
+        auto [p, ec] = std::from_chars(h.data() + start, h.data() + end, value);
+        if (ec != std::errc() || p != h.data() + end || value > 255)
+            return false;
+        ++parts;
+        start = end + 1;
+    }
+    return parts == 4;
+}
+
+bool UrlScope::MayCarryBasicCredentials(std::string_view url) {
+    auto scope = Parse(url);
+    if (!scope) {
+        return false;
+    }
+    return scope->Scheme == "https" || (scope->Scheme == "http" && IsLoopbackHost(scope->Host));
+}
+
+}  // namespace qzr::platform
