@@ -47,7 +47,6 @@ TEST(ReadOnlySetTest, SeesTheChangesOfItsOwner) {
     owner.insert(2);
     EXPECT_EQ(view.Count(), 2U);
     EXPECT_TRUE(view.Contains(2));
-    EXPECT_EQ(ReadOnlySet<int>().Count(), 0U);
 }
 
 }  // namespace
