@@ -1,0 +1,62 @@
+#pragma once
+
+// The 3D view of the window: an OpenGL 4.5 widget that runs the engine's frames from Qt's event loop, shows
+// the engine's picture (the screen of the cameras) and carries the screen canvas over it.
+
+#include <QOpenGLWidget>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/ui/QtInputProvider.h"
+
+namespace qzr::engine {
+
+class GraphicsDevice;
+class ScreenCanvas;
+
+class EngineView : public QOpenGLWidget {
+    Q_OBJECT
+public:
+    explicit EngineView(QWidget* parent = nullptr);
+    ~EngineView() override;
+
+    // Asks every OpenGL surface for a 4.5 core context with depth; call before the QApplication exists.
+    static void ConfigureDefaultFormat();
+
+    ScreenCanvas* screenCanvas() const { return _canvas; }
+    QtInputProvider& inputProvider() { return _input; }
+    // The device the frames draw with: OpenGL once the widget's context exists (null device if that fails).
+    const std::shared_ptr<GraphicsDevice>& device() const { return _device; }
+    std::int64_t framesRun() const { return _frames; }
+
+    // Runs one frame now with the widget's context current, and schedules the picture to be shown.
+    void RunFrame();
+    // Frames run by themselves from the event loop (the default) or only through RunFrame.
+    void SetRunning(bool running);
+
+signals:
+    void frameFinished();
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int width, int height) override;
+    void paintGL() override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void ScheduleNextFrame();
+    void UpdateScreen();
+
+    std::shared_ptr<GraphicsDevice> _device;
+    ScreenCanvas* _canvas;
+    QtInputProvider _input;
+    QTimer _timer;
+    bool _running = true;
+    std::int64_t _frames = 0;
+};
+
+}  // namespace qzr::engine
