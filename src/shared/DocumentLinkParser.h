@@ -12,6 +12,8 @@
 
 namespace qzr::shared {
 
+class IExcelElement;
+
 struct LinkParserLink {
     std::string Name;
     std::string Query;
@@ -32,6 +34,10 @@ public:
     // the colour (left absent when it is no hex colour); any other count is the error
     // "Line '<line>' is not in a valid format.".
     static LinkParserResult ParseLinks(std::string_view text);
+    // The active sheet: a header row naming the columns "Url", "Query", "Name" and "Color" (any case;
+    // the last two may be missing), then one link a row. Empty rows are no lines; a row without URL or
+    // query is the error above, with its cells joined by "|" as the line.
+    static LinkParserResult ParseLinks(IExcelElement& workbook);
 };
 
 }  // namespace qzr::shared
