@@ -1,0 +1,52 @@
+#include "app/OffscreenRun.h"
+
+#include <iostream>
+#include <memory>
+
+#include "app/StartScene.h"
+#include "core/IDebugLogger.h"
+#include "engine/Application.h"
+#include "engine/gl/EglHeadlessContext.h"
+#include "engine/gl/GlGraphicsDevice.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/ScreenCapture.h"
+
+namespace qzr::app {
+
+int RunOffscreen(const OffscreenOptions& options) {
+    auto fail = [](const std::string& text) {
+        core::Logger().LogError(text);
+        std::cerr << "qzrviewer: " << text << "\n";
+        return 1;
+    };
+    std::unique_ptr<engine::gl::EglHeadlessContext> context;
+    try {
+        context = std::make_unique<engine::gl::EglHeadlessContext>();
+    } catch (const std::exception& error) {
+        return fail(std::string("no headless graphics context: ") + error.what());
+    }
+    core::Logger().Log("Graphics device: " + context->Device()->Capabilities().graphicsDeviceName);
+    engine::Screen::SetOffscreenTarget(
+        std::make_shared<engine::RenderTexture>(options.width, options.height, 24, 1));
+    engine::SceneRenderer::Install();
+    CreateStartScene();
+    for (std::int32_t frame = 0; frame < options.frames; ++frame) {
+        engine::Application::Frame();
+    }
+    int result = 0;
+    if (!options.screenshotPath.empty()) {
+        try {
+            engine::ScreenCapture::CaptureScreenshot(options.screenshotPath);
+            core::Logger().Log("Screenshot written to " + options.screenshotPath);
+        } catch (const std::exception& error) {
+            result = fail(error.what());
+        }
+    }
+    engine::Application::SetRenderer(nullptr);
+    engine::Screen::SetOffscreenTarget(nullptr);
+    return result;
+}
+
+}  // namespace qzr::app
