@@ -1,0 +1,138 @@
+// Speed of the render path on the headless OpenGL context: frames per second of a scene of 1,000,000
+// triangles in 100 meshes drawn by one camera into a 1280 × 720 render texture, and the cost of a frame
+// that renders nothing and of one whose camera only clears.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/gl/EglHeadlessContext.h"
+#include "engine/gl/GlGraphicsDevice.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/scene/Scene.h"
+#include "testing/TestClock.h"
+
+namespace {
+
+using namespace qzr::engine;
+using qzr::math::types::Color32;
+using qzr::math::types::Vector3;
+
+std::unique_ptr<gl::EglHeadlessContext>& Context() {
+    static std::unique_ptr<gl::EglHeadlessContext> context = []() -> std::unique_ptr<gl::EglHeadlessContext> {
+        try {
+            return std::make_unique<gl::EglHeadlessContext>();
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }();
+    return context;
+}
+
+// A wavy grid of columns × rows quads: 2 × columns × rows triangles with normals and colours.
+std::shared_ptr<Mesh> Grid(int columns, int rows) {
+    std::vector<Vector3> positions;
+    std::vector<Vector3> normals;
+    std::vector<Color32> colors;
+    for (int y = 0; y <= rows; ++y) {
+        for (int x = 0; x <= columns; ++x) {
+            const float u = static_cast<float>(x) / columns;
+            const float v = static_cast<float>(y) / rows;
+            positions.emplace_back(u, v, 0.05F * ((x + y) % 2));
+            normals.emplace_back(0.0F, 0.0F, -1.0F);
+            colors.emplace_back(static_cast<std::uint8_t>(255 * u), static_cast<std::uint8_t>(255 * v), 128,
+                                255);
+        }
+    }
+    std::vector<std::int32_t> indices;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            const int a = y * (columns + 1) + x;
+            const int b = a + columns + 1;
+            indices.insert(indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+        }
+    }
+    auto mesh = std::make_shared<Mesh>("Grid");
+    mesh->SetVertices(std::move(positions));
+    mesh->SetNormals(std::move(normals));
+    mesh->SetColors32(std::move(colors));
+    mesh->SetTriangles(indices);
+    return mesh;
+}
+
+Camera* MakeCamera(std::shared_ptr<RenderTexture> target) {
+    SceneObject* eye = SceneObject::Create("Camera");
+    eye->transform().SetPosition({5.0F, 5.0F, -12.0F});
+    auto* camera = eye->AddComponent<Camera>();
+    camera->SetTargetTexture(std::move(target));
+    camera->SetClearFlags(CameraClearFlags::SolidColor);
+    return camera;
+}
+
+void BM_MillionTrianglesIn100Meshes(benchmark::State& state) {
+    if (!Context()) {
+        state.SkipWithError("no EGL device");
+        return;
+    }
+    Scene scene;
+    auto material = std::make_shared<Material>("Custom/SpecularWithoutCulling");
+    SceneObject::Create("Sun")->AddComponent<Light>();
+    for (int i = 0; i < 100; ++i) {
+        SceneObject* object = SceneObject::Create("Grid");
+        object->transform().SetPosition({static_cast<float>(i % 10), static_cast<float>(i / 10), 0.0F});
+        object->AddComponent<MeshFilter>()->SetSharedMesh(Grid(100, 50));  // 10,000 triangles
+        object->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+    }
+    Camera* camera = MakeCamera(std::make_shared<RenderTexture>(1280, 720, 24));
+    camera->SetEnabled(false);
+    camera->Render();  // uploads the meshes
+    for (auto _ : state) {
+        camera->Render();
+        Context()->Device()->Finish();
+    }
+    state.counters["triangles"] = 1'000'000;
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MillionTrianglesIn100Meshes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameWithoutRendering(benchmark::State& state) {
+    qzr::testing::TestClock clock;
+    Scene scene;
+    SceneRenderer::Install();
+    for (auto _ : state) {
+        Application::Frame();
+    }
+    Application::SetRenderer(nullptr);
+}
+BENCHMARK(BM_FrameWithoutRendering);
+
+void BM_FrameWithAClearingCamera(benchmark::State& state) {
+    if (!Context()) {
+        state.SkipWithError("no EGL device");
+        return;
+    }
+    qzr::testing::TestClock clock;
+    Scene scene;
+    SceneRenderer::Install();
+    MakeCamera(std::make_shared<RenderTexture>(1280, 720, 24));
+    for (auto _ : state) {
+        Application::Frame();
+        Context()->Device()->Finish();
+    }
+    Application::SetRenderer(nullptr);
+}
+BENCHMARK(BM_FrameWithAClearingCamera)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
