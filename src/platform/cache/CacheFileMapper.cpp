@@ -1,0 +1,106 @@
+#include "platform/cache/CacheFileMapper.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "core/Errors.h"
+#include "platform/files/CustomIO.h"
+
+namespace qzr::platform {
+
+namespace {
+
+std::string EscapePath(std::string_view path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        bool plain =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            std::string_view("-._~/!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos;
+        if (plain) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0xF]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void CacheFileMapper::InitFileMapper(std::string targetDirectory) {
+    _targetDirectory = std::move(targetDirectory);
+}
+
+void CacheFileMapper::InitFileMapper(std::string targetDirectory, std::string_view mappingFileName) {
+    _targetDirectory = std::move(targetDirectory);
+    if (CustomIO::DirectoryExists(_targetDirectory)) {
+        FromJson(
+            CustomIO::FileReadAllText((std::filesystem::path(_targetDirectory) / mappingFileName).string()));
+    }
+}
+
+void CacheFileMapper::FromJson(std::string_view json) {
+    nlohmann::json parsed;
+    try {
+        parsed = nlohmann::json::parse(json);
+    } catch (const nlohmann::json::exception& e) {
+        throw core::FormatError(e.what());
+    }
+    core::OrderedMap<std::string, std::int32_t> map;
+    try {
+        auto links = parsed.find("Links");
+        if (links != parsed.end() && !links->is_null()) {
+            for (const auto& entry : *links) {
+                map.insert_or_assign(entry.at("Link").get<std::string>(),
+                                     entry.at("Index").get<std::int32_t>());
+            }
+        }
+    } catch (const nlohmann::json::exception& e) {
+        throw core::FormatError(e.what());
+    }
+    _mappingDictionary = std::move(map);
+}
+
+std::string CacheFileMapper::ToJson() const {
+    nlohmann::ordered_json links = nlohmann::ordered_json::array();
+    for (const auto& [url, number] : _mappingDictionary) {
+        links.push_back(nlohmann::ordered_json{{"Link", url}, {"Index", number}});
+    }
+    return nlohmann::ordered_json{{"Links", std::move(links)}}.dump();
+}
+
+std::string CacheFileMapper::AddUrlToMapping(const std::string& url) {
+    auto it = _mappingDictionary.find(url);
+    if (it != _mappingDictionary.end()) {
+        return FilePath(it->second);
+    }
+    std::int32_t next = 0;
+    for (const auto& [mapped, number] : _mappingDictionary) {
+        if (number == std::numeric_limits<std::int32_t>::max()) {
+            throw core::OverflowError("The project cache map has no free file number");
+        }
+        next = std::max(next, number + 1);
+    }
+    _mappingDictionary.try_emplace(url, next);
+    return FilePath(next);
+}
+
+std::optional<std::string> CacheFileMapper::GetCachedPath(const std::string& url) const {
+    auto it = _mappingDictionary.find(url);
+    if (it == _mappingDictionary.end()) {
+        return std::nullopt;
+    }
+    std::string path = std::filesystem::absolute(FilePath(it->second)).lexically_normal().string();
+    return "file://" + EscapePath(path);
+}
+
+std::string CacheFileMapper::FilePath(std::int32_t number) const {
+    return (std::filesystem::path(_targetDirectory) / std::to_string(number)).string();
+}
+
+}  // namespace qzr::platform
