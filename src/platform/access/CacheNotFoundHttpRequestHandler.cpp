@@ -1,0 +1,26 @@
+#include "platform/access/CacheNotFoundHttpRequestHandler.h"
+
+#include "platform/access/ErrorHandler.h"
+
+namespace qzr::platform {
+
+namespace {
+
+std::shared_ptr<HttpRequestOptions> OptionsFor(const shared::Uri& uri) {
+    auto options = std::make_shared<HttpRequestOptions>();
+    options->Uri = uri;
+    return options;
+}
+
+}  // namespace
+
+CacheNotFoundHttpRequestHandler::CacheNotFoundHttpRequestHandler(const shared::Uri& uri,
+                                                                 std::shared_ptr<RequestPath> path)
+    : RequestHandlerBase([](bool) {}, std::move(path), OptionsFor(uri)) {
+    SetErrorMessage("Not found in cache");
+    SetResponseCode(404);
+    SetIsDone(true);
+    ErrorHandler::Handle(*_fileDownloaderOptions, uri.AbsoluteUri(), "Not found in cache", 404);
+}
+
+}  // namespace qzr::platform

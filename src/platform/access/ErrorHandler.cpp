@@ -1,0 +1,29 @@
+#include "platform/access/ErrorHandler.h"
+
+#include <string>
+
+#include "core/Format.h"
+#include "core/IDebugLogger.h"
+#include "core/InstanceLocator.h"
+#include "platform/access/IStatusBar.h"
+#include "platform/access/RequestPath.h"
+#include "platform/http/UriRedaction.h"
+
+namespace qzr::platform {
+
+void ErrorHandler::Handle(const RequestPath& path, std::string_view uri, std::string_view errorMessage,
+                          std::int64_t responseCode) {
+    if (!path.ShowErrorInStatus) {
+        return;
+    }
+    const auto* localizer = core::InstanceLocator::Resolve<ITermLocalizer>();
+    const std::string lead = localizer ? localizer->Localize(TermKey) : std::string(TermKey);
+    const std::string text =
+        core::Format("{0}: [{1}] {2} - {3}", lead, RedactUri(uri), responseCode, std::string(errorMessage));
+    core::Logger().LogError(text);
+    if (auto* statusBar = core::InstanceLocator::Resolve<IStatusBar>()) {
+        statusBar->ShowError(text, FadeSeconds);
+    }
+}
+
+}  // namespace qzr::platform

@@ -1,0 +1,131 @@
+#include "platform/access/ExternalHttpRequestHandler.h"
+
+#include "core/AsyncJob.h"
+#include "core/Errors.h"
+#include "core/ExecutionController.h"
+#include "core/Format.h"
+#include "core/IDebugLogger.h"
+#include "core/InstanceLocator.h"
+#include "platform/access/ErrorHandler.h"
+
+namespace qzr::platform {
+
+std::shared_ptr<ExternalHttpRequestHandler> ExternalHttpRequestHandler::Create(
+    BasicAuthNeededCallback basicAuthNeeded, std::shared_ptr<RequestPath> path,
+    std::shared_ptr<HttpRequestOptions> options, std::shared_ptr<IExternalHttpHost> host) {
+    auto handler = std::make_shared<ExternalHttpRequestHandler>(std::move(basicAuthNeeded), std::move(path),
+                                                                std::move(options), std::move(host));
+    handler->Start();
+    return handler;
+}
+
+ExternalHttpRequestHandler::ExternalHttpRequestHandler(BasicAuthNeededCallback basicAuthNeeded,
+                                                       std::shared_ptr<RequestPath> path,
+                                                       std::shared_ptr<HttpRequestOptions> options,
+                                                       std::shared_ptr<IExternalHttpHost> host)
+    : RequestHandlerBase(std::move(basicAuthNeeded), std::move(path), std::move(options)),
+      _host(std::move(host)) {
+    _downloadRequest = _httpRequestOptions->ToRequestMessage();
+}
+
+void ExternalHttpRequestHandler::Start() {
+    if (!_host) {
+        if (auto* registered = core::InstanceLocator::Resolve<IExternalHttpHost>()) {
+            _host = std::shared_ptr<IExternalHttpHost>(std::shared_ptr<IExternalHttpHost>(), registered);
+        }
+    }
+    // The worker keeps the handler alive until the host call has returned.
+    auto self = shared_from_this();
+    auto job = std::make_shared<core::VoidAsyncJob>([self] { self->HostCall(); });
+    job->Start();
+    if (auto* executor = core::ExecutionController::Instance()) {
+        executor->EnqueueJob(self);
+    }
+}
+
+void ExternalHttpRequestHandler::HostCall() {
+    try {
+        if (!_host) {
+            throw core::NotSupportedError("ExternalFramework is not available on this platform.");
+        }
+        _host->Send(_downloadRequest, [this](const HostReply& reply) { OnReply(reply); });
+    } catch (const std::exception& e) {
+        {
+            std::lock_guard lock(_syncLock);
+            _responseError = "Exception while downloading";
+        }
+        core::Logger().LogError("Error while downloading '" + DisplayUri() + "'");
+        core::Logger().LogError(e.what());
+    }
+    _threadIsRunning = false;
+}
+
+void ExternalHttpRequestHandler::OnReply(const HostReply& reply) {
+    std::lock_guard lock(_syncLock);
+    if (!_resultStream) {
+        _resultStream = std::make_unique<ChunkedStream>();
+    }
+    if (const auto* summary = std::get_if<DownloadSummary>(&reply)) {
+        _responseCode = summary->ResponseCode;
+        _responseError = summary->ErrorMessage;
+        _responseHeaders = summary->Headers;
+    } else if (const auto* chunk = std::get_if<DownloadChunk>(&reply)) {
+        // A chunk that breaks the stream's rules is raised to the host, which reports the call failed.
+        _resultStream->AddChunk(chunk->Data);
+    }
+}
+
+core::Routine ExternalHttpRequestHandler::Execute() {
+    _isRunning = true;
+    struct Finally {
+        ExternalHttpRequestHandler& h;
+        ~Finally() {
+            if (!h.IsDone() && h._threadIsRunning) {
+                // Stopped before the host answered: never a success.
+                h.SetErrorMessage("Download not finished: Aborted");
+            }
+            h._isRunning = false;
+            h._isFinished = true;
+            h.SetIsDone(true);
+        }
+    } finally{*this};
+    while (_threadIsRunning) {
+        co_yield nullptr;
+    }
+    CopyResults();
+}
+
+void ExternalHttpRequestHandler::CopyResults() {
+    std::lock_guard lock(_syncLock);
+    const std::string uri = DisplayUri();
+    SetErrorMessage(_responseError);
+    const bool blank = IsNullOrWhiteSpace(ErrorMessage());
+    if (!_fileDownloaderOptions->IsOptionalFile && !blank) {
+        core::Logger().LogError("Loading \"" + uri + "\" failed: " + _responseError);
+    }
+    SetResponseCode(_responseCode);
+    SetBuffer(_resultStream ? _resultStream->GetData() : nullptr);
+    if (_responseCode == 401 || (!_fileDownloaderOptions->IsOptionalFile && !blank)) {
+        std::string body;
+        if (Buffer()) {
+            const auto bytes = Buffer()->ToArray();
+            body.assign(bytes.begin(), bytes.end());
+        }
+        core::Logger().LogError(
+            core::Format("[{0}] Status {1}: {2}{3}", uri, _responseCode, std::string("\n"), body));
+    }
+    if (!blank) {
+        ErrorHandler::Handle(*_fileDownloaderOptions, _httpRequestOptions->UriText(), _responseError,
+                             _responseCode);
+    }
+    CheckForBasicAuthentication(_responseCode, _responseHeaders);
+}
+
+void ExternalHttpRequestHandler::Dispose() {
+    std::lock_guard lock(_syncLock);
+    if (_resultStream) {
+        _resultStream->Dispose();
+    }
+}
+
+}  // namespace qzr::platform

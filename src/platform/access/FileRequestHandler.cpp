@@ -1,0 +1,152 @@
+#include "platform/access/FileRequestHandler.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/Errors.h"
+#include "core/ExecutionController.h"
+#include "core/IDebugLogger.h"
+#include "core/InstanceLocator.h"
+#include "platform/access/ErrorHandler.h"
+#include "platform/access/IMessageBoxService.h"
+#include "platform/access/IStatusBar.h"
+
+namespace qzr::platform {
+
+namespace {
+
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw core::IOError("Could not open file '" + path.string() + "'");
+    }
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::size_t>(in.tellg());
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(size);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        throw core::IOError("Could not read file '" + path.string() + "'");
+    }
+    return bytes;
+}
+
+void WriteAll(const std::filesystem::path& path, const std::vector<std::uint8_t>* bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        throw core::IOError("Could not open file '" + path.string() + "' for writing");
+    }
+    if (bytes && !bytes->empty()) {
+        out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    }
+    out.close();
+    if (!out) {
+        throw core::IOError("Could not write file '" + path.string() + "'");
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<FileRequestHandler> FileRequestHandler::Create(BasicAuthNeededCallback basicAuthNeeded,
+                                                               std::shared_ptr<RequestPath> path,
+                                                               std::shared_ptr<HttpRequestOptions> options) {
+    auto handler =
+        std::make_shared<FileRequestHandler>(std::move(basicAuthNeeded), std::move(path), std::move(options));
+    if (auto* executor = core::ExecutionController::Instance()) {
+        executor->EnqueueJob(handler);
+    }
+    return handler;
+}
+
+core::Routine FileRequestHandler::Execute() {
+    _isRunning = true;
+    UnfinishedGuard guard{*this};
+    const HttpRequestOptions& options = *_httpRequestOptions;
+    if (!options.Uri) {
+        Fail("[" + _fileDownloaderOptions->Url + "]: relative path not allowed");
+        Finally();
+        co_return;
+    }
+    const std::string path = options.Uri->LocalPath();
+    if (options.Method != HttpMethod::Get && options.Method != HttpMethod::Post) {
+        Fail("[" + path + "]: Only GET/POST for file access");
+        Finally();
+        co_return;
+    }
+
+    auto exists = std::make_shared<bool>(false);
+    {
+        auto job = RunOnWorker(
+            [exists, path] { *exists = std::filesystem::is_regular_file(std::filesystem::u8path(path)); });
+        while (!job->IsDone()) {
+            co_yield nullptr;
+        }
+    }
+    if (*_exception) {
+        Finally();
+        co_return;
+    }
+
+    if (options.Method == HttpMethod::Post) {
+        if (*exists) {
+            auto answer = std::make_shared<std::optional<MessageBoxResult>>();
+            if (auto* boxes = core::InstanceLocator::Resolve<IMessageBoxService>()) {
+                const auto* localizer = core::InstanceLocator::Resolve<ITermLocalizer>();
+                const std::string title =
+                    localizer ? localizer->Localize(CloseTitleTermKey) : CloseTitleTermKey;
+                boxes->ShowYesNo("File already exists. Overwrite?", title, MessageBoxResult::No,
+                                 MessageBoxResult::No,
+                                 [answer](MessageBoxResult result) { *answer = result; });
+            } else {
+                // Nobody can be asked, so nothing is overwritten.
+                *answer = MessageBoxResult::No;
+            }
+            while (!answer->has_value()) {
+                co_yield nullptr;
+            }
+            if (**answer != MessageBoxResult::Yes) {
+                SetErrorMessage("Save canceled by user");
+                SetResponseCode(0);
+                Finally();
+                co_return;
+            }
+        }
+        auto data = options.Data;
+        auto job = RunOnWorker([data, path] { WriteAll(std::filesystem::u8path(path), data.get()); });
+        while (!job->IsDone()) {
+            co_yield nullptr;
+        }
+        if (!*_exception) {
+            SetResponseCode(200);
+        }
+        Finally();
+        co_return;
+    }
+
+    if (*exists) {
+        auto content = std::make_shared<std::vector<std::uint8_t>>();
+        auto job = RunOnWorker([content, path] { *content = ReadAll(std::filesystem::u8path(path)); });
+        while (!job->IsDone()) {
+            co_yield nullptr;
+        }
+        if (!*_exception) {
+            ChunkedStream stream;
+            if (!content->empty()) {
+                stream.AddChunk(std::move(*content));
+            }
+            SetBuffer(stream.GetData());
+            SetResponseCode(200);
+        }
+        Finally();
+        co_return;
+    }
+
+    SetErrorMessage("File not found");
+    SetResponseCode(404);
+    ErrorHandler::Handle(*_fileDownloaderOptions, options.UriText(), "File not found", 404);
+    Finally();
+    if (!_fileDownloaderOptions->IsOptionalFile) {
+        core::Logger().LogError("[" + path + "]: File not found");
+    }
+}
+
+}  // namespace qzr::platform

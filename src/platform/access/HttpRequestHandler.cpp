@@ -1,0 +1,222 @@
+#include "platform/access/HttpRequestHandler.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/ExecutionController.h"
+#include "core/IDebugLogger.h"
+#include "platform/access/ErrorHandler.h"
+#include "platform/http/HttpClient.h"
+#include "platform/http/ProxyUtil.h"
+#include "platform/http/UriRedaction.h"
+
+namespace qzr::platform {
+
+namespace {
+
+constexpr std::chrono::seconds WholeRequestTimeout{3600};
+
+// Advances the client once per frame until the transfer has ended.
+class TransferPollJob final : public core::IExecutable {
+public:
+    TransferPollJob(IHttpTransport& transport, std::weak_ptr<IHttpTransfer> transfer)
+        : _transport(transport), _transfer(std::move(transfer)) {}
+
+    bool IsRunning() const override { return _isRunning; }
+    void SetIsRunning(bool value) override { _isRunning = value; }
+    bool IsFinished() const override { return _isFinished; }
+    void SetIsFinished(bool value) override { _isFinished = value; }
+    bool Abort() const override { return _abort; }
+    void SetAbort(bool value) override { _abort = value; }
+
+    core::Routine Execute() override {
+        _isRunning = true;
+        while (true) {
+            auto transfer = _transfer.lock();
+            if (!transfer || transfer->IsFinished()) {
+                break;
+            }
+            transfer.reset();
+            _transport.Poll();
+            co_yield nullptr;
+        }
+        _isRunning = false;
+        _isFinished = true;
+    }
+
+private:
+    IHttpTransport& _transport;
+    std::weak_ptr<IHttpTransfer> _transfer;
+    bool _isRunning = false;
+    bool _isFinished = false;
+    bool _abort = false;
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool MaySendCredentials(const HttpRequestOptions& options) {
+    if (!options.Uri) {
+        return false;
+    }
+    const std::string scheme = Lower(options.Uri->Scheme());
+    return scheme == "https" || (scheme == "http" && IsLoopbackHost(options.Uri->Host()));
+}
+
+std::string MethodText(HttpMethod method) {
+    std::string text(ToString(method));
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+}  // namespace
+
+HttpRequest HttpRequestHandler::BuildRequest(const HttpRequestOptions& options, std::string_view displayUri) {
+    HttpRequest request;
+    request.Url = options.UriText();
+    request.ProxyUrl = ProxyUtil::GetProxyServer(request.Url);
+    if (options.AuthenticationData) {
+        if (MaySendCredentials(options)) {
+            request.UserName = options.AuthenticationData->UserName;
+            request.Password = options.AuthenticationData->Password;
+        } else {
+            core::Logger().LogWarning("Credentials are only sent over https; request without them: " +
+                                      std::string(displayUri));
+        }
+    }
+    request.ConnectTimeout = std::chrono::seconds(options.ConnectionTimeout);
+    request.Timeout = WholeRequestTimeout;
+    request.ChunkSize = options.ChunkSize > 0 ? options.ChunkSize : 65536;
+    request.Method = MethodText(options.Method);
+    if (options.AdditionalHeaders) {
+        for (const auto& [name, value] : *options.AdditionalHeaders) {
+            request.Headers.emplace_back(name, value);
+        }
+    }
+    if (options.FormData) {
+        request.IsMultipart = true;
+        for (const auto& [name, bytes] : options.FormData->Files) {
+            request.FormFiles.push_back({name, bytes});
+        }
+        request.FormFields = options.FormData->Fields;
+    } else if (options.Data) {
+        request.Body = *options.Data;
+        if (options.ContentType) {
+            request.ContentType = options.ContentType;
+        } else if (options.Method == HttpMethod::Post) {
+            request.ContentType = "application/json";
+        }
+    }
+    return request;
+}
+
+HttpRequestHandler::HttpRequestHandler(BasicAuthNeededCallback basicAuthNeeded,
+                                       std::shared_ptr<RequestPath> path,
+                                       std::shared_ptr<HttpRequestOptions> options)
+    : RequestHandlerBase(std::move(basicAuthNeeded), std::move(path), std::move(options)),
+      _resultStream(std::make_unique<ChunkedStream>()) {
+    IHttpTransport& transport = HttpClient::Transport();
+    _transfer = transport.Send(BuildRequest(*_httpRequestOptions, DisplayUri()),
+                               [this](IHttpTransfer& transfer) { OnUpdate(transfer); });
+    if (auto* executor = core::ExecutionController::Instance()) {
+        executor->EnqueueJob(std::make_shared<TransferPollJob>(transport, _transfer));
+    } else {
+        core::Logger().LogWarning("No job executor runs; the request to " + DisplayUri() +
+                                  " is not advanced.");
+    }
+}
+
+HttpRequestHandler::~HttpRequestHandler() {
+    if (_transfer) {
+        _transfer->Cancel();
+    }
+}
+
+void HttpRequestHandler::Dispose() {
+    if (_transfer && !_finished) {
+        _transfer->Cancel();
+    }
+    if (_resultStream) {
+        _resultStream->Dispose();
+    }
+}
+
+void HttpRequestHandler::OnUpdate(IHttpTransfer& transfer) {
+    if (_finished) {
+        return;
+    }
+    for (auto& fragment : transfer.TakeFragments()) {
+        if (fragment.empty()) {
+            continue;
+        }
+        try {
+            _resultStream->AddChunk(std::move(fragment));
+        } catch (const std::exception& e) {
+            _streamFailure = e.what();
+            transfer.Cancel();
+            break;
+        }
+    }
+    if (transfer.IsFinished() || _streamFailure) {
+        Finish(transfer);
+    }
+}
+
+std::optional<std::string> HttpRequestHandler::ErrorText(const IHttpTransfer& transfer,
+                                                         const std::optional<std::string>& failure) {
+    if (failure) {
+        return IsNullOrWhiteSpace(failure) ? std::string("Unknown Exception") : *failure;
+    }
+    if (const HttpResponse* response = transfer.Response()) {
+        const long code = response->StatusCode;
+        if (!((code >= 200 && code <= 299) || code == 304)) {
+            if (IsNullOrWhiteSpace(response->ReasonPhrase)) {
+                return "Unknown Error (Code " + std::to_string(code) + ")";
+            }
+            return response->ReasonPhrase;
+        }
+    }
+    if (transfer.State() == HttpRequestState::Finished) {
+        return std::nullopt;
+    }
+    return "Download not finished: " + std::string(ToString(transfer.State()));
+}
+
+void HttpRequestHandler::Finish(IHttpTransfer& transfer) {
+    _finished = true;
+    const HttpResponse* response = transfer.Response();
+    const std::optional<std::string> failure = _streamFailure ? _streamFailure : transfer.Failure();
+    const std::optional<std::string> error = ErrorText(transfer, failure);
+    const std::string uri = DisplayUri();
+
+    SetIsDone(true);
+    SetErrorMessage(error);
+    if (!_fileDownloaderOptions->IsOptionalFile && !IsNullOrWhiteSpace(error)) {
+        core::Logger().LogError("Loading \"" + uri + "\" (" + RedactUri(transfer.EffectiveUrl()) +
+                                ") failed: " + *error);
+    }
+    const std::int64_t code = response ? response->StatusCode : 0;
+    SetResponseCode(code);
+    if (!IsNullOrWhiteSpace(error)) {
+        ErrorHandler::Handle(*_fileDownloaderOptions, _httpRequestOptions->UriText(), *error, code);
+    }
+    SetBuffer(response ? _resultStream->GetData() : nullptr);
+
+    if (!response || code != 401 || !_basicAuthNeeded) {
+        if (_basicAuthNeeded) {
+            _basicAuthNeeded(false);
+        }
+        return;
+    }
+    HeaderValuesMap headers;
+    for (const auto& [name, value] : response->Headers) {
+        headers[name].push_back(value);
+    }
+    CheckForBasicAuthentication(code, headers);
+}
+
+}  // namespace qzr::platform

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace qzr::platform {
+
+enum class MessageBoxResult { None, Ok, Cancel, Yes, No };
+
+// The questions the data-access layer asks the user; the user interface registers its message box
+// manager under this interface.
+class IMessageBoxService {
+public:
+    virtual ~IMessageBoxService() = default;
+    // Shows a Yes/No box; `onClosed` receives the answer once the box closes (on the main thread).
+    virtual void ShowYesNo(const std::string& text, const std::string& title, MessageBoxResult preselected,
+                           MessageBoxResult cancelButton, std::function<void(MessageBoxResult)> onClosed) = 0;
+};
+
+}  // namespace qzr::platform

@@ -1,0 +1,50 @@
+#include "platform/access/RequestHandlerBase.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/http/UriRedaction.h"
+
+namespace qzr::platform {
+
+bool IsNullOrWhiteSpace(const std::optional<std::string>& text) {
+    return !text || std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+RequestHandlerBase::RequestHandlerBase(BasicAuthNeededCallback basicAuthNeeded,
+                                       std::shared_ptr<RequestPath> path,
+                                       std::shared_ptr<HttpRequestOptions> options)
+    : _basicAuthNeeded(std::move(basicAuthNeeded)),
+      _fileDownloaderOptions(std::move(path)),
+      _httpRequestOptions(std::move(options)) {
+    if (!_httpRequestOptions) {
+        _httpRequestOptions = _fileDownloaderOptions ? _fileDownloaderOptions->HttpRequestOptions
+                                                     : std::make_shared<HttpRequestOptions>();
+    }
+}
+
+void RequestHandlerBase::CheckForBasicAuthentication(std::int64_t responseCode,
+                                                     const HeaderValuesMap& headers) {
+    if (!_basicAuthNeeded) {
+        return;
+    }
+    bool basic = false;
+    if (responseCode == 401) {
+        if (const auto it = headers.find("WWW-Authenticate"); it != headers.end()) {
+            basic = std::any_of(it->second.begin(), it->second.end(), [](const std::string& value) {
+                static constexpr std::string_view word = "basic";
+                return value.size() >= word.size() &&
+                       std::equal(word.begin(), word.end(), value.begin(), [](char a, char b) {
+                           return a == std::tolower(static_cast<unsigned char>(b));
+                       });
+            });
+        }
+    }
+    _basicAuthNeeded(basic);
+}
+
+std::string RequestHandlerBase::DisplayUri() const {
+    return RedactUri(_httpRequestOptions->UriText());
+}
+
+}  // namespace qzr::platform

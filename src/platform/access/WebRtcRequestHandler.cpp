@@ -1,0 +1,72 @@
+#include "platform/access/WebRtcRequestHandler.h"
+
+#include "core/ExecutionController.h"
+#include "core/Format.h"
+#include "core/IDebugLogger.h"
+#include "core/InstanceLocator.h"
+#include "platform/access/ErrorHandler.h"
+#include "platform/access/IRenderStreamingDownload.h"
+
+namespace qzr::platform {
+
+std::shared_ptr<WebRtcRequestHandler> WebRtcRequestHandler::Create(
+    BasicAuthNeededCallback basicAuthNeeded, std::shared_ptr<RequestPath> path,
+    std::shared_ptr<HttpRequestOptions> options) {
+    auto handler = std::make_shared<WebRtcRequestHandler>(std::move(basicAuthNeeded), std::move(path),
+                                                          std::move(options));
+    if (auto* executor = core::ExecutionController::Instance()) {
+        executor->EnqueueJob(handler);
+    }
+    return handler;
+}
+
+core::Routine WebRtcRequestHandler::Execute() {
+    _isRunning = true;
+    UnfinishedGuard guard{*this};
+    const HttpRequestOptions& options = *_httpRequestOptions;
+    const std::string path = options.Uri ? options.Uri->LocalPath() : _fileDownloaderOptions->Url;
+
+    if (!options.Data || options.Data->empty()) {
+        const std::string message =
+            !options.Data ? std::string("No data buffer") : core::Format("Data buffer is empty ({0})", 0);
+        SetErrorMessage(message);
+        SetResponseCode(404);
+        ErrorHandler::Handle(*_fileDownloaderOptions, options.UriText(), message, 404);
+        Finally();
+        if (!_fileDownloaderOptions->IsOptionalFile) {
+            core::Logger().LogError("[" + path + "]: " + message);
+        }
+        co_return;
+    }
+
+    if (options.Method == HttpMethod::Get) {
+        ChunkedStream stream;
+        stream.AddChunk(*options.Data);
+        SetBuffer(stream.GetData());
+        SetResponseCode(200);
+        Finally();
+        co_return;
+    }
+
+    if (options.Method == HttpMethod::Post) {
+        auto requestPath = _fileDownloaderOptions;
+        auto job = RunOnWorker([requestPath] {
+            if (auto* streaming = core::InstanceLocator::Resolve<IRenderStreamingDownload>()) {
+                streaming->DownloadToClient(*requestPath);
+            }
+        });
+        while (!job->IsDone()) {
+            co_yield nullptr;
+        }
+        if (!*_exception) {
+            SetResponseCode(200);
+        }
+        Finally();
+        co_return;
+    }
+
+    Fail("[" + path + "]: Only GET/POST for file access");
+    Finally();
+}
+
+}  // namespace qzr::platform

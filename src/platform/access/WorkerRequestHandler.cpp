@@ -1,0 +1,61 @@
+#include "platform/access/WorkerRequestHandler.h"
+
+#include "core/IDebugLogger.h"
+#include "platform/access/ErrorHandler.h"
+
+namespace qzr::platform {
+
+std::shared_ptr<core::AsyncJob> WorkerRequestHandler::RunOnWorker(std::function<void()> work) {
+    auto captured = _exception;
+    auto job = std::make_shared<core::VoidAsyncJob>([captured, work = std::move(work)] {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            *captured = CapturedFailure{e.what(), std::current_exception()};
+        } catch (...) {
+            *captured = CapturedFailure{"Unknown Exception", std::current_exception()};
+        }
+    });
+    job->Start();
+    return job;
+}
+
+void WorkerRequestHandler::Fail(std::string message) {
+    *_exception = CapturedFailure{std::move(message), nullptr};
+}
+
+void WorkerRequestHandler::Finally() {
+    if (*_exception) {
+        const std::string message = (*_exception)->message;
+        SetErrorMessage(message);
+        if (!_fileDownloaderOptions->IsOptionalFile) {
+            core::Logger().LogError(message);
+        }
+        if (!IsNullOrWhiteSpace(message)) {
+            ErrorHandler::Handle(*_fileDownloaderOptions, _httpRequestOptions->UriText(), message,
+                                 ResponseCode());
+        }
+    }
+    if (_basicAuthNeeded) {
+        _basicAuthNeeded(false);
+    }
+    _isRunning = false;
+    _isFinished = true;
+    SetIsDone(true);
+}
+
+void WorkerRequestHandler::EndUnfinished() {
+    if (IsDone()) {
+        return;
+    }
+    SetErrorMessage("Download not finished: Aborted");
+    SetResponseCode(0);
+    if (_basicAuthNeeded) {
+        _basicAuthNeeded(false);
+    }
+    _isRunning = false;
+    _isFinished = true;
+    SetIsDone(true);
+}
+
+}  // namespace qzr::platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/AsyncJob.h"
+#include "core/IExecutable.h"
+#include "platform/access/RequestHandlerBase.h"
+
+namespace qzr::platform {
+
+// What the file and data-channel handlers share: they are jobs stepped on the main thread that put their
+// blocking work on worker jobs and end through Finally.
+class WorkerRequestHandler : public RequestHandlerBase, public core::IExecutable {
+public:
+    using RequestHandlerBase::RequestHandlerBase;
+
+    bool IsRunning() const override { return _isRunning; }
+    void SetIsRunning(bool value) override { _isRunning = value; }
+    bool IsFinished() const override { return _isFinished; }
+    void SetIsFinished(bool value) override { _isFinished = value; }
+    bool Abort() const override { return _abort; }
+    void SetAbort(bool value) override { _abort = value; }
+
+protected:
+    // Starts `work` on the worker pool; a failure is kept as the request's failure. Poll IsDone of the
+    // result.
+    std::shared_ptr<core::AsyncJob> RunOnWorker(std::function<void()> work);
+    void Fail(std::string message);
+    // Reports a kept failure, tells the callback false and marks the request done.
+    void Finally();
+    // Ends a request whose job was stopped before it finished (aborted, or the executor went away), so
+    // nobody waits for it for ever and it never reads as a success.
+    void EndUnfinished();
+
+    struct UnfinishedGuard {
+        WorkerRequestHandler& handler;
+        ~UnfinishedGuard() { handler.EndUnfinished(); }
+    };
+
+    struct CapturedFailure {
+        std::string message;
+        std::exception_ptr exception;
+    };
+    std::shared_ptr<std::optional<CapturedFailure>> _exception =
+        std::make_shared<std::optional<CapturedFailure>>();
+    bool _isRunning = false;
+    bool _isFinished = false;
+    bool _abort = false;
+};
+
+}  // namespace qzr::platform

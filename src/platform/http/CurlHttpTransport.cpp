@@ -1,0 +1,339 @@
+#include "platform/http/CurlHttpTransport.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "core/Errors.h"
+
+namespace qzr::platform {
+
+namespace {
+
+void EnsureGlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string TrimLine(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) {
+        line.remove_suffix(1);
+    }
+    return std::string(line);
+}
+
+std::string UpperMethod(std::string method) {
+    std::transform(method.begin(), method.end(), method.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return method;
+}
+
+class CurlTransfer final : public IHttpTransfer {
+public:
+    CurlTransfer(HttpRequest request, HttpTransferCallback onUpdate)
+        : _request(std::move(request)), _onUpdate(std::move(onUpdate)) {
+        _chunkSize = static_cast<std::size_t>(std::max(1, _request.ChunkSize));
+        _easy = curl_easy_init();
+        if (!_easy) {
+            throw core::InvalidOperationError("The HTTP client could not create a transfer.");
+        }
+    }
+
+    ~CurlTransfer() override {
+        if (_mime) {
+            curl_mime_free(_mime);
+        }
+        if (_headerList) {
+            curl_slist_free_all(_headerList);
+        }
+        if (_easy) {
+            curl_easy_cleanup(_easy);
+        }
+    }
+
+    HttpRequestState State() const override { return _state; }
+    const HttpResponse* Response() const override { return _hasResponse ? &_response : nullptr; }
+    std::optional<std::string> Failure() const override { return _failure; }
+    std::string EffectiveUrl() const override { return _effectiveUrl.empty() ? _request.Url : _effectiveUrl; }
+    std::vector<std::vector<std::uint8_t>> TakeFragments() override { return std::exchange(_ready, {}); }
+    bool IsFinished() const override { return _finished; }
+    void Cancel() override {
+        _onUpdate = nullptr;
+        if (!_finished) {
+            _cancelRequested = true;
+        }
+    }
+
+    CURL* Easy() const { return _easy; }
+    bool CancelRequested() const { return _cancelRequested; }
+
+    void Configure() {
+        curl_easy_setopt(_easy, CURLOPT_PRIVATE, this);
+        curl_easy_setopt(_easy, CURLOPT_URL, _request.Url.c_str());
+        curl_easy_setopt(_easy, CURLOPT_ERRORBUFFER, _errorBuffer);
+        curl_easy_setopt(_easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(_easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(_easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(_easy, CURLOPT_MAXREDIRS, 50L);
+        curl_easy_setopt(_easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(_easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(_easy, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl_easy_setopt(_easy, CURLOPT_ACCEPT_ENCODING, "");
+        // An empty proxy text turns off libcurl's own reading of the environment: the caller decides.
+        curl_easy_setopt(_easy, CURLOPT_PROXY, _request.ProxyUrl ? _request.ProxyUrl->c_str() : "");
+        if (_request.UserName) {
+            curl_easy_setopt(_easy, CURLOPT_USERNAME, _request.UserName->c_str());
+            curl_easy_setopt(_easy, CURLOPT_PASSWORD, _request.Password ? _request.Password->c_str() : "");
+            // Basic only, and only once the server has challenged: the first attempt goes without.
+            curl_easy_setopt(_easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_ONLY);
+        }
+        curl_easy_setopt(_easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(_request.ConnectTimeout.count()));
+        curl_easy_setopt(_easy, CURLOPT_TIMEOUT, static_cast<long>(_request.Timeout.count()));
+        curl_easy_setopt(_easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnWrite);
+        curl_easy_setopt(_easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(_easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
+        curl_easy_setopt(_easy, CURLOPT_HEADERDATA, this);
+
+        const std::string method = UpperMethod(_request.Method);
+        for (const auto& [name, value] : _request.Headers) {
+            _headerList = curl_slist_append(_headerList, (name + ": " + value).c_str());
+        }
+        if (_request.IsMultipart) {
+            _mime = curl_mime_init(_easy);
+            for (const auto& file : _request.FormFiles) {
+                curl_mimepart* part = curl_mime_addpart(_mime);
+                curl_mime_name(part, file.Name.c_str());
+                curl_mime_filename(part, file.Name.c_str());
+                curl_mime_type(part, "application/octet-stream");
+                curl_mime_data(part, reinterpret_cast<const char*>(file.Data.data()), file.Data.size());
+            }
+            for (const auto& [name, value] : _request.FormFields) {
+                curl_mimepart* part = curl_mime_addpart(_mime);
+                curl_mime_name(part, name.c_str());
+                curl_mime_data(part, value.c_str(), value.size());
+            }
+            curl_easy_setopt(_easy, CURLOPT_MIMEPOST, _mime);
+        } else if (_request.Body) {
+            curl_easy_setopt(_easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(_request.Body->size()));
+            curl_easy_setopt(_easy, CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(_request.Body->data()));
+            // A raw body has the type the caller names, or none: libcurl would call it a form otherwise.
+            const std::string contentType = _request.ContentType ? "Content-Type: " + *_request.ContentType
+                                                                 : std::string("Content-Type:");
+            _headerList = curl_slist_append(_headerList, contentType.c_str());
+        }
+        // "Expect: 100-continue" costs a round trip that servers of this program do not need.
+        _headerList = curl_slist_append(_headerList, "Expect:");
+        curl_easy_setopt(_easy, CURLOPT_HTTPHEADER, _headerList);
+
+        if (method == "HEAD") {
+            curl_easy_setopt(_easy, CURLOPT_NOBODY, 1L);
+        } else if (method == "GET") {
+            if (_request.Body || _request.IsMultipart) {
+                curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "GET");
+            } else {
+                curl_easy_setopt(_easy, CURLOPT_HTTPGET, 1L);
+            }
+        } else if (method != "POST" || !(_request.Body || _request.IsMultipart)) {
+            curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+        _state = HttpRequestState::Queued;
+    }
+
+    // Runs on the polling thread once libcurl reports the transfer done.
+    void Complete(CURLcode code) {
+        FlushPartial();
+        char* url = nullptr;
+        if (curl_easy_getinfo(_easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) {
+            _effectiveUrl = url;
+        }
+        long status = 0;
+        curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status > 0) {
+            _hasResponse = true;
+            _response.StatusCode = status;
+        }
+        if (code == CURLE_OK) {
+            _state = HttpRequestState::Finished;
+        } else if (code == CURLE_OPERATION_TIMEDOUT) {
+            curl_off_t connectTime = 0;
+            curl_easy_getinfo(_easy, CURLINFO_CONNECT_TIME_T, &connectTime);
+            _state = connectTime == 0 ? HttpRequestState::ConnectionTimedOut : HttpRequestState::TimedOut;
+        } else {
+            _state = HttpRequestState::Error;
+            _failure =
+                _errorBuffer[0] != '\0' ? std::string(_errorBuffer) : std::string(curl_easy_strerror(code));
+        }
+        _finished = true;
+    }
+
+    void MarkAborted() {
+        _state = HttpRequestState::Aborted;
+        _finished = true;
+    }
+
+    bool HasNews() const { return !_ready.empty() || (_finished && !_reportedEnd); }
+
+    void Notify() {
+        if (_finished) {
+            _reportedEnd = true;
+        }
+        if (_onUpdate) {
+            auto callback = _onUpdate;  // the callback may cancel, which clears the member
+            callback(*this);
+        }
+    }
+
+private:
+    static size_t OnWrite(char* data, size_t size, size_t count, void* self) {
+        auto& t = *static_cast<CurlTransfer*>(self);
+        const size_t total = size * count;
+        t._state = HttpRequestState::Processing;
+        std::size_t offset = 0;
+        while (offset < total) {
+            if (t._current.capacity() < t._chunkSize) {
+                t._current.reserve(t._chunkSize);
+            }
+            const std::size_t take = std::min(total - offset, t._chunkSize - t._current.size());
+            t._current.insert(t._current.end(), data + offset, data + offset + take);
+            offset += take;
+            if (t._current.size() == t._chunkSize) {
+                t._ready.push_back(std::move(t._current));
+                t._current = {};
+            }
+        }
+        return total;
+    }
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
+        auto& t = *static_cast<CurlTransfer*>(self);
+        const size_t total = size * count;
+        const std::string line = TrimLine(std::string_view(data, total));
+        if (line.rfind("HTTP/", 0) == 0) {
+            // A new response begins (after a redirect, a challenge or an interim answer): forget the last.
+            t._response = {};
+            t._hasResponse = true;
+            t._state = HttpRequestState::Processing;
+            const auto first = line.find(' ');
+            if (first != std::string::npos) {
+                const auto second = line.find(' ', first + 1);
+                t._response.StatusCode = std::strtol(line.c_str() + first + 1, nullptr, 10);
+                if (second != std::string::npos) {
+                    t._response.ReasonPhrase = line.substr(second + 1);
+                }
+            }
+        } else if (const auto colon = line.find(':'); colon != std::string::npos && colon > 0) {
+            std::string value = line.substr(colon + 1);
+            value.erase(0, value.find_first_not_of(" \t") == std::string::npos
+                               ? value.size()
+                               : value.find_first_not_of(" \t"));
+            t._response.Headers.emplace_back(line.substr(0, colon), std::move(value));
+        }
+        return total;
+    }
+
+    void FlushPartial() {
+        if (!_current.empty()) {
+            _ready.push_back(std::move(_current));
+            _current = {};
+        }
+    }
+
+    HttpRequest _request;
+    HttpTransferCallback _onUpdate;
+    std::size_t _chunkSize;
+    CURL* _easy = nullptr;
+    curl_slist* _headerList = nullptr;
+    curl_mime* _mime = nullptr;
+    char _errorBuffer[CURL_ERROR_SIZE] = {};
+    HttpRequestState _state = HttpRequestState::Initial;
+    HttpResponse _response;
+    bool _hasResponse = false;
+    std::optional<std::string> _failure;
+    std::string _effectiveUrl;
+    std::vector<std::uint8_t> _current;
+    std::vector<std::vector<std::uint8_t>> _ready;
+    bool _finished = false;
+    bool _reportedEnd = false;
+    bool _cancelRequested = false;
+};
+
+}  // namespace
+
+struct CurlHttpTransport::Impl {
+    CURLM* multi = nullptr;
+    std::vector<std::shared_ptr<CurlTransfer>> transfers;
+    int polling = 0;
+};
+
+CurlHttpTransport::CurlHttpTransport() : _impl(std::make_unique<Impl>()) {
+    EnsureGlobalInit();
+    _impl->multi = curl_multi_init();
+    curl_multi_setopt(_impl->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 0L);
+}
+
+CurlHttpTransport::~CurlHttpTransport() {
+    for (auto& t : _impl->transfers) {
+        curl_multi_remove_handle(_impl->multi, t->Easy());
+    }
+    _impl->transfers.clear();
+    curl_multi_cleanup(_impl->multi);
+}
+
+std::shared_ptr<IHttpTransfer> CurlHttpTransport::Send(HttpRequest request, HttpTransferCallback onUpdate) {
+    auto transfer = std::make_shared<CurlTransfer>(std::move(request), std::move(onUpdate));
+    transfer->Configure();
+    curl_multi_add_handle(_impl->multi, transfer->Easy());
+    _impl->transfers.push_back(transfer);
+    return transfer;
+}
+
+void CurlHttpTransport::Poll() {
+    // A callback may send further requests or poll again; the nested call only advances libcurl.
+    if (_impl->polling > 0) {
+        return;
+    }
+    ++_impl->polling;
+    for (auto& t : _impl->transfers) {
+        if (t->CancelRequested() && !t->IsFinished()) {
+            curl_multi_remove_handle(_impl->multi, t->Easy());
+            t->MarkAborted();
+        }
+    }
+    int running = 0;
+    curl_multi_perform(_impl->multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(_impl->multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) {
+            continue;
+        }
+        CurlTransfer* transfer = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &transfer);
+        const CURLcode code = msg->data.result;
+        curl_multi_remove_handle(_impl->multi, msg->easy_handle);
+        if (transfer) {
+            transfer->Complete(code);
+        }
+    }
+    // Copies, so callbacks that send new requests do not disturb the walk.
+    auto transfers = _impl->transfers;
+    for (auto& t : transfers) {
+        if (t->HasNews()) {
+            t->Notify();
+        }
+    }
+    std::erase_if(_impl->transfers, [](const auto& t) { return t->IsFinished() && !t->HasNews(); });
+    --_impl->polling;
+}
+
+std::size_t CurlHttpTransport::ActiveCount() const {
+    return static_cast<std::size_t>(std::count_if(_impl->transfers.begin(), _impl->transfers.end(),
+                                                  [](const auto& t) { return !t->IsFinished(); }));
+}
+
+}  // namespace qzr::platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/http/HttpTransport.h"
+
+namespace qzr::platform {
+
+// HTTP(S) through libcurl's multi interface. Nothing runs on a thread of its own: Poll does the work of
+// every transfer without blocking, so callbacks arrive on the polling (main) thread. Connections are
+// kept alive between requests; only http and https are followed, also on redirects; TLS peers and host
+// names are verified.
+class CurlHttpTransport final : public IHttpTransport {
+public:
+    CurlHttpTransport();
+    ~CurlHttpTransport() override;
+    CurlHttpTransport(const CurlHttpTransport&) = delete;
+    CurlHttpTransport& operator=(const CurlHttpTransport&) = delete;
+
+    std::shared_ptr<IHttpTransfer> Send(HttpRequest request, HttpTransferCallback onUpdate) override;
+    void Poll() override;
+    // Transfers that have not ended yet.
+    std::size_t ActiveCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace qzr::platform

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qzr::platform {
+
+// Where a transfer stands. A request that stops before `Finished` reports the state it stopped in.
+enum class HttpRequestState {
+    Initial,
+    Queued,
+    Processing,
+    Finished,
+    Error,
+    Aborted,
+    ConnectionTimedOut,
+    TimedOut
+};
+
+std::string_view ToString(HttpRequestState state);
+
+struct HttpFormFile {
+    std::string Name;
+    std::vector<std::uint8_t> Data;
+};
+
+// One request as the transport sends it. Header names are sent as given; the caller has already
+// settled duplicates.
+struct HttpRequest {
+    std::string Method = "GET";
+    std::string Url;
+    std::vector<std::pair<std::string, std::string>> Headers;
+    // A raw body; ignored for multipart requests.
+    std::optional<std::vector<std::uint8_t>> Body;
+    // Sent as the body's "Content-Type"; empty: no such header at all.
+    std::optional<std::string> ContentType;
+    bool IsMultipart = false;
+    std::vector<HttpFormFile> FormFiles;
+    std::vector<std::pair<std::string, std::string>> FormFields;
+    // The proxy to go through; none: a direct connection (the transport never looks one up itself).
+    std::optional<std::string> ProxyUrl;
+    // Sent only after the server asked for basic authentication.
+    std::optional<std::string> UserName;
+    std::optional<std::string> Password;
+    // The body is handed on in fragments of exactly this size, the last one shorter.
+    int ChunkSize = 65536;
+    std::chrono::seconds ConnectTimeout{10};
+    std::chrono::seconds Timeout{3600};
+};
+
+struct HttpResponse {
+    long StatusCode = 0;
+    std::string ReasonPhrase;
+    // In the order received, names as the server wrote them.
+    std::vector<std::pair<std::string, std::string>> Headers;
+};
+
+// A running or ended transfer. Read on the main thread only, inside or after its update callback.
+class IHttpTransfer {
+public:
+    virtual ~IHttpTransfer() = default;
+    virtual HttpRequestState State() const = 0;
+    // Null while no response has arrived, and for requests that never got one.
+    virtual const HttpResponse* Response() const = 0;
+    // The failure text of a request that could not be carried out (no connection, refused TLS, ...).
+    virtual std::optional<std::string> Failure() const = 0;
+    // The address the request ended at after redirections.
+    virtual std::string EffectiveUrl() const = 0;
+    // The body fragments that arrived since the last call, in order.
+    virtual std::vector<std::vector<std::uint8_t>> TakeFragments() = 0;
+    // True once nothing more will arrive.
+    virtual bool IsFinished() const = 0;
+    // Stops the transfer; its callback is not called again.
+    virtual void Cancel() = 0;
+};
+
+// Called on the main thread, from Poll, whenever fragments arrived or the transfer ended.
+using HttpTransferCallback = std::function<void(IHttpTransfer&)>;
+
+// Sends requests and advances them when polled; everything happens on the thread that polls.
+class IHttpTransport {
+public:
+    virtual ~IHttpTransport() = default;
+    virtual std::shared_ptr<IHttpTransfer> Send(HttpRequest request, HttpTransferCallback onUpdate) = 0;
+    // Moves every transfer on as far as it goes without waiting and runs the callbacks that are due.
+    virtual void Poll() = 0;
+};
+
+}  // namespace qzr::platform

@@ -1,0 +1,124 @@
+#include "platform/http/ProxyUtil.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+
+#include "shared/Uri.h"
+
+namespace qzr::platform {
+
+namespace {
+
+std::mutex gLock;
+std::function<std::optional<std::string>(const std::string&)> gLookup;
+
+std::string Lower(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+std::optional<std::string> Variable(const std::string& lowerName) {
+    std::function<std::optional<std::string>(const std::string&)> lookup;
+    {
+        std::lock_guard lock(gLock);
+        lookup = gLookup;
+    }
+    std::string upper = lowerName;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    for (const auto& name : {lowerName, upper}) {
+        std::optional<std::string> value;
+        if (lookup) {
+            value = lookup(name);
+        } else if (const char* env = std::getenv(name.c_str())) {
+            value = std::string(env);
+        }
+        if (value && !value->empty()) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Bypassed(const std::string& host, int port) {
+    const auto noProxy = Variable("no_proxy");
+    if (!noProxy) {
+        return false;
+    }
+    std::string_view list = *noProxy;
+    while (!list.empty()) {
+        const auto comma = list.find(',');
+        std::string entry = Lower(list.substr(0, comma));
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        entry.erase(0, entry.find_first_not_of(" \t"));
+        entry.erase(entry.find_last_not_of(" \t") + 1);
+        if (entry.empty()) {
+            continue;
+        }
+        if (entry == "*") {
+            return true;
+        }
+        if (const auto colon = entry.rfind(':');
+            colon != std::string::npos && entry.find(']') == std::string::npos && entry.find(':') == colon) {
+            if (std::to_string(port) != entry.substr(colon + 1)) {
+                continue;
+            }
+            entry.resize(colon);
+        }
+        if (!entry.empty() && entry.front() == '.') {
+            entry.erase(0, 1);
+        }
+        if (host == entry || (host.size() > entry.size() && host.ends_with("." + entry))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsLoopbackHost(std::string_view host) {
+    const std::string h = Lower(host);
+    if (h == "localhost" || h.ends_with(".localhost") || h == "::1" || h == "[::1]") {
+        return true;
+    }
+    if (h.rfind("127.", 0) == 0) {
+        return std::all_of(h.begin(), h.end(),
+                           [](char c) { return c == '.' || std::isdigit(static_cast<unsigned char>(c)); });
+    }
+    return false;
+}
+
+std::optional<std::string> ProxyUtil::GetProxyServer(std::string_view uri) {
+    const auto parsed = shared::Uri::TryParse(uri);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    const std::string scheme = Lower(parsed->Scheme());
+    if (scheme != "http" && scheme != "https") {
+        return std::nullopt;
+    }
+    const std::string host = Lower(parsed->Host());
+    if (IsLoopbackHost(host)) {
+        return std::nullopt;
+    }
+    const int port = parsed->Port() > 0 ? parsed->Port() : (scheme == "https" ? 443 : 80);
+    if (Bypassed(host, port)) {
+        return std::nullopt;
+    }
+    if (auto proxy = Variable(scheme == "https" ? "https_proxy" : "http_proxy")) {
+        return proxy;
+    }
+    return Variable("all_proxy");
+}
+
+void ProxyUtil::SetEnvironmentLookup(std::function<std::optional<std::string>(const std::string&)> lookup) {
+    std::lock_guard lock(gLock);
+    gLookup = std::move(lookup);
+}
+
+}  // namespace qzr::platform
