@@ -1,0 +1,143 @@
+#include "math/shapes/SphericalSegmentShapeDefinition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <vector>
+
+#include "core/Errors.h"
+#include "math/algebra/Helper.h"
+#include "math/algebra/MathD.h"
+#include "math/shapes/Body.h"
+#include "math/shapes/DimensionCheck.h"
+#include "math/shapes/ShapeMeshWriter.h"
+
+namespace qzr::math {
+
+namespace {
+
+// Latitude spans beyond two full turns only repeat the surface, and would ask for bands without end.
+constexpr double kLargestSpan = 4.0 * std::numbers::pi;
+
+}  // namespace
+
+SphericalSegmentShapeDefinition::SphericalSegmentShapeDefinition(std::int32_t aspect, double angle1,
+                                                                 double angle2, double angle3,
+                                                                 double diameter, double radius,
+                                                                 const Vector3D& rotation,
+                                                                 const Vector3D& translation)
+    : Angle1(angle1), Angle2(angle2), Angle3(angle3), Diameter(diameter), Radius(radius) {
+    Aspect = aspect;
+    SetRotation(rotation);
+    SetTranslation(translation);
+}
+
+SphericalSegmentShapeDefinition::SphericalSegmentShapeDefinition(const Body& body) {
+    ReadCommonFields(body);
+    Angle1 = body.Angle1();
+    Angle2 = body.Angle2();
+    Angle3 = body.Angle3();
+    Diameter = body.Diameter1();
+    Radius = body.Radius1();
+    SetRotation(body.Rotation());
+    SetTranslation(body.Translation());
+}
+
+std::unique_ptr<ShapeDefinition> SphericalSegmentShapeDefinition::MemberwiseClone() const {
+    return std::make_unique<SphericalSegmentShapeDefinition>(*this);
+}
+
+std::string SphericalSegmentShapeDefinition::CommandLine() const {
+    return ShapeDefinition::CommandString(
+        Aspect, "PlaceSphericalSegment",
+        {Degrees(Angle1), Degrees(Angle2), Degrees(Angle3), Diameter, Radius, Degrees(_rotation.X),
+         Degrees(_rotation.Y), Degrees(_rotation.Z), _translation.X, _translation.Y, _translation.Z});
+}
+
+Sequence<std::string> SphericalSegmentShapeDefinition::CommandString() const {
+    co_yield CommandLine();
+}
+
+Sequence<Circle3D> SphericalSegmentShapeDefinition::GetCircles() const {
+    throw core::NotSupportedError("A spherical segment has no circles");
+    co_return;
+}
+
+Sequence<Polygon3D> SphericalSegmentShapeDefinition::GetEdges() const {
+    throw core::NotSupportedError("A spherical segment has no edges");
+    co_return;
+}
+
+Sequence<Vector3D> SphericalSegmentShapeDefinition::GetCornerPoints() const {
+    throw core::NotSupportedError("A spherical segment has no corner points");
+    co_return;
+}
+
+PseudoMesh SphericalSegmentShapeDefinition::GetMesh(int quality) const {
+    return PlaceSphericalSegment(Angle1, Angle2, Angle3, Diameter, Radius, _rotation.X, _rotation.Y,
+                                 _rotation.Z, _translation.X, _translation.Y, _translation.Z, quality, Color);
+}
+
+PseudoMesh SphericalSegmentShapeDefinition::PlaceSphericalSegment(double a1, double a2, double a3, double d1,
+                                                                  double r1, double rx, double ry, double rz,
+                                                                  double tx, double ty, double tz, int edges,
+                                                                  const types::Color32& color) {
+    DimensionCheck check("PlaceSphericalSegment");
+    // A zero semi-axis would divide the normals by zero.
+    check.Positive("d1", d1).Positive("r1", r1).Finite("a1", a1).Finite("a2", a2).Finite("a3", a3);
+    check.AtMost("a2 - a1", a2 - a1, kLargestSpan);
+    check.Finite("rx", rx).Finite("ry", ry).Finite("rz", rz).Finite("tx", tx).Finite("ty", ty).Finite("tz",
+                                                                                                      tz);
+    if (!check.Passed() || edges == 0) {
+        return {};
+    }
+
+    const double span = a2 - a1;
+    const double c = ((span * (edges * 0.5)) / (2.0 * std::numbers::pi)) * 1.5;
+    const int bands = std::max(2, 2 * MathD::RoundToInt(c));
+    const int columns = std::abs(edges);
+    const double rho = d1 / 2.0;
+    const double polar2 = r1 * r1;
+    const double equatorial2 = rho * rho;
+
+    thread_local std::vector<double> cosLongitude;
+    thread_local std::vector<double> sinLongitude;
+    cosLongitude.resize(columns + 1);
+    sinLongitude.resize(columns + 1);
+    for (int j = 0; j <= columns; ++j) {
+        const double lambda = -std::numbers::pi / 2.0 - (j * a3) / columns;
+        cosLongitude[j] = std::cos(lambda);
+        sinLongitude[j] = std::sin(lambda);
+    }
+
+    const std::size_t rowLength = static_cast<std::size_t>(columns) + 1;
+    ShapeMeshWriter mesh(Helper::GetTransformationMatrix(Vector3D(rx, ry, rz), Vector3D(tx, ty, tz)),
+                         2 * bands * rowLength, 2 * static_cast<std::size_t>(bands) * columns, false);
+    const auto addVertex = [&](double sinPhi, double cosPhi, int j) {
+        const Vector3D p(r1 * sinPhi, rho * cosPhi * cosLongitude[j], -rho * cosPhi * sinLongitude[j]);
+        mesh.Vertex(p, Vector3D(p.X / polar2, p.Y / equatorial2, p.Z / equatorial2).Normalized());
+    };
+    for (int i = 0; i < bands; ++i) {
+        const double lower = (span * i) / bands + a1;
+        const double upper = (span * (i + 1)) / bands + a1;
+        const double sinLower = std::sin(lower), cosLower = std::cos(lower);
+        const double sinUpper = std::sin(upper), cosUpper = std::cos(upper);
+        for (int j = 0; j <= columns; ++j) {
+            addVertex(sinUpper, cosUpper, j);
+            addVertex(sinLower, cosLower, j);
+        }
+    }
+    for (int i = 0; i < bands; ++i) {
+        const int base = i * (2 * columns + 2);
+        for (int j = 0; j < columns; ++j) {
+            const int upper = base + 2 * j;
+            const int lower = upper + 1;
+            mesh.Triangle(upper, lower, upper + 2);
+            mesh.Triangle(lower, lower + 2, upper + 2);
+        }
+    }
+    return std::move(mesh).Finish(color);
+}
+
+}  // namespace qzr::math
