@@ -133,12 +133,14 @@ math::types::Bounds Octree<T>::Grown(const math::types::Vector3& lo, const math:
 }
 
 namespace detail {
-// Component-wise, inline: the build calls these millions of times.
+// Component-wise and inline (the build calls these millions of times). A NaN coordinate (the bounds of
+// an empty mesh) is passed over, so that one bad box cannot turn a node's bounds into NaN and hide
+// every other item below it.
 inline math::types::Vector3 MinOf(const math::types::Vector3& a, const math::types::Vector3& b) {
-    return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z};
+    return {b.x < a.x ? b.x : a.x, b.y < a.y ? b.y : a.y, b.z < a.z ? b.z : a.z};
 }
 inline math::types::Vector3 MaxOf(const math::types::Vector3& a, const math::types::Vector3& b) {
-    return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z};
+    return {b.x > a.x ? b.x : a.x, b.y > a.y ? b.y : a.y, b.z > a.z ? b.z : a.z};
 }
 }  // namespace detail
 
@@ -187,8 +189,8 @@ Octree<T>::Octree(std::vector<BoundsWithItem<T>> items) {
 
         Vector3 lo = build.cellMin;
         Vector3 hi = build.cellMin + cellSize;
-        Vector3 centreLo = first->centre;
-        Vector3 centreHi = first->centre;
+        Vector3 centreLo = Vector3::positiveInfinity;
+        Vector3 centreHi = Vector3::negativeInfinity;
         for (auto entry = first; entry != last; ++entry) {
             lo = MinOf(lo, entry->lo);
             hi = MaxOf(hi, entry->hi);

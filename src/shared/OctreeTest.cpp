@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <set>
 #include <vector>
@@ -62,9 +65,17 @@ TEST(OctreeTest, QueriesNeverMissAnItemThatBruteForceFinds) {
     for (int i = 0; i < 200; ++i) {
         items.push_back({Bounds(Vector3(5, 5, 5), Vector3(1, 1, 1)), 4000 + i});
     }
-    const auto copy = items;
+    // Boxes of empty meshes are NaN: they are never found, and must not hide the others.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 5; ++i) {
+        items.insert(items.begin() + i * 700, {Bounds(Vector3(nan, 0, nan), Vector3(1, nan, 1)), 5000 + i});
+    }
     const Octree<int> octree(items);
-    ASSERT_EQ(octree.Count(), copy.size());
+    ASSERT_EQ(octree.Count(), items.size());
+    std::vector<BoundsWithItem<int>> copy;  // the boxes a brute-force scan can answer for
+    std::copy_if(items.begin(), items.end(), std::back_inserter(copy), [](const auto& item) {
+        return !std::isnan(item.Bounds.center.x) && !std::isnan(item.Bounds.extents.y);
+    });
 
     std::size_t boxHits = 0;
     std::size_t rayHits = 0;
