@@ -64,11 +64,11 @@ protected:
         Application::SetTargetFrameRate(-1);
     }
 
+    Log log;
     testing::TestClock clock;
     core::ExecutionController executor;
     Scene scene;
     ScriptedInputProvider input;
-    Log log;
     FakeRenderer renderer{log};
 };
 

@@ -92,6 +92,7 @@ private:
     bool _started = false;
     bool _live = false;
     bool _destroying = false;
+    bool _destroyRequested = false;
     bool _torndown = false;
 };
 

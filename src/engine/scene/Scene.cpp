@@ -138,28 +138,30 @@ SceneObject* Scene::Find(std::string_view nameOrPath) const {
 }
 
 void Scene::Destroy(SceneObject* object) {
-    if (object == nullptr || object->_destroying) {
+    if (object == nullptr || object->_destroyRequested) {
         return;
     }
+    object->_destroyRequested = true;
     MarkForDestruction(*object);
     _pendingObjects.emplace_back(object);
 }
 
 void Scene::Destroy(Component* component) {
-    if (component == nullptr || component->_destroying) {
+    if (component == nullptr || component->_destroyRequested) {
         return;
     }
+    component->_destroyRequested = true;
     component->_destroying = true;
     _pendingComponents.emplace_back(component);
 }
 
-void Scene::MarkForDestruction(SceneObject& object) {
-    object._destroying = true;
+void Scene::Remark(SceneObject& object, bool doomedAncestor) {
+    object._destroying = doomedAncestor || object._destroyRequested || object._tearingDown;
     for (const auto& c : object._components) {
-        c->_destroying = true;
+        c->_destroying = object._destroying || c->_destroyRequested || c->_torndown;
     }
     for (const auto& child : object._children) {
-        MarkForDestruction(*child);
+        Remark(*child, object._destroying);
     }
 }
 
@@ -230,17 +232,18 @@ void Scene::TearDown(Component& component) {
 }
 
 void Scene::Free(std::unique_ptr<SceneObject> object) {
-    // Components added by the teardown calls never ran and are only taken off the update list.
+    // Components added by the teardown calls themselves get their teardown here; indices, because those
+    // calls may add more.
     auto release = [this](auto& self, SceneObject& o) -> void {
-        for (const auto& c : o._components) {
-            if (!c->_torndown) {
-                c->_torndown = true;
-                Unregister(c.get());
-            }
-            c->_lifetime.End();
+        o._tearingDown = true;
+        for (std::size_t i = 0; i < o._components.size(); ++i) {
+            TearDown(*o._components[i]);
         }
-        for (const auto& child : o._children) {
-            self(self, *child);
+        for (std::size_t i = 0; i < o._children.size(); ++i) {
+            self(self, *o._children[i]);
+        }
+        for (const auto& c : o._components) {
+            c->_lifetime.End();
         }
         o._lifetime.End();
         --_objectCount;

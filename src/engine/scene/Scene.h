@@ -68,7 +68,9 @@ private:
     void Register(Component* component);
     void Unregister(Component* component);
     void Compact();
-    void MarkForDestruction(SceneObject& object);
+    void MarkForDestruction(SceneObject& object) { Remark(object, true); }
+    // Sets the destruction marks below here from the requests and whether an ancestor is doomed.
+    void Remark(SceneObject& object, bool doomedAncestor);
     std::unique_ptr<SceneObject> Detach(SceneObject& object);
     void Attach(std::unique_ptr<SceneObject> object, SceneObject* parent);
     void TearDown(SceneObject& object);

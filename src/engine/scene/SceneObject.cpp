@@ -100,6 +100,9 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     if (parent == _parent) {
         return;
     }
+    if (_tearingDown || (parent != nullptr && parent->_tearingDown)) {
+        throw core::InvalidOperationError("A scene object cannot be moved while its destruction runs.");
+    }
     if (parent != nullptr) {
         if (&parent->OwnerScene() != _scene) {
             throw core::InvalidOperationError(
@@ -115,6 +118,10 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     const math::types::Vector3 scale = _transform.LossyScale();
 
     _scene->Attach(_scene->Detach(*this), parent);
+    const bool doomedParent = parent != nullptr && parent->_destroying;
+    if (_destroying || doomedParent) {
+        _scene->Remark(*this, doomedParent);
+    }
 
     if (worldPositionStays) {
         _transform.SetPosition(position);

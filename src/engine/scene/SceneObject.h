@@ -54,7 +54,8 @@ public:
     SceneObject* Parent() const { return _parent; }
     // With worldPositionStays the world position, rotation and (as far as it can) scale are kept; otherwise
     // the local values are. A null parent makes it a root. Making an object a child of itself or of one of
-    // its descendants is an invalid operation.
+    // its descendants, and moving an object into or out of a tree while that tree's destruction runs, are
+    // invalid operations.
     void SetParent(SceneObject* parent, bool worldPositionStays = true);
     std::size_t ChildCount() const { return _children.size(); }
     // Out-of-range indices are an out-of-range error.
@@ -70,7 +71,8 @@ public:
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling();
 
-    // Marked for destruction (freed at the end of the frame), itself or through an ancestor.
+    // Marked for destruction (freed at the end of the frame), itself or through an ancestor. An object moved
+    // out from under a doomed ancestor before the frame ends is no longer marked.
     bool IsDestroyed() const { return _destroying; }
     // Expires when the object is freed.
     core::OwnerToken LifetimeToken() const { return _lifetime.Token(); }
@@ -112,6 +114,7 @@ private:
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _destroying = false;
+    bool _destroyRequested = false;
     bool _keepOnReset = false;
     bool _tearingDown = false;
     SceneObject* _parent = nullptr;

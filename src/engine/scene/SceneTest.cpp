@@ -64,9 +64,10 @@ protected:
         return taken;
     }
 
+    // Declared first so that it outlives the scene, whose teardown still writes to it.
+    Log log;
     testing::TestClock clock;
     Scene scene;
-    Log log;
 };
 
 TEST_F(SceneTest, LifecycleRunsInEngineOrder) {
@@ -109,7 +110,8 @@ TEST_F(SceneTest, LifecycleRunsInEngineOrder) {
 
     // Destroying during Update: no further calls this frame, teardown at the end of the frame.
     ra->onUpdate = nullptr;
-    ra->onUpdate = [&] { Destroy(b); };
+    const Ref<SceneObject> bRef(b);
+    ra->onUpdate = [&] { Destroy(bRef.Get()); };
     a->SetActive(true);
     Frame();
     EXPECT_EQ(TakeLog(), (Log{"A.OnEnable", "A.Update", "H.Update", "A.LateUpdate", "H.LateUpdate",
@@ -329,6 +331,64 @@ TEST_F(SceneTest, ReparentingKeepsTheTreeSound) {
     EXPECT_EQ(a->GetSiblingIndex(), 2U);
     EXPECT_THROW(a->GetChild(0), core::ArgumentOutOfRangeError);
     EXPECT_THROW(a->SetLayer(32), core::ArgumentOutOfRangeError);
+}
+
+TEST_F(SceneTest, TeardownCallsMayDestroyCreateAndReparent) {
+    SceneObject* a = SceneObject::Create("A");
+    SceneObject* b = SceneObject::Create("B");
+    SceneObject* c = SceneObject::Create("C", a);
+    SceneObject* d = SceneObject::Create("D", a);
+    SceneObject* e = SceneObject::Create("E", a);
+
+    // A's teardown asks for B's destruction: it happens in the same frame end.
+    class DestroysOther : public Component {
+    public:
+        SceneObject* other = nullptr;
+
+    protected:
+        void OnDestroy() override { Destroy(other); }
+    };
+    a->AddComponent<DestroysOther>()->other = b;
+    b->AddComponent<Recorder>(log);
+    // C destroys its dying parent again, D adds a child to it, E tries to escape to the root.
+    class Meddler : public Component {
+    public:
+        std::function<void()> onDisable;
+
+    protected:
+        void OnDisable() override { onDisable(); }
+    };
+    c->AddComponent<Meddler>()->onDisable = [&] { DestroyImmediate(a); };
+    d->AddComponent<Meddler>()->onDisable = [&] {
+        SceneObject::Create("Late", a)->AddComponent<Recorder>(log);
+    };
+    e->AddComponent<Meddler>()->onDisable = [&] { e->SetParent(nullptr); };
+    Ref<SceneObject> eRef(e);
+
+    testing::ScopedLogCapture capture;
+    Destroy(a);
+    TakeLog();
+    Frame();
+    EXPECT_EQ(TakeLog(), (Log{"B.Start", "B.Update", "B.LateUpdate", "Late.Awake", "Late.OnEnable",
+                              "Late.OnDisable", "Late.OnDestroy", "B.OnDisable", "B.OnDestroy"}));
+    EXPECT_EQ(capture->Count(core::LogLevel::Error, "cannot be moved while its destruction runs"), 1);
+    EXPECT_EQ(scene.ObjectCount(), 0U);
+    EXPECT_FALSE(eRef);
+
+    // Before the frame ends, an object may still leave a doomed tree and live on; one moved in goes with it.
+    SceneObject* doomed = SceneObject::Create("Doomed");
+    SceneObject* leaving = SceneObject::Create("Leaving", doomed);
+    Recorder* leavingRecorder = leaving->AddComponent<Recorder>(log);
+    SceneObject* joining = SceneObject::Create("Joining");
+    Destroy(doomed);
+    EXPECT_TRUE(leavingRecorder->IsDestroyed());
+    leaving->SetParent(nullptr);
+    joining->SetParent(doomed);
+    EXPECT_FALSE(leaving->IsDestroyed());
+    EXPECT_FALSE(leavingRecorder->IsDestroyed());
+    EXPECT_TRUE(joining->IsDestroyed());
+    Frame();
+    EXPECT_EQ(scene.RootObjects(), (std::vector<SceneObject*>{leaving}));
 }
 
 }  // namespace
