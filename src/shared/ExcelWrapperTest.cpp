@@ -183,6 +183,20 @@ TEST(ExcelWrapperTest, ReaderExpandsNoEntitiesAndRefusesBrokenFiles) {
     }
 }
 
+TEST(ExcelWrapperTest, RepeatedSharedStringsCannotExpandBeyondTheLimit) {
+    const std::string strings = "<sst><si><t>" + std::string(10000, 'x') + "</t></si></sst>";
+    std::string sheet = "<worksheet><sheetData>";
+    for (int row = 1; row <= 500; ++row) {
+        sheet += "<row><c t=\"s\"><v>0</v></c></row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    const auto bytes = Package(sheet, strings);
+    EXPECT_EQ(XlsxReader::Read(bytes).at(0).RowCount(), 500);
+    ZipReadLimits limits;
+    limits.MaxTotalUncompressedBytes = 1 << 20;
+    EXPECT_THROW(XlsxReader::Read(bytes, limits), core::FormatError);
+}
+
 TEST(ExcelWrapperTest, OpenChoosesTheFormatByFileNameAndNamesTheFailure) {
     std::istringstream notAWorkbook("just text");
     try {

@@ -135,8 +135,7 @@ std::string Unescape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '_' && i + 6 < text.size() + 0 && text[i + 1] == 'x' && i + 6 < text.size() &&
-            text[i + 6] == '_' &&
+        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_' &&
             std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i) + 2,
                         text.begin() + static_cast<std::ptrdiff_t>(i) + 6,
                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })) {
@@ -247,7 +246,7 @@ Styles ReadStyles(ZipArchiveReader& archive, const std::string& partName) {
 }
 
 void ReadSheet(ZipArchiveReader& archive, std::size_t entry, const std::vector<std::string>& sharedStrings,
-               const Styles& styles, bool date1904, ExcelSheet& sheet) {
+               const Styles& styles, bool date1904, ZipReadBudget& budget, ExcelSheet& sheet) {
     std::vector<std::uint8_t> buffer;
     const auto document = ParseXml(archive, entry, buffer);
     const auto data = Child(Child(document, "worksheet"), "sheetData");
@@ -332,6 +331,11 @@ void ReadSheet(ZipArchiveReader& archive, std::size_t entry, const std::vector<s
                 } else {
                     value = *number;
                 }
+            }
+            // Every cell holds its own copy of a shared string, so a short sheet that repeats a long
+            // string could otherwise expand without bound.
+            if (const auto* copied = std::get_if<std::string>(&value)) {
+                budget.TakeBytes(copied->size());
             }
             sheet.Append(rowIndex, columnIndex, std::move(value));
         }
@@ -490,7 +494,7 @@ std::vector<ExcelSheet> XlsxReader::Read(std::span<const std::uint8_t> bytes, co
             throw core::FormatError("Missing worksheet part: " + rel->second.second);
         }
         auto& model = sheets.emplace_back(sheet.attribute("name").value());
-        ReadSheet(archive, *entry, sharedStrings, styles, date1904, model);
+        ReadSheet(archive, *entry, sharedStrings, styles, date1904, budget, model);
     }
     return sheets;
 }

@@ -17,7 +17,8 @@ namespace qzr::shared {
 
 class XlsxReader {
 public:
-    // The sheets in workbook order. Anything that is no readable workbook is a core::FormatError.
+    // The sheets in workbook order. Anything that is no readable workbook is a core::FormatError. The
+    // limits bound the archive's inflated parts and the texts of all cells together.
     static std::vector<ExcelSheet> Read(std::span<const std::uint8_t> bytes,
                                         const ZipReadLimits& limits = {});
 
