@@ -100,5 +100,46 @@ TEST(GroupedListTest, ReleasedGroupsAreCompactedAndTheOthersKeepTheirItems) {
     EXPECT_EQ((*huge)[size], size);
 }
 
+TEST(GroupedListTest, ReadersSeeStableItemsWhileOtherThreadsCreateDropAndCompact) {
+    GroupedList<int> list;
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    auto worker = [&](int seed) {
+        std::vector<std::shared_ptr<ISynchronizeableList<int>>> kept;
+        for (int round = 0; round < 150; ++round) {
+            const int size = 1 + (seed * 7919 + round * 104729) % 20000;
+            const int base = seed * 100'000'000 + round * 100'000;
+            kept.push_back(list.CreateGroup(Sequence(base, size), static_cast<std::size_t>(size)));
+            if (round % 3 == 0) {
+                kept.erase(kept.begin());  // released while others read
+            }
+            for (const auto& group : kept) {
+                auto view = group->Synchronized();
+                const int first = view[0];
+                for (int i = 0; i < view.Count(); ++i) {
+                    if (view[i] != first + i) {
+                        ++bad;
+                    }
+                }
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t <= 4; ++t) {
+        threads.emplace_back(worker, t);
+    }
+    std::thread compactor([&] {
+        while (!stop) {
+            list.Compact();
+        }
+    });
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    stop = true;
+    compactor.join();
+    EXPECT_EQ(bad.load(), 0);
+}
+
 }  // namespace
 }  // namespace qzr::shared
