@@ -36,7 +36,13 @@ protected:
             return root;
         });
     }
-    void TearDown() override { Templates::Clear(); }
+    // Only this test's paths: other tests of the program may keep templates of their own.
+    void TearDown() override {
+        for (const char* path :
+             {"Prefabs/UI/MessageBox", "Prefabs/Empty", "Prefabs/Stray", "Prefabs/Failing"}) {
+            Templates::Unregister(path);
+        }
+    }
 
     Scene scene;
 };
