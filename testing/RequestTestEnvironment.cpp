@@ -1,6 +1,7 @@
 #include "testing/RequestTestEnvironment.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "core/InstanceLocator.h"
 
@@ -30,6 +31,18 @@ void ScriptedMessageBoxes::Answer(platform::MessageBoxResult answer) {
 RequestTestEnvironment::RequestTestEnvironment() {
     core::InstanceLocator::RegisterInstance<platform::IStatusBar>(&StatusBar, false);
     core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&MessageBoxes, false);
+}
+
+bool RequestTestEnvironment::RunUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        Frames.RunFrame();
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 RequestTestEnvironment::~RequestTestEnvironment() {

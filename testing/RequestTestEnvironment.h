@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +48,11 @@ public:
     ~RequestTestEnvironment();
     RequestTestEnvironment(const RequestTestEnvironment&) = delete;
     RequestTestEnvironment& operator=(const RequestTestEnvironment&) = delete;
+
+    // Runs frames until the condition holds, for at most `limit` of real time: worker jobs and network
+    // transfers finish on their own clock, not the frames'.
+    bool RunUntil(const std::function<bool()>& condition,
+                  std::chrono::seconds limit = std::chrono::seconds(30));
 
     core::ExecutionController Executor;
     FrameDriver Frames{Executor};

@@ -16,11 +16,12 @@ namespace {
 
 constexpr std::chrono::seconds WholeRequestTimeout{3600};
 
-// Advances the client once per frame until the transfer has ended.
+// Advances the client once per frame until the handler has taken the transfer's end (or let go of it).
 class TransferPollJob final : public core::IExecutable {
 public:
-    TransferPollJob(IHttpTransport& transport, std::weak_ptr<IHttpTransfer> transfer)
-        : _transport(transport), _transfer(std::move(transfer)) {}
+    TransferPollJob(IHttpTransport& transport, std::weak_ptr<IHttpTransfer> transfer,
+                    std::shared_ptr<const bool> done)
+        : _transport(transport), _transfer(std::move(transfer)), _done(std::move(done)) {}
 
     bool IsRunning() const override { return _isRunning; }
     void SetIsRunning(bool value) override { _isRunning = value; }
@@ -31,13 +32,18 @@ public:
 
     core::Routine Execute() override {
         _isRunning = true;
-        while (true) {
-            auto transfer = _transfer.lock();
-            if (!transfer || transfer->IsFinished()) {
+        while (!*_done) {
+            bool endedBefore = false;
+            if (auto transfer = _transfer.lock()) {
+                endedBefore = transfer->IsFinished();
+            } else {
                 break;
             }
-            transfer.reset();
             _transport.Poll();
+            // A transfer that had ended got its last callback in this poll.
+            if (*_done || endedBefore) {
+                break;
+            }
             co_yield nullptr;
         }
         _isRunning = false;
@@ -47,6 +53,7 @@ public:
 private:
     IHttpTransport& _transport;
     std::weak_ptr<IHttpTransfer> _transfer;
+    std::shared_ptr<const bool> _done;
     bool _isRunning = false;
     bool _isFinished = false;
     bool _abort = false;
@@ -123,7 +130,7 @@ HttpRequestHandler::HttpRequestHandler(BasicAuthNeededCallback basicAuthNeeded,
     _transfer = transport.Send(BuildRequest(*_httpRequestOptions, DisplayUri()),
                                [this](IHttpTransfer& transfer) { OnUpdate(transfer); });
     if (auto* executor = core::ExecutionController::Instance()) {
-        executor->EnqueueJob(std::make_shared<TransferPollJob>(transport, _transfer));
+        executor->EnqueueJob(std::make_shared<TransferPollJob>(transport, _transfer, _pollDone));
     } else {
         core::Logger().LogWarning("No job executor runs; the request to " + DisplayUri() +
                                   " is not advanced.");
@@ -188,6 +195,7 @@ std::optional<std::string> HttpRequestHandler::ErrorText(const IHttpTransfer& tr
 
 void HttpRequestHandler::Finish(IHttpTransfer& transfer) {
     _finished = true;
+    *_pollDone = true;
     const HttpResponse* response = transfer.Response();
     const std::optional<std::string> failure = _streamFailure ? _streamFailure : transfer.Failure();
     const std::optional<std::string> error = ErrorText(transfer, failure);

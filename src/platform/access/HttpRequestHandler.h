@@ -39,6 +39,7 @@ private:
     std::shared_ptr<IHttpTransfer> _transfer;
     std::optional<std::string> _streamFailure;
     bool _finished = false;
+    std::shared_ptr<bool> _pollDone = std::make_shared<bool>(false);
 };
 
 }  // namespace qzr::platform

@@ -1,0 +1,177 @@
+#include "platform/access/FileDownload.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/Errors.h"
+#include "core/InstanceLocator.h"
+#include "platform/access/FileDownloadExecutor.h"
+#include "platform/access/RequestPath.h"
+#include "testing/RequestTestEnvironment.h"
+
+namespace qzr::platform {
+namespace {
+
+// A downloader whose end the test decides.
+class ScriptedDownloader final : public IFileDownloader {
+public:
+    void Init(const std::string& path) override { Init(std::make_shared<RequestPath>(path)); }
+    void Init(std::shared_ptr<RequestPath> path) override { _path = std::move(path); }
+    ChunkedData Buffer() const override { return BufferValue; }
+    bool IsDone() const override { return Done; }
+    std::string Text() const override { return {}; }
+    std::optional<std::string> ErrorMessage() const override { return Error; }
+    std::string Url() const override { return _path ? _path->Url : std::string(); }
+    std::shared_ptr<RequestPath> Path() const override { return _path; }
+    std::int64_t ResponseCode() const override { return Code; }
+
+    bool Done = false;
+    ChunkedData BufferValue;
+    std::optional<std::string> Error;
+    std::int64_t Code = 0;
+
+private:
+    std::shared_ptr<RequestPath> _path;
+};
+
+class ScriptedFactory final : public IFileDownloaderFactory {
+public:
+    std::shared_ptr<IFileDownloader> Create() override {
+        Last = std::make_shared<ScriptedDownloader>();
+        return Last;
+    }
+    std::shared_ptr<ScriptedDownloader> Last;
+};
+
+ChunkedData Bytes(std::vector<std::uint8_t> bytes) {
+    ChunkedStream stream;
+    stream.AddChunk(std::move(bytes));
+    return stream.GetData();
+}
+
+class FileDownloadTest : public ::testing::Test {
+protected:
+    FileDownloadTest() { core::InstanceLocator::RegisterInstance<IFileDownloaderFactory>(&factory, false); }
+    ~FileDownloadTest() override {
+        core::InstanceLocator::UnregisterInstance<IFileDownloaderFactory>(&factory);
+    }
+
+    testing::RequestTestEnvironment env;
+    ScriptedFactory factory;
+};
+
+TEST_F(FileDownloadTest, ResultIsHandedOverOnlyAfterSuccess) {
+    struct Case {
+        std::optional<std::string> error;
+        bool result;
+    };
+    for (const auto& c :
+         {Case{std::nullopt, true}, Case{"", true}, Case{" ", false}, Case{"Not Found", false}}) {
+        std::vector<ChunkedData> received;
+        auto job = std::make_shared<FileDownload>(
+            std::make_shared<RequestPath>("https://host/a"),
+            FileDownload::BytesCallback([&](ChunkedData d) { received.push_back(d); }));
+        env.Executor.EnqueueJob(job);
+        env.Frames.RunFrames(3);
+        ASSERT_NE(factory.Last, nullptr);
+        EXPECT_TRUE(job->IsRunning());
+        EXPECT_TRUE(received.empty());
+        factory.Last->Error = c.error;
+        factory.Last->BufferValue = Bytes({1});
+        factory.Last->Done = true;
+        ASSERT_TRUE(env.Frames.RunUntil([&] { return job->IsFinished(); }, 5));
+        EXPECT_FALSE(job->IsRunning());
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0] != nullptr, c.result);
+        EXPECT_EQ(job->Result() != nullptr, c.result);
+    }
+}
+
+TEST_F(FileDownloadTest, DownloaderCallbackSeesFailures) {
+    std::shared_ptr<IFileDownloader> seen;
+    auto job = std::make_shared<FileDownload>(
+        std::make_shared<RequestPath>("https://host/a"),
+        FileDownload::DownloaderCallback([&](std::shared_ptr<IFileDownloader> d) { seen = std::move(d); }));
+    env.Executor.EnqueueJob(job);
+    env.Frames.RunFrame();
+    factory.Last->Error = "Not Found";
+    factory.Last->Code = 404;
+    factory.Last->Done = true;
+    ASSERT_TRUE(env.Frames.RunUntil([&] { return job->IsFinished(); }, 5));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->ResponseCode(), 404);
+    EXPECT_EQ(seen->ErrorMessage(), "Not Found");
+}
+
+TEST_F(FileDownloadTest, AbortSilencesFileDownloadButNotTheExecutor) {
+    int bytesCalls = 0;
+    auto download =
+        std::make_shared<FileDownload>(std::make_shared<RequestPath>("https://host/a"),
+                                       FileDownload::BytesCallback([&](ChunkedData) { ++bytesCalls; }));
+    env.Executor.EnqueueJob(download);
+    env.Frames.RunFrame();
+    auto downloadDownloader = factory.Last;
+    download->SetAbort(true);
+    EXPECT_TRUE(download->Abort());
+    downloadDownloader->Done = true;
+    env.Frames.RunFrames(3);
+    EXPECT_TRUE(download->IsFinished());
+    EXPECT_EQ(bytesCalls, 0);
+
+    auto downloader = std::make_shared<ScriptedDownloader>();
+    int executorCalls = 0;
+    auto executor =
+        std::make_shared<FileDownloadExecutor>(downloader, [&](std::shared_ptr<IFileDownloader> d) {
+            EXPECT_EQ(d, downloader);
+            ++executorCalls;
+        });
+    env.Executor.EnqueueJob(executor);
+    env.Frames.RunFrame();
+    executor->SetAbort(true);
+    env.Frames.RunFrames(2);
+    EXPECT_EQ(executorCalls, 0);
+    downloader->Done = true;
+    env.Frames.RunFrames(2);
+    EXPECT_TRUE(executor->IsFinished());
+    EXPECT_EQ(executorCalls, 1);
+}
+
+TEST_F(FileDownloadTest, MissingArgumentsAreRefused) {
+    EXPECT_THROW(FileDownload(nullptr, FileDownload::BytesCallback{}), core::ArgumentNullError);
+    EXPECT_THROW(FileDownloadExecutor(nullptr, {}), core::ArgumentNullError);
+}
+
+TEST(FileDownloadWithoutFactoryTest, ReadsALocalFileThroughTheRequestPath) {
+    testing::RequestTestEnvironment env;
+    const auto file = std::filesystem::temp_directory_path() / "qzr-filedownload-plain.txt";
+    std::ofstream(file, std::ios::binary) << "content";
+    ChunkedData received;
+    int calls = 0;
+    auto job = std::make_shared<FileDownload>(std::make_shared<RequestPath>(file.string()),
+                                              FileDownload::BytesCallback([&](ChunkedData d) {
+                                                  received = d;
+                                                  ++calls;
+                                              }));
+    env.Executor.EnqueueJob(job);
+    ASSERT_TRUE(env.RunUntil([&] { return job->IsFinished(); }));
+    std::filesystem::remove(file);
+    EXPECT_EQ(calls, 1);
+    ASSERT_NE(received, nullptr);
+    const auto bytes = received->ToArray();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "content");
+
+    auto missing = std::make_shared<FileDownload>(std::make_shared<RequestPath>(file.string()),
+                                                  FileDownload::BytesCallback([&](ChunkedData d) {
+                                                      received = d;
+                                                      ++calls;
+                                                  }));
+    env.Executor.EnqueueJob(missing);
+    ASSERT_TRUE(env.RunUntil([&] { return missing->IsFinished(); }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(received, nullptr);
+}
+
+}  // namespace
+}  // namespace qzr::platform
