@@ -12,7 +12,7 @@ class SceneObject;
 class Scene;
 class Transform;
 
-// A piece of behaviour attached to a scene object, which owns it. The scene calls its lifecycle members in
+// Behaviour attached to a scene object, which owns it. The scene calls its lifecycle members in
 // this order (the contract every component may rely on):
 //
 //   Awake      once, when the object is first active in the hierarchy (at once from AddComponent when it is;
