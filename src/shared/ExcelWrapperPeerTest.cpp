@@ -94,8 +94,6 @@ TEST_F(ExcelWrapperPeerTest, WorkbooksOfOpenpyxlAndLibreOfficeReadBackTheSame) {
         "wb.save(sys.argv[1])\n",
         xlsx.string());
 
-    // FreeXL reports neither truth values nor formula results of legacy workbooks, so those are
-    // compared for XLSX only.
     auto check = [](ExcelElement& workbook, bool xlsx) {
         ASSERT_EQ(workbook.Worksheets().size(), 2u);
         EXPECT_EQ(workbook.ActiveSheet(), "Symbol");
@@ -103,12 +101,10 @@ TEST_F(ExcelWrapperPeerTest, WorkbooksOfOpenpyxlAndLibreOfficeReadBackTheSame) {
         EXPECT_EQ(workbook.CellRangeColumns(), 5);
         EXPECT_EQ(workbook.GetValue(0, 1), "Value");
         EXPECT_EQ(workbook.GetValueDouble(1, 1), 3.25);
-        if (xlsx) {
-            EXPECT_EQ(workbook.GetValue(1, 2), "TRUE");
-            EXPECT_EQ(workbook.GetValue(2, 2), "FALSE");
-            // openpyxl stores the formula without a result.
-            EXPECT_EQ(workbook.GetValue(6, 1), std::nullopt);
-        }
+        EXPECT_EQ(workbook.GetValue(1, 2), "TRUE");
+        EXPECT_EQ(workbook.GetValue(2, 2), "FALSE");
+        // openpyxl stores the formula without a result; LibreOffice computes it.
+        EXPECT_EQ(workbook.GetValue(6, 1), xlsx ? std::nullopt : std::optional<std::string>("2"));
         EXPECT_EQ(workbook.GetValue(1, 3), "2024-02-29 13:45:30");
         EXPECT_EQ(workbook.GetValue(2, 3), "1999-12-31 00:00:00");
         EXPECT_EQ(workbook.GetValue(2, 1), "42");

@@ -8,6 +8,7 @@
 
 #include "core/Errors.h"
 #include "shared/ExcelHelper.h"
+#include "shared/XlsRecordScanner.h"
 #include "shared/XlsxReader.h"
 #include "shared/XlsxWriter.h"
 #include "shared/ZipArchiveWriter.h"
@@ -229,6 +230,8 @@ TEST(ExcelWrapperTest, LegacyWorkbookFixtureReadsBack) {
     EXPECT_EQ(workbook->GetValueDouble(2, 1), 42.0);
     EXPECT_EQ(workbook->GetValue(1, 3), "2024-02-29 13:45:30");
     EXPECT_EQ(workbook->GetValue(2, 3), "1999-12-31 00:00:00");
+    EXPECT_EQ(workbook->GetValue(1, 2), "TRUE");
+    EXPECT_EQ(workbook->GetValue(2, 2), "FALSE");
     EXPECT_EQ(workbook->GetValue(4, 0), "gap row above");
     EXPECT_EQ(workbook->GetValueDouble(4, 5), -0.5);
     EXPECT_TRUE(ExcelHelper::IsEmptyRow(*workbook, 3));
@@ -244,6 +247,31 @@ TEST(ExcelWrapperTest, LegacyWorkbookFixtureReadsBack) {
               "\xc3\xa9"
               " "
               "\xe2\x9c\x93");
+}
+
+TEST(XlsRecordScannerTest, DamagedLegacyFilesGiveNoCellsOrSomeButNeverReadOutside) {
+    const auto fixture = ReadFile(std::string(QZR_SOURCE_DIR) + "/testing/data/shared/workbook-fixture.xls");
+    ASSERT_FALSE(fixture.empty());
+    const auto sheets = XlsRecordScanner::Scan(fixture);
+    ASSERT_EQ(sheets.size(), 2u);
+    ASSERT_EQ(sheets[0].size(), 2u);  // the two truth values
+    EXPECT_EQ(sheets[0][0].Value, ExcelValue(true));
+    EXPECT_EQ(sheets[0][1].Row, 2);
+
+    for (std::size_t cut : {0ul, 100ul, 511ul, 512ul, 2000ul, fixture.size() - 1}) {
+        const std::vector<std::uint8_t> truncated(fixture.begin(),
+                                                  fixture.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_LE(XlsRecordScanner::Scan(truncated).size(), 2u);
+    }
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 400; ++round) {
+        auto damaged = fixture;
+        for (int flips = 0; flips < 8; ++flips) {
+            seed = seed * 1664525u + 1013904223u;
+            damaged[seed % damaged.size()] = static_cast<std::uint8_t>(seed >> 24);
+        }
+        EXPECT_LE(XlsRecordScanner::Scan(damaged).size(), 16u);
+    }
 }
 
 TEST(ExcelHelperTest, HeadersAreFoundIgnoringCaseAsWrittenRightmostFirst) {

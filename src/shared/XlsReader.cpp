@@ -6,6 +6,7 @@
 
 #include "core/Errors.h"
 #include "shared/MemoryFile.h"
+#include "shared/XlsRecordScanner.h"
 
 namespace qzr::shared {
 
@@ -104,6 +105,19 @@ std::vector<ExcelSheet> XlsReader::Read(std::span<const std::uint8_t> bytes) {
                 auto value = ToValue(cell);
                 if (!std::holds_alternative<std::monostate>(value)) {
                     sheet.Append(static_cast<std::int32_t>(row), column, std::move(value));
+                }
+            }
+        }
+    }
+    // FreeXL leaves out truth values, error values and formula results; fill them in from the records
+    // when the sheets line up.
+    const auto extra = XlsRecordScanner::Scan(bytes);
+    if (extra.size() == sheets.size()) {
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            for (const auto& cell : extra[i]) {
+                if (cell.Row < ExcelSheet::MaxRows && cell.Column < ExcelSheet::MaxColumns &&
+                    std::holds_alternative<std::monostate>(sheets[i].ValueAt(cell.Row, cell.Column))) {
+                    sheets[i].SetValue(cell.Row, cell.Column, cell.Value);
                 }
             }
         }
