@@ -179,6 +179,10 @@ std::shared_ptr<GlGraphicsDevice> GlGraphicsDevice::Create() {
     }
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_SCISSOR_TEST);
+    // The scene is left-handed: faces wound clockwise as the camera sees them are front faces.
+    glFrontFace(GL_CW);
+    // Meshes without colours draw white, not black: the value an absent attribute reads.
+    glVertexAttrib4f(static_cast<GLuint>(VertexAttribute::Color), 1.0F, 1.0F, 1.0F, 1.0F);
     glEnable(GL_PROGRAM_POINT_SIZE);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
