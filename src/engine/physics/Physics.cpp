@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/physics/Collider.h"
-#include "engine/scene/SceneObject.h"
+#include "engine/scene/Scene.h"
 
 namespace qzr::engine {
 
@@ -14,8 +14,11 @@ std::vector<Collider*>& Colliders() {
     return colliders;
 }
 
+// Queries see the current scene only, so a scene made for a while (as tests do) is not disturbed by the
+// colliders of another.
 bool InMask(const Collider& c, int layerMask) {
-    return ((static_cast<unsigned>(layerMask) >> c.sceneObject().Layer()) & 1U) != 0;
+    return ((static_cast<unsigned>(layerMask) >> c.sceneObject().Layer()) & 1U) != 0 &&
+           &c.sceneObject().OwnerScene() == &Scene::Current();
 }
 
 }  // namespace

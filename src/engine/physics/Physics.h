@@ -11,7 +11,8 @@ namespace qzr::engine {
 
 class Collider;
 
-// Ray queries against the 3D colliders. A layer mask holds one bit per layer (bit n for layer n).
+// Ray queries against the 3D colliders of the current scene. A layer mask holds one bit per layer (bit n for
+// layer n).
 class Physics {
 public:
     static constexpr int kIgnoreRaycastLayer = 2;

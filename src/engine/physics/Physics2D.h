@@ -11,7 +11,8 @@ namespace qzr::engine {
 
 class Collider2D;
 
-// Point and ray queries against the 2D colliders, in the world x-y plane, with layer masks as in Physics.
+// Point and ray queries against the 2D colliders of the current scene, in the world x-y plane, with layer
+// masks as in Physics.
 class Physics2D {
 public:
     // The first collider under the point (see OverlapPointAll), or null.

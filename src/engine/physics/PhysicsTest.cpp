@@ -121,6 +121,13 @@ TEST(PhysicsTest, MasksDistancesAndTheSetOfLiveColliders) {
     scene.ProcessDestroyed();
     EXPECT_EQ(Physics::Raycast(ray)->collider, far);
 
+    {
+        // A scene made for a while hides the colliders of the one before it.
+        Scene inner;
+        EXPECT_FALSE(Physics::Raycast(ray).has_value());
+    }
+    EXPECT_EQ(Physics::Raycast(ray)->collider, far);
+
     // A box squashed flat cannot be hit.
     far->transform().SetLocalScale({0, 0, 0});
     EXPECT_FALSE(Physics::Raycast(ray).has_value());
