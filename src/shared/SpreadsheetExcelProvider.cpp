@@ -31,8 +31,12 @@ std::shared_ptr<workbook::Workbook> SpreadsheetExcelProvider::Open(std::span<con
 }
 
 std::shared_ptr<workbook::Workbook> SpreadsheetExcelProvider::Open(std::istream& fileStream) {
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(fileStream)), {});
-    return Open(bytes);
+    // Through the wrapper's stream form, which bounds what it reads, then told apart by the first bytes.
+    const auto first = fileStream.peek();
+    if (first == 'P') {
+        return std::make_shared<workbook::Workbook>(shared_from_this(), ExcelWrapper::OpenXlsx(fileStream));
+    }
+    return std::make_shared<workbook::Workbook>(shared_from_this(), ExcelWrapper::Open(fileStream));
 }
 
 void SpreadsheetExcelProvider::Close(workbook::Workbook&) {}

@@ -103,6 +103,10 @@ TEST_F(SpreadsheetExcelProviderTest, UnreadableWorkbooksFailWithTheWrappersError
     std::istringstream stream(std::string(reinterpret_cast<const char*>(SampleBytes().data()), 0));
     EXPECT_THROW(_excel->Workbooks()->Open(stream), core::IOError);
 
+    const auto bytes = SampleBytes();
+    std::istringstream good(std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(_excel->Workbooks()->Open(good)->Worksheets().Count(), 3);
+
     EXPECT_NE(_excel->Workbooks(), _excel->Workbooks());
     workbook::Excel::SetGlobalExcel(_excel);
     EXPECT_EQ(workbook::Excel::GlobalExcel(), _excel);
