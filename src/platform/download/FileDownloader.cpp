@@ -1,0 +1,293 @@
+#include "platform/download/FileDownloader.h"
+
+#include "core/Errors.h"
+#include "core/ExecutionController.h"
+#include "core/IDebugLogger.h"
+#include "core/InstanceLocator.h"
+#include "core/Utf8.h"
+#include "platform/access/CacheNotFoundHttpRequestHandler.h"
+#include "platform/access/CanceledAuthenticationHttpRequestHandler.h"
+#include "platform/access/ILinkUrlProvider.h"
+#include "platform/access/RequestHandlerFactory.h"
+#include "platform/auth/UrlScope.h"
+#include "platform/cache/CacheFileMapper.h"
+#include "platform/http/UriRedaction.h"
+#include "shared/UriFactory.h"
+
+namespace qzr::platform {
+
+namespace {
+
+std::optional<shared::Uri> MakeUri(const std::string& url) {
+    try {
+        return shared::UriFactory::Create(url, false);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool IsRelative(const std::string& url) {
+    return !UrlScope::Parse(url) && !(url.size() > 0 && (url[0] == '/' || url[0] == '\\')) &&
+           !(url.size() > 2 && url[1] == ':');
+}
+
+// The handlers report against an address; a target that has none still needs one to answer with.
+shared::Uri UriOrPlaceholder(const std::optional<shared::Uri>& uri) {
+    return uri ? *uri : shared::Uri::Parse("file:///");
+}
+
+}  // namespace
+
+FileDownloader::FileDownloader(std::shared_ptr<CacheFileMapper> cacheFileMapper,
+                               std::shared_ptr<const ILinkUrlProvider> modelFilePathProvider,
+                               IAuthenticationManager* authenticationManager)
+    : _cacheFileMapper(std::move(cacheFileMapper)),
+      _modelFilePathProvider(std::move(modelFilePathProvider)),
+      _authenticationManager(authenticationManager) {}
+
+IAuthenticationManager* FileDownloader::Manager() const {
+    return _authenticationManager ? _authenticationManager
+                                  : core::InstanceLocator::Resolve<IAuthenticationManager>();
+}
+
+void FileDownloader::Init(const std::string& filePath) {
+    InternalInit(std::make_shared<RequestPath>(filePath, _modelFilePathProvider.get()));
+}
+
+void FileDownloader::Init(std::shared_ptr<RequestPath> options) {
+    if (!options) {
+        throw core::ArgumentNullError("options");
+    }
+    InternalInit(std::move(options));
+}
+
+void FileDownloader::LoginDomain(const std::string& authenticationDomain, const std::string& filePath,
+                                 MessageCallback messageCallback) {
+    _authenticationDomain = authenticationDomain;
+    _messageCallback = std::move(messageCallback);
+    _isLogin = true;
+    auto path = std::make_shared<RequestPath>(filePath, _modelFilePathProvider.get());
+    path->IsOptionalFile = false;
+    path->IsModelFile = false;
+    path->ShowErrorInStatus = false;
+    InternalInit(std::move(path));
+}
+
+void FileDownloader::InternalInit(std::shared_ptr<RequestPath> path) {
+    auto options =
+        path->HttpRequestOptions ? path->HttpRequestOptions : std::make_shared<HttpRequestOptions>();
+    if (!_firstUsage) {
+        throw core::InvalidOperationError("An instance of filedownloader can not be reused");
+    }
+    _firstUsage = false;
+    path->HttpRequestOptions = options;
+    _httpRequestOptions = options;
+    if (!_authenticationDomain) {
+        _authenticationDomain = path->Url;
+    }
+    _path = path;
+
+    std::string url = path->Url;
+    bool notInCache = false;
+    if (_cacheFileMapper) {
+        if (auto cached = _cacheFileMapper->GetCachedPath(url)) {
+            url = *cached;
+        } else {
+            notInCache = true;
+        }
+    }
+    if (_modelFilePathProvider) {
+        if (IsRelative(url)) {
+            core::Logger().LogError("relative path not allowed [" + RedactUri(url) + "]");
+        }
+        url = _modelFilePathProvider->GetLinkUrl(url);
+    }
+    options->Uri = MakeUri(url);
+
+    if (notInCache && path->IsModelFile) {
+        _requestHandler =
+            std::make_shared<CacheNotFoundHttpRequestHandler>(UriOrPlaceholder(options->Uri), path);
+        return;
+    }
+
+    _isHttpScheme = path->IsHttpScheme();
+    IAuthenticationManager* manager = Manager();
+    if (!_isHttpScheme || manager == nullptr) {
+        core::ExecutionController::StartRoutine(StartInternal());
+        return;
+    }
+    if (_isLogin) {
+        manager->ResetDomain(*_authenticationDomain);
+        _authEntry = manager->InitEntry(*_authenticationDomain);
+        if (_messageCallback) {
+            _messageCallback("Waiting for authentication...", false);
+        }
+        _authEntry->Log("Trying to login \n" + (_authEntry->AuthConfig()
+                                                    ? _authEntry->AuthConfig()->ToJsonText(false)
+                                                    : std::string("null")));
+    } else {
+        _authEntry = manager->GetDomainEntry(*_authenticationDomain);
+        if (!_authEntry) {
+            _authEntry = manager->InitEntry(*_authenticationDomain);
+        }
+    }
+    _authEntry->EnqueueRequest(shared_from_this());
+}
+
+core::Routine FileDownloader::StartInternal() {
+    auto self = shared_from_this();
+    co_yield PrepareRequest(false);
+    while (!IsDone()) {
+        co_yield nullptr;
+    }
+    if (_isLogin && _messageCallback) {
+        if (_loginErrorMessage) {
+            _messageCallback(*_loginErrorMessage, true);
+        } else if (ResponseCode() == 401) {
+            _messageCallback("Failed accessing model - 401", true);
+        }
+    }
+    if (ResponseCode() != 401 && _authEntry) {
+        _authEntry->SetAuthIsPending(false);
+    }
+}
+
+core::Routine FileDownloader::PrepareRequest(bool doBasicAuth) {
+    auto self = shared_from_this();
+    if (_authEntry) {
+        IAuthenticationManager* manager = Manager();
+        std::optional<NetworkCredential> credentials;
+        if (!doBasicAuth) {
+            credentials = _authEntry->Credentials();
+        } else if (!_isLogin) {
+            _waitingForAuth = false;
+            co_return;
+        } else {
+            _waitingForAuth = true;
+            if (!_basicAuthViewer) {
+                _basicAuthViewer = manager ? manager->ShowBasicAuthenticationUi(_authEntry) : nullptr;
+            } else {
+                _basicAuthViewer->PlayFailedAnimation();
+                _basicAuthViewer->SetWaitingForInput();
+            }
+            while (_basicAuthViewer && _basicAuthViewer->IsWaitingForInput()) {
+                co_yield nullptr;
+            }
+            if (!_basicAuthViewer || _basicAuthViewer->IsCanceled()) {
+                _authEntry->CancelOutstandingRequests();
+                _waitingForAuth = false;
+                if (_basicAuthViewer) {
+                    _basicAuthViewer->Close();
+                    _basicAuthViewer.reset();
+                }
+                _authEntry->SetAuthIsPending(true);
+                _loginErrorMessage = "Canceled";
+                co_return;
+            }
+            credentials = NetworkCredential{_basicAuthViewer->UserName(), _basicAuthViewer->Password()};
+            manager->SetBasicAuthCredentials(_authEntry, *credentials, _basicAuthViewer->Remember());
+        }
+        if (credentials) {
+            const std::string target = _httpRequestOptions->UriText();
+            if (UrlScope::MayCarryBasicCredentials(target)) {
+                _httpRequestOptions->AuthenticationData =
+                    AuthenticationValues{credentials->UserName, credentials->Password, nullptr};
+            } else {
+                _httpRequestOptions->AuthenticationData.reset();
+                core::Logger().LogWarning("Basic credentials are not sent over plain http: " +
+                                          RedactUri(target));
+            }
+        }
+        if (manager) {
+            auto headers = std::make_shared<HeaderTable>();
+            std::weak_ptr<FileDownloader> weak = self;
+            co_yield manager->GetHeaders(_authEntry, _isLogin, headers,
+                                         [weak](const std::string& text, bool error) {
+                                             if (auto downloader = weak.lock())
+                                                 downloader->SetMessage(text, error);
+                                         });
+            for (const auto& [name, value] : *headers) {
+                auto& table = *_httpRequestOptions->AdditionalHeaders;
+                table.erase(name);
+                table.emplace(name, value);
+            }
+        }
+    }
+    std::weak_ptr<FileDownloader> weak = self;
+    _requestHandler = RequestHandlerFactory::Create(_path, [weak](bool necessary) {
+        if (auto downloader = weak.lock())
+            downloader->OnBasicAuthNecessary(necessary);
+    });
+}
+
+void FileDownloader::OnBasicAuthNecessary(bool necessary) {
+    if (necessary) {
+        core::ExecutionController::StartRoutine(PrepareRequest(true));
+        return;
+    }
+    if (_isLogin) {
+        _waitingForAuth = false;
+        if (_basicAuthViewer) {
+            _basicAuthViewer->Close();
+            _basicAuthViewer.reset();
+        }
+    }
+}
+
+void FileDownloader::SetMessage(const std::string& message, bool isError) {
+    if (isError) {
+        _loginErrorMessage = message;
+    } else if (_messageCallback) {
+        _messageCallback(message, false);
+    }
+}
+
+void FileDownloader::Cancel() {
+    _waitingForAuth = false;
+    const ILinkUrlProvider* provider = _modelFilePathProvider.get();
+    _requestHandler = std::make_shared<CanceledAuthenticationHttpRequestHandler>(
+        UriOrPlaceholder(_httpRequestOptions ? _httpRequestOptions->Uri : std::nullopt), provider);
+}
+
+ChunkedData FileDownloader::Buffer() const {
+    return _requestHandler ? _requestHandler->Buffer() : nullptr;
+}
+
+bool FileDownloader::IsDone() const {
+    return _requestHandler && _requestHandler->IsDone() && !_waitingForAuth;
+}
+
+std::string FileDownloader::Text() const {
+    auto buffer = Buffer();
+    if (!buffer) {
+        return {};
+    }
+    auto bytes = buffer->ToArray();
+    return core::Utf8::DecodeText(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::optional<std::string> FileDownloader::ErrorMessage() const {
+    return _requestHandler ? _requestHandler->ErrorMessage() : std::nullopt;
+}
+
+std::string FileDownloader::Url() const {
+    return _path ? _path->Url : std::string();
+}
+
+std::int64_t FileDownloader::ResponseCode() const {
+    return _requestHandler ? _requestHandler->ResponseCode() : 0;
+}
+
+FileDownloaderFactory::FileDownloaderFactory(std::shared_ptr<const ILinkUrlProvider> modelFilePathProvider,
+                                             std::shared_ptr<CacheFileMapper> cacheFileMapper,
+                                             IAuthenticationManager* authenticationManager)
+    : _modelFilePathProvider(std::move(modelFilePathProvider)),
+      _cacheFileMapper(std::move(cacheFileMapper)),
+      _authenticationManager(authenticationManager) {}
+
+std::shared_ptr<IFileDownloader> FileDownloaderFactory::Create() {
+    return std::make_shared<FileDownloader>(_cacheFileMapper, _modelFilePathProvider, _authenticationManager);
+}
+
+}  // namespace qzr::platform
