@@ -1,8 +1,11 @@
 #include "engine/Application.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 #include "core/ExecutionController.h"
+#include "core/IDebugLogger.h"
 #include "core/Time.h"
 #include "engine/IFrameRenderer.h"
 #include "engine/input/Input.h"
@@ -28,7 +31,13 @@ void Application::Frame() {
     scene.RunLateUpdate();
     if (gRenderer != nullptr && (gRenderRequested || gRenderer->NeedsRender())) {
         gRenderRequested = false;
-        gRenderer->Render();
+        // A failed picture must not cost the frame its end: routines waiting for it and pending
+        // destructions still run.
+        try {
+            gRenderer->Render();
+        } catch (const std::exception& e) {
+            core::Logger().LogError(std::string("Rendering the frame failed: ") + e.what());
+        }
     }
     // The executor may be gone if a component of this frame shut it down.
     executor = core::ExecutionController::Instance();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputProvider.h"
 #include "engine/scene/Scene.h"
+#include "testing/CapturingLogger.h"
 #include "testing/TestClock.h"
 
 namespace qzr::engine {
@@ -40,8 +42,14 @@ class FakeRenderer final : public IFrameRenderer {
 public:
     explicit FakeRenderer(Log& log) : _log(log) {}
     bool needs = true;
+    bool fails = false;
     bool NeedsRender() const override { return needs; }
-    void Render() override { _log.push_back("Render"); }
+    void Render() override {
+        _log.push_back("Render");
+        if (fails) {
+            throw std::runtime_error("context lost");
+        }
+    }
 
 private:
     Log& _log;
@@ -96,6 +104,15 @@ TEST_F(ApplicationTest, FrameRunsItsPhasesInOrder) {
     Application::Frame();
     Application::Frame();
     EXPECT_EQ(log, (Log{"Step", "Render", "EndOfFrame", "Step", "EndOfFrame"}));
+
+    // A failing renderer is logged and the frame still ends.
+    log.clear();
+    testing::ScopedLogCapture capture;
+    renderer.needs = true;
+    renderer.fails = true;
+    Application::Frame();
+    EXPECT_EQ(log, (Log{"Step", "Render", "EndOfFrame"}));
+    EXPECT_TRUE(capture->Contains("Rendering the frame failed: context lost"));
 }
 
 TEST_F(ApplicationTest, TargetFrameRateSpacesTheFrames) {
