@@ -331,6 +331,11 @@ void CurlHttpTransport::Poll() {
     --_impl->polling;
 }
 
+void CurlHttpTransport::Wait(std::chrono::milliseconds timeout) {
+    int ready = 0;
+    curl_multi_poll(_impl->multi, nullptr, 0, static_cast<int>(timeout.count()), &ready);
+}
+
 std::size_t CurlHttpTransport::ActiveCount() const {
     return static_cast<std::size_t>(std::count_if(_impl->transfers.begin(), _impl->transfers.end(),
                                                   [](const auto& t) { return !t->IsFinished(); }));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "platform/http/HttpTransport.h"
@@ -19,6 +20,9 @@ public:
 
     std::shared_ptr<IHttpTransfer> Send(HttpRequest request, HttpTransferCallback onUpdate) override;
     void Poll() override;
+    // Blocks until a transfer's connection has something to do or the time has passed (for loops that
+    // are not paced by frames, such as tools and tests).
+    void Wait(std::chrono::milliseconds timeout);
     // Transfers that have not ended yet.
     std::size_t ActiveCount() const;
 

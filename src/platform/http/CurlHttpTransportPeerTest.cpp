@@ -1,0 +1,175 @@
+#include "platform/http/CurlHttpTransport.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/NginxServer.h"
+
+namespace qzr::platform {
+namespace {
+
+constexpr const char* Locations = R"(
+    location = /fail { return 500; }
+    location = /redirect { return 302 /files/small.txt; }
+    location /slow/ { limit_rate 2k; }
+    location /protected/ { auth_basic "plant"; auth_basic_user_file {prefix}/htpasswd; }
+    location = /echo { proxy_pass http://127.0.0.1:{port}/sink; access_log {prefix}/body.log body; }
+    location = /sink { return 200 "$request_method $content_type"; }
+)";
+
+class CurlHttpTransportPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testing::NginxServer::Available()) {
+            GTEST_SKIP() << "nginx is not installed";
+        }
+        server = std::make_unique<testing::NginxServer>(Locations);
+        ASSERT_TRUE(server->Running()) << server->Error();
+    }
+
+    struct Outcome {
+        std::shared_ptr<IHttpTransfer> transfer;
+        std::vector<std::vector<std::uint8_t>> fragments;
+        int callbacks = 0;
+    };
+
+    Outcome Run(HttpRequest request) {
+        Outcome outcome;
+        outcome.transfer = transport.Send(std::move(request), [&outcome](IHttpTransfer& t) {
+            ++outcome.callbacks;
+            for (auto& f : t.TakeFragments()) {
+                outcome.fragments.push_back(std::move(f));
+            }
+        });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!outcome.transfer->IsFinished() && std::chrono::steady_clock::now() < end) {
+            transport.Wait(std::chrono::milliseconds(100));
+            transport.Poll();
+        }
+        return outcome;
+    }
+
+    HttpRequest Get(const std::string& path) {
+        HttpRequest request;
+        request.Url = server->BaseUrl() + path;
+        return request;
+    }
+
+    static std::string Join(const std::vector<std::vector<std::uint8_t>>& fragments) {
+        std::string text;
+        for (const auto& f : fragments) {
+            text.append(f.begin(), f.end());
+        }
+        return text;
+    }
+
+    std::unique_ptr<testing::NginxServer> server;
+    CurlHttpTransport transport;
+};
+
+TEST_F(CurlHttpTransportPeerTest, LargeFileArrivesInFragmentsOfExactlyTheChunkSize) {
+    const std::string content = server->WriteRandomFile("files/large.bin", 3 * 1024 * 1024 + 123);
+    HttpRequest request = Get("/files/large.bin");
+    request.ChunkSize = 65536;
+    const auto outcome = Run(request);
+    ASSERT_EQ(outcome.transfer->State(), HttpRequestState::Finished);
+    EXPECT_EQ(outcome.transfer->Response()->StatusCode, 200);
+    ASSERT_EQ(outcome.fragments.size(), 49u);
+    for (std::size_t i = 0; i + 1 < outcome.fragments.size(); ++i) {
+        ASSERT_EQ(outcome.fragments[i].size(), 65536u) << i;
+    }
+    EXPECT_EQ(outcome.fragments.back().size(), 123u);
+    EXPECT_EQ(Join(outcome.fragments), content);
+    EXPECT_GT(outcome.callbacks, 1);
+}
+
+TEST_F(CurlHttpTransportPeerTest, StatusReasonAndEffectiveUrlComeFromTheServer) {
+    server->WriteFile("files/small.txt", "small");
+    const auto missing = Run(Get("/files/none.txt"));
+    EXPECT_EQ(missing.transfer->State(), HttpRequestState::Finished);
+    EXPECT_EQ(missing.transfer->Response()->StatusCode, 404);
+    EXPECT_EQ(missing.transfer->Response()->ReasonPhrase, "Not Found");
+    EXPECT_NE(Join(missing.fragments).find("404"), std::string::npos);
+
+    const auto failed = Run(Get("/fail"));
+    EXPECT_EQ(failed.transfer->Response()->StatusCode, 500);
+    EXPECT_EQ(failed.transfer->Response()->ReasonPhrase, "Internal Server Error");
+
+    const auto redirected = Run(Get("/redirect"));
+    EXPECT_EQ(redirected.transfer->Response()->StatusCode, 200);
+    EXPECT_EQ(redirected.transfer->EffectiveUrl(), server->BaseUrl() + "/files/small.txt");
+    EXPECT_EQ(Join(redirected.fragments), "small");
+}
+
+TEST_F(CurlHttpTransportPeerTest, SlowResponseHitsTheWholeRequestTimeOut) {
+    server->WriteRandomFile("slow/big.bin", 200 * 1024);
+    HttpRequest request = Get("/slow/big.bin");
+    request.Timeout = std::chrono::seconds(1);
+    const auto outcome = Run(request);
+    EXPECT_EQ(outcome.transfer->State(), HttpRequestState::TimedOut);
+    ASSERT_NE(outcome.transfer->Response(), nullptr);
+    EXPECT_EQ(outcome.transfer->Response()->StatusCode, 200);
+}
+
+TEST_F(CurlHttpTransportPeerTest, RefusedConnectionIsAFailure) {
+    HttpRequest request;
+    request.Url = "http://127.0.0.1:1/x";
+    const auto outcome = Run(request);
+    EXPECT_EQ(outcome.transfer->State(), HttpRequestState::Error);
+    EXPECT_TRUE(outcome.transfer->Failure().has_value());
+    EXPECT_EQ(outcome.transfer->Response(), nullptr);
+}
+
+TEST_F(CurlHttpTransportPeerTest, CredentialsAreSentOnlyAfterTheBasicChallenge) {
+    ASSERT_TRUE(server->AddBasicUser("ann", "s3cret"));
+    server->WriteFile("protected/a.txt", "inside");
+    HttpRequest request = Get("/protected/a.txt");
+    request.UserName = "ann";
+    request.Password = "s3cret";
+    const auto outcome = Run(request);
+    EXPECT_EQ(outcome.transfer->Response()->StatusCode, 200);
+    EXPECT_EQ(Join(outcome.fragments), "inside");
+    const std::string log = server->ReadLog();
+    const auto challenged = log.find("GET /protected/a.txt 401 \"-\"");
+    const auto admitted = log.find("GET /protected/a.txt 200 \"ann\"");
+    ASSERT_NE(challenged, std::string::npos) << log;
+    ASSERT_NE(admitted, std::string::npos) << log;
+    EXPECT_LT(challenged, admitted);
+
+    request.Password = "wrong";
+    const auto refused = Run(request);
+    EXPECT_EQ(refused.transfer->Response()->StatusCode, 401);
+    bool basicChallenge = false;
+    for (const auto& [name, value] : refused.transfer->Response()->Headers) {
+        basicChallenge |= name == "WWW-Authenticate" && value.rfind("Basic", 0) == 0;
+    }
+    EXPECT_TRUE(basicChallenge);
+}
+
+TEST_F(CurlHttpTransportPeerTest, RawBodiesAndFormsReachTheServerAsSent) {
+    HttpRequest raw = Get("/echo");
+    raw.Method = "PUT";
+    raw.Body = std::vector<std::uint8_t>{'{', '"', 'a', '"', ':', '1', '}'};
+    raw.ContentType = "application/json";
+    EXPECT_EQ(Join(Run(raw).fragments), "PUT application/json");
+
+    HttpRequest untyped = Get("/echo");
+    untyped.Method = "PUT";
+    untyped.Body = std::vector<std::uint8_t>{'x'};
+    EXPECT_EQ(Join(Run(untyped).fragments), "PUT ");
+
+    HttpRequest form = Get("/echo");
+    form.Method = "POST";
+    form.IsMultipart = true;
+    form.FormFiles.push_back({"report.pdf", {'%', 'P', 'D', 'F'}});
+    form.FormFields.emplace_back("comment", "looks fine");
+    const std::string answer = Join(Run(form).fragments);
+    EXPECT_EQ(answer.rfind("POST multipart/form-data; boundary=", 0), 0u) << answer;
+    const std::string bodies = server->ReadLog("body.log");
+    EXPECT_NE(bodies.find("{\\x22a\\x22:1}"), std::string::npos) << bodies;
+    EXPECT_NE(bodies.find("name=\\x22report.pdf\\x22; filename=\\x22report.pdf\\x22"), std::string::npos)
+        << bodies;
+    EXPECT_NE(bodies.find("looks fine"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qzr::platform
