@@ -2,25 +2,9 @@
 
 #include "core/IDebugLogger.h"
 #include "platform/auth/UrlScope.h"
+#include "platform/http/UriRedaction.h"
 
 namespace qzr::platform::PackageAuthenticationConfiguration {
-
-namespace {
-
-// Addresses in log lines lose their user info and query, which may hold secrets.
-std::string ForLog(std::string_view url) {
-    std::string text(url.substr(0, url.find_first_of("?#")));
-    std::size_t scheme = text.find("://");
-    std::size_t authorityStart = scheme == std::string::npos ? 0 : scheme + 3;
-    std::size_t authorityEnd = text.find('/', authorityStart);
-    std::size_t at = text.rfind('@', authorityEnd == std::string::npos ? text.size() : authorityEnd);
-    if (scheme != std::string::npos && at != std::string::npos && at >= authorityStart) {
-        text.erase(authorityStart, at + 1 - authorityStart);
-    }
-    return text;
-}
-
-}  // namespace
 
 std::optional<AuthenticationConfigurationModel> Parse(std::string_view json, std::string_view requestText) {
     try {
@@ -40,8 +24,8 @@ std::string DomainKey(const AuthenticationConfigurationModel& config, std::strin
     if (UrlScope::IsWithin(domain, packageUrl)) {
         return domain;
     }
-    core::Logger().LogError("Authentication configuration error: [" + ForLog(domain) +
-                            "] needs to be a subdomain of [" + ForLog(packageUrl) + "]");
+    core::Logger().LogError("Authentication configuration error: [" + RedactUri(domain) +
+                            "] needs to be a subdomain of [" + RedactUri(packageUrl) + "]");
     return std::string(packageUrl);
 }
 
