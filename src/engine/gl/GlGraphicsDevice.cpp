@@ -191,7 +191,19 @@ std::shared_ptr<GlGraphicsDevice> GlGraphicsDevice::Create() {
 
 GlGraphicsDevice::~GlGraphicsDevice() = default;
 
+void GlGraphicsDevice::SetContextHooks(std::function<bool()> isCurrent, std::function<void()> makeCurrent) {
+    _isCurrent = std::move(isCurrent);
+    _makeCurrent = std::move(makeCurrent);
+}
+
+void GlGraphicsDevice::Ensure() const {
+    if (_isCurrent && _makeCurrent && !_isCurrent()) {
+        _makeCurrent();
+    }
+}
+
 GpuHandle GlGraphicsDevice::CreateProgram(const engine::ProgramSource& source) {
+    Ensure();
     std::vector<GLuint> shaders;
     auto cleanup = [&shaders] {
         for (GLuint shader : shaders) {
@@ -271,6 +283,7 @@ GpuHandle GlGraphicsDevice::CreateProgram(const engine::ProgramSource& source) {
 }
 
 void GlGraphicsDevice::DestroyProgram(GpuHandle program) {
+    Ensure();
     _programs.erase(program);
     if (_program == program) {
         _program = 0;
@@ -279,17 +292,20 @@ void GlGraphicsDevice::DestroyProgram(GpuHandle program) {
 }
 
 std::array<std::int32_t, 3> GlGraphicsDevice::ComputeWorkGroupSize(GpuHandle program) {
+    Ensure();
     GLint size[3] = {0, 0, 0};
     glGetProgramiv(program, GL_COMPUTE_WORK_GROUP_SIZE, size);
     return {size[0], size[1], size[2]};
 }
 
 void GlGraphicsDevice::UseProgram(GpuHandle program) {
+    Ensure();
     _program = program;
     glUseProgram(program);
 }
 
 void GlGraphicsDevice::BindValue(std::string_view name, const engine::ShaderValue& value) {
+    Ensure();
     const auto found = _programs.find(_program);
     if (found == _programs.end()) {
         return;
@@ -375,6 +391,7 @@ void GlGraphicsDevice::BindValue(std::string_view name, const engine::ShaderValu
 }
 
 void GlGraphicsDevice::SetRenderState(const engine::RenderState& state) {
+    Ensure();
     if (state.cull == engine::CullMode::Off) {
         glDisable(GL_CULL_FACE);
     } else {
@@ -392,6 +409,7 @@ void GlGraphicsDevice::SetRenderState(const engine::RenderState& state) {
 }
 
 GpuHandle GlGraphicsDevice::CreateBuffer(std::size_t bytes, engine::BufferKind kind) {
+    Ensure();
     GLuint buffer = 0;
     glCreateBuffers(1, &buffer);
     glNamedBufferStorage(buffer, static_cast<GLsizeiptr>(std::max<std::size_t>(bytes, 4)), nullptr,
@@ -401,12 +419,14 @@ GpuHandle GlGraphicsDevice::CreateBuffer(std::size_t bytes, engine::BufferKind k
 
 void GlGraphicsDevice::WriteBuffer(GpuHandle buffer, std::size_t offset, const void* data,
                                    std::size_t bytes) {
+    Ensure();
     if (bytes > 0) {
         glNamedBufferSubData(buffer, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
     }
 }
 
 void GlGraphicsDevice::ReadBuffer(GpuHandle buffer, std::size_t offset, void* data, std::size_t bytes) {
+    Ensure();
     if (bytes > 0) {
         glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
         glGetNamedBufferSubData(buffer, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
@@ -414,12 +434,14 @@ void GlGraphicsDevice::ReadBuffer(GpuHandle buffer, std::size_t offset, void* da
 }
 
 void GlGraphicsDevice::DestroyBuffer(GpuHandle buffer) {
+    Ensure();
     glDeleteBuffers(1, &buffer);
 }
 
 GpuHandle GlGraphicsDevice::CreateVertexBinding(GpuHandle vertexBuffer,
                                                 const std::vector<engine::VertexAttributeDescriptor>& layout,
                                                 GpuHandle indexBuffer) {
+    Ensure();
     const auto info = engine::DescribeLayout(layout);
     GLuint vao = 0;
     glCreateVertexArrays(1, &vao);
@@ -447,10 +469,12 @@ GpuHandle GlGraphicsDevice::CreateVertexBinding(GpuHandle vertexBuffer,
 }
 
 void GlGraphicsDevice::DestroyVertexBinding(GpuHandle binding) {
+    Ensure();
     glDeleteVertexArrays(1, &binding);
 }
 
 GpuHandle GlGraphicsDevice::CreateTexture(const engine::TextureDescription& d) {
+    Ensure();
     const GLenum format = d.format == engine::TextureFormat::Depth32 ? GL_DEPTH_COMPONENT32F : GL_RGBA8;
     GLuint texture = 0;
     if (d.samples > 1) {
@@ -470,16 +494,19 @@ GpuHandle GlGraphicsDevice::CreateTexture(const engine::TextureDescription& d) {
 
 void GlGraphicsDevice::WriteTexture(GpuHandle texture, std::int32_t level, const engine::IntRect& rect,
                                     const std::uint8_t* rgba) {
+    Ensure();
     glTextureSubImage2D(texture, level, rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE,
                         rgba);
 }
 
 void GlGraphicsDevice::GenerateMipmaps(GpuHandle texture) {
+    Ensure();
     glGenerateTextureMipmap(texture);
 }
 
 void GlGraphicsDevice::SetSampler(GpuHandle texture, engine::FilterMode filter,
                                   engine::TextureWrapMode wrap) {
+    Ensure();
     if (_multisampledTextures.count(texture) != 0) {
         return;
     }
@@ -495,11 +522,13 @@ void GlGraphicsDevice::SetSampler(GpuHandle texture, engine::FilterMode filter,
 }
 
 void GlGraphicsDevice::DestroyTexture(GpuHandle texture) {
+    Ensure();
     _multisampledTextures.erase(texture);
     glDeleteTextures(1, &texture);
 }
 
 GpuHandle GlGraphicsDevice::CreateFramebuffer(GpuHandle colorTexture, GpuHandle depthTexture) {
+    Ensure();
     GLuint framebuffer = 0;
     glCreateFramebuffers(1, &framebuffer);
     if (colorTexture != 0) {
@@ -518,6 +547,7 @@ GpuHandle GlGraphicsDevice::CreateFramebuffer(GpuHandle colorTexture, GpuHandle 
 }
 
 void GlGraphicsDevice::DestroyFramebuffer(GpuHandle framebuffer) {
+    Ensure();
     if (_boundFramebuffer == framebuffer) {
         BindFramebuffer(0);
     }
@@ -529,12 +559,14 @@ std::uint32_t GlGraphicsDevice::GlFramebuffer(GpuHandle framebuffer) const {
 }
 
 void GlGraphicsDevice::BindFramebuffer(GpuHandle framebuffer) {
+    Ensure();
     _boundFramebuffer = framebuffer;
     glBindFramebuffer(GL_FRAMEBUFFER, GlFramebuffer(framebuffer));
 }
 
 void GlGraphicsDevice::ResolveFramebuffer(GpuHandle source, GpuHandle target, std::int32_t width,
                                           std::int32_t height, bool depth) {
+    Ensure();
     // Blits obey the scissor box, which follows the last camera's viewport.
     glDisable(GL_SCISSOR_TEST);
     const GLbitfield mask = GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0U);
@@ -544,11 +576,13 @@ void GlGraphicsDevice::ResolveFramebuffer(GpuHandle source, GpuHandle target, st
 }
 
 void GlGraphicsDevice::SetViewport(const engine::IntRect& rect) {
+    Ensure();
     glViewport(rect.x, rect.y, rect.width, rect.height);
     glScissor(rect.x, rect.y, rect.width, rect.height);
 }
 
 void GlGraphicsDevice::Clear(bool color, bool depth, const math::types::Color& clearColor) {
+    Ensure();
     GLbitfield mask = 0;
     if (color) {
         glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
@@ -566,11 +600,13 @@ void GlGraphicsDevice::Clear(bool color, bool depth, const math::types::Color& c
 }
 
 void GlGraphicsDevice::ReadPixels(const engine::IntRect& rect, std::uint8_t* rgba) {
+    Ensure();
     glMemoryBarrier(GL_FRAMEBUFFER_BARRIER_BIT);
     glReadPixels(rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
 void GlGraphicsDevice::Draw(const engine::DrawCommand& c) {
+    Ensure();
     glBindVertexArray(c.vertexBinding);
     const GLenum mode = Topology(c.topology);
     const GLenum type = c.indexFormat == engine::IndexFormat::UInt32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
@@ -590,6 +626,7 @@ void GlGraphicsDevice::Draw(const engine::DrawCommand& c) {
 }
 
 void GlGraphicsDevice::Dispatch(std::int32_t x, std::int32_t y, std::int32_t z) {
+    Ensure();
     if (x <= 0 || y <= 0 || z <= 0) {
         return;
     }
@@ -598,6 +635,7 @@ void GlGraphicsDevice::Dispatch(std::int32_t x, std::int32_t y, std::int32_t z) 
 }
 
 void GlGraphicsDevice::Finish() {
+    Ensure();
     glFinish();
 }
 

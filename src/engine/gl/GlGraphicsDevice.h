@@ -3,6 +3,7 @@
 // The OpenGL 4.5 core device. It works on whatever context is current when it is called: a headless EGL
 // context, or the Qt widget's context in the window. Only this folder includes OpenGL headers.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -22,6 +23,11 @@ public:
 
     // The framebuffer that stands for the screen (Qt draws a widget through a framebuffer of its own).
     void SetScreenFramebuffer(std::uint32_t framebuffer) { _screenFramebuffer = framebuffer; }
+
+    // A window host makes its context current only around painting and frames, but objects are also made
+    // and released from event handlers in between. With these hooks every call first makes sure the
+    // device's context is the current one. Without them (a headless context) it always is.
+    void SetContextHooks(std::function<bool()> isCurrent, std::function<void()> makeCurrent);
 
     engine::GpuHandle CreateProgram(const engine::ProgramSource& source) override;
     void DestroyProgram(engine::GpuHandle program) override;
@@ -77,6 +83,10 @@ private:
 
     GlGraphicsDevice() = default;
     std::uint32_t GlFramebuffer(engine::GpuHandle framebuffer) const;
+    void Ensure() const;
+
+    std::function<bool()> _isCurrent;
+    std::function<void()> _makeCurrent;
 
     engine::DeviceCapabilities _capabilities;
     std::unordered_map<engine::GpuHandle, Program> _programs;

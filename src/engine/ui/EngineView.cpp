@@ -1,5 +1,6 @@
 #include "engine/ui/EngineView.h"
 
+#include <QOpenGLContext>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSurfaceFormat>
@@ -56,6 +57,9 @@ EngineView::~EngineView() {
     }
     // The device's objects belong to this widget's context: release them while it is current.
     makeCurrent();
+    if (auto* gl = dynamic_cast<gl::GlGraphicsDevice*>(_device.get())) {
+        gl->SetContextHooks(nullptr, nullptr);
+    }
     if (GraphicsDevice::Current() == _device) {
         GraphicsDevice::SetCurrent(nullptr);
     }
@@ -65,7 +69,10 @@ EngineView::~EngineView() {
 
 void EngineView::initializeGL() {
     try {
-        _device = gl::GlGraphicsDevice::Create();
+        auto device = gl::GlGraphicsDevice::Create();
+        device->SetContextHooks([this] { return QOpenGLContext::currentContext() == context(); },
+                                [this] { makeCurrent(); });
+        _device = std::move(device);
     } catch (const std::exception& error) {
         core::Logger().LogError(std::string("The 3D view has no OpenGL 4.5: ") + error.what());
         _device = std::make_shared<NullGraphicsDevice>();

@@ -3,15 +3,18 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QOpenGLContext>
 #include <QTest>
 
 #include <memory>
 
 #include "engine/render/Camera.h"
 #include "engine/render/GraphicsDevice.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
 #include "engine/ui/ScreenCanvas.h"
+#include "math/types/Color32.h"
 
 namespace qzr::engine {
 namespace {
@@ -58,6 +61,21 @@ TEST(EngineViewUiTest, WindowRunsFramesAndShowsThePictureUnderTheCanvas) {
               QColor(255, 0, 0));  // the camera's picture
     EXPECT_EQ(QColor(picture.pixel(static_cast<int>(15 * ratio), static_cast<int>(15 * ratio))),
               QColor(0, 255, 0));  // the overlay on top
+
+    // Between frames Qt's context is not current; work from event handlers still reaches the view's device.
+    QApplication::processEvents();
+    view->doneCurrent();
+    ASSERT_EQ(QOpenGLContext::currentContext(), nullptr);
+    {
+        auto target = std::make_shared<RenderTexture>(8, 8, 24);
+        camera->SetTargetTexture(target);
+        camera->Render();
+        camera->SetTargetTexture(nullptr);
+        std::vector<math::types::Color32> pixels(64);
+        target->Read(*view->device(), IntRect{0, 0, 8, 8}, reinterpret_cast<std::uint8_t*>(pixels.data()));
+        EXPECT_EQ(pixels[36], math::types::Color32(255, 0, 0, 255));
+    }
+    view->RunFrame();
 
     window->close();
     window.reset();
