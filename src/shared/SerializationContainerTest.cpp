@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <deque>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,7 +57,7 @@ std::vector<std::string> Keys(const Map& map) {
 struct RawZip {
     zip_source_t* source;
     zip_t* archive;
-    std::vector<std::string> keep;
+    std::deque<std::string> keep;  // libzip reads the data only when the archive is closed
     RawZip() {
         source = zip_source_buffer_create(nullptr, 0, 0, nullptr);
         zip_source_keep(source);
