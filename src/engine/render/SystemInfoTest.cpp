@@ -1,0 +1,63 @@
+#include "engine/render/SystemInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/Errors.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/NullGraphicsDevice.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/StructuredBuffer.h"
+
+namespace qzr::engine {
+namespace {
+
+TEST(SystemInfoTest, CapabilitiesFollowTheCurrentDeviceAndGateComputeAndIndirectDraws) {
+    GraphicsDevice::SetCurrent(nullptr);
+    EXPECT_FALSE(SystemInfo::supportsComputeShaders());
+    EXPECT_EQ(SystemInfo::maxComputeBufferInputsVertex(), 0);
+
+    auto device = std::make_shared<NullGraphicsDevice>();
+    GraphicsDevice::SetCurrent(device);
+    EXPECT_EQ(SystemInfo::platform(), "Linux");
+    EXPECT_FALSE(SystemInfo::supportsIndirectDraw());
+    auto mesh = std::make_shared<Mesh>();
+    auto material = std::make_shared<Material>("Unlit/Color");
+    auto arguments = std::make_shared<StructuredBuffer>(5, 4, StructuredBufferType::IndirectArguments);
+    EXPECT_THROW(Graphics::DrawMeshInstancedIndirect(mesh, 0, material, {}, arguments),
+                 core::NotSupportedError);
+
+    device->MutableCapabilities().supportsIndirectDraw = true;
+    device->MutableCapabilities().maxComputeBufferInputsFragment = 4;
+    EXPECT_EQ(SystemInfo::maxComputeBufferInputsFragment(), 4);
+    Graphics::DrawMeshInstancedIndirect(mesh, 0, material, {}, arguments);
+    EXPECT_EQ(Graphics::QueuedDrawCount(), 1U);
+    Graphics::ClearQueuedDraws();
+
+    // Buffers read back what was written, also without a GPU.
+    const std::vector<std::uint32_t> values = {6, 3, 0, 0, 0};
+    arguments->SetData(values);
+    std::vector<std::uint32_t> back(5);
+    arguments->GetData(std::span<std::uint32_t>(back));
+    EXPECT_EQ(back, values);
+    EXPECT_THROW(StructuredBuffer(0, 4), core::ArgumentError);
+    GraphicsDevice::SetCurrent(nullptr);
+}
+
+TEST(SystemInfoTest, QualitySettingsKeepSupportedValues) {
+    struct Case {
+        std::int32_t given;
+        std::int32_t kept;
+    };
+    for (const Case c : {Case{-1, 0}, Case{1, 0}, Case{2, 2}, Case{3, 2}, Case{4, 4}, Case{16, 8}}) {
+        QualitySettings::SetAntiAliasing(c.given);
+        EXPECT_EQ(QualitySettings::antiAliasing(), c.kept) << c.given;
+    }
+    QualitySettings::SetAntiAliasing(0);
+}
+
+}  // namespace
+}  // namespace qzr::engine
