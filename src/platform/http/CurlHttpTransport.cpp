@@ -94,6 +94,10 @@ public:
         }
         curl_easy_setopt(_easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(_request.ConnectTimeout.count()));
         curl_easy_setopt(_easy, CURLOPT_TIMEOUT, static_cast<long>(_request.Timeout.count()));
+        // Reads as large as a fragment (within libcurl's limits) mean fewer callbacks per fragment.
+        curl_easy_setopt(
+            _easy, CURLOPT_BUFFERSIZE,
+            static_cast<long>(std::clamp<std::size_t>(_chunkSize, CURL_MAX_WRITE_SIZE, CURL_MAX_READ_SIZE)));
         curl_easy_setopt(_easy, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnWrite);
         curl_easy_setopt(_easy, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(_easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
@@ -200,7 +204,9 @@ private:
                 t._current.reserve(t._chunkSize);
             }
             const std::size_t take = std::min(total - offset, t._chunkSize - t._current.size());
-            t._current.insert(t._current.end(), data + offset, data + offset + take);
+            // Same element type on both sides, so the insert is one block copy.
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(data) + offset;
+            t._current.insert(t._current.end(), bytes, bytes + take);
             offset += take;
             if (t._current.size() == t._chunkSize) {
                 t._ready.push_back(std::move(t._current));

@@ -79,7 +79,6 @@ TEST_F(CurlHttpTransportPeerTest, LargeFileArrivesInFragmentsOfExactlyTheChunkSi
     }
     EXPECT_EQ(outcome.fragments.back().size(), 123u);
     EXPECT_EQ(Join(outcome.fragments), content);
-    EXPECT_GT(outcome.callbacks, 1);
 }
 
 TEST_F(CurlHttpTransportPeerTest, StatusReasonAndEffectiveUrlComeFromTheServer) {

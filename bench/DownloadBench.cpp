@@ -1,0 +1,116 @@
+// Throughput of a 200 MB download from a loopback nginx through the whole request path (request path,
+// handler choice, HTTP handler, libcurl polled once per frame by the job executor, fragments into the
+// chunked stream, download job), beside `curl -o /dev/null` of the same address in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/ExecutionController.h"
+#include "core/IDebugLogger.h"
+#include "core/Time.h"
+#include "platform/access/FileDownload.h"
+#include "platform/access/RequestPath.h"
+#include "testing/NginxServer.h"
+
+namespace {
+
+constexpr std::size_t FileSize = 200u * 1024u * 1024u;
+
+qzr::testing::NginxServer& Server() {
+    static qzr::testing::NginxServer server;
+    static const bool written = [] {
+        // Content does not matter to the transfer; a constant fill keeps start-up short.
+        server.WriteFile("big.bin", std::string(FileSize, 'q'));
+        return true;
+    }();
+    (void)written;
+    return server;
+}
+
+std::string Url() {
+    return Server().BaseUrl() + "/big.bin";
+}
+
+double gCurlSeconds = 0.0;
+double gRequestPathSeconds = 0.0;
+
+void BM_CurlCommandLine(benchmark::State& state) {
+    if (!Server().Running()) {
+        state.SkipWithError(("nginx: " + Server().Error()).c_str());
+        return;
+    }
+    const std::string command = "curl -s -o /dev/null " + Url();
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("curl failed");
+            return;
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    gCurlSeconds = total / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileSize));
+}
+
+void BM_RequestPathDownload(benchmark::State& state) {
+    if (!Server().Running()) {
+        state.SkipWithError(("nginx: " + Server().Error()).c_str());
+        return;
+    }
+    qzr::core::ExecutionController executor;
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        qzr::platform::ChunkedData received;
+        auto job = std::make_shared<qzr::platform::FileDownload>(
+            std::make_shared<qzr::platform::RequestPath>(Url()),
+            qzr::platform::FileDownload::BytesCallback(
+                [&](qzr::platform::ChunkedData data) { received = data; }));
+        executor.EnqueueJob(job);
+        // Frames back to back: the figure is the path's own cost, not a frame rate's.
+        while (!job->IsFinished()) {
+            qzr::core::Time::BeginFrame();
+            executor.Step();
+            executor.EndOfFrame();
+        }
+        if (!received || received->Length != static_cast<int64_t>(FileSize)) {
+            state.SkipWithError("download incomplete");
+            return;
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    gRequestPathSeconds = total / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileSize));
+}
+
+BENCHMARK(BM_CurlCommandLine)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RequestPathDownload)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gCurlSeconds > 0.0 && gRequestPathSeconds > 0.0) {
+        const double megabytes = static_cast<double>(FileSize) / (1024.0 * 1024.0);
+        std::printf(
+            "Download of 200 MB: request path %.0f MB/s, curl %.0f MB/s, ratio (request path / curl) %.2f\n",
+            megabytes / gRequestPathSeconds, megabytes / gCurlSeconds, gCurlSeconds / gRequestPathSeconds);
+    }
+    return 0;
+}
