@@ -1,6 +1,7 @@
 #include "platform/auth/AuthenticationDomain.h"
 
 #include "core/IDebugLogger.h"
+#include "platform/http/UriRedaction.h"
 
 namespace qzr::platform {
 
@@ -83,11 +84,11 @@ void AuthenticationDomain::UpdateOidcHeader() {
 }
 
 void AuthenticationDomain::Log(std::string_view message) const {
-    core::Logger().Log("[" + _domain + "]: " + std::string(message));
+    core::Logger().Log("[" + RedactUri(_domain) + "]: " + std::string(message));
 }
 
 void AuthenticationDomain::LogError(std::string_view message) const {
-    core::Logger().LogError("[" + _domain + "]: " + std::string(message));
+    core::Logger().LogError("[" + RedactUri(_domain) + "]: " + std::string(message));
 }
 
 }  // namespace qzr::platform

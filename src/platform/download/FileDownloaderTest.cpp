@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
+#include "platform/access/ILinkUrlProvider.h"
 #include "platform/auth/AuthenticationDomainRegistry.h"
 #include "platform/cache/CacheFileMapper.h"
 #include "testing/RequestTestEnvironment.h"
@@ -182,6 +183,16 @@ TEST_F(FileDownloaderTest, CancelledLoginEndsTheQueuedRequestsAndKeepsTheDomainP
     EXPECT_EQ(waiting->ErrorMessage(), "Canceled by QZR");
     EXPECT_TRUE(registry.GetDomainEntry("https://plant.example/p/x")->AuthIsPending());
     EXPECT_EQ(env.Transport->Transfers.size(), 1u);
+}
+
+TEST_F(FileDownloaderTest, RelativeTargetsAreResolvedUnderThePackagePrefixAndLogged) {
+    auto provider = std::make_shared<LinkUrlProvider>("https://plant.example/p/");
+    auto downloader = std::make_shared<FileDownloader>(nullptr, provider, &registry);
+    auto path = std::make_shared<RequestPath>("Data/x.bytes");
+    downloader->Init(path);
+    ASSERT_TRUE(LastTransfer());
+    EXPECT_EQ(LastTransfer()->Request.Url, "https://plant.example/p/Data/x.bytes");
+    EXPECT_EQ(env.Log->Count(core::LogLevel::Error, "relative path not allowed [Data/x.bytes]"), 1);
 }
 
 TEST_F(FileDownloaderTest, TextLeavesTheByteOrderMarkOut) {
