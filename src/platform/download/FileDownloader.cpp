@@ -207,9 +207,7 @@ core::Routine FileDownloader::PrepareRequest(bool doBasicAuth) {
                                                  downloader->SetMessage(text, error);
                                          });
             for (const auto& [name, value] : *headers) {
-                auto& table = *_httpRequestOptions->AdditionalHeaders;
-                table.erase(name);
-                table.emplace(name, value);
+                SetHeader(*_httpRequestOptions->AdditionalHeaders, name, value);
             }
         }
     }
