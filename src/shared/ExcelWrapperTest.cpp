@@ -198,6 +198,43 @@ TEST(ExcelWrapperTest, RepeatedSharedStringsCannotExpandBeyondTheLimit) {
     EXPECT_THROW(XlsxReader::Read(bytes, limits), core::FormatError);
 }
 
+// Damaged workbooks either read or fail with the wrapper's error; nothing else may happen to them.
+TEST(ExcelWrapperTest, DamagedWorkbookPartsFailCleanly) {
+    const std::string strings = R"(<sst><si><t>a</t></si><si><r><t>b</t></r></si></sst>)";
+    const std::string styles =
+        R"(<styleSheet><cellXfs><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs></styleSheet>)";
+    const std::string sheet =
+        R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" s="1"><v>45000</v></c></row>)"
+        R"(<row r="3"><c r="C3" t="inlineStr"><is><t>x_x0041_</t></is></c><c r="D3" t="b"><v>1</v></c></row>)"
+        R"(</sheetData></worksheet>)";
+    std::uint32_t seed = 7;
+    int failures = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string parts[] = {strings, styles, sheet};
+        for (int flips = 0; flips < 3; ++flips) {
+            seed = seed * 1664525u + 1013904223u;
+            auto& part = parts[seed % 3];
+            part[(seed >> 8) % part.size()] = "<>/\"=0123456789ABZrcsvt \xff"[(seed >> 20) % 24];
+        }
+        try {
+            ExcelWrapper::OpenXlsx(Package(parts[2], parts[0], parts[1]));
+        } catch (const core::IOError&) {
+            ++failures;
+        }
+    }
+    EXPECT_GT(failures, 0);
+    auto bytes = Package(sheet, strings, styles);
+    for (int round = 0; round < 300; ++round) {
+        auto damaged = bytes;
+        seed = seed * 1664525u + 1013904223u;
+        damaged[seed % damaged.size()] ^= static_cast<std::uint8_t>(1 + (seed >> 24) % 255);
+        try {
+            ExcelWrapper::OpenXlsx(damaged);
+        } catch (const core::IOError&) {
+        }
+    }
+}
+
 TEST(ExcelWrapperTest, OpenChoosesTheFormatByFileNameAndNamesTheFailure) {
     std::istringstream notAWorkbook("just text");
     try {

@@ -259,9 +259,39 @@ TEST(SerializationContainerTest, ExpansionBeyondTheLimitsIsRefused) {
     PatchHeaders(bomb, "files/zeros", nullptr, &lie);
     EXPECT_THROW(SerializationContainer::Parse(bomb), core::FormatError);
 
+    // Nor does one that overstates it get more than the data holds (or memory for what it claims).
+    const std::uint32_t boast = 900'000'000;
+    PatchHeaders(bomb, "files/zeros", nullptr, &boast);
+    EXPECT_THROW(SerializationContainer::Parse(bomb), core::FormatError);
+
     ContainerReadLimits fewEntries;
     fewEntries.Zip.MaxEntries = 1;
     EXPECT_THROW(SerializationContainer::Parse(bomb, fewEntries), core::FormatError);
+}
+
+// Damaged archives either read or fail with one of our errors; nothing else may happen to them.
+TEST(SerializationContainerTest, DamagedArchivesFailCleanly) {
+    SerializationContainer root;
+    root.Info = Info(FeatureTypes::Files, "Project");
+    root.Content = "{}";
+    root.FileDependencies.insert({"a.txt", Bytes("some text that deflates somewhat, some text")});
+    root.Dependencies.insert({"inner", Leaf(FeatureTypes::Sketch, "inner")});
+    const auto bytes = Serialize(root);
+    std::uint32_t seed = 99;
+    int failures = 0;
+    for (int round = 0; round < 500; ++round) {
+        auto damaged = bytes;
+        for (int flips = 0; flips < 2; ++flips) {
+            seed = seed * 1664525u + 1013904223u;
+            damaged[seed % damaged.size()] ^= static_cast<std::uint8_t>(1 + (seed >> 24) % 255);
+        }
+        try {
+            SerializationContainer::Parse(damaged);
+        } catch (const core::Error&) {
+            ++failures;
+        }
+    }
+    EXPECT_GT(failures, 0);
 }
 
 TEST(SerializationContainerTest, NestedContainersShareOneBudgetAndAreBoundedInDepth) {

@@ -151,16 +151,22 @@ std::vector<std::uint8_t> ZipArchiveReader::Read(std::size_t position) {
     if (file == nullptr) {
         throw core::FormatError("Zip entry is damaged: " + name);
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(declared));
-    std::size_t filled = 0;
+    // Grown as data arrives, so that a small archive that declares a huge entry costs no more memory
+    // than it really inflates to.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(declared, 1u << 20)));
     bool damaged = false;
-    while (filled < bytes.size()) {
-        const zip_int64_t n = zip_fread(file, bytes.data() + filled, bytes.size() - filled);
+    while (bytes.size() < declared) {
+        const std::size_t chunk =
+            static_cast<std::size_t>(std::min<zip_uint64_t>(declared - bytes.size(), 1u << 16));
+        const std::size_t filled = bytes.size();
+        bytes.resize(filled + chunk);
+        const zip_int64_t n = zip_fread(file, bytes.data() + filled, chunk);
         if (n <= 0) {
             damaged = true;
             break;
         }
-        filled += static_cast<std::size_t>(n);
+        bytes.resize(filled + static_cast<std::size_t>(n));
     }
     if (!damaged) {
         std::uint8_t extra = 0;
