@@ -70,7 +70,7 @@ bool NginxServer::Available() {
     return ::access(Binary, X_OK) == 0;
 }
 
-NginxServer::NginxServer(std::string_view locations) {
+NginxServer::NginxServer(std::string_view locations, bool tls) : _tls(tls) {
     _prefix = MakeTempFolder();
     if (_prefix.empty()) {
         _error = "no temporary folder";
@@ -82,6 +82,10 @@ NginxServer::NginxServer(std::string_view locations) {
     std::filesystem::permissions(_prefix, std::filesystem::perms::owner_all |
                                               std::filesystem::perms::group_exec |
                                               std::filesystem::perms::others_exec);
+    if (_tls && !MakeCertificate()) {
+        _error = "openssl could not make a certificate";
+        return;
+    }
     for (int attempt = 0; attempt < 5 && !Running(); ++attempt) {
         Start(locations);
     }
@@ -97,6 +101,7 @@ NginxServer::~NginxServer() {
 
 bool NginxServer::Start(std::string_view locations) {
     _port = FreePort();
+    _tlsPort = _tls ? FreePort() : 0;
     const std::string prefix = _prefix.string();
     std::ostringstream conf;
     conf << "daemon off;\nmaster_process off;\nworker_processes 1;\n";
@@ -119,8 +124,13 @@ bool NginxServer::Start(std::string_view locations) {
          << "  default_type application/octet-stream;\n"
          << "  sendfile on;\n"
          << "  server {\n"
-         << "    listen 127.0.0.1:" << _port << ";\n"
-         << "    root " << prefix << "/www;\n"
+         << "    listen 127.0.0.1:" << _port << ";\n";
+    if (_tls) {
+        conf << "    listen 127.0.0.1:" << _tlsPort << " ssl;\n"
+             << "    ssl_certificate " << prefix << "/cert.pem;\n"
+             << "    ssl_certificate_key " << prefix << "/key.pem;\n";
+    }
+    conf << "    root " << prefix << "/www;\n"
          << ReplaceAll(ReplaceAll(std::string(locations), "{prefix}", prefix), "{port}",
                        std::to_string(_port))
          << "\n  }\n}\n";
@@ -188,6 +198,37 @@ std::string NginxServer::WriteRandomFile(std::string_view relativePath, std::siz
     }
     WriteFile(relativePath, content);
     return content;
+}
+
+bool NginxServer::MakeCertificate() const {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const std::string key = (_prefix / "key.pem").string();
+        const std::string cert = (_prefix / "cert.pem").string();
+        const char* args[] = {"openssl",
+                              "req",
+                              "-x509",
+                              "-newkey",
+                              "ec",
+                              "-pkeyopt",
+                              "ec_paramgen_curve:prime256v1",
+                              "-nodes",
+                              "-keyout",
+                              key.c_str(),
+                              "-out",
+                              cert.c_str(),
+                              "-days",
+                              "1",
+                              "-subj",
+                              "/CN=127.0.0.1",
+                              nullptr};
+        std::freopen("/dev/null", "w", stderr);
+        ::execvp("openssl", const_cast<char* const*>(args));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool NginxServer::AddBasicUser(const std::string& user, const std::string& password) const {

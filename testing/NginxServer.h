@@ -20,7 +20,9 @@ public:
     static constexpr const char* Binary = "/usr/sbin/nginx";
     static bool Available();
 
-    explicit NginxServer(std::string_view locations = {});
+    // With `tls`, the same locations are also served over https on TlsPort(), with a self-signed
+    // certificate for 127.0.0.1 made by the openssl tool (which no client trusts).
+    explicit NginxServer(std::string_view locations = {}, bool tls = false);
     ~NginxServer();
     NginxServer(const NginxServer&) = delete;
     NginxServer& operator=(const NginxServer&) = delete;
@@ -29,6 +31,7 @@ public:
     bool Running() const { return _pid > 0; }
     const std::string& Error() const { return _error; }
     int Port() const { return _port; }
+    int TlsPort() const { return _tlsPort; }
     // "http://127.0.0.1:<port>" without a slash at the end.
     std::string BaseUrl() const;
     const std::filesystem::path& Prefix() const { return _prefix; }
@@ -43,10 +46,13 @@ public:
 
 private:
     bool Start(std::string_view locations);
+    bool MakeCertificate() const;
     void Stop();
 
     std::filesystem::path _prefix;
     int _port = 0;
+    int _tlsPort = 0;
+    bool _tls = false;
     pid_t _pid = -1;
     std::string _error;
 };

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "testing/NginxServer.h"
 
 namespace qzr::platform {
@@ -22,7 +27,7 @@ protected:
         if (!testing::NginxServer::Available()) {
             GTEST_SKIP() << "nginx is not installed";
         }
-        server = std::make_unique<testing::NginxServer>(Locations);
+        server = std::make_unique<testing::NginxServer>(Locations, true);
         ASSERT_TRUE(server->Running()) << server->Error();
     }
 
@@ -168,6 +173,55 @@ TEST_F(CurlHttpTransportPeerTest, RawBodiesAndFormsReachTheServerAsSent) {
     EXPECT_NE(bodies.find("name=\\x22report.pdf\\x22; filename=\\x22report.pdf\\x22"), std::string::npos)
         << bodies;
     EXPECT_NE(bodies.find("looks fine"), std::string::npos);
+}
+
+TEST_F(CurlHttpTransportPeerTest, UntrustedCertificatesAreRefused) {
+    server->WriteFile("files/small.txt", "small");
+    HttpRequest request;
+    request.Url = "https://127.0.0.1:" + std::to_string(server->TlsPort()) + "/files/small.txt";
+    const auto outcome = Run(request);
+    EXPECT_EQ(outcome.transfer->State(), HttpRequestState::Error);
+    ASSERT_TRUE(outcome.transfer->Failure().has_value());
+    EXPECT_NE(outcome.transfer->Failure()->find("certificate"), std::string::npos)
+        << *outcome.transfer->Failure();
+    EXPECT_TRUE(outcome.fragments.empty());
+    EXPECT_EQ(server->ReadLog().find("/files/small.txt"), std::string::npos);
+}
+
+// A listening socket whose accept queue is full drops further connection attempts, so connecting hangs
+// until the connect time-out.
+TEST(CurlHttpTransportTimeoutPeerTest, ConnectionThatNeverCompletesHitsTheConnectTimeOut) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof(address);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        fillers.push_back(filler);
+    }
+
+    CurlHttpTransport transport;
+    HttpRequest request;
+    request.Url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
+    request.ConnectTimeout = std::chrono::seconds(1);
+    auto transfer = transport.Send(request, [](IHttpTransfer&) {});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!transfer->IsFinished() && std::chrono::steady_clock::now() < end) {
+        transport.Wait(std::chrono::milliseconds(100));
+        transport.Poll();
+    }
+    for (const int fd : fillers) {
+        ::close(fd);
+    }
+    ::close(listener);
+    EXPECT_EQ(transfer->State(), HttpRequestState::ConnectionTimedOut);
+    EXPECT_EQ(transfer->Response(), nullptr);
 }
 
 }  // namespace
