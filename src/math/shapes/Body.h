@@ -21,13 +21,14 @@ namespace qzr::math {
 #define QZR_BODY_CELLS(X)                                                                                    \
     X(A1Max)                                                                                                 \
     X(A1Min)                                                                                                 \
-    X(L1Max) X(L1Min) X(UsesParameter) X(A1) X(A2) X(A3) X(D1) X(D2) X(Ar1) X(Ar2) X(L1) X(L2) X(L3) X(      \
-        L4) X(L5) X(L6) X(L7) X(R1) X(EndType) X(T1) X(BSplineDegree) X(N1) X(N2) X(N3) X(N5) X(Or1)         \
-        X(ConduitDiameter) X(EndPractice) X(EndPreparation) X(EndStandard) X(HubOutsideDiameter) X(          \
-            HubThickness) X(IdPort) X(Ncd) X(NcdUnitType) X(PortIndex) X(ResourceMgr) X(SchedulePractice)    \
-            X(ScheduleThickness) X(WallThickness) X(Area) X(Diameter) X(PortStatus) X(PortType) X(Subtype)   \
-                X(Terminal) X(Tightness) X(ActualDepth) X(ActualWidth) X(LoadDepth) X(LoadWidth)             \
-                    X(NominalDepth) X(NominalWidth) X(FlangeOrHubOutsideDiameter) X(FlangeOrHubThickness) X( \
+    X(L1Max)                                                                                                 \
+    X(L1Min) X(UsesParameter) X(A1) X(A2) X(A3) X(D1) X(D2) X(Ar1) X(Ar2) X(L1) X(L2) X(L3) X(L4) X(L5) X(   \
+        L6) X(L7) X(R1) X(EndType) X(T1) X(BSplineDegree) X(N1) X(N2) X(N3) X(N5) X(Or1) X(ConduitDiameter)  \
+        X(EndPractice) X(EndPreparation) X(EndStandard) X(HubOutsideDiameter) X(HubThickness) X(IdPort)      \
+            X(Ncd) X(NcdUnitType) X(PortIndex) X(ResourceMgr) X(SchedulePractice) X(ScheduleThickness)       \
+                X(WallThickness) X(Area) X(Diameter) X(PortStatus) X(PortType) X(Subtype) X(Terminal) X(     \
+                    Tightness) X(ActualDepth) X(ActualWidth) X(LoadDepth) X(LoadWidth) X(NominalDepth)       \
+                    X(NominalWidth) X(FlangeOrHubOutsideDiameter) X(FlangeOrHubThickness) X(                 \
                         FlangeOrMechanicalGrooveWidth) X(FlangeProjection) X(FlangeProjectionOrSocketOffset) \
                         X(FlowDirection) X(LinerThicknessAtFaceOfFlange) X(LinerThicknessAtInsideDiameter)   \
                             X(NpdUnitType) X(PipingInsideDiameter) X(PipingOutsideDiameter)                  \

@@ -138,26 +138,44 @@ PseudoMesh EccentricCircularConeShapeDefinition::PlaceEccentricCircularCone(
     const double sinA1 = std::sin(a1), cosA1 = std::cos(a1);
     const double sinA2 = std::sin(a2), cosA2 = std::cos(a2);
 
-    // The rings are needed twice (caps and side); keep them per thread so that a mesh allocates only
-    // what it returns.
+    // Ring points and side normals are needed twice (caps and side, base and top); keep them per thread
+    // so that a mesh allocates only what it returns.
     thread_local std::vector<Vector3D> baseRing;
     thread_local std::vector<Vector3D> topRing;
+    thread_local std::vector<Vector3D> baseNormals;
+    thread_local std::vector<Vector3D> topNormals;
     baseRing.resize(e);
     topRing.resize(e);
+    baseNormals.resize(e);
+    topNormals.resize(e);
+    // The radial direction made perpendicular to the generator line through both ring points:
+    // s × (u × s) normalised, which for a unit s is u - s(s·u) normalised. A radial direction along the
+    // generator (a flat ring) has no such normal and gets the zero vector.
+    const auto sideNormal = [](const Vector3D& point, const Vector3D& centre, const Vector3D& generator) {
+        const Vector3D radial = UnitOrZero(point - centre);
+        if (Vector3D::Cross(radial, generator).SqrMagnitude() == 0.0) {
+            return Vector3D::Zero;
+        }
+        return UnitOrZero(radial - generator * Vector3D::Dot(generator, radial));
+    };
     for (int i = 0; i < e; ++i) {
         const double theta = (std::numbers::pi / e) * 2 * i;
         const double s = std::sin(theta);
         const double c = std::cos(theta);
-        baseRing[i] = Vector3D(r1 * ar1 * s * sinA1, -r1 * c, r1 * ar1 * s * cosA1);
-        topRing[i] =
-            Vector3D(l1 + r2 * ar2 * s * sinA2, (l2 - offset) - r2 * c, (l3 - offset) + r2 * ar2 * s * cosA2);
+        const Vector3D base(r1 * ar1 * s * sinA1, -r1 * c, r1 * ar1 * s * cosA1);
+        const Vector3D top(l1 + r2 * ar2 * s * sinA2, (l2 - offset) - r2 * c,
+                           (l3 - offset) + r2 * ar2 * s * cosA2);
+        const Vector3D generator = UnitOrZero(top - base);
+        baseRing[i] = base;
+        topRing[i] = top;
+        baseNormals[i] = sideNormal(base, baseCentre, generator);
+        topNormals[i] = sideNormal(top, topCentre, generator);
     }
 
     const std::size_t vertexCount = 4 * static_cast<std::size_t>(e) + 2;
     const std::size_t triangleCount = (showCaps ? 4 : 2) * static_cast<std::size_t>(e);
     ShapeMeshWriter mesh(Helper::GetTransformationMatrix(Vector3D(rx, ry, rz), Vector3D(tx, ty, tz)),
                          vertexCount, triangleCount, true);
-
     mesh.Vertex(baseCentre, Vector3D::Left);
     for (int i = 0; i < e; ++i) {
         mesh.Vertex(baseRing[i], Vector3D::Left);
@@ -166,18 +184,11 @@ PseudoMesh EccentricCircularConeShapeDefinition::PlaceEccentricCircularCone(
     for (int i = 0; i < e; ++i) {
         mesh.Vertex(topRing[i], Vector3D::Right);
     }
-    // The radial direction made perpendicular to the generator line through both ring points.
-    const auto sideNormal = [](const Vector3D& point, const Vector3D& centre, const Vector3D& generator) {
-        const Vector3D radial = (point - centre).Normalized();
-        return Vector3D::Cross(generator, Vector3D::Cross(radial, generator).Normalized()).Normalized();
-    };
     for (int i = 0; i < e; ++i) {
-        const Vector3D generator = (topRing[i] - baseRing[i]).Normalized();
-        mesh.Vertex(baseRing[i], sideNormal(baseRing[i], baseCentre, generator));
+        mesh.Vertex(baseRing[i], baseNormals[i]);
     }
     for (int i = 0; i < e; ++i) {
-        const Vector3D generator = (topRing[i] - baseRing[i]).Normalized();
-        mesh.Vertex(topRing[i], sideNormal(topRing[i], topCentre, generator));
+        mesh.Vertex(topRing[i], topNormals[i]);
     }
 
     if (showCaps) {

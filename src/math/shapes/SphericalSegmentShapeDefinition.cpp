@@ -98,8 +98,6 @@ PseudoMesh SphericalSegmentShapeDefinition::PlaceSphericalSegment(double a1, dou
     const int bands = std::max(2, 2 * MathD::RoundToInt(c));
     const int columns = std::abs(edges);
     const double rho = d1 / 2.0;
-    const double polar2 = r1 * r1;
-    const double equatorial2 = rho * rho;
 
     thread_local std::vector<double> cosLongitude;
     thread_local std::vector<double> sinLongitude;
@@ -114,18 +112,29 @@ PseudoMesh SphericalSegmentShapeDefinition::PlaceSphericalSegment(double a1, dou
     const std::size_t rowLength = static_cast<std::size_t>(columns) + 1;
     ShapeMeshWriter mesh(Helper::GetTransformationMatrix(Vector3D(rx, ry, rz), Vector3D(tx, ty, tz)),
                          2 * bands * rowLength, 2 * static_cast<std::size_t>(bands) * columns, false);
-    const auto addVertex = [&](double sinPhi, double cosPhi, int j) {
-        const Vector3D p(r1 * sinPhi, rho * cosPhi * cosLongitude[j], -rho * cosPhi * sinLongitude[j]);
-        mesh.Vertex(p, Vector3D(p.X / polar2, p.Y / equatorial2, p.Z / equatorial2).Normalized());
+    // The spheroid normal (P.x/r1², P.y/ρ², P.z/ρ²) of the point at latitude φ and longitude λ is
+    // (sin φ/r1, cos φ·cos λ/ρ, -cos φ·sin λ/ρ), whose length depends on φ alone: each row normalises once.
+    const auto addRow = [&](double phi) {
+        const double sinPhi = std::sin(phi);
+        const double cosPhi = std::cos(phi);
+        const double x = r1 * sinPhi;
+        const double across = rho * cosPhi;
+        const double normalX = sinPhi / r1;
+        const double normalAcross = cosPhi / rho;
+        const double inverseLength = 1.0 / std::sqrt(normalX * normalX + normalAcross * normalAcross);
+        const double unitX = normalX * inverseLength;
+        const double unitAcross = normalAcross * inverseLength;
+        return [=, &mesh](int j) {
+            mesh.Vertex(Vector3D(x, across * cosLongitude[j], -across * sinLongitude[j]),
+                        Vector3D(unitX, unitAcross * cosLongitude[j], -unitAcross * sinLongitude[j]));
+        };
     };
     for (int i = 0; i < bands; ++i) {
-        const double lower = (span * i) / bands + a1;
-        const double upper = (span * (i + 1)) / bands + a1;
-        const double sinLower = std::sin(lower), cosLower = std::cos(lower);
-        const double sinUpper = std::sin(upper), cosUpper = std::cos(upper);
+        const auto upperRow = addRow((span * (i + 1)) / bands + a1);
+        const auto lowerRow = addRow((span * i) / bands + a1);
         for (int j = 0; j <= columns; ++j) {
-            addVertex(sinUpper, cosUpper, j);
-            addVertex(sinLower, cosLower, j);
+            upperRow(j);
+            lowerRow(j);
         }
     }
     for (int i = 0; i < bands; ++i) {
