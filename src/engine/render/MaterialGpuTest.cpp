@@ -214,6 +214,47 @@ TEST(MaterialGpuTest, ThickLinesAreDrawnAfterTheCameraRendered) {
     EXPECT_EQ(At(pixels, 40, 39, 3), Color32(0, 0, 0, 255));      // beside it
 }
 
+// The combined model meshes: opaque parts in sub-mesh 0, transparent ones in sub-mesh 1 with a blending
+// material, drawn after everything opaque whatever the order of the objects.
+TEST(MaterialGpuTest, TransparentSubMeshBlendsOverOpaqueGeometry) {
+    QZR_REQUIRE_GPU();
+    Scene scene;
+    const Color32 glass(255, 255, 255, 128);
+    const Color32 red(255, 0, 0, 255);
+    auto mesh = std::make_shared<Mesh>("Combined");
+    // Sub-mesh 1 (transparent) lies in front, over the left half; sub-mesh 0 (opaque) covers all, behind.
+    mesh->SetVertices(
+        {{-2, -1, -1}, {-2, 1, -1}, {0, 1, -1}, {0, -1, -1}, {-2, -1, 0}, {-2, 1, 0}, {2, 1, 0}, {2, -1, 0}});
+    mesh->SetColors32({glass, glass, glass, glass, red, red, red, red});
+    const std::int32_t front[] = {0, 1, 2, 0, 2, 3};
+    const std::int32_t back[] = {4, 5, 6, 4, 6, 7};
+    mesh->SetTriangles(back, 0);
+    mesh->SetTriangles(front, 1);
+    auto opaque = std::make_shared<Material>("Unlit/Color");
+    auto blending = std::make_shared<Material>("Custom/SpecularTransparentWithoutCulling");
+    SceneObject* object = SceneObject::Create("Combined");
+    object->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+    object->AddComponent<MeshRenderer>()->SetSharedMaterials({opaque, blending});
+    auto target = std::make_shared<RenderTexture>(40, 20, 24);
+    RenderSettings::SetAmbientLight(Color::white);  // lit by ambient light alone: the glass stays white
+
+    Eye(target)->Render();
+    RenderSettings::SetAmbientLight(Color(0.212F, 0.227F, 0.259F, 1.0F));
+    const auto pixels = gputest::ReadTexture(*target);
+    const Color32 blended = At(pixels, 40, 10, 10);
+    EXPECT_NEAR(blended.r, 255, 2);
+    EXPECT_NEAR(blended.g, 128, 3);  // half white over red
+    EXPECT_NEAR(blended.b, 128, 3);
+    EXPECT_EQ(At(pixels, 40, 30, 10), red);
+
+    // Texture2D.ReadPixels copies from the active target into the texture's pixels.
+    RenderTexture::SetActive(target.get());
+    Texture2D copy(4, 4, false);
+    copy.ReadPixels(math::types::Rect(28, 8, 4, 4), 0, 0);
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(copy.GetPixel32(3, 3), red);
+}
+
 TEST(MaterialGpuTest, BlitCopiesOneRenderTextureIntoAnother) {
     QZR_REQUIRE_GPU();
     Scene scene;
