@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "shared/ExcelWrapper.h"
 
 namespace qzr::shared {
