@@ -18,33 +18,107 @@
 namespace qzr::math {
 
 // The named cells of an item, in declaration order.
-#define QZR_BODY_CELLS(X)                                                                                    \
-    X(A1Max)                                                                                                 \
-    X(A1Min)                                                                                                 \
-    X(L1Max)                                                                                                 \
-    X(L1Min) X(UsesParameter) X(A1) X(A2) X(A3) X(D1) X(D2) X(Ar1) X(Ar2) X(L1) X(L2) X(L3) X(L4) X(L5) X(   \
-        L6) X(L7) X(R1) X(EndType) X(T1) X(BSplineDegree) X(N1) X(N2) X(N3) X(N5) X(Or1) X(ConduitDiameter)  \
-        X(EndPractice) X(EndPreparation) X(EndStandard) X(HubOutsideDiameter) X(HubThickness) X(IdPort)      \
-            X(Ncd) X(NcdUnitType) X(PortIndex) X(ResourceMgr) X(SchedulePractice) X(ScheduleThickness)       \
-                X(WallThickness) X(Area) X(Diameter) X(PortStatus) X(PortType) X(Subtype) X(Terminal) X(     \
-                    Tightness) X(ActualDepth) X(ActualWidth) X(LoadDepth) X(LoadWidth) X(NominalDepth)       \
-                    X(NominalWidth) X(FlangeOrHubOutsideDiameter) X(FlangeOrHubThickness) X(                 \
-                        FlangeOrMechanicalGrooveWidth) X(FlangeProjection) X(FlangeProjectionOrSocketOffset) \
-                        X(FlowDirection) X(LinerThicknessAtFaceOfFlange) X(LinerThicknessAtInsideDiameter)   \
-                            X(NpdUnitType) X(PipingInsideDiameter) X(PipingOutsideDiameter)                  \
-                                X(PipingPointBasis) X(PressureRating) X(RaisedFaceOrSocketDiameter)          \
-                                    X(RatingPractice) X(ReinforcedWallThickness) X(SeatingDepth) X(          \
-                                        SeatingOrGrooveOrSocketDepth) X(TerminationClass)                    \
-                                        X(TerminationSubclass) X(WallThicknessOrGrooveSetback)               \
-                                            X(BoltCircleDiameter) X(DefaultFoundation) X(FootprintOffset)    \
-                                                X(HolesDistanceX) X(HolesDistanceY) X(HolesNumberX)          \
-                                                    X(HolesNumberY) X(LinerThickness) X(NumberOfHoles)       \
-                                                        X(Type) X(CornerRadius)                              \
-                                                            X(CenterPointOffset) X(CrossSectionShape)        \
-                                                                X(Depth) X(DimensionBaseOuter) X(EndPrep)    \
-                                                                    X(FlangeWidth) X(PortDepth)              \
-                                                                        X(SymbolDefinition) X(Thickness)     \
-                                                                            X(Width) X(ConnectorName)
+// clang-format off
+#define QZR_BODY_CELLS(X) \
+    X(A1Max) \
+    X(A1Min) \
+    X(L1Max) \
+    X(L1Min) \
+    X(UsesParameter) \
+    X(A1) \
+    X(A2) \
+    X(A3) \
+    X(D1) \
+    X(D2) \
+    X(Ar1) \
+    X(Ar2) \
+    X(L1) \
+    X(L2) \
+    X(L3) \
+    X(L4) \
+    X(L5) \
+    X(L6) \
+    X(L7) \
+    X(R1) \
+    X(EndType) \
+    X(T1) \
+    X(BSplineDegree) \
+    X(N1) \
+    X(N2) \
+    X(N3) \
+    X(N5) \
+    X(Or1) \
+    X(ConduitDiameter) \
+    X(EndPractice) \
+    X(EndPreparation) \
+    X(EndStandard) \
+    X(HubOutsideDiameter) \
+    X(HubThickness) \
+    X(IdPort) \
+    X(Ncd) \
+    X(NcdUnitType) \
+    X(PortIndex) \
+    X(ResourceMgr) \
+    X(SchedulePractice) \
+    X(ScheduleThickness) \
+    X(WallThickness) \
+    X(Area) \
+    X(Diameter) \
+    X(PortStatus) \
+    X(PortType) \
+    X(Subtype) \
+    X(Terminal) \
+    X(Tightness) \
+    X(ActualDepth) \
+    X(ActualWidth) \
+    X(LoadDepth) \
+    X(LoadWidth) \
+    X(NominalDepth) \
+    X(NominalWidth) \
+    X(FlangeOrHubOutsideDiameter) \
+    X(FlangeOrHubThickness) \
+    X(FlangeOrMechanicalGrooveWidth) \
+    X(FlangeProjection) \
+    X(FlangeProjectionOrSocketOffset) \
+    X(FlowDirection) \
+    X(LinerThicknessAtFaceOfFlange) \
+    X(LinerThicknessAtInsideDiameter) \
+    X(NpdUnitType) \
+    X(PipingInsideDiameter) \
+    X(PipingOutsideDiameter) \
+    X(PipingPointBasis) \
+    X(PressureRating) \
+    X(RaisedFaceOrSocketDiameter) \
+    X(RatingPractice) \
+    X(ReinforcedWallThickness) \
+    X(SeatingDepth) \
+    X(SeatingOrGrooveOrSocketDepth) \
+    X(TerminationClass) \
+    X(TerminationSubclass) \
+    X(WallThicknessOrGrooveSetback) \
+    X(BoltCircleDiameter) \
+    X(DefaultFoundation) \
+    X(FootprintOffset) \
+    X(HolesDistanceX) \
+    X(HolesDistanceY) \
+    X(HolesNumberX) \
+    X(HolesNumberY) \
+    X(LinerThickness) \
+    X(NumberOfHoles) \
+    X(Type) \
+    X(CornerRadius) \
+    X(CenterPointOffset) \
+    X(CrossSectionShape) \
+    X(Depth) \
+    X(DimensionBaseOuter) \
+    X(EndPrep) \
+    X(FlangeWidth) \
+    X(PortDepth) \
+    X(SymbolDefinition) \
+    X(Thickness) \
+    X(Width) \
+    X(ConnectorName)
+// clang-format on
 
 class Body {
 public:
