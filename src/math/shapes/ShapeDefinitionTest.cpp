@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Errors.h"
@@ -273,6 +275,45 @@ TEST(ShapeMeshPlacement, PlacedMeshesAreTheLocalMeshesTurnedAndMoved) {
         EXPECT_GT(SignedVolume(placed), 0.0);
         EXPECT_NEAR(SignedVolume(placed), SignedVolume(local), 1e-9);
     }
+}
+
+// Streaming meshes on several worker threads at once; the meshers keep scratch lists per thread.
+TEST(ShapeMeshConcurrency, MeshesBuiltOnSeveralThreadsEqualThoseBuiltAlone) {
+    const CylinderShapeDefinition cylinder(0, 0.3, 2, Vector3D(0.1, 0.2, 0.3), Vector3D(1, 2, 3));
+    const SphereShapeDefinition sphere(0, 0.6, Vector3D(), Vector3D(1, 1, 1));
+    const TorusShapeDefinition torus(0, kPi / 2, 0.2, 0.5, Vector3D(), Vector3D());
+    const std::vector<const ShapeDefinition*> shapes{&cylinder, &sphere, &torus};
+    const std::vector<int> qualities{4, 8, 16, 24};
+    std::vector<std::vector<Vector3D>> expected;
+    for (const ShapeDefinition* shape : shapes) {
+        for (int quality : qualities) {
+            expected.push_back(testing::Positions(shape->GetMesh(quality)));
+        }
+    }
+    std::vector<int> mismatches(4, 0);
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < 4; ++worker) {
+        workers.emplace_back([&, worker] {
+            for (int round = 0; round < 50; ++round) {
+                // Each worker walks the shapes and qualities in its own order.
+                for (std::size_t k = 0; k < expected.size(); ++k) {
+                    const std::size_t index = (k * (worker + 1) + round) % expected.size();
+                    const ShapeDefinition* shape = shapes[index / qualities.size()];
+                    const auto positions =
+                        testing::Positions(shape->GetMesh(qualities[index % qualities.size()]));
+                    if (positions.size() != expected[index].size() ||
+                        !std::equal(positions.begin(), positions.end(), expected[index].begin(),
+                                    [](const Vector3D& a, const Vector3D& b) { return a.Equals(b); })) {
+                        ++mismatches[worker];
+                    }
+                }
+            }
+        });
+    }
+    for (auto& worker : workers) {
+        worker.join();
+    }
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 TEST(ShapeDefinitionClone, CopiesTheShapeAndPlacesOnlyTheCopy) {
