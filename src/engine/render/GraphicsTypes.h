@@ -67,6 +67,10 @@ enum class IndexFormat : std::int32_t { UInt16 = 0, UInt32 = 1 };
 enum class MeshTopology : std::int32_t { Triangles = 0, Quads = 2, Lines = 3, LineStrip = 4, Points = 5 };
 
 struct SubMeshDescriptor {
+    SubMeshDescriptor() = default;
+    SubMeshDescriptor(std::int32_t start, std::int32_t count, MeshTopology meshTopology = MeshTopology::Triangles)
+        : indexStart(start), indexCount(count), topology(meshTopology) {}
+
     std::int32_t indexStart = 0;
     std::int32_t indexCount = 0;
     MeshTopology topology = MeshTopology::Triangles;
