@@ -14,6 +14,9 @@ namespace qzr::math {
 
 // A single-pass sequence written as a coroutine. An error raised by the body reaches the caller at the
 // begin() or increment that resumed it, so a shape that has no circles fails when they are enumerated.
+//
+// g++ 12 rejects braced initializer lists inside coroutine bodies ("array used as initializer"): build
+// such values in a plain function and yield its result.
 template <typename T>
 class Sequence {
 public:
