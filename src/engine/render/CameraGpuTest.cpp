@@ -139,6 +139,30 @@ TEST(CameraGpuTest, OrthographicCameraWithCullingMaskSkipsALayer) {
     EXPECT_NEAR(camera->WorldToScreenPoint({1, 0, 0}).x, 30.0F, 1e-4F);
 }
 
+// The on-demand renderer keeps showing its last picture by copying it onto the screen camera's target
+// from a command list attached before transparent geometry.
+TEST(CameraGpuTest, AttachedCommandBufferCopiesATextureBeforeTransparentGeometry) {
+    QZR_REQUIRE_GPU();
+    Scene scene;
+    auto picture = std::make_shared<RenderTexture>(16, 16, 24);
+    Camera* painter = AddCamera(picture, {0, 0, -5});
+    painter->SetBackgroundColor(Color(0.0F, 1.0F, 0.0F, 1.0F));
+    painter->Render();
+
+    auto screen = std::make_shared<RenderTexture>(16, 16, 24);
+    Camera* shower = AddCamera(screen, {0, 0, -5});
+    auto copy = std::make_shared<CommandBuffer>("SceneImage");
+    copy->Blit(picture);
+    shower->AddCommandBuffer(CameraEvent::BeforeForwardAlpha, copy);
+    EXPECT_EQ(shower->GetCommandBuffers(CameraEvent::BeforeForwardAlpha).size(), 1U);
+    shower->Render();
+    EXPECT_EQ(gputest::ReadTexture(*screen)[8 * 16 + 8], kGreen);
+
+    shower->RemoveCommandBuffer(CameraEvent::BeforeForwardAlpha, copy);
+    shower->Render();
+    EXPECT_EQ(gputest::ReadTexture(*screen)[8 * 16 + 8], kBlack);
+}
+
 TEST(CameraGpuTest, MultisampledRenderTextureResolvesToBlendedEdges) {
     QZR_REQUIRE_GPU();
     Scene scene;
