@@ -252,3 +252,17 @@ std::string NginxServer::ReadLog(std::string_view name) const {
 }
 
 }  // namespace qzr::testing
+
+namespace qzr::testing {
+
+std::string NginxServer::WaitForLog(std::string_view text, std::string_view name) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string log = ReadLog(name);
+    while (log.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        log = ReadLog(name);
+    }
+    return log;
+}
+
+}  // namespace qzr::testing

@@ -43,6 +43,9 @@ public:
     // Writes "{prefix}/htpasswd" with one user, made by the real htpasswd tool.
     bool AddBasicUser(const std::string& user, const std::string& password) const;
     std::string ReadLog(std::string_view name = "access.log") const;
+    // nginx writes a request's log line after the answer has gone out, so a client may be quicker:
+    // waits (at most 10 s) until the log holds `text`, and returns the log.
+    std::string WaitForLog(std::string_view text, std::string_view name = "access.log") const;
 
 private:
     bool Start(std::string_view locations);

@@ -84,7 +84,9 @@ std::string MethodText(HttpMethod method) {
 
 HttpRequest HttpRequestHandler::BuildRequest(const HttpRequestOptions& options, std::string_view displayUri) {
     HttpRequest request;
-    request.Url = options.UriText();
+    // Credentials travel only as AuthenticationData, under the rules below; user info written into the
+    // address would be sent at once, to any host, so it never reaches the client.
+    request.Url = RemoveUserInfo(options.UriText());
     request.ProxyUrl = ProxyUtil::GetProxyServer(request.Url);
     if (options.AuthenticationData) {
         if (MaySendCredentials(options)) {

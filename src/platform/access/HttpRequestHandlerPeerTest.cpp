@@ -128,7 +128,8 @@ TEST_F(HttpRequestHandlerPeerTest, PostedJsonAndFormsArriveWithTheirTypes) {
     form->HttpRequestOptions->FormData = std::make_shared<MultipartFormDataContent>();
     form->HttpRequestOptions->FormData->Files.emplace_back("shot.png", ByteArray{1, 2, 3});
     EXPECT_EQ(Text(*Run(form)).rfind("POST multipart/form-data; boundary=", 0), 0u);
-    EXPECT_NE(server->ReadLog("body.log").find("filename=\\x22shot.png\\x22"), std::string::npos);
+    EXPECT_NE(server->WaitForLog("shot.png", "body.log").find("filename=\\x22shot.png\\x22"),
+              std::string::npos);
 }
 
 TEST_F(HttpRequestHandlerPeerTest, DownloadJobReadsServerAndLocalFilesAlike) {

@@ -214,6 +214,12 @@ TEST(HttpRequestBuildTest, BasicCredentialsTravelOnlyOverHttpsOrToThisMachine) {
         EXPECT_EQ(request.Password.has_value(), c.sent) << c.url;
     }
     EXPECT_EQ(log->Count(core::LogLevel::Warning, "only sent over https"), 1);
+
+    HttpRequestOptions inAddress;
+    inAddress.Uri = shared::Uri::Parse("http://ann:pw@plant.example/Data/a");
+    const HttpRequest stripped = HttpRequestHandler::BuildRequest(inAddress, "");
+    EXPECT_EQ(stripped.Url.find("pw"), std::string::npos) << stripped.Url;
+    EXPECT_FALSE(stripped.UserName.has_value());
 }
 
 TEST(HttpRequestBuildTest, SystemProxyIsUsedUnlessTheDestinationBypassesIt) {

@@ -79,6 +79,8 @@ public:
         curl_easy_setopt(_easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(_easy, CURLOPT_FOLLOWLOCATION, 1L);
+        // Nor may a redirect smuggle credentials in through its address.
+        curl_easy_setopt(_easy, CURLOPT_DISALLOW_USERNAME_IN_URL, 1L);
         curl_easy_setopt(_easy, CURLOPT_MAXREDIRS, 50L);
         curl_easy_setopt(_easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(_easy, CURLOPT_SSL_VERIFYHOST, 2L);

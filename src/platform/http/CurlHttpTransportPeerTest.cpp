@@ -132,7 +132,7 @@ TEST_F(CurlHttpTransportPeerTest, CredentialsAreSentOnlyAfterTheBasicChallenge) 
     const auto outcome = Run(request);
     EXPECT_EQ(outcome.transfer->Response()->StatusCode, 200);
     EXPECT_EQ(Join(outcome.fragments), "inside");
-    const std::string log = server->ReadLog();
+    const std::string log = server->WaitForLog("GET /protected/a.txt 200 \"ann\"");
     const auto challenged = log.find("GET /protected/a.txt 401 \"-\"");
     const auto admitted = log.find("GET /protected/a.txt 200 \"ann\"");
     ASSERT_NE(challenged, std::string::npos) << log;
@@ -168,7 +168,7 @@ TEST_F(CurlHttpTransportPeerTest, RawBodiesAndFormsReachTheServerAsSent) {
     form.FormFields.emplace_back("comment", "looks fine");
     const std::string answer = Join(Run(form).fragments);
     EXPECT_EQ(answer.rfind("POST multipart/form-data; boundary=", 0), 0u) << answer;
-    const std::string bodies = server->ReadLog("body.log");
+    const std::string bodies = server->WaitForLog("looks fine", "body.log");
     EXPECT_NE(bodies.find("{\\x22a\\x22:1}"), std::string::npos) << bodies;
     EXPECT_NE(bodies.find("name=\\x22report.pdf\\x22; filename=\\x22report.pdf\\x22"), std::string::npos)
         << bodies;

@@ -58,9 +58,9 @@ std::string RedactQuery(std::string_view query) {
 
 }  // namespace
 
-std::string RedactUri(std::string_view uri) {
+std::string RemoveUserInfo(std::string_view uri) {
     std::string text(uri);
-    // User info sits between "//" and the first "@" before the path begins.
+    // User info sits between "//" and the last "@" before the path begins.
     if (const auto scheme = text.find("://"); scheme != std::string::npos) {
         const std::size_t authorityStart = scheme + 3;
         std::size_t authorityEnd = text.find_first_of("/?#", authorityStart);
@@ -72,6 +72,11 @@ std::string RedactUri(std::string_view uri) {
             text.erase(authorityStart, at + 1 - authorityStart);
         }
     }
+    return text;
+}
+
+std::string RedactUri(std::string_view uri) {
+    const std::string text = RemoveUserInfo(uri);
     const auto question = text.find('?');
     if (question == std::string::npos) {
         return text;

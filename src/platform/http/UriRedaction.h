@@ -9,4 +9,7 @@ namespace qzr::platform {
 // query parameters that carry secrets (tokens, keys, signatures, passwords) replaced by "***".
 std::string RedactUri(std::string_view uri);
 
+// The address without its user info ("user:password@"), everything else unchanged.
+std::string RemoveUserInfo(std::string_view uri);
+
 }  // namespace qzr::platform
