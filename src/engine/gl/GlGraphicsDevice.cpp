@@ -263,7 +263,7 @@ GpuHandle GlGraphicsDevice::CreateProgram(const engine::ProgramSource& source) {
         }
         Uniform uniform{location, type, size};
         if (IsSampler(type)) {
-            uniform.size = textureUnit;
+            uniform.unit = textureUnit;
             glProgramUniform1i(program, location, textureUnit++);
         }
         info.uniforms[uniformName] = uniform;
@@ -301,6 +301,7 @@ std::array<std::int32_t, 3> GlGraphicsDevice::ComputeWorkGroupSize(GpuHandle pro
 void GlGraphicsDevice::UseProgram(GpuHandle program) {
     Ensure();
     _program = program;
+    ++_programUse;
     glUseProgram(program);
 }
 
@@ -310,7 +311,7 @@ void GlGraphicsDevice::BindValue(std::string_view name, const engine::ShaderValu
     if (found == _programs.end()) {
         return;
     }
-    const Program& program = found->second;
+    Program& program = found->second;
     const std::string key(name);
     if (const auto* buffer = std::get_if<engine::BufferBinding>(&value)) {
         if (auto block = program.blocks.find(key); block != program.blocks.end()) {
@@ -322,7 +323,9 @@ void GlGraphicsDevice::BindValue(std::string_view name, const engine::ShaderValu
     if (uniformFound == program.uniforms.end()) {
         return;
     }
-    const Uniform& u = uniformFound->second;
+    Uniform& u = uniformFound->second;
+    u.setIn = _programUse;
+    u.holdsValue = true;
     const GLuint p = _program;
     std::visit(
         [&](const auto& v) {
@@ -383,11 +386,60 @@ void GlGraphicsDevice::BindValue(std::string_view name, const engine::ShaderValu
                 }
             } else if constexpr (std::is_same_v<T, engine::TextureBinding>) {
                 if (IsSampler(u.type)) {
-                    glBindTextureUnit(static_cast<GLuint>(u.size), v.texture);
+                    glBindTextureUnit(static_cast<GLuint>(u.unit), v.texture);
                 }
             }
         },
         value);
+}
+
+void GlGraphicsDevice::ResetValuesNotGiven() {
+    const auto found = _programs.find(_program);
+    if (found == _programs.end()) {
+        return;
+    }
+    static const std::vector<float> zeros(16 * 64, 0.0F);
+    static const std::vector<GLint> intZeros(4 * 64, 0);
+    const GLuint p = _program;
+    for (auto& [name, u] : found->second.uniforms) {
+        if (!u.holdsValue || u.setIn == _programUse) {
+            continue;
+        }
+        u.holdsValue = false;
+        const GLsizei count = std::min<GLsizei>(u.size, 64);
+        switch (u.type) {
+            case GL_FLOAT:
+                glProgramUniform1fv(p, u.location, count, zeros.data());
+                break;
+            case GL_FLOAT_VEC2:
+                glProgramUniform2fv(p, u.location, count, zeros.data());
+                break;
+            case GL_FLOAT_VEC3:
+                glProgramUniform3fv(p, u.location, count, zeros.data());
+                break;
+            case GL_FLOAT_VEC4:
+                glProgramUniform4fv(p, u.location, count, zeros.data());
+                break;
+            case GL_FLOAT_MAT4:
+                glProgramUniformMatrix4fv(p, u.location, count, GL_FALSE, zeros.data());
+                break;
+            case GL_INT:
+            case GL_BOOL:
+                glProgramUniform1iv(p, u.location, count, intZeros.data());
+                break;
+            case GL_UNSIGNED_INT:
+                glProgramUniform1uiv(p, u.location, count, reinterpret_cast<const GLuint*>(intZeros.data()));
+                break;
+            case GL_INT_VEC4:
+                glProgramUniform4iv(p, u.location, count, intZeros.data());
+                break;
+            default:
+                if (IsSampler(u.type)) {
+                    glBindTextureUnit(static_cast<GLuint>(u.unit), 0);
+                }
+                break;
+        }
+    }
 }
 
 void GlGraphicsDevice::SetRenderState(const engine::RenderState& state) {
@@ -607,6 +659,7 @@ void GlGraphicsDevice::ReadPixels(const engine::IntRect& rect, std::uint8_t* rgb
 
 void GlGraphicsDevice::Draw(const engine::DrawCommand& c) {
     Ensure();
+    ResetValuesNotGiven();
     glBindVertexArray(c.vertexBinding);
     const GLenum mode = Topology(c.topology);
     const GLenum type = c.indexFormat == engine::IndexFormat::UInt32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
@@ -630,6 +683,7 @@ void GlGraphicsDevice::Dispatch(std::int32_t x, std::int32_t y, std::int32_t z) 
     if (x <= 0 || y <= 0 || z <= 0) {
         return;
     }
+    ResetValuesNotGiven();
     glDispatchCompute(static_cast<GLuint>(x), static_cast<GLuint>(y), static_cast<GLuint>(z));
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
 }

@@ -75,11 +75,18 @@ private:
         std::int32_t location = -1;
         std::uint32_t type = 0;
         std::int32_t size = 1;
+        std::int32_t unit = -1;  // samplers: their fixed texture unit
+        // The program use in which it was last given a value, and whether it holds one other than zero.
+        std::uint64_t setIn = 0;
+        bool holdsValue = false;
     };
     struct Program {
         std::unordered_map<std::string, Uniform> uniforms;
         std::unordered_map<std::string, std::uint32_t> blocks;
     };
+    // Program state outlives a draw: a value one renderer gave (an override, a texture) would show in the
+    // next draw that does not give it. Values not given since UseProgram go back to zero before drawing.
+    void ResetValuesNotGiven();
 
     GlGraphicsDevice() = default;
     std::uint32_t GlFramebuffer(engine::GpuHandle framebuffer) const;
@@ -92,6 +99,7 @@ private:
     std::unordered_map<engine::GpuHandle, Program> _programs;
     std::unordered_map<engine::GpuHandle, bool> _multisampledTextures;
     engine::GpuHandle _program = 0;
+    std::uint64_t _programUse = 0;
     engine::GpuHandle _boundFramebuffer = 0;
     std::uint32_t _screenFramebuffer = 0;
     std::int32_t _nextTextureUnit = 0;

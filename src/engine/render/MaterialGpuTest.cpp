@@ -135,6 +135,34 @@ TEST(MaterialGpuTest, TexturesSampleAndRendererOverridesWinOverTheSharedMaterial
     EXPECT_EQ(material->color(), Color::white);  // the shared material is untouched
 }
 
+TEST(MaterialGpuTest, AnOverrideOfOneRendererDoesNotShowInTheNextRenderersDraw) {
+    QZR_REQUIRE_GPU();
+    Scene scene;
+    auto red = std::make_shared<Texture2D>(1, 1, false);
+    red->SetPixel(0, 0, Color32(255, 0, 0, 255));
+    red->Apply();
+    auto shared = std::make_shared<Material>("Unlit/Texture");  // no texture of its own
+    auto square = [](float x0) {
+        auto m = std::make_shared<Mesh>("Square");
+        m->SetVertices({{x0, -1, 0}, {x0, 1, 0}, {x0 + 2, 1, 0}, {x0 + 2, -1, 0}});
+        m->SetUVs(0, {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+        const std::int32_t indices[] = {0, 1, 2, 0, 2, 3};
+        m->SetTriangles(indices);
+        return m;
+    };
+    SceneObject* first = Show(square(-2), shared);
+    Show(square(0), shared);
+    MaterialPropertyBlock overrides;
+    overrides.SetTexture("_MainTex", red);
+    first->GetComponent<MeshRenderer>()->SetPropertyBlock(overrides);
+    auto target = std::make_shared<RenderTexture>(40, 20, 24);
+
+    Eye(target)->Render();
+    const auto pixels = gputest::ReadTexture(*target);
+    EXPECT_EQ(At(pixels, 40, 10, 10), Color32(255, 0, 0, 255));
+    EXPECT_EQ(At(pixels, 40, 30, 10).r, 0);  // samples no texture, not the first renderer's
+}
+
 constexpr const char* kFlatVertex = R"(
 layout(location = 0) in vec3 inPosition;
 uniform mat4 _ObjectToWorld;
