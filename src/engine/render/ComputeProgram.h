@@ -8,7 +8,8 @@
 //   layout(local_size_x = 64) in;
 //   #endif
 //
-// Values are set by name for the whole program (ints, floats, vectors) or per kernel (buffers).
+// Values are set by name for the whole program (ints, floats, vectors: uniforms of that name) or per kernel
+// (buffers: the storage block of that name, `layout(std430) buffer Name { ... };`).
 
 #include <array>
 #include <cstdint>

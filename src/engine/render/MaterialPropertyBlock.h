@@ -1,7 +1,9 @@
 #pragma once
 
 // Named shader values: the properties of a material, the per-renderer overrides, the per-draw values of
-// instanced draws and the global shader values all use this one set.
+// instanced draws and the global shader values all use this one set. A value reaches the uniform of that
+// name (a colour is a vec4, an int may feed a float and back); a buffer reaches the storage block of that
+// name. Names a program does not declare are left out.
 
 #include <cstdint>
 #include <memory>
