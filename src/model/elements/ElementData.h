@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/Guid.h"
+#include "math/types/Bounds.h"
+#include "math/types/Color32.h"
+
+namespace qzr::model::elements {
+
+// The cached summary of an element's current part colours.
+struct FilledColor {
+    // The one colour all parts show now; none when they differ or the element has no parts.
+    std::optional<math::types::Color32> Color;
+    bool IsAnyPartOverridden = false;
+};
+
+// One row of the model's element table.
+struct ElementData {
+    enum class States : std::uint8_t {
+        Enabled = 1,
+        IsSelected = 2,
+    };
+
+    std::uint8_t _states = static_cast<std::uint8_t>(States::Enabled);
+    core::Guid Uid;
+    // The union of the boxes of all its parts, in scene coordinates.
+    math::types::Bounds Bounds;
+    std::int32_t PartsStartIndex = 0;
+    std::int32_t PartsCount = 0;
+    std::int32_t LoadedPartsCount = 0;
+    std::optional<elements::FilledColor> FilledColor;
+    // Of the model session the element came from; splits path-valued attributes.
+    char16_t PathSeparator = u'/';
+
+    ElementData() = default;
+    // Enabled, not selected, nothing loaded, no cached colour summary.
+    ElementData(const core::Guid& uid, const math::types::Bounds& bounds, std::int32_t partsStartIndex,
+                std::int32_t partsCount, char16_t pathSeparator)
+        : Uid(uid),
+          Bounds(bounds),
+          PartsStartIndex(partsStartIndex),
+          PartsCount(partsCount),
+          PathSeparator(pathSeparator) {}
+
+    // True when all bits of the mask are set.
+    bool Get(States mask) const {
+        const auto bits = static_cast<std::uint8_t>(mask);
+        return (_states & bits) == bits;
+    }
+    void Set(States mask, bool value) {
+        const auto bits = static_cast<std::uint8_t>(mask);
+        _states = value ? static_cast<std::uint8_t>(_states | bits) : static_cast<std::uint8_t>(_states & ~bits);
+    }
+};
+
+}  // namespace qzr::model::elements

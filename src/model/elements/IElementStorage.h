@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/Generator.h"
+#include "core/Guid.h"
+#include "model/elements/ElementIdentifier.h"
+#include "model/elements/ElementIdentifierEnumerator.h"
+
+namespace qzr::model::elements {
+
+// What every element storage answers about its elements by GUID.
+class IElementStorage {
+public:
+    virtual ~IElementStorage() = default;
+
+    // The identifiers held for `uid`, in the storage's order; the cursor holds the storage's read lock
+    // until it goes out of scope. Implementations return ElementIdentifierEnumerator::Create(*this, uid).
+    virtual ElementIdentifierEnumerator::Handle GetElementStorageIdentifier(const core::Guid& uid) = 0;
+
+    // The cursor's access to the storage; other code uses GetElementStorageIdentifier.
+    virtual std::int32_t InternalGetElementCount(const core::Guid& uid) = 0;
+    virtual ElementIdentifier InternalGetValueAt(const core::Guid& uid, std::int32_t index) = 0;
+    virtual void InternalEnterReadLock() = 0;
+    virtual void InternalExitReadLock() = 0;
+
+    virtual core::Generator<ElementIdentifier> Ids() const = 0;
+    virtual bool IsInitialized() const = 0;
+};
+
+}  // namespace qzr::model::elements

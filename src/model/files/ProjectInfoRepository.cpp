@@ -1,0 +1,110 @@
+#include "model/files/ProjectInfoRepository.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/Errors.h"
+#include "core/IDebugLogger.h"
+#include "model/files/ZipUtils.h"
+#include "qzr/Version.h"
+
+namespace qzr::model {
+
+namespace {
+
+class Sha256 {
+public:
+    Sha256() : _context(EVP_MD_CTX_new()) {
+        if (_context == nullptr || EVP_DigestInit_ex(_context, EVP_sha256(), nullptr) != 1) {
+            EVP_MD_CTX_free(_context);
+            throw core::InvalidOperationError("SHA-256 is not available");
+        }
+    }
+    ~Sha256() { EVP_MD_CTX_free(_context); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void Update(const std::uint8_t* data, std::size_t length) { EVP_DigestUpdate(_context, data, length); }
+    std::array<std::uint8_t, 32> Final() {
+        std::array<std::uint8_t, 32> digest{};
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(_context, digest.data(), &length);
+        return digest;
+    }
+
+private:
+    EVP_MD_CTX* _context;
+};
+
+}  // namespace
+
+void ProjectInfoRepository::Init(std::shared_ptr<Stream> stream) {
+    _projectInfo.reset();
+    _projectInfo = ZipUtils::Extract<SerializationModel::ProjectInfo>(std::move(stream));
+}
+
+const SerializationModel::ProjectInfo& ProjectInfoRepository::Required() const {
+    if (!_projectInfo) {
+        throw core::InvalidOperationError("The project info has not been read");
+    }
+    return *_projectInfo;
+}
+
+ProjectInfoRepository::ProjectCompatibilityStatus ProjectInfoRepository::CompatibilityStatus() const {
+    const auto major = Required().DataModelMajorVersion;
+    if (major < MinimumSupportedMajorVersion) {
+        return ProjectCompatibilityStatus::OutdatedModel;
+    }
+    if (major > MaximumSupportedMajorVersion) {
+        return ProjectCompatibilityStatus::OutdatedViewer;
+    }
+    return ProjectCompatibilityStatus::Compatible;
+}
+
+core::DateTime ProjectInfoRepository::ConversionDate() const {
+    return core::DateTime::FromBinary(Required().ConversionDate);
+}
+
+std::string ProjectInfoRepository::GetApplicationVersion() {
+    std::string version = qzr::ApplicationVersion;
+    const auto parts = std::count(version.begin(), version.end(), '.') + 1;
+    for (auto i = parts; i < 4; ++i) {
+        version += ".0";
+    }
+    return version;
+}
+
+std::array<std::uint8_t, 32> ProjectInfoRepository::ComputeModelHash(Stream& modelData) {
+    Sha256 file;
+    std::vector<std::uint8_t> block(65536);
+    while (true) {
+        const auto n = modelData.Read(block);
+        if (n == 0) {
+            break;
+        }
+        file.Update(block.data(), n);
+    }
+    const auto fileDigest = file.Final();
+    Sha256 salted;
+    salted.Update(ModelHashSalt.data(), ModelHashSalt.size());
+    salted.Update(fileDigest.data(), fileDigest.size());
+    salted.Update(ModelHashSalt.data(), ModelHashSalt.size());
+    return salted.Final();
+}
+
+bool ProjectInfoRepository::IsModelHashValid(const SerializationModel::ProjectInfo& projectInfo,
+                                             Stream* modelData) {
+    if (projectInfo.DataModelMajorVersion < 6) {
+        return true;
+    }
+    if (modelData == nullptr || !projectInfo.DataHash) {
+        return false;
+    }
+    const auto digest = ComputeModelHash(*modelData);
+    const auto& expected = *projectInfo.DataHash;
+    return expected.size() == digest.size() && std::equal(digest.begin(), digest.end(), expected.begin());
+}
+
+}  // namespace qzr::model

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/DateTime.h"
+#include "model/files/Stream.h"
+#include "model/schema/ProjectInfo.h"
+
+namespace qzr::model {
+
+// The project info of the opened package and what the rest of the viewer asks of it.
+class ProjectInfoRepository {
+public:
+    enum class ProjectCompatibilityStatus { Compatible = 0, OutdatedModel = 1, OutdatedViewer = 2 };
+
+    static constexpr std::int32_t MinimumSupportedMajorVersion = 4;
+    static constexpr std::int32_t MaximumSupportedMajorVersion = 6;
+    // Mixed into the octree digest on both sides; package writers use the same bytes.
+    static constexpr std::array<std::uint8_t, 16> ModelHashSalt = {
+        0x51, 0x5A, 0x52, 0x2D, 0x6D, 0x6F, 0x64, 0x65, 0x6C, 0x2D, 0x64, 0x61, 0x74, 0x61, 0x2D, 0x36};
+
+    ProjectInfoRepository() = default;
+
+    // Reads the project info from a container stream and closes it. Errors go to the caller and leave
+    // the repository without project info.
+    void Init(std::shared_ptr<Stream> stream);
+
+    const std::optional<SerializationModel::ProjectInfo>& ProjectInfo() const { return _projectInfo; }
+    ProjectCompatibilityStatus CompatibilityStatus() const;
+    core::DateTime ConversionDate() const;
+
+    // The viewer's own version, four numbers joined by dots.
+    static std::string GetApplicationVersion();
+
+    // The integrity test of the octree file as downloaded (still compressed), read to its end.
+    static bool IsModelHashValid(const SerializationModel::ProjectInfo& projectInfo, Stream* modelData);
+    // The digest that the project info of a data-model-6 package carries for these octree file bytes.
+    static std::array<std::uint8_t, 32> ComputeModelHash(Stream& modelData);
+
+private:
+    const SerializationModel::ProjectInfo& Required() const;
+
+    std::optional<SerializationModel::ProjectInfo> _projectInfo;
+};
+
+}  // namespace qzr::model

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "model/files/LZ4Stream.h"
+#include "model/files/Stream.h"
+#include "model/schema/MeshSerializer.h"
+
+namespace qzr::model {
+
+// The package files' container combined with the schema serializer.
+class ZipUtils {
+public:
+    // A decompressing reader over the container; closing it closes the stream.
+    static std::shared_ptr<Stream> Unzip(std::shared_ptr<Stream> stream);
+    static std::shared_ptr<Stream> Unzip(std::vector<std::uint8_t> buffer);
+    // The container of the bytes: high compression, 1 MiB blocks.
+    static std::vector<std::uint8_t> Zip(std::span<const std::uint8_t> buffer);
+
+    // One message of root type T from a container. The wire carries no type: the bytes are always read
+    // as a T. The streams are closed also when reading fails.
+    template <class T>
+    static T Extract(std::shared_ptr<Stream> stream) {
+        auto plain = Unzip(std::move(stream));
+        try {
+            const auto bytes = plain->ReadToEnd();
+            plain->Close();
+            return MeshSerializer::Deserialize<T>(std::span<const std::uint8_t>(bytes));
+        } catch (...) {
+            plain->Close();
+            throw;
+        }
+    }
+    template <class T>
+    static T Extract(std::span<const std::uint8_t> buffer) {
+        return Extract<T>(
+            std::make_shared<MemoryStream>(std::vector<std::uint8_t>(buffer.begin(), buffer.end())));
+    }
+
+    // Uncompressed messages, as the host framework exchanges them.
+    template <class T>
+    static T Deserialize(Stream& stream) {
+        return MeshSerializer::Deserialize<T>(stream);
+    }
+    template <class T>
+    static T Deserialize(std::span<const std::uint8_t> buffer) {
+        return MeshSerializer::Deserialize<T>(buffer);
+    }
+    template <class T>
+    static void Serialize(Stream& stream, const T& item) {
+        MeshSerializer::Serialize(stream, item);
+    }
+    template <class T>
+    static std::vector<std::uint8_t> Serialize(const T& item) {
+        return MeshSerializer::SerializeToBytes(item);
+    }
+};
+
+}  // namespace qzr::model

@@ -1,0 +1,70 @@
+#include "model/streaming/MeshGroup.h"
+
+#include "core/Errors.h"
+#include "core/InstanceLocator.h"
+
+namespace qzr::model::streaming {
+
+MeshGroup::MeshGroup(std::vector<std::shared_ptr<MeshStorage::Mesh>> meshes)
+    : MeshGroup(std::move(meshes), core::CacheEntry::Generate()) {}
+
+MeshGroup::MeshGroup(std::vector<std::shared_ptr<MeshStorage::Mesh>> meshes, core::CacheEntry cacheEntry)
+    : _cacheEntry(cacheEntry), _meshes(std::move(meshes)) {}
+
+std::int32_t MeshGroup::TrianglesCount() const {
+    std::int32_t count = 0;
+    for (const auto& mesh : _meshes) {
+        if (mesh != nullptr) {
+            count += mesh->Indices()->Count() / 3;
+        }
+    }
+    return count;
+}
+
+std::shared_ptr<MeshStorage::Mesh> MeshGroup::CreateCombinedMesh(
+    const std::optional<std::vector<ShapeWithTransform>>& shapeDefinitions) const {
+    if (shapeDefinitions.has_value() && shapeDefinitions->size() != _meshes.size()) {
+        throw core::Error("shapeDefinitions count must match Meshes count");
+    }
+    std::vector<math::types::Vector3> vertices;
+    std::vector<NumberCompressor::CompressedNormal> normals;
+    std::vector<std::int32_t> indices;
+    std::vector<math::types::Vector2> uvs;
+    for (std::size_t i = 0; i < _meshes.size(); ++i) {
+        const auto& mesh = _meshes[i];
+        if (mesh == nullptr) {
+            continue;
+        }
+        const math::types::Matrix4x4 matrix = shapeDefinitions.has_value()
+                                                  ? (*shapeDefinitions)[i].Transform.CreateMatrix()
+                                                  : math::types::Matrix4x4::identity;
+        const auto offset = static_cast<std::int32_t>(vertices.size());
+        for (const auto& vertex : mesh->Vertices()->Synchronized()) {
+            vertices.push_back(matrix.MultiplyPoint3x4(vertex));
+        }
+        for (const auto& normal : mesh->Normals()->Synchronized()) {
+            normals.push_back(NumberCompressor::CompressedNormal::Create(matrix.MultiplyVector(normal.ToVector())));
+        }
+        for (const auto index : mesh->Indices()->Synchronized()) {
+            indices.push_back(index + offset);
+        }
+        for (const auto& uv : mesh->Uvs()->Synchronized()) {
+            uvs.push_back(uv);
+        }
+    }
+    auto* storage = core::InstanceLocator::Resolve<MeshStorage>();
+    if (storage == nullptr) {
+        throw core::InvalidOperationError("No mesh storage is registered");
+    }
+    auto combined = MeshStorage::Mesh::Create(*storage);
+    combined->SetVertices(vertices);
+    combined->SetNormals(normals);
+    combined->SetIndices(indices);
+    combined->SetUvs(uvs);
+    if (combined->Uvs()->Count() > 0 && combined->Uvs()->Count() != combined->Vertices()->Count()) {
+        throw core::Error("cannot combine meshes without uvs and meshes with uvs");
+    }
+    return combined;
+}
+
+}  // namespace qzr::model::streaming

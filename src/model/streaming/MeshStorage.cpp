@@ -1,0 +1,111 @@
+#include "model/streaming/MeshStorage.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "core/IDebugLogger.h"
+
+namespace qzr::model::streaming {
+
+namespace {
+
+template <typename T>
+MeshStorage::List<T> OrEmpty(const std::shared_ptr<shared::ISynchronizeableList<T>>& group) {
+    if (group != nullptr) {
+        return group;
+    }
+    return shared::DummySynchronizeableList<T>::Instance();
+}
+
+}  // namespace
+
+std::shared_ptr<MeshStorage::Mesh> MeshStorage::Mesh::Create(MeshStorage& storage) {
+    std::shared_ptr<Mesh> mesh(new Mesh(storage.shared_from_this()));
+    storage.Register(mesh);
+    return mesh;
+}
+
+MeshStorage::Mesh::Mesh(std::shared_ptr<MeshStorage> storage)
+    : _id(core::CacheEntry::Generate()), _storage(std::move(storage)) {}
+
+MeshStorage::Mesh::~Mesh() {
+    // The last holder may let go anywhere, in any thread; a failing listener must not end the program.
+    try {
+        _storage->RemoveMesh(_id);
+    } catch (const std::exception& error) {
+        core::Logger().LogError(std::string("Mesh removal listener failed: ") + error.what());
+    }
+}
+
+MeshStorage::List<math::types::Vector3> MeshStorage::Mesh::Vertices() const {
+    return OrEmpty(_vertices);
+}
+MeshStorage::List<std::int32_t> MeshStorage::Mesh::Indices() const {
+    return OrEmpty(_indices);
+}
+MeshStorage::List<NumberCompressor::CompressedNormal> MeshStorage::Mesh::Normals() const {
+    return OrEmpty(_normals);
+}
+MeshStorage::List<math::types::Color32> MeshStorage::Mesh::Colors() const {
+    return OrEmpty(_colors);
+}
+MeshStorage::List<math::types::Vector2> MeshStorage::Mesh::Uvs() const {
+    return OrEmpty(_uvs);
+}
+
+void MeshStorage::Mesh::SetVertices(std::span<const math::types::Vector3> items, std::size_t count) {
+    _vertices = _storage->_vertices.CreateGroup(items, count);
+    RecalculateBounds();
+}
+void MeshStorage::Mesh::SetIndices(std::span<const std::int32_t> items, std::size_t count) {
+    _indices = _storage->_indices.CreateGroup(items, count);
+}
+void MeshStorage::Mesh::SetNormals(std::span<const NumberCompressor::CompressedNormal> items, std::size_t count) {
+    _normals = _storage->_normals.CreateGroup(items, count);
+}
+void MeshStorage::Mesh::SetColors(std::span<const math::types::Color32> items, std::size_t count) {
+    _colors = _storage->_colors.CreateGroup(items, count);
+}
+void MeshStorage::Mesh::SetUvs(std::span<const math::types::Vector2> items, std::size_t count) {
+    _uvs = _storage->_uvs.CreateGroup(items, count);
+}
+
+void MeshStorage::Mesh::RecalculateBounds() {
+    const auto view = _vertices->Synchronized();
+    if (view.Count() == 0) {
+        _bounds.reset();
+        return;
+    }
+    constexpr float kMax = 3.4028235e38F;
+    math::types::Vector3 min{kMax, kMax, kMax};
+    math::types::Vector3 max{-kMax, -kMax, -kMax};
+    for (const auto& vertex : view) {
+        min = {std::min(min.x, vertex.x), std::min(min.y, vertex.y), std::min(min.z, vertex.z)};
+        max = {std::max(max.x, vertex.x), std::max(max.y, vertex.y), std::max(max.z, vertex.z)};
+    }
+    math::types::Bounds bounds;
+    bounds.SetMinMax(min, max);
+    _bounds = bounds;
+}
+
+void MeshStorage::Register(const std::shared_ptr<Mesh>& mesh) {
+    std::lock_guard lock(_synclock);
+    _meshById[mesh->Id()] = mesh;
+}
+
+std::shared_ptr<MeshStorage::Mesh> MeshStorage::GetMeshById(core::CacheEntry id) const {
+    std::lock_guard lock(_synclock);
+    const auto found = _meshById.find(id);
+    return found == _meshById.end() ? nullptr : found->second.lock();
+}
+
+void MeshStorage::RemoveMesh(core::CacheEntry id) {
+    {
+        std::lock_guard lock(_synclock);
+        _meshById.erase(id);
+    }
+    OnMeshRemoved.Invoke(id);
+}
+
+}  // namespace qzr::model::streaming

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "core/CacheEntry.h"
+#include "math/types/Bounds.h"
+#include "math/types/Color32.h"
+#include "math/types/Vector2.h"
+#include "math/types/Vector3.h"
+#include "model/elements/ConcurrentEvent.h"
+#include "model/streaming/NumberCompressor.h"
+#include "shared/GroupedList.h"
+#include "shared/ISynchronizeableList.h"
+
+namespace qzr::model::streaming {
+
+// The vertex data of every mesh kept outside the engine, in five shared grouped lists (one per
+// attribute) so that many small meshes live in a few large blocks. A mesh can be found by its cache
+// identifier while something holds it; when the last holder lets go, the storage forgets it and
+// announces the identifier, so that caches keyed by it drop their entries.
+//
+// The storage must be owned by a std::shared_ptr: every mesh keeps its storage alive.
+class MeshStorage : public std::enable_shared_from_this<MeshStorage> {
+public:
+    template <typename T>
+    using List = std::shared_ptr<const shared::ISynchronizeableList<T>>;
+
+    class Mesh {
+    public:
+        // Registers the new mesh in `storage` under a fresh identifier.
+        static std::shared_ptr<Mesh> Create(MeshStorage& storage);
+        ~Mesh();
+        Mesh(const Mesh&) = delete;
+        Mesh& operator=(const Mesh&) = delete;
+
+        core::CacheEntry Id() const { return _id; }
+        const std::shared_ptr<MeshStorage>& Storage() const { return _storage; }
+
+        // None when the mesh has no vertex.
+        const std::optional<math::types::Bounds>& Bounds() const { return _bounds; }
+        void SetBounds(const std::optional<math::types::Bounds>& bounds) { _bounds = bounds; }
+
+        // An attribute that was never set reads as the shared empty list.
+        List<math::types::Vector3> Vertices() const;
+        List<std::int32_t> Indices() const;
+        List<NumberCompressor::CompressedNormal> Normals() const;
+        List<math::types::Color32> Colors() const;
+        List<math::types::Vector2> Uvs() const;
+
+        // Each makes a new group of exactly `count` items (a mismatch is an ArgumentError and keeps the
+        // previous group); SetVertices then recomputes the bounds.
+        void SetVertices(std::span<const math::types::Vector3> items, std::size_t count);
+        void SetIndices(std::span<const std::int32_t> items, std::size_t count);
+        void SetNormals(std::span<const NumberCompressor::CompressedNormal> items, std::size_t count);
+        void SetColors(std::span<const math::types::Color32> items, std::size_t count);
+        void SetUvs(std::span<const math::types::Vector2> items, std::size_t count);
+        void SetVertices(std::span<const math::types::Vector3> items) { SetVertices(items, items.size()); }
+        void SetIndices(std::span<const std::int32_t> items) { SetIndices(items, items.size()); }
+        void SetNormals(std::span<const NumberCompressor::CompressedNormal> items) {
+            SetNormals(items, items.size());
+        }
+        void SetColors(std::span<const math::types::Color32> items) { SetColors(items, items.size()); }
+        void SetUvs(std::span<const math::types::Vector2> items) { SetUvs(items, items.size()); }
+
+        bool HasVertexColors() const { return Colors()->Count() > 0; }
+
+    private:
+        explicit Mesh(std::shared_ptr<MeshStorage> storage);
+        void RecalculateBounds();
+
+        core::CacheEntry _id;
+        std::shared_ptr<MeshStorage> _storage;
+        std::optional<math::types::Bounds> _bounds;
+        std::shared_ptr<shared::ISynchronizeableList<math::types::Vector3>> _vertices;
+        std::shared_ptr<shared::ISynchronizeableList<std::int32_t>> _indices;
+        std::shared_ptr<shared::ISynchronizeableList<NumberCompressor::CompressedNormal>> _normals;
+        std::shared_ptr<shared::ISynchronizeableList<math::types::Color32>> _colors;
+        std::shared_ptr<shared::ISynchronizeableList<math::types::Vector2>> _uvs;
+    };
+
+    MeshStorage() = default;
+    MeshStorage(const MeshStorage&) = delete;
+    MeshStorage& operator=(const MeshStorage&) = delete;
+
+    // Raised after a reclaimed mesh has been forgotten, on the thread that let go of it last.
+    elements::ConcurrentEvent<core::CacheEntry> OnMeshRemoved;
+
+    // The live mesh registered under `id`, or null.
+    std::shared_ptr<Mesh> GetMeshById(core::CacheEntry id) const;
+    // Forgets `id` (an unknown one too) and then raises OnMeshRemoved outside the lock, so a listener
+    // may call back into the storage.
+    void RemoveMesh(core::CacheEntry id);
+
+private:
+    void Register(const std::shared_ptr<Mesh>& mesh);
+
+    shared::GroupedList<std::int32_t> _indices;
+    shared::GroupedList<math::types::Vector3> _vertices;
+    shared::GroupedList<NumberCompressor::CompressedNormal> _normals;
+    shared::GroupedList<math::types::Color32> _colors;
+    shared::GroupedList<math::types::Vector2> _uvs;
+    std::unordered_map<core::CacheEntry, std::weak_ptr<Mesh>> _meshById;
+    mutable std::mutex _synclock;
+};
+
+}  // namespace qzr::model::streaming

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace qzr::model::streaming {
+
+// One level of detail of a part.
+struct PartLodInfo {
+    std::int32_t TrianglesCount = 0;
+    std::int32_t NodeId = 0;
+
+    constexpr PartLodInfo() = default;
+    constexpr PartLodInfo(std::int32_t trianglesCount, std::int32_t nodeId)
+        : TrianglesCount(trianglesCount), NodeId(nodeId) {}
+};
+
+}  // namespace qzr::model::streaming
