@@ -249,6 +249,23 @@ std::vector<std::shared_ptr<CommandBuffer>> Camera::GetCommandBuffers(CameraEven
     return result;
 }
 
+void Camera::RenderWithShader(std::shared_ptr<Shader> shader, std::string replacementTag) {
+    auto savedShader = std::move(_replacementShader);
+    auto savedTag = std::move(_replacementTag);
+    _replacementShader = std::move(shader);
+    _replacementTag = std::move(replacementTag);
+    struct Restore {
+        Camera* camera;
+        std::shared_ptr<Shader>& shader;
+        std::string& tag;
+        ~Restore() {
+            camera->_replacementShader = std::move(shader);
+            camera->_replacementTag = std::move(tag);
+        }
+    } restore{this, savedShader, savedTag};
+    Render();
+}
+
 void Camera::Render() {
     auto devicePointer = GraphicsDevice::Current();
     if (!devicePointer || _rendering) {

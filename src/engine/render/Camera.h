@@ -104,6 +104,8 @@ public:
 
     // Renders now into the target texture (or the screen), whether the camera is enabled or not.
     void Render();
+    // Renders once with a replacement shader (see SetReplacementShader); the camera's own one stays.
+    void RenderWithShader(std::shared_ptr<Shader> shader, std::string replacementTag);
 
     // The first enabled camera tagged "MainCamera", or null.
     static Camera* main();

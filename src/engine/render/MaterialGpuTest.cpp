@@ -200,8 +200,9 @@ TEST(MaterialGpuTest, ReplacementShaderDrawsObjectsWhoseTagMatches) {
     EXPECT_EQ(At(pixels, 40, 10, 10), Color32(0, 255, 0, 255));
     EXPECT_EQ(At(pixels, 40, 30, 10), Color32(0, 255, 0, 255));
 
-    camera->SetReplacementShader(flat, "RenderType");
-    camera->Render();
+    camera->ResetReplacementShader();
+    camera->RenderWithShader(flat, "RenderType");
+    EXPECT_EQ(camera->replacementShader(), nullptr);
     pixels = gputest::ReadTexture(*target);
     EXPECT_EQ(At(pixels, 40, 10, 10), Color32(0, 255, 0, 255));
     EXPECT_EQ(At(pixels, 40, 30, 10), Color32(0, 0, 0, 255));  // other tag value: not drawn
