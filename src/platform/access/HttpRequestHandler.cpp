@@ -19,9 +19,9 @@ constexpr std::chrono::seconds WholeRequestTimeout{3600};
 // Advances the client once per frame until the handler has taken the transfer's end (or let go of it).
 class TransferPollJob final : public core::IExecutable {
 public:
-    TransferPollJob(IHttpTransport& transport, std::weak_ptr<IHttpTransfer> transfer,
+    TransferPollJob(std::shared_ptr<IHttpTransport> transport, std::weak_ptr<IHttpTransfer> transfer,
                     std::shared_ptr<const bool> done)
-        : _transport(transport), _transfer(std::move(transfer)), _done(std::move(done)) {}
+        : _transport(std::move(transport)), _transfer(std::move(transfer)), _done(std::move(done)) {}
 
     bool IsRunning() const override { return _isRunning; }
     void SetIsRunning(bool value) override { _isRunning = value; }
@@ -39,7 +39,7 @@ public:
             } else {
                 break;
             }
-            _transport.Poll();
+            _transport->Poll();
             // A transfer that had ended got its last callback in this poll.
             if (*_done || endedBefore) {
                 break;
@@ -51,7 +51,7 @@ public:
     }
 
 private:
-    IHttpTransport& _transport;
+    std::shared_ptr<IHttpTransport> _transport;
     std::weak_ptr<IHttpTransfer> _transfer;
     std::shared_ptr<const bool> _done;
     bool _isRunning = false;
@@ -128,9 +128,9 @@ HttpRequestHandler::HttpRequestHandler(BasicAuthNeededCallback basicAuthNeeded,
                                        std::shared_ptr<HttpRequestOptions> options)
     : RequestHandlerBase(std::move(basicAuthNeeded), std::move(path), std::move(options)),
       _resultStream(std::make_unique<ChunkedStream>()) {
-    IHttpTransport& transport = HttpClient::Transport();
-    _transfer = transport.Send(BuildRequest(*_httpRequestOptions, DisplayUri()),
-                               [this](IHttpTransfer& transfer) { OnUpdate(transfer); });
+    std::shared_ptr<IHttpTransport> transport = HttpClient::SharedTransport();
+    _transfer = transport->Send(BuildRequest(*_httpRequestOptions, DisplayUri()),
+                                [this](IHttpTransfer& transfer) { OnUpdate(transfer); });
     if (auto* executor = core::ExecutionController::Instance()) {
         executor->EnqueueJob(std::make_shared<TransferPollJob>(transport, _transfer, _pollDone));
     } else {

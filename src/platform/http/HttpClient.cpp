@@ -36,11 +36,15 @@ std::string_view ToString(HttpRequestState state) {
 }
 
 IHttpTransport& HttpClient::Transport() {
+    return *SharedTransport();
+}
+
+std::shared_ptr<IHttpTransport> HttpClient::SharedTransport() {
     std::lock_guard lock(gLock);
     if (!gTransport) {
         gTransport = std::make_shared<CurlHttpTransport>();
     }
-    return *gTransport;
+    return gTransport;
 }
 
 std::shared_ptr<IHttpTransport> HttpClient::SetTransport(std::shared_ptr<IHttpTransport> transport) {

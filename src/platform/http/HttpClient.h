@@ -10,6 +10,8 @@ namespace qzr::platform {
 class HttpClient {
 public:
     static IHttpTransport& Transport();
+    // The same, shared, for users that outlive a replacement of the transport.
+    static std::shared_ptr<IHttpTransport> SharedTransport();
     // Replaces the transport (null: back to libcurl); returns the previous one.
     static std::shared_ptr<IHttpTransport> SetTransport(std::shared_ptr<IHttpTransport> transport);
 };
