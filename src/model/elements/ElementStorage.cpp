@@ -1,0 +1,108 @@
+#include "model/elements/ElementStorage.h"
+
+#include "core/Errors.h"
+
+namespace qzr::model::elements {
+
+ElementStorage::ElementStorage(std::vector<ElementData> elementDatas, ElementMapping elementMapping, PartTable parts,
+                               PartLodTable partLodInfos, std::optional<std::int32_t> simplePhysicalAspect,
+                               std::optional<std::int32_t> laserscanAspect)
+    : _elementMapping(std::move(elementMapping)),
+      _elementDatas(std::move(elementDatas)),
+      _parts(parts != nullptr ? std::move(parts) : std::make_shared<const std::vector<model::streaming::PartInfoData>>()),
+      _partLodInfos(partLodInfos != nullptr ? std::move(partLodInfos)
+                                            : std::make_shared<const std::vector<model::streaming::PartLodInfo>>()),
+      _partColors(_parts->size()),
+      _simplePhysicalAspect(simplePhysicalAspect),
+      _laserscanAspect(laserscanAspect) {}
+
+core::Generator<ElementProperties> ElementStorage::AllElementProperties() {
+    const std::int32_t count = ElementsCount();
+    for (std::int32_t i = 0; i < count; ++i) {
+        co_yield ElementProperties(i, this);
+    }
+}
+
+core::Generator<core::Guid> ElementStorage::ElementGuids() const {
+    for (const auto& entry : _elementMapping) {
+        co_yield entry.first;
+    }
+}
+
+core::Generator<ElementIdentifier> ElementStorage::Ids() const {
+    for (const auto& entry : _elementMapping) {
+        co_yield entry.second;
+    }
+}
+
+bool ElementStorage::TryGetElementStorageIdentifier(const core::Guid& uid, ElementIdentifier& identifier) const {
+    const auto found = _elementMapping.find(uid);
+    if (found == _elementMapping.end()) {
+        identifier = ElementIdentifier::Empty;
+        return false;
+    }
+    identifier = found->second;
+    return true;
+}
+
+core::Generator<ElementIdentifier> ElementStorage::GetOnlyValidElementStorageIdentifiers(
+    std::span<const core::Guid> uids) const {
+    for (const auto& uid : uids) {
+        const auto found = _elementMapping.find(uid);
+        if (found != _elementMapping.end()) {
+            co_yield found->second;
+        }
+    }
+}
+
+ElementProperties ElementStorage::GetElementProperties(const ElementIdentifier& identifier) {
+    if (identifier.Id() < 0 || identifier.Id() >= ElementsCount()) {
+        throw core::ArgumentOutOfRangeError("Element id " + std::to_string(identifier.Id()) +
+                                            " is not an element of the loaded model");
+    }
+    return ElementProperties(identifier.Id(), this);
+}
+
+bool ElementStorage::TryGetElementProperties(const core::Guid& uid, ElementProperties& handle) {
+    ElementIdentifier identifier;
+    if (!TryGetElementStorageIdentifier(uid, identifier)) {
+        handle = ElementProperties(-1, this);
+        return false;
+    }
+    handle = ElementProperties(identifier.Id(), this);
+    return true;
+}
+
+ElementIdentifierEnumerator::Handle ElementStorage::GetElementStorageIdentifier(const core::Guid& uid) {
+    return ElementIdentifierEnumerator::Create(*this, uid);
+}
+
+std::int32_t ElementStorage::InternalGetElementCount(const core::Guid& uid) {
+    return _elementMapping.contains(uid) ? 1 : 0;
+}
+
+ElementIdentifier ElementStorage::InternalGetValueAt(const core::Guid& uid, std::int32_t /*index*/) {
+    ElementIdentifier identifier;
+    TryGetElementStorageIdentifier(uid, identifier);
+    return identifier;
+}
+
+const std::optional<math::types::Color32>& ElementStorage::GetPartColor(std::int32_t index,
+                                                                        std::int32_t partId) const {
+    return _partColors[static_cast<std::size_t>(Row(index).PartsStartIndex + partId)];
+}
+
+void ElementStorage::SetPartColor(std::int32_t index, std::int32_t partIndex,
+                                  const std::optional<math::types::Color32>& color) {
+    _partColors[static_cast<std::size_t>(Row(index).PartsStartIndex + partIndex)] = color;
+}
+
+model::streaming::PartInfo ElementStorage::GetPart(std::int32_t index, std::int32_t partIndex) const {
+    return model::streaming::PartInfo(_parts, _partLodInfos, Row(index).PartsStartIndex + partIndex);
+}
+
+void ElementStorage::TriggerPropertyChangedEvent(const ElementProperties& handle, ElementPropertyName propertyName) {
+    OnElementPropertyChanged.Invoke(handle, ElementPropertyChangedEventArgs{propertyName});
+}
+
+}  // namespace qzr::model::elements

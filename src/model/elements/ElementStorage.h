@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/Generator.h"
+#include "core/Guid.h"
+#include "core/OrderedMap.h"
+#include "math/types/Color32.h"
+#include "model/elements/ConcurrentEvent.h"
+#include "model/elements/ElementData.h"
+#include "model/elements/ElementIdentifier.h"
+#include "model/elements/ElementProperties.h"
+#include "model/elements/IElementStorage.h"
+#include "model/elements/IPrivateElementStorage.h"
+#include "model/streaming/PartInfoData.h"
+#include "model/streaming/PartLodInfo.h"
+
+namespace qzr::model::elements {
+
+// Every element of the loaded 3D model: built once from the octree file and kept as long as the model.
+// Element n is row n of the element table. Only flags, loaded-part counts, the cached colour summaries
+// and override colours change afterwards, by their callers without locking.
+class ElementStorage final : public IElementStorage, public IPrivateElementStorage {
+public:
+    using ElementMapping = core::OrderedMap<core::Guid, ElementIdentifier>;
+    using PartTable = std::shared_ptr<const std::vector<model::streaming::PartInfoData>>;
+    using PartLodTable = std::shared_ptr<const std::vector<model::streaming::PartLodInfo>>;
+
+    ElementStorage(std::vector<ElementData> elementDatas, ElementMapping elementMapping, PartTable parts,
+                   PartLodTable partLodInfos, std::optional<std::int32_t> simplePhysicalAspect,
+                   std::optional<std::int32_t> laserscanAspect);
+    ElementStorage(const ElementStorage&) = delete;
+    ElementStorage& operator=(const ElementStorage&) = delete;
+
+    // Handlers take the element's handle and what changed; raised on the thread that made the change.
+    ConcurrentEvent<ElementProperties, ElementPropertyChangedEventArgs> OnElementPropertyChanged;
+
+    const std::optional<std::int32_t>& LaserscanAspect() const { return _laserscanAspect; }
+    void SetIsInitialized(bool value) { _isInitialized = value; }
+
+    std::int32_t ElementsCount() const { return static_cast<std::int32_t>(_elementDatas.size()); }
+    core::Generator<ElementProperties> AllElementProperties();
+    // In the order the loader added them.
+    core::Generator<core::Guid> ElementGuids() const;
+
+    bool TryGetElementStorageIdentifier(const core::Guid& uid, ElementIdentifier& identifier) const;
+    // Walks `uids` lazily (they must outlive the walk) and skips the GUIDs that the model lacks.
+    core::Generator<ElementIdentifier> GetOnlyValidElementStorageIdentifiers(std::span<const core::Guid> uids) const;
+    // An id outside the element table (an identifier kept from another model, say) is an
+    // ArgumentOutOfRangeError rather than a read outside the table; the source is not checked.
+    ElementProperties GetElementProperties(const ElementIdentifier& identifier);
+    // False and a handle of index -1, which must not be used, for an unknown GUID.
+    bool TryGetElementProperties(const core::Guid& uid, ElementProperties& handle);
+
+    // IElementStorage: one identifier at most per GUID; no lock.
+    ElementIdentifierEnumerator::Handle GetElementStorageIdentifier(const core::Guid& uid) override;
+    std::int32_t InternalGetElementCount(const core::Guid& uid) override;
+    ElementIdentifier InternalGetValueAt(const core::Guid& uid, std::int32_t index) override;
+    void InternalEnterReadLock() override {}
+    void InternalExitReadLock() override {}
+    core::Generator<ElementIdentifier> Ids() const override;
+    bool IsInitialized() const override { return _isInitialized; }
+
+    // IPrivateElementStorage
+    const core::Guid& GetUid(std::int32_t index) const override { return Row(index).Uid; }
+    const math::types::Bounds& GetBounds(std::int32_t index) const override { return Row(index).Bounds; }
+    std::int32_t GetPartsCount(std::int32_t index) const override { return Row(index).PartsCount; }
+    std::int32_t GetLoadedPartsCount(std::int32_t index) const override { return Row(index).LoadedPartsCount; }
+    void SetLoadedPartsCount(std::int32_t index, std::int32_t count) override { Row(index).LoadedPartsCount = count; }
+    bool GetEnabled(std::int32_t index) const override { return Row(index).Get(ElementData::States::Enabled); }
+    void SetEnabled(std::int32_t index, bool value) override { Row(index).Set(ElementData::States::Enabled, value); }
+    const std::optional<FilledColor>& GetFilledColor(std::int32_t index) const override {
+        return Row(index).FilledColor;
+    }
+    void SetFilledColor(std::int32_t index, const std::optional<FilledColor>& value) override {
+        Row(index).FilledColor = value;
+    }
+    const std::optional<math::types::Color32>& GetPartColor(std::int32_t index, std::int32_t partId) const override;
+    void SetPartColor(std::int32_t index, std::int32_t partIndex,
+                      const std::optional<math::types::Color32>& color) override;
+    model::streaming::PartInfo GetPart(std::int32_t index, std::int32_t partIndex) const override;
+    bool GetIsSelected(std::int32_t index) const override { return Row(index).Get(ElementData::States::IsSelected); }
+    void SetIsSelected(std::int32_t index, bool value) override {
+        Row(index).Set(ElementData::States::IsSelected, value);
+    }
+    void TriggerPropertyChangedEvent(const ElementProperties& handle, ElementPropertyName propertyName) override;
+    std::optional<std::int32_t> GetSimplePhysicalAspect() const override { return _simplePhysicalAspect; }
+    char16_t GetPathSeparator(std::int32_t index) const override { return Row(index).PathSeparator; }
+
+private:
+    ElementData& Row(std::int32_t index) { return _elementDatas[static_cast<std::size_t>(index)]; }
+    const ElementData& Row(std::int32_t index) const { return _elementDatas[static_cast<std::size_t>(index)]; }
+
+    ElementMapping _elementMapping;
+    std::vector<ElementData> _elementDatas;
+    PartTable _parts;
+    PartLodTable _partLodInfos;
+    std::vector<std::optional<math::types::Color32>> _partColors;
+    std::optional<std::int32_t> _simplePhysicalAspect;
+    std::optional<std::int32_t> _laserscanAspect;
+    bool _isInitialized = true;
+};
+
+}  // namespace qzr::model::elements
