@@ -51,7 +51,8 @@ struct ElementData {
     }
     void Set(States mask, bool value) {
         const auto bits = static_cast<std::uint8_t>(mask);
-        _states = value ? static_cast<std::uint8_t>(_states | bits) : static_cast<std::uint8_t>(_states & ~bits);
+        _states =
+            value ? static_cast<std::uint8_t>(_states | bits) : static_cast<std::uint8_t>(_states & ~bits);
     }
 };
 

@@ -45,7 +45,8 @@ void ElementProperties::DecreaseLoadedPartsCount() {
     }
 }
 
-math::types::Color32 ElementProperties::GetCurrentPartColor(std::int32_t partId, bool& isOverridenColor) const {
+math::types::Color32 ElementProperties::GetCurrentPartColor(std::int32_t partId,
+                                                            bool& isOverridenColor) const {
     const auto& overridden = _storage->GetPartColor(_index, partId);
     isOverridenColor = overridden.has_value();
     return overridden.has_value() ? *overridden : GetDefaultPartColor(partId);
@@ -75,7 +76,8 @@ FilledColor ElementProperties::CalculateFilledColor() const {
         summary.IsAnyPartOverridden = summary.IsAnyPartOverridden || overridden;
         if (part == 0) {
             summary.Color = color;
-        } else if (summary.Color.has_value() && !shared::Color32Comparer::Instance().Equals(*summary.Color, color)) {
+        } else if (summary.Color.has_value() &&
+                   !shared::Color32Comparer::Instance().Equals(*summary.Color, color)) {
             summary.Color.reset();
         }
     }
@@ -103,7 +105,8 @@ void ElementProperties::SetFilledColor(const std::optional<math::types::Color32>
     TriggerPropertyChangedEvent(ElementPropertyName::Color);
 }
 
-bool ElementProperties::ChangePartColor(std::int32_t partId, const std::optional<math::types::Color32>& color) {
+bool ElementProperties::ChangePartColor(std::int32_t partId,
+                                        const std::optional<math::types::Color32>& color) {
     if (SameColor(_storage->GetPartColor(_index, partId), color)) {
         return false;
     }
@@ -111,7 +114,8 @@ bool ElementProperties::ChangePartColor(std::int32_t partId, const std::optional
     return true;
 }
 
-void ElementProperties::SetAspectColor(std::int32_t aspect, const std::optional<math::types::Color32>& color) {
+void ElementProperties::SetAspectColor(std::int32_t aspect,
+                                       const std::optional<math::types::Color32>& color) {
     bool changed = false;
     const std::int32_t count = PartsCount();
     for (std::int32_t part = 0; part < count; ++part) {

@@ -23,7 +23,8 @@ namespace qzr::model::elements {
 class ElementProperties {
 public:
     ElementProperties() = default;
-    ElementProperties(std::int32_t index, IPrivateElementStorage* storage) : _index(index), _storage(storage) {}
+    ElementProperties(std::int32_t index, IPrivateElementStorage* storage)
+        : _index(index), _storage(storage) {}
 
     std::int32_t Index() const { return _index; }
     ElementIdentifier Id() const { return ElementIdentifier(_index, ElementSource::ThreeD); }
@@ -43,10 +44,14 @@ public:
     void IncreaseLoadedPartsCount();
     void DecreaseLoadedPartsCount();
 
-    model::streaming::PartInfo GetPartInfo(std::int32_t partId) const { return _storage->GetPart(_index, partId); }
+    model::streaming::PartInfo GetPartInfo(std::int32_t partId) const {
+        return _storage->GetPart(_index, partId);
+    }
     std::int32_t GetPartAspect(std::int32_t partId) const { return GetPartInfo(partId).Aspect(); }
     math::types::Bounds GetPartBounds(std::int32_t partId) const { return GetPartInfo(partId).Bounds(); }
-    math::types::Color32 GetDefaultPartColor(std::int32_t partId) const { return GetPartInfo(partId).DefaultColor(); }
+    math::types::Color32 GetDefaultPartColor(std::int32_t partId) const {
+        return GetPartInfo(partId).DefaultColor();
+    }
     model::streaming::NodeIdentifier GetPartNodeIdentifier(std::int32_t partId, std::int32_t lod) const {
         return GetPartInfo(partId).GetNodeIdentifier(lod);
     }

@@ -4,14 +4,17 @@
 
 namespace qzr::model::elements {
 
-ElementStorage::ElementStorage(std::vector<ElementData> elementDatas, ElementMapping elementMapping, PartTable parts,
-                               PartLodTable partLodInfos, std::optional<std::int32_t> simplePhysicalAspect,
+ElementStorage::ElementStorage(std::vector<ElementData> elementDatas, ElementMapping elementMapping,
+                               PartTable parts, PartLodTable partLodInfos,
+                               std::optional<std::int32_t> simplePhysicalAspect,
                                std::optional<std::int32_t> laserscanAspect)
     : _elementMapping(std::move(elementMapping)),
       _elementDatas(std::move(elementDatas)),
-      _parts(parts != nullptr ? std::move(parts) : std::make_shared<const std::vector<model::streaming::PartInfoData>>()),
-      _partLodInfos(partLodInfos != nullptr ? std::move(partLodInfos)
-                                            : std::make_shared<const std::vector<model::streaming::PartLodInfo>>()),
+      _parts(parts != nullptr ? std::move(parts)
+                              : std::make_shared<const std::vector<model::streaming::PartInfoData>>()),
+      _partLodInfos(partLodInfos != nullptr
+                        ? std::move(partLodInfos)
+                        : std::make_shared<const std::vector<model::streaming::PartLodInfo>>()),
       _partColors(_parts->size()),
       _simplePhysicalAspect(simplePhysicalAspect),
       _laserscanAspect(laserscanAspect) {}
@@ -35,7 +38,8 @@ core::Generator<ElementIdentifier> ElementStorage::Ids() const {
     }
 }
 
-bool ElementStorage::TryGetElementStorageIdentifier(const core::Guid& uid, ElementIdentifier& identifier) const {
+bool ElementStorage::TryGetElementStorageIdentifier(const core::Guid& uid,
+                                                    ElementIdentifier& identifier) const {
     const auto found = _elementMapping.find(uid);
     if (found == _elementMapping.end()) {
         identifier = ElementIdentifier::Empty;
@@ -101,7 +105,8 @@ model::streaming::PartInfo ElementStorage::GetPart(std::int32_t index, std::int3
     return model::streaming::PartInfo(_parts, _partLodInfos, Row(index).PartsStartIndex + partIndex);
 }
 
-void ElementStorage::TriggerPropertyChangedEvent(const ElementProperties& handle, ElementPropertyName propertyName) {
+void ElementStorage::TriggerPropertyChangedEvent(const ElementProperties& handle,
+                                                 ElementPropertyName propertyName) {
     OnElementPropertyChanged.Invoke(handle, ElementPropertyChangedEventArgs{propertyName});
 }
 

@@ -49,7 +49,8 @@ public:
 
     bool TryGetElementStorageIdentifier(const core::Guid& uid, ElementIdentifier& identifier) const;
     // Walks `uids` lazily (they must outlive the walk) and skips the GUIDs that the model lacks.
-    core::Generator<ElementIdentifier> GetOnlyValidElementStorageIdentifiers(std::span<const core::Guid> uids) const;
+    core::Generator<ElementIdentifier> GetOnlyValidElementStorageIdentifiers(
+        std::span<const core::Guid> uids) const;
     // An id outside the element table (an identifier kept from another model, say) is an
     // ArgumentOutOfRangeError rather than a read outside the table; the source is not checked.
     ElementProperties GetElementProperties(const ElementIdentifier& identifier);
@@ -69,31 +70,45 @@ public:
     const core::Guid& GetUid(std::int32_t index) const override { return Row(index).Uid; }
     const math::types::Bounds& GetBounds(std::int32_t index) const override { return Row(index).Bounds; }
     std::int32_t GetPartsCount(std::int32_t index) const override { return Row(index).PartsCount; }
-    std::int32_t GetLoadedPartsCount(std::int32_t index) const override { return Row(index).LoadedPartsCount; }
-    void SetLoadedPartsCount(std::int32_t index, std::int32_t count) override { Row(index).LoadedPartsCount = count; }
-    bool GetEnabled(std::int32_t index) const override { return Row(index).Get(ElementData::States::Enabled); }
-    void SetEnabled(std::int32_t index, bool value) override { Row(index).Set(ElementData::States::Enabled, value); }
+    std::int32_t GetLoadedPartsCount(std::int32_t index) const override {
+        return Row(index).LoadedPartsCount;
+    }
+    void SetLoadedPartsCount(std::int32_t index, std::int32_t count) override {
+        Row(index).LoadedPartsCount = count;
+    }
+    bool GetEnabled(std::int32_t index) const override {
+        return Row(index).Get(ElementData::States::Enabled);
+    }
+    void SetEnabled(std::int32_t index, bool value) override {
+        Row(index).Set(ElementData::States::Enabled, value);
+    }
     const std::optional<FilledColor>& GetFilledColor(std::int32_t index) const override {
         return Row(index).FilledColor;
     }
     void SetFilledColor(std::int32_t index, const std::optional<FilledColor>& value) override {
         Row(index).FilledColor = value;
     }
-    const std::optional<math::types::Color32>& GetPartColor(std::int32_t index, std::int32_t partId) const override;
+    const std::optional<math::types::Color32>& GetPartColor(std::int32_t index,
+                                                            std::int32_t partId) const override;
     void SetPartColor(std::int32_t index, std::int32_t partIndex,
                       const std::optional<math::types::Color32>& color) override;
     model::streaming::PartInfo GetPart(std::int32_t index, std::int32_t partIndex) const override;
-    bool GetIsSelected(std::int32_t index) const override { return Row(index).Get(ElementData::States::IsSelected); }
+    bool GetIsSelected(std::int32_t index) const override {
+        return Row(index).Get(ElementData::States::IsSelected);
+    }
     void SetIsSelected(std::int32_t index, bool value) override {
         Row(index).Set(ElementData::States::IsSelected, value);
     }
-    void TriggerPropertyChangedEvent(const ElementProperties& handle, ElementPropertyName propertyName) override;
+    void TriggerPropertyChangedEvent(const ElementProperties& handle,
+                                     ElementPropertyName propertyName) override;
     std::optional<std::int32_t> GetSimplePhysicalAspect() const override { return _simplePhysicalAspect; }
     char16_t GetPathSeparator(std::int32_t index) const override { return Row(index).PathSeparator; }
 
 private:
     ElementData& Row(std::int32_t index) { return _elementDatas[static_cast<std::size_t>(index)]; }
-    const ElementData& Row(std::int32_t index) const { return _elementDatas[static_cast<std::size_t>(index)]; }
+    const ElementData& Row(std::int32_t index) const {
+        return _elementDatas[static_cast<std::size_t>(index)];
+    }
 
     ElementMapping _elementMapping;
     std::vector<ElementData> _elementDatas;

@@ -29,13 +29,15 @@ public:
     virtual void SetEnabled(std::int32_t index, bool value) = 0;
     virtual const std::optional<FilledColor>& GetFilledColor(std::int32_t index) const = 0;
     virtual void SetFilledColor(std::int32_t index, const std::optional<FilledColor>& value) = 0;
-    virtual const std::optional<math::types::Color32>& GetPartColor(std::int32_t index, std::int32_t partId) const = 0;
+    virtual const std::optional<math::types::Color32>& GetPartColor(std::int32_t index,
+                                                                    std::int32_t partId) const = 0;
     virtual void SetPartColor(std::int32_t index, std::int32_t partIndex,
                               const std::optional<math::types::Color32>& color) = 0;
     virtual model::streaming::PartInfo GetPart(std::int32_t index, std::int32_t partIndex) const = 0;
     virtual bool GetIsSelected(std::int32_t index) const = 0;
     virtual void SetIsSelected(std::int32_t index, bool value) = 0;
-    virtual void TriggerPropertyChangedEvent(const ElementProperties& handle, ElementPropertyName propertyName) = 0;
+    virtual void TriggerPropertyChangedEvent(const ElementProperties& handle,
+                                             ElementPropertyName propertyName) = 0;
     virtual std::optional<std::int32_t> GetSimplePhysicalAspect() const = 0;
     virtual char16_t GetPathSeparator(std::int32_t index) const = 0;
 };

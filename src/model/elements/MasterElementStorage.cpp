@@ -21,7 +21,8 @@ Storage& Present(const std::shared_ptr<Storage>& storage, ElementSource source) 
 }  // namespace
 
 MasterElementStorage::MasterElementStorage(std::shared_ptr<ElementStorage> threeD,
-                                           std::shared_ptr<IDrawingElementStorage> sorviPid, OwnStorages ownStorages)
+                                           std::shared_ptr<IDrawingElementStorage> sorviPid,
+                                           OwnStorages ownStorages)
     : _threeD(std::move(threeD)),
       _sketch(std::move(ownStorages.Sketch)),
       _sorviPid(std::move(sorviPid)),
@@ -71,7 +72,8 @@ core::Generator<ElementIdentifier> MasterElementStorage::AllThreeDElements() con
     }
 }
 
-core::Generator<core::Guid> MasterElementStorage::GetUids(std::span<const ElementIdentifier> identifiers) const {
+core::Generator<core::Guid> MasterElementStorage::GetUids(
+    std::span<const ElementIdentifier> identifiers) const {
     for (const auto& id : identifiers) {
         co_yield GetUid(id);
     }

@@ -32,8 +32,8 @@ public:
 
     // The model storage is required (ArgumentNullError). A storage left out makes the operations of its
     // source fail with InvalidOperationError and leaves it out of AllThreeDElements.
-    MasterElementStorage(std::shared_ptr<ElementStorage> threeD, std::shared_ptr<IDrawingElementStorage> sorviPid,
-                         OwnStorages ownStorages = {});
+    MasterElementStorage(std::shared_ptr<ElementStorage> threeD,
+                         std::shared_ptr<IDrawingElementStorage> sorviPid, OwnStorages ownStorages = {});
 
     ElementStorage& GetThreeDElementStorage() const { return *_threeD; }
     ISceneObjectElementStorage* GetSketchElementStorage() const { return _sketch.get(); }

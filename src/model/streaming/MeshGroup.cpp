@@ -43,7 +43,8 @@ std::shared_ptr<MeshStorage::Mesh> MeshGroup::CreateCombinedMesh(
             vertices.push_back(matrix.MultiplyPoint3x4(vertex));
         }
         for (const auto& normal : mesh->Normals()->Synchronized()) {
-            normals.push_back(NumberCompressor::CompressedNormal::Create(matrix.MultiplyVector(normal.ToVector())));
+            normals.push_back(
+                NumberCompressor::CompressedNormal::Create(matrix.MultiplyVector(normal.ToVector())));
         }
         for (const auto index : mesh->Indices()->Synchronized()) {
             indices.push_back(index + offset);

@@ -28,7 +28,9 @@ struct MeshIdentifier {
     std::int32_t GetHashCode() const;
 
     friend constexpr bool operator==(const MeshIdentifier& a, const MeshIdentifier& b) { return a.Equals(b); }
-    friend constexpr bool operator!=(const MeshIdentifier& a, const MeshIdentifier& b) { return !a.Equals(b); }
+    friend constexpr bool operator!=(const MeshIdentifier& a, const MeshIdentifier& b) {
+        return !a.Equals(b);
+    }
 };
 
 }  // namespace qzr::model::streaming

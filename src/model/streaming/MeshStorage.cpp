@@ -61,7 +61,8 @@ void MeshStorage::Mesh::SetVertices(std::span<const math::types::Vector3> items,
 void MeshStorage::Mesh::SetIndices(std::span<const std::int32_t> items, std::size_t count) {
     _indices = _storage->_indices.CreateGroup(items, count);
 }
-void MeshStorage::Mesh::SetNormals(std::span<const NumberCompressor::CompressedNormal> items, std::size_t count) {
+void MeshStorage::Mesh::SetNormals(std::span<const NumberCompressor::CompressedNormal> items,
+                                   std::size_t count) {
     _normals = _storage->_normals.CreateGroup(items, count);
 }
 void MeshStorage::Mesh::SetColors(std::span<const math::types::Color32> items, std::size_t count) {

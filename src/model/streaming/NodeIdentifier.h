@@ -37,7 +37,9 @@ struct NodeIdentifier {
     std::int32_t GetHashCode() const;
 
     friend constexpr bool operator==(const NodeIdentifier& a, const NodeIdentifier& b) { return a.Equals(b); }
-    friend constexpr bool operator!=(const NodeIdentifier& a, const NodeIdentifier& b) { return !a.Equals(b); }
+    friend constexpr bool operator!=(const NodeIdentifier& a, const NodeIdentifier& b) {
+        return !a.Equals(b);
+    }
 };
 
 }  // namespace qzr::model::streaming

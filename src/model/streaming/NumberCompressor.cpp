@@ -12,8 +12,7 @@ const std::array<float, 256>& ByteToFloatMapping() {
         std::array<float, 256> values{};
         const float step = 0.003921569F;
         for (int i = 0; i < 256; ++i) {
-            values[static_cast<std::size_t>(i)] =
-                -1.0F + 2.0F * std::min(1.0F, static_cast<float>(i) * step);
+            values[static_cast<std::size_t>(i)] = -1.0F + 2.0F * std::min(1.0F, static_cast<float>(i) * step);
         }
         return values;
     }();
@@ -53,7 +52,8 @@ float NumberCompressor::SByteToUnitFloat(std::int8_t value) {
     return ByteToFloatMapping()[static_cast<std::size_t>(static_cast<int>(value) + 128)];
 }
 
-NumberCompressor::CompressedNormal NumberCompressor::CompressedNormal::Create(const math::types::Vector3& vector) {
+NumberCompressor::CompressedNormal NumberCompressor::CompressedNormal::Create(
+    const math::types::Vector3& vector) {
     return CompressedNormal{UnitFloatToByte(vector.x), UnitFloatToByte(vector.y), UnitFloatToByte(vector.z)};
 }
 

@@ -28,7 +28,9 @@ struct PartIdentifier {
     std::int32_t GetHashCode() const;
 
     friend constexpr bool operator==(const PartIdentifier& a, const PartIdentifier& b) { return a.Equals(b); }
-    friend constexpr bool operator!=(const PartIdentifier& a, const PartIdentifier& b) { return !a.Equals(b); }
+    friend constexpr bool operator!=(const PartIdentifier& a, const PartIdentifier& b) {
+        return !a.Equals(b);
+    }
 };
 
 }  // namespace qzr::model::streaming

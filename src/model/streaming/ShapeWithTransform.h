@@ -12,7 +12,8 @@ struct ShapeWithTransform {
     MeshTransform Transform;
 
     ShapeWithTransform() = default;
-    ShapeWithTransform(std::shared_ptr<const math::ShapeDefinition> shapeDefinition, const MeshTransform& transform)
+    ShapeWithTransform(std::shared_ptr<const math::ShapeDefinition> shapeDefinition,
+                       const MeshTransform& transform)
         : ShapeDefinition(std::move(shapeDefinition)), Transform(transform) {}
 };
 
