@@ -77,7 +77,8 @@ TEST_F(FileDownloaderPeerTest, SeveralWaitersOfOneUrlCostOneTransfer) {
     EXPECT_EQ(results[0]->content, content);
     for (const auto& r : results)
         EXPECT_EQ(r, results[0]);
-    EXPECT_EQ(CountLines(server->ReadLog(), "GET /Data/lookup.bin"), 1) << server->ReadLog();
+    const std::string log = server->WaitForLog("GET /Data/lookup.bin");
+    EXPECT_EQ(CountLines(log, "GET /Data/lookup.bin"), 1) << log;
 }
 
 TEST_F(FileDownloaderPeerTest, LoginRetriesTheDialogUntilTheServerTakesTheCredentials) {
@@ -109,7 +110,8 @@ TEST_F(FileDownloaderPeerTest, LoginRetriesTheDialogUntilTheServerTakesTheCreden
     EXPECT_TRUE(dialog->closed);
     EXPECT_EQ(messages,
               (std::vector<std::pair<std::string, bool>>{{"Waiting for authentication...", false}}));
-    const std::string log = server->ReadLog();
+    server->WaitForLog("GET /protected/Data/projectInfo.bytes 200 \"ann\"");
+    const std::string log = server->WaitForLog("GET /protected/Data/n1.bytes 200 \"ann\"");
     EXPECT_EQ(CountLines(log, "GET /protected/Data/projectInfo.bytes 200 \"ann\""), 1) << log;
     EXPECT_EQ(CountLines(log, "GET /protected/Data/n1.bytes 200 \"ann\""), 1) << log;
 }
