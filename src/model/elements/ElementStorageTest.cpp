@@ -1,0 +1,323 @@
+#include "model/elements/ElementStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "core/Errors.h"
+
+namespace qzr::model::elements {
+namespace {
+
+using math::types::Bounds;
+using math::types::Color32;
+using math::types::Vector3;
+using model::streaming::NodeIdentifier;
+using model::streaming::NodeType;
+using model::streaming::PartIdentifier;
+using model::streaming::PartInfoData;
+using model::streaming::PartLodInfo;
+
+const Color32 kRed{255, 0, 0, 255};
+const Color32 kBlue{0, 0, 255, 255};
+const Color32 kGreen{0, 255, 0, 255};
+
+core::Guid GuidOf(std::uint8_t n) {
+    core::Guid::Bytes bytes{};
+    bytes[0] = n;
+    bytes[15] = 0xAA;
+    return core::Guid(bytes);
+}
+
+struct PartSpec {
+    std::int32_t aspect;
+    Color32 color;
+};
+
+// Builds the tables the octree loader builds: elements in order, each element's parts contiguous, one
+// level per part whose node id is 100 + the part's row.
+class ModelBuilder {
+public:
+    ModelBuilder& Element(std::uint8_t guid, const std::vector<PartSpec>& parts) {
+        const auto id = static_cast<std::int32_t>(_elements.size());
+        const auto start = static_cast<std::int32_t>(_parts->size());
+        Bounds elementBounds;
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            PartInfoData row;
+            row.PartIdentifier =
+                PartIdentifier(ElementIdentifier(id, ElementSource::ThreeD), static_cast<int>(p));
+            row.Bounds = Bounds(Vector3(static_cast<float>(p), 0, 0), Vector3(1, 1, 1));
+            row.Aspect = parts[p].aspect;
+            row.MaxLod = 0;
+            row.DefaultColor = parts[p].color;
+            row.NodeType = NodeType::Mesh;
+            row.LodInfoStartIndex = static_cast<std::int32_t>(_lods->size());
+            _lods->push_back(PartLodInfo(12, 100 + static_cast<std::int32_t>(_parts->size())));
+            _parts->push_back(row);
+            if (p == 0) {
+                elementBounds = row.Bounds;
+            } else {
+                elementBounds.Encapsulate(row.Bounds);
+            }
+        }
+        _elements.emplace_back(GuidOf(guid), elementBounds, start, static_cast<std::int32_t>(parts.size()),
+                               u'/');
+        _mapping[GuidOf(guid)] = ElementIdentifier(id, ElementSource::ThreeD);
+        return *this;
+    }
+
+    std::unique_ptr<ElementStorage> Build(std::optional<std::int32_t> simplePhysicalAspect = std::nullopt) {
+        return std::make_unique<ElementStorage>(std::move(_elements), std::move(_mapping), _parts, _lods,
+                                                simplePhysicalAspect, std::nullopt);
+    }
+
+private:
+    std::vector<ElementData> _elements;
+    ElementStorage::ElementMapping _mapping;
+    std::shared_ptr<std::vector<PartInfoData>> _parts = std::make_shared<std::vector<PartInfoData>>();
+    std::shared_ptr<std::vector<PartLodInfo>> _lods = std::make_shared<std::vector<PartLodInfo>>();
+};
+
+class ElementStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        storage = ModelBuilder()
+                      .Element(1, {{3, kRed}, {7, kRed}, {7, kRed}})
+                      .Element(2, {{3, kRed}, {4, kBlue}})
+                      .Element(3, {})
+                      .Build(7);
+        storage->OnElementPropertyChanged.Subscribe(
+            [this](ElementProperties handle, ElementPropertyChangedEventArgs args) {
+                events.emplace_back(handle.Index(), args.PropertyName);
+            });
+    }
+
+    ElementProperties Element(std::int32_t id) {
+        return storage->GetElementProperties(ElementIdentifier(id, ElementSource::ThreeD));
+    }
+
+    std::unique_ptr<ElementStorage> storage;
+    std::vector<std::pair<std::int32_t, ElementPropertyName>> events;
+};
+
+TEST_F(ElementStorageTest, NewElementsAreShownUnselectedOutOfSceneAndUncoloured) {
+    EXPECT_EQ(storage->ElementsCount(), 3);
+    EXPECT_TRUE(storage->IsInitialized());
+    for (std::int32_t id = 0; id < 3; ++id) {
+        const auto element = Element(id);
+        EXPECT_TRUE(element.GetEnabled());
+        EXPECT_FALSE(element.GetIsSelected());
+        EXPECT_FALSE(element.IsInScene());
+        EXPECT_EQ(element.Id(), ElementIdentifier(id, ElementSource::ThreeD));
+        EXPECT_EQ(element.Uid(), GuidOf(static_cast<std::uint8_t>(id + 1)));
+    }
+    EXPECT_EQ(Element(0).GetFilledColor(), kRed);
+    EXPECT_FALSE(Element(0).GetExtendedFilledColor().IsAnyPartOverridden);
+    EXPECT_EQ(Element(1).GetFilledColor(), std::nullopt);  // defaults differ
+    EXPECT_EQ(Element(2).GetFilledColor(), std::nullopt);  // no parts
+    EXPECT_FALSE(Element(0).GetOverriddenPartColor(1).has_value());
+    EXPECT_EQ(Element(0).Bounds().min().x, -0.5F);
+    EXPECT_EQ(Element(0).Bounds().max().x, 2.5F);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ElementStorageTest, FlagsAndTheLoadedCountRaiseOneEventPerEffectiveChange) {
+    auto element = Element(1);
+    element.SetEnabled(true);
+    EXPECT_TRUE(events.empty());
+    element.SetIsSelected(true);
+    element.SetIsSelected(true);
+    element.SetIsSelected(false);
+    element.SetEnabled(false);
+    EXPECT_FALSE(Element(1).GetEnabled());
+    EXPECT_TRUE(Element(0).GetEnabled());
+
+    element.IncreaseLoadedPartsCount();
+    element.IncreaseLoadedPartsCount();
+    EXPECT_TRUE(element.IsInScene());
+    element.DecreaseLoadedPartsCount();
+    EXPECT_TRUE(element.IsInScene());
+    element.DecreaseLoadedPartsCount();
+    EXPECT_FALSE(element.IsInScene());
+
+    const std::vector<std::pair<std::int32_t, ElementPropertyName>> expected = {
+        {1, ElementPropertyName::IsSelected}, {1, ElementPropertyName::IsSelected},
+        {1, ElementPropertyName::Enabled},    {1, ElementPropertyName::IsInScene},
+        {1, ElementPropertyName::IsInScene},
+    };
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(ElementStorageTest, HandlersSeeTheNewValueAlready) {
+    bool seen = false;
+    storage->OnElementPropertyChanged.Subscribe(
+        [&seen](ElementProperties handle, ElementPropertyChangedEventArgs) {
+            seen = handle.GetIsSelected();
+        });
+    Element(0).SetIsSelected(true);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(ElementStorageTest, FillingWithTheColourAllPartsShowChangesNothing) {
+    Element(0).SetFilledColor(kRed);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(Element(0).GetOverriddenPartColor(0).has_value());
+
+    Element(0).SetFilledColor(std::nullopt);  // nothing is overridden
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ElementStorageTest, FillingOverridesEveryPartAndClearingRemovesEveryOverride) {
+    auto element = Element(1);
+    element.SetFilledColor(kRed);
+    for (int part = 0; part < 2; ++part) {
+        EXPECT_EQ(element.GetOverriddenPartColor(part), kRed);
+        bool overridden = false;
+        EXPECT_EQ(element.GetCurrentPartColor(part, overridden), kRed);
+        EXPECT_TRUE(overridden);
+    }
+    const FilledColor summary = element.GetExtendedFilledColor();
+    EXPECT_EQ(summary.Color, kRed);
+    EXPECT_TRUE(summary.IsAnyPartOverridden);
+
+    element.SetFilledColor(std::nullopt);
+    EXPECT_FALSE(element.GetOverriddenPartColor(0).has_value());
+    EXPECT_EQ(element.GetCurrentPartColor(1), kBlue);
+    EXPECT_EQ(element.GetFilledColor(), std::nullopt);
+
+    const std::vector<std::pair<std::int32_t, ElementPropertyName>> expected = {
+        {1, ElementPropertyName::Color}, {1, ElementPropertyName::Color}};
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(ElementStorageTest, AspectAndPartColoursRaiseOnlyWhenAnOverrideChanges) {
+    auto element = Element(0);
+    element.SetAspectColor(99, kBlue);
+    EXPECT_TRUE(events.empty());
+
+    element.SetAspectColor(7, kBlue);
+    EXPECT_FALSE(element.GetOverriddenPartColor(0).has_value());
+    EXPECT_EQ(element.GetOverriddenPartColor(1), kBlue);
+    EXPECT_EQ(element.GetOverriddenPartColor(2), kBlue);
+    EXPECT_EQ(element.GetFilledColor(), std::nullopt);  // the cached summary was dropped
+    element.SetAspectColor(7, kBlue);
+    EXPECT_EQ(events.size(), 1U);
+
+    element.SetPartColor(0, kBlue);
+    EXPECT_EQ(element.GetFilledColor(), kBlue);
+    element.SetPartColor(0, kBlue);
+    EXPECT_EQ(events.size(), 2U);
+
+    Element(2).SetAspectColor(7, kBlue);  // no parts
+    EXPECT_EQ(events.size(), 2U);
+}
+
+TEST_F(ElementStorageTest, PartColoursNeedOneColourPerPart) {
+    auto element = Element(0);
+    const std::vector<std::optional<Color32>> two = {kGreen, kGreen};
+    EXPECT_THROW(
+        {
+            try {
+                element.SetPartColors(two);
+            } catch (const core::ArgumentOutOfRangeError& error) {
+                EXPECT_STREQ(error.what(), "Colors must have the same length as parts count");
+                throw;
+            }
+        },
+        core::ArgumentOutOfRangeError);
+    EXPECT_FALSE(element.GetOverriddenPartColor(0).has_value());
+    EXPECT_TRUE(events.empty());
+
+    const std::vector<std::optional<Color32>> three = {kGreen, std::nullopt, kBlue};
+    element.SetPartColors(three);
+    EXPECT_EQ(element.GetOverriddenPartColor(0), kGreen);
+    EXPECT_FALSE(element.GetOverriddenPartColor(1).has_value());
+    EXPECT_EQ(element.GetCurrentPartColor(2), kBlue);
+    element.SetPartColors(three);
+    EXPECT_EQ(events.size(), 1U);
+}
+
+TEST(ElementStoragePrimaryColourTest, FirstPartOfTheSimplePhysicalAspectElseLastElseFirst) {
+    const Color32 a{1, 1, 1, 255};
+    const Color32 b{2, 2, 2, 255};
+    const Color32 c{3, 3, 3, 255};
+    auto withAspect = ModelBuilder()
+                          .Element(1, {{3, a}, {7, b}, {7, c}})
+                          .Element(2, {{3, a}, {4, b}})
+                          .Element(3, {})
+                          .Build(7);
+    const auto element = [&](ElementStorage& s, int id) {
+        return s.GetElementProperties(ElementIdentifier(id, ElementSource::ThreeD));
+    };
+    EXPECT_EQ(element(*withAspect, 0).CalculateCurrentPrimaryColor(), b);
+    EXPECT_EQ(element(*withAspect, 1).CalculateCurrentPrimaryColor(), b);
+    EXPECT_THROW(element(*withAspect, 2).CalculateCurrentPrimaryColor(), core::InvalidOperationError);
+
+    element(*withAspect, 0).SetPartColor(1, kGreen);
+    EXPECT_EQ(element(*withAspect, 0).CalculateCurrentPrimaryColor(), kGreen);
+    EXPECT_EQ(element(*withAspect, 0).CalculateDefaultPrimaryColor(), b);
+
+    auto withoutAspect = ModelBuilder().Element(1, {{3, a}, {7, b}, {7, c}}).Build();
+    EXPECT_EQ(element(*withoutAspect, 0).CalculateCurrentPrimaryColor(), a);
+}
+
+TEST_F(ElementStorageTest, LookupsByGuidKnowOnlyTheModelsElements) {
+    const std::vector<core::Guid> uids = {GuidOf(1), GuidOf(77), GuidOf(3)};
+    std::vector<ElementIdentifier> valid;
+    for (const auto& id : storage->GetOnlyValidElementStorageIdentifiers(uids)) {
+        valid.push_back(id);
+    }
+    EXPECT_EQ(valid,
+              (std::vector<ElementIdentifier>{{0, ElementSource::ThreeD}, {2, ElementSource::ThreeD}}));
+
+    ElementProperties handle;
+    EXPECT_FALSE(storage->TryGetElementProperties(GuidOf(77), handle));
+    EXPECT_EQ(handle.Index(), -1);
+    ASSERT_TRUE(storage->TryGetElementProperties(GuidOf(2), handle));
+    EXPECT_EQ(handle.Index(), 1);
+
+    ElementIdentifier identifier;
+    EXPECT_FALSE(storage->TryGetElementStorageIdentifier(GuidOf(77), identifier));
+    EXPECT_EQ(identifier, ElementIdentifier::Empty);
+
+    {
+        auto cursor = storage->GetElementStorageIdentifier(GuidOf(3));
+        ASSERT_TRUE(cursor->MoveNext());
+        EXPECT_EQ(cursor->Current(), ElementIdentifier(2, ElementSource::ThreeD));
+        EXPECT_FALSE(cursor->MoveNext());
+    }
+    std::vector<core::Guid> guids;
+    for (const auto& uid : storage->ElementGuids()) {
+        guids.push_back(uid);
+    }
+    EXPECT_EQ(guids, (std::vector<core::Guid>{GuidOf(1), GuidOf(2), GuidOf(3)}));
+    std::vector<std::int32_t> handles;
+    for (const auto& element : storage->AllElementProperties()) {
+        handles.push_back(element.Index());
+    }
+    EXPECT_EQ(handles, (std::vector<std::int32_t>{0, 1, 2}));
+}
+
+TEST_F(ElementStorageTest, IdentifiersFromOutsideTheTableAreRefused) {
+    EXPECT_THROW(storage->GetElementProperties(ElementIdentifier(3, ElementSource::ThreeD)),
+                 core::ArgumentOutOfRangeError);
+    EXPECT_THROW(storage->GetElementProperties(ElementIdentifier(-1, ElementSource::ThreeD)),
+                 core::ArgumentOutOfRangeError);
+}
+
+TEST_F(ElementStorageTest, PartsAreReadThroughThePartTable) {
+    const auto element = Element(1);
+    EXPECT_EQ(element.PartsCount(), 2);
+    EXPECT_EQ(element.GetPartAspect(1), 4);
+    EXPECT_EQ(element.GetDefaultPartColor(1), kBlue);
+    EXPECT_EQ(element.GetPartBounds(1).center.x, 1.0F);
+    EXPECT_EQ(element.GetPartInfo(1).PartIdentifier(),
+              PartIdentifier(ElementIdentifier(1, ElementSource::ThreeD), 1));
+    // Element 1's parts are rows 3 and 4 of the part table.
+    EXPECT_EQ(element.GetPartNodeIdentifier(1, 0), NodeIdentifier(104, NodeType::Mesh, 0));
+    EXPECT_THROW(element.GetPartNodeIdentifier(1, 1), core::ArgumentError);
+}
+
+}  // namespace
+}  // namespace qzr::model::elements
