@@ -255,12 +255,9 @@ TEST(ProceduralCollectionTest, ShapeWithoutALeadingSubtypeFieldFailsToRead) {
         const char* name;
         const char* hex;
     } cases[] = {
-        {"aspect before the subtype", "08 01 f2 01 00"},
-        {"no subtype at all", "08 01 12 00 1a 00"},
-        {"unknown subtype 50", "92 03 00 12 00"},
-        {"two different subtypes", "f2 01 00 fa 01 00"},
-        {"subtype not length-delimited", "f0 01 00"},
-        {"truncated subtype", "f2 01 05 f9 06"},
+        {"aspect before the subtype", "08 01 f2 01 00"}, {"no subtype at all", "08 01 12 00 1a 00"},
+        {"unknown subtype 50", "92 03 00 12 00"},        {"two different subtypes", "f2 01 00 fa 01 00"},
+        {"subtype not length-delimited", "f0 01 00"},    {"truncated subtype", "f2 01 05 f9 06"},
     };
     for (const auto& c : cases) {
         EXPECT_THROW(ReadShape(FromHex(c.hex)), core::FormatError) << c.name;

@@ -86,12 +86,13 @@ std::unique_ptr<math::ShapeDefinition> ProceduralRotationalSolid::GetShapeDefini
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralSphere::GetShapeDefinition() const {
-    return std::make_unique<math::SphereShapeDefinition>(Aspect, Diameter, ToMath(Rotation), ToMath(Translation));
+    return std::make_unique<math::SphereShapeDefinition>(Aspect, Diameter, ToMath(Rotation),
+                                                         ToMath(Translation));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralSphericalSegment::GetShapeDefinition() const {
-    return std::make_unique<math::SphericalSegmentShapeDefinition>(Aspect, Angle1, Angle2, Angle3, Diameter, Radius,
-                                                                   ToMath(Rotation), ToMath(Translation));
+    return std::make_unique<math::SphericalSegmentShapeDefinition>(
+        Aspect, Angle1, Angle2, Angle3, Diameter, Radius, ToMath(Rotation), ToMath(Translation));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralTorus::GetShapeDefinition() const {

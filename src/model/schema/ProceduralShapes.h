@@ -209,9 +209,9 @@ namespace PGS = SerializationModel::ProceduralGeometryShapes;
 template <>
 struct MessageTable<PGS::ProceduralBase> {
     using T = PGS::ProceduralBase;
-    static inline const auto Fields =
-        std::tuple{NonDefault<Int32>(1, &T::Aspect), Always<Message<SerializationModel::Vector3D>>(2, &T::Rotation),
-                   Always<Message<SerializationModel::Vector3D>>(3, &T::Translation)};
+    static inline const auto Fields = std::tuple{
+        NonDefault<Int32>(1, &T::Aspect), Always<Message<SerializationModel::Vector3D>>(2, &T::Rotation),
+        Always<Message<SerializationModel::Vector3D>>(3, &T::Translation)};
 };
 
 template <>
@@ -243,17 +243,17 @@ struct SubtypeTable<PGS::ProceduralBase> {
 template <>
 struct MessageTable<PGS::ProceduralBox> {
     using T = PGS::ProceduralBox;
-    static inline const auto Fields = std::tuple{
-        NonDefault<Double>(111, &T::Length1), NonDefault<Double>(112, &T::Length2),
-        NonDefault<Double>(113, &T::Length3)};
+    static inline const auto Fields =
+        std::tuple{NonDefault<Double>(111, &T::Length1), NonDefault<Double>(112, &T::Length2),
+                   NonDefault<Double>(113, &T::Length3)};
 };
 
 template <>
 struct MessageTable<PGS::ProceduralCone> {
     using T = PGS::ProceduralCone;
-    static inline const auto Fields = std::tuple{
-        NonDefault<Double>(111, &T::Diameter1), NonDefault<Double>(112, &T::Diameter2),
-        NonDefault<Double>(113, &T::Length)};
+    static inline const auto Fields =
+        std::tuple{NonDefault<Double>(111, &T::Diameter1), NonDefault<Double>(112, &T::Diameter2),
+                   NonDefault<Double>(113, &T::Length)};
 };
 
 template <>
@@ -267,32 +267,32 @@ template <>
 struct MessageTable<PGS::ProceduralEccentricCircularCone> {
     using T = PGS::ProceduralEccentricCircularCone;
     static inline const auto Fields = std::tuple{
-        NonDefault<Double>(111, &T::Angle1),       NonDefault<Double>(112, &T::Angle2),
-        NonDefault<Double>(113, &T::Diameter1),    NonDefault<Double>(114, &T::Diameter2),
-        NonDefault<Double>(115, &T::Length1),      NonDefault<Double>(116, &T::Length2),
-        NonDefault<Double>(117, &T::Length3),      NonDefault<Double>(118, &T::AspectRatio1, 1.0),
+        NonDefault<Double>(111, &T::Angle1),           NonDefault<Double>(112, &T::Angle2),
+        NonDefault<Double>(113, &T::Diameter1),        NonDefault<Double>(114, &T::Diameter2),
+        NonDefault<Double>(115, &T::Length1),          NonDefault<Double>(116, &T::Length2),
+        NonDefault<Double>(117, &T::Length3),          NonDefault<Double>(118, &T::AspectRatio1, 1.0),
         NonDefault<Double>(119, &T::AspectRatio2, 1.0)};
 };
 
 template <>
 struct MessageTable<PGS::ProceduralEccentricRectangularPrism> {
     using T = PGS::ProceduralEccentricRectangularPrism;
-    static inline const auto Fields = std::tuple{
-        NonDefault<Double>(111, &T::Angle1),  NonDefault<Double>(112, &T::Angle2),
-        NonDefault<Double>(113, &T::Length1), NonDefault<Double>(114, &T::Length2),
-        NonDefault<Double>(115, &T::Length3), NonDefault<Double>(116, &T::Length4),
-        NonDefault<Double>(117, &T::Length5), NonDefault<Double>(118, &T::Length6),
-        NonDefault<Double>(119, &T::Length7)};
+    static inline const auto Fields =
+        std::tuple{NonDefault<Double>(111, &T::Angle1),  NonDefault<Double>(112, &T::Angle2),
+                   NonDefault<Double>(113, &T::Length1), NonDefault<Double>(114, &T::Length2),
+                   NonDefault<Double>(115, &T::Length3), NonDefault<Double>(116, &T::Length4),
+                   NonDefault<Double>(117, &T::Length5), NonDefault<Double>(118, &T::Length6),
+                   NonDefault<Double>(119, &T::Length7)};
 };
 
 template <>
 struct MessageTable<PGS::ProceduralEccentricTransitionElement> {
     using T = PGS::ProceduralEccentricTransitionElement;
-    static inline const auto Fields = std::tuple{
-        NonDefault<Double>(111, &T::Angle1),   NonDefault<Double>(112, &T::Angle2),
-        NonDefault<Double>(113, &T::Diameter), NonDefault<Double>(114, &T::Length1),
-        NonDefault<Double>(115, &T::Length2),  NonDefault<Double>(116, &T::Length3),
-        NonDefault<Double>(117, &T::Length4),  NonDefault<Double>(118, &T::Length5)};
+    static inline const auto Fields =
+        std::tuple{NonDefault<Double>(111, &T::Angle1),   NonDefault<Double>(112, &T::Angle2),
+                   NonDefault<Double>(113, &T::Diameter), NonDefault<Double>(114, &T::Length1),
+                   NonDefault<Double>(115, &T::Length2),  NonDefault<Double>(116, &T::Length3),
+                   NonDefault<Double>(117, &T::Length4),  NonDefault<Double>(118, &T::Length5)};
 };
 
 template <>
@@ -330,9 +330,9 @@ struct MessageTable<PGS::ProceduralPolygonObject> {
 template <>
 struct MessageTable<PGS::ProceduralRectangularTorus> {
     using T = PGS::ProceduralRectangularTorus;
-    static inline const auto Fields = std::tuple{
-        NonDefault<Double>(111, &T::Angle), NonDefault<Double>(112, &T::Length1),
-        NonDefault<Double>(113, &T::Length2), NonDefault<Double>(114, &T::Radius)};
+    static inline const auto Fields =
+        std::tuple{NonDefault<Double>(111, &T::Angle), NonDefault<Double>(112, &T::Length1),
+                   NonDefault<Double>(113, &T::Length2), NonDefault<Double>(114, &T::Radius)};
 };
 
 template <>
@@ -353,43 +353,43 @@ struct MessageTable<PGS::ProceduralSphere> {
 template <>
 struct MessageTable<PGS::ProceduralSphericalSegment> {
     using T = PGS::ProceduralSphericalSegment;
-    static inline const auto Fields = std::tuple{
-        NonDefault<Double>(111, &T::Angle1), NonDefault<Double>(112, &T::Angle2),
-        NonDefault<Double>(113, &T::Angle3), NonDefault<Double>(114, &T::Diameter),
-        NonDefault<Double>(115, &T::Radius)};
+    static inline const auto Fields =
+        std::tuple{NonDefault<Double>(111, &T::Angle1), NonDefault<Double>(112, &T::Angle2),
+                   NonDefault<Double>(113, &T::Angle3), NonDefault<Double>(114, &T::Diameter),
+                   NonDefault<Double>(115, &T::Radius)};
 };
 
 template <>
 struct MessageTable<PGS::ProceduralTorus> {
     using T = PGS::ProceduralTorus;
-    static inline const auto Fields = std::tuple{
-        NonDefault<Double>(111, &T::Angle), NonDefault<Double>(112, &T::Diameter),
-        NonDefault<Double>(113, &T::Radius)};
+    static inline const auto Fields =
+        std::tuple{NonDefault<Double>(111, &T::Angle), NonDefault<Double>(112, &T::Diameter),
+                   NonDefault<Double>(113, &T::Radius)};
 };
 
 template <>
 struct MessageTable<PGS::ProceduralTransitionElement> {
     using T = PGS::ProceduralTransitionElement;
-    static inline const auto Fields = std::tuple{
-        NonDefault<Double>(111, &T::Diameter), NonDefault<Double>(112, &T::Length1),
-        NonDefault<Double>(113, &T::Length2), NonDefault<Double>(114, &T::Length3)};
+    static inline const auto Fields =
+        std::tuple{NonDefault<Double>(111, &T::Diameter), NonDefault<Double>(112, &T::Length1),
+                   NonDefault<Double>(113, &T::Length2), NonDefault<Double>(114, &T::Length3)};
 };
 
 template <>
 struct MessageTable<PGS::ProceduralTriangularSolid> {
     using T = PGS::ProceduralTriangularSolid;
-    static inline const auto Fields = std::tuple{
-        NonDefault<Double>(111, &T::Length1), NonDefault<Double>(112, &T::Length2),
-        NonDefault<Double>(113, &T::Length3)};
+    static inline const auto Fields =
+        std::tuple{NonDefault<Double>(111, &T::Length1), NonDefault<Double>(112, &T::Length2),
+                   NonDefault<Double>(113, &T::Length3)};
 };
 
 template <>
 struct MessageTable<PGS::ProceduralTruncatedRectangularPrism> {
     using T = PGS::ProceduralTruncatedRectangularPrism;
-    static inline const auto Fields = std::tuple{
-        NonDefault<Double>(111, &T::Length1), NonDefault<Double>(112, &T::Length2),
-        NonDefault<Double>(113, &T::Length3), NonDefault<Double>(114, &T::Length4),
-        NonDefault<Double>(115, &T::Length5)};
+    static inline const auto Fields =
+        std::tuple{NonDefault<Double>(111, &T::Length1), NonDefault<Double>(112, &T::Length2),
+                   NonDefault<Double>(113, &T::Length3), NonDefault<Double>(114, &T::Length4),
+                   NonDefault<Double>(115, &T::Length5)};
 };
 
 template <>
