@@ -201,11 +201,14 @@ core::Routine FileDownloader::PrepareRequest(bool doBasicAuth) {
         if (manager) {
             auto headers = std::make_shared<HeaderTable>();
             std::weak_ptr<FileDownloader> weak = self;
-            co_yield manager->GetHeaders(_authEntry, _isLogin, headers,
-                                         [weak](const std::string& text, bool error) {
-                                             if (auto downloader = weak.lock())
-                                                 downloader->SetMessage(text, error);
-                                         });
+            // Built before the yield on purpose: g++ 12 destroys temporaries of a co_yield operand twice,
+            // which would release the captured weak reference twice and free this downloader early.
+            core::Routine headersRoutine = manager->GetHeaders(_authEntry, _isLogin, headers,
+                                                               [weak](const std::string& text, bool error) {
+                                                                   if (auto downloader = weak.lock())
+                                                                       downloader->SetMessage(text, error);
+                                                               });
+            co_yield std::move(headersRoutine);
             for (const auto& [name, value] : *headers) {
                 SetHeader(*_httpRequestOptions->AdditionalHeaders, name, value);
             }
