@@ -56,10 +56,14 @@ function(qzr_library folder)
     add_executable(${test_target} ${files})
     target_link_libraries(${test_target} PRIVATE ${target} ${ARG_TEST_DEPENDS} qzr_testing GTest::gmock GTest::gtest_main)
     target_compile_definitions(${test_target} PRIVATE QZR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    set(properties LABELS ${kind} TIMEOUT 300)
+    if(QZR_DRIVER_TEST_ENVIRONMENT AND (kind MATCHES "^(gpu|ui)$" OR folder STREQUAL "engine"))
+      list(APPEND properties ENVIRONMENT "${QZR_DRIVER_TEST_ENVIRONMENT}")
+    endif()
     gtest_discover_tests(${test_target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${kind} TIMEOUT 300)
+      PROPERTIES ${properties})
   endforeach()
 endfunction()
 

@@ -52,8 +52,10 @@ private:
     void UpdateScreen();
 
     std::shared_ptr<GraphicsDevice> _device;
-    ScreenCanvas* _canvas;
+    // Before the canvas: creating the canvas as a child already delivers an event to event(), which
+    // reads the input provider.
     QtInputProvider _input;
+    ScreenCanvas* _canvas;
     QTimer _timer;
     bool _running = true;
     std::int64_t _frames = 0;
