@@ -1,0 +1,14 @@
+#include "engine/resources/NamedSceneObject.h"
+
+namespace qzr::engine {
+
+SceneObject* NamedSceneObject::Get() {
+    Scene& current = Scene::Current();
+    if (SceneObject* kept = _kept.Get(); kept != nullptr && &kept->OwnerScene() == &current) {
+        return kept;
+    }
+    _kept = current.Find(_name);
+    return _kept.Get();
+}
+
+}  // namespace qzr::engine
