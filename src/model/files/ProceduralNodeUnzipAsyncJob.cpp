@@ -1,0 +1,91 @@
+#include "model/files/ProceduralNodeUnzipAsyncJob.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <typeindex>
+
+#include "core/Errors.h"
+#include "core/IDebugLogger.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "math/shapes/ShapeDefinition.h"
+#include "math/types/Quaternion.h"
+#include "model/files/ZipUtils.h"
+#include "model/schema/ProceduralCollection.h"
+
+namespace qzr::model {
+
+namespace {
+
+std::optional<elements::ElementIdentifier> FindElement(elements::IElementStorage& storage,
+                                                       const core::Guid& uid) {
+    auto cursor = storage.GetElementStorageIdentifier(uid);
+    if (cursor && cursor->MoveNext()) {
+        return cursor->Current();
+    }
+    return std::nullopt;
+}
+
+streaming::MeshTransform SceneTransform(const math::ShapeDefinition& definition,
+                                        const math::types::Vector3& scale) {
+    const auto position = math::Extensions::ToSceneCoordinates(definition.Translation());
+    const auto radians = definition.Rotation();
+    const auto degrees =
+        math::Extensions::ToSceneRotation(radians.X * ProceduralNodeUnzipAsyncJob::RadiansToDegrees,
+                                          radians.Y * ProceduralNodeUnzipAsyncJob::RadiansToDegrees,
+                                          radians.Z * ProceduralNodeUnzipAsyncJob::RadiansToDegrees);
+    return {position, math::types::Quaternion::Euler(degrees), scale};
+}
+
+}  // namespace
+
+ProceduralNodeUnzipAsyncJob::ProceduralNodeUnzipAsyncJob(
+    std::shared_ptr<Stream> zippedData, std::shared_ptr<elements::IElementStorage> elementStorage,
+    std::shared_ptr<IProceduralMeshCache> meshCache, PartFilter isPartIdRequested)
+    : _zippedData(std::move(zippedData)),
+      _elementStorage(std::move(elementStorage)),
+      _meshCache(std::move(meshCache)),
+      _isPartIdRequested(std::move(isPartIdRequested)) {
+    if (!_zippedData || !_elementStorage || !_meshCache || !_isPartIdRequested) {
+        throw core::ArgumentNullError(
+            "A procedural node job needs its data, element storage, mesh cache and filter");
+    }
+}
+
+void ProceduralNodeUnzipAsyncJob::Work() {
+    _result.clear();
+    const auto collection = ZipUtils::Extract<SerializationModel::ProceduralCollection>(_zippedData);
+
+    // Kinds the shape library cannot define yet are left out, once reported, rather than losing the node.
+    std::set<std::type_index> reportedKinds;
+    for (const auto& object : collection.ProceduralObjects) {
+        const auto element = FindElement(*_elementStorage, object.Uid);
+        if (!element) {
+            core::Logger().LogWarning("Unexpected UID for shape:" + object.Uid.ToString());
+            continue;
+        }
+        const streaming::PartIdentifier partIdentifier(*element, object.PartId);
+        if (!_isPartIdRequested(partIdentifier)) {
+            continue;
+        }
+
+        std::vector<streaming::ShapeWithTransform> shapes;
+        shapes.reserve(object.ProceduralCommands.size());
+        for (const auto& record : object.ProceduralCommands) {
+            std::shared_ptr<const math::ShapeDefinition> definition;
+            try {
+                definition = record->GetShapeDefinition();
+            } catch (const core::NotSupportedError& error) {
+                if (reportedKinds.insert(std::type_index(typeid(*record))).second) {
+                    core::Logger().LogWarning(std::string("Shape left out: ") + error.what());
+                }
+                continue;
+            }
+            const auto scale = _meshCache->GetNormalizedShapeScale(*definition);
+            shapes.emplace_back(definition, SceneTransform(*definition, scale));
+        }
+        _result.emplace_back(partIdentifier, std::move(shapes));
+    }
+}
+
+}  // namespace qzr::model

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/AsyncJob.h"
+#include "model/elements/IElementStorage.h"
+#include "model/files/ProceduralMeshCache.h"
+#include "model/files/Stream.h"
+#include "model/streaming/PartIdentifier.h"
+#include "model/streaming/ShapeDefinitionObject.h"
+
+namespace qzr::model {
+
+// Reads one downloaded procedural node file on a worker and turns the shape records of the requested
+// parts into shape definitions placed in the scene. Meshing waits for the per-level conversion.
+//
+// A record's translation is taken as it stands, in the model's axes of the scene frame: the converter
+// writes it with the geometry translation already applied, as it does the octree's part bounds, so a
+// shape lands inside its part's bounds with y and z exchanged and nothing added.
+class ProceduralNodeUnzipAsyncJob final : public core::AsyncJob {
+public:
+    using PartFilter = std::function<bool(const streaming::PartIdentifier&)>;
+
+    ProceduralNodeUnzipAsyncJob(std::shared_ptr<Stream> zippedData,
+                                std::shared_ptr<elements::IElementStorage> elementStorage,
+                                std::shared_ptr<IProceduralMeshCache> meshCache,
+                                PartFilter isPartIdRequested);
+
+    // Filled by the work, in file order; read it once IsDone. A file that fails to read leaves what was
+    // read before the failure, and the failure is logged.
+    const std::vector<streaming::ShapeDefinitionObject>& Result() const { return _result; }
+
+    // The single-precision 180/pi the scene rotations are computed with.
+    static constexpr double RadiansToDegrees = 57.295780181884766;
+
+protected:
+    void Work() override;
+
+private:
+    std::shared_ptr<Stream> _zippedData;
+    std::shared_ptr<elements::IElementStorage> _elementStorage;
+    std::shared_ptr<IProceduralMeshCache> _meshCache;
+    PartFilter _isPartIdRequested;
+    std::vector<streaming::ShapeDefinitionObject> _result;
+};
+
+}  // namespace qzr::model

@@ -1,0 +1,257 @@
+#include "model/files/ProceduralNodeUnzipAsyncJob.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <unordered_map>
+
+#include "math/conversions/CoordinateConversions.h"
+#include "math/shapes/BoxShapeDefinition.h"
+#include "math/shapes/CylinderShapeDefinition.h"
+#include "model/files/ProceduralObjectToAppMeshConverter.h"
+#include "model/files/ProceduralQualityCalculator.h"
+#include "testing/CapturingLogger.h"
+#include "testing/PackageWriterProcedural.h"
+
+namespace qzr::model {
+namespace {
+
+namespace SM = SerializationModel;
+namespace PGS = SerializationModel::ProceduralGeometryShapes;
+using elements::ElementIdentifier;
+using elements::ElementSource;
+using streaming::PartIdentifier;
+using testing::PackageWriter;
+using testing::PackageWriterProcedural;
+
+// The 3D element registry as far as the node reader uses it: GUID to element.
+class FakeElementStorage final : public elements::IElementStorage {
+public:
+    void Add(const core::Guid& uid, std::int32_t id) {
+        _elements[uid] = ElementIdentifier(id, ElementSource::ThreeD);
+    }
+
+    elements::ElementIdentifierEnumerator::Handle GetElementStorageIdentifier(
+        const core::Guid& uid) override {
+        return elements::ElementIdentifierEnumerator::Create(*this, uid);
+    }
+    std::int32_t InternalGetElementCount(const core::Guid& uid) override {
+        return _elements.contains(uid) ? 1 : 0;
+    }
+    ElementIdentifier InternalGetValueAt(const core::Guid& uid, std::int32_t) override {
+        return _elements.at(uid);
+    }
+    void InternalEnterReadLock() override {}
+    void InternalExitReadLock() override {}
+    core::Generator<ElementIdentifier> Ids() const override {
+        for (const auto& entry : _elements) {
+            co_yield entry.second;
+        }
+    }
+    bool IsInitialized() const override { return true; }
+
+private:
+    std::unordered_map<core::Guid, ElementIdentifier> _elements;
+};
+
+// Scales chosen per shape class, so the test sees that each transform carries the cache's answer.
+class ScaleOnlyCache final : public IProceduralMeshCache {
+public:
+    math::types::Vector3 GetNormalizedShapeScale(const math::ShapeDefinition& shape) override {
+        const float s = shape.ShapeType() == math::ShapeType::Box ? 2.0F : 3.0F;
+        return {s, s, s};
+    }
+    std::shared_ptr<streaming::MeshStorage::Mesh> GetMesh(const math::ShapeDefinition&, int) override {
+        ADD_FAILURE() << "the node job must not mesh";
+        return nullptr;
+    }
+};
+
+const core::Guid kPump = core::Guid::Parse("00112233-4455-6677-8899-aabbccddeeff");
+const core::Guid kValve = core::Guid::Parse("10000000-0000-0000-0000-000000000002");
+const core::Guid kStranger = core::Guid::Parse("abcdef01-2345-6789-abcd-ef0123456789");
+
+class ProceduralNodeUnzipAsyncJobTest : public ::testing::Test {
+protected:
+    ProceduralNodeUnzipAsyncJobTest() {
+        _storage->Add(kPump, 4);
+        _storage->Add(kValve, 9);
+    }
+
+    std::vector<streaming::ShapeDefinitionObject> Run(
+        const std::vector<std::uint8_t>& file,
+        ProceduralNodeUnzipAsyncJob::PartFilter filter = [](const PartIdentifier&) { return true; },
+        std::shared_ptr<IProceduralMeshCache> cache = std::make_shared<ScaleOnlyCache>()) {
+        auto job = std::make_shared<ProceduralNodeUnzipAsyncJob>(std::make_shared<MemoryStream>(file),
+                                                                 _storage, std::move(cache), filter);
+        job->Start();
+        job->WaitUntilDone();
+        EXPECT_TRUE(job->IsDone());
+        return job->Result();
+    }
+
+    static std::vector<std::uint8_t> File(std::vector<SM::ProceduralObject> objects) {
+        SM::ProceduralCollection node;
+        node.ProceduralObjects = std::move(objects);
+        return PackageWriter::Container(node);
+    }
+
+    std::shared_ptr<FakeElementStorage> _storage = std::make_shared<FakeElementStorage>();
+    testing::ScopedLogCapture _log;
+};
+
+TEST_F(ProceduralNodeUnzipAsyncJobTest, RequestedPartsBecomePlacedDefinitionsInFileOrder) {
+    const auto file = File({
+        PackageWriterProcedural::Object(kValve, 1, {PackageWriterProcedural::Box(1, 2, 3, {}, {5, 6, 7})}),
+        PackageWriterProcedural::Object(kPump, 0,
+                                        {PackageWriterProcedural::Cylinder(0.2, 4, {}, {1, 2, 3}),
+                                         PackageWriterProcedural::Box(1, 1, 1)}),
+        PackageWriterProcedural::Object(kPump, 2, {PackageWriterProcedural::Box(1, 1, 1)}),
+    });
+    const auto result = Run(file, [](const PartIdentifier& part) { return part.PartId != 2; });
+
+    ASSERT_EQ(result.size(), 2U);
+    EXPECT_EQ(result[0].PartIdentifier, PartIdentifier(ElementIdentifier(9, ElementSource::ThreeD), 1));
+    EXPECT_EQ(result[1].PartIdentifier, PartIdentifier(ElementIdentifier(4, ElementSource::ThreeD), 0));
+    ASSERT_EQ(result[1].ShapeDefinitions.size(), 2U);
+
+    const auto& cylinder = result[1].ShapeDefinitions[0];
+    const auto* definition =
+        dynamic_cast<const math::CylinderShapeDefinition*>(cylinder.ShapeDefinition.get());
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->Diameter, 0.2);
+    // y and z exchanged, nothing added.
+    EXPECT_EQ(cylinder.Transform.Translation, math::types::Vector3(1, 3, 2));
+    EXPECT_EQ(cylinder.Transform.Scale, math::types::Vector3(3, 3, 3));
+    EXPECT_EQ(result[1].ShapeDefinitions[1].Transform.Scale, math::types::Vector3(2, 2, 2));
+    EXPECT_EQ(result[0].ShapeDefinitions[0].Transform.Translation, math::types::Vector3(5, 7, 6));
+    EXPECT_TRUE(_log->Texts(core::LogLevel::Warning).empty());
+    EXPECT_TRUE(_log->Texts(core::LogLevel::Error).empty());
+}
+
+TEST_F(ProceduralNodeUnzipAsyncJobTest, RotationUsesTheSinglePrecisionDegreeFactor) {
+    const double quarter = std::numbers::pi / 2;
+    const auto file = File({PackageWriterProcedural::Object(
+        kPump, 0, {PackageWriterProcedural::Cylinder(0.2, 4, {0, 0, quarter}, {1, 2, 3})})});
+    const auto result = Run(file);
+    ASSERT_EQ(result.size(), 1U);
+    const auto& transform = result[0].ShapeDefinitions.at(0).Transform;
+
+    EXPECT_EQ(quarter * 57.295780181884766, 90.00000105055241);
+    const auto expected =
+        math::types::Quaternion::Euler(math::Extensions::ToSceneRotation(0, 0, 90.00000105055241));
+    EXPECT_EQ(transform.Rotation.x, expected.x);
+    EXPECT_EQ(transform.Rotation.y, expected.y);
+    EXPECT_EQ(transform.Rotation.z, expected.z);
+    EXPECT_EQ(transform.Rotation.w, expected.w);
+    // A quarter turn about the engineering Z axis (the scene's up) takes engineering X to engineering Y,
+    // which is the scene's forward.
+    const auto turned = transform.Rotation * math::types::Vector3(1, 0, 0);
+    EXPECT_NEAR(turned.x, 0, 1e-5);
+    EXPECT_NEAR(turned.y, 0, 1e-5);
+    EXPECT_NEAR(turned.z, 1, 1e-5);
+}
+
+TEST_F(ProceduralNodeUnzipAsyncJobTest, UnknownObjectsAreSkippedWithOneWarningEach) {
+    const auto file = File({
+        PackageWriterProcedural::Object(kStranger, 0, {PackageWriterProcedural::Box(1, 1, 1)}),
+        PackageWriterProcedural::Object(kPump, 0, {PackageWriterProcedural::Box(1, 1, 1)}),
+        PackageWriterProcedural::Object(kStranger, 1, {PackageWriterProcedural::Box(1, 1, 1)}),
+    });
+    const auto result = Run(file);
+    ASSERT_EQ(result.size(), 1U);
+    EXPECT_EQ(result[0].PartIdentifier.ElementIdentifier.Id(), 4);
+    const auto warnings = _log->Texts(core::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 2U);
+    EXPECT_EQ(warnings[0], "Unexpected UID for shape:abcdef01-2345-6789-abcd-ef0123456789");
+}
+
+TEST_F(ProceduralNodeUnzipAsyncJobTest, FileOfStrangersOrOfNothingGivesAnEmptyResult) {
+    EXPECT_TRUE(Run(File({PackageWriterProcedural::Object(kStranger, 0, {}),
+                          PackageWriterProcedural::Object(kStranger, 3, {})}))
+                    .empty());
+    EXPECT_EQ(_log->Count(core::LogLevel::Warning, "Unexpected UID for shape:"), 2);
+    EXPECT_TRUE(Run(File({})).empty());
+
+    // An object written without shape records is a part with nothing to draw.
+    const auto result = Run(File({PackageWriterProcedural::Object(kPump, 0, {})}));
+    ASSERT_EQ(result.size(), 1U);
+    EXPECT_TRUE(result[0].ShapeDefinitions.empty());
+}
+
+TEST_F(ProceduralNodeUnzipAsyncJobTest, DamagedFilesEndTheWorkWithALoggedError) {
+    const auto good =
+        File({PackageWriterProcedural::Object(kPump, 0, {PackageWriterProcedural::Box(1, 1, 1)})});
+    auto truncated = good;
+    truncated.resize(truncated.size() - 3);
+    // A container whose message holds a shape without its subtype field.
+    const std::vector<std::uint8_t> aspectOnly{0x0a, 0x04, 0x1a, 0x02, 0x08, 0x01};
+
+    const std::vector<std::vector<std::uint8_t>> files{truncated,
+                                                       {0xff, 0xff, 0xff},
+                                                       PackageWriter::Container(SM::Vector3D{1, 2, 3}),
+                                                       model::ZipUtils::Zip(aspectOnly)};
+    for (const auto& file : files) {
+        _log->Clear();
+        EXPECT_TRUE(Run(file).empty());
+        EXPECT_EQ(_log->Texts(core::LogLevel::Error).size(), 1U);
+    }
+}
+
+TEST_F(ProceduralNodeUnzipAsyncJobTest, KindsWithoutADefinitionAreLeftOutOnceReported) {
+    auto line = PackageWriterProcedural::Record<PGS::ProceduralLine>();
+    line->Vertices = {{0, 0, 0}, {1, 0, 0}};
+    const auto file = File({
+        PackageWriterProcedural::Object(kPump, 0, {line, PackageWriterProcedural::Box(1, 1, 1), line}),
+        PackageWriterProcedural::Object(kValve, 0, {line}),
+    });
+    const auto result = Run(file);
+    ASSERT_EQ(result.size(), 2U);
+    ASSERT_EQ(result[0].ShapeDefinitions.size(), 1U);
+    EXPECT_EQ(result[0].ShapeDefinitions[0].ShapeDefinition->ShapeType(), math::ShapeType::Box);
+    EXPECT_TRUE(result[1].ShapeDefinitions.empty());
+    EXPECT_EQ(_log->Count(core::LogLevel::Warning, "ProceduralLine"), 1);
+}
+
+// The scene rule end to end: a shape's local mesh placed by the transform the node job gives it lies
+// exactly where the definition's own placed mesh lies in the scene, so part bounds written in the same
+// frame enclose it.
+TEST_F(ProceduralNodeUnzipAsyncJobTest, TransformedLocalMeshesMatchTheShapesPlacedMeshes) {
+    auto torus = PackageWriterProcedural::Record<PGS::ProceduralTorus>({1.0, 0.5, -0.2}, {-4, 8, 0.5});
+    torus->Angle = 1.5;
+    torus->Diameter = 0.2;
+    torus->Radius = 0.9;
+    const auto file = File({PackageWriterProcedural::Object(
+        kPump, 0,
+        {PackageWriterProcedural::Cylinder(0.4, 3, {0.3, -0.7, 1.2}, {1, 2, 3}),
+         PackageWriterProcedural::Box(1, 2, 3, {0, 0, std::numbers::pi / 2}, {5, 6, 7}), torus})});
+    auto cache = std::make_shared<ProceduralMeshCache>(std::make_shared<streaming::MeshStorage>());
+    const auto result = Run(
+        file, [](const PartIdentifier&) { return true; }, cache);
+    ASSERT_EQ(result.size(), 1U);
+    const auto& shapes = result[0].ShapeDefinitions;
+    ASSERT_EQ(shapes.size(), 3U);
+
+    const ProceduralObjectToAppMeshConverter converter(std::vector<float>{0.01F}, cache);
+    const auto meshes = converter.ConvertPartToMeshes(0, shapes);
+    ASSERT_EQ(meshes.size(), 3U);
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        ASSERT_TRUE(meshes[s]) << s;
+        const auto quality = ProceduralQualityCalculator::CalculateQuality(0.01, *shapes[s].ShapeDefinition);
+        const auto placed = shapes[s].ShapeDefinition->GetMesh(quality);
+        const auto expected = placed.GetSceneVertices(true);
+        const auto matrix = shapes[s].Transform.CreateMatrix();
+        const auto& vertices = *meshes[s]->Vertices();
+        ASSERT_EQ(vertices.Count(), expected.Count()) << s;
+        for (int i = 0; i < vertices.Count(); ++i) {
+            const auto moved = matrix.MultiplyPoint3x4(vertices[i]);
+            const auto target = expected[i];
+            EXPECT_NEAR(moved.x, target.x, 1e-4) << s << " vertex " << i;
+            EXPECT_NEAR(moved.y, target.y, 1e-4) << s << " vertex " << i;
+            EXPECT_NEAR(moved.z, target.z, 1e-4) << s << " vertex " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qzr::model
