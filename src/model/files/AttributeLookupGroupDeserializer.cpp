@@ -1,0 +1,135 @@
+#include "model/files/AttributeLookupGroupDeserializer.h"
+
+#include "core/Errors.h"
+#include "model/elements/ElementIdentifierEnumerator.h"
+#include "model/files/AttributeWireReader.h"
+
+namespace qzr::model {
+
+namespace {
+
+using attributewire::Expect;
+using attributewire::Reader;
+using WireType = protozero::pbf_wire_type;
+
+class LookupGroupReader {
+public:
+    LookupGroupReader(const AttributeStores& stores, elements::IElementStorage& storage)
+        : _stores(stores), _storage(storage), _strings(*stores.GlobalStringStore, stores.OldStringFormat) {}
+
+    AttributeLookupGroup::Map Read(std::span<const std::uint8_t> bytes) {
+        Reader file(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (_stores.OldStringFormat) {
+            ReadCollection(file);
+            return std::move(_result);
+        }
+        while (file.next()) {
+            if (file.tag() == 1) {
+                _strings.ReadLocalStore(file);
+            } else if (file.tag() == 2) {
+                Expect(file, WireType::length_delimited);
+                Reader collection = file.get_message();
+                ReadCollection(collection);
+            } else {
+                file.skip();
+            }
+        }
+        return std::move(_result);
+    }
+
+private:
+    void ReadCollection(Reader& collection) {
+        while (collection.next()) {
+            if (collection.tag() == 1) {
+                Expect(collection, WireType::length_delimited);
+                Reader group = collection.get_message();
+                ReadGroup(group);
+            } else {
+                collection.skip();
+            }
+        }
+    }
+
+    void ReadGroup(Reader& group) {
+        auto table = std::make_shared<AttributeTable>();
+        std::int64_t objectNumber = 0;
+        while (group.next()) {
+            if (group.tag() == 1) {
+                objectNumber = attributewire::ReadNumber(group);
+            } else if (group.tag() == 2) {
+                Expect(group, WireType::length_delimited);
+                Reader pair = group.get_message();
+                ReadPair(pair, *table);
+            } else {
+                group.skip();
+            }
+        }
+        const core::Guid& uid = (*_stores.GuidStore)[objectNumber];
+        std::shared_ptr<const AttributeTable> shared = std::move(table);
+        auto cursor = _storage.GetElementStorageIdentifier(uid);
+        for (const auto& element : *cursor) {
+            if (!_result.emplace(element, shared).second) {
+                throw core::FormatError("The lookup group file holds element " +
+                                        std::to_string(element.Id()) + " twice");
+            }
+        }
+    }
+
+    void ReadPair(Reader& pair, AttributeTable& table) {
+        const std::string* name = nullptr;
+        const std::string* value = nullptr;
+        while (pair.next()) {
+            if (pair.tag() == 1) {
+                name = _strings.Read(pair, _nameScratch);
+            } else if (pair.tag() == 2) {
+                value = _strings.Read(pair, _valueScratch);
+            } else {
+                pair.skip();
+            }
+        }
+        std::string key = name != nullptr ? *name : std::string();
+        std::optional<std::string> text;
+        if (value != nullptr) {
+            text = *value;
+        }
+        if (!table.insert({key, std::move(text)}).second) {
+            throw core::FormatError("A lookup group holds the attribute \"" + key + "\" twice");
+        }
+    }
+
+    const AttributeStores& _stores;
+    elements::IElementStorage& _storage;
+    attributewire::StringResolver _strings;
+    std::string _nameScratch;
+    std::string _valueScratch;
+    AttributeLookupGroup::Map _result;
+};
+
+}  // namespace
+
+const AttributeTable* AttributeLookupGroup::Find(const elements::ElementIdentifier& element) const {
+    const auto it = _map.find(element);
+    return it == _map.end() ? nullptr : it->second.get();
+}
+
+AttributeLookupGroup AttributeLookupGroupDeserializer::Deserialize(Stream& stream,
+                                                                   AttributeSource attributeSource) {
+    AttributeStores::CheckSource(attributeSource);
+    const auto stores = AttributeStores::FromServices();
+    const auto bytes = stream.ReadToEnd();
+    return Deserialize(std::span<const std::uint8_t>(bytes), attributeSource, stores);
+}
+
+AttributeLookupGroup AttributeLookupGroupDeserializer::Deserialize(std::span<const std::uint8_t> bytes,
+                                                                   AttributeSource attributeSource,
+                                                                   const AttributeStores& stores) {
+    auto& storage = stores.ElementStorage(attributeSource);
+    if (stores.GuidStore == nullptr || stores.GlobalStringStore == nullptr) {
+        throw core::InvalidOperationError("The attribute stores of the model are not loaded");
+    }
+    AttributeLookupGroup::Map map;
+    attributewire::Parse([&] { map = LookupGroupReader(stores, storage).Read(bytes); });
+    return AttributeLookupGroup(std::move(map));
+}
+
+}  // namespace qzr::model

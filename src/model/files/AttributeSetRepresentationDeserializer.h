@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/elements/ElementIdentifier.h"
+#include "model/files/AttributeStores.h"
+#include "model/files/Stream.h"
+
+namespace qzr::model {
+
+// What a caller of the attribute set reader wants reported. Texts are null when absent; they and the
+// element list are valid only during the call (the list is reused for the next value), so a handler
+// copies what it keeps.
+class IDeserializeHandler {
+public:
+    virtual ~IDeserializeHandler() = default;
+
+    virtual bool IsAttributeNameRequested(const std::string* name) = 0;
+    virtual bool IsAttributeValueRequested(const std::string* name, const std::string* value) = 0;
+    virtual void HandleAttributeValue(const std::string* name, const std::string* value,
+                                      const std::vector<elements::ElementIdentifier>& elementIdentifiers) = 0;
+    virtual void HandleAttributeSetFinished(const std::string* name) = 0;
+    virtual void HandleDeserializeFinished() = 0;
+};
+
+// Reads one decompressed attribute set file in a single pass and reports the values the handler asks
+// for; sets and values it does not ask for are skipped undecoded. Runs on worker threads, each call on
+// its own state.
+class AttributeSetRepresentationDeserializer {
+public:
+    // With the stores registered for the loaded model.
+    static void Deserialize(Stream& stream, AttributeSource attributeSource, IDeserializeHandler& handler);
+    // A string or object number outside its store and a malformed message fail; objects the storage does
+    // not know add no elements.
+    static void Deserialize(std::span<const std::uint8_t> bytes, AttributeSource attributeSource,
+                            const AttributeStores& stores, IDeserializeHandler& handler);
+};
+
+}  // namespace qzr::model

@@ -1,0 +1,61 @@
+#include "model/files/AttributeWireReader.h"
+
+namespace qzr::model::attributewire {
+
+void Expect(const Reader& reader, protozero::pbf_wire_type type) {
+    if (reader.wire_type() != type) {
+        throw core::FormatError("Field " + std::to_string(reader.tag()) +
+                                " of an attribute file has wire type " +
+                                std::to_string(static_cast<int>(reader.wire_type())));
+    }
+}
+
+std::int64_t ReadNumber(Reader& reader) {
+    Expect(reader, protozero::pbf_wire_type::varint);
+    return reader.get_int64();
+}
+
+void StringResolver::ReadLocalStore(Reader& field) {
+    Expect(field, protozero::pbf_wire_type::length_delimited);
+    Reader store = field.get_message();
+    while (store.next()) {
+        if (store.tag() == 1) {
+            Expect(store, protozero::pbf_wire_type::length_delimited);
+            const auto view = store.get_view();
+            _local.StringStore.emplace_back(view.data(), view.size());
+        } else {
+            store.skip();
+        }
+    }
+}
+
+const std::string* StringResolver::Read(Reader& field, std::string& scratch) const {
+    if (_oldFormat) {
+        return _global[ReadNumber(field)];
+    }
+    Expect(field, protozero::pbf_wire_type::length_delimited);
+    Reader id = field.get_message();
+    const std::string* result = nullptr;
+    while (id.next()) {
+        switch (id.tag()) {
+            case 1:
+                result = _global[ReadNumber(id)];
+                break;
+            case 2:
+                result = _local[ReadNumber(id)];
+                break;
+            case 3: {
+                Expect(id, protozero::pbf_wire_type::length_delimited);
+                const auto view = id.get_view();
+                scratch.assign(view.data(), view.size());
+                result = &scratch;
+                break;
+            }
+            default:
+                id.skip();
+        }
+    }
+    return result;
+}
+
+}  // namespace qzr::model::attributewire

@@ -1,0 +1,59 @@
+#pragma once
+
+// What the two attribute file readers share: protozero access with our errors, and the resolution of
+// string references. Include it only in their sources: it pulls protozero in.
+
+#include <protozero/pbf_reader.hpp>
+
+#include <cstdint>
+#include <string>
+
+#include "model/schema/AttributeMessages.h"
+
+namespace qzr::model::attributewire {
+
+using Reader = protozero::pbf_reader;
+
+// A format error when the current field has another wire type.
+void Expect(const Reader& reader, protozero::pbf_wire_type type);
+// The current varint field as a number, without truncating a hostile 64-bit value.
+std::int64_t ReadNumber(Reader& reader);
+
+// Resolves string references of one file: plain global numbers in the old format, StringIdentifier
+// messages in the new one.
+class StringResolver {
+public:
+    StringResolver(const SerializationModel::AttributeStringStore& global, bool oldFormat)
+        : _global(global), _oldFormat(oldFormat) {}
+
+    // The current field is the local string store: its entries are appended.
+    void ReadLocalStore(Reader& field);
+
+    // The current field as a string reference; null for an absent text. A direct text is kept in
+    // `scratch`, so the result lives as long as the stores and `scratch` stay unchanged.
+    const std::string* Read(Reader& field, std::string& scratch) const;
+
+private:
+    const SerializationModel::AttributeStringStore& _global;
+    SerializationModel::AttributeStringStore _local;
+    bool _oldFormat;
+};
+
+// Turns protozero's errors into format errors.
+template <class F>
+void Parse(F&& body);
+
+}  // namespace qzr::model::attributewire
+
+#include <protozero/exception.hpp>
+
+#include "core/Errors.h"
+
+template <class F>
+void qzr::model::attributewire::Parse(F&& body) {
+    try {
+        body();
+    } catch (const protozero::exception& error) {
+        throw core::FormatError(std::string("Malformed attribute file: ") + error.what());
+    }
+}
