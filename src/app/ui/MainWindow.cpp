@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/StartScene.h"
+#include "app/ui/QtClipboard.h"
 #include "engine/ui/EngineView.h"
 #include "qzr/Version.h"
 
@@ -16,6 +17,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
 int RunWindow(int argc, char** argv, int width, int height) {
     engine::EngineView::ConfigureDefaultFormat();
     QApplication application(argc, argv);
+    const ScopedQtClipboard clipboard;
     CreateStartScene();
     MainWindow window;
     window.resize(width, height);
