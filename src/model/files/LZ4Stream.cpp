@@ -105,7 +105,8 @@ void LZ4DecoderStream::Close() {
     }
 }
 
-bool LZ4DecoderStream::AcquireNextChunk() {
+bool LZ4DecoderStream::AcquireNextChunk(std::span<std::uint8_t> target, std::size_t& decodedInto) {
+    decodedInto = 0;
     while (true) {
         const auto flags = LZ4Container::ReadVarint(*_inner);
         if (!flags) {
@@ -131,13 +132,29 @@ bool LZ4DecoderStream::AcquireNextChunk() {
             if (*flags >= 4) {
                 throw core::NotSupportedError("Chunks with multiple passes are not supported.");
             }
-            EnsureCapacity(_plain, plainLength);
+            const bool direct = target.size() >= plainLength;
+            if (!direct) {
+                EnsureCapacity(_plain, plainLength);
+            }
+            auto* output = direct ? target.data() : _plain.data();
             const int decoded = LZ4_decompress_safe(
-                reinterpret_cast<const char*>(_compressed.data()), reinterpret_cast<char*>(_plain.data()),
+                reinterpret_cast<const char*>(_compressed.data()), reinterpret_cast<char*>(output),
                 static_cast<int>(dataLength), static_cast<int>(plainLength));
             if (decoded < 0 || static_cast<std::uint64_t>(decoded) != plainLength) {
                 throw core::ArgumentError("LZ4 block is corrupted, or invalid length has been given.");
             }
+            if (direct && plainLength > 0) {
+                decodedInto = plainLength;
+                _plainLength = 0;
+                _plainOffset = 0;
+                return true;
+            }
+        } else if (target.size() >= plainLength && plainLength > 0) {
+            ReadExactly(*_inner, target.data(), plainLength);
+            decodedInto = plainLength;
+            _plainLength = 0;
+            _plainOffset = 0;
+            return true;
         } else {
             EnsureCapacity(_plain, plainLength);
             ReadExactly(*_inner, _plain.data(), plainLength);
@@ -161,8 +178,13 @@ std::size_t LZ4DecoderStream::Read(std::span<std::uint8_t> buffer) {
             if (done > 0 && HasFlag(_flags, LZ4StreamFlags::InteractiveRead)) {
                 break;
             }
-            if (!AcquireNextChunk()) {
+            std::size_t decodedInto = 0;
+            if (!AcquireNextChunk(buffer.subspan(done), decodedInto)) {
                 break;
+            }
+            if (decodedInto > 0) {
+                done += decodedInto;
+                continue;
             }
         }
         const auto n = std::min(buffer.size() - done, _plainLength - _plainOffset);

@@ -54,8 +54,9 @@ public:
     void Close() override;
 
 private:
-    // False at the clean end of the container.
-    bool AcquireNextChunk();
+    // False at the clean end of the container. With a target at least a chunk long, a compressed chunk
+    // decodes straight into it and its length is returned through decodedInto; otherwise into _plain.
+    bool AcquireNextChunk(std::span<std::uint8_t> target, std::size_t& decodedInto);
 
     std::shared_ptr<Stream> _inner;
     LZ4StreamFlags _flags;

@@ -35,22 +35,27 @@ int Stream::ReadByte() {
 
 std::vector<std::uint8_t> Stream::ReadToEnd(std::size_t maxLength) {
     std::vector<std::uint8_t> result;
+    std::size_t step = 1 << 20;
     if (CanSeek()) {
         const auto remaining = Length() - Position();
         if (remaining > 0) {
-            result.reserve(static_cast<std::size_t>(std::min<std::int64_t>(remaining, maxLength)));
+            step = static_cast<std::size_t>(std::min<std::int64_t>(remaining, maxLength)) + 1;
         }
     }
-    std::uint8_t block[65536];
+    // Reads straight into the result, so that a decompressing stream can decode into it directly.
     while (true) {
-        const auto n = Read(block);
+        const auto old = result.size();
+        const auto ask = std::min(step, maxLength + 1 - old);
+        result.resize(old + ask);
+        const auto n = Read(std::span<std::uint8_t>(result.data() + old, ask));
+        result.resize(old + n);
         if (n == 0) {
             break;
         }
-        if (result.size() + n > maxLength) {
+        if (result.size() > maxLength) {
             throw core::FormatError("Message is longer than " + std::to_string(maxLength) + " bytes");
         }
-        result.insert(result.end(), block, block + n);
+        step = std::max<std::size_t>(step, result.size() / 2);
     }
     return result;
 }

@@ -1,0 +1,158 @@
+// Decoding a package file's chunk container straight from its download blocks, against bare
+// LZ4_decompress_safe of the same blocks from one contiguous buffer. After the benchmarks the ratio of
+// their throughputs is printed (goal: at least 0.8).
+
+#include <benchmark/benchmark.h>
+
+#include <lz4.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "model/files/ChunkedStream.h"
+#include "model/files/LZ4Stream.h"
+#include "model/files/ZipUtils.h"
+#include "model/schema/MeshSerializer.h"
+#include "model/schema/ModelInfo.h"
+
+namespace {
+
+namespace SM = qzr::model::SerializationModel;
+using qzr::model::ChunkedStream;
+namespace LZ4Container = qzr::model::LZ4Container;
+using qzr::model::MemoryStream;
+using qzr::model::ZipUtils;
+
+struct Block {
+    std::size_t offset;
+    int compressedLength;
+    int plainLength;
+};
+
+struct Fixture {
+    std::vector<std::uint8_t> plain;
+    std::vector<std::uint8_t> container;
+    std::unique_ptr<ChunkedStream> download;
+    std::vector<Block> blocks;
+};
+
+// An octree message of 200,000 objects: the file kind the container carries in bulk.
+const Fixture& Data() {
+    static const Fixture fixture = [] {
+        SM::ModelInfo model;
+        model.RasterSizePerLod = {0.1f, 0.2f, 0.4f, 0.8f, 1.6f, 3.2f};
+        for (int i = 0; i < 200'000; ++i) {
+            SM::ObjectInfo object;
+            object.Uid =
+                qzr::core::Guid::FromHalves(0x1234'5678'0000'0000ull + i, 0x9abc'def0'1111'0000ull ^ i);
+            auto part = std::make_shared<SM::MeshPartInfo>();
+            part->Id = 1;
+            part->LodInfos = {{1000 + i % 97, i / 64}, {200 + i % 13, i / 256}, {20, i / 1024}};
+            part->Bounds = {{i * 0.5, (i % 50) * 1.0, i * 0.25}, {1.5, 2.0, 0.75}};
+            part->DefaultColor = {120, 130, 140, 255};
+            object.Parts.push_back(part);
+            model.ObjectInfos.push_back(std::move(object));
+        }
+        Fixture f;
+        f.plain = qzr::model::MeshSerializer::SerializeToBytes(model);
+        f.container = ZipUtils::Zip(f.plain);
+        f.download = std::make_unique<ChunkedStream>();
+        for (std::size_t at = 0; at < f.container.size(); at += 65536) {
+            f.download->AddChunk(std::vector<std::uint8_t>(
+                f.container.begin() + at, f.container.begin() + std::min(f.container.size(), at + 65536)));
+        }
+        MemoryStream in(f.container);
+        while (const auto flags = LZ4Container::ReadVarint(in)) {
+            const auto plainLength = *LZ4Container::ReadVarint(in);
+            const auto dataLength = (*flags & 1) ? *LZ4Container::ReadVarint(in) : plainLength;
+            f.blocks.push_back({static_cast<std::size_t>(in.Position()), static_cast<int>(dataLength),
+                                static_cast<int>(plainLength)});
+            in.Seek(static_cast<std::int64_t>(dataLength), qzr::model::SeekOrigin::Current);
+        }
+        return f;
+    }();
+    return fixture;
+}
+
+// Both sides decode into a buffer allocated once, so that the figure compares decoding and not the
+// first touch of fresh memory.
+std::size_t DecodeThroughChunkedStream() {
+    static std::vector<std::uint8_t> plain(Data().plain.size());
+    auto reader = ZipUtils::Unzip(Data().download->ToStream());
+    std::size_t total = 0;
+    while (const auto n = reader->Read(std::span<std::uint8_t>(plain).subspan(total))) {
+        total += n;
+    }
+    return total;
+}
+
+double g_chunkedSeconds = 0;
+double g_bareSeconds = 0;
+
+void BM_ChunkedStream(benchmark::State& state) {
+    const auto& f = Data();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DecodeThroughChunkedStream());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.plain.size()));
+}
+BENCHMARK(BM_ChunkedStream)->Unit(benchmark::kMillisecond);
+
+void BM_BareLZ4(benchmark::State& state) {
+    const auto& f = Data();
+    std::vector<char> plain(f.plain.size());
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (const auto& block : f.blocks) {
+            const auto* source = reinterpret_cast<const char*>(f.container.data() + block.offset);
+            total += static_cast<std::size_t>(
+                LZ4_decompress_safe(source, plain.data() + total, block.compressedLength, block.plainLength));
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.plain.size()));
+}
+BENCHMARK(BM_BareLZ4)->Unit(benchmark::kMillisecond);
+
+double SecondsPerRun(void (*run)(), int repetitions) {
+    run();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < repetitions; ++i) {
+        run();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / repetitions;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const auto& f = Data();
+    g_chunkedSeconds = SecondsPerRun([] { benchmark::DoNotOptimize(DecodeThroughChunkedStream()); }, 20);
+    g_bareSeconds = SecondsPerRun(
+        [] {
+            const auto& d = Data();
+            static std::vector<char> plain(d.plain.size());
+            std::size_t total = 0;
+            for (const auto& block : d.blocks) {
+                total += static_cast<std::size_t>(
+                    LZ4_decompress_safe(reinterpret_cast<const char*>(d.container.data() + block.offset),
+                                        plain.data() + total, block.compressedLength, block.plainLength));
+            }
+            benchmark::DoNotOptimize(total);
+        },
+        20);
+    const double mb = static_cast<double>(f.plain.size()) / 1e6;
+    std::printf(
+        "container of %.1f MB plain in %zu chunks from 64 KiB download blocks: ChunkedStream %.0f MB/s, bare "
+        "LZ4_decompress_safe %.0f MB/s, ratio %.2f (goal >= 0.8)\n",
+        mb, f.blocks.size(), mb / g_chunkedSeconds, mb / g_bareSeconds, g_bareSeconds / g_chunkedSeconds);
+    return 0;
+}
