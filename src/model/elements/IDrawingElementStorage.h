@@ -6,10 +6,7 @@
 #include "core/Guid.h"
 #include "model/elements/ElementIdentifier.h"
 #include "model/elements/IElementStorage.h"
-
-namespace qzr::model::SerializationModel {
-struct DrawingElement;
-}  // namespace qzr::model::SerializationModel
+#include "model/files/DrawingElement.h"
 
 namespace qzr::model::elements {
 
