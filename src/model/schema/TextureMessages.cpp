@@ -14,3 +14,5 @@ QZR_MESH_SERIALIZER_ROOT(qzr::model::SerializationModel::PicturesCollection);
 QZR_MESH_SERIALIZER_ROOT(qzr::model::SerializationModel::Picture);
 QZR_MESH_SERIALIZER_ROOT(qzr::model::SerializationModel::PanoramaCollection);
 QZR_MESH_SERIALIZER_ROOT(qzr::model::SerializationModel::Panorama);
+QZR_MESH_SERIALIZER_ROOT(qzr::model::SerializationModel::TextureFrame);
+QZR_MESH_SERIALIZER_ROOT(qzr::model::SerializationModel::Texture);

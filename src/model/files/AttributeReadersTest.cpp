@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Errors.h"
+#include "model/elements/ElementIdentifierEnumerator.h"
+#include "model/files/AttributeLookupGroupDeserializer.h"
+#include "model/files/AttributeSetRepresentationDeserializer.h"
+#include "model/schema/MeshSerializer.h"
+
+namespace qzr::model {
+namespace {
+
+namespace SM = SerializationModel;
+using elements::ElementIdentifier;
+using elements::ElementSource;
+
+// Elements by GUID, as a storage of the model would hold them.
+class FakeElementStorage final : public elements::IElementStorage {
+public:
+    std::map<core::Guid, std::vector<ElementIdentifier>> Elements;
+
+    elements::ElementIdentifierEnumerator::Handle GetElementStorageIdentifier(
+        const core::Guid& uid) override {
+        return elements::ElementIdentifierEnumerator::Create(*this, uid);
+    }
+    std::int32_t InternalGetElementCount(const core::Guid& uid) override {
+        const auto it = Elements.find(uid);
+        return it == Elements.end() ? 0 : static_cast<std::int32_t>(it->second.size());
+    }
+    ElementIdentifier InternalGetValueAt(const core::Guid& uid, std::int32_t index) override {
+        return Elements.at(uid).at(static_cast<std::size_t>(index));
+    }
+    void InternalEnterReadLock() override {}
+    void InternalExitReadLock() override {}
+    core::Generator<ElementIdentifier> Ids() const override {
+        for (const auto& [uid, ids] : Elements) {
+            for (const auto& id : ids) {
+                co_yield id;
+            }
+        }
+    }
+    bool IsInitialized() const override { return true; }
+};
+
+core::Guid ObjectGuid(int n) {
+    core::Guid::Bytes bytes{};
+    bytes[0] = static_cast<std::uint8_t>(n);
+    return core::Guid(bytes);
+}
+
+ElementIdentifier ThreeD(int id) {
+    return ElementIdentifier(id, ElementSource::ThreeD);
+}
+
+// A small package: global strings 1 "Tag", 2 "P-100", 3 "Line", 4 "L-1"; objects 0..3, where object 0
+// has two elements, objects 1 and 2 one each, object 3 none.
+struct Fixture {
+    SM::AttributeStringStore Strings{{"Tag", "P-100", "Line", "L-1"}};
+    SM::ObjectGuidStore Guids{{ObjectGuid(0), ObjectGuid(1), ObjectGuid(2), ObjectGuid(3)}};
+    FakeElementStorage ThreeDStorage;
+    FakeElementStorage PidStorage;
+
+    Fixture() {
+        ThreeDStorage.Elements[ObjectGuid(0)] = {ThreeD(10), ThreeD(11)};
+        ThreeDStorage.Elements[ObjectGuid(1)] = {ThreeD(20)};
+        ThreeDStorage.Elements[ObjectGuid(2)] = {ThreeD(30)};
+        PidStorage.Elements[ObjectGuid(1)] = {ElementIdentifier(5, ElementSource::SorviPid)};
+    }
+
+    AttributeStores Stores(bool oldFormat = false) {
+        return AttributeStores{&Guids, &Strings, &ThreeDStorage, &PidStorage, oldFormat};
+    }
+};
+
+SM::StringIdentifier Global(std::int32_t n) {
+    return {n, std::nullopt, std::nullopt};
+}
+SM::StringIdentifier Local(std::int32_t n) {
+    return {std::nullopt, n, std::nullopt};
+}
+SM::StringIdentifier Direct(std::string text) {
+    return {std::nullopt, std::nullopt, std::move(text)};
+}
+
+std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
+    std::vector<std::uint8_t> bytes;
+    for (const int v : values) {
+        bytes.push_back(static_cast<std::uint8_t>(v));
+    }
+    return bytes;
+}
+
+// ---- lookup groups ----
+
+SM::AttributeLookupGroup Group(std::int32_t id,
+                               std::vector<std::pair<SM::StringIdentifier, SM::StringIdentifier>> pairs) {
+    SM::AttributeLookupGroup group;
+    group.Id = id;
+    for (auto& [name, value] : pairs) {
+        group.Metadata.insert({name, value});
+    }
+    return group;
+}
+
+std::vector<std::uint8_t> LookupFile(std::vector<SM::AttributeLookupGroup> groups,
+                                     std::vector<std::string> local = {}) {
+    SM::AttributeLookupGroupContainer container;
+    container.LocalStringStore.emplace().StringStore = std::move(local);
+    container.LookupGroupCollection.emplace().LookupGroups = std::move(groups);
+    return MeshSerializer::SerializeToBytes(container);
+}
+
+TEST(AttributeLookupGroupDeserializer, ResolvesEveryStringFormAndSharesTablesPerObject) {
+    Fixture f;
+    const auto file =
+        LookupFile({Group(0, {{Global(1), Global(2)}, {Local(1), Direct("L-7")}}),
+                    Group(2, {{Direct("Empty"), Global(0)}}), Group(3, {{Global(1), Global(4)}})},
+                   {"Line"});
+    const auto result =
+        AttributeLookupGroupDeserializer::Deserialize(file, AttributeSource::Default, f.Stores());
+
+    ASSERT_EQ(result.Elements().size(), 3U) << "object 3 has no element and is dropped";
+    const auto* table = result.Find(ThreeD(10));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->at("TAG"), "P-100");
+    EXPECT_EQ(table->at("line"), "L-7");
+    EXPECT_EQ(result.Elements().at(ThreeD(10)), result.Elements().at(ThreeD(11)));
+    const auto* empty = result.Find(ThreeD(30));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->at("Empty").has_value()) << "number 0 is no text";
+    EXPECT_EQ(result.Find(ThreeD(20)), nullptr);
+}
+
+TEST(AttributeLookupGroupDeserializer, OldPackagesUsePlainGlobalNumbers) {
+    Fixture f;
+    // Collection at top level: group { 1: object 1, 2: { 1: 3, 2: 4 } }
+    const auto file = Bytes({0x0a, 0x06, 0x08, 0x01, 0x12, 0x02, 0x08, 0x03});
+    const auto incomplete =
+        AttributeLookupGroupDeserializer::Deserialize(file, AttributeSource::Default, f.Stores(true));
+    EXPECT_FALSE(incomplete.Find(ThreeD(20))->at("Line").has_value());
+
+    const auto full = Bytes({0x0a, 0x08, 0x08, 0x01, 0x12, 0x04, 0x08, 0x03, 0x10, 0x04});
+    const auto result =
+        AttributeLookupGroupDeserializer::Deserialize(full, AttributeSource::Default, f.Stores(true));
+    EXPECT_EQ(result.Find(ThreeD(20))->at("Line"), "L-1");
+
+    const auto pid =
+        AttributeLookupGroupDeserializer::Deserialize(full, AttributeSource::SorviPid, f.Stores(true));
+    ASSERT_EQ(pid.Elements().size(), 1U);
+    EXPECT_EQ(pid.Find(ElementIdentifier(5, ElementSource::SorviPid))->at("line"), "L-1");
+}
+
+TEST(AttributeLookupGroupDeserializer, RefusesBadNumbersRepeatsAndDamage) {
+    Fixture f;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+    };
+    const std::vector<Case> cases = {
+        {"names differing only in case",
+         LookupFile({Group(1, {{Direct("Tag"), Global(2)}, {Direct("TAG"), Global(2)}})})},
+        {"global string beyond the store", LookupFile({Group(1, {{Global(5), Global(2)}})})},
+        {"negative string number", LookupFile({Group(1, {{Global(-1), Global(2)}})})},
+        {"local string without a local store", LookupFile({Group(1, {{Local(1), Global(2)}})})},
+        {"object beyond the GUID store", LookupFile({Group(4, {})})},
+        {"negative object number", LookupFile({Group(-1, {})})},
+        {"one object twice", LookupFile({Group(1, {}), Group(1, {})})},
+        {"truncated", Bytes({0x12, 0x05, 0x0a, 0x03, 0x08})},
+        {"wrong wire type for a group", Bytes({0x12, 0x02, 0x08, 0x01})},
+        {"string reference with a fixed64 number",
+         Bytes({0x12, 0x0e, 0x0a, 0x0c, 0x12, 0x0a, 0x0a, 0x08, 0x09, 0, 0, 0, 0, 0, 0, 0})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THROW(
+            AttributeLookupGroupDeserializer::Deserialize(c.file, AttributeSource::Default, f.Stores()),
+            core::Error)
+            << c.name;
+    }
+}
+
+TEST(AttributeLookupGroupDeserializer, UnknownSourceFailsBeforeReading) {
+    Fixture f;
+    try {
+        AttributeLookupGroupDeserializer::Deserialize(Bytes({0xff}), static_cast<AttributeSource>(2),
+                                                      f.Stores());
+        FAIL();
+    } catch (const core::ArgumentOutOfRangeError& error) {
+        EXPECT_NE(std::string(error.what()).find("attributeSource"), std::string::npos);
+    }
+}
+
+// ---- attribute sets ----
+
+struct Recorder final : IDeserializeHandler {
+    std::optional<std::string> RefusedName;
+    std::optional<std::string> RefusedValue;
+    std::vector<std::string> Events;
+
+    static std::string Text(const std::string* s) { return s ? *s : "<none>"; }
+
+    bool IsAttributeNameRequested(const std::string* name) override {
+        Events.push_back("name? " + Text(name));
+        return !(RefusedName && name && *name == *RefusedName);
+    }
+    bool IsAttributeValueRequested(const std::string* name, const std::string* value) override {
+        Events.push_back("value? " + Text(name) + "=" + Text(value));
+        return !(RefusedValue && value && *value == *RefusedValue);
+    }
+    void HandleAttributeValue(const std::string* name, const std::string* value,
+                              const std::vector<ElementIdentifier>& elementIdentifiers) override {
+        std::string line = "value " + Text(name) + "=" + Text(value) + ":";
+        for (const auto& id : elementIdentifiers) {
+            line += " " + std::to_string(id.Id());
+        }
+        Events.push_back(line);
+    }
+    void HandleAttributeSetFinished(const std::string* name) override {
+        Events.push_back("done " + Text(name));
+    }
+    void HandleDeserializeFinished() override { Events.push_back("finished"); }
+};
+
+SM::AttributeSetRepresentation Set(
+    SM::StringIdentifier key,
+    std::vector<std::pair<SM::StringIdentifier, std::vector<std::int32_t>>> values) {
+    SM::AttributeSetRepresentation set;
+    set.Key = std::move(key);
+    for (auto& [value, ids] : values) {
+        set.AttributeValueIds.insert({value, ids});
+    }
+    return set;
+}
+
+std::vector<std::uint8_t> SetFile(std::vector<SM::AttributeSetRepresentation> sets,
+                                  std::vector<std::string> local = {}) {
+    SM::AttributeSetContainer container;
+    container.LocalStringStore.emplace().StringStore = std::move(local);
+    container.AttributeSetCollection.emplace().AttributeSets = std::move(sets);
+    return MeshSerializer::SerializeToBytes(container);
+}
+
+TEST(AttributeSetRepresentationDeserializer, ReportsRequestedValuesWithTheirElements) {
+    Fixture f;
+    const auto file = SetFile(
+        {Set(Global(1), {{Global(2), {0, 1, 3}}, {Local(1), {2}}, {Direct("none"), {3}}}),
+         Set(Global(3), {{Global(4), {1}}}), Set(Direct("Skipped"), {{Global(4), {2}}}), Set(Global(1), {})},
+        {"P-200"});
+    Recorder recorder;
+    recorder.RefusedName = "Line";
+    recorder.RefusedValue = "none";
+    AttributeSetRepresentationDeserializer::Deserialize(file, AttributeSource::Default, f.Stores(), recorder);
+    EXPECT_EQ(recorder.Events, (std::vector<std::string>{
+                                   "name? Tag",
+                                   "value? Tag=P-100",
+                                   "value Tag=P-100: 10 11 20",
+                                   "value? Tag=P-200",
+                                   "value Tag=P-200: 30",
+                                   "value? Tag=none",
+                                   "done Tag",
+                                   "name? Line",
+                                   "name? Skipped",
+                                   "value? Skipped=L-1",
+                                   "value Skipped=L-1: 30",
+                                   "done Skipped",
+                                   "finished",
+                               }));
+}
+
+TEST(AttributeSetRepresentationDeserializer, OldFormatAndPackedNumbersReadTheSame) {
+    Fixture f;
+    // set { 1: 1, 2: { 1: 2, 2: 0, 2: 2 } } and the same with a packed run of numbers
+    const auto unpacked = Bytes({0x0a, 0x0a, 0x08, 0x01, 0x12, 0x06, 0x08, 0x02, 0x10, 0x00, 0x10, 0x02});
+    const auto packed = Bytes({0x0a, 0x0a, 0x08, 0x01, 0x12, 0x06, 0x08, 0x02, 0x12, 0x02, 0x00, 0x02});
+    for (const auto& file : {unpacked, packed}) {
+        Recorder recorder;
+        AttributeSetRepresentationDeserializer::Deserialize(file, AttributeSource::Default, f.Stores(true),
+                                                            recorder);
+        EXPECT_EQ(recorder.Events,
+                  (std::vector<std::string>{"name? Tag", "value? Tag=P-100", "value Tag=P-100: 10 11 30",
+                                            "done Tag", "finished"}));
+    }
+}
+
+TEST(AttributeSetRepresentationDeserializer, UnknownObjectsGiveAnEmptyListAndBadNumbersFail) {
+    Fixture f;
+    Recorder recorder;
+    AttributeSetRepresentationDeserializer::Deserialize(SetFile({Set(Global(1), {{Global(2), {3}}})}),
+                                                        AttributeSource::SorviPid, f.Stores(), recorder);
+    EXPECT_EQ(recorder.Events[2], "value Tag=P-100:");
+
+    for (const auto& file :
+         {SetFile({Set(Global(1), {{Global(2), {4}}})}), SetFile({Set(Global(9), {{Global(2), {0}}})}),
+          SetFile({Set(Global(1), {{Local(1), {0}}})}), Bytes({0x12, 0x03, 0x0a, 0x05, 0x00})}) {
+        Recorder failing;
+        EXPECT_THROW(AttributeSetRepresentationDeserializer::Deserialize(file, AttributeSource::Default,
+                                                                         f.Stores(), failing),
+                     core::Error);
+    }
+
+    // A refused name is skipped undecoded, bad numbers in it included.
+    Recorder refusing;
+    refusing.RefusedName = "Tag";
+    AttributeSetRepresentationDeserializer::Deserialize(SetFile({Set(Global(1), {{Global(2), {99}}})}),
+                                                        AttributeSource::Default, f.Stores(), refusing);
+    EXPECT_EQ(refusing.Events, (std::vector<std::string>{"name? Tag", "finished"}));
+}
+
+}  // namespace
+}  // namespace qzr::model
