@@ -11,6 +11,7 @@
 #include "math/shapes/ShapeDefinition.h"
 #include "math/types/Quaternion.h"
 #include "model/files/ZipUtils.h"
+#include "model/schema/MeshSerializer.h"
 #include "model/schema/ProceduralCollection.h"
 
 namespace qzr::model {
@@ -37,6 +38,22 @@ streaming::MeshTransform SceneTransform(const math::ShapeDefinition& definition,
     return {position, math::types::Quaternion::Euler(degrees), scale};
 }
 
+// The extract of the package files, with the message held to the node file limit: each record of a few
+// bytes becomes an object of about a hundred, so an unbounded file could exhaust memory.
+SerializationModel::ProceduralCollection ReadNode(const std::shared_ptr<Stream>& zippedData) {
+    const auto plain = ZipUtils::Unzip(zippedData);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = plain->ReadToEnd(ProceduralNodeUnzipAsyncJob::MaxNodeFileLength);
+    } catch (...) {
+        plain->Close();
+        throw;
+    }
+    plain->Close();
+    return MeshSerializer::Deserialize<SerializationModel::ProceduralCollection>(
+        std::span<const std::uint8_t>(bytes));
+}
+
 }  // namespace
 
 ProceduralNodeUnzipAsyncJob::ProceduralNodeUnzipAsyncJob(
@@ -54,7 +71,7 @@ ProceduralNodeUnzipAsyncJob::ProceduralNodeUnzipAsyncJob(
 
 void ProceduralNodeUnzipAsyncJob::Work() {
     _result.clear();
-    const auto collection = ZipUtils::Extract<SerializationModel::ProceduralCollection>(_zippedData);
+    const auto collection = ReadNode(_zippedData);
 
     // Kinds the shape library cannot define yet are left out, once reported, rather than losing the node.
     std::set<std::type_index> reportedKinds;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,6 +35,8 @@ public:
 
     // The single-precision 180/pi the scene rotations are computed with.
     static constexpr double RadiansToDegrees = 57.295780181884766;
+    // The longest node message read, decompressed. Nodes hold the parts of one octree cell, far below it.
+    static constexpr std::size_t MaxNodeFileLength = 64U << 20;
 
 protected:
     void Work() override;

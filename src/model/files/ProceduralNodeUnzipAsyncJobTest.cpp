@@ -198,6 +198,14 @@ TEST_F(ProceduralNodeUnzipAsyncJobTest, DamagedFilesEndTheWorkWithALoggedError) 
     }
 }
 
+TEST_F(ProceduralNodeUnzipAsyncJobTest, NodeLongerThanTheLimitFailsBeforeItIsParsed) {
+    const std::vector<std::uint8_t> plain(ProceduralNodeUnzipAsyncJob::MaxNodeFileLength + 1, 0);
+    EXPECT_TRUE(Run(model::ZipUtils::Zip(plain)).empty());
+    const auto errors = _log->Texts(core::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_NE(errors[0].find("longer than"), std::string::npos) << errors[0];
+}
+
 TEST_F(ProceduralNodeUnzipAsyncJobTest, KindsWithoutADefinitionAreLeftOutOnceReported) {
     auto line = PackageWriterProcedural::Record<PGS::ProceduralLine>();
     line->Vertices = {{0, 0, 0}, {1, 0, 0}};
