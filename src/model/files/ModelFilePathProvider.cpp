@@ -90,9 +90,12 @@ platform::RequestPath ModelFilePathProvider::GetOctreeFilePath() const {
     return AsConfig(Data("octree.bytes"));
 }
 
-platform::RequestPath ModelFilePathProvider::GetOctreeNodeFilePath(std::int32_t nodeNumber, NodeType type,
-                                                                   std::int32_t lod) const {
-    switch (type) {
+platform::RequestPath ModelFilePathProvider::GetOctreeNodeFilePath(
+    const streaming::NodeIdentifier& node) const {
+    using streaming::NodeType;
+    const auto nodeNumber = node.NodeId;
+    const auto lod = node.Lod;
+    switch (node.NodeType) {
         case NodeType::Procedural:
             // One procedural node file serves every level of detail.
             return AsConfig(Data("proceduralNodes/" + std::to_string(nodeNumber) + ".bytes"));
@@ -102,7 +105,8 @@ platform::RequestPath ModelFilePathProvider::GetOctreeNodeFilePath(std::int32_t 
         case NodeType::Unknown:
             throw core::ArgumentError("Unknown node type Unknown");
     }
-    throw core::ArgumentError("Unknown node type " + std::to_string(static_cast<std::int32_t>(type)));
+    throw core::ArgumentError("Unknown node type " +
+                              std::to_string(static_cast<std::int32_t>(node.NodeType)));
 }
 
 platform::RequestPath ModelFilePathProvider::GetObjectGuidStoreFilePath() const {

@@ -7,14 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "model/streaming/NodeIdentifier.h"
 #include "platform/access/ILinkUrlProvider.h"
 #include "platform/access/RequestPath.h"
 
 namespace qzr::model {
 
 enum class AttributeSource : std::int32_t { Default = 1, SorviPid = 10 };
-
-enum class NodeType : std::int32_t { Unknown = 0, Mesh = 1, Procedural = 2 };
 
 // The one place that knows the layout of a model package: the request path of every package file with
 // its flags, and the resolution of link texts under the package location.
@@ -47,8 +46,7 @@ public:
 
     platform::RequestPath GetProjectInfoFilePath() const;
     platform::RequestPath GetOctreeFilePath() const;
-    platform::RequestPath GetOctreeNodeFilePath(std::int32_t nodeNumber, NodeType type,
-                                                std::int32_t lod) const;
+    platform::RequestPath GetOctreeNodeFilePath(const streaming::NodeIdentifier& node) const;
     platform::RequestPath GetObjectGuidStoreFilePath() const;
     platform::RequestPath GetAttributeStringStoreFilePath() const;
     platform::RequestPath GetAttributeKeysFilePath(AttributeSource source) const;

@@ -32,9 +32,10 @@ TEST(ModelFilePathProvider, PackageFilesWithTheirKinds) {
     const auto data = kWeb + "Data/";
     ExpectPath(p.GetProjectInfoFilePath(), data + "projectInfo.bytes", kRequired);
     ExpectPath(p.GetOctreeFilePath(), data + "octree.bytes", kRequired);
-    ExpectPath(p.GetOctreeNodeFilePath(17, NodeType::Mesh, 2), data + "lod2nodes/17.bytes", kRequired);
-    ExpectPath(p.GetOctreeNodeFilePath(17, NodeType::Procedural, 2), data + "proceduralNodes/17.bytes",
+    ExpectPath(p.GetOctreeNodeFilePath({17, streaming::NodeType::Mesh, 2}), data + "lod2nodes/17.bytes",
                kRequired);
+    ExpectPath(p.GetOctreeNodeFilePath({17, streaming::NodeType::Procedural, 2}),
+               data + "proceduralNodes/17.bytes", kRequired);
     ExpectPath(p.GetAttributeKeysFilePath(AttributeSource::SorviPid), data + "attributeKeysSorviPid.bytes",
                kOptional);
     ExpectPath(p.GetAttributeSetMappingFileName(AttributeSource::Default),
@@ -100,7 +101,7 @@ TEST(ModelFilePathProvider, BadArgumentsAreRefused) {
                  core::ArgumentOutOfRangeError);
     EXPECT_THROW(p.GetSketchCatalogueFile(static_cast<AttributeSource>(11)), core::ArgumentOutOfRangeError);
     try {
-        p.GetOctreeNodeFilePath(1, NodeType::Unknown, 0);
+        p.GetOctreeNodeFilePath({1, streaming::NodeType::Unknown, 0});
         ADD_FAILURE() << "no error";
     } catch (const core::ArgumentError& error) {
         EXPECT_STREQ(error.what(), "Unknown node type Unknown");

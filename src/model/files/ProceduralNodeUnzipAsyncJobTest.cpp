@@ -10,6 +10,7 @@
 #include "math/shapes/CylinderShapeDefinition.h"
 #include "model/files/ProceduralObjectToAppMeshConverter.h"
 #include "model/files/ProceduralQualityCalculator.h"
+#include "model/schema/MeshSerializer.h"
 #include "testing/CapturingLogger.h"
 #include "testing/PackageWriterProcedural.h"
 
@@ -259,6 +260,50 @@ TEST_F(ProceduralNodeUnzipAsyncJobTest, TransformedLocalMeshesMatchTheShapesPlac
             EXPECT_NEAR(moved.z, target.z, 1e-4) << s << " vertex " << i;
         }
     }
+}
+
+// Damaged nodes of every kind: each one either reads and meshes, or fails with one logged error.
+TEST_F(ProceduralNodeUnzipAsyncJobTest, MutatedNodesReadAndMeshOrFailCleanly) {
+    auto torus = PackageWriterProcedural::Record<PGS::ProceduralTorus>({1.0, 0.5, -0.2}, {-4, 8, 0.5});
+    torus->Angle = 1.5, torus->Diameter = 0.2, torus->Radius = 0.9;
+    auto cone = PackageWriterProcedural::Record<PGS::ProceduralEccentricCircularCone>({}, {1, 1, 1});
+    cone->Diameter1 = 0.5, cone->Diameter2 = 0.25, cone->Length1 = 1, cone->Length2 = 0.2;
+    auto segment = PackageWriterProcedural::Record<PGS::ProceduralSphericalSegment>({}, {0, 0, 2});
+    segment->Angle1 = 1.2, segment->Diameter = 1, segment->Radius = 0.8;
+    auto line = PackageWriterProcedural::Record<PGS::ProceduralLine>();
+    line->Vertices = {{0, 0, 0}, {1, 1, 1}};
+    SM::ProceduralCollection node;
+    node.ProceduralObjects.push_back(PackageWriterProcedural::Object(
+        kPump, 0,
+        {PackageWriterProcedural::Cylinder(0.4, 3, {0.3, -0.7, 1.2}, {1, 2, 3}),
+         PackageWriterProcedural::Box(1, 2, 3, {}, {5, 6, 7}), torus, cone, segment, line}));
+    const auto plain = MeshSerializer::SerializeToBytes(node);
+
+    auto cache = std::make_shared<ProceduralMeshCache>(std::make_shared<streaming::MeshStorage>());
+    const ProceduralObjectToAppMeshConverter converter(std::vector<float>{0.0F, 0.01F, 0.5F}, cache);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525U + 1013904223U; };
+    int read = 0;
+    for (int round = 0; round < 1000; ++round) {
+        auto bytes = plain;
+        for (int flips = 1 + static_cast<int>(next() % 4); flips > 0; --flips) {
+            bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next() >> 24);
+        }
+        _log->Clear();
+        const auto result = Run(model::ZipUtils::Zip(bytes));
+        if (!_log->Texts(core::LogLevel::Error).empty()) {
+            EXPECT_EQ(_log->Texts(core::LogLevel::Error).size(), 1U);
+            continue;
+        }
+        ++read;
+        for (const auto& part : result) {
+            for (std::int32_t lod = 0; lod < 3; ++lod) {
+                EXPECT_EQ(converter.ConvertPartToMeshes(lod, part.ShapeDefinitions).size(),
+                          part.ShapeDefinitions.size());
+            }
+        }
+    }
+    EXPECT_GT(read, 0);
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/OrderedMap.h"
+#include "math/types/Bounds.h"
+#include "model/files/Stream.h"
+#include "model/schema/ModelInfo.h"
+
+namespace qzr::model {
+
+// The streaming reader of the octree file's message: the whole plant is one message, so it is never
+// built. Top-level fields are read from the stream one at a time; each object goes to the callback in
+// a pooled record that is reused as soon as the callback returns.
+class ModelInfoDeserializer {
+public:
+    using ObjectCallback = std::function<void(const SerializationModel::ObjectInfo&)>;
+    using AspectTable = core::OrderedMap<std::int32_t, std::string>;
+
+    // One top-level field (an object, say) longer than this is a corrupt file.
+    static constexpr std::size_t MaxFieldLength = 64u << 20;
+
+    static void Deserialize(Stream& stream, const ObjectCallback& objectCallback,
+                            SerializationModel::Vector3D& geometryTranslation,
+                            math::types::Bounds& viewBounds, std::optional<AspectTable>& aspects,
+                            std::optional<std::vector<float>>& rasterSizePerLod);
+};
+
+}  // namespace qzr::model

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <unordered_set>
+#include <vector>
+
+#include "math/types/Vector2.h"
+#include "math/types/Vector3.h"
+#include "model/elements/IElementStorage.h"
+#include "model/files/AppMeshObject.h"
+#include "model/files/Stream.h"
+#include "model/streaming/MeshStorage.h"
+#include "model/streaming/NumberCompressor.h"
+#include "model/streaming/PartIdentifier.h"
+
+namespace qzr::model {
+
+// The kinds of block in a mesh node file of the block layout. Unknown kinds are skipped by length.
+enum class MeshBlockType : std::int32_t {
+    None = 0,
+    PartIdentifier = 1,
+    Vertex = 2,
+    Index = 3,
+    Normal = 4,
+    Uv = 5,
+};
+
+// Decodes one decompressed mesh node stream: the meshes of the parts whose level lives in that node.
+// Every count and index comes from a downloaded file, so none is trusted: lists grow only as their
+// values actually arrive, an index must fall inside its part's vertices, a part may appear once, and
+// any read past the end fails the whole node.
+//
+// One deserializer reuses its buffers from node to node; it is not shared between threads.
+class OctreeNodeDeserializer {
+public:
+    using PartFilter = std::function<bool(const streaming::PartIdentifier&)>;
+
+    // Skipped data is read and dropped this many bytes at a time.
+    static constexpr std::size_t MaxSkipLength = 65536;
+
+    // The meshes of the loaded parts, in file order. Parts whose GUID is not in the element storage are
+    // warned about and skipped; parts the filter turns down are skipped without decoding.
+    std::vector<AppMeshObject> DeserializeOctreeNode(Stream& stream, streaming::MeshStorage& meshStorage,
+                                                     elements::IElementStorage& elementStorage,
+                                                     const PartFilter& isPartIdRequested,
+                                                     bool useDoubleVertices, bool useBlockLayout);
+
+    // Smooth normals of a triangle list, packed: each vertex takes the normalised sum of the (area
+    // weighted) directions of its triangles, the last triangle's direction where the sum vanishes, and
+    // zero when no triangle uses it. The indices must lie inside the vertices.
+    static void ComputeNormals(std::span<const math::types::Vector3> vertices,
+                               std::span<const std::int32_t> indices,
+                               std::vector<math::types::Vector3>& scratch,
+                               std::vector<math::types::Vector3>& lastDirections,
+                               std::vector<streaming::NumberCompressor::CompressedNormal>& result);
+
+private:
+    class Reader;
+    struct Current;
+
+    std::int32_t ReadCount(Reader& reader, const char* what);
+    void ReadVertices(Reader& reader, bool useDoubleVertices);
+    void ReadIndices(Reader& reader);
+    void ReadUvs(Reader& reader);
+    // The part of the record, or none when its GUID is unknown; a repeated part fails the node.
+    std::optional<streaming::PartIdentifier> ReadPartIdentifier(Reader& reader,
+                                                                elements::IElementStorage& elementStorage);
+    void Finish(Current& current, std::vector<AppMeshObject>& result);
+
+    std::vector<math::types::Vector3> _vertices;
+    std::vector<std::int32_t> _indices;
+    std::vector<math::types::Vector2> _uvs;
+    bool _hasVertices = false;
+    bool _hasIndices = false;
+    bool _hasUvs = false;
+    std::vector<math::types::Vector3> _normalSums;
+    std::vector<math::types::Vector3> _lastDirections;
+    std::vector<streaming::NumberCompressor::CompressedNormal> _normals;
+    std::vector<std::uint8_t> _bytes;
+    std::unordered_set<streaming::PartIdentifier> _seenParts;
+};
+
+}  // namespace qzr::model

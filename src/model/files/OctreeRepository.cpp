@@ -1,0 +1,238 @@
+#include "model/files/OctreeRepository.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <string>
+
+#include "core/Errors.h"
+#include "core/IDebugLogger.h"
+#include "core/InstanceLocator.h"
+#include "model/files/ChunkedStream.h"
+#include "model/files/ProjectInfoRepository.h"
+#include "model/files/ZipUtils.h"
+
+namespace qzr::model {
+
+namespace SM = SerializationModel;
+using streaming::NodeType;
+
+namespace {
+
+bool EqualsIgnoringCase(const std::string& a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The file's bounds are scene coordinates already: only the precision changes.
+math::types::Bounds ToSceneBounds(const SM::BoundsD& bounds) {
+    return math::types::Bounds(
+        math::types::Vector3(static_cast<float>(bounds.Min.X + bounds.Size.X / 2),
+                             static_cast<float>(bounds.Min.Y + bounds.Size.Y / 2),
+                             static_cast<float>(bounds.Min.Z + bounds.Size.Z / 2)),
+        math::types::Vector3(static_cast<float>(bounds.Size.X), static_cast<float>(bounds.Size.Y),
+                             static_cast<float>(bounds.Size.Z)));
+}
+
+std::int32_t LevelCount(const SM::BasePartInfo& part) {
+    if (const auto* mesh = dynamic_cast<const SM::MeshPartInfo*>(&part)) {
+        return static_cast<std::int32_t>(mesh->LodInfos.size());
+    }
+    return static_cast<std::int32_t>(static_cast<const SM::ProceduralPartInfo&>(part).LodInfos.size());
+}
+
+[[noreturn]] void Corrupt(const std::string& message) {
+    throw core::FormatError("Octree file: " + message);
+}
+
+void AddChecked(std::int64_t& total, std::int64_t amount, const char* what) {
+    total += amount;
+    if (total > std::numeric_limits<std::int32_t>::max()) {
+        Corrupt(std::string("too many ") + what);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
+    std::shared_ptr<const platform::ChunkedStream::Data> data, const SM::ProjectInfo* projectInfo) {
+    if (!data) {
+        throw core::ArgumentNullError("data");
+    }
+    if (projectInfo == nullptr) {
+        if (const auto* repository = core::InstanceLocator::Resolve<ProjectInfoRepository>()) {
+            if (repository->ProjectInfo()) {
+                projectInfo = &*repository->ProjectInfo();
+            }
+        }
+    }
+
+    // Counting pass: every table is then allocated once, at its size.
+    std::int64_t objectCount = 0;
+    std::int64_t partCount = 0;
+    std::int64_t levelCount = 0;
+    std::int32_t maxProceduralLevels = 0;
+    SM::Vector3D translation;
+    math::types::Bounds viewBounds;
+    std::optional<ModelInfoDeserializer::AspectTable> aspects;
+    std::optional<std::vector<float>> rasterSizes;
+    {
+        auto stream = ZipUtils::Unzip(std::make_shared<ChunkedStream>(data));
+        ModelInfoDeserializer::Deserialize(
+            *stream,
+            [&](const SM::ObjectInfo& object) {
+                AddChecked(objectCount, 1, "objects");
+                AddChecked(partCount, static_cast<std::int64_t>(object.Parts.size()), "parts");
+                for (const auto& part : object.Parts) {
+                    const auto levels = LevelCount(*part);
+                    if (levels > MaxLevelCount) {
+                        Corrupt("a part has " + std::to_string(levels) + " levels of detail, at most " +
+                                std::to_string(MaxLevelCount) + " are supported");
+                    }
+                    if (dynamic_cast<const SM::ProceduralPartInfo*>(part.get()) != nullptr) {
+                        maxProceduralLevels = std::max(maxProceduralLevels, levels);
+                    }
+                    AddChecked(levelCount, levels, "levels of detail");
+                }
+            },
+            translation, viewBounds, aspects, rasterSizes);
+    }
+    // Procedural parts are meshed at the raster size of their level, so every level they use needs one.
+    const auto rasterCount = rasterSizes ? static_cast<std::int32_t>(rasterSizes->size()) : 0;
+    if (maxProceduralLevels > rasterCount) {
+        Corrupt("procedural parts use " + std::to_string(maxProceduralLevels) +
+                " levels of detail but only " + std::to_string(rasterCount) + " raster sizes are given");
+    }
+
+    std::optional<std::int32_t> laserscanAspect;
+    std::optional<std::int32_t> simplePhysicalAspect;
+    if (aspects) {
+        for (const auto& [number, name] : *aspects) {
+            if (EqualsIgnoringCase(name, "Laserscan")) {
+                laserscanAspect = number;
+            }
+            if (EqualsIgnoringCase(name, "Simple physical")) {
+                simplePhysicalAspect = number;
+            }
+        }
+    }
+    bool upgradeLaserscan = false;
+    if (projectInfo != nullptr && projectInfo->DataModelMajorVersion < 6) {
+        upgradeLaserscan = !(laserscanAspect && *laserscanAspect == -1);
+        if (upgradeLaserscan) {
+            core::Logger().Log("Upgrading laserscan colors");
+        }
+    }
+
+    elements::ElementStorage::ElementMapping guids;
+    std::vector<elements::ElementData> elements(static_cast<std::size_t>(objectCount));
+    std::vector<streaming::PartInfoData> parts(static_cast<std::size_t>(partCount));
+    std::vector<bool> filled(static_cast<std::size_t>(partCount), false);
+    std::vector<shared::BoundsWithItem<streaming::PartIdentifier>> items(static_cast<std::size_t>(partCount));
+    std::vector<streaming::PartLodInfo> levels;
+    levels.reserve(static_cast<std::size_t>(levelCount));
+    std::int32_t objectIndex = 0;
+    std::int32_t nextPartIndex = 0;
+
+    {
+        auto stream = ZipUtils::Unzip(std::make_shared<ChunkedStream>(data));
+        ModelInfoDeserializer::Deserialize(
+            *stream,
+            [&](const SM::ObjectInfo& object) {
+                if (objectIndex >= objectCount) {
+                    Corrupt("the file changed between its two readings");
+                }
+                const elements::ElementIdentifier element(objectIndex, elements::ElementSource::ThreeD);
+                const auto count = static_cast<std::int32_t>(object.Parts.size());
+                if (nextPartIndex + static_cast<std::int64_t>(count) > partCount) {
+                    Corrupt("the file changed between its two readings");
+                }
+                math::types::Bounds objectBounds;
+                bool first = true;
+                for (const auto& part : object.Parts) {
+                    if (part->Id < 0 || part->Id >= count) {
+                        Corrupt("object " + std::to_string(objectIndex) + " has a part " +
+                                std::to_string(part->Id) + " outside 0 to " + std::to_string(count - 1));
+                    }
+                    const auto index = static_cast<std::size_t>(nextPartIndex + part->Id);
+                    if (filled[index]) {
+                        Corrupt("object " + std::to_string(objectIndex) + " has part " +
+                                std::to_string(part->Id) + " twice");
+                    }
+                    filled[index] = true;
+                    auto color = part->DefaultColor;
+                    if (upgradeLaserscan && laserscanAspect && part->Aspect == *laserscanAspect) {
+                        color = {255, 255, 255, 255};
+                    }
+                    streaming::PartInfoData row;
+                    row.PartIdentifier = streaming::PartIdentifier(element, part->Id);
+                    row.Bounds = ToSceneBounds(part->Bounds);
+                    row.Aspect = part->Aspect;
+                    row.DefaultColor = math::types::Color32(color.R, color.G, color.B, color.Alpha);
+                    row.LodInfoStartIndex = static_cast<std::int32_t>(levels.size());
+                    if (const auto* mesh = dynamic_cast<const SM::MeshPartInfo*>(part.get())) {
+                        row.NodeType = NodeType::Mesh;
+                        for (const auto& level : mesh->LodInfos) {
+                            levels.emplace_back(level.TrianglesCount, level.NodeId);
+                        }
+                        row.MaxLod = static_cast<std::int8_t>(mesh->LodInfos.size() - 1);
+                    } else {
+                        const auto& procedural = static_cast<const SM::ProceduralPartInfo&>(*part);
+                        row.NodeType = NodeType::Procedural;
+                        for (const auto& level : procedural.LodInfos) {
+                            levels.emplace_back(level.TrianglesCount, procedural.NodeId);
+                        }
+                        row.MaxLod = static_cast<std::int8_t>(procedural.LodInfos.size() - 1);
+                    }
+                    if (levels.size() > static_cast<std::size_t>(levelCount)) {
+                        Corrupt("the file changed between its two readings");
+                    }
+                    if (first) {
+                        objectBounds = row.Bounds;
+                        first = false;
+                    } else {
+                        objectBounds.Encapsulate(row.Bounds);
+                    }
+                    items[index] = {row.Bounds, row.PartIdentifier};
+                    parts[index] = row;
+                }
+                guids.insert_or_assign(object.Uid, element);
+                char16_t separator = u'/';
+                if (projectInfo != nullptr) {
+                    const auto& sessions = projectInfo->Sessions;
+                    if (object.SessionIndex < 0 ||
+                        object.SessionIndex >= static_cast<std::int32_t>(sessions.size())) {
+                        // A package without sessions leaves every object at session 0.
+                        if (!(sessions.empty() && object.SessionIndex == 0)) {
+                            Corrupt("object " + std::to_string(objectIndex) + " names session " +
+                                    std::to_string(object.SessionIndex) + " of " +
+                                    std::to_string(sessions.size()));
+                        }
+                    } else {
+                        separator = sessions[static_cast<std::size_t>(object.SessionIndex)].PathSeparator;
+                    }
+                }
+                elements[static_cast<std::size_t>(objectIndex)] =
+                    elements::ElementData(object.Uid, objectBounds, nextPartIndex, count, separator);
+                nextPartIndex += count;
+                ++objectIndex;
+            },
+            _geometryTranslation, _viewBounds, _aspects, _rasterSizePerLod);
+    }
+    if (objectIndex != objectCount) {
+        Corrupt("the file changed between its two readings");
+    }
+
+    _octree = std::make_unique<shared::Octree<streaming::PartIdentifier>>(std::move(items));
+    auto storage = std::make_shared<elements::ElementStorage>(
+        std::move(elements), std::move(guids),
+        std::make_shared<const std::vector<streaming::PartInfoData>>(std::move(parts)),
+        std::make_shared<const std::vector<streaming::PartLodInfo>>(std::move(levels)), simplePhysicalAspect,
+        laserscanAspect);
+    core::Logger().Log("Octree loading completed.");
+    return storage;
+}
+
+}  // namespace qzr::model

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "math/types/Bounds.h"
+#include "model/elements/ElementStorage.h"
+#include "model/files/ModelInfoDeserializer.h"
+#include "model/schema/ProjectInfo.h"
+#include "model/streaming/PartIdentifier.h"
+#include "platform/access/ChunkedStream.h"
+#include "shared/Octree.h"
+
+namespace qzr::model {
+
+// The decoded octree file: the model's element tables, the octree of all parts and the model-wide
+// values. Filled once by Init on a worker, read-only afterwards.
+class OctreeRepository {
+public:
+    // The viewer's loaders and budgets know levels 0 to 5; a part with more is a corrupt file.
+    static constexpr std::int32_t MaxLevelCount = 6;
+
+    OctreeRepository() = default;
+
+    // Reads the octree file content (still in its container) in two passes and returns the new 3D
+    // element storage. The project info decides the laser-scan colour upgrade and gives the sessions'
+    // path separators; without one, the registered project info repository's is used.
+    std::shared_ptr<elements::ElementStorage> Init(
+        std::shared_ptr<const platform::ChunkedStream::Data> data,
+        const SerializationModel::ProjectInfo* projectInfo = nullptr);
+
+    const SerializationModel::Vector3D& GeometryTranslation() const { return _geometryTranslation; }
+    const math::types::Bounds& ViewBounds() const { return _viewBounds; }
+    const shared::Octree<streaming::PartIdentifier>* Octree() const { return _octree.get(); }
+    const std::optional<std::vector<float>>& RasterSizePerLod() const { return _rasterSizePerLod; }
+    // A copy, which the caller may change.
+    std::optional<ModelInfoDeserializer::AspectTable> GetAspects() const { return _aspects; }
+
+private:
+    SerializationModel::Vector3D _geometryTranslation;
+    math::types::Bounds _viewBounds;
+    std::optional<ModelInfoDeserializer::AspectTable> _aspects;
+    std::optional<std::vector<float>> _rasterSizePerLod;
+    std::unique_ptr<shared::Octree<streaming::PartIdentifier>> _octree;
+};
+
+}  // namespace qzr::model

@@ -1,0 +1,260 @@
+#include "model/files/OctreeRepository.h"
+
+#include <gtest/gtest.h>
+
+#include "core/Errors.h"
+#include "model/files/ChunkedStream.h"
+#include "model/files/ZipUtils.h"
+#include "testing/CapturingLogger.h"
+#include "testing/PackageWriter.h"
+
+namespace qzr::model {
+namespace {
+
+namespace SM = SerializationModel;
+using Bytes = std::vector<std::uint8_t>;
+using math::types::Vector3;
+
+std::shared_ptr<SM::MeshPartInfo> MeshPart(std::int32_t id, SM::BoundsD bounds,
+                                           std::vector<SM::MeshLodInfo> lods, std::int32_t aspect = 0) {
+    auto part = std::make_shared<SM::MeshPartInfo>();
+    part->Id = id;
+    part->Bounds = bounds;
+    part->LodInfos = std::move(lods);
+    part->Aspect = aspect;
+    part->DefaultColor = {10, 20, 30, 40};
+    return part;
+}
+
+std::shared_ptr<const platform::ChunkedStream::Data> Downloaded(const Bytes& container) {
+    ChunkedStream stream;
+    for (std::size_t at = 0; at < container.size(); at += 100) {
+        stream.AddChunk(
+            Bytes(container.begin() + at, container.begin() + std::min(container.size(), at + 100)));
+    }
+    return stream.GetData();
+}
+
+std::shared_ptr<const platform::ChunkedStream::Data> FileOf(const SM::ModelInfo& model) {
+    return Downloaded(testing::PackageWriter::Container(model));
+}
+
+std::shared_ptr<const platform::ChunkedStream::Data> FileOfPlain(const Bytes& plain) {
+    return Downloaded(ZipUtils::Zip(plain));
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const auto& p : parts) {
+        all.insert(all.end(), p.begin(), p.end());
+    }
+    return all;
+}
+
+SM::ProjectInfo ProjectOf(std::int32_t major, std::vector<SM::SessionInfo> sessions = {}) {
+    SM::ProjectInfo info;
+    info.DataModelMajorVersion = major;
+    info.Sessions = std::move(sessions);
+    return info;
+}
+
+const core::Guid kA = core::Guid::FromHalves(1, 1);
+const core::Guid kB = core::Guid::FromHalves(2, 2);
+
+TEST(OctreeRepository, BuildsTheElementPartAndLevelTables) {
+    SM::ModelInfo model;
+    model.ViewBounds = {{-1, -2, -3}, {2, 4, 6}};
+    model.GeometryTranslation = {100.5, 0, -3};
+    model.RasterSizePerLod = {0.5f, 1.0f};
+    SM::ObjectInfo first;
+    first.Uid = kA;
+    first.SessionIndex = 1;
+    // Read second but part 0: it comes first in the part table.
+    first.Parts = {MeshPart(1, {{10, 0, 0}, {2, 2, 2}}, {{30, 7}}),
+                   MeshPart(0, {{0, 0, 0}, {1, 1, 1}}, {{100, 1}, {20, 2}})};
+    auto procedural = std::make_shared<SM::ProceduralPartInfo>();
+    procedural->NodeId = 5;
+    procedural->LodInfos = {{64}, {16}};
+    SM::ObjectInfo second;
+    second.Uid = kB;
+    second.Parts = {procedural};
+    SM::ObjectInfo repeated;
+    repeated.Uid = kA;
+    model.ObjectInfos = {first, second, repeated};
+
+    OctreeRepository repository;
+    const auto project = ProjectOf(6, {{}, {"b.qzrc", std::nullopt, {}, u'\\'}});
+    const auto storage = repository.Init(FileOf(model), &project);
+    ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(storage->ElementsCount(), 3);
+    EXPECT_EQ(repository.ViewBounds().center, Vector3(0, 0, 0));
+    EXPECT_EQ(repository.ViewBounds().extents, Vector3(1, 2, 3));
+    EXPECT_EQ(repository.GeometryTranslation(), (SM::Vector3D{100.5, 0, -3}));
+    EXPECT_EQ(repository.RasterSizePerLod(), (std::vector<float>{0.5f, 1.0f}));
+    EXPECT_FALSE(repository.GetAspects().has_value());
+    ASSERT_NE(repository.Octree(), nullptr);
+
+    EXPECT_EQ(storage->GetPartsCount(0), 2);
+    EXPECT_EQ(storage->GetPathSeparator(0), u'\\');
+    const auto part0 = storage->GetPart(0, 0);
+    EXPECT_EQ(part0.PartIdentifier().PartId, 0);
+    EXPECT_EQ(part0.NodeType(), streaming::NodeType::Mesh);
+    EXPECT_EQ(part0.MaxLod(), 1);
+    EXPECT_EQ(part0.GetTriangleCount(1), 20);
+    EXPECT_EQ(part0.GetNodeIdentifier(1).NodeId, 2);
+    EXPECT_EQ(part0.Bounds().center, Vector3(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(storage->GetPart(0, 1).GetNodeIdentifier(0).NodeId, 7);
+    EXPECT_EQ(part0.DefaultColor(), math::types::Color32(10, 20, 30, 40));
+    // The object's box encloses its parts.
+    EXPECT_EQ(storage->GetBounds(0).center, Vector3(6, 1, 1));
+    EXPECT_EQ(storage->GetBounds(0).extents, Vector3(6, 1, 1));
+    const auto proceduralPart = storage->GetPart(1, 0);
+    EXPECT_EQ(proceduralPart.NodeType(), streaming::NodeType::Procedural);
+    EXPECT_EQ(proceduralPart.GetTriangleCount(1), 16);
+    EXPECT_EQ(proceduralPart.GetNodeIdentifier(1).NodeId, 5);
+    // An object without parts has an empty box at the origin; a GUID met again maps to the later object.
+    EXPECT_EQ(storage->GetBounds(2).extents, Vector3(0, 0, 0));
+    elements::ElementIdentifier identifier;
+    ASSERT_TRUE(storage->TryGetElementStorageIdentifier(kA, identifier));
+    EXPECT_EQ(identifier, elements::ElementIdentifier(2, elements::ElementSource::ThreeD));
+}
+
+TEST(OctreeRepository, ReadsFieldsInAnyOrderSkipsUnknownOnesAndKeepsTheLaterAspectName) {
+    const auto entry = [](std::int32_t key, const std::string& name) {
+        SM::ModelInfo m;
+        m.Aspects.insert({key, name});
+        const auto all = MeshSerializer::SerializeToBytes(m);
+        return Bytes(all.begin() + 8, all.end());  // the default bounds and translation come first
+    };
+    // A part without Id and Aspect fields, an unknown field in the object and one at the top.
+    const Bytes object = {0x1a, 0x09, 0x12, 0x05, 0xa2, 0x01, 0x02, 0x52, 0x00, 0x68, 0x78};
+    const Bytes bounds = {0x0a, 0x0b, 0x0a, 0x09, 0x09, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f};
+    const auto plain =
+        Cat({entry(3, "old"), {0xf8, 0x07, 0x05}, entry(3, "new"), object, bounds, {0x2d, 0, 0, 0x80, 0x3f}});
+    OctreeRepository repository;
+    const auto project = ProjectOf(6);
+    const auto storage = repository.Init(FileOfPlain(plain), &project);
+    EXPECT_EQ(repository.GetAspects()->at(3), "new");
+    EXPECT_EQ(repository.ViewBounds().center, Vector3(1, 0, 0));
+    EXPECT_EQ(repository.RasterSizePerLod(), (std::vector<float>{1.0f}));
+    ASSERT_EQ(storage->ElementsCount(), 1);
+    EXPECT_EQ(storage->GetPart(0, 0).PartIdentifier().PartId, 0);
+    EXPECT_EQ(storage->GetPart(0, 0).Aspect(), 0);
+}
+
+TEST(OctreeRepository, LaserscanPartsTurnWhiteBeforeDataModelSix) {
+    SM::ModelInfo model;
+    model.Aspects.insert({7, "LASERSCAN"});
+    model.Aspects.insert({2, "simple PHYSICAL"});
+    SM::ObjectInfo object;
+    object.Parts = {MeshPart(0, {}, {{1, 1}}, 7), MeshPart(1, {}, {{1, 1}}, 2)};
+    model.ObjectInfos = {object};
+    for (const int major : {5, 6}) {
+        testing::ScopedLogCapture log;
+        OctreeRepository repository;
+        const auto project = ProjectOf(major);
+        const auto storage = repository.Init(FileOf(model), &project);
+        const bool upgraded = major < 6;
+        EXPECT_EQ(log->Contains("Upgrading laserscan colors"), upgraded);
+        EXPECT_EQ(storage->GetPart(0, 0).DefaultColor(),
+                  upgraded ? math::types::Color32(255, 255, 255, 255) : math::types::Color32(10, 20, 30, 40));
+        EXPECT_EQ(storage->GetPart(0, 1).DefaultColor(), math::types::Color32(10, 20, 30, 40));
+        EXPECT_EQ(storage->GetSimplePhysicalAspect(), 2);
+        EXPECT_EQ(storage->LaserscanAspect(), 7);
+        EXPECT_TRUE(log->Contains("Octree loading completed."));
+    }
+}
+
+// Each corrupt octree file ends the load with a format error and no storage.
+TEST(OctreeRepository, CorruptFilesFailTheLoad) {
+    const auto withParts = [](std::vector<std::shared_ptr<SM::BasePartInfo>> parts,
+                              std::int32_t session = 0) {
+        SM::ModelInfo model;
+        model.RasterSizePerLod = {1, 2};
+        SM::ObjectInfo object;
+        object.Parts = std::move(parts);
+        object.SessionIndex = session;
+        model.ObjectInfos = {object};
+        return testing::PackageWriter::Container(model);
+    };
+    auto sevenLevels = MeshPart(0, {}, std::vector<SM::MeshLodInfo>(7));
+    auto procedural = std::make_shared<SM::ProceduralPartInfo>();
+    procedural->LodInfos = std::vector<SM::ProceduralLodInfo>(3);
+    const auto valid = withParts({MeshPart(0, {}, {{1, 1}})});
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const std::vector<Case> cases = {
+        {"part id outside the object", withParts({MeshPart(0, {}, {}), MeshPart(2, {}, {})})},
+        {"negative part id", withParts({MeshPart(-1, {}, {})})},
+        {"part id twice", withParts({MeshPart(0, {}, {}), MeshPart(0, {}, {})})},
+        {"session outside the sessions", withParts({MeshPart(0, {}, {})}, 3)},
+        {"more than six levels", withParts({sevenLevels})},
+        {"procedural levels without raster sizes", withParts({procedural})},
+        {"part kind after a common field",
+         ZipUtils::Zip(Bytes{0x1a, 0x07, 0x12, 0x05, 0x08, 0x01, 0xa2, 0x01, 0x00})},
+        {"part without kind", ZipUtils::Zip(Bytes{0x1a, 0x04, 0x12, 0x02, 0x08, 0x01})},
+        {"colour above 255",
+         ZipUtils::Zip(Bytes{0x1a, 0x0a, 0x12, 0x08, 0xa2, 0x01, 0x00, 0x22, 0x03, 0x08, 0x80, 0x02})},
+        {"packed raster sizes", ZipUtils::Zip(Bytes{0x2a, 0x04, 0, 0, 0x80, 0x3f})},
+        {"file ends inside a field", ZipUtils::Zip(Bytes{0x1a, 0x10, 0x0a})},
+        {"object longer than the limit", ZipUtils::Zip(Bytes{0x1a, 0xff, 0xff, 0xff, 0xff, 0x0f})},
+        {"field number 0", ZipUtils::Zip(Bytes{0x00, 0x01})},
+        {"group wire type", ZipUtils::Zip(Bytes{0x33})},
+    };
+    const auto project = ProjectOf(6, {{}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OctreeRepository repository;
+        EXPECT_THROW(repository.Init(Downloaded(c.file), &project), core::FormatError);
+    }
+    OctreeRepository repository;
+    EXPECT_NO_THROW(repository.Init(Downloaded(valid), &project));
+}
+
+TEST(ModelInfoDeserializer, HandsOutPooledRecordsAndLetsCallbackErrorsThrough) {
+    SM::ModelInfo model;
+    for (int i = 0; i < 3; ++i) {
+        SM::ObjectInfo object;
+        object.Uid = core::Guid::FromHalves(i + 1, 0);
+        object.Parts = {MeshPart(0, {}, {{i, i}})};
+        if (i == 0) {
+            object.Parts.push_back(MeshPart(1, {}, {{5, 5}}, 9));
+        }
+        model.ObjectInfos.push_back(object);
+    }
+    const auto plain = MeshSerializer::SerializeToBytes(model);
+    std::vector<const SM::BasePartInfo*> seen;
+    int objects = 0;
+    SM::Vector3D translation;
+    math::types::Bounds bounds;
+    std::optional<ModelInfoDeserializer::AspectTable> aspects;
+    std::optional<std::vector<float>> raster;
+    MemoryStream stream(plain);
+    ModelInfoDeserializer::Deserialize(
+        stream,
+        [&](const SM::ObjectInfo& object) {
+            ++objects;
+            // A reused record comes back reset: the second object has one part of aspect 0.
+            if (objects == 2) {
+                ASSERT_EQ(object.Parts.size(), 1u);
+                EXPECT_EQ(object.Parts[0]->Aspect, 0);
+                EXPECT_EQ(object.Uid, core::Guid::FromHalves(2, 0));
+            }
+            seen.push_back(object.Parts[0].get());
+        },
+        translation, bounds, aspects, raster);
+    EXPECT_EQ(objects, 3);
+    EXPECT_EQ(seen[1], seen[2]);
+    EXPECT_FALSE(raster.has_value());
+
+    MemoryStream again(plain);
+    EXPECT_THROW(ModelInfoDeserializer::Deserialize(
+                     again, [](const SM::ObjectInfo&) { throw core::InvalidOperationError("stop"); },
+                     translation, bounds, aspects, raster),
+                 core::InvalidOperationError);
+}
+
+}  // namespace
+}  // namespace qzr::model
