@@ -1,0 +1,185 @@
+#include "testing/sample/SamplePackage.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/schema/AttributeMessages.h"
+#include "testing/PackageWriter.h"
+
+namespace qzr::testing {
+
+namespace {
+
+namespace SM = model::SerializationModel;
+
+// Texts numbered from 1 in the order they are first asked for.
+class StringNumbers {
+public:
+    std::int32_t Number(const std::string& text) {
+        const auto [it, added] =
+            _numbers.try_emplace(text, static_cast<std::int32_t>(_store.StringStore.size() + 1));
+        if (added) {
+            _store.StringStore.push_back(text);
+        }
+        return it->second;
+    }
+    const SM::AttributeStringStore& Store() const { return _store; }
+
+private:
+    SM::AttributeStringStore _store;
+    std::unordered_map<std::string, std::int32_t> _numbers;
+};
+
+SM::StringIdentifier Global(std::int32_t number) {
+    return {number, std::nullopt, std::nullopt};
+}
+SM::StringIdentifier Local(std::int32_t number) {
+    return {std::nullopt, number, std::nullopt};
+}
+SM::StringIdentifier Direct(const std::string& text) {
+    return {std::nullopt, std::nullopt, text};
+}
+
+// The attribute files in the current string format. Names and texts that several objects share live in
+// the global string store; a text only one object has goes into the local store of the file that needs
+// it, and hierarchy paths are written out in the lookup groups, so that the files use all three forms a
+// reader must resolve.
+class AttributeFilesWriter {
+public:
+    AttributeFilesWriter(const SamplePlant& plant, const PackageWriter& writer)
+        : _plant(plant), _writer(writer) {
+        for (const auto& object : plant.Objects) {
+            for (const auto& attribute : object.Attributes) {
+                if (std::find(_keys.begin(), _keys.end(), attribute.Key) == _keys.end()) {
+                    _keys.push_back(attribute.Key);
+                }
+                ++_uses[UseKey(attribute)];
+            }
+        }
+        for (const auto& key : _keys) {
+            _global.Number(key);
+        }
+        for (const auto& object : plant.Objects) {
+            for (const auto& attribute : object.Attributes) {
+                if (Shared(attribute)) {
+                    _global.Number(attribute.Value);
+                }
+            }
+        }
+        _order.resize(plant.Objects.size());
+        std::iota(_order.begin(), _order.end(), std::size_t{0});
+        std::sort(_order.begin(), _order.end(), [&](std::size_t a, std::size_t b) {
+            return SM::GuidSortComparer::Compare(plant.Objects[a].Uid, plant.Objects[b].Uid) < 0;
+        });
+    }
+
+    void Write() {
+        SM::ObjectGuidStore guids;
+        for (const auto index : _order) {
+            guids.Store.push_back(_plant.Objects[index].Uid);
+        }
+        _writer.WriteMessage("Data/objectGuidStore/objectGuidStore.bytes", guids);
+        _writer.WriteMessage("Data/attributeKeys.bytes", SM::AttributeKeyList{_keys});
+        WriteLookupGroups();
+        WriteAttributeSets();
+        _writer.WriteMessage("Data/attributeStringStore/attributeStringStore.bytes", _global.Store());
+    }
+
+private:
+    static std::string UseKey(const SampleAttribute& attribute) {
+        return attribute.Key + '\n' + attribute.Value;
+    }
+    // A value that more than one object has under the same name.
+    bool Shared(const SampleAttribute& attribute) const { return _uses.at(UseKey(attribute)) > 1; }
+
+    void WriteLookupGroups() {
+        SM::AttributeLookupGroupMapping mapping;
+        for (std::size_t first = 0; first < _order.size(); first += SamplePackage::ObjectsPerLookupGroup) {
+            const auto last = std::min(_order.size(), first + SamplePackage::ObjectsPerLookupGroup);
+            StringNumbers local;
+            SM::AttributeLookupGroupCollection groups;
+            for (std::size_t position = first; position < last; ++position) {
+                const auto& object = _plant.Objects[_order[position]];
+                SM::AttributeLookupGroup group;
+                group.Id = static_cast<std::int32_t>(position);
+                for (const auto& attribute : object.Attributes) {
+                    group.Metadata[Global(_global.Number(attribute.Key))] =
+                        attribute.Key == "Hierarchy path" ? Direct(attribute.Value)
+                        : Shared(attribute)               ? Global(_global.Number(attribute.Value))
+                                                          : Local(local.Number(attribute.Value));
+                }
+                groups.LookupGroups.push_back(std::move(group));
+            }
+            mapping.AttributeFileBounds.push_back(_plant.Objects[_order[last - 1]].Uid);
+            const auto file = first / SamplePackage::ObjectsPerLookupGroup;
+            _writer.WriteMessage("Data/attributeLookupGroups/" + std::to_string(file) + ".bytes",
+                                 SM::AttributeLookupGroupContainer{local.Store(), std::move(groups)});
+        }
+        _writer.WriteMessage("Data/attributeLookupGroups/AttributeLookupMapping.bytes", mapping);
+    }
+
+    void WriteAttributeSets() {
+        std::vector<std::int32_t> positions(_order.size());
+        for (std::size_t position = 0; position < _order.size(); ++position) {
+            positions[_order[position]] = static_cast<std::int32_t>(position);
+        }
+        SM::AttributeSetMapping mapping;
+        for (std::size_t first = 0; first < _keys.size(); first += SamplePackage::AttributesPerSetFile) {
+            const auto file = static_cast<std::int32_t>(first / SamplePackage::AttributesPerSetFile);
+            StringNumbers local;
+            SM::AttributeSetCollection sets;
+            for (std::size_t k = first;
+                 k < std::min(_keys.size(), first + SamplePackage::AttributesPerSetFile); ++k) {
+                const auto& key = _keys[k];
+                mapping.AttributeSetLookup[key] = file;
+                SM::AttributeSetRepresentation set;
+                set.Key = Global(_global.Number(key));
+                for (std::size_t index = 0; index < _plant.Objects.size(); ++index) {
+                    for (const auto& attribute : _plant.Objects[index].Attributes) {
+                        if (attribute.Key != key) {
+                            continue;
+                        }
+                        const auto value = Shared(attribute) ? Global(_global.Number(attribute.Value))
+                                                             : Local(local.Number(attribute.Value));
+                        set.AttributeValueIds[value].push_back(positions[index]);
+                    }
+                }
+                for (auto& [value, objects] : set.AttributeValueIds) {
+                    std::sort(objects.begin(), objects.end());
+                }
+                sets.AttributeSets.push_back(std::move(set));
+            }
+            _writer.WriteMessage("Data/attributeSets/" + std::to_string(file) + ".bytes",
+                                 SM::AttributeSetContainer{local.Store(), std::move(sets)});
+        }
+        _writer.WriteMessage("Data/attributeSets/AttributeSetMapping.bytes", mapping);
+    }
+
+    const SamplePlant& _plant;
+    const PackageWriter& _writer;
+    std::vector<std::string> _keys;
+    std::unordered_map<std::string, int> _uses;
+    StringNumbers _global;
+    // Object indexes in GUID order: the object numbers of the attribute files.
+    std::vector<std::size_t> _order;
+};
+
+}  // namespace
+
+void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path& root) {
+    PackageWriter writer(root);
+    writer.WriteOctree(plant.Model);
+    writer.WriteProjectInfo(plant.Project);
+    for (const auto& [node, collection] : plant.ProceduralNodes) {
+        writer.WriteMessage("Data/proceduralNodes/" + std::to_string(node) + ".bytes", collection);
+    }
+    for (int level = 0; level < SamplePlant::LevelCount; ++level) {
+        writer.WriteMessage("Data/lod" + std::to_string(level) + "nodes/0.bytes", plant.MeshNodes[level]);
+    }
+    AttributeFilesWriter(plant, writer).Write();
+}
+
+}  // namespace qzr::testing

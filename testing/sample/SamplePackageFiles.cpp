@@ -1,0 +1,97 @@
+#include "testing/sample/SamplePackageFiles.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "core/Errors.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "testing/PackageWriter.h"
+
+namespace qzr::testing {
+
+namespace {
+
+struct Package {
+    Package() : root(SamplePackageFiles::TempFolder("package")) {
+        if (!SamplePackageFiles::RunWriter(root)) {
+            throw core::IOError("The sample writer failed for " + root.string());
+        }
+    }
+    ~Package() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    std::filesystem::path root;
+};
+
+const model::ModelFilePathProvider& Provider() {
+    static const model::ModelFilePathProvider provider(PackageWriter(SamplePackageFiles::Root()).Prefix());
+    return provider;
+}
+
+}  // namespace
+
+const std::filesystem::path& SamplePackageFiles::Root() {
+    static const Package package;
+    return package.root;
+}
+
+bool SamplePackageFiles::RunWriter(const std::filesystem::path& folder) {
+    const std::string command =
+        std::string("\"") + QZR_MAKE_SAMPLE + "\" \"" + folder.string() + "\" >/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+std::filesystem::path SamplePackageFiles::TempFolder(const std::string& name) {
+    auto folder =
+        std::filesystem::temp_directory_path() / ("qzr-sample-" + std::to_string(::getpid()) + "-" + name);
+    std::filesystem::remove_all(folder);
+    return folder;
+}
+
+std::vector<std::uint8_t> SamplePackageFiles::Read(const std::string& url) {
+    const std::string scheme = "file://";
+    if (!url.starts_with(scheme)) {
+        throw core::ArgumentError("Not a local package address: " + url);
+    }
+    return PackageWriter::ReadFile(url.substr(scheme.size()));
+}
+
+std::shared_ptr<model::Stream> SamplePackageFiles::Open(const std::string& url) {
+    return std::make_shared<model::MemoryStream>(Read(url));
+}
+
+std::vector<std::uint8_t> SamplePackageFiles::Unzipped(const std::string& url) {
+    auto stream = model::ZipUtils::Unzip(Open(url));
+    auto bytes = stream->ReadToEnd();
+    stream->Close();
+    return bytes;
+}
+
+std::string SamplePackageFiles::OctreeUrl() {
+    return Provider().GetOctreeFilePath().Url;
+}
+std::string SamplePackageFiles::ObjectGuidStoreUrl() {
+    return Provider().GetObjectGuidStoreFilePath().Url;
+}
+std::string SamplePackageFiles::AttributeStringStoreUrl() {
+    return Provider().GetAttributeStringStoreFilePath().Url;
+}
+std::string SamplePackageFiles::AttributeKeysUrl() {
+    return Provider().GetAttributeKeysFilePath(model::AttributeSource::Default).Url;
+}
+std::string SamplePackageFiles::AttributeLookupGroupMappingUrl() {
+    return Provider().GetAttributeLookupGroupMappingFileName(model::AttributeSource::Default).Url;
+}
+std::string SamplePackageFiles::AttributeLookupGroupUrl(std::int32_t index) {
+    return Provider().GetAttributeLookupGroupFilePath(model::AttributeSource::Default, index).Url;
+}
+std::string SamplePackageFiles::AttributeSetMappingUrl() {
+    return Provider().GetAttributeSetMappingFileName(model::AttributeSource::Default).Url;
+}
+std::string SamplePackageFiles::AttributeSetUrl(std::int32_t index) {
+    return Provider().GetAttributeSetFilePath(model::AttributeSource::Default, index).Url;
+}
+
+}  // namespace qzr::testing

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/files/Stream.h"
+#include "model/files/ZipUtils.h"
+
+namespace qzr::testing {
+
+// The package the writer program makes for one test process, and its files by the addresses the path
+// provider gives. The attribute readers' headers declare the attribute source enumeration a second time,
+// so their tests cannot include the path provider: this file hands them its addresses as plain text.
+class SamplePackageFiles {
+public:
+    // Runs the writer program into a fresh temporary folder on first use; the folder goes at exit.
+    static const std::filesystem::path& Root();
+    // Runs the writer program into a folder of the caller's; false when the program failed.
+    static bool RunWriter(const std::filesystem::path& folder);
+    static std::filesystem::path TempFolder(const std::string& name);
+
+    // A local package address ("file://" and a path) of the package.
+    static std::vector<std::uint8_t> Read(const std::string& url);
+    static std::shared_ptr<model::Stream> Open(const std::string& url);
+    static std::vector<std::uint8_t> Unzipped(const std::string& url);
+    template <class T>
+    static T Extract(const std::string& url) {
+        return model::ZipUtils::Extract<T>(Open(url));
+    }
+
+    static std::string OctreeUrl();
+    static std::string ObjectGuidStoreUrl();
+    static std::string AttributeStringStoreUrl();
+    static std::string AttributeKeysUrl();
+    static std::string AttributeLookupGroupMappingUrl();
+    static std::string AttributeLookupGroupUrl(std::int32_t index);
+    static std::string AttributeSetMappingUrl();
+    static std::string AttributeSetUrl(std::int32_t index);
+};
+
+}  // namespace qzr::testing
