@@ -112,14 +112,6 @@ const AttributeTable* AttributeLookupGroup::Find(const elements::ElementIdentifi
     return it == _map.end() ? nullptr : it->second.get();
 }
 
-AttributeLookupGroup AttributeLookupGroupDeserializer::Deserialize(Stream& stream,
-                                                                   AttributeSource attributeSource) {
-    AttributeStores::CheckSource(attributeSource);
-    const auto stores = AttributeStores::FromServices();
-    const auto bytes = stream.ReadToEnd();
-    return Deserialize(std::span<const std::uint8_t>(bytes), attributeSource, stores);
-}
-
 AttributeLookupGroup AttributeLookupGroupDeserializer::Deserialize(std::span<const std::uint8_t> bytes,
                                                                    AttributeSource attributeSource,
                                                                    const AttributeStores& stores) {

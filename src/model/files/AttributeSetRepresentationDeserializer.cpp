@@ -131,14 +131,6 @@ private:
 
 }  // namespace
 
-void AttributeSetRepresentationDeserializer::Deserialize(Stream& stream, AttributeSource attributeSource,
-                                                         IDeserializeHandler& handler) {
-    AttributeStores::CheckSource(attributeSource);
-    const auto stores = AttributeStores::FromServices();
-    const auto bytes = stream.ReadToEnd();
-    Deserialize(std::span<const std::uint8_t>(bytes), attributeSource, stores, handler);
-}
-
 void AttributeSetRepresentationDeserializer::Deserialize(std::span<const std::uint8_t> bytes,
                                                          AttributeSource attributeSource,
                                                          const AttributeStores& stores,

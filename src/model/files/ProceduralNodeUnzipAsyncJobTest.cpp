@@ -8,6 +8,8 @@
 #include "math/conversions/CoordinateConversions.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "math/shapes/CylinderShapeDefinition.h"
+#include "model/files/ChunkedStream.h"
+#include "model/files/OctreeRepository.h"
 #include "model/files/ProceduralObjectToAppMeshConverter.h"
 #include "model/files/ProceduralQualityCalculator.h"
 #include "model/schema/MeshSerializer.h"
@@ -260,6 +262,52 @@ TEST_F(ProceduralNodeUnzipAsyncJobTest, TransformedLocalMeshesMatchTheShapesPlac
             EXPECT_NEAR(moved.z, target.z, 1e-4) << s << " vertex " << i;
         }
     }
+}
+
+// The road the loader takes: the octree file names the procedural parts and their node and gives the
+// raster sizes; its element storage resolves the node's objects.
+TEST_F(ProceduralNodeUnzipAsyncJobTest, NodeOfALoadedOctreeMeshesPerItsRasterSizes) {
+    SM::ModelInfo model;
+    model.RasterSizePerLod = {0.01F, 1.0F};
+    for (const auto& uid : {kValve, kPump}) {
+        auto& object = model.ObjectInfos.emplace_back();
+        object.Uid = uid;
+        auto part = std::make_shared<SM::ProceduralPartInfo>();
+        part->NodeId = 3;
+        part->LodInfos = {{120}, {12}};
+        part->Bounds = {{0, 0, 0}, {2, 2, 2}};
+        object.Parts.push_back(part);
+    }
+    ChunkedStream octreeFile;
+    octreeFile.AddChunk(PackageWriter::Container(model));
+    OctreeRepository octree;
+    const auto elements = octree.Init(octreeFile.GetData());
+
+    const auto node =
+        File({PackageWriterProcedural::Object(kPump, 0,
+                                              {PackageWriterProcedural::Cylinder(0.1, 1, {}, {1, 1, 1}),
+                                               PackageWriterProcedural::Box(1.5, 1.5, 1.5)}),
+              PackageWriterProcedural::Object(kStranger, 0, {PackageWriterProcedural::Box(1, 1, 1)})});
+    auto cache = std::make_shared<ProceduralMeshCache>(std::make_shared<streaming::MeshStorage>());
+    auto job = std::make_shared<ProceduralNodeUnzipAsyncJob>(
+        std::make_shared<MemoryStream>(node), elements, cache, [](const PartIdentifier&) { return true; });
+    job->Start();
+    job->WaitUntilDone();
+    ASSERT_EQ(job->Result().size(), 1U);
+    const auto& part = job->Result()[0];
+    EXPECT_EQ(part.PartIdentifier.PartId, 0);
+    EXPECT_EQ(_log->Count(core::LogLevel::Warning, "Unexpected UID for shape:"), 1);
+
+    const ProceduralObjectToAppMeshConverter converter(octree, cache);
+    const auto fine = converter.ConvertPartToMeshes(0, part.ShapeDefinitions);
+    ASSERT_EQ(fine.size(), 2U);
+    EXPECT_TRUE(fine[0]);
+    EXPECT_TRUE(fine[1]);
+    const auto coarse = converter.ConvertPartToMeshes(1, part.ShapeDefinitions);
+    ASSERT_EQ(coarse.size(), 2U);
+    EXPECT_FALSE(coarse[0]);
+    EXPECT_TRUE(coarse[1]);
+    EXPECT_THROW(converter.ConvertPartToMeshes(2, part.ShapeDefinitions), core::ArgumentOutOfRangeError);
 }
 
 // Damaged nodes of every kind: each one either reads and meshes, or fails with one logged error.

@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "math/shapes/ShapeDefinition.h"
+#include "model/files/OctreeRepository.h"
 #include "model/files/ProceduralQualityCalculator.h"
 
 namespace qzr::model {

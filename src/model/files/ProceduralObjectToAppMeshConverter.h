@@ -12,12 +12,17 @@
 
 namespace qzr::model {
 
+class OctreeRepository;
+
 // Turns the shapes of one procedural part into meshes for one level of detail, each at the quality the
 // level's raster size gives it. Made per conversion job; keeps nothing between calls.
 class ProceduralObjectToAppMeshConverter {
 public:
     // The raster sizes per level of detail as the octree file holds them (absent when it holds none).
     ProceduralObjectToAppMeshConverter(std::optional<std::vector<float>> rasterSizePerLod,
+                                       std::shared_ptr<IProceduralMeshCache> meshCache);
+    // The raster sizes of the loaded octree file.
+    ProceduralObjectToAppMeshConverter(const OctreeRepository& octreeRepository,
                                        std::shared_ptr<IProceduralMeshCache> meshCache);
 
     // One entry per shape, in order; null where the shape is not drawn at this level (detection circles,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "model/files/LZ4Stream.h"
@@ -19,6 +20,14 @@ public:
     static std::shared_ptr<Stream> Unzip(std::vector<std::uint8_t> buffer);
     // The container of the bytes: high compression, 1 MiB blocks.
     static std::vector<std::uint8_t> Zip(std::span<const std::uint8_t> buffer);
+
+    // Extracts every file of a zip archive below targetPath, keeping each entry's folders. An entry that
+    // would land outside targetPath (an absolute name, "..", a drive, a link) fails the extraction before
+    // anything of it is written.
+    static void UnzipZipContainer(Stream& stream, const std::string& targetPath);
+    static void UnzipZipContainer(std::span<const std::uint8_t> buffer, const std::string& targetPath);
+    // A zip archive of every file below the folder, named by its path relative to it with "/".
+    static std::vector<std::uint8_t> ZipFolder(const std::string& folder);
 
     // One message of root type T from a container. The wire carries no type: the bytes are always read
     // as a T. The streams are closed also when reading fails.

@@ -1,0 +1,313 @@
+#include "model/files/OctreeNodeDeserializer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/Errors.h"
+#include "model/files/MeshNodeTestSupport.h"
+#include "testing/CapturingLogger.h"
+#include "testing/MeshNodeWriter.h"
+
+namespace qzr::model {
+namespace {
+
+using math::types::Vector2;
+using math::types::Vector3;
+using meshnodetest::FakeElementStorage;
+using meshnodetest::Items;
+using streaming::NumberCompressor;
+using streaming::PartIdentifier;
+using testing::MeshNodePart;
+using testing::MeshNodeWriter;
+using Layout = MeshNodeWriter::Layout;
+using Normal = NumberCompressor::CompressedNormal;
+
+const core::Guid kPump = core::Guid::Parse("00112233-4455-6677-8899-aabbccddeeff");
+const core::Guid kValve = core::Guid::Parse("10000000-0000-0000-0000-000000000002");
+const core::Guid kStranger = core::Guid::Parse("abcdef01-2345-6789-abcd-ef0123456789");
+
+// A triangle in the z = 0 plane (normal +z) plus a vertex no triangle uses. The coordinates need
+// more than single precision, so narrowing shows.
+MeshNodePart Triangle(std::int32_t partId, const core::Guid& uid, bool withUvs) {
+    MeshNodePart part;
+    part.PartId = partId;
+    part.Uid = uid;
+    part.Vertices = {{0.1, 0.0, 0.0}, {2.0, 0.0, 0.0}, {0.0, 3.3, 0.0}, {9.0, 9.0, 9.0}};
+    part.Indices = {0, 1, 2};
+    if (withUvs) {
+        part.Uvs = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    }
+    return part;
+}
+
+// Two triangles folded along the x axis: the shared vertices get the normalised sum.
+MeshNodePart Fold(std::int32_t partId, const core::Guid& uid) {
+    MeshNodePart part;
+    part.PartId = partId;
+    part.Uid = uid;
+    part.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}};
+    part.Indices = {0, 1, 2, 1, 0, 3};
+    return part;
+}
+
+class OctreeNodeDeserializerTest : public ::testing::Test {
+protected:
+    OctreeNodeDeserializerTest() {
+        _elements.Add(kPump, 4);
+        _elements.Add(kValve, 9);
+    }
+
+    std::vector<AppMeshObject> Decode(const std::vector<std::uint8_t>& plain, bool doubles, bool blocks,
+                                      OctreeNodeDeserializer::PartFilter filter = nullptr) {
+        if (!filter) {
+            filter = [](const PartIdentifier&) { return true; };
+        }
+        MemoryStream stream(plain);
+        return _deserializer.DeserializeOctreeNode(stream, *_storage, _elements, filter, doubles, blocks);
+    }
+    std::vector<AppMeshObject> Decode(const std::vector<MeshNodePart>& parts, Layout layout, bool doubles,
+                                      OctreeNodeDeserializer::PartFilter filter = nullptr) {
+        MeshNodeWriter::Options options;
+        options.NodeLayout = layout;
+        options.DoubleVertices = doubles;
+        return Decode(MeshNodeWriter::WritePlain(parts, options), doubles, layout == Layout::Block,
+                      std::move(filter));
+    }
+
+    PartIdentifier Part(const core::Guid& uid, std::int32_t partId) const {
+        return PartIdentifier(_elements.Of(uid), partId);
+    }
+
+    std::shared_ptr<streaming::MeshStorage> _storage = std::make_shared<streaming::MeshStorage>();
+    FakeElementStorage _elements;
+    OctreeNodeDeserializer _deserializer;
+};
+
+void ExpectWrittenMesh(const MeshNodePart& written, const AppMeshObject& read) {
+    const auto vertices = Items(read.Mesh->Vertices());
+    ASSERT_EQ(vertices.size(), written.Vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        EXPECT_EQ(vertices[i].x, static_cast<float>(written.Vertices[i].X));
+        EXPECT_EQ(vertices[i].y, static_cast<float>(written.Vertices[i].Y));
+        EXPECT_EQ(vertices[i].z, static_cast<float>(written.Vertices[i].Z));
+    }
+    EXPECT_EQ(Items(read.Mesh->Indices()), written.Indices);
+    const auto uvs = Items(read.Mesh->Uvs());
+    ASSERT_EQ(uvs.size(), written.Uvs.size());
+    for (std::size_t i = 0; i < uvs.size(); ++i) {
+        EXPECT_EQ(uvs[i].x, written.Uvs[i].x);
+        EXPECT_EQ(uvs[i].y, written.Uvs[i].y);
+    }
+}
+
+TEST_F(OctreeNodeDeserializerTest, EveryLayoutAndVertexWidthDecodesToTheWrittenMeshes) {
+    struct Case {
+        const char* name;
+        Layout layout;
+        bool doubles;
+    };
+    for (const Case c :
+         {Case{"object, floats", Layout::Object, false}, Case{"object, doubles", Layout::Object, true},
+          Case{"block, doubles", Layout::Block, true}}) {
+        SCOPED_TRACE(c.name);
+        const bool uvs = c.layout == Layout::Block;  // the object layout has no texture coordinates
+        const std::vector<MeshNodePart> parts = {Triangle(1, kPump, uvs), Fold(7, kValve)};
+        const auto result = Decode(parts, c.layout, c.doubles);
+
+        ASSERT_EQ(result.size(), 2U);
+        EXPECT_EQ(result[0].PartIdentifier, Part(kPump, 1));
+        EXPECT_EQ(result[1].PartIdentifier, Part(kValve, 7));
+        ExpectWrittenMesh(parts[0], result[0]);
+        ExpectWrittenMesh(parts[1], result[1]);
+        for (const auto& object : result) {
+            EXPECT_EQ(_storage->GetMeshById(object.Mesh->Id()), object.Mesh);
+        }
+
+        const auto bounds = result[0].Mesh->Bounds();
+        ASSERT_TRUE(bounds.has_value());
+        EXPECT_FLOAT_EQ(bounds->min().x, 0.0F);
+        EXPECT_FLOAT_EQ(bounds->max().y, 9.0F);
+
+        // +z for the triangle's corners; the unused vertex gets zero, packed as 127 on each axis.
+        const Normal up{127, 127, 255};
+        EXPECT_EQ(Items(result[0].Mesh->Normals()), (std::vector<Normal>{up, up, up, {127, 127, 127}}));
+        // The fold's shared edge gets the normalised sum of +z and -y; the other corners their own face.
+        const auto fold = Items(result[1].Mesh->Normals());
+        const auto diagonal = Normal::Create(Vector3(0, -1, 1).normalized());
+        EXPECT_EQ(fold, (std::vector<Normal>{diagonal, diagonal, up, {127, 0, 127}}));
+    }
+}
+
+TEST_F(OctreeNodeDeserializerTest, OnlyRequestedPartsAreKeptInFileOrder) {
+    const std::vector<MeshNodePart> parts = {Triangle(1, kPump, false), Fold(2, kPump),
+                                             Triangle(3, kValve, false)};
+    for (const Layout layout : {Layout::Object, Layout::Block}) {
+        std::vector<PartIdentifier> asked;
+        const auto result = Decode(parts, layout, true, [&](const PartIdentifier& part) {
+            asked.push_back(part);
+            return part.PartId != 2;
+        });
+        EXPECT_EQ(asked, (std::vector<PartIdentifier>{Part(kPump, 1), Part(kPump, 2), Part(kValve, 3)}));
+        ASSERT_EQ(result.size(), 2U);
+        EXPECT_EQ(result[0].PartIdentifier, Part(kPump, 1));
+        EXPECT_EQ(result[1].PartIdentifier, Part(kValve, 3));
+        ExpectWrittenMesh(parts[2], result[1]);
+    }
+}
+
+TEST_F(OctreeNodeDeserializerTest, AnUnknownGuidIsWarnedAboutAndTheFollowingPartsStillLoad) {
+    const std::vector<MeshNodePart> parts = {Triangle(1, kStranger, true), Fold(2, kValve)};
+    for (const Layout layout : {Layout::Object, Layout::Block}) {
+        testing::ScopedLogCapture log;
+        const auto result = Decode(parts, layout, true);
+        ASSERT_EQ(result.size(), 1U);
+        EXPECT_EQ(result[0].PartIdentifier, Part(kValve, 2));
+        ExpectWrittenMesh(parts[1], result[0]);
+        EXPECT_EQ(log->Count(core::LogLevel::Warning,
+                             "Unexpected UID for mesh:abcdef01-2345-6789-abcd-ef0123456789"),
+                  1);
+    }
+}
+
+TEST_F(OctreeNodeDeserializerTest, BlocksOutsideAPartNormalsAndUnknownKindsAreSkippedByLength) {
+    MeshNodeWriter::Bytes vertexPayload;
+    vertexPayload.Int32(1).Double(5).Double(5).Double(5);
+    MeshNodeWriter::Bytes normals;
+    normals.Int32(2).Float(1).Float(0).Float(0).Float(1).Float(0).Float(0);
+    const auto triangle = Triangle(1, kPump, false);
+    MeshNodeWriter::Options options;
+    const auto triangleBlocks = MeshNodeWriter::WritePlain(std::vector{triangle}, options);
+
+    MeshNodeWriter::Bytes file;
+    file.Int32(3 + 3 + 1)
+        .Block(2, vertexPayload.Data())                     // no part yet
+        .Block(4, normals.Data())                           // normals are computed, never read
+        .Block(99, std::vector<std::uint8_t>(70000, 0xAB))  // longer than one skip piece
+        .Append(std::span(triangleBlocks).subspan(4))
+        .Block(4, normals.Data());
+    const auto result = Decode(file.Data(), true, true);
+
+    ASSERT_EQ(result.size(), 1U);
+    ExpectWrittenMesh(triangle, result[0]);
+    const Normal up{127, 127, 255};
+    EXPECT_EQ(Items(result[0].Mesh->Normals()), (std::vector<Normal>{up, up, up, {127, 127, 127}}));
+}
+
+TEST_F(OctreeNodeDeserializerTest, APartWhoseRecordIsTheLastBlockYieldsAnEmptyMesh) {
+    MeshNodeWriter::Bytes file;
+    file.Int32(1).Block(1, MeshNodeWriter::Bytes().PartRecord(5, kValve).Data());
+    const auto result = Decode(file.Data(), true, true);
+    ASSERT_EQ(result.size(), 1U);
+    EXPECT_EQ(result[0].PartIdentifier, Part(kValve, 5));
+    EXPECT_EQ(result[0].Mesh->Vertices()->Count(), 0);
+    EXPECT_EQ(result[0].Mesh->Indices()->Count(), 0);
+    EXPECT_EQ(result[0].Mesh->Normals()->Count(), 0);
+    EXPECT_FALSE(result[0].Mesh->Bounds().has_value());
+}
+
+TEST_F(OctreeNodeDeserializerTest, AVertexWhoseFacesCancelTakesTheLastTrianglesDirection) {
+    MeshNodePart part;
+    part.PartId = 1;
+    part.Uid = kPump;
+    part.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    part.Indices = {0, 1, 2, 0, 2, 1};  // the same triangle both ways round
+    const auto result = Decode(std::vector{part}, Layout::Block, true);
+    ASSERT_EQ(result.size(), 1U);
+    const Normal down{127, 127, 0};
+    EXPECT_EQ(Items(result[0].Mesh->Normals()), (std::vector<Normal>(3, down)));
+}
+
+// Files a damaged download or a hostile package could hold: each must fail the node with a clear
+// error and never read outside the data or allocate what the counts promise.
+TEST_F(OctreeNodeDeserializerTest, CorruptFilesAreRefusedWithClearErrors) {
+    using Bytes = MeshNodeWriter::Bytes;
+    auto record = [](std::int32_t id, const core::Guid& uid) { return Bytes().PartRecord(id, uid).Data(); };
+    const auto good = MeshNodeWriter::WritePlain(std::vector{Triangle(1, kPump, true)}, {});
+    const auto goodObject =
+        MeshNodeWriter::WritePlain(std::vector{Triangle(1, kPump, false)}, {Layout::Object, false, 0});
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> plain;
+        bool blocks;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, true, "Unexpected end of stream"},
+        {"cut in the last block", std::vector(good.begin(), good.end() - 3), true,
+         "Unexpected end of stream"},
+        {"cut in an object's vertices", std::vector(goodObject.begin(), goodObject.end() - 1), false,
+         "Unexpected end of stream"},
+        {"cut in a skipped block", Bytes().Int32(1).Int32(99).Int32(1000).Int32(0).Data(), true,
+         "Unexpected end of stream"},
+        {"more indices than bytes",
+         Bytes().Int32(2).Block(1, record(1, kPump)).Int32(3).Int32(8).Int32(0x7FFFFFFF).Data(), true,
+         "Unexpected end of stream"},
+        {"more vertices than bytes in a skipped object",
+         Bytes().Int32(1).PartRecord(1, kStranger).Int32(0).Int32(0x7FFFFFFF).Data(), false,
+         "Unexpected end of stream"},
+        {"negative object count", Bytes().Int32(-1).Data(), false, "Mesh node object count is negative: -1"},
+        {"negative vertex count", Bytes().Int32(1).PartRecord(1, kPump).Int32(0).Int32(-3).Data(), false,
+         "Mesh node vertex count is negative: -3"},
+        {"negative block length", Bytes().Int32(1).Int32(0).Int32(-8).Data(), true,
+         "Mesh node block length is negative: -8"},
+        {"index past the vertices",
+         Bytes()
+             .Int32(1)
+             .PartRecord(1, kPump)
+             .Int32(3)
+             .Int32(0)
+             .Int32(1)
+             .Int32(3)
+             .Int32(3)
+             .Float(0)
+             .Float(0)
+             .Float(0)
+             .Float(1)
+             .Float(0)
+             .Float(0)
+             .Float(0)
+             .Float(1)
+             .Float(0)
+             .Data(),
+         false, "Mesh node part 1 has index 3 outside its 3 vertices"},
+        {"negative index",
+         Bytes()
+             .Int32(3)
+             .Block(1, record(1, kPump))
+             .Block(3, Bytes().Int32(3).Int32(0).Int32(-1).Int32(0).Data())
+             .Block(2, Bytes().Int32(1).Double(0).Double(0).Double(0).Data())
+             .Data(),
+         true, "Mesh node part 1 has index -1 outside its 1 vertices"},
+        {"partial triangle",
+         Bytes()
+             .Int32(2)
+             .Block(1, record(4, kPump))
+             .Block(3, Bytes().Int32(2).Int32(0).Int32(0).Data())
+             .Data(),
+         true, "Mesh node part 4 has 2 indices, not whole triangles"},
+        {"texture coordinates for other vertices",
+         Bytes()
+             .Int32(3)
+             .Block(1, record(1, kPump))
+             .Block(2, Bytes().Int32(1).Double(0).Double(0).Double(0).Data())
+             .Block(5, Bytes().Int32(2).Float(0).Float(0).Float(1).Float(1).Data())
+             .Data(),
+         true, "Mesh node part 1 has 2 texture coordinates for 1 vertices"},
+        {"part twice", Bytes().Int32(2).Block(1, record(1, kPump)).Block(1, record(1, kPump)).Data(), true,
+         "Mesh node holds part 1 of 00112233-4455-6677-8899-aabbccddeeff more than once"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            Decode(c.plain, true, c.blocks);
+            ADD_FAILURE() << "decoded";
+        } catch (const core::Error& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qzr::model
