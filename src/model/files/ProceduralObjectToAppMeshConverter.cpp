@@ -17,6 +17,10 @@ ProceduralObjectToAppMeshConverter::ProceduralObjectToAppMeshConverter(
     }
 }
 
+ProceduralObjectToAppMeshConverter::ProceduralObjectToAppMeshConverter(
+    const OctreeRepository& octreeRepository, std::shared_ptr<IProceduralMeshCache> meshCache)
+    : ProceduralObjectToAppMeshConverter(octreeRepository.RasterSizePerLod(), std::move(meshCache)) {}
+
 std::vector<std::shared_ptr<streaming::MeshStorage::Mesh>>
 ProceduralObjectToAppMeshConverter::ConvertPartToMeshes(
     std::int32_t lod, std::span<const streaming::ShapeWithTransform> shapes) const {
