@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "model/files/ZipUtils.h"
-
 namespace qzr::testing {
 
 namespace {
@@ -131,19 +129,6 @@ std::vector<std::uint8_t> MeshNodeWriter::WritePlain(std::span<const MeshNodePar
     Bytes result;
     result.Int32(blockCount).Append(blocks.Data());
     return result.Data();
-}
-
-std::vector<std::uint8_t> MeshNodeWriter::Write(std::span<const MeshNodePart> parts, const Options& options) {
-    return Contain(WritePlain(parts, options));
-}
-
-std::vector<std::uint8_t> MeshNodeWriter::Write(std::span<const MeshNodePart> parts,
-                                                std::int32_t dataModelMajorVersion) {
-    return Write(parts, OptionsFor(dataModelMajorVersion));
-}
-
-std::vector<std::uint8_t> MeshNodeWriter::Contain(std::span<const std::uint8_t> plain) {
-    return model::ZipUtils::Zip(plain);
 }
 
 std::string MeshNodeWriter::NodePath(std::int32_t lod, std::int32_t nodeId) {

@@ -8,6 +8,7 @@
 #include "core/Guid.h"
 #include "math/algebra/Vector3D.h"
 #include "math/types/Vector2.h"
+#include "model/files/ZipUtils.h"
 
 namespace qzr::testing {
 
@@ -58,12 +59,19 @@ public:
 
     // The plain node stream.
     static std::vector<std::uint8_t> WritePlain(std::span<const MeshNodePart> parts, const Options& options);
-    // The node file: the plain stream inside the chunk container.
-    static std::vector<std::uint8_t> Write(std::span<const MeshNodePart> parts, const Options& options);
+    // The node file: the plain stream inside the chunk container. Defined here so that programs which
+    // link the test helpers before the model library still find the container writer.
+    static std::vector<std::uint8_t> Write(std::span<const MeshNodePart> parts, const Options& options) {
+        return Contain(WritePlain(parts, options));
+    }
     static std::vector<std::uint8_t> Write(std::span<const MeshNodePart> parts,
-                                           std::int32_t dataModelMajorVersion);
+                                           std::int32_t dataModelMajorVersion) {
+        return Write(parts, OptionsFor(dataModelMajorVersion));
+    }
     // Any plain stream inside the chunk container.
-    static std::vector<std::uint8_t> Contain(std::span<const std::uint8_t> plain);
+    static std::vector<std::uint8_t> Contain(std::span<const std::uint8_t> plain) {
+        return model::ZipUtils::Zip(plain);
+    }
 
     // The package path of a node file: "Data/lod{lod}nodes/{nodeId}.bytes".
     static std::string NodePath(std::int32_t lod, std::int32_t nodeId);

@@ -1,0 +1,164 @@
+// Decoding mesh node files into the shared mesh storage, normals included, in triangles per second:
+// the plain node stream of each layout, and the whole file through the chunk container as the node
+// job reads it. The figures are printed again after the run for comparison.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/elements/IElementStorage.h"
+#include "model/files/LZ4Stream.h"
+#include "model/files/OctreeNodeDeserializer.h"
+#include "testing/MeshNodeWriter.h"
+
+namespace {
+
+using qzr::core::Guid;
+using qzr::model::MemoryStream;
+using qzr::model::OctreeNodeDeserializer;
+using qzr::model::elements::ElementIdentifier;
+using qzr::model::streaming::MeshStorage;
+using qzr::model::streaming::PartIdentifier;
+using qzr::testing::MeshNodePart;
+using qzr::testing::MeshNodeWriter;
+
+class Elements final : public qzr::model::elements::IElementStorage {
+public:
+    void Add(const Guid& uid, std::int32_t id) {
+        _elements[uid] = ElementIdentifier(id, qzr::model::elements::ElementSource::ThreeD);
+    }
+    qzr::model::elements::ElementIdentifierEnumerator::Handle GetElementStorageIdentifier(
+        const Guid& uid) override {
+        return qzr::model::elements::ElementIdentifierEnumerator::Create(*this, uid);
+    }
+    std::int32_t InternalGetElementCount(const Guid& uid) override { return _elements.contains(uid) ? 1 : 0; }
+    ElementIdentifier InternalGetValueAt(const Guid& uid, std::int32_t) override { return _elements.at(uid); }
+    void InternalEnterReadLock() override {}
+    void InternalExitReadLock() override {}
+    qzr::core::Generator<ElementIdentifier> Ids() const override {
+        for (const auto& entry : _elements) {
+            co_yield entry.second;
+        }
+    }
+    bool IsInitialized() const override { return true; }
+
+private:
+    std::unordered_map<Guid, ElementIdentifier> _elements;
+};
+
+constexpr int kParts = 400;
+constexpr int kGrid = 24;  // 24 x 24 quads: 1152 triangles and 625 vertices a part
+
+struct Fixture {
+    Elements elements;
+    std::vector<MeshNodePart> parts;
+    std::int64_t triangles = 0;
+};
+
+const Fixture& Data() {
+    static const Fixture fixture = [] {
+        Fixture f;
+        for (int p = 0; p < kParts; ++p) {
+            MeshNodePart part;
+            part.PartId = p % 3;
+            part.Uid = Guid::FromHalves(0x1000 + p, 0x2000 + p);
+            f.elements.Add(part.Uid, p);
+            for (int y = 0; y <= kGrid; ++y) {
+                for (int x = 0; x <= kGrid; ++x) {
+                    part.Vertices.push_back({p * 30.0 + x, 0.1 * ((x * y) % 7), y * 1.0});
+                    part.Uvs.push_back({x / float(kGrid), y / float(kGrid)});
+                }
+            }
+            for (int y = 0; y < kGrid; ++y) {
+                for (int x = 0; x < kGrid; ++x) {
+                    const int a = y * (kGrid + 1) + x;
+                    part.Indices.insert(part.Indices.end(),
+                                        {a, a + 1, a + kGrid + 1, a + 1, a + kGrid + 2, a + kGrid + 1});
+                }
+            }
+            f.triangles += static_cast<std::int64_t>(part.Indices.size() / 3);
+            f.parts.push_back(std::move(part));
+        }
+        return f;
+    }();
+    return fixture;
+}
+
+std::map<std::string, double> g_rates;
+
+void Record(benchmark::State& state, std::int64_t triangles) {
+    state.counters["triangles/s"] =
+        benchmark::Counter(static_cast<double>(triangles), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["triangles"] = static_cast<double>(triangles);
+}
+
+void Decode(benchmark::State& state, const char* name, int majorVersion, bool throughContainer) {
+    const auto& data = Data();
+    const auto options = MeshNodeWriter::OptionsFor(majorVersion);
+    const auto plain = MeshNodeWriter::WritePlain(data.parts, options);
+    const auto file = MeshNodeWriter::Contain(plain);
+    auto storage = std::make_shared<MeshStorage>();
+    auto& elements = const_cast<Elements&>(data.elements);
+    const OctreeNodeDeserializer::PartFilter all = [](const PartIdentifier&) { return true; };
+    OctreeNodeDeserializer deserializer;
+
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        std::vector<qzr::model::AppMeshObject> result;
+        if (throughContainer) {
+            qzr::model::LZ4DecoderStream stream(std::make_shared<MemoryStream>(file));
+            result = deserializer.DeserializeOctreeNode(stream, *storage, elements, all, majorVersion > 4,
+                                                        majorVersion > 5);
+        } else {
+            MemoryStream stream(plain);
+            result = deserializer.DeserializeOctreeNode(stream, *storage, elements, all, majorVersion > 4,
+                                                        majorVersion > 5);
+        }
+        benchmark::DoNotOptimize(result.data());
+        ++runs;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Record(state, data.triangles);
+    g_rates[name] = seconds > 0 ? static_cast<double>(data.triangles * runs) / seconds : 0;
+}
+
+void BM_ObjectLayoutFloats(benchmark::State& state) {
+    Decode(state, "object layout, 12-byte vertices", 4, false);
+}
+void BM_ObjectLayoutDoubles(benchmark::State& state) {
+    Decode(state, "object layout, 24-byte vertices", 5, false);
+}
+void BM_BlockLayout(benchmark::State& state) {
+    Decode(state, "block layout", 6, false);
+}
+void BM_BlockLayoutThroughContainer(benchmark::State& state) {
+    Decode(state, "block layout in its container", 6, true);
+}
+
+BENCHMARK(BM_ObjectLayoutFloats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectLayoutDoubles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockLayoutThroughContainer)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("Mesh node decoding, %d parts of %lld triangles in all:\n", kParts,
+                static_cast<long long>(Data().triangles));
+    for (const auto& [name, rate] : g_rates) {
+        std::printf("  %-34s %8.1f million triangles per second\n", name.c_str(), rate / 1e6);
+    }
+    return 0;
+}
