@@ -11,9 +11,10 @@
 #include "model/files/AttributeLookupGroupDeserializer.h"
 #include "model/files/AttributeSetRepresentationDeserializer.h"
 #include "model/files/AttributeStores.h"
+#include "model/files/OctreeRepository.h"
 #include "model/schema/AttributeMessages.h"
 #include "model/schema/ModelInfo.h"
-#include "testing/sample/OctreeElementStorage.h"
+#include "testing/CapturingLogger.h"
 #include "testing/sample/SamplePackageFiles.h"
 #include "testing/sample/SamplePlant.h"
 
@@ -56,24 +57,26 @@ private:
 class SampleAttributesTest : public ::testing::Test {
 protected:
     SampleAttributesTest()
-        : _model(Files::Extract<SM::ModelInfo>(Files::OctreeUrl())),
-          _guids(Files::Extract<SM::ObjectGuidStore>(Files::ObjectGuidStoreUrl())),
+        : _guids(Files::Extract<SM::ObjectGuidStore>(Files::ObjectGuidStoreUrl())),
           _strings(Files::Extract<SM::AttributeStringStore>(Files::AttributeStringStoreUrl())),
-          _storage(_model) {
+          _storage(Files::LoadOctree(_octree)) {
         _stores.GuidStore = &_guids;
         _stores.GlobalStringStore = &_strings;
-        _stores.ThreeDElementStorage = &_storage;
+        _stores.ThreeDElementStorage = _storage.get();
     }
 
     ElementIdentifier Element(std::size_t objectIndex) const {
-        return ElementIdentifier(static_cast<std::int32_t>(objectIndex), ElementSource::ThreeD);
+        ElementIdentifier element;
+        EXPECT_TRUE(_storage->TryGetElementStorageIdentifier(_plant.Objects[objectIndex].Uid, element));
+        return element;
     }
 
+    ScopedLogCapture _log;
     const SamplePlant _plant = SamplePlant::Build();
-    SM::ModelInfo _model;
     SM::ObjectGuidStore _guids;
     SM::AttributeStringStore _strings;
-    OctreeElementStorage _storage;
+    model::OctreeRepository _octree;
+    std::shared_ptr<model::elements::ElementStorage> _storage;
     model::AttributeStores _stores;
 };
 TEST_F(SampleAttributesTest, LookupGroupsGiveEveryObjectItsAttributesInOrder) {
@@ -131,7 +134,7 @@ TEST_F(SampleAttributesTest, AttributeSetsFindTheObjectsOfEveryValue) {
         for (std::size_t i = 0; i < _plant.Objects.size(); ++i) {
             for (const auto& attribute : _plant.Objects[i].Attributes) {
                 if (attribute.Key == key) {
-                    expected[attribute.Value].insert(static_cast<std::int32_t>(i));
+                    expected[attribute.Value].insert(Element(i).Id());
                 }
             }
         }

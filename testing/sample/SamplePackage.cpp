@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/schema/AttributeMessages.h"
+#include "testing/MeshNodeWriter.h"
 #include "testing/PackageWriter.h"
 
 namespace qzr::testing {
@@ -167,6 +168,25 @@ private:
     std::vector<std::size_t> _order;
 };
 
+// The meshes of one node as the node writer takes them.
+std::vector<MeshNodePart> NodeParts(const SM::MeshCollection& node) {
+    std::vector<MeshNodePart> parts;
+    for (const auto& mesh : node.MeshObjects) {
+        MeshNodePart part;
+        part.PartId = mesh.PartId;
+        part.Uid = mesh.Uid;
+        for (const auto& v : mesh.Vertices) {
+            part.Vertices.push_back({v.X, v.Y, v.Z});
+        }
+        part.Indices = mesh.TriangleIndexes;
+        for (const auto& uv : mesh.UVs) {
+            part.Uvs.push_back({static_cast<float>(uv.X), static_cast<float>(uv.Y)});
+        }
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
 }  // namespace
 
 void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path& root) {
@@ -177,7 +197,9 @@ void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path&
         writer.WriteMessage("Data/proceduralNodes/" + std::to_string(node) + ".bytes", collection);
     }
     for (int level = 0; level < SamplePlant::LevelCount; ++level) {
-        writer.WriteMessage("Data/lod" + std::to_string(level) + "nodes/0.bytes", plant.MeshNodes[level]);
+        writer.WriteFile(
+            MeshNodeWriter::NodePath(level, 0),
+            MeshNodeWriter::Write(NodeParts(plant.MeshNodes[level]), plant.Project.DataModelMajorVersion));
     }
     AttributeFilesWriter(plant, writer).Write();
 }

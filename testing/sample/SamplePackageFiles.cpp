@@ -69,6 +69,18 @@ std::vector<std::uint8_t> SamplePackageFiles::Unzipped(const std::string& url) {
     return bytes;
 }
 
+std::shared_ptr<model::elements::ElementStorage> SamplePackageFiles::LoadOctree(
+    model::OctreeRepository& repository) {
+    const auto project = Extract<model::SerializationModel::ProjectInfo>(ProjectInfoUrl());
+    auto data = std::make_shared<platform::ChunkedStream::Data>();
+    data->Chunks.push_back(Read(OctreeUrl()));
+    data->Length = static_cast<std::int64_t>(data->Chunks.front().size());
+    return repository.Init(data, &project);
+}
+
+std::string SamplePackageFiles::ProjectInfoUrl() {
+    return Provider().GetProjectInfoFilePath().Url;
+}
 std::string SamplePackageFiles::OctreeUrl() {
     return Provider().GetOctreeFilePath().Url;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/elements/ElementStorage.h"
+#include "model/files/OctreeRepository.h"
 #include "model/files/Stream.h"
 #include "model/files/ZipUtils.h"
 
@@ -31,6 +33,11 @@ public:
         return model::ZipUtils::Extract<T>(Open(url));
     }
 
+    // The octree file read as the start-up does, with the package's project info; returns the 3D element
+    // storage it builds.
+    static std::shared_ptr<model::elements::ElementStorage> LoadOctree(model::OctreeRepository& repository);
+
+    static std::string ProjectInfoUrl();
     static std::string OctreeUrl();
     static std::string ObjectGuidStoreUrl();
     static std::string AttributeStringStoreUrl();

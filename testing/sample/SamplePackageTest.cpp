@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -12,18 +13,18 @@
 #include "math/mesh/PseudoMesh.h"
 #include "math/shapes/ShapeDefinition.h"
 #include "math/shapes/ShapeType.h"
+#include "model/files/MeshNodeUnzipAsyncJob.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "model/files/OctreeRepository.h"
 #include "model/files/ProceduralMeshCache.h"
 #include "model/files/ProceduralNodeUnzipAsyncJob.h"
 #include "model/files/ProceduralObjectToAppMeshConverter.h"
 #include "model/files/ProjectInfoRepository.h"
-#include "model/schema/MeshCollection.h"
 #include "model/schema/ModelInfo.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/NodeIdentifier.h"
 #include "testing/CapturingLogger.h"
 #include "testing/PackageWriter.h"
-#include "testing/sample/OctreeElementStorage.h"
 #include "testing/sample/SamplePackageFiles.h"
 #include "testing/sample/SamplePlant.h"
 
@@ -54,14 +55,25 @@ class SamplePackageTest : public ::testing::Test {
 protected:
     SamplePackageTest()
         : _provider(PackageWriter(Files::Root()).Prefix()),
-          _model(Files::Extract<SM::ModelInfo>(_provider.GetOctreeFilePath().Url)) {}
+          _model(Files::Extract<SM::ModelInfo>(_provider.GetOctreeFilePath().Url)),
+          _elements(Files::LoadOctree(_octree)) {}
+
+    ElementIdentifier Element(const core::Guid& uid) const {
+        ElementIdentifier element;
+        EXPECT_TRUE(_elements->TryGetElementStorageIdentifier(uid, element)) << uid.ToString();
+        return element;
+    }
 
     std::shared_ptr<model::Stream> Open(const platform::RequestPath& path) { return Files::Open(path.Url); }
 
+    // First, so that it also hears what reading the octree logs.
+    ScopedLogCapture _log;
     const SamplePlant _plant = SamplePlant::Build();
     ModelFilePathProvider _provider;
+    // The octree file twice: through the schema serializer and through the start-up's streaming reader.
     SM::ModelInfo _model;
-    ScopedLogCapture _log;
+    model::OctreeRepository _octree;
+    std::shared_ptr<model::elements::ElementStorage> _elements;
 };
 
 TEST_F(SamplePackageTest, WriterMakesTheSameFilesOnEveryRun) {
@@ -145,11 +157,31 @@ TEST_F(SamplePackageTest, OctreeHoldsAFewHundredObjectsWithConsistentParts) {
     EXPECT_EQ(meshObjects, 1);
 }
 
+TEST_F(SamplePackageTest, OctreeRepositoryRegistersEveryObjectWithItsParts) {
+    ASSERT_TRUE(_elements);
+    ASSERT_EQ(_elements->ElementsCount(), static_cast<std::int32_t>(_model.ObjectInfos.size()));
+    std::set<std::int32_t> ids;
+    for (const auto& object : _model.ObjectInfos) {
+        const auto element = Element(object.Uid);
+        EXPECT_EQ(element.Source, ElementSource::ThreeD);
+        EXPECT_TRUE(ids.insert(element.Id()).second);
+        EXPECT_EQ(_elements->GetPartsCount(element.Id()), static_cast<std::int32_t>(object.Parts.size()));
+        EXPECT_EQ(_elements->GetPathSeparator(element.Id()), u'/');
+    }
+    EXPECT_EQ(_octree.RasterSizePerLod(), _model.RasterSizePerLod);
+    ASSERT_TRUE(_octree.GetAspects());
+    EXPECT_EQ(_octree.GetAspects()->size(), 3U);
+    ASSERT_NE(_octree.Octree(), nullptr);
+    const auto& view = _model.ViewBounds;
+    EXPECT_FLOAT_EQ(_octree.ViewBounds().center.y, static_cast<float>(view.Min.Y + view.Size.Y / 2));
+    EXPECT_FLOAT_EQ(_octree.ViewBounds().extents.x, static_cast<float>(view.Size.X / 2));
+    EXPECT_FALSE(_log->Contains("Upgrading laserscan colors"));
+}
+
 TEST_F(SamplePackageTest, ProceduralNodesBecomeShapesOfEveryPartAndMeshAsTheOctreeCounts) {
-    auto storage = std::make_shared<OctreeElementStorage>(_model);
     auto cache =
         std::make_shared<model::ProceduralMeshCache>(std::make_shared<model::streaming::MeshStorage>());
-    const model::ProceduralObjectToAppMeshConverter converter(_model.RasterSizePerLod, cache);
+    const model::ProceduralObjectToAppMeshConverter converter(_octree.RasterSizePerLod(), cache);
 
     // Node -> (element, part id) -> the part's octree entry.
     std::map<std::int32_t, std::map<std::pair<std::int32_t, std::int32_t>, const SM::ProceduralPartInfo*>>
@@ -157,7 +189,8 @@ TEST_F(SamplePackageTest, ProceduralNodesBecomeShapesOfEveryPartAndMeshAsTheOctr
     for (std::size_t i = 0; i < _model.ObjectInfos.size(); ++i) {
         for (const auto& part : _model.ObjectInfos[i].Parts) {
             if (const auto* procedural = dynamic_cast<const SM::ProceduralPartInfo*>(part.get())) {
-                expected[procedural->NodeId][{static_cast<std::int32_t>(i), part->Id}] = procedural;
+                expected[procedural->NodeId][{Element(_model.ObjectInfos[i].Uid).Id(), part->Id}] =
+                    procedural;
             }
         }
     }
@@ -167,7 +200,7 @@ TEST_F(SamplePackageTest, ProceduralNodesBecomeShapesOfEveryPartAndMeshAsTheOctr
     std::size_t parts = 0;
     for (const auto& [node, nodeParts] : expected) {
         auto job = std::make_shared<model::ProceduralNodeUnzipAsyncJob>(
-            Open(_provider.GetOctreeNodeFilePath(NodeIdentifier(node, NodeType::Procedural, 0))), storage,
+            Open(_provider.GetOctreeNodeFilePath(NodeIdentifier(node, NodeType::Procedural, 0))), _elements,
             cache, [](const PartIdentifier&) { return true; });
         job->Start();
         job->WaitUntilDone();
@@ -235,33 +268,41 @@ TEST_F(SamplePackageTest, MeshNodeOfEachLevelHoldsTheMeshPartAtThatLevel) {
         }
     }
     ASSERT_TRUE(part);
-    std::size_t previous = SIZE_MAX;
+    auto projectInfo = std::make_shared<model::ProjectInfoRepository>();
+    projectInfo->Init(Open(_provider.GetProjectInfoFilePath()));
+    const PartIdentifier expected(Element(owner->Uid), part->Id);
+
+    int previous = std::numeric_limits<int>::max();
     for (int level = 0; level < SamplePlant::LevelCount; ++level) {
         const auto& lod = part->LodInfos[static_cast<std::size_t>(level)];
-        const auto node = Files::Extract<SM::MeshCollection>(
-            _provider.GetOctreeNodeFilePath(NodeIdentifier(lod.NodeId, NodeType::Mesh, level)).Url);
-        ASSERT_EQ(node.MeshObjects.size(), 1U) << "level " << level;
-        const auto& mesh = node.MeshObjects[0];
-        EXPECT_EQ(mesh.Uid, owner->Uid);
-        EXPECT_EQ(mesh.PartId, part->Id);
-        ASSERT_EQ(mesh.TriangleIndexes.size() % 3, 0U);
-        EXPECT_EQ(static_cast<std::int32_t>(mesh.TriangleIndexes.size() / 3), lod.TrianglesCount);
-        EXPECT_LT(mesh.TriangleIndexes.size(), previous) << "each level is coarser";
-        previous = mesh.TriangleIndexes.size();
-        EXPECT_EQ(mesh.UVs.size(), mesh.Vertices.size());
-        for (const auto index : mesh.TriangleIndexes) {
-            ASSERT_GE(index, 0);
-            ASSERT_LT(static_cast<std::size_t>(index), mesh.Vertices.size());
-        }
+        auto job = std::make_shared<model::MeshNodeUnzipAsyncJob>(
+            Open(_provider.GetOctreeNodeFilePath(NodeIdentifier(lod.NodeId, NodeType::Mesh, level))),
+            std::make_shared<model::streaming::MeshStorage>(), _elements, projectInfo,
+            [](const PartIdentifier&) { return true; });
+        job->Start();
+        job->WaitUntilDone();
+        ASSERT_EQ(job->Result().size(), 1U) << "level " << level;
+        const auto& decoded = job->Result()[0];
+        EXPECT_EQ(decoded.PartIdentifier, expected);
+        const auto vertices = decoded.Mesh->Vertices();
+        const auto indices = decoded.Mesh->Indices();
+        EXPECT_EQ(indices->Count() / 3, lod.TrianglesCount) << "level " << level;
+        EXPECT_LT(indices->Count(), previous) << "each level is coarser";
+        previous = indices->Count();
+        EXPECT_EQ(decoded.Mesh->Uvs()->Count(), vertices->Count());
+        EXPECT_EQ(decoded.Mesh->Normals()->Count(), vertices->Count());
+
+        // Scene axes: the tank stands on the ground along y, inside its part's box.
         const auto& b = part->Bounds;
-        for (const auto& v : mesh.Vertices) {
-            const double tolerance = 1e-9;
-            ASSERT_TRUE(v.X >= b.Min.X - tolerance && v.X <= b.Min.X + b.Size.X + tolerance &&
-                        v.Y >= b.Min.Y - tolerance && v.Y <= b.Min.Y + b.Size.Y + tolerance &&
-                        v.Z >= b.Min.Z - tolerance && v.Z <= b.Min.Z + b.Size.Z + tolerance);
-        }
-        // Scene axes: the tank stands on the ground along y.
         EXPECT_DOUBLE_EQ(b.Min.Y, 0.0);
+        const float tolerance = 1e-3F;
+        for (int i = 0; i < vertices->Count(); ++i) {
+            const auto v = (*vertices)[i];
+            ASSERT_TRUE(v.x >= b.Min.X - tolerance && v.x <= b.Min.X + b.Size.X + tolerance &&
+                        v.y >= b.Min.Y - tolerance && v.y <= b.Min.Y + b.Size.Y + tolerance &&
+                        v.z >= b.Min.Z - tolerance && v.z <= b.Min.Z + b.Size.Z + tolerance)
+                << "vertex " << i << " of level " << level;
+        }
     }
 }
 

@@ -51,7 +51,8 @@ public:
     std::vector<SampleObject> Objects;
     // Procedural node number -> its file's content.
     std::map<std::int32_t, model::SerializationModel::ProceduralCollection> ProceduralNodes;
-    // Indexed by level of detail; each level has the single mesh node file 0.
+    // Indexed by level of detail; each level has the single mesh node file 0. The records only carry the
+    // meshes: node files are written in their own binary layout.
     std::array<model::SerializationModel::MeshCollection, LevelCount> MeshNodes;
 };
 
