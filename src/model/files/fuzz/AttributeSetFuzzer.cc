@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/ObjectPool.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
 #include "model/files/AttributeLookupGroupDeserializer.h"
 #include "model/files/AttributeSetRepresentationDeserializer.h"
@@ -107,6 +108,9 @@ void WriteSeeds(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+// The target links no logger: a pool that overflows is no finding.
+void qzr::core::detail::LogObjectPoolExceeded(std::size_t, std::size_t, const std::string&) {}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* seeds = std::getenv("QZR_FUZZ_SEEDS")) {
