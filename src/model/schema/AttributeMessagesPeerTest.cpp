@@ -15,6 +15,8 @@
 #include "model/files/AttributeLookupGroupDeserializer.h"
 #include "model/files/AttributeSetRepresentationDeserializer.h"
 #include "model/schema/AttributeMessages.h"
+#include "model/schema/DrawingMappingMessages.h"
+#include "model/schema/ExternalFrameworkMessages.h"
 #include "model/schema/MeshSerializer.h"
 
 namespace qzr::model {
@@ -100,6 +102,50 @@ TEST_F(AttributeMessagesPeer, ProtocReadsOurLookupGroupFile) {
               "    }\n"
               "  }\n"
               "}\n");
+}
+
+TEST_F(AttributeMessagesPeer, ProtocReadsOurHostBlocksAndDrawingMappings) {
+    namespace EF = SM::ExternalFramework;
+    EF::HttpRequestMessage request;
+    request.Method = "Get";
+    request.Uri = "https://h/p";
+    request.ChunkSize = 65536;
+    request.AdditionalHeaders.insert({"", "v"});
+    request.AdditionalHeaders.insert({"X-A", ""});
+
+    SM::DrawingObjectMapping drawings;
+    auto drawing = std::make_shared<SM::DrawingElement>();
+    drawing->FileName = "a.pdf";
+    drawing->OriginalFileName = "A-1.pdf";
+    drawing->HideInTree = true;
+    drawings.Drawings.push_back(drawing);
+    drawings.Mapping.insert({core::Guid::Parse("00112233-4455-6677-8899-aabbccddeeff"), {0}});
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"availability test",
+         MeshSerializer::SerializeToBytes<EF::MessageBase>(EF::AvailabilityTest::TestMessage{}),
+         "36: \"\"\n"},
+        {"request", MeshSerializer::SerializeToBytes<EF::MessageBase>(request),
+         "30 {\n  1: \"Get\"\n  2: \"https://h/p\"\n  5: 65536\n  9 {\n    2: \"v\"\n  }\n  9 {\n    1: "
+         "\"X-A\"\n  "
+         "}\n}\n"},
+        {"drawing mapping", MeshSerializer::SerializeToBytes(drawings),
+         "1 {\n  1: \"a.pdf\"\n  4: 1\n  5: \"A-1.pdf\"\n}\n2 {\n  1 {\n    1: 0x6677445500112233\n    2: "
+         "0xffeeddccbbaa9988\n  }\n  2: 0\n}\n"},
+    };
+    for (const auto& c : cases) {
+        const auto file = _dir / (std::string(c.name) + ".bytes");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()),
+                   static_cast<std::streamsize>(c.bytes.size()));
+        Run("protoc --decode_raw < " + Quote(file) + " > " + Quote(file.string() + ".txt"));
+        EXPECT_EQ(ReadText(file.string() + ".txt"), c.expected) << c.name;
+    }
 }
 
 TEST_F(AttributeMessagesPeer, OurReadersReadFilesWrittenByPython) {
