@@ -90,7 +90,7 @@ std::shared_ptr<PGS::ProceduralCone> Cone(std::int32_t aspect, const Vec& from, 
 std::shared_ptr<PGS::ProceduralBox> Box(std::int32_t aspect, const Vec& from, const Vec& to, double height,
                                         double width, const Vec& up) {
     const Vec x = (to - from).Normalized();
-    // Length2 runs along local Z, so local Y is up x x's partner.
+    // Length2 runs along local Z; local Y = up x axis puts local Z on `up`.
     const Vec localY = Cross(up.Normalized(), x);
     auto shape = Placed<PGS::ProceduralBox>(aspect, from, x, localY);
     shape->Length1 = (to - from).Length();
@@ -422,10 +422,11 @@ void AddVessels(PlantBuilder& builder) {
         Shapes saddles;
         for (double at : {0.2, 0.8}) {
             const Vec foot{d.Start.X + d.Length * at - 0.15, d.Start.Y, 0};
-            saddles.push_back(Box(Equipment, foot, foot + Vec{0.3, 0, 0}, d.Start.Z - d.Diameter / 2 + 0.1,
-                                  d.Diameter * 0.8, {0, 0, 1}));
-            // The box is centred on its axis: lift it so that it stands on the ground.
-            saddles.back()->Translation.Z = (d.Start.Z - d.Diameter / 2 + 0.1) / 2;
+            // A box is centred on its axis: half its height up, it stands on the ground.
+            const double height = d.Start.Z - d.Diameter / 2 + 0.1;
+            const Vec centre = foot + Vec{0, 0, height / 2};
+            saddles.push_back(
+                Box(Equipment, centre, centre + Vec{0.3, 0, 0}, height, d.Diameter * 0.8, {0, 0, 1}));
         }
         for (auto& shape : NozzleShapes({end - Vec{0.8, 0, -d.Diameter / 2 + 0.05}, {0, 0, 1}, 0.2})) {
             saddles.push_back(std::move(shape));
