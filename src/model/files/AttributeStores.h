@@ -3,13 +3,12 @@
 #include <cstdint>
 
 #include "model/elements/IElementStorage.h"
+#include "model/files/AttributeSource.h"
 #include "model/schema/AttributeMessages.h"
 
 namespace qzr::model {
 
 // Whose attribute files a reader reads: the 3D model's or the P&ID sheets'.
-enum class AttributeSource : std::int32_t { Default = 1, SorviPid = 10 };
-
 // What the attribute readers resolve numbers against. Both sources share the string and GUID stores;
 // each has its own element storage.
 struct AttributeStores {

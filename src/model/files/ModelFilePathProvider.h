@@ -7,13 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "model/files/AttributeSource.h"
 #include "model/streaming/NodeIdentifier.h"
 #include "platform/access/ILinkUrlProvider.h"
 #include "platform/access/RequestPath.h"
 
 namespace qzr::model {
-
-enum class AttributeSource : std::int32_t { Default = 1, SorviPid = 10 };
 
 // The one place that knows the layout of a model package: the request path of every package file with
 // its flags, and the resolution of link texts under the package location.
