@@ -15,7 +15,8 @@ namespace {
 // Buffered access to the decompressed stream, so that varints are not read byte by byte through it.
 class StreamCursor {
 public:
-    explicit StreamCursor(Stream& stream) : _stream(stream), _buffer(65536) {}
+    // A block as large as a container chunk, so that the decoder can decode straight into it.
+    explicit StreamCursor(Stream& stream) : _stream(stream), _buffer(1 << 20) {}
 
     bool AtEnd() { return !Fill(); }
 
@@ -56,6 +57,18 @@ public:
             target += n;
             count -= n;
         }
+    }
+
+    // The next count bytes: a view into the buffer when they are all there, else copied into scratch.
+    std::string_view View(std::size_t count, std::vector<std::uint8_t>& scratch) {
+        if (Fill() && _filled - _offset >= count) {
+            const auto* start = reinterpret_cast<const char*>(_buffer.data() + _offset);
+            _offset += count;
+            return std::string_view(start, count);
+        }
+        scratch.resize(count);
+        Read(scratch.data(), count);
+        return std::string_view(reinterpret_cast<const char*>(scratch.data()), count);
     }
 
     void Skip(std::uint64_t count) {
@@ -125,10 +138,10 @@ struct Pools {
 
     void GiveBack(SM::ObjectInfo& object) {
         for (auto& part : object.Parts) {
-            if (auto mesh = std::dynamic_pointer_cast<SM::MeshPartInfo>(part)) {
-                Mesh.GiveBack(std::move(mesh));
-            } else if (auto procedural = std::dynamic_pointer_cast<SM::ProceduralPartInfo>(part)) {
-                Procedural.GiveBack(std::move(procedural));
+            if (typeid(*part) == typeid(SM::MeshPartInfo)) {
+                Mesh.GiveBack(std::static_pointer_cast<SM::MeshPartInfo>(std::move(part)));
+            } else {
+                Procedural.GiveBack(std::static_pointer_cast<SM::ProceduralPartInfo>(std::move(part)));
             }
         }
         object.Parts.clear();
@@ -137,13 +150,119 @@ struct Pools {
     }
 };
 
-template <class Part>
-void ReadPartBody(wire::Reader& reader, Part& part) {
+// Hand-written readers of the nested messages, one switch per message: the octree file is the largest
+// file of a package and these run millions of times per load.
+inline wire::Reader Nested(wire::Reader& reader) {
     wire::Expect(reader, wire::WireType::length_delimited);
-    wire::Reader body = reader.get_message();
-    while (body.next()) {
-        if (!wire::ReadKnownField(body, part)) {
-            body.skip();
+    return reader.get_message();
+}
+
+inline double ReadDouble(wire::Reader& reader) {
+    wire::Expect(reader, wire::WireType::fixed64);
+    return reader.get_double();
+}
+
+inline std::int32_t ReadInt32(wire::Reader& reader) {
+    wire::Expect(reader, wire::WireType::varint);
+    return reader.get_int32();
+}
+
+void ReadVector(wire::Reader& outer, SM::Vector3D& vector) {
+    wire::Reader reader = Nested(outer);
+    while (reader.next()) {
+        switch (reader.tag()) {
+            case 1:
+                vector.X = ReadDouble(reader);
+                break;
+            case 2:
+                vector.Y = ReadDouble(reader);
+                break;
+            case 3:
+                vector.Z = ReadDouble(reader);
+                break;
+            default:
+                reader.skip();
+        }
+    }
+}
+
+void ReadBounds(wire::Reader& outer, SM::BoundsD& bounds) {
+    wire::Reader reader = Nested(outer);
+    while (reader.next()) {
+        switch (reader.tag()) {
+            case 1:
+                ReadVector(reader, bounds.Min);
+                break;
+            case 2:
+                ReadVector(reader, bounds.Size);
+                break;
+            default:
+                reader.skip();
+        }
+    }
+}
+
+void ReadColor(wire::Reader& outer, SM::MaterialColor& color) {
+    wire::Reader reader = Nested(outer);
+    while (reader.next()) {
+        const auto number = reader.tag();
+        if (number < 1 || number > 4) {
+            reader.skip();
+            continue;
+        }
+        wire::Expect(reader, wire::WireType::varint);
+        const auto value = reader.get_uint64();
+        if (value > 255) {
+            wire::Fail("A colour component of the octree file is above 255");
+        }
+        const auto byte = static_cast<std::uint8_t>(value);
+        (number == 1 ? color.R : number == 2 ? color.G : number == 3 ? color.B : color.Alpha) = byte;
+    }
+}
+
+void ReadMeshBody(wire::Reader& outer, SM::MeshPartInfo& part) {
+    wire::Reader reader = Nested(outer);
+    while (reader.next()) {
+        if (reader.tag() != 10) {
+            reader.skip();
+            continue;
+        }
+        wire::Reader lod = Nested(reader);
+        SM::MeshLodInfo info;
+        while (lod.next()) {
+            switch (lod.tag()) {
+                case 1:
+                    info.TrianglesCount = ReadInt32(lod);
+                    break;
+                case 2:
+                    info.NodeId = ReadInt32(lod);
+                    break;
+                default:
+                    lod.skip();
+            }
+        }
+        part.LodInfos.push_back(info);
+    }
+}
+
+void ReadProceduralBody(wire::Reader& outer, SM::ProceduralPartInfo& part) {
+    wire::Reader reader = Nested(outer);
+    while (reader.next()) {
+        if (reader.tag() == 11) {
+            part.NodeId = ReadInt32(reader);
+        } else if (reader.tag() == 10) {
+            wire::Reader lod = Nested(reader);
+            SM::ProceduralLodInfo info;
+            while (lod.next()) {
+                if (lod.tag() == 1) {
+                    info.TrianglesCount = ReadInt32(lod);
+                } else {
+                    lod.skip();
+                }
+            }
+            part.LodInfos.push_back(info);
+        } else {
+            reader.skip();
         }
     }
 }
@@ -159,20 +278,33 @@ std::shared_ptr<SM::BasePartInfo> ReadPart(wire::Reader& reader, Pools& pools) {
             }
             if (number == 20) {
                 auto mesh = pools.Mesh.Take();
-                part = mesh;
-                ReadPartBody(reader, *mesh);
+                ReadMeshBody(reader, *mesh);
+                part = std::move(mesh);
             } else {
                 auto procedural = pools.Procedural.Take();
-                part = procedural;
-                ReadPartBody(reader, *procedural);
+                ReadProceduralBody(reader, *procedural);
+                part = std::move(procedural);
             }
             continue;
         }
         if (!part) {
             wire::Fail("A part of the octree file does not start with its kind");
         }
-        if (!wire::ReadKnownField<SM::BasePartInfo>(reader, *part)) {
-            reader.skip();
+        switch (number) {
+            case 1:
+                part->Id = ReadInt32(reader);
+                break;
+            case 2:
+                ReadBounds(reader, part->Bounds);
+                break;
+            case 3:
+                part->Aspect = ReadInt32(reader);
+                break;
+            case 4:
+                ReadColor(reader, part->DefaultColor);
+                break;
+            default:
+                reader.skip();
         }
     }
     if (!part) {
@@ -236,9 +368,7 @@ void ModelInfoDeserializer::Deserialize(Stream& stream, const ObjectCallback& ob
             wire::Fail("A field of " + std::to_string(length) +
                        " bytes in the octree file exceeds the limit");
         }
-        field.resize(static_cast<std::size_t>(length));
-        cursor.Read(field.data(), field.size());
-        return std::string_view(reinterpret_cast<const char*>(field.data()), field.size());
+        return cursor.View(static_cast<std::size_t>(length), field);
     };
     const auto expectLengthDelimited = [](std::uint32_t wireType) {
         if (wireType != 2) {

@@ -1,0 +1,202 @@
+// The octree file of a plant of 1,000,000 objects: the streaming reader against a bare protozero scan
+// of the same decompressed bytes (goal: at least half its speed), and the whole repository load from the
+// compressed file with the peak memory it reaches. The figures are printed after the benchmarks.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <protozero/pbf_reader.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "model/files/ChunkedStream.h"
+#include "model/files/ModelInfoDeserializer.h"
+#include "model/files/OctreeRepository.h"
+#include "model/files/ZipUtils.h"
+#include "model/schema/MeshSerializer.h"
+#include "model/schema/ModelInfo.h"
+
+namespace {
+
+namespace SM = qzr::model::SerializationModel;
+constexpr int ObjectCount = 1'000'000;
+
+void AppendVarint(std::vector<std::uint8_t>& out, std::uint64_t value) {
+    while (value >= 0x80) {
+        out.push_back(static_cast<std::uint8_t>(value | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(value));
+}
+
+// Written object by object, so that the input never exists as one message graph.
+const std::vector<std::uint8_t>& Plain() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        SM::ModelInfo header;
+        header.ViewBounds = {{0, 0, 0}, {1000, 50, 1000}};
+        header.RasterSizePerLod = {0.01f, 0.02f, 0.05f, 0.1f, 0.5f, 1.0f};
+        header.Aspects.insert({1, "Pipe"});
+        auto out = qzr::model::MeshSerializer::SerializeToBytes(header);
+        SM::ObjectInfo object;
+        auto part = std::make_shared<SM::MeshPartInfo>();
+        object.Parts = {part};
+        for (int i = 0; i < ObjectCount; ++i) {
+            object.Uid =
+                qzr::core::Guid::FromHalves(0x0123'4567'89ab'0000ull + i, (i + 1) * 0x9E37'79B9'7F4A'7C15ull);
+            object.SessionIndex = 0;
+            part->Aspect = 1 + i % 3;
+            part->Bounds = {{(i % 1000) * 1.0, (i % 50) * 1.0, (i / 1000) * 1.0}, {0.5, 1.5, 0.75}};
+            part->DefaultColor = {100, static_cast<std::uint8_t>(i % 255), 50, 255};
+            part->LodInfos = {{1200 + i % 100, i / 500}, {300, i / 2000}, {40, i / 8000}};
+            const auto encoded = qzr::model::MeshSerializer::SerializeToBytes(object);
+            out.push_back(0x1a);
+            AppendVarint(out, encoded.size());
+            out.insert(out.end(), encoded.begin(), encoded.end());
+        }
+        return out;
+    }();
+    return bytes;
+}
+
+std::size_t StreamingRead() {
+    qzr::model::MemoryStream stream(Plain());
+    std::size_t parts = 0;
+    SM::Vector3D translation;
+    qzr::math::types::Bounds bounds;
+    std::optional<qzr::model::ModelInfoDeserializer::AspectTable> aspects;
+    std::optional<std::vector<float>> raster;
+    qzr::model::ModelInfoDeserializer::Deserialize(
+        stream, [&](const SM::ObjectInfo& object) { parts += object.Parts.size(); }, translation, bounds,
+        aspects, raster);
+    return parts;
+}
+
+// Visits every field the reader takes, decoding the same values, and builds nothing.
+std::size_t ProtozeroScan() {
+    const auto& bytes = Plain();
+    protozero::pbf_reader top(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::size_t sum = 0;
+    while (top.next()) {
+        if (top.tag() != 3) {
+            top.skip();
+            continue;
+        }
+        protozero::pbf_reader object = top.get_message();
+        while (object.next()) {
+            if (object.tag() == 2) {
+                protozero::pbf_reader part = object.get_message();
+                while (part.next()) {
+                    if (part.tag() == 20) {
+                        protozero::pbf_reader mesh = part.get_message();
+                        while (mesh.next()) {
+                            protozero::pbf_reader lod = mesh.get_message();
+                            while (lod.next()) {
+                                sum += static_cast<std::size_t>(lod.get_int32());
+                            }
+                        }
+                    } else if (part.wire_type() == protozero::pbf_wire_type::length_delimited) {
+                        protozero::pbf_reader nested = part.get_message();
+                        while (nested.next()) {
+                            if (nested.wire_type() == protozero::pbf_wire_type::length_delimited) {
+                                protozero::pbf_reader inner = nested.get_message();
+                                while (inner.next()) {
+                                    sum += static_cast<std::size_t>(inner.get_double());
+                                }
+                            } else {
+                                sum += nested.get_uint32();
+                            }
+                        }
+                    } else {
+                        sum += static_cast<std::size_t>(part.get_int32());
+                    }
+                }
+            } else if (object.tag() == 1) {
+                protozero::pbf_reader guid = object.get_message();
+                while (guid.next()) {
+                    sum += guid.get_fixed64();
+                }
+            } else {
+                object.skip();
+            }
+        }
+    }
+    return sum;
+}
+
+void BM_OctreeStreamingReader(benchmark::State& state) {
+    Plain();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StreamingRead());
+    }
+    state.SetItemsProcessed(state.iterations() * ObjectCount);
+}
+BENCHMARK(BM_OctreeStreamingReader)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BareProtozeroScan(benchmark::State& state) {
+    Plain();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ProtozeroScan());
+    }
+    state.SetItemsProcessed(state.iterations() * ObjectCount);
+}
+BENCHMARK(BM_BareProtozeroScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The best of a few runs: the figure should not depend on what else the machine does.
+template <class F>
+double Seconds(F&& run, int runs = 1) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    Plain();
+    StreamingRead();
+    ProtozeroScan();
+    const double streaming = Seconds([] { benchmark::DoNotOptimize(StreamingRead()); }, 5);
+    const double scan = Seconds([] { benchmark::DoNotOptimize(ProtozeroScan()); }, 5);
+    std::printf(
+        "octree file of %d objects (%.0f MB plain): streaming reader %.0f ms, bare protozero scan %.0f ms, "
+        "ratio %.2f (goal >= 0.5)\n",
+        ObjectCount, Plain().size() / 1e6, streaming * 1e3, scan * 1e3, scan / streaming);
+
+    // The whole load from the compressed file in download blocks, as the start-up step does it.
+    const auto container = qzr::model::ZipUtils::Zip(Plain());
+    qzr::model::ChunkedStream download;
+    for (std::size_t at = 0; at < container.size(); at += 65536) {
+        download.AddChunk(std::vector<std::uint8_t>(
+            container.begin() + at, container.begin() + std::min(container.size(), at + 65536)));
+    }
+    const double before = PeakMegabytes();
+    qzr::model::OctreeRepository repository;
+    const double load = Seconds([&] { benchmark::DoNotOptimize(repository.Init(download.GetData())); });
+    std::printf(
+        "repository load from a %.0f MB file: %.0f ms, peak RSS %.0f MB before and %.0f MB after (the "
+        "benchmark input itself is %.0f MB)\n",
+        container.size() / 1e6, load * 1e3, before, PeakMegabytes(),
+        (Plain().size() + container.size()) / 1e6);
+    return 0;
+}
