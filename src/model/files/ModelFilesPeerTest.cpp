@@ -12,6 +12,7 @@
 
 #include "model/files/ChunkedStream.h"
 #include "model/files/LZ4Stream.h"
+#include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/files/ZipUtils.h"
 #include "model/schema/MeshCollection.h"
@@ -116,8 +117,23 @@ TEST_F(ModelFilesPeer, PackageWrittenByPythonReadsBack) {
     ASSERT_NE(procedural, nullptr);
     EXPECT_EQ(procedural->NodeId, 9);
     EXPECT_EQ(procedural->LodInfos, (std::vector<SM::ProceduralLodInfo>{{64}}));
-    EXPECT_EQ(procedural->Id, 2);
+    EXPECT_EQ(procedural->Id, 0);
     EXPECT_TRUE(model.ObjectInfos[1].Uid.IsEmpty());
+
+    // The streaming reader builds the element tables from the same independent bytes.
+    OctreeRepository octree;
+    const auto storage = octree.Init(Downloaded(octreeFile, 64)->GetData(), &info);
+    ASSERT_EQ(storage->ElementsCount(), 2);
+    EXPECT_EQ(storage->GetPartsCount(0), 2);
+    EXPECT_EQ(storage->GetPathSeparator(0), u'\0');
+    // Part 0 was read second but comes first.
+    EXPECT_EQ(storage->GetPart(0, 0).NodeType(), streaming::NodeType::Procedural);
+    EXPECT_EQ(storage->GetPart(0, 0).GetNodeIdentifier(0).NodeId, 9);
+    EXPECT_EQ(storage->GetPart(0, 1).GetNodeIdentifier(1).NodeId, 2);
+    EXPECT_EQ(storage->GetPart(0, 1).DefaultColor(), math::types::Color32(200, 100, 50, 255));
+    EXPECT_EQ(octree.GetAspects()->at(3), "Insulation");
+    EXPECT_EQ(octree.GeometryTranslation(), (SM::Vector3D{1000.5, 0, -250.25}));
+    EXPECT_EQ(octree.RasterSizePerLod()->size(), 6u);
 
     const auto meshes = ZipUtils::Extract<SM::MeshCollection>(
         testing::PackageWriter::ReadFile(data / "meshCollection.bytes"));

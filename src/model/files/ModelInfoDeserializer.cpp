@@ -443,6 +443,18 @@ void ModelInfoDeserializer::Deserialize(Stream& stream, const ObjectCallback& ob
                         double value = 0;
                         std::memcpy(&value, raw, 8);
                         rasterSizes.push_back(static_cast<float>(value));
+                    } else if (wireType == 2) {
+                        // A packed run, as any protobuf writer may emit for a float list and the schema's
+                        // generic reader accepts.
+                        const auto bytes = readField();
+                        if (bytes.size() % 4 != 0) {
+                            wire::Fail("A packed run of raster sizes in the octree file is cut");
+                        }
+                        for (std::size_t at = 0; at < bytes.size(); at += 4) {
+                            float value = 0;
+                            std::memcpy(&value, bytes.data() + at, 4);
+                            rasterSizes.push_back(value);
+                        }
                     } else {
                         wire::Fail("A raster size of the octree file has the wrong wire type");
                     }

@@ -129,14 +129,20 @@ TEST(OctreeRepository, ReadsFieldsInAnyOrderSkipsUnknownOnesAndKeepsTheLaterAspe
     // A part without Id and Aspect fields, an unknown field in the object and one at the top.
     const Bytes object = {0x1a, 0x09, 0x12, 0x05, 0xa2, 0x01, 0x02, 0x52, 0x00, 0x68, 0x78};
     const Bytes bounds = {0x0a, 0x0b, 0x0a, 0x09, 0x09, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f};
-    const auto plain =
-        Cat({entry(3, "old"), {0xf8, 0x07, 0x05}, entry(3, "new"), object, bounds, {0x2d, 0, 0, 0x80, 0x3f}});
+    const auto plain = Cat({entry(3, "old"),
+                            {0xf8, 0x07, 0x05},
+                            entry(3, "new"),
+                            object,
+                            bounds,
+                            {0x2d, 0, 0, 0x80, 0x3f},
+                            {0x2a, 0x04, 0, 0, 0, 0x40}});
     OctreeRepository repository;
     const auto project = ProjectOf(6);
     const auto storage = repository.Init(FileOfPlain(plain), &project);
     EXPECT_EQ(repository.GetAspects()->at(3), "new");
     EXPECT_EQ(repository.ViewBounds().center, Vector3(1, 0, 0));
-    EXPECT_EQ(repository.RasterSizePerLod(), (std::vector<float>{1.0f}));
+    // Single values and a packed run append alike.
+    EXPECT_EQ(repository.RasterSizePerLod(), (std::vector<float>{1.0f, 2.0f}));
     ASSERT_EQ(storage->ElementsCount(), 1);
     EXPECT_EQ(storage->GetPart(0, 0).PartIdentifier().PartId, 0);
     EXPECT_EQ(storage->GetPart(0, 0).Aspect(), 0);
@@ -197,7 +203,8 @@ TEST(OctreeRepository, CorruptFilesFailTheLoad) {
         {"part without kind", ZipUtils::Zip(Bytes{0x1a, 0x04, 0x12, 0x02, 0x08, 0x01})},
         {"colour above 255",
          ZipUtils::Zip(Bytes{0x1a, 0x0a, 0x12, 0x08, 0xa2, 0x01, 0x00, 0x22, 0x03, 0x08, 0x80, 0x02})},
-        {"packed raster sizes", ZipUtils::Zip(Bytes{0x2a, 0x04, 0, 0, 0x80, 0x3f})},
+        {"packed raster sizes cut inside a value", ZipUtils::Zip(Bytes{0x2a, 0x03, 0, 0, 0x80})},
+        {"raster size as a varint", ZipUtils::Zip(Bytes{0x28, 0x01})},
         {"file ends inside a field", ZipUtils::Zip(Bytes{0x1a, 0x10, 0x0a})},
         {"object longer than the limit", ZipUtils::Zip(Bytes{0x1a, 0xff, 0xff, 0xff, 0xff, 0x0f})},
         {"field number 0", ZipUtils::Zip(Bytes{0x00, 0x01})},
