@@ -53,8 +53,9 @@ protected:
         SceneLoader::Register(number, name, [name](Scene& s) { s.CreateObject(name); });
     }
 
-    Scene scene;
+    // Before the scene: tearing the scene down still writes to the log.
     std::vector<std::string> log;
+    Scene scene;
 };
 
 TEST_F(SceneLoaderTest, TheMainViewReplacesTheStartScreenExceptKeptTrees) {
