@@ -152,6 +152,52 @@ platform::RequestPath ModelFilePathProvider::GetAttributeLookupGroupFilePath(Att
              "/" + std::to_string(index) + ".bytes"));
 }
 
+platform::RequestPath ModelFilePathProvider::GetAttributeSetFilePath(AttributeSource source,
+                                                                     std::string_view attributeName) const {
+    CheckSource(source);
+    const auto mapping = AttributeSetMappings.find(source);
+    if (mapping == AttributeSetMappings.end()) {
+        throw core::KeyNotFoundError("The given key was not present in the map.");
+    }
+    const auto& lookup = mapping->second.AttributeSetLookup;
+    const auto entry = lookup.find(std::string(attributeName));
+    if (entry == lookup.end()) {
+        throw core::KeyNotFoundError("Attribute [" + std::string(attributeName) + "] not found in source " +
+                                     (source == AttributeSource::Default ? "Default" : "SorviPid"));
+    }
+    return GetAttributeSetFilePath(source, entry->second);
+}
+
+std::int32_t ModelFilePathProvider::GetAttributeLookupGroupIndex(AttributeSource source,
+                                                                 const core::Guid& uid) const {
+    CheckSource(source);
+    const auto mapping = AttributeLookupGroupMappings.find(source);
+    if (mapping == AttributeLookupGroupMappings.end()) {
+        throw core::KeyNotFoundError("The given key was not present in the map.");
+    }
+    return mapping->second.GetElementPositon(uid);
+}
+
+platform::RequestPath ModelFilePathProvider::GetAttributeLookupGroupFilePath(AttributeSource source,
+                                                                             const core::Guid& uid) const {
+    return GetAttributeLookupGroupFilePath(source, GetAttributeLookupGroupIndex(source, uid));
+}
+
+std::vector<platform::RequestPath> ModelFilePathProvider::GetAllAttributeLookupGroupFilePaths(
+    AttributeSource source) const {
+    CheckSource(source);
+    const auto mapping = AttributeLookupGroupMappings.find(source);
+    if (mapping == AttributeLookupGroupMappings.end()) {
+        throw core::KeyNotFoundError("The given key was not present in the map.");
+    }
+    std::vector<platform::RequestPath> paths;
+    const auto count = static_cast<std::int32_t>(mapping->second.AttributeFileBounds.size());
+    for (std::int32_t index = 0; index < count; ++index) {
+        paths.push_back(GetAttributeLookupGroupFilePath(source, index));
+    }
+    return paths;
+}
+
 platform::RequestPath ModelFilePathProvider::GetTextureMappingFileName() const {
     return AsOptionalConfig(Data("textures/textures.bytes"));
 }

@@ -5,9 +5,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "core/Guid.h"
 #include "model/files/AttributeSource.h"
+#include "model/schema/AttributeMessages.h"
 #include "model/streaming/NodeIdentifier.h"
 #include "platform/access/ILinkUrlProvider.h"
 #include "platform/access/RequestPath.h"
@@ -34,6 +37,11 @@ public:
     // The prefix may be absent (no package): every path is then the bare relative path.
     explicit ModelFilePathProvider(std::optional<std::string> downloadPrefix = std::nullopt);
 
+    // Filled by the start-up steps once they have read a source's mapping files.
+    std::unordered_map<AttributeSource, SerializationModel::AttributeLookupGroupMapping>
+        AttributeLookupGroupMappings;
+    std::unordered_map<AttributeSource, SerializationModel::AttributeSetMapping> AttributeSetMappings;
+
     const std::optional<std::string>& ModelPath() const { return _downloadPrefix; }
     std::string GetDataPath() const;
 
@@ -52,6 +60,15 @@ public:
     platform::RequestPath GetAttributeSetMappingFileName(AttributeSource source) const;
     platform::RequestPath GetAttributeSetFilePath(AttributeSource source, std::int32_t index) const;
     platform::RequestPath GetAttributeLookupGroupMappingFileName(AttributeSource source) const;
+    // By the attribute set mapping of the source; an unknown name is a key-not-found error.
+    platform::RequestPath GetAttributeSetFilePath(AttributeSource source,
+                                                  std::string_view attributeName) const;
+    // By the lookup-group mapping of the source.
+    std::int32_t GetAttributeLookupGroupIndex(AttributeSource source, const core::Guid& uid) const;
+    platform::RequestPath GetAttributeLookupGroupFilePath(AttributeSource source,
+                                                          const core::Guid& uid) const;
+    // One path per file bound of the source's lookup-group mapping.
+    std::vector<platform::RequestPath> GetAllAttributeLookupGroupFilePaths(AttributeSource source) const;
     platform::RequestPath GetAttributeLookupGroupFilePath(AttributeSource source, std::int32_t index) const;
     platform::RequestPath GetTextureMappingFileName() const;
     platform::RequestPath GetModelTextureCollectionFileName() const;

@@ -94,6 +94,27 @@ TEST(ModelFilePathProvider, LinksResolveUnderThePackageAndNeverClimbOutOfIt) {
     EXPECT_FALSE(isRelative);
 }
 
+TEST(ModelFilePathProvider, AttributeFilesAreFoundThroughTheSourcesMappings) {
+    ModelFilePathProvider p(kWeb);
+    EXPECT_THROW(p.GetAttributeSetFilePath(AttributeSource::Default, "Name"), core::KeyNotFoundError);
+    p.AttributeSetMappings[AttributeSource::SorviPid].AttributeSetLookup.insert({"Tag", 3});
+    EXPECT_EQ(p.GetAttributeSetFilePath(AttributeSource::SorviPid, "TAG").Url,
+              kWeb + "Data/attributeSetsSorviPid/3.bytes");
+    try {
+        p.GetAttributeSetFilePath(AttributeSource::SorviPid, "Size");
+        ADD_FAILURE() << "no error";
+    } catch (const core::KeyNotFoundError& error) {
+        EXPECT_STREQ(error.what(), "Attribute [Size] not found in source SorviPid");
+    }
+    auto& lookup = p.AttributeLookupGroupMappings[AttributeSource::Default];
+    lookup.AttributeFileBounds = {core::Guid::FromHalves(10, 0), core::Guid::FromHalves(20, 0)};
+    const auto paths = p.GetAllAttributeLookupGroupFilePaths(AttributeSource::Default);
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[1].Url, kWeb + "Data/attributeLookupGroups/1.bytes");
+    EXPECT_EQ(p.GetAttributeLookupGroupFilePath(AttributeSource::Default, lookup.AttributeFileBounds[1]).Url,
+              kWeb + "Data/attributeLookupGroups/1.bytes");
+}
+
 TEST(ModelFilePathProvider, BadArgumentsAreRefused) {
     const ModelFilePathProvider p(kWeb);
     EXPECT_THROW(p.GetAttributeKeysFilePath(static_cast<AttributeSource>(2)), core::ArgumentOutOfRangeError);
