@@ -47,10 +47,10 @@ std::int32_t LevelCount(const SM::BasePartInfo& part) {
     throw core::FormatError("Octree file: " + message);
 }
 
-void AddChecked(std::int64_t& total, std::int64_t amount, const char* what) {
+void AddChecked(std::int64_t& total, std::int64_t amount, std::int64_t limit, const char* what) {
     total += amount;
-    if (total > std::numeric_limits<std::int32_t>::max()) {
-        Corrupt(std::string("too many ") + what);
+    if (total > limit) {
+        Corrupt("more than " + std::to_string(limit) + " " + what);
     }
 }
 
@@ -83,8 +83,9 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
         ModelInfoDeserializer::Deserialize(
             *stream,
             [&](const SM::ObjectInfo& object) {
-                AddChecked(objectCount, 1, "objects");
-                AddChecked(partCount, static_cast<std::int64_t>(object.Parts.size()), "parts");
+                AddChecked(objectCount, 1, OctreeRepository::MaxObjectCount, "objects");
+                AddChecked(partCount, static_cast<std::int64_t>(object.Parts.size()),
+                           OctreeRepository::MaxPartCount, "parts");
                 for (const auto& part : object.Parts) {
                     const auto levels = LevelCount(*part);
                     if (levels > MaxLevelCount) {
@@ -94,7 +95,8 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                     if (dynamic_cast<const SM::ProceduralPartInfo*>(part.get()) != nullptr) {
                         maxProceduralLevels = std::max(maxProceduralLevels, levels);
                     }
-                    AddChecked(levelCount, levels, "levels of detail");
+                    AddChecked(levelCount, levels, OctreeRepository::MaxPartCount * MaxLevelCount,
+                               "levels of detail");
                 }
             },
             translation, viewBounds, aspects, rasterSizes);

@@ -21,6 +21,10 @@ class OctreeRepository {
 public:
     // The viewer's loaders and budgets know levels 0 to 5; a part with more is a corrupt file.
     static constexpr std::int32_t MaxLevelCount = 6;
+    // Far above any plant, yet low enough that a small hostile file of empty objects (LZ4 packs them
+    // 255 to 1) cannot make the tables exhaust memory: the load fails with an error instead.
+    static constexpr std::int64_t MaxObjectCount = 64 << 20;
+    static constexpr std::int64_t MaxPartCount = 64 << 20;
 
     OctreeRepository() = default;
 
