@@ -1,0 +1,76 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "math/algebra/Circle2D.h"
+#include "math/algebra/Vector2D.h"
+#include "math/shapes/ShapeDefinition.h"
+
+namespace qzr::math {
+
+// A plane profile in the local Y–Z plane, optionally with circular holes and smoothed into a B-spline,
+// pushed along local +X from x = 0 to x = Length. Too short a length draws the profile as one face at
+// x = 0.
+class ExtrudedSolidShapeDefinition : public ShapeDefinition {
+public:
+    // Below this length the profile is a face, not a solid.
+    static constexpr double MinimumSolidLength = 0.0012;
+
+    ExtrudedSolidShapeDefinition(std::int32_t aspect, std::int32_t bSplineDegree, double length,
+                                 std::vector<Vector2D> vertices, const Vector3D& rotation,
+                                 const Vector3D& translation);
+    ExtrudedSolidShapeDefinition(std::int32_t aspect, std::int32_t bSplineDegree, double length,
+                                 std::vector<Vector2D> vertices,
+                                 std::optional<std::vector<Circle2D>> circularHoles, const Vector3D& rotation,
+                                 const Vector3D& translation);
+    explicit ExtrudedSolidShapeDefinition(const Body& body);
+
+    // 0 or less: the profile is used as given.
+    std::int32_t BSplineDegree = 0;
+    double Length = 0.0;
+    // Profile corners (X is local Y, Y is local Z); the closing edge back to the first is implied.
+    std::vector<Vector2D> Vertices;
+    std::optional<std::vector<Circle2D>> CircularHoles;
+
+    bool IsVolumetric() const { return Length >= MinimumSolidLength; }
+
+    math::ShapeType ShapeType() const override { return math::ShapeType::ExtrudedSolid; }
+    bool SupportsCircles() const override { return false; }
+    bool SupportsEdges() const override { return true; }
+    bool SupportsCornerPoints() const override { return true; }
+    bool SupportsMeshGeneration() const override { return true; }
+    Vector3D Rotation() const override { return _rotation; }
+    void SetRotation(const Vector3D& rotation) override { _rotation = rotation; }
+    Vector3D Translation() const override { return _translation; }
+    void SetTranslation(const Vector3D& translation) override { _translation = translation; }
+
+    // The smoothing degree and the holes are not written.
+    Sequence<std::string> CommandString() const override;
+    Sequence<Circle3D> GetCircles() const override;
+    // Per stored corner: the profile edge on the start face, then (for a solid) the edge along the
+    // extrusion and the profile edge on the end face. Smoothing and holes do not show in them.
+    Sequence<Polygon3D> GetEdges() const override;
+    // Per stored corner: the point on the start face, then (for a solid) the one on the end face.
+    Sequence<Vector3D> GetCornerPoints() const override;
+    // The quality is ignored: holes always have 72 corners.
+    PseudoMesh GetMesh(int quality) const override;
+
+    // `vertices` holds coordinate pairs (an odd last value is ignored). `edges` and `showCaps` change
+    // nothing; callers pass them for the sake of a common signature.
+    static PseudoMesh PlaceExtrudedSolid(int bs, double l1, double rx, double ry, double rz, double tx,
+                                         double ty, double tz, const std::vector<double>& vertices, int edges,
+                                         const std::optional<std::vector<Circle2D>>& circularHoles,
+                                         bool showCaps, const types::Color32& color);
+
+protected:
+    std::unique_ptr<ShapeDefinition> MemberwiseClone() const override;
+
+private:
+    std::string CommandLine() const;
+
+    Vector3D _rotation;
+    Vector3D _translation;
+};
+
+}  // namespace qzr::math
