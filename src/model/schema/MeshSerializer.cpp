@@ -1,8 +1,5 @@
 #include "model/schema/MeshSerializer.h"
 
-#include <typeindex>
-#include <unordered_map>
-
 #include "core/TypeName.h"
 #include "model/schema/MeshCollection.h"
 #include "model/schema/MeshSerializerImpl.h"
@@ -12,37 +9,6 @@
 namespace qzr::model {
 
 namespace SM = SerializationModel;
-
-int MeshSerializer::GetKeyImpl(const std::type_info& type) {
-    static const auto table = [] {
-        std::unordered_map<std::type_index, int> keys;
-        keys.reserve(99);
-        // Subtypes map to the key of their base, so that the base's routine writes the subtype field.
-        keys.emplace(typeid(SM::MeshPartInfo), 58);
-        keys.emplace(typeid(SM::ProceduralPartInfo), 58);
-        keys.emplace(typeid(SM::Vector2D), 55);
-        keys.emplace(typeid(SM::MeshLodInfo), 57);
-        keys.emplace(typeid(SM::BasePartInfo), 58);
-        keys.emplace(typeid(SM::ProceduralLodInfo), 59);
-        keys.emplace(typeid(SM::CachedMeshObject), 62);
-        keys.emplace(typeid(SM::MaterialColor), 63);
-        keys.emplace(typeid(SM::MeshCollection), 65);
-        keys.emplace(typeid(SM::MeshObject), 67);
-        keys.emplace(typeid(SM::ObjectInfo), 68);
-        keys.emplace(typeid(SM::BoundsD), 70);
-        keys.emplace(typeid(SM::ModelInfo), 71);
-        keys.emplace(typeid(SM::ProjectInfo), 73);
-        keys.emplace(typeid(SM::SessionInfo), 74);
-        keys.emplace(typeid(SM::Vector3D), 75);
-        keys.emplace(typeid(SM::CachedMeshObject::CachedVector3), 80);
-        keys.emplace(typeid(SM::CachedMeshObject::CachedVector2), 81);
-        keys.emplace(typeid(SM::CachedMeshObject::MeshIdentifier), 82);
-        keys.emplace(typeid(SM::WebViewerCommonViewsMode), 96);
-        return keys;
-    }();
-    const auto it = table.find(std::type_index(type));
-    return it == table.end() ? -1 : it->second;
-}
 
 namespace wire {
 
