@@ -12,6 +12,13 @@
 #include "math/shapes/SphereShapeDefinition.h"
 #include "math/shapes/SphericalSegmentShapeDefinition.h"
 #include "math/shapes/TorusShapeDefinition.h"
+#include "math/shapes/EccentricRectangularPrismShapeDefinition.h"
+#include "math/shapes/EccentricTransitionElementShapeDefinition.h"
+#include "math/shapes/HexagonalSolidShapeDefinition.h"
+#include "math/shapes/OctagonalSolidShapeDefinition.h"
+#include "math/shapes/TransitionElementShapeDefinition.h"
+#include "math/shapes/TriangularSolidShapeDefinition.h"
+#include "math/shapes/TruncatedRectangularPrismShapeDefinition.h"
 
 namespace qzr::model::SerializationModel::ProceduralGeometryShapes {
 
@@ -53,11 +60,15 @@ std::unique_ptr<math::ShapeDefinition> ProceduralEccentricCircularCone::GetShape
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralEccentricRectangularPrism::GetShapeDefinition() const {
-    NoDefinition("ProceduralEccentricRectangularPrism");
+    return std::make_unique<math::EccentricRectangularPrismShapeDefinition>(
+        Aspect, Angle1, Angle2, Length1, Length2, Length3, Length4, Length5, Length6, Length7, ToMath(Rotation),
+        ToMath(Translation));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralEccentricTransitionElement::GetShapeDefinition() const {
-    NoDefinition("ProceduralEccentricTransitionElement");
+    return std::make_unique<math::EccentricTransitionElementShapeDefinition>(
+        Aspect, Angle1, Angle2, Diameter, Length1, Length2, Length3, Length4, Length5, ToMath(Rotation),
+        ToMath(Translation));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralExtrudedSolid::GetShapeDefinition() const {
@@ -65,11 +76,13 @@ std::unique_ptr<math::ShapeDefinition> ProceduralExtrudedSolid::GetShapeDefiniti
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralHexagonalSolid::GetShapeDefinition() const {
-    NoDefinition("ProceduralHexagonalSolid");
+    return std::make_unique<math::HexagonalSolidShapeDefinition>(Aspect, Length1, Length4, ToMath(Rotation),
+                                                                 ToMath(Translation));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralOctagonalSolid::GetShapeDefinition() const {
-    NoDefinition("ProceduralOctagonalSolid");
+    return std::make_unique<math::OctagonalSolidShapeDefinition>(Aspect, Length1, Length4, ToMath(Rotation),
+                                                                 ToMath(Translation));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralPolygonObject::GetShapeDefinition() const {
@@ -101,15 +114,18 @@ std::unique_ptr<math::ShapeDefinition> ProceduralTorus::GetShapeDefinition() con
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralTransitionElement::GetShapeDefinition() const {
-    NoDefinition("ProceduralTransitionElement");
+    return std::make_unique<math::TransitionElementShapeDefinition>(Aspect, Diameter, Length1, Length2, Length3,
+                                                                    ToMath(Rotation), ToMath(Translation));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralTriangularSolid::GetShapeDefinition() const {
-    NoDefinition("ProceduralTriangularSolid");
+    return std::make_unique<math::TriangularSolidShapeDefinition>(Aspect, Length1, Length2, Length3,
+                                                                  ToMath(Rotation), ToMath(Translation));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralTruncatedRectangularPrism::GetShapeDefinition() const {
-    NoDefinition("ProceduralTruncatedRectangularPrism");
+    return std::make_unique<math::TruncatedRectangularPrismShapeDefinition>(
+        Aspect, Length1, Length2, Length3, Length4, Length5, ToMath(Rotation), ToMath(Translation));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralDetectionCircles::GetShapeDefinition() const {

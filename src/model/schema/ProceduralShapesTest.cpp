@@ -185,16 +185,9 @@ TEST(ProceduralShapesTest, ValuesPassUncheckedAndTheDefinitionIsIndependentOfThe
 // wrong shape.
 TEST(ProceduralShapesTest, KindsWithoutADefinitionYetFailAsNotSupported) {
     const std::function<std::unique_ptr<PGS::ProceduralBase>()> kinds[] = {
-        [] { return std::make_unique<PGS::ProceduralEccentricRectangularPrism>(); },
-        [] { return std::make_unique<PGS::ProceduralEccentricTransitionElement>(); },
         [] { return std::make_unique<PGS::ProceduralExtrudedSolid>(); },
-        [] { return std::make_unique<PGS::ProceduralHexagonalSolid>(); },
-        [] { return std::make_unique<PGS::ProceduralOctagonalSolid>(); },
         [] { return std::make_unique<PGS::ProceduralPolygonObject>(); },
         [] { return std::make_unique<PGS::ProceduralRotationalSolid>(); },
-        [] { return std::make_unique<PGS::ProceduralTransitionElement>(); },
-        [] { return std::make_unique<PGS::ProceduralTriangularSolid>(); },
-        [] { return std::make_unique<PGS::ProceduralTruncatedRectangularPrism>(); },
         [] { return std::make_unique<PGS::ProceduralDetectionCircles>(); },
         [] { return std::make_unique<PGS::ProceduralLine>(); },
     };
