@@ -210,8 +210,8 @@ TEST_F(ProceduralNodeUnzipAsyncJobTest, NodeLongerThanTheLimitFailsBeforeItIsPar
 }
 
 TEST_F(ProceduralNodeUnzipAsyncJobTest, KindsWithoutADefinitionAreLeftOutOnceReported) {
-    auto line = PackageWriterProcedural::Record<PGS::ProceduralLine>();
-    line->Vertices = {{0, 0, 0}, {1, 0, 0}};
+    auto line = PackageWriterProcedural::Record<PGS::ProceduralHexagonalSolid>();
+    line->Length1 = 1, line->Length4 = 1;
     const auto file = File({
         PackageWriterProcedural::Object(kPump, 0, {line, PackageWriterProcedural::Box(1, 1, 1), line}),
         PackageWriterProcedural::Object(kValve, 0, {line}),
@@ -221,7 +221,7 @@ TEST_F(ProceduralNodeUnzipAsyncJobTest, KindsWithoutADefinitionAreLeftOutOnceRep
     ASSERT_EQ(result[0].ShapeDefinitions.size(), 1U);
     EXPECT_EQ(result[0].ShapeDefinitions[0].ShapeDefinition->ShapeType(), math::ShapeType::Box);
     EXPECT_TRUE(result[1].ShapeDefinitions.empty());
-    EXPECT_EQ(_log->Count(core::LogLevel::Warning, "ProceduralLine"), 1);
+    EXPECT_EQ(_log->Count(core::LogLevel::Warning, "ProceduralHexagonalSolid"), 1);
 }
 
 // The scene rule end to end: a shape's local mesh placed by the transform the node job gives it lies

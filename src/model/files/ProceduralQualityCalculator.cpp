@@ -12,10 +12,17 @@
 #include "math/shapes/ConeShapeDefinition.h"
 #include "math/shapes/CylinderShapeDefinition.h"
 #include "math/shapes/EccentricCircularConeShapeDefinition.h"
+#include "math/shapes/EccentricRectangularPrismShapeDefinition.h"
+#include "math/shapes/EccentricTransitionElementShapeDefinition.h"
+#include "math/shapes/HexagonalSolidShapeDefinition.h"
+#include "math/shapes/OctagonalSolidShapeDefinition.h"
 #include "math/shapes/RectangularTorusShapeDefinition.h"
 #include "math/shapes/SphereShapeDefinition.h"
 #include "math/shapes/SphericalSegmentShapeDefinition.h"
 #include "math/shapes/TorusShapeDefinition.h"
+#include "math/shapes/TransitionElementShapeDefinition.h"
+#include "math/shapes/TriangularSolidShapeDefinition.h"
+#include "math/shapes/TruncatedRectangularPrismShapeDefinition.h"
 
 namespace qzr::model {
 
@@ -213,15 +220,36 @@ std::int32_t ProceduralQualityCalculator::CalculateQuality(double rasterSize,
             return CalculateCylinderQuality(rasterSize, As<math::SphereShapeDefinition>(shape).Diameter);
         case math::ShapeType::Torus:
             return CalculateTorusQuality(rasterSize, As<math::TorusShapeDefinition>(shape));
-        // The shape library has no classes for these kinds yet; their rules above are ready for them.
-        case math::ShapeType::EccentricRectangularPrism:
+        case math::ShapeType::EccentricRectangularPrism: {
+            const auto& prism = As<math::EccentricRectangularPrismShapeDefinition>(shape);
+            const std::array<double, 7> lengths{prism.Length1, prism.Length2, prism.Length3, prism.Length4,
+                                                prism.Length5, prism.Length6, prism.Length7};
+            return CalculateBoxQuality(rasterSize, lengths);
+        }
         case math::ShapeType::EccentricTransitionElement:
-        case math::ShapeType::ExtrudedSolid:
+            return CalculateCylinderQuality(
+                rasterSize, As<math::EccentricTransitionElementShapeDefinition>(shape).Diameter);
         case math::ShapeType::HexagonalSolid:
+            return CalculateCylinderQuality(rasterSize,
+                                            2.0 * As<math::HexagonalSolidShapeDefinition>(shape).Length4);
         case math::ShapeType::OctagonalSolid:
+            return CalculateCylinderQuality(rasterSize,
+                                            2.0 * As<math::OctagonalSolidShapeDefinition>(shape).Length4);
         case math::ShapeType::TransitionElement:
-        case math::ShapeType::TriangularSolid:
-        case math::ShapeType::TruncatedRectangularPrism:
+            return CalculateCylinderQuality(rasterSize,
+                                            As<math::TransitionElementShapeDefinition>(shape).Diameter);
+        case math::ShapeType::TriangularSolid: {
+            const auto& wedge = As<math::TriangularSolidShapeDefinition>(shape);
+            return CalculateBoxQuality(rasterSize, wedge.Length1, wedge.Length2, wedge.Length3);
+        }
+        case math::ShapeType::TruncatedRectangularPrism: {
+            const auto& prism = As<math::TruncatedRectangularPrismShapeDefinition>(shape);
+            const std::array<double, 5> lengths{prism.Length1, prism.Length2, prism.Length3, prism.Length4,
+                                                prism.Length5};
+            return CalculateBoxQuality(rasterSize, lengths);
+        }
+        // The shape library has no classes for these kinds yet; their rules above are ready for them.
+        case math::ShapeType::ExtrudedSolid:
         case math::ShapeType::Line:
         case math::ShapeType::RotationalSolid:
             NoRule(type);

@@ -172,8 +172,8 @@ TEST(ProceduralQualityCalculatorTest, OtherTypesGetSixteenAndMismatchedClassesFa
     EXPECT_THROW(Q::CalculateQuality(0.01, ReportedAs(math::ShapeType::Cylinder)),
                  core::InvalidOperationError);
     EXPECT_THROW(Q::CalculateQuality(0.01, ReportedAs(math::ShapeType::ExtrudedSolid)),
-                 core::NotSupportedError);
-    EXPECT_THROW(Q::CalculateQuality(0.01, ReportedAs(math::ShapeType::Line)), core::NotSupportedError);
+                 core::InvalidOperationError);
+    EXPECT_THROW(Q::CalculateQuality(0.01, ReportedAs(math::ShapeType::Line)), core::InvalidOperationError);
 }
 
 }  // namespace

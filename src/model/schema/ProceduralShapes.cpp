@@ -1,14 +1,22 @@
 #include "model/schema/ProceduralShapes.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Errors.h"
 #include "math/algebra/Vector3D.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "math/shapes/ConeShapeDefinition.h"
 #include "math/shapes/CylinderShapeDefinition.h"
+#include "math/shapes/DetectionCirclesShapeDefinition.h"
 #include "math/shapes/EccentricCircularConeShapeDefinition.h"
+#include "math/shapes/ExtrudedSolidShapeDefinition.h"
+#include "math/shapes/LineShapeDefinition.h"
+#include "math/shapes/PolygonObjectShapeDefinition.h"
 #include "math/shapes/RectangularTorusShapeDefinition.h"
+#include "math/shapes/RotationalSolidShapeDefinition.h"
 #include "math/shapes/SphereShapeDefinition.h"
 #include "math/shapes/SphericalSegmentShapeDefinition.h"
 #include "math/shapes/TorusShapeDefinition.h"
@@ -26,6 +34,15 @@ namespace {
 
 math::Vector3D ToMath(const Vector3D& vector) {
     return {vector.X, vector.Y, vector.Z};
+}
+
+std::vector<math::Vector3D> ToMath(const std::vector<Vector3D>& vectors) {
+    std::vector<math::Vector3D> converted;
+    converted.reserve(vectors.size());
+    for (const Vector3D& v : vectors) {
+        converted.push_back(ToMath(v));
+    }
+    return converted;
 }
 
 // The definitions of these kinds are not part of the shape library yet; the node reader leaves such
@@ -72,7 +89,13 @@ std::unique_ptr<math::ShapeDefinition> ProceduralEccentricTransitionElement::Get
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralExtrudedSolid::GetShapeDefinition() const {
-    NoDefinition("ProceduralExtrudedSolid");
+    std::vector<math::Vector2D> profile;
+    profile.reserve(Vertices.size());
+    for (const Vector2D& v : Vertices) {
+        profile.emplace_back(v.X, v.Y);
+    }
+    return std::make_unique<math::ExtrudedSolidShapeDefinition>(Aspect, BSplineDegree, Length, std::move(profile),
+                                                                ToMath(Rotation), ToMath(Translation));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralHexagonalSolid::GetShapeDefinition() const {
@@ -86,7 +109,7 @@ std::unique_ptr<math::ShapeDefinition> ProceduralOctagonalSolid::GetShapeDefinit
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralPolygonObject::GetShapeDefinition() const {
-    NoDefinition("ProceduralPolygonObject");
+    return std::make_unique<math::PolygonObjectShapeDefinition>(Aspect, ToMath(Vertices1), ToMath(Vertices2));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralRectangularTorus::GetShapeDefinition() const {
@@ -95,7 +118,13 @@ std::unique_ptr<math::ShapeDefinition> ProceduralRectangularTorus::GetShapeDefin
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralRotationalSolid::GetShapeDefinition() const {
-    NoDefinition("ProceduralRotationalSolid");
+    std::vector<math::Vector2D> profile;
+    profile.reserve(Vertices.size());
+    for (const Vector2D& v : Vertices) {
+        profile.emplace_back(v.X, v.Y);
+    }
+    return std::make_unique<math::RotationalSolidShapeDefinition>(Aspect, BSplineDegree, Angle, std::move(profile),
+                                                                  ToMath(Rotation), ToMath(Translation));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralSphere::GetShapeDefinition() const {
@@ -129,11 +158,20 @@ std::unique_ptr<math::ShapeDefinition> ProceduralTruncatedRectangularPrism::GetS
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralDetectionCircles::GetShapeDefinition() const {
-    NoDefinition("ProceduralDetectionCircles");
+    // The three lists are parallel; a damaged record with lists of different lengths gives the circles
+    // that all three describe.
+    const std::size_t count = std::min({Radiuses.size(), Normals.size(), Translations.size()});
+    auto circles = std::make_shared<std::vector<math::Circle3D>>();
+    circles->reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        circles->emplace_back(ToMath(Translations[i]), ToMath(Normals[i]), Radiuses[i]);
+    }
+    return std::make_unique<math::DetectionCirclesShapeDefinition>(Aspect, std::move(circles));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralLine::GetShapeDefinition() const {
-    NoDefinition("ProceduralLine");
+    return std::make_unique<math::LineShapeDefinition>(Aspect, ToMath(Vertices), ToMath(Rotation),
+                                                       ToMath(Translation));
 }
 
 }  // namespace qzr::model::SerializationModel::ProceduralGeometryShapes

@@ -185,11 +185,6 @@ TEST(ProceduralShapesTest, ValuesPassUncheckedAndTheDefinitionIsIndependentOfThe
 // wrong shape.
 TEST(ProceduralShapesTest, KindsWithoutADefinitionYetFailAsNotSupported) {
     const std::function<std::unique_ptr<PGS::ProceduralBase>()> kinds[] = {
-        [] { return std::make_unique<PGS::ProceduralExtrudedSolid>(); },
-        [] { return std::make_unique<PGS::ProceduralPolygonObject>(); },
-        [] { return std::make_unique<PGS::ProceduralRotationalSolid>(); },
-        [] { return std::make_unique<PGS::ProceduralDetectionCircles>(); },
-        [] { return std::make_unique<PGS::ProceduralLine>(); },
     };
     for (const auto& make : kinds) {
         const auto record = make();
