@@ -209,21 +209,6 @@ TEST_F(ProceduralNodeUnzipAsyncJobTest, NodeLongerThanTheLimitFailsBeforeItIsPar
     EXPECT_NE(errors[0].find("longer than"), std::string::npos) << errors[0];
 }
 
-TEST_F(ProceduralNodeUnzipAsyncJobTest, KindsWithoutADefinitionAreLeftOutOnceReported) {
-    auto line = PackageWriterProcedural::Record<PGS::ProceduralHexagonalSolid>();
-    line->Length1 = 1, line->Length4 = 1;
-    const auto file = File({
-        PackageWriterProcedural::Object(kPump, 0, {line, PackageWriterProcedural::Box(1, 1, 1), line}),
-        PackageWriterProcedural::Object(kValve, 0, {line}),
-    });
-    const auto result = Run(file);
-    ASSERT_EQ(result.size(), 2U);
-    ASSERT_EQ(result[0].ShapeDefinitions.size(), 1U);
-    EXPECT_EQ(result[0].ShapeDefinitions[0].ShapeDefinition->ShapeType(), math::ShapeType::Box);
-    EXPECT_TRUE(result[1].ShapeDefinitions.empty());
-    EXPECT_EQ(_log->Count(core::LogLevel::Warning, "ProceduralHexagonalSolid"), 1);
-}
-
 // The scene rule end to end: a shape's local mesh placed by the transform the node job gives it lies
 // exactly where the definition's own placed mesh lies in the scene, so part bounds written in the same
 // frame enclose it.

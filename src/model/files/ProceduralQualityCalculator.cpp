@@ -14,9 +14,12 @@
 #include "math/shapes/EccentricCircularConeShapeDefinition.h"
 #include "math/shapes/EccentricRectangularPrismShapeDefinition.h"
 #include "math/shapes/EccentricTransitionElementShapeDefinition.h"
+#include "math/shapes/ExtrudedSolidShapeDefinition.h"
 #include "math/shapes/HexagonalSolidShapeDefinition.h"
+#include "math/shapes/LineShapeDefinition.h"
 #include "math/shapes/OctagonalSolidShapeDefinition.h"
 #include "math/shapes/RectangularTorusShapeDefinition.h"
+#include "math/shapes/RotationalSolidShapeDefinition.h"
 #include "math/shapes/SphereShapeDefinition.h"
 #include "math/shapes/SphericalSegmentShapeDefinition.h"
 #include "math/shapes/TorusShapeDefinition.h"
@@ -49,11 +52,6 @@ const D& As(const math::ShapeDefinition& shape) {
                                           " is not of the class its type names");
     }
     return *typed;
-}
-
-[[noreturn]] void NoRule(math::ShapeType type) {
-    throw core::NotSupportedError("No quality rule for shapes of type " +
-                                  std::to_string(static_cast<int>(type)) + " without their definition class");
 }
 
 }  // namespace
@@ -220,6 +218,15 @@ std::int32_t ProceduralQualityCalculator::CalculateQuality(double rasterSize,
             return CalculateCylinderQuality(rasterSize, As<math::SphereShapeDefinition>(shape).Diameter);
         case math::ShapeType::Torus:
             return CalculateTorusQuality(rasterSize, As<math::TorusShapeDefinition>(shape));
+        case math::ShapeType::ExtrudedSolid: {
+            const auto& extrusion = As<math::ExtrudedSolidShapeDefinition>(shape);
+            return CalculateExtrudedSolidQuality(rasterSize, extrusion.Vertices, extrusion.Length);
+        }
+        case math::ShapeType::Line:
+            return CalculateLineQuality(rasterSize, As<math::LineShapeDefinition>(shape).Vertices);
+        case math::ShapeType::RotationalSolid:
+            return CalculateRotationalSolidQuality(rasterSize,
+                                                   As<math::RotationalSolidShapeDefinition>(shape).Vertices);
         case math::ShapeType::EccentricRectangularPrism: {
             const auto& prism = As<math::EccentricRectangularPrismShapeDefinition>(shape);
             const std::array<double, 7> lengths{prism.Length1, prism.Length2, prism.Length3, prism.Length4,
@@ -248,11 +255,6 @@ std::int32_t ProceduralQualityCalculator::CalculateQuality(double rasterSize,
                                                 prism.Length5};
             return CalculateBoxQuality(rasterSize, lengths);
         }
-        // The shape library has no classes for these kinds yet; their rules above are ready for them.
-        case math::ShapeType::ExtrudedSolid:
-        case math::ShapeType::Line:
-        case math::ShapeType::RotationalSolid:
-            NoRule(type);
         default:
             return kDefaultQuality;
     }

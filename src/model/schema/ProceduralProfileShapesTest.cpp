@@ -10,6 +10,7 @@
 #include "math/shapes/LineShapeDefinition.h"
 #include "math/shapes/PolygonObjectShapeDefinition.h"
 #include "math/shapes/RotationalSolidShapeDefinition.h"
+#include "model/files/ProceduralQualityCalculator.h"
 #include "model/schema/ProceduralShapes.h"
 
 namespace qzr::model {
@@ -106,6 +107,19 @@ TEST(ProceduralProfileShapesTest, DetectionCirclesComeFromTheParallelLists) {
     EXPECT_EQ(record.GetShapeDefinition()->GetCircles().ToVector().size(), 2u);
     PGS::ProceduralDetectionCircles empty;
     EXPECT_TRUE(empty.GetShapeDefinition()->GetCircles().ToVector().empty());
+}
+
+// Streaming asks each definition for its quality by kind; the profile kinds take the rules of their
+// profile's extent.
+TEST(ProceduralProfileShapesTest, ProfileKindsGetTheirQualityRules) {
+    using Q = ProceduralQualityCalculator;
+    const std::vector<math::Vector2D> profile = {{0, 0.5}, {2, 0.5}};
+    const math::RotationalSolidShapeDefinition revolved(0, 0, 6.28, profile, {}, {});
+    EXPECT_EQ(Q::CalculateQuality(0.01, revolved), Q::CalculateCylinderQuality(0.01, 1.0));
+    const math::ExtrudedSolidShapeDefinition extrusion(0, 0, 3, {{0, 0}, {1, 0}, {1, 2}}, {}, {});
+    EXPECT_EQ(Q::CalculateQuality(0.01, extrusion), Q::CalculateBoxQuality(0.01, 1, 2, 3));
+    const math::LineShapeDefinition line(0, {{0, 0, 0}, {1, 2, 3}}, {}, {});
+    EXPECT_EQ(Q::CalculateQuality(0.01, line), Q::CalculateBoxQuality(0.01, 1, 2, 3));
 }
 
 }  // namespace

@@ -12,18 +12,18 @@
 #include "math/shapes/CylinderShapeDefinition.h"
 #include "math/shapes/DetectionCirclesShapeDefinition.h"
 #include "math/shapes/EccentricCircularConeShapeDefinition.h"
+#include "math/shapes/EccentricRectangularPrismShapeDefinition.h"
+#include "math/shapes/EccentricTransitionElementShapeDefinition.h"
 #include "math/shapes/ExtrudedSolidShapeDefinition.h"
+#include "math/shapes/HexagonalSolidShapeDefinition.h"
 #include "math/shapes/LineShapeDefinition.h"
+#include "math/shapes/OctagonalSolidShapeDefinition.h"
 #include "math/shapes/PolygonObjectShapeDefinition.h"
 #include "math/shapes/RectangularTorusShapeDefinition.h"
 #include "math/shapes/RotationalSolidShapeDefinition.h"
 #include "math/shapes/SphereShapeDefinition.h"
 #include "math/shapes/SphericalSegmentShapeDefinition.h"
 #include "math/shapes/TorusShapeDefinition.h"
-#include "math/shapes/EccentricRectangularPrismShapeDefinition.h"
-#include "math/shapes/EccentricTransitionElementShapeDefinition.h"
-#include "math/shapes/HexagonalSolidShapeDefinition.h"
-#include "math/shapes/OctagonalSolidShapeDefinition.h"
 #include "math/shapes/TransitionElementShapeDefinition.h"
 #include "math/shapes/TriangularSolidShapeDefinition.h"
 #include "math/shapes/TruncatedRectangularPrismShapeDefinition.h"
@@ -43,12 +43,6 @@ std::vector<math::Vector3D> ToMath(const std::vector<Vector3D>& vectors) {
         converted.push_back(ToMath(v));
     }
     return converted;
-}
-
-// The definitions of these kinds are not part of the shape library yet; the node reader leaves such
-// shapes out instead of failing the whole node.
-[[noreturn]] void NoDefinition(const char* kind) {
-    throw core::NotSupportedError(std::string("There is no shape definition for ") + kind + " records yet");
 }
 
 }  // namespace
@@ -78,8 +72,8 @@ std::unique_ptr<math::ShapeDefinition> ProceduralEccentricCircularCone::GetShape
 
 std::unique_ptr<math::ShapeDefinition> ProceduralEccentricRectangularPrism::GetShapeDefinition() const {
     return std::make_unique<math::EccentricRectangularPrismShapeDefinition>(
-        Aspect, Angle1, Angle2, Length1, Length2, Length3, Length4, Length5, Length6, Length7, ToMath(Rotation),
-        ToMath(Translation));
+        Aspect, Angle1, Angle2, Length1, Length2, Length3, Length4, Length5, Length6, Length7,
+        ToMath(Rotation), ToMath(Translation));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralEccentricTransitionElement::GetShapeDefinition() const {
@@ -94,8 +88,8 @@ std::unique_ptr<math::ShapeDefinition> ProceduralExtrudedSolid::GetShapeDefiniti
     for (const Vector2D& v : Vertices) {
         profile.emplace_back(v.X, v.Y);
     }
-    return std::make_unique<math::ExtrudedSolidShapeDefinition>(Aspect, BSplineDegree, Length, std::move(profile),
-                                                                ToMath(Rotation), ToMath(Translation));
+    return std::make_unique<math::ExtrudedSolidShapeDefinition>(
+        Aspect, BSplineDegree, Length, std::move(profile), ToMath(Rotation), ToMath(Translation));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralHexagonalSolid::GetShapeDefinition() const {
@@ -123,8 +117,8 @@ std::unique_ptr<math::ShapeDefinition> ProceduralRotationalSolid::GetShapeDefini
     for (const Vector2D& v : Vertices) {
         profile.emplace_back(v.X, v.Y);
     }
-    return std::make_unique<math::RotationalSolidShapeDefinition>(Aspect, BSplineDegree, Angle, std::move(profile),
-                                                                  ToMath(Rotation), ToMath(Translation));
+    return std::make_unique<math::RotationalSolidShapeDefinition>(
+        Aspect, BSplineDegree, Angle, std::move(profile), ToMath(Rotation), ToMath(Translation));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralSphere::GetShapeDefinition() const {
@@ -143,8 +137,8 @@ std::unique_ptr<math::ShapeDefinition> ProceduralTorus::GetShapeDefinition() con
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralTransitionElement::GetShapeDefinition() const {
-    return std::make_unique<math::TransitionElementShapeDefinition>(Aspect, Diameter, Length1, Length2, Length3,
-                                                                    ToMath(Rotation), ToMath(Translation));
+    return std::make_unique<math::TransitionElementShapeDefinition>(
+        Aspect, Diameter, Length1, Length2, Length3, ToMath(Rotation), ToMath(Translation));
 }
 
 std::unique_ptr<math::ShapeDefinition> ProceduralTriangularSolid::GetShapeDefinition() const {

@@ -181,16 +181,5 @@ TEST(ProceduralShapesTest, ValuesPassUncheckedAndTheDefinitionIsIndependentOfThe
     EXPECT_NE(record.GetShapeDefinition().get(), definition.get());
 }
 
-// These kinds have no definition in the shape library yet; asking for one is a clear error rather than a
-// wrong shape.
-TEST(ProceduralShapesTest, KindsWithoutADefinitionYetFailAsNotSupported) {
-    const std::function<std::unique_ptr<PGS::ProceduralBase>()> kinds[] = {
-    };
-    for (const auto& make : kinds) {
-        const auto record = make();
-        EXPECT_THROW(record->GetShapeDefinition(), core::NotSupportedError) << typeid(*record).name();
-    }
-}
-
 }  // namespace
 }  // namespace qzr::model
