@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/shapes/Body.h"
+#include "math/shapes/DimensionCheck.h"
 #include "math/shapes/ShapeMeshWriter.h"
 
 namespace qzr::math {
@@ -87,6 +88,15 @@ PseudoMesh LineShapeDefinition::GetMesh(int /*quality*/) const {
 PseudoMesh LineShapeDefinition::PlaceLine(double rx, double ry, double rz, double tx, double ty, double tz,
                                           const std::vector<double>& vertices, const types::Color32& color) {
     if (vertices.size() < 6) {
+        return PseudoMesh();
+    }
+    DimensionCheck check("PlaceLine");
+    check.Finite("rx", rx).Finite("ry", ry).Finite("rz", rz).Finite("tx", tx).Finite("ty", ty).Finite("tz",
+                                                                                                      tz);
+    for (std::size_t i = 0; i < vertices.size() / 3 * 3 && check.Passed(); ++i) {
+        check.Finite("vertices", vertices[i]);
+    }
+    if (!check.Passed()) {
         return PseudoMesh();
     }
     const Matrix4D m = Helper::GetTransformationMatrix(Vector3D(rx, ry, rz), Vector3D(tx, ty, tz));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -91,6 +92,14 @@ TEST(LineShapeDefinition, FewerThanTwoPointsDrawNothing) {
     EXPECT_EQ(
         LineShapeDefinition::PlaceLine(0, 0, 0, 0, 0, 0, {0, 0, 0, 1, 0}, types::Color32()).Triangles.size(),
         0u);
+}
+
+TEST(LineShapeDefinition, NotANumberGivesAnEmptyMeshAndOneWarning) {
+    testing::TraceCapture trace;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const LineShapeDefinition line(0, {Vector3D(0, 0, 0), Vector3D(1, nan, 0)}, Vector3D(), Vector3D());
+    EXPECT_EQ(line.GetMesh(0).GetVertices(false).Count(), 0);
+    EXPECT_EQ(trace.Lines.size(), 1u);
 }
 
 TEST(LineShapeDefinition, CommandLineWritesPlacementThenPoints) {
