@@ -4,6 +4,9 @@
 #include <memory>
 #include <string_view>
 
+#include <protozero/exception.hpp>
+#include <protozero/varint.hpp>
+
 #include "model/schema/WireFormat.h"
 
 namespace qzr::model {
@@ -21,6 +24,19 @@ public:
     bool AtEnd() { return !Fill(); }
 
     std::optional<std::uint64_t> ReadVarint() {
+        if (_filled - _offset >= 10) {
+            // The longest varint is in the buffer: no refill check per byte.
+            const std::uint8_t* at = _buffer.data() + _offset;
+            std::uint64_t value = 0;
+            for (int i = 0; i < 10; ++i) {
+                value |= static_cast<std::uint64_t>(at[i] & 0x7F) << (7 * i);
+                if ((at[i] & 0x80) == 0) {
+                    _offset += i + 1;
+                    return value;
+                }
+            }
+            wire::Fail("A varint of the octree file is longer than 10 bytes");
+        }
         std::uint64_t value = 0;
         for (int shift = 0; shift < 64; shift += 7) {
             if (!Fill()) {
@@ -150,46 +166,166 @@ struct Pools {
     }
 };
 
-// Hand-written readers of the nested messages, one switch per message: the octree file is the largest
-// file of a package and these run millions of times per load.
-inline wire::Reader Nested(wire::Reader& reader) {
-    wire::Expect(reader, wire::WireType::length_delimited);
-    return reader.get_message();
+[[noreturn]] void FailWireType(std::uint32_t number, std::uint32_t wireType) {
+    wire::Fail("Field " + std::to_string(number) + " cannot be read from wire type " +
+               std::to_string(wireType));
 }
 
-inline double ReadDouble(wire::Reader& reader) {
-    wire::Expect(reader, wire::WireType::fixed64);
-    return reader.get_double();
-}
+// The fields of one nested message, read straight from its bytes. The same checks as protozero's reader
+// (and its exceptions, so that errors read the same), but small enough to be inlined whole: a part has
+// some thirty fields and the octree file holds millions of parts.
+class Fields {
+public:
+    Fields(const char* data, std::size_t size) : _at(data), _end(data + size) {}
 
-inline std::int32_t ReadInt32(wire::Reader& reader) {
-    wire::Expect(reader, wire::WireType::varint);
-    return reader.get_int32();
-}
+    bool Next() {
+        if (_at == _end) {
+            return false;
+        }
+        const auto first = static_cast<std::uint8_t>(*_at);
+        if (first < 0x80) {
+            // A one-byte tag: numbers 1 to 15, none of them reserved.
+            ++_at;
+            _number = first >> 3;
+            _wireType = first & 7;
+            if (_number == 0) {
+                throw protozero::invalid_tag_exception{};
+            }
+        } else {
+            const auto tag = static_cast<std::uint32_t>(Varint());
+            _number = tag >> 3;
+            if (_number == 0 || (_number > 18999 && _number < 20000)) {
+                throw protozero::invalid_tag_exception{};
+            }
+            _wireType = tag & 7;
+        }
+        // Varint, fixed64, length-delimited and fixed32 only; groups are long gone from the format.
+        if (((0x27u >> _wireType) & 1) == 0) {
+            throw protozero::unknown_pbf_wire_type_exception{};
+        }
+        return true;
+    }
 
-void ReadVector(wire::Reader& outer, SM::Vector3D& vector) {
-    wire::Reader reader = Nested(outer);
-    while (reader.next()) {
-        switch (reader.tag()) {
+    std::uint32_t Number() const { return _number; }
+
+    void Expect(std::uint32_t wireType) const {
+        if (_wireType != wireType) {
+            FailWireType(_number, _wireType);
+        }
+    }
+
+    Fields Message() {
+        Expect(2);
+        const auto length = Varint();
+        Need(length);
+        Fields nested(_at, static_cast<std::size_t>(length));
+        _at += length;
+        return nested;
+    }
+
+    std::int32_t Int32() {
+        Expect(0);
+        return static_cast<std::int32_t>(Varint());
+    }
+
+    std::uint64_t UInt64() {
+        Expect(0);
+        return Varint();
+    }
+
+    std::uint64_t Fixed64() {
+        Expect(1);
+        Need(8);
+        std::uint64_t value = 0;
+        std::memcpy(&value, _at, 8);
+        _at += 8;
+        return value;
+    }
+
+    double Double() {
+        const auto bits = Fixed64();
+        double value = 0;
+        std::memcpy(&value, &bits, 8);
+        return value;
+    }
+
+    void Skip() {
+        switch (_wireType) {
+            case 0:
+                protozero::skip_varint(&_at, _end);
+                break;
             case 1:
-                vector.X = ReadDouble(reader);
+                SkipBytes(8);
                 break;
             case 2:
-                vector.Y = ReadDouble(reader);
-                break;
-            case 3:
-                vector.Z = ReadDouble(reader);
+                SkipBytes(Varint());
                 break;
             default:
-                reader.skip();
+                SkipBytes(4);
+        }
+    }
+
+private:
+    // Most values of the file take one or two bytes; longer ones go through protozero's decoder.
+    std::uint64_t Varint() {
+        const auto left = _end - _at;
+        if (left >= 1) {
+            const auto first = static_cast<std::uint8_t>(_at[0]);
+            if (first < 0x80) {
+                ++_at;
+                return first;
+            }
+            if (left >= 2) {
+                const auto second = static_cast<std::uint8_t>(_at[1]);
+                if (second < 0x80) {
+                    _at += 2;
+                    return (first & 0x7Fu) | (static_cast<std::uint64_t>(second) << 7);
+                }
+            }
+        }
+        return protozero::decode_varint(&_at, _end);
+    }
+
+    void Need(std::uint64_t count) const {
+        if (count > static_cast<std::uint64_t>(_end - _at)) {
+            throw protozero::end_of_buffer_exception{};
+        }
+    }
+
+    void SkipBytes(std::uint64_t count) {
+        Need(count);
+        _at += count;
+    }
+
+    const char* _at;
+    const char* _end;
+    std::uint32_t _number = 0;
+    std::uint32_t _wireType = 0;
+};
+
+void ReadVector(Fields& outer, SM::Vector3D& vector) {
+    Fields reader = outer.Message();
+    while (reader.Next()) {
+        switch (reader.Number()) {
+            case 1:
+                vector.X = reader.Double();
+                break;
+            case 2:
+                vector.Y = reader.Double();
+                break;
+            case 3:
+                vector.Z = reader.Double();
+                break;
+            default:
+                reader.Skip();
         }
     }
 }
 
-void ReadBounds(wire::Reader& outer, SM::BoundsD& bounds) {
-    wire::Reader reader = Nested(outer);
-    while (reader.next()) {
-        switch (reader.tag()) {
+void ReadBounds(Fields& outer, SM::BoundsD& bounds) {
+    Fields reader = outer.Message();
+    while (reader.Next()) {
+        switch (reader.Number()) {
             case 1:
                 ReadVector(reader, bounds.Min);
                 break;
@@ -197,21 +333,20 @@ void ReadBounds(wire::Reader& outer, SM::BoundsD& bounds) {
                 ReadVector(reader, bounds.Size);
                 break;
             default:
-                reader.skip();
+                reader.Skip();
         }
     }
 }
 
-void ReadColor(wire::Reader& outer, SM::MaterialColor& color) {
-    wire::Reader reader = Nested(outer);
-    while (reader.next()) {
-        const auto number = reader.tag();
+void ReadColor(Fields& outer, SM::MaterialColor& color) {
+    Fields reader = outer.Message();
+    while (reader.Next()) {
+        const auto number = reader.Number();
         if (number < 1 || number > 4) {
-            reader.skip();
+            reader.Skip();
             continue;
         }
-        wire::Expect(reader, wire::WireType::varint);
-        const auto value = reader.get_uint64();
+        const auto value = reader.UInt64();
         if (value > 255) {
             wire::Fail("A colour component of the octree file is above 255");
         }
@@ -220,58 +355,58 @@ void ReadColor(wire::Reader& outer, SM::MaterialColor& color) {
     }
 }
 
-void ReadMeshBody(wire::Reader& outer, SM::MeshPartInfo& part) {
-    wire::Reader reader = Nested(outer);
-    while (reader.next()) {
-        if (reader.tag() != 10) {
-            reader.skip();
+void ReadMeshBody(Fields& outer, SM::MeshPartInfo& part) {
+    Fields reader = outer.Message();
+    while (reader.Next()) {
+        if (reader.Number() != 10) {
+            reader.Skip();
             continue;
         }
-        wire::Reader lod = Nested(reader);
+        Fields lod = reader.Message();
         SM::MeshLodInfo info;
-        while (lod.next()) {
-            switch (lod.tag()) {
+        while (lod.Next()) {
+            switch (lod.Number()) {
                 case 1:
-                    info.TrianglesCount = ReadInt32(lod);
+                    info.TrianglesCount = lod.Int32();
                     break;
                 case 2:
-                    info.NodeId = ReadInt32(lod);
+                    info.NodeId = lod.Int32();
                     break;
                 default:
-                    lod.skip();
+                    lod.Skip();
             }
         }
         part.LodInfos.push_back(info);
     }
 }
 
-void ReadProceduralBody(wire::Reader& outer, SM::ProceduralPartInfo& part) {
-    wire::Reader reader = Nested(outer);
-    while (reader.next()) {
-        if (reader.tag() == 11) {
-            part.NodeId = ReadInt32(reader);
-        } else if (reader.tag() == 10) {
-            wire::Reader lod = Nested(reader);
+void ReadProceduralBody(Fields& outer, SM::ProceduralPartInfo& part) {
+    Fields reader = outer.Message();
+    while (reader.Next()) {
+        if (reader.Number() == 11) {
+            part.NodeId = reader.Int32();
+        } else if (reader.Number() == 10) {
+            Fields lod = reader.Message();
             SM::ProceduralLodInfo info;
-            while (lod.next()) {
-                if (lod.tag() == 1) {
-                    info.TrianglesCount = ReadInt32(lod);
+            while (lod.Next()) {
+                if (lod.Number() == 1) {
+                    info.TrianglesCount = lod.Int32();
                 } else {
-                    lod.skip();
+                    lod.Skip();
                 }
             }
             part.LodInfos.push_back(info);
         } else {
-            reader.skip();
+            reader.Skip();
         }
     }
 }
 
 // The kind field comes first and names the record to take; the common fields follow.
-std::shared_ptr<SM::BasePartInfo> ReadPart(wire::Reader& reader, Pools& pools) {
+std::shared_ptr<SM::BasePartInfo> ReadPart(Fields reader, Pools& pools) {
     std::shared_ptr<SM::BasePartInfo> part;
-    while (reader.next()) {
-        const auto number = reader.tag();
+    while (reader.Next()) {
+        const auto number = reader.Number();
         if (number == 20 || number == 21) {
             if (part) {
                 wire::Fail("A part of the octree file has two kind fields");
@@ -292,19 +427,19 @@ std::shared_ptr<SM::BasePartInfo> ReadPart(wire::Reader& reader, Pools& pools) {
         }
         switch (number) {
             case 1:
-                part->Id = ReadInt32(reader);
+                part->Id = reader.Int32();
                 break;
             case 2:
                 ReadBounds(reader, part->Bounds);
                 break;
             case 3:
-                part->Aspect = ReadInt32(reader);
+                part->Aspect = reader.Int32();
                 break;
             case 4:
                 ReadColor(reader, part->DefaultColor);
                 break;
             default:
-                reader.skip();
+                reader.Skip();
         }
     }
     if (!part) {
@@ -313,24 +448,37 @@ std::shared_ptr<SM::BasePartInfo> ReadPart(wire::Reader& reader, Pools& pools) {
     return part;
 }
 
+void ReadGuid(Fields& outer, core::Guid& guid) {
+    Fields reader = outer.Message();
+    std::uint64_t lo = 0;
+    std::uint64_t hi = 0;
+    while (reader.Next()) {
+        if (reader.Number() == 1) {
+            lo = reader.Fixed64();
+        } else if (reader.Number() == 2) {
+            hi = reader.Fixed64();
+        } else {
+            reader.Skip();
+        }
+    }
+    guid = core::Guid::FromHalves(lo, hi);
+}
+
 void ReadObject(std::string_view bytes, SM::ObjectInfo& object, Pools& pools) {
-    wire::Reader reader(bytes.data(), bytes.size());
-    while (reader.next()) {
-        switch (reader.tag()) {
+    Fields reader(bytes.data(), bytes.size());
+    while (reader.Next()) {
+        switch (reader.Number()) {
             case 1:
-                wire::Codec<wire::Guid>::Read(reader, object.Uid);
+                ReadGuid(reader, object.Uid);
                 break;
-            case 2: {
-                wire::Expect(reader, wire::WireType::length_delimited);
-                wire::Reader partReader = reader.get_message();
-                object.Parts.push_back(ReadPart(partReader, pools));
+            case 2:
+                object.Parts.push_back(ReadPart(reader.Message(), pools));
                 break;
-            }
             case 3:
-                wire::Codec<wire::Int32>::Read(reader, object.SessionIndex);
+                object.SessionIndex = reader.Int32();
                 break;
             default:
-                reader.skip();
+                reader.Skip();
         }
     }
 }
