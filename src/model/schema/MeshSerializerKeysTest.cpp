@@ -66,8 +66,10 @@ std::vector<std::pair<std::uint32_t, std::string>> SubMessages(const std::string
     wire::Reader reader(bytes.data(), bytes.size());
     while (reader.next()) {
         if (reader.wire_type() == wire::WireType::length_delimited) {
+            // The tag first: protozero clears it in debug builds once the value is consumed.
+            const auto tag = reader.tag();
             const auto view = reader.get_view();
-            fields.emplace_back(reader.tag(), std::string(view.data(), view.size()));
+            fields.emplace_back(tag, std::string(view.data(), view.size()));
         } else {
             reader.skip();
         }
