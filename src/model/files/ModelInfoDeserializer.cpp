@@ -154,7 +154,8 @@ struct Pools {
 
     void GiveBack(SM::ObjectInfo& object) {
         for (auto& part : object.Parts) {
-            if (typeid(*part) == typeid(SM::MeshPartInfo)) {
+            const SM::BasePartInfo& record = *part;
+            if (typeid(record) == typeid(SM::MeshPartInfo)) {
                 Mesh.GiveBack(std::static_pointer_cast<SM::MeshPartInfo>(std::move(part)));
             } else {
                 Procedural.GiveBack(std::static_pointer_cast<SM::ProceduralPartInfo>(std::move(part)));
@@ -171,50 +172,51 @@ struct Pools {
                std::to_string(wireType));
 }
 
+#define QZR_HOT [[gnu::always_inline]] inline
+
 // The fields of one nested message, read straight from its bytes. The same checks as protozero's reader
 // (and its exceptions, so that errors read the same), but small enough to be inlined whole: a part has
 // some thirty fields and the octree file holds millions of parts.
 class Fields {
 public:
+    // Varint, fixed64, length-delimited and fixed32; groups are long gone from the format.
+    static constexpr std::uint32_t WireTypesKnown = 0b100111;
+
     Fields(const char* data, std::size_t size) : _at(data), _end(data + size) {}
 
-    bool Next() {
+    QZR_HOT bool Next() {
         if (_at == _end) {
             return false;
         }
         const auto first = static_cast<std::uint8_t>(*_at);
-        if (first < 0x80) {
-            // A one-byte tag: numbers 1 to 15, none of them reserved.
+        if (first < 0x80 && first >= 8 && ((WireTypesKnown >> (first & 7)) & 1) != 0) {
+            // A one-byte tag of a known wire type: numbers 1 to 15, none of them reserved.
             ++_at;
             _number = first >> 3;
             _wireType = first & 7;
-            if (_number == 0) {
-                throw protozero::invalid_tag_exception{};
-            }
-        } else {
-            const auto tag = static_cast<std::uint32_t>(Varint());
-            _number = tag >> 3;
-            if (_number == 0 || (_number > 18999 && _number < 20000)) {
-                throw protozero::invalid_tag_exception{};
-            }
-            _wireType = tag & 7;
+            return true;
         }
-        // Varint, fixed64, length-delimited and fixed32 only; groups are long gone from the format.
-        if (((0x27u >> _wireType) & 1) == 0) {
+        const auto tag = static_cast<std::uint32_t>(Varint());
+        _number = tag >> 3;
+        if (_number == 0 || (_number > 18999 && _number < 20000)) {
+            throw protozero::invalid_tag_exception{};
+        }
+        _wireType = tag & 7;
+        if (((WireTypesKnown >> _wireType) & 1) == 0) {
             throw protozero::unknown_pbf_wire_type_exception{};
         }
         return true;
     }
 
-    std::uint32_t Number() const { return _number; }
+    QZR_HOT std::uint32_t Number() const { return _number; }
 
-    void Expect(std::uint32_t wireType) const {
+    QZR_HOT void Expect(std::uint32_t wireType) const {
         if (_wireType != wireType) {
             FailWireType(_number, _wireType);
         }
     }
 
-    Fields Message() {
+    QZR_HOT Fields Message() {
         Expect(2);
         const auto length = Varint();
         Need(length);
@@ -223,17 +225,17 @@ public:
         return nested;
     }
 
-    std::int32_t Int32() {
+    QZR_HOT std::int32_t Int32() {
         Expect(0);
         return static_cast<std::int32_t>(Varint());
     }
 
-    std::uint64_t UInt64() {
+    QZR_HOT std::uint64_t UInt64() {
         Expect(0);
         return Varint();
     }
 
-    std::uint64_t Fixed64() {
+    QZR_HOT std::uint64_t Fixed64() {
         Expect(1);
         Need(8);
         std::uint64_t value = 0;
@@ -242,7 +244,7 @@ public:
         return value;
     }
 
-    double Double() {
+    QZR_HOT double Double() {
         const auto bits = Fixed64();
         double value = 0;
         std::memcpy(&value, &bits, 8);
@@ -267,7 +269,7 @@ public:
 
 private:
     // Most values of the file take one or two bytes; longer ones go through protozero's decoder.
-    std::uint64_t Varint() {
+    QZR_HOT std::uint64_t Varint() {
         const auto left = _end - _at;
         if (left >= 1) {
             const auto first = static_cast<std::uint8_t>(_at[0]);
@@ -286,13 +288,13 @@ private:
         return protozero::decode_varint(&_at, _end);
     }
 
-    void Need(std::uint64_t count) const {
+    QZR_HOT void Need(std::uint64_t count) const {
         if (count > static_cast<std::uint64_t>(_end - _at)) {
             throw protozero::end_of_buffer_exception{};
         }
     }
 
-    void SkipBytes(std::uint64_t count) {
+    QZR_HOT void SkipBytes(std::uint64_t count) {
         Need(count);
         _at += count;
     }
@@ -303,7 +305,7 @@ private:
     std::uint32_t _wireType = 0;
 };
 
-void ReadVector(Fields& outer, SM::Vector3D& vector) {
+QZR_HOT void ReadVector(Fields& outer, SM::Vector3D& vector) {
     Fields reader = outer.Message();
     while (reader.Next()) {
         switch (reader.Number()) {
@@ -322,7 +324,7 @@ void ReadVector(Fields& outer, SM::Vector3D& vector) {
     }
 }
 
-void ReadBounds(Fields& outer, SM::BoundsD& bounds) {
+QZR_HOT void ReadBounds(Fields& outer, SM::BoundsD& bounds) {
     Fields reader = outer.Message();
     while (reader.Next()) {
         switch (reader.Number()) {
@@ -338,7 +340,7 @@ void ReadBounds(Fields& outer, SM::BoundsD& bounds) {
     }
 }
 
-void ReadColor(Fields& outer, SM::MaterialColor& color) {
+QZR_HOT void ReadColor(Fields& outer, SM::MaterialColor& color) {
     Fields reader = outer.Message();
     while (reader.Next()) {
         const auto number = reader.Number();
@@ -355,7 +357,7 @@ void ReadColor(Fields& outer, SM::MaterialColor& color) {
     }
 }
 
-void ReadMeshBody(Fields& outer, SM::MeshPartInfo& part) {
+QZR_HOT void ReadMeshBody(Fields& outer, SM::MeshPartInfo& part) {
     Fields reader = outer.Message();
     while (reader.Next()) {
         if (reader.Number() != 10) {
@@ -380,7 +382,7 @@ void ReadMeshBody(Fields& outer, SM::MeshPartInfo& part) {
     }
 }
 
-void ReadProceduralBody(Fields& outer, SM::ProceduralPartInfo& part) {
+QZR_HOT void ReadProceduralBody(Fields& outer, SM::ProceduralPartInfo& part) {
     Fields reader = outer.Message();
     while (reader.Next()) {
         if (reader.Number() == 11) {
@@ -448,7 +450,7 @@ std::shared_ptr<SM::BasePartInfo> ReadPart(Fields reader, Pools& pools) {
     return part;
 }
 
-void ReadGuid(Fields& outer, core::Guid& guid) {
+QZR_HOT void ReadGuid(Fields& outer, core::Guid& guid) {
     Fields reader = outer.Message();
     std::uint64_t lo = 0;
     std::uint64_t hi = 0;
