@@ -61,8 +61,16 @@ const std::vector<std::uint8_t>& Plain() {
     return bytes;
 }
 
+// One stream over the file for every run, rewound each time: copying the 122 MB into a new stream per
+// run would be timed as well, and the scan it is compared with reads the bytes in place.
+qzr::model::MemoryStream& FileStream() {
+    static qzr::model::MemoryStream stream(Plain());
+    return stream;
+}
+
 std::size_t StreamingRead() {
-    qzr::model::MemoryStream stream(Plain());
+    qzr::model::MemoryStream& stream = FileStream();
+    stream.SetPosition(0);
     std::size_t parts = 0;
     SM::Vector3D translation;
     qzr::math::types::Bounds bounds;
