@@ -6,6 +6,7 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace qzr::core {
 
@@ -112,6 +113,15 @@ public:
         return Iterator(_handle);
     }
     std::default_sentinel_t end() const noexcept { return {}; }
+
+    // Walks the rest of the sequence into a list.
+    std::vector<value_type> ToVector() {
+        std::vector<value_type> result;
+        for (auto&& item : *this) {
+            result.push_back(std::move(item));
+        }
+        return result;
+    }
 
 private:
     explicit Generator(Handle handle) : _handle(handle) {}
