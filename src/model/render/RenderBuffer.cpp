@@ -1,0 +1,162 @@
+#include "model/render/RenderBuffer.h"
+
+#include <utility>
+
+#include "engine/device/GraphicsDevice.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/ShaderLibrary.h"
+#include "engine/render/Texture2D.h"
+#include "engine/resources/ResourceLocator.h"
+#include "math/types/Rect.h"
+
+namespace qzr::model::render {
+
+namespace {
+
+// Makes `target` current until the scope ends, whatever happens in between.
+class ActiveTargetScope {
+public:
+    explicit ActiveTargetScope(engine::RenderTexture* target) : _previous(engine::RenderTexture::active()) {
+        engine::Graphics::SetRenderTarget(target);
+    }
+    ~ActiveTargetScope() { engine::Graphics::SetRenderTarget(_previous); }
+    ActiveTargetScope(const ActiveTargetScope&) = delete;
+    ActiveTargetScope& operator=(const ActiveTargetScope&) = delete;
+
+private:
+    engine::RenderTexture* _previous;
+};
+
+void CopyRenderTextureToTexture(engine::RenderTexture& source, engine::Texture2D& texture) {
+    ActiveTargetScope scope(&source);
+    texture.ReadPixels(math::types::Rect(0.0F, 0.0F, static_cast<float>(source.width()),
+                                         static_cast<float>(source.height())),
+                       0, 0);
+    texture.Apply();
+}
+
+constexpr const char* kFullScreenVertex = R"(
+out vec2 uv;
+void main() {
+    vec2 corner = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    uv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Over black a pixel shows c·a, over white c·a + (1 − a): the difference gives the opacity, and the black
+// picture divided by it the colour.
+constexpr const char* kAlphaCalculateFragment = R"(
+in vec2 uv;
+uniform sampler2D _BlackTex;
+uniform sampler2D _WhiteTex;
+out vec4 fragColor;
+void main() {
+    vec3 black = texture(_BlackTex, uv).rgb;
+    vec3 white = texture(_WhiteTex, uv).rgb;
+    float alpha = clamp(1.0 - dot(white - black, vec3(1.0 / 3.0)), 0.0, 1.0);
+    fragColor = alpha > 0.0 ? vec4(black / alpha, alpha) : vec4(0.0);
+}
+)";
+
+}  // namespace
+
+std::shared_ptr<engine::Shader> RenderBuffer::AlphaCalculateShader() {
+    if (auto shader = engine::ShaderLibrary::Find("Hidden/AlphaCalculate")) {
+        return shader;
+    }
+    engine::RenderState state;
+    state.cull = engine::CullMode::Off;
+    state.depthWrite = false;
+    state.depthTest = engine::CompareFunction::Always;
+    return engine::ShaderLibrary::Register("Hidden/AlphaCalculate", kFullScreenVertex,
+                                           kAlphaCalculateFragment, state);
+}
+
+RenderBuffer::RenderBuffer(std::int32_t width, std::int32_t height, bool enableAntiAliasing,
+                           bool enableTransparentBackground)
+    : _width(width), _height(height) {
+    auto black = CreateRenderTexture(width, height, math::types::Color::black, enableAntiAliasing);
+    if (enableTransparentBackground) {
+        _blackBackground = std::move(black);
+        _whiteBackground = CreateRenderTexture(width, height, math::types::Color::white, enableAntiAliasing);
+    } else {
+        _normal = std::move(black);
+    }
+}
+
+RenderBuffer::~RenderBuffer() {
+    Dispose();
+}
+
+std::shared_ptr<engine::RenderTexture> RenderBuffer::CreateRenderTexture(std::int32_t width,
+                                                                         std::int32_t height,
+                                                                         const math::types::Color& clearColor,
+                                                                         bool enableAntiAliasing) {
+    auto target = std::make_shared<engine::RenderTexture>(width, height, 24, enableAntiAliasing ? 8 : 1);
+    target->SetFilterMode(engine::FilterMode::Trilinear);
+    try {
+        target->Create();
+        ActiveTargetScope scope(target.get());
+        if (auto device = engine::GraphicsDevice::Current()) {
+            device->Clear(true, true, clearColor);
+            device->Finish();
+        }
+    } catch (...) {
+        target->Release();
+        throw;
+    }
+    return target;
+}
+
+std::vector<std::shared_ptr<engine::RenderTexture>> RenderBuffer::GetTargetTextures() const {
+    std::vector<std::shared_ptr<engine::RenderTexture>> targets;
+    for (const auto& target : {_normal, _blackBackground, _whiteBackground}) {
+        if (target) {
+            targets.push_back(target);
+        }
+    }
+    return targets;
+}
+
+std::shared_ptr<engine::Texture2D> RenderBuffer::CreateTexture() {
+    auto texture = std::make_shared<engine::Texture2D>(_width, _height, false);
+    CopyToTexture(*texture);  // a failure drops the texture with the exception
+    return texture;
+}
+
+void RenderBuffer::CopyToTexture(engine::Texture2D& texture) {
+    if (_normal) {
+        CopyRenderTextureToTexture(*_normal, texture);
+    }
+    if (_blackBackground && _whiteBackground) {
+        CopyRenderTextureToTexture(*_blackBackground, texture);
+        auto shader = engine::ResourceLocator::Instance().Printing.AlphaCalculateShader;
+        if (shader) {
+            auto blackCopy = std::make_shared<engine::Texture2D>(_width, _height, false);
+            blackCopy->SetPixels32(texture.GetPixels32());
+            blackCopy->Apply();
+            auto material = std::make_shared<engine::Material>(shader);
+            material->SetTexture("_BlackTex", blackCopy);
+            material->SetTexture("_WhiteTex", _whiteBackground);
+            {
+                ActiveTargetScope scope(_blackBackground.get());
+                engine::Graphics::Blit(blackCopy, _blackBackground.get(), material.get());
+            }
+        }
+        CopyRenderTextureToTexture(*_blackBackground, texture);
+    }
+}
+
+void RenderBuffer::Dispose() {
+    for (auto* target : {&_normal, &_blackBackground, &_whiteBackground}) {
+        if (*target) {
+            (*target)->Release();
+            target->reset();
+        }
+    }
+}
+
+}  // namespace qzr::model::render
