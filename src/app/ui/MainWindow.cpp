@@ -102,7 +102,9 @@ std::optional<std::string> WindowOpenGlProblem() {
     QOpenGLContext context;
     context.setFormat(QSurfaceFormat::defaultFormat());
     if (!context.create()) {
-        return OpenGlProblem(QSurfaceFormat());
+        QSurfaceFormat none;
+        none.setVersion(0, 0);
+        return OpenGlProblem(none);
     }
     return OpenGlProblem(context.format());
 }
@@ -116,7 +118,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
 
 void SetApplicationIdentity() {
     QCoreApplication::setOrganizationName("QZR");
-    QCoreApplication::setApplicationName("qzr-viewer");
+    QCoreApplication::setApplicationName("qzrviewer");
     QCoreApplication::setApplicationVersion(qzr::ApplicationVersion);
     QGuiApplication::setApplicationDisplayName("QZR Viewer");
     QGuiApplication::setDesktopFileName("qzrviewer");
