@@ -1,26 +1,61 @@
 #include "app/StartScene.h"
 
+#include "app/Setup.h"
+#include "app/StartCamera.h"
+#include "core/services/Globals.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/resources/ResourceLocator.h"
 #include "engine/scene/SceneObject.h"
+#include "model/render/QualityController.h"
+#include "model/render/RenderBuffer.h"
+#include "model/render/RenderController.h"
+#include "model/render/SuspendRendering.h"
 
 namespace qzr::app {
 
+namespace {
+
+const math::types::Color kBackground(0.192F, 0.302F, 0.475F, 1.0F);
+
+}  // namespace
+
 engine::Camera* CreateStartScene() {
+    // The main camera draws nothing of its own: the render controller's command list copies the last
+    // picture of the 3D view onto it every frame.
     engine::SceneObject* eye = engine::SceneObject::Create("Main Camera");
     eye->SetTag("MainCamera");
-    eye->transform().SetPosition({0.0F, 5.0F, -20.0F});
-    eye->transform().LookAt({0.0F, 0.0F, 0.0F});
     auto* camera = eye->AddComponent<engine::Camera>();
     camera->SetClearFlags(engine::CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(math::types::Color(0.192F, 0.302F, 0.475F, 1.0F));
-    camera->SetFarClipPlane(10000.0F);
+    camera->SetBackgroundColor(kBackground);
+    camera->SetCullingMask(0);
+
+    engine::SceneObject* sceneEye = engine::SceneObject::Create("Scene Camera");
+    sceneEye->transform().SetPosition({0.0F, 5.0F, -20.0F});
+    sceneEye->transform().LookAt({0.0F, 0.0F, 0.0F});
+    auto* sceneCamera = sceneEye->AddComponent<engine::Camera>();
+    sceneCamera->SetClearFlags(engine::CameraClearFlags::SolidColor);
+    sceneCamera->SetBackgroundColor(kBackground);
+    sceneCamera->SetFarClipPlane(10000.0F);
+    auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera);
 
     engine::SceneObject* sun = engine::SceneObject::Create("Sun");
     sun->transform().SetEulerAngles({50.0F, -30.0F, 0.0F});
     auto* light = sun->AddComponent<engine::Light>();
     engine::RenderSettings::SetSun(light);
+
+    engine::ResourceLocator::Instance().Printing.AlphaCalculateShader =
+        model::render::RenderBuffer::AlphaCalculateShader();
+    engine::SceneObject* rendering = engine::SceneObject::Create("Rendering");
+    rendering->AddComponent<model::render::QualityController>();
+    rendering->AddComponent<model::render::RenderController>();
+    rendering->AddComponent<model::render::SuspendRendering>();
+
+    if (!core::Globals::LoadedProjectPath.empty()) {
+        engine::SceneObject::Create("Setup")->AddComponent<Setup>(core::Globals::LoadedProjectPath,
+                                                                  startCamera);
+    }
     return camera;
 }
 

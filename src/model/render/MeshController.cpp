@@ -67,17 +67,21 @@ void RaiseSafely(core::Event<ElementIdentifier>& event, const ElementIdentifier&
 }  // namespace
 
 MeshController::MeshController(Dependencies dependencies)
-    : _dependencies(std::move(dependencies)), _loadedMeshParts(std::make_shared<streaming::LoadedMeshParts>()) {}
+    : _dependencies(std::move(dependencies)),
+      _loadedMeshParts(std::make_shared<streaming::LoadedMeshParts>()) {}
 
 MeshController::~MeshController() = default;
 
-void MeshController::ForceUpdate() { S().forceUpdate = true; }
+void MeshController::ForceUpdate() {
+    S().forceUpdate = true;
+}
 
 std::shared_ptr<streaming::IMeshLoadOrderCalculator> MeshController::ActiveMeshLoadOrderCalculator() {
     return S().activeCalculator;
 }
 
-void MeshController::SetActiveMeshLoadOrderCalculator(std::shared_ptr<streaming::IMeshLoadOrderCalculator> calculator) {
+void MeshController::SetActiveMeshLoadOrderCalculator(
+    std::shared_ptr<streaming::IMeshLoadOrderCalculator> calculator) {
     if (calculator == S().activeCalculator) {
         return;
     }
@@ -85,12 +89,24 @@ void MeshController::SetActiveMeshLoadOrderCalculator(std::shared_ptr<streaming:
     ForceUpdate();
 }
 
-math::types::Color32 MeshController::BackgroundColor() { return S().backgroundColor; }
-void MeshController::SetBackgroundColor(const math::types::Color32& color) { S().backgroundColor = color; }
-bool MeshController::UseBackgroundColor() { return S().useBackgroundColor; }
-void MeshController::SetUseBackgroundColor(bool value) { S().useBackgroundColor = value; }
-bool MeshController::UseBackgroundColorForLinkedObjects() { return S().useBackgroundColorForLinkedObjects; }
-void MeshController::SetUseBackgroundColorForLinkedObjects(bool value) { S().useBackgroundColorForLinkedObjects = value; }
+math::types::Color32 MeshController::BackgroundColor() {
+    return S().backgroundColor;
+}
+void MeshController::SetBackgroundColor(const math::types::Color32& color) {
+    S().backgroundColor = color;
+}
+bool MeshController::UseBackgroundColor() {
+    return S().useBackgroundColor;
+}
+void MeshController::SetUseBackgroundColor(bool value) {
+    S().useBackgroundColor = value;
+}
+bool MeshController::UseBackgroundColorForLinkedObjects() {
+    return S().useBackgroundColorForLinkedObjects;
+}
+void MeshController::SetUseBackgroundColorForLinkedObjects(bool value) {
+    S().useBackgroundColorForLinkedObjects = value;
+}
 void MeshController::SetBackgroundColorAffected(std::function<bool(const ElementIdentifier&)> isAffected) {
     S().backgroundAffected = std::move(isAffected);
 }
@@ -111,8 +127,8 @@ core::Event<ElementIdentifier>& MeshController::OnSceneObjectDeleted() {
 void MeshController::Start() {
     _cameraController = core::InstanceLocator::Resolve<IMainCameraInterface>();
     if (_dependencies.CreateLoadOrderController) {
-        _loadOrderController =
-            _dependencies.CreateLoadOrderController(_dependencies.OctreeRepository, _dependencies.ElementStorage);
+        _loadOrderController = _dependencies.CreateLoadOrderController(_dependencies.OctreeRepository,
+                                                                       _dependencies.ElementStorage);
     }
     SetActiveMeshLoadOrderCalculator(_loadOrderController);
     _meshRepository = std::make_shared<meshes::MeshRepository>(
@@ -181,8 +197,8 @@ void MeshController::Update() {
         _viewHasChanged = false;
         S().forceUpdate = false;
         _currentlyRunningCancellationToken = std::make_shared<core::CancellationToken>();
-        core::ExecutionController::StartRoutine(
-            UpdateMeshes(_currentlyRunningCancellationToken, [this] { _currentlyRunningCancellationToken.reset(); }));
+        core::ExecutionController::StartRoutine(UpdateMeshes(
+            _currentlyRunningCancellationToken, [this] { _currentlyRunningCancellationToken.reset(); }));
     }
     if (_cameraController != nullptr && _cameraController->CameraMoved()) {
         _cameraMoved = true;
@@ -194,7 +210,8 @@ void MeshController::Update() {
 
 void MeshController::ManualUpdateLoadedMeshes(std::shared_ptr<core::CancellationToken> cancellationToken,
                                               std::function<void()> onFinishedCallback) {
-    core::ExecutionController::StartRoutine(UpdateMeshes(std::move(cancellationToken), std::move(onFinishedCallback)));
+    core::ExecutionController::StartRoutine(
+        UpdateMeshes(std::move(cancellationToken), std::move(onFinishedCallback)));
 }
 
 core::Routine MeshController::UpdateMeshes(std::shared_ptr<core::CancellationToken> cancellationToken,
@@ -231,7 +248,8 @@ core::Routine MeshController::UpdateMeshes(std::shared_ptr<core::CancellationTok
             planes = camera->CalculateFrustumPlanes();
         }
     }
-    meshes::GetVisibleMeshes job(calculator, _loadedMeshParts, _meshRepository, cancellationToken, position, planes);
+    meshes::GetVisibleMeshes job(calculator, _loadedMeshParts, _meshRepository, cancellationToken, position,
+                                 planes);
     core::Routine changes = job.LoadVisibleMeshes();
     while (StepWhenReady(changes)) {
         try {
@@ -259,15 +277,18 @@ void MeshController::HandleChanges(meshes::GetVisibleMeshes& getVisibleMeshesJob
     }
 }
 
-bool MeshController::UseShapeRenderer(const streaming::PartInfo&) const { return false; }
+bool MeshController::UseShapeRenderer(const streaming::PartInfo&) const {
+    return false;
+}
 
 const TextureIdentifier* MeshController::GetObjectTextureIdentifier(const streaming::PartIdentifier&) const {
     // The model texture and panorama controllers come with the texture sources.
     return nullptr;
 }
 
-math::types::Color32 MeshController::ColorForPart(const elements::ElementProperties& properties, std::int32_t partId,
-                                                  const std::optional<math::types::Color32>& baseColor) const {
+math::types::Color32 MeshController::ColorForPart(
+    const elements::ElementProperties& properties, std::int32_t partId,
+    const std::optional<math::types::Color32>& baseColor) const {
     return baseColor ? *baseColor : properties.GetCurrentPartColor(partId);
 }
 
@@ -293,7 +314,8 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
     });
     list.insert(at, streaming::MeshData(request.MeshIdentifier, request.MeshGroup));
 
-    const math::types::Color32 color = ColorForPart(properties, part.PartId, CalculateBaseElementColor(element));
+    const math::types::Color32 color =
+        ColorForPart(properties, part.PartId, CalculateBaseElementColor(element));
     std::vector<CombinedMeshIdentifier> handles;
     if (request.MeshGroup && _dependencies.MeshCombiner != nullptr) {
         const TextureIdentifier* texture = GetObjectTextureIdentifier(part);
@@ -304,10 +326,11 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
                 continue;
             }
             const streaming::MeshTransform transform =
-                request.ShapeDefinitions && i < request.ShapeDefinitions->size() ? (*request.ShapeDefinitions)[i].Transform
-                                                                                 : streaming::MeshTransform::Identity;
-            handles.push_back(_dependencies.MeshCombiner->AddMesh(streaming::MeshWithTransform(meshList[i], transform),
-                                                                  color, texture));
+                request.ShapeDefinitions && i < request.ShapeDefinitions->size()
+                    ? (*request.ShapeDefinitions)[i].Transform
+                    : streaming::MeshTransform::Identity;
+            handles.push_back(_dependencies.MeshCombiner->AddMesh(
+                streaming::MeshWithTransform(meshList[i], transform), color, texture));
         }
     }
     _meshCombinerMeshes[request.MeshIdentifier] = std::move(handles);
@@ -360,14 +383,16 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
     ModelStats::TrianglesCount -= triangles;
 }
 
-std::optional<math::types::Color32> MeshController::CalculateBaseElementColor(const ElementIdentifier& element) const {
+std::optional<math::types::Color32> MeshController::CalculateBaseElementColor(
+    const ElementIdentifier& element) const {
     if (!_loadedElements.contains(element)) {
         return math::types::Color32(0, 0, 0, 0);
     }
     const Shared& s = S();
     const bool backgroundAffected = s.backgroundAffected && s.backgroundAffected(element);
     const bool linkedAffected = s.linkedAffected && s.linkedAffected(element);
-    if ((s.useBackgroundColor && !backgroundAffected) || (s.useBackgroundColorForLinkedObjects && !linkedAffected)) {
+    if ((s.useBackgroundColor && !backgroundAffected) ||
+        (s.useBackgroundColorForLinkedObjects && !linkedAffected)) {
         return s.backgroundColor;
     }
     return std::nullopt;
@@ -387,7 +412,8 @@ void MeshController::ApplyElementColor(const ElementIdentifier& element) {
             continue;
         }
         for (const streaming::MeshData& level : levels->second) {
-            if (auto handles = _meshCombinerMeshes.find(level.MeshIdentifier); handles != _meshCombinerMeshes.end()) {
+            if (auto handles = _meshCombinerMeshes.find(level.MeshIdentifier);
+                handles != _meshCombinerMeshes.end()) {
                 for (const CombinedMeshIdentifier handle : handles->second) {
                     _dependencies.MeshCombiner->SetMeshColor(handle, color);
                 }
@@ -402,7 +428,9 @@ void MeshController::UpdateColors() {
     }
 }
 
-void MeshController::UpdateColors(const ElementIdentifier& elementIdentifier) { ApplyElementColor(elementIdentifier); }
+void MeshController::UpdateColors(const ElementIdentifier& elementIdentifier) {
+    ApplyElementColor(elementIdentifier);
+}
 
 void MeshController::UpdateTexture(const ElementIdentifier& elementIdentifier) {
     auto parts = _loadedElements.find(elementIdentifier);
@@ -416,7 +444,8 @@ void MeshController::UpdateTexture(const ElementIdentifier& elementIdentifier) {
             continue;
         }
         for (const streaming::MeshData& level : levels->second) {
-            if (auto handles = _meshCombinerMeshes.find(level.MeshIdentifier); handles != _meshCombinerMeshes.end()) {
+            if (auto handles = _meshCombinerMeshes.find(level.MeshIdentifier);
+                handles != _meshCombinerMeshes.end()) {
                 for (const CombinedMeshIdentifier handle : handles->second) {
                     _dependencies.MeshCombiner->SetMeshTexture(handle, texture);
                 }
@@ -425,7 +454,8 @@ void MeshController::UpdateTexture(const ElementIdentifier& elementIdentifier) {
     }
 }
 
-std::optional<streaming::MeshData> MeshController::GetMeshData(const streaming::PartIdentifier& partIdentifier) const {
+std::optional<streaming::MeshData> MeshController::GetMeshData(
+    const streaming::PartIdentifier& partIdentifier) const {
     auto levels = _loadedMeshParts->find(partIdentifier);
     if (levels == _loadedMeshParts->end() || levels->second.empty()) {
         return std::nullopt;
@@ -433,7 +463,8 @@ std::optional<streaming::MeshData> MeshController::GetMeshData(const streaming::
     return levels->second.front();
 }
 
-std::optional<streaming::MeshData> MeshController::GetMeshData(const streaming::MeshIdentifier& meshIdentifier) const {
+std::optional<streaming::MeshData> MeshController::GetMeshData(
+    const streaming::MeshIdentifier& meshIdentifier) const {
     auto levels = _loadedMeshParts->find(meshIdentifier.PartIdentifier);
     if (levels == _loadedMeshParts->end()) {
         return std::nullopt;

@@ -67,7 +67,8 @@ public:
     static void ForceUpdate();
     static std::shared_ptr<streaming::IMeshLoadOrderCalculator> ActiveMeshLoadOrderCalculator();
     // A different calculator is stored and a pass requested.
-    static void SetActiveMeshLoadOrderCalculator(std::shared_ptr<streaming::IMeshLoadOrderCalculator> calculator);
+    static void SetActiveMeshLoadOrderCalculator(
+        std::shared_ptr<streaming::IMeshLoadOrderCalculator> calculator);
     static math::types::Color32 BackgroundColor();
     static void SetBackgroundColor(const math::types::Color32& color);
     static bool UseBackgroundColor();
@@ -76,7 +77,8 @@ public:
     static void SetUseBackgroundColorForLinkedObjects(bool value);
     // Who is kept out of the background colour (the highlighted elements); set by the background colour
     // controller while it exists.
-    static void SetBackgroundColorAffected(std::function<bool(const elements::ElementIdentifier&)> isAffected);
+    static void SetBackgroundColorAffected(
+        std::function<bool(const elements::ElementIdentifier&)> isAffected);
     static void SetLinkedObjectsAffected(std::function<bool(const elements::ElementIdentifier&)> isAffected);
 
     // An element got its first loaded level / lost its last one.
@@ -96,7 +98,8 @@ public:
     void UpdateColors();
     void UpdateColors(const elements::ElementIdentifier& elementIdentifier);
     void UpdateTexture(const elements::ElementIdentifier& elementIdentifier);
-    std::optional<math::types::Color32> CalculateBaseElementColor(const elements::ElementIdentifier& element) const;
+    std::optional<math::types::Color32> CalculateBaseElementColor(
+        const elements::ElementIdentifier& element) const;
 
     std::optional<streaming::MeshData> GetMeshData(const streaming::PartIdentifier& partIdentifier) const;
     std::optional<streaming::MeshData> GetMeshData(const streaming::MeshIdentifier& meshIdentifier) const;
@@ -104,7 +107,8 @@ public:
         const streaming::PartIdentifier& partIdentifier) const override;
     // The GPU shape renderer is not part of this program yet: procedural parts go to the combiner too.
     bool UseShapeRenderer(const streaming::PartInfo& partInfo) const;
-    const TextureIdentifier* GetObjectTextureIdentifier(const streaming::PartIdentifier& partIdentifier) const;
+    const TextureIdentifier* GetObjectTextureIdentifier(
+        const streaming::PartIdentifier& partIdentifier) const;
 
     // Applied by an update pass; public for tests of the bookkeeping.
     void CreateMesh(const streaming::MeshRequestResult& request);
@@ -112,8 +116,8 @@ public:
     // Applies at most 10,001 queued changes.
     void HandleChanges(meshes::GetVisibleMeshes& getVisibleMeshesJob);
 
-    const std::unordered_map<elements::ElementIdentifier, std::unordered_set<streaming::PartIdentifier>>& LoadedElements()
-        const {
+    const std::unordered_map<elements::ElementIdentifier, std::unordered_set<streaming::PartIdentifier>>&
+    LoadedElements() const {
         return _loadedElements;
     }
     const streaming::LoadedMeshParts& LoadedMeshParts() const { return *_loadedMeshParts; }
@@ -138,7 +142,8 @@ private:
     std::shared_ptr<streaming::IMeshLoadOrderCalculator> _loadOrderController;
     std::shared_ptr<meshes::MeshRepository> _meshRepository;
     std::unordered_map<streaming::MeshIdentifier, std::vector<CombinedMeshIdentifier>> _meshCombinerMeshes;
-    std::unordered_map<elements::ElementIdentifier, std::unordered_set<streaming::PartIdentifier>> _loadedElements;
+    std::unordered_map<elements::ElementIdentifier, std::unordered_set<streaming::PartIdentifier>>
+        _loadedElements;
     // Shared with the change computation, which reads it on a worker while no change is applied.
     std::shared_ptr<streaming::LoadedMeshParts> _loadedMeshParts;
     mutable std::mutex _loadedShapesLock;
