@@ -398,15 +398,14 @@ std::optional<math::types::Color32> MeshController::CalculateBaseElementColor(
     return std::nullopt;
 }
 
-void MeshController::ApplyElementColor(const ElementIdentifier& element) {
+void MeshController::ForEachCombinedMesh(
+    const ElementIdentifier& element,
+    const std::function<void(const streaming::PartIdentifier&, CombinedMeshIdentifier)>& action) {
     auto parts = _loadedElements.find(element);
     if (parts == _loadedElements.end() || _dependencies.MeshCombiner == nullptr) {
         return;
     }
-    elements::ElementProperties properties = _dependencies.ElementStorage->GetElementProperties(element);
-    const std::optional<math::types::Color32> base = CalculateBaseElementColor(element);
     for (const streaming::PartIdentifier& part : parts->second) {
-        const math::types::Color32 color = ColorForPart(properties, part.PartId, base);
         auto levels = _loadedMeshParts->find(part);
         if (levels == _loadedMeshParts->end()) {
             continue;
@@ -415,11 +414,22 @@ void MeshController::ApplyElementColor(const ElementIdentifier& element) {
             if (auto handles = _meshCombinerMeshes.find(level.MeshIdentifier);
                 handles != _meshCombinerMeshes.end()) {
                 for (const CombinedMeshIdentifier handle : handles->second) {
-                    _dependencies.MeshCombiner->SetMeshColor(handle, color);
+                    action(part, handle);
                 }
             }
         }
     }
+}
+
+void MeshController::ApplyElementColor(const ElementIdentifier& element) {
+    if (!_loadedElements.contains(element)) {
+        return;
+    }
+    elements::ElementProperties properties = _dependencies.ElementStorage->GetElementProperties(element);
+    const std::optional<math::types::Color32> base = CalculateBaseElementColor(element);
+    ForEachCombinedMesh(element, [&](const streaming::PartIdentifier& part, CombinedMeshIdentifier handle) {
+        _dependencies.MeshCombiner->SetMeshColor(handle, ColorForPart(properties, part.PartId, base));
+    });
 }
 
 void MeshController::UpdateColors() {
@@ -433,25 +443,10 @@ void MeshController::UpdateColors(const ElementIdentifier& elementIdentifier) {
 }
 
 void MeshController::UpdateTexture(const ElementIdentifier& elementIdentifier) {
-    auto parts = _loadedElements.find(elementIdentifier);
-    if (parts == _loadedElements.end() || _dependencies.MeshCombiner == nullptr) {
-        return;
-    }
-    for (const streaming::PartIdentifier& part : parts->second) {
-        const TextureIdentifier* texture = GetObjectTextureIdentifier(part);
-        auto levels = _loadedMeshParts->find(part);
-        if (levels == _loadedMeshParts->end()) {
-            continue;
-        }
-        for (const streaming::MeshData& level : levels->second) {
-            if (auto handles = _meshCombinerMeshes.find(level.MeshIdentifier);
-                handles != _meshCombinerMeshes.end()) {
-                for (const CombinedMeshIdentifier handle : handles->second) {
-                    _dependencies.MeshCombiner->SetMeshTexture(handle, texture);
-                }
-            }
-        }
-    }
+    ForEachCombinedMesh(
+        elementIdentifier, [&](const streaming::PartIdentifier& part, CombinedMeshIdentifier handle) {
+            _dependencies.MeshCombiner->SetMeshTexture(handle, GetObjectTextureIdentifier(part));
+        });
 }
 
 std::optional<streaming::MeshData> MeshController::GetMeshData(

@@ -130,6 +130,10 @@ protected:
 
 private:
     void ApplyElementColor(const elements::ElementIdentifier& element);
+    // Calls `action` with each loaded part of the element and the combiner handles of each of its levels.
+    void ForEachCombinedMesh(
+        const elements::ElementIdentifier& element,
+        const std::function<void(const streaming::PartIdentifier&, CombinedMeshIdentifier)>& action);
     math::types::Color32 ColorForPart(const elements::ElementProperties& properties, std::int32_t partId,
                                       const std::optional<math::types::Color32>& baseColor) const;
 

@@ -62,12 +62,11 @@ const std::vector<engine::VertexAttributeDescriptor>& MeshWrapperTemporaryGeomet
 const std::vector<engine::VertexAttributeDescriptor>& MeshWrapperTemporaryGeometry::VertexUvLayout() {
     using engine::VertexAttribute;
     using engine::VertexAttributeFormat;
-    static const std::vector<engine::VertexAttributeDescriptor> layout = {
-        {VertexAttribute::Position, VertexAttributeFormat::Float32, 3, 0},
-        {VertexAttribute::Normal, VertexAttributeFormat::SNorm8, 4, 0},
-        {VertexAttribute::Color, VertexAttributeFormat::UNorm8, 4, 0},
-        {VertexAttribute::TexCoord0, VertexAttributeFormat::Float32, 2, 0},
-    };
+    static const std::vector<engine::VertexAttributeDescriptor> layout = [] {
+        auto withUv = VertexLayout();
+        withUv.push_back({VertexAttribute::TexCoord0, VertexAttributeFormat::Float32, 2, 0});
+        return withUv;
+    }();
     return layout;
 }
 

@@ -37,42 +37,10 @@ void CopyRenderTextureToTexture(engine::RenderTexture& source, engine::Texture2D
     texture.Apply();
 }
 
-constexpr const char* kFullScreenVertex = R"(
-out vec2 uv;
-void main() {
-    vec2 corner = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    uv = corner;
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-// Over black a pixel shows c·a, over white c·a + (1 − a): the difference gives the opacity, and the black
-// picture divided by it the colour.
-constexpr const char* kAlphaCalculateFragment = R"(
-in vec2 uv;
-uniform sampler2D _BlackTex;
-uniform sampler2D _WhiteTex;
-out vec4 fragColor;
-void main() {
-    vec3 black = texture(_BlackTex, uv).rgb;
-    vec3 white = texture(_WhiteTex, uv).rgb;
-    float alpha = clamp(1.0 - dot(white - black, vec3(1.0 / 3.0)), 0.0, 1.0);
-    fragColor = alpha > 0.0 ? vec4(black / alpha, alpha) : vec4(0.0);
-}
-)";
-
 }  // namespace
 
 std::shared_ptr<engine::Shader> RenderBuffer::AlphaCalculateShader() {
-    if (auto shader = engine::ShaderLibrary::Find("Hidden/AlphaCalculate")) {
-        return shader;
-    }
-    engine::RenderState state;
-    state.cull = engine::CullMode::Off;
-    state.depthWrite = false;
-    state.depthTest = engine::CompareFunction::Always;
-    return engine::ShaderLibrary::Register("Hidden/AlphaCalculate", kFullScreenVertex,
-                                           kAlphaCalculateFragment, state);
+    return engine::ShaderLibrary::Get("Hidden/AlphaCalculate");
 }
 
 RenderBuffer::RenderBuffer(std::int32_t width, std::int32_t height, bool enableAntiAliasing,

@@ -31,8 +31,7 @@ public:
     std::shared_ptr<engine::Texture2D> CreateTexture();
     void Dispose();
 
-    // The program's alpha-calculation shader, "Hidden/AlphaCalculate": from the picture over black
-    // ("_BlackTex") and over white ("_WhiteTex") it writes the colour and the opacity of what was drawn.
+    // The program's alpha-calculation shader (the shader library's "Hidden/AlphaCalculate").
     static std::shared_ptr<engine::Shader> AlphaCalculateShader();
 
 private:
