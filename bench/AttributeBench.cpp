@@ -34,7 +34,7 @@ public:
     }
     void InternalEnterReadLock() override {}
     void InternalExitReadLock() override {}
-    qzr::core::Generator<ElementIdentifier> Ids() const override { co_return; }
+    qzr::base::Generator<ElementIdentifier> Ids() const override { co_return; }
     bool IsInitialized() const override { return true; }
 };
 

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "model/files/ChunkedStream.h"
-#include "model/files/LZ4Stream.h"
+#include "model/io/ChunkedStream.h"
+#include "model/io/LZ4Stream.h"
 #include "model/files/ZipUtils.h"
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/ModelInfo.h"

@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "core/ExecutionController.h"
-#include "core/IDebugLogger.h"
-#include "core/Time.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/time/Time.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/RequestPath.h"
-#include "testing/NginxServer.h"
+#include "testing/core/NginxServer.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/ExecutionController.h"
-#include "core/IDebugLogger.h"
-#include "core/Routine.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/jobs/Routine.h"
 
 namespace {
 

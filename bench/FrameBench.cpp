@@ -7,7 +7,7 @@
 
 #include "engine/Application.h"
 #include "engine/scene/Scene.h"
-#include "testing/TestClock.h"
+#include "testing/core/TestClock.h"
 
 namespace {
 

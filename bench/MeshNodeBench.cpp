@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "model/elements/IElementStorage.h"
-#include "model/files/LZ4Stream.h"
+#include "model/io/LZ4Stream.h"
 #include "model/files/OctreeNodeDeserializer.h"
-#include "testing/MeshNodeWriter.h"
+#include "testing/model/MeshNodeWriter.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ public:
     ElementIdentifier InternalGetValueAt(const Guid& uid, std::int32_t) override { return _elements.at(uid); }
     void InternalEnterReadLock() override {}
     void InternalExitReadLock() override {}
-    qzr::core::Generator<ElementIdentifier> Ids() const override {
+    qzr::base::Generator<ElementIdentifier> Ids() const override {
         for (const auto& entry : _elements) {
             co_yield entry.second;
         }

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/Lifetime.h"
-#include "core/MessageManager.h"
+#include "core/messages/Lifetime.h"
+#include "core/messages/MessageManager.h"
 
 namespace {
 

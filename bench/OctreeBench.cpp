@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "shared/Octree.h"
+#include "shared/collections/Octree.h"
 
 namespace {
 

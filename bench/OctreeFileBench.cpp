@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "model/files/ChunkedStream.h"
+#include "model/io/ChunkedStream.h"
 #include "model/files/ModelInfoDeserializer.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ZipUtils.h"

@@ -10,7 +10,7 @@
 #include "model/files/ProceduralNodeUnzipAsyncJob.h"
 #include "model/files/ProceduralObjectToAppMeshConverter.h"
 #include "model/files/ProceduralQualityCalculator.h"
-#include "model/files/Stream.h"
+#include "model/io/Stream.h"
 #include "model/files/ZipUtils.h"
 #include "model/schema/ProceduralCollection.h"
 
@@ -63,7 +63,7 @@ public:
     }
     void InternalEnterReadLock() override {}
     void InternalExitReadLock() override {}
-    core::Generator<model::elements::ElementIdentifier> Ids() const override {
+    base::Generator<model::elements::ElementIdentifier> Ids() const override {
         for (const auto& entry : _elements) {
             co_yield entry.second;
         }

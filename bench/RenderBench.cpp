@@ -19,7 +19,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Scene.h"
-#include "testing/TestClock.h"
+#include "testing/core/TestClock.h"
 
 namespace {
 

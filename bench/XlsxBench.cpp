@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/ExcelWrapper.h"
-#include "shared/XlsxWriter.h"
+#include "shared/spreadsheet/ExcelWrapper.h"
+#include "shared/spreadsheet/XlsxWriter.h"
 
 namespace {
 

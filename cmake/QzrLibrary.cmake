@@ -1,20 +1,74 @@
-# qzr_library(<folder> DEPENDS <libs...>)
+# The libraries of the tree and the layers between them.
+#
+# Every library has an include root of its own in the build folder that holds one link, named after the
+# library's folder, to its sources. A library sees its own root and, through its PUBLIC dependencies,
+# those of the libraries below it and nothing else, so an include of a library it does not depend on
+# fails to compile. Each library's folder and direct dependencies are recorded; the layer test reads them
+# back (cmake/check_layers.py) and names any include that crosses a layer the wrong way.
+
+set(QZR_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include)
+set_property(GLOBAL PROPERTY QZR_LIBRARIES "")
+
+# qzr_include_root(<target> <folder relative to the project> <INTERFACE|PUBLIC>)
+function(qzr_include_root target folder scope)
+  string(REPLACE "/" "_" root_name ${folder})
+  set(root ${QZR_INCLUDE_ROOTS}/${root_name})
+  # Sources under src/ are included by their path below src/ ("core/text/Format.h").
+  string(REGEX REPLACE "^src/" "" include_path ${folder})
+  get_filename_component(link_parent ${root}/${include_path} DIRECTORY)
+  file(MAKE_DIRECTORY ${link_parent})
+  if(NOT EXISTS ${root}/${include_path})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${include_path} SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# qzr_record_library(<target> <folder relative to the project> <dependencies...>)
+function(qzr_record_library target folder)
+  set(deps "")
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^qzr_")
+      list(APPEND deps ${dep})
+    endif()
+  endforeach()
+  list(JOIN deps "," deps_text)
+  set_property(GLOBAL APPEND PROPERTY QZR_LIBRARIES "${target}|${folder}|${deps_text}")
+endfunction()
+
+# One test program of the given kind (unit, gpu, ui, peer) from its files.
+function(qzr_test_program test_target kind)
+  cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LINK;ENVIRONMENT" ${ARGN})
+  add_executable(${test_target} ${ARG_SOURCES})
+  target_link_libraries(${test_target} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${test_target} PRIVATE QZR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  qzr_record_library(${test_target} ${ARG_FOLDER} ${ARG_LINK})
+  set(properties LABELS ${kind} TIMEOUT 300)
+  if(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${test_target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${properties})
+endfunction()
+
+# qzr_library(<folder> DEPENDS <libs...> [TEST_DEPENDS <libs...>] [TEST_ENVIRONMENT <VAR=value...>])
 #
 # Builds src/<folder> as the library qzr_<folder>. Sources are every .cpp below the folder except
-# tests, Qt code (ui/ subfolders) and a program's main.cpp. Tests sit beside the code and are grouped by their file name:
+# tests, Qt code (ui/ subfolders, see qzr_ui_library) and a program's main.cpp. A folder without sources
+# is a header-only library. Tests sit beside the code and are grouped by their file name:
 #   *Test.cpp     -> qzr_<folder>_tests       (label unit)
 #   *GpuTest.cpp  -> qzr_<folder>_gpu_tests   (label gpu)
-#   *UiTest.cpp   -> qzr_<folder>_ui_tests    (label ui)
+#   *UiTest.cpp   -> qzr_<folder>_ui_tests    (label ui; Qt tests are built by qzr_ui_library)
 #   *PeerTest.cpp -> qzr_<folder>_peer_tests  (label peer)
 function(qzr_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;TEST_DEPENDS;TEST_ENVIRONMENT" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   set(lib_sources "")
-  set(unit_tests "")
-  set(gpu_tests "")
-  set(ui_tests "")
-  set(peer_tests "")
+  foreach(kind unit gpu ui peer)
+    set(${kind}_tests "")
+  endforeach()
   foreach(f IN LISTS all_sources)
     file(RELATIVE_PATH rel ${dir} ${f})
     if(rel MATCHES "(^|/)ui/" OR rel STREQUAL "main.cpp")
@@ -35,13 +89,14 @@ function(qzr_library folder)
   set(target qzr_${folder})
   if(lib_sources)
     add_library(${target} STATIC ${lib_sources})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
-    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+    set(scope PUBLIC)
   else()
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
-    target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
+    set(scope INTERFACE)
   endif()
+  qzr_include_root(${target} src/${folder} ${scope})
+  target_link_libraries(${target} ${scope} ${ARG_DEPENDS})
+  qzr_record_library(${target} src/${folder} ${ARG_DEPENDS})
 
   foreach(kind unit gpu ui peer)
     set(files ${${kind}_tests})
@@ -53,18 +108,68 @@ function(qzr_library folder)
     else()
       set(test_target ${target}_${kind}_tests)
     endif()
-    add_executable(${test_target} ${files})
-    target_link_libraries(${test_target} PRIVATE ${target} ${ARG_TEST_DEPENDS} qzr_testing GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${test_target} PRIVATE QZR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    set(properties LABELS ${kind} TIMEOUT 300)
-    if(QZR_DRIVER_TEST_ENVIRONMENT AND (kind MATCHES "^(gpu|ui)$" OR folder STREQUAL "engine"))
-      list(APPEND properties ENVIRONMENT "${QZR_DRIVER_TEST_ENVIRONMENT}")
+    # Programs that load the OpenGL driver run with the driver's environment (see the top CMakeLists).
+    set(environment ${ARG_TEST_ENVIRONMENT})
+    if(kind STREQUAL "gpu" AND QZR_DRIVER_TEST_ENVIRONMENT)
+      list(APPEND environment ${QZR_DRIVER_TEST_ENVIRONMENT})
     endif()
-    gtest_discover_tests(${test_target}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ${properties})
+    qzr_test_program(${test_target} ${kind} FOLDER src/${folder}
+      SOURCES ${files} LINK ${target} ${ARG_TEST_DEPENDS} ENVIRONMENT ${environment})
   endforeach()
+endfunction()
+
+# qzr_ui_library(<folder> DEPENDS <libs...> [TEST_DEPENDS <libs...>] [XVFB])
+#
+# Builds the Qt code of src/<folder>/ui as qzr_<folder>_ui (with moc) and its *UiTest.cpp files as
+# qzr_<folder>_ui_tests (label ui). Widget-only tests run on Qt's offscreen platform; XVFB runs them on a
+# virtual X display instead, for tests that show OpenGL, which the offscreen platform lacks.
+function(qzr_ui_library folder)
+  cmake_parse_arguments(ARG "XVFB" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/ui)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(tests ${sources})
+  list(FILTER sources EXCLUDE REGEX "Test\\.cpp$")
+  list(FILTER tests INCLUDE REGEX "UiTest\\.cpp$")
+  set(target qzr_${folder}_ui)
+  add_library(${target} STATIC ${sources})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${target} PUBLIC qzr_${folder} ${ARG_DEPENDS})
+  qzr_record_library(${target} src/${folder}/ui qzr_${folder} ${ARG_DEPENDS})
+  if(NOT tests)
+    return()
+  endif()
+  set(test_target ${target}_tests)
+  add_executable(${test_target} ${tests})
+  target_link_libraries(${test_target} PRIVATE ${target} ${ARG_TEST_DEPENDS} GTest::gmock GTest::gtest_main)
+  qzr_record_library(${test_target} src/${folder}/ui ${target} ${ARG_TEST_DEPENDS})
+  if(ARG_XVFB)
+    add_test(NAME ${test_target}
+             COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${test_target}>)
+    # Two virtual displays starting at once may pick the same display number: tests on one take turns.
+    set_tests_properties(${test_target} PROPERTIES LABELS ui TIMEOUT 300
+                         ENVIRONMENT "QT_QPA_PLATFORM=xcb;${QZR_DRIVER_TEST_ENVIRONMENT}" RESOURCE_LOCK xvfb)
+  else()
+    gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS ui TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endfunction()
+
+# qzr_testing_library(<folder under testing/> <sources...> DEPENDS <libs...>) -> qzr_testing_<folder>
+function(qzr_testing_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  set(target qzr_testing_${folder})
+  add_library(${target} STATIC ${sources})
+  qzr_include_root(${target} testing/${folder} PUBLIC)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+  qzr_record_library(${target} testing/${folder} ${ARG_DEPENDS})
+endfunction()
+
+# Writes the recorded libraries for the layer test: one line "target|folder|dep,dep,..." each.
+function(qzr_write_layers file)
+  get_property(libraries GLOBAL PROPERTY QZR_LIBRARIES)
+  list(JOIN libraries "\n" text)
+  file(GENERATE OUTPUT ${file} CONTENT "${text}\n")
 endfunction()
 
 # qzr_benchmark(<name> <sources...> DEPENDS <libs...>) -> bench/bench_<name>
@@ -72,4 +177,5 @@ function(qzr_benchmark name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   add_executable(bench_${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark)
+  qzr_record_library(bench_${name} bench ${ARG_DEPENDS})
 endfunction()

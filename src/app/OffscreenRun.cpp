@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/StartScene.h"
-#include "core/IDebugLogger.h"
+#include "core/logging/IDebugLogger.h"
 #include "engine/Application.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/gl/GlGraphicsDevice.h"

@@ -8,9 +8,9 @@
 
 #include "app/OffscreenRun.h"
 #include "app/ui/MainWindow.h"
-#include "core/CommandLineHelper.h"
-#include "core/Globals.h"
-#include "core/IDebugLogger.h"
+#include "core/services/CommandLineHelper.h"
+#include "core/services/Globals.h"
+#include "core/logging/IDebugLogger.h"
 #include "qzr/Version.h"
 
 namespace {

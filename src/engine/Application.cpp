@@ -4,9 +4,9 @@
 #include <exception>
 #include <string>
 
-#include "core/ExecutionController.h"
-#include "core/IDebugLogger.h"
-#include "core/Time.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/time/Time.h"
 #include "engine/IFrameRenderer.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"

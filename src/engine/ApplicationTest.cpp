@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "core/ExecutionController.h"
-#include "core/Routine.h"
-#include "core/Time.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/Routine.h"
+#include "core/time/Time.h"
 #include "engine/IFrameRenderer.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputProvider.h"
 #include "engine/scene/Scene.h"
-#include "testing/CapturingLogger.h"
-#include "testing/TestClock.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/core/TestClock.h"
 
 namespace qzr::engine {
 namespace {

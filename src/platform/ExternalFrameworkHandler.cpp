@@ -5,9 +5,9 @@
 
 #include <mutex>
 
-#include "core/Errors.h"
-#include "core/IDebugLogger.h"
-#include "core/Utf8.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/text/Utf8.h"
 #include "platform/ExternalFrameworkNative.h"
 
 namespace qzr::platform {
@@ -177,7 +177,7 @@ bool ExternalFrameworkHandler::TestAvailability() {
     bool available = false;
     try {
         if (state.library.sendMessage == nullptr || !state.options.codec) {
-            throw core::InvalidOperationError("ExternalFramework is not initialized.");
+            throw base::InvalidOperationError("ExternalFramework is not initialized.");
         }
         const auto& codec = *state.options.codec;
         const auto message = codec.EncodeTestMessage();
@@ -186,7 +186,7 @@ bool ExternalFrameworkHandler::TestAvailability() {
                 available = codec.DecodeTestResult(reply).value_or(false);
             };
         if (!Send(state.library, message, onReply)) {
-            throw core::Error("Error while processing a ExternalFramework message of type TestMessage");
+            throw base::Error("Error while processing a ExternalFramework message of type TestMessage");
         }
     } catch (const std::exception& e) {
         core::Logger().LogError(e.what());
@@ -202,10 +202,10 @@ void ExternalFrameworkHandler::HandleMessage(
     auto& state = GetState();
     std::lock_guard lock(state.mutex);
     if (!state.available || state.library.sendMessage == nullptr) {
-        throw core::NotSupportedError("ExternalFramework is not available on this platform.");
+        throw base::NotSupportedError("ExternalFramework is not available on this platform.");
     }
     if (!Send(state.library, message, resultAction)) {
-        throw core::Error("Error while processing a ExternalFramework message of type " +
+        throw base::Error("Error while processing a ExternalFramework message of type " +
                           std::string(typeName));
     }
 }

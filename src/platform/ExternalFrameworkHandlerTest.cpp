@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
-#include "core/Utf8.h"
-#include "testing/CapturingLogger.h"
+#include "base/Errors.h"
+#include "core/text/Utf8.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::platform {
 namespace {
@@ -65,7 +65,7 @@ TEST_F(ExternalFrameworkHandlerTest, NotAvailableUntilTheHostAnswersTheProbe) {
     try {
         Send("echo:x");
         FAIL();
-    } catch (const core::NotSupportedError& e) {
+    } catch (const base::NotSupportedError& e) {
         EXPECT_STREQ(e.what(), "ExternalFramework is not available on this platform.");
     }
 
@@ -85,7 +85,7 @@ TEST_F(ExternalFrameworkHandlerTest, NotAvailableUntilTheHostAnswersTheProbe) {
     dlclose(handle);
     EXPECT_EQ(core::Utf8::FromUtf16Bytes(received, false), "/opt/host/app/Data/../../ExternalFramework");
 
-    EXPECT_THROW(Send("echo:x"), core::NotSupportedError);
+    EXPECT_THROW(Send("echo:x"), base::NotSupportedError);
     EXPECT_TRUE(ExternalFrameworkHandler::TestAvailability());
     EXPECT_TRUE(ExternalFrameworkHandler::IsAvailable());
     EXPECT_TRUE(log->Contains("ExternalFramework: Send test message..."));
@@ -106,7 +106,7 @@ TEST_F(ExternalFrameworkHandlerTest, RepliesErrorsAndRefusals) {
     try {
         Send("refuse");
         FAIL();
-    } catch (const core::Error& e) {
+    } catch (const base::Error& e) {
         EXPECT_STREQ(e.what(), "Error while processing a ExternalFramework message of type EchoMessage");
     }
     EXPECT_EQ(log->Texts(LogLevel::Error),
@@ -121,7 +121,7 @@ TEST_F(ExternalFrameworkHandlerTest, RepliesErrorsAndRefusals) {
                                                              ++calls;
                                                              throw std::runtime_error("cannot decode");
                                                          }),
-                 core::Error);
+                 base::Error);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(log->Count(LogLevel::Error, "cannot decode"), 2);
 }

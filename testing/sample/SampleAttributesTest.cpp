@@ -14,7 +14,7 @@
 #include "model/files/OctreeRepository.h"
 #include "model/schema/AttributeMessages.h"
 #include "model/schema/ModelInfo.h"
-#include "testing/CapturingLogger.h"
+#include "testing/core/CapturingLogger.h"
 #include "testing/sample/SamplePackageFiles.h"
 #include "testing/sample/SamplePlant.h"
 

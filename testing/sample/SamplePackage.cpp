@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/schema/AttributeMessages.h"
-#include "testing/MeshNodeWriter.h"
-#include "testing/PackageWriter.h"
+#include "testing/model/MeshNodeWriter.h"
+#include "testing/model/PackageWriter.h"
 
 namespace qzr::testing {
 

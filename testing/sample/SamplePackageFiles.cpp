@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "model/files/ModelFilePathProvider.h"
-#include "testing/PackageWriter.h"
+#include "testing/model/PackageWriter.h"
 
 namespace qzr::testing {
 
@@ -15,7 +15,7 @@ namespace {
 struct Package {
     Package() : root(SamplePackageFiles::TempFolder("package")) {
         if (!SamplePackageFiles::RunWriter(root)) {
-            throw core::IOError("The sample writer failed for " + root.string());
+            throw base::IOError("The sample writer failed for " + root.string());
         }
     }
     ~Package() {
@@ -53,7 +53,7 @@ std::filesystem::path SamplePackageFiles::TempFolder(const std::string& name) {
 std::vector<std::uint8_t> SamplePackageFiles::Read(const std::string& url) {
     const std::string scheme = "file://";
     if (!url.starts_with(scheme)) {
-        throw core::ArgumentError("Not a local package address: " + url);
+        throw base::ArgumentError("Not a local package address: " + url);
     }
     return PackageWriter::ReadFile(url.substr(scheme.size()));
 }

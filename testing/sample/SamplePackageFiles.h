@@ -8,7 +8,7 @@
 
 #include "model/elements/ElementStorage.h"
 #include "model/files/OctreeRepository.h"
-#include "model/files/Stream.h"
+#include "model/io/Stream.h"
 #include "model/files/ZipUtils.h"
 
 namespace qzr::testing {

@@ -22,9 +22,9 @@
 #include "model/files/ProjectInfoRepository.h"
 #include "model/schema/ModelInfo.h"
 #include "model/streaming/MeshStorage.h"
-#include "model/streaming/NodeIdentifier.h"
-#include "testing/CapturingLogger.h"
-#include "testing/PackageWriter.h"
+#include "model/ids/NodeIdentifier.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/model/PackageWriter.h"
 #include "testing/sample/SamplePackageFiles.h"
 #include "testing/sample/SamplePlant.h"
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/DateTime.h"
-#include "core/Errors.h"
+#include "core/time/DateTime.h"
+#include "base/Errors.h"
 #include "math/mesh/PseudoMesh.h"
 #include "math/shapes/ShapeDefinition.h"
 #include "model/files/ProceduralQualityCalculator.h"
@@ -253,7 +253,7 @@ private:
             }
         }
         if (!bounds) {
-            throw core::ArgumentError("A sample part has no shape to draw");
+            throw base::ArgumentError("A sample part has no shape to draw");
         }
         return *bounds;
     }
@@ -481,7 +481,7 @@ void AddPipeLine(PlantBuilder& builder, const PipeLine& line) {
         const Vec start = run == 0 ? a + d * 0.12 : a + d * bend;
         const Vec end = run + 1 == runs ? b - d * 0.12 : b - d * bend;
         if ((end - start).Length() < 0.05 || (end - a).Length() > (b - a).Length()) {
-            throw core::ArgumentError("Pipe line " + lineNumber + " has a run too short for its bends");
+            throw base::ArgumentError("Pipe line " + lineNumber + " has a run too short for its bends");
         }
         if (static_cast<int>(run) == line.ReducerRun) {
             const double smaller = diameter * 0.7;

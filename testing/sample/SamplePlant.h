@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Guid.h"
+#include "core/ids/Guid.h"
 #include "model/schema/MeshCollection.h"
 #include "model/schema/ModelInfo.h"
 #include "model/schema/ProceduralCollection.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "platform/Clipboard.h"
 
 namespace qzr::app {
@@ -16,7 +16,7 @@ namespace {
 // Without the application object there is no clipboard to reach; asking for one would crash.
 QClipboard& SystemClipboard() {
     if (QGuiApplication::instance() == nullptr) {
-        throw core::InvalidOperationError("The desktop clipboard needs the application to be running.");
+        throw base::InvalidOperationError("The desktop clipboard needs the application to be running.");
     }
     return *QGuiApplication::clipboard();
 }

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/gl/GlGraphicsDevice.h"
-#include "engine/render/GraphicsDevice.h"
+#include "engine/device/GraphicsDevice.h"
 
 namespace qzr::engine::gl {
 
@@ -24,20 +24,20 @@ std::string EglError(const char* step) {
 
 EglHeadlessContext::EglHeadlessContext() {
     if (!epoxy_has_egl() || !epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
-        throw core::NotSupportedError("EGL: the surfaceless platform is not available.");
+        throw base::NotSupportedError("EGL: the surfaceless platform is not available.");
     }
     EGLDisplay display =
         eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY) {
-        throw core::NotSupportedError(EglError("eglGetPlatformDisplayEXT"));
+        throw base::NotSupportedError(EglError("eglGetPlatformDisplayEXT"));
     }
     if (eglInitialize(display, nullptr, nullptr) != EGL_TRUE) {
-        throw core::NotSupportedError(EglError("eglInitialize"));
+        throw base::NotSupportedError(EglError("eglInitialize"));
     }
     _display = display;
     try {
         if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
-            throw core::NotSupportedError(EglError("eglBindAPI"));
+            throw base::NotSupportedError(EglError("eglBindAPI"));
         }
         const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
                                            EGL_OPENGL_BIT, EGL_NONE};
@@ -55,7 +55,7 @@ EglHeadlessContext::EglHeadlessContext() {
                                             EGL_NONE};
         EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
         if (context == EGL_NO_CONTEXT) {
-            throw core::NotSupportedError(EglError("eglCreateContext for OpenGL 4.5 core"));
+            throw base::NotSupportedError(EglError("eglCreateContext for OpenGL 4.5 core"));
         }
         _context = context;
         MakeCurrent();
@@ -84,7 +84,7 @@ EglHeadlessContext::~EglHeadlessContext() {
 
 void EglHeadlessContext::MakeCurrent() {
     if (eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context) != EGL_TRUE) {
-        throw core::InvalidOperationError(EglError("eglMakeCurrent"));
+        throw base::InvalidOperationError(EglError("eglMakeCurrent"));
     }
     if (_device) {
         engine::GraphicsDevice::SetCurrent(_device);

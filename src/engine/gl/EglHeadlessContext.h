@@ -14,7 +14,7 @@ class GlGraphicsDevice;
 class EglHeadlessContext {
 public:
     // Creates the context, makes it current and installs its device as the current graphics device.
-    // Fails with core::NotSupportedError when the machine offers no such context.
+    // Fails with base::NotSupportedError when the machine offers no such context.
     EglHeadlessContext();
     ~EglHeadlessContext();
     EglHeadlessContext(const EglHeadlessContext&) = delete;

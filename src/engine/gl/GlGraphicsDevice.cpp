@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::engine::gl {
 
@@ -38,7 +38,7 @@ GLuint Compile(GLenum stage, const std::string& source, const std::string& progr
         std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
         glGetShaderInfoLog(shader, length, nullptr, log.data());
         glDeleteShader(shader);
-        throw core::ArgumentError("Shader '" + programName + "' does not compile: " + log);
+        throw base::ArgumentError("Shader '" + programName + "' does not compile: " + log);
     }
     return shader;
 }
@@ -56,7 +56,7 @@ GLenum Topology(engine::MeshTopology topology) {
         case engine::MeshTopology::Quads:
             break;
     }
-    throw core::NotSupportedError("Quads cannot be drawn on this device.");
+    throw base::NotSupportedError("Quads cannot be drawn on this device.");
 }
 
 GLenum DepthFunction(engine::CompareFunction function) {
@@ -111,7 +111,7 @@ AttributeFormat Format(engine::VertexAttributeFormat format) {
         case F::SInt32:
             return {GL_INT, false, true};
     }
-    throw core::ArgumentOutOfRangeError("format");
+    throw base::ArgumentOutOfRangeError("format");
 }
 
 bool IsIntegerUniform(GLenum type) {
@@ -149,7 +149,7 @@ GLint Integer(GLenum name) {
 
 std::shared_ptr<GlGraphicsDevice> GlGraphicsDevice::Create() {
     if (epoxy_gl_version() < 45) {
-        throw core::NotSupportedError("OpenGL 4.5 is required, the context offers " +
+        throw base::NotSupportedError("OpenGL 4.5 is required, the context offers " +
                                       std::to_string(epoxy_gl_version() / 10) + "." +
                                       std::to_string(epoxy_gl_version() % 10) + ".");
     }
@@ -238,7 +238,7 @@ GpuHandle GlGraphicsDevice::CreateProgram(const engine::ProgramSource& source) {
         std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
         glGetProgramInfoLog(program, length, nullptr, log.data());
         glDeleteProgram(program);
-        throw core::ArgumentError("Shader '" + source.name + "' does not link: " + log);
+        throw base::ArgumentError("Shader '" + source.name + "' does not link: " + log);
     }
 
     // Samplers and storage blocks get fixed units and binding points once, so binding a value later is a
@@ -592,7 +592,7 @@ GpuHandle GlGraphicsDevice::CreateFramebuffer(GpuHandle colorTexture, GpuHandle 
     const GLenum status = glCheckNamedFramebufferStatus(framebuffer, GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         glDeleteFramebuffers(1, &framebuffer);
-        throw core::InvalidOperationError("The render target is incomplete (status " +
+        throw base::InvalidOperationError("The render target is incomplete (status " +
                                           std::to_string(status) + ").");
     }
     return framebuffer;

@@ -8,13 +8,13 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/render/GraphicsDevice.h"
+#include "engine/device/GraphicsDevice.h"
 
 namespace qzr::engine::gl {
 
 class GlGraphicsDevice final : public engine::GraphicsDevice {
 public:
-    // Reads the capabilities of the current context; fails with core::NotSupportedError when it offers
+    // Reads the capabilities of the current context; fails with base::NotSupportedError when it offers
     // less than OpenGL 4.5.
     static std::shared_ptr<GlGraphicsDevice> Create();
     ~GlGraphicsDevice() override;

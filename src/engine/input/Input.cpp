@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::engine {
 
@@ -61,7 +61,7 @@ bool Input::GetKeyDown(KeyCode key) {
 bool Input::GetKeyDown(std::string_view keyName) {
     const std::optional<KeyCode> key = KeyCodeFromName(keyName);
     if (!key) {
-        throw core::ArgumentError("There is no key named \"" + std::string(keyName) + "\".");
+        throw base::ArgumentError("There is no key named \"" + std::string(keyName) + "\".");
     }
     return Current().GetKeyDown(*key);
 }
@@ -106,7 +106,7 @@ std::vector<Touch> Input::Touches() {
 Touch Input::GetTouch(int index) {
     const std::vector<Touch>& touches = Current().Touches();
     if (index < 0 || static_cast<std::size_t>(index) >= touches.size()) {
-        throw core::ArgumentOutOfRangeError("The touch index is out of range.");
+        throw base::ArgumentOutOfRangeError("The touch index is out of range.");
     }
     return touches[static_cast<std::size_t>(index)];
 }

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/Application.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
-#include "testing/TestClock.h"
+#include "testing/core/TestClock.h"
 
 namespace qzr::engine {
 namespace {
@@ -76,7 +76,7 @@ TEST_F(ScriptedInputProviderTest, DownAndUpLastExactlyOneFrame) {
     EXPECT_EQ(Button(9), (KeyState{false, false, false}));
     EXPECT_EQ(Button(-1), (KeyState{false, false, false}));
 
-    EXPECT_THROW(Input::GetKeyDown("hyper"), core::ArgumentError);
+    EXPECT_THROW(Input::GetKeyDown("hyper"), base::ArgumentError);
     EXPECT_EQ(KeyCodeFromName("left shift"), KeyCode::LeftShift);
     EXPECT_EQ(KeyCodeFromName("[4]"), KeyCode::Keypad4);
     EXPECT_EQ(KeyCodeFromName("f12"), KeyCode::F12);
@@ -128,7 +128,7 @@ TEST_F(ScriptedInputProviderTest, PointerScrollAxesAndTouches) {
     EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Canceled);
     Frame();
     EXPECT_EQ(Input::TouchCount(), 0);
-    EXPECT_THROW(Input::GetTouch(0), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(Input::GetTouch(0), base::ArgumentOutOfRangeError);
 }
 
 TEST(InputTest, WithoutAProviderNothingIsPressed) {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Event.h"
+#include "core/messages/Event.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/scene/Component.h"
 #include "math/types/Color.h"

@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/NullGraphicsDevice.h"
+#include "engine/device/NullGraphicsDevice.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/scene/Scene.h"
@@ -125,7 +125,7 @@ TEST_F(CameraTest, MaterialsFallBackToShaderDefaultsAndRendererInstancesAreCopie
     EXPECT_EQ(shared->GetInt("UseUvTexture"), 0);
     EXPECT_EQ(shared->renderQueue(), Shader::kGeometryQueue);
     EXPECT_EQ(Material("Custom/SpecularTransparentWithoutCulling").renderQueue(), Shader::kTransparentQueue);
-    EXPECT_THROW(Material("No/Such Shader"), core::KeyNotFoundError);
+    EXPECT_THROW(Material("No/Such Shader"), base::KeyNotFoundError);
 
     auto* renderer = SceneObject::Create("Shown")->AddComponent<MeshRenderer>();
     renderer->SetSharedMaterial(shared);
@@ -140,10 +140,10 @@ TEST_F(CameraTest, RenderTexturesClampMultisamplingToTheDevice) {
     EXPECT_EQ(target.antiAliasing(), 8);
     ASSERT_TRUE(target.Create());
     EXPECT_EQ(target.antiAliasing(), 1);  // the null device offers none
-    EXPECT_THROW(target.SetAntiAliasing(2), core::InvalidOperationError);
+    EXPECT_THROW(target.SetAntiAliasing(2), base::InvalidOperationError);
     target.Release();
     EXPECT_FALSE(target.IsCreated());
-    EXPECT_THROW(RenderTexture(0, 16), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(RenderTexture(0, 16), base::ArgumentOutOfRangeError);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/render/StructuredBuffer.h"
 #include "engine/render/Texture.h"
 
@@ -39,12 +39,12 @@ std::int32_t ComputeProgram::FindKernel(std::string_view kernel) const {
             return static_cast<std::int32_t>(i);
         }
     }
-    throw core::ArgumentError("FindKernel failed");
+    throw base::ArgumentError("FindKernel failed");
 }
 
 ComputeProgram::Kernel& ComputeProgram::KernelAt(std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= _kernels.size()) {
-        throw core::ArgumentOutOfRangeError("Kernel index (" + std::to_string(index) + ") out of range");
+        throw base::ArgumentOutOfRangeError("Kernel index (" + std::to_string(index) + ") out of range");
     }
     return _kernels[static_cast<std::size_t>(index)];
 }
@@ -83,7 +83,7 @@ void ComputeProgram::Dispatch(std::int32_t kernelIndex, std::int32_t groupsX, st
     Kernel& kernel = KernelAt(kernelIndex);
     GraphicsDevice& device = GraphicsDevice::RequireCurrent();
     if (!device.Capabilities().supportsComputeShaders) {
-        throw core::NotSupportedError("Compute programs are not supported on this device.");
+        throw base::NotSupportedError("Compute programs are not supported on this device.");
     }
     device.UseProgram(Program(device, kernel));
     _values.Apply(device);

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/GraphicsDevice.h"
+#include "engine/device/GraphicsDevice.h"
 #include "engine/render/MaterialPropertyBlock.h"
 
 namespace qzr::engine {
@@ -34,7 +34,7 @@ public:
 
     const std::string& name() const { return _name; }
     bool HasKernel(std::string_view kernel) const;
-    // The kernel's index; an unknown name is a core::ArgumentError "FindKernel failed".
+    // The kernel's index; an unknown name is a base::ArgumentError "FindKernel failed".
     std::int32_t FindKernel(std::string_view kernel) const;
     // The work group size the kernel declares (compiles it on the current device).
     std::array<std::uint32_t, 3> GetKernelThreadGroupSizes(std::int32_t kernelIndex);

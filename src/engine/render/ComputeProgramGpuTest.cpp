@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ComputeProgram.h"
 #include "engine/render/GpuTestSupport.h"
@@ -47,7 +47,7 @@ TEST(ComputeProgramGpuTest, NamedKernelsWriteAStructuredBufferThatReadsBack) {
     ComputeProgram program("Test/Fill", kKernels, {"Fill", "Double"});
     const std::int32_t fill = program.FindKernel("Fill");
     const std::int32_t twice = program.FindKernel("Double");
-    EXPECT_THROW(program.FindKernel("Missing"), core::ArgumentError);
+    EXPECT_THROW(program.FindKernel("Missing"), base::ArgumentError);
     EXPECT_EQ(program.GetKernelThreadGroupSizes(fill), (std::array<std::uint32_t, 3>{64, 1, 1}));
 
     constexpr int kCount = 100;  // not a whole number of groups: the kernel guards the tail
@@ -67,7 +67,7 @@ TEST(ComputeProgramGpuTest, NamedKernelsWriteAStructuredBufferThatReadsBack) {
         ASSERT_EQ(values[i], 2 * (i * i + 7)) << "at " << i;
     }
     EXPECT_EQ(values[kCount], sentinel);
-    EXPECT_THROW(buffer->GetRawData(values.data(), 8, kCount * 4), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(buffer->GetRawData(values.data(), 8, kCount * 4), base::ArgumentOutOfRangeError);
 }
 
 // The kernel decides how many instances the draw shows by writing the draw's arguments.

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/Mesh.h"
@@ -91,7 +91,7 @@ void Graphics::Submit(GraphicsDevice& device, Mesh& mesh, std::int32_t subMesh, 
     if (arguments != nullptr) {
         if (arguments->type() != StructuredBufferType::IndirectArguments || argumentsOffset % 4 != 0 ||
             argumentsOffset + 20 > arguments->count() * arguments->stride()) {
-            throw core::ArgumentError(
+            throw base::ArgumentError(
                 "The indirect arguments buffer does not hold five values at that offset.");
         }
         command.argumentsBuffer = arguments->Handle(device);
@@ -110,7 +110,7 @@ void Graphics::DrawMesh(std::shared_ptr<Mesh> mesh, const Matrix4x4& matrix,
                         std::shared_ptr<Material> material, std::int32_t layer, const Camera* camera,
                         std::int32_t subMesh, std::shared_ptr<MaterialPropertyBlock> properties) {
     if (!mesh || !material) {
-        throw core::ArgumentNullError(!mesh ? "mesh" : "material");
+        throw base::ArgumentNullError(!mesh ? "mesh" : "material");
     }
     QueuedDraw draw;
     draw.bounds = mesh->bounds();
@@ -132,10 +132,10 @@ void Graphics::DrawMeshInstancedIndirect(std::shared_ptr<Mesh> mesh, std::int32_
                                          std::shared_ptr<MaterialPropertyBlock> properties, bool castShadows,
                                          bool receiveShadows, std::int32_t layer, const Camera* camera) {
     if (!mesh || !material || !arguments) {
-        throw core::ArgumentNullError(!mesh ? "mesh" : !material ? "material" : "bufferWithArgs");
+        throw base::ArgumentNullError(!mesh ? "mesh" : !material ? "material" : "bufferWithArgs");
     }
     if (!GraphicsDevice::Current() || !GraphicsDevice::Current()->Capabilities().supportsIndirectDraw) {
-        throw core::NotSupportedError("Indirect instanced drawing is not supported on this device.");
+        throw base::NotSupportedError("Indirect instanced drawing is not supported on this device.");
     }
     QueuedDraw draw;
     draw.mesh = std::move(mesh);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/GraphicsDevice.h"
+#include "engine/device/GraphicsDevice.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color.h"
 #include "math/types/Matrix4x4.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <memory>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::engine {
 
@@ -52,7 +52,7 @@ Image DecodePng(std::span<const std::uint8_t> bytes) {
     std::string error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
     if (png == nullptr) {
-        throw core::FormatError("PNG: cannot start the decoder.");
+        throw base::FormatError("PNG: cannot start the decoder.");
     }
     png_infop info = png_create_info_struct(png);
     PngReadState state{bytes, 0};
@@ -60,7 +60,7 @@ Image DecodePng(std::span<const std::uint8_t> bytes) {
     std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        throw core::FormatError("PNG: " + error);
+        throw base::FormatError("PNG: " + error);
     }
     png_set_read_fn(png, &state, ReadFromMemory);
     png_set_user_limits(png, kMaxSide, kMaxSide);
@@ -105,7 +105,7 @@ Image DecodePng(std::span<const std::uint8_t> bytes) {
 Image DecodeJpeg(std::span<const std::uint8_t> bytes) {
     tjhandle handle = tjInitDecompress();
     if (handle == nullptr) {
-        throw core::FormatError("JPEG: cannot start the decoder.");
+        throw base::FormatError("JPEG: cannot start the decoder.");
     }
     std::unique_ptr<void, int (*)(tjhandle)> guard(handle, tjDestroy);
     int width = 0;
@@ -114,10 +114,10 @@ Image DecodeJpeg(std::span<const std::uint8_t> bytes) {
     int colorspace = 0;
     if (tjDecompressHeader3(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &width, &height,
                             &subsampling, &colorspace) != 0) {
-        throw core::FormatError(std::string("JPEG: ") + tjGetErrorStr2(handle));
+        throw base::FormatError(std::string("JPEG: ") + tjGetErrorStr2(handle));
     }
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-        throw core::FormatError("JPEG: the image size is out of range.");
+        throw base::FormatError("JPEG: the image size is out of range.");
     }
     Image image;
     image.width = width;
@@ -125,7 +125,7 @@ Image DecodeJpeg(std::span<const std::uint8_t> bytes) {
     image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     if (tjDecompress2(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), image.rgba.data(),
                       width, 0, height, TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0) {
-        throw core::FormatError(std::string("JPEG: ") + tjGetErrorStr2(handle));
+        throw base::FormatError(std::string("JPEG: ") + tjGetErrorStr2(handle));
     }
     return image;
 }
@@ -149,26 +149,26 @@ Image Decode(std::span<const std::uint8_t> bytes) {
     if (IsJpeg(bytes)) {
         return DecodeJpeg(bytes);
     }
-    throw core::FormatError("The image is neither PNG nor JPEG.");
+    throw base::FormatError("The image is neither PNG nor JPEG.");
 }
 
 std::vector<std::uint8_t> EncodePng(const Image& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() !=
             static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
-        throw core::ArgumentError("The image has no pixels or its size does not match its data.");
+        throw base::ArgumentError("The image has no pixels or its size does not match its data.");
     }
     std::string error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
     if (png == nullptr) {
-        throw core::InvalidOperationError("PNG: cannot start the encoder.");
+        throw base::InvalidOperationError("PNG: cannot start the encoder.");
     }
     png_infop info = png_create_info_struct(png);
     std::vector<std::uint8_t> out;
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        throw core::InvalidOperationError("PNG: " + error);
+        throw base::InvalidOperationError("PNG: " + error);
     }
     png_set_write_fn(png, &out, WriteToVector, FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
@@ -189,11 +189,11 @@ void WritePng(const Image& image, const std::string& path) {
     const std::vector<std::uint8_t> bytes = EncodePng(image);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {
-        throw core::IOError("Cannot write '" + path + "'.");
+        throw base::IOError("Cannot write '" + path + "'.");
     }
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!file) {
-        throw core::IOError("Cannot write '" + path + "'.");
+        throw base::IOError("Cannot write '" + path + "'.");
     }
 }
 

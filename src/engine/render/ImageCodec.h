@@ -21,10 +21,10 @@ namespace ImageCodec {
 bool IsPng(std::span<const std::uint8_t> bytes);
 bool IsJpeg(std::span<const std::uint8_t> bytes);
 // Decodes PNG or JPEG bytes (told apart by their signature); anything else, or a damaged file, is a
-// core::FormatError. Images larger than 16384 pixels on a side are refused the same way.
+// base::FormatError. Images larger than 16384 pixels on a side are refused the same way.
 Image Decode(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> EncodePng(const Image& image);
-// Writes the PNG to a file; failures are core::IOError.
+// Writes the PNG to a file; failures are base::IOError.
 void WritePng(const Image& image, const std::string& path);
 
 }  // namespace ImageCodec

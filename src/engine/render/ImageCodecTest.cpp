@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/render/Texture2D.h"
 
 namespace qzr::engine {
@@ -56,9 +56,9 @@ TEST(ImageCodecTest, JpegDecodesAndDamagedOrForeignBytesAreRefused) {
     EXPECT_EQ(texture.width(), 2);  // kept
     auto png = Texture2D(4, 4).EncodeToPNG();
     png.resize(png.size() / 2);  // cut off
-    EXPECT_THROW(ImageCodec::Decode(png), core::FormatError);
+    EXPECT_THROW(ImageCodec::Decode(png), base::FormatError);
     bytes.resize(40);
-    EXPECT_THROW(ImageCodec::Decode(bytes), core::FormatError);
+    EXPECT_THROW(ImageCodec::Decode(bytes), base::FormatError);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -23,21 +23,21 @@ LineRenderer::~LineRenderer() = default;
 
 void LineRenderer::SetPositionCount(std::int32_t count) {
     if (count < 0) {
-        throw core::ArgumentOutOfRangeError("positionCount");
+        throw base::ArgumentOutOfRangeError("positionCount");
     }
     _positions.resize(static_cast<std::size_t>(count));
 }
 
 void LineRenderer::SetPosition(std::int32_t index, const Vector3& position) {
     if (index < 0 || index >= positionCount()) {
-        throw core::ArgumentOutOfRangeError("index");
+        throw base::ArgumentOutOfRangeError("index");
     }
     _positions[static_cast<std::size_t>(index)] = position;
 }
 
 Vector3 LineRenderer::GetPosition(std::int32_t index) const {
     if (index < 0 || index >= positionCount()) {
-        throw core::ArgumentOutOfRangeError("index");
+        throw base::ArgumentOutOfRangeError("index");
     }
     return _positions[static_cast<std::size_t>(index)];
 }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ShaderLibrary.h"
 
@@ -16,7 +16,7 @@ Material::Material(std::string_view shaderName) : Material(ShaderLibrary::Get(sh
 
 void Material::SetShader(std::shared_ptr<Shader> shader) {
     if (!shader) {
-        throw core::ArgumentNullError("shader");
+        throw base::ArgumentNullError("shader");
     }
     if (_name.empty() || (_shader && _name == _shader->name())) {
         _name = shader->name();

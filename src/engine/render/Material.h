@@ -17,7 +17,7 @@ class Material {
 public:
     // A null shader is an argument-null error.
     explicit Material(std::shared_ptr<Shader> shader);
-    // A material of the library's shader with that name; an unknown name is a core::KeyNotFoundError.
+    // A material of the library's shader with that name; an unknown name is a base::KeyNotFoundError.
     explicit Material(std::string_view shaderName);
     // A copy with the same shader and values.
     Material(const Material& other) = default;

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "engine/render/GraphicsDevice.h"
+#include "engine/device/GraphicsDevice.h"
 #include "engine/render/StructuredBuffer.h"
 #include "engine/render/Texture.h"
 

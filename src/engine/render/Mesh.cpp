@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "core/Errors.h"
-#include "core/IDebugLogger.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
 
 namespace qzr::engine {
 
@@ -31,14 +31,14 @@ void Mesh::ReleaseDevice() {
 
 void Mesh::RequireReadable() const {
     if (!_readable) {
-        throw core::InvalidOperationError("Not allowed to access the data of mesh '" + _name +
+        throw base::InvalidOperationError("Not allowed to access the data of mesh '" + _name +
                                           "' (isReadable is false).");
     }
 }
 
 void Mesh::CheckAttributeSize(std::size_t size, const char* what) const {
     if (size != 0 && size != _positions.size()) {
-        throw core::ArgumentError(std::string("Mesh.") + what +
+        throw base::ArgumentError(std::string("Mesh.") + what +
                                   " is out of bounds. The supplied array needs to be the same size as the "
                                   "Mesh.vertices array.");
     }
@@ -81,7 +81,7 @@ void Mesh::SetColors32(std::vector<math::types::Color32> colors) {
 void Mesh::SetUVs(std::int32_t channel, std::vector<math::types::Vector2> uvs) {
     RequireReadable();
     if (channel < 0 || channel > 1) {
-        throw core::ArgumentOutOfRangeError("channel");
+        throw base::ArgumentOutOfRangeError("channel");
     }
     CheckAttributeSize(uvs.size(), "uv");
     (channel == 0 ? _uv0 : _uv1) = std::move(uvs);
@@ -113,7 +113,7 @@ void Mesh::SetVertexBufferParams(std::int32_t vertexCount,
                                  const std::vector<VertexAttributeDescriptor>& layout) {
     RequireReadable();
     if (vertexCount < 0) {
-        throw core::ArgumentOutOfRangeError("vertexCount");
+        throw base::ArgumentOutOfRangeError("vertexCount");
     }
     _layoutInfo = DescribeLayout(layout);
     _layout = layout;
@@ -132,15 +132,15 @@ void Mesh::WriteVertexBytes(const void* data, std::size_t size, std::size_t elem
                             std::size_t dataStart, std::size_t meshBufferStart, std::size_t count) {
     RequireReadable();
     if (_fromAttributes) {
-        throw core::InvalidOperationError("SetVertexBufferData needs SetVertexBufferParams first.");
+        throw base::InvalidOperationError("SetVertexBufferData needs SetVertexBufferParams first.");
     }
     if (dataStart > size || count > size - dataStart) {
-        throw core::ArgumentOutOfRangeError("Bad start/count arguments for the vertex data.");
+        throw base::ArgumentOutOfRangeError("Bad start/count arguments for the vertex data.");
     }
     const std::size_t offset = meshBufferStart * elementSize;
     const std::size_t bytes = count * elementSize;
     if (offset > _vertexData.size() || bytes > _vertexData.size() - offset) {
-        throw core::ArgumentOutOfRangeError("The vertex data runs past the end of the vertex buffer.");
+        throw base::ArgumentOutOfRangeError("The vertex data runs past the end of the vertex buffer.");
     }
     if (bytes > 0) {
         std::memcpy(_vertexData.data() + offset,
@@ -178,7 +178,7 @@ void Mesh::SetIndexFormat(IndexFormat format) {
             std::memcpy(converted.data() + static_cast<std::size_t>(i) * 4, &value, 4);
         } else {
             if (value > std::numeric_limits<std::uint16_t>::max()) {
-                throw core::ArgumentError(
+                throw base::ArgumentError(
                     "The mesh has indices above 65535, which 16-bit indices cannot hold.");
             }
             const auto narrow = static_cast<std::uint16_t>(value);
@@ -193,7 +193,7 @@ void Mesh::SetIndexFormat(IndexFormat format) {
 void Mesh::SetIndexBufferParams(std::int32_t indexCount, IndexFormat format) {
     RequireReadable();
     if (indexCount < 0) {
-        throw core::ArgumentOutOfRangeError("indexCount");
+        throw base::ArgumentOutOfRangeError("indexCount");
     }
     _indexFormat = format;
     _indexData.assign(static_cast<std::size_t>(indexCount) * (format == IndexFormat::UInt32 ? 4 : 2), 0);
@@ -205,15 +205,15 @@ void Mesh::WriteIndexBytes(const void* data, std::size_t size, std::size_t eleme
     RequireReadable();
     const std::size_t formatSize = _indexFormat == IndexFormat::UInt32 ? 4 : 2;
     if (elementSize != formatSize) {
-        throw core::ArgumentError("The index data does not match the index format of the mesh.");
+        throw base::ArgumentError("The index data does not match the index format of the mesh.");
     }
     if (dataStart > size || count > size - dataStart) {
-        throw core::ArgumentOutOfRangeError("Bad start/count arguments for the index data.");
+        throw base::ArgumentOutOfRangeError("Bad start/count arguments for the index data.");
     }
     const std::size_t offset = meshBufferStart * elementSize;
     const std::size_t bytes = count * elementSize;
     if (offset > _indexData.size() || bytes > _indexData.size() - offset) {
-        throw core::ArgumentOutOfRangeError("The index data runs past the end of the index buffer.");
+        throw base::ArgumentOutOfRangeError("The index data runs past the end of the index buffer.");
     }
     if (bytes > 0) {
         std::memcpy(_indexData.data() + offset,
@@ -224,7 +224,7 @@ void Mesh::WriteIndexBytes(const void* data, std::size_t size, std::size_t eleme
 
 void Mesh::SetSubMeshCount(std::int32_t count) {
     if (count < 0) {
-        throw core::ArgumentOutOfRangeError("subMeshCount");
+        throw base::ArgumentOutOfRangeError("subMeshCount");
     }
     _subMeshes.resize(static_cast<std::size_t>(count));
     _dirty = true;
@@ -232,13 +232,13 @@ void Mesh::SetSubMeshCount(std::int32_t count) {
 
 void Mesh::SetSubMesh(std::int32_t index, const SubMeshDescriptor& descriptor) {
     if (index < 0 || index >= subMeshCount()) {
-        throw core::ArgumentOutOfRangeError(
+        throw base::ArgumentOutOfRangeError(
             "Specified sub mesh is out of range. Must be greater or equal to 0 and less "
             "than subMeshCount.");
     }
     if (descriptor.indexStart < 0 || descriptor.indexCount < 0 ||
         descriptor.indexStart + static_cast<std::int64_t>(descriptor.indexCount) > indexBufferCount()) {
-        throw core::ArgumentOutOfRangeError("The sub-mesh lies outside the index buffer.");
+        throw base::ArgumentOutOfRangeError("The sub-mesh lies outside the index buffer.");
     }
     _subMeshes[static_cast<std::size_t>(index)] = descriptor;
     _dirty = true;
@@ -246,7 +246,7 @@ void Mesh::SetSubMesh(std::int32_t index, const SubMeshDescriptor& descriptor) {
 
 const SubMeshDescriptor& Mesh::GetSubMesh(std::int32_t index) const {
     if (index < 0 || index >= subMeshCount()) {
-        throw core::ArgumentOutOfRangeError(
+        throw base::ArgumentOutOfRangeError(
             "Specified sub mesh is out of range. Must be greater or equal to 0 and less "
             "than subMeshCount.");
     }
@@ -270,17 +270,17 @@ void Mesh::SetIndices(std::span<const std::int32_t> indices, MeshTopology topolo
                       bool calculateBounds) {
     RequireReadable();
     if (subMesh < 0) {
-        throw core::ArgumentOutOfRangeError("subMesh");
+        throw base::ArgumentOutOfRangeError("subMesh");
     }
     for (const std::int32_t index : indices) {
         if (index < 0 || index >= _vertexCount) {
-            throw core::ArgumentError("Mesh.SetIndices: indices out of bounds (" + std::to_string(index) +
+            throw base::ArgumentError("Mesh.SetIndices: indices out of bounds (" + std::to_string(index) +
                                       " with " + std::to_string(_vertexCount) + " vertices).");
         }
     }
     bool wide = _indexFormat == IndexFormat::UInt32;
     if (!wide && std::any_of(indices.begin(), indices.end(), [](std::int32_t i) { return i > 65535; })) {
-        throw core::ArgumentError(
+        throw base::ArgumentError(
             "Mesh.SetIndices: index above 65535 with 16-bit indices; set a 32-bit index format.");
     }
     // Gather every sub-mesh's own indices, replace one list, and lay them out again one after the other.
@@ -397,7 +397,7 @@ void Mesh::ValidateIndices() const {
                 static_cast<std::int64_t>(IndexAt(static_cast<std::size_t>(sub.indexStart + i))) +
                 sub.baseVertex;
             if (vertex < 0 || vertex >= _vertexCount) {
-                throw core::ArgumentError("Mesh '" + _name + "' has an index (" + std::to_string(vertex) +
+                throw base::ArgumentError("Mesh '" + _name + "' has an index (" + std::to_string(vertex) +
                                           ") outside its " + std::to_string(_vertexCount) + " vertices.");
             }
         }
@@ -429,7 +429,7 @@ GpuHandle Mesh::Prepare(GraphicsDevice& device) {
     // Out-of-range indices would make the GPU read past the vertex buffer: such a mesh is not drawn.
     try {
         ValidateIndices();
-    } catch (const core::ArgumentError& error) {
+    } catch (const base::ArgumentError& error) {
         core::Logger().LogError(error.what());
         _dirty = false;
         _rejected = true;

@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/render/GraphicsDevice.h"
-#include "engine/render/GraphicsTypes.h"
+#include "engine/device/GraphicsDevice.h"
+#include "engine/device/GraphicsTypes.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
 #include "math/types/Vector2.h"

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "core/Errors.h"
-#include "engine/render/NullGraphicsDevice.h"
-#include "testing/CapturingLogger.h"
+#include "base/Errors.h"
+#include "engine/device/NullGraphicsDevice.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::engine {
 namespace {
@@ -34,9 +34,9 @@ TEST_F(MeshTest, VertexLayoutsPackAttributesInOrder) {
     EXPECT_EQ(DescribeLayout(textured).stride, 28U);
     EXPECT_EQ(DescribeLayout(textured).offsets.back(), 20U);
 
-    EXPECT_THROW(DescribeLayout({{A::Position}, {A::Position}}), core::ArgumentError);
-    EXPECT_THROW(DescribeLayout({{A::Position, F::Float32, 5, 0}}), core::ArgumentOutOfRangeError);
-    EXPECT_THROW(DescribeLayout({{A::Position, F::Float32, 3, 1}}), core::NotSupportedError);
+    EXPECT_THROW(DescribeLayout({{A::Position}, {A::Position}}), base::ArgumentError);
+    EXPECT_THROW(DescribeLayout({{A::Position, F::Float32, 5, 0}}), base::ArgumentOutOfRangeError);
+    EXPECT_THROW(DescribeLayout({{A::Position, F::Float32, 3, 1}}), base::NotSupportedError);
 }
 
 TEST_F(MeshTest, RawBuffersWithTwoSubMeshesKeepTheirRanges) {
@@ -55,9 +55,9 @@ TEST_F(MeshTest, RawBuffersWithTwoSubMeshesKeepTheirRanges) {
     EXPECT_EQ(mesh.vertices()[3], Vector3(1, 1, 2));
     mesh.RecalculateBounds();
     EXPECT_EQ(mesh.bounds().max(), Vector3(1, 1, 2));
-    EXPECT_THROW(mesh.SetSubMesh(1, SubMeshDescriptor{4, 3}), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(mesh.SetSubMesh(1, SubMeshDescriptor{4, 3}), base::ArgumentOutOfRangeError);
     EXPECT_THROW(mesh.SetVertexBufferData(std::span<const Vector3>(positions), 0, 2, 4),
-                 core::ArgumentOutOfRangeError);
+                 base::ArgumentOutOfRangeError);
     EXPECT_NE(mesh.Prepare(*device), 0U);
 }
 
@@ -65,13 +65,13 @@ TEST_F(MeshTest, IndicesAreCheckedAgainstVerticesAndIndexWidth) {
     Mesh mesh;
     mesh.SetVertices(std::vector<Vector3>(70000));
     const std::int32_t outside[] = {0, 1, 70000};
-    EXPECT_THROW(mesh.SetTriangles(outside), core::ArgumentError);
+    EXPECT_THROW(mesh.SetTriangles(outside), base::ArgumentError);
     const std::int32_t wide[] = {0, 1, 66000};
-    EXPECT_THROW(mesh.SetTriangles(wide), core::ArgumentError);  // 16 bits by default
+    EXPECT_THROW(mesh.SetTriangles(wide), base::ArgumentError);  // 16 bits by default
     mesh.SetIndexFormat(IndexFormat::UInt32);
     mesh.SetTriangles(wide);
     EXPECT_EQ(mesh.GetIndices(0).back(), 66000);
-    EXPECT_THROW(mesh.SetIndexFormat(IndexFormat::UInt16), core::ArgumentError);
+    EXPECT_THROW(mesh.SetIndexFormat(IndexFormat::UInt16), base::ArgumentError);
 
     // Replacing one sub-mesh's indices keeps the others.
     const std::int32_t second[] = {3, 4, 5};
@@ -105,7 +105,7 @@ TEST_F(MeshTest, UploadCanDropTheCpuCopyAndDeviceObjectsAreReleased) {
         mesh.SetTriangles(triangle);
         mesh.UploadMeshData(true);
         EXPECT_FALSE(mesh.isReadable());
-        EXPECT_THROW(mesh.vertices(), core::InvalidOperationError);
+        EXPECT_THROW(mesh.vertices(), base::InvalidOperationError);
         EXPECT_EQ(mesh.GetSubMesh(0).indexCount, 3);
         EXPECT_GT(device->LiveObjectCount(), 0U);
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/render/Screen.h"
 
 namespace qzr::engine {
@@ -41,7 +41,7 @@ RenderTexture::RenderTexture(std::int32_t width, std::int32_t height, std::int32
                              std::int32_t antiAliasing)
     : Texture(width, height), _depth(depth) {
     if (width < 1 || height < 1) {
-        throw core::ArgumentOutOfRangeError("Render texture size " + std::to_string(width) + "x" +
+        throw base::ArgumentOutOfRangeError("Render texture size " + std::to_string(width) + "x" +
                                             std::to_string(height) + " is out of range.");
     }
     SetAntiAliasing(antiAliasing);
@@ -57,11 +57,11 @@ RenderTexture::~RenderTexture() {
 
 void RenderTexture::SetSize(std::int32_t width, std::int32_t height) {
     if (IsCreated()) {
-        throw core::InvalidOperationError(
+        throw base::InvalidOperationError(
             "Setting the size of an already created render texture is not supported.");
     }
     if (width < 1 || height < 1) {
-        throw core::ArgumentOutOfRangeError("Render texture size is out of range.");
+        throw base::ArgumentOutOfRangeError("Render texture size is out of range.");
     }
     _width = width;
     _height = height;
@@ -69,7 +69,7 @@ void RenderTexture::SetSize(std::int32_t width, std::int32_t height) {
 
 void RenderTexture::SetAntiAliasing(std::int32_t samples) {
     if (IsCreated()) {
-        throw core::InvalidOperationError(
+        throw base::InvalidOperationError(
             "Setting the anti-aliasing of an already created render texture is not supported.");
     }
     _requestedAntiAliasing = std::max(1, samples);
@@ -139,7 +139,7 @@ void RenderTexture::SetActive(RenderTexture* target) {
 
 void RenderTexture::BindForDrawing(GraphicsDevice& device) {
     if (!_framebuffer.MadeOn(device) && !Create()) {
-        throw core::InvalidOperationError("No graphics device is current.");
+        throw base::InvalidOperationError("No graphics device is current.");
     }
     device.BindFramebuffer(_framebuffer.Handle());
     _resolved = false;
@@ -171,7 +171,7 @@ TextureBinding RenderTexture::Bind(GraphicsDevice& device) {
 
 void RenderTexture::Read(GraphicsDevice& device, const IntRect& rect, std::uint8_t* rgba) {
     if (!_framebuffer.MadeOn(device) && !Create()) {
-        throw core::InvalidOperationError("No graphics device is current.");
+        throw base::InvalidOperationError("No graphics device is current.");
     }
     Resolve(device);
     const GpuHandle previous = device.BoundFramebuffer();

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/render/GraphicsDevice.h"
+#include "engine/device/GraphicsDevice.h"
 #include "engine/render/Texture.h"
 
 namespace qzr::engine {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture2D.h"
@@ -46,11 +46,11 @@ void ScreenCapture::CaptureScreenshot(const std::string& path) {
     const std::vector<std::uint8_t> png = CaptureScreenshotAsTexture()->EncodeToPNG();
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {
-        throw core::IOError("Cannot write the screenshot '" + path + "'.");
+        throw base::IOError("Cannot write the screenshot '" + path + "'.");
     }
     file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (!file) {
-        throw core::IOError("Cannot write the screenshot '" + path + "'.");
+        throw base::IOError("Cannot write the screenshot '" + path + "'.");
     }
 }
 

@@ -16,7 +16,7 @@ public:
     static std::unique_ptr<Texture2D> CaptureScreenshotAsTexture();
     // The picture of a render texture.
     static std::unique_ptr<Texture2D> Capture(RenderTexture& source);
-    // Writes the screen's picture as a PNG file; failures are core::IOError.
+    // Writes the screen's picture as a PNG file; failures are base::IOError.
     static void CaptureScreenshot(const std::string& path);
 };
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "core/Errors.h"
-#include "core/IDebugLogger.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
 #include "engine/render/ShaderLibrary.h"
 
 namespace qzr::engine {
@@ -14,7 +14,7 @@ Shader::Shader(std::string name, std::vector<ShaderPass> passes, std::int32_t re
       _programs(_passes.size()),
       _renderQueue(renderQueue) {
     if (_passes.empty()) {
-        throw core::ArgumentError("Shader '" + _name + "' has no pass.");
+        throw base::ArgumentError("Shader '" + _name + "' has no pass.");
     }
     for (auto& pass : _passes) {
         if (pass.source.name.empty()) {
@@ -34,7 +34,7 @@ Shader::~Shader() {
 
 const ShaderPass& Shader::pass(std::int32_t index) const {
     if (index < 0 || index >= passCount()) {
-        throw core::ArgumentOutOfRangeError("Shader pass " + std::to_string(index) + " is out of range.");
+        throw base::ArgumentOutOfRangeError("Shader pass " + std::to_string(index) + " is out of range.");
     }
     return _passes[static_cast<std::size_t>(index)];
 }
@@ -56,7 +56,7 @@ GpuHandle Shader::Program(GraphicsDevice& device, std::int32_t passIndex) {
     try {
         compiled.program.Set(device, device.CreateProgram(source.source));
         return compiled.program.Handle();
-    } catch (const core::Error& error) {
+    } catch (const base::Error& error) {
         core::Logger().LogError(error.what());
         compiled.failed = true;
         compiled.failedOn = device.weak_from_this();

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/GraphicsDevice.h"
+#include "engine/device/GraphicsDevice.h"
 #include "engine/render/MaterialPropertyBlock.h"
 
 namespace qzr::engine {

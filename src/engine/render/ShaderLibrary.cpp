@@ -5,7 +5,7 @@
 #include <mutex>
 #include <utility>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::engine {
 
@@ -251,7 +251,7 @@ Library& TheLibrary() {
 
 void ShaderLibrary::Register(std::shared_ptr<Shader> shader) {
     if (!shader) {
-        throw core::ArgumentNullError("shader");
+        throw base::ArgumentNullError("shader");
     }
     Library& library = TheLibrary();
     std::lock_guard guard(library.lock);
@@ -281,7 +281,7 @@ std::shared_ptr<Shader> ShaderLibrary::Find(std::string_view name) {
 std::shared_ptr<Shader> ShaderLibrary::Get(std::string_view name) {
     auto shader = Find(name);
     if (!shader) {
-        throw core::KeyNotFoundError("Shader '" + std::string(name) + "' is not in the shader library.");
+        throw base::KeyNotFoundError("Shader '" + std::string(name) + "' is not in the shader library.");
     }
     return shader;
 }

@@ -22,7 +22,7 @@ public:
                                             RenderState state = {},
                                             std::int32_t renderQueue = Shader::kGeometryQueue);
     static std::shared_ptr<Shader> Find(std::string_view name);
-    // Like Find, but a missing name is a core::KeyNotFoundError.
+    // Like Find, but a missing name is a base::KeyNotFoundError.
     static std::shared_ptr<Shader> Get(std::string_view name);
     static std::vector<std::string> Names();
 };

@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::engine {
 
 StructuredBuffer::StructuredBuffer(std::size_t count, std::size_t stride, StructuredBufferType type)
     : _count(count), _stride(stride), _type(type) {
     if (count == 0) {
-        throw core::ArgumentError("Attempting to create a zero length compute buffer");
+        throw base::ArgumentError("Attempting to create a zero length compute buffer");
     }
     if (stride == 0 || stride % 4 != 0) {
-        throw core::ArgumentError("The stride of a structured buffer must be a positive multiple of 4.");
+        throw base::ArgumentError("The stride of a structured buffer must be a positive multiple of 4.");
     }
 }
 
@@ -23,10 +23,10 @@ StructuredBuffer::~StructuredBuffer() {
 void StructuredBuffer::CheckRange(std::size_t bytes, std::size_t byteOffset) const {
     const std::size_t size = _count * _stride;
     if (_released) {
-        throw core::InvalidOperationError("The structured buffer has been released.");
+        throw base::InvalidOperationError("The structured buffer has been released.");
     }
     if (byteOffset > size || bytes > size - byteOffset) {
-        throw core::ArgumentOutOfRangeError(
+        throw base::ArgumentOutOfRangeError(
             "Bad indices/count arguments (buffer size " + std::to_string(size) + " bytes, access of " +
             std::to_string(bytes) + " bytes at " + std::to_string(byteOffset) + ").");
     }
@@ -34,7 +34,7 @@ void StructuredBuffer::CheckRange(std::size_t bytes, std::size_t byteOffset) con
 
 GpuHandle StructuredBuffer::Handle(GraphicsDevice& device) {
     if (_released) {
-        throw core::InvalidOperationError("The structured buffer has been released.");
+        throw base::InvalidOperationError("The structured buffer has been released.");
     }
     if (!_buffer.MadeOn(device)) {
         const std::size_t size = _count * _stride;

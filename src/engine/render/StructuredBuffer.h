@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/render/GraphicsDevice.h"
+#include "engine/device/GraphicsDevice.h"
 
 namespace qzr::engine {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/render/GraphicsDevice.h"
+#include "engine/device/GraphicsDevice.h"
 
 namespace qzr::engine {
 

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/NullGraphicsDevice.h"
+#include "engine/device/NullGraphicsDevice.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/StructuredBuffer.h"
 
@@ -28,7 +28,7 @@ TEST(SystemInfoTest, CapabilitiesFollowTheCurrentDeviceAndGateComputeAndIndirect
     auto material = std::make_shared<Material>("Unlit/Color");
     auto arguments = std::make_shared<StructuredBuffer>(5, 4, StructuredBufferType::IndirectArguments);
     EXPECT_THROW(Graphics::DrawMeshInstancedIndirect(mesh, 0, material, {}, arguments),
-                 core::NotSupportedError);
+                 base::NotSupportedError);
 
     device->MutableCapabilities().supportsIndirectDraw = true;
     device->MutableCapabilities().maxComputeBufferInputsFragment = 4;
@@ -43,7 +43,7 @@ TEST(SystemInfoTest, CapabilitiesFollowTheCurrentDeviceAndGateComputeAndIndirect
     std::vector<std::uint32_t> back(5);
     arguments->GetData(std::span<std::uint32_t>(back));
     EXPECT_EQ(back, values);
-    EXPECT_THROW(StructuredBuffer(0, 4), core::ArgumentError);
+    EXPECT_THROW(StructuredBuffer(0, 4), base::ArgumentError);
     GraphicsDevice::SetCurrent(nullptr);
 }
 

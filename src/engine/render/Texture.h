@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/render/GraphicsTypes.h"
+#include "engine/device/GraphicsTypes.h"
 
 namespace qzr::engine {
 

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/RenderTexture.h"
 
@@ -36,7 +36,7 @@ Texture2D::~Texture2D() {
 
 void Texture2D::Resize(std::int32_t width, std::int32_t height) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-        throw core::ArgumentOutOfRangeError("Texture size " + std::to_string(width) + "x" +
+        throw base::ArgumentOutOfRangeError("Texture size " + std::to_string(width) + "x" +
                                             std::to_string(height) + " is out of range.");
     }
     _width = width;
@@ -54,7 +54,7 @@ void Texture2D::Resize(std::int32_t width, std::int32_t height) {
 
 void Texture2D::RequireReadable() const {
     if (!_readable) {
-        throw core::InvalidOperationError("Texture is not readable.");
+        throw base::InvalidOperationError("Texture is not readable.");
     }
 }
 
@@ -81,7 +81,7 @@ const std::vector<math::types::Color32>& Texture2D::GetPixels32() const {
 void Texture2D::SetPixels32(std::span<const math::types::Color32> colors) {
     RequireReadable();
     if (colors.size() != _pixels.size()) {
-        throw core::ArgumentError(
+        throw base::ArgumentError(
             "Texture2D.SetPixels32: size of data to be filled was larger than the texture.");
     }
     std::copy(colors.begin(), colors.end(), _pixels.begin());
@@ -122,7 +122,7 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool markNonReada
     Image image;
     try {
         image = ImageCodec::Decode(bytes);
-    } catch (const core::FormatError&) {
+    } catch (const base::FormatError&) {
         return false;
     }
     Resize(image.width, image.height);

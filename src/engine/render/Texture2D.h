@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/render/GraphicsDevice.h"
+#include "engine/device/GraphicsDevice.h"
 #include "engine/render/Texture.h"
 #include "math/types/Color.h"
 #include "math/types/Color32.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "core/Errors.h"
-#include "core/InstanceLocator.h"
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/MeshRenderer.h"
@@ -20,11 +20,11 @@ SceneObject* Cameras::CreateCursorSphere(SceneObject* parentTransform, const mat
                                          std::string sphereName) const {
     const IMaterialStorage* storage = core::InstanceLocator::Resolve<IMaterialStorage>();
     if (storage == nullptr) {
-        throw core::InvalidOperationError(
+        throw base::InvalidOperationError(
             "A cursor sphere needs the material storage, but none is registered.");
     }
     if (DefaultSphere.empty()) {
-        throw core::InvalidOperationError(
+        throw base::InvalidOperationError(
             "A cursor sphere needs the default sphere template, but none is set.");
     }
     const math::types::Color drawn(color);
@@ -34,7 +34,7 @@ SceneObject* Cameras::CreateCursorSphere(SceneObject* parentTransform, const mat
     auto* renderer = sphere->GetComponentInChildren<MeshRenderer>(true);
     if (renderer == nullptr) {
         DestroyImmediate(sphere);
-        throw core::InvalidOperationError("The default sphere template \"" + DefaultSphere +
+        throw base::InvalidOperationError("The default sphere template \"" + DefaultSphere +
                                           "\" has no mesh renderer.");
     }
     sphere->SetName(std::move(sphereName));

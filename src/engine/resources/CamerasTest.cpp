@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
-#include "core/InstanceLocator.h"
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/MeshFilter.h"
@@ -111,22 +111,22 @@ TEST_F(CamerasTest, TheResourceRecordsCamerasMakeSpheresOfTheirTemplateAsARoot) 
 
 TEST_F(CamerasTest, MissingStorageTemplateOrRendererFailsAndLeavesNothingBehind) {
     const Color32 white(255, 255, 255, 255);
-    EXPECT_THROW(cameras.CreateCursorSphere(nullptr, white, "Cursor"), core::InvalidOperationError);
+    EXPECT_THROW(cameras.CreateCursorSphere(nullptr, white, "Cursor"), base::InvalidOperationError);
     EXPECT_EQ(scene.ObjectCount(), 0U);
 
     RegisterStorage();
     Cameras unset;
-    EXPECT_THROW(unset.CreateCursorSphere(nullptr, white, "Cursor"), core::InvalidOperationError);
+    EXPECT_THROW(unset.CreateCursorSphere(nullptr, white, "Cursor"), base::InvalidOperationError);
     EXPECT_EQ(scene.ObjectCount(), 0U);
 
     Cameras bare;
     bare.DefaultSphere = kBarePath;
-    EXPECT_THROW(bare.CreateCursorSphere(nullptr, white, "Cursor"), core::InvalidOperationError);
+    EXPECT_THROW(bare.CreateCursorSphere(nullptr, white, "Cursor"), base::InvalidOperationError);
     EXPECT_EQ(scene.ObjectCount(), 0U);
 
     Cameras unknown;
     unknown.DefaultSphere = "Test/Cameras/Missing";
-    EXPECT_THROW(unknown.CreateCursorSphere(nullptr, white, "Cursor"), core::KeyNotFoundError);
+    EXPECT_THROW(unknown.CreateCursorSphere(nullptr, white, "Cursor"), base::KeyNotFoundError);
     EXPECT_EQ(scene.ObjectCount(), 0U);
 }
 

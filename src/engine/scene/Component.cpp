@@ -4,16 +4,16 @@
 #include <string>
 #include <typeinfo>
 
-#include "core/Errors.h"
-#include "core/IDebugLogger.h"
-#include "core/TypeName.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/text/TypeName.h"
 #include "engine/scene/Scene.h"
 
 namespace qzr::engine {
 
 Component::Component() : _owner(detail::PendingOwner()) {
     if (_owner == nullptr) {
-        throw core::InvalidOperationError("Components are created through SceneObject::AddComponent.");
+        throw base::InvalidOperationError("Components are created through SceneObject::AddComponent.");
     }
 }
 

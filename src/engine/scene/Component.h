@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Lifetime.h"
+#include "core/messages/Lifetime.h"
 
 namespace qzr::engine {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "core/Errors.h"
-#include "core/Lifetime.h"
+#include "base/Errors.h"
+#include "core/messages/Lifetime.h"
 
 namespace qzr::engine {
 
@@ -50,7 +50,7 @@ private:
     T* Checked() const {
         T* target = Get();
         if (target == nullptr) {
-            throw core::InvalidOperationError("The referenced scene object or component has been destroyed.");
+            throw base::InvalidOperationError("The referenced scene object or component has been destroyed.");
         }
         return target;
     }

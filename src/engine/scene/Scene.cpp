@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::engine {
 
@@ -51,7 +51,7 @@ Scene& Scene::Current() {
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     if (parent != nullptr && &parent->OwnerScene() != this) {
-        throw core::InvalidOperationError(
+        throw base::InvalidOperationError(
             "A scene object can only be moved under an object of its own scene.");
     }
     std::unique_ptr<SceneObject> object(new SceneObject(*this, std::move(name)));
@@ -64,7 +64,7 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
 
 SceneObject* Scene::GetRoot(std::size_t index) const {
     if (index >= _roots.size()) {
-        throw core::ArgumentOutOfRangeError("The root index is out of range.");
+        throw base::ArgumentOutOfRangeError("The root index is out of range.");
     }
     return _roots[index].get();
 }

@@ -4,8 +4,8 @@
 #include <map>
 #include <utility>
 
-#include "core/Errors.h"
-#include "core/IDebugLogger.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
 #include "engine/scene/Scene.h"
 
 namespace qzr::engine {
@@ -50,20 +50,20 @@ void Load(const RegisteredScene& registered, LoadSceneMode mode) {
 
 void SceneLoader::Register(int number, std::string name, Builder builder) {
     if (!builder) {
-        throw core::ArgumentNullError("A scene needs a builder.");
+        throw base::ArgumentNullError("A scene needs a builder.");
     }
     if (number < 0) {
-        throw core::ArgumentOutOfRangeError("A scene number must not be negative.");
+        throw base::ArgumentOutOfRangeError("A scene number must not be negative.");
     }
     if (name.empty()) {
-        throw core::ArgumentError("A scene needs a name.");
+        throw base::ArgumentError("A scene needs a name.");
     }
     if (Registry().contains(number)) {
-        throw core::ArgumentError("A scene is already registered under the number " + std::to_string(number) +
+        throw base::ArgumentError("A scene is already registered under the number " + std::to_string(number) +
                                   ".");
     }
     if (FindByName(name) != nullptr) {
-        throw core::ArgumentError("A scene is already registered under the name \"" + name + "\".");
+        throw base::ArgumentError("A scene is already registered under the name \"" + name + "\".");
     }
     Registry().emplace(number, RegisteredScene{std::move(name), std::move(builder)});
 }
@@ -87,7 +87,7 @@ void SceneLoader::Clear() {
 void SceneLoader::LoadScene(int number, LoadSceneMode mode) {
     const auto it = Registry().find(number);
     if (it == Registry().end()) {
-        throw core::KeyNotFoundError("No scene is registered under the number " + std::to_string(number) +
+        throw base::KeyNotFoundError("No scene is registered under the number " + std::to_string(number) +
                                      ".");
     }
     Load(it->second, mode);
@@ -96,7 +96,7 @@ void SceneLoader::LoadScene(int number, LoadSceneMode mode) {
 void SceneLoader::LoadScene(std::string_view name, LoadSceneMode mode) {
     const RegisteredScene* scene = FindByName(name);
     if (scene == nullptr) {
-        throw core::KeyNotFoundError("No scene is registered under the name \"" + std::string(name) + "\".");
+        throw base::KeyNotFoundError("No scene is registered under the name \"" + std::string(name) + "\".");
     }
     Load(*scene, mode);
 }

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
-#include "core/IDebugLogger.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "testing/CapturingLogger.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::engine {
 namespace {
@@ -123,16 +123,16 @@ TEST_F(SceneLoaderTest, RegistryErrors) {
     RegisterPlain(2, "Second");
     EXPECT_TRUE(SceneLoader::Contains(2));
     EXPECT_TRUE(SceneLoader::Contains("Second"));
-    EXPECT_THROW(RegisterPlain(2, "Other"), core::ArgumentError);
-    EXPECT_THROW(RegisterPlain(3, "Second"), core::ArgumentError);
-    EXPECT_THROW(RegisterPlain(-1, "Negative"), core::ArgumentOutOfRangeError);
-    EXPECT_THROW(RegisterPlain(3, ""), core::ArgumentError);
-    EXPECT_THROW(SceneLoader::Register(3, "Empty", nullptr), core::ArgumentNullError);
+    EXPECT_THROW(RegisterPlain(2, "Other"), base::ArgumentError);
+    EXPECT_THROW(RegisterPlain(3, "Second"), base::ArgumentError);
+    EXPECT_THROW(RegisterPlain(-1, "Negative"), base::ArgumentOutOfRangeError);
+    EXPECT_THROW(RegisterPlain(3, ""), base::ArgumentError);
+    EXPECT_THROW(SceneLoader::Register(3, "Empty", nullptr), base::ArgumentNullError);
 
     // Loading what is not there changes nothing, even in single mode.
     SceneObject::Create("Before");
-    EXPECT_THROW(SceneLoader::LoadMainView(), core::KeyNotFoundError);
-    EXPECT_THROW(SceneLoader::LoadScene("Missing"), core::KeyNotFoundError);
+    EXPECT_THROW(SceneLoader::LoadMainView(), base::KeyNotFoundError);
+    EXPECT_THROW(SceneLoader::LoadScene("Missing"), base::KeyNotFoundError);
     EXPECT_EQ(RootNames(), (std::vector<std::string>{"Before"}));
 
     EXPECT_TRUE(SceneLoader::Unregister(2));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/scene/Scene.h"
 
 namespace qzr::engine {
@@ -55,7 +55,7 @@ SceneObject* SceneObject::Find(std::string_view nameOrPath) {
 
 void SceneObject::SetLayer(int layer) {
     if (layer < 0 || layer >= kLayerCount) {
-        throw core::ArgumentOutOfRangeError("A layer must lie between 0 and 31.");
+        throw base::ArgumentOutOfRangeError("A layer must lie between 0 and 31.");
     }
     _layer = layer;
 }
@@ -101,15 +101,15 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         return;
     }
     if (_tearingDown || (parent != nullptr && parent->_tearingDown)) {
-        throw core::InvalidOperationError("A scene object cannot be moved while its destruction runs.");
+        throw base::InvalidOperationError("A scene object cannot be moved while its destruction runs.");
     }
     if (parent != nullptr) {
         if (&parent->OwnerScene() != _scene) {
-            throw core::InvalidOperationError(
+            throw base::InvalidOperationError(
                 "A scene object can only be moved under an object of its own scene.");
         }
         if (parent->IsChildOf(*this)) {
-            throw core::InvalidOperationError(
+            throw base::InvalidOperationError(
                 "A scene object cannot become a child of itself or of one of its descendants.");
         }
     }
@@ -139,7 +139,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
 
 SceneObject* SceneObject::GetChild(std::size_t index) const {
     if (index >= _children.size()) {
-        throw core::ArgumentOutOfRangeError("The child index is out of range.");
+        throw base::ArgumentOutOfRangeError("The child index is out of range.");
     }
     return _children[index].get();
 }

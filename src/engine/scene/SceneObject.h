@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Lifetime.h"
+#include "core/messages/Lifetime.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
 

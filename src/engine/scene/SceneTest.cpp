@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/Application.h"
-#include "testing/CapturingLogger.h"
-#include "testing/TestClock.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/core/TestClock.h"
 
 namespace qzr::engine {
 namespace {
@@ -163,7 +163,7 @@ TEST_F(SceneTest, DestructionTakesEffectAtTheEndOfTheFrame) {
     EXPECT_TRUE(recorderRef == nullptr);
     EXPECT_EQ(recorderRef.Get(), nullptr);
     EXPECT_TRUE(token.expired());
-    EXPECT_THROW(recorderRef->Enabled(), core::InvalidOperationError);
+    EXPECT_THROW(recorderRef->Enabled(), base::InvalidOperationError);
     EXPECT_EQ(scene.ObjectCount(), 0U);
     EXPECT_EQ(scene.RootCount(), 0U);
     EXPECT_FALSE(Ref<SceneObject>());
@@ -310,8 +310,8 @@ TEST_F(SceneTest, ReparentingKeepsTheTreeSound) {
     off->SetActive(false);
     Recorder* rc = c->AddComponent<Recorder>(log);
 
-    EXPECT_THROW(a->SetParent(c), core::InvalidOperationError);
-    EXPECT_THROW(a->SetParent(a), core::InvalidOperationError);
+    EXPECT_THROW(a->SetParent(c), base::InvalidOperationError);
+    EXPECT_THROW(a->SetParent(a), base::InvalidOperationError);
     EXPECT_EQ(a->Parent(), nullptr);
 
     TakeLog();
@@ -329,8 +329,8 @@ TEST_F(SceneTest, ReparentingKeepsTheTreeSound) {
     a->SetAsLastSibling();
     EXPECT_EQ(scene.RootObjects(), (std::vector<SceneObject*>{b, off, a}));
     EXPECT_EQ(a->GetSiblingIndex(), 2U);
-    EXPECT_THROW(a->GetChild(0), core::ArgumentOutOfRangeError);
-    EXPECT_THROW(a->SetLayer(32), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(a->GetChild(0), base::ArgumentOutOfRangeError);
+    EXPECT_THROW(a->SetLayer(32), base::ArgumentOutOfRangeError);
 }
 
 TEST_F(SceneTest, TeardownCallsMayDestroyCreateAndReparent) {

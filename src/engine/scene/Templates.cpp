@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/scene/Scene.h"
 
 namespace qzr::engine {
@@ -16,10 +16,10 @@ std::map<std::string, Templates::Factory, std::less<>>& Registry() {
 
 void Templates::Register(std::string path, Factory factory) {
     if (!factory) {
-        throw core::ArgumentNullError("A template needs a factory.");
+        throw base::ArgumentNullError("A template needs a factory.");
     }
     if (Registry().contains(path)) {
-        throw core::ArgumentError("A template is already registered under \"" + path + "\".");
+        throw base::ArgumentError("A template is already registered under \"" + path + "\".");
     }
     Registry().emplace(std::move(path), std::move(factory));
 }
@@ -45,7 +45,7 @@ void Templates::Clear() {
 SceneObject* Templates::Instantiate(std::string_view path, SceneObject* parent) {
     const auto it = Registry().find(path);
     if (it == Registry().end()) {
-        throw core::KeyNotFoundError("No template is registered under \"" + std::string(path) + "\".");
+        throw base::KeyNotFoundError("No template is registered under \"" + std::string(path) + "\".");
     }
     // A copy, so a factory that registers or removes templates does not pull itself from under its feet.
     const Factory factory = it->second;
@@ -57,7 +57,7 @@ SceneObject* Templates::Instantiate(std::string_view path, SceneObject* parent) 
     } build(scene);
     SceneObject* root = factory(parent);
     if (root == nullptr) {
-        throw core::InvalidOperationError("The template \"" + std::string(path) + "\" made no object.");
+        throw base::InvalidOperationError("The template \"" + std::string(path) + "\" made no object.");
     }
     if (root->Parent() != parent) {
         root->SetParent(parent, false);

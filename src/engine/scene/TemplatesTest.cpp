@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "engine/scene/Scene.h"
 
 namespace qzr::engine {
@@ -69,10 +69,10 @@ TEST_F(TemplatesTest, RegistryErrors) {
     EXPECT_TRUE(Templates::Contains("Prefabs/UI/MessageBox"));
     EXPECT_THROW(Templates::Register("Prefabs/UI/MessageBox",
                                      [](SceneObject* p) { return SceneObject::Create("X", p); }),
-                 core::ArgumentError);
-    EXPECT_THROW(Templates::Instantiate("Prefabs/UI/Missing"), core::KeyNotFoundError);
+                 base::ArgumentError);
+    EXPECT_THROW(Templates::Instantiate("Prefabs/UI/Missing"), base::KeyNotFoundError);
     Templates::Register("Prefabs/Empty", [](SceneObject*) { return nullptr; });
-    EXPECT_THROW(Templates::Instantiate("Prefabs/Empty"), core::InvalidOperationError);
+    EXPECT_THROW(Templates::Instantiate("Prefabs/Empty"), base::InvalidOperationError);
     EXPECT_TRUE(Templates::Unregister("Prefabs/Empty"));
     EXPECT_FALSE(Templates::Unregister("Prefabs/Empty"));
 
@@ -81,8 +81,8 @@ TEST_F(TemplatesTest, RegistryErrors) {
     Templates::Register("Prefabs/Stray", [](SceneObject*) { return SceneObject::Create("Stray"); });
     SceneObject* holder = SceneObject::Create("Holder");
     EXPECT_EQ(Templates::Instantiate("Prefabs/Stray", holder)->Parent(), holder);
-    Templates::Register("Prefabs/Failing", [](SceneObject*) -> SceneObject* { throw core::IOError("gone"); });
-    EXPECT_THROW(Templates::Instantiate("Prefabs/Failing"), core::IOError);
+    Templates::Register("Prefabs/Failing", [](SceneObject*) -> SceneObject* { throw base::IOError("gone"); });
+    EXPECT_THROW(Templates::Instantiate("Prefabs/Failing"), base::IOError);
     EXPECT_EQ(Templates::Instantiate<Dialog>("Prefabs/UI/MessageBox")->awakeCalls, 1);
 }
 

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/IDebugLogger.h"
+#include "core/logging/IDebugLogger.h"
 #include "engine/Application.h"
 #include "engine/gl/GlGraphicsDevice.h"
 #include "engine/input/Input.h"
-#include "engine/render/NullGraphicsDevice.h"
+#include "engine/device/NullGraphicsDevice.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/ScreenCanvas.h"

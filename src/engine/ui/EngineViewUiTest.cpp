@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/render/Camera.h"
-#include "engine/render/GraphicsDevice.h"
+#include "engine/device/GraphicsDevice.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <numbers>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/DoubleHash.h"
 #include "math/algebra/EulerAnglesOfRotation.h"
 #include "math/types/ExactEquality.h"
@@ -29,14 +29,14 @@ double& Get(Matrix4D& m, int index) {
 
 void CheckIndex(int index) {
     if (index < 0 || index > 15) {
-        throw core::ArgumentOutOfRangeError("Invalid matrix index!");
+        throw base::ArgumentOutOfRangeError("Invalid matrix index!");
     }
 }
 
 // Pairs like (4, 0) would land on another element; they are refused rather than aliased.
 void CheckRowColumn(int row, int column) {
     if (row < 0 || row > 3 || column < 0 || column > 3) {
-        throw core::ArgumentOutOfRangeError("Invalid matrix index!");
+        throw base::ArgumentOutOfRangeError("Invalid matrix index!");
     }
 }
 

@@ -27,7 +27,7 @@ struct Matrix4D {
     static const Matrix4D Identity;
 
     // Index 0..15 in storage order (row + 4·column); anything else throws
-    // core::ArgumentOutOfRangeError "Invalid matrix index!".
+    // base::ArgumentOutOfRangeError "Invalid matrix index!".
     double operator[](int index) const;
     double& operator[](int index);
     // Row and column must each be 0..3.

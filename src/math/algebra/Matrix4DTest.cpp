@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/algebra/Matrix4D.h"
 
@@ -44,14 +44,14 @@ TEST(Matrix4DTest, IndexerUsesStorageOrderAndRefusesOtherIndices) {
     try {
         (void)m[16];
         FAIL();
-    } catch (const core::ArgumentOutOfRangeError& e) {
+    } catch (const base::ArgumentOutOfRangeError& e) {
         EXPECT_STREQ(e.what(), "Invalid matrix index!");
     }
-    EXPECT_THROW((void)m[-1], core::ArgumentOutOfRangeError);
+    EXPECT_THROW((void)m[-1], base::ArgumentOutOfRangeError);
     // (4, 0) would alias element (0, 1); it is refused.
-    EXPECT_THROW((void)m(4, 0), core::ArgumentOutOfRangeError);
-    EXPECT_THROW((void)m(0, 4), core::ArgumentOutOfRangeError);
-    EXPECT_THROW((void)m.GetColumn(4), core::ArgumentOutOfRangeError);
+    EXPECT_THROW((void)m(4, 0), base::ArgumentOutOfRangeError);
+    EXPECT_THROW((void)m(0, 4), base::ArgumentOutOfRangeError);
+    EXPECT_THROW((void)m.GetColumn(4), base::ArgumentOutOfRangeError);
 }
 
 TEST(Matrix4DTest, TransformationMatrixAppliesXThenYThenZ) {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <numbers>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/DiagnosticTrace.h"
 #include "math/algebra/EulerAnglesOfRotation.h"
 #include "math/algebra/Matrix4D.h"
@@ -279,7 +279,7 @@ Vector3 Extensions::CeilToInt(const Vector3& vector) {
 
 Vector3 Extensions::GetInvertedScalingVector(const Vector3& vector) {
     if (vector.x < 0.0F || vector.y < 0.0F || vector.z < 0.0F) {
-        throw core::ArgumentError("The Input Vector needs to be Absolute!");
+        throw base::ArgumentError("The Input Vector needs to be Absolute!");
     }
     return GetAbsoluteVector(CeilToInt(vector)) - Vector3::one;
 }

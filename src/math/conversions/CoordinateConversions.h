@@ -150,7 +150,7 @@ public:
     static types::Vector3 GetAbsoluteVector(const types::Vector3& vector);
     // Each component rounded up to a whole number.
     static types::Vector3 CeilToInt(const types::Vector3& vector);
-    // abs(ceil(v)) - (1, 1, 1); a negative component throws core::ArgumentError
+    // abs(ceil(v)) - (1, 1, 1); a negative component throws base::ArgumentError
     // "The Input Vector needs to be Absolute!".
     static types::Vector3 GetInvertedScalingVector(const types::Vector3& vector);
     // The vector with each component set to 0 where the same component of `unit` is exactly 0.

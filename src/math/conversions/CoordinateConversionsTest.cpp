@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Matrix4D.h"
 #include "math/types/TypesTestSupport.h"
 
@@ -297,7 +297,7 @@ TEST(VectorHelpersTest, ScalingVectorsAndMasks) {
     try {
         Extensions::GetInvertedScalingVector({1, -0.1F, 1});
         FAIL() << "a negative component was accepted";
-    } catch (const core::ArgumentError& error) {
+    } catch (const base::ArgumentError& error) {
         EXPECT_STREQ(error.what(), "The Input Vector needs to be Absolute!");
     }
     // Masks by exact zeros of `unit`; a non-axis unit vector keeps every component.

@@ -8,7 +8,7 @@
 #include <random>
 #include <string_view>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/text/NumberText.h"
 #include "math/units/Units.h"
@@ -290,7 +290,7 @@ std::string Equation::Evaluate() {
 
 std::string Equation::EvaluateSteps() {
     if (_equation.empty()) {
-        throw core::ArgumentError("the formula is empty");
+        throw base::ArgumentError("the formula is empty");
     }
     if (_equation.front() == '\'') {
         return _equation.substr(1);
@@ -309,7 +309,7 @@ std::string Equation::EvaluateSteps() {
     }
     text = Trim(text);
     if (text.empty()) {
-        throw core::ArgumentError("the formula is empty");
+        throw base::ArgumentError("the formula is empty");
     }
 
     std::vector<std::string> tokens = SplitLeadingSigns(SplitTokens(text));
@@ -422,11 +422,11 @@ std::string Equation::EvaluatePostfix() {
             values.Push(StripDoubleQuotes(token));
         } else {
             if (!_calculateExpression) {
-                throw core::KeyNotFoundError("no value for " + token);
+                throw base::KeyNotFoundError("no value for " + token);
             }
             std::optional<std::string> value = _calculateExpression(token, _fromReferences);
             if (!value) {
-                throw core::KeyNotFoundError("no value for " + token);
+                throw base::KeyNotFoundError("no value for " + token);
             }
             if (value->size() >= 5 && value->rfind("Error", 0) == 0) {
                 throw ResolverAnswer{std::move(*value)};
@@ -471,7 +471,7 @@ void Equation::ApplyOperator(const std::string& op, StringStack& values) {
             values.Push(quotient);
         } else if (quotient < std::numeric_limits<std::int32_t>::min() ||
                    quotient > std::numeric_limits<std::int32_t>::max()) {
-            throw core::OverflowError("the integer division does not fit a 32-bit integer");
+            throw base::OverflowError("the integer division does not fit a 32-bit integer");
         } else {
             values.Push(static_cast<std::int32_t>(quotient));
         }
@@ -522,7 +522,7 @@ void Equation::ApplyOperator(const std::string& op, StringStack& values) {
     } else if (op == "sgn") {
         const double x = values.PopDouble();
         if (std::isnan(x)) {
-            throw core::ArgumentError("Error: Not a Number");
+            throw base::ArgumentError("Error: Not a Number");
         }
         values.Push(static_cast<std::int32_t>(x > 0 ? 1 : x < 0 ? -1 : 0));
     } else if (op == "int" || op == "fix") {
@@ -530,7 +530,7 @@ void Equation::ApplyOperator(const std::string& op, StringStack& values) {
     } else if (op == "rnd") {
         const std::optional<std::int32_t> n = TryParseInt32(values.Pop(), NumberStyles::Integer);
         if (!n || *n < 0 || *n > std::numeric_limits<std::int16_t>::max()) {
-            throw core::ArgumentOutOfRangeError("rnd needs a whole number from 0 to 32767");
+            throw base::ArgumentOutOfRangeError("rnd needs a whole number from 0 to 32767");
         }
         values.Push(*n == 0 ? std::int32_t{0} : RandomBelow(*n));
     } else if (op == "min" || op == "max") {

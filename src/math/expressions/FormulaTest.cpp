@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/expressions/Converter.h"
 
 namespace qzr::math {
@@ -76,7 +76,7 @@ TEST(ConverterTest, HexToByteArray) {
 
 TEST(ConverterTest, HexToByteArrayRejectsMalformedText) {
     for (const char* bad : {"0", "abc", "0g", "zz", " 1", "0x", "\xC2\xB0"}) {
-        EXPECT_THROW(Converter::HexToByteArray(bad), core::FormatError) << bad;
+        EXPECT_THROW(Converter::HexToByteArray(bad), base::FormatError) << bad;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "math/expressions/StringStack.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/text/NumberText.h"
 
@@ -48,7 +48,7 @@ void StringStack::Push(std::string value) {
 
 std::string StringStack::Pop() {
     if (_items.empty()) {
-        throw core::InvalidOperationError("an operator is missing an operand");
+        throw base::InvalidOperationError("an operator is missing an operand");
     }
     std::string top = std::move(_items.back());
     _items.pop_back();

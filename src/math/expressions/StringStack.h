@@ -18,7 +18,7 @@ public:
     void Push(std::string value);
     void Push(const char* value) { Push(std::string(value)); }
 
-    // The top entry; a truth value comes back as "-1" or "0". Throws core::InvalidOperationError when
+    // The top entry; a truth value comes back as "-1" or "0". Throws base::InvalidOperationError when
     // the stack is empty (an operator without its operand).
     std::string Pop();
     // The top entry as stored, without removing it. The stack must not be empty.

@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/types/Mathf.h"
 
 namespace qzr::math {
@@ -100,7 +100,7 @@ Vec3d AnyPerpendicular(const Vec3d& normal) {
 
 void Math3D::CalculateFrustumPlaneSigns(std::span<const Plane> planes, std::span<Vector3> signs) {
     if (signs.size() < planes.size()) {
-        throw core::ArgumentOutOfRangeError("signs");
+        throw base::ArgumentOutOfRangeError("signs");
     }
     for (std::size_t i = 0; i < planes.size(); ++i) {
         const Vector3& normal = planes[i].normal();
@@ -111,7 +111,7 @@ void Math3D::CalculateFrustumPlaneSigns(std::span<const Plane> planes, std::span
 bool Math3D::IntersectsFrustum(const Bounds& bounds, std::span<const Plane> planes,
                                std::span<const Vector3> planeSigns) {
     if (planeSigns.size() < planes.size()) {
-        throw core::ArgumentOutOfRangeError("planeSigns");
+        throw base::ArgumentOutOfRangeError("planeSigns");
     }
     const Vector3& center = bounds.center;
     const Vector3& extents = bounds.extents;

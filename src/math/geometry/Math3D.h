@@ -26,7 +26,7 @@ public:
     // --- Frustum culling ------------------------------------------------------------------------
 
     // Writes, at the same position as each plane, the signs (1 for >= 0, else -1) of its normal's
-    // components. `signs` must have room for every plane (core::ArgumentOutOfRangeError otherwise).
+    // components. `signs` must have room for every plane (base::ArgumentOutOfRangeError otherwise).
     static void CalculateFrustumPlaneSigns(std::span<const types::Plane> planes,
                                            std::span<types::Vector3> signs);
     // Conservative: false only when some plane has the box's corner farthest along its normal on or

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/types/TypesTestSupport.h"
 
 namespace qzr::math {
@@ -38,7 +38,7 @@ TEST(Math3DFrustumTest, PlaneSignsCountZeroAsPositive) {
     EXPECT_TRUE(signs[2].Equals({1, 1, 1}));
 
     std::vector<Vector3> tooFew(2);
-    EXPECT_THROW(Math3D::CalculateFrustumPlaneSigns(planes, tooFew), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(Math3D::CalculateFrustumPlaneSigns(planes, tooFew), base::ArgumentOutOfRangeError);
 }
 
 TEST(Math3DFrustumTest, BoxesBehindAnyPlaneAreCulledAndOthersPass) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Plane.h"
 #include "math/mesh/NormalsCalculator.h"
 
@@ -76,7 +76,7 @@ PseudoMesh MeshClipper::Clip(const PseudoMesh& mesh, const BoundsD& clipBounds) 
     std::vector<std::int32_t> indices = mesh.Triangles;
     for (const std::int32_t index : indices) {
         if (index < 0 || static_cast<std::size_t>(index) >= vertices.size()) {
-            throw core::ArgumentOutOfRangeError("Triangle index " + std::to_string(index) +
+            throw base::ArgumentOutOfRangeError("Triangle index " + std::to_string(index) +
                                                 " has no vertex.");
         }
     }

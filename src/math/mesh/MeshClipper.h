@@ -19,7 +19,7 @@ public:
     // A new mesh of the triangles inside `clipBounds` (faces included), cut where they cross it. Every
     // triangle has three vertices of its own; the normals are recomputed, and colours, texture
     // coordinates and flags are not carried over. The mesh itself is not changed. Throws
-    // core::ArgumentOutOfRangeError for a triangle index without a vertex.
+    // base::ArgumentOutOfRangeError for a triangle index without a vertex.
     static PseudoMesh Clip(const PseudoMesh& mesh, const BoundsD& clipBounds);
 
     // Where the segment meets the plane, if it does (`crossing` is zero otherwise). A segment parallel to

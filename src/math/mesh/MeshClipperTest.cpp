@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::math {
 namespace {
@@ -94,7 +94,7 @@ TEST(MeshClipperTest, SegmentAndPlane) {
 
 TEST(MeshClipperTest, IndexWithoutVertexIsRejected) {
     const PseudoMesh mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 3});
-    EXPECT_THROW(MeshClipper::Clip(mesh, kUnitBox), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(MeshClipper::Clip(mesh, kUnitBox), base::ArgumentOutOfRangeError);
 }
 
 }  // namespace

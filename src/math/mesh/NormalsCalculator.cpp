@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/mesh/PseudoMesh.h"
 
 namespace qzr::math {
@@ -35,11 +35,11 @@ void NormalsCalculator::CalculateNormals(std::span<const Vector3D> vertices,
     if (!InRange(vertices.size(), verticesStartIndex, verticesCount) ||
         !InRange(indices.size(), indicesStartIndex, indicesCount) ||
         !InRange(result.size(), normalsStartIndex, verticesCount)) {
-        throw core::ArgumentOutOfRangeError("The vertex, index or normal range lies outside its list.");
+        throw base::ArgumentOutOfRangeError("The vertex, index or normal range lies outside its list.");
     }
     const auto slot = [&](std::int32_t vertex) -> std::size_t {
         if (vertex < verticesStartIndex || vertex - verticesStartIndex >= verticesCount) {
-            throw core::ArgumentOutOfRangeError("Triangle index " + std::to_string(vertex) +
+            throw base::ArgumentOutOfRangeError("Triangle index " + std::to_string(vertex) +
                                                 " lies outside the vertex range.");
         }
         return static_cast<std::size_t>(vertex - verticesStartIndex);

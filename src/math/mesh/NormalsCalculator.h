@@ -23,7 +23,7 @@ public:
     // range; indices are absolute vertex numbers, and the normal of vertex i is
     // result[i - verticesStartIndex + normalsStartIndex]. Those entries are overwritten, whatever they
     // held. A vertex whose face normals cancel keeps the normal of the last triangle that used it; a
-    // vertex in no triangle gets the zero vector. Throws core::ArgumentOutOfRangeError when a range or
+    // vertex in no triangle gets the zero vector. Throws base::ArgumentOutOfRangeError when a range or
     // an index falls outside the lists.
     static void CalculateNormals(std::span<const Vector3D> vertices, std::span<const std::int32_t> indices,
                                  int verticesStartIndex, int verticesCount, int indicesStartIndex,

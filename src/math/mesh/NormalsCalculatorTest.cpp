@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/mesh/PseudoMesh.h"
 
 namespace qzr::math {
@@ -56,10 +56,10 @@ TEST(NormalsCalculatorTest, RangesAddressAbsoluteVerticesAndOffsetNormals) {
 
     // A triangle reaching outside the vertex range, and a result list too short for it.
     EXPECT_THROW(NormalsCalculator::CalculateNormals(vertices, indices, 1, 3, 0, 6, 0, result),
-                 core::ArgumentOutOfRangeError);
+                 base::ArgumentOutOfRangeError);
     std::vector<Vector3D> tooShort(2);
     EXPECT_THROW(NormalsCalculator::CalculateNormals(vertices, indices, 1, 3, 3, 3, 0, tooShort),
-                 core::ArgumentOutOfRangeError);
+                 base::ArgumentOutOfRangeError);
 }
 
 TEST(NormalsCalculatorTest, MeshNormalsAreReplacedNotAccumulated) {

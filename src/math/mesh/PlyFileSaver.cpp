@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/mesh/PseudoMesh.h"
 #include "math/text/NumberText.h"
 
@@ -64,7 +64,7 @@ void AppendNumber(std::string& line, double value) {
 template <class List>
 const typename List::value_type& Entry(const List& list, std::size_t index, std::string_view what) {
     if (index >= list.size()) {
-        throw core::ArgumentOutOfRangeError("Vertex " + std::to_string(index) + " has no " +
+        throw base::ArgumentOutOfRangeError("Vertex " + std::to_string(index) + " has no " +
                                             std::string(what) + ".");
     }
     return list[index];

@@ -15,7 +15,7 @@ public:
     // The lines, without terminators, each produced when the consumer asks for it and read from the mesh
     // at that time; the mesh must outlive the sequence. The header lists normals, texture coordinates
     // and colours only when the mesh has them. Only whole triangles are written. Throws
-    // core::ArgumentOutOfRangeError at a vertex that lacks an entry of a list the header announced.
+    // base::ArgumentOutOfRangeError at a vertex that lacks an entry of a list the header announced.
     class LineSequence {
     public:
         class Iterator {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/mesh/PseudoMesh.h"
 
 namespace qzr::math {
@@ -87,7 +87,7 @@ TEST(PlyFileSaverTest, LinesAreReadFromTheMeshWhenAskedFor) {
 TEST(PlyFileSaverTest, MissingVertexDataIsReportedNotRead) {
     PseudoMesh mesh({{0, 0, 0}, {1, 0, 0}}, {}, {}, {{1, 2, 3, 4}, {1, 2, 3, 4}});
     mesh.GetColors().pop_back();
-    EXPECT_THROW(Lines(mesh), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(Lines(mesh), base::ArgumentOutOfRangeError);
 }
 
 }  // namespace

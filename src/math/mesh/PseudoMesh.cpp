@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/algebra/Matrix4D.h"
 
@@ -42,13 +42,13 @@ void PseudoMesh::ValidateInput(const std::vector<Vector3D>& vertices, const std:
                                const std::vector<types::Color32>& colors,
                                const std::vector<Vector2D>& uv) const {
     if (!normals.empty() && normals.size() != vertices.size()) {
-        throw core::ArgumentError("vertices count doesn't match normals count");
+        throw base::ArgumentError("vertices count doesn't match normals count");
     }
     if (!colors.empty() && colors.size() != vertices.size()) {
-        throw core::ArgumentError("vertices count doesn't match colors count");
+        throw base::ArgumentError("vertices count doesn't match colors count");
     }
     if (!uv.empty() && uv.size() != vertices.size()) {
-        throw core::ArgumentError("vertices count doesn't match uv count");
+        throw base::ArgumentError("vertices count doesn't match uv count");
     }
 }
 

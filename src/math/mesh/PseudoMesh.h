@@ -25,7 +25,7 @@ public:
 
     PseudoMesh() = default;
     // Adopts the lists. Empty normals, colours or texture coordinates mean the mesh has none; present
-    // ones must have one entry per vertex (core::ArgumentError otherwise).
+    // ones must have one entry per vertex (base::ArgumentError otherwise).
     PseudoMesh(std::vector<Vector3D> vertices, std::vector<std::int32_t> triangles,
                std::vector<Vector3D> normals = {}, std::vector<types::Color32> colors = {},
                std::vector<Vector2D> uv = {});

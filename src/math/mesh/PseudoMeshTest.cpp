@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Matrix4D.h"
 #include "math/mesh/Mesh2D.h"
 
@@ -49,7 +49,7 @@ TEST(PseudoMeshTest, ConstructorRejectsListsOfTheWrongLength) {
         try {
             PseudoMesh mesh(three, {0, 1, 2}, c.normals, c.colors, c.uv);
             ADD_FAILURE() << "no error for: " << c.message;
-        } catch (const core::ArgumentError& e) {
+        } catch (const base::ArgumentError& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }
@@ -77,8 +77,8 @@ TEST(PseudoMeshTest, ViewsSwapAndNarrowAndStayLive) {
     EXPECT_EQ(scene[0].z, 2.0F);
     EXPECT_EQ(sceneNormals[0].y, 0.2F);
     EXPECT_TRUE(scene.IsReadOnly());
-    EXPECT_THROW(vertices[1], core::ArgumentOutOfRangeError);
-    EXPECT_THROW(vertices[-1], core::ArgumentOutOfRangeError);
+    EXPECT_THROW(vertices[1], base::ArgumentOutOfRangeError);
+    EXPECT_THROW(vertices[-1], base::ArgumentOutOfRangeError);
 
     mesh.VerticesAdd({4, 5, 6}, {0, 0, 1}, kRed, Matrix4D::Identity);
     EXPECT_EQ(vertices.Count(), 2);
@@ -97,8 +97,8 @@ TEST(PseudoMeshTest, CopyToWritesConvertedElementsAtTheOffset) {
     EXPECT_EQ(buffer[0].x, 0.0F);
     EXPECT_EQ(buffer[1].z, 2.0F);
     EXPECT_EQ(buffer[2].y, 6.0F);
-    EXPECT_THROW(mesh.GetSceneVertices(true).CopyTo(buffer, 2), core::ArgumentError);
-    EXPECT_THROW(mesh.GetSceneVertices(true).CopyTo(buffer, 4), core::ArgumentError);
+    EXPECT_THROW(mesh.GetSceneVertices(true).CopyTo(buffer, 2), base::ArgumentError);
+    EXPECT_THROW(mesh.GetSceneVertices(true).CopyTo(buffer, 4), base::ArgumentError);
     EXPECT_EQ(mesh.GetVertices(false).ToVector().size(), 2u);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::math {
 
@@ -52,22 +52,22 @@ public:
     int Count() const { return static_cast<int>(_vectorList->size()); }
     bool IsReadOnly() const { return true; }
 
-    // Throws core::ArgumentOutOfRangeError outside 0 .. Count - 1.
+    // Throws base::ArgumentOutOfRangeError outside 0 .. Count - 1.
     TReturned operator[](int index) const {
         if (index < 0 || static_cast<std::size_t>(index) >= _vectorList->size()) {
-            throw core::ArgumentOutOfRangeError(
+            throw base::ArgumentOutOfRangeError(
                 "Index was out of range. Must be non-negative and less than the size "
                 "of the collection. (Parameter 'index')");
         }
         return Convert(static_cast<std::size_t>(index));
     }
 
-    // Writes converted element i to array[arrayIndex + i]. Throws core::ArgumentError when the
+    // Writes converted element i to array[arrayIndex + i]. Throws base::ArgumentError when the
     // destination is too short.
     void CopyTo(std::span<TReturned> array, std::size_t arrayIndex) const {
         const std::size_t count = _vectorList->size();
         if (arrayIndex > array.size() || array.size() - arrayIndex < count) {
-            throw core::ArgumentError(
+            throw base::ArgumentError(
                 "Destination array is not long enough to copy all the items in the "
                 "collection. Check array index and length.");
         }

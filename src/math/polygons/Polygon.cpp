@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Line2D.h"
 
 namespace qzr::math {
@@ -19,7 +19,7 @@ bool SitsAt(const std::vector<Vector2D>& points, const Vector2D& vertex, int ind
 
 Polygon::Polygon(std::span<const Vector2D> points) {
     if (points.size() < 3) {
-        throw core::ArgumentError("To make a polygon,  at least 3 points are required!");
+        throw base::ArgumentError("To make a polygon,  at least 3 points are required!");
     }
     _vertices.assign(points.begin(), points.end());
 }

@@ -18,7 +18,7 @@ public:
     // Orientation in a y-up plane: CountClockwise means a positive signed area.
     enum class PolygonDirection : std::int32_t { Unknown = -1, Clockwise = 0, CountClockwise = 1 };
 
-    // Copies the points. Fewer than three points are no polygon: throws core::ArgumentError, so that no
+    // Copies the points. Fewer than three points are no polygon: throws base::ArgumentError, so that no
     // object without corners can be queried later.
     explicit Polygon(std::span<const Vector2D> points);
 

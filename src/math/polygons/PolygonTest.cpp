@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::math {
 namespace {
@@ -35,8 +35,8 @@ TEST(PolygonTest, SignedArea) {
 }
 
 TEST(PolygonTest, FewerThanThreePointsAreRejected) {
-    EXPECT_THROW(Polygon(std::vector<Vector2D>{{0, 0}, {1, 0}}), core::ArgumentError);
-    EXPECT_THROW(Polygon(std::vector<Vector2D>{}), core::ArgumentError);
+    EXPECT_THROW(Polygon(std::vector<Vector2D>{{0, 0}, {1, 0}}), base::ArgumentError);
+    EXPECT_THROW(Polygon(std::vector<Vector2D>{}), base::ArgumentError);
 }
 
 TEST(PolygonTest, TypeIgnoresStraightCorners) {

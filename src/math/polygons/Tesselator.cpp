@@ -8,7 +8,7 @@
 #include <deque>
 #include <string>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/algebra/Vector3D.h"
 #include "math/text/NumberText.h"
@@ -32,7 +32,7 @@ ClipperLib::cInt Snap(double coordinate) {
     const double scaled = RoundHalfEven(coordinate * GridScale);
     // The clipping library rejects larger values itself; this only keeps the conversion defined.
     if (!(std::fabs(scaled) <= static_cast<double>(ClipperLib::hiRange))) {
-        throw core::OverflowError("Coordinate outside allowed range");
+        throw base::OverflowError("Coordinate outside allowed range");
     }
     return static_cast<ClipperLib::cInt>(scaled);
 }
@@ -62,7 +62,7 @@ class TessellationRun {
 public:
     explicit TessellationRun(bool boundaryOnly) : _tess(gluNewTess()) {
         if (_tess == nullptr) {
-            throw core::InvalidOperationError("The tessellator could not be created.");
+            throw base::InvalidOperationError("The tessellator could not be created.");
         }
         using Callback = _GLUfuncptr;
         gluTessCallback(_tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<Callback>(&Begin));
@@ -97,7 +97,7 @@ public:
         gluTessEndPolygon(_tess);
         if (_error != 0) {
             const auto* text = reinterpret_cast<const char*>(gluErrorString(_error));
-            throw core::InvalidOperationError(
+            throw base::InvalidOperationError(
                 text != nullptr ? std::string(text) : "Tessellation error " + std::to_string(_error));
         }
         return std::move(_output);

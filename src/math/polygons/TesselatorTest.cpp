@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/polygons/Polygon.h"
 
 namespace qzr::math {
@@ -154,7 +154,7 @@ TEST(TesselatorTest, DegenerateOutlinesGiveNothing) {
 TEST(TesselatorTest, CoordinatesOffTheGridAreRejected) {
     for (double bad : {1e300, -1e16}) {
         Tesselator::Polygon outer = Rectangle(0, 0, bad, 1);
-        EXPECT_THROW(Tesselator::CreateTriangles(outer, nullptr), core::OverflowError) << bad;
+        EXPECT_THROW(Tesselator::CreateTriangles(outer, nullptr), base::OverflowError) << bad;
     }
     // A corner that is not a number has no direction: thinning drops it and both its neighbours.
     Tesselator::Polygon outer{{{0, 0}, {1, 0}, {std::nan(""), 0.5}, {1, 1}, {0, 1}}};

@@ -1,6 +1,6 @@
 #include "math/shapes/Body.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 
 namespace qzr::math {
@@ -14,7 +14,7 @@ constexpr int kOwnCellCount = 1 QZR_BODY_CELLS(QZR_BODY_COUNT_CELL);
 
 const std::string& ValueOf(const TreeCell* cell) {
     if (cell == nullptr) {
-        throw core::ArgumentNullError("The body has no cell for this value");
+        throw base::ArgumentNullError("The body has no cell for this value");
     }
     return cell->NumericValue();
 }

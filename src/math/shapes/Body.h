@@ -153,8 +153,8 @@ public:
     std::optional<std::string> Path;
 
     // The numeric getters read their cell in the invariant culture ("true" is -1, "false" 0, anything
-    // unparsable 0). A cell without a value throws core::KeyNotFoundError, a null cell
-    // core::ArgumentNullError. Angles are radians.
+    // unparsable 0). A cell without a value throws base::KeyNotFoundError, a null cell
+    // base::ArgumentNullError. Angles are radians.
     double Angle1Maximum() const;
     double Angle1Minimum() const;
     double Length1Maximum() const;

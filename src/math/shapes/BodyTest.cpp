@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "math/shapes/ConeShapeDefinition.h"
@@ -22,7 +22,7 @@ TEST(TreeCell, ValuesLoseTheirApostrophesAndAMissingValueFails) {
     EXPECT_EQ(quoted.NumericValue(), "ABC");
     TreeCell empty;
     EXPECT_FALSE(empty.HasNumericValue());
-    EXPECT_THROW(empty.NumericValue(), core::KeyNotFoundError);
+    EXPECT_THROW(empty.NumericValue(), base::KeyNotFoundError);
     empty.SetNumericValue("it's");
     EXPECT_EQ(empty.NumericValue(), "its");
     EXPECT_FALSE(empty.Evaluated());
@@ -116,7 +116,7 @@ TEST(Body, StartsWithItsOwnEmptyCells) {
     ASSERT_NE(body.ConnectorName, nullptr);
     EXPECT_NE(body.L1, body.L2);
     EXPECT_NE(body.V, body.A1Max);
-    EXPECT_THROW(body.Length1(), core::KeyNotFoundError);
+    EXPECT_THROW(body.Length1(), base::KeyNotFoundError);
     EXPECT_TRUE(body.Vertices.empty());
     EXPECT_EQ(body.Aspect, 0);
     EXPECT_EQ(body.GlobalScale, 0.0);
@@ -155,7 +155,7 @@ TEST(Body, NumericGettersReadTheirCellsInvariantly) {
     body.T1->SetNumericValue("'Hello'");
     EXPECT_EQ(body.Text(), "Hello");
     body.L7 = nullptr;
-    EXPECT_THROW(body.Length7(), core::ArgumentNullError);
+    EXPECT_THROW(body.Length7(), base::ArgumentNullError);
 }
 
 TEST(Body, SplineDegreeIsOneWithoutACellAndZeroForFractions) {
@@ -243,7 +243,7 @@ TEST(Body, ShapesTakeTheirValuesFromTheItemRecord) {
     items::Box box;
     box.V->SetNumericValue("1");
     box.L1->SetNumericValue("1");
-    EXPECT_THROW(BoxShapeDefinition{box}, core::KeyNotFoundError);
+    EXPECT_THROW(BoxShapeDefinition{box}, base::KeyNotFoundError);
 }
 
 TEST(Body, PipingConnectorsNameTheirPort) {

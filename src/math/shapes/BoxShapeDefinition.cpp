@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/DimensionCheck.h"
@@ -72,7 +72,7 @@ Sequence<std::string> BoxShapeDefinition::CommandString() const {
 }
 
 Sequence<Circle3D> BoxShapeDefinition::GetCircles() const {
-    throw core::NotSupportedError("A box has no circles");
+    throw base::NotSupportedError("A box has no circles");
     co_return;
 }
 

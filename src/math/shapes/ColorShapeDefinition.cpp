@@ -1,6 +1,6 @@
 #include "math/shapes/ColorShapeDefinition.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::math {
 
@@ -31,22 +31,22 @@ Sequence<std::string> ColorShapeDefinition::CommandString() const {
 }
 
 Sequence<Circle3D> ColorShapeDefinition::GetCircles() const {
-    throw core::NotSupportedError("A colour has no circles");
+    throw base::NotSupportedError("A colour has no circles");
     co_return;
 }
 
 Sequence<Polygon3D> ColorShapeDefinition::GetEdges() const {
-    throw core::NotSupportedError("A colour has no edges");
+    throw base::NotSupportedError("A colour has no edges");
     co_return;
 }
 
 Sequence<Vector3D> ColorShapeDefinition::GetCornerPoints() const {
-    throw core::NotSupportedError("A colour has no corner points");
+    throw base::NotSupportedError("A colour has no corner points");
     co_return;
 }
 
 PseudoMesh ColorShapeDefinition::GetMesh(int /*quality*/) const {
-    throw core::NotSupportedError("A colour has no mesh");
+    throw base::NotSupportedError("A colour has no mesh");
 }
 
 }  // namespace qzr::math

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::math {
 namespace {
@@ -24,10 +24,10 @@ TEST(ColorShapeDefinition, IsNoShape) {
     EXPECT_EQ(colour.ShapeType(), ShapeType::Color);
     EXPECT_FALSE(colour.SupportsMeshGeneration() || colour.SupportsCircles() || colour.SupportsEdges() ||
                  colour.SupportsCornerPoints());
-    EXPECT_THROW(colour.GetMesh(4), core::NotSupportedError);
-    EXPECT_THROW(colour.GetCircles().ToVector(), core::NotSupportedError);
-    EXPECT_THROW(colour.GetEdges().ToVector(), core::NotSupportedError);
-    EXPECT_THROW(colour.GetCornerPoints().ToVector(), core::NotSupportedError);
+    EXPECT_THROW(colour.GetMesh(4), base::NotSupportedError);
+    EXPECT_THROW(colour.GetCircles().ToVector(), base::NotSupportedError);
+    EXPECT_THROW(colour.GetEdges().ToVector(), base::NotSupportedError);
+    EXPECT_THROW(colour.GetCornerPoints().ToVector(), base::NotSupportedError);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "math/shapes/DetectionCirclesShapeDefinition.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::math {
 
@@ -47,17 +47,17 @@ Sequence<Circle3D> DetectionCirclesShapeDefinition::GetCircles() const {
 }
 
 Sequence<Polygon3D> DetectionCirclesShapeDefinition::GetEdges() const {
-    throw core::NotSupportedError("Detection circles have no edges");
+    throw base::NotSupportedError("Detection circles have no edges");
     co_return;
 }
 
 Sequence<Vector3D> DetectionCirclesShapeDefinition::GetCornerPoints() const {
-    throw core::NotSupportedError("Detection circles have no corner points");
+    throw base::NotSupportedError("Detection circles have no corner points");
     co_return;
 }
 
 PseudoMesh DetectionCirclesShapeDefinition::GetMesh(int /*quality*/) const {
-    throw core::NotSupportedError("Detection circles have no mesh");
+    throw base::NotSupportedError("Detection circles have no mesh");
 }
 
 }  // namespace qzr::math

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::math {
 namespace {
@@ -30,9 +30,9 @@ TEST(DetectionCirclesShapeDefinition, CirclesAreTheCallersList) {
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].Translation, Vector3D(4, 5, 6));
     EXPECT_TRUE(shape.SupportsCircles());
-    EXPECT_THROW(shape.GetMesh(8), core::NotSupportedError);
-    EXPECT_THROW(shape.GetEdges().ToVector(), core::NotSupportedError);
-    EXPECT_THROW(shape.GetCornerPoints().ToVector(), core::NotSupportedError);
+    EXPECT_THROW(shape.GetMesh(8), base::NotSupportedError);
+    EXPECT_THROW(shape.GetEdges().ToVector(), base::NotSupportedError);
+    EXPECT_THROW(shape.GetCornerPoints().ToVector(), base::NotSupportedError);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/DimensionCheck.h"
@@ -99,7 +99,7 @@ Sequence<std::string> EccentricRectangularPrismShapeDefinition::CommandString() 
 }
 
 Sequence<Circle3D> EccentricRectangularPrismShapeDefinition::GetCircles() const {
-    throw core::NotSupportedError("An eccentric rectangular prism has no circles");
+    throw base::NotSupportedError("An eccentric rectangular prism has no circles");
     co_return;
 }
 

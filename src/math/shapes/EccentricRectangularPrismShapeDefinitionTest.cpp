@@ -6,7 +6,7 @@
 #include <limits>
 #include <numbers>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/ShapeTestSupport.h"
 
 namespace qzr::math {
@@ -147,7 +147,7 @@ TEST(EccentricRectangularPrismShapeDefinition, CommandLineKindAndCircles) {
     EXPECT_TRUE(prism.SupportsEdges());
     EXPECT_TRUE(prism.SupportsCornerPoints());
     EXPECT_TRUE(prism.SupportsMeshGeneration());
-    EXPECT_THROW(prism.GetCircles().ToVector(), core::NotSupportedError);
+    EXPECT_THROW(prism.GetCircles().ToVector(), base::NotSupportedError);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/DimensionCheck.h"
@@ -65,17 +65,17 @@ Sequence<std::string> EccentricTransitionElementShapeDefinition::CommandString()
 }
 
 Sequence<Circle3D> EccentricTransitionElementShapeDefinition::GetCircles() const {
-    throw core::NotSupportedError("An eccentric transition element has no circles");
+    throw base::NotSupportedError("An eccentric transition element has no circles");
     co_return;
 }
 
 Sequence<Polygon3D> EccentricTransitionElementShapeDefinition::GetEdges() const {
-    throw core::NotSupportedError("An eccentric transition element has no edges");
+    throw base::NotSupportedError("An eccentric transition element has no edges");
     co_return;
 }
 
 Sequence<Vector3D> EccentricTransitionElementShapeDefinition::GetCornerPoints() const {
-    throw core::NotSupportedError("An eccentric transition element has no corner points");
+    throw base::NotSupportedError("An eccentric transition element has no corner points");
     co_return;
 }
 

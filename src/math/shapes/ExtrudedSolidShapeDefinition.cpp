@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/polygons/Tesselator.h"
 #include "math/shapes/Body.h"
@@ -136,7 +136,7 @@ Sequence<std::string> ExtrudedSolidShapeDefinition::CommandString() const {
 }
 
 Sequence<Circle3D> ExtrudedSolidShapeDefinition::GetCircles() const {
-    throw core::NotSupportedError("An extruded solid has no circles");
+    throw base::NotSupportedError("An extruded solid has no circles");
     co_return;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/ShapeTestSupport.h"
 #include "math/shapes/TreeCell.h"
@@ -155,7 +155,7 @@ TEST(ExtrudedSolidShapeDefinition, EdgesAndCornersFollowTheStoredCorners) {
     ASSERT_EQ(corners.size(), 8u);
     EXPECT_NEAR(corners[0].Y, 0.0, 1e-12);
     EXPECT_NEAR(corners[1].Y, 2.0, 1e-12);
-    EXPECT_THROW(shape.GetCircles().ToVector(), core::NotSupportedError);
+    EXPECT_THROW(shape.GetCircles().ToVector(), base::NotSupportedError);
 }
 
 TEST(ExtrudedSolidShapeDefinition, CommandLineWritesZeroLengthPlacementAndCorners) {

@@ -1,6 +1,6 @@
 #include "math/shapes/HexagonalSolidShapeDefinition.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/DimensionCheck.h"
 #include "math/shapes/RegularPrism.h"
@@ -40,17 +40,17 @@ Sequence<std::string> HexagonalSolidShapeDefinition::CommandString() const {
 }
 
 Sequence<Circle3D> HexagonalSolidShapeDefinition::GetCircles() const {
-    throw core::NotSupportedError("A hexagonal solid has no circles");
+    throw base::NotSupportedError("A hexagonal solid has no circles");
     co_return;
 }
 
 Sequence<Polygon3D> HexagonalSolidShapeDefinition::GetEdges() const {
-    throw core::NotSupportedError("A hexagonal solid has no edges");
+    throw base::NotSupportedError("A hexagonal solid has no edges");
     co_return;
 }
 
 Sequence<Vector3D> HexagonalSolidShapeDefinition::GetCornerPoints() const {
-    throw core::NotSupportedError("A hexagonal solid has no corner points");
+    throw base::NotSupportedError("A hexagonal solid has no corner points");
     co_return;
 }
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <numbers>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/OctagonalSolidShapeDefinition.h"
 #include "math/shapes/ShapeTestSupport.h"
 
@@ -178,9 +178,9 @@ TEST(RegularPolygonSolids, KindsAndUnsupportedSequences) {
         EXPECT_FALSE(shape->SupportsEdges());
         EXPECT_FALSE(shape->SupportsCornerPoints());
         EXPECT_TRUE(shape->SupportsMeshGeneration());
-        EXPECT_THROW(shape->GetCircles().ToVector(), core::NotSupportedError);
-        EXPECT_THROW(shape->GetEdges().ToVector(), core::NotSupportedError);
-        EXPECT_THROW(shape->GetCornerPoints().ToVector(), core::NotSupportedError);
+        EXPECT_THROW(shape->GetCircles().ToVector(), base::NotSupportedError);
+        EXPECT_THROW(shape->GetEdges().ToVector(), base::NotSupportedError);
+        EXPECT_THROW(shape->GetCornerPoints().ToVector(), base::NotSupportedError);
         EXPECT_EQ(testing::Positions(shape->GetMesh(3)), testing::Positions(shape->GetMesh(48)));
     }
 }

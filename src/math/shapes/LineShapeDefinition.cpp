@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/DimensionCheck.h"
@@ -55,7 +55,7 @@ Sequence<std::string> LineShapeDefinition::CommandString() const {
 }
 
 Sequence<Circle3D> LineShapeDefinition::GetCircles() const {
-    throw core::NotSupportedError("A line has no circles");
+    throw base::NotSupportedError("A line has no circles");
     co_return;
 }
 

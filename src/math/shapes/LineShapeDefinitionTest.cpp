@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/ShapeTestSupport.h"
 #include "math/shapes/TreeCell.h"
@@ -106,7 +106,7 @@ TEST(LineShapeDefinition, CommandLineWritesPlacementThenPoints) {
     const LineShapeDefinition line(0, {Vector3D(0, 0, 0), Vector3D(1, 2, 3)}, Vector3D(), Vector3D());
     EXPECT_EQ(line.CommandString().ToVector(),
               std::vector<std::string>{"0 PlaceLine 0 0 0 0 0 0 0 0 0 1 2 3"});
-    EXPECT_THROW(line.GetCircles().ToVector(), core::NotSupportedError);
+    EXPECT_THROW(line.GetCircles().ToVector(), base::NotSupportedError);
     EXPECT_FALSE(line.SupportsCircles());
     EXPECT_EQ(line.ShapeType(), ShapeType::Line);
 }

@@ -1,6 +1,6 @@
 #include "math/shapes/OctagonalSolidShapeDefinition.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/DimensionCheck.h"
 #include "math/shapes/RegularPrism.h"
@@ -40,17 +40,17 @@ Sequence<std::string> OctagonalSolidShapeDefinition::CommandString() const {
 }
 
 Sequence<Circle3D> OctagonalSolidShapeDefinition::GetCircles() const {
-    throw core::NotSupportedError("An octagonal solid has no circles");
+    throw base::NotSupportedError("An octagonal solid has no circles");
     co_return;
 }
 
 Sequence<Polygon3D> OctagonalSolidShapeDefinition::GetEdges() const {
-    throw core::NotSupportedError("An octagonal solid has no edges");
+    throw base::NotSupportedError("An octagonal solid has no edges");
     co_return;
 }
 
 Sequence<Vector3D> OctagonalSolidShapeDefinition::GetCornerPoints() const {
-    throw core::NotSupportedError("An octagonal solid has no corner points");
+    throw base::NotSupportedError("An octagonal solid has no corner points");
     co_return;
 }
 

@@ -1,6 +1,6 @@
 #include "math/shapes/PlyShapeDefinition.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/mesh/PlyFileSaver.h"
 
 namespace qzr::math {
@@ -24,17 +24,17 @@ Sequence<std::string> PlyShapeDefinition::CommandString() const {
 }
 
 Sequence<Circle3D> PlyShapeDefinition::GetCircles() const {
-    throw core::NotSupportedError("A PLY shape has no circles");
+    throw base::NotSupportedError("A PLY shape has no circles");
     co_return;
 }
 
 Sequence<Polygon3D> PlyShapeDefinition::GetEdges() const {
-    throw core::NotSupportedError("A PLY shape has no edges");
+    throw base::NotSupportedError("A PLY shape has no edges");
     co_return;
 }
 
 Sequence<Vector3D> PlyShapeDefinition::GetCornerPoints() const {
-    throw core::NotSupportedError("A PLY shape has no corner points");
+    throw base::NotSupportedError("A PLY shape has no corner points");
     co_return;
 }
 

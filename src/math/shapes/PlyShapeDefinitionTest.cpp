@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::math {
 namespace {
@@ -42,8 +42,8 @@ TEST(PlyShapeDefinition, EveryMeshIsACopyOfTheDefinitionsMesh) {
     EXPECT_EQ(second.Triangles, (std::vector<std::int32_t>{0, 1, 2}));
     EXPECT_EQ(shape.TriangleMesh->Triangles.size(), 3u);
     EXPECT_EQ(second.GetVertices(false).Count(), 3);
-    EXPECT_THROW(shape.GetCircles().ToVector(), core::NotSupportedError);
-    EXPECT_THROW(shape.GetEdges().ToVector(), core::NotSupportedError);
+    EXPECT_THROW(shape.GetCircles().ToVector(), base::NotSupportedError);
+    EXPECT_THROW(shape.GetEdges().ToVector(), base::NotSupportedError);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "math/shapes/PolygonObjectShapeDefinition.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/Body.h"
 
 namespace qzr::math {
@@ -45,17 +45,17 @@ Sequence<std::string> PolygonObjectShapeDefinition::CommandString() const {
 }
 
 Sequence<Circle3D> PolygonObjectShapeDefinition::GetCircles() const {
-    throw core::NotSupportedError("A polygon object has no circles");
+    throw base::NotSupportedError("A polygon object has no circles");
     co_return;
 }
 
 Sequence<Polygon3D> PolygonObjectShapeDefinition::GetEdges() const {
-    throw core::NotSupportedError("A polygon object has no edges");
+    throw base::NotSupportedError("A polygon object has no edges");
     co_return;
 }
 
 Sequence<Vector3D> PolygonObjectShapeDefinition::GetCornerPoints() const {
-    throw core::NotSupportedError("A polygon object has no corner points");
+    throw base::NotSupportedError("A polygon object has no corner points");
     co_return;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/Body.h"
 
 namespace qzr::math {
@@ -19,7 +19,7 @@ TEST(PolygonObjectShapeDefinition, CommandLineWritesBothOutlinesAndTheMeshIsEmpt
     const PseudoMesh mesh = shape.GetMesh(5);
     EXPECT_EQ(mesh.GetVertices(false).Count(), 0);
     EXPECT_TRUE(mesh.Triangles.empty());
-    EXPECT_THROW(shape.GetCircles().ToVector(), core::NotSupportedError);
+    EXPECT_THROW(shape.GetCircles().ToVector(), base::NotSupportedError);
 }
 
 // Outlines of different lengths are written as they are: none is cut short or padded.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/DimensionCheck.h"
@@ -72,7 +72,7 @@ Sequence<Circle3D> RectangularTorusShapeDefinition::GetCircles() const {
 }
 
 Sequence<Polygon3D> RectangularTorusShapeDefinition::GetEdges() const {
-    throw core::NotSupportedError("A rectangular torus has no edges");
+    throw base::NotSupportedError("A rectangular torus has no edges");
     co_return;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/DimensionCheck.h"
@@ -63,7 +63,7 @@ std::unique_ptr<ShapeDefinition> RotationalSolidShapeDefinition::MemberwiseClone
 void RotationalSolidShapeDefinition::CalculateStartAndEnd(double& xStart, double& xEnd, double& yStart,
                                                           double& yEnd) const {
     if (Vertices.empty()) {
-        throw core::ArgumentOutOfRangeError(
+        throw base::ArgumentOutOfRangeError(
             "Index was out of range. Must be non-negative and less than the size of the collection.");
     }
     xStart = -Vertices.front().X;

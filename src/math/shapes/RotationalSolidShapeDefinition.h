@@ -34,7 +34,7 @@ public:
     void SetTranslation(const Vector3D& translation) override { _translation = translation; }
 
     // Local axial positions and radii of the first and last profile points. Throws
-    // core::ArgumentOutOfRangeError for an empty profile.
+    // base::ArgumentOutOfRangeError for an empty profile.
     void CalculateStartAndEnd(double& xStart, double& xEnd, double& yStart, double& yEnd) const;
 
     Sequence<std::string> CommandString() const override;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/ShapeTestSupport.h"
 #include "math/shapes/TreeCell.h"
@@ -119,9 +119,9 @@ TEST(RotationalSolidShapeDefinition, DetectionUsesOnlyTheFirstAndLastProfilePoin
 
 TEST(RotationalSolidShapeDefinition, DetectionOfAnEmptyProfileFailsWithAnIndexError) {
     const RotationalSolidShapeDefinition empty = Tube({});
-    EXPECT_THROW(empty.GetCircles().ToVector(), core::ArgumentOutOfRangeError);
-    EXPECT_THROW(empty.GetEdges().ToVector(), core::ArgumentOutOfRangeError);
-    EXPECT_THROW(empty.GetCornerPoints().ToVector(), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(empty.GetCircles().ToVector(), base::ArgumentOutOfRangeError);
+    EXPECT_THROW(empty.GetEdges().ToVector(), base::ArgumentOutOfRangeError);
+    EXPECT_THROW(empty.GetCornerPoints().ToVector(), base::ArgumentOutOfRangeError);
 }
 
 TEST(RotationalSolidShapeDefinition, CommandLineWritesTheSweepInDegreesThenTheProfile) {

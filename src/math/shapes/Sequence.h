@@ -5,11 +5,11 @@
 //
 // g++ 12 rejects braced initializer lists inside coroutine bodies ("array used as initializer"): build
 // such values in a plain function and yield its result.
-#include "core/Generator.h"
+#include "base/Generator.h"
 
 namespace qzr::math {
 
 template <typename T>
-using Sequence = core::Generator<T>;
+using Sequence = base::Generator<T>;
 
 }  // namespace qzr::math

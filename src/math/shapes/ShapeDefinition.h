@@ -50,7 +50,7 @@ public:
     virtual void SetTranslation(const Vector3D& translation) = 0;
     virtual Sequence<std::string> CommandString() const = 0;
     // The circular rims, with normals pointing out of the shape. Without SupportsCircles enumerating
-    // fails with core::NotSupportedError; the same holds for edges and corner points.
+    // fails with base::NotSupportedError; the same holds for edges and corner points.
     virtual Sequence<Circle3D> GetCircles() const = 0;
     virtual Sequence<Polygon3D> GetEdges() const = 0;
     virtual Sequence<Vector3D> GetCornerPoints() const = 0;

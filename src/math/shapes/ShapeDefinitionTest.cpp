@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/algebra/Matrix4D.h"
 #include "math/shapes/BoxShapeDefinition.h"
@@ -355,15 +355,15 @@ TEST(ShapeDefinitionSequences, UnsupportedSequencesFailWhenEnumerated) {
 
     // Asking is fine; walking is not.
     auto circles = box.GetCircles();
-    EXPECT_THROW(circles.begin(), core::NotSupportedError);
+    EXPECT_THROW(circles.begin(), base::NotSupportedError);
     EXPECT_FALSE(box.SupportsCircles());
-    EXPECT_THROW(sphere.GetCircles().ToVector(), core::NotSupportedError);
-    EXPECT_THROW(sphere.GetEdges().ToVector(), core::NotSupportedError);
-    EXPECT_THROW(segment.GetCircles().ToVector(), core::NotSupportedError);
-    EXPECT_THROW(segment.GetEdges().ToVector(), core::NotSupportedError);
-    EXPECT_THROW(segment.GetCornerPoints().ToVector(), core::NotSupportedError);
-    EXPECT_THROW(torus.GetEdges().ToVector(), core::NotSupportedError);
-    EXPECT_THROW(bend.GetEdges().ToVector(), core::NotSupportedError);
+    EXPECT_THROW(sphere.GetCircles().ToVector(), base::NotSupportedError);
+    EXPECT_THROW(sphere.GetEdges().ToVector(), base::NotSupportedError);
+    EXPECT_THROW(segment.GetCircles().ToVector(), base::NotSupportedError);
+    EXPECT_THROW(segment.GetEdges().ToVector(), base::NotSupportedError);
+    EXPECT_THROW(segment.GetCornerPoints().ToVector(), base::NotSupportedError);
+    EXPECT_THROW(torus.GetEdges().ToVector(), base::NotSupportedError);
+    EXPECT_THROW(bend.GetEdges().ToVector(), base::NotSupportedError);
 }
 
 TEST(ShapeDefinitionSequences, ReadTheShapeWhenWalkedAndCanBeAskedForAgain) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/SphericalSegmentShapeDefinition.h"
@@ -41,12 +41,12 @@ Sequence<std::string> SphereShapeDefinition::CommandString() const {
 }
 
 Sequence<Circle3D> SphereShapeDefinition::GetCircles() const {
-    throw core::NotSupportedError("A sphere has no circles");
+    throw base::NotSupportedError("A sphere has no circles");
     co_return;
 }
 
 Sequence<Polygon3D> SphereShapeDefinition::GetEdges() const {
-    throw core::NotSupportedError("A sphere has no edges");
+    throw base::NotSupportedError("A sphere has no edges");
     co_return;
 }
 

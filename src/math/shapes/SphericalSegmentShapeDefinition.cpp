@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/algebra/MathD.h"
 #include "math/shapes/Body.h"
@@ -60,17 +60,17 @@ Sequence<std::string> SphericalSegmentShapeDefinition::CommandString() const {
 }
 
 Sequence<Circle3D> SphericalSegmentShapeDefinition::GetCircles() const {
-    throw core::NotSupportedError("A spherical segment has no circles");
+    throw base::NotSupportedError("A spherical segment has no circles");
     co_return;
 }
 
 Sequence<Polygon3D> SphericalSegmentShapeDefinition::GetEdges() const {
-    throw core::NotSupportedError("A spherical segment has no edges");
+    throw base::NotSupportedError("A spherical segment has no edges");
     co_return;
 }
 
 Sequence<Vector3D> SphericalSegmentShapeDefinition::GetCornerPoints() const {
-    throw core::NotSupportedError("A spherical segment has no corner points");
+    throw base::NotSupportedError("A spherical segment has no corner points");
     co_return;
 }
 

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/algebra/MathD.h"
 #include "math/shapes/Body.h"
@@ -73,7 +73,7 @@ Sequence<Circle3D> TorusShapeDefinition::GetCircles() const {
 }
 
 Sequence<Polygon3D> TorusShapeDefinition::GetEdges() const {
-    throw core::NotSupportedError("A torus has no edges");
+    throw base::NotSupportedError("A torus has no edges");
     co_return;
 }
 

@@ -1,6 +1,6 @@
 #include "math/shapes/TransitionElementShapeDefinition.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/EccentricTransitionElementShapeDefinition.h"
 
@@ -42,17 +42,17 @@ Sequence<std::string> TransitionElementShapeDefinition::CommandString() const {
 }
 
 Sequence<Circle3D> TransitionElementShapeDefinition::GetCircles() const {
-    throw core::NotSupportedError("A transition element has no circles");
+    throw base::NotSupportedError("A transition element has no circles");
     co_return;
 }
 
 Sequence<Polygon3D> TransitionElementShapeDefinition::GetEdges() const {
-    throw core::NotSupportedError("A transition element has no edges");
+    throw base::NotSupportedError("A transition element has no edges");
     co_return;
 }
 
 Sequence<Vector3D> TransitionElementShapeDefinition::GetCornerPoints() const {
-    throw core::NotSupportedError("A transition element has no corner points");
+    throw base::NotSupportedError("A transition element has no corner points");
     co_return;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/TreeRow.h"
 
@@ -26,7 +26,7 @@ TreeCell::~TreeCell() = default;
 const std::string& TreeCell::NumericValue() const {
     const auto it = _numericValue.find(ForLoopPosition());
     if (it == _numericValue.end()) {
-        throw core::KeyNotFoundError("The cell has no value at loop position " +
+        throw base::KeyNotFoundError("The cell has no value at loop position " +
                                      std::to_string(ForLoopPosition()));
     }
     return it->second;

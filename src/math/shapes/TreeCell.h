@@ -52,7 +52,7 @@ public:
     // Nothing here moves the loop position, so every value, body and flag is the one at position 0.
     std::int32_t ForLoopPosition() const { return 0; }
 
-    // Throws core::KeyNotFoundError when the cell never received a value.
+    // Throws base::KeyNotFoundError when the cell never received a value.
     const std::string& NumericValue() const;
     bool HasNumericValue() const;
     // Every apostrophe is removed: text values arrive quoted.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/DimensionCheck.h"
@@ -92,7 +92,7 @@ Sequence<std::string> TriangularSolidShapeDefinition::CommandString() const {
 }
 
 Sequence<Circle3D> TriangularSolidShapeDefinition::GetCircles() const {
-    throw core::NotSupportedError("A triangular solid has no circles");
+    throw base::NotSupportedError("A triangular solid has no circles");
     co_return;
 }
 

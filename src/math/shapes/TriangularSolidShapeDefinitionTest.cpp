@@ -6,7 +6,7 @@
 #include <limits>
 #include <numbers>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/ShapeTestSupport.h"
 
 namespace qzr::math {
@@ -136,7 +136,7 @@ TEST(TriangularSolidShapeDefinition, CommandLineKindAndCircles) {
     EXPECT_TRUE(wedge.SupportsEdges());
     EXPECT_TRUE(wedge.SupportsCornerPoints());
     EXPECT_TRUE(wedge.SupportsMeshGeneration());
-    EXPECT_THROW(wedge.GetCircles().ToVector(), core::NotSupportedError);
+    EXPECT_THROW(wedge.GetCircles().ToVector(), base::NotSupportedError);
     EXPECT_EQ(testing::Positions(wedge.GetMesh(3)), testing::Positions(wedge.GetMesh(24)));
 }
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/DimensionCheck.h"
@@ -56,17 +56,17 @@ Sequence<std::string> TruncatedRectangularPrismShapeDefinition::CommandString() 
 }
 
 Sequence<Circle3D> TruncatedRectangularPrismShapeDefinition::GetCircles() const {
-    throw core::NotSupportedError("A truncated rectangular prism has no circles");
+    throw base::NotSupportedError("A truncated rectangular prism has no circles");
     co_return;
 }
 
 Sequence<Polygon3D> TruncatedRectangularPrismShapeDefinition::GetEdges() const {
-    throw core::NotSupportedError("A truncated rectangular prism has no edges");
+    throw base::NotSupportedError("A truncated rectangular prism has no edges");
     co_return;
 }
 
 Sequence<Vector3D> TruncatedRectangularPrismShapeDefinition::GetCornerPoints() const {
-    throw core::NotSupportedError("A truncated rectangular prism has no corner points");
+    throw base::NotSupportedError("A truncated rectangular prism has no corner points");
     co_return;
 }
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <numbers>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/ShapeTestSupport.h"
 
 namespace qzr::math {
@@ -109,9 +109,9 @@ TEST(TruncatedRectangularPrismShapeDefinition, CommandLineKindAndUnsupportedSequ
     EXPECT_FALSE(prism.SupportsEdges());
     EXPECT_FALSE(prism.SupportsCornerPoints());
     EXPECT_TRUE(prism.SupportsMeshGeneration());
-    EXPECT_THROW(prism.GetCircles().ToVector(), core::NotSupportedError);
-    EXPECT_THROW(prism.GetEdges().ToVector(), core::NotSupportedError);
-    EXPECT_THROW(prism.GetCornerPoints().ToVector(), core::NotSupportedError);
+    EXPECT_THROW(prism.GetCircles().ToVector(), base::NotSupportedError);
+    EXPECT_THROW(prism.GetEdges().ToVector(), base::NotSupportedError);
+    EXPECT_THROW(prism.GetCornerPoints().ToVector(), base::NotSupportedError);
 }
 
 TEST(TruncatedRectangularPrismShapeDefinition, BadDimensionsGiveAnEmptyMeshAndOneWarning) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::math {
 
@@ -82,7 +82,7 @@ types::Vector2 BezierSpline::Deboor(int degree, std::span<const types::Vector2> 
     const int i = index;
     if (k < 1 || i - k + 1 < 0 || static_cast<std::size_t>(i) + 1 >= coefficients.size() ||
         static_cast<std::size_t>(i + k) >= knots.size()) {
-        throw core::ArgumentOutOfRangeError("Span " + std::to_string(index) +
+        throw base::ArgumentOutOfRangeError("Span " + std::to_string(index) +
                                             " has no control points or knots for degree " +
                                             std::to_string(degree) + ".");
     }
@@ -111,7 +111,7 @@ void BezierSpline::BSplineToPoints(int degree, int parameterL, std::span<const t
                                    std::vector<types::Vector2>& points, int& numberOfPoints) {
     for (int i = degree - 1; i < parameterL; ++i) {
         if (i < 0 || static_cast<std::size_t>(i) + 1 >= knot.size()) {
-            throw core::ArgumentOutOfRangeError("Span " + std::to_string(i) + " lies outside the knots.");
+            throw base::ArgumentOutOfRangeError("Span " + std::to_string(i) + " lies outside the knots.");
         }
         const double start = knot[static_cast<std::size_t>(i)];
         const double end = knot[static_cast<std::size_t>(i) + 1];

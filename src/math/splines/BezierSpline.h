@@ -25,7 +25,7 @@ public:
     std::vector<Vector2D> Points;
 
     // The curve point at parameter `distance` in span `index` (de Boor's recurrence in double precision).
-    // Throws core::ArgumentOutOfRangeError when the span needs control points or knots that do not exist.
+    // Throws base::ArgumentOutOfRangeError when the span needs control points or knots that do not exist.
     static types::Vector2 Deboor(int degree, std::span<const types::Vector2> coefficients,
                                  std::span<const double> knots, double distance, int index);
     // Appends `dense` + 1 samples for every span from `degree` - 1 to `parameterL` - 1 whose knots

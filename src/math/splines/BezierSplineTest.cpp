@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::math {
 namespace {
@@ -102,12 +102,12 @@ TEST(BezierSplineTest, SpansOutsideTheControlPolygonAreRejected) {
     const std::vector<types::Vector2> control = {{0, 0}, {1, 0}, {2, 0}};
     const std::vector<double> knots = {0, 1, 2, 3, 4, 5};
     EXPECT_NO_THROW(BezierSpline::Deboor(2, control, knots, 1.5, 1));
-    EXPECT_THROW(BezierSpline::Deboor(2, control, knots, 1.5, 0), core::ArgumentOutOfRangeError);
-    EXPECT_THROW(BezierSpline::Deboor(2, control, knots, 1.5, 2), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(BezierSpline::Deboor(2, control, knots, 1.5, 0), base::ArgumentOutOfRangeError);
+    EXPECT_THROW(BezierSpline::Deboor(2, control, knots, 1.5, 2), base::ArgumentOutOfRangeError);
     std::vector<types::Vector2> out;
     int count = 0;
     EXPECT_THROW(BezierSpline::BSplineToPoints(2, 9, control, knots, 21, out, count),
-                 core::ArgumentOutOfRangeError);
+                 base::ArgumentOutOfRangeError);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::math {
 
@@ -336,7 +336,7 @@ std::string NumberToString(NumberBuffer& number, char format, int maxDigits) {
         case 'R':
         case 'r':
             if (!number.floating) {
-                throw core::FormatError(kBadFormatSpecifier);
+                throw base::FormatError(kBadFormatSpecifier);
             }
             [[fallthrough]];
         case 'G':
@@ -368,7 +368,7 @@ std::string NumberToString(NumberBuffer& number, char format, int maxDigits) {
             return out;
         }
         default:
-            throw core::FormatError(kBadFormatSpecifier);
+            throw base::FormatError(kBadFormatSpecifier);
     }
 }
 
@@ -696,7 +696,7 @@ char ParseFormatSpecifier(std::string_view format, int& precision) {
     while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
         n = n * 10 + (format[i++] - '0');
         if (n > kMaxPrecision) {
-            throw core::FormatError(kBadFormatSpecifier);
+            throw base::FormatError(kBadFormatSpecifier);
         }
     }
     if (i != format.size()) {
@@ -782,7 +782,7 @@ std::string FormatFloating(T value, std::string_view format, int customDigits, i
             precision = -1;
             break;
         default:
-            throw core::FormatError(kBadFormatSpecifier);
+            throw base::FormatError(kBadFormatSpecifier);
     }
     NumberBuffer number = generate(significant, precision);
     if (precision == -1) {
@@ -1035,7 +1035,7 @@ T DigitsToFloating(const NumberBuffer& number) {
 template <class T>
 std::optional<T> TryParseFloating(std::string_view text, NumberStyles styles) {
     if (HasStyle(styles, NumberStyles::AllowHexSpecifier)) {
-        throw core::ArgumentError(
+        throw base::ArgumentError(
             "The number style AllowHexSpecifier is not supported on floating point data types.");
     }
     if (auto parsed = ParseNumber(text, styles)) {
@@ -1075,7 +1075,7 @@ constexpr double kRoundLimit = 1e16;
 
 void CheckRoundingDigits(int decimals) {
     if (decimals < 0 || decimals > 15) {
-        throw core::ArgumentOutOfRangeError("Rounding digits must be between 0 and 15, inclusive.");
+        throw base::ArgumentOutOfRangeError("Rounding digits must be between 0 and 15, inclusive.");
     }
 }
 }  // namespace

@@ -17,7 +17,7 @@ double RoundHalfEven(double value);
 // stored files were rounded: the value is scaled by 10^decimals, rounded and scaled back, so a tie is
 // decided on the scaled binary value (1.005 -> 1 at 2 places, because 1.005 * 100 is just below
 // 100.5). Values of magnitude 1e16 and more are returned unchanged. Other `decimals` throw
-// core::ArgumentOutOfRangeError.
+// base::ArgumentOutOfRangeError.
 double RoundHalfEven(double value, int decimals);
 // Rounds to `decimals` decimal places (0..15), halves away from zero, scaled the same way.
 double RoundHalfAwayFromZero(double value, int decimals = 0);
@@ -26,7 +26,7 @@ double RoundHalfAwayFromZero(double value, int decimals = 0);
 // reads back to the same double ("R"). Standard formats: G/g[n], R/r, F/f[n], N/n[n], E/e[n], P/p[n],
 // D/d and X/x (integral values only); everything else is a custom format ("0.######", "#,##0.00",
 // "0.0E+00", sections separated by ';').
-// Throws core::FormatError on an invalid format string (core/Errors.h is header-only and shared by
+// Throws base::FormatError on an invalid format string (core/Errors.h is header-only and shared by
 // every layer, math included).
 std::string FormatDouble(double value, std::string_view format = {});
 // Single precision: the shortest text that reads back to the same float for "" and "R".

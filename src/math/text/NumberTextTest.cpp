@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::math {
 namespace {
@@ -131,7 +131,7 @@ TEST(NumberTextTest, LongPrecisionsGiveTheExactBinaryValue) {
     EXPECT_EQ(FormatDouble(0.1, "G99"), "0." + exact);
     EXPECT_EQ(FormatDouble(1e300, "F0").size(), 301u);
     EXPECT_EQ(FormatDouble(5e-324, "F1200").size(), 1202u);
-    EXPECT_THROW(FormatDouble(1.0, "F1000000000"), core::FormatError);
+    EXPECT_THROW(FormatDouble(1.0, "F1000000000"), base::FormatError);
 }
 
 TEST(NumberTextTest, FormatsFloatsFromTheirOwnDigits) {
@@ -190,11 +190,11 @@ TEST(NumberTextTest, FormatsIntegers) {
 }
 
 TEST(NumberTextTest, RejectsFormatsThatDoNotApply) {
-    EXPECT_THROW(FormatDouble(1.5, "D"), core::FormatError);
-    EXPECT_THROW(FormatDouble(1.5, "X2"), core::FormatError);
-    EXPECT_THROW(FormatDouble(1.5, "Q"), core::FormatError);
-    EXPECT_THROW(FormatInt(15, "R"), core::FormatError);
-    EXPECT_THROW(FormatInt(15, "Z3"), core::FormatError);
+    EXPECT_THROW(FormatDouble(1.5, "D"), base::FormatError);
+    EXPECT_THROW(FormatDouble(1.5, "X2"), base::FormatError);
+    EXPECT_THROW(FormatDouble(1.5, "Q"), base::FormatError);
+    EXPECT_THROW(FormatInt(15, "R"), base::FormatError);
+    EXPECT_THROW(FormatInt(15, "Z3"), base::FormatError);
     // A letter followed by anything but digits is a custom format: its letters are copied.
     EXPECT_EQ(FormatDouble(1.5, "F2x"), "F2x");
     EXPECT_EQ(FormatInt(7, "Nr 0"), "Nr 7");
@@ -247,8 +247,8 @@ TEST(NumberTextTest, RoundsHalvesToEvenOrAwayFromZero) {
     }
     EXPECT_EQ(RoundHalfEven(-3.5), -4);
     EXPECT_EQ(RoundHalfEven(0.5), 0);
-    EXPECT_THROW(RoundHalfEven(1.0, 16), core::ArgumentOutOfRangeError);
-    EXPECT_THROW(RoundHalfAwayFromZero(1.0, -1), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(RoundHalfEven(1.0, 16), base::ArgumentOutOfRangeError);
+    EXPECT_THROW(RoundHalfAwayFromZero(1.0, -1), base::ArgumentOutOfRangeError);
 }
 
 TEST(NumberTextTest, ParsesDoublesWithTheChosenStyles) {
@@ -307,7 +307,7 @@ TEST(NumberTextTest, ParsesDoublesWithTheChosenStyles) {
     EXPECT_TRUE(std::signbit(*TryParseDouble("-0")));
     EXPECT_EQ(*TryParseDouble("0.1000000000000000055511151231257827021181583404541015625000001"), 0.1);
     EXPECT_EQ(*TryParseFloat("16777217"), 16777216.0f);
-    EXPECT_THROW(TryParseDouble("10", NumberStyles::AllowHexSpecifier), core::ArgumentError);
+    EXPECT_THROW(TryParseDouble("10", NumberStyles::AllowHexSpecifier), base::ArgumentError);
 }
 
 TEST(NumberTextTest, ParsesIntegersOnlyWhenIntegral) {

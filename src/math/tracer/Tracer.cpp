@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::math {
 
@@ -22,10 +22,10 @@ std::size_t WordCount(int width, int height) {
 
 void CheckSize(int width, int height) {
     if (width < 0 || height < 0) {
-        throw core::ArgumentOutOfRangeError("The picture size must not be negative.");
+        throw base::ArgumentOutOfRangeError("The picture size must not be negative.");
     }
     if (width != 0 && height > std::numeric_limits<int>::max() / width) {
-        throw core::ArgumentOutOfRangeError("The picture is too large.");
+        throw base::ArgumentOutOfRangeError("The picture is too large.");
     }
 }
 
@@ -34,7 +34,7 @@ void CheckSize(int width, int height) {
 Tracer::Tracer(std::vector<std::uint32_t> bitmap, int width, int height) : _width(width), _height(height) {
     CheckSize(width, height);
     if (bitmap.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-        throw core::ArgumentError("The picture holds " + std::to_string(bitmap.size()) + " values, not " +
+        throw base::ArgumentError("The picture holds " + std::to_string(bitmap.size()) + " values, not " +
                                   std::to_string(width) + " x " + std::to_string(height) + ".");
     }
     _data.assign(WordCount(width, height), 0);
@@ -53,7 +53,7 @@ Tracer::Tracer(int width, int height) : _width(width), _height(height) {
 
 void Tracer::SetColor(std::optional<std::uint32_t> color) {
     if (!_bitmap) {
-        throw core::InvalidOperationError(
+        throw base::InvalidOperationError(
             "Bitmap can not be null. Tracer(uint[,] bitmap) must be called first.");
     }
     std::fill(_data.begin(), _data.end(), 0);

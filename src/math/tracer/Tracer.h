@@ -46,7 +46,7 @@ public:
     std::vector<std::vector<Segment>> CurveList;
 
     // Chooses the foreground from the kept values: the pixels equal to color, or without a color every
-    // pixel other than transparent white (0x00FFFFFF). Throws core::InvalidOperationError when the
+    // pixel other than transparent white (0x00FFFFFF). Throws base::InvalidOperationError when the
     // tracer keeps no values.
     void SetColor(std::optional<std::uint32_t> color = std::nullopt);
     // a·2²⁴ + r·2¹⁶ + g·2⁸ + b.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::math {
 namespace {
@@ -278,11 +278,11 @@ TEST(TracerTest, SetColorNeedsTheKeptPicture) {
     try {
         tracer.SetColor();
         FAIL() << "no error";
-    } catch (const core::InvalidOperationError& e) {
+    } catch (const base::InvalidOperationError& e) {
         EXPECT_STREQ(e.what(), "Bitmap can not be null. Tracer(uint[,] bitmap) must be called first.");
     }
-    EXPECT_THROW(tracer.Copy().SetColor(0u), core::InvalidOperationError);
-    EXPECT_THROW(Tracer(std::vector<std::uint32_t>(5), 2, 3), core::ArgumentError);
+    EXPECT_THROW(tracer.Copy().SetColor(0u), base::InvalidOperationError);
+    EXPECT_THROW(Tracer(std::vector<std::uint32_t>(5), 2, 3), base::ArgumentError);
 }
 
 TEST(TracerTest, TracingTwiceGivesTheSameOutlinesAndLeavesTheForeground) {

@@ -1,6 +1,6 @@
 #include "math/types/Color.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/text/NumberText.h"
 #include "math/types/Color32.h"
 #include "math/types/ExactEquality.h"
@@ -11,7 +11,7 @@ namespace qzr::math::types {
 namespace {
 
 [[noreturn]] void ThrowIndex(int index) {
-    throw core::ArgumentOutOfRangeError("Invalid Color index(" + std::to_string(index) + ")!");
+    throw base::ArgumentOutOfRangeError("Invalid Color index(" + std::to_string(index) + ")!");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ struct Color {
     static const Color grey;
     static const Color clear;
 
-    // Channels 0..3; any other index throws core::ArgumentOutOfRangeError "Invalid Color index(n)!".
+    // Channels 0..3; any other index throws base::ArgumentOutOfRangeError "Invalid Color index(n)!".
     float operator[](int index) const;
     float& operator[](int index);
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/types/Mathf.h"
 
 namespace qzr::math::types {
@@ -17,7 +17,7 @@ std::uint8_t ToByte(float channel) {
 }
 
 [[noreturn]] void ThrowIndex(int index) {
-    throw core::ArgumentOutOfRangeError("Invalid Color32 index(" + std::to_string(index) + ")!");
+    throw base::ArgumentOutOfRangeError("Invalid Color32 index(" + std::to_string(index) + ")!");
 }
 
 std::uint8_t LerpChannel(std::uint8_t a, std::uint8_t b, float t) {

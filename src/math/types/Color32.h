@@ -22,7 +22,7 @@ struct Color32 {
     // NaN gives 0.
     Color32(const Color& c);  // NOLINT(google-explicit-constructor)
 
-    // Channels 0..3; any other index throws core::ArgumentOutOfRangeError "Invalid Color32 index(n)!".
+    // Channels 0..3; any other index throws base::ArgumentOutOfRangeError "Invalid Color32 index(n)!".
     std::uint8_t operator[](int index) const;
     std::uint8_t& operator[](int index);
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/types/Color32.h"
 #include "math/types/Rect.h"
 
@@ -50,7 +50,7 @@ TEST(ColorTest, ChannelsArithmeticAndText) {
     try {
         (void)Color::red[4];
         FAIL();
-    } catch (const core::ArgumentOutOfRangeError& e) {
+    } catch (const base::ArgumentOutOfRangeError& e) {
         EXPECT_STREQ(e.what(), "Invalid Color index(4)!");
     }
 }

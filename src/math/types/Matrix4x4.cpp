@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/text/NumberText.h"
 #include "math/types/ExactEquality.h"
 #include "math/types/Mathf.h"
@@ -29,19 +29,19 @@ float& Get(Matrix4x4& m, int index) {
 
 void CheckIndex(int index) {
     if (index < 0 || index > 15) {
-        throw core::ArgumentOutOfRangeError("Invalid matrix index!");
+        throw base::ArgumentOutOfRangeError("Invalid matrix index!");
     }
 }
 
 void CheckRowColumn(int row, int column) {
     if (row < 0 || row > 3 || column < 0 || column > 3) {
-        throw core::ArgumentOutOfRangeError("Invalid matrix index!");
+        throw base::ArgumentOutOfRangeError("Invalid matrix index!");
     }
 }
 
 void CheckColumnIndex(int index, const char* message) {
     if (index < 0 || index > 3) {
-        throw core::ArgumentOutOfRangeError(message);
+        throw base::ArgumentOutOfRangeError(message);
     }
 }
 

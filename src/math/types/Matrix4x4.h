@@ -42,7 +42,7 @@ struct Matrix4x4 {
     static const Matrix4x4 identity;
 
     // Index 0..15 in storage order (row + 4·column); anything else throws
-    // core::ArgumentOutOfRangeError "Invalid matrix index!".
+    // base::ArgumentOutOfRangeError "Invalid matrix index!".
     float operator[](int index) const;
     float& operator[](int index);
     // Row and column 0..3 each.

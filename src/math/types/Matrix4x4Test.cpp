@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/types/TypesTestSupport.h"
 
 namespace qzr::math::types {
@@ -33,13 +33,13 @@ TEST(Matrix4x4Test, StorageIsColumnMajorAndIndicesAreChecked) {
     try {
         (void)m[16];
         FAIL();
-    } catch (const core::ArgumentOutOfRangeError& e) {
+    } catch (const base::ArgumentOutOfRangeError& e) {
         EXPECT_STREQ(e.what(), "Invalid matrix index!");
     }
-    EXPECT_THROW((void)m[-1], core::ArgumentOutOfRangeError);
-    EXPECT_THROW((void)m(4, 0), core::ArgumentOutOfRangeError);
-    EXPECT_THROW((void)m(0, -1), core::ArgumentOutOfRangeError);
-    EXPECT_THROW((void)m.GetColumn(4), core::ArgumentOutOfRangeError);
+    EXPECT_THROW((void)m[-1], base::ArgumentOutOfRangeError);
+    EXPECT_THROW((void)m(4, 0), base::ArgumentOutOfRangeError);
+    EXPECT_THROW((void)m(0, -1), base::ArgumentOutOfRangeError);
+    EXPECT_THROW((void)m.GetColumn(4), base::ArgumentOutOfRangeError);
 }
 
 TEST(Matrix4x4Test, TrsScalesThenRotatesThenTranslates) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/text/NumberText.h"
 #include "math/types/ExactEquality.h"
 #include "math/types/Mathf.h"
@@ -79,7 +79,7 @@ float Quaternion::operator[](int index) const {
         case 3:
             return w;
         default:
-            throw core::ArgumentOutOfRangeError("Invalid Quaternion index!");
+            throw base::ArgumentOutOfRangeError("Invalid Quaternion index!");
     }
 }
 
@@ -94,7 +94,7 @@ float& Quaternion::operator[](int index) {
         case 3:
             return w;
         default:
-            throw core::ArgumentOutOfRangeError("Invalid Quaternion index!");
+            throw base::ArgumentOutOfRangeError("Invalid Quaternion index!");
     }
 }
 

@@ -22,7 +22,7 @@ struct Quaternion {
 
     static const Quaternion identity;
 
-    // Components 0..3; any other index throws core::ArgumentOutOfRangeError "Invalid Quaternion index!".
+    // Components 0..3; any other index throws base::ArgumentOutOfRangeError "Invalid Quaternion index!".
     float operator[](int index) const;
     float& operator[](int index);
 

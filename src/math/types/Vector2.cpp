@@ -1,6 +1,6 @@
 #include "math/types/Vector2.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/text/NumberText.h"
 #include "math/types/ExactEquality.h"
 #include "math/types/Mathf.h"
@@ -14,7 +14,7 @@ float Vector2::operator[](int index) const {
         case 1:
             return y;
         default:
-            throw core::ArgumentOutOfRangeError("Invalid Vector2 index!");
+            throw base::ArgumentOutOfRangeError("Invalid Vector2 index!");
     }
 }
 
@@ -25,7 +25,7 @@ float& Vector2::operator[](int index) {
         case 1:
             return y;
         default:
-            throw core::ArgumentOutOfRangeError("Invalid Vector2 index!");
+            throw base::ArgumentOutOfRangeError("Invalid Vector2 index!");
     }
 }
 

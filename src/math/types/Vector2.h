@@ -31,7 +31,7 @@ struct Vector2 {
     static const Vector2 positiveInfinity;
     static const Vector2 negativeInfinity;
 
-    // Components 0..1; any other index throws core::ArgumentOutOfRangeError "Invalid Vector2 index!".
+    // Components 0..1; any other index throws base::ArgumentOutOfRangeError "Invalid Vector2 index!".
     float operator[](int index) const;
     float& operator[](int index);
 

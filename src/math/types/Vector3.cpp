@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/text/NumberText.h"
 #include "math/types/ExactEquality.h"
 #include "math/types/Mathf.h"
@@ -18,7 +18,7 @@ float Vector3::operator[](int index) const {
         case 2:
             return z;
         default:
-            throw core::ArgumentOutOfRangeError("Invalid Vector3 index!");
+            throw base::ArgumentOutOfRangeError("Invalid Vector3 index!");
     }
 }
 
@@ -31,7 +31,7 @@ float& Vector3::operator[](int index) {
         case 2:
             return z;
         default:
-            throw core::ArgumentOutOfRangeError("Invalid Vector3 index!");
+            throw base::ArgumentOutOfRangeError("Invalid Vector3 index!");
     }
 }
 

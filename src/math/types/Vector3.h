@@ -30,7 +30,7 @@ struct Vector3 {
     static const Vector3 positiveInfinity;
     static const Vector3 negativeInfinity;
 
-    // Components 0..2; any other index throws core::ArgumentOutOfRangeError "Invalid Vector3 index!".
+    // Components 0..2; any other index throws base::ArgumentOutOfRangeError "Invalid Vector3 index!".
     float operator[](int index) const;
     float& operator[](int index);
 

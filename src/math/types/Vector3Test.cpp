@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/types/Mathf.h"
 #include "math/types/TypesTestSupport.h"
 #include "math/types/Vector2.h"
@@ -88,11 +88,11 @@ TEST(Vector3Test, IndexerChecksTheIndex) {
     try {
         (void)v[3];
         FAIL();
-    } catch (const core::ArgumentOutOfRangeError& e) {
+    } catch (const base::ArgumentOutOfRangeError& e) {
         EXPECT_STREQ(e.what(), "Invalid Vector3 index!");
     }
-    EXPECT_THROW((void)Vector2(1, 2)[-1], core::ArgumentOutOfRangeError);
-    EXPECT_THROW((void)Vector4(1, 2, 3, 4)[4], core::ArgumentOutOfRangeError);
+    EXPECT_THROW((void)Vector2(1, 2)[-1], base::ArgumentOutOfRangeError);
+    EXPECT_THROW((void)Vector4(1, 2, 3, 4)[4], base::ArgumentOutOfRangeError);
 }
 
 TEST(Vector3Test, TextHasTwoDecimalsInvariant) {

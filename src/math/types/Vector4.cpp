@@ -1,6 +1,6 @@
 #include "math/types/Vector4.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/text/NumberText.h"
 #include "math/types/ExactEquality.h"
 #include "math/types/Mathf.h"
@@ -18,7 +18,7 @@ float Vector4::operator[](int index) const {
         case 3:
             return w;
         default:
-            throw core::ArgumentOutOfRangeError("Invalid Vector4 index!");
+            throw base::ArgumentOutOfRangeError("Invalid Vector4 index!");
     }
 }
 
@@ -33,7 +33,7 @@ float& Vector4::operator[](int index) {
         case 3:
             return w;
         default:
-            throw core::ArgumentOutOfRangeError("Invalid Vector4 index!");
+            throw base::ArgumentOutOfRangeError("Invalid Vector4 index!");
     }
 }
 

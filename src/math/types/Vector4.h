@@ -28,7 +28,7 @@ struct Vector4 {
     static const Vector4 zero;
     static const Vector4 one;
 
-    // Components 0..3; any other index throws core::ArgumentOutOfRangeError "Invalid Vector4 index!".
+    // Components 0..3; any other index throws base::ArgumentOutOfRangeError "Invalid Vector4 index!".
     float operator[](int index) const;
     float& operator[](int index);
 

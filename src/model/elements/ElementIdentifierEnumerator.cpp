@@ -1,6 +1,6 @@
 #include "model/elements/ElementIdentifierEnumerator.h"
 
-#include "core/ObjectPool.h"
+#include "core/services/ObjectPool.h"
 #include "model/elements/IElementStorage.h"
 
 namespace qzr::model::elements {

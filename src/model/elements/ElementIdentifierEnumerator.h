@@ -4,8 +4,8 @@
 #include <iterator>
 #include <memory>
 
-#include "core/Guid.h"
-#include "model/elements/ElementIdentifier.h"
+#include "core/ids/Guid.h"
+#include "model/ids/ElementIdentifier.h"
 
 namespace qzr::model::elements {
 

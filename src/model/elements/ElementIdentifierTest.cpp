@@ -1,4 +1,4 @@
-#include "model/elements/ElementIdentifier.h"
+#include "model/ids/ElementIdentifier.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ public:
         ++entered;
     }
     void InternalExitReadLock() override { --readLocks; }
-    core::Generator<ElementIdentifier> Ids() const override {
+    base::Generator<ElementIdentifier> Ids() const override {
         for (const auto& entry : lists) {
             for (const auto& id : entry.second) {
                 co_yield id;

@@ -1,7 +1,7 @@
 #include "model/elements/ElementProperties.h"
 
-#include "core/Errors.h"
-#include "shared/Color32Comparer.h"
+#include "base/Errors.h"
+#include "shared/colors/Color32Comparer.h"
 
 namespace qzr::model::elements {
 
@@ -132,7 +132,7 @@ void ElementProperties::SetAspectColor(std::int32_t aspect,
 void ElementProperties::SetPartColors(std::span<const std::optional<math::types::Color32>> colors) {
     const std::int32_t count = PartsCount();
     if (colors.size() != static_cast<std::size_t>(count)) {
-        throw core::ArgumentOutOfRangeError("Colors must have the same length as parts count");
+        throw base::ArgumentOutOfRangeError("Colors must have the same length as parts count");
     }
     bool changed = false;
     for (std::int32_t part = 0; part < count; ++part) {
@@ -155,7 +155,7 @@ math::types::Color32 ElementProperties::CalculatePrimaryColor(
     const std::function<math::types::Color32(std::int32_t)>& getPartColor) const {
     const std::int32_t count = PartsCount();
     if (count <= 0) {
-        throw core::InvalidOperationError("The element has no parts");
+        throw base::InvalidOperationError("The element has no parts");
     }
     const std::optional<std::int32_t> simplePhysical = _storage->GetSimplePhysicalAspect();
     math::types::Color32 color;

@@ -5,15 +5,15 @@
 #include <optional>
 #include <span>
 
-#include "core/Guid.h"
+#include "core/ids/Guid.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
 #include "model/elements/ElementData.h"
-#include "model/elements/ElementIdentifier.h"
+#include "model/ids/ElementIdentifier.h"
 #include "model/elements/ElementPropertyChangedEventArgs.h"
 #include "model/elements/IPrivateElementStorage.h"
-#include "model/streaming/NodeIdentifier.h"
-#include "model/streaming/PartInfo.h"
+#include "model/ids/NodeIdentifier.h"
+#include "model/ids/PartInfo.h"
 
 namespace qzr::model::elements {
 

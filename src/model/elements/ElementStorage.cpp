@@ -1,6 +1,6 @@
 #include "model/elements/ElementStorage.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::model::elements {
 
@@ -19,20 +19,20 @@ ElementStorage::ElementStorage(std::vector<ElementData> elementDatas, ElementMap
       _simplePhysicalAspect(simplePhysicalAspect),
       _laserscanAspect(laserscanAspect) {}
 
-core::Generator<ElementProperties> ElementStorage::AllElementProperties() {
+base::Generator<ElementProperties> ElementStorage::AllElementProperties() {
     const std::int32_t count = ElementsCount();
     for (std::int32_t i = 0; i < count; ++i) {
         co_yield ElementProperties(i, this);
     }
 }
 
-core::Generator<core::Guid> ElementStorage::ElementGuids() const {
+base::Generator<core::Guid> ElementStorage::ElementGuids() const {
     for (const auto& entry : _elementMapping) {
         co_yield entry.first;
     }
 }
 
-core::Generator<ElementIdentifier> ElementStorage::Ids() const {
+base::Generator<ElementIdentifier> ElementStorage::Ids() const {
     for (const auto& entry : _elementMapping) {
         co_yield entry.second;
     }
@@ -49,7 +49,7 @@ bool ElementStorage::TryGetElementStorageIdentifier(const core::Guid& uid,
     return true;
 }
 
-core::Generator<ElementIdentifier> ElementStorage::GetOnlyValidElementStorageIdentifiers(
+base::Generator<ElementIdentifier> ElementStorage::GetOnlyValidElementStorageIdentifiers(
     std::span<const core::Guid> uids) const {
     for (const auto& uid : uids) {
         const auto found = _elementMapping.find(uid);
@@ -61,7 +61,7 @@ core::Generator<ElementIdentifier> ElementStorage::GetOnlyValidElementStorageIde
 
 ElementProperties ElementStorage::GetElementProperties(const ElementIdentifier& identifier) {
     if (identifier.Id() < 0 || identifier.Id() >= ElementsCount()) {
-        throw core::ArgumentOutOfRangeError("Element id " + std::to_string(identifier.Id()) +
+        throw base::ArgumentOutOfRangeError("Element id " + std::to_string(identifier.Id()) +
                                             " is not an element of the loaded model");
     }
     return ElementProperties(identifier.Id(), this);

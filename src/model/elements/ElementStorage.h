@@ -6,18 +6,18 @@
 #include <span>
 #include <vector>
 
-#include "core/Generator.h"
-#include "core/Guid.h"
-#include "core/OrderedMap.h"
+#include "base/Generator.h"
+#include "core/ids/Guid.h"
+#include "core/collections/OrderedMap.h"
 #include "math/types/Color32.h"
-#include "model/elements/ConcurrentEvent.h"
+#include "core/messages/ConcurrentEvent.h"
 #include "model/elements/ElementData.h"
-#include "model/elements/ElementIdentifier.h"
+#include "model/ids/ElementIdentifier.h"
 #include "model/elements/ElementProperties.h"
 #include "model/elements/IElementStorage.h"
 #include "model/elements/IPrivateElementStorage.h"
-#include "model/streaming/PartInfoData.h"
-#include "model/streaming/PartLodInfo.h"
+#include "model/ids/PartInfoData.h"
+#include "model/ids/PartLodInfo.h"
 
 namespace qzr::model::elements {
 
@@ -37,19 +37,19 @@ public:
     ElementStorage& operator=(const ElementStorage&) = delete;
 
     // Handlers take the element's handle and what changed; raised on the thread that made the change.
-    ConcurrentEvent<ElementProperties, ElementPropertyChangedEventArgs> OnElementPropertyChanged;
+    core::ConcurrentEvent<ElementProperties, ElementPropertyChangedEventArgs> OnElementPropertyChanged;
 
     const std::optional<std::int32_t>& LaserscanAspect() const { return _laserscanAspect; }
     void SetIsInitialized(bool value) { _isInitialized = value; }
 
     std::int32_t ElementsCount() const { return static_cast<std::int32_t>(_elementDatas.size()); }
-    core::Generator<ElementProperties> AllElementProperties();
+    base::Generator<ElementProperties> AllElementProperties();
     // In the order the loader added them.
-    core::Generator<core::Guid> ElementGuids() const;
+    base::Generator<core::Guid> ElementGuids() const;
 
     bool TryGetElementStorageIdentifier(const core::Guid& uid, ElementIdentifier& identifier) const;
     // Walks `uids` lazily (they must outlive the walk) and skips the GUIDs that the model lacks.
-    core::Generator<ElementIdentifier> GetOnlyValidElementStorageIdentifiers(
+    base::Generator<ElementIdentifier> GetOnlyValidElementStorageIdentifiers(
         std::span<const core::Guid> uids) const;
     // An id outside the element table (an identifier kept from another model, say) is an
     // ArgumentOutOfRangeError rather than a read outside the table; the source is not checked.
@@ -63,7 +63,7 @@ public:
     ElementIdentifier InternalGetValueAt(const core::Guid& uid, std::int32_t index) override;
     void InternalEnterReadLock() override {}
     void InternalExitReadLock() override {}
-    core::Generator<ElementIdentifier> Ids() const override;
+    base::Generator<ElementIdentifier> Ids() const override;
     bool IsInitialized() const override { return _isInitialized; }
 
     // IPrivateElementStorage

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::model::elements {
 namespace {
@@ -220,12 +220,12 @@ TEST_F(ElementStorageTest, PartColoursNeedOneColourPerPart) {
         {
             try {
                 element.SetPartColors(two);
-            } catch (const core::ArgumentOutOfRangeError& error) {
+            } catch (const base::ArgumentOutOfRangeError& error) {
                 EXPECT_STREQ(error.what(), "Colors must have the same length as parts count");
                 throw;
             }
         },
-        core::ArgumentOutOfRangeError);
+        base::ArgumentOutOfRangeError);
     EXPECT_FALSE(element.GetOverriddenPartColor(0).has_value());
     EXPECT_TRUE(events.empty());
 
@@ -252,7 +252,7 @@ TEST(ElementStoragePrimaryColourTest, FirstPartOfTheSimplePhysicalAspectElseLast
     };
     EXPECT_EQ(element(*withAspect, 0).CalculateCurrentPrimaryColor(), b);
     EXPECT_EQ(element(*withAspect, 1).CalculateCurrentPrimaryColor(), b);
-    EXPECT_THROW(element(*withAspect, 2).CalculateCurrentPrimaryColor(), core::InvalidOperationError);
+    EXPECT_THROW(element(*withAspect, 2).CalculateCurrentPrimaryColor(), base::InvalidOperationError);
 
     element(*withAspect, 0).SetPartColor(1, kGreen);
     EXPECT_EQ(element(*withAspect, 0).CalculateCurrentPrimaryColor(), kGreen);
@@ -301,9 +301,9 @@ TEST_F(ElementStorageTest, LookupsByGuidKnowOnlyTheModelsElements) {
 
 TEST_F(ElementStorageTest, IdentifiersFromOutsideTheTableAreRefused) {
     EXPECT_THROW(storage->GetElementProperties(ElementIdentifier(3, ElementSource::ThreeD)),
-                 core::ArgumentOutOfRangeError);
+                 base::ArgumentOutOfRangeError);
     EXPECT_THROW(storage->GetElementProperties(ElementIdentifier(-1, ElementSource::ThreeD)),
-                 core::ArgumentOutOfRangeError);
+                 base::ArgumentOutOfRangeError);
 }
 
 TEST_F(ElementStorageTest, PartsAreReadThroughThePartTable) {
@@ -316,7 +316,7 @@ TEST_F(ElementStorageTest, PartsAreReadThroughThePartTable) {
               PartIdentifier(ElementIdentifier(1, ElementSource::ThreeD), 1));
     // Element 1's parts are rows 3 and 4 of the part table.
     EXPECT_EQ(element.GetPartNodeIdentifier(1, 0), NodeIdentifier(104, NodeType::Mesh, 0));
-    EXPECT_THROW(element.GetPartNodeIdentifier(1, 1), core::ArgumentError);
+    EXPECT_THROW(element.GetPartNodeIdentifier(1, 1), base::ArgumentError);
 }
 
 }  // namespace

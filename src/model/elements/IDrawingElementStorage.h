@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/Guid.h"
-#include "model/elements/ElementIdentifier.h"
+#include "core/ids/Guid.h"
+#include "model/ids/ElementIdentifier.h"
 #include "model/elements/IElementStorage.h"
-#include "model/files/DrawingElement.h"
+#include "model/schema/DrawingElement.h"
 
 namespace qzr::model::elements {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/Generator.h"
-#include "core/Guid.h"
-#include "model/elements/ElementIdentifier.h"
+#include "base/Generator.h"
+#include "core/ids/Guid.h"
+#include "model/ids/ElementIdentifier.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
 
 namespace qzr::model::elements {
@@ -25,7 +25,7 @@ public:
     virtual void InternalEnterReadLock() = 0;
     virtual void InternalExitReadLock() = 0;
 
-    virtual core::Generator<ElementIdentifier> Ids() const = 0;
+    virtual base::Generator<ElementIdentifier> Ids() const = 0;
     virtual bool IsInitialized() const = 0;
 };
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/Guid.h"
+#include "core/ids/Guid.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
 #include "model/elements/ElementData.h"
 #include "model/elements/ElementPropertyChangedEventArgs.h"
-#include "model/streaming/PartInfo.h"
+#include "model/ids/PartInfo.h"
 
 namespace qzr::model::elements {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/Guid.h"
+#include "core/ids/Guid.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
 #include "model/elements/IElementStorage.h"

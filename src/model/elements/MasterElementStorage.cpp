@@ -1,19 +1,19 @@
 #include "model/elements/MasterElementStorage.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::model::elements {
 
 namespace {
 
 [[noreturn]] void ThrowUnsupported() {
-    throw core::ArgumentOutOfRangeError("Specified argument was out of the range of valid values.");
+    throw base::ArgumentOutOfRangeError("Specified argument was out of the range of valid values.");
 }
 
 template <typename Storage>
 Storage& Present(const std::shared_ptr<Storage>& storage, ElementSource source) {
     if (storage == nullptr) {
-        throw core::InvalidOperationError("No element storage is registered for " + ToString(source));
+        throw base::InvalidOperationError("No element storage is registered for " + ToString(source));
     }
     return *storage;
 }
@@ -30,7 +30,7 @@ MasterElementStorage::MasterElementStorage(std::shared_ptr<ElementStorage> three
       _sprayingElementStorage(std::move(ownStorages.Spraying)),
       _pointOfInterestElementStorage(std::move(ownStorages.PointOfInterest)) {
     if (_threeD == nullptr) {
-        throw core::ArgumentNullError("threeD");
+        throw base::ArgumentNullError("threeD");
     }
 }
 
@@ -58,7 +58,7 @@ IDrawingElementStorage& MasterElementStorage::DrawingStorage(const ElementIdenti
     }
 }
 
-core::Generator<ElementIdentifier> MasterElementStorage::AllThreeDElements() const {
+base::Generator<ElementIdentifier> MasterElementStorage::AllThreeDElements() const {
     for (const auto& id : _threeD->Ids()) {
         co_yield id;
     }
@@ -72,14 +72,14 @@ core::Generator<ElementIdentifier> MasterElementStorage::AllThreeDElements() con
     }
 }
 
-core::Generator<core::Guid> MasterElementStorage::GetUids(
+base::Generator<core::Guid> MasterElementStorage::GetUids(
     std::span<const ElementIdentifier> identifiers) const {
     for (const auto& id : identifiers) {
         co_yield GetUid(id);
     }
 }
 
-core::Generator<math::types::Bounds> MasterElementStorage::GetBounds(
+base::Generator<math::types::Bounds> MasterElementStorage::GetBounds(
     std::span<const ElementIdentifier> identifiers) const {
     for (const auto& id : identifiers) {
         co_yield GetBounds(id);

@@ -4,11 +4,11 @@
 #include <optional>
 #include <span>
 
-#include "core/Generator.h"
-#include "core/Guid.h"
+#include "base/Generator.h"
+#include "core/ids/Guid.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
-#include "model/elements/ElementIdentifier.h"
+#include "model/ids/ElementIdentifier.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/IDrawingElementStorage.h"
 #include "model/elements/ISceneObjectElementStorage.h"
@@ -45,11 +45,11 @@ public:
     }
 
     // Everything standing in the 3D scene: model elements, then sketch items, then points of interest.
-    core::Generator<ElementIdentifier> AllThreeDElements() const;
+    base::Generator<ElementIdentifier> AllThreeDElements() const;
     // Lazily, in order; `identifiers` must outlive the walk. An identifier of an unsupported source fails
     // when the walk reaches it.
-    core::Generator<core::Guid> GetUids(std::span<const ElementIdentifier> identifiers) const;
-    core::Generator<math::types::Bounds> GetBounds(std::span<const ElementIdentifier> identifiers) const;
+    base::Generator<core::Guid> GetUids(std::span<const ElementIdentifier> identifiers) const;
+    base::Generator<math::types::Bounds> GetBounds(std::span<const ElementIdentifier> identifiers) const;
 
     // Asks the P&ID element storage first, then the P&ID sketch storage.
     bool TryGetElementStorageIdentifier(const core::Guid& uid, const IDrawingElementStorage::Drawing& drawing,

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::model::elements {
 namespace {
@@ -75,7 +75,7 @@ public:
     }
     void InternalEnterReadLock() override {}
     void InternalExitReadLock() override {}
-    core::Generator<ElementIdentifier> Ids() const override {
+    base::Generator<ElementIdentifier> Ids() const override {
         for (std::size_t i = 0; i < records.size(); ++i) {
             co_yield ElementIdentifier(static_cast<std::int32_t>(i), _source);
         }
@@ -123,7 +123,7 @@ public:
     }
     void InternalEnterReadLock() override {}
     void InternalExitReadLock() override {}
-    core::Generator<ElementIdentifier> Ids() const override {
+    base::Generator<ElementIdentifier> Ids() const override {
         for (std::size_t i = 0; i < records.size(); ++i) {
             co_yield ElementIdentifier(static_cast<std::int32_t>(i), _source);
         }
@@ -207,7 +207,7 @@ TEST_F(MasterElementStorageTest, EachOperationServesOnlyTheSourcesOfItsTable) {
             if (row.serves[i]) {
                 EXPECT_NO_THROW(row.call(ids[i])) << row.name << " " << ids[i].ToString();
             } else {
-                EXPECT_THROW(row.call(ids[i]), core::ArgumentOutOfRangeError)
+                EXPECT_THROW(row.call(ids[i]), base::ArgumentOutOfRangeError)
                     << row.name << " " << ids[i].ToString();
             }
         }
@@ -235,7 +235,7 @@ TEST_F(MasterElementStorageTest, ModelElementsAreChangedThroughTheirHandles) {
     EXPECT_EQ(events,
               (std::vector<ElementPropertyName>{ElementPropertyName::Enabled, ElementPropertyName::Color,
                                                 ElementPropertyName::Color}));
-    EXPECT_THROW(registry.GetUid(ElementIdentifier(2, ElementSource::ThreeD)), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(registry.GetUid(ElementIdentifier(2, ElementSource::ThreeD)), base::ArgumentOutOfRangeError);
 }
 
 TEST_F(MasterElementStorageTest, OwnObjectsAnswerThroughTheirStorage) {
@@ -250,7 +250,7 @@ TEST_F(MasterElementStorageTest, OwnObjectsAnswerThroughTheirStorage) {
 }
 
 TEST_F(MasterElementStorageTest, SceneElementsAreTheModelThenSketchItemsThenPoints) {
-    const auto collect = [](core::Generator<ElementIdentifier> ids) {
+    const auto collect = [](base::Generator<ElementIdentifier> ids) {
         std::vector<ElementIdentifier> out;
         for (const auto& id : ids) {
             out.push_back(id);
@@ -291,7 +291,7 @@ TEST_F(MasterElementStorageTest, GuidsAndBoundsOfManyIdentifiersKeepTheirOrder) 
                 ++boxes;
             }
         },
-        core::ArgumentOutOfRangeError);
+        base::ArgumentOutOfRangeError);
     EXPECT_EQ(boxes, 2);
 }
 
@@ -310,13 +310,13 @@ TEST_F(MasterElementStorageTest, DrawingLookupsAskTheSheetElementsFirst) {
 }
 
 TEST(MasterElementStorageSetupTest, NeedsTheModelAndReportsStoragesNotHandedIn) {
-    EXPECT_THROW(MasterElementStorage(nullptr, nullptr), core::ArgumentNullError);
+    EXPECT_THROW(MasterElementStorage(nullptr, nullptr), base::ArgumentNullError);
     const MasterElementStorage registry(MakeModel(), nullptr);
-    EXPECT_THROW(registry.GetUid(ElementIdentifier(0, ElementSource::Sketch)), core::InvalidOperationError);
+    EXPECT_THROW(registry.GetUid(ElementIdentifier(0, ElementSource::Sketch)), base::InvalidOperationError);
     EXPECT_THROW(registry.GetSorviPid(ElementIdentifier(0, ElementSource::SorviPid)),
-                 core::InvalidOperationError);
+                 base::InvalidOperationError);
     EXPECT_THROW(registry.GetBounds(ElementIdentifier(0, ElementSource::SorviPid)),
-                 core::ArgumentOutOfRangeError);
+                 base::ArgumentOutOfRangeError);
     ElementIdentifier found;
     EXPECT_FALSE(registry.TryGetElementStorageIdentifier(GuidOf(1), nullptr, found));
     int count = 0;

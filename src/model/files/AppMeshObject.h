@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "model/streaming/MeshStorage.h"
-#include "model/streaming/PartIdentifier.h"
+#include "model/ids/PartIdentifier.h"
 
 namespace qzr::model {
 

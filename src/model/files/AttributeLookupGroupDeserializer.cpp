@@ -1,6 +1,6 @@
 #include "model/files/AttributeLookupGroupDeserializer.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
 #include "model/files/AttributeWireReader.h"
 
@@ -69,7 +69,7 @@ private:
         auto cursor = _storage.GetElementStorageIdentifier(uid);
         for (const auto& element : *cursor) {
             if (!_result.emplace(element, shared).second) {
-                throw core::FormatError("The lookup group file holds element " +
+                throw base::FormatError("The lookup group file holds element " +
                                         std::to_string(element.Id()) + " twice");
             }
         }
@@ -93,7 +93,7 @@ private:
             text = *value;
         }
         if (!table.insert({key, std::move(text)}).second) {
-            throw core::FormatError("A lookup group holds the attribute \"" + key + "\" twice");
+            throw base::FormatError("A lookup group holds the attribute \"" + key + "\" twice");
         }
     }
 
@@ -117,7 +117,7 @@ AttributeLookupGroup AttributeLookupGroupDeserializer::Deserialize(std::span<con
                                                                    const AttributeStores& stores) {
     auto& storage = stores.ElementStorage(attributeSource);
     if (stores.GuidStore == nullptr || stores.GlobalStringStore == nullptr) {
-        throw core::InvalidOperationError("The attribute stores of the model are not loaded");
+        throw base::InvalidOperationError("The attribute stores of the model are not loaded");
     }
     AttributeLookupGroup::Map map;
     attributewire::Parse([&] { map = LookupGroupReader(stores, storage).Read(bytes); });

@@ -7,11 +7,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/OrderedMap.h"
-#include "model/elements/ElementIdentifier.h"
+#include "core/collections/OrderedMap.h"
+#include "model/ids/ElementIdentifier.h"
 #include "model/files/AttributeStores.h"
-#include "model/files/Stream.h"
-#include "shared/StringComparer.h"
+#include "model/io/Stream.h"
+#include "shared/collections/StringComparer.h"
 
 namespace qzr::model {
 

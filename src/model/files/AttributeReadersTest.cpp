@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
 #include "model/files/AttributeLookupGroupDeserializer.h"
 #include "model/files/AttributeSetRepresentationDeserializer.h"
@@ -36,7 +36,7 @@ public:
     }
     void InternalEnterReadLock() override {}
     void InternalExitReadLock() override {}
-    core::Generator<ElementIdentifier> Ids() const override {
+    base::Generator<ElementIdentifier> Ids() const override {
         for (const auto& [uid, ids] : Elements) {
             for (const auto& id : ids) {
                 co_yield id;
@@ -177,7 +177,7 @@ TEST(AttributeLookupGroupDeserializer, RefusesBadNumbersRepeatsAndDamage) {
     for (const auto& c : cases) {
         EXPECT_THROW(
             AttributeLookupGroupDeserializer::Deserialize(c.file, AttributeSource::Default, f.Stores()),
-            core::Error)
+            base::Error)
             << c.name;
     }
 }
@@ -188,7 +188,7 @@ TEST(AttributeLookupGroupDeserializer, UnknownSourceFailsBeforeReading) {
         AttributeLookupGroupDeserializer::Deserialize(Bytes({0xff}), static_cast<AttributeSource>(2),
                                                       f.Stores());
         FAIL();
-    } catch (const core::ArgumentOutOfRangeError& error) {
+    } catch (const base::ArgumentOutOfRangeError& error) {
         EXPECT_NE(std::string(error.what()).find("attributeSource"), std::string::npos);
     }
 }
@@ -298,7 +298,7 @@ TEST(AttributeSetRepresentationDeserializer, UnknownObjectsGiveAnEmptyListAndBad
         Recorder failing;
         EXPECT_THROW(AttributeSetRepresentationDeserializer::Deserialize(file, AttributeSource::Default,
                                                                          f.Stores(), failing),
-                     core::Error);
+                     base::Error);
     }
 
     // A refused name is skipped undecoded, bad numbers in it included.

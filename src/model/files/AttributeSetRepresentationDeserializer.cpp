@@ -1,6 +1,6 @@
 #include "model/files/AttributeSetRepresentationDeserializer.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
 #include "model/files/AttributeWireReader.h"
 
@@ -137,7 +137,7 @@ void AttributeSetRepresentationDeserializer::Deserialize(std::span<const std::ui
                                                          IDeserializeHandler& handler) {
     auto& storage = stores.ElementStorage(attributeSource);
     if (stores.GuidStore == nullptr || stores.GlobalStringStore == nullptr) {
-        throw core::InvalidOperationError("The attribute stores of the model are not loaded");
+        throw base::InvalidOperationError("The attribute stores of the model are not loaded");
     }
     attributewire::Parse([&] { AttributeSetReader(stores, storage, handler).Read(bytes); });
     handler.HandleDeserializeFinished();

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "model/elements/ElementIdentifier.h"
+#include "model/ids/ElementIdentifier.h"
 #include "model/files/AttributeStores.h"
-#include "model/files/Stream.h"
+#include "model/io/Stream.h"
 
 namespace qzr::model {
 

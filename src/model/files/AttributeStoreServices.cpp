@@ -1,7 +1,7 @@
 #include "model/files/AttributeStores.h"
 
-#include "core/Errors.h"
-#include "core/InstanceLocator.h"
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/AttributeLookupGroupDeserializer.h"
 #include "model/files/AttributeSetRepresentationDeserializer.h"
@@ -19,7 +19,7 @@ AttributeStores AttributeStores::FromServices() {
     stores.GlobalStringStore = core::InstanceLocator::Resolve<SM::AttributeStringStore>();
     const auto* master = core::InstanceLocator::Resolve<elements::MasterElementStorage>();
     if (stores.GuidStore == nullptr || stores.GlobalStringStore == nullptr || master == nullptr) {
-        throw core::InvalidOperationError("The attribute stores of the model are not loaded");
+        throw base::InvalidOperationError("The attribute stores of the model are not loaded");
     }
     stores.ThreeDElementStorage = &master->GetThreeDElementStorage();
     stores.SorviPidElementStorage = master->GetSorviPidElementStorage();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/Errors.h"
-#include "core/InstanceLocator.h"
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/AttributeLookupGroupDeserializer.h"
 #include "model/files/AttributeSetRepresentationDeserializer.h"
@@ -84,7 +84,7 @@ TEST_F(AttributeStoreServices, ReadersUseTheRegisteredStoresAndTheProjectsString
     } count;
     MemoryStream empty;
     EXPECT_THROW(AttributeSetRepresentationDeserializer::Deserialize(empty, AttributeSource::SorviPid, count),
-                 core::InvalidOperationError)
+                 base::InvalidOperationError)
         << "the model has no P&ID element storage";
     EXPECT_EQ(count.Finished, 0);
 }
@@ -101,9 +101,9 @@ TEST_F(AttributeStoreServices, CurrentPackagesUseStringIdentifiers) {
 TEST_F(AttributeStoreServices, MissingStoresAndUnknownSourcesFail) {
     MemoryStream file;
     EXPECT_THROW(AttributeLookupGroupDeserializer::Deserialize(file, AttributeSource::Default),
-                 core::InvalidOperationError);
+                 base::InvalidOperationError);
     EXPECT_THROW(AttributeLookupGroupDeserializer::Deserialize(file, static_cast<AttributeSource>(0)),
-                 core::ArgumentOutOfRangeError);
+                 base::ArgumentOutOfRangeError);
     EXPECT_FALSE(CommonSerialization::IsOldStringFormat());
 }
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::model {
 
 void AttributeStores::CheckSource(AttributeSource attributeSource) {
     if (attributeSource != AttributeSource::Default && attributeSource != AttributeSource::SorviPid) {
-        throw core::ArgumentOutOfRangeError("attributeSource: " +
+        throw base::ArgumentOutOfRangeError("attributeSource: " +
                                             std::to_string(static_cast<std::int32_t>(attributeSource)));
     }
 }
@@ -18,7 +18,7 @@ elements::IElementStorage& AttributeStores::ElementStorage(AttributeSource attri
     auto* storage =
         attributeSource == AttributeSource::SorviPid ? SorviPidElementStorage : ThreeDElementStorage;
     if (storage == nullptr) {
-        throw core::InvalidOperationError("The element storage of attribute source " +
+        throw base::InvalidOperationError("The element storage of attribute source " +
                                           std::to_string(static_cast<std::int32_t>(attributeSource)) +
                                           " is not loaded");
     }

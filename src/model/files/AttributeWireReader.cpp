@@ -4,7 +4,7 @@ namespace qzr::model::attributewire {
 
 void Expect(const Reader& reader, protozero::pbf_wire_type type) {
     if (reader.wire_type() != type) {
-        throw core::FormatError("Field " + std::to_string(reader.tag()) +
+        throw base::FormatError("Field " + std::to_string(reader.tag()) +
                                 " of an attribute file has wire type " +
                                 std::to_string(static_cast<int>(reader.wire_type())));
     }

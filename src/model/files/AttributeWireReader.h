@@ -47,13 +47,13 @@ void Parse(F&& body);
 
 #include <protozero/exception.hpp>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 template <class F>
 void qzr::model::attributewire::Parse(F&& body) {
     try {
         body();
     } catch (const protozero::exception& error) {
-        throw core::FormatError(std::string("Malformed attribute file: ") + error.what());
+        throw base::FormatError(std::string("Malformed attribute file: ") + error.what());
     }
 }

@@ -10,8 +10,8 @@
 
 #include "model/files/MeshNodeTestSupport.h"
 #include "model/files/MeshNodeUnzipAsyncJob.h"
-#include "testing/CapturingLogger.h"
-#include "testing/PackageWriter.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/model/PackageWriter.h"
 
 namespace qzr::model {
 namespace {

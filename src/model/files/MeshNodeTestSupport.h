@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Guid.h"
+#include "core/ids/Guid.h"
 #include "model/elements/IElementStorage.h"
 #include "model/files/AppMeshObject.h"
 
@@ -31,7 +31,7 @@ public:
     }
     void InternalEnterReadLock() override {}
     void InternalExitReadLock() override {}
-    core::Generator<elements::ElementIdentifier> Ids() const override {
+    base::Generator<elements::ElementIdentifier> Ids() const override {
         for (const auto& entry : _elements) {
             co_yield entry.second;
         }

@@ -1,7 +1,7 @@
 #include "model/files/MeshNodeUnzipAsyncJob.h"
 
-#include "core/Errors.h"
-#include "model/files/LZ4Stream.h"
+#include "base/Errors.h"
+#include "model/io/LZ4Stream.h"
 #include "model/files/OctreeNodeDeserializer.h"
 
 namespace qzr::model {
@@ -16,7 +16,7 @@ MeshNodeUnzipAsyncJob::MeshNodeUnzipAsyncJob(
       _projectInfoRepository(std::move(projectInfoRepository)),
       _isPartIdRequested(std::move(isPartIdRequested)) {
     if (!_zippedData || !_meshStorage || !_elementStorage || !_projectInfoRepository || !_isPartIdRequested) {
-        throw core::ArgumentNullError(
+        throw base::ArgumentNullError(
             "A mesh node job needs its data, mesh storage, element storage, project info and filter");
     }
 }
@@ -25,7 +25,7 @@ void MeshNodeUnzipAsyncJob::Work() {
     _result.clear();
     const auto& projectInfo = _projectInfoRepository->ProjectInfo();
     if (!projectInfo) {
-        throw core::InvalidOperationError("The project info is not loaded");
+        throw base::InvalidOperationError("The project info is not loaded");
     }
     const std::int32_t majorVersion = projectInfo->DataModelMajorVersion;
 

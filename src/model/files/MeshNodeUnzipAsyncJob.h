@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "core/AsyncJob.h"
+#include "core/jobs/AsyncJob.h"
 #include "model/elements/IElementStorage.h"
 #include "model/files/AppMeshObject.h"
 #include "model/files/ProjectInfoRepository.h"
-#include "model/files/Stream.h"
+#include "model/io/Stream.h"
 #include "model/streaming/MeshStorage.h"
-#include "model/streaming/PartIdentifier.h"
+#include "model/ids/PartIdentifier.h"
 
 namespace qzr::model {
 

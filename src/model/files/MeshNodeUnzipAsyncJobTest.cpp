@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "model/files/MeshNodeTestSupport.h"
-#include "testing/CapturingLogger.h"
-#include "testing/MeshNodeWriter.h"
-#include "testing/PackageWriter.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/model/MeshNodeWriter.h"
+#include "testing/model/PackageWriter.h"
 
 namespace qzr::model {
 namespace {

@@ -1,9 +1,9 @@
 #include "model/files/ModelFilePathProvider.h"
 
-#include "core/Errors.h"
-#include "core/IDebugLogger.h"
-#include "shared/PathHelper.h"
-#include "shared/Uri.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "shared/uri/PathHelper.h"
+#include "shared/uri/Uri.h"
 
 namespace qzr::model {
 
@@ -39,7 +39,7 @@ std::string ModelFilePathProvider::GetDataPath() const {
 
 void ModelFilePathProvider::CheckSource(AttributeSource source) {
     if (source != AttributeSource::Default && source != AttributeSource::SorviPid) {
-        throw core::ArgumentOutOfRangeError("source");
+        throw base::ArgumentOutOfRangeError("source");
     }
 }
 
@@ -103,9 +103,9 @@ platform::RequestPath ModelFilePathProvider::GetOctreeNodeFilePath(
             return AsConfig(
                 Data("lod" + std::to_string(lod) + "nodes/" + std::to_string(nodeNumber) + ".bytes"));
         case NodeType::Unknown:
-            throw core::ArgumentError("Unknown node type Unknown");
+            throw base::ArgumentError("Unknown node type Unknown");
     }
-    throw core::ArgumentError("Unknown node type " +
+    throw base::ArgumentError("Unknown node type " +
                               std::to_string(static_cast<std::int32_t>(node.NodeType)));
 }
 
@@ -157,12 +157,12 @@ platform::RequestPath ModelFilePathProvider::GetAttributeSetFilePath(AttributeSo
     CheckSource(source);
     const auto mapping = AttributeSetMappings.find(source);
     if (mapping == AttributeSetMappings.end()) {
-        throw core::KeyNotFoundError("The given key was not present in the map.");
+        throw base::KeyNotFoundError("The given key was not present in the map.");
     }
     const auto& lookup = mapping->second.AttributeSetLookup;
     const auto entry = lookup.find(std::string(attributeName));
     if (entry == lookup.end()) {
-        throw core::KeyNotFoundError("Attribute [" + std::string(attributeName) + "] not found in source " +
+        throw base::KeyNotFoundError("Attribute [" + std::string(attributeName) + "] not found in source " +
                                      (source == AttributeSource::Default ? "Default" : "SorviPid"));
     }
     return GetAttributeSetFilePath(source, entry->second);
@@ -173,7 +173,7 @@ std::int32_t ModelFilePathProvider::GetAttributeLookupGroupIndex(AttributeSource
     CheckSource(source);
     const auto mapping = AttributeLookupGroupMappings.find(source);
     if (mapping == AttributeLookupGroupMappings.end()) {
-        throw core::KeyNotFoundError("The given key was not present in the map.");
+        throw base::KeyNotFoundError("The given key was not present in the map.");
     }
     return mapping->second.GetElementPositon(uid);
 }
@@ -188,7 +188,7 @@ std::vector<platform::RequestPath> ModelFilePathProvider::GetAllAttributeLookupG
     CheckSource(source);
     const auto mapping = AttributeLookupGroupMappings.find(source);
     if (mapping == AttributeLookupGroupMappings.end()) {
-        throw core::KeyNotFoundError("The given key was not present in the map.");
+        throw base::KeyNotFoundError("The given key was not present in the map.");
     }
     std::vector<platform::RequestPath> paths;
     const auto count = static_cast<std::int32_t>(mapping->second.AttributeFileBounds.size());
@@ -384,7 +384,7 @@ platform::RequestPath ModelFilePathProvider::GetZuviverOruzizConfigurationFile()
 
 std::vector<std::string> ModelFilePathProvider::GetAllPossibleFilePaths(const std::string* fileName) const {
     if (fileName == nullptr) {
-        throw core::ArgumentError("null not allowed");
+        throw base::ArgumentError("null not allowed");
     }
     std::vector<std::string> paths;
     for (const auto extension : _possibleImageFileExtensions) {

@@ -8,10 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Guid.h"
+#include "core/ids/Guid.h"
 #include "model/files/AttributeSource.h"
 #include "model/schema/AttributeMessages.h"
-#include "model/streaming/NodeIdentifier.h"
+#include "model/ids/NodeIdentifier.h"
 #include "platform/access/ILinkUrlProvider.h"
 #include "platform/access/RequestPath.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::model {
 namespace {
@@ -96,14 +96,14 @@ TEST(ModelFilePathProvider, LinksResolveUnderThePackageAndNeverClimbOutOfIt) {
 
 TEST(ModelFilePathProvider, AttributeFilesAreFoundThroughTheSourcesMappings) {
     ModelFilePathProvider p(kWeb);
-    EXPECT_THROW(p.GetAttributeSetFilePath(AttributeSource::Default, "Name"), core::KeyNotFoundError);
+    EXPECT_THROW(p.GetAttributeSetFilePath(AttributeSource::Default, "Name"), base::KeyNotFoundError);
     p.AttributeSetMappings[AttributeSource::SorviPid].AttributeSetLookup.insert({"Tag", 3});
     EXPECT_EQ(p.GetAttributeSetFilePath(AttributeSource::SorviPid, "TAG").Url,
               kWeb + "Data/attributeSetsSorviPid/3.bytes");
     try {
         p.GetAttributeSetFilePath(AttributeSource::SorviPid, "Size");
         ADD_FAILURE() << "no error";
-    } catch (const core::KeyNotFoundError& error) {
+    } catch (const base::KeyNotFoundError& error) {
         EXPECT_STREQ(error.what(), "Attribute [Size] not found in source SorviPid");
     }
     auto& lookup = p.AttributeLookupGroupMappings[AttributeSource::Default];
@@ -117,20 +117,20 @@ TEST(ModelFilePathProvider, AttributeFilesAreFoundThroughTheSourcesMappings) {
 
 TEST(ModelFilePathProvider, BadArgumentsAreRefused) {
     const ModelFilePathProvider p(kWeb);
-    EXPECT_THROW(p.GetAttributeKeysFilePath(static_cast<AttributeSource>(2)), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(p.GetAttributeKeysFilePath(static_cast<AttributeSource>(2)), base::ArgumentOutOfRangeError);
     EXPECT_THROW(p.GetAttributeLookupGroupFilePath(static_cast<AttributeSource>(0), 1),
-                 core::ArgumentOutOfRangeError);
-    EXPECT_THROW(p.GetSketchCatalogueFile(static_cast<AttributeSource>(11)), core::ArgumentOutOfRangeError);
+                 base::ArgumentOutOfRangeError);
+    EXPECT_THROW(p.GetSketchCatalogueFile(static_cast<AttributeSource>(11)), base::ArgumentOutOfRangeError);
     try {
         p.GetOctreeNodeFilePath({1, streaming::NodeType::Unknown, 0});
         ADD_FAILURE() << "no error";
-    } catch (const core::ArgumentError& error) {
+    } catch (const base::ArgumentError& error) {
         EXPECT_STREQ(error.what(), "Unknown node type Unknown");
     }
     try {
         p.GetAllPossibleFilePaths(nullptr);
         ADD_FAILURE() << "no error";
-    } catch (const core::ArgumentError& error) {
+    } catch (const base::ArgumentError& error) {
         EXPECT_STREQ(error.what(), "null not allowed");
     }
 }

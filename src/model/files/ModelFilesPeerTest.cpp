@@ -10,15 +10,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "model/files/ChunkedStream.h"
-#include "model/files/LZ4Stream.h"
+#include "model/io/ChunkedStream.h"
+#include "model/io/LZ4Stream.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/files/ZipUtils.h"
 #include "model/schema/MeshCollection.h"
 #include "model/schema/ModelInfo.h"
 #include "model/schema/ProjectInfo.h"
-#include "testing/PackageWriter.h"
+#include "testing/model/PackageWriter.h"
 
 namespace qzr::model {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/OrderedMap.h"
+#include "core/collections/OrderedMap.h"
 #include "math/types/Bounds.h"
-#include "model/files/Stream.h"
+#include "model/io/Stream.h"
 #include "model/schema/ModelInfo.h"
 
 namespace qzr::model {

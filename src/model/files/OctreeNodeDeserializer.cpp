@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "core/Errors.h"
-#include "core/Guid.h"
-#include "core/IDebugLogger.h"
+#include "base/Errors.h"
+#include "core/ids/Guid.h"
+#include "core/logging/IDebugLogger.h"
 
 namespace qzr::model {
 
@@ -29,7 +29,7 @@ constexpr std::size_t kPartIdentifierRecordLength = 20;
 constexpr std::size_t kBatchBytes = 1 << 16;
 
 [[noreturn]] void ThrowEndOfStream() {
-    throw core::IOError("Unexpected end of stream");
+    throw base::IOError("Unexpected end of stream");
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ struct OctreeNodeDeserializer::Current {
 std::int32_t OctreeNodeDeserializer::ReadCount(Reader& reader, const char* what) {
     const std::int32_t count = reader.ReadInt32();
     if (count < 0) {
-        throw core::FormatError(std::string("Mesh node ") + what +
+        throw base::FormatError(std::string("Mesh node ") + what +
                                 " count is negative: " + std::to_string(count));
     }
     return count;
@@ -180,7 +180,7 @@ std::optional<streaming::PartIdentifier> OctreeNodeDeserializer::ReadPartIdentif
     // Two meshes for one part would be handed over as two objects of the same key; the converter
     // writes each part once per node, so a repeat means the file is damaged.
     if (!_seenParts.insert(partIdentifier).second) {
-        throw core::FormatError("Mesh node holds part " + std::to_string(partId) + " of " + uid.ToString() +
+        throw base::FormatError("Mesh node holds part " + std::to_string(partId) + " of " + uid.ToString() +
                                 " more than once");
     }
     return partIdentifier;
@@ -190,19 +190,19 @@ void OctreeNodeDeserializer::Finish(Current& current, std::vector<AppMeshObject>
     const std::size_t vertexCount = _hasVertices ? _vertices.size() : 0;
     const std::size_t indexCount = _hasIndices ? _indices.size() : 0;
     if (indexCount % 3 != 0) {
-        throw core::FormatError("Mesh node part " + std::to_string(current.PartIdentifier.PartId) + " has " +
+        throw base::FormatError("Mesh node part " + std::to_string(current.PartIdentifier.PartId) + " has " +
                                 std::to_string(indexCount) + " indices, not whole triangles");
     }
     for (std::size_t i = 0; i < indexCount; ++i) {
         const std::int32_t index = _indices[i];
         if (index < 0 || static_cast<std::size_t>(index) >= vertexCount) {
-            throw core::FormatError("Mesh node part " + std::to_string(current.PartIdentifier.PartId) +
+            throw base::FormatError("Mesh node part " + std::to_string(current.PartIdentifier.PartId) +
                                     " has index " + std::to_string(index) + " outside its " +
                                     std::to_string(vertexCount) + " vertices");
         }
     }
     if (_hasUvs && !_uvs.empty() && _uvs.size() != vertexCount) {
-        throw core::FormatError("Mesh node part " + std::to_string(current.PartIdentifier.PartId) + " has " +
+        throw base::FormatError("Mesh node part " + std::to_string(current.PartIdentifier.PartId) + " has " +
                                 std::to_string(_uvs.size()) + " texture coordinates for " +
                                 std::to_string(vertexCount) + " vertices");
     }
@@ -295,7 +295,7 @@ std::vector<AppMeshObject> OctreeNodeDeserializer::DeserializeOctreeNode(
         const auto type = static_cast<MeshBlockType>(reader.ReadInt32());
         const std::int32_t length = reader.ReadInt32();
         if (length < 0) {
-            throw core::FormatError("Mesh node block length is negative: " + std::to_string(length));
+            throw base::FormatError("Mesh node block length is negative: " + std::to_string(length));
         }
         if (type == MeshBlockType::PartIdentifier) {
             if (current.Mesh) {

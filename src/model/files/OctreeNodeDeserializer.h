@@ -13,10 +13,10 @@
 #include "math/types/Vector3.h"
 #include "model/elements/IElementStorage.h"
 #include "model/files/AppMeshObject.h"
-#include "model/files/Stream.h"
+#include "model/io/Stream.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/NumberCompressor.h"
-#include "model/streaming/PartIdentifier.h"
+#include "model/ids/PartIdentifier.h"
 
 namespace qzr::model {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "model/files/MeshNodeTestSupport.h"
-#include "testing/CapturingLogger.h"
-#include "testing/MeshNodeWriter.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/model/MeshNodeWriter.h"
 
 namespace qzr::model {
 namespace {
@@ -303,7 +303,7 @@ TEST_F(OctreeNodeDeserializerTest, CorruptFilesAreRefusedWithClearErrors) {
         try {
             Decode(c.plain, true, c.blocks);
             ADD_FAILURE() << "decoded";
-        } catch (const core::Error& error) {
+        } catch (const base::Error& error) {
             EXPECT_EQ(std::string(error.what()), c.message);
         }
     }

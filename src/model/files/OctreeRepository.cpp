@@ -5,10 +5,10 @@
 #include <limits>
 #include <string>
 
-#include "core/Errors.h"
-#include "core/IDebugLogger.h"
-#include "core/InstanceLocator.h"
-#include "model/files/ChunkedStream.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "model/io/ChunkedStream.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/files/ZipUtils.h"
 
@@ -44,7 +44,7 @@ std::int32_t LevelCount(const SM::BasePartInfo& part) {
 }
 
 [[noreturn]] void Corrupt(const std::string& message) {
-    throw core::FormatError("Octree file: " + message);
+    throw base::FormatError("Octree file: " + message);
 }
 
 void AddChecked(std::int64_t& total, std::int64_t amount, std::int64_t limit, const char* what) {
@@ -59,7 +59,7 @@ void AddChecked(std::int64_t& total, std::int64_t amount, std::int64_t limit, co
 std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     std::shared_ptr<const platform::ChunkedStream::Data> data, const SM::ProjectInfo* projectInfo) {
     if (!data) {
-        throw core::ArgumentNullError("data");
+        throw base::ArgumentNullError("data");
     }
     if (projectInfo == nullptr) {
         if (const auto* repository = core::InstanceLocator::Resolve<ProjectInfoRepository>()) {

@@ -9,9 +9,9 @@
 #include "model/elements/ElementStorage.h"
 #include "model/files/ModelInfoDeserializer.h"
 #include "model/schema/ProjectInfo.h"
-#include "model/streaming/PartIdentifier.h"
+#include "model/ids/PartIdentifier.h"
 #include "platform/access/ChunkedStream.h"
-#include "shared/Octree.h"
+#include "shared/collections/Octree.h"
 
 namespace qzr::model {
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Errors.h"
-#include "model/files/ChunkedStream.h"
+#include "base/Errors.h"
+#include "model/io/ChunkedStream.h"
 #include "model/files/ZipUtils.h"
-#include "testing/CapturingLogger.h"
-#include "testing/PackageWriter.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/model/PackageWriter.h"
 
 namespace qzr::model {
 namespace {
@@ -214,7 +214,7 @@ TEST(OctreeRepository, CorruptFilesFailTheLoad) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OctreeRepository repository;
-        EXPECT_THROW(repository.Init(Downloaded(c.file), &project), core::FormatError);
+        EXPECT_THROW(repository.Init(Downloaded(c.file), &project), base::FormatError);
     }
     OctreeRepository repository;
     EXPECT_NO_THROW(repository.Init(Downloaded(valid), &project));
@@ -258,9 +258,9 @@ TEST(ModelInfoDeserializer, HandsOutPooledRecordsAndLetsCallbackErrorsThrough) {
 
     MemoryStream again(plain);
     EXPECT_THROW(ModelInfoDeserializer::Deserialize(
-                     again, [](const SM::ObjectInfo&) { throw core::InvalidOperationError("stop"); },
+                     again, [](const SM::ObjectInfo&) { throw base::InvalidOperationError("stop"); },
                      translation, bounds, aspects, raster),
-                 core::InvalidOperationError);
+                 base::InvalidOperationError);
 }
 
 }  // namespace

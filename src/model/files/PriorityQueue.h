@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::model {
 
@@ -56,7 +56,7 @@ public:
     void Dequeue(TKey& key, TValue& value) {
         auto first = _sortedList.begin();
         if (_count == 0) {
-            throw core::InvalidOperationError("Priority queue is empty");
+            throw base::InvalidOperationError("Priority queue is empty");
         }
         key = std::move(first->first.Key);
         value = std::move(first->second);
@@ -67,7 +67,7 @@ public:
 private:
     const std::pair<const NeverEqualKey, TValue>& First() const {
         if (_count == 0) {
-            throw core::InvalidOperationError("Priority queue is empty");
+            throw base::InvalidOperationError("Priority queue is empty");
         }
         return *_sortedList.begin();
     }

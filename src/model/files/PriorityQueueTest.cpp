@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::model {
 namespace {
@@ -48,10 +48,10 @@ TEST(PriorityQueue, PeekLeavesTheEntryAndAnEmptyQueueFails) {
     try {
         queue.Peek(key, value);
         ADD_FAILURE() << "no error";
-    } catch (const core::InvalidOperationError& error) {
+    } catch (const base::InvalidOperationError& error) {
         EXPECT_STREQ(error.what(), "Priority queue is empty");
     }
-    EXPECT_THROW(queue.Dequeue(key, value), core::InvalidOperationError);
+    EXPECT_THROW(queue.Dequeue(key, value), base::InvalidOperationError);
     queue.Enqueue(5, 'x');
     queue.Enqueue(4, 'y');
     queue.Peek(key, value);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Vector3D.h"
 #include "math/shapes/ShapeDefinition.h"
 
@@ -11,7 +11,7 @@ namespace qzr::model {
 ProceduralMeshCache::ProceduralMeshCache(std::shared_ptr<streaming::MeshStorage> storage)
     : _storage(std::move(storage)) {
     if (!_storage) {
-        throw core::ArgumentNullError("storage");
+        throw base::ArgumentNullError("storage");
     }
 }
 

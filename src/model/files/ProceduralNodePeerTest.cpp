@@ -22,8 +22,8 @@
 #include "model/files/ProceduralObjectToAppMeshConverter.h"
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/ProceduralCollection.h"
-#include "testing/CapturingLogger.h"
-#include "testing/PackageWriterProcedural.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/model/PackageWriterProcedural.h"
 
 namespace qzr::model {
 namespace {
@@ -57,7 +57,7 @@ public:
     }
     void InternalEnterReadLock() override {}
     void InternalExitReadLock() override {}
-    core::Generator<ElementIdentifier> Ids() const override {
+    base::Generator<ElementIdentifier> Ids() const override {
         for (const auto& entry : _elements) {
             co_yield entry.second;
         }

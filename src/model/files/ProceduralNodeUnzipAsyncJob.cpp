@@ -5,8 +5,8 @@
 #include <string>
 #include <typeindex>
 
-#include "core/Errors.h"
-#include "core/IDebugLogger.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "math/shapes/ShapeDefinition.h"
 #include "math/types/Quaternion.h"
@@ -64,7 +64,7 @@ ProceduralNodeUnzipAsyncJob::ProceduralNodeUnzipAsyncJob(
       _meshCache(std::move(meshCache)),
       _isPartIdRequested(std::move(isPartIdRequested)) {
     if (!_zippedData || !_elementStorage || !_meshCache || !_isPartIdRequested) {
-        throw core::ArgumentNullError(
+        throw base::ArgumentNullError(
             "A procedural node job needs its data, element storage, mesh cache and filter");
     }
 }
@@ -92,7 +92,7 @@ void ProceduralNodeUnzipAsyncJob::Work() {
             std::shared_ptr<const math::ShapeDefinition> definition;
             try {
                 definition = record->GetShapeDefinition();
-            } catch (const core::NotSupportedError& error) {
+            } catch (const base::NotSupportedError& error) {
                 if (reportedKinds.insert(std::type_index(typeid(*record))).second) {
                     core::Logger().LogWarning(std::string("Shape left out: ") + error.what());
                 }

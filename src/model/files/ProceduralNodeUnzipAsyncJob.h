@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/AsyncJob.h"
+#include "core/jobs/AsyncJob.h"
 #include "model/elements/IElementStorage.h"
 #include "model/files/ProceduralMeshCache.h"
-#include "model/files/Stream.h"
-#include "model/streaming/PartIdentifier.h"
+#include "model/io/Stream.h"
+#include "model/ids/PartIdentifier.h"
 #include "model/streaming/ShapeDefinitionObject.h"
 
 namespace qzr::model {

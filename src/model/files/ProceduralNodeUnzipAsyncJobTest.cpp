@@ -8,13 +8,13 @@
 #include "math/conversions/CoordinateConversions.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "math/shapes/CylinderShapeDefinition.h"
-#include "model/files/ChunkedStream.h"
+#include "model/io/ChunkedStream.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProceduralObjectToAppMeshConverter.h"
 #include "model/files/ProceduralQualityCalculator.h"
 #include "model/schema/MeshSerializer.h"
-#include "testing/CapturingLogger.h"
-#include "testing/PackageWriterProcedural.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/model/PackageWriterProcedural.h"
 
 namespace qzr::model {
 namespace {
@@ -46,7 +46,7 @@ public:
     }
     void InternalEnterReadLock() override {}
     void InternalExitReadLock() override {}
-    core::Generator<ElementIdentifier> Ids() const override {
+    base::Generator<ElementIdentifier> Ids() const override {
         for (const auto& entry : _elements) {
             co_yield entry.second;
         }
@@ -292,7 +292,7 @@ TEST_F(ProceduralNodeUnzipAsyncJobTest, NodeOfALoadedOctreeMeshesPerItsRasterSiz
     ASSERT_EQ(coarse.size(), 2U);
     EXPECT_FALSE(coarse[0]);
     EXPECT_TRUE(coarse[1]);
-    EXPECT_THROW(converter.ConvertPartToMeshes(2, part.ShapeDefinitions), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(converter.ConvertPartToMeshes(2, part.ShapeDefinitions), base::ArgumentOutOfRangeError);
 }
 
 // Damaged nodes of every kind: each one either reads and meshes, or fails with one logged error.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/ShapeDefinition.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProceduralQualityCalculator.h"
@@ -13,7 +13,7 @@ ProceduralObjectToAppMeshConverter::ProceduralObjectToAppMeshConverter(
     std::optional<std::vector<float>> rasterSizePerLod, std::shared_ptr<IProceduralMeshCache> meshCache)
     : _rasterSizePerLod(std::move(rasterSizePerLod)), _meshCache(std::move(meshCache)) {
     if (!_meshCache) {
-        throw core::ArgumentNullError("meshCache");
+        throw base::ArgumentNullError("meshCache");
     }
 }
 
@@ -25,10 +25,10 @@ std::vector<std::shared_ptr<streaming::MeshStorage::Mesh>>
 ProceduralObjectToAppMeshConverter::ConvertPartToMeshes(
     std::int32_t lod, std::span<const streaming::ShapeWithTransform> shapes) const {
     if (!_rasterSizePerLod) {
-        throw core::InvalidOperationError("The octree file holds no raster sizes for procedural parts");
+        throw base::InvalidOperationError("The octree file holds no raster sizes for procedural parts");
     }
     if (lod < 0 || static_cast<std::size_t>(lod) >= _rasterSizePerLod->size()) {
-        throw core::ArgumentOutOfRangeError("The octree file holds no raster size for level of detail " +
+        throw base::ArgumentOutOfRangeError("The octree file holds no raster size for level of detail " +
                                             std::to_string(lod));
     }
     const double rasterSize = (*_rasterSizePerLod)[static_cast<std::size_t>(lod)];
@@ -38,7 +38,7 @@ ProceduralObjectToAppMeshConverter::ConvertPartToMeshes(
     for (const auto& shape : shapes) {
         const auto& definition = shape.ShapeDefinition;
         if (!definition) {
-            throw core::ArgumentNullError("A procedural part holds a shape without a definition");
+            throw base::ArgumentNullError("A procedural part holds a shape without a definition");
         }
         if (!definition->SupportsMeshGeneration()) {
             meshes.emplace_back();

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "math/shapes/CylinderShapeDefinition.h"
 #include "model/files/ProceduralQualityCalculator.h"
@@ -121,15 +121,15 @@ TEST(ProceduralObjectToAppMeshConverterTest, LevelsWithoutARasterSizeFailTheConv
     auto cache = std::make_shared<RecordingCache>();
     const auto shapes = Shapes({Box(1.0)});
     const ProceduralObjectToAppMeshConverter noTable(std::nullopt, cache);
-    EXPECT_THROW(noTable.ConvertPartToMeshes(0, shapes), core::InvalidOperationError);
+    EXPECT_THROW(noTable.ConvertPartToMeshes(0, shapes), base::InvalidOperationError);
 
     const ProceduralObjectToAppMeshConverter twoLevels(std::vector<float>{0.1F, 0.2F}, cache);
-    EXPECT_THROW(twoLevels.ConvertPartToMeshes(2, shapes), core::ArgumentOutOfRangeError);
-    EXPECT_THROW(twoLevels.ConvertPartToMeshes(-1, shapes), core::ArgumentOutOfRangeError);
+    EXPECT_THROW(twoLevels.ConvertPartToMeshes(2, shapes), base::ArgumentOutOfRangeError);
+    EXPECT_THROW(twoLevels.ConvertPartToMeshes(-1, shapes), base::ArgumentOutOfRangeError);
     EXPECT_NO_THROW(twoLevels.ConvertPartToMeshes(1, shapes));
 
     std::vector<ShapeWithTransform> withoutDefinition(1);
-    EXPECT_THROW(twoLevels.ConvertPartToMeshes(0, withoutDefinition), core::ArgumentNullError);
+    EXPECT_THROW(twoLevels.ConvertPartToMeshes(0, withoutDefinition), base::ArgumentNullError);
     EXPECT_TRUE(cache->Qualities.size() == 1U);
 }
 

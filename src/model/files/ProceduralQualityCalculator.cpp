@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/MathD.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "math/shapes/ConeShapeDefinition.h"
@@ -47,7 +47,7 @@ template <class D>
 const D& As(const math::ShapeDefinition& shape) {
     const auto* typed = dynamic_cast<const D*>(&shape);
     if (typed == nullptr) {
-        throw core::InvalidOperationError("Shape of type " +
+        throw base::InvalidOperationError("Shape of type " +
                                           std::to_string(static_cast<int>(shape.ShapeType())) +
                                           " is not of the class its type names");
     }

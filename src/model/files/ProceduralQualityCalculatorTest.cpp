@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "math/shapes/ConeShapeDefinition.h"
 #include "math/shapes/CylinderShapeDefinition.h"
@@ -170,10 +170,10 @@ TEST(ProceduralQualityCalculatorTest, OtherTypesGetSixteenAndMismatchedClassesFa
         EXPECT_EQ(Q::CalculateQuality(1000.0, ReportedAs(type)), 16) << static_cast<int>(type);
     }
     EXPECT_THROW(Q::CalculateQuality(0.01, ReportedAs(math::ShapeType::Cylinder)),
-                 core::InvalidOperationError);
+                 base::InvalidOperationError);
     EXPECT_THROW(Q::CalculateQuality(0.01, ReportedAs(math::ShapeType::ExtrudedSolid)),
-                 core::InvalidOperationError);
-    EXPECT_THROW(Q::CalculateQuality(0.01, ReportedAs(math::ShapeType::Line)), core::InvalidOperationError);
+                 base::InvalidOperationError);
+    EXPECT_THROW(Q::CalculateQuality(0.01, ReportedAs(math::ShapeType::Line)), base::InvalidOperationError);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Errors.h"
-#include "core/IDebugLogger.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
 #include "model/files/ZipUtils.h"
 #include "qzr/Version.h"
 
@@ -19,7 +19,7 @@ public:
     Sha256() : _context(EVP_MD_CTX_new()) {
         if (_context == nullptr || EVP_DigestInit_ex(_context, EVP_sha256(), nullptr) != 1) {
             EVP_MD_CTX_free(_context);
-            throw core::InvalidOperationError("SHA-256 is not available");
+            throw base::InvalidOperationError("SHA-256 is not available");
         }
     }
     ~Sha256() { EVP_MD_CTX_free(_context); }
@@ -47,7 +47,7 @@ void ProjectInfoRepository::Init(std::shared_ptr<Stream> stream) {
 
 const SerializationModel::ProjectInfo& ProjectInfoRepository::Required() const {
     if (!_projectInfo) {
-        throw core::InvalidOperationError("The project info has not been read");
+        throw base::InvalidOperationError("The project info has not been read");
     }
     return *_projectInfo;
 }

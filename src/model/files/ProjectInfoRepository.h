@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "core/DateTime.h"
-#include "model/files/Stream.h"
+#include "core/time/DateTime.h"
+#include "model/io/Stream.h"
 #include "model/schema/ProjectInfo.h"
 
 namespace qzr::model {

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "core/Errors.h"
-#include "model/files/ChunkedStream.h"
-#include "testing/PackageWriter.h"
+#include "base/Errors.h"
+#include "model/io/ChunkedStream.h"
+#include "testing/model/PackageWriter.h"
 
 namespace qzr::model {
 namespace {
@@ -50,10 +50,10 @@ TEST(ProjectInfoRepository, ConversionDateComesFromItsBinaryForm) {
 TEST(ProjectInfoRepository, AFailedReadLeavesNoProjectInfoAndClosesTheStream) {
     ProjectInfoRepository repository;
     auto stream = std::make_shared<MemoryStream>(std::vector<std::uint8_t>{0x00, 0x02, 0x40, 0x02});
-    EXPECT_THROW(repository.Init(stream), core::FormatError);
+    EXPECT_THROW(repository.Init(stream), base::FormatError);
     EXPECT_FALSE(repository.ProjectInfo().has_value());
     EXPECT_TRUE(stream->IsClosed());
-    EXPECT_THROW(repository.CompatibilityStatus(), core::InvalidOperationError);
+    EXPECT_THROW(repository.CompatibilityStatus(), base::InvalidOperationError);
 }
 
 TEST(ProjectInfoRepository, OctreeDigestIsCheckedFromDataModelSixOn) {

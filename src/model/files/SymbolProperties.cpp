@@ -1,6 +1,6 @@
 #include "model/files/SymbolProperties.h"
 
-#include "core/Utf8.h"
+#include "core/text/Utf8.h"
 
 namespace qzr::model::Velqorin::BulkLoadFile {
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "model/files/ZipUtils.h"
-#include "testing/PackageWriter.h"
+#include "testing/model/PackageWriter.h"
 
 namespace qzr::model {
 namespace {
@@ -79,16 +79,16 @@ TEST_F(ZipArchives, EntriesThatWouldLeaveTheTargetFailBeforeAnythingIsWritten) {
         SCOPED_TRACE(names.back());
         const auto target = _dir / "t";
         fs::remove_all(target);
-        EXPECT_THROW(ZipUtils::UnzipZipContainer(ArchiveOf(names), target.string()), core::IOError);
+        EXPECT_THROW(ZipUtils::UnzipZipContainer(ArchiveOf(names), target.string()), base::IOError);
         EXPECT_FALSE(fs::exists(target / "ok.txt"));
         EXPECT_FALSE(fs::exists(_dir / "evil.txt"));
     }
     EXPECT_THROW(ZipUtils::UnzipZipContainer(ArchiveOf({"link"}, true), (_dir / "t").string()),
-                 core::IOError);
+                 base::IOError);
     // Names that only look odd stay inside.
     ZipUtils::UnzipZipContainer(ArchiveOf({"./x/./y.txt", "dir/"}), (_dir / "t").string());
     EXPECT_TRUE(fs::exists(_dir / "t/x/y.txt"));
-    EXPECT_THROW(ZipUtils::UnzipZipContainer(Bytes{'n', 'o', 't'}, (_dir / "t").string()), core::IOError);
+    EXPECT_THROW(ZipUtils::UnzipZipContainer(Bytes{'n', 'o', 't'}, (_dir / "t").string()), base::IOError);
 }
 
 }  // namespace

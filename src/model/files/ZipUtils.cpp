@@ -8,7 +8,7 @@
 #include <fstream>
 #include <memory>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "platform/files/CustomIO.h"
 
 namespace qzr::model {
@@ -75,12 +75,12 @@ void ZipUtils::UnzipZipContainer(std::span<const std::uint8_t> buffer, const std
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(buffer.data(), buffer.size(), 0, &error);
     if (source == nullptr) {
-        throw core::IOError("Cannot read the zip archive: " + ZipErrorText(error));
+        throw base::IOError("Cannot read the zip archive: " + ZipErrorText(error));
     }
     std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
     if (!archive) {
         zip_source_free(source);
-        throw core::IOError("Cannot read the zip archive: " + ZipErrorText(error));
+        throw base::IOError("Cannot read the zip archive: " + ZipErrorText(error));
     }
     fs::create_directories(targetPath);
     const auto target = fs::weakly_canonical(fs::path(targetPath));
@@ -91,7 +91,7 @@ void ZipUtils::UnzipZipContainer(std::span<const std::uint8_t> buffer, const std
         const auto index = static_cast<zip_uint64_t>(i);
         const char* name = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
         if (name == nullptr) {
-            throw core::IOError("Cannot read the zip archive: an entry has no name");
+            throw base::IOError("Cannot read the zip archive: an entry has no name");
         }
         const std::string entry(name);
         if (!entry.empty() && (entry.back() == '/' || entry.back() == '\\')) {
@@ -99,7 +99,7 @@ void ZipUtils::UnzipZipContainer(std::span<const std::uint8_t> buffer, const std
         }
         const auto path = SafeEntryPath(target, entry);
         if (!path || IsLink(archive.get(), index)) {
-            throw core::IOError("Zip entry leaves the target folder: " + entry);
+            throw base::IOError("Zip entry leaves the target folder: " + entry);
         }
         files.emplace_back(index, *path);
     }
@@ -108,7 +108,7 @@ void ZipUtils::UnzipZipContainer(std::span<const std::uint8_t> buffer, const std
         platform::CustomIO::DirectoryCreateDirectory(path.parent_path().string());
         zip_file_t* file = zip_fopen_index(archive.get(), index, 0);
         if (file == nullptr) {
-            throw core::IOError("Cannot read the zip entry " + path.string());
+            throw base::IOError("Cannot read the zip entry " + path.string());
         }
         const auto out = platform::CustomIO::FileCreate(path.string());
         zip_int64_t n = 0;
@@ -117,7 +117,7 @@ void ZipUtils::UnzipZipContainer(std::span<const std::uint8_t> buffer, const std
         }
         zip_fclose(file);
         if (n < 0 || !*out) {
-            throw core::IOError("Cannot extract the zip entry " + path.string());
+            throw base::IOError("Cannot extract the zip entry " + path.string());
         }
     }
 }
@@ -128,13 +128,13 @@ std::vector<std::uint8_t> ZipUtils::ZipFolder(const std::string& folder) {
     zip_error_init(&error);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
     if (buffer == nullptr) {
-        throw core::IOError("Cannot create a zip archive: " + ZipErrorText(error));
+        throw base::IOError("Cannot create a zip archive: " + ZipErrorText(error));
     }
     zip_source_keep(buffer);
     zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
     if (archive == nullptr) {
         zip_source_free(buffer);
-        throw core::IOError("Cannot create a zip archive: " + ZipErrorText(error));
+        throw base::IOError("Cannot create a zip archive: " + ZipErrorText(error));
     }
     std::vector<fs::path> paths;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -153,13 +153,13 @@ std::vector<std::uint8_t> ZipUtils::ZipFolder(const std::string& folder) {
             }
             zip_discard(archive);
             zip_source_free(buffer);
-            throw core::IOError("Cannot add " + path.string() + " to the zip archive");
+            throw base::IOError("Cannot add " + path.string() + " to the zip archive");
         }
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);
         zip_source_free(buffer);
-        throw core::IOError("Cannot write the zip archive");
+        throw base::IOError("Cannot write the zip archive");
     }
     std::vector<std::uint8_t> bytes;
     if (zip_source_open(buffer) == 0) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/files/LZ4Stream.h"
-#include "model/files/Stream.h"
+#include "model/io/LZ4Stream.h"
+#include "model/io/Stream.h"
 #include "model/schema/MeshSerializer.h"
 
 namespace qzr::model {

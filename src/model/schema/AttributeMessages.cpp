@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "model/schema/MeshSerializerImpl.h"
 
 namespace qzr::model::SerializationModel {
@@ -22,7 +22,7 @@ const std::string* AttributeStringStore::operator[](std::int64_t number) const {
         return nullptr;
     }
     if (number < 0 || number > static_cast<std::int64_t>(StringStore.size())) {
-        throw core::ArgumentOutOfRangeError("String number " + std::to_string(number) +
+        throw base::ArgumentOutOfRangeError("String number " + std::to_string(number) +
                                             " is outside the string store of " +
                                             std::to_string(StringStore.size()) + " entries");
     }
@@ -42,14 +42,14 @@ int GuidSortComparer::Compare(const core::Guid& a, const core::Guid& b) {
 std::int32_t ObjectGuidStore::IndexOf(const core::Guid& guid) const {
     const auto it = std::lower_bound(Store.begin(), Store.end(), guid, GuidSortComparer::Instance());
     if (it == Store.end() || *it != guid) {
-        throw core::InvalidOperationError("Guid not found in store: " + guid.ToString());
+        throw base::InvalidOperationError("Guid not found in store: " + guid.ToString());
     }
     return static_cast<std::int32_t>(it - Store.begin());
 }
 
 const core::Guid& ObjectGuidStore::operator[](std::int64_t position) const {
     if (position < 0 || position >= static_cast<std::int64_t>(Store.size())) {
-        throw core::ArgumentOutOfRangeError("Object number " + std::to_string(position) +
+        throw base::ArgumentOutOfRangeError("Object number " + std::to_string(position) +
                                             " is outside the object GUID store of " +
                                             std::to_string(Store.size()) + " entries");
     }

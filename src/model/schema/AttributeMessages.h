@@ -7,10 +7,10 @@
 #include <tuple>
 #include <vector>
 
-#include "core/Guid.h"
-#include "core/OrderedMap.h"
+#include "core/ids/Guid.h"
+#include "core/collections/OrderedMap.h"
 #include "model/schema/FieldTable.h"
-#include "shared/StringComparer.h"
+#include "shared/collections/StringComparer.h"
 
 namespace qzr::model::SerializationModel {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "model/schema/MeshSerializer.h"
 
 namespace qzr::model {
@@ -106,8 +106,8 @@ TEST(AttributeMessages, StringStoreNumbersStartAtOne) {
     EXPECT_EQ(*store[1], "first");
     EXPECT_EQ(*store[2], "second");
     EXPECT_EQ(store[1], store[1]) << "one text instance per entry";
-    EXPECT_THROW(store[3], core::ArgumentOutOfRangeError);
-    EXPECT_THROW(store[-1], core::ArgumentOutOfRangeError);
+    EXPECT_THROW(store[3], base::ArgumentOutOfRangeError);
+    EXPECT_THROW(store[-1], base::ArgumentOutOfRangeError);
 }
 
 TEST(AttributeMessages, GuidOrderComparesTheByteFormNotTheText) {
@@ -131,12 +131,12 @@ TEST(AttributeMessages, GuidStoreFindsPositionsAndNamesTheMissingGuid) {
         EXPECT_EQ(store.IndexOf(store.Store[i]), i);
         EXPECT_EQ(store[i], store.Store[i]);
     }
-    EXPECT_THROW(store[3], core::ArgumentOutOfRangeError);
-    EXPECT_THROW(store[-1], core::ArgumentOutOfRangeError);
+    EXPECT_THROW(store[3], base::ArgumentOutOfRangeError);
+    EXPECT_THROW(store[-1], base::ArgumentOutOfRangeError);
     try {
         store.IndexOf(G("AABBCCDD-0000-0000-0000-000000000000"));
         FAIL();
-    } catch (const core::InvalidOperationError& error) {
+    } catch (const base::InvalidOperationError& error) {
         EXPECT_STREQ(error.what(), "Guid not found in store: aabbccdd-0000-0000-0000-000000000000");
     }
 }
@@ -171,7 +171,7 @@ TEST(AttributeMessages, ContainersRoundTripAndRefuseRepeatedKeys) {
     // One group whose metadata names global string 1 twice.
     EXPECT_THROW(
         Read<SM::AttributeLookupGroup>("12 08 0a 02 08 01 12 02 08 02 12 08 0a 02 08 01 12 02 08 03"),
-        core::FormatError);
+        base::FormatError);
 
     SM::AttributeSetRepresentation set;
     set.AttributeValueIds.insert({SM::StringIdentifier{2, std::nullopt, std::nullopt}, {0, 5}});
@@ -180,7 +180,7 @@ TEST(AttributeMessages, ContainersRoundTripAndRefuseRepeatedKeys) {
     const auto packed = Read<SM::AttributeSetRepresentation>("0a 00 12 08 0a 02 08 02 12 02 00 05");
     EXPECT_EQ(packed.AttributeValueIds.begin()->second, (std::vector<std::int32_t>{0, 5}));
     EXPECT_THROW(Read<SM::AttributeSetRepresentation>("12 04 0a 02 08 02 12 04 0a 02 08 02"),
-                 core::FormatError);
+                 base::FormatError);
 }
 
 TEST(AttributeMessages, AttributeKeysAreOneFieldPerName) {

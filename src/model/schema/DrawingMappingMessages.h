@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "core/Guid.h"
-#include "core/OrderedMap.h"
-#include "model/files/DrawingElement.h"
+#include "core/ids/Guid.h"
+#include "core/collections/OrderedMap.h"
+#include "model/schema/DrawingElement.h"
 #include "model/schema/DocumentFields.h"
 #include "model/schema/FieldTable.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "model/schema/DocumentMessages.h"
 #include "model/schema/DocumentTestBytes.h"
 #include "model/schema/LinkMessages.h"
@@ -61,15 +61,15 @@ TEST(DrawingMappingMessages, PidMappingsRoundTripAndEmptyElementListsReadAsNone)
 }
 
 TEST(DrawingMappingMessages, AGuidKeyGivenTwiceFailsTheRead) {
-    EXPECT_THROW(Read<SM::DrawingObjectMapping>("12 02 0a 00 12 04 0a 00 10 01"), core::FormatError);
-    EXPECT_THROW(Read<SM::LinkMapping>("12 02 0a 00 12 02 0a 00"), core::FormatError);
-    EXPECT_THROW(Read<SM::PidGraphicObjectMapping>("12 02 0a 00 12 02 0a 00"), core::FormatError);
+    EXPECT_THROW(Read<SM::DrawingObjectMapping>("12 02 0a 00 12 04 0a 00 10 01"), base::FormatError);
+    EXPECT_THROW(Read<SM::LinkMapping>("12 02 0a 00 12 02 0a 00"), base::FormatError);
+    EXPECT_THROW(Read<SM::PidGraphicObjectMapping>("12 02 0a 00 12 02 0a 00"), base::FormatError);
 }
 
 TEST(DrawingMappingMessages, NullDrawingCannotBeWritten) {
     SM::DrawingObjectMapping mapping;
     mapping.Drawings.push_back(nullptr);
-    EXPECT_THROW(MeshSerializer::SerializeToBytes(mapping), core::ArgumentNullError);
+    EXPECT_THROW(MeshSerializer::SerializeToBytes(mapping), base::ArgumentNullError);
 }
 
 TEST(DrawingMappingMessages, SearchIndexAndGraphicNamesRoundTrip) {

@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "core/OrderedMap.h"
+#include "core/collections/OrderedMap.h"
 #include "model/schema/FieldTable.h"
-#include "shared/StringComparer.h"
+#include "shared/collections/StringComparer.h"
 
 // The messages exchanged with the hosting program's native library, one per byte block, always read
 // as a MessageBase so that the first field names the concrete message.

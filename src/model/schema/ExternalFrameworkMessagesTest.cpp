@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "model/schema/DocumentTestBytes.h"
 
 namespace qzr::model {
@@ -85,8 +85,8 @@ TEST(ExternalFrameworkMessages, SummaryHeadersIgnoreCaseAndMustBeNamedOnce) {
     EXPECT_EQ(read->Headers.at("").front(), "a");
 
     // Content-Type and content-type
-    EXPECT_THROW(Reply("fa 01 0c 1a 04 0a 02 43 54 1a 04 0a 02 63 74"), core::FormatError);
-    EXPECT_THROW(Reply("fa 01 05 1a 03 12 01 61"), core::FormatError) << "a header without a name";
+    EXPECT_THROW(Reply("fa 01 0c 1a 04 0a 02 43 54 1a 04 0a 02 63 74"), base::FormatError);
+    EXPECT_THROW(Reply("fa 01 05 1a 03 12 01 61"), base::FormatError) << "a header without a name";
 }
 
 TEST(ExternalFrameworkMessages, ChunksConcatenateAndBadBlocksFail) {
@@ -94,10 +94,10 @@ TEST(ExternalFrameworkMessages, ChunksConcatenateAndBadBlocksFail) {
     ASSERT_TRUE(chunk && chunk->Data);
     EXPECT_EQ(*chunk->Data, (std::vector<std::uint8_t>{1, 2}));
 
-    EXPECT_THROW(Reply(""), core::FormatError);
-    EXPECT_THROW(Reply("08 01"), core::FormatError) << "not a subtype field first";
-    EXPECT_THROW(Reply("9a 02 00"), core::FormatError) << "field 35 names no message";
-    EXPECT_THROW(Reply("82 02 05 0a 09 01"), core::FormatError) << "truncated";
+    EXPECT_THROW(Reply(""), base::FormatError);
+    EXPECT_THROW(Reply("08 01"), base::FormatError) << "not a subtype field first";
+    EXPECT_THROW(Reply("9a 02 00"), base::FormatError) << "field 35 names no message";
+    EXPECT_THROW(Reply("82 02 05 0a 09 01"), base::FormatError) << "truncated";
 }
 
 TEST(ExternalFrameworkMessages, ShapeExportKeepsLineOrder) {

@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
-#include "core/Guid.h"
-#include "core/OrderedMap.h"
+#include "core/ids/Guid.h"
+#include "core/collections/OrderedMap.h"
 #include "model/schema/FieldTable.h"
 #include "model/schema/ValueMessages.h"
 

@@ -4,7 +4,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/Guid.h"
+#include "core/ids/Guid.h"
 #include "model/schema/FieldTable.h"
 #include "model/schema/ValueMessages.h"
 

@@ -1,6 +1,6 @@
 #include "model/schema/MeshSerializer.h"
 
-#include "core/TypeName.h"
+#include "core/text/TypeName.h"
 #include "model/schema/MeshCollection.h"
 #include "model/schema/MeshSerializerImpl.h"
 #include "model/schema/ModelInfo.h"
@@ -13,7 +13,7 @@ namespace SM = SerializationModel;
 namespace wire {
 
 void Fail(const std::string& message) {
-    throw core::FormatError(message);
+    throw base::FormatError(message);
 }
 
 void FailWireType(const Reader& reader) {
@@ -22,11 +22,11 @@ void FailWireType(const Reader& reader) {
 }
 
 void FailUnexpectedType(const std::type_info& type) {
-    throw core::InvalidOperationError("Unexpected sub-type: " + core::TypeName(type));
+    throw base::InvalidOperationError("Unexpected sub-type: " + core::TypeName(type));
 }
 
 void FailNullElement(std::uint32_t field) {
-    throw core::ArgumentNullError("A list of field " + std::to_string(field) + " holds a null element");
+    throw base::ArgumentNullError("A list of field " + std::to_string(field) + " holds a null element");
 }
 
 }  // namespace wire

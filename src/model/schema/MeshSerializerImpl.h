@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "model/files/Stream.h"
+#include "model/io/Stream.h"
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/WireFormat.h"
 

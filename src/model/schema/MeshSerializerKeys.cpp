@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/files/DrawingElement.h"
+#include "model/schema/DrawingElement.h"
 #include "model/schema/AttributeMessages.h"
 #include "model/schema/DocumentFieldsImpl.h"
 #include "model/schema/DocumentMessages.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/Errors.h"
-#include "model/files/DrawingElement.h"
+#include "base/Errors.h"
+#include "model/schema/DrawingElement.h"
 #include "model/schema/AttributeMessages.h"
 #include "model/schema/DocumentFieldsImpl.h"
 #include "model/schema/DocumentMessages.h"
@@ -218,7 +218,7 @@ TEST(MeshSerializerKeys, EveryKeyDispatchesToTheRoutineOfItsType) {
     for (const auto& [key, type] : SchemaTable()) {
         SCOPED_TRACE(key);
         if (IsAbstractKey(key)) {
-            EXPECT_THROW(Read(key, {}, ""), core::FormatError);
+            EXPECT_THROW(Read(key, {}, ""), base::FormatError);
             EXPECT_EQ(Write(key, {}), "");
             continue;
         }
@@ -369,26 +369,26 @@ TEST(MeshSerializerKeys, EntriesAreWrittenAsTheMapFieldsWriteThem) {
     EXPECT_THROW(Read(98, {},
                       "\x12\x01"
                       "a"),
-                 core::FormatError);
+                 base::FormatError);
 }
 
 TEST(MeshSerializerKeys, RefusesValuesOfAnotherTypeAndMalformedBytes) {
-    EXPECT_THROW(Write(75, SM::Vector2D{}), core::InvalidOperationError);
-    EXPECT_THROW(Read(75, SM::Vector2D{}, ""), core::InvalidOperationError);
+    EXPECT_THROW(Write(75, SM::Vector2D{}), base::InvalidOperationError);
+    EXPECT_THROW(Read(75, SM::Vector2D{}, ""), base::InvalidOperationError);
     // A subtype held by its own pointer is not the base's value.
-    EXPECT_THROW(Write(58, std::make_shared<SM::MeshPartInfo>()), core::InvalidOperationError);
+    EXPECT_THROW(Write(58, std::make_shared<SM::MeshPartInfo>()), base::InvalidOperationError);
     try {
         Write(71, 5);
         FAIL() << "no error";
-    } catch (const core::InvalidOperationError& error) {
+    } catch (const base::InvalidOperationError& error) {
         EXPECT_NE(std::string(error.what()).find("int"), std::string::npos) << error.what();
     }
     // A length past the end, and a truncated fixed64.
     EXPECT_THROW(Read(73, {},
                       "\x22\x05"
                       "ab"),
-                 core::FormatError);
-    EXPECT_THROW(Read(75, {}, "\x09\x01\x02"), core::FormatError);
+                 base::FormatError);
+    EXPECT_THROW(Read(75, {}, "\x09\x01\x02"), base::FormatError);
 }
 
 }  // namespace

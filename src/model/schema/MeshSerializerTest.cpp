@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "model/files/ZipUtils.h"
 #include "model/schema/MeshCollection.h"
 #include "model/schema/MeshSerializerImpl.h"
@@ -337,7 +337,7 @@ TEST(MeshSerializer, MalformedMessagesAreFormatErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(c.read(), core::FormatError);
+        EXPECT_THROW(c.read(), base::FormatError);
     }
     const auto part = MeshSerializer::DeserializeAbstract<SM::BasePartInfo>(FromHex("aa 01 02 58 04 08 03"));
     ASSERT_NE(dynamic_cast<SM::ProceduralPartInfo*>(part.get()), nullptr);
@@ -349,12 +349,12 @@ struct UnknownPart final : SM::BasePartInfo {};
 TEST(MeshSerializer, RefusesToWriteNullElementsAndUnknownSubtypes) {
     SM::ObjectInfo object;
     object.Parts.push_back(nullptr);
-    EXPECT_THROW(MeshSerializer::SerializeToBytes(object), core::ArgumentNullError);
+    EXPECT_THROW(MeshSerializer::SerializeToBytes(object), base::ArgumentNullError);
     object.Parts = {std::make_shared<UnknownPart>()};
     try {
         MeshSerializer::SerializeToBytes(object);
         ADD_FAILURE() << "no error";
-    } catch (const core::InvalidOperationError& error) {
+    } catch (const base::InvalidOperationError& error) {
         EXPECT_NE(std::string(error.what()).find("UnknownPart"), std::string::npos) << error.what();
     }
 }

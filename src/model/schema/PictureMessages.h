@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/Guid.h"
+#include "core/ids/Guid.h"
 #include "model/schema/FieldTable.h"
 
 namespace qzr::model::SerializationModel {

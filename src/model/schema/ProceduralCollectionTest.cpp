@@ -7,7 +7,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "model/schema/MeshSerializer.h"
 
 namespace qzr::model {
@@ -260,11 +260,11 @@ TEST(ProceduralCollectionTest, ShapeWithoutALeadingSubtypeFieldFailsToRead) {
         {"subtype not length-delimited", "f0 01 00"},    {"truncated subtype", "f2 01 05 f9 06"},
     };
     for (const auto& c : cases) {
-        EXPECT_THROW(ReadShape(FromHex(c.hex)), core::FormatError) << c.name;
+        EXPECT_THROW(ReadShape(FromHex(c.hex)), base::FormatError) << c.name;
     }
     // The same inside a whole node file: field 1 object, field 3 command holding an aspect only.
     EXPECT_THROW(MeshSerializer::Deserialize<SM::ProceduralCollection>(FromHex("0a 04 1a 02 08 01")),
-                 core::FormatError);
+                 base::FormatError);
 }
 
 TEST(ProceduralCollectionTest, ObjectsAndCommandsNeedNotBeAdjacent) {
@@ -282,7 +282,7 @@ TEST(ProceduralCollectionTest, ObjectsAndCommandsNeedNotBeAdjacent) {
 TEST(ProceduralCollectionTest, NullCommandFailsToWrite) {
     SM::ProceduralCollection collection;
     collection.ProceduralObjects.emplace_back().ProceduralCommands.push_back(nullptr);
-    EXPECT_THROW(MeshSerializer::SerializeToBytes(collection), core::ArgumentNullError);
+    EXPECT_THROW(MeshSerializer::SerializeToBytes(collection), base::ArgumentNullError);
 }
 
 }  // namespace

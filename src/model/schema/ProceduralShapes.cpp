@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/algebra/Vector3D.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "math/shapes/ConeShapeDefinition.h"

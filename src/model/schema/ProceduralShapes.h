@@ -31,7 +31,7 @@ struct ProceduralBase {
     Vector3D Translation;
 
     // A new definition that shares nothing with the record. Kinds whose definition this build cannot
-    // make yet fail with core::NotSupportedError.
+    // make yet fail with base::NotSupportedError.
     virtual std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const = 0;
 
 protected:

@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "math/shapes/ConeShapeDefinition.h"
 #include "math/shapes/CylinderShapeDefinition.h"

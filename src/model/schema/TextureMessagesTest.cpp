@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "model/schema/DocumentTestBytes.h"
 #include "model/schema/PanoramaMessages.h"
 #include "model/schema/PictureMessages.h"
@@ -75,7 +75,7 @@ TEST(TextureMessages, TextureMappingRefusesAnObjectTwice) {
     EXPECT_EQ(Written(texture), "08 02 22 06 0a 00 10 00 10 01");
     EXPECT_EQ(Read<SM::Texture>("08 02 22 06 0a 00 10 00 10 01").Mapping.at(core::Guid()),
               (std::vector<std::int32_t>{0, 1}));
-    EXPECT_THROW(Read<SM::Texture>("22 02 0a 00 22 04 0a 00 10 01"), core::FormatError);
+    EXPECT_THROW(Read<SM::Texture>("22 02 0a 00 22 04 0a 00 10 01"), base::FormatError);
 }
 
 TEST(TextureMessages, PicturesKeepTheirCameraData) {

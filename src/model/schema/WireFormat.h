@@ -16,8 +16,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "core/Errors.h"
-#include "core/Guid.h"
+#include "base/Errors.h"
+#include "core/ids/Guid.h"
 #include "model/schema/FieldTable.h"
 
 namespace qzr::model::wire {

@@ -1,7 +1,7 @@
 #include "model/streaming/MeshGroup.h"
 
-#include "core/Errors.h"
-#include "core/InstanceLocator.h"
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
 
 namespace qzr::model::streaming {
 
@@ -24,7 +24,7 @@ std::int32_t MeshGroup::TrianglesCount() const {
 std::shared_ptr<MeshStorage::Mesh> MeshGroup::CreateCombinedMesh(
     const std::optional<std::vector<ShapeWithTransform>>& shapeDefinitions) const {
     if (shapeDefinitions.has_value() && shapeDefinitions->size() != _meshes.size()) {
-        throw core::Error("shapeDefinitions count must match Meshes count");
+        throw base::Error("shapeDefinitions count must match Meshes count");
     }
     std::vector<math::types::Vector3> vertices;
     std::vector<NumberCompressor::CompressedNormal> normals;
@@ -55,7 +55,7 @@ std::shared_ptr<MeshStorage::Mesh> MeshGroup::CreateCombinedMesh(
     }
     auto* storage = core::InstanceLocator::Resolve<MeshStorage>();
     if (storage == nullptr) {
-        throw core::InvalidOperationError("No mesh storage is registered");
+        throw base::InvalidOperationError("No mesh storage is registered");
     }
     auto combined = MeshStorage::Mesh::Create(*storage);
     combined->SetVertices(vertices);
@@ -63,7 +63,7 @@ std::shared_ptr<MeshStorage::Mesh> MeshGroup::CreateCombinedMesh(
     combined->SetIndices(indices);
     combined->SetUvs(uvs);
     if (combined->Uvs()->Count() > 0 && combined->Uvs()->Count() != combined->Vertices()->Count()) {
-        throw core::Error("cannot combine meshes without uvs and meshes with uvs");
+        throw base::Error("cannot combine meshes without uvs and meshes with uvs");
     }
     return combined;
 }

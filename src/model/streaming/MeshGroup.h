@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/CacheEntry.h"
+#include "core/ids/CacheEntry.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/ShapeWithTransform.h"
 
@@ -26,7 +26,7 @@ public:
 
     // One mesh of the storage registered in the service locator holding every present mesh of the group,
     // each placed by the parallel shape transform when given; vertex colours are not carried over.
-    // Fails with core::Error "shapeDefinitions count must match Meshes count" or "cannot combine meshes
+    // Fails with base::Error "shapeDefinitions count must match Meshes count" or "cannot combine meshes
     // without uvs and meshes with uvs".
     std::shared_ptr<MeshStorage::Mesh> CreateCombinedMesh(
         const std::optional<std::vector<ShapeWithTransform>>& shapeDefinitions) const;

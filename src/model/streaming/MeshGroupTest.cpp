@@ -4,8 +4,8 @@
 
 #include <numeric>
 
-#include "core/Errors.h"
-#include "core/InstanceLocator.h"
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
 
 namespace qzr::model::streaming {
 namespace {
@@ -39,7 +39,7 @@ protected:
 std::string ErrorOf(const std::function<void()>& call) {
     try {
         call();
-    } catch (const core::Error& error) {
+    } catch (const base::Error& error) {
         return error.what();
     }
     return "no error";

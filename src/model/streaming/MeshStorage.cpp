@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "core/IDebugLogger.h"
+#include "core/logging/IDebugLogger.h"
 
 namespace qzr::model::streaming {
 

@@ -9,15 +9,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/CacheEntry.h"
+#include "core/ids/CacheEntry.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
-#include "model/elements/ConcurrentEvent.h"
+#include "core/messages/ConcurrentEvent.h"
 #include "model/streaming/NumberCompressor.h"
-#include "shared/GroupedList.h"
-#include "shared/ISynchronizeableList.h"
+#include "shared/collections/GroupedList.h"
+#include "shared/collections/ISynchronizeableList.h"
 
 namespace qzr::model::streaming {
 
@@ -90,7 +90,7 @@ public:
     MeshStorage& operator=(const MeshStorage&) = delete;
 
     // Raised after a reclaimed mesh has been forgotten, on the thread that let go of it last.
-    elements::ConcurrentEvent<core::CacheEntry> OnMeshRemoved;
+    core::ConcurrentEvent<core::CacheEntry> OnMeshRemoved;
 
     // The live mesh registered under `id`, or null.
     std::shared_ptr<Mesh> GetMeshById(core::CacheEntry id) const;

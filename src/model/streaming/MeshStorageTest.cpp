@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::model::streaming {
 namespace {
@@ -46,10 +46,10 @@ TEST(MeshStorageTest, VerticesSetTheBoundsAndAMismatchedCountKeepsThePreviousGro
     try {
         mesh->SetVertices(three, 4);
         FAIL() << "a count above the items was accepted";
-    } catch (const core::ArgumentError& error) {
+    } catch (const base::ArgumentError& error) {
         EXPECT_STREQ(error.what(), "Items does not contain enough elements");
     }
-    EXPECT_THROW(mesh->SetIndices(std::vector<std::int32_t>{0, 1, 2}, 2), core::ArgumentError);
+    EXPECT_THROW(mesh->SetIndices(std::vector<std::int32_t>{0, 1, 2}, 2), base::ArgumentError);
     EXPECT_EQ(mesh->Vertices()->Count(), 3);
     EXPECT_EQ((*mesh->Vertices())[2], Vector3(0, 5, 1));
 

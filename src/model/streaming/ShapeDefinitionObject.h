@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "model/streaming/PartIdentifier.h"
+#include "model/ids/PartIdentifier.h"
 #include "model/streaming/ShapeWithTransform.h"
 
 namespace qzr::model::streaming {

@@ -1,6 +1,6 @@
 #include "platform/access/ChunkedStream.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::platform {
 
@@ -17,13 +17,13 @@ ChunkedStream::ChunkedStream() : _data(std::make_shared<Data>()) {}
 
 void ChunkedStream::AddChunk(std::vector<std::uint8_t> chunk) {
     if (chunk.empty()) {
-        throw core::ArgumentError("Only non empty chunks may be added");
+        throw base::ArgumentError("Only non empty chunks may be added");
     }
     if (_closed) {
-        throw core::ArgumentError("No more chunks can be added after the last one");
+        throw base::ArgumentError("No more chunks can be added after the last one");
     }
     if (!_data->Chunks.empty() && chunk.size() > _data->Chunks.front().size()) {
-        throw core::ArgumentError("Chunks may not be larger than the first one");
+        throw base::ArgumentError("Chunks may not be larger than the first one");
     }
     if (!_data->Chunks.empty() && chunk.size() < _data->Chunks.front().size()) {
         _closed = true;

@@ -23,7 +23,7 @@ public:
 
     // Refuses an empty chunk ("Only non empty chunks may be added"), one larger than the first ("Chunks
     // may not be larger than the first one") and any after a shorter one ("No more chunks can be added
-    // after the last one"), each with core::ArgumentError.
+    // after the last one"), each with base::ArgumentError.
     void AddChunk(std::vector<std::uint8_t> chunk);
     std::shared_ptr<const Data> GetData() const { return _data; }
     std::int64_t Length() const { return _data->Length; }

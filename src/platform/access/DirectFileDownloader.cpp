@@ -1,6 +1,6 @@
 #include "platform/access/DirectFileDownloader.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "platform/access/RequestHandlerFactory.h"
 
 namespace qzr::platform {
@@ -11,10 +11,10 @@ void DirectFileDownloader::Init(const std::string& path) {
 
 void DirectFileDownloader::Init(std::shared_ptr<RequestPath> path) {
     if (_path) {
-        throw core::InvalidOperationError("An instance of filedownloader can not be reused");
+        throw base::InvalidOperationError("An instance of filedownloader can not be reused");
     }
     if (!path) {
-        throw core::ArgumentNullError("path");
+        throw base::ArgumentNullError("path");
     }
     _path = std::move(path);
     _handler = RequestHandlerFactory::Create(_path, nullptr);

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/Format.h"
-#include "core/IDebugLogger.h"
-#include "core/InstanceLocator.h"
+#include "core/text/Format.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/access/RequestPath.h"
 #include "platform/http/UriRedaction.h"

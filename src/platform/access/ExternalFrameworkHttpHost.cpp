@@ -1,6 +1,6 @@
 #include "platform/access/ExternalFrameworkHttpHost.h"
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "platform/ExternalFrameworkHandler.h"
 
 namespace qzr::platform {
@@ -8,7 +8,7 @@ namespace qzr::platform {
 ExternalFrameworkHttpHost::ExternalFrameworkHttpHost(std::shared_ptr<const IExternalHttpMessageCodec> codec)
     : _codec(std::move(codec)) {
     if (!_codec) {
-        throw core::ArgumentNullError("Value cannot be null. (Parameter 'codec')");
+        throw base::ArgumentNullError("Value cannot be null. (Parameter 'codec')");
     }
 }
 

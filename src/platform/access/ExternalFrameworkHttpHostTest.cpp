@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "core/InstanceLocator.h"
+#include "core/services/InstanceLocator.h"
 #include "platform/ExternalFrameworkHandler.h"
 #include "platform/access/ExternalHttpRequestHandler.h"
 #include "platform/access/RequestHandlerFactory.h"
-#include "testing/RequestTestEnvironment.h"
+#include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::platform {
 namespace {

@@ -1,11 +1,11 @@
 #include "platform/access/ExternalHttpRequestHandler.h"
 
-#include "core/AsyncJob.h"
-#include "core/Errors.h"
-#include "core/ExecutionController.h"
-#include "core/Format.h"
-#include "core/IDebugLogger.h"
-#include "core/InstanceLocator.h"
+#include "core/jobs/AsyncJob.h"
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/text/Format.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "platform/access/ErrorHandler.h"
 
 namespace qzr::platform {
@@ -46,7 +46,7 @@ void ExternalHttpRequestHandler::Start() {
 void ExternalHttpRequestHandler::HostCall() {
     try {
         if (!_host) {
-            throw core::NotSupportedError("ExternalFramework is not available on this platform.");
+            throw base::NotSupportedError("ExternalFramework is not available on this platform.");
         }
         _host->Send(_downloadRequest, [this](const HostReply& reply) { OnReply(reply); });
     } catch (const std::exception& e) {

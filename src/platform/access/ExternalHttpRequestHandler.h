@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/IExecutable.h"
+#include "core/jobs/IExecutable.h"
 #include "platform/access/IExternalHttpHost.h"
 #include "platform/access/RequestHandlerBase.h"
 

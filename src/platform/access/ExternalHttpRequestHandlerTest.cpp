@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/Errors.h"
-#include "core/InstanceLocator.h"
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
 #include "platform/access/RequestHandlerFactory.h"
-#include "shared/PathHelper.h"
-#include "testing/RequestTestEnvironment.h"
+#include "shared/uri/PathHelper.h"
+#include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::platform {
 namespace {
@@ -24,7 +24,7 @@ public:
               const std::function<void(const HostReply&)>& onReply) override {
         Requests.push_back(request);
         if (ThrowOnSend) {
-            throw core::IOError("host crashed");
+            throw base::IOError("host crashed");
         }
         const auto uri = shared::Uri::Parse(request.Uri);
         const std::string name = uri.AbsolutePath().substr(1);

@@ -1,7 +1,7 @@
 #include "platform/access/FileDownload.h"
 
-#include "core/Errors.h"
-#include "core/InstanceLocator.h"
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
 #include "platform/access/DirectFileDownloader.h"
 #include "platform/access/RequestHandlerBase.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 std::shared_ptr<RequestPath> Required(std::shared_ptr<RequestPath> options) {
     if (!options) {
-        throw core::ArgumentNullError("Value cannot be null. (Parameter 'options')");
+        throw base::ArgumentNullError("Value cannot be null. (Parameter 'options')");
     }
     return options;
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/IExecutable.h"
+#include "core/jobs/IExecutable.h"
 #include "platform/access/ChunkedStream.h"
 #include "platform/access/IFileDownloader.h"
 
@@ -20,7 +20,7 @@ public:
     using BytesCallback = std::function<void(ChunkedData)>;
     using DownloaderCallback = std::function<void(std::shared_ptr<IFileDownloader>)>;
 
-    // An absent path raises core::ArgumentNullError naming "options".
+    // An absent path raises base::ArgumentNullError naming "options".
     FileDownload(std::shared_ptr<RequestPath> options, BytesCallback callback);
     FileDownload(std::shared_ptr<RequestPath> options, DownloaderCallback callback);
 

@@ -1,7 +1,7 @@
 #include "platform/access/FileDownloadExecutor.h"
 
-#include "core/Errors.h"
-#include "core/ExecutionController.h"
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
 
 namespace qzr::platform {
 
@@ -9,7 +9,7 @@ FileDownloadExecutor::FileDownloadExecutor(std::shared_ptr<IFileDownloader> down
                                            ResultCallback resultCallback)
     : _resultCallback(std::move(resultCallback)), _downloader(std::move(downloader)) {
     if (!_downloader) {
-        throw core::ArgumentNullError("Value cannot be null. (Parameter 'downloader')");
+        throw base::ArgumentNullError("Value cannot be null. (Parameter 'downloader')");
     }
 }
 

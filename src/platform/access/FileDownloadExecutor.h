@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/IExecutable.h"
+#include "core/jobs/IExecutable.h"
 #include "platform/access/IFileDownloader.h"
 
 namespace qzr::platform {
@@ -15,7 +15,7 @@ class FileDownloadExecutor final : public core::IExecutable {
 public:
     using ResultCallback = std::function<void(std::shared_ptr<IFileDownloader>)>;
 
-    // An absent downloader raises core::ArgumentNullError naming "downloader".
+    // An absent downloader raises base::ArgumentNullError naming "downloader".
     FileDownloadExecutor(std::shared_ptr<IFileDownloader> downloader, ResultCallback resultCallback);
 
     bool IsRunning() const override { return _isRunning; }

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/Errors.h"
-#include "core/InstanceLocator.h"
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
 #include "platform/access/FileDownloadExecutor.h"
 #include "platform/access/RequestPath.h"
-#include "testing/RequestTestEnvironment.h"
+#include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::platform {
 namespace {
@@ -139,8 +139,8 @@ TEST_F(FileDownloadTest, AbortSilencesFileDownloadButNotTheExecutor) {
 }
 
 TEST_F(FileDownloadTest, MissingArgumentsAreRefused) {
-    EXPECT_THROW(FileDownload(nullptr, FileDownload::BytesCallback{}), core::ArgumentNullError);
-    EXPECT_THROW(FileDownloadExecutor(nullptr, {}), core::ArgumentNullError);
+    EXPECT_THROW(FileDownload(nullptr, FileDownload::BytesCallback{}), base::ArgumentNullError);
+    EXPECT_THROW(FileDownloadExecutor(nullptr, {}), base::ArgumentNullError);
 }
 
 TEST(FileDownloadWithoutFactoryTest, ReadsALocalFileThroughTheRequestPath) {

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/Errors.h"
-#include "core/ExecutionController.h"
-#include "core/IDebugLogger.h"
-#include "core/InstanceLocator.h"
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "platform/access/ErrorHandler.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
@@ -18,14 +18,14 @@ namespace {
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw core::IOError("Could not open file '" + path.string() + "'");
+        throw base::IOError("Could not open file '" + path.string() + "'");
     }
     in.seekg(0, std::ios::end);
     const auto size = static_cast<std::size_t>(in.tellg());
     in.seekg(0, std::ios::beg);
     std::vector<std::uint8_t> bytes(size);
     if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        throw core::IOError("Could not read file '" + path.string() + "'");
+        throw base::IOError("Could not read file '" + path.string() + "'");
     }
     return bytes;
 }
@@ -33,14 +33,14 @@ std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
 void WriteAll(const std::filesystem::path& path, const std::vector<std::uint8_t>* bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
-        throw core::IOError("Could not open file '" + path.string() + "' for writing");
+        throw base::IOError("Could not open file '" + path.string() + "' for writing");
     }
     if (bytes && !bytes->empty()) {
         out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
     }
     out.close();
     if (!out) {
-        throw core::IOError("Could not write file '" + path.string() + "'");
+        throw base::IOError("Could not write file '" + path.string() + "'");
     }
 }
 

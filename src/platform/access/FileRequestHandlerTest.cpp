@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/InstanceLocator.h"
+#include "core/services/InstanceLocator.h"
 #include "platform/access/IRenderStreamingDownload.h"
 #include "platform/access/RequestHandlerFactory.h"
 #include "platform/access/WebRtcRequestHandler.h"
-#include "testing/RequestTestEnvironment.h"
+#include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::platform {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/ExecutionController.h"
-#include "core/IDebugLogger.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
 #include "platform/access/ErrorHandler.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/ProxyUtil.h"

@@ -6,8 +6,8 @@
 
 #include "platform/access/FileDownload.h"
 #include "platform/access/RequestHandlerFactory.h"
-#include "testing/NginxServer.h"
-#include "testing/RequestTestEnvironment.h"
+#include "testing/core/NginxServer.h"
+#include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::platform {
 namespace {

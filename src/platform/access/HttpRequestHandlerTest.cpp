@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/http/ProxyUtil.h"
-#include "testing/RequestTestEnvironment.h"
+#include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::platform {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/access/AuthenticationValues.h"
-#include "shared/Uri.h"
+#include "shared/uri/Uri.h"
 
 namespace qzr::platform {
 

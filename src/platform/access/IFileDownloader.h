@@ -15,7 +15,7 @@ class RequestPath;
 class IFileDownloader {
 public:
     virtual ~IFileDownloader() = default;
-    // Starts the request; a second Init on the same downloader raises core::InvalidOperationError
+    // Starts the request; a second Init on the same downloader raises base::InvalidOperationError
     // "An instance of filedownloader can not be reused".
     virtual void Init(const std::string& path) = 0;
     virtual void Init(std::shared_ptr<RequestPath> path) = 0;

@@ -1,9 +1,9 @@
 #include "platform/access/ILinkUrlProvider.h"
 
-#include "core/IDebugLogger.h"
+#include "core/logging/IDebugLogger.h"
 #include "platform/http/UriRedaction.h"
-#include "shared/PathHelper.h"
-#include "shared/Uri.h"
+#include "shared/uri/PathHelper.h"
+#include "shared/uri/Uri.h"
 
 namespace qzr::platform {
 

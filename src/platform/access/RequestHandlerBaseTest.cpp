@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "platform/access/CacheNotFoundHttpRequestHandler.h"
 #include "platform/access/CanceledAuthenticationHttpRequestHandler.h"
 #include "platform/access/ErrorHandler.h"
-#include "testing/RequestTestEnvironment.h"
+#include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::platform {
 namespace {
@@ -95,10 +95,10 @@ TEST(ChunkedStreamTest, AcceptsEqualChunksEndedByOneShorter) {
     ChunkedStream stream;
     stream.AddChunk({1, 2, 3});
     stream.AddChunk({4, 5, 6});
-    EXPECT_THROW(stream.AddChunk({}), core::ArgumentError);
-    EXPECT_THROW(stream.AddChunk({1, 2, 3, 4}), core::ArgumentError);
+    EXPECT_THROW(stream.AddChunk({}), base::ArgumentError);
+    EXPECT_THROW(stream.AddChunk({1, 2, 3, 4}), base::ArgumentError);
     stream.AddChunk({7});
-    EXPECT_THROW(stream.AddChunk({8}), core::ArgumentError);
+    EXPECT_THROW(stream.AddChunk({8}), base::ArgumentError);
     EXPECT_EQ(stream.Length(), 7);
     EXPECT_EQ(stream.GetData()->ToArray(), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7}));
 }

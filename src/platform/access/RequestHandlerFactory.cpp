@@ -1,6 +1,6 @@
 #include "platform/access/RequestHandlerFactory.h"
 
-#include "core/InstanceLocator.h"
+#include "core/services/InstanceLocator.h"
 #include "platform/access/ExternalHttpRequestHandler.h"
 #include "platform/access/FileRequestHandler.h"
 #include "platform/access/HttpRequestHandler.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/InstanceLocator.h"
+#include "core/services/InstanceLocator.h"
 #include "platform/access/ILinkUrlProvider.h"
 #include "platform/http/UriRedaction.h"
-#include "shared/UriFactory.h"
+#include "shared/uri/UriFactory.h"
 
 namespace qzr::platform {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/InstanceLocator.h"
+#include "core/services/InstanceLocator.h"
 #include "platform/access/ILinkUrlProvider.h"
 
 namespace qzr::platform {

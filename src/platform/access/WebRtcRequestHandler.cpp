@@ -1,9 +1,9 @@
 #include "platform/access/WebRtcRequestHandler.h"
 
-#include "core/ExecutionController.h"
-#include "core/Format.h"
-#include "core/IDebugLogger.h"
-#include "core/InstanceLocator.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/text/Format.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "platform/access/ErrorHandler.h"
 #include "platform/access/IRenderStreamingDownload.h"
 

@@ -1,6 +1,6 @@
 #include "platform/access/WorkerRequestHandler.h"
 
-#include "core/IDebugLogger.h"
+#include "core/logging/IDebugLogger.h"
 #include "platform/access/ErrorHandler.h"
 
 namespace qzr::platform {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "core/AsyncJob.h"
-#include "core/IExecutable.h"
+#include "core/jobs/AsyncJob.h"
+#include "core/jobs/IExecutable.h"
 #include "platform/access/RequestHandlerBase.h"
 
 namespace qzr::platform {

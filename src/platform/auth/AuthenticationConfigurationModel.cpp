@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::platform {
 
@@ -29,7 +29,7 @@ std::optional<std::string> Text(const Json& object, std::string_view name) {
         return std::nullopt;
     }
     if (!value->is_string()) {
-        throw core::FormatError("\"" + std::string(name) + "\" must be a text");
+        throw base::FormatError("\"" + std::string(name) + "\" must be a text");
     }
     return value->get<std::string>();
 }
@@ -40,7 +40,7 @@ bool Flag(const Json& object, std::string_view name) {
         return false;
     }
     if (!value->is_boolean()) {
-        throw core::FormatError("\"" + std::string(name) + "\" must be true or false");
+        throw base::FormatError("\"" + std::string(name) + "\" must be true or false");
     }
     return value->get<bool>();
 }
@@ -52,11 +52,11 @@ HeaderTable Table(const Json& object, std::string_view name) {
         return table;
     }
     if (!value->is_object()) {
-        throw core::FormatError("\"" + std::string(name) + "\" must be an object of texts");
+        throw base::FormatError("\"" + std::string(name) + "\" must be an object of texts");
     }
     for (auto it = value->begin(); it != value->end(); ++it) {
         if (!it.value().is_string()) {
-            throw core::FormatError("\"" + std::string(name) + "\" must be an object of texts");
+            throw base::FormatError("\"" + std::string(name) + "\" must be an object of texts");
         }
         SetHeader(table, it.key(), it.value().get<std::string>());
     }
@@ -85,26 +85,26 @@ AuthenticationConfigurationModel AuthenticationConfigurationModel::Parse(std::st
     try {
         parsed = Json::parse(json);
     } catch (const Json::exception& e) {
-        throw core::FormatError(e.what());
+        throw base::FormatError(e.what());
     }
     return FromJson(parsed);
 }
 
 AuthenticationConfigurationModel AuthenticationConfigurationModel::FromJson(const Json& json) {
     if (!json.is_object()) {
-        throw core::FormatError("An authentication configuration must be a JSON object");
+        throw base::FormatError("An authentication configuration must be a JSON object");
     }
     AuthenticationConfigurationModel model;
     model.AuthenticationDomain = Text(json, "AuthenticationDomain");
     if (const Json* basic = Member(json, "Basic"); basic != nullptr && !basic->is_null()) {
         if (!basic->is_object()) {
-            throw core::FormatError("\"Basic\" must be an object");
+            throw base::FormatError("\"Basic\" must be an object");
         }
         model.Basic = BasicConfigurationModel{Flag(*basic, "Remember")};
     }
     if (const Json* oidc = Member(json, "Oidc"); oidc != nullptr && !oidc->is_null()) {
         if (!oidc->is_object()) {
-            throw core::FormatError("\"Oidc\" must be an object");
+            throw base::FormatError("\"Oidc\" must be an object");
         }
         OpenIdConnectModel o;
         o.Authority = Text(*oidc, "Authority");

@@ -40,7 +40,7 @@ struct AuthenticationConfigurationModel {
     std::optional<OpenIdConnectModel> Oidc;
 
     // Keys are matched without regard to case; unknown keys are ignored; every key is optional.
-    // Raises core::FormatError for text that is no JSON object.
+    // Raises base::FormatError for text that is no JSON object.
     static AuthenticationConfigurationModel Parse(std::string_view json);
     static AuthenticationConfigurationModel FromJson(const nlohmann::ordered_json& json);
     // Absent values are written as null. Without `withClientSecret` the secret is left out (for logs).

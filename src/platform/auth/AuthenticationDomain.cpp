@@ -1,6 +1,6 @@
 #include "platform/auth/AuthenticationDomain.h"
 
-#include "core/IDebugLogger.h"
+#include "core/logging/IDebugLogger.h"
 #include "platform/http/UriRedaction.h"
 
 namespace qzr::platform {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ExecutionController.h"
+#include "core/jobs/ExecutionController.h"
 #include "platform/auth/AuthenticationDomainRegistry.h"
 #include "platform/auth/PackageAuthenticationConfiguration.h"
-#include "testing/CapturingLogger.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::platform {
 namespace {

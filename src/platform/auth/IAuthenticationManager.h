@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Routine.h"
+#include "core/jobs/Routine.h"
 #include "platform/auth/AuthenticationDomain.h"
 #include "platform/auth/HeaderTable.h"
 #include "platform/auth/IBasicAuthenticationDialog.h"

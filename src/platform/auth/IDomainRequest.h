@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Routine.h"
+#include "core/jobs/Routine.h"
 
 namespace qzr::platform {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/Event.h"
+#include "core/messages/Event.h"
 
 namespace qzr::platform {
 

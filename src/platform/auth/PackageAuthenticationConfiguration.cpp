@@ -1,6 +1,6 @@
 #include "platform/auth/PackageAuthenticationConfiguration.h"
 
-#include "core/IDebugLogger.h"
+#include "core/logging/IDebugLogger.h"
 #include "platform/auth/UrlScope.h"
 #include "platform/http/UriRedaction.h"
 

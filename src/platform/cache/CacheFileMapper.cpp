@@ -5,7 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "platform/files/CustomIO.h"
 
 namespace qzr::platform {
@@ -49,7 +49,7 @@ void CacheFileMapper::FromJson(std::string_view json) {
     try {
         parsed = nlohmann::json::parse(json);
     } catch (const nlohmann::json::exception& e) {
-        throw core::FormatError(e.what());
+        throw base::FormatError(e.what());
     }
     core::OrderedMap<std::string, std::int32_t> map;
     try {
@@ -61,7 +61,7 @@ void CacheFileMapper::FromJson(std::string_view json) {
             }
         }
     } catch (const nlohmann::json::exception& e) {
-        throw core::FormatError(e.what());
+        throw base::FormatError(e.what());
     }
     _mappingDictionary = std::move(map);
 }
@@ -82,7 +82,7 @@ std::string CacheFileMapper::AddUrlToMapping(const std::string& url) {
     std::int32_t next = 0;
     for (const auto& [mapped, number] : _mappingDictionary) {
         if (number == std::numeric_limits<std::int32_t>::max()) {
-            throw core::OverflowError("The project cache map has no free file number");
+            throw base::OverflowError("The project cache map has no free file number");
         }
         next = std::max(next, number + 1);
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/OrderedMap.h"
+#include "core/collections/OrderedMap.h"
 
 namespace qzr::platform {
 
@@ -18,7 +18,7 @@ public:
     // Sets the folder only.
     void InitFileMapper(std::string targetDirectory);
     // Sets the folder and, when it exists, reads the map file in it. Raises the file system's error when
-    // the folder exists without the file, and core::FormatError for a map that does not parse.
+    // the folder exists without the file, and base::FormatError for a map that does not parse.
     void InitFileMapper(std::string targetDirectory, std::string_view mappingFileName);
 
     // {"Links":[{"Link":url,"Index":n},...]}; a link listed twice keeps its last number.

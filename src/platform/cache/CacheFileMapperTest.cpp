@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <random>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "platform/files/CustomIO.h"
 
 namespace qzr::platform {
@@ -39,7 +39,7 @@ TEST(CacheFileMapperTest, NewNumbersNeverReuseOneInTheMap) {
     EXPECT_EQ(mapper.Count(), 2u);
     EXPECT_EQ(mapper.GetCachedPath("https://h/a"), "file:///c/2");
     EXPECT_EQ(mapper.AddUrlToMapping("https://h/new"), "/c/3");
-    EXPECT_THROW(mapper.FromJson("{\"Links\":[{\"Link\":1}]}"), core::FormatError);
+    EXPECT_THROW(mapper.FromJson("{\"Links\":[{\"Link\":1}]}"), base::FormatError);
 }
 
 TEST(CacheFileMapperTest, TheMapFileIsReadOnlyFromAnExistingFolder) {

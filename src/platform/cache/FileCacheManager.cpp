@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/IDebugLogger.h"
+#include "core/logging/IDebugLogger.h"
 #include "platform/http/UriRedaction.h"
 
 namespace qzr::platform {

@@ -5,10 +5,10 @@
 #include <string>
 #include <typeindex>
 
-#include "core/AsyncJob.h"
-#include "core/Errors.h"
-#include "core/Generator.h"
-#include "core/Routine.h"
+#include "core/jobs/AsyncJob.h"
+#include "base/Errors.h"
+#include "base/Generator.h"
+#include "core/jobs/Routine.h"
 #include "platform/access/ChunkedStream.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
@@ -26,7 +26,7 @@ public:
     using UnzipFunction = std::function<std::shared_ptr<T>(const ChunkedData&)>;
     // A step sequence over the downloaded data: null while it works, then the decoded objects.
     template <typename T>
-    using Decoder = std::function<core::Generator<std::shared_ptr<T>>(ChunkedData)>;
+    using Decoder = std::function<base::Generator<std::shared_ptr<T>>(ChunkedData)>;
     template <typename T>
     using ResultCallback = std::function<void(std::shared_ptr<T>)>;
 
@@ -69,7 +69,7 @@ public:
     // Starts a worker job decoding `data` with the registered function of T; yields null while it runs and
     // the object (null when it could not be decoded) once when it is done.
     template <typename T>
-    static core::Generator<std::shared_ptr<T>> UnzipData(ChunkedData data);
+    static base::Generator<std::shared_ptr<T>> UnzipData(ChunkedData data);
 
 private:
     static void Register(std::type_index type, std::shared_ptr<void> cache, std::shared_ptr<void> unzip);
@@ -113,7 +113,7 @@ core::Routine FileCacheManager::DownloadAndCacheFile(std::shared_ptr<IFileDownlo
     std::shared_ptr<IFileDownloader> downloader;
     try {
         if (!factory) {
-            throw core::ArgumentNullError("factory");
+            throw base::ArgumentNullError("factory");
         }
         downloader = factory->Create();
         downloader->Init(path);
@@ -132,8 +132,8 @@ core::Routine FileCacheManager::DownloadAndCacheFile(std::shared_ptr<IFileDownlo
     std::shared_ptr<T> kept;
     std::exception_ptr failure;
     {
-        std::optional<core::Generator<std::shared_ptr<T>>> sequence;
-        std::optional<typename core::Generator<std::shared_ptr<T>>::Iterator> it;
+        std::optional<base::Generator<std::shared_ptr<T>>> sequence;
+        std::optional<typename base::Generator<std::shared_ptr<T>>::Iterator> it;
         try {
             sequence.emplace(decoder(downloader->Buffer()));
             it.emplace(sequence->begin());
@@ -168,10 +168,10 @@ core::Routine FileCacheManager::DownloadAndCacheFile(std::shared_ptr<IFileDownlo
 }
 
 template <typename T>
-core::Generator<std::shared_ptr<T>> FileCacheManager::UnzipData(ChunkedData data) {
+base::Generator<std::shared_ptr<T>> FileCacheManager::UnzipData(ChunkedData data) {
     auto unzip = std::static_pointer_cast<UnzipFunction<T>>(FindUnzip(typeid(T)));
     if (!unzip) {
-        throw core::InvalidOperationError("No decoding is registered for this file type");
+        throw base::InvalidOperationError("No decoding is registered for this file type");
     }
     auto result = std::make_shared<std::shared_ptr<T>>();
     auto job = std::make_shared<core::VoidAsyncJob>([unzip, data, result] { *result = (*unzip)(data); });

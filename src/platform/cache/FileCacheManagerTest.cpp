@@ -4,9 +4,9 @@
 
 #include <chrono>
 
-#include "core/ExecutionController.h"
+#include "core/jobs/ExecutionController.h"
 #include "platform/cache/Unzipper.h"
-#include "testing/CapturingLogger.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::platform {
 namespace {
@@ -48,7 +48,7 @@ class HandFactory : public IFileDownloaderFactory {
 public:
     std::shared_ptr<IFileDownloader> Create() override {
         if (fail)
-            throw core::InvalidOperationError("no factory today");
+            throw base::InvalidOperationError("no factory today");
         created.push_back(std::make_shared<HandDownloader>());
         return created.back();
     }
@@ -128,7 +128,7 @@ TEST_F(FileCacheManagerTest, AFailedTransferAnswersNothingAndTheNextWaiterTriesA
 TEST_F(FileCacheManagerTest, DecoderYieldingOnlyNullsAnswersNothingAndCachesNothing) {
     int calls = 0;
     std::shared_ptr<Decoded> result = std::make_shared<Decoded>();
-    FileCacheManager::Decoder<Decoded> nulls = [](ChunkedData) -> core::Generator<std::shared_ptr<Decoded>> {
+    FileCacheManager::Decoder<Decoded> nulls = [](ChunkedData) -> base::Generator<std::shared_ptr<Decoded>> {
         for (int i = 0; i < 3; ++i)
             co_yield std::shared_ptr<Decoded>();
     };
@@ -153,14 +153,14 @@ TEST_F(FileCacheManagerTest, FactoryAndDecoderErrorsAnswerNothingOnceAndReachThe
     };
     factory->fail = true;
     auto routine = FileCacheManager::DownloadAndCacheFile<Decoded>(factory, path, count);
-    EXPECT_THROW(core::RunToCompletion(routine), core::InvalidOperationError);
+    EXPECT_THROW(core::RunToCompletion(routine), base::InvalidOperationError);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(FileCacheManager::IsAnyJobRunning(path->Url));
 
     factory->fail = false;
-    FileCacheManager::Decoder<Decoded> broken = [](ChunkedData) -> core::Generator<std::shared_ptr<Decoded>> {
+    FileCacheManager::Decoder<Decoded> broken = [](ChunkedData) -> base::Generator<std::shared_ptr<Decoded>> {
         co_yield std::shared_ptr<Decoded>();
-        throw core::FormatError("bad file");
+        throw base::FormatError("bad file");
     };
     core::ExecutionController::StartRoutine(
         FileCacheManager::DownloadAndCacheFile<Decoded>(factory, path, broken, count));
@@ -204,10 +204,10 @@ TEST(UnzipperTest, DecodesOnAWorkerAndSkipsTheCallbackWhenAborted) {
     EXPECT_EQ(got, nullptr);
 
     auto noop = [](std::shared_ptr<Decoded>) {};
-    EXPECT_THROW(Unzipper<Decoded>(nullptr, noop, decode), core::ArgumentNullError);
+    EXPECT_THROW(Unzipper<Decoded>(nullptr, noop, decode), base::ArgumentNullError);
     EXPECT_THROW(Unzipper<Decoded>(std::make_shared<const std::vector<std::uint8_t>>(), noop, decode),
-                 core::ArgumentOutOfRangeError);
-    EXPECT_THROW(Unzipper<Decoded>(bytes, nullptr, decode), core::ArgumentNullError);
+                 base::ArgumentOutOfRangeError);
+    EXPECT_THROW(Unzipper<Decoded>(bytes, nullptr, decode), base::ArgumentNullError);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <vector>
 
-#include "core/AsyncJob.h"
-#include "core/Errors.h"
-#include "core/IExecutable.h"
+#include "core/jobs/AsyncJob.h"
+#include "base/Errors.h"
+#include "core/jobs/IExecutable.h"
 
 namespace qzr::platform {
 
@@ -23,16 +23,16 @@ public:
     Unzipper(std::shared_ptr<const std::vector<std::uint8_t>> bytes, Callback callback, Decode decode)
         : _bytes(std::move(bytes)), _callback(std::move(callback)), _decode(std::move(decode)) {
         if (!_bytes) {
-            throw core::ArgumentNullError("bytes");
+            throw base::ArgumentNullError("bytes");
         }
         if (_bytes->empty()) {
-            throw core::ArgumentOutOfRangeError("bytes");
+            throw base::ArgumentOutOfRangeError("bytes");
         }
         if (!_callback) {
-            throw core::ArgumentNullError("callback");
+            throw base::ArgumentNullError("callback");
         }
         if (!_decode) {
-            throw core::ArgumentNullError("decode");
+            throw base::ArgumentNullError("decode");
         }
     }
 

@@ -1,10 +1,10 @@
 #include "platform/download/FileDownloader.h"
 
-#include "core/Errors.h"
-#include "core/ExecutionController.h"
-#include "core/IDebugLogger.h"
-#include "core/InstanceLocator.h"
-#include "core/Utf8.h"
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/text/Utf8.h"
 #include "platform/access/CacheNotFoundHttpRequestHandler.h"
 #include "platform/access/CanceledAuthenticationHttpRequestHandler.h"
 #include "platform/access/ILinkUrlProvider.h"
@@ -12,7 +12,7 @@
 #include "platform/auth/UrlScope.h"
 #include "platform/cache/CacheFileMapper.h"
 #include "platform/http/UriRedaction.h"
-#include "shared/UriFactory.h"
+#include "shared/uri/UriFactory.h"
 
 namespace qzr::platform {
 
@@ -56,7 +56,7 @@ void FileDownloader::Init(const std::string& filePath) {
 
 void FileDownloader::Init(std::shared_ptr<RequestPath> options) {
     if (!options) {
-        throw core::ArgumentNullError("options");
+        throw base::ArgumentNullError("options");
     }
     InternalInit(std::move(options));
 }
@@ -77,7 +77,7 @@ void FileDownloader::InternalInit(std::shared_ptr<RequestPath> path) {
     auto options =
         path->HttpRequestOptions ? path->HttpRequestOptions : std::make_shared<HttpRequestOptions>();
     if (!_firstUsage) {
-        throw core::InvalidOperationError("An instance of filedownloader can not be reused");
+        throw base::InvalidOperationError("An instance of filedownloader can not be reused");
     }
     _firstUsage = false;
     path->HttpRequestOptions = options;

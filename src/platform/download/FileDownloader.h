@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/Routine.h"
+#include "core/jobs/Routine.h"
 #include "platform/access/HttpRequestOptions.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestHandlerBase.h"

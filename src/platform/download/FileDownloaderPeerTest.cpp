@@ -4,8 +4,8 @@
 
 #include "platform/auth/AuthenticationDomainRegistry.h"
 #include "platform/cache/FileCacheManager.h"
-#include "testing/NginxServer.h"
-#include "testing/RequestTestEnvironment.h"
+#include "testing/core/NginxServer.h"
+#include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::platform {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "platform/access/ILinkUrlProvider.h"
 #include "platform/auth/AuthenticationDomainRegistry.h"
 #include "platform/cache/CacheFileMapper.h"
-#include "testing/RequestTestEnvironment.h"
+#include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::platform {
 namespace {
@@ -83,7 +83,7 @@ TEST_F(FileDownloaderTest, RequestsOfAPendingDomainWaitForTheFirstAnswerThatIsNo
     Start("https://elsewhere.example/a");
     Start("https://elsewhere.example/b");
     EXPECT_EQ(env.Transport->Transfers.size(), 4u);
-    EXPECT_THROW(first->Init("https://plant.example/p/x"), core::InvalidOperationError);
+    EXPECT_THROW(first->Init("https://plant.example/p/x"), base::InvalidOperationError);
 }
 
 TEST_F(FileDownloaderTest, DomainCredentialsAndHeadersGoOnlyWhereTheyMayBeSent) {

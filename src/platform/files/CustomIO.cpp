@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/Errors.h"
-#include "core/Utf8.h"
+#include "base/Errors.h"
+#include "core/text/Utf8.h"
 
 namespace qzr::platform {
 
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
-    throw core::IOError(what + " '" + path + "': " + std::strerror(errno));
+    throw base::IOError(what + " '" + path + "': " + std::strerror(errno));
 }
 
 std::string ReadRaw(const std::string& path) {

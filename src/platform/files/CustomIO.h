@@ -21,7 +21,7 @@ enum class FileMode { CreateNew, Create, Open, OpenOrCreate, Truncate, Append };
 enum class SearchOption { TopDirectoryOnly, AllDirectories };
 
 // Pass-through file and folder operations. Failures of the file system reach the caller as
-// core::IOError (or std::filesystem::filesystem_error) with the system's reason.
+// base::IOError (or std::filesystem::filesystem_error) with the system's reason.
 class CustomIO {
 public:
     static bool FileExists(const std::string& path);

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::platform {
 namespace {
@@ -47,10 +47,10 @@ TEST_F(CustomIOTest, BytesAreReadWhileAWriterHoldsTheFileOpen) {
 
 TEST_F(CustomIOTest, DeletingAMissingFileIsNoErrorButReadingOneIs) {
     EXPECT_NO_THROW(CustomIO::FileDelete(At("missing")));
-    EXPECT_THROW(CustomIO::FileReadAllBytes(At("missing")), core::IOError);
-    EXPECT_THROW(CustomIO::FileOpen(At("missing"), FileMode::Open), core::IOError);
+    EXPECT_THROW(CustomIO::FileReadAllBytes(At("missing")), base::IOError);
+    EXPECT_THROW(CustomIO::FileOpen(At("missing"), FileMode::Open), base::IOError);
     CustomIO::FileWriteAllBytes(At("x"), {1, 2});
-    EXPECT_THROW(CustomIO::FileOpen(At("x"), FileMode::CreateNew), core::IOError);
+    EXPECT_THROW(CustomIO::FileOpen(At("x"), FileMode::CreateNew), base::IOError);
     CustomIO::FileDelete(At("x"));
     EXPECT_FALSE(CustomIO::FileExists(At("x")));
 }

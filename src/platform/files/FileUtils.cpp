@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Errors.h"
-#include "core/ExecutionController.h"
-#include "core/IDebugLogger.h"
-#include "core/InstanceLocator.h"
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "platform/access/FileDownloadExecutor.h"
 #include "platform/access/RequestHandlerBase.h"
 
@@ -30,7 +30,7 @@ ByteArray ReadStream(std::istream& stream) {
         bytes.insert(bytes.end(), block.begin(), block.begin() + stream.gcount());
     }
     if (stream.bad()) {
-        throw core::IOError("The stream could not be read");
+        throw base::IOError("The stream could not be read");
     }
     stream.clear(stream.rdstate() & ~(std::ios::failbit | std::ios::eofbit));
     return bytes;
@@ -52,7 +52,7 @@ std::shared_ptr<IFileDownloader> FileUtils::StartDownloader(const std::shared_pt
     PrepareWorkflowRequest(*path, bytes);
     auto* factory = core::InstanceLocator::Resolve<IFileDownloaderFactory>();
     if (!factory) {
-        throw core::InvalidOperationError("No file downloader factory is registered");
+        throw base::InvalidOperationError("No file downloader factory is registered");
     }
     auto downloader = factory->Create();
     downloader->Init(path);
@@ -61,7 +61,7 @@ std::shared_ptr<IFileDownloader> FileUtils::StartDownloader(const std::shared_pt
 
 core::Routine FileUtils::Save(std::shared_ptr<RequestPath> path, ByteArray bytes, Callback callback) {
     if (!path) {
-        throw core::ArgumentNullError("path");
+        throw base::ArgumentNullError("path");
     }
     if (path->AttachToTree) {
         AttachToTree(*path, std::move(bytes));
@@ -93,7 +93,7 @@ core::Routine FileUtils::Save(std::shared_ptr<RequestPath> path, std::istream& s
 
 void FileUtils::SaveAsync(std::shared_ptr<RequestPath> path, ByteArray bytes, Callback callback) {
     if (!path) {
-        throw core::ArgumentNullError("path");
+        throw base::ArgumentNullError("path");
     }
     if (path->AttachToTree) {
         AttachToTree(*path, std::move(bytes));
@@ -102,7 +102,7 @@ void FileUtils::SaveAsync(std::shared_ptr<RequestPath> path, ByteArray bytes, Ca
     auto downloader = StartDownloader(path, bytes);
     auto* executor = core::ExecutionController::Instance();
     if (!executor) {
-        throw core::InvalidOperationError("No job executor to run the save");
+        throw base::InvalidOperationError("No job executor to run the save");
     }
     executor->EnqueueJob(std::make_shared<FileDownloadExecutor>(
         downloader, [path, callback = std::move(callback)](std::shared_ptr<IFileDownloader> done) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Routine.h"
+#include "core/jobs/Routine.h"
 #include "platform/access/HttpRequestOptions.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"

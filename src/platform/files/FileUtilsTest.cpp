@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <random>
 
-#include "core/Errors.h"
-#include "core/InstanceLocator.h"
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/download/FileDownloader.h"
 #include "platform/files/CustomIO.h"
-#include "testing/RequestTestEnvironment.h"
+#include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::platform {
 namespace {
@@ -126,7 +126,7 @@ TEST_F(FileUtilsTest, WorkflowUploadsFillTheirFormFilesAndKeepTheirRequest) {
 TEST_F(FileUtilsTest, WithoutADownloaderFactoryTheRoutineFails) {
     core::InstanceLocator::UnregisterInstance<IFileDownloaderFactory>(factory.get());
     auto routine = FileUtils::Save(PathOf("x.txt"), std::string("x"));
-    EXPECT_THROW(routine.Step(), core::InvalidOperationError);
+    EXPECT_THROW(routine.Step(), base::InvalidOperationError);
     core::InstanceLocator::RegisterInstance<IFileDownloaderFactory>(factory, false);
 }
 

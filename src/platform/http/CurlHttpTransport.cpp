@@ -8,7 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::platform {
 
@@ -39,7 +39,7 @@ public:
         _chunkSize = static_cast<std::size_t>(std::max(1, _request.ChunkSize));
         _easy = curl_easy_init();
         if (!_easy) {
-            throw core::InvalidOperationError("The HTTP client could not create a transfer.");
+            throw base::InvalidOperationError("The HTTP client could not create a transfer.");
         }
     }
 

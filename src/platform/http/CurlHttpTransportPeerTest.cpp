@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "testing/NginxServer.h"
+#include "testing/core/NginxServer.h"
 
 namespace qzr::platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "shared/Uri.h"
+#include "shared/uri/Uri.h"
 
 namespace qzr::platform {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/Errors.h"
-#include "core/IDebugLogger.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
 #include "platform/settings/Base64.h"
 
 namespace qzr::platform {
@@ -31,7 +31,7 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 CipherContext NewContext() {
     CipherContext ctx(EVP_CIPHER_CTX_new());
     if (!ctx) {
-        throw core::InvalidOperationError("Cannot create a cipher context");
+        throw base::InvalidOperationError("Cannot create a cipher context");
     }
     return ctx;
 }
@@ -59,10 +59,10 @@ std::string Errno(const std::string& what, const std::filesystem::path& path) {
 std::vector<std::uint8_t> ReadKey(int fd, const std::filesystem::path& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        throw core::IOError(Errno("Cannot read", path));
+        throw base::IOError(Errno("Cannot read", path));
     }
     if (st.st_uid != ::geteuid()) {
-        throw core::IOError("The credential key " + path.string() + " belongs to another user");
+        throw base::IOError("The credential key " + path.string() + " belongs to another user");
     }
     if ((st.st_mode & 077) != 0) {
         // Someone widened the rights; take them back rather than keep a key others may read.
@@ -77,7 +77,7 @@ std::vector<std::uint8_t> ReadKey(int fd, const std::filesystem::path& path) {
             continue;
         }
         if (n < 0) {
-            throw core::IOError(Errno("Cannot read", path));
+            throw base::IOError(Errno("Cannot read", path));
         }
         if (n == 0) {
             break;
@@ -85,7 +85,7 @@ std::vector<std::uint8_t> ReadKey(int fd, const std::filesystem::path& path) {
         got += static_cast<std::size_t>(n);
     }
     if (got != KeySize) {
-        throw core::IOError("The credential key " + path.string() + " is damaged");
+        throw base::IOError("The credential key " + path.string() + " is damaged");
     }
     key.resize(KeySize);
     return key;
@@ -100,10 +100,10 @@ void CredentialCipher::SetLegacyKey(std::string_view keyBase64, std::string_view
     auto key = Base64::Decode(keyBase64);
     auto iv = Base64::Decode(ivBase64);
     if (!key || key->size() != 32) {
-        throw core::ArgumentError("The legacy credential key must be 32 bytes in Base64");
+        throw base::ArgumentError("The legacy credential key must be 32 bytes in Base64");
     }
     if (!iv || iv->size() != 16) {
-        throw core::ArgumentError("The legacy credential vector must be 16 bytes in Base64");
+        throw base::ArgumentError("The legacy credential vector must be 16 bytes in Base64");
     }
     _legacyKey = std::move(*key);
     _legacyIv = std::move(*iv);
@@ -119,13 +119,13 @@ std::vector<std::uint8_t> CredentialCipher::LoadKey(bool create) const {
         if (errno == ENOENT) {
             return {};
         }
-        throw core::IOError(Errno("Cannot read", _keyFile));
+        throw base::IOError(Errno("Cannot read", _keyFile));
     }
     std::error_code ec;
     std::filesystem::create_directories(_keyFile.parent_path(), ec);
     std::vector<std::uint8_t> key(KeySize);
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
-        throw core::IOError("No random bytes for a credential key");
+        throw base::IOError("No random bytes for a credential key");
     }
     fd = ::open(_keyFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -133,12 +133,12 @@ std::vector<std::uint8_t> CredentialCipher::LoadKey(bool create) const {
             // Another instance created it meanwhile: use theirs.
             return LoadKey(false);
         }
-        throw core::IOError(Errno("Cannot create", _keyFile));
+        throw base::IOError(Errno("Cannot create", _keyFile));
     }
     Fd guard(fd);
     if (::write(fd, key.data(), key.size()) != static_cast<ssize_t>(key.size()) || ::fsync(fd) != 0) {
         ::unlink(_keyFile.c_str());
-        throw core::IOError(Errno("Cannot write", _keyFile));
+        throw base::IOError(Errno("Cannot write", _keyFile));
     }
     return key;
 }
@@ -149,7 +149,7 @@ std::vector<std::uint8_t> CredentialCipher::Encrypt(std::string_view plainText) 
     out.resize(Magic.size() + NonceSize);
     std::uint8_t* nonce = out.data() + Magic.size();
     if (RAND_bytes(nonce, static_cast<int>(NonceSize)) != 1) {
-        throw core::IOError("No random bytes for a nonce");
+        throw base::IOError("No random bytes for a nonce");
     }
     auto ctx = NewContext();
     int len = 0;
@@ -158,23 +158,23 @@ std::vector<std::uint8_t> CredentialCipher::Encrypt(std::string_view plainText) 
         EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), nonce) != 1 ||
         EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(_purpose.data()),
                           static_cast<int>(_purpose.size())) != 1) {
-        throw core::InvalidOperationError("Encryption failed");
+        throw base::InvalidOperationError("Encryption failed");
     }
     std::size_t start = out.size();
     out.resize(start + plainText.size() + TagSize);
     if (EVP_EncryptUpdate(ctx.get(), out.data() + start, &len,
                           reinterpret_cast<const unsigned char*>(plainText.data()),
                           static_cast<int>(plainText.size())) != 1) {
-        throw core::InvalidOperationError("Encryption failed");
+        throw base::InvalidOperationError("Encryption failed");
     }
     std::size_t written = static_cast<std::size_t>(len);
     if (EVP_EncryptFinal_ex(ctx.get(), out.data() + start + written, &len) != 1) {
-        throw core::InvalidOperationError("Encryption failed");
+        throw base::InvalidOperationError("Encryption failed");
     }
     written += static_cast<std::size_t>(len);
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(TagSize),
                             out.data() + start + written) != 1) {
-        throw core::InvalidOperationError("Encryption failed");
+        throw base::InvalidOperationError("Encryption failed");
     }
     out.resize(start + written + TagSize);
     return out;
@@ -188,7 +188,7 @@ std::string CredentialCipher::Decrypt(const std::vector<std::uint8_t>& data) con
     }
     std::vector<std::uint8_t> key = LoadKey(false);
     if (key.empty()) {
-        throw core::FormatError("No credential key to decrypt with");
+        throw base::FormatError("No credential key to decrypt with");
     }
     const std::uint8_t* nonce = data.data() + Magic.size();
     const std::uint8_t* cipher = nonce + NonceSize;
@@ -205,11 +205,11 @@ std::string CredentialCipher::Decrypt(const std::vector<std::uint8_t>& data) con
         EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, cipher,
                           static_cast<int>(cipherSize)) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(TagSize), tag.data()) != 1) {
-        throw core::FormatError("The stored credentials do not decrypt");
+        throw base::FormatError("The stored credentials do not decrypt");
     }
     std::size_t written = static_cast<std::size_t>(len);
     if (EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + written, &len) != 1) {
-        throw core::FormatError("The stored credentials do not decrypt");
+        throw base::FormatError("The stored credentials do not decrypt");
     }
     plain.resize(written + static_cast<std::size_t>(len));
     return plain;
@@ -217,7 +217,7 @@ std::string CredentialCipher::Decrypt(const std::vector<std::uint8_t>& data) con
 
 std::string CredentialCipher::DecryptLegacy(const std::vector<std::uint8_t>& data) const {
     if (_legacyKey.empty() || data.empty() || data.size() % 16 != 0) {
-        throw core::FormatError("The stored credentials do not decrypt");
+        throw base::FormatError("The stored credentials do not decrypt");
     }
     auto ctx = NewContext();
     std::string plain(data.size() + 16, '\0');
@@ -227,7 +227,7 @@ std::string CredentialCipher::DecryptLegacy(const std::vector<std::uint8_t>& dat
         EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, data.data(),
                           static_cast<int>(data.size())) != 1 ||
         EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + len, &last) != 1) {
-        throw core::FormatError("The stored credentials do not decrypt");
+        throw base::FormatError("The stored credentials do not decrypt");
     }
     plain.resize(static_cast<std::size_t>(len + last));
     return plain;

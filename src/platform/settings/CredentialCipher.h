@@ -26,13 +26,13 @@ public:
     static constexpr std::string_view KeyFileName = "credentials.key";
 
     // Older form: AES-256-CBC with PKCS#7 padding under a 32-byte key and a 16-byte vector given as
-    // Base64 texts. Raises core::ArgumentError for texts of another length.
+    // Base64 texts. Raises base::ArgumentError for texts of another length.
     void SetLegacyKey(std::string_view keyBase64, std::string_view ivBase64);
 
-    // Raises core::IOError when no key can be created or read.
+    // Raises base::IOError when no key can be created or read.
     std::vector<std::uint8_t> Encrypt(std::string_view plainText) const;
-    // The plain text; raises core::FormatError for data that does not decrypt under the key (wrong key,
-    // corrupt or truncated data), and core::IOError when the key file exists but cannot be read.
+    // The plain text; raises base::FormatError for data that does not decrypt under the key (wrong key,
+    // corrupt or truncated data), and base::IOError when the key file exists but cannot be read.
     std::string Decrypt(const std::vector<std::uint8_t>& data) const;
 
     const std::filesystem::path& KeyFile() const { return _keyFile; }

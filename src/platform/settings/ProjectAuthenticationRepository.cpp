@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Errors.h"
-#include "core/IDebugLogger.h"
-#include "core/Utf8.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/text/Utf8.h"
 #include "platform/settings/Base64.h"
 #include "platform/settings/RecentProjectsRepository.h"
 #include "platform/settings/StoredSettings.h"
@@ -55,7 +55,7 @@ ProjectAuthenticationRepository::GetProjectsWithAuthenticationData() const {
     try {
         auto bytes = Base64::Decode(*stored);
         if (!bytes) {
-            throw core::FormatError("The stored credentials are no Base64 text");
+            throw base::FormatError("The stored credentials are no Base64 text");
         }
         std::string text = core::Utf8::DecodeText(Decrypt(*bytes));
         if (text.compare(0, Prefix.size(), Prefix) != 0) {
@@ -77,7 +77,7 @@ ProjectAuthenticationRepository::GetProjectsWithAuthenticationData() const {
                 }
             }
             if (!map.try_emplace(project, std::move(values)).second) {
-                throw core::ArgumentError("An item with the same key has already been added. Key: " +
+                throw base::ArgumentError("An item with the same key has already been added. Key: " +
                                           project);
             }
         }

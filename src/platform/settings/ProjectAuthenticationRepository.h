@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/OrderedMap.h"
+#include "core/collections/OrderedMap.h"
 #include "platform/auth/AuthenticationConfigurationModel.h"
 #include "platform/settings/CredentialCipher.h"
 

@@ -5,10 +5,10 @@
 
 #include <random>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "platform/settings/Base64.h"
 #include "platform/settings/StoredSettings.h"
-#include "testing/CapturingLogger.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::platform {
 namespace {
@@ -81,7 +81,7 @@ TEST_F(ProjectAuthenticationRepositoryTest, TheKeyIsRandomPerUserAndReadableByIt
     StoredSettings other(otherFolder / "settings.json");
     ProjectAuthenticationRepository otherRepository(other);
     otherRepository.Encrypt("x");
-    EXPECT_THROW(otherRepository.Decrypt(first), core::FormatError);
+    EXPECT_THROW(otherRepository.Decrypt(first), base::FormatError);
 }
 
 TEST_F(ProjectAuthenticationRepositoryTest, EmptyMapIsStoredAsAnEmptyList) {

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Errors.h"
-#include "core/IDebugLogger.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
 #include "platform/settings/StoredSettings.h"
 
 namespace qzr::platform {
@@ -39,14 +39,14 @@ std::vector<std::string> RecentProjectsRepository::GetRecentList() const {
     try {
         auto json = nlohmann::json::parse(*stored);
         if (!json.is_object()) {
-            throw core::FormatError("The recent project list is no JSON object");
+            throw base::FormatError("The recent project list is no JSON object");
         }
         auto member = json.find("RecentProjects");
         if (member == json.end() || member->is_null()) {
             return list;
         }
         if (!member->is_array()) {
-            throw core::FormatError("\"RecentProjects\" is no array");
+            throw base::FormatError("\"RecentProjects\" is no array");
         }
         for (const auto& entry : *member) {
             std::string text = entry.get<std::string>();

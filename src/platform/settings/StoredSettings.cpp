@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "core/Errors.h"
-#include "core/IDebugLogger.h"
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
 
 namespace qzr::platform {
 
@@ -29,7 +29,7 @@ void WriteWhole(int fd, const std::string& text, const std::filesystem::path& pa
             if (errno == EINTR) {
                 continue;
             }
-            throw core::IOError("Cannot write " + path.string() + ": " + std::strerror(errno));
+            throw base::IOError("Cannot write " + path.string() + ": " + std::strerror(errno));
         }
         written += static_cast<std::size_t>(n);
     }
@@ -76,7 +76,7 @@ void StoredSettings::Load() {
     try {
         auto json = nlohmann::json::parse(text.str());
         if (!json.is_object()) {
-            throw core::FormatError("not a JSON object");
+            throw base::FormatError("not a JSON object");
         }
         for (const auto& [key, value] : json.items()) {
             if (value.is_string()) {
@@ -133,19 +133,19 @@ void StoredSettings::Save() {
     std::error_code ec;
     std::filesystem::create_directories(Folder(), ec);
     if (ec) {
-        throw core::IOError("Cannot create " + Folder().string() + ": " + ec.message());
+        throw base::IOError("Cannot create " + Folder().string() + ": " + ec.message());
     }
     std::filesystem::path temp = _file;
     temp += ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
-        throw core::IOError("Cannot write " + temp.string() + ": " + std::strerror(errno));
+        throw base::IOError("Cannot write " + temp.string() + ": " + std::strerror(errno));
     }
     try {
         ::fchmod(fd, 0600);
         WriteWhole(fd, text, temp);
         if (::fsync(fd) != 0) {
-            throw core::IOError("Cannot write " + temp.string() + ": " + std::strerror(errno));
+            throw base::IOError("Cannot write " + temp.string() + ": " + std::strerror(errno));
         }
     } catch (...) {
         ::close(fd);
@@ -156,7 +156,7 @@ void StoredSettings::Save() {
     if (::rename(temp.c_str(), _file.c_str()) != 0) {
         int error = errno;
         ::unlink(temp.c_str());
-        throw core::IOError("Cannot replace " + _file.string() + ": " + std::strerror(error));
+        throw base::IOError("Cannot replace " + _file.string() + ": " + std::strerror(error));
     }
 }
 

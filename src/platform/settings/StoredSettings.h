@@ -38,7 +38,7 @@ public:
     std::optional<std::string> GetString(std::string_view key) const;
     void SetString(std::string_view key, std::string_view value);
     void DeleteKey(std::string_view key);
-    // Writes every value to the file. Raises core::IOError when the file cannot be written.
+    // Writes every value to the file. Raises base::IOError when the file cannot be written.
     void Save();
 
 private:

@@ -9,7 +9,7 @@
 
 #include "platform/settings/MiscDataRepository.h"
 #include "platform/settings/RecentProjectsRepository.h"
-#include "testing/CapturingLogger.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::platform {
 namespace {

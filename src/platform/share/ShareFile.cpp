@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/IDebugLogger.h"
+#include "core/logging/IDebugLogger.h"
 #include "platform/access/IFileDownloader.h"
 
 extern char** environ;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/access/IFileDownloader.h"
-#include "testing/CapturingLogger.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::platform {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
-#include "core/ObjectPool.h"
+#include "base/Errors.h"
+#include "core/services/ObjectPool.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
 #include "model/files/AttributeLookupGroupDeserializer.h"
 #include "model/files/AttributeSetRepresentationDeserializer.h"
@@ -39,7 +39,7 @@ public:
     }
     void InternalEnterReadLock() override {}
     void InternalExitReadLock() override {}
-    qzr::core::Generator<ElementIdentifier> Ids() const override { co_return; }
+    qzr::base::Generator<ElementIdentifier> Ids() const override { co_return; }
     bool IsInitialized() const override { return true; }
 };
 
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             qzr::model::AttributeLookupGroupDeserializer::Deserialize(
                 file, qzr::model::AttributeSource::SorviPid, stores);
         }
-    } catch (const qzr::core::Error&) {
+    } catch (const qzr::base::Error&) {
     }
     return 0;
 }

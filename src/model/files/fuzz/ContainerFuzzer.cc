@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
-#include "model/files/LZ4Stream.h"
+#include "base/Errors.h"
+#include "model/io/LZ4Stream.h"
 #include "model/schema/MeshCollection.h"
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/ModelInfo.h"
@@ -94,22 +94,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         LZ4DecoderStream reader(std::make_shared<MemoryStream>(std::vector<std::uint8_t>(data, data + size)));
         plain = reader.ReadToEnd();
-    } catch (const qzr::core::Error&) {
+    } catch (const qzr::base::Error&) {
         return 0;
     }
     const std::span<const std::uint8_t> bytes(plain);
     // The same bytes as each root type: the wire carries no type, so every reader must cope with any of them.
     try {
         MeshSerializer::Deserialize<SM::ProjectInfo>(bytes);
-    } catch (const qzr::core::Error&) {
+    } catch (const qzr::base::Error&) {
     }
     try {
         MeshSerializer::Deserialize<SM::ModelInfo>(bytes);
-    } catch (const qzr::core::Error&) {
+    } catch (const qzr::base::Error&) {
     }
     try {
         MeshSerializer::Deserialize<SM::MeshCollection>(bytes);
-    } catch (const qzr::core::Error&) {
+    } catch (const qzr::base::Error&) {
     }
     return 0;
 }

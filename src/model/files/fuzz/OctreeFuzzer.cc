@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Errors.h"
-#include "model/files/LZ4Stream.h"
+#include "base/Errors.h"
+#include "model/io/LZ4Stream.h"
 #include "model/files/ModelInfoDeserializer.h"
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/ModelInfo.h"
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             },
             translation, bounds, aspects, raster);
-    } catch (const qzr::core::Error&) {
+    } catch (const qzr::base::Error&) {
     }
     return 0;
 }

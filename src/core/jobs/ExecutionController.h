@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/jobs/IExecutable.h"
+#include "core/jobs/Routine.h"
+
+namespace qzr::core {
+
+// Names a routine started on the executor. An empty handle (false) means nothing was started.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    explicit RoutineHandle(std::uint64_t id) : _id(id) {}
+    std::uint64_t Id() const { return _id; }
+    explicit operator bool() const { return _id != 0; }
+    friend bool operator==(RoutineHandle a, RoutineHandle b) { return a._id == b._id; }
+
+private:
+    std::uint64_t _id = 0;
+};
+
+// The job executor. Jobs may be queued from any thread; everything else happens on the main thread, where the
+// frame calls Step() once (after input, before the per-frame updates) and EndOfFrame() once at the very end.
+//
+// Each Step: (1) every queued job that is neither running nor finished gets Execute() called and its routine
+// kept; (2) kept jobs whose IsFinished is set are dropped; (3) every kept routine advances one step. Then the
+// started routines whose wait is over advance one step.
+//
+// A job step that yields anything but nullptr, or that raises an error, is logged as an error and the job
+// dropped. A job that ends, fails, or is aborted has IsFinished set, so that whoever polls it goes on.
+class ExecutionController {
+public:
+    // The new executor becomes Instance() until it is destroyed.
+    ExecutionController();
+    ~ExecutionController();
+    ExecutionController(const ExecutionController&) = delete;
+    ExecutionController& operator=(const ExecutionController&) = delete;
+
+    // The live executor, or null before one is made and after it is destroyed.
+    static ExecutionController* Instance();
+
+    // Callable from any thread; the job starts at the next Step.
+    void EnqueueJob(std::shared_ptr<IExecutable> job);
+
+    // Runs a routine on the executor, independent of the caller's life: its first step runs at once, within
+    // this call, then one step per frame (or after the wait it yields). An error in a step ends the routine
+    // and is logged. When no executor exists, logs "Can't start coroutine. ExecutionController is destroyed."
+    // and returns an empty handle.
+    static RoutineHandle StartRoutine(Routine routine);
+    static RoutineHandle StartCoroutine(Routine routine) { return StartRoutine(std::move(routine)); }
+    static RoutineHandle StartStepRoutine(Routine routine) { return StartRoutine(std::move(routine)); }
+    // Stops a routine early; it takes no further step. Unknown or ended handles are ignored.
+    static void StopRoutine(RoutineHandle handle);
+    static void StopCoroutine(RoutineHandle handle) { StopRoutine(handle); }
+    // True while the routine has steps left and was not stopped.
+    bool IsRunning(RoutineHandle handle) const;
+
+    // The frame's step of jobs and routines.
+    void Step();
+    // Resumes routines that yielded WaitForEndOfFrame during this frame.
+    void EndOfFrame();
+
+    std::size_t JobCount() const { return _jobs.size(); }
+    std::size_t RoutineCount() const;
+
+private:
+    struct KeptJob {
+        std::shared_ptr<IExecutable> job;
+        Routine routine;
+        bool dropped = false;
+    };
+    struct RunningRoutine {
+        std::uint64_t id = 0;
+        Routine routine;
+        double resumeAt = 0.0;
+        bool ended = false;
+    };
+
+    RoutineHandle Start(Routine routine);
+    void Stop(RoutineHandle handle);
+    void StartQueuedJobs();
+    void StepJobs();
+    void StepJob(KeptJob& kept);
+    bool DueInStep(const RunningRoutine& r) const;
+    void Advance(RunningRoutine& r);
+    void RemoveEnded();
+
+    std::mutex _queueLock;
+    std::vector<std::shared_ptr<IExecutable>> _queue;
+    std::vector<KeptJob> _jobs;
+    // Pointers so a routine that starts another one while it steps does not move its own record.
+    std::vector<std::unique_ptr<RunningRoutine>> _routines;
+    std::uint64_t _nextRoutineId = 1;
+    int _iterating = 0;
+};
+
+}  // namespace qzr::core

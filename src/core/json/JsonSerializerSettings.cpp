@@ -1,0 +1,63 @@
+#include "core/json/JsonSerializerSettings.h"
+
+#include <cmath>
+
+#include "core/text/Utf8.h"
+#include "math/text/NumberText.h"
+
+namespace qzr::core {
+
+const nlohmann::ordered_json* FindJsonMember(const nlohmann::ordered_json& json, std::string_view name,
+                                             bool ignoreCase) {
+    if (!json.is_object()) {
+        return nullptr;
+    }
+    if (const auto it = json.find(std::string(name)); it != json.end()) {
+        return &*it;
+    }
+    if (ignoreCase) {
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            if (Utf8::EqualsIgnoreCase(it.key(), name)) {
+                return &*it;
+            }
+        }
+    }
+    return nullptr;
+}
+
+nlohmann::ordered_json JsonFloat(float value) {
+    if (!std::isfinite(value)) {
+        return nullptr;
+    }
+    return math::TryParseDouble(math::FormatFloat(value)).value_or(static_cast<double>(value));
+}
+
+Value JsonScalarToValue(const nlohmann::ordered_json& json) {
+    switch (json.type()) {
+        case nlohmann::ordered_json::value_t::boolean:
+            return Value(json.get<bool>());
+        case nlohmann::ordered_json::value_t::number_integer:
+            return Value(json.get<std::int64_t>());
+        case nlohmann::ordered_json::value_t::number_unsigned: {
+            const auto v = json.get<std::uint64_t>();
+            return v <= static_cast<std::uint64_t>(INT64_MAX) ? Value(static_cast<std::int64_t>(v))
+                                                              : Value(static_cast<double>(v));
+        }
+        case nlohmann::ordered_json::value_t::number_float:
+            return Value(json.get<double>());
+        case nlohmann::ordered_json::value_t::string:
+            return Value(json.get<std::string>());
+        default:
+            return Value();
+    }
+}
+
+nlohmann::ordered_json JsonSerializerSettings::Parse(std::string_view text) {
+    try {
+        return nlohmann::ordered_json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        throw base::FormatError(e.what());
+    }
+}
+
+}  // namespace qzr::core

@@ -1,0 +1,25 @@
+#include "core/messages/Lifetime.h"
+
+#include <gtest/gtest.h>
+
+namespace qzr::core {
+namespace {
+
+TEST(LifetimeTest, TokensExpireWithTheirOwnerAndEmptyTokensCountAsAlive) {
+    OwnerToken token;
+    EXPECT_TRUE(OwnerAlive(token));
+    {
+        Lifetime owner;
+        token = owner.Token();
+        EXPECT_TRUE(OwnerAlive(token));
+    }
+    EXPECT_FALSE(OwnerAlive(token));
+
+    Lifetime ended;
+    OwnerToken t2 = ended.Token();
+    ended.End();
+    EXPECT_FALSE(OwnerAlive(t2));
+}
+
+}  // namespace
+}  // namespace qzr::core

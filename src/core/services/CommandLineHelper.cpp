@@ -1,0 +1,196 @@
+#include "core/services/CommandLineHelper.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include "base/Errors.h"
+
+namespace qzr::core {
+
+namespace {
+
+enum class Kind { Value, Switch };
+
+struct Option {
+    std::string_view name;
+    Kind kind;
+    // Stores the parsed value; `text` is the raw value, empty for a switch.
+    std::function<void(CommandLineHelper&, std::string_view name, std::string_view text)> store;
+    std::function<std::optional<std::string>(const CommandLineHelper&)> show;
+};
+
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A whole number the way the invariant culture reads one: white space around it, an optional sign,
+// decimal digits only.
+template <typename T>
+T ParseNumber(std::string_view name, std::string_view text) {
+    const auto fail = [&]() -> T {
+        throw base::FormatError("Option '" + std::string(name) + "' needs a whole number from " +
+                          std::to_string(std::numeric_limits<T>::min()) + " to " +
+                          std::to_string(std::numeric_limits<T>::max()) + ", got '" + std::string(text) +
+                          "'.");
+    };
+    std::string_view digits = text;
+    while (!digits.empty() && IsSpace(digits.front())) {
+        digits.remove_prefix(1);
+    }
+    while (!digits.empty() && IsSpace(digits.back())) {
+        digits.remove_suffix(1);
+    }
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    if (digits.empty()) {
+        return fail();
+    }
+    // Accumulate as a wide magnitude and stop as soon as it leaves the range, so long inputs cannot wrap.
+    constexpr std::int64_t limit = 1 << 20;
+    std::int64_t magnitude = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') {
+            return fail();
+        }
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > limit) {
+            return fail();
+        }
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) {
+        return fail();
+    }
+    return static_cast<T>(value);
+}
+
+template <typename T>
+std::optional<std::string> ShowNumber(const std::optional<T>& value) {
+    return value ? std::optional<std::string>(std::to_string(*value)) : std::nullopt;
+}
+
+std::optional<std::string> ShowSwitch(bool on) {
+    return on ? std::optional<std::string>("true") : std::nullopt;
+}
+
+template <std::optional<std::string> CommandLineHelper::*Field>
+Option TextOption(std::string_view name) {
+    return {name, Kind::Value,
+            [](CommandLineHelper& helper, std::string_view, std::string_view text) {
+                helper.*Field = std::string(text);
+            },
+            [](const CommandLineHelper& helper) { return helper.*Field; }};
+}
+
+template <typename T, std::optional<T> CommandLineHelper::*Field>
+Option NumberOption(std::string_view name) {
+    return {name, Kind::Value,
+            [](CommandLineHelper& helper, std::string_view optionName, std::string_view text) {
+                helper.*Field = ParseNumber<T>(optionName, text);
+            },
+            [](const CommandLineHelper& helper) { return ShowNumber(helper.*Field); }};
+}
+
+template <bool CommandLineHelper::*Field>
+Option SwitchOption(std::string_view name) {
+    return {name, Kind::Switch,
+            [](CommandLineHelper& helper, std::string_view, std::string_view) { helper.*Field = true; },
+            [](const CommandLineHelper& helper) { return ShowSwitch(helper.*Field); }};
+}
+
+const std::vector<Option>& Options() {
+    static const std::vector<Option> options = {
+        TextOption<&CommandLineHelper::ModelPath>("model"),
+        NumberOption<std::uint16_t, &CommandLineHelper::ApiTcpPort>("apitcpport"),
+        TextOption<&CommandLineHelper::BaseDirectory>("baseDirectory"),
+        TextOption<&CommandLineHelper::ParentHwnd>("parentHWND"),
+        TextOption<&CommandLineHelper::QzrInstanceId>("instanceId"),
+        NumberOption<std::int16_t, &CommandLineHelper::Width>("width"),
+        NumberOption<std::int16_t, &CommandLineHelper::Height>("height"),
+        NumberOption<std::uint16_t, &CommandLineHelper::ForceDeviceIndex>("force-device-index"),
+        TextOption<&CommandLineHelper::LogFile>("logFile"),
+        SwitchOption<&CommandLineHelper::ForceDriverTypeWarp>("force-driver-type-warp"),
+        SwitchOption<&CommandLineHelper::ForceD3D11>("force-d3d11"),
+        SwitchOption<&CommandLineHelper::SilentCrashes>("silent-crashes"),
+    };
+    return options;
+}
+
+struct Split {
+    std::string_view name;
+    std::optional<std::string_view> inlineValue;
+};
+
+// "--name=value" or "-name" → name and the value after "=", if any; not an option → empty name.
+Split SplitOption(std::string_view argument) {
+    if (argument.size() < 2 || argument[0] != '-') {
+        return {};
+    }
+    std::string_view body = argument.substr(argument[1] == '-' ? 2 : 1);
+    if (const auto equals = body.find('='); equals != std::string_view::npos) {
+        return {body.substr(0, equals), body.substr(equals + 1)};
+    }
+    return {body, std::nullopt};
+}
+
+const Option* FindOption(std::string_view name) {
+    for (const Option& option : Options()) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CommandLineHelper::CommandLineHelper(std::span<const std::string> arguments) {
+    std::vector<const Option*> seen;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const Split split = SplitOption(argument);
+        const Option* option = split.name.empty() ? nullptr : FindOption(split.name);
+        if (!option) {
+            UnknownArguments.push_back(argument);
+            continue;
+        }
+        const std::string name(option->name);
+        if (std::find(seen.begin(), seen.end(), option) != seen.end()) {
+            throw base::ArgumentError("Option '" + name + "' is given more than once.");
+        }
+        seen.push_back(option);
+
+        if (option->kind == Kind::Switch) {
+            if (split.inlineValue) {
+                throw base::ArgumentError("Option '" + name + "' takes no value.");
+            }
+            option->store(*this, name, {});
+            continue;
+        }
+        std::string_view value;
+        if (split.inlineValue) {
+            value = *split.inlineValue;
+        } else if (i + 1 < arguments.size() && !FindOption(SplitOption(arguments[i + 1]).name)) {
+            value = arguments[++i];
+        } else {
+            throw base::ArgumentError("Option '" + name + "' needs a value.");
+        }
+        option->store(*this, name, value);
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> CommandLineHelper::GivenOptions() const {
+    std::vector<std::pair<std::string, std::string>> given;
+    for (const Option& option : Options()) {
+        if (auto value = option.show(*this)) {
+            given.emplace_back(std::string(option.name), std::move(*value));
+        }
+    }
+    return given;
+}
+
+}  // namespace qzr::core

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/messages/Event.h"
+
+namespace qzr::core {
+
+// Where the memory figures come from. The default reads the Linux process and system statistics.
+class ISystemMemoryInfo {
+public:
+    virtual ~ISystemMemoryInfo() = default;
+    // Installed physical memory in MB.
+    virtual std::int64_t SystemMemoryMB() const = 0;
+    // Physical memory the system can still hand out, in bytes.
+    virtual std::int64_t FreePhysicalMemory() const = 0;
+    // Memory the allocator holds but does not use (it can be reused without asking the system), bytes.
+    virtual std::int64_t UnusedHeap() const = 0;
+    // Memory the process uses: resident set plus allocator reserve, bytes.
+    virtual std::int64_t TotalMemoryUsage() const = 0;
+};
+
+class ProcessMemoryInfo final : public ISystemMemoryInfo {
+public:
+    std::int64_t SystemMemoryMB() const override;
+    std::int64_t FreePhysicalMemory() const override;
+    std::int64_t UnusedHeap() const override;
+    std::int64_t TotalMemoryUsage() const override;
+};
+
+// Sizes the memory budgets of textures and meshes from the device's memory, checks whether a drawing
+// export fits, and trims caches on request.
+class MemoryController {
+public:
+    struct Limits {
+        std::int64_t meshMemoryLimit = 0;     // bytes
+        std::int64_t textureMemoryLimit = 0;  // bytes
+    };
+
+    static constexpr std::int64_t kMinTextureMemoryLimit = 52428800;    // 50 MiB
+    static constexpr std::int64_t kMaxTextureMemoryLimit = 1073741824;  // 1 GiB
+    static constexpr std::int64_t kDefaultLodTrianglesLimit = 1000000;
+
+    // Shows the localised warning with that text key and an OK button; empty when there is no message
+    // box service.
+    using WarningPresenter = std::function<void(std::string_view textKey)>;
+
+    explicit MemoryController(std::shared_ptr<const ISystemMemoryInfo> info = nullptr,
+                              WarningPresenter presenter = nullptr);
+
+    // The budgets for a device with that much memory showing a model of that many 3D elements.
+    static Limits ComputeLimits(std::int64_t systemMemoryMB, std::int64_t elementCount);
+
+    // Sets the texture and mesh budgets once the number of 3D elements is known, and logs
+    // "Texture memory limit: <MB> MB".
+    void SetElementCount(std::int64_t elementCount);
+    // Bytes all loaded texture levels may take together (0 until SetElementCount).
+    std::int64_t TextureMemoryLimit() const { return _limits.textureMemoryLimit; }
+    std::int64_t MeshMemoryLimit() const { return _limits.meshMemoryLimit; }
+
+    // Whether a drawing of that many triangles (capped at the LodTrianglesLimit setting) into an image
+    // of imageSize bytes fits into free memory. Logs the figures; when it does not fit, warns and, with
+    // showWarning, shows the localised warning.
+    bool CheckAvailableMemoryForDrawing(std::int64_t triangles, std::int64_t imageSize, bool showWarning);
+    // Logs "[MEMORY] <prefix>, system memory = <MB>, TOTAL Memory Usage = <bytes> bytes".
+    void LogMemoryUsage(std::string_view prefix) const;
+
+    // Asks for caches to be trimmed at the next Update.
+    void RequestCollect() { _forceCollect = true; }
+    bool CollectRequested() const { return _forceCollect; }
+    // Called once per frame: when a collection was asked for, raises OnTrimCaches and returns unused
+    // allocator memory to the system.
+    void Update();
+    Event<>& OnTrimCaches() { return _trimCaches; }
+
+private:
+    std::shared_ptr<const ISystemMemoryInfo> _info;
+    WarningPresenter _presenter;
+    Limits _limits;
+    bool _forceCollect = false;
+    Event<> _trimCaches;
+};
+
+}  // namespace qzr::core

@@ -1,0 +1,147 @@
+#pragma once
+
+// General helpers for sequences, texts, dates, URLs and colours used all over the program.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/time/DateTime.h"
+#include "base/Generator.h"
+#include "core/time/TimeSpan.h"
+#include "math/types/Color.h"
+#include "math/types/Color32.h"
+
+namespace qzr::core::Extensions {
+
+// Calls the action for each element in order (for a map: each entry).
+template <typename Sequence, typename Action>
+void ForEach(Sequence&& sequence, Action&& action) {
+    for (auto&& element : sequence) {
+        action(element);
+    }
+}
+
+namespace detail {
+template <typename T>
+bool IsNull(const T& value) {
+    if constexpr (requires { value.has_value(); }) {
+        return !value.has_value() || IsNull(*value);
+    } else if constexpr (requires { value == nullptr; }) {
+        return value == nullptr;
+    } else {
+        return false;
+    }
+}
+}  // namespace detail
+
+// The elements that are not null (pointers, smart pointers, optionals), in order, taken lazily. The
+// sequence must outlive the enumeration.
+template <typename Sequence>
+auto WhereNotNull(const Sequence& sequence) -> base::Generator<const typename Sequence::value_type&> {
+    for (const auto& element : sequence) {
+        if (!detail::IsNull(element)) {
+            co_yield element;
+        }
+    }
+}
+
+// Adds each element of the sequence to the collection (push_back or insert). An error while walking the
+// sequence or adding goes to onError and ends the adding; what was added before stays. Nothing is raised.
+template <typename Collection, typename Sequence>
+void TryAddRange(Collection& collection, Sequence&& sequence,
+                 const std::function<void(std::exception_ptr)>& onError) {
+    try {
+        for (auto&& element : sequence) {
+            if constexpr (requires { collection.push_back(element); }) {
+                collection.push_back(element);
+            } else {
+                collection.insert(element);
+            }
+        }
+    } catch (...) {
+        if (onError) {
+            onError(std::current_exception());
+        }
+    }
+}
+
+// Grows the list's capacity to at least `capacity`.
+template <typename T>
+void EnsureCapacity(std::vector<T>& list, std::size_t capacity) {
+    if (list.capacity() < capacity) {
+        list.reserve(capacity);
+    }
+}
+
+// True for none, an empty text or white space only.
+bool IsNullOrWhiteSpace(const std::string* text);
+bool IsNullOrWhiteSpace(std::string_view text);
+bool IsNullOrWhiteSpace(const std::optional<std::string>& text);
+bool IsNullOrWhiteSpace(const char* text);
+
+// Containment ignoring case (invariant culture). A null text is an ArgumentNullError naming "text".
+bool ContainsIgnoreCase(const std::string* text, std::string_view part);
+bool ContainsIgnoreCase(std::string_view text, std::string_view part);
+
+// The lines of a text file's bytes, taken lazily. UTF-8 unless a byte order mark selects UTF-16; the
+// mark is skipped. Lines end at CR, LF or CR LF; empty and white-space-only lines are left out, the
+// others come as they are. The stream form owns the stream and closes it when the enumeration ends.
+base::Generator<std::string> GetTextLines(std::string bytes);
+base::Generator<std::string> GetTextLines(std::unique_ptr<std::istream> stream);
+
+// Whether the whole text is a time of day or duration "h:mm:ss", "hh:mm:ss" or "d.hh:mm:ss", with an
+// optional fraction ".f..." (minutes and seconds 00..59).
+bool IsTimeSpanFormat(std::string_view text);
+// The seconds rounded to whole milliseconds, halves away from zero. Out of range is an OverflowError.
+TimeSpan ToTimeSpan(double seconds);
+
+// "yyyy-MM-dd HH:mm:ss" in local time; an unspecified kind is taken as UTC. Never fails.
+std::string AsUserDisplay(const DateTime& dateTime);
+// "yyyy-MM-dd", without any zone conversion.
+std::string AsUserDisplayDay(const DateTime& dateTime);
+
+// Escapes a text as a URI data string: everything but letters, digits and "-._~" as %XX of its UTF-8
+// bytes.
+std::string EscapeDataString(std::string_view text);
+// Appends "key=value" (both escaped) to the URL: after "?" when the URL has no query yet, after "&" when
+// it has one, directly when it already ends in "?" or "&".
+std::string AddQueryParam(std::string_view url, std::string_view key, std::string_view value);
+// Appends a ready query fragment, unescaped, with the same separator rule.
+std::string AddQueryParam(std::string_view url, std::string_view queryFragment);
+
+// A float colour as 8-bit channels: each clamped to 0..1, times 255, rounded halves to even.
+math::types::Color32 ToColor32(const math::types::Color& color);
+// "#RRGGBB", or "#RRGGBBAA" with alpha, upper case.
+std::string ToHexString(const math::types::Color& color, bool withAlpha);
+std::string ToHexString(const math::types::Color32& color, bool withAlpha);
+math::types::Color32 ReplaceAlpha(const math::types::Color32& color, std::uint8_t alpha);
+
+// Whether the layer (0..31) is in the layer mask.
+bool IsLayerActive(std::int32_t mask, int layer);
+
+}  // namespace qzr::core::Extensions
+
+namespace qzr::core {
+
+// Holds back a list's change notifications for a scope: the begin action runs at construction, the end
+// action at destruction. Neither may throw out of it.
+class CollectionUpdater {
+public:
+    CollectionUpdater(std::function<void()> beginAction, std::function<void()> endAction);
+    ~CollectionUpdater();
+    CollectionUpdater(const CollectionUpdater&) = delete;
+    CollectionUpdater& operator=(const CollectionUpdater&) = delete;
+
+private:
+    std::function<void()> _endAction;
+};
+
+}  // namespace qzr::core

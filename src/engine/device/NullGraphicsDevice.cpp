@@ -1,0 +1,127 @@
+#include "engine/device/NullGraphicsDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/Errors.h"
+#include "math/types/Color32.h"
+
+namespace qzr::engine {
+
+NullGraphicsDevice::NullGraphicsDevice() {
+    _capabilities.graphicsDeviceName = "Null Device";
+    _capabilities.graphicsDeviceVendor = "none";
+    _capabilities.graphicsDeviceVersion = "none";
+    _capabilities.maxTextureSize = 16384;
+    _capabilities.maxSamples = 1;
+}
+
+GpuHandle NullGraphicsDevice::Make() {
+    const GpuHandle handle = ++_next;
+    _live[handle] = true;
+    return handle;
+}
+
+void NullGraphicsDevice::Release(GpuHandle handle) {
+    _live.erase(handle);
+}
+
+GpuHandle NullGraphicsDevice::CreateProgram(const ProgramSource& source) {
+    return Make();
+}
+
+void NullGraphicsDevice::DestroyProgram(GpuHandle program) {
+    Release(program);
+}
+
+std::array<std::int32_t, 3> NullGraphicsDevice::ComputeWorkGroupSize(GpuHandle program) {
+    return {0, 0, 0};
+}
+
+GpuHandle NullGraphicsDevice::CreateBuffer(std::size_t bytes, BufferKind kind) {
+    const GpuHandle handle = Make();
+    _buffers[handle].assign(bytes, 0);
+    return handle;
+}
+
+void NullGraphicsDevice::WriteBuffer(GpuHandle buffer, std::size_t offset, const void* data,
+                                     std::size_t bytes) {
+    auto& contents = _buffers.at(buffer);
+    if (offset > contents.size() || bytes > contents.size() - offset) {
+        throw base::ArgumentOutOfRangeError("The write runs past the end of the buffer.");
+    }
+    if (bytes > 0) {
+        std::memcpy(contents.data() + offset, data, bytes);
+    }
+}
+
+void NullGraphicsDevice::ReadBuffer(GpuHandle buffer, std::size_t offset, void* data, std::size_t bytes) {
+    const auto& contents = _buffers.at(buffer);
+    if (offset > contents.size() || bytes > contents.size() - offset) {
+        throw base::ArgumentOutOfRangeError("The read runs past the end of the buffer.");
+    }
+    if (bytes > 0) {
+        std::memcpy(data, contents.data() + offset, bytes);
+    }
+}
+
+void NullGraphicsDevice::DestroyBuffer(GpuHandle buffer) {
+    _buffers.erase(buffer);
+    Release(buffer);
+}
+
+GpuHandle NullGraphicsDevice::CreateVertexBinding(GpuHandle vertexBuffer,
+                                                  const std::vector<VertexAttributeDescriptor>& layout,
+                                                  GpuHandle indexBuffer) {
+    return Make();
+}
+
+void NullGraphicsDevice::DestroyVertexBinding(GpuHandle binding) {
+    Release(binding);
+}
+
+GpuHandle NullGraphicsDevice::CreateTexture(const TextureDescription& description) {
+    return Make();
+}
+
+void NullGraphicsDevice::DestroyTexture(GpuHandle texture) {
+    Release(texture);
+}
+
+GpuHandle NullGraphicsDevice::CreateFramebuffer(GpuHandle colorTexture, GpuHandle depthTexture) {
+    return Make();
+}
+
+void NullGraphicsDevice::DestroyFramebuffer(GpuHandle framebuffer) {
+    _cleared.erase(framebuffer);
+    Release(framebuffer);
+}
+
+void NullGraphicsDevice::ResolveFramebuffer(GpuHandle source, GpuHandle target, std::int32_t width,
+                                            std::int32_t height, bool depth) {
+    if (auto found = _cleared.find(source); found != _cleared.end()) {
+        _cleared[target] = found->second;
+    }
+}
+
+void NullGraphicsDevice::Clear(bool color, bool depth, const math::types::Color& clearColor) {
+    if (color) {
+        _cleared[_framebuffer] = clearColor;
+    }
+}
+
+void NullGraphicsDevice::ReadPixels(const IntRect& rect, std::uint8_t* rgba) {
+    const auto found = _cleared.find(_framebuffer);
+    const math::types::Color32 color =
+        found == _cleared.end() ? math::types::Color32(0, 0, 0, 0) : math::types::Color32(found->second);
+    const std::size_t count = static_cast<std::size_t>(std::max(0, rect.width)) *
+                              static_cast<std::size_t>(std::max(0, rect.height));
+    for (std::size_t i = 0; i < count; ++i) {
+        rgba[i * 4 + 0] = color.r;
+        rgba[i * 4 + 1] = color.g;
+        rgba[i * 4 + 2] = color.b;
+        rgba[i * 4 + 3] = color.a;
+    }
+}
+
+}  // namespace qzr::engine

@@ -1,0 +1,283 @@
+#include "model/io/LZ4Stream.h"
+
+#include <lz4.h>
+#include <lz4hc.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "base/Errors.h"
+
+namespace qzr::model {
+
+namespace {
+
+[[noreturn]] void ThrowEndOfStream() {
+    throw base::IOError("Unexpected end of stream");
+}
+
+void ReadExactly(Stream& stream, std::uint8_t* target, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const auto n = stream.Read(std::span<std::uint8_t>(target + done, count - done));
+        if (n == 0) {
+            ThrowEndOfStream();
+        }
+        done += n;
+    }
+}
+
+std::uint64_t ReadRequiredVarint(Stream& stream) {
+    const auto value = LZ4Container::ReadVarint(stream);
+    if (!value) {
+        ThrowEndOfStream();
+    }
+    return *value;
+}
+
+void EnsureCapacity(std::vector<std::uint8_t>& buffer, std::size_t needed) {
+    if (buffer.size() < needed) {
+        // Room for a little more, so that slightly larger chunks later reuse it.
+        buffer = std::vector<std::uint8_t>(needed + needed / 5);
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> LZ4Container::EncodeVarint(std::uint64_t value) {
+    std::vector<std::uint8_t> bytes;
+    do {
+        std::uint8_t byte = value & 0x7F;
+        value >>= 7;
+        if (value != 0) {
+            byte |= 0x80;
+        }
+        bytes.push_back(byte);
+    } while (value != 0);
+    return bytes;
+}
+
+void LZ4Container::WriteVarint(Stream& stream, std::uint64_t value) {
+    const auto bytes = EncodeVarint(value);
+    stream.Write(bytes);
+}
+
+std::optional<std::uint64_t> LZ4Container::ReadVarint(Stream& stream) {
+    std::uint64_t result = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        const int byte = stream.ReadByte();
+        if (byte < 0) {
+            if (shift == 0) {
+                return std::nullopt;
+            }
+            ThrowEndOfStream();
+        }
+        result += static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) {
+            break;
+        }
+    }
+    return result;
+}
+
+LZ4DecoderStream::LZ4DecoderStream(std::shared_ptr<Stream> inner, LZ4StreamFlags flags, int)
+    : _inner(std::move(inner)), _flags(flags) {
+    if (!_inner) {
+        throw base::ArgumentNullError("innerStream");
+    }
+}
+
+LZ4DecoderStream::~LZ4DecoderStream() {
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void LZ4DecoderStream::Close() {
+    if (_closed) {
+        return;
+    }
+    _closed = true;
+    if (!HasFlag(_flags, LZ4StreamFlags::IsolateInnerStream)) {
+        _inner->Close();
+    }
+}
+
+bool LZ4DecoderStream::AcquireNextChunk(std::span<std::uint8_t> target, std::size_t& decodedInto) {
+    decodedInto = 0;
+    while (true) {
+        const auto flags = LZ4Container::ReadVarint(*_inner);
+        if (!flags) {
+            return false;
+        }
+        const bool compressed = (*flags & LZ4Container::CompressedFlag) != 0;
+        const auto plainLength = ReadRequiredVarint(*_inner);
+        std::uint64_t dataLength = plainLength;
+        if (compressed) {
+            dataLength = ReadRequiredVarint(*_inner);
+            if (dataLength > plainLength) {
+                ThrowEndOfStream();
+            }
+        }
+        if (plainLength > LZ4Container::MaxChunkLength) {
+            throw base::FormatError("Chunk of " + std::to_string(plainLength) +
+                                    " bytes exceeds the limit of " +
+                                    std::to_string(LZ4Container::MaxChunkLength) + " bytes");
+        }
+        if (compressed) {
+            EnsureCapacity(_compressed, dataLength);
+            ReadExactly(*_inner, _compressed.data(), dataLength);
+            if (*flags >= 4) {
+                throw base::NotSupportedError("Chunks with multiple passes are not supported.");
+            }
+            const bool direct = target.size() >= plainLength;
+            if (!direct) {
+                EnsureCapacity(_plain, plainLength);
+            }
+            auto* output = direct ? target.data() : _plain.data();
+            const int decoded = LZ4_decompress_safe(
+                reinterpret_cast<const char*>(_compressed.data()), reinterpret_cast<char*>(output),
+                static_cast<int>(dataLength), static_cast<int>(plainLength));
+            if (decoded < 0 || static_cast<std::uint64_t>(decoded) != plainLength) {
+                throw base::ArgumentError("LZ4 block is corrupted, or invalid length has been given.");
+            }
+            if (direct && plainLength > 0) {
+                decodedInto = plainLength;
+                _plainLength = 0;
+                _plainOffset = 0;
+                return true;
+            }
+        } else if (target.size() >= plainLength && plainLength > 0) {
+            ReadExactly(*_inner, target.data(), plainLength);
+            decodedInto = plainLength;
+            _plainLength = 0;
+            _plainOffset = 0;
+            return true;
+        } else {
+            EnsureCapacity(_plain, plainLength);
+            ReadExactly(*_inner, _plain.data(), plainLength);
+        }
+        if (plainLength == 0) {
+            continue;
+        }
+        _plainLength = plainLength;
+        _plainOffset = 0;
+        return true;
+    }
+}
+
+std::size_t LZ4DecoderStream::Read(std::span<std::uint8_t> buffer) {
+    if (_closed) {
+        throw base::InvalidOperationError("Cannot access a closed Stream.");
+    }
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        if (_plainOffset >= _plainLength) {
+            if (done > 0 && HasFlag(_flags, LZ4StreamFlags::InteractiveRead)) {
+                break;
+            }
+            std::size_t decodedInto = 0;
+            if (!AcquireNextChunk(buffer.subspan(done), decodedInto)) {
+                break;
+            }
+            if (decodedInto > 0) {
+                done += decodedInto;
+                continue;
+            }
+        }
+        const auto n = std::min(buffer.size() - done, _plainLength - _plainOffset);
+        std::memcpy(buffer.data() + done, _plain.data() + _plainOffset, n);
+        _plainOffset += n;
+        done += n;
+    }
+    return done;
+}
+
+LZ4EncoderStream::LZ4EncoderStream(std::shared_ptr<Stream> inner, LZ4StreamFlags flags, int blockSize)
+    : _inner(std::move(inner)), _flags(flags), _blockSize(static_cast<std::size_t>(std::max(blockSize, 16))) {
+    if (!_inner) {
+        throw base::ArgumentNullError("innerStream");
+    }
+}
+
+LZ4EncoderStream::~LZ4EncoderStream() {
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+std::size_t LZ4EncoderStream::Read(std::span<std::uint8_t>) {
+    throw base::NotSupportedError("Stream does not support reading");
+}
+
+void LZ4EncoderStream::Write(std::span<const std::uint8_t> buffer) {
+    if (_closed) {
+        throw base::InvalidOperationError("Cannot access a closed Stream.");
+    }
+    if (_buffer.empty()) {
+        _buffer.resize(_blockSize);
+    }
+    std::size_t offset = 0;
+    while (offset < buffer.size()) {
+        const auto n = std::min(buffer.size() - offset, _blockSize - _filled);
+        std::memcpy(_buffer.data() + _filled, buffer.data() + offset, n);
+        _filled += n;
+        offset += n;
+        if (_filled == _blockSize) {
+            WriteChunk();
+        }
+    }
+}
+
+void LZ4EncoderStream::WriteChunk() {
+    if (_filled == 0) {
+        return;
+    }
+    const bool high = HasFlag(_flags, LZ4StreamFlags::HighCompression);
+    _compressed.resize(_filled);
+    const auto* src = reinterpret_cast<const char*>(_buffer.data());
+    auto* dst = reinterpret_cast<char*>(_compressed.data());
+    const int plain = static_cast<int>(_filled);
+    const int encoded = high ? LZ4_compress_HC(src, dst, plain, plain, LZ4HC_CLEVEL_DEFAULT)
+                             : LZ4_compress_default(src, dst, plain, plain);
+    const bool compressed = encoded > 0 && encoded < plain;
+    std::uint64_t flags = high ? LZ4Container::HighCompressionFlag : 0;
+    if (compressed) {
+        flags |= LZ4Container::CompressedFlag;
+    }
+    std::vector<std::uint8_t> header = LZ4Container::EncodeVarint(flags);
+    const auto plainLength = LZ4Container::EncodeVarint(_filled);
+    header.insert(header.end(), plainLength.begin(), plainLength.end());
+    if (compressed) {
+        const auto compressedLength = LZ4Container::EncodeVarint(static_cast<std::uint64_t>(encoded));
+        header.insert(header.end(), compressedLength.begin(), compressedLength.end());
+    }
+    _inner->Write(header);
+    if (compressed) {
+        _inner->Write(std::span<const std::uint8_t>(_compressed.data(), static_cast<std::size_t>(encoded)));
+    } else {
+        _inner->Write(std::span<const std::uint8_t>(_buffer.data(), _filled));
+    }
+    _filled = 0;
+}
+
+void LZ4EncoderStream::Flush() {
+    WriteChunk();
+    _inner->Flush();
+}
+
+void LZ4EncoderStream::Close() {
+    if (_closed) {
+        return;
+    }
+    Flush();
+    _closed = true;
+    if (!HasFlag(_flags, LZ4StreamFlags::IsolateInnerStream)) {
+        _inner->Close();
+    }
+}
+
+}  // namespace qzr::model

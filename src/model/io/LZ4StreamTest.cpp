@@ -1,0 +1,187 @@
+#include "model/io/LZ4Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <lz4.h>
+
+#include <numeric>
+#include <random>
+
+#include "base/Errors.h"
+#include "model/io/ChunkedStream.h"
+#include "model/files/ZipUtils.h"
+
+namespace qzr::model {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Unzipped(Bytes container) {
+    return ZipUtils::Unzip(std::move(container))->ReadToEnd();
+}
+
+Bytes Random(std::size_t n, unsigned seed = 7) {
+    std::mt19937 random(seed);
+    Bytes bytes(n);
+    for (auto& b : bytes) {
+        b = static_cast<std::uint8_t>(random());
+    }
+    return bytes;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const auto& p : parts) {
+        all.insert(all.end(), p.begin(), p.end());
+    }
+    return all;
+}
+
+TEST(LZ4ContainerVarint, EncodesFewestBytesAndReadsGroupsLowFirst) {
+    EXPECT_EQ(LZ4Container::EncodeVarint(0), Bytes({0x00}));
+    EXPECT_EQ(LZ4Container::EncodeVarint(127), Bytes({0x7F}));
+    EXPECT_EQ(LZ4Container::EncodeVarint(128), Bytes({0x80, 0x01}));
+    EXPECT_EQ(LZ4Container::EncodeVarint(300), Bytes({0xAC, 0x02}));
+    MemoryStream stream(Bytes{0xAC, 0x02});
+    EXPECT_EQ(LZ4Container::ReadVarint(stream), 300u);
+    EXPECT_EQ(LZ4Container::ReadVarint(stream), std::nullopt);
+    MemoryStream cut(Bytes{0xAC});
+    EXPECT_THROW(LZ4Container::ReadVarint(cut), base::IOError);
+    // Never more than 10 bytes, even when every byte says that another follows.
+    MemoryStream endless(Bytes(20, 0xFF));
+    LZ4Container::ReadVarint(endless);
+    EXPECT_EQ(endless.Position(), 10);
+}
+
+TEST(LZ4Container, EmptyInputIsAnEmptyContainer) {
+    EXPECT_TRUE(ZipUtils::Zip({}).empty());
+    EXPECT_TRUE(Unzipped({}).empty());
+}
+
+TEST(LZ4Container, OneMebibyteIsOneChunkAndOneByteMoreIsAStoredSecondChunk) {
+    Bytes plain(1 << 20, 'a');
+    auto one = ZipUtils::Zip(plain);
+    EXPECT_EQ(one[0], 3);  // compressed, high compression
+    EXPECT_EQ(Unzipped(one), plain);
+
+    plain.push_back('b');
+    const auto two = ZipUtils::Zip(plain);
+    // The second chunk is the stored byte: flags 2, plain length 1, the byte itself.
+    ASSERT_GE(two.size(), 3u);
+    EXPECT_EQ(Bytes(two.end() - 3, two.end()), Bytes({0x02, 0x01, 'b'}));
+    EXPECT_EQ(Bytes(two.begin(), two.end() - 3).size(), one.size());
+    EXPECT_EQ(Unzipped(two), plain);
+}
+
+TEST(LZ4Container, IncompressibleDataIsStoredAsIs) {
+    const auto plain = Random(1000);
+    const auto zipped = ZipUtils::Zip(plain);
+    EXPECT_EQ(zipped, Cat({{0x02}, LZ4Container::EncodeVarint(1000), plain}));
+    EXPECT_EQ(Unzipped(zipped), plain);
+}
+
+TEST(LZ4Container, RoundTripsManyChunksWithNormalAndHighCompression) {
+    Bytes plain;
+    for (int i = 0; i < 300000; ++i) {
+        plain.push_back(static_cast<std::uint8_t>(i % 251 < 100 ? i % 7 : i));
+    }
+    for (const auto flags : {LZ4StreamFlags::None, LZ4StreamFlags::HighCompression}) {
+        auto target = std::make_shared<MemoryStream>();
+        {
+            LZ4EncoderStream writer(target, flags | LZ4StreamFlags::IsolateInnerStream, 4096);
+            writer.Write(std::span(plain).subspan(0, 5000));
+            writer.Write(std::span(plain).subspan(5000));
+        }
+        EXPECT_FALSE(target->IsClosed());
+        EXPECT_EQ(target->Bytes()[0], flags == LZ4StreamFlags::None ? 1 : 3);
+        EXPECT_EQ(Unzipped(target->Bytes()), plain);
+    }
+}
+
+TEST(LZ4Container, ClosingTheReaderClosesTheStreamBelowUnlessIsolated) {
+    auto inner = std::make_shared<MemoryStream>();
+    ZipUtils::Unzip(inner)->Close();
+    EXPECT_TRUE(inner->IsClosed());
+    auto kept = std::make_shared<MemoryStream>();
+    LZ4DecoderStream(kept, LZ4StreamFlags::IsolateInnerStream).Close();
+    EXPECT_FALSE(kept->IsClosed());
+}
+
+TEST(LZ4Container, ZeroLengthChunksAreSkippedAndStoredChunksMayCarryPassBits) {
+    // A stored chunk with flags 4 is read normally: the pass count matters only for compressed data.
+    const Bytes container = Cat({{0x00, 0x00}, {0x04, 0x03, 'a', 'b', 'c'}, {0x02, 0x00}, {0x00, 0x01, 'd'}});
+    EXPECT_EQ(Unzipped(container), Bytes({'a', 'b', 'c', 'd'}));
+}
+
+TEST(LZ4Container, InteractiveReadReturnsAfterTheFirstChunkItTouches) {
+    const Bytes container = Cat({{0x00, 0x02, 'a', 'b'}, {0x00, 0x02, 'c', 'd'}});
+    LZ4DecoderStream reader(std::make_shared<MemoryStream>(container), LZ4StreamFlags::InteractiveRead);
+    Bytes buffer(10);
+    EXPECT_EQ(reader.Read(buffer), 2u);
+    EXPECT_EQ(reader.Read(buffer), 2u);
+    EXPECT_EQ(reader.Read(buffer), 0u);
+}
+
+// Each corrupt container and the error it must end with; none may crash or allocate its claimed size.
+TEST(LZ4Container, CorruptContainersEndWithTheirError) {
+    const auto block = [] {
+        Bytes plain(100, 'x');
+        Bytes out(LZ4_compressBound(100));
+        out.resize(LZ4_compress_default(reinterpret_cast<const char*>(plain.data()),
+                                        reinterpret_cast<char*>(out.data()), 100,
+                                        static_cast<int>(out.size())));
+        return out;
+    }();
+    const auto compressed = [&](std::uint64_t flags, std::uint64_t plain, const Bytes& data) {
+        return Cat({LZ4Container::EncodeVarint(flags), LZ4Container::EncodeVarint(plain),
+                    LZ4Container::EncodeVarint(data.size()), data});
+    };
+    Bytes corruptBlock = block;
+    corruptBlock[0] = 0xFF;
+    struct Case {
+        const char* name;
+        Bytes container;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"cut inside the flags", {0x81}, "Unexpected end of stream"},
+        {"cut before the plain length", {0x00}, "Unexpected end of stream"},
+        {"cut before the compressed length", {0x01, 0x05}, "Unexpected end of stream"},
+        {"cut inside the data", {0x00, 0x05, 'a', 'b'}, "Unexpected end of stream"},
+        {"compressed longer than plain", {0x01, 0x02, 0x03, 1, 2, 3}, "Unexpected end of stream"},
+        {"multiple passes", compressed(5, 100, block), "Chunks with multiple passes are not supported."},
+        {"wrong plain length", compressed(1, 99, block),
+         "LZ4 block is corrupted, or invalid length has been given."},
+        {"corrupt block", compressed(1, 100, corruptBlock),
+         "LZ4 block is corrupted, or invalid length has been given."},
+        {"huge plain length", Cat({{0x00}, LZ4Container::EncodeVarint(1ull << 40)}),
+         "Chunk of 1099511627776 bytes exceeds the limit of 67108864 bytes"},
+        {"huge compressed chunk",
+         Cat({{0x01}, LZ4Container::EncodeVarint(1ull << 62), LZ4Container::EncodeVarint(1ull << 61)}),
+         "Chunk of 4611686018427387904 bytes exceeds the limit of 67108864 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            Unzipped(c.container);
+            ADD_FAILURE() << "no error";
+        } catch (const base::Error& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST(LZ4Container, DecodesStraightFromDownloadBlocks) {
+    Bytes plain(3'000'000);
+    std::iota(plain.begin(), plain.end(), 0);
+    const auto zipped = ZipUtils::Zip(plain);
+    auto data = std::make_shared<ChunkedStream::Data>();
+    ChunkedStream download(data);
+    for (std::size_t at = 0; at < zipped.size(); at += 65536) {
+        download.AddChunk(Bytes(zipped.begin() + at, zipped.begin() + std::min(zipped.size(), at + 65536)));
+    }
+    EXPECT_EQ(ZipUtils::Unzip(download.ToStream())->ReadToEnd(), plain);
+}
+
+}  // namespace
+}  // namespace qzr::model

@@ -1,0 +1,88 @@
+#include "shared/api/ApiCommandMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "base/Errors.h"
+#include "shared/api/Constants.h"
+
+namespace qzr::shared::ApiModel {
+namespace {
+
+TEST(ApiCommandMessageTest, ReadsMembersByExactNameWithTheirDefaults) {
+    const auto message = InternalApiCommand::Parse(R"({
+        "Condition": "Name=P-101", "Command": "Color", "CommandParameters": ["#00FF00"], "RequestId": 17,
+        "model": "ignored: names are exact", "Unknown": 1, "Source": 3})");
+    EXPECT_EQ(message.Condition, "Name=P-101");
+    EXPECT_EQ(message.Command, "Color");
+    EXPECT_EQ(message.CommandParameters, std::vector<std::string>{"#00FF00"});
+    EXPECT_EQ(message.RequestId, 17);
+    EXPECT_FALSE(message.Model.has_value());
+    EXPECT_EQ(message.Target, ApiTarget::ThreeD);
+    EXPECT_EQ(message.Source, CommandSource::Query);
+    EXPECT_FALSE(message.AdditionalParameters.has_value());
+
+    const auto empty = InternalApiCommand::Parse("{}");
+    EXPECT_EQ(empty.RequestId, -1);
+    EXPECT_FALSE(empty.CommandParameters.has_value());
+    EXPECT_EQ(empty.Source, CommandSource::Unknown);
+    EXPECT_EQ(InternalApiCommand::Parse(R"({"Command": 21, "Target": 10})").Command, "21");
+    EXPECT_EQ(InternalApiCommand::Parse(R"({"Target": 10})").Target, ApiTarget::Sorvipid);
+
+    EXPECT_THROW(InternalApiCommand::Parse("[1]"), base::FormatError);
+    EXPECT_THROW(InternalApiCommand::Parse("{"), base::FormatError);
+    EXPECT_THROW(InternalApiCommand::Parse(R"({"RequestId": "x"})"), base::FormatError);
+}
+
+TEST(ApiCommandMessageTest, StructuredParametersRoundTrip) {
+    const auto message = InternalApiCommand::Parse(R"({"Command": "PlaceText", "AdditionalParameters": {
+        "PlaceText": {"DrawingId": "D1", "Position": {"X": 1.5, "Y": 2, "Z": -3}, "Text": "Hi", "Alignment": 2,
+                      "Color": {"R": 255, "G": 128, "B": 0, "Alpha": 255}, "Size": 0.25},
+        "ImportCustomAttributeChangeSet": {"ChangeSet": {"Changes": [
+            {"Id": 4, "SourceValue": "a", "CustomValue": "b", "User": "anna", "Timestamp": "2024-01-02 03:04:05",
+             "IsSessionChange": true}]}, "ShowLoadScreen": true},
+        "SetCustomAttributeConfiguration": {"GeneralDefinitions": [{"Name": "Status", "Mode": 1, "ReadOnly": true,
+            "SourceDefinitions": [{"Id": 1, "SourceAttribute": "Name", "Filter": "Type=Pump", "DefaultValue": "-"}]}],
+            "UpdateMode": 1},
+        "SorviPidDrawingFilter": ["PID-001", "PID-002"],
+        "ProcessFile": {"Content": [0, 1, 255], "ContentBase64": "AAH/"}}})");
+    ASSERT_TRUE(message.AdditionalParameters.has_value());
+    const auto& parameters = *message.AdditionalParameters;
+    ASSERT_TRUE(parameters.PlaceText.has_value());
+    EXPECT_EQ(parameters.PlaceText->Position, (Vector3{1.5, 2, -3}));
+    EXPECT_EQ(parameters.PlaceText->Alignment, Alignment::Right);
+    EXPECT_EQ(parameters.PlaceText->Color, (Color{255, 128, 0, 255}));
+    const auto& line = parameters.ImportCustomAttributeChangeSet->ChangeSet.Changes.at(0);
+    EXPECT_EQ(line, (ChangeSetLine{4, "a", "b", "anna", "2024-01-02 03:04:05", true}));
+    const auto& definition = parameters.SetCustomAttributeConfiguration->GeneralDefinitions.at(0);
+    EXPECT_EQ(definition.Mode, CustomAttributeMode::CodeList);
+    EXPECT_EQ(definition.SourceDefinitions.at(0),
+              (CustomAttributeSourceDefinition{1, "Name", "Type=Pump", "-"}));
+    EXPECT_EQ(parameters.SetCustomAttributeConfiguration->UpdateMode, UpdateMode::Full);
+    EXPECT_EQ(parameters.SorviPidDrawingFilter->size(), 2U);
+    EXPECT_EQ(parameters.ProcessFile->Content, (std::vector<std::uint8_t>{0, 1, 255}));
+    EXPECT_FALSE(parameters.DrawLine.has_value());
+
+    // Written back in declaration order, absent members left out, and read again alike.
+    const nlohmann::ordered_json written = message;
+    EXPECT_EQ(written.begin().key(), "Command");
+    EXPECT_FALSE(written["AdditionalParameters"].contains("DrawLine"));
+    const auto again = InternalApiCommand::Parse(written.dump());
+    EXPECT_EQ(again.AdditionalParameters->ImportCustomAttributeChangeSet->ChangeSet,
+              parameters.ImportCustomAttributeChangeSet->ChangeSet);
+    const nlohmann::ordered_json lineJson = line;
+    EXPECT_EQ(
+        lineJson.dump(),
+        R"({"Id":4,"SourceValue":"a","CustomValue":"b","User":"anna","Timestamp":"2024-01-02 03:04:05",)"
+        R"("IsSessionChange":true})");
+}
+
+TEST(ApiCommandMessageTest, Constants) {
+    EXPECT_EQ(std::string(Constants::ProtocolIdentifier.begin(), Constants::ProtocolIdentifier.end()),
+              "QZRAPI1\n");
+    EXPECT_EQ(Constants::ChangeSetTimeStampFormat, "yyyy-MM-dd HH:mm:ss");
+}
+
+}  // namespace
+}  // namespace qzr::shared::ApiModel

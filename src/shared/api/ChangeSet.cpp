@@ -1,0 +1,54 @@
+#include "shared/api/ChangeSet.h"
+
+#include "shared/api/CustomAttributeSourceDefinition.h"
+#include "shared/api/JsonFields.h"
+
+namespace qzr::shared::ApiModel {
+
+using detail::Get;
+using detail::Put;
+
+void from_json(const nlohmann::ordered_json& json, ChangeSetLine& value) {
+    Get(json, "Id", value.Id);
+    Get(json, "SourceValue", value.SourceValue);
+    Get(json, "CustomValue", value.CustomValue);
+    Get(json, "User", value.User);
+    Get(json, "Timestamp", value.Timestamp);
+    Get(json, "IsSessionChange", value.IsSessionChange);
+}
+
+void to_json(nlohmann::ordered_json& json, const ChangeSetLine& value) {
+    json = nlohmann::ordered_json::object();
+    Put(json, "Id", value.Id);
+    Put(json, "SourceValue", value.SourceValue);
+    Put(json, "CustomValue", value.CustomValue);
+    Put(json, "User", value.User);
+    Put(json, "Timestamp", value.Timestamp);
+    Put(json, "IsSessionChange", value.IsSessionChange);
+}
+
+void from_json(const nlohmann::ordered_json& json, ChangeSet& value) {
+    Get(json, "Changes", value.Changes);
+}
+
+void to_json(nlohmann::ordered_json& json, const ChangeSet& value) {
+    json = nlohmann::ordered_json::object();
+    Put(json, "Changes", value.Changes);
+}
+
+void from_json(const nlohmann::ordered_json& json, CustomAttributeSourceDefinition& value) {
+    Get(json, "Id", value.Id);
+    Get(json, "SourceAttribute", value.SourceAttribute);
+    Get(json, "Filter", value.Filter);
+    Get(json, "DefaultValue", value.DefaultValue);
+}
+
+void to_json(nlohmann::ordered_json& json, const CustomAttributeSourceDefinition& value) {
+    json = nlohmann::ordered_json::object();
+    Put(json, "Id", value.Id);
+    Put(json, "SourceAttribute", value.SourceAttribute);
+    Put(json, "Filter", value.Filter);
+    Put(json, "DefaultValue", value.DefaultValue);
+}
+
+}  // namespace qzr::shared::ApiModel

@@ -1,0 +1,172 @@
+#pragma once
+
+// Many small lists (the vertex or index lists of the meshes of a model) kept in a few large shared
+// blocks instead of one heap allocation each. A group is handed out as an ISynchronizeableList; when its
+// last handle goes, its items are released, and a block whose released share exceeds 0.4 is compacted
+// the next time a group is created (or on Compact()), which moves the items of the remaining groups.
+//
+// One reader-writer lock guards all blocks of a storage: single reads and synchronized views take it
+// for reading, creating groups and compaction for writing. A thread that holds a synchronized view must
+// therefore not create a group of the same storage.
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <span>
+#include <vector>
+
+#include "base/Errors.h"
+#include "shared/collections/ISynchronizeableList.h"
+
+namespace qzr::shared {
+
+template <typename T>
+class GroupedList {
+public:
+    static constexpr std::size_t MinimumBlockSize = 1'048'576;
+    static constexpr double CompactionShare = 0.4;
+
+    GroupedList() : _storage(std::make_shared<Storage>()) {}
+
+    // Copies exactly `count` items into a block and returns them as a new group.
+    std::shared_ptr<ISynchronizeableList<T>> CreateGroup(std::span<const T> items, std::size_t count) {
+        if (items.size() < count) {
+            throw base::ArgumentError("Items does not contain enough elements");
+        }
+        if (items.size() > count) {
+            throw base::ArgumentError("Items contains too many elements");
+        }
+        std::unique_lock write(_storage->lock);
+        std::lock_guard books(_storage->books);
+        _storage->CompactLocked();
+        Block* block = nullptr;
+        for (auto& candidate : _storage->blocks) {
+            if (candidate->data.size() - candidate->used >= count) {
+                block = candidate.get();
+                break;
+            }
+        }
+        if (block == nullptr) {
+            _storage->blocks.push_back(std::make_unique<Block>(std::max(MinimumBlockSize, count)));
+            block = _storage->blocks.back().get();
+        }
+        auto state = std::make_unique<GroupState>(GroupState{block, block->used, count});
+        std::copy(items.begin(), items.end(), block->data.begin() + static_cast<std::ptrdiff_t>(block->used));
+        block->used += count;
+        GroupState* raw = state.get();
+        block->groups.push_back(std::move(state));
+        return std::make_shared<Group>(_storage, raw);
+    }
+    std::shared_ptr<ISynchronizeableList<T>> CreateGroup(const std::vector<T>& items, std::size_t count) {
+        return CreateGroup(std::span<const T>(items), count);
+    }
+
+    void Compact() {
+        std::unique_lock write(_storage->lock);
+        std::lock_guard books(_storage->books);
+        _storage->CompactLocked();
+    }
+
+    std::size_t BlockCount() const {
+        std::lock_guard books(_storage->books);
+        return _storage->blocks.size();
+    }
+    // Items held by live groups and items released but not yet compacted away.
+    std::size_t UsedItems() const {
+        std::lock_guard books(_storage->books);
+        std::size_t used = 0;
+        for (const auto& block : _storage->blocks) {
+            used += block->used;
+        }
+        return used;
+    }
+
+private:
+    struct Block;
+    struct GroupState {
+        Block* block;
+        std::size_t offset;
+        std::size_t count;
+    };
+    struct Block {
+        explicit Block(std::size_t capacity) : data(capacity) {}
+        std::vector<T> data;  // never resized: readers of other groups read it while a group is added
+        std::size_t used = 0;
+        std::size_t released = 0;
+        std::vector<std::unique_ptr<GroupState>> groups;  // in the order of their offsets
+    };
+    struct Storage {
+        std::shared_mutex lock;  // guards the item data and the offsets
+        std::mutex books;        // guards the group lists and counters
+        std::vector<std::unique_ptr<Block>> blocks;
+
+        void CompactLocked() {
+            for (auto it = blocks.begin(); it != blocks.end();) {
+                Block& block = **it;
+                if (block.groups.empty() && blocks.size() > 1) {
+                    it = blocks.erase(it);
+                    continue;
+                }
+                if (static_cast<double>(block.released) >
+                    CompactionShare * static_cast<double>(block.data.size())) {
+                    std::size_t next = 0;
+                    for (auto& group : block.groups) {
+                        if (group->offset != next) {
+                            std::move(block.data.begin() + static_cast<std::ptrdiff_t>(group->offset),
+                                      block.data.begin() +
+                                          static_cast<std::ptrdiff_t>(group->offset + group->count),
+                                      block.data.begin() + static_cast<std::ptrdiff_t>(next));
+                            group->offset = next;
+                        }
+                        next += group->count;
+                    }
+                    block.used = next;
+                    block.released = 0;
+                }
+                ++it;
+            }
+        }
+    };
+
+    class Group final : public ISynchronizeableList<T> {
+    public:
+        Group(std::shared_ptr<Storage> storage, GroupState* state)
+            : _storage(std::move(storage)), _state(state) {}
+        ~Group() override {
+            // Only the books are touched: the items stay where they are until the next compaction, so a
+            // group may go away while its thread holds a view of another group.
+            std::lock_guard books(_storage->books);
+            Block* block = _state->block;
+            block->released += _state->count;
+            auto& groups = block->groups;
+            groups.erase(std::find_if(groups.begin(), groups.end(),
+                                      [this](const auto& g) { return g.get() == _state; }));
+        }
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+
+        int Count() const override { return static_cast<int>(_state->count); }
+        T operator[](int index) const override {
+            std::shared_lock read(_storage->lock);
+            if (index < 0 || static_cast<std::size_t>(index) >= _state->count) {
+                detail::ThrowIndexOutOfRange();
+            }
+            return _state->block->data[_state->offset + static_cast<std::size_t>(index)];
+        }
+        SynchronizedList<T> Synchronized() const override {
+            std::shared_lock read(_storage->lock);
+            const T* data = _state->block->data.data() + _state->offset;
+            return SynchronizedList<T>(std::move(read), data, _state->count);
+        }
+
+    private:
+        std::shared_ptr<Storage> _storage;
+        GroupState* _state;
+    };
+
+    std::shared_ptr<Storage> _storage;
+};
+
+}  // namespace qzr::shared

@@ -1,0 +1,367 @@
+#pragma once
+
+// A loose octree over items with axis-aligned boxes: the model's parts and the triangles of a mesh.
+//
+// Nodes and items live in two flat arrays; the children of a node are contiguous, and so are the items of
+// a node. Every node carries its cubic cell (the "non-loose" bounds) and its loose bounds: the cell grown
+// to hold the boxes of every item below it. Items are assigned to cells by the centre of their box, so a
+// query that tests the loose bounds of a node never misses an item of it.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/Errors.h"
+#include "base/Generator.h"
+#include "math/types/Bounds.h"
+#include "math/types/Ray.h"
+#include "math/types/Vector3.h"
+
+namespace qzr::shared {
+
+template <typename T>
+struct BoundsWithItem {
+    math::types::Bounds Bounds;
+    T Item{};
+    // Scratch field of the build (the child cell an item goes to); callers leave it as it is.
+    int TemporaryChildIndex = -1;
+};
+
+template <typename T>
+class Octree {
+public:
+    static constexpr int MaxItemsPerNode = 64;
+    // Beyond this depth a cell is no longer split by position (float cells would stop shrinking); its
+    // items are dealt into sibling nodes of the same cell instead, so no node ever holds more than 64.
+    static constexpr int MaxDepth = 20;
+
+    struct OctreeNode {
+        int _firstItemIndex = 0;
+        int _itemsCount = 0;
+        int _firstChildNodeIndex = 0;
+        int _childNodesCount = 0;
+        math::types::Bounds _looseBoundarys;
+        math::types::Bounds _nonLooseBoundarys;
+
+        const T& GetItem(int index, const Octree& octree) const {
+            if (index < 0 || index >= _itemsCount) {
+                throw base::ArgumentOutOfRangeError(
+                    "Index was out of range. Must be non-negative and less than "
+                    "the size of the collection. (Parameter 'index')");
+            }
+            return octree._items[static_cast<std::size_t>(_firstItemIndex + index)];
+        }
+    };
+
+    using RadiusFunction = std::function<float(float distanceAlongRay)>;
+    using NodeInterceptor = std::function<bool(const OctreeNode&)>;
+
+    explicit Octree(std::vector<BoundsWithItem<T>> items);
+
+    // The root's loose bounds: the box around every item (a zero box for an empty tree).
+    const math::types::Bounds& Boundarys() const { return _boundarys; }
+
+    std::size_t Count() const { return _items.size(); }
+    const std::vector<OctreeNode>& Nodes() const { return _nodes; }
+    const std::vector<T>& Items() const { return _items; }
+    // The box an item was stored with, by its index in Items().
+    const math::types::Bounds& ItemBounds(std::size_t itemIndex) const { return _itemBounds[itemIndex]; }
+
+    // The items of every node whose loose bounds intersect `bounds`: all items whose own box
+    // intersects it, and possibly others nearby.
+    base::Generator<T> FindPossibleItemsIntersectingBounds(math::types::Bounds bounds) const;
+    // Every item whose stored box the ray touches (only those: the stored boxes are tested too).
+    base::Generator<T> FindPossibleItemsHitByRay(math::types::Ray ray) const;
+    // Every item whose stored box comes within radius(distance along the ray) of the ray. The radius may
+    // grow with the distance but must never shrink: a node is tested with the radius at the far end of
+    // its extent along the ray.
+    base::Generator<T> FindPossibleItemsHitBySphereRay(math::types::Ray ray, RadiusFunction radius) const;
+    // The nodes from the root down; a node the interceptor rejects is left out together with everything
+    // below it.
+    base::Generator<OctreeNode> GetNodesRecursive(NodeInterceptor interceptor) const;
+
+private:
+    // The build works on one array of these, partitioned in place so that the items of a node are
+    // contiguous and every pass over them reads memory in order.
+    struct BuildEntry {
+        math::types::Vector3 lo;
+        math::types::Vector3 hi;
+        math::types::Vector3 centre;
+        std::uint32_t item;
+    };
+    struct BuildNode {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        math::types::Vector3 cellMin;
+        float cellSize = 0.0F;
+        int depth = 0;
+        bool dealt = false;  // a share of an unsplittable cell: holds its items, never splits
+    };
+
+    static math::types::Bounds Grown(const math::types::Vector3& lo, const math::types::Vector3& hi);
+    static bool SphereRayReaches(const math::types::Bounds& box, const math::types::Ray& ray,
+                                 const RadiusFunction& radius);
+
+    std::vector<OctreeNode> _nodes;
+    std::vector<T> _items;
+    std::vector<math::types::Bounds> _itemBounds;
+    math::types::Bounds _boundarys;
+};
+
+// ---- implementation ----
+
+template <typename T>
+math::types::Bounds Octree<T>::Grown(const math::types::Vector3& lo, const math::types::Vector3& hi) {
+    // A box stored as centre and extents does not give back its corners exactly; widen it by a few units
+    // in the last place of its largest coordinate so that it always holds the boxes it was made from.
+    float scale = 1.0F;
+    for (int axis = 0; axis < 3; ++axis) {
+        scale = std::max({scale, std::fabs(lo[axis]), std::fabs(hi[axis])});
+    }
+    const float margin = scale * 4.0F * std::numeric_limits<float>::epsilon();
+    math::types::Bounds result;
+    result.SetMinMax(lo - math::types::Vector3(margin, margin, margin),
+                     hi + math::types::Vector3(margin, margin, margin));
+    return result;
+}
+
+namespace detail {
+// Component-wise and inline (the build calls these millions of times). A NaN coordinate (the bounds of
+// an empty mesh) is passed over, so that one bad box cannot turn a node's bounds into NaN and hide
+// every other item below it.
+inline math::types::Vector3 MinOf(const math::types::Vector3& a, const math::types::Vector3& b) {
+    return {b.x < a.x ? b.x : a.x, b.y < a.y ? b.y : a.y, b.z < a.z ? b.z : a.z};
+}
+inline math::types::Vector3 MaxOf(const math::types::Vector3& a, const math::types::Vector3& b) {
+    return {b.x > a.x ? b.x : a.x, b.y > a.y ? b.y : a.y, b.z > a.z ? b.z : a.z};
+}
+}  // namespace detail
+
+template <typename T>
+Octree<T>::Octree(std::vector<BoundsWithItem<T>> items) {
+    using detail::MaxOf;
+    using detail::MinOf;
+    using math::types::Vector3;
+    const std::size_t count = items.size();
+    _items.reserve(count);
+    _itemBounds.reserve(count);
+    if (count == 0) {
+        _nodes.push_back(OctreeNode{});
+        return;
+    }
+    if (count > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        throw base::ArgumentOutOfRangeError("Too many items for an octree");
+    }
+
+    std::vector<BuildEntry> entries(count);
+    Vector3 rootLo = Vector3::positiveInfinity;
+    Vector3 rootHi = Vector3::negativeInfinity;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& bounds = items[i].Bounds;
+        entries[i] = BuildEntry{bounds.min(), bounds.max(), bounds.center, static_cast<std::uint32_t>(i)};
+        rootLo = MinOf(rootLo, entries[i].lo);
+        rootHi = MaxOf(rootHi, entries[i].hi);
+    }
+    float rootSize = std::max({rootHi.x - rootLo.x, rootHi.y - rootLo.y, rootHi.z - rootLo.z});
+    if (!(rootSize > 0.0F) || !std::isfinite(rootSize)) {
+        rootSize = std::isfinite(rootSize) ? 1.0F : std::numeric_limits<float>::max();
+    }
+
+    // Breadth first, so that the children of a node are created next to each other.
+    std::vector<BuildNode> pending;
+    pending.push_back(BuildNode{0, count, rootLo, rootSize, 0, false});
+    _nodes.push_back(OctreeNode{});
+
+    for (std::size_t nodeIndex = 0; nodeIndex < pending.size(); ++nodeIndex) {
+        const BuildNode build = pending[nodeIndex];
+        const auto first = entries.begin() + static_cast<std::ptrdiff_t>(build.begin);
+        const auto last = entries.begin() + static_cast<std::ptrdiff_t>(build.end);
+        OctreeNode& node = _nodes[nodeIndex];
+        const Vector3 cellSize(build.cellSize, build.cellSize, build.cellSize);
+        node._nonLooseBoundarys.SetMinMax(build.cellMin, build.cellMin + cellSize);
+
+        Vector3 lo = build.cellMin;
+        Vector3 hi = build.cellMin + cellSize;
+        Vector3 centreLo = Vector3::positiveInfinity;
+        Vector3 centreHi = Vector3::negativeInfinity;
+        for (auto entry = first; entry != last; ++entry) {
+            lo = MinOf(lo, entry->lo);
+            hi = MaxOf(hi, entry->hi);
+            centreLo = MinOf(centreLo, entry->centre);
+            centreHi = MaxOf(centreHi, entry->centre);
+        }
+        node._looseBoundarys = Grown(lo, hi);
+
+        const std::size_t itemCount = build.end - build.begin;
+        if (itemCount <= static_cast<std::size_t>(MaxItemsPerNode) || build.dealt) {
+            node._firstItemIndex = static_cast<int>(_items.size());
+            node._itemsCount = static_cast<int>(itemCount);
+            for (auto entry = first; entry != last; ++entry) {
+                _items.push_back(std::move(items[entry->item].Item));
+                _itemBounds.push_back(items[entry->item].Bounds);
+            }
+            continue;
+        }
+
+        node._firstChildNodeIndex = static_cast<int>(pending.size());
+        const float half = build.cellSize * 0.5F;
+        // Items whose centres coincide cannot be separated by position: deal them out at once.
+        if (build.depth < MaxDepth && half > 0.0F && !centreLo.Equals(centreHi)) {
+            const Vector3 middle = build.cellMin + Vector3(half, half, half);
+            // Partition by x, then each half by y, then each quarter by z: eight ranges, lower halves first.
+            std::array<typename std::vector<BuildEntry>::iterator, 9> bounds{};
+            bounds[0] = first;
+            bounds[8] = last;
+            bounds[4] =
+                std::partition(first, last, [&](const BuildEntry& e) { return e.centre.x < middle.x; });
+            for (int x = 0; x < 2; ++x) {
+                bounds[4 * x + 2] =
+                    std::partition(bounds[4 * x], bounds[4 * x + 4],
+                                   [&](const BuildEntry& e) { return e.centre.y < middle.y; });
+                for (int y = 0; y < 2; ++y) {
+                    const int at = 4 * x + 2 * y;
+                    bounds[at + 1] = std::partition(bounds[at], bounds[at + 2], [&](const BuildEntry& e) {
+                        return e.centre.z < middle.z;
+                    });
+                }
+            }
+            for (int range = 0; range < 8; ++range) {
+                if (bounds[range] == bounds[range + 1]) {
+                    continue;
+                }
+                const Vector3 childMin(build.cellMin.x + ((range & 4) != 0 ? half : 0.0F),
+                                       build.cellMin.y + ((range & 2) != 0 ? half : 0.0F),
+                                       build.cellMin.z + ((range & 1) != 0 ? half : 0.0F));
+                pending.push_back(BuildNode{static_cast<std::size_t>(bounds[range] - entries.begin()),
+                                            static_cast<std::size_t>(bounds[range + 1] - entries.begin()),
+                                            childMin, half, build.depth + 1, false});
+            }
+        } else {
+            for (std::size_t start = build.begin; start < build.end; start += MaxItemsPerNode) {
+                const std::size_t stop = std::min(build.end, start + MaxItemsPerNode);
+                pending.push_back(
+                    BuildNode{start, stop, build.cellMin, build.cellSize, build.depth + 1, true});
+            }
+        }
+        const int children = static_cast<int>(pending.size()) - node._firstChildNodeIndex;
+        node._childNodesCount = children;
+        _nodes.resize(pending.size());
+    }
+    _boundarys = _nodes[0]._looseBoundarys;
+}
+
+template <typename T>
+base::Generator<T> Octree<T>::FindPossibleItemsIntersectingBounds(math::types::Bounds bounds) const {
+    if (_items.empty()) {
+        co_return;
+    }
+    std::vector<int> stack{0};
+    while (!stack.empty()) {
+        const OctreeNode& node = _nodes[static_cast<std::size_t>(stack.back())];
+        stack.pop_back();
+        if (!node._looseBoundarys.Intersects(bounds)) {
+            continue;
+        }
+        for (int i = 0; i < node._itemsCount; ++i) {
+            co_yield _items[static_cast<std::size_t>(node._firstItemIndex + i)];
+        }
+        for (int c = node._childNodesCount - 1; c >= 0; --c) {
+            stack.push_back(node._firstChildNodeIndex + c);
+        }
+    }
+}
+
+template <typename T>
+base::Generator<T> Octree<T>::FindPossibleItemsHitByRay(math::types::Ray ray) const {
+    if (_items.empty()) {
+        co_return;
+    }
+    std::vector<int> stack{0};
+    while (!stack.empty()) {
+        const OctreeNode& node = _nodes[static_cast<std::size_t>(stack.back())];
+        stack.pop_back();
+        if (!node._looseBoundarys.IntersectRay(ray)) {
+            continue;
+        }
+        for (int i = 0; i < node._itemsCount; ++i) {
+            const auto index = static_cast<std::size_t>(node._firstItemIndex + i);
+            if (_itemBounds[index].IntersectRay(ray)) {
+                co_yield _items[index];
+            }
+        }
+        for (int c = node._childNodesCount - 1; c >= 0; --c) {
+            stack.push_back(node._firstChildNodeIndex + c);
+        }
+    }
+}
+
+template <typename T>
+bool Octree<T>::SphereRayReaches(const math::types::Bounds& box, const math::types::Ray& ray,
+                                 const RadiusFunction& radius) {
+    using math::types::Vector3;
+    // The farthest the box reaches along the ray bounds the radius of any of its points.
+    const Vector3& d = ray.direction();
+    const Vector3 toCentre = box.center - ray.origin();
+    const float far = Vector3::Dot(toCentre, d) + std::fabs(box.extents.x * d.x) +
+                      std::fabs(box.extents.y * d.y) + std::fabs(box.extents.z * d.z);
+    const float reach = radius(std::max(0.0F, far));
+    if (!(reach >= 0.0F)) {
+        return box.IntersectRay(ray);
+    }
+    // The box grown by the reach on every side holds the ball of that radius around each of its points.
+    math::types::Bounds grown = box;
+    const float margin = reach * (1.0F + 4.0F * std::numeric_limits<float>::epsilon());
+    grown.extents = grown.extents + Vector3(margin, margin, margin);
+    return grown.IntersectRay(ray);
+}
+
+template <typename T>
+base::Generator<T> Octree<T>::FindPossibleItemsHitBySphereRay(math::types::Ray ray,
+                                                              RadiusFunction radius) const {
+    if (_items.empty()) {
+        co_return;
+    }
+    std::vector<int> stack{0};
+    while (!stack.empty()) {
+        const OctreeNode& node = _nodes[static_cast<std::size_t>(stack.back())];
+        stack.pop_back();
+        if (!SphereRayReaches(node._looseBoundarys, ray, radius)) {
+            continue;
+        }
+        for (int i = 0; i < node._itemsCount; ++i) {
+            const auto index = static_cast<std::size_t>(node._firstItemIndex + i);
+            if (SphereRayReaches(_itemBounds[index], ray, radius)) {
+                co_yield _items[index];
+            }
+        }
+        for (int c = node._childNodesCount - 1; c >= 0; --c) {
+            stack.push_back(node._firstChildNodeIndex + c);
+        }
+    }
+}
+
+template <typename T>
+base::Generator<typename Octree<T>::OctreeNode> Octree<T>::GetNodesRecursive(
+    NodeInterceptor interceptor) const {
+    std::vector<int> stack{0};
+    while (!stack.empty()) {
+        const OctreeNode node = _nodes[static_cast<std::size_t>(stack.back())];
+        stack.pop_back();
+        if (interceptor && !interceptor(node)) {
+            continue;
+        }
+        co_yield node;
+        for (int c = node._childNodesCount - 1; c >= 0; --c) {
+            stack.push_back(node._firstChildNodeIndex + c);
+        }
+    }
+}
+
+}  // namespace qzr::shared

@@ -1,0 +1,117 @@
+#include "shared/colors/ExcelColorFileParser.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/text/Utf8.h"
+#include "shared/text/DocumentLinkParser.h"
+#include "shared/spreadsheet/ExcelSheet.h"
+#include "shared/spreadsheet/IExcelElement.h"
+
+namespace qzr::shared {
+namespace {
+
+using math::types::Color32;
+using Rows = std::vector<std::vector<std::optional<std::string>>>;
+
+// Workbooks as the parsers see them: named sheets of text cells.
+class FakeWorkbook final : public IExcelElement {
+public:
+    explicit FakeWorkbook(std::map<std::string, Rows> sheets) : _sheets(std::move(sheets)) {
+        _active = _sheets.empty() ? "" : _sheets.begin()->first;
+    }
+    const std::vector<ExcelSheet>& Worksheets() const override { return _none; }
+    bool SetActive(std::string_view name) override {
+        for (const auto& [sheet, rows] : _sheets) {
+            if (core::Utf8::EqualsIgnoreCase(sheet, name)) {
+                _active = sheet;
+                return true;
+            }
+        }
+        return false;
+    }
+    std::string ActiveSheet() override { return _active; }
+    std::int32_t CellRangeRows() override { return static_cast<std::int32_t>(Active().size()); }
+    std::int32_t CellRangeColumns() override {
+        std::size_t columns = 0;
+        for (const auto& row : Active()) {
+            columns = std::max(columns, row.size());
+        }
+        return static_cast<std::int32_t>(columns);
+    }
+    std::optional<std::string> GetValue(std::int32_t row, std::int32_t column) override {
+        const auto& rows = Active();
+        if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= rows.size() ||
+            static_cast<std::size_t>(column) >= rows[static_cast<std::size_t>(row)].size()) {
+            return std::nullopt;
+        }
+        return rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    }
+    std::optional<double> GetValueDouble(std::int32_t, std::int32_t) override { return std::nullopt; }
+    void SetValue(std::int32_t, std::int32_t, const core::Value&) override {}
+    void SetCellColor(std::int32_t, std::int32_t, Color32) override {}
+    void Save(std::ostream&) override {}
+
+private:
+    const Rows& Active() { return _sheets[_active]; }
+    std::map<std::string, Rows> _sheets;
+    std::string _active;
+    std::vector<ExcelSheet> _none;
+};
+
+TEST(ExcelColorFileParserTest, ReadsTheQzrSheetByItsHeaders) {
+    FakeWorkbook workbook({{"Other", Rows{{"x"}}},
+                           {"qzr", Rows{{"Aspect", "color", "Condition", "GroupName", "Line_Width_Factor"},
+                                        {"Piping, Steel,", "#FF0000", "Name=P-*", "Lines", "1.5"},
+                                        {std::nullopt, std::nullopt, std::nullopt},  // empty: passed over
+                                        {"", "#00FF0080", "Task=Pump", "LINES", "wide"},
+                                        {"", "red", "Name=X", "Other", "1"},  // no hex colour: skipped
+                                        {std::nullopt, "#0000FF", std::nullopt, "Valves", "0.5"}}}});
+    const auto result = ExcelColorFileParser(workbook).Parse();
+    EXPECT_EQ(result.SkippedCount, 1);
+    ASSERT_EQ(result.ColorDefinitions.size(), 3U);
+    EXPECT_EQ(result.ColorDefinitions[0],
+              ColorDefinition(Color32(255, 0, 0, 255), {"Piping", "Steel"}, "Name=P-*", "Lines", 1.5F));
+    EXPECT_EQ(result.ColorDefinitions[1],
+              ColorDefinition(Color32(0, 255, 0, 128), {}, "Task=Pump", "LINES", 0.0F));
+    EXPECT_EQ(result.ColorDefinitions[2].ConditionQuery, "");
+    EXPECT_EQ(result.Groups, (std::vector<std::string>{"Lines", "Valves"}));
+}
+
+TEST(ExcelColorFileParserTest, WithoutTheSheetOrTheNeededColumnsNothingIsRead) {
+    FakeWorkbook noSheet({{"Sheet1", Rows{{"Color", "Condition"}, {"#FF0000", "Name=A"}}}});
+    const auto none = ExcelColorFileParser(noSheet).Parse();
+    EXPECT_TRUE(none.ColorDefinitions.empty());
+    EXPECT_EQ(none.SkippedCount, 0);
+
+    FakeWorkbook noCondition({{"QZR", Rows{{"Color", "Aspect"}, {"#FF0000", "A"}, {"#00FF00", "B"}}}});
+    const auto skipped = ExcelColorFileParser(noCondition).Parse();
+    EXPECT_TRUE(skipped.ColorDefinitions.empty());
+    EXPECT_EQ(skipped.SkippedCount, 2);
+    EXPECT_TRUE(skipped.Groups.empty());
+}
+
+TEST(DocumentLinkParserTest, WorkbookRowsByHeaderName) {
+    FakeWorkbook workbook({{"Links", Rows{{"Name", "URL", "query", "Color"},
+                                          {"Manual", "http://docs/a.pdf", "Name=P-1", "#00FF00"},
+                                          {std::nullopt, "http://docs/b.pdf", "Name=P-2"},
+                                          {},
+                                          {"Broken", "http://docs/c.pdf", std::nullopt, "x"}}}});
+    const auto result = DocumentLinkParser::ParseLinks(workbook);
+    EXPECT_EQ(result.AllLinesCount, 3);
+    ASSERT_EQ(result.Links.size(), 2U);
+    EXPECT_EQ(result.Links[0].Name, "Manual");
+    EXPECT_EQ(result.Links[0].Color->g, 255);
+    EXPECT_EQ(result.Links[1].Name, "http://docs/b.pdf");
+    EXPECT_FALSE(result.Links[1].Color.has_value());
+    EXPECT_EQ(result.Errors,
+              std::vector<std::string>{"Line 'Broken|http://docs/c.pdf||x' is not in a valid format."});
+}
+
+}  // namespace
+}  // namespace qzr::shared

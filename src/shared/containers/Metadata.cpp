@@ -1,0 +1,120 @@
+#include "shared/containers/Metadata.h"
+
+#include <nlohmann/json.hpp>
+
+#include "base/Errors.h"
+#include "core/text/Format.h"
+
+namespace qzr::shared {
+
+std::string Metadata::ToString() const {
+    return core::Format("{0} v{1}.{2} id: {3}/v{4}", shared::ToString(FeatureType), MajorVersion,
+                        MinorVersion, Identifier.ToString(), VersionIdentifier.ToString());
+}
+
+nlohmann::ordered_json Metadata::ToJson() const {
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    json["Identifier"] = Identifier.ToString();
+    json["VersionIdentifier"] = VersionIdentifier.ToString();
+    json["Name"] = Name.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(Name);
+    json["FeatureType"] = static_cast<std::int32_t>(FeatureType);
+    json["MajorVersion"] = MajorVersion;
+    json["MinorVersion"] = MinorVersion;
+    json["ViewerVersion"] = ViewerVersion;
+    json["CreatedDate"] = CreatedDate.ToUniversalTime().ToString("o");
+    return json;
+}
+
+namespace {
+
+const nlohmann::ordered_json* Member(const nlohmann::ordered_json& json, const char* name) {
+    const auto it = json.find(name);
+    if (it == json.end() || it->is_null()) {
+        return nullptr;
+    }
+    return &*it;
+}
+
+[[noreturn]] void Invalid(const char* name) {
+    throw base::FormatError(std::string("Invalid container info member: ") + name);
+}
+
+core::Guid ReadGuid(const nlohmann::ordered_json& json, const char* name) {
+    const auto* member = Member(json, name);
+    if (member == nullptr) {
+        return core::Guid();
+    }
+    if (!member->is_string()) {
+        Invalid(name);
+    }
+    const auto guid = core::Guid::TryParse(member->get_ref<const std::string&>());
+    if (!guid) {
+        Invalid(name);
+    }
+    return *guid;
+}
+
+std::int32_t ReadInt(const nlohmann::ordered_json& json, const char* name) {
+    const auto* member = Member(json, name);
+    if (member == nullptr) {
+        return 0;
+    }
+    if (!member->is_number_integer()) {
+        Invalid(name);
+    }
+    const auto value = member->get<std::int64_t>();
+    if (value < INT32_MIN || value > INT32_MAX) {
+        Invalid(name);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::string ReadText(const nlohmann::ordered_json& json, const char* name) {
+    const auto* member = Member(json, name);
+    if (member == nullptr) {
+        return {};
+    }
+    if (!member->is_string()) {
+        Invalid(name);
+    }
+    return member->get<std::string>();
+}
+
+}  // namespace
+
+Metadata Metadata::FromJson(const nlohmann::ordered_json& json) {
+    if (!json.is_object()) {
+        throw base::FormatError("Container info is not a JSON object");
+    }
+    Metadata info;
+    info.Identifier = ReadGuid(json, "Identifier");
+    info.VersionIdentifier = ReadGuid(json, "VersionIdentifier");
+    info.Name = ReadText(json, "Name");
+    if (const auto* type = Member(json, "FeatureType"); type != nullptr && type->is_string()) {
+        const auto value = core::EnumTypeOf<FeatureTypes>().Parse(type->get_ref<const std::string&>());
+        if (!value) {
+            Invalid("FeatureType");
+        }
+        info.FeatureType = static_cast<FeatureTypes>(*value);
+    } else {
+        info.FeatureType = static_cast<FeatureTypes>(ReadInt(json, "FeatureType"));
+    }
+    info.MajorVersion = ReadInt(json, "MajorVersion");
+    info.MinorVersion = ReadInt(json, "MinorVersion");
+    info.ViewerVersion = ReadText(json, "ViewerVersion");
+    if (const auto* date = Member(json, "CreatedDate"); date != nullptr) {
+        if (!date->is_string()) {
+            Invalid("CreatedDate");
+        }
+        const auto parsed = core::DateTime::TryParse(
+            date->get_ref<const std::string&>(),
+            core::DateTimeStyles::AdjustToUniversal | core::DateTimeStyles::AssumeUniversal);
+        if (!parsed) {
+            Invalid("CreatedDate");
+        }
+        info.CreatedDate = *parsed;
+    }
+    return info;
+}
+
+}  // namespace qzr::shared

@@ -1,0 +1,89 @@
+#include "shared/containers/PersistenceUtils.h"
+
+#include <fstream>
+
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "qzr/Version.h"
+
+namespace qzr::shared::PersistenceUtils {
+
+namespace {
+
+class FailedWrite final : public IFileWriteRequest {
+public:
+    explicit FailedWrite(std::string message) : _message(std::move(message)) {}
+    bool IsDone() const override { return true; }
+    std::string ErrorMessage() const override { return _message; }
+
+private:
+    std::string _message;
+};
+
+}  // namespace
+
+Metadata GenerateInfo() {
+    Metadata info;
+    info.ViewerVersion = ApplicationVersion;
+    info.CreatedDate = core::DateTime::UtcNow();
+    return info;
+}
+
+std::vector<std::uint8_t> GetBytes(const SerializationContainer& container) {
+    std::vector<std::uint8_t> bytes;
+    core::Logger().Log(container.Serialize(bytes));
+    return bytes;
+}
+
+void SaveTo(const SerializationContainer& container, const std::string& path) {
+    const auto bytes = GetBytes(container);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        throw base::IOError("Cannot create file: " + path);
+    }
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) {
+        throw base::IOError("Cannot write file: " + path);
+    }
+}
+
+void SaveToAsync(const SerializationContainer& container, const std::string& requestPath,
+                 std::function<void(const std::shared_ptr<IFileWriteRequest>&)> callback) {
+    auto bytes = GetBytes(container);
+    auto* saver = core::InstanceLocator::Resolve<IFileSaver>();
+    if (saver == nullptr) {
+        core::Logger().LogError("No file layer to save " + requestPath);
+        if (callback) {
+            callback(std::make_shared<FailedWrite>("No file layer to save " + requestPath));
+        }
+        return;
+    }
+    saver->SaveAsync(requestPath, std::move(bytes), std::move(callback));
+}
+
+core::Routine SaveTo(const SerializationContainer& container, const std::string& requestPath,
+                     std::function<void(const std::shared_ptr<IFileWriteRequest>&)> callback) {
+    // Serialised before the first step, so the container may change while the write runs.
+    auto bytes = GetBytes(container);
+    return [](std::vector<std::uint8_t> bytes, std::string requestPath,
+              std::function<void(const std::shared_ptr<IFileWriteRequest>&)> callback) -> core::Routine {
+        auto* saver = core::InstanceLocator::Resolve<IFileSaver>();
+        std::shared_ptr<IFileWriteRequest> request;
+        if (saver == nullptr) {
+            core::Logger().LogError("No file layer to save " + requestPath);
+            request = std::make_shared<FailedWrite>("No file layer to save " + requestPath);
+        } else {
+            request = saver->SaveAsync(requestPath, std::move(bytes), {});
+            while (request && !request->IsDone()) {
+                co_yield nullptr;
+            }
+        }
+        if (callback) {
+            callback(request);
+        }
+    }(std::move(bytes), requestPath, std::move(callback));
+}
+
+}  // namespace qzr::shared::PersistenceUtils

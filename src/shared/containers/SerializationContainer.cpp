@@ -1,0 +1,178 @@
+#include "shared/containers/SerializationContainer.h"
+
+#include <istream>
+#include <iterator>
+#include <ostream>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/Errors.h"
+#include "shared/containers/ZipArchiveWriter.h"
+
+namespace qzr::shared {
+
+namespace {
+
+constexpr std::string_view kInfoName = "info.json";
+constexpr std::string_view kContentName = "content.json";
+constexpr std::string_view kFilesFolder = "files/";
+constexpr std::string_view kPreviewsFolder = "previews/";
+constexpr std::string_view kContainersFolder = "containers/";
+
+// The key itself must be safe as well: callers name files after it.
+std::string KeyOf(std::string_view entryName, std::string_view folder) {
+    std::string key(entryName.substr(folder.size()));
+    if (!ZipArchiveReader::IsSafeEntryName(key)) {
+        throw base::FormatError("Zip entry name not allowed: " + std::string(entryName));
+    }
+    return key;
+}
+
+void AddUnique(ContainerFileMap& map, std::string name, std::vector<std::uint8_t> bytes) {
+    if (!map.try_emplace(name, std::move(bytes)).second) {
+        throw base::FormatError("Duplicate container entry: " + name);
+    }
+}
+
+void CheckEntryName(const std::string& name) {
+    if (!ZipArchiveReader::IsSafeEntryName(name) || name.back() == '/') {
+        throw base::ArgumentError("Invalid container entry name: " + name);
+    }
+}
+
+}  // namespace
+
+SerializationContainer SerializationContainer::Parse(std::istream& stream,
+                                                     const ContainerReadLimits& limits) {
+    // The archive itself may not be larger than what it may expand to.
+    std::vector<std::uint8_t> bytes;
+    char buffer[1 << 16];
+    while (stream) {
+        stream.read(buffer, sizeof buffer);
+        const auto n = static_cast<std::size_t>(stream.gcount());
+        if (bytes.size() + n > limits.Zip.MaxTotalUncompressedBytes) {
+            throw base::FormatError("Zip archive expands beyond the allowed size");
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    if (stream.bad()) {
+        throw base::IOError("Cannot read the container stream");
+    }
+    return Parse(bytes, limits);
+}
+
+SerializationContainer SerializationContainer::Parse(std::span<const std::uint8_t> bytes,
+                                                     const ContainerReadLimits& limits) {
+    ZipReadBudget budget(limits.Zip);
+    return Parse(bytes, budget, limits.MaxNestingDepth);
+}
+
+SerializationContainer SerializationContainer::Parse(std::span<const std::uint8_t> bytes,
+                                                     ZipReadBudget& budget, int depthLeft) {
+    ZipArchiveReader archive(bytes, budget);
+    const auto infoEntry = archive.Find(kInfoName);
+    if (!infoEntry) {
+        throw base::ArgumentError("Invalid container format");
+    }
+
+    SerializationContainer container;
+    try {
+        container.Info = Metadata::FromJson(nlohmann::ordered_json::parse(archive.ReadText(*infoEntry)));
+    } catch (const nlohmann::json::exception&) {
+        throw base::FormatError("Container info is not valid JSON");
+    }
+    if (const auto contentEntry = archive.Find(kContentName)) {
+        container.Content = archive.ReadText(*contentEntry);
+    }
+
+    const auto& names = archive.EntryNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string_view name = names[i];
+        if (name.starts_with(kFilesFolder)) {
+            AddUnique(container.FileDependencies, KeyOf(name, kFilesFolder), archive.Read(i));
+        } else if (name.starts_with(kPreviewsFolder)) {
+            AddUnique(container.PreviewFiles, KeyOf(name, kPreviewsFolder), archive.Read(i));
+        } else if (name.starts_with(kContainersFolder)) {
+            if (depthLeft <= 0) {
+                throw base::FormatError("Containers are nested too deeply");
+            }
+            const std::string nestedName = KeyOf(name, kContainersFolder);
+            const auto nestedBytes = archive.Read(i);
+            auto nested = std::make_shared<SerializationContainer>(Parse(nestedBytes, budget, depthLeft - 1));
+            if (!container.Dependencies.try_emplace(nestedName, std::move(nested)).second) {
+                throw base::FormatError("Duplicate container entry: " + nestedName);
+            }
+        }
+        // Entries of other tools (folder listings, system files) carry nothing of ours.
+    }
+    return container;
+}
+
+std::vector<std::uint8_t> SerializationContainer::Write(
+    const std::function<void(ZipArchiveWriter&)>& callbackBeforeClosing, std::string& report,
+    int indent) const {
+    if (!Info) {
+        throw base::ArgumentNullError("Info");
+    }
+    if (!Content) {
+        throw base::ArgumentNullError("Content");
+    }
+    ZipArchiveWriter archive(6);
+    archive.Add(kInfoName, Info->ToJson().dump());
+    archive.Add(kContentName, *Content);
+    for (const auto& [name, bytes] : FileDependencies) {
+        CheckEntryName(name);
+        archive.Add(std::string(kFilesFolder) + name, bytes);
+    }
+    for (const auto& [name, bytes] : PreviewFiles) {
+        CheckEntryName(name);
+        archive.Add(std::string(kPreviewsFolder) + name, bytes);
+    }
+
+    std::string nestedReport;
+    for (const auto& [name, nested] : Dependencies) {
+        CheckEntryName(name);
+        if (!nested) {
+            throw base::ArgumentNullError("Dependencies[" + name + "]");
+        }
+        const auto nestedBytes = nested->Write({}, nestedReport, indent + 1);
+        archive.Add(std::string(kContainersFolder) + name, nestedBytes);
+    }
+    if (callbackBeforeClosing) {
+        callbackBeforeClosing(archive);
+    }
+    auto bytes = archive.Finish();
+
+    std::string line(static_cast<std::size_t>(indent) * 2, ' ');
+    line += Info->ToString() + ": " + std::to_string(Content->size()) + " content bytes, " +
+            std::to_string(FileDependencies.size()) + " files, " + std::to_string(PreviewFiles.size()) +
+            " previews, " + std::to_string(Dependencies.size()) + " containers, " +
+            std::to_string(bytes.size()) + " bytes\n";
+    report += line + nestedReport;
+    return bytes;
+}
+
+std::string SerializationContainer::Serialize(
+    std::vector<std::uint8_t>& bytes,
+    const std::function<void(ZipArchiveWriter&)>& callbackBeforeClosing) const {
+    std::string report;
+    bytes = Write(callbackBeforeClosing, report, 0);
+    if (!report.empty() && report.back() == '\n') {
+        report.pop_back();
+    }
+    return report;
+}
+
+std::string SerializationContainer::Serialize(
+    std::ostream& stream, const std::function<void(ZipArchiveWriter&)>& callbackBeforeClosing) const {
+    std::vector<std::uint8_t> bytes;
+    auto report = Serialize(bytes, callbackBeforeClosing);
+    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!stream) {
+        throw base::IOError("Cannot write the container stream");
+    }
+    return report;
+}
+
+}  // namespace qzr::shared

@@ -1,0 +1,77 @@
+#pragma once
+
+// The saved-file container: a zip archive that holds
+//   info.json             the Metadata record,
+//   content.json          the Content text,
+//   files/<name>          the FileDependencies,
+//   previews/<name>       the PreviewFiles,
+//   containers/<name>     each nested container, itself a complete container archive,
+// in this order, every map in its own order. A nested container is kept whole as one entry, so it can be
+// taken out and opened as a file of its own, and its name needs no escaping: whatever follows the folder
+// prefix is the name.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/collections/OrderedMap.h"
+#include "shared/containers/Metadata.h"
+#include "shared/collections/StringComparer.h"
+#include "shared/containers/ZipArchiveReader.h"
+
+namespace qzr::shared {
+
+class ZipArchiveWriter;
+class SerializationContainer;
+
+// Keys compare without regard to case; enumeration is in insertion order.
+using ContainerFileMap =
+    core::OrderedMap<std::string, std::vector<std::uint8_t>, IgnoreCaseHash, IgnoreCaseEqual>;
+using ContainerMap =
+    core::OrderedMap<std::string, std::shared_ptr<SerializationContainer>, IgnoreCaseHash, IgnoreCaseEqual>;
+
+// What Parse accepts from outside.
+struct ContainerReadLimits {
+    ZipReadLimits Zip;
+    // Levels of nested containers below the outermost one.
+    int MaxNestingDepth = 16;
+};
+
+class SerializationContainer {
+public:
+    std::optional<Metadata> Info;
+    std::optional<std::string> Content;
+    ContainerMap Dependencies;
+    ContainerFileMap FileDependencies;
+    ContainerFileMap PreviewFiles;
+
+    // Reads a container archive with everything it nests. A zip without info.json at its root is the
+    // base::ArgumentError "Invalid container format"; data that is no zip, breaks the limits or holds
+    // unsafe entry names is a base::FormatError.
+    static SerializationContainer Parse(std::istream& stream, const ContainerReadLimits& limits = {});
+    static SerializationContainer Parse(std::span<const std::uint8_t> bytes,
+                                        const ContainerReadLimits& limits = {});
+
+    // Writes the container and its nested containers as a zip deflated at level 6 and returns a text
+    // that describes what was stored. `callbackBeforeClosing` may add further entries to the outermost
+    // archive. A missing Info or Content (here or in a nested container) is a base::ArgumentNullError;
+    // an entry name that Parse would refuse is a base::ArgumentError.
+    std::string Serialize(std::ostream& stream,
+                          const std::function<void(ZipArchiveWriter&)>& callbackBeforeClosing = {}) const;
+    std::string Serialize(std::vector<std::uint8_t>& bytes,
+                          const std::function<void(ZipArchiveWriter&)>& callbackBeforeClosing = {}) const;
+
+private:
+    static SerializationContainer Parse(std::span<const std::uint8_t> bytes, ZipReadBudget& budget,
+                                        int depthLeft);
+    std::vector<std::uint8_t> Write(const std::function<void(ZipArchiveWriter&)>& callbackBeforeClosing,
+                                    std::string& report, int indent) const;
+};
+
+}  // namespace qzr::shared

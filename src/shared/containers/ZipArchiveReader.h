@@ -1,0 +1,71 @@
+#pragma once
+
+// Reading zip archives that come from outside (saved-file containers, workbooks). Everything stays in
+// memory: entries are never written to disk. Every entry name is checked when the archive is opened,
+// before any entry is read, and every byte that is inflated counts against a budget that nested
+// archives share with the archive they were found in.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qzr::shared {
+
+struct ZipReadLimits {
+    // Inflated bytes over all entries read, nested archives included.
+    std::uint64_t MaxTotalUncompressedBytes = 1ull << 30;
+    // Entries over all archives opened, nested archives included.
+    std::uint64_t MaxEntries = 20000;
+};
+
+// What is left of the limits while one archive (and what it nests) is read.
+class ZipReadBudget {
+public:
+    explicit ZipReadBudget(const ZipReadLimits& limits = {})
+        : _remainingBytes(limits.MaxTotalUncompressedBytes), _remainingEntries(limits.MaxEntries) {}
+
+    // Throw base::FormatError when the request goes beyond what is left.
+    void TakeEntries(std::uint64_t count);
+    void TakeBytes(std::uint64_t count);
+    std::uint64_t RemainingBytes() const { return _remainingBytes; }
+
+private:
+    std::uint64_t _remainingBytes;
+    std::uint64_t _remainingEntries;
+};
+
+class ZipArchiveReader {
+public:
+    // The bytes must outlive the reader. Throws base::FormatError for data that is no zip archive, for
+    // too many entries, and for an entry that is a symbolic link, is encrypted, or whose name is empty,
+    // absolute, holds a ".." segment or repeats another entry's name.
+    ZipArchiveReader(std::span<const std::uint8_t> data, ZipReadBudget& budget);
+    ~ZipArchiveReader();
+    ZipArchiveReader(const ZipArchiveReader&) = delete;
+    ZipArchiveReader& operator=(const ZipArchiveReader&) = delete;
+
+    // The file entries in stored order; folder entries (names ending in "/") are left out.
+    const std::vector<std::string>& EntryNames() const { return _names; }
+    // The position in EntryNames of the entry with exactly that name.
+    std::optional<std::size_t> Find(std::string_view name) const;
+
+    // The inflated bytes of an entry. More data than the entry declares, a damaged entry or a budget
+    // overrun is a base::FormatError.
+    std::vector<std::uint8_t> Read(std::size_t position);
+    std::string ReadText(std::size_t position);
+
+    // Whether a name could be an entry name of a safe archive (the check the constructor applies).
+    static bool IsSafeEntryName(std::string_view name);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    std::vector<std::string> _names;
+};
+
+}  // namespace qzr::shared

@@ -1,0 +1,85 @@
+#include "shared/text/DocumentLinkParser.h"
+
+#include "core/text/Utf8.h"
+#include "shared/colors/ColorHelper.h"
+#include "shared/spreadsheet/ExcelHelper.h"
+#include "shared/spreadsheet/IExcelElement.h"
+#include "shared/text/Utils.h"
+
+namespace qzr::shared {
+
+LinkParserResult DocumentLinkParser::ParseLinks(std::string_view text) {
+    LinkParserResult result;
+    for (const std::string& line : Utils::SplitLines(text)) {
+        if (core::Utf8::IsBlank(line)) {
+            continue;
+        }
+        ++result.AllLinesCount;
+        const char separator = line.find('|') != std::string::npos ? '|' : '?';
+        std::vector<std::string> pieces;
+        for (auto& piece : Utils::Split(line, separator)) {
+            if (!piece.empty()) {
+                pieces.push_back(std::move(piece));
+            }
+        }
+        if (pieces.size() < 2 || pieces.size() > 4) {
+            result.Errors.push_back("Line '" + line + "' is not in a valid format.");
+            continue;
+        }
+        LinkParserLink link;
+        link.Url = pieces[0];
+        link.Query = pieces[1];
+        link.Name = pieces.size() >= 3 ? pieces[2] : pieces[0];
+        if (pieces.size() == 4) {
+            math::types::Color32 color;
+            if (ColorHelper::TryGetColorFromHex(pieces[3], color)) {
+                link.Color = color;
+            }
+        }
+        result.Links.push_back(std::move(link));
+    }
+    return result;
+}
+
+LinkParserResult DocumentLinkParser::ParseLinks(IExcelElement& workbook) {
+    LinkParserResult result;
+    const ExcelHelper helper(workbook);
+    const std::int32_t urlColumn = helper.GetColumnIndex("Url");
+    const std::int32_t queryColumn = helper.GetColumnIndex("Query");
+    const std::int32_t nameColumn = helper.GetColumnIndex("Name");
+    const std::int32_t colorColumn = helper.GetColumnIndex("Color");
+    const std::int32_t rows = workbook.CellRangeRows();
+    const std::int32_t columns = workbook.CellRangeColumns();
+    const auto cell = [&](std::int32_t row, std::int32_t column) -> std::string {
+        return column < 0 ? std::string() : workbook.GetValue(row, column).value_or(std::string());
+    };
+    for (std::int32_t row = 1; row < rows; ++row) {
+        if (helper.IsEmptyRow(row)) {
+            continue;
+        }
+        ++result.AllLinesCount;
+        LinkParserLink link;
+        link.Url = cell(row, urlColumn);
+        link.Query = cell(row, queryColumn);
+        if (link.Url.empty() || link.Query.empty()) {
+            std::string line;
+            for (std::int32_t column = 0; column < columns; ++column) {
+                line += (column == 0 ? "" : "|") + cell(row, column);
+            }
+            result.Errors.push_back("Line '" + line + "' is not in a valid format.");
+            continue;
+        }
+        link.Name = cell(row, nameColumn);
+        if (link.Name.empty()) {
+            link.Name = link.Url;
+        }
+        math::types::Color32 color;
+        if (colorColumn >= 0 && ColorHelper::TryGetColorFromHex(cell(row, colorColumn), color)) {
+            link.Color = color;
+        }
+        result.Links.push_back(std::move(link));
+    }
+    return result;
+}
+
+}  // namespace qzr::shared

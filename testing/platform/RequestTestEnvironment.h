@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/jobs/ExecutionController.h"
+#include "platform/access/IMessageBoxService.h"
+#include "platform/access/IStatusBar.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/platform/FakeHttpTransport.h"
+#include "testing/core/FrameDriver.h"
+#include "testing/platform/ScopedHttpTransport.h"
+
+namespace qzr::testing {
+
+// A status bar that keeps what it was asked to show, removing equal messages as the real one does.
+class RecordingStatusBar final : public platform::IStatusBar {
+public:
+    void ShowError(const std::string& text, double fadeSeconds) override;
+    std::vector<std::string> Messages;
+    int Calls = 0;
+    double LastFadeSeconds = 0.0;
+};
+
+// A message box service that answers every question with a scripted answer, once a test releases it.
+class ScriptedMessageBoxes final : public platform::IMessageBoxService {
+public:
+    void ShowYesNo(const std::string& text, const std::string& title, platform::MessageBoxResult preselected,
+                   platform::MessageBoxResult cancelButton,
+                   std::function<void(platform::MessageBoxResult)> onClosed) override;
+    // Closes the open box with the answer.
+    void Answer(platform::MessageBoxResult answer);
+    std::vector<std::string> Questions;
+    bool IsOpen() const { return static_cast<bool>(_onClosed); }
+
+private:
+    std::function<void(platform::MessageBoxResult)> _onClosed;
+};
+
+// What the data-access tests share: a job executor run frame by frame, a status bar and message boxes
+// registered with the service locator and captured log lines.
+class RequestTestEnvironment {
+public:
+    RequestTestEnvironment();
+    ~RequestTestEnvironment();
+    RequestTestEnvironment(const RequestTestEnvironment&) = delete;
+    RequestTestEnvironment& operator=(const RequestTestEnvironment&) = delete;
+
+    // Runs frames until the condition holds, for at most `limit` of real time: worker jobs and network
+    // transfers finish on their own clock, not the frames'.
+    bool RunUntil(const std::function<bool()>& condition,
+                  std::chrono::seconds limit = std::chrono::seconds(30));
+
+    core::ExecutionController Executor;
+    FrameDriver Frames{Executor};
+    ScopedLogCapture Log;
+    RecordingStatusBar StatusBar;
+    ScriptedMessageBoxes MessageBoxes;
+};
+
+// The environment with the fake transport in place of the real client.
+class FakeRequestTestEnvironment : public RequestTestEnvironment {
+public:
+    std::shared_ptr<FakeHttpTransport> Transport = std::make_shared<FakeHttpTransport>();
+
+private:
+    ScopedHttpTransport _scope{Transport};
+};
+
+}  // namespace qzr::testing
