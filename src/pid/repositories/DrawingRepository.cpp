@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/ExecutionController.h"
-#include "core/IDebugLogger.h"
-#include "core/InitializationObserver.h"
-#include "core/InstanceLocator.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
 #include "model/files/ZipUtils.h"
 #include "platform/access/RequestPath.h"
 
@@ -14,7 +14,8 @@ namespace qzr::pid {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -22,9 +23,10 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
-DrawingRepository::DrawingRepository(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
-                                     std::shared_ptr<const model::ModelFilePathProvider> paths,
-                                     std::shared_ptr<model::elements::MasterElementStorage> masterElementStorage)
+DrawingRepository::DrawingRepository(
+    std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+    std::shared_ptr<const model::ModelFilePathProvider> paths,
+    std::shared_ptr<model::elements::MasterElementStorage> masterElementStorage)
     : _downloaders(std::move(downloaders)),
       _paths(std::move(paths)),
       _masterElementStorage(std::move(masterElementStorage)) {}
@@ -74,14 +76,16 @@ void DrawingRepository::Finish() {
 }
 
 void DrawingRepository::ApplyDownloadedData(std::span<const std::uint8_t> data) {
-    auto mapping = std::make_shared<DrawingObjectMapping>(model::ZipUtils::Extract<DrawingObjectMapping>(data));
+    auto mapping =
+        std::make_shared<DrawingObjectMapping>(model::ZipUtils::Extract<DrawingObjectMapping>(data));
     SetDrawingMapping(std::move(mapping));
 }
 
 void DrawingRepository::SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> mapping) {
     if (!mapping) {
         core::Logger().LogError(
-            "Can't set drawing mapping, given parameter doesn't fit the requirements. A non-nullable value seems "
+            "Can't set drawing mapping, given parameter doesn't fit the requirements. A non-nullable value "
+            "seems "
             "to be null!");
         return;
     }
@@ -115,7 +119,8 @@ std::shared_ptr<DrawingElement> FirstBy(const DrawingRepository::DrawingList& li
 }  // namespace
 
 std::shared_ptr<DrawingElement> DrawingRepository::GetDrawingByFileName(const std::string& fileName) const {
-    return FirstBy(_mapping->Drawings, fileName, [](const DrawingElement& e) { return e.FileName.value_or(""); });
+    return FirstBy(_mapping->Drawings, fileName,
+                   [](const DrawingElement& e) { return e.FileName.value_or(""); });
 }
 
 std::shared_ptr<DrawingElement> DrawingRepository::GetDrawingByPath(const std::string& path) const {
@@ -146,14 +151,16 @@ std::vector<std::int32_t> DrawingRepository::GetDrawingIdsForUid(const ElementId
     return found == _mapping->Mapping.end() ? std::vector<std::int32_t>() : found->second;
 }
 
-DrawingRepository::DrawingList DrawingRepository::GetDrawingsForUid(const ElementIdentifier& elementId) const {
+DrawingRepository::DrawingList DrawingRepository::GetDrawingsForUid(
+    const ElementIdentifier& elementId) const {
     DrawingList drawings;
     for (const std::int32_t index : GetDrawingIdsForUid(elementId)) {
         if (index < 0 || static_cast<std::size_t>(index) >= _mapping->Drawings.size()) {
             continue;
         }
         const auto& entry = _mapping->Drawings[static_cast<std::size_t>(index)];
-        if (std::none_of(drawings.begin(), drawings.end(), [&](const auto& d) { return d->Equals(*entry); })) {
+        if (std::none_of(drawings.begin(), drawings.end(),
+                         [&](const auto& d) { return d->Equals(*entry); })) {
             drawings.push_back(entry);
         }
     }
@@ -175,7 +182,8 @@ DrawingRepository::DrawingList DrawingRepository::GetSheetsForDrawing(const std:
     return sheets.empty() ? collect(drawingName) : sheets;
 }
 
-std::vector<model::elements::ElementIdentifier> DrawingRepository::GetObjectIds(const DrawingElement& element) const {
+std::vector<model::elements::ElementIdentifier> DrawingRepository::GetObjectIds(
+    const DrawingElement& element) const {
     std::vector<ElementIdentifier> ids;
     const auto& drawings = _mapping->Drawings;
     const auto found =
@@ -217,7 +225,8 @@ std::shared_ptr<DrawingElement> DrawingRepository::CreateNewDrawing(const std::s
 
 void DrawingRepository::DeleteDrawing(const DrawingElement& entry) {
     auto& drawings = _mapping->Drawings;
-    const auto found = std::find_if(drawings.begin(), drawings.end(), [&](const auto& d) { return d->Equals(entry); });
+    const auto found =
+        std::find_if(drawings.begin(), drawings.end(), [&](const auto& d) { return d->Equals(entry); });
     if (found != drawings.end()) {
         drawings.erase(found);
     }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Routine.h"
-#include "model/elements/ElementIdentifier.h"
+#include "core/jobs/Routine.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "model/ids/ElementIdentifier.h"
 #include "model/schema/DrawingMappingMessages.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
 #include "platform/access/IFileDownloader.h"

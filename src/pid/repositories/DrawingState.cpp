@@ -44,7 +44,8 @@ void DrawingState::ClearSelection(bool forward) {
     Replace(Selection(), forward);
 }
 
-void DrawingState::SetColor(const ElementIdentifier& id, const std::optional<math::types::Color>& color, bool silent) {
+void DrawingState::SetColor(const ElementIdentifier& id, const std::optional<math::types::Color>& color,
+                            bool silent) {
     SetStyle(id, DisplayStyle(color, 0.0F), silent);
 }
 

@@ -6,8 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/Event.h"
-#include "model/elements/ElementIdentifier.h"
+#include "core/messages/Event.h"
+#include "model/ids/ElementIdentifier.h"
 #include "pid/repositories/DisplayStyle.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
 

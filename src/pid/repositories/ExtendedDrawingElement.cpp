@@ -16,13 +16,15 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
 
 }  // namespace
 
-ExtendedDrawingElement::ExtendedDrawingElement(const DrawingElement& element, bool isSorviPid, bool isDocument)
+ExtendedDrawingElement::ExtendedDrawingElement(const DrawingElement& element, bool isSorviPid,
+                                               bool isDocument)
     : IsSorviPid(isSorviPid), IsDocument(isDocument) {
     DrawingFolder = element.DrawingFolder;
     FileName = element.FileName;
     OriginalFileName = element.OriginalFileName;
     HideInTree = element.HideInTree;
-    DisplayName = element.DisplayName ? std::optional(ConvertDisplayName(*element.DisplayName)) : std::nullopt;
+    DisplayName =
+        element.DisplayName ? std::optional(ConvertDisplayName(*element.DisplayName)) : std::nullopt;
 }
 
 std::string ExtendedDrawingElement::ConvertDisplayName(const std::string& name) const {

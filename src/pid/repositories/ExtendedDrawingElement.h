@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "model/elements/ElementIdentifier.h"
-#include "model/files/DrawingElement.h"
+#include "model/ids/ElementIdentifier.h"
+#include "model/schema/DrawingElement.h"
 
 namespace qzr::pid {
 

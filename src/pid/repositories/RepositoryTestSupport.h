@@ -30,7 +30,8 @@ public:
             _error = "Not found: " + _path->Url;
             return;
         }
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
         platform::ChunkedStream stream;
         if (!bytes.empty()) {
             stream.AddChunk(std::move(bytes));
@@ -53,11 +54,14 @@ private:
 
 class FolderDownloaderFactory final : public platform::IFileDownloaderFactory {
 public:
-    std::shared_ptr<platform::IFileDownloader> Create() override { return std::make_shared<FolderDownloader>(); }
+    std::shared_ptr<platform::IFileDownloader> Create() override {
+        return std::make_shared<FolderDownloader>();
+    }
 };
 
 // A model whose objects are the given GUIDs, in order.
-inline std::shared_ptr<model::elements::MasterElementStorage> MakeMaster(const std::vector<core::Guid>& objects) {
+inline std::shared_ptr<model::elements::MasterElementStorage> MakeMaster(
+    const std::vector<core::Guid>& objects) {
     using namespace model::elements;
     auto parts = std::make_shared<std::vector<model::streaming::PartInfoData>>(objects.size());
     auto lods = std::make_shared<std::vector<model::streaming::PartLodInfo>>();
@@ -67,8 +71,8 @@ inline std::shared_ptr<model::elements::MasterElementStorage> MakeMaster(const s
         rows.emplace_back(objects[i], math::types::Bounds(), static_cast<std::int32_t>(i), 1, u'/');
         mapping[objects[i]] = ElementIdentifier(static_cast<std::int32_t>(i), ElementSource::ThreeD);
     }
-    auto threeD = std::make_shared<ElementStorage>(std::move(rows), std::move(mapping), parts, lods, std::nullopt,
-                                                   std::nullopt);
+    auto threeD = std::make_shared<ElementStorage>(std::move(rows), std::move(mapping), parts, lods,
+                                                   std::nullopt, std::nullopt);
     return std::make_shared<MasterElementStorage>(threeD, std::make_shared<SorviPidElementStorage>());
 }
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::pid {
 
@@ -22,7 +22,7 @@ void SorviPidElementStorage::InitializeStaticData(std::vector<SorviPidElementDat
 
 const SorviPidElementStorage::SorviPidElementData& SorviPidElementStorage::Row(std::int32_t id) const {
     if (id < 0 || static_cast<std::size_t>(id) >= _records.size()) {
-        throw core::ArgumentOutOfRangeError("No P&ID element " + std::to_string(id));
+        throw base::ArgumentOutOfRangeError("No P&ID element " + std::to_string(id));
     }
     return _records[static_cast<std::size_t>(id)];
 }
@@ -42,7 +42,7 @@ model::elements::ElementIdentifier SorviPidElementStorage::InternalGetValueAt(co
     return ElementIdentifier(_byGuid.at(uid).at(static_cast<std::size_t>(index)), ElementSource::SorviPid);
 }
 
-core::Generator<model::elements::ElementIdentifier> SorviPidElementStorage::Ids() const {
+base::Generator<model::elements::ElementIdentifier> SorviPidElementStorage::Ids() const {
     for (std::size_t k = 0; k < _records.size(); ++k) {
         co_yield ElementIdentifier(static_cast<std::int32_t>(k), ElementSource::SorviPid);
     }
@@ -81,7 +81,8 @@ bool SorviPidElementStorage::TryGetElementStorageIdentifier(const core::Guid& ui
     return false;
 }
 
-std::vector<model::elements::ElementIdentifier> SorviPidElementStorage::GetElements(const core::Guid& uid) const {
+std::vector<model::elements::ElementIdentifier> SorviPidElementStorage::GetElements(
+    const core::Guid& uid) const {
     std::shared_lock lock(_lock);
     std::vector<ElementIdentifier> elements;
     if (const auto found = _byGuid.find(uid); found != _byGuid.end()) {

@@ -24,12 +24,13 @@ public:
     // Record k becomes element k; the drawing list is the repository's own (entries are shared).
     void InitializeStaticData(std::vector<SorviPidElementData> records, std::vector<Drawing> drawings);
 
-    model::elements::ElementIdentifierEnumerator::Handle GetElementStorageIdentifier(const core::Guid& uid) override;
+    model::elements::ElementIdentifierEnumerator::Handle GetElementStorageIdentifier(
+        const core::Guid& uid) override;
     std::int32_t InternalGetElementCount(const core::Guid& uid) override;
     ElementIdentifier InternalGetValueAt(const core::Guid& uid, std::int32_t index) override;
     void InternalEnterReadLock() override { _lock.lock_shared(); }
     void InternalExitReadLock() override { _lock.unlock_shared(); }
-    core::Generator<ElementIdentifier> Ids() const override;
+    base::Generator<ElementIdentifier> Ids() const override;
     bool IsInitialized() const override { return _initialized; }
 
     core::Guid GetUid(std::int32_t id) override;

@@ -4,11 +4,11 @@
 #include <set>
 #include <unordered_set>
 
-#include "core/Errors.h"
-#include "core/ExecutionController.h"
-#include "core/IDebugLogger.h"
-#include "core/InitializationObserver.h"
-#include "core/InstanceLocator.h"
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
 #include "model/files/ZipUtils.h"
 
 namespace qzr::pid {
@@ -35,7 +35,7 @@ void SorviPidRepository::NotifyObserver() {
 SorviPidElementStorage& SorviPidRepository::PidStorage() const {
     auto* storage = dynamic_cast<SorviPidElementStorage*>(_masterElementStorage->GetSorviPidElementStorage());
     if (storage == nullptr) {
-        throw core::InvalidOperationError("The P&ID element storage is missing");
+        throw base::InvalidOperationError("The P&ID element storage is missing");
     }
     return *storage;
 }
@@ -67,7 +67,8 @@ void SorviPidRepository::ApplyDownloadedData(std::span<const std::uint8_t> data)
     auto mapping = std::make_shared<DrawingObjectMapping>();
     mapping->Drawings = file.Drawings;
     SetDrawingMapping(mapping);
-    std::vector<model::elements::IDrawingElementStorage::Drawing> drawings(_mapping->Drawings.begin(), _mapping->Drawings.end());
+    std::vector<model::elements::IDrawingElementStorage::Drawing> drawings(_mapping->Drawings.begin(),
+                                                                           _mapping->Drawings.end());
     PidStorage().InitializeStaticData(std::move(records), drawings);
 
     auto& threeD = _masterElementStorage->GetThreeDElementStorage();
@@ -144,14 +145,16 @@ std::shared_ptr<DrawingElement> SorviPidRepository::GetDrawingByName(const std::
 
 std::shared_ptr<DrawingElement> SorviPidRepository::GetDrawing(const DrawingSerializationModel& model) const {
     for (const auto& entry : _mapping->Drawings) {
-        if (entry->DrawingFolder.value_or("") == model.Folder && entry->DisplayName.value_or("") == model.DrawingName) {
+        if (entry->DrawingFolder.value_or("") == model.Folder &&
+            entry->DisplayName.value_or("") == model.DrawingName) {
             return entry;
         }
     }
     return nullptr;
 }
 
-SorviPidRepository::DrawingList SorviPidRepository::GetRelatedDrawings(const ElementIdentifier& pidElementId) const {
+SorviPidRepository::DrawingList SorviPidRepository::GetRelatedDrawings(
+    const ElementIdentifier& pidElementId) const {
     return GetRelatedDrawings(_masterElementStorage->GetUid(pidElementId));
 }
 
@@ -160,7 +163,8 @@ SorviPidRepository::DrawingList SorviPidRepository::GetRelatedDrawings(const cor
     auto& storage = PidStorage();
     for (const ElementIdentifier& id : storage.GetElements(uid)) {
         auto sheet = storage.GetSorviPid(id.Id());
-        if (sheet && std::none_of(sheets.begin(), sheets.end(), [&](const auto& s) { return s->Equals(*sheet); })) {
+        if (sheet &&
+            std::none_of(sheets.begin(), sheets.end(), [&](const auto& s) { return s->Equals(*sheet); })) {
             sheets.push_back(std::const_pointer_cast<DrawingElement>(sheet));
         }
     }
@@ -184,14 +188,16 @@ SorviPidRepository::RelatedDrawings SorviPidRepository::GetRelatedDrawings(
     return groups;
 }
 
-core::Generator<ElementIdentifier> SorviPidRepository::GetElementsIn(std::vector<std::shared_ptr<DrawingElement>> pids) const {
+base::Generator<ElementIdentifier> SorviPidRepository::GetElementsIn(
+    std::vector<std::shared_ptr<DrawingElement>> pids) const {
     if (pids.empty()) {
         co_return;
     }
     auto& storage = PidStorage();
     for (std::int32_t k = 0; k < storage.Count(); ++k) {
         const auto sheet = storage.GetSorviPid(k);
-        if (sheet && std::any_of(pids.begin(), pids.end(), [&](const auto& p) { return p->Equals(*sheet); })) {
+        if (sheet &&
+            std::any_of(pids.begin(), pids.end(), [&](const auto& p) { return p->Equals(*sheet); })) {
             co_yield ElementIdentifier(k, model::elements::ElementSource::SorviPid);
         }
     }
@@ -222,7 +228,8 @@ std::vector<model::elements::ElementIdentifier> SorviPidRepository::GetAllLinked
     return _isSorviPidEnabled ? _3DKeys : std::vector<ElementIdentifier>();
 }
 
-SorviPidRepository::DrawingList SorviPidRepository::GetDrawingsForUid(const ElementIdentifier& threeDElement) const {
+SorviPidRepository::DrawingList SorviPidRepository::GetDrawingsForUid(
+    const ElementIdentifier& threeDElement) const {
     DrawingList sheets;
     for (const auto& [sheet, elements] : GetRelatedDrawings(GetPidElementsLinkedTo(threeDElement))) {
         sheets.push_back(sheet);

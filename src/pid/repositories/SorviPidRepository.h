@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Generator.h"
+#include "base/Generator.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/repositories/DrawingState.h"
 #include "pid/repositories/SorviPidElementStorage.h"
@@ -26,10 +26,12 @@ struct DrawingSerializationModel {
 class SorviPidRepository final : public DrawingRepository {
 public:
     // Sheets and their elements in the order of the first element of each sheet.
-    using RelatedDrawings = std::vector<std::pair<std::shared_ptr<DrawingElement>, std::vector<ElementIdentifier>>>;
-    using StateMap = std::unordered_map<std::shared_ptr<const DrawingElement>, std::vector<std::shared_ptr<DrawingState>>,
-                                        model::SerializationModel::DrawingElementPtrHash,
-                                        model::SerializationModel::DrawingElementPtrEqual>;
+    using RelatedDrawings =
+        std::vector<std::pair<std::shared_ptr<DrawingElement>, std::vector<ElementIdentifier>>>;
+    using StateMap =
+        std::unordered_map<std::shared_ptr<const DrawingElement>, std::vector<std::shared_ptr<DrawingState>>,
+                           model::SerializationModel::DrawingElementPtrHash,
+                           model::SerializationModel::DrawingElementPtrEqual>;
 
     // The P&ID element storage must be the master storage's (SorviPidElementStorage).
     using DrawingRepository::DrawingRepository;
@@ -52,10 +54,10 @@ public:
     DrawingList GetRelatedDrawings(const ElementIdentifier& pidElementId) const;
     DrawingList GetRelatedDrawings(const core::Guid& uid) const;
     RelatedDrawings GetRelatedDrawings(const std::vector<ElementIdentifier>& elements) const;
-    core::Generator<ElementIdentifier> GetElementsIn(std::vector<std::shared_ptr<DrawingElement>> pids) const;
+    base::Generator<ElementIdentifier> GetElementsIn(std::vector<std::shared_ptr<DrawingElement>> pids) const;
     std::vector<ElementIdentifier> GetLinked3DUids(const ElementIdentifier& pidElementId) const;
-    std::vector<ElementIdentifier> GetPidElementsLinkedTo(const ElementIdentifier& threeDElement,
-                                                          const std::shared_ptr<DrawingElement>& pid = nullptr) const;
+    std::vector<ElementIdentifier> GetPidElementsLinkedTo(
+        const ElementIdentifier& threeDElement, const std::shared_ptr<DrawingElement>& pid = nullptr) const;
     std::vector<ElementIdentifier> GetAllLinked3DIds() const;
     DrawingList GetDrawingsForUid(const ElementIdentifier& threeDElement) const override;
 

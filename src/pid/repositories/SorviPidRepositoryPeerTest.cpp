@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/Routine.h"
+#include "core/jobs/Routine.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidRepository.h"
@@ -36,8 +36,8 @@ protected:
                                   .c_str()),
                   0);
         _paths = std::make_shared<model::ModelFilePathProvider>((_dir / "package").string() + "/");
-        _master = testsupport::MakeMaster({G("00000000-0000-0000-0000-00000000000a"),
-                                           G("00000000-0000-0000-0000-00000000000b")});
+        _master = testsupport::MakeMaster(
+            {G("00000000-0000-0000-0000-00000000000a"), G("00000000-0000-0000-0000-00000000000b")});
     }
     void TearDown() override { fs::remove_all(_dir); }
 
@@ -92,12 +92,14 @@ TEST_F(SorviPidRepositoryPeer, PidMappingWrittenByPythonGivesElementsLinksAndSta
     EXPECT_EQ(repository.GetDrawing("unit/area\\pid-1"), repository.GetAllDrawings()[0]);
     EXPECT_EQ(repository.GetDrawingByDisplayPath("Unit/Area/PID 1"), repository.GetAllDrawings()[0]);
     EXPECT_EQ(repository.GetDrawingByName("pid 2"), repository.GetAllDrawings()[1]);
-    EXPECT_EQ(repository.GetDrawing(DrawingSerializationModel{"Unit/Area", "PID 1"}), repository.GetAllDrawings()[0]);
+    EXPECT_EQ(repository.GetDrawing(DrawingSerializationModel{"Unit/Area", "PID 1"}),
+              repository.GetAllDrawings()[0]);
     EXPECT_EQ(repository.GetDrawing(DrawingSerializationModel{"unit/area", "PID 1"}), nullptr);
     EXPECT_EQ(repository.States().size(), 2U);
 
     // A selection spanning both sheets reaches both states.
-    repository.SetSelection(std::vector<ElementIdentifier>{valveOnFirst, ElementIdentifier(1, ElementSource::SorviPid)});
+    repository.SetSelection(
+        std::vector<ElementIdentifier>{valveOnFirst, ElementIdentifier(1, ElementSource::SorviPid)});
     for (auto& [sheet, states] : repository.States()) {
         EXPECT_EQ(states.at(0)->CurrentSelection()->size(), 1U);
     }

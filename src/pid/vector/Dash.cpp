@@ -6,7 +6,8 @@ namespace qzr::pid::Lintava {
 
 void Dash::ExtractPathDash(Path& path) {
     if (path.DashValues.empty() || path.Operations.size() != 2 ||
-        !std::holds_alternative<MoveTo>(path.Operations[0]) || !std::holds_alternative<LineTo>(path.Operations[1])) {
+        !std::holds_alternative<MoveTo>(path.Operations[0]) ||
+        !std::holds_alternative<LineTo>(path.Operations[1])) {
         return;
     }
     const Point from = std::get<MoveTo>(path.Operations[0]).point;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 
 namespace qzr::pid::Lintava {
 
@@ -218,7 +218,8 @@ std::vector<EdgeSamples> Path::GetEdgeSamples(double tolerance, int minSamples, 
     Point start;
     Point prev;
     for (const PathOp& op : Operations) {
-        for (EdgeSamples& samples : Lintava::GetEdgeSamples(op, start, prev, tolerance, minSamples, maxSamples)) {
+        for (EdgeSamples& samples :
+             Lintava::GetEdgeSamples(op, start, prev, tolerance, minSamples, maxSamples)) {
             all.push_back(std::move(samples));
         }
         const Point end = GetEndPoint(op, start);
@@ -330,11 +331,11 @@ void Text::SetCloneData(Element& clone) const {
 }
 
 void EmbeddedImage::TransformGeometry(const NTransform&) {
-    throw core::NotSupportedError("An embedded image cannot be transformed");
+    throw base::NotSupportedError("An embedded image cannot be transformed");
 }
 
 bool EmbeddedImage::Contains(const Point&) const {
-    throw core::NotSupportedError("An embedded image cannot be hit-tested");
+    throw base::NotSupportedError("An embedded image cannot be hit-tested");
 }
 
 void EmbeddedImage::AcceptVisitor(IElementVisitor& visitor) {
@@ -360,7 +361,7 @@ bool ForeignObject::Contains(const Point& localPoint) const {
 }
 
 std::vector<EdgeSamples> ForeignObject::GetEdgeSamples(double, int, int) const {
-    throw core::NotSupportedError("A foreign object cannot be sampled");
+    throw base::NotSupportedError("A foreign object cannot be sampled");
 }
 
 void ForeignObject::AcceptVisitor(IElementVisitor& visitor) {
@@ -369,7 +370,7 @@ void ForeignObject::AcceptVisitor(IElementVisitor& visitor) {
 }
 
 void ForeignObject::DrawElement(ICanvas&) {
-    throw core::NotSupportedError("A foreign object cannot be drawn");
+    throw base::NotSupportedError("A foreign object cannot be drawn");
 }
 
 void ForeignObject::SetCloneData(Element& clone) const {
@@ -383,12 +384,16 @@ void RectangleElement::TransformGeometry(const NTransform& transform) {
     Frame = transform.TransformRect(Frame);
 }
 
-std::vector<EdgeSamples> RectangleElement::GetEdgeSamples(double tolerance, int minSamples, int maxSamples) const {
-    const Point corners[] = {{Frame.X, Frame.Y}, {Frame.Right(), Frame.Y}, {Frame.Right(), Frame.Bottom()},
+std::vector<EdgeSamples> RectangleElement::GetEdgeSamples(double tolerance, int minSamples,
+                                                          int maxSamples) const {
+    const Point corners[] = {{Frame.X, Frame.Y},
+                             {Frame.Right(), Frame.Y},
+                             {Frame.Right(), Frame.Bottom()},
                              {Frame.X, Frame.Bottom()}};
     std::vector<EdgeSamples> all;
     for (int i = 0; i < 4; ++i) {
-        all.push_back({SampleLine(corners[i], corners[(i + 1) % 4], true, tolerance, minSamples, maxSamples)});
+        all.push_back(
+            {SampleLine(corners[i], corners[(i + 1) % 4], true, tolerance, minSamples, maxSamples)});
     }
     return all;
 }
@@ -424,11 +429,13 @@ bool EllipseElement::Contains(const Point& p) const {
     return dx * dx + dy * dy <= 1.0;
 }
 
-std::vector<EdgeSamples> EllipseElement::GetEdgeSamples(double tolerance, int minSamples, int maxSamples) const {
+std::vector<EdgeSamples> EllipseElement::GetEdgeSamples(double tolerance, int minSamples,
+                                                        int maxSamples) const {
     const double rx = Frame.Width / 2;
     const double ry = Frame.Height / 2;
     const double circumference = 2 * 3.141592653589793 * std::sqrt((rx * rx + ry * ry) / 2);
-    const int n = std::clamp(static_cast<int>(circumference / tolerance), std::max(minSamples, 3), maxSamples);
+    const int n =
+        std::clamp(static_cast<int>(circumference / tolerance), std::max(minSamples, 3), maxSamples);
     EdgeSamples samples;
     for (int i = 0; i <= n; ++i) {
         const double a = 2 * 3.141592653589793 * i / n;
@@ -497,7 +504,7 @@ void GraphicCanvas::RestoreState() {
 
 TextMetrics GraphicCanvas::MeasureText(const std::string& text, const Font& font) {
     if (_textPlatform == nullptr) {
-        throw core::InvalidOperationError("No text platform to measure with");
+        throw base::InvalidOperationError("No text platform to measure with");
     }
     return _textPlatform->MeasureText(text, font);
 }
@@ -510,8 +517,9 @@ void GraphicCanvas::Append(std::shared_ptr<Element> element, std::shared_ptr<Pen
     _graphic.Children.push_back(std::move(element));
 }
 
-void GraphicCanvas::DrawText(const std::string& text, const Rect& frame, const Font& font, TextAlignment alignment,
-                             std::shared_ptr<Pen> pen, std::shared_ptr<Brush> brush) {
+void GraphicCanvas::DrawText(const std::string& text, const Rect& frame, const Font& font,
+                             TextAlignment alignment, std::shared_ptr<Pen> pen,
+                             std::shared_ptr<Brush> brush) {
     auto element = std::make_shared<Lintava::Text>();
     element->Frame = frame;
     element->Font = font;
@@ -542,17 +550,17 @@ void GraphicCanvas::DrawEllipse(const Rect& frame, std::shared_ptr<Pen> pen, std
 }
 
 void GraphicCanvas::DrawImage(const std::vector<std::uint8_t>&, const Rect&, double) {
-    throw core::NotSupportedError("Recording images is not supported");
+    throw base::NotSupportedError("Recording images is not supported");
 }
 
 FilterCanvas::FilterCanvas(std::shared_ptr<ICanvas> nextCanvas) : _next(std::move(nextCanvas)) {
     if (!_next) {
-        throw core::ArgumentNullError("nextCanvas");
+        throw base::ArgumentNullError("nextCanvas");
     }
 }
 
-void FilterCanvas::DrawText(const std::string& text, const Rect& frame, const Font& font, TextAlignment alignment,
-                            std::shared_ptr<Pen> pen, std::shared_ptr<Brush> brush) {
+void FilterCanvas::DrawText(const std::string& text, const Rect& frame, const Font& font,
+                            TextAlignment alignment, std::shared_ptr<Pen> pen, std::shared_ptr<Brush> brush) {
     _next->DrawText(text, frame, font, alignment, GetPen(std::move(pen)), GetBrush(std::move(brush)));
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Guid.h"
+#include "core/ids/Guid.h"
 #include "pid/vector/PathOps.h"
 #include "pid/vector/Primitives.h"
 
@@ -126,7 +126,8 @@ public:
     std::shared_ptr<Element> Clone() const;
     virtual void TransformGeometry(const NTransform& transform) = 0;
     virtual bool Contains(const Point& localPoint) const = 0;
-    virtual std::vector<EdgeSamples> GetEdgeSamples(double tolerance, int minSamples, int maxSamples) const = 0;
+    virtual std::vector<EdgeSamples> GetEdgeSamples(double tolerance, int minSamples,
+                                                    int maxSamples) const = 0;
     virtual Rect SampleableBox() const = 0;
     virtual void AcceptVisitor(IElementVisitor& visitor) = 0;
 
@@ -238,7 +239,9 @@ public:
 protected:
     void DrawElement(ICanvas&) override {}
     void SetCloneData(Element& clone) const override;
-    std::shared_ptr<Element> CreateUninitializedClone() const override { return std::make_shared<EmbeddedImage>(); }
+    std::shared_ptr<Element> CreateUninitializedClone() const override {
+        return std::make_shared<EmbeddedImage>();
+    }
 };
 
 class ForeignObject final : public Element {
@@ -255,7 +258,9 @@ public:
 protected:
     void DrawElement(ICanvas&) override;
     void SetCloneData(Element& clone) const override;
-    std::shared_ptr<Element> CreateUninitializedClone() const override { return std::make_shared<ForeignObject>(); }
+    std::shared_ptr<Element> CreateUninitializedClone() const override {
+        return std::make_shared<ForeignObject>();
+    }
 };
 
 // Made only by canvases.
@@ -291,7 +296,9 @@ public:
 protected:
     void DrawElement(ICanvas& canvas) override;
     void SetCloneData(Element& clone) const override;
-    std::shared_ptr<Element> CreateUninitializedClone() const override { return std::make_shared<EllipseElement>(); }
+    std::shared_ptr<Element> CreateUninitializedClone() const override {
+        return std::make_shared<EllipseElement>();
+    }
 };
 
 // The document: a tree of elements with a size and view box, and the symbol fields of the sheet format.
@@ -394,8 +401,9 @@ public:
     virtual void Transform(const NTransform& transform) = 0;
     virtual void RestoreState() = 0;
     virtual TextMetrics MeasureText(const std::string& text, const Font& font) = 0;
-    virtual void DrawText(const std::string& text, const Rect& frame, const Font& font, TextAlignment alignment,
-                          std::shared_ptr<Pen> pen, std::shared_ptr<Brush> brush) = 0;
+    virtual void DrawText(const std::string& text, const Rect& frame, const Font& font,
+                          TextAlignment alignment, std::shared_ptr<Pen> pen,
+                          std::shared_ptr<Brush> brush) = 0;
     virtual void DrawPath(const std::vector<PathOp>& operations, std::shared_ptr<Pen> pen,
                           std::shared_ptr<Brush> brush) = 0;
     virtual void DrawRectangle(const Rect& frame, const Size& corner, std::shared_ptr<Pen> pen,

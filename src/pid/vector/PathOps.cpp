@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "core/Errors.h"
-#include "core/Format.h"
+#include "base/Errors.h"
+#include "core/text/Format.h"
 
 namespace qzr::pid::Lintava {
 
@@ -36,8 +36,8 @@ std::vector<Point> CurveSamples(const Point& p0, const CurveTo& curve, double to
     for (int i = 0; i < n; ++i) {
         const double t = n > 1.0 ? i / (n - 1.0) : 0.0;
         const double u = 1.0 - t;
-        points.push_back(p0 * (u * u * u) + curve.Control1 * (3 * u * u * t) + curve.Control2 * (3 * u * t * t) +
-                         curve.point * (t * t * t));
+        points.push_back(p0 * (u * u * u) + curve.Control1 * (3 * u * u * t) +
+                         curve.Control2 * (3 * u * t * t) + curve.point * (t * t * t));
     }
     return points;
 }
@@ -60,9 +60,8 @@ double EdgeSamples::DistanceTo(const Point& q) const {
 }
 
 Point GetEndPoint(const PathOp& op, const Point& start) {
-    return std::visit(Overloaded{[&](const ClosePath&) { return start; },
-                                 [](const auto& o) { return o.point; }},
-                      op);
+    return std::visit(
+        Overloaded{[&](const ClosePath&) { return start; }, [](const auto& o) { return o.point; }}, op);
 }
 
 Point EndPoint(const PathOp& op) {
@@ -71,48 +70,46 @@ Point EndPoint(const PathOp& op) {
 
 Point GetContinueCurveControlPoint(const PathOp& op) {
     return std::visit(Overloaded{[](const ClosePath&) -> Point {
-                                     throw core::NotSupportedError("A close has no curve continuation point");
+                                     throw base::NotSupportedError("A close has no curve continuation point");
                                  },
                                  [](const CurveTo& c) { return c.Control2.ReflectedAround(c.point); },
                                  [](const auto& o) { return o.point; }},
                       op);
 }
 
-std::vector<EdgeSamples> GetEdgeSamples(const PathOp& op, const Point& start, const Point& prev, double tolerance,
-                                        int minSamples, int maxSamples) {
-    return std::visit(
-        Overloaded{[](const MoveTo&) { return std::vector<EdgeSamples>{}; },
-                   [&](const LineTo& l) {
-                       return std::vector<EdgeSamples>{
-                           {SampleLine(prev, l.point, true, tolerance, minSamples, maxSamples)}};
-                   },
-                   [&](const CurveTo& c) {
-                       return std::vector<EdgeSamples>{{CurveSamples(prev, c, tolerance, minSamples, maxSamples)}};
-                   },
-                   [](const ArcTo&) -> std::vector<EdgeSamples> {
-                       throw core::NotSupportedError("Arcs cannot be sampled");
-                   },
-                   [&](const ClosePath&) {
-                       if (prev.DistanceTo(start) < tolerance) {
-                           return std::vector<EdgeSamples>{};
-                       }
-                       return std::vector<EdgeSamples>{
-                           {SampleLine(prev, start, true, tolerance, minSamples, maxSamples)}};
-                   }},
-        op);
+std::vector<EdgeSamples> GetEdgeSamples(const PathOp& op, const Point& start, const Point& prev,
+                                        double tolerance, int minSamples, int maxSamples) {
+    return std::visit(Overloaded{[](const MoveTo&) { return std::vector<EdgeSamples>{}; },
+                                 [&](const LineTo& l) {
+                                     return std::vector<EdgeSamples>{{SampleLine(
+                                         prev, l.point, true, tolerance, minSamples, maxSamples)}};
+                                 },
+                                 [&](const CurveTo& c) {
+                                     return std::vector<EdgeSamples>{
+                                         {CurveSamples(prev, c, tolerance, minSamples, maxSamples)}};
+                                 },
+                                 [](const ArcTo&) -> std::vector<EdgeSamples> {
+                                     throw base::NotSupportedError("Arcs cannot be sampled");
+                                 },
+                                 [&](const ClosePath&) {
+                                     if (prev.DistanceTo(start) < tolerance) {
+                                         return std::vector<EdgeSamples>{};
+                                     }
+                                     return std::vector<EdgeSamples>{
+                                         {SampleLine(prev, start, true, tolerance, minSamples, maxSamples)}};
+                                 }},
+                      op);
 }
 
 double DistanceTo(const PathOp& op, const Point& start, const Point& prev, const Point& q) {
-    return std::visit(Overloaded{[&](const MoveTo& m) { return q.DistanceTo(m.point); },
-                                 [&](const LineTo& l) { return q.DistanceToLineSegment(prev, l.point); },
-                                 [&](const CurveTo& c) {
-                                     return EdgeSamples{CurveSamples(prev, c, 1, 16, 16)}.DistanceTo(q);
-                                 },
-                                 [](const ArcTo&) -> double {
-                                     throw core::NotSupportedError("Arcs cannot be measured");
-                                 },
-                                 [&](const ClosePath&) { return q.DistanceToLineSegment(prev, start); }},
-                      op);
+    return std::visit(
+        Overloaded{
+            [&](const MoveTo& m) { return q.DistanceTo(m.point); },
+            [&](const LineTo& l) { return q.DistanceToLineSegment(prev, l.point); },
+            [&](const CurveTo& c) { return EdgeSamples{CurveSamples(prev, c, 1, 16, 16)}.DistanceTo(q); },
+            [](const ArcTo&) -> double { throw base::NotSupportedError("Arcs cannot be measured"); },
+            [&](const ClosePath&) { return q.DistanceToLineSegment(prev, start); }},
+        op);
 }
 
 void TransformGeometry(PathOp& op, const Point& prev, const NTransform& t) {
@@ -123,7 +120,7 @@ void TransformGeometry(PathOp& op, const Point& prev, const NTransform& t) {
                               c.Control2 = t.TransformPoint(c.Control2);
                               c.point = t.TransformPoint(c.point);
                           },
-                          [](ArcTo&) { throw core::NotSupportedError("Arcs cannot be transformed"); },
+                          [](ArcTo&) { throw base::NotSupportedError("Arcs cannot be transformed"); },
                           [](ClosePath&) {}},
                op);
 }
@@ -163,18 +160,18 @@ std::pair<Point, Point> GetCircles(const ArcTo& arc, const Point& prevPoint) {
     const double rx = arc.Radius.Width;
     const double ry = arc.Radius.Height;
     if (rx == 0.0) {
-        throw core::ArgumentError("radius x of zero");
+        throw base::ArgumentError("radius x of zero");
     }
     if (ry == 0.0) {
-        throw core::ArgumentError("radius y of zero");
+        throw base::ArgumentError("radius y of zero");
     }
     if (prevPoint == arc.point) {
-        throw core::ArgumentError("coincident points gives infinite number of Circles");
+        throw base::ArgumentError("coincident points gives infinite number of Circles");
     }
     const Point d = arc.point - prevPoint;
     const double length = d.Distance();
     if (length > 2.0 * std::sqrt(rx * rx + ry * ry)) {
-        throw core::ArgumentError("separation of points > diameter");
+        throw base::ArgumentError("separation of points > diameter");
     }
     const double h = length / 2.0;
     const Point m = (prevPoint + arc.point) * 0.5;
@@ -184,7 +181,8 @@ std::pair<Point, Point> GetCircles(const ArcTo& arc, const Point& prevPoint) {
             Point{m.X + d.Y * c / length, m.Y - d.X * b / length}};
 }
 
-std::vector<PathToken> LexPath(std::string_view text, const std::function<double(std::string_view)>& readNumber) {
+std::vector<PathToken> LexPath(std::string_view text,
+                               const std::function<double(std::string_view)>& readNumber) {
     std::vector<PathToken> tokens;
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -246,13 +244,15 @@ std::vector<PathToken> LexPath(std::string_view text, const std::function<double
 
 void PathBuilder::ContinueCurveTo(const Point& c2, const Point& p) {
     if (_operations.empty()) {
-        throw core::InvalidOperationError("Cannot continue a curve until the path has begun with another operation.");
+        throw base::InvalidOperationError(
+            "Cannot continue a curve until the path has begun with another operation.");
     }
     const Point c1 = GetContinueCurveControlPoint(_operations.back());
     CurveTo(c1, c2, p);
 }
 
-std::vector<PathOp> ReadPathData(std::string_view text, const std::function<double(std::string_view)>& readNumber) {
+std::vector<PathOp> ReadPathData(std::string_view text,
+                                 const std::function<double(std::string_view)>& readNumber) {
     const std::vector<PathToken> tokens = LexPath(text, readNumber);
     std::vector<PathOp> operations;
     PathBuilder path(operations);
@@ -335,7 +335,7 @@ std::vector<PathOp> ReadPathData(std::string_view text, const std::function<doub
                 current = start;
                 break;
             default:
-                throw core::FormatError("Path Operation " + std::string(1, op));
+                throw base::FormatError("Path Operation " + std::string(1, op));
         }
     }
     return operations;

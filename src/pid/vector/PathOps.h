@@ -58,8 +58,8 @@ Point EndPoint(const PathOp& op);
 // (NotSupportedError).
 Point GetContinueCurveControlPoint(const PathOp& op);
 // Arcs cannot be sampled, measured or transformed (NotSupportedError).
-std::vector<EdgeSamples> GetEdgeSamples(const PathOp& op, const Point& start, const Point& prev, double tolerance,
-                                        int minSamples, int maxSamples);
+std::vector<EdgeSamples> GetEdgeSamples(const PathOp& op, const Point& start, const Point& prev,
+                                        double tolerance, int minSamples, int maxSamples);
 double DistanceTo(const PathOp& op, const Point& start, const Point& prev, const Point& q);
 void TransformGeometry(PathOp& op, const Point& prev, const NTransform& transform);
 // "MoveTo (x, y)" and the like.
@@ -80,10 +80,12 @@ struct PathToken {
 };
 
 // Splits path data into tokens; numbers are read by `readNumber` (the reader's length rules).
-std::vector<PathToken> LexPath(std::string_view text, const std::function<double(std::string_view)>& readNumber);
+std::vector<PathToken> LexPath(std::string_view text,
+                               const std::function<double(std::string_view)>& readNumber);
 
 // Builds the operations of path data; unsupported letters fail with "Path Operation " and the letter.
-std::vector<PathOp> ReadPathData(std::string_view text, const std::function<double(std::string_view)>& readNumber);
+std::vector<PathOp> ReadPathData(std::string_view text,
+                                 const std::function<double(std::string_view)>& readNumber);
 
 // Appending operations as a path does.
 class PathBuilder {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "pid/vector/Dash.h"
 #include "pid/vector/Elements.h"
 #include "pid/vector/PathOps.h"
@@ -53,16 +53,16 @@ TEST(PathOpsTest, UnsupportedLettersAndCurveContinuationsFail) {
     try {
         Read("M 0 0 Q 1 1 2 2");
         FAIL();
-    } catch (const core::Error& e) {
+    } catch (const base::Error& e) {
         EXPECT_STREQ(e.what(), "Path Operation Q");
     }
     try {
         Read("S 1 1 2 2");
         FAIL();
-    } catch (const core::Error& e) {
+    } catch (const base::Error& e) {
         EXPECT_STREQ(e.what(), "Cannot continue a curve until the path has begun with another operation.");
     }
-    EXPECT_THROW(Read("M 0 0 L 1 1 Z S 1 1 2 2"), core::NotSupportedError);
+    EXPECT_THROW(Read("M 0 0 L 1 1 Z S 1 1 2 2"), base::NotSupportedError);
 }
 
 TEST(PathOpsTest, SamplingDistancesAndEndPoints) {
@@ -98,7 +98,8 @@ TEST(PathOpsTest, SamplingDistancesAndEndPoints) {
     EXPECT_EQ(EndPoint(ClosePath{}), Point::Zero());
     EXPECT_EQ(GetEndPoint(ClosePath{}, {3, 4}), (Point{3, 4}));
     EXPECT_EQ(GetContinueCurveControlPoint(CurveTo{{0, 0}, {1, 1}, {2, 2}}), (Point{3, 3}));
-    EXPECT_THROW(GetEdgeSamples(ArcTo{{1, 1}, false, false, {1, 1}}, {}, {}, 1, 2, 2), core::NotSupportedError);
+    EXPECT_THROW(GetEdgeSamples(ArcTo{{1, 1}, false, false, {1, 1}}, {}, {}, 1, 2, 2),
+                 base::NotSupportedError);
     EXPECT_EQ(EdgeSamples{}.DistanceTo({0, 0}), std::numeric_limits<double>::max());
     EXPECT_EQ(ToString(MoveTo{{1.5, 2}}), "MoveTo (1.5, 2)");
     EXPECT_EQ(ToString(ClosePath{}), "Close ()");
@@ -109,9 +110,9 @@ TEST(PathOpsTest, ArcCircles) {
     EXPECT_NEAR(a.X, 4.0, 1e-12);
     EXPECT_NEAR(a.Y, 3.0, 1e-12);
     EXPECT_NEAR(b.Y, -3.0, 1e-12);
-    EXPECT_THROW(GetCircles(ArcTo{{0, 5}, false, false, {8, 0}}, {0, 0}), core::ArgumentError);
-    EXPECT_THROW(GetCircles(ArcTo{{5, 5}, false, false, {0, 0}}, {0, 0}), core::ArgumentError);
-    EXPECT_THROW(GetCircles(ArcTo{{1, 1}, false, false, {10, 0}}, {0, 0}), core::ArgumentError);
+    EXPECT_THROW(GetCircles(ArcTo{{0, 5}, false, false, {8, 0}}, {0, 0}), base::ArgumentError);
+    EXPECT_THROW(GetCircles(ArcTo{{5, 5}, false, false, {0, 0}}, {0, 0}), base::ArgumentError);
+    EXPECT_THROW(GetCircles(ArcTo{{1, 1}, false, false, {10, 0}}, {0, 0}), base::ArgumentError);
 }
 
 std::vector<PathOp> Dashed(std::vector<float> values, float offset, Point to = {10, 0}) {
@@ -125,12 +126,12 @@ std::vector<PathOp> Dashed(std::vector<float> values, float offset, Point to = {
 
 TEST(PathOpsTest, DashExtraction) {
     EXPECT_EQ(Dashed({2, 3}, 0), (std::vector<PathOp>{MoveTo{{0, 0}}, LineTo{{2, 0}}, MoveTo{{5, 0}},
-                                                       LineTo{{7, 0}}, MoveTo{{10, 0}}}));
-    EXPECT_EQ(Dashed({2}, 0), (std::vector<PathOp>{MoveTo{{0, 0}}, LineTo{{2, 0}}, MoveTo{{4, 0}}, LineTo{{6, 0}},
-                                                    MoveTo{{8, 0}}, LineTo{{10, 0}}}));
+                                                      LineTo{{7, 0}}, MoveTo{{10, 0}}}));
+    EXPECT_EQ(Dashed({2}, 0), (std::vector<PathOp>{MoveTo{{0, 0}}, LineTo{{2, 0}}, MoveTo{{4, 0}},
+                                                   LineTo{{6, 0}}, MoveTo{{8, 0}}, LineTo{{10, 0}}}));
     // An offset of 1 shifts the pattern back by one: the first dash has 1 left.
     EXPECT_EQ(Dashed({2, 3}, 1), (std::vector<PathOp>{MoveTo{{0, 0}}, LineTo{{1, 0}}, MoveTo{{4, 0}},
-                                                       LineTo{{6, 0}}, MoveTo{{9, 0}}, LineTo{{10, 0}}}));
+                                                      LineTo{{6, 0}}, MoveTo{{9, 0}}, LineTo{{10, 0}}}));
     // A negative offset of 1 starts one unit into the last gap of the doubled pattern.
     EXPECT_EQ(Dashed({2, 3}, -1).at(1), (PathOp{MoveTo{{1, 0}}}));
     // A dash longer than the line ends with the line.
@@ -170,7 +171,7 @@ TEST(PathOpsTest, ValueTypes) {
     EXPECT_EQ(parsed, Colors::Clear);
     EXPECT_TRUE(Colors::TryParse("grey", parsed));
     EXPECT_TRUE(Colors::TryParse("LightGoldenrodYellow", parsed));
-    EXPECT_THROW(Colors::TryParse("#GGHHII", parsed), core::FormatError);
+    EXPECT_THROW(Colors::TryParse("#GGHHII", parsed), base::FormatError);
 
     const auto apply = [](const NTransform& t) { return t.TransformPoint({1, 1}); };
     EXPECT_EQ(apply(NTransform::Translate(10, 20) * NTransform::Scale(2, 2)), (Point{12, 22}));
@@ -230,7 +231,7 @@ TEST(PathOpsTest, GraphicCanvasRecordsWithTheCurrentTransform) {
     ASSERT_EQ(canvas.Graphic().Children.size(), 2U);
     EXPECT_EQ(canvas.Graphic().Children[0]->Transform, NTransform::Translate(5, 0));
     EXPECT_EQ(canvas.Graphic().Children[1]->Transform, NTransform::Identity());
-    EXPECT_THROW(FilterCanvas(nullptr), core::ArgumentNullError);
+    EXPECT_THROW(FilterCanvas(nullptr), base::ArgumentNullError);
 }
 
 }  // namespace

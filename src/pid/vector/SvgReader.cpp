@@ -8,9 +8,9 @@
 #include <cmath>
 #include <regex>
 
-#include "core/Errors.h"
-#include "core/Guid.h"
-#include "core/IDebugLogger.h"
+#include "base/Errors.h"
+#include "core/ids/Guid.h"
+#include "core/logging/IDebugLogger.h"
 #include "pid/vector/Dash.h"
 #include "platform/settings/Base64.h"
 
@@ -98,7 +98,7 @@ std::optional<float> ParseFloat(std::string_view text) {
 float RequireFloat(std::string_view text) {
     const auto value = ParseFloat(text);
     if (!value) {
-        throw core::FormatError("The input string '" + std::string(text) + "' was not in a correct format.");
+        throw base::FormatError("The input string '" + std::string(text) + "' was not in a correct format.");
     }
     return *value;
 }
@@ -113,7 +113,7 @@ SvgReader::StyleMap AttributeMap(const pugi::xml_node& element) {
         }
         const auto [it, added] = map.emplace(std::string(LocalName(name)), attribute.value());
         if (!added) {
-            throw core::ArgumentError("An item with the same key has already been added. Key: " + it->first);
+            throw base::ArgumentError("An item with the same key has already been added. Key: " + it->first);
         }
     }
     return map;
@@ -134,7 +134,8 @@ bool IsWordChar(unsigned char c) {
 
 // One style item by the pattern \s*([\w-]+)\s*:\s*(.*) (searched, not anchored).
 bool MatchKeyValue(std::string_view item, std::string& key, std::string& value) {
-    for (std::size_t colon = item.find(':'); colon != std::string_view::npos; colon = item.find(':', colon + 1)) {
+    for (std::size_t colon = item.find(':'); colon != std::string_view::npos;
+         colon = item.find(':', colon + 1)) {
         std::size_t end = colon;
         while (end > 0 && IsSpace(item[end - 1])) {
             --end;
@@ -209,7 +210,11 @@ std::vector<std::string> CodePoints(const std::string& text) {
     std::vector<std::string> characters;
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        std::size_t length = c < 0x80           ? 1
+                             : (c >> 5) == 0x6  ? 2
+                             : (c >> 4) == 0xE  ? 3
+                             : (c >> 3) == 0x1E ? 4
+                                                : 1;
         length = std::min(length, text.size() - i);
         characters.push_back(text.substr(i, length));
         i += length;
@@ -231,7 +236,8 @@ std::string ValueOf(const pugi::xml_node& node) {
 
 }  // namespace
 
-SvgReader::SvgReader(std::span<const std::uint8_t> bytes, double pixelsPerInch) : PixelsPerInch(pixelsPerInch) {
+SvgReader::SvgReader(std::span<const std::uint8_t> bytes, double pixelsPerInch)
+    : PixelsPerInch(pixelsPerInch) {
     Load(bytes);
 }
 
@@ -241,7 +247,7 @@ SvgReader::SvgReader(std::string_view text, double pixelsPerInch) : PixelsPerInc
 
 void SvgReader::Load(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > MaxFileBytes) {
-        throw core::FormatError("The sheet file is larger than " + std::to_string(MaxFileBytes) + " bytes");
+        throw base::FormatError("The sheet file is larger than " + std::to_string(MaxFileBytes) + " bytes");
     }
     pugi::xml_document document;
     // No DOCTYPE node and no entity expansion beyond the five XML ones: nothing is loaded from elsewhere.
@@ -249,12 +255,12 @@ void SvgReader::Load(std::span<const std::uint8_t> bytes) {
     const pugi::xml_parse_result result =
         document.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
     if (!result) {
-        throw core::FormatError(std::string(result.description()) + " at offset " +
+        throw base::FormatError(std::string(result.description()) + " at offset " +
                                 std::to_string(result.offset));
     }
     const pugi::xml_node root = document.document_element();
     if (!root) {
-        throw core::FormatError("The sheet file has no root element");
+        throw base::FormatError("The sheet file has no root element");
     }
     Read(root);
 }
@@ -266,8 +272,8 @@ double SvgReader::ReadNumber(std::string_view text) const {
     text = Trim(text);
     double factor = 1.0;
     static constexpr std::string_view units[] = {"px", "pt", "em", "ex", "pc", "cm", "mm", "in"};
-    const bool hasUnit =
-        std::any_of(std::begin(units), std::end(units), [&](std::string_view u) { return text.find(u) != text.npos; });
+    const bool hasUnit = std::any_of(std::begin(units), std::end(units),
+                                     [&](std::string_view u) { return text.find(u) != text.npos; });
     if (hasUnit) {
         if (text.ends_with("in")) {
             factor = PixelsPerInch;
@@ -316,7 +322,7 @@ NTransform SvgReader::ReadTransform(std::string_view text) const {
         NTransform t;
         if (name == "matrix") {
             if (n.size() != 6) {
-                throw core::FormatError("Matrices are expected to have 6 elements, this one has " +
+                throw base::FormatError("Matrices are expected to have 6 elements, this one has " +
                                         std::to_string(n.size()));
             }
             t = NTransform{n[0], n[1], n[2], n[3], n[4], n[5]};
@@ -332,14 +338,14 @@ NTransform SvgReader::ReadTransform(std::string_view text) const {
             t = NTransform::Scale(n[0], n.size() > 1 ? n[1] : n[0]);
         } else if (name == "rotate") {
             if (n.empty()) {
-                throw core::ArgumentOutOfRangeError("Index was outside the bounds of the array.");
+                throw base::ArgumentOutOfRangeError("Index was outside the bounds of the array.");
             }
             t = NTransform::Rotate(n[0]);
             if (n.size() >= 3) {
                 t = NTransform::Translate(n[1], n[2]) * t * NTransform::Translate(-n[1], -n[2]);
             }
         } else {
-            throw core::FormatError("Can't transform " + std::string(name));
+            throw base::FormatError("Can't transform " + std::string(name));
         }
         result = result * t;
     }
@@ -363,7 +369,7 @@ Color SvgReader::ReadColor(std::string_view text) const {
     if (Colors::TryParse(text, named)) {
         return named;
     }
-    throw core::FormatError("Color " + std::string(text));
+    throw base::FormatError("Color " + std::string(text));
 }
 
 const SvgReader::StyleMap& SvgReader::ParseStyle(const std::string& text) {
@@ -457,7 +463,7 @@ void SvgReader::ApplyStyle(const StyleMap& map, std::shared_ptr<Pen>& pen, bool&
     std::smatch match;
     if (std::regex_search(fill, match, reference)) {
         // The reader keeps no definitions: every reference fails.
-        throw core::FormatError("Invalid fill url reference: " + match[1].str());
+        throw base::FormatError("Invalid fill url reference: " + match[1].str());
     }
     // Neither a colour nor a reference: the element keeps the brush it inherits.
     core::Logger().LogWarning("Fill " + fill);
@@ -507,10 +513,10 @@ void SvgReader::Read(const pugi::xml_node& root) {
 }
 
 void SvgReader::AddElements(std::vector<std::shared_ptr<Element>>& list, const pugi::xml_node& parent,
-                            const std::shared_ptr<Pen>& inheritPen, const std::shared_ptr<Brush>& inheritBrush,
-                            int depth) {
+                            const std::shared_ptr<Pen>& inheritPen,
+                            const std::shared_ptr<Brush>& inheritBrush, int depth) {
     if (depth > MaxDepth) {
-        throw core::FormatError("The sheet nests its elements deeper than " + std::to_string(MaxDepth));
+        throw base::FormatError("The sheet nests its elements deeper than " + std::to_string(MaxDepth));
     }
     for (const pugi::xml_node& child : parent.children()) {
         if (child.type() == pugi::node_element) {
@@ -523,7 +529,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const pu
                            const std::shared_ptr<Pen>& inheritPen, const std::shared_ptr<Brush>& inheritBrush,
                            int depth) {
     if (++_elementCount > MaxElements) {
-        throw core::FormatError("The sheet has more than " + std::to_string(MaxElements) + " elements");
+        throw base::FormatError("The sheet has more than " + std::to_string(MaxElements) + " elements");
     }
     const std::string_view name = LocalName(node.name());
     const StyleMap attributes = AttributeMap(node);

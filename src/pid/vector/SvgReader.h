@@ -44,16 +44,18 @@ public:
     NTransform ReadTransform(std::string_view text) const;
     Color ReadColor(std::string_view text) const;
     const StyleMap& ParseStyle(const std::string& text);
-    void ApplyStyle(const StyleMap& map, std::shared_ptr<Pen>& pen, bool& hasPen, std::shared_ptr<Brush>& brush,
-                    bool& hasBrush) const;
+    void ApplyStyle(const StyleMap& map, std::shared_ptr<Pen>& pen, bool& hasPen,
+                    std::shared_ptr<Brush>& brush, bool& hasBrush) const;
 
 private:
     void Load(std::span<const std::uint8_t> bytes);
     void Read(const pugi::xml_node& root);
     void AddElements(std::vector<std::shared_ptr<Element>>& list, const pugi::xml_node& parent,
-                     const std::shared_ptr<Pen>& inheritPen, const std::shared_ptr<Brush>& inheritBrush, int depth);
+                     const std::shared_ptr<Pen>& inheritPen, const std::shared_ptr<Brush>& inheritBrush,
+                     int depth);
     void AddElement(std::vector<std::shared_ptr<Element>>& list, const pugi::xml_node& element,
-                    const std::shared_ptr<Pen>& inheritPen, const std::shared_ptr<Brush>& inheritBrush, int depth);
+                    const std::shared_ptr<Pen>& inheritPen, const std::shared_ptr<Brush>& inheritBrush,
+                    int depth);
     void ReadTextSpans(Text& text, const pugi::xml_node& element) const;
     void ApplyPathStyle(Path& path, const StyleMap& attributes) const;
     static void HandleIds(const pugi::xml_node& element, const StyleMap& attributes, Element& target);

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/Errors.h"
+#include "base/Errors.h"
 #include "pid/vector/SvgReader.h"
-#include "testing/CapturingLogger.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::pid::Lintava {
 namespace {
@@ -51,7 +51,7 @@ TEST(SvgReaderTest, DocumentSizeAndViewBox) {
 TEST(SvgReaderTest, LengthsAndRootAttributes) {
     SvgReader reader(std::string_view("<svg/>"), kPpi);
     const std::pair<const char*, double> lengths[] = {
-        {"1in", 160},    {"2.54cm", 160}, {"72pt", 160}, {"6pc", 160}, {"12px", 12}, {"12em", 12},
+        {"1in", 160},   {"2.54cm", 160}, {"72pt", 160}, {"6pc", 160}, {"12px", 12}, {"12em", 12},
         {" 50% ", 0.5}, {"", 0},         {"abc", 0},    {"1e2", 100}, {"+3", 3},    {"-2.5", -2.5},
     };
     for (const auto& [text, value] : lengths) {
@@ -59,8 +59,9 @@ TEST(SvgReaderTest, LengthsAndRootAttributes) {
     }
     EXPECT_NEAR(reader.ReadNumber("10mm"), 62.99212598, 1e-6);
 
-    const auto g = ReadSvg("", "SymbolOriginX=\"1.5\" SymbolOriginY=\"2\" LeaderX=\"1\" LeaderY=\"2\" "
-                               "LeaderVectorX=\"3\" DrawingFactor=\"100\" KeepColor=\"1\"");
+    const auto g = ReadSvg("",
+                           "SymbolOriginX=\"1.5\" SymbolOriginY=\"2\" LeaderX=\"1\" LeaderY=\"2\" "
+                           "LeaderVectorX=\"3\" DrawingFactor=\"100\" KeepColor=\"1\"");
     EXPECT_EQ(g->SymbolOriginX, 1.5F);
     EXPECT_EQ(g->SymbolOriginY, 2.0F);
     EXPECT_EQ(g->LeaderX, 0.0F);  // only with all four
@@ -118,7 +119,7 @@ TEST(SvgReaderTest, FailuresStopTheReadingWithTheirMessages) {
         try {
             ReadSvg(c.body, c.root);
             ADD_FAILURE() << c.body << c.root;
-        } catch (const core::Error& e) {
+        } catch (const base::Error& e) {
             if (!c.message.empty()) {
                 EXPECT_EQ(e.what(), c.message);
             }
@@ -128,8 +129,9 @@ TEST(SvgReaderTest, FailuresStopTheReadingWithTheirMessages) {
 
 TEST(SvgReaderTest, HostileFilesAreRefusedOrReadWithoutReachingOut) {
     // An external entity is never loaded: the DOCTYPE is skipped and the reference stays unexpanded.
-    const std::string xxe = R"svg(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY x SYSTEM "file:///etc/passwd">]>)svg"
-                            R"svg(<svg><text>&x;</text></svg>)svg";
+    const std::string xxe =
+        R"svg(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY x SYSTEM "file:///etc/passwd">]>)svg"
+        R"svg(<svg><text>&x;</text></svg>)svg";
     try {
         const auto g = SvgReader(std::string_view(xxe), kPpi).Graphic;
         for (const auto& e : g->Children) {
@@ -137,7 +139,7 @@ TEST(SvgReaderTest, HostileFilesAreRefusedOrReadWithoutReachingOut) {
                 EXPECT_EQ(t->String().find("root"), std::string::npos);
             }
         }
-    } catch (const core::Error&) {
+    } catch (const base::Error&) {
     }
     std::string deep = "<svg>";
     for (int i = 0; i < SvgReader::MaxDepth + 5; ++i) {
@@ -147,15 +149,16 @@ TEST(SvgReaderTest, HostileFilesAreRefusedOrReadWithoutReachingOut) {
         deep += "</g>";
     }
     deep += "</svg>";
-    EXPECT_THROW(SvgReader(std::string_view(deep), kPpi), core::FormatError);
+    EXPECT_THROW(SvgReader(std::string_view(deep), kPpi), base::FormatError);
 }
 
 TEST(SvgReaderTest, PensAndBrushesInheritAndOverride) {
-    const auto g = ReadSvg(R"svg(<g stroke="red"><path d="M 0 0 L 1 1"/><path d="M 0 0" stroke="none"/></g>)svg"
-                           R"svg(<path d="M 0 0" stroke="red" style="fill:#00ff00"/>)svg"
-                           R"svg(<path d="M 0 0" stroke="#0000ff" stroke-opacity="0.5" stroke-width="2mm"/>)svg"
-                           R"svg(<path d="M 0 0" style="fill:lightgreen"/><path d="M 0 0" style="fill:url(#gradient1)"/>)svg"
-                           R"svg(<path d=" "/><circle r="3"/><defs><path d="M 0 0"/></defs>)svg");
+    const auto g = ReadSvg(
+        R"svg(<g stroke="red"><path d="M 0 0 L 1 1"/><path d="M 0 0" stroke="none"/></g>)svg"
+        R"svg(<path d="M 0 0" stroke="red" style="fill:#00ff00"/>)svg"
+        R"svg(<path d="M 0 0" stroke="#0000ff" stroke-opacity="0.5" stroke-width="2mm"/>)svg"
+        R"svg(<path d="M 0 0" style="fill:lightgreen"/><path d="M 0 0" style="fill:url(#gradient1)"/>)svg"
+        R"svg(<path d=" "/><circle r="3"/><defs><path d="M 0 0"/></defs>)svg");
     ASSERT_EQ(g->Children.size(), 5U);
     const auto group = First<Group>(g);
     ASSERT_TRUE(group);
@@ -183,7 +186,8 @@ TEST(SvgReaderTest, PensAndBrushesInheritAndOverride) {
 
 TEST(SvgReaderTest, WarningsForUnsupportedElementsAndFills) {
     testing::ScopedLogCapture log;
-    ReadSvg(R"svg(<circle r="3"/><path d="M 0 0" style="fill:lightgreen"/><path d="M0 0" fill="url(#gradient1)"/>)svg");
+    ReadSvg(
+        R"svg(<circle r="3"/><path d="M 0 0" style="fill:lightgreen"/><path d="M0 0" fill="url(#gradient1)"/>)svg");
     EXPECT_TRUE(log->Contains("SVG element \"circle\" is not supported"));
     EXPECT_TRUE(log->Contains("Fill lightgr"));
     EXPECT_TRUE(log->Contains("Fill url(#gr"));
@@ -265,9 +269,10 @@ TEST(SvgReaderTest, TextsFontsAndSpans) {
 }
 
 TEST(SvgReaderTest, ImagesAndGroups) {
-    const auto g = ReadSvg(R"svg(<g id="G" opacity="0.5" transform="matrix(20 0 0 10 3 4)">)svg"
-                           R"svg(<image xlink:href="data:image/png;base64,iVBORw0K" xmlns:xlink="http://www.w3.org/1999/xlink"/>)svg"
-                           R"svg(<image width="3"/><image HREF="nothing"/></g>)svg");
+    const auto g = ReadSvg(
+        R"svg(<g id="G" opacity="0.5" transform="matrix(20 0 0 10 3 4)">)svg"
+        R"svg(<image xlink:href="data:image/png;base64,iVBORw0K" xmlns:xlink="http://www.w3.org/1999/xlink"/>)svg"
+        R"svg(<image width="3"/><image HREF="nothing"/></g>)svg");
     const auto group = First<Group>(g);
     EXPECT_EQ(group->Id, "G");
     EXPECT_EQ(group->Opacity(), 0.5);
