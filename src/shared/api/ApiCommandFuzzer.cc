@@ -2,6 +2,7 @@
 // command or an error of ours.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "base/Errors.h"
@@ -10,7 +11,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const auto folder = qzr::testing::FuzzSeedFolder()) {
-        qzr::shared::ApiCommandMessage message;
+        qzr::shared::ApiModel::ApiCommandMessage message;
         message.Model = "Plant";
         message.Condition = "Name=P-1";
         message.ConditionCombineMode = "Or";
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        qzr::shared::InternalApiCommand::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+        qzr::shared::ApiModel::InternalApiCommand::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const qzr::base::Error&) {
     }
     return 0;

@@ -4,9 +4,9 @@
 
 #include "base/Errors.h"
 #include "core/text/Utf8.h"
-#include "shared/text/Utils.h"
 #include "shared/uri/Uri.h"
 #include "shared/uri/UriFactory.h"
+#include "shared/text/Utils.h"
 
 namespace qzr::shared {
 
