@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        qzr::shared::ApiModel::InternalApiCommand::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+        qzr::shared::ApiModel::InternalApiCommand::Parse(
+            std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const qzr::base::Error&) {
     }
     return 0;

@@ -323,13 +323,20 @@ TEST(XlsReaderTest, RecordsAreCheckedBeforeFreeXlSeesTheFile) {
     EXPECT_EQ(sheets[0].front(), (XlsRecordScanner::Position{0, 0}));
     EXPECT_EQ(sheets[1], (std::vector<XlsRecordScanner::Position>{{1, 1}}));
 
-    const auto hostile =
-        ReadFile(std::string(QZR_SOURCE_DIR) + "/testing/data/shared/hostile-shared-string.xls");
-    try {
-        XlsReader::Read(hostile);
-        FAIL();
-    } catch (const base::FormatError& e) {
-        EXPECT_STREQ(e.what(), "Unreadable XLS workbook: shared string longer than its record");
+    // hostile-sheet-without-area.xls is the fixture whose first sheet lost its area record, over which
+    // FreeXL loses memory.
+    const std::pair<const char*, const char*> hostiles[] = {
+        {"hostile-shared-string.xls", "Unreadable XLS workbook: shared string longer than its record"},
+        {"hostile-sheet-without-area.xls",
+         "Unreadable XLS workbook: a worksheet without exactly one area record"},
+    };
+    for (const auto& [name, message] : hostiles) {
+        try {
+            XlsReader::Read(ReadFile(std::string(QZR_SOURCE_DIR) + "/testing/data/shared/" + name));
+            ADD_FAILURE() << name;
+        } catch (const base::FormatError& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
     }
 
     // A code page no reader knows.

@@ -420,6 +420,7 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
     std::vector<std::size_t> sheetStarts;        // from the sheet records, in workbook order
     std::vector<std::size_t> bofs;               // where substreams start
     std::vector<std::vector<Position>> cellsAt;  // per substream after the globals
+    std::vector<int> areas;                      // DIMENSION records per substream; -1 for no worksheet
     std::optional<std::uint32_t> sharedStrings;
     std::vector<std::uint32_t> labelIndexes;
     std::size_t offset = 0;
@@ -448,6 +449,7 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
                 if (start != 0) {
                     bofs.push_back(start);
                     cellsAt.emplace_back();
+                    areas.push_back(U16(record, 2) == 0x0010 ? 0 : -1);
                 }
                 break;
             case 0x002F:  // FILEPASS
@@ -516,6 +518,9 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
                     U16(record, 8) > U16(record, 10)) {
                     Refuse("sheet area outside the format's limits");
                 }
+                if (!areas.empty() && areas.back() >= 0) {
+                    ++areas.back();
+                }
                 break;
             case 0x0203:  // NUMBER
             case 0x027E:  // RK
@@ -551,6 +556,10 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
             default:
                 break;
         }
+    }
+    // A worksheet states its area exactly once; FreeXL loses memory over a sheet that does not.
+    if (std::any_of(areas.begin(), areas.end(), [](int count) { return count >= 0 && count != 1; })) {
+        Refuse("a worksheet without exactly one area record");
     }
     for (const auto index : labelIndexes) {
         if (!sharedStrings || index >= *sharedStrings) {
