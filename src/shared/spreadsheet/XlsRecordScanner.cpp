@@ -48,6 +48,13 @@ public:
         if (!directory) {
             return std::nullopt;
         }
+        // No stream may claim more than the file holds: other readers size their buffers by these.
+        for (std::size_t entry = 0; entry + 128 <= directory->size(); entry += 128) {
+            const auto type = (*directory)[entry + 66];
+            if ((type == 2 || type == 5) && U32(*directory, entry + 120) > _data.size()) {
+                return std::nullopt;
+            }
+        }
         const std::uint32_t cutoff = U32(_data, 0x38);
         std::optional<std::vector<std::uint8_t>> miniStream;
         std::optional<std::vector<std::uint32_t>> miniFat;
@@ -62,6 +69,9 @@ public:
                     return std::nullopt;
                 }
                 miniStream = Chain(start, _fat);
+                if (miniStream && miniStream->size() < size) {
+                    return std::nullopt;
+                }
                 continue;
             }
             if (type != 2 || nameBytes < 2 || nameBytes > 64) {
