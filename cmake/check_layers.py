@@ -65,7 +65,7 @@ def main():
     by_folder = {}
     for target, folder, _ in records:
         by_folder.setdefault(folder, []).append(target)
-        if not target.endswith("_tests") and not folder.endswith(".cpp") and folder != "bench":
+        if not target.endswith("_tests") and not folder.endswith((".cpp", ".cc")) and folder != "bench":
             owners.setdefault(folder, target)
     prefixes = sorted(((f[4:] if f.startswith("src/") else f) + "/", t) for f, t in owners.items())
     prefixes.sort(key=lambda p: -len(p[0]))
