@@ -21,6 +21,7 @@
 #include "model/files/ProceduralMeshCache.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/io/ChunkedStream.h"
+#include "model/render/ColorControllers.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshController.h"
 #include "model/render/RenderController.h"
@@ -219,6 +220,9 @@ core::Routine Setup::PreInitialization() {
         dependencies.MeshCombiner = _combiner;
         dependencies.CreateLoadOrderController = LoadOrderFactory();
         _meshController = management->AddComponent<model::render::MeshController>(std::move(dependencies));
+        management->AddComponent<model::render::MarkupColorController>();
+        management->AddComponent<model::render::HighlightColorController>();
+        management->AddComponent<model::render::BackgroundColorController>();
         _state = LoadState::Loaded;
         core::Logger().Log("Model loaded: " + _modelPath);
     } catch (const std::exception& error) {
