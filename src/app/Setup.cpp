@@ -18,9 +18,11 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/OctreeRepository.h"
-#include "model/files/ProceduralMeshCache.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/io/ChunkedStream.h"
+#include "model/meshes/AspectController.h"
+#include "model/meshes/LoadOrderController.h"
+#include "model/meshes/MeshCache.h"
 #include "model/render/ColorControllers.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshController.h"
@@ -30,10 +32,6 @@
 #include "platform/access/FileDownload.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
-#if __has_include("model/meshes/LoadOrderController.h")
-#include "model/meshes/LoadOrderController.h"
-#define QZR_HAS_LOAD_ORDER_CONTROLLER 1
-#endif
 
 namespace qzr::app {
 
@@ -48,15 +46,12 @@ std::string WithTrailingSlash(std::string path) {
     return path;
 }
 
-model::render::MeshController::LoadOrderFactory LoadOrderFactory() {
-#ifdef QZR_HAS_LOAD_ORDER_CONTROLLER
-    return [](std::shared_ptr<const model::OctreeRepository> octree,
-              std::shared_ptr<model::elements::ElementStorage> elements) {
-        return std::make_shared<model::meshes::LoadOrderController>(*octree, std::move(elements));
+model::render::MeshController::LoadOrderFactory LoadOrderFactory(
+    std::shared_ptr<const model::meshes::AspectController> aspects) {
+    return [aspects](std::shared_ptr<const model::OctreeRepository> octree,
+                     std::shared_ptr<model::elements::ElementStorage> elements) {
+        return std::make_shared<model::meshes::LoadOrderController>(*octree, std::move(elements), aspects);
     };
-#else
-    return {};
-#endif
 }
 
 }  // namespace
@@ -95,7 +90,8 @@ void Setup::Awake() {
     core::InstanceLocator::RegisterInstance(_paths, true);
     _meshStorage = std::make_shared<model::streaming::MeshStorage>();
     core::InstanceLocator::RegisterInstance(_meshStorage, true);
-    _meshCache = std::make_shared<model::ProceduralMeshCache>(_meshStorage);
+    _meshCache = std::make_shared<model::meshes::MeshCache>(_meshStorage);
+    core::InstanceLocator::RegisterInstance(_meshCache, true);
     _projectInfo = std::make_shared<model::ProjectInfoRepository>();
 }
 
@@ -112,6 +108,10 @@ void Setup::OnDestroy() {
     core::InstanceLocator::UnregisterInstance(_messages.get());
     core::InstanceLocator::UnregisterInstance(_paths.get());
     core::InstanceLocator::UnregisterInstance(_meshStorage.get());
+    core::InstanceLocator::UnregisterInstance(_meshCache.get());
+    if (_aspects) {
+        core::InstanceLocator::UnregisterInstance(_aspects.get());
+    }
     if (_projectInfo) {
         core::InstanceLocator::UnregisterInstance(_projectInfo.get());
     }
@@ -206,6 +206,8 @@ core::Routine Setup::PreInitialization() {
         core::InstanceLocator::RegisterInstance(_octree, true);
         _masterElements = std::make_shared<model::elements::MasterElementStorage>(_elements, nullptr);
         core::InstanceLocator::RegisterInstance(_masterElements, true);
+        _aspects = std::make_shared<model::meshes::AspectController>(*_octree);
+        core::InstanceLocator::RegisterInstance(_aspects, true);
 
         // The camera on the model's bounds, then the components that stream it to the screen.
         if (_camera != nullptr) {
@@ -218,7 +220,7 @@ core::Routine Setup::PreInitialization() {
         dependencies.ElementStorage = _elements;
         dependencies.MeshCache = _meshCache;
         dependencies.MeshCombiner = _combiner;
-        dependencies.CreateLoadOrderController = LoadOrderFactory();
+        dependencies.CreateLoadOrderController = LoadOrderFactory(_aspects);
         _meshController = management->AddComponent<model::render::MeshController>(std::move(dependencies));
         management->AddComponent<model::render::MarkupColorController>();
         management->AddComponent<model::render::HighlightColorController>();

@@ -25,12 +25,15 @@ class RequestPath;
 namespace qzr::model {
 class ModelFilePathProvider;
 class OctreeRepository;
-class ProceduralMeshCache;
 class ProjectInfoRepository;
 namespace elements {
 class ElementStorage;
 class MasterElementStorage;
 }  // namespace elements
+namespace meshes {
+class AspectController;
+class MeshCache;
+}  // namespace meshes
 namespace streaming {
 class MeshStorage;
 }
@@ -84,7 +87,8 @@ private:
     std::shared_ptr<model::elements::ElementStorage> _elements;
     std::shared_ptr<model::elements::MasterElementStorage> _masterElements;
     std::shared_ptr<model::streaming::MeshStorage> _meshStorage;
-    std::shared_ptr<model::ProceduralMeshCache> _meshCache;
+    std::shared_ptr<model::meshes::MeshCache> _meshCache;
+    std::shared_ptr<model::meshes::AspectController> _aspects;
     model::render::MeshCombiner* _combiner = nullptr;
     model::render::MeshController* _meshController = nullptr;
 };

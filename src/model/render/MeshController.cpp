@@ -8,11 +8,13 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProceduralMeshCache.h"
+#include "model/meshes/AspectController.h"
 #include "model/meshes/GetVisibleMeshes.h"
 #include "model/meshes/MeshRepository.h"
 #include "model/render/IMainCameraInterface.h"
@@ -150,6 +152,11 @@ void MeshController::Start() {
                         break;
                 }
             });
+    }
+    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        messages->Register<meshes::AspectController*>(
+            core::MessageType::ActiveAspectsChanged, LifetimeToken(),
+            [](meshes::AspectController* const&, const core::MessageInfo&) { ForceUpdate(); });
     }
     core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
