@@ -1,6 +1,7 @@
 #include "app/Setup.h"
 
 #include <exception>
+#include <filesystem>
 
 #include <utility>
 #include "base/Errors.h"
@@ -27,6 +28,7 @@
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshController.h"
 #include "model/render/RenderController.h"
+#include "model/render/TextureController.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/ModelStats.h"
 #include "platform/access/FileDownload.h"
@@ -38,6 +40,19 @@ namespace qzr::app {
 namespace {
 
 Setup* g_instance = nullptr;
+
+// The package's address as the requests take it: a web address as given, a folder as an absolute path
+// (the requests refuse relative ones).
+std::string PackageAddress(std::string path) {
+    if (path.find("://") == std::string::npos) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        if (!error) {
+            path = absolute.string();
+        }
+    }
+    return path;
+}
 
 std::string WithTrailingSlash(std::string path) {
     if (!path.empty() && path.back() != '/' && path.back() != '\\') {
@@ -86,7 +101,7 @@ void Setup::Awake() {
     core::InstanceLocator::RegisterInstance<core::GuiStateHandler>(core::GuiStateHandler::Instance(), true);
     _messages = std::make_shared<core::MessageManager>();
     core::InstanceLocator::RegisterInstance(_messages, true);
-    _paths = std::make_shared<model::ModelFilePathProvider>(WithTrailingSlash(_modelPath));
+    _paths = std::make_shared<model::ModelFilePathProvider>(WithTrailingSlash(PackageAddress(_modelPath)));
     core::InstanceLocator::RegisterInstance(_paths, true);
     _meshStorage = std::make_shared<model::streaming::MeshStorage>();
     core::InstanceLocator::RegisterInstance(_meshStorage, true);
@@ -214,6 +229,7 @@ core::Routine Setup::PreInitialization() {
             _camera->SetupCamera(_octree->ViewBounds());
         }
         engine::SceneObject* management = engine::SceneObject::Create("ManagementObject");
+        management->AddComponent<model::render::TextureController>();
         _combiner = management->AddComponent<model::render::MeshCombiner>();
         model::render::MeshController::Dependencies dependencies;
         dependencies.OctreeRepository = _octree;

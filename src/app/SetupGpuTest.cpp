@@ -1,12 +1,14 @@
 #include "app/Setup.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -71,7 +73,8 @@ bool IsBackground(const Color32& pixel) {
 
 TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     QZR_REQUIRE_GPU();
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "qzr-setup-gpu-test";
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("qzr-setup-gpu-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
 

@@ -1,11 +1,13 @@
 #include "app/Setup.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "core/logging/IDebugLogger.h"
@@ -18,7 +20,8 @@ namespace qzr::app {
 namespace {
 
 TEST(SetupTest, APackageThatCannotBeOpenedEndsInOneClearMessage) {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "qzr-setup-test-broken";
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("qzr-setup-test-broken-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "Data");
     struct Case {

@@ -1,9 +1,11 @@
 #include "model/render/ColorControllers.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/Errors.h"
@@ -45,7 +47,8 @@ public:
 class ColorControllersTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root = std::filesystem::temp_directory_path() / "qzr-color-controllers-test";
+        root = std::filesystem::temp_directory_path() /
+               ("qzr-color-controllers-test-" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
         testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
     }

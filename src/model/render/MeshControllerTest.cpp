@@ -1,9 +1,11 @@
 #include "model/render/MeshController.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/Errors.h"
@@ -26,7 +28,8 @@ using streaming::MeshRequestResult;
 class MeshControllerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root = std::filesystem::temp_directory_path() / "qzr-mesh-controller-test";
+        root = std::filesystem::temp_directory_path() /
+               ("qzr-mesh-controller-test-" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
         testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
     }
