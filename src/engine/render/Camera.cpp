@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/render/Graphics.h"
 #include "engine/device/GraphicsDevice.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -22,9 +22,9 @@ namespace qzr::engine {
 
 using math::types::Bounds;
 using math::types::Matrix4x4;
-using math::types::Plane;
 using math::types::Ray;
 using math::types::Rect;
+using math::types::ScenePlane;
 using math::types::Vector3;
 using math::types::Vector4;
 
@@ -35,8 +35,8 @@ std::vector<Camera*>& Cameras() {
     return cameras;
 }
 
-bool InFrustum(const std::array<Plane, 6>& planes, const Bounds& bounds) {
-    for (const Plane& plane : planes) {
+bool InFrustum(const std::array<ScenePlane, 6>& planes, const Bounds& bounds) {
+    for (const ScenePlane& plane : planes) {
         const Vector3& n = plane.normal();
         const float radius = bounds.extents.x * std::abs(n.x) + bounds.extents.y * std::abs(n.y) +
                              bounds.extents.z * std::abs(n.z);
@@ -78,7 +78,7 @@ const std::vector<Camera*>& Camera::allCameras() {
 
 Camera* Camera::main() {
     for (Camera* camera : Cameras()) {
-        if (camera->IsActiveAndEnabled() && camera->sceneObject().CompareTag("MainCamera")) {
+        if (camera->isActiveAndEnabled() && camera->sceneObject().CompareTag("MainCamera")) {
             return camera;
         }
     }
@@ -100,7 +100,7 @@ core::Event<Camera&>& Camera::onPostRender() {
     return event;
 }
 
-std::pair<std::int32_t, std::int32_t> Camera::TargetSize() const {
+std::pair<std::int32_t, std::int32_t> Camera::targetSize() const {
     if (_targetTexture) {
         return {_targetTexture->width(), _targetTexture->height()};
     }
@@ -108,7 +108,7 @@ std::pair<std::int32_t, std::int32_t> Camera::TargetSize() const {
 }
 
 Rect Camera::pixelRect() const {
-    const auto [width, height] = TargetSize();
+    const auto [width, height] = targetSize();
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     const float x0 = std::clamp(_rect.x, 0.0F, 1.0F) * w;
@@ -146,7 +146,7 @@ void Camera::ResetReplacementShader() {
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
     // Camera space looks down −z, as the projection expects; the scene looks down +z.
-    const Matrix4x4 placement = Matrix4x4::TRS(transform().Position(), transform().Rotation(), Vector3::one);
+    const Matrix4x4 placement = Matrix4x4::TRS(transform().position(), transform().rotation(), Vector3::one);
     return Matrix4x4::Scale(Vector3(1.0F, 1.0F, -1.0F)) * placement.inverse();
 }
 
@@ -199,8 +199,8 @@ Ray Camera::ScreenPointToRay(const Vector3& position) const {
 Vector3 Camera::ViewportToWorldPoint(const Vector3& position) const {
     // The point at the given distance in front of the camera along the viewport point's ray.
     const Ray ray = ViewportPointToRay(position);
-    const Vector3 forward = transform().Forward();
-    const float originDepth = Vector3::Dot(ray.origin() - transform().Position(), forward);
+    const Vector3 forward = transform().forward();
+    const float originDepth = Vector3::Dot(ray.origin() - transform().position(), forward);
     const float along = Vector3::Dot(ray.direction(), forward);
     const float distance = std::abs(along) > 1e-12F ? (position.z - originDepth) / along : 0.0F;
     return ray.GetPoint(distance);
@@ -210,7 +210,7 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& position) const {
     return ViewportToWorldPoint(ScreenToViewportPoint(position));
 }
 
-std::array<Plane, 6> Camera::CalculateFrustumPlanes() const {
+std::array<ScenePlane, 6> Camera::CalculateFrustumPlanes() const {
     const Matrix4x4 m = projectionMatrix() * worldToCameraMatrix();
     const Vector4 r0 = m.GetRow(0);
     const Vector4 r1 = m.GetRow(1);
@@ -219,7 +219,7 @@ std::array<Plane, 6> Camera::CalculateFrustumPlanes() const {
     auto make = [](const Vector4& p) {
         const Vector3 normal(p.x, p.y, p.z);
         const float length = normal.magnitude();
-        return length > 0.0F ? Plane(normal / length, p.w / length) : Plane(Vector3::up, 0.0F);
+        return length > 0.0F ? ScenePlane(normal / length, p.w / length) : ScenePlane(Vector3::up, 0.0F);
     };
     return {make(r3 + r0), make(r3 - r0), make(r3 + r1), make(r3 - r1), make(r3 + r2), make(r3 - r2)};
 }
@@ -267,15 +267,15 @@ void Camera::RenderWithShader(std::shared_ptr<Shader> shader, std::string replac
 }
 
 void Camera::Render() {
-    auto devicePointer = GraphicsDevice::Current();
+    auto devicePointer = GraphicsDevice::current();
     if (!devicePointer || _rendering) {
         return;
     }
     GraphicsDevice& device = *devicePointer;
     _rendering = true;
     RenderTexture* previousActive = RenderTexture::active();
-    const GpuHandle previousFramebuffer = device.BoundFramebuffer();
-    const CameraValues previousValues = Graphics::CurrentCameraValues();
+    const GpuHandle previousFramebuffer = device.boundFramebuffer();
+    const CameraValues previousValues = Graphics::currentCameraValues();
     struct Restore {
         Camera* camera;
         GraphicsDevice& device;
@@ -283,8 +283,8 @@ void Camera::Render() {
         GpuHandle framebuffer;
         CameraValues values;
         ~Restore() {
-            Graphics::CurrentCameraValues() = values;
-            RenderTexture::SetActive(active);
+            Graphics::currentCameraValues() = values;
+            RenderTexture::setActive(active);
             device.BindFramebuffer(framebuffer);
             camera->_rendering = false;
         }
@@ -292,7 +292,7 @@ void Camera::Render() {
 
     onPreCull().Invoke(*this);
 
-    RenderTexture* target = _targetTexture ? _targetTexture.get() : Screen::OffscreenTarget();
+    RenderTexture* target = _targetTexture ? _targetTexture.get() : Screen::offscreenTarget();
     const Rect pixels = pixelRect();
     const IntRect viewport{static_cast<std::int32_t>(std::lround(pixels.x)),
                            static_cast<std::int32_t>(std::lround(pixels.y)),
@@ -302,7 +302,7 @@ void Camera::Render() {
         return;
     }
     auto bindTarget = [&] {
-        RenderTexture::SetActive(_targetTexture.get());
+        RenderTexture::setActive(_targetTexture.get());
         if (target != nullptr) {
             target->BindForDrawing(device);
         } else {
@@ -314,20 +314,20 @@ void Camera::Render() {
     CameraValues values;
     values.view = worldToCameraMatrix();
     values.projection = projectionMatrix();
-    values.position = transform().Position();
+    values.position = transform().position();
     values.targetWidth = viewport.width;
     values.targetHeight = viewport.height;
-    values.ambientColor = RenderSettings::EffectiveAmbient();
-    if (Light* light = Light::MainLight()) {
-        values.lightDirection = -light->transform().Forward();
+    values.ambientColor = RenderSettings::effectiveAmbient();
+    if (Light* light = Light::mainLight()) {
+        values.lightDirection = -light->transform().forward();
         values.lightColor = light->color() * light->intensity();
     }
 
     // Culling: layer mask and view volume.
     const auto planes = CalculateFrustumPlanes();
     std::vector<RenderItem> items;
-    for (Renderer* renderer : Renderer::All()) {
-        if (!renderer->IsActiveAndEnabled() || !InMask(_cullingMask, renderer->sceneObject().Layer()) ||
+    for (Renderer* renderer : Renderer::all()) {
+        if (!renderer->isActiveAndEnabled() || !InMask(_cullingMask, renderer->sceneObject().layer()) ||
             !InFrustum(planes, renderer->bounds())) {
             continue;
         }
@@ -339,10 +339,10 @@ void Camera::Render() {
                !InFrustum(planes, draw.arguments ? draw.bounds : TransformBounds(draw.bounds, draw.matrix));
     });
 
-    Graphics::CurrentCameraValues() = values;
+    Graphics::currentCameraValues() = values;
     onPreRender().Invoke(*this);
     bindTarget();
-    Graphics::CurrentCameraValues() = values;
+    Graphics::currentCameraValues() = values;
 
     switch (_clearFlags) {
         case CameraClearFlags::Skybox:
@@ -389,7 +389,7 @@ void Camera::Render() {
         const MaterialPropertyBlock* overrides =
             entry.item != nullptr ? entry.item->overrides : entry.queued->properties.get();
         for (std::int32_t pass = 0; pass < shader->passCount(); ++pass) {
-            if (!Graphics::BindPass(device, *shader, pass, &material.Values(), overrides)) {
+            if (!Graphics::BindPass(device, *shader, pass, &material.values(), overrides)) {
                 continue;
             }
             if (entry.item != nullptr) {
