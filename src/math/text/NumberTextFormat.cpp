@@ -9,22 +9,16 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "math/text/NumberBuffer.h"
 
 namespace qzr::math {
+
+using namespace detail;
 
 namespace {
 
 constexpr const char* kBadFormatSpecifier = "Format specifier was invalid.";
 
-// Invariant culture symbols.
-constexpr std::string_view kNegativeSign = "-";
-constexpr std::string_view kPositiveSign = "+";
-constexpr std::string_view kPercentSymbol = "%";
-constexpr std::string_view kPerMilleSymbol = "\xE2\x80\xB0";  // U+2030
-constexpr std::string_view kCurrencySymbol = "\xC2\xA4";      // U+00A4
-constexpr std::string_view kNaNSymbol = "NaN";
-constexpr std::string_view kPositiveInfinitySymbol = "Infinity";
-constexpr std::string_view kNegativeInfinitySymbol = "-Infinity";
 constexpr int kNumberDecimalDigits = 2;
 constexpr int kGroupSize = 3;
 
@@ -42,26 +36,6 @@ constexpr int kDefaultExponentialDigits = 6;
 constexpr int kMaxSignificantDigits = 800;
 constexpr int kMaxFixedDecimals = 1100;
 constexpr int kMaxPrecision = 999'999'999;
-
-// A decimal number as digits without leading or trailing zeros: value = 0.d1d2d3... x 10^scale.
-// Zero has no digits and scale 0; floating point zero may still be negative.
-struct NumberBuffer {
-    std::string digits;
-    int scale = 0;
-    bool negative = false;
-    bool floating = false;
-
-    char At(std::size_t i) const { return i < digits.size() ? digits[i] : '\0'; }
-};
-
-void StripTrailingZeros(NumberBuffer& number) {
-    while (!number.digits.empty() && number.digits.back() == '0') {
-        number.digits.pop_back();
-    }
-    if (number.digits.empty()) {
-        number.scale = 0;
-    }
-}
 
 // Reads "d.ddde+x" as printed by std::to_chars in scientific form.
 void ReadScientific(std::string_view text, NumberBuffer& number) {
@@ -411,273 +385,328 @@ bool IsPerMilleAt(std::string_view format, std::size_t index) {
     return format.substr(index, kPerMilleSymbol.size()) == kPerMilleSymbol;
 }
 
-// Custom numeric formats ("0.00", "#,##0.###", "0.0E+00", "0.0%", sections separated by ';').
-std::string NumberToStringFormat(NumberBuffer& number, std::string_view format) {
+// What one section of a custom format asks for, read before any digit is written.
+struct CustomSection {
+    // '#' and '0' placeholders, and how many of them stand before the decimal point.
     int digitCount = 0;
     int decimalPos = -1;
+    // The first '0' placeholder and the one after the last, counted in placeholders.
     int firstDigit = std::numeric_limits<int>::max();
     int lastDigit = 0;
     bool scientific = false;
+    bool thousandSeps = false;
+    // Powers of ten the value is scaled by: '%' and '‰' up, commas before the decimal point down.
+    int scaleAdjust = 0;
+};
+
+CustomSection ReadCustomSection(std::string_view format, std::size_t section) {
+    CustomSection layout;
     int thousandPos = -1;
     int thousandCount = 0;
-    bool thousandSeps = false;
-    int scaleAdjust = 0;
+    std::size_t src = section;
+    while (src < format.size() && format[src] != ';') {
+        const char ch = format[src++];
+        switch (ch) {
+            case '#':
+                layout.digitCount++;
+                break;
+            case '0':
+                if (layout.firstDigit == std::numeric_limits<int>::max()) {
+                    layout.firstDigit = layout.digitCount;
+                }
+                layout.digitCount++;
+                layout.lastDigit = layout.digitCount;
+                break;
+            case '.':
+                if (layout.decimalPos < 0) {
+                    layout.decimalPos = layout.digitCount;
+                }
+                break;
+            case ',':
+                if (layout.digitCount > 0 && layout.decimalPos < 0) {
+                    if (thousandPos >= 0) {
+                        if (thousandPos == layout.digitCount) {
+                            thousandCount++;
+                            break;
+                        }
+                        layout.thousandSeps = true;
+                    }
+                    thousandPos = layout.digitCount;
+                    thousandCount = 1;
+                }
+                break;
+            case '%':
+                layout.scaleAdjust += 2;
+                break;
+            case '\'':
+            case '"':
+                while (src < format.size() && format[src++] != ch) {
+                }
+                break;
+            case '\\':
+                if (src < format.size()) {
+                    src++;
+                }
+                break;
+            case 'E':
+            case 'e':
+                if ((src < format.size() && format[src] == '0') ||
+                    (src + 1 < format.size() && (format[src] == '+' || format[src] == '-') &&
+                     format[src + 1] == '0')) {
+                    while (++src < format.size() && format[src] == '0') {
+                    }
+                    layout.scientific = true;
+                }
+                break;
+            default:
+                if (IsPerMilleAt(format, src - 1)) {
+                    layout.scaleAdjust += 3;
+                    src += kPerMilleSymbol.size() - 1;
+                }
+                break;
+        }
+    }
+    if (layout.decimalPos < 0) {
+        layout.decimalPos = layout.digitCount;
+    }
+    if (thousandPos >= 0) {
+        if (thousandPos == layout.decimalPos) {
+            layout.scaleAdjust -= thousandCount * 3;
+        } else {
+            layout.thousandSeps = true;
+        }
+    }
+    return layout;
+}
 
+// Picks the section for the number's sign, scales and rounds the number to that section's places and,
+// when it rounds to zero, moves on to the zero section if the format has one. Returns where the section
+// starts.
+std::size_t SelectCustomSection(NumberBuffer& number, std::string_view format, CustomSection& layout) {
     std::size_t section = FindSection(format, number.digits.empty() ? 2 : number.negative ? 1 : 0);
     while (true) {
-        digitCount = 0;
-        decimalPos = -1;
-        firstDigit = std::numeric_limits<int>::max();
-        lastDigit = 0;
-        scientific = false;
-        thousandPos = -1;
-        thousandSeps = false;
-        scaleAdjust = 0;
-        std::size_t src = section;
-        while (src < format.size() && format[src] != ';') {
-            const char ch = format[src++];
-            switch (ch) {
-                case '#':
-                    digitCount++;
-                    break;
-                case '0':
-                    if (firstDigit == std::numeric_limits<int>::max()) {
-                        firstDigit = digitCount;
-                    }
-                    digitCount++;
-                    lastDigit = digitCount;
-                    break;
-                case '.':
-                    if (decimalPos < 0) {
-                        decimalPos = digitCount;
-                    }
-                    break;
-                case ',':
-                    if (digitCount > 0 && decimalPos < 0) {
-                        if (thousandPos >= 0) {
-                            if (thousandPos == digitCount) {
-                                thousandCount++;
-                                break;
-                            }
-                            thousandSeps = true;
-                        }
-                        thousandPos = digitCount;
-                        thousandCount = 1;
-                    }
-                    break;
-                case '%':
-                    scaleAdjust += 2;
-                    break;
-                case '\'':
-                case '"':
-                    while (src < format.size() && format[src++] != ch) {
-                    }
-                    break;
-                case '\\':
-                    if (src < format.size()) {
-                        src++;
-                    }
-                    break;
-                case 'E':
-                case 'e':
-                    if ((src < format.size() && format[src] == '0') ||
-                        (src + 1 < format.size() && (format[src] == '+' || format[src] == '-') &&
-                         format[src + 1] == '0')) {
-                        while (++src < format.size() && format[src] == '0') {
-                        }
-                        scientific = true;
-                    }
-                    break;
-                default:
-                    if (IsPerMilleAt(format, src - 1)) {
-                        scaleAdjust += 3;
-                        src += kPerMilleSymbol.size() - 1;
-                    }
-                    break;
-            }
-        }
-        if (decimalPos < 0) {
-            decimalPos = digitCount;
-        }
-        if (thousandPos >= 0) {
-            if (thousandPos == decimalPos) {
-                scaleAdjust -= thousandCount * 3;
-            } else {
-                thousandSeps = true;
-            }
-        }
-        if (!number.digits.empty()) {
-            number.scale += scaleAdjust;
-            const int pos = scientific ? digitCount : number.scale + digitCount - decimalPos;
-            RoundNumber(number, pos, false);
-            if (number.digits.empty()) {
-                const std::size_t zeroSection = FindSection(format, 2);
-                if (zeroSection != section) {
-                    section = zeroSection;
-                    continue;
-                }
-            }
-        } else {
+        layout = ReadCustomSection(format, section);
+        if (number.digits.empty()) {
             if (!number.floating) {
                 number.negative = false;
             }
             number.scale = 0;
+            return section;
         }
-        break;
-    }
-
-    firstDigit = firstDigit < decimalPos ? decimalPos - firstDigit : 0;
-    lastDigit = lastDigit > decimalPos ? decimalPos - lastDigit : 0;
-    int digPos = 0;
-    int adjust = 0;
-    if (scientific) {
-        digPos = decimalPos;
-        adjust = 0;
-    } else {
-        digPos = std::max(number.scale, decimalPos);
-        adjust = number.scale - decimalPos;
-    }
-
-    // Positions (digits left of the decimal point) after which a group separator goes, largest last.
-    std::vector<int> separatorPositions;
-    if (thousandSeps) {
-        const int totalDigits = digPos + (adjust < 0 ? adjust : 0);
-        const int numDigits = std::max(firstDigit, totalDigits);
-        for (int total = kGroupSize; numDigits > total; total += kGroupSize) {
-            separatorPositions.push_back(total);
-        }
-    }
-    int separatorIndex = static_cast<int>(separatorPositions.size()) - 1;
-
-    std::string out;
-    if (number.negative && section == 0 && number.scale != 0) {
-        out += kNegativeSign;
-    }
-    bool decimalWritten = false;
-    std::size_t cur = 0;
-
-    auto appendDigit = [&](char c) {
-        out.push_back(c);
-        if (thousandSeps && digPos > 1 && separatorIndex >= 0 &&
-            digPos == separatorPositions[static_cast<std::size_t>(separatorIndex)] + 1) {
-            out.push_back(',');
-            separatorIndex--;
-        }
-    };
-
-    std::size_t src = section;
-    while (src < format.size() && format[src] != ';') {
-        const char ch = format[src++];
-        if (adjust > 0 && (ch == '#' || ch == '0' || ch == '.')) {
-            // The integral part has more digits than the format has places: they all go before the
-            // first placeholder.
-            while (adjust > 0) {
-                const char c = number.At(cur);
-                if (c != '\0') {
-                    ++cur;
-                }
-                appendDigit(c != '\0' ? c : '0');
-                digPos--;
-                adjust--;
+        number.scale += layout.scaleAdjust;
+        const int pos =
+            layout.scientific ? layout.digitCount : number.scale + layout.digitCount - layout.decimalPos;
+        RoundNumber(number, pos, false);
+        if (number.digits.empty()) {
+            const std::size_t zeroSection = FindSection(format, 2);
+            if (zeroSection != section) {
+                section = zeroSection;
+                continue;
             }
         }
+        return section;
+    }
+}
+
+// Writes the digits of a rounded number through the placeholders and literals of one section.
+class CustomSectionWriter {
+public:
+    CustomSectionWriter(const NumberBuffer& number, std::string_view format, std::size_t section,
+                        const CustomSection& layout)
+        : _number(number), _format(format), _section(section), _layout(layout) {
+        // From here on the first and last '0' count as places before (positive) or after (negative) the
+        // decimal point.
+        _layout.firstDigit =
+            _layout.firstDigit < _layout.decimalPos ? _layout.decimalPos - _layout.firstDigit : 0;
+        _layout.lastDigit =
+            _layout.lastDigit > _layout.decimalPos ? _layout.decimalPos - _layout.lastDigit : 0;
+        if (_layout.scientific) {
+            _digPos = _layout.decimalPos;
+            _adjust = 0;
+        } else {
+            _digPos = std::max(_number.scale, _layout.decimalPos);
+            _adjust = _number.scale - _layout.decimalPos;
+        }
+        if (_layout.thousandSeps) {
+            const int totalDigits = _digPos + (_adjust < 0 ? _adjust : 0);
+            const int numDigits = std::max(_layout.firstDigit, totalDigits);
+            for (int total = kGroupSize; numDigits > total; total += kGroupSize) {
+                _separatorPositions.push_back(total);
+            }
+        }
+        _separatorIndex = static_cast<int>(_separatorPositions.size()) - 1;
+    }
+
+    std::string Write() {
+        if (_number.negative && _section == 0 && _number.scale != 0) {
+            _out += kNegativeSign;
+        }
+        std::size_t src = _section;
+        while (src < _format.size() && _format[src] != ';') {
+            const char ch = _format[src++];
+            if (_adjust > 0 && (ch == '#' || ch == '0' || ch == '.')) {
+                WriteExcessIntegralDigits();
+            }
+            WriteFormatChar(ch, src);
+        }
+        if (_number.negative && _section == 0 && _number.scale == 0 && !_out.empty()) {
+            _out.insert(0, kNegativeSign);
+        }
+        return std::move(_out);
+    }
+
+private:
+    void AppendDigit(char c) {
+        _out.push_back(c);
+        if (_layout.thousandSeps && _digPos > 1 && _separatorIndex >= 0 &&
+            _digPos == _separatorPositions[static_cast<std::size_t>(_separatorIndex)] + 1) {
+            _out.push_back(',');
+            _separatorIndex--;
+        }
+    }
+
+    // The integral part has more digits than the format has places: they all go before the first
+    // placeholder.
+    void WriteExcessIntegralDigits() {
+        while (_adjust > 0) {
+            const char c = _number.At(_cur);
+            if (c != '\0') {
+                ++_cur;
+            }
+            AppendDigit(c != '\0' ? c : '0');
+            _digPos--;
+            _adjust--;
+        }
+    }
+
+    void WritePlaceholder() {
+        char c = '\0';
+        if (_adjust < 0) {
+            _adjust++;
+            c = _digPos <= _layout.firstDigit ? '0' : '\0';
+        } else {
+            c = _number.At(_cur);
+            if (c != '\0') {
+                ++_cur;
+            } else {
+                c = _digPos > _layout.lastDigit ? '0' : '\0';
+            }
+        }
+        if (c != '\0') {
+            AppendDigit(c);
+        }
+        _digPos--;
+    }
+
+    void WriteDecimalPoint() {
+        if (_digPos != 0 || _decimalWritten) {
+            return;
+        }
+        if (_layout.lastDigit < 0 || (_layout.decimalPos < _layout.digitCount && _number.At(_cur) != '\0')) {
+            _out.push_back('.');
+            _decimalWritten = true;
+        }
+    }
+
+    // 'E' or 'e' at src - 1: the first exponent of a scientific section takes the exponent, any other is
+    // copied with the sign and zeros that follow it.
+    void WriteExponent(char ch, std::size_t& src) {
+        if (!_layout.scientific) {
+            _out.push_back(ch);
+            if (src < _format.size()) {
+                if (_format[src] == '+' || _format[src] == '-') {
+                    _out.push_back(_format[src++]);
+                }
+                while (src < _format.size() && _format[src] == '0') {
+                    _out.push_back(_format[src++]);
+                }
+            }
+            return;
+        }
+        bool positiveSign = false;
+        int minDigits = 0;
+        if (src < _format.size() && _format[src] == '0') {
+            minDigits++;
+        } else if (src + 1 < _format.size() && _format[src] == '+' && _format[src + 1] == '0') {
+            positiveSign = true;
+        } else if (src + 1 < _format.size() && _format[src] == '-' && _format[src + 1] == '0') {
+        } else {
+            _out.push_back(ch);
+            return;
+        }
+        while (++src < _format.size() && _format[src] == '0') {
+            minDigits++;
+        }
+        minDigits = std::min(minDigits, 10);
+        const int exponent = _number.digits.empty() ? 0 : _number.scale - _layout.decimalPos;
+        FormatExponent(_out, exponent, ch, minDigits, positiveSign);
+        _layout.scientific = false;
+    }
+
+    void WriteFormatChar(char ch, std::size_t& src) {
         switch (ch) {
             case '#':
-            case '0': {
-                char c = '\0';
-                if (adjust < 0) {
-                    adjust++;
-                    c = digPos <= firstDigit ? '0' : '\0';
-                } else {
-                    c = number.At(cur);
-                    if (c != '\0') {
-                        ++cur;
-                    } else {
-                        c = digPos > lastDigit ? '0' : '\0';
-                    }
-                }
-                if (c != '\0') {
-                    appendDigit(c);
-                }
-                digPos--;
+            case '0':
+                WritePlaceholder();
                 break;
-            }
             case '.':
-                if (digPos != 0 || decimalWritten) {
-                    break;
-                }
-                if (lastDigit < 0 || (decimalPos < digitCount && number.At(cur) != '\0')) {
-                    out.push_back('.');
-                    decimalWritten = true;
-                }
+                WriteDecimalPoint();
                 break;
             case '%':
-                out += kPercentSymbol;
+                _out += kPercentSymbol;
                 break;
             case ',':
                 break;
             case '\'':
             case '"':
-                while (src < format.size() && format[src] != ch) {
-                    out.push_back(format[src++]);
+                while (src < _format.size() && _format[src] != ch) {
+                    _out.push_back(_format[src++]);
                 }
-                if (src < format.size()) {
+                if (src < _format.size()) {
                     src++;
                 }
                 break;
             case '\\':
-                if (src < format.size()) {
-                    out.push_back(format[src++]);
+                if (src < _format.size()) {
+                    _out.push_back(_format[src++]);
                 }
                 break;
             case 'E':
-            case 'e': {
-                bool positiveSign = false;
-                int minDigits = 0;
-                if (scientific) {
-                    if (src < format.size() && format[src] == '0') {
-                        minDigits++;
-                    } else if (src + 1 < format.size() && format[src] == '+' && format[src + 1] == '0') {
-                        positiveSign = true;
-                    } else if (src + 1 < format.size() && format[src] == '-' && format[src + 1] == '0') {
-                    } else {
-                        out.push_back(ch);
-                        break;
-                    }
-                    while (++src < format.size() && format[src] == '0') {
-                        minDigits++;
-                    }
-                    minDigits = std::min(minDigits, 10);
-                    const int exponent = number.digits.empty() ? 0 : number.scale - decimalPos;
-                    FormatExponent(out, exponent, ch, minDigits, positiveSign);
-                    scientific = false;
-                } else {
-                    out.push_back(ch);
-                    if (src < format.size()) {
-                        if (format[src] == '+' || format[src] == '-') {
-                            out.push_back(format[src++]);
-                        }
-                        while (src < format.size() && format[src] == '0') {
-                            out.push_back(format[src++]);
-                        }
-                    }
-                }
+            case 'e':
+                WriteExponent(ch, src);
                 break;
-            }
             default:
-                if (IsPerMilleAt(format, src - 1)) {
-                    out += kPerMilleSymbol;
+                if (IsPerMilleAt(_format, src - 1)) {
+                    _out += kPerMilleSymbol;
                     src += kPerMilleSymbol.size() - 1;
                 } else {
-                    out.push_back(ch);
+                    _out.push_back(ch);
                 }
                 break;
         }
     }
-    if (number.negative && section == 0 && number.scale == 0 && !out.empty()) {
-        out.insert(0, kNegativeSign);
-    }
-    return out;
+
+    const NumberBuffer& _number;
+    std::string_view _format;
+    std::size_t _section;
+    CustomSection _layout;
+    // Places left of the decimal point still to write, and integral digits beyond (positive) or short
+    // of (negative) the format's places.
+    int _digPos = 0;
+    int _adjust = 0;
+    // Positions (digits left of the decimal point) after which a group separator goes, largest last.
+    std::vector<int> _separatorPositions;
+    int _separatorIndex = -1;
+    std::size_t _cur = 0;
+    bool _decimalWritten = false;
+    std::string _out;
+};
+
+// Custom numeric formats ("0.00", "#,##0.###", "0.0E+00", "0.0%", sections separated by ';').
+std::string NumberToStringFormat(NumberBuffer& number, std::string_view format) {
+    CustomSection layout;
+    const std::size_t section = SelectCustomSection(number, format, layout);
+    return CustomSectionWriter(number, format, section, layout).Write();
 }
 
 // Splits a format into its standard specifier letter and precision (-1 when absent). Returns '\0'
@@ -828,239 +857,6 @@ std::string FormatInteger(std::uint64_t magnitude, bool negative, std::uint64_t 
     return NumberToString(number, fmt, precision);
 }
 
-// ---- parsing ----------------------------------------------------------------------------------
-
-bool IsWhite(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool MatchAt(std::string_view text, std::size_t pos, std::string_view token) {
-    return text.substr(pos, token.size()) == token;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-struct ParsedNumber {
-    NumberBuffer number;
-    bool decimalSeen = false;
-};
-
-// The permissive invariant number grammar. Succeeds only when the whole text is consumed.
-std::optional<ParsedNumber> ParseNumber(std::string_view text, NumberStyles styles) {
-    constexpr int kStateSign = 1;
-    constexpr int kStateParens = 2;
-    constexpr int kStateDigits = 4;
-    constexpr int kStateNonZero = 8;
-    constexpr int kStateDecimal = 16;
-    constexpr int kStateCurrency = 32;
-
-    ParsedNumber parsed;
-    NumberBuffer& number = parsed.number;
-    int state = 0;
-    bool currencyAllowed = HasStyle(styles, NumberStyles::AllowCurrencySymbol);
-    std::size_t p = 0;
-    auto at = [&](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
-
-    while (p < text.size()) {
-        const char ch = text[p];
-        // White space is allowed before a sign but not between the sign and the digits.
-        if (!IsWhite(ch) || !HasStyle(styles, NumberStyles::AllowLeadingWhite) ||
-            ((state & kStateSign) != 0 && (state & kStateCurrency) == 0)) {
-            if (HasStyle(styles, NumberStyles::AllowLeadingSign) && (state & kStateSign) == 0 &&
-                (ch == '+' || ch == '-')) {
-                state |= kStateSign;
-                number.negative = ch == '-';
-            } else if (ch == '(' && HasStyle(styles, NumberStyles::AllowParentheses) &&
-                       (state & kStateSign) == 0) {
-                state |= kStateSign | kStateParens;
-                number.negative = true;
-            } else if (currencyAllowed && MatchAt(text, p, kCurrencySymbol)) {
-                state |= kStateCurrency;
-                currencyAllowed = false;
-                p += kCurrencySymbol.size() - 1;
-            } else {
-                break;
-            }
-        }
-        ++p;
-    }
-
-    while (p < text.size()) {
-        const char ch = text[p];
-        if (IsDigit(ch)) {
-            state |= kStateDigits;
-            if (ch != '0' || (state & kStateNonZero) != 0) {
-                number.digits.push_back(ch);
-                if ((state & kStateDecimal) == 0) {
-                    number.scale++;
-                }
-                state |= kStateNonZero;
-            } else if ((state & kStateDecimal) != 0) {
-                number.scale--;
-            }
-        } else if (HasStyle(styles, NumberStyles::AllowDecimalPoint) && (state & kStateDecimal) == 0 &&
-                   ch == '.') {
-            state |= kStateDecimal;
-            parsed.decimalSeen = true;
-        } else if (HasStyle(styles, NumberStyles::AllowThousands) && (state & kStateDigits) != 0 &&
-                   (state & kStateDecimal) == 0 && ch == ',') {
-        } else {
-            break;
-        }
-        ++p;
-    }
-
-    if ((state & kStateDigits) == 0) {
-        return std::nullopt;
-    }
-    if ((at(p) == 'E' || at(p) == 'e') && HasStyle(styles, NumberStyles::AllowExponent)) {
-        const std::size_t mark = p;
-        ++p;
-        bool negativeExponent = false;
-        if (at(p) == '+') {
-            ++p;
-        } else if (at(p) == '-') {
-            ++p;
-            negativeExponent = true;
-        }
-        if (IsDigit(at(p))) {
-            long long exponent = 0;
-            while (IsDigit(at(p))) {
-                // Beyond this the value is zero or infinite anyway; keep reading the digits.
-                if (exponent < 100'000'000) {
-                    exponent = exponent * 10 + (at(p) - '0');
-                }
-                ++p;
-            }
-            const long long scale = number.scale + (negativeExponent ? -exponent : exponent);
-            number.scale = static_cast<int>(std::clamp<long long>(scale, -1'000'000'000, 1'000'000'000));
-        } else {
-            p = mark;
-        }
-    }
-
-    while (p < text.size()) {
-        const char ch = text[p];
-        if (!IsWhite(ch) || !HasStyle(styles, NumberStyles::AllowTrailingWhite)) {
-            if (HasStyle(styles, NumberStyles::AllowTrailingSign) && (state & kStateSign) == 0 &&
-                (ch == '+' || ch == '-')) {
-                state |= kStateSign;
-                number.negative = ch == '-';
-            } else if (ch == ')' && (state & kStateParens) != 0) {
-                state &= ~kStateParens;
-            } else if (currencyAllowed && MatchAt(text, p, kCurrencySymbol)) {
-                currencyAllowed = false;
-                p += kCurrencySymbol.size() - 1;
-            } else {
-                break;
-            }
-        }
-        ++p;
-    }
-    if ((state & kStateParens) != 0 || p != text.size()) {
-        return std::nullopt;
-    }
-    StripTrailingZeros(number);
-    return parsed;
-}
-
-std::string_view TrimWhite(std::string_view text, NumberStyles styles) {
-    if (HasStyle(styles, NumberStyles::AllowLeadingWhite)) {
-        while (!text.empty() && IsWhite(text.front())) {
-            text.remove_prefix(1);
-        }
-    }
-    if (HasStyle(styles, NumberStyles::AllowTrailingWhite)) {
-        while (!text.empty() && IsWhite(text.back())) {
-            text.remove_suffix(1);
-        }
-    }
-    return text;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The named values: "NaN", "Infinity", "-Infinity", "+Infinity", "-NaN", "+NaN" ignoring case, and the
-// infinity symbols.
-template <class T>
-std::optional<T> ParseSymbol(std::string_view text, NumberStyles styles) {
-    text = TrimWhite(text, styles);
-    constexpr std::string_view kInfinitySign = "\xE2\x88\x9E";  // U+221E
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (EqualsIgnoreCase(text, kNaNSymbol)) {
-        return std::numeric_limits<T>::quiet_NaN();
-    }
-    if (EqualsIgnoreCase(text, kPositiveInfinitySymbol) || text == kInfinitySign) {
-        return negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
-    }
-    return std::nullopt;
-}
-
-template <class T>
-T DigitsToFloating(const NumberBuffer& number) {
-    T result = 0;
-    if (!number.digits.empty()) {
-        if (number.scale > 400) {
-            result = std::numeric_limits<T>::infinity();
-        } else if (number.scale < -400) {
-            result = 0;
-        } else {
-            std::string text = "0." + number.digits + "e" + std::to_string(number.scale);
-            auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), result);
-            if (ec == std::errc::result_out_of_range) {
-                result = number.scale > 0 ? std::numeric_limits<T>::infinity() : T(0);
-            }
-        }
-    }
-    return number.negative ? -result : result;
-}
-
-template <class T>
-std::optional<T> TryParseFloating(std::string_view text, NumberStyles styles) {
-    if (HasStyle(styles, NumberStyles::AllowHexSpecifier)) {
-        throw base::ArgumentError(
-            "The number style AllowHexSpecifier is not supported on floating point data types.");
-    }
-    if (auto parsed = ParseNumber(text, styles)) {
-        return DigitsToFloating<T>(parsed->number);
-    }
-    return ParseSymbol<T>(text, styles);
-}
-
-// The bit pattern of a hexadecimal text of at most `bits` bits (leading zeros do not count).
-std::optional<std::uint64_t> ParseHex(std::string_view text, NumberStyles styles, int bits) {
-    text = TrimWhite(text, styles);
-    while (text.size() > 1 && text.front() == '0') {
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text.size() > static_cast<std::size_t>(bits / 4)) {
-        return std::nullopt;
-    }
-    std::uint64_t value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (ec != std::errc() || ptr != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 }  // namespace
 
 double RoundHalfEven(double value) {
@@ -1127,74 +923,6 @@ std::string FormatInt32(std::int32_t value, std::string_view format) {
 
 std::string FormatUInt(std::uint64_t value, std::string_view format) {
     return FormatInteger(value, false, value, format);
-}
-
-std::optional<double> TryParseDouble(std::string_view text, NumberStyles styles) {
-    return TryParseFloating<double>(text, styles);
-}
-
-std::optional<float> TryParseFloat(std::string_view text, NumberStyles styles) {
-    return TryParseFloating<float>(text, styles);
-}
-
-std::optional<std::int64_t> TryParseInt64(std::string_view text, NumberStyles styles) {
-    if (HasStyle(styles, NumberStyles::AllowHexSpecifier)) {
-        if (auto bits = ParseHex(text, styles, 64)) {
-            return static_cast<std::int64_t>(*bits);
-        }
-        return std::nullopt;
-    }
-    auto parsed = ParseNumber(text, styles);
-    if (!parsed) {
-        return std::nullopt;
-    }
-    const NumberBuffer& number = parsed->number;
-    if (number.digits.empty()) {
-        return 0;
-    }
-    // Digits after the decimal point must all be zeros, which the buffer does not hold.
-    if (number.scale > 19 || number.scale < static_cast<int>(number.digits.size())) {
-        return std::nullopt;
-    }
-    std::uint64_t magnitude = 0;
-    for (int i = 0; i < number.scale; ++i) {
-        const std::uint64_t digit =
-            static_cast<std::uint64_t>(number.At(static_cast<std::size_t>(i)) == '\0'
-                                           ? 0
-                                           : number.digits[static_cast<std::size_t>(i)] - '0');
-        if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
-            return std::nullopt;
-        }
-        magnitude = magnitude * 10 + digit;
-    }
-    constexpr std::uint64_t kMaxPositive =
-        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (number.negative) {
-        if (magnitude > kMaxPositive + 1) {
-            return std::nullopt;
-        }
-        return magnitude == kMaxPositive + 1 ? std::numeric_limits<std::int64_t>::min()
-                                             : -static_cast<std::int64_t>(magnitude);
-    }
-    if (magnitude > kMaxPositive) {
-        return std::nullopt;
-    }
-    return static_cast<std::int64_t>(magnitude);
-}
-
-std::optional<std::int32_t> TryParseInt32(std::string_view text, NumberStyles styles) {
-    if (HasStyle(styles, NumberStyles::AllowHexSpecifier)) {
-        if (auto bits = ParseHex(text, styles, 32)) {
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(*bits));
-        }
-        return std::nullopt;
-    }
-    auto value = TryParseInt64(text, styles);
-    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
-        *value > std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(*value);
 }
 
 }  // namespace qzr::math
