@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "engine/device/GraphicsDevice.h"
@@ -60,6 +61,118 @@ struct Entry {
     std::int32_t queue = 0;
     float distance = 0.0F;
 };
+
+// What the programs read of the camera and the lighting while it draws.
+CameraValues ValuesFor(const Camera& camera, const IntRect& viewport) {
+    CameraValues values;
+    values.view = camera.worldToCameraMatrix();
+    values.projection = camera.projectionMatrix();
+    values.position = camera.transform().position();
+    values.targetWidth = viewport.width;
+    values.targetHeight = viewport.height;
+    values.ambientColor = RenderSettings::effectiveAmbient();
+    if (Light* light = Light::mainLight()) {
+        values.lightDirection = -light->transform().forward();
+        values.lightColor = light->color() * light->intensity();
+    }
+    return values;
+}
+
+IntRect RoundToPixels(const Rect& pixels) {
+    return IntRect{static_cast<std::int32_t>(std::lround(pixels.x)),
+                   static_cast<std::int32_t>(std::lround(pixels.y)),
+                   static_cast<std::int32_t>(std::lround(pixels.width)),
+                   static_cast<std::int32_t>(std::lround(pixels.height))};
+}
+
+// What a camera sees: the items of the renderers and the queued draws in its layers and view volume.
+struct VisibleSet {
+    std::vector<RenderItem> items;
+    std::vector<QueuedDraw> queued;
+};
+
+VisibleSet Cull(Camera& camera) {
+    const std::int32_t mask = camera.cullingMask();
+    const auto planes = camera.CalculateFrustumPlanes();
+    VisibleSet visible;
+    for (Renderer* renderer : Renderer::all()) {
+        if (!renderer->isActiveAndEnabled() || !InMask(mask, renderer->sceneObject().layer()) ||
+            !InFrustum(planes, renderer->bounds())) {
+            continue;
+        }
+        renderer->CollectItems(camera, visible.items);
+    }
+    visible.queued = Graphics::TakeQueuedDraws(camera);
+    std::erase_if(visible.queued, [&](const QueuedDraw& draw) {
+        return !InMask(mask, draw.layer) ||
+               !InFrustum(planes, draw.arguments ? draw.bounds : TransformBounds(draw.bounds, draw.matrix));
+    });
+    return visible;
+}
+
+// In render queue order; opaque things nearest first, transparent ones farthest first so that blending
+// sees what lies behind.
+std::vector<Entry> SortForDrawing(const VisibleSet& visible, const Vector3& eye) {
+    std::vector<Entry> entries;
+    entries.reserve(visible.items.size() + visible.queued.size());
+    for (const RenderItem& item : visible.items) {
+        const Vector3 center = item.matrix.MultiplyPoint3x4(item.mesh->bounds().center);
+        entries.push_back(Entry{&item, nullptr, item.material->renderQueue(), (center - eye).sqrMagnitude()});
+    }
+    for (const QueuedDraw& draw : visible.queued) {
+        const Vector3 center = draw.matrix.MultiplyPoint3x4(draw.bounds.center);
+        entries.push_back(Entry{nullptr, &draw, draw.material->renderQueue(), (center - eye).sqrMagnitude()});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.queue != b.queue) {
+            return a.queue < b.queue;
+        }
+        return a.queue >= kFirstTransparentQueue ? a.distance > b.distance : a.distance < b.distance;
+    });
+    return entries;
+}
+
+void ClearTarget(GraphicsDevice& device, CameraClearFlags flags, const math::types::Color& color) {
+    switch (flags) {
+        case CameraClearFlags::Skybox:
+        case CameraClearFlags::SolidColor:
+            device.Clear(true, true, color);
+            break;
+        case CameraClearFlags::Depth:
+            device.Clear(false, true, color);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+    }
+}
+
+// Draws one entry with every pass of its shader, or of the replacement shader; with a replacement tag,
+// only when the entry's shader has the replacement's value for that tag.
+void DrawEntry(GraphicsDevice& device, const Entry& entry, Shader* replacement,
+               const std::string& replacementTag) {
+    Material& material = entry.item != nullptr ? *entry.item->material : *entry.queued->material;
+    Shader* shader = material.shader().get();
+    if (replacement != nullptr) {
+        if (!replacementTag.empty() &&
+            shader->GetTag(replacementTag) != replacement->GetTag(replacementTag)) {
+            return;
+        }
+        shader = replacement;
+    }
+    const MaterialPropertyBlock* overrides =
+        entry.item != nullptr ? entry.item->overrides : entry.queued->properties.get();
+    for (std::int32_t pass = 0; pass < shader->passCount(); ++pass) {
+        if (!Graphics::BindPass(device, *shader, pass, &material.values(), overrides)) {
+            continue;
+        }
+        if (entry.item != nullptr) {
+            Graphics::Submit(device, *entry.item->mesh, entry.item->subMesh, entry.item->matrix);
+        } else {
+            Graphics::Submit(device, *entry.queued->mesh, entry.queued->subMesh, entry.queued->matrix,
+                             entry.queued->arguments.get(), entry.queued->argumentsOffset);
+        }
+    }
+}
 
 }  // namespace
 
@@ -293,11 +406,7 @@ void Camera::Render() {
     onPreCull().Invoke(*this);
 
     RenderTexture* target = _targetTexture ? _targetTexture.get() : Screen::offscreenTarget();
-    const Rect pixels = pixelRect();
-    const IntRect viewport{static_cast<std::int32_t>(std::lround(pixels.x)),
-                           static_cast<std::int32_t>(std::lround(pixels.y)),
-                           static_cast<std::int32_t>(std::lround(pixels.width)),
-                           static_cast<std::int32_t>(std::lround(pixels.height))};
+    const IntRect viewport = RoundToPixels(pixelRect());
     if (viewport.width <= 0 || viewport.height <= 0) {
         return;
     }
@@ -311,94 +420,19 @@ void Camera::Render() {
         device.SetViewport(viewport);
     };
 
-    CameraValues values;
-    values.view = worldToCameraMatrix();
-    values.projection = projectionMatrix();
-    values.position = transform().position();
-    values.targetWidth = viewport.width;
-    values.targetHeight = viewport.height;
-    values.ambientColor = RenderSettings::effectiveAmbient();
-    if (Light* light = Light::mainLight()) {
-        values.lightDirection = -light->transform().forward();
-        values.lightColor = light->color() * light->intensity();
-    }
+    const CameraValues values = ValuesFor(*this, viewport);
 
-    // Culling: layer mask and view volume.
-    const auto planes = CalculateFrustumPlanes();
-    std::vector<RenderItem> items;
-    for (Renderer* renderer : Renderer::all()) {
-        if (!renderer->isActiveAndEnabled() || !InMask(_cullingMask, renderer->sceneObject().layer()) ||
-            !InFrustum(planes, renderer->bounds())) {
-            continue;
-        }
-        renderer->CollectItems(*this, items);
-    }
-    std::vector<QueuedDraw> queued = Graphics::TakeQueuedDraws(*this);
-    std::erase_if(queued, [&](const QueuedDraw& draw) {
-        return !InMask(_cullingMask, draw.layer) ||
-               !InFrustum(planes, draw.arguments ? draw.bounds : TransformBounds(draw.bounds, draw.matrix));
-    });
+    const VisibleSet visible = Cull(*this);
 
     Graphics::currentCameraValues() = values;
     onPreRender().Invoke(*this);
     bindTarget();
     Graphics::currentCameraValues() = values;
+    ClearTarget(device, _clearFlags, _backgroundColor);
 
-    switch (_clearFlags) {
-        case CameraClearFlags::Skybox:
-        case CameraClearFlags::SolidColor:
-            device.Clear(true, true, _backgroundColor);
-            break;
-        case CameraClearFlags::Depth:
-            device.Clear(false, true, _backgroundColor);
-            break;
-        case CameraClearFlags::Nothing:
-            break;
-    }
-
-    std::vector<Entry> entries;
-    entries.reserve(items.size() + queued.size());
-    for (const RenderItem& item : items) {
-        const Vector3 center = item.matrix.MultiplyPoint3x4(item.mesh->bounds().center);
-        entries.push_back(
-            Entry{&item, nullptr, item.material->renderQueue(), (center - values.position).sqrMagnitude()});
-    }
-    for (const QueuedDraw& draw : queued) {
-        const Vector3 center = draw.matrix.MultiplyPoint3x4(draw.bounds.center);
-        entries.push_back(
-            Entry{nullptr, &draw, draw.material->renderQueue(), (center - values.position).sqrMagnitude()});
-    }
-    // Opaque things nearest first, transparent ones farthest first so that blending sees what lies behind.
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.queue != b.queue) {
-            return a.queue < b.queue;
-        }
-        return a.queue >= kFirstTransparentQueue ? a.distance > b.distance : a.distance < b.distance;
-    });
-
+    const std::vector<Entry> entries = SortForDrawing(visible, values.position);
     auto draw = [&](const Entry& entry) {
-        Material& material = entry.item != nullptr ? *entry.item->material : *entry.queued->material;
-        Shader* shader = material.shader().get();
-        if (_replacementShader) {
-            if (!_replacementTag.empty() &&
-                shader->GetTag(_replacementTag) != _replacementShader->GetTag(_replacementTag)) {
-                return;
-            }
-            shader = _replacementShader.get();
-        }
-        const MaterialPropertyBlock* overrides =
-            entry.item != nullptr ? entry.item->overrides : entry.queued->properties.get();
-        for (std::int32_t pass = 0; pass < shader->passCount(); ++pass) {
-            if (!Graphics::BindPass(device, *shader, pass, &material.values(), overrides)) {
-                continue;
-            }
-            if (entry.item != nullptr) {
-                Graphics::Submit(device, *entry.item->mesh, entry.item->subMesh, entry.item->matrix);
-            } else {
-                Graphics::Submit(device, *entry.queued->mesh, entry.queued->subMesh, entry.queued->matrix,
-                                 entry.queued->arguments.get(), entry.queued->argumentsOffset);
-            }
-        }
+        DrawEntry(device, entry, _replacementShader.get(), _replacementTag);
     };
     auto runBuffers = [&](CameraEvent event) {
         for (const auto& buffer : GetCommandBuffers(event)) {
