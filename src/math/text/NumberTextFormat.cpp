@@ -84,6 +84,22 @@ NumberBuffer ShortestDigits(T magnitude) {
     return number;
 }
 
+// Prints through `print(first, last)` into `small`, or into `large` grown to `needed` characters when
+// `small` is shorter; returns the printed text.
+template <std::size_t N, class Print>
+std::string_view PrintChars(std::size_t needed, std::array<char, N>& small, std::vector<char>& large,
+                            Print print) {
+    char* first = small.data();
+    char* last = first + small.size();
+    if (needed > small.size()) {
+        large.resize(needed);
+        first = large.data();
+        last = first + large.size();
+    }
+    const auto result = print(first, last);
+    return std::string_view(first, result.ptr - first);
+}
+
 template <class T>
 NumberBuffer SignificantDigits(T magnitude, int count) {
     NumberBuffer number;
@@ -91,15 +107,12 @@ NumberBuffer SignificantDigits(T magnitude, int count) {
     // Command lines and cells format many short numbers: keep those off the heap.
     std::array<char, 128> small{};
     std::vector<char> large;
-    char* first = small.data();
-    char* last = first + small.size();
-    if (static_cast<std::size_t>(count) + 32 > small.size()) {
-        large.resize(static_cast<std::size_t>(count) + 32);
-        first = large.data();
-        last = first + large.size();
-    }
-    auto result = std::to_chars(first, last, magnitude, std::chars_format::scientific, count - 1);
-    ReadScientific(std::string_view(first, result.ptr - first), number);
+    ReadScientific(PrintChars(static_cast<std::size_t>(count) + 32, small, large,
+                              [&](char* first, char* last) {
+                                  return std::to_chars(first, last, magnitude, std::chars_format::scientific,
+                                                       count - 1);
+                              }),
+                   number);
     return number;
 }
 
@@ -110,15 +123,11 @@ NumberBuffer FixedDigits(T magnitude, int decimals) {
     // The integral part of a double has at most 309 digits.
     std::array<char, 512> small{};
     std::vector<char> large;
-    char* first = small.data();
-    char* last = first + small.size();
-    if (static_cast<std::size_t>(decimals) + 400 > small.size()) {
-        large.resize(static_cast<std::size_t>(decimals) + 400);
-        first = large.data();
-        last = first + large.size();
-    }
-    auto result = std::to_chars(first, last, magnitude, std::chars_format::fixed, decimals);
-    ReadFixed(std::string_view(first, result.ptr - first), number);
+    ReadFixed(PrintChars(static_cast<std::size_t>(decimals) + 400, small, large,
+                         [&](char* first, char* last) {
+                             return std::to_chars(first, last, magnitude, std::chars_format::fixed, decimals);
+                         }),
+              number);
     return number;
 }
 
