@@ -355,6 +355,19 @@ std::string NumberToString(NumberBuffer& number, char format, int maxDigits) {
     }
 }
 
+// Steps `src` over the literal that `ch`, the character before it, opens: a quoted text up to its closing
+// quote, or the one character after a backslash.
+void SkipLiteral(std::string_view format, char ch, std::size_t& src) {
+    if (ch == '\\') {
+        if (src < format.size()) {
+            src++;
+        }
+        return;
+    }
+    while (src < format.size() && format[src++] != ch) {
+    }
+}
+
 // Start of the section that applies: 0 positive, 1 negative, 2 zero. A missing or empty section
 // falls back to the first one.
 std::size_t FindSection(std::string_view format, int section) {
@@ -367,13 +380,8 @@ std::size_t FindSection(std::string_view format, int section) {
         switch (ch) {
             case '\'':
             case '"':
-                while (src < format.size() && format[src++] != ch) {
-                }
-                break;
             case '\\':
-                if (src < format.size()) {
-                    src++;
-                }
+                SkipLiteral(format, ch, src);
                 break;
             case ';':
                 if (--section != 0) {
@@ -449,13 +457,8 @@ CustomSection ReadCustomSection(std::string_view format, std::size_t section) {
                 break;
             case '\'':
             case '"':
-                while (src < format.size() && format[src++] != ch) {
-                }
-                break;
             case '\\':
-                if (src < format.size()) {
-                    src++;
-                }
+                SkipLiteral(format, ch, src);
                 break;
             case 'E':
             case 'e':
