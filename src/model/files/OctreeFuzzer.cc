@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "base/Errors.h"
-#include "model/io/LZ4Stream.h"
 #include "model/files/ModelInfoDeserializer.h"
+#include "model/io/LZ4Stream.h"
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/ModelInfo.h"
+#include "testing/fuzz/FuzzSeeds.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ void WriteSeeds(const std::filesystem::path& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (const char* folder = std::getenv("QZR_FUZZ_SEEDS")) {
-        WriteSeeds(folder);
+    if (const auto folder = qzr::testing::FuzzSeedFolder()) {
+        WriteSeeds(*folder);
     }
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/ModelInfo.h"
 #include "model/schema/ProjectInfo.h"
+#include "testing/fuzz/FuzzSeeds.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ void WriteSeeds(const std::filesystem::path& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (const char* folder = std::getenv("QZR_FUZZ_SEEDS")) {
-        WriteSeeds(folder);
+    if (const auto folder = qzr::testing::FuzzSeedFolder()) {
+        WriteSeeds(*folder);
     }
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "model/files/AttributeLookupGroupDeserializer.h"
 #include "model/files/AttributeSetRepresentationDeserializer.h"
 #include "model/schema/MeshSerializer.h"
+#include "testing/fuzz/FuzzSeeds.h"
 
 namespace {
 
@@ -109,12 +110,9 @@ void WriteSeeds(const std::filesystem::path& folder) {
 
 }  // namespace
 
-// The target links no logger: a pool that overflows is no finding.
-void qzr::core::detail::LogObjectPoolExceeded(std::size_t, std::size_t, const std::string&) {}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (const char* seeds = std::getenv("QZR_FUZZ_SEEDS")) {
-        WriteSeeds(seeds);
+    if (const auto folder = qzr::testing::FuzzSeedFolder()) {
+        WriteSeeds(*folder);
     }
     return 0;
 }
