@@ -84,11 +84,11 @@ NumberBuffer ShortestDigits(T magnitude) {
     return number;
 }
 
-// Prints through `print(first, last)` into `small`, or into `large` grown to `needed` characters when
+// Prints the magnitude with std::to_chars into `small`, or into `large` grown to `needed` characters when
 // `small` is shorter; returns the printed text.
-template <std::size_t N, class Print>
-std::string_view PrintChars(std::size_t needed, std::array<char, N>& small, std::vector<char>& large,
-                            Print print) {
+template <std::size_t N, class T>
+std::string_view PrintChars(std::array<char, N>& small, std::vector<char>& large, std::size_t needed,
+                            T magnitude, std::chars_format format, int precision) {
     char* first = small.data();
     char* last = first + small.size();
     if (needed > small.size()) {
@@ -96,7 +96,7 @@ std::string_view PrintChars(std::size_t needed, std::array<char, N>& small, std:
         first = large.data();
         last = first + large.size();
     }
-    const auto result = print(first, last);
+    const auto result = std::to_chars(first, last, magnitude, format, precision);
     return std::string_view(first, result.ptr - first);
 }
 
@@ -107,26 +107,21 @@ NumberBuffer SignificantDigits(T magnitude, int count) {
     // Command lines and cells format many short numbers: keep those off the heap.
     std::array<char, 128> small{};
     std::vector<char> large;
-    ReadScientific(PrintChars(static_cast<std::size_t>(count) + 32, small, large,
-                              [&](char* first, char* last) {
-                                  return std::to_chars(first, last, magnitude, std::chars_format::scientific,
-                                                       count - 1);
-                              }),
+    const std::size_t needed = static_cast<std::size_t>(count) + 32;
+    ReadScientific(PrintChars(small, large, needed, magnitude, std::chars_format::scientific, count - 1),
                    number);
     return number;
 }
 
 template <class T>
 NumberBuffer FixedDigits(T magnitude, int decimals) {
-    NumberBuffer number;
     decimals = std::clamp(decimals, 0, kMaxFixedDecimals);
     // The integral part of a double has at most 309 digits.
     std::array<char, 512> small{};
     std::vector<char> large;
-    ReadFixed(PrintChars(static_cast<std::size_t>(decimals) + 400, small, large,
-                         [&](char* first, char* last) {
-                             return std::to_chars(first, last, magnitude, std::chars_format::fixed, decimals);
-                         }),
+    NumberBuffer number;
+    ReadFixed(PrintChars(small, large, static_cast<std::size_t>(decimals) + 400, magnitude,
+                         std::chars_format::fixed, decimals),
               number);
     return number;
 }
