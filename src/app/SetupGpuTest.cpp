@@ -82,7 +82,7 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     constexpr int kWidth = 320;
     constexpr int kHeight = 240;
     auto screen = std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24, 1);
-    engine::Screen::SetOffscreenTarget(screen);
+    engine::Screen::setOffscreenTarget(screen);
     engine::SceneRenderer::Install();
     core::Globals::LoadedProjectPath = root.string();
     CreateStartScene();
@@ -184,8 +184,8 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     }
     EXPECT_GT(outside, 0);
 
-    engine::Application::SetRenderer(nullptr);
-    engine::Screen::SetOffscreenTarget(nullptr);
+    engine::Application::setRenderer(nullptr);
+    engine::Screen::setOffscreenTarget(nullptr);
     core::Globals::LoadedProjectPath.clear();
     std::filesystem::remove_all(root);
 }

@@ -19,7 +19,7 @@ StartCamera::~StartCamera() {
 }
 
 math::types::Vector3 StartCamera::CameraPosition() const {
-    return _sceneCamera->transform().Position();
+    return _sceneCamera->transform().position();
 }
 
 void StartCamera::SetupCamera(const math::types::Bounds& box) {
@@ -30,13 +30,13 @@ void StartCamera::SetupCamera(const math::types::Bounds& box) {
     core::Logger().Log(core::Format("Setting camera position to {0} and target position to {1}",
                                     position.ToString(), c.ToString()));
     engine::Transform& transform = _sceneCamera->transform();
-    transform.SetPosition(position);
+    transform.setPosition(position);
     if (d > 1e-5F) {
         transform.LookAt(c);
     }
     const float reach = math::types::Vector3::Distance(position, c) + box.extents.magnitude();
-    _sceneCamera->SetNearClipPlane(std::max(0.05F, reach / 10000.0F));
-    _sceneCamera->SetFarClipPlane(std::max(reach * 2.0F, 10.0F));
+    _sceneCamera->setNearClipPlane(std::max(0.05F, reach / 10000.0F));
+    _sceneCamera->setFarClipPlane(std::max(reach * 2.0F, 10.0F));
     _moved = true;
 }
 

@@ -25,25 +25,25 @@ engine::Camera* CreateStartScene() {
     // The main camera draws nothing of its own: the render controller's command list copies the last
     // picture of the 3D view onto it every frame.
     engine::SceneObject* eye = engine::SceneObject::Create("Main Camera");
-    eye->SetTag("MainCamera");
+    eye->setTag("MainCamera");
     auto* camera = eye->AddComponent<engine::Camera>();
-    camera->SetClearFlags(engine::CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(kBackground);
-    camera->SetCullingMask(0);
+    camera->setClearFlags(engine::CameraClearFlags::SolidColor);
+    camera->setBackgroundColor(kBackground);
+    camera->setCullingMask(0);
 
     engine::SceneObject* sceneEye = engine::SceneObject::Create("Scene Camera");
-    sceneEye->transform().SetPosition({0.0F, 5.0F, -20.0F});
+    sceneEye->transform().setPosition({0.0F, 5.0F, -20.0F});
     sceneEye->transform().LookAt({0.0F, 0.0F, 0.0F});
     auto* sceneCamera = sceneEye->AddComponent<engine::Camera>();
-    sceneCamera->SetClearFlags(engine::CameraClearFlags::SolidColor);
-    sceneCamera->SetBackgroundColor(kBackground);
-    sceneCamera->SetFarClipPlane(10000.0F);
+    sceneCamera->setClearFlags(engine::CameraClearFlags::SolidColor);
+    sceneCamera->setBackgroundColor(kBackground);
+    sceneCamera->setFarClipPlane(10000.0F);
     auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera);
 
     engine::SceneObject* sun = engine::SceneObject::Create("Sun");
-    sun->transform().SetEulerAngles({50.0F, -30.0F, 0.0F});
+    sun->transform().setEulerAngles({50.0F, -30.0F, 0.0F});
     auto* light = sun->AddComponent<engine::Light>();
-    engine::RenderSettings::SetSun(light);
+    engine::RenderSettings::setSun(light);
 
     engine::ResourceLocator::Instance().Printing.AlphaCalculateShader =
         model::render::RenderBuffer::AlphaCalculateShader();

@@ -72,7 +72,7 @@ MarkupColorController::~MarkupColorController() {
 void MarkupColorController::Start() {
     core::InitializationObserver::Observe<elements::MasterElementStorage>(
         [this](elements::MasterElementStorage* storage) { _masterElementStorage = storage; },
-        LifetimeToken());
+        lifetimeToken());
     core::InstanceLocator::RegisterInstance<MarkupColorController>(this, true);
 }
 
@@ -168,7 +168,7 @@ void HighlightColorController::Start() {
                 core::Logger().LogError(error.what());
             }
         },
-        LifetimeToken());
+        lifetimeToken());
 }
 
 BackgroundColorController::~BackgroundColorController() {
@@ -185,7 +185,7 @@ void BackgroundColorController::Start() {
                 UpdateColor(TextOf(args));
             }
         },
-        LifetimeToken());
+        lifetimeToken());
     if (ISelectionController* selection = Selection()) {
         _selectionToken = selection->OnSelectionChanged().Subscribe([this] { UpdateButtonState(); });
     }

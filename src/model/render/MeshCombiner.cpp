@@ -87,7 +87,7 @@ MeshCombiner::~MeshCombiner() {
 void MeshCombiner::Start() {
     _resources->Layer = engine::LayerMask::NameToLayer("ModelGeometry");
     engine::SceneObject* container = engine::SceneObject::Create("MeshWrapperContainer");
-    container->SetLayer(_resources->Layer);
+    container->setLayer(_resources->Layer);
     _resources->Container = container;
     _resources->OpaqueMaterial = MakeMaterial("Custom/SpecularWithoutCulling", nullptr);
     _resources->TransparentMaterial = MakeMaterial("Custom/SpecularTransparentWithoutCulling", nullptr);

@@ -69,7 +69,7 @@ ChangeRequest Part(CombinedMeshIdentifier id, std::shared_ptr<MeshStorage::Mesh>
 class MeshWrapperTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::GraphicsDevice::SetCurrent(device);
+        engine::GraphicsDevice::setCurrent(device);
         auto r = std::make_shared<CombinerResources>();
         r->Container = engine::SceneObject::Create("MeshWrapperContainer");
         r->OpaqueMaterial = std::make_shared<engine::Material>("Custom/SpecularWithoutCulling");
@@ -77,7 +77,7 @@ protected:
             std::make_shared<engine::Material>("Custom/SpecularTransparentWithoutCulling");
         resources = r;
     }
-    void TearDown() override { engine::GraphicsDevice::SetCurrent(nullptr); }
+    void TearDown() override { engine::GraphicsDevice::setCurrent(nullptr); }
 
     void Commit(MeshWrapper& wrapper) {
         core::RunToCompletion(wrapper.PrepareCommitChanges());
@@ -231,7 +231,7 @@ TEST_F(MeshCombinerTest, MeshesOfOnePassShareWrappersAndLaterPassesGetNewOnes) {
         ASSERT_NE(wrapper->EngineMesh(), nullptr);
         ASSERT_NE(wrapper->Renderer(), nullptr);
         ASSERT_NE(wrapper->SceneObject(), nullptr);
-        EXPECT_EQ(wrapper->SceneObject()->Layer(), combiner->Resources()->Layer);
+        EXPECT_EQ(wrapper->SceneObject()->layer(), combiner->Resources()->Layer);
     }
     // A later small mesh does not join the half-empty wrapper; the idle optimisation then merges them.
     const auto late =

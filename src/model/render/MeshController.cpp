@@ -155,7 +155,7 @@ void MeshController::Start() {
     }
     if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
         messages->Register<meshes::AspectController*>(
-            core::MessageType::ActiveAspectsChanged, LifetimeToken(),
+            core::MessageType::ActiveAspectsChanged, lifetimeToken(),
             [](meshes::AspectController* const&, const core::MessageInfo&) { ForceUpdate(); });
     }
     core::GuiStateHandler::OnGuiStateChanged().Subscribe(
@@ -164,7 +164,7 @@ void MeshController::Start() {
                 ForceUpdate();
             }
         },
-        LifetimeToken());
+        lifetimeToken());
     core::InstanceLocator::RegisterInstance<MeshController>(this, true);
 }
 

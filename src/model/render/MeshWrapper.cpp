@@ -318,7 +318,7 @@ void MeshWrapper::CommitChanges() {
         _mesh.reset();
     } else {
         _sceneObject = engine::SceneObject::Create("MeshWrapper", _resources->Container);
-        _sceneObject->SetLayer(_resources->Layer);
+        _sceneObject->setLayer(_resources->Layer);
         _meshFilter = _sceneObject->AddComponent<engine::MeshFilter>();
         _renderer = _sceneObject->AddComponent<engine::MeshRenderer>();
         if (_textureConfiguration && _textureConfiguration->State) {
@@ -350,7 +350,7 @@ void MeshWrapper::CommitChanges() {
                              geometry.OpaqueIndices.size());
     mesh->SetIndexBufferData(std::span<const std::uint16_t>(geometry.TransparentIndices), 0,
                              static_cast<std::size_t>(o), geometry.TransparentIndices.size());
-    mesh->SetSubMeshCount(geometry.SubMeshCount());
+    mesh->setSubMeshCount(geometry.SubMeshCount());
     _tempMaterials.clear();
 
     engine::SubMeshDescriptor descriptor;
@@ -364,11 +364,11 @@ void MeshWrapper::CommitChanges() {
     AddSubMesh(*mesh, descriptor, start, number, o, false);
     AddSubMesh(*mesh, descriptor, start, number, t, true);
 
-    mesh->SetBounds(geometry.Bounds);
-    _renderer->SetSharedMaterials(_tempMaterials);
+    mesh->setBounds(geometry.Bounds);
+    _renderer->setSharedMaterials(_tempMaterials);
     mesh->UploadMeshData(true);
     _mesh = std::move(mesh);
-    _meshFilter->SetSharedMesh(_mesh);
+    _meshFilter->setSharedMesh(_mesh);
 
     _updateType = UpdateType::Nothing;
     RenderController::ForceScreenUpdate(RenderController::UpdateType::Idle);

@@ -36,7 +36,7 @@ QualityController::QualityController() {
     g_instance = this;
     UpdateQualitySettings(true);
     core::InitializationObserver::Observe<core::GuiStateHandler>(
-        [this](core::GuiStateHandler*) { MirrorIntoGuiState(_qualityMode); }, LifetimeToken());
+        [this](core::GuiStateHandler*) { MirrorIntoGuiState(_qualityMode); }, lifetimeToken());
 }
 
 QualityController::~QualityController() {
@@ -87,28 +87,28 @@ void QualityController::UpdateQualitySettings(bool notify) {
     if (handheld || RenderController::ScreenDpi() >= 150.0F) {
         samples = 0;
     }
-    QualitySettings::SetVSyncCount(0);
+    QualitySettings::setVSyncCount(0);
     switch (_qualityMode) {
         case QualityLevel::High:
-            engine::Application::SetTargetFrameRate(60);
-            QualitySettings::SetShadows(engine::ShadowQuality::All);
+            engine::Application::setTargetFrameRate(60);
+            QualitySettings::setShadows(engine::ShadowQuality::All);
             break;
         case QualityLevel::Medium:
-            engine::Application::SetTargetFrameRate(60);
-            QualitySettings::SetShadows(engine::ShadowQuality::Disable);
+            engine::Application::setTargetFrameRate(60);
+            QualitySettings::setShadows(engine::ShadowQuality::Disable);
             break;
         case QualityLevel::Low:
-            engine::Application::SetTargetFrameRate(30);
-            QualitySettings::SetShadows(engine::ShadowQuality::Disable);
+            engine::Application::setTargetFrameRate(30);
+            QualitySettings::setShadows(engine::ShadowQuality::Disable);
             break;
     }
     if (_vrModeEnabled) {
         samples = std::max(samples, 2);
-        engine::Application::SetTargetFrameRate(-1);
+        engine::Application::setTargetFrameRate(-1);
     } else if (_suspendRenderingEnabled && !IsEditor) {
-        engine::Application::SetTargetFrameRate(5);
+        engine::Application::setTargetFrameRate(5);
     }
-    QualitySettings::SetAntiAliasing(samples);
+    QualitySettings::setAntiAliasing(samples);
     if (notify && OnQualitySettingsChanged().Count() > 0) {
         OnQualitySettingsChanged().Invoke();
     }

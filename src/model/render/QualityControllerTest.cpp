@@ -28,11 +28,11 @@ public:
 
 class QualityControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine::Screen::SetDpi(96.0F); }
+    void SetUp() override { engine::Screen::setDpi(96.0F); }
     void TearDown() override {
         core::DeviceSpecificSettingsController::SetDisplayInfo(nullptr);
-        engine::Screen::SetDpi(0.0F);
-        engine::Application::SetTargetFrameRate(-1);
+        engine::Screen::setDpi(0.0F);
+        engine::Application::setTargetFrameRate(-1);
     }
 
     QualityController* Make() {
@@ -50,7 +50,7 @@ TEST_F(QualityControllerTest, MultisamplingFollowsTheScreenDensityAndTheDeviceCl
     };
     for (const Case c :
          {Case{96.0F, false, 8}, Case{149.0F, false, 8}, Case{160.0F, false, 0}, Case{96.0F, true, 0}}) {
-        engine::Screen::SetDpi(c.dpi);
+        engine::Screen::setDpi(c.dpi);
         core::DeviceSpecificSettingsController::SetDisplayInfo(c.tablet ? std::make_shared<TabletDisplay>()
                                                                         : nullptr);
         QualityController* quality = Make();
@@ -63,9 +63,9 @@ TEST_F(QualityControllerTest, MultisamplingFollowsTheScreenDensityAndTheDeviceCl
 TEST_F(QualityControllerTest, LevelsSetFrameRateAndShadowsAndVrOverridesThem) {
     QualityController* quality = Make();
     EXPECT_EQ(quality->QualityMode(), Level::Low);
-    EXPECT_EQ(engine::Application::TargetFrameRate(), 30);
+    EXPECT_EQ(engine::Application::targetFrameRate(), 30);
     quality->SetQualityMode(Level::High);
-    EXPECT_EQ(engine::Application::TargetFrameRate(), 60);
+    EXPECT_EQ(engine::Application::targetFrameRate(), 60);
     EXPECT_EQ(engine::QualitySettings::shadows(), engine::ShadowQuality::All);
     quality->SetQualityMode(Level::Medium);
     EXPECT_EQ(engine::QualitySettings::shadows(), engine::ShadowQuality::Disable);
@@ -74,11 +74,11 @@ TEST_F(QualityControllerTest, LevelsSetFrameRateAndShadowsAndVrOverridesThem) {
     core::DeviceSpecificSettingsController::SetDisplayInfo(std::make_shared<TabletDisplay>());
     quality->SetQualityMode(Level::Low);
     quality->SetVrModeEnabled(true);
-    EXPECT_EQ(engine::Application::TargetFrameRate(), -1);
+    EXPECT_EQ(engine::Application::targetFrameRate(), -1);
     EXPECT_EQ(engine::QualitySettings::antiAliasing(), 2);
     // Suspension does not slow VR down.
     quality->SetSuspendRenderingEnabled(true);
-    EXPECT_EQ(engine::Application::TargetFrameRate(), -1);
+    EXPECT_EQ(engine::Application::targetFrameRate(), -1);
 }
 
 TEST_F(QualityControllerTest, SuspensionSlowsTheFrameRateWithoutNotifying) {
@@ -87,9 +87,9 @@ TEST_F(QualityControllerTest, SuspensionSlowsTheFrameRateWithoutNotifying) {
     int notified = 0;
     const auto token = QualityController::OnQualitySettingsChanged().Subscribe([&] { ++notified; });
     quality->SetSuspendRenderingEnabled(true);
-    EXPECT_EQ(engine::Application::TargetFrameRate(), 5);
+    EXPECT_EQ(engine::Application::targetFrameRate(), 5);
     quality->SetSuspendRenderingEnabled(false);
-    EXPECT_EQ(engine::Application::TargetFrameRate(), 60);
+    EXPECT_EQ(engine::Application::targetFrameRate(), 60);
     EXPECT_EQ(notified, 0);
     quality->SetVrModeEnabled(true);
     EXPECT_EQ(notified, 1);

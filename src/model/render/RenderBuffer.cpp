@@ -64,11 +64,11 @@ std::shared_ptr<engine::RenderTexture> RenderBuffer::CreateRenderTexture(std::in
                                                                          const math::types::Color& clearColor,
                                                                          bool enableAntiAliasing) {
     auto target = std::make_shared<engine::RenderTexture>(width, height, 24, enableAntiAliasing ? 8 : 1);
-    target->SetFilterMode(engine::FilterMode::Trilinear);
+    target->setFilterMode(engine::FilterMode::Trilinear);
     try {
         target->Create();
         ActiveTargetScope scope(target.get());
-        if (auto device = engine::GraphicsDevice::Current()) {
+        if (auto device = engine::GraphicsDevice::current()) {
             device->Clear(true, true, clearColor);
             device->Finish();
         }

@@ -34,22 +34,22 @@ protected:
         const std::int32_t indices[] = {0, 1, 2, 0, 2, 3};
         mesh->SetTriangles(indices);
         engine::SceneObject* quad = engine::SceneObject::Create("Quad");
-        quad->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
-        quad->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
+        quad->AddComponent<engine::MeshFilter>()->setSharedMesh(mesh);
+        quad->AddComponent<engine::MeshRenderer>()->setSharedMaterial(
             std::make_shared<engine::Material>("Custom/SpecularTransparentWithoutCulling"));
         engine::SceneObject* eye = engine::SceneObject::Create("Camera");
-        eye->transform().SetPosition({0, 0, -10});
+        eye->transform().setPosition({0, 0, -10});
         camera = eye->AddComponent<engine::Camera>();
-        camera->SetOrthographic(true);
-        camera->SetOrthographicSize(1.0F);
-        camera->SetClearFlags(engine::CameraClearFlags::Nothing);
+        camera->setOrthographic(true);
+        camera->setOrthographicSize(1.0F);
+        camera->setClearFlags(engine::CameraClearFlags::Nothing);
         engine::ResourceLocator::Instance().Printing.AlphaCalculateShader =
             RenderBuffer::AlphaCalculateShader();
     }
 
     void RenderInto(RenderBuffer& buffer) {
         for (const auto& target : buffer.GetTargetTextures()) {
-            camera->SetTargetTexture(target);
+            camera->setTargetTexture(target);
             camera->Render();
         }
     }

@@ -86,7 +86,7 @@ bool HighQualityRenderingAvailable() {
 }
 
 bool Usable(const std::shared_ptr<engine::RenderTexture>& texture) {
-    return texture && texture->IsCreated();
+    return texture && texture->isCreated();
 }
 
 bool TexturesValid() {
@@ -172,13 +172,13 @@ void RenderCamera(engine::Camera* camera, const RenderController::RenderOptions&
         bool forceIntoTexture;
         bool orthographic;
         ~Saved() {
-            camera->SetTargetTexture(target);
-            camera->SetCullingMask(cullingMask);
-            camera->SetClearFlags(clearFlags);
-            camera->SetBackgroundColor(background);
-            camera->SetAllowMSAA(allowMsaa);
-            camera->SetForceIntoRenderTexture(forceIntoTexture);
-            camera->SetOrthographic(orthographic);
+            camera->setTargetTexture(target);
+            camera->setCullingMask(cullingMask);
+            camera->setClearFlags(clearFlags);
+            camera->setBackgroundColor(background);
+            camera->setAllowMSAA(allowMsaa);
+            camera->setForceIntoRenderTexture(forceIntoTexture);
+            camera->setOrthographic(orthographic);
             S().handleCameraRenderEvents = false;
         }
     } saved{camera,
@@ -190,27 +190,27 @@ void RenderCamera(engine::Camera* camera, const RenderController::RenderOptions&
             camera->forceIntoRenderTexture(),
             camera->orthographic()};
 
-    camera->SetForceIntoRenderTexture(true);
-    camera->SetAllowMSAA(options.TargetTexture && options.TargetTexture->antiAliasing() > 1);
-    camera->SetTargetTexture(options.TargetTexture);
+    camera->setForceIntoRenderTexture(true);
+    camera->setAllowMSAA(options.TargetTexture && options.TargetTexture->antiAliasing() > 1);
+    camera->setTargetTexture(options.TargetTexture);
     if (options.LayerMask) {
-        camera->SetCullingMask(*options.LayerMask);
+        camera->setCullingMask(*options.LayerMask);
     }
     if (options.RenderOrthographic) {
-        camera->SetOrthographic(*options.RenderOrthographic);
+        camera->setOrthographic(*options.RenderOrthographic);
     }
     if (options.DontClear) {
-        camera->SetClearFlags(engine::CameraClearFlags::Nothing);
+        camera->setClearFlags(engine::CameraClearFlags::Nothing);
     } else if (options.BackgroundColor) {
-        camera->SetClearFlags(engine::CameraClearFlags::SolidColor);
-        camera->SetBackgroundColor(math::types::Color(*options.BackgroundColor));
+        camera->setClearFlags(engine::CameraClearFlags::SolidColor);
+        camera->setBackgroundColor(math::types::Color(*options.BackgroundColor));
     }
     if (camera->clearFlags() == engine::CameraClearFlags::Skybox) {
         const std::int32_t mask = camera->cullingMask();
-        camera->SetCullingMask(s.skyboxLayerMask);
+        camera->setCullingMask(s.skyboxLayerMask);
         camera->Render();
-        camera->SetCullingMask(mask);
-        camera->SetClearFlags(engine::CameraClearFlags::Nothing);
+        camera->setCullingMask(mask);
+        camera->setClearFlags(engine::CameraClearFlags::Nothing);
     }
     s.handleCameraRenderEvents = true;
     if (options.ReplacementShader) {
@@ -478,7 +478,7 @@ void RenderController::Start() {
     s.cameraInterface = core::InstanceLocator::Resolve<IMainCameraInterface>();
     auto switchOff = [](engine::Camera* camera) {
         if (camera != nullptr) {
-            camera->SetEnabled(false);
+            camera->setEnabled(false);
         }
         return camera;
     };
@@ -487,8 +487,8 @@ void RenderController::Start() {
         s.sceneUiCamera = switchOff(s.cameraInterface->SceneUiCamera());
         s.screenUiCamera = s.cameraInterface->ScreenUiCamera();
         if (s.screenUiCamera != nullptr) {
-            s.screenUiCamera->SetClearFlags(engine::CameraClearFlags::Depth);
-            s.screenUiCamera->SetEnabled(true);
+            s.screenUiCamera->setClearFlags(engine::CameraClearFlags::Depth);
+            s.screenUiCamera->setEnabled(true);
         }
         s.vrUiCamera = switchOff(s.cameraInterface->VrUiCamera());
         s.sorviPidCamera = switchOff(s.cameraInterface->SorviPidCamera());

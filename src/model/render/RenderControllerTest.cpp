@@ -39,13 +39,13 @@ public:
 class RenderControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::GraphicsDevice::SetCurrent(device);
-        engine::Screen::SetOffscreenTarget(std::make_shared<engine::RenderTexture>(64, 48, 24));
+        engine::GraphicsDevice::setCurrent(device);
+        engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(64, 48, 24));
         engine::SceneRenderer::Install();
         quality = engine::SceneObject::Create("Quality")->AddComponent<QualityController>();
         engine::SceneObject* main = engine::SceneObject::Create("Main Camera");
-        main->SetTag("MainCamera");
-        main->AddComponent<engine::Camera>()->SetCullingMask(0);
+        main->setTag("MainCamera");
+        main->AddComponent<engine::Camera>()->setCullingMask(0);
         cameras.scene = engine::SceneObject::Create("Scene Camera")->AddComponent<engine::Camera>();
         core::InstanceLocator::RegisterInstance<IMainCameraInterface>(&cameras, false);
         renders = RenderController::OnRequiredFrameRendered().Subscribe([this] { ++rendered; });
@@ -54,9 +54,9 @@ protected:
         RenderController::OnRequiredFrameRendered().Unsubscribe(renders);
         engine::DestroyImmediate(&controller->sceneObject());
         core::InstanceLocator::UnregisterInstance<IMainCameraInterface>(&cameras);
-        engine::Application::SetRenderer(nullptr);
-        engine::Screen::SetOffscreenTarget(nullptr);
-        engine::GraphicsDevice::SetCurrent(nullptr);
+        engine::Application::setRenderer(nullptr);
+        engine::Screen::setOffscreenTarget(nullptr);
+        engine::GraphicsDevice::setCurrent(nullptr);
     }
 
     void StartController() {
@@ -170,16 +170,16 @@ TEST_F(RenderControllerTest, MovingCameraUsesTheTextureWithoutMultisamplingAndRe
 }
 
 TEST(RenderControllerDensity, UnknownDensityCountsAs96AndSizesAreAtLeastTwo) {
-    engine::Screen::SetDpi(0.0F);
+    engine::Screen::setDpi(0.0F);
     EXPECT_FLOAT_EQ(RenderController::ScreenDpi(), 96.0F);
     EXPECT_FLOAT_EQ(RenderController::DpiFactor(), 1.0F);
     EXPECT_FLOAT_EQ(RenderController::MillimeterToPixel(25.6F), 96.0F);
-    engine::Screen::SetDpi(192.0F);
+    engine::Screen::setDpi(192.0F);
     EXPECT_FLOAT_EQ(RenderController::DpiFactor(), 2.0F);
-    engine::Screen::SetDpi(0.0F);
-    engine::Screen::SetOffscreenTarget(std::make_shared<engine::RenderTexture>(1, 30, 0));
+    engine::Screen::setDpi(0.0F);
+    engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(1, 30, 0));
     EXPECT_EQ(RenderController::CurrentRenderResolution(), (std::pair<std::int32_t, std::int32_t>{2, 30}));
-    engine::Screen::SetOffscreenTarget(nullptr);
+    engine::Screen::setOffscreenTarget(nullptr);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ void SuspendRendering::Awake() {
 
 void SuspendRendering::LateUpdate() {
     const double now = core::Time::RealtimeSinceStartup();
-    const math::types::Vector3 pointer = engine::Input::MousePosition();
+    const math::types::Vector3 pointer = engine::Input::mousePosition();
     bool restingTooLong = false;
     if ((pointer - _lastMousePosition).sqrMagnitude() < 1e-10F) {
         restingTooLong = now > _forceRunningByMousePositionUntil;
@@ -34,14 +34,14 @@ void SuspendRendering::LateUpdate() {
         _lastMousePosition = pointer;
         _forceRunningByMousePositionUntil = now + IgnoreStaticMousePositionAfter;
     }
-    const bool scrolled = engine::Input::MouseScrollDelta().sqrMagnitude() > 0.0F;
+    const bool scrolled = engine::Input::mouseScrollDelta().sqrMagnitude() > 0.0F;
     const bool inside = pointer.x >= 0.0F && pointer.x < static_cast<float>(engine::Screen::width()) &&
                         pointer.y >= 0.0F && pointer.y <= static_cast<float>(engine::Screen::height());
-    if (engine::Application::IsFocused() && (!restingTooLong || scrolled) && inside) {
+    if (engine::Application::isFocused() && (!restingTooLong || scrolled) && inside) {
         ForceRunning();
     }
-    if (engine::Input::AnyKey() || engine::Input::GetMouseButton(0) || engine::Input::GetMouseButton(1) ||
-        engine::Input::GetMouseButton(2) || engine::Input::TouchCount() > 0) {
+    if (engine::Input::anyKey() || engine::Input::GetMouseButton(0) || engine::Input::GetMouseButton(1) ||
+        engine::Input::GetMouseButton(2) || engine::Input::touchCount() > 0) {
         ForceRunning();
     }
     if (QualityController* quality = QualityController::Instance()) {

@@ -486,7 +486,7 @@ core::Routine TextureController::LoadLevel(TextureLoadInfo info, std::shared_ptr
         co_return;
     }
     auto texture = std::make_shared<engine::Texture2D>(level.Width, level.Height, true);
-    texture->SetFilterMode(engine::FilterMode::Trilinear);
+    texture->setFilterMode(engine::FilterMode::Trilinear);
     for (const SM::TextureFrame& frame : frames.Frames) {
         if (frame.ImageData && !texture->LoadImage(*frame.ImageData, true)) {
             core::Logger().LogError("A texture frame could not be decoded");

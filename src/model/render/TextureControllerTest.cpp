@@ -47,11 +47,11 @@ TEST(TexturePlanning, ResolutionLimitsAndMemoryFollowTheRules) {
 class TextureControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::GraphicsDevice::SetCurrent(device);
+        engine::GraphicsDevice::setCurrent(device);
         registry = engine::SceneObject::Create("Textures")->AddComponent<TextureController>();
         Frame();
     }
-    void TearDown() override { engine::GraphicsDevice::SetCurrent(nullptr); }
+    void TearDown() override { engine::GraphicsDevice::setCurrent(nullptr); }
 
     void Frame(double seconds = 0.1) {
         clock.Advance(seconds);
