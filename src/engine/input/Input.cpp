@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/Errors.h"
+#include "engine/input/InputProviders.h"
 
 namespace qzr::engine {
 
@@ -37,7 +38,7 @@ NoInput gNoInput;
 IInputProvider* gProvider = nullptr;
 
 IInputProvider& Current() {
-    return gProvider != nullptr ? *gProvider : gNoInput;
+    return InputProviderFactory::Instance();
 }
 
 }  // namespace
@@ -48,8 +49,11 @@ void Input::SetProvider(IInputProvider* provider) {
 IInputProvider* Input::Provider() {
     return gProvider;
 }
+IInputProvider& Input::Backend() {
+    return gProvider != nullptr ? *gProvider : gNoInput;
+}
 void Input::BeginFrame() {
-    Current().BeginFrame();
+    Backend().BeginFrame();
 }
 
 bool Input::GetKey(KeyCode key) {
