@@ -32,11 +32,11 @@ InteractionRig AddInteraction(engine::Camera& camera) {
     rig.EventSystem->RegisterTarget(rig.Gestures);
 
     engine::Transform& eye = camera.transform();
-    rig.CameraContainer = engine::SceneObject::Create("CameraContainer", eye.Parent() ? &eye.Parent()->sceneObject() : nullptr);
-    rig.CameraContainer->transform().SetPositionAndRotation(eye.Position(), eye.Rotation());
+    rig.CameraContainer = engine::SceneObject::Create("CameraContainer", eye.parent() ? &eye.parent()->sceneObject() : nullptr);
+    rig.CameraContainer->transform().SetPositionAndRotation(eye.position(), eye.rotation());
     eye.SetParent(&rig.CameraContainer->transform(), false);
-    eye.SetLocalPosition(math::types::Vector3::zero);
-    eye.SetLocalRotation(math::types::Quaternion::identity);
+    eye.setLocalPosition(math::types::Vector3::zero);
+    eye.setLocalRotation(math::types::Quaternion::identity);
     rig.CameraTarget = engine::SceneObject::Create("CameraTarget");
     rig.Camera = camera.sceneObject().AddComponent<MainCameraController>(rig.CameraTarget);
 

@@ -49,10 +49,10 @@ protected:
         engine::InputProviderFactory::EnableLegacyInputProvider();
         GestureController::ResetState();
         engine::Screen::SetSize(800, 600);
-        engine::Screen::SetDpi(0.0F);
+        engine::Screen::setDpi(0.0F);
         eye = engine::SceneObject::Create("Eye");
         camera = eye->AddComponent<engine::Camera>();
-        eye->SetTag("MainCamera");
+        eye->setTag("MainCamera");
         rig = AddInteraction(*camera);
         Frame();
     }

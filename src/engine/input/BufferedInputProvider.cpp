@@ -137,10 +137,10 @@ bool BufferedInputProvider::GetKeyUp(KeyCode key) const {
     const int i = KeyIndex(key);
     return i >= 0 && _keysUp[i];
 }
-bool BufferedInputProvider::AnyKey() const {
+bool BufferedInputProvider::anyKey() const {
     return _keysHeld.any() || _buttonsHeld.any();
 }
-bool BufferedInputProvider::AnyKeyDown() const {
+bool BufferedInputProvider::anyKeyDown() const {
     return _keysDown.any() || _buttonsDown.any();
 }
 
@@ -200,7 +200,7 @@ bool BufferedInputProvider::IsKeyHeld(DeviceKey key) const {
     return false;
 }
 
-std::vector<DeviceTouch> BufferedInputProvider::ActiveTouches() const {
+std::vector<DeviceTouch> BufferedInputProvider::activeTouches() const {
     std::vector<DeviceTouch> touches;
     if (!_touchSupported && _touches.empty()) {
         return touches;

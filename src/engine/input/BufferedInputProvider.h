@@ -35,45 +35,45 @@ public:
     void MoveTouch(int fingerId, const Vector2& position);
     void EndTouch(int fingerId);
     void CancelTouch(int fingerId);
-    void SetMousePresent(bool value) { _mousePresent = value; }
-    void SetTouchSupported(bool value) { _touchSupported = value; }
-    void SetKeyboardPresent(bool value) { _keyboardPresent = value; }
+    void setMousePresent(bool value) { _mousePresent = value; }
+    void setTouchSupported(bool value) { _touchSupported = value; }
+    void setKeyboardPresent(bool value) { _keyboardPresent = value; }
 
     void BeginFrame() override;
 
     bool GetKey(KeyCode key) const override;
     bool GetKeyDown(KeyCode key) const override;
     bool GetKeyUp(KeyCode key) const override;
-    bool AnyKey() const override;
-    bool AnyKeyDown() const override;
+    bool anyKey() const override;
+    bool anyKeyDown() const override;
 
     bool GetMouseButton(int button) const override;
     bool GetMouseButtonDown(int button) const override;
     bool GetMouseButtonUp(int button) const override;
-    Vector3 MousePosition() const override { return {_mousePosition.x, _mousePosition.y, 0.0F}; }
-    Vector2 MouseDelta() const override { return _mouseDelta; }
-    Vector2 MouseScrollDelta() const override { return _scroll; }
-    bool MousePresent() const override { return _mousePresent; }
+    Vector3 mousePosition() const override { return {_mousePosition.x, _mousePosition.y, 0.0F}; }
+    Vector2 mouseDelta() const override { return _mouseDelta; }
+    Vector2 mouseScrollDelta() const override { return _scroll; }
+    bool mousePresent() const override { return _mousePresent; }
 
-    bool TouchSupported() const override { return _touchSupported; }
-    const std::vector<Touch>& Touches() const override { return _touches; }
+    bool touchSupported() const override { return _touchSupported; }
+    const std::vector<Touch>& touches() const override { return _touches; }
 
     bool GetButtonDown(std::string_view buttonName) const override;
     float GetAxis(std::string_view axisName) const override;
 
-    bool HasKeyboard() const override { return _keyboardPresent; }
+    bool hasKeyboard() const override { return _keyboardPresent; }
     bool IsKeyHeld(DeviceKey key) const override;
-    bool AnyKeyboardKeyHeld() const override { return _keyboardPresent && _keysHeld.any(); }
-    bool AnyKeyboardKeyPressed() const override { return _keyboardPresent && _keysDown.any(); }
-    bool HasMouse() const override { return _mousePresent; }
-    Vector2 MouseDevicePosition() const override { return _mousePosition; }
-    Vector2 MouseDeviceDelta() const override { return _mouseDelta; }
-    Vector2 MouseDeviceScroll() const override { return _scroll; }
+    bool anyKeyboardKeyHeld() const override { return _keyboardPresent && _keysHeld.any(); }
+    bool anyKeyboardKeyPressed() const override { return _keyboardPresent && _keysDown.any(); }
+    bool hasMouse() const override { return _mousePresent; }
+    Vector2 mouseDevicePosition() const override { return _mousePosition; }
+    Vector2 mouseDeviceDelta() const override { return _mouseDelta; }
+    Vector2 mouseDeviceScroll() const override { return _scroll; }
     bool MouseDeviceButtonHeld(int button) const override { return GetMouseButton(button); }
     bool MouseDeviceButtonPressed(int button) const override { return GetMouseButtonDown(button); }
     bool MouseDeviceButtonReleased(int button) const override { return GetMouseButtonUp(button); }
-    bool HasTouchscreen() const override { return _touchSupported; }
-    std::vector<DeviceTouch> ActiveTouches() const override;
+    bool hasTouchscreen() const override { return _touchSupported; }
+    std::vector<DeviceTouch> activeTouches() const override;
 
 private:
     static constexpr int kMouseButtons = 8;

@@ -23,22 +23,22 @@ class IInputDevices {
 public:
     virtual ~IInputDevices() = default;
 
-    virtual bool HasKeyboard() const = 0;
+    virtual bool hasKeyboard() const = 0;
     virtual bool IsKeyHeld(DeviceKey key) const = 0;
-    virtual bool AnyKeyboardKeyHeld() const = 0;
-    virtual bool AnyKeyboardKeyPressed() const = 0;
+    virtual bool anyKeyboardKeyHeld() const = 0;
+    virtual bool anyKeyboardKeyPressed() const = 0;
 
-    virtual bool HasMouse() const = 0;
-    virtual math::types::Vector2 MouseDevicePosition() const = 0;
-    virtual math::types::Vector2 MouseDeviceDelta() const = 0;
-    virtual math::types::Vector2 MouseDeviceScroll() const = 0;
+    virtual bool hasMouse() const = 0;
+    virtual math::types::Vector2 mouseDevicePosition() const = 0;
+    virtual math::types::Vector2 mouseDeviceDelta() const = 0;
+    virtual math::types::Vector2 mouseDeviceScroll() const = 0;
     // 0 left, 1 right, 2 middle.
     virtual bool MouseDeviceButtonHeld(int button) const = 0;
     virtual bool MouseDeviceButtonPressed(int button) const = 0;
     virtual bool MouseDeviceButtonReleased(int button) const = 0;
 
-    virtual bool HasTouchscreen() const = 0;
-    virtual std::vector<DeviceTouch> ActiveTouches() const = 0;
+    virtual bool hasTouchscreen() const = 0;
+    virtual std::vector<DeviceTouch> activeTouches() const = 0;
 };
 
 }  // namespace qzr::engine

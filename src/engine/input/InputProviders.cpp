@@ -12,37 +12,37 @@ using math::types::Vector3;
 // ---- classic back-end
 
 void LegacyInputProvider::BeginFrame() {
-    Input::Backend().BeginFrame();
+    Input::backend().BeginFrame();
 }
 bool LegacyInputProvider::GetKey(KeyCode key) const {
-    return Input::Backend().GetKey(key);
+    return Input::backend().GetKey(key);
 }
 bool LegacyInputProvider::GetKeyDown(KeyCode key) const {
-    return Input::Backend().GetKeyDown(key);
+    return Input::backend().GetKeyDown(key);
 }
 bool LegacyInputProvider::GetKeyUp(KeyCode key) const {
-    return Input::Backend().GetKeyUp(key);
+    return Input::backend().GetKeyUp(key);
 }
-bool LegacyInputProvider::AnyKey() const {
-    return Input::Backend().AnyKey();
+bool LegacyInputProvider::anyKey() const {
+    return Input::backend().anyKey();
 }
-bool LegacyInputProvider::AnyKeyDown() const {
-    return Input::Backend().AnyKeyDown();
+bool LegacyInputProvider::anyKeyDown() const {
+    return Input::backend().anyKeyDown();
 }
 bool LegacyInputProvider::GetMouseButton(int button) const {
-    return Input::Backend().GetMouseButton(button);
+    return Input::backend().GetMouseButton(button);
 }
 bool LegacyInputProvider::GetMouseButtonDown(int button) const {
-    return Input::Backend().GetMouseButtonDown(button);
+    return Input::backend().GetMouseButtonDown(button);
 }
 bool LegacyInputProvider::GetMouseButtonUp(int button) const {
-    return Input::Backend().GetMouseButtonUp(button);
+    return Input::backend().GetMouseButtonUp(button);
 }
-Vector3 LegacyInputProvider::MousePosition() const {
-    return Input::Backend().MousePosition();
+Vector3 LegacyInputProvider::mousePosition() const {
+    return Input::backend().mousePosition();
 }
-Vector2 LegacyInputProvider::MouseDelta() const {
-    return Input::Backend().MouseDelta();
+Vector2 LegacyInputProvider::mouseDelta() const {
+    return Input::backend().mouseDelta();
 }
 std::optional<Vector2> LegacyInputProvider::GetMouseDelta() const {
     const Vector2 delta{GetAxis("Mouse X"), GetAxis("Mouse Y")};
@@ -51,23 +51,23 @@ std::optional<Vector2> LegacyInputProvider::GetMouseDelta() const {
     }
     return delta;
 }
-Vector2 LegacyInputProvider::MouseScrollDelta() const {
-    return Input::Backend().MouseScrollDelta();
+Vector2 LegacyInputProvider::mouseScrollDelta() const {
+    return Input::backend().mouseScrollDelta();
 }
-bool LegacyInputProvider::MousePresent() const {
-    return Input::Backend().MousePresent();
+bool LegacyInputProvider::mousePresent() const {
+    return Input::backend().mousePresent();
 }
-bool LegacyInputProvider::TouchSupported() const {
-    return Input::Backend().TouchSupported();
+bool LegacyInputProvider::touchSupported() const {
+    return Input::backend().touchSupported();
 }
-const std::vector<Touch>& LegacyInputProvider::Touches() const {
-    return Input::Backend().Touches();
+const std::vector<Touch>& LegacyInputProvider::touches() const {
+    return Input::backend().touches();
 }
 bool LegacyInputProvider::GetButtonDown(std::string_view buttonName) const {
-    return Input::Backend().GetButtonDown(buttonName);
+    return Input::backend().GetButtonDown(buttonName);
 }
 float LegacyInputProvider::GetAxis(std::string_view axisName) const {
-    return Input::Backend().GetAxis(axisName);
+    return Input::backend().GetAxis(axisName);
 }
 
 // ---- device back-end
@@ -77,19 +77,19 @@ namespace {
 // A back-end without devices.
 class NoDevices final : public IInputDevices {
 public:
-    bool HasKeyboard() const override { return false; }
+    bool hasKeyboard() const override { return false; }
     bool IsKeyHeld(DeviceKey) const override { return false; }
-    bool AnyKeyboardKeyHeld() const override { return false; }
-    bool AnyKeyboardKeyPressed() const override { return false; }
-    bool HasMouse() const override { return false; }
-    Vector2 MouseDevicePosition() const override { return {}; }
-    Vector2 MouseDeviceDelta() const override { return {}; }
-    Vector2 MouseDeviceScroll() const override { return {}; }
+    bool anyKeyboardKeyHeld() const override { return false; }
+    bool anyKeyboardKeyPressed() const override { return false; }
+    bool hasMouse() const override { return false; }
+    Vector2 mouseDevicePosition() const override { return {}; }
+    Vector2 mouseDeviceDelta() const override { return {}; }
+    Vector2 mouseDeviceScroll() const override { return {}; }
     bool MouseDeviceButtonHeld(int) const override { return false; }
     bool MouseDeviceButtonPressed(int) const override { return false; }
     bool MouseDeviceButtonReleased(int) const override { return false; }
-    bool HasTouchscreen() const override { return false; }
-    std::vector<DeviceTouch> ActiveTouches() const override { return {}; }
+    bool hasTouchscreen() const override { return false; }
+    std::vector<DeviceTouch> activeTouches() const override { return {}; }
 };
 
 const NoDevices gNoDevices;
@@ -115,7 +115,7 @@ NewInputSystemInputProvider::~NewInputSystemInputProvider() {
 }
 
 const IInputDevices* NewInputSystemInputProvider::Devices() const {
-    const auto* devices = dynamic_cast<const IInputDevices*>(&Input::Backend());
+    const auto* devices = dynamic_cast<const IInputDevices*>(&Input::backend());
     return devices != nullptr ? devices : &gNoDevices;
 }
 
@@ -143,12 +143,12 @@ void NewInputSystemInputProvider::ClearInputModule(const UiMoveAction& moveActio
 }
 
 void NewInputSystemInputProvider::BeginFrame() {
-    Input::Backend().BeginFrame();
+    Input::backend().BeginFrame();
 }
 
 bool NewInputSystemInputProvider::GetKey(KeyCode key) const {
     const IInputDevices& d = *Devices();
-    if (!d.HasKeyboard() || !d.AnyKeyboardKeyHeld()) {
+    if (!d.hasKeyboard() || !d.anyKeyboardKeyHeld()) {
         return false;
     }
     switch (key) {
@@ -176,90 +176,90 @@ bool NewInputSystemInputProvider::GetKey(KeyCode key) const {
 }
 
 bool NewInputSystemInputProvider::GetKeyDown(KeyCode key) const {
-    return Input::Backend().GetKeyDown(key);
+    return Input::backend().GetKeyDown(key);
 }
 bool NewInputSystemInputProvider::GetKeyUp(KeyCode key) const {
-    return Input::Backend().GetKeyUp(key);
+    return Input::backend().GetKeyUp(key);
 }
 
-bool NewInputSystemInputProvider::AnyKey() const {
+bool NewInputSystemInputProvider::anyKey() const {
     const IInputDevices& d = *Devices();
-    if (d.HasKeyboard()) {
-        return d.AnyKeyboardKeyHeld();
+    if (d.hasKeyboard()) {
+        return d.anyKeyboardKeyHeld();
     }
     return d.MouseDeviceButtonHeld(0) || d.MouseDeviceButtonHeld(1) || d.MouseDeviceButtonHeld(2);
 }
 
-bool NewInputSystemInputProvider::AnyKeyDown() const {
+bool NewInputSystemInputProvider::anyKeyDown() const {
     const IInputDevices& d = *Devices();
-    if (d.HasKeyboard()) {
-        return d.AnyKeyboardKeyPressed();
+    if (d.hasKeyboard()) {
+        return d.anyKeyboardKeyPressed();
     }
     return d.MouseDeviceButtonPressed(0) || d.MouseDeviceButtonPressed(1) || d.MouseDeviceButtonPressed(2);
 }
 
 bool NewInputSystemInputProvider::GetMouseButton(int button) const {
     const IInputDevices& d = *Devices();
-    return ValidButton(button) && d.HasMouse() && d.MouseDeviceButtonHeld(button);
+    return ValidButton(button) && d.hasMouse() && d.MouseDeviceButtonHeld(button);
 }
 bool NewInputSystemInputProvider::GetMouseButtonDown(int button) const {
     const IInputDevices& d = *Devices();
-    return ValidButton(button) && d.HasMouse() && d.MouseDeviceButtonPressed(button);
+    return ValidButton(button) && d.hasMouse() && d.MouseDeviceButtonPressed(button);
 }
 bool NewInputSystemInputProvider::GetMouseButtonUp(int button) const {
     const IInputDevices& d = *Devices();
-    return ValidButton(button) && d.HasMouse() && d.MouseDeviceButtonReleased(button);
+    return ValidButton(button) && d.hasMouse() && d.MouseDeviceButtonReleased(button);
 }
 
-Vector3 NewInputSystemInputProvider::MousePosition() const {
+Vector3 NewInputSystemInputProvider::mousePosition() const {
     const IInputDevices& d = *Devices();
-    if (d.HasMouse()) {
-        const Vector2 p = d.MouseDevicePosition();
+    if (d.hasMouse()) {
+        const Vector2 p = d.mouseDevicePosition();
         _lastKnownMousePosition = {p.x, p.y, 0.0F};
     }
     return _lastKnownMousePosition;
 }
 
-Vector2 NewInputSystemInputProvider::MouseDelta() const {
+Vector2 NewInputSystemInputProvider::mouseDelta() const {
     const IInputDevices& d = *Devices();
-    return d.HasMouse() ? d.MouseDeviceDelta() : Vector2{};
+    return d.hasMouse() ? d.mouseDeviceDelta() : Vector2{};
 }
 
 std::optional<Vector2> NewInputSystemInputProvider::GetMouseDelta() const {
     const IInputDevices& d = *Devices();
-    if (!d.HasMouse()) {
+    if (!d.hasMouse()) {
         return std::nullopt;
     }
-    const Vector2 delta = d.MouseDeviceDelta();
+    const Vector2 delta = d.mouseDeviceDelta();
     if (delta.x == 0.0F && delta.y == 0.0F) {
         return std::nullopt;
     }
     return delta;
 }
 
-Vector2 NewInputSystemInputProvider::MouseScrollDelta() const {
+Vector2 NewInputSystemInputProvider::mouseScrollDelta() const {
     const IInputDevices& d = *Devices();
-    return d.HasMouse() ? d.MouseDeviceScroll() : Vector2{};
+    return d.hasMouse() ? d.mouseDeviceScroll() : Vector2{};
 }
 
-bool NewInputSystemInputProvider::MousePresent() const {
-    return Devices()->HasMouse();
+bool NewInputSystemInputProvider::mousePresent() const {
+    return Devices()->hasMouse();
 }
 
-bool NewInputSystemInputProvider::TouchSupported() const {
-    return Devices()->HasTouchscreen();
+bool NewInputSystemInputProvider::touchSupported() const {
+    return Devices()->hasTouchscreen();
 }
 
-const std::vector<Touch>& NewInputSystemInputProvider::Touches() const {
+const std::vector<Touch>& NewInputSystemInputProvider::touches() const {
     _touches.clear();
-    for (const DeviceTouch& touch : Devices()->ActiveTouches()) {
+    for (const DeviceTouch& touch : Devices()->activeTouches()) {
         _touches.push_back(Convert(touch));
     }
     return _touches;
 }
 
 bool NewInputSystemInputProvider::GetButtonDown(std::string_view buttonName) const {
-    return Input::Backend().GetButtonDown(buttonName);
+    return Input::backend().GetButtonDown(buttonName);
 }
 
 float NewInputSystemInputProvider::GetAxis(std::string_view axisName) const {

@@ -52,11 +52,11 @@ void CameraController::Move(const Gesture& gesture) {
 }
 
 void CameraController::UpdatePosition(const Vector3& position) {
-    MainCamera().CameraContainer().SetPosition(position);
+    MainCamera().CameraContainer().setPosition(position);
 }
 
 void CameraController::UpdateRotation(const math::types::Quaternion& rotation) {
-    MainCamera().CameraContainer().SetRotation(rotation);
+    MainCamera().CameraContainer().setRotation(rotation);
 }
 
 void CameraController::HandleKeyboardMovement() {

@@ -7,7 +7,7 @@
 #include "core/messages/Event.h"
 #include "interaction/camera/LockCounter.h"
 #include "math/types/Bounds.h"
-#include "math/types/Plane.h"
+#include "math/types/ScenePlane.h"
 #include "math/types/Quaternion.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
@@ -73,9 +73,9 @@ public:
     virtual void ChangeCamera(const std::string& type) = 0;
     // Pixels from the top left corner.
     virtual math::types::Vector2 GetScreenPosition(const Vector3& worldPosition) const = 0;
-    virtual std::array<math::types::Plane, 6> GetCameraFrustumPlanes() const = 0;
+    virtual std::array<math::types::ScenePlane, 6> GetCameraFrustumPlanes() const = 0;
     virtual bool IsVisibleByCamera(const math::types::Bounds& box,
-                                   const std::array<math::types::Plane, 6>& planes) const = 0;
+                                   const std::array<math::types::ScenePlane, 6>& planes) const = 0;
     // The home view from the model's bounds.
     virtual void SetupCamera(const math::types::Bounds& box) = 0;
     virtual void ResetView() = 0;

@@ -21,7 +21,7 @@
 namespace qzr::interaction {
 
 using math::types::Bounds;
-using math::types::Plane;
+using math::types::ScenePlane;
 using math::types::Quaternion;
 using math::types::Vector3;
 
@@ -44,8 +44,8 @@ engine::Camera* NamedCamera(const char* name) {
 
 void ResetLocalPose(engine::Camera* camera) {
     if (camera != nullptr) {
-        camera->transform().SetLocalRotation(Quaternion::identity);
-        camera->transform().SetLocalPosition(Vector3::zero);
+        camera->transform().setLocalRotation(Quaternion::identity);
+        camera->transform().setLocalPosition(Vector3::zero);
     }
 }
 
@@ -78,13 +78,13 @@ bool MainCameraController::AreCameraTransformsEqual(const Vector3& locationA, co
 template <class T>
 void MainCameraController::BindControllerToCamera() {
     T* controller = sceneObject().AddComponent<T>();
-    controller->SetEnabled(false);
+    controller->setEnabled(false);
     _cameraMovementControllers.push_back(controller);
 }
 
 void MainCameraController::Awake() {
     _cameraComponent = GetComponent<engine::Camera>();
-    _cameraContainer = transform().Parent() != nullptr ? transform().Parent() : &transform();
+    _cameraContainer = transform().parent() != nullptr ? transform().parent() : &transform();
     _screenUiCamera = NamedCamera("ScreenUiCamera");
     _sceneUiCamera = NamedCamera("SceneUiCamera");
     _vrUiCamera = NamedCamera("VRUICamera");
@@ -99,13 +99,13 @@ void MainCameraController::Awake() {
     BindControllerToCamera<FreeFlightCameraController>();
     BindControllerToCamera<VrCameraController>();
     _currentCameraController = _cameraMovementControllers.front();
-    _currentCameraController->SetEnabled(true);
+    _currentCameraController->setEnabled(true);
     gCurrentCameraModeName = gPreviousCameraModeName = _currentCameraController->Name();
     _guiStateToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [this](core::GuiStateHandler& handler, const core::GuiStateChangedEventArgs& args) {
             OnGuiStateChanged(handler, args);
         },
-        LifetimeToken());
+        lifetimeToken());
 }
 
 void MainCameraController::OnDestroy() {
@@ -137,7 +137,7 @@ void MainCameraController::OnGuiStateChanged(core::GuiStateHandler& handler,
             ChangeCamera(args.GetNewValue<std::string>());
             return;
         case ConfigKey::FarClipPlane:
-            _cameraComponent->SetFarClipPlane(args.GetNewValue<float>());
+            _cameraComponent->setFarClipPlane(args.GetNewValue<float>());
             RequestResponsiveScreenUpdate();
             return;
         case ConfigKey::NearClipPlane: {
@@ -146,16 +146,16 @@ void MainCameraController::OnGuiStateChanged(core::GuiStateHandler& handler,
                 _resetNearClipPlane = true;
                 return;
             }
-            _cameraComponent->SetNearClipPlane(value);
+            _cameraComponent->setNearClipPlane(value);
             RequestResponsiveScreenUpdate();
             return;
         }
         case ConfigKey::CameraMode: {
             const auto mode = args.GetNewValue<std::string>();
             if (mode == "perspective") {
-                _cameraComponent->SetOrthographic(false);
+                _cameraComponent->setOrthographic(false);
             } else if (mode == "orthographic") {
-                _cameraComponent->SetOrthographic(true);
+                _cameraComponent->setOrthographic(true);
             }
             RequestResponsiveScreenUpdate();
             return;
@@ -209,28 +209,28 @@ bool MainCameraController::IsCameraUpright() const {
 }
 
 MainCameraController::Vector3 MainCameraController::Target() const {
-    return _targetObject->transform().Position();
+    return _targetObject->transform().position();
 }
 void MainCameraController::SetTarget(const Vector3& value) {
-    _targetObject->transform().SetPosition(value);
+    _targetObject->transform().setPosition(value);
 }
 MainCameraController::Vector3 MainCameraController::Position() const {
-    return _cameraComponent->transform().Position();
+    return _cameraComponent->transform().position();
 }
 void MainCameraController::SetPosition(const Vector3& value) {
     _currentCameraController->UpdatePosition(value);
 }
 MainCameraController::Vector3 MainCameraController::Forward() const {
-    return _cameraComponent->transform().Forward();
+    return _cameraComponent->transform().forward();
 }
 MainCameraController::Vector3 MainCameraController::Up() const {
-    return _cameraComponent->transform().Up();
+    return _cameraComponent->transform().up();
 }
 MainCameraController::Vector3 MainCameraController::Right() const {
-    return _cameraComponent->transform().Right();
+    return _cameraComponent->transform().right();
 }
 MainCameraController::Quaternion MainCameraController::Rotation() const {
-    return _cameraComponent->transform().Rotation();
+    return _cameraComponent->transform().rotation();
 }
 void MainCameraController::SetRotation(const Quaternion& value) {
     _currentCameraController->UpdateRotation(value);
@@ -239,13 +239,13 @@ float MainCameraController::NearClipPlane() const {
     return _cameraComponent->nearClipPlane();
 }
 void MainCameraController::SetNearClipPlane(float value) {
-    _cameraComponent->SetNearClipPlane(value);
+    _cameraComponent->setNearClipPlane(value);
 }
 float MainCameraController::FarClipPlane() const {
     return _cameraComponent->farClipPlane();
 }
 void MainCameraController::SetFarClipPlane(float value) {
-    _cameraComponent->SetFarClipPlane(value);
+    _cameraComponent->setFarClipPlane(value);
 }
 float MainCameraController::AspectRatio() const {
     return _cameraComponent->aspect();
@@ -254,9 +254,9 @@ float MainCameraController::VerticalFov() const {
     return _cameraComponent->fieldOfView();
 }
 void MainCameraController::SetVerticalFov(float degrees) {
-    _cameraComponent->SetFieldOfView(degrees);
+    _cameraComponent->setFieldOfView(degrees);
     if (_vrUiCamera != nullptr) {
-        _vrUiCamera->SetFieldOfView(degrees);
+        _vrUiCamera->setFieldOfView(degrees);
     }
 }
 float MainCameraController::HorizontalFov() const {
@@ -267,7 +267,7 @@ float MainCameraController::OrthographicSize() const {
     return _cameraComponent->orthographicSize();
 }
 void MainCameraController::SetOrthographicSize(float value) {
-    _cameraComponent->SetOrthographicSize(value);
+    _cameraComponent->setOrthographicSize(value);
 }
 
 MainCameraController::Vector3 MainCameraController::CalculateCurrentViewTarget() {
@@ -298,8 +298,8 @@ void MainCameraController::ChangeCamera(const std::string& type) {
     ResetLocalPose(_sceneUiCamera);
     ResetLocalPose(_vrUiCamera);
     CameraController* previous = _currentCameraController;
-    previous->SetEnabled(false);
-    next->SetEnabled(true);
+    previous->setEnabled(false);
+    next->setEnabled(true);
     _currentCameraController = next;
     gCurrentCameraModeName = next->Name();
     // A controller that cannot take over (VR without a headset) switches back from inside OnSwitchTo.
@@ -311,12 +311,12 @@ math::types::Vector2 MainCameraController::GetScreenPosition(const Vector3& worl
     return {p.x, static_cast<float>(_cameraComponent->pixelHeight()) - p.y};
 }
 
-std::array<Plane, 6> MainCameraController::GetCameraFrustumPlanes() const {
+std::array<ScenePlane, 6> MainCameraController::GetCameraFrustumPlanes() const {
     return _cameraComponent->CalculateFrustumPlanes();
 }
 
-bool MainCameraController::IsVisibleByCamera(const Bounds& box, const std::array<Plane, 6>& planes) const {
-    for (const Plane& plane : planes) {
+bool MainCameraController::IsVisibleByCamera(const Bounds& box, const std::array<ScenePlane, 6>& planes) const {
+    for (const ScenePlane& plane : planes) {
         const Vector3& n = plane.normal();
         const Vector3 positive{n.x >= 0 ? box.max().x : box.min().x, n.y >= 0 ? box.max().y : box.min().y,
                                n.z >= 0 ? box.max().z : box.min().z};
@@ -343,7 +343,7 @@ void MainCameraController::ResetView() {
     _currentCameraController->UpdatePosition(_initialPosition);
     const Vector3 forward = _initialTarget - _initialPosition;
     if (forward.sqrMagnitude() > 0.0F) {
-        _cameraContainer->SetRotation(Quaternion::LookRotation(forward, Vector3::up));
+        _cameraContainer->setRotation(Quaternion::LookRotation(forward, Vector3::up));
     }
     SetTarget(_initialTarget);
 }

@@ -82,9 +82,9 @@ public:
     Vector3 CalculateCurrentViewTarget() override;
     void ChangeCamera(const std::string& type) override;
     math::types::Vector2 GetScreenPosition(const Vector3& worldPosition) const override;
-    std::array<math::types::Plane, 6> GetCameraFrustumPlanes() const override;
+    std::array<math::types::ScenePlane, 6> GetCameraFrustumPlanes() const override;
     bool IsVisibleByCamera(const math::types::Bounds& box,
-                           const std::array<math::types::Plane, 6>& planes) const override;
+                           const std::array<math::types::ScenePlane, 6>& planes) const override;
     void SetupCamera(const math::types::Bounds& box) override;
     void ResetView() override;
     core::Event<>& OnCameraChanged() override { return _onCameraChanged; }

@@ -19,7 +19,7 @@ void OrbitCameraController::Awake() {
                 _rotateAroundScreenCenter = args.GetNewValue<bool>();
             }
         },
-        LifetimeToken());
+        lifetimeToken());
 }
 
 void OrbitCameraController::OnDestroy() {

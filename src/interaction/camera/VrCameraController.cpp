@@ -22,12 +22,12 @@ void VrCameraController::Awake() {
             _vrController = vr;
             Subscribe();
         },
-        LifetimeToken());
+        lifetimeToken());
 }
 
 void VrCameraController::OnDestroy() {
     Unsubscribe();
-    core::InitializationObserver::RemoveObserve<IVrController>(LifetimeToken());
+    core::InitializationObserver::RemoveObserve<IVrController>(lifetimeToken());
 }
 
 void VrCameraController::Subscribe() {
@@ -106,10 +106,10 @@ void VrCameraController::UpdateRotation(const Quaternion& rotation) {
     auto horizontal = [](const Vector3& v) { return Vector3{v.x, 0.0F, v.z}; };
     const Vector3 f1 = horizontal(rotation * Vector3::forward);
     const engine::Camera* main = engine::Camera::main();
-    const Quaternion head = main != nullptr ? main->transform().LocalRotation() : Quaternion::identity;
+    const Quaternion head = main != nullptr ? main->transform().localRotation() : Quaternion::identity;
     const Vector3 f2 = horizontal(head * Vector3::forward);
     const float a = Vector3::SignedAngle(f2, f1, Vector3::up);
-    MainCamera().CameraContainer().SetRotation(Quaternion::AngleAxis(a, Vector3::up));
+    MainCamera().CameraContainer().setRotation(Quaternion::AngleAxis(a, Vector3::up));
 }
 
 void VrCameraController::HandleMouseLook(const Gesture& gesture) {
@@ -121,8 +121,8 @@ void VrCameraController::HandleMouseLook(const Gesture& gesture) {
         main = MainCamera().CameraComponent();
     }
     engine::Transform& t = main->transform();
-    const Vector3 pivot = t.Position();
-    t.RotateAround(pivot, t.Right(), -(gesture.DeltaY * SensitivityY));
+    const Vector3 pivot = t.position();
+    t.RotateAround(pivot, t.right(), -(gesture.DeltaY * SensitivityY));
     const float yaw = gesture.DeltaX * SensitivityX;
     t.RotateAround(pivot, Vector3::up, MainCamera().IsCameraUpright() ? yaw : -yaw);
 }

@@ -198,7 +198,7 @@ void GestureController::OnPointerClick(const PointerEventData& eventData) {
     if (eventData.button == 0 && !eventData.dragging) {
         bool touchTapOne = false;
         bool touchTapMore = false;
-        for (const engine::Touch& touch : Input::Touches()) {
+        for (const engine::Touch& touch : Input::touches()) {
             touchTapOne = touchTapOne || touch.tapCount == 1;
             touchTapMore = touchTapMore || touch.tapCount > 1;
         }
@@ -229,7 +229,7 @@ void GestureController::Update() {
         s.idleTimerEnd.reset();
         s.isIdle = true;
     }
-    if (!s.touchSupported && (Input::TouchCount() > 0 || Input::TouchSupported())) {
+    if (!s.touchSupported && (Input::touchCount() > 0 || Input::touchSupported())) {
         s.touchSupported = true;
     }
     s.hasDoubleClicked = s.hadDoubleClick;
@@ -249,12 +249,12 @@ void GestureController::CalculateGesture() {
     float zoom = 0.0F;
     float deltaX = 0.0F;
     float deltaY = 0.0F;
-    const int touchCount = Input::TouchCount();
+    const int touchCount = Input::touchCount();
 
     s.mouseInfo.Recalculate();
     if (touchCount == 0) {
         zoomPosition = s.mouseInfo.Position;
-        zoom = Input::MouseScrollDelta().y;
+        zoom = Input::mouseScrollDelta().y;
     }
     if (touchCount >= 1) {
         s.touch0.Recalculate();

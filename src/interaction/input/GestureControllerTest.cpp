@@ -83,7 +83,7 @@ TEST_F(GestureControllerTest, WheelZoomsAtThePointerAndShiftAsksForSlowMotion) {
 }
 
 TEST_F(GestureControllerTest, DeltasAreDividedByTheDpiFactor) {
-    Screen::SetDpi(192.0F);
+    Screen::setDpi(192.0F);
     input.MoveMouse({400, 300});
     input.PressMouseButton(0);
     Frame();
@@ -126,7 +126,7 @@ TEST_F(GestureControllerTest, TouchModes) {
 }
 
 TEST_F(GestureControllerTest, PinchOnA192DpiScreenGivesAZoomOfOneFor30PixelsMore) {
-    Screen::SetDpi(192.0F);
+    Screen::setDpi(192.0F);
     input.BeginTouch(1, {100, 100});
     input.BeginTouch(2, {200, 100});
     Frame();

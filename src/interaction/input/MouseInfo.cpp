@@ -24,7 +24,7 @@ void Track(bool held, bool wasHeld, const math::types::Vector2& position, math::
 void MouseInfo::Recalculate() {
     using engine::Input;
     PreviousPosition = Position;
-    const math::types::Vector3 mouse = Input::MousePosition();
+    const math::types::Vector3 mouse = Input::mousePosition();
     Position = {mouse.x, mouse.y};
     if (const std::optional<Vector2> delta = engine::InputProviderFactory::Instance().GetMouseDelta()) {
         DeltaPosition = *delta;
@@ -33,7 +33,7 @@ void MouseInfo::Recalculate() {
         DeltaPosition = Position - PreviousPosition;
         IsHardwarePointerMoving = false;
     }
-    ScrollDelta = Input::MouseScrollDelta().y;
+    ScrollDelta = Input::mouseScrollDelta().y;
     const bool left = Input::GetMouseButton(0);
     const bool right = Input::GetMouseButton(1);
     const bool middle = Input::GetMouseButton(2);
@@ -49,7 +49,7 @@ void MouseInfo::Recalculate() {
 }
 
 void TouchInfo::Recalculate() {
-    if (_index >= engine::Input::TouchCount()) {
+    if (_index >= engine::Input::touchCount()) {
         return;
     }
     const engine::Touch touch = engine::Input::GetTouch(_index);

@@ -86,7 +86,7 @@ void DelayedEventSystem::Update() {
         SetSelectedGameObject(_pendingSelection);
     }
     for (PointerInputModule* module : _modules) {
-        if (module->IsActiveAndEnabled() && module->IsModuleSupported()) {
+        if (module->isActiveAndEnabled() && module->IsModuleSupported()) {
             module->Process(*this);
             break;
         }

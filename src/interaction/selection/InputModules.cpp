@@ -17,7 +17,7 @@ using math::types::Vector2;
 
 void PointerInputModule::Awake() {
     core::InitializationObserver::Observe<IVrController>([this](IVrController* vr) { _vrController = vr; },
-                                                          LifetimeToken());
+                                                          lifetimeToken());
 }
 
 void PointerInputModule::OnEnable() {
@@ -41,9 +41,9 @@ void PointerInputModule::Process(DelayedEventSystem& events) {
     if (target == nullptr) {
         return;
     }
-    const math::types::Vector3 mouse = Input::MousePosition();
+    const math::types::Vector3 mouse = Input::mousePosition();
     const Vector2 position{mouse.x, mouse.y};
-    const bool over = Input::MousePresent() && position.x >= 0 && position.y >= 0 &&
+    const bool over = Input::mousePresent() && position.x >= 0 && position.y >= 0 &&
                       position.x < static_cast<float>(engine::Screen::width()) &&
                       position.y < static_cast<float>(engine::Screen::height());
     if (over != _over) {
@@ -83,11 +83,11 @@ void PointerInputModule::Process(DelayedEventSystem& events) {
             target->OnPointerClick(data);
         }
     }
-    if (over && Input::MouseScrollDelta().sqrMagnitude() > 0.0F) {
+    if (over && Input::mouseScrollDelta().sqrMagnitude() > 0.0F) {
         target->OnScroll(data);
     }
     // Touches over the view drag the camera too.
-    if (!dragged && Input::TouchCount() > 0) {
+    if (!dragged && Input::touchCount() > 0) {
         target->OnDrag(data);
     }
 }
@@ -128,15 +128,15 @@ void InputModuleSwitcher::Awake() {
 
 void InputModuleSwitcher::EnableLegacyInputSystem() {
     _eventSystem->IsNewInputSystemActive = false;
-    _delayedStandaloneInputModule->SetEnabled(true);
-    _newInputModule->SetEnabled(false);
+    _delayedStandaloneInputModule->setEnabled(true);
+    _newInputModule->setEnabled(false);
     engine::InputProviderFactory::EnableLegacyInputProvider();
 }
 
 void InputModuleSwitcher::EnableNewInputSystem() {
     _eventSystem->IsNewInputSystemActive = true;
-    _delayedStandaloneInputModule->SetEnabled(false);
-    _newInputModule->SetEnabled(true);
+    _delayedStandaloneInputModule->setEnabled(false);
+    _newInputModule->setEnabled(true);
     engine::InputProviderFactory::EnableNewInputSystemInputProvider();
 }
 
