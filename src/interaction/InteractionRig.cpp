@@ -18,7 +18,8 @@ namespace qzr::interaction {
 InteractionRig AddInteraction(engine::Camera& camera) {
     InteractionRig rig;
     rig.Vr = std::make_shared<NoHeadsetVrController>();
-    core::InstanceLocator::RegisterInstance<IVrController>(std::static_pointer_cast<IVrController>(rig.Vr), true);
+    core::InstanceLocator::RegisterInstance<IVrController>(std::static_pointer_cast<IVrController>(rig.Vr),
+                                                           true);
 
     engine::SceneObject* events = engine::SceneObject::Create("EventSystem");
     rig.EventSystem = events->AddComponent<DelayedEventSystem>();
@@ -32,7 +33,8 @@ InteractionRig AddInteraction(engine::Camera& camera) {
     rig.EventSystem->RegisterTarget(rig.Gestures);
 
     engine::Transform& eye = camera.transform();
-    rig.CameraContainer = engine::SceneObject::Create("CameraContainer", eye.parent() ? &eye.parent()->sceneObject() : nullptr);
+    rig.CameraContainer =
+        engine::SceneObject::Create("CameraContainer", eye.parent() ? &eye.parent()->sceneObject() : nullptr);
     rig.CameraContainer->transform().SetPositionAndRotation(eye.position(), eye.rotation());
     eye.SetParent(&rig.CameraContainer->transform(), false);
     eye.setLocalPosition(math::types::Vector3::zero);

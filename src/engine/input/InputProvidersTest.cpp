@@ -75,7 +75,9 @@ TEST_F(InputProvidersTest, TheMoveActionRampsAtThreeUnitsPerSecond) {
 TEST_F(InputProvidersTest, ATouchWithoutAPhaseIsCanceled) {
     class Devices final : public BufferedInputProvider {
     public:
-        std::vector<DeviceTouch> activeTouches() const override { return {DeviceTouch{2, {5, 6}, {}, 1, {}}}; }
+        std::vector<DeviceTouch> activeTouches() const override {
+            return {DeviceTouch{2, {5, 6}, {}, 1, {}}};
+        }
     } devices;
     Input::setProvider(&devices);
     ASSERT_EQ(Input::touchCount(), 1);

@@ -108,8 +108,8 @@ TEST_F(CameraControllersTest, CameraModesByNameIgnoringCaseAndVrWithoutAHeadsetR
 }
 
 TEST_F(CameraControllersTest, SetupCameraPutsTheHomeViewAtMost1000BeyondTheMaximumCorner) {
-    Main().SetupCamera(Bounds({0, 0, 0}, {2 * 3000 / std::sqrt(3.0F), 2 * 3000 / std::sqrt(3.0F),
-                                          2 * 3000 / std::sqrt(3.0F)}));
+    Main().SetupCamera(Bounds(
+        {0, 0, 0}, {2 * 3000 / std::sqrt(3.0F), 2 * 3000 / std::sqrt(3.0F), 2 * 3000 / std::sqrt(3.0F)}));
     EXPECT_NEAR(Main().Position().magnitude(), 4000.0F, 0.5F);
     EXPECT_NEAR(Vector3::Angle(Main().Forward(), -Main().Position()), 0.0F, 0.1F);
     Main().SetupCamera(Bounds({5, 6, 7}, Vector3::zero));
@@ -125,7 +125,7 @@ TEST_F(CameraControllersTest, WheelZoomStepsGrowWithTheDistanceToTheSurface) {
         float step;
     };
     const Case cases[] = {{10, false, 0.664F}, {400, false, 19.933F}, {1, false, 0.2F},
-                          {10, true, 0.0997F}, {400, true, 2.99F},   {1, true, 0.03F}};
+                          {10, true, 0.0997F}, {400, true, 2.99F},    {1, true, 0.03F}};
     for (const Case& c : cases) {
         Home();
         raycaster.depth = c.surface + camera->nearClipPlane();  // rays start on the near plane

@@ -26,7 +26,8 @@ void CameraZoomer::Initialise() {
     _maxZoomDistance = 0.9F * MainCameraController::Instance()->FarClipPlane();
 }
 
-void CameraZoomer::ZoomByMouse(float mouseDelta, const math::types::Vector2& screenPosition, bool slowMotion) {
+void CameraZoomer::ZoomByMouse(float mouseDelta, const math::types::Vector2& screenPosition,
+                               bool slowMotion) {
     Zoom(_config.MouseZoomSpeed * mouseDelta, screenPosition, slowMotion);
 }
 
@@ -66,7 +67,8 @@ void CameraZoomer::Zoom(float zoom, const math::types::Vector2& screenPosition, 
     }
     const float s = zoom > 0.0F ? 1.0F : -1.0F;
     float base = std::max(std::abs(zoom) * d, _config.MinSpeedApproachingPivot);
-    const math::types::Ray ray = camera->CameraComponent()->ScreenPointToRay({screenPosition.x, screenPosition.y, 0});
+    const math::types::Ray ray =
+        camera->CameraComponent()->ScreenPointToRay({screenPosition.x, screenPosition.y, 0});
     if (IViewRaycaster* raycaster = ResolveViewRaycaster()) {
         if (const std::optional<ViewHit> hit = raycaster->Raycast(ray)) {
             base = std::abs(zoom) * hit->distance;
@@ -82,7 +84,8 @@ void CameraZoomer::Zoom(float zoom, const math::types::Vector2& screenPosition, 
     const Vector3 position = camera->Position() + ray.direction() * step;
     camera->SetPosition(position);
     const float rest = d - step;
-    camera->SetTarget(position + ray.direction() * (rest < _config.MinPivotDistance ? _config.MinPivotDistance : rest));
+    camera->SetTarget(position +
+                      ray.direction() * (rest < _config.MinPivotDistance ? _config.MinPivotDistance : rest));
 }
 
 }  // namespace qzr::interaction

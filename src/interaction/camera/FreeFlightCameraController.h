@@ -24,7 +24,8 @@ public:
     void MouseLookZoomBehaviour(const Gesture& gesture);
     // Called each frame by an active projection sphere, which holds the camera: turns the view, and a
     // wheel or pinch zoom zooms the sphere (`zoomSphere` with true to zoom in).
-    static void HandleProjectionSphereUpdate(const Gesture& gesture, const std::function<void(bool)>& zoomSphere);
+    static void HandleProjectionSphereUpdate(const Gesture& gesture,
+                                             const std::function<void(bool)>& zoomSphere);
 };
 
 }  // namespace qzr::interaction

@@ -7,8 +7,8 @@
 #include "core/messages/Event.h"
 #include "interaction/camera/LockCounter.h"
 #include "math/types/Bounds.h"
-#include "math/types/ScenePlane.h"
 #include "math/types/Quaternion.h"
+#include "math/types/ScenePlane.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
 

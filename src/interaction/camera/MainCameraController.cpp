@@ -14,15 +14,15 @@
 #include "engine/scene/Transform.h"
 #include "interaction/camera/FreeFlightCameraController.h"
 #include "interaction/camera/OrbitCameraController.h"
-#include "interaction/camera/VrCameraController.h"
 #include "interaction/camera/ViewRaycast.h"
+#include "interaction/camera/VrCameraController.h"
 #include "interaction/input/GestureController.h"
 
 namespace qzr::interaction {
 
 using math::types::Bounds;
-using math::types::ScenePlane;
 using math::types::Quaternion;
+using math::types::ScenePlane;
 using math::types::Vector3;
 
 namespace {
@@ -33,7 +33,8 @@ std::string gPreviousCameraModeName;
 
 bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -70,7 +71,8 @@ const std::string& MainCameraController::PreviousCameraModeName() {
 }
 
 bool MainCameraController::AreCameraTransformsEqual(const Vector3& locationA, const Quaternion& orientationA,
-                                                     const Vector3& locationB, const Quaternion& orientationB) {
+                                                    const Vector3& locationB,
+                                                    const Quaternion& orientationB) {
     return Vector3::Distance(locationA, locationB) <= _compareMoveThreshold &&
            Quaternion::Angle(orientationA, orientationB) <= _compareRotateThreshold;
 }
@@ -90,7 +92,8 @@ void MainCameraController::Awake() {
     _vrUiCamera = NamedCamera("VRUICamera");
     _sorviPidCamera = NamedCamera("SorviPidCamera");
     gInstance = this;
-    core::InstanceLocator::RegisterInstance<IMainCameraInterface>(static_cast<IMainCameraInterface*>(this), true);
+    core::InstanceLocator::RegisterInstance<IMainCameraInterface>(static_cast<IMainCameraInterface*>(this),
+                                                                  true);
     _lastPosition = Position();
     _lastRotation = Rotation();
     _cameraIsIdle = true;
@@ -282,8 +285,9 @@ MainCameraController::Vector3 MainCameraController::CalculateCurrentViewTarget()
 
 void MainCameraController::ChangeCamera(const std::string& type) {
     _currentCameraController->OnSwitchOut();
-    const auto found = std::find_if(_cameraMovementControllers.begin(), _cameraMovementControllers.end(),
-                                    [&](const CameraController* c) { return EqualsIgnoreCase(c->Name(), type); });
+    const auto found =
+        std::find_if(_cameraMovementControllers.begin(), _cameraMovementControllers.end(),
+                     [&](const CameraController* c) { return EqualsIgnoreCase(c->Name(), type); });
     if (found == _cameraMovementControllers.end()) {
         core::Logger().LogError(core::Format("Can't find Camera-Type with Name '{0}'", type));
         return;
@@ -315,7 +319,8 @@ std::array<ScenePlane, 6> MainCameraController::GetCameraFrustumPlanes() const {
     return _cameraComponent->CalculateFrustumPlanes();
 }
 
-bool MainCameraController::IsVisibleByCamera(const Bounds& box, const std::array<ScenePlane, 6>& planes) const {
+bool MainCameraController::IsVisibleByCamera(const Bounds& box,
+                                             const std::array<ScenePlane, 6>& planes) const {
     for (const ScenePlane& plane : planes) {
         const Vector3& n = plane.normal();
         const Vector3 positive{n.x >= 0 ? box.max().x : box.min().x, n.y >= 0 ? box.max().y : box.min().y,

@@ -44,7 +44,9 @@ public:
     static bool AreCameraTransformsEqual(const Vector3& locationA, const Quaternion& orientationA,
                                          const Vector3& locationB, const Quaternion& orientationB);
 
-    const std::vector<CameraController*>& CameraMovementControllers() const { return _cameraMovementControllers; }
+    const std::vector<CameraController*>& CameraMovementControllers() const {
+        return _cameraMovementControllers;
+    }
 
     bool CameraIsIdle() const override { return _cameraIsIdle; }
     bool CameraMoved() const override { return _cameraMoved; }

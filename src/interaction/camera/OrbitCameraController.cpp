@@ -29,8 +29,8 @@ void OrbitCameraController::OnDestroy() {
 }
 
 void OrbitCameraController::Move(const Gesture& gesture) {
-    RotateAroundCameraPosition =
-        engine::Input::GetKey(engine::KeyCode::LeftControl) || engine::Input::GetKey(engine::KeyCode::RightControl);
+    RotateAroundCameraPosition = engine::Input::GetKey(engine::KeyCode::LeftControl) ||
+                                 engine::Input::GetKey(engine::KeyCode::RightControl);
     CameraController::Move(gesture);
 }
 

@@ -34,8 +34,8 @@ IViewRaycaster* ResolveViewRaycaster();
 // A pick probe from a screen point: the ray through it and the nearest hit, or, without a hit or a
 // raycaster, the point on the ray at `distanceToTarget`.
 struct RaycastHelper {
-    RaycastHelper(const math::types::Vector2& screenPoint, float distanceToTarget, const engine::Camera& camera,
-                  IViewRaycaster* raycaster);
+    RaycastHelper(const math::types::Vector2& screenPoint, float distanceToTarget,
+                  const engine::Camera& camera, IViewRaycaster* raycaster);
 
     std::optional<math::types::Ray> StartRay;
     std::optional<math::types::Vector3> HitWorldPosition;

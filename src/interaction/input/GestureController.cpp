@@ -206,8 +206,8 @@ void GestureController::OnPointerClick(const PointerEventData& eventData) {
         const std::int64_t frame = core::Time::FrameCount();
         if (eventData.clickCount == 1 || touchTapOne) {
             const double since = now - s.lastClickTime;
-            const bool doubleClick = since < _doubleClickDuration ||
-                                     (frame == s.lastClickUpdateCount + 1 && since < _doubleClickDurationOneFrame);
+            const bool doubleClick = since < _doubleClickDuration || (frame == s.lastClickUpdateCount + 1 &&
+                                                                      since < _doubleClickDurationOneFrame);
             if (doubleClick) {
                 HandleDoubleClick();
                 s.lastClickUpdateCount = 0;
@@ -278,8 +278,8 @@ void GestureController::CalculateGesture() {
     }
     const bool slowMotion = ShiftHeld();
     const float dpi = DpiFactor();
-    s.currentGesture = Gesture(deltaX / dpi, deltaY / dpi, zoom, zoomPosition, panPosition, rotatePosition, mode,
-                               ShouldCameraMove(), slowMotion);
+    s.currentGesture = Gesture(deltaX / dpi, deltaY / dpi, zoom, zoomPosition, panPosition, rotatePosition,
+                               mode, ShouldCameraMove(), slowMotion);
 }
 
 void GestureController::DecideMode(Mode& mode, int touchCount) {
@@ -309,7 +309,8 @@ void GestureController::DecideMode(Mode& mode, int touchCount) {
     const MouseInfo& m = s.mouseInfo;
     const bool left = m.IsLeftMouseButtonDown && m.LeftClickPositionDeltaToStart().sqrMagnitude() > 0.0F;
     const bool right = m.IsRightMouseButtonDown && m.RightClickPositionDeltaToStart().sqrMagnitude() > 0.0F;
-    const bool middle = m.IsMiddleMouseButtonDown && m.MiddleClickPositionDeltaToStart().sqrMagnitude() > 0.0F;
+    const bool middle =
+        m.IsMiddleMouseButtonDown && m.MiddleClickPositionDeltaToStart().sqrMagnitude() > 0.0F;
     const bool leftUp = !m.IsLeftMouseButtonDown;
     const bool rightUp = !m.IsRightMouseButtonDown;
     const bool middleUp = !m.IsMiddleMouseButtonDown;
@@ -325,7 +326,8 @@ void GestureController::DecideMode(Mode& mode, int touchCount) {
 }
 
 void GestureController::Move(Mode& mode, Mode previousMode, int touchCount, float& deltaX, float& deltaY,
-                             float& zoom, Vector2& zoomPosition, Vector2& panPosition, Vector2& rotatePosition) {
+                             float& zoom, Vector2& zoomPosition, Vector2& panPosition,
+                             Vector2& rotatePosition) {
     State& s = S();
     const MouseInfo& m = s.mouseInfo;
     const bool continuing = previousMode != Mode::None;
@@ -350,7 +352,8 @@ void GestureController::Move(Mode& mode, Mode previousMode, int touchCount, floa
                 zoomPosition = previousMode == Mode::Zoom ? s.currentGesture.ZoomPosition : m.Position;
             } else if (touchCount == 2) {
                 const float current = Vector2::Distance(s.touch0.Position(), s.touch1.Position());
-                const float previous = Vector2::Distance(s.touch0.PreviousPosition(), s.touch1.PreviousPosition());
+                const float previous =
+                    Vector2::Distance(s.touch0.PreviousPosition(), s.touch1.PreviousPosition());
                 zoom = ((current - previous) / 15.0F) / DpiFactor();
                 zoomPosition = (s.touch0.Position() + s.touch1.Position()) * 0.5F;
             } else if (touchCount == 0) {

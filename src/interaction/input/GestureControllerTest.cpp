@@ -50,8 +50,8 @@ TEST_F(GestureControllerTest, MouseModesByButtons) {
         std::vector<int> buttons;
         Mode mode;
     };
-    const Case cases[] = {{{0}, Mode::Rotate}, {{1}, Mode::Zoom}, {{2}, Mode::Pan}, {{0, 1}, Mode::Pan},
-                          {{0, 2}, Mode::None}};
+    const Case cases[] = {
+        {{0}, Mode::Rotate}, {{1}, Mode::Zoom}, {{2}, Mode::Pan}, {{0, 1}, Mode::Pan}, {{0, 2}, Mode::None}};
     for (const Case& c : cases) {
         input.MoveMouse({300, 300});
         Frame();
@@ -105,7 +105,10 @@ TEST_F(GestureControllerTest, TouchModes) {
         {"two fingers the same way", {{100, 100}, {200, 100}}, {{100, 115}, {200, 115}}, Mode::Pan},
         {"two fingers apart", {{100, 100}, {200, 100}}, {{85, 100}, {215, 100}}, Mode::Zoom},
         {"one rests, one moves away", {{100, 100}, {200, 100}}, {{100, 100}, {230, 100}}, Mode::None},
-        {"three fingers", {{100, 100}, {200, 100}, {300, 100}}, {{100, 130}, {200, 130}, {300, 130}}, Mode::None},
+        {"three fingers",
+         {{100, 100}, {200, 100}, {300, 100}},
+         {{100, 130}, {200, 130}, {300, 130}},
+         Mode::None},
     };
     for (const Case& c : cases) {
         for (std::size_t i = 0; i < c.starts.size(); ++i) {
@@ -192,7 +195,8 @@ TEST_F(GestureControllerTest, IdleTwoSecondsAfterTheLastSingleClickAndAtOnceAfte
 
 TEST_F(GestureControllerTest, ClickReachesListenersAndGivesTheViewTheKeyboardFocus) {
     int clicks = 0;
-    GestureController::OnModelPointerClick().Subscribe([&](const PointerEventData& e) { clicks += e.button == 1; });
+    GestureController::OnModelPointerClick().Subscribe(
+        [&](const PointerEventData& e) { clicks += e.button == 1; });
     input.MoveMouse({400, 300});
     Frame();
     EXPECT_FALSE(GestureController::IsKeyboardNavigationAllowed());

@@ -122,15 +122,17 @@ int HotkeyController::GetHotkeyPriority(KeyCode keyCode, bool modifierControl) c
 HotkeyController::HotkeyHandle HotkeyController::Register(UIID identifier, KeyCode keyCode,
                                                           std::vector<TabViewType> allowedTabs,
                                                           bool modifierControl) {
-    return Register(std::make_shared<Hotkey>(identifier, nullptr, keyCode, std::move(allowedTabs), modifierControl,
-                                             GetHotkeyPriority(keyCode, modifierControl)));
+    return Register(std::make_shared<Hotkey>(identifier, nullptr, keyCode, std::move(allowedTabs),
+                                             modifierControl, GetHotkeyPriority(keyCode, modifierControl)));
 }
 
-HotkeyController::HotkeyHandle HotkeyController::Register(std::function<void()> executeAction, KeyCode keyCode,
+HotkeyController::HotkeyHandle HotkeyController::Register(std::function<void()> executeAction,
+                                                          KeyCode keyCode,
                                                           std::vector<TabViewType> allowedTabs,
                                                           bool modifierControl) {
-    return Register(std::make_shared<Hotkey>(UIID::None, std::move(executeAction), keyCode, std::move(allowedTabs),
-                                             modifierControl, GetHotkeyPriority(keyCode, modifierControl)));
+    return Register(std::make_shared<Hotkey>(UIID::None, std::move(executeAction), keyCode,
+                                             std::move(allowedTabs), modifierControl,
+                                             GetHotkeyPriority(keyCode, modifierControl)));
 }
 
 HotkeyController::HotkeyHandle HotkeyController::Register(HotkeyHandle hotkey) {
@@ -167,9 +169,10 @@ void HotkeyController::Update() {
         if (!hotkey->IsPressed()) {
             continue;
         }
-        const auto same = std::find_if(_keysToExecute.begin(), _keysToExecute.end(), [&](const HotkeyHandle& k) {
-            return k->KeyDown == hotkey->KeyDown && k->ModifierControl == hotkey->ModifierControl;
-        });
+        const auto same =
+            std::find_if(_keysToExecute.begin(), _keysToExecute.end(), [&](const HotkeyHandle& k) {
+                return k->KeyDown == hotkey->KeyDown && k->ModifierControl == hotkey->ModifierControl;
+            });
         if (same == _keysToExecute.end()) {
             _keysToExecute.push_back(hotkey);
         } else if ((*same)->Priority <= hotkey->Priority) {

@@ -21,7 +21,9 @@ public:
     const Vector2& LeftClickPositionCurrent() const { return _leftClickPositionCurrent; }
     const Vector2& RightClickPositionCurrent() const { return _rightClickPositionCurrent; }
     const Vector2& MiddleClickPositionCurrent() const { return _middleClickPositionCurrent; }
-    Vector2 LeftClickPositionDeltaToStart() const { return _leftClickPositionCurrent - _leftClickPositionStart; }
+    Vector2 LeftClickPositionDeltaToStart() const {
+        return _leftClickPositionCurrent - _leftClickPositionStart;
+    }
     Vector2 RightClickPositionDeltaToStart() const {
         return _rightClickPositionCurrent - _rightClickPositionStart;
     }

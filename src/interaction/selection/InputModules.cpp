@@ -17,7 +17,7 @@ using math::types::Vector2;
 
 void PointerInputModule::Awake() {
     core::InitializationObserver::Observe<IVrController>([this](IVrController* vr) { _vrController = vr; },
-                                                          lifetimeToken());
+                                                         lifetimeToken());
 }
 
 void PointerInputModule::OnEnable() {
@@ -105,7 +105,8 @@ void NewInputSystemInputModule::Update() {
     auto axis = [](KeyCode negative, KeyCode positive) {
         return static_cast<float>(Input::GetKey(positive)) - static_cast<float>(Input::GetKey(negative));
     };
-    const Vector2 move{axis(KeyCode::LeftArrow, KeyCode::RightArrow), axis(KeyCode::DownArrow, KeyCode::UpArrow)};
+    const Vector2 move{axis(KeyCode::LeftArrow, KeyCode::RightArrow),
+                       axis(KeyCode::DownArrow, KeyCode::UpArrow)};
     const bool was = _lastMove.sqrMagnitude() > 0.0F;
     const bool is = move.sqrMagnitude() > 0.0F;
     if (is && !was) {
@@ -119,7 +120,8 @@ void NewInputSystemInputModule::Update() {
 }
 
 InputModuleSwitcher::InputModuleSwitcher(DelayedStandaloneInputModule* standalone,
-                                         NewInputSystemInputModule* newModule, DelayedEventSystem* eventSystem)
+                                         NewInputSystemInputModule* newModule,
+                                         DelayedEventSystem* eventSystem)
     : _delayedStandaloneInputModule(standalone), _newInputModule(newModule), _eventSystem(eventSystem) {}
 
 void InputModuleSwitcher::Awake() {
@@ -149,8 +151,8 @@ void InputModuleSwitcher::ToggleInputModule() {
 }
 
 void InputModuleSwitcher::OnStreamingActive(bool, bool allowRemoteControl) {
-    core::Logger().Log(
-        core::Format("Remote control status changed = {0}", std::string(allowRemoteControl ? "True" : "False")));
+    core::Logger().Log(core::Format("Remote control status changed = {0}",
+                                    std::string(allowRemoteControl ? "True" : "False")));
     if (allowRemoteControl) {
         EnableNewInputSystem();
     } else {
