@@ -8,6 +8,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "core/state/ModeType.h"
 #include "core/text/Format.h"
+#include "core/text/Utf8.h"
 #include "core/time/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
@@ -30,13 +31,6 @@ namespace {
 MainCameraController* gInstance = nullptr;
 std::string gCurrentCameraModeName;
 std::string gPreviousCameraModeName;
-
-bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 engine::Camera* NamedCamera(const char* name) {
     engine::SceneObject* object = engine::SceneObject::Find(name);
@@ -285,15 +279,15 @@ MainCameraController::Vector3 MainCameraController::CalculateCurrentViewTarget()
 
 void MainCameraController::ChangeCamera(const std::string& type) {
     _currentCameraController->OnSwitchOut();
-    const auto found =
-        std::find_if(_cameraMovementControllers.begin(), _cameraMovementControllers.end(),
-                     [&](const CameraController* c) { return EqualsIgnoreCase(c->Name(), type); });
+    const auto found = std::find_if(
+        _cameraMovementControllers.begin(), _cameraMovementControllers.end(),
+        [&](const CameraController* c) { return core::Utf8::EqualsIgnoreCase(c->Name(), type); });
     if (found == _cameraMovementControllers.end()) {
         core::Logger().LogError(core::Format("Can't find Camera-Type with Name '{0}'", type));
         return;
     }
     CameraController* next = *found;
-    if (!EqualsIgnoreCase(_currentCameraController->Name(), next->Name())) {
+    if (!core::Utf8::EqualsIgnoreCase(_currentCameraController->Name(), next->Name())) {
         gPreviousCameraModeName = _currentCameraController->Name();
     }
     ResetLocalPose(engine::Camera::main());
