@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 
 namespace qzr::core {
@@ -95,7 +96,8 @@ std::int64_t DateToTicks(int year, int month, int day) {
     if (const auto ticks = TryDateToTicks(year, month, day)) {
         return *ticks;
     }
-    throw base::ArgumentOutOfRangeError("Year, Month, and Day parameters describe an un-representable DateTime.");
+    throw base::ArgumentOutOfRangeError(
+        "Year, Month, and Day parameters describe an un-representable DateTime.");
 }
 
 std::int64_t TimeToTicks(int hour, int minute, int second) {
@@ -523,7 +525,8 @@ DateTime DateTime::FromUnixTimeSeconds(std::int64_t seconds) {
     constexpr std::int64_t kMin = -kUnixEpochTicks / kTicksPerSecond;
     constexpr std::int64_t kMax = (MaxTicks - kUnixEpochTicks) / kTicksPerSecond;
     if (seconds < kMin || seconds > kMax) {
-        throw base::ArgumentOutOfRangeError("Valid values are between -62135596800 and 253402300799, inclusive.");
+        throw base::ArgumentOutOfRangeError(
+            "Valid values are between -62135596800 and 253402300799, inclusive.");
     }
     return FromParts(kUnixEpochTicks + seconds * kTicksPerSecond, kKindUtc);
 }
@@ -637,8 +640,8 @@ std::size_t ReadQuoted(std::string_view format, std::size_t pos, std::string& ou
             out += c;
         }
     }
-    throw base::FormatError(std::string("Cannot find a matching quote character for the character '") + quote +
-                      "'.");
+    throw base::FormatError(std::string("Cannot find a matching quote character for the character '") +
+                            quote + "'.");
 }
 
 void AppendOffset(std::string& out, std::int64_t offsetTicks, int length) {
@@ -840,19 +843,6 @@ bool Has(DateTimeStyles styles, DateTimeStyles flag) {
     return (styles & flag) != DateTimeStyles::None;
 }
 
-bool IsSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The same field given twice must agree.
 bool SetOnce(int& field, int value) {
     if (field == -1) {
@@ -890,7 +880,7 @@ public:
             return false;
         }
         for (std::size_t i = 0; i < word.size(); ++i) {
-            if (Lower(_text[_pos + i]) != Lower(word[i])) {
+            if (base::Ascii::Lower(_text[_pos + i]) != base::Ascii::Lower(word[i])) {
                 return false;
             }
         }
@@ -906,13 +896,13 @@ public:
     }
 
     void SkipSpaces() {
-        while (!AtEnd() && IsSpace(_text[_pos])) {
+        while (!AtEnd() && base::Ascii::IsSpace(_text[_pos])) {
             ++_pos;
         }
     }
 
     void TrimEnd() {
-        while (_text.size() > _pos && IsSpace(_text.back())) {
+        while (_text.size() > _pos && base::Ascii::IsSpace(_text.back())) {
             _text.remove_suffix(1);
         }
     }
@@ -921,7 +911,7 @@ public:
     bool Digits(int minLength, int maxLength, int& value, int* length = nullptr) {
         int count = 0;
         int result = 0;
-        while (count < maxLength && !AtEnd() && IsDigit(_text[_pos])) {
+        while (count < maxLength && !AtEnd() && base::Ascii::IsDigit(_text[_pos])) {
             // Long runs of digits saturate; no field accepts such a value anyway.
             result = result > 99'999'999 ? 999'999'999 : result * 10 + (_text[_pos] - '0');
             ++_pos;
@@ -940,12 +930,12 @@ public:
 
     // One to maxLength digits as a fraction of one; true when exactly maxLength were there.
     bool Fraction(int maxLength, double& value) {
-        if (AtEnd() || !IsDigit(Peek())) {
+        if (AtEnd() || !base::Ascii::IsDigit(Peek())) {
             return false;
         }
         std::int64_t digits = 0;
         int count = 0;
-        while (count < maxLength && !AtEnd() && IsDigit(Peek())) {
+        while (count < maxLength && !AtEnd() && base::Ascii::IsDigit(Peek())) {
             digits = digits * 10 + (_text[_pos++] - '0');
             ++count;
         }
@@ -1377,13 +1367,13 @@ bool ParseStrict(std::string_view text, std::string_view format, DateTimeStyles 
     }
     TextCursor cursor(text);
     if (Has(styles, DateTimeStyles::AllowTrailingWhite)) {
-        while (!format.empty() && IsSpace(format.back())) {
+        while (!format.empty() && base::Ascii::IsSpace(format.back())) {
             format.remove_suffix(1);
         }
         cursor.TrimEnd();
     }
     if (Has(styles, DateTimeStyles::AllowLeadingWhite)) {
-        while (!format.empty() && IsSpace(format.front())) {
+        while (!format.empty() && base::Ascii::IsSpace(format.front())) {
             format.remove_prefix(1);
         }
         cursor.SkipSpaces();
@@ -1415,7 +1405,7 @@ public:
     bool Read() {
         _text.SkipSpaces();
         int dayOfWeek = 0;
-        if (IsLetter(_text.Peek()) &&
+        if (base::Ascii::IsLetter(_text.Peek()) &&
             (MatchDay(_text, false, dayOfWeek) || MatchDay(_text, true, dayOfWeek))) {
             _fields.dayOfWeek = dayOfWeek;
             _text.SkipSpaces();
@@ -1461,7 +1451,7 @@ private:
         _text.SkipSpaces();
         int year = 0;
         int digits = 0;
-        if (_text.Digits(1, 4, year, &digits) && digits != 3 && !IsDigit(_text.Peek()) &&
+        if (_text.Digits(1, 4, year, &digits) && digits != 3 && !base::Ascii::IsDigit(_text.Peek()) &&
             _text.Peek() != ':') {
             SetYear(year, digits);
         } else {
@@ -1547,7 +1537,7 @@ private:
     // MMMM dd, yyyy; MMMM dd; MMMM yyyy
     bool ReadNamedMonthDate() {
         int month = 0;
-        if (!IsLetter(_text.Peek()) ||
+        if (!base::Ascii::IsLetter(_text.Peek()) ||
             (!MatchMonth(_text, false, month) && !MatchMonth(_text, true, month))) {
             return false;
         }
@@ -1595,7 +1585,7 @@ private:
                     std::int64_t digits = 0;
                     double scale = 1;
                     int count = 0;
-                    while (IsDigit(_text.Peek())) {
+                    while (base::Ascii::IsDigit(_text.Peek())) {
                         if (count < 15) {
                             digits = digits * 10 + (_text.Peek() - '0');
                             scale *= 10;
@@ -1649,7 +1639,7 @@ private:
         _text.SkipSpaces();
         const bool utc = _text.MatchIgnoreCase("GMT") || _text.MatchIgnoreCase("UTC") || _text.Match('Z') ||
                          _text.Match('z');
-        if (utc && !IsLetter(_text.Peek())) {
+        if (utc && !base::Ascii::IsLetter(_text.Peek())) {
             _fields.timeZoneUsed = true;
             _fields.timeZoneUtc = true;
             _fields.offsetTicks = 0;

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 
 namespace qzr::math {
@@ -830,16 +831,8 @@ std::string FormatInteger(std::uint64_t magnitude, bool negative, std::uint64_t 
 
 // ---- parsing ----------------------------------------------------------------------------------
 
-bool IsWhite(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 bool MatchAt(std::string_view text, std::size_t pos, std::string_view token) {
     return text.substr(pos, token.size()) == token;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 struct ParsedNumber {
@@ -866,7 +859,7 @@ std::optional<ParsedNumber> ParseNumber(std::string_view text, NumberStyles styl
     while (p < text.size()) {
         const char ch = text[p];
         // White space is allowed before a sign but not between the sign and the digits.
-        if (!IsWhite(ch) || !HasStyle(styles, NumberStyles::AllowLeadingWhite) ||
+        if (!base::Ascii::IsSpace(ch) || !HasStyle(styles, NumberStyles::AllowLeadingWhite) ||
             ((state & kStateSign) != 0 && (state & kStateCurrency) == 0)) {
             if (HasStyle(styles, NumberStyles::AllowLeadingSign) && (state & kStateSign) == 0 &&
                 (ch == '+' || ch == '-')) {
@@ -889,7 +882,7 @@ std::optional<ParsedNumber> ParseNumber(std::string_view text, NumberStyles styl
 
     while (p < text.size()) {
         const char ch = text[p];
-        if (IsDigit(ch)) {
+        if (base::Ascii::IsDigit(ch)) {
             state |= kStateDigits;
             if (ch != '0' || (state & kStateNonZero) != 0) {
                 number.digits.push_back(ch);
@@ -925,9 +918,9 @@ std::optional<ParsedNumber> ParseNumber(std::string_view text, NumberStyles styl
             ++p;
             negativeExponent = true;
         }
-        if (IsDigit(at(p))) {
+        if (base::Ascii::IsDigit(at(p))) {
             long long exponent = 0;
-            while (IsDigit(at(p))) {
+            while (base::Ascii::IsDigit(at(p))) {
                 // Beyond this the value is zero or infinite anyway; keep reading the digits.
                 if (exponent < 100'000'000) {
                     exponent = exponent * 10 + (at(p) - '0');
@@ -943,7 +936,7 @@ std::optional<ParsedNumber> ParseNumber(std::string_view text, NumberStyles styl
 
     while (p < text.size()) {
         const char ch = text[p];
-        if (!IsWhite(ch) || !HasStyle(styles, NumberStyles::AllowTrailingWhite)) {
+        if (!base::Ascii::IsSpace(ch) || !HasStyle(styles, NumberStyles::AllowTrailingWhite)) {
             if (HasStyle(styles, NumberStyles::AllowTrailingSign) && (state & kStateSign) == 0 &&
                 (ch == '+' || ch == '-')) {
                 state |= kStateSign;
@@ -968,29 +961,16 @@ std::optional<ParsedNumber> ParseNumber(std::string_view text, NumberStyles styl
 
 std::string_view TrimWhite(std::string_view text, NumberStyles styles) {
     if (HasStyle(styles, NumberStyles::AllowLeadingWhite)) {
-        while (!text.empty() && IsWhite(text.front())) {
+        while (!text.empty() && base::Ascii::IsSpace(text.front())) {
             text.remove_prefix(1);
         }
     }
     if (HasStyle(styles, NumberStyles::AllowTrailingWhite)) {
-        while (!text.empty() && IsWhite(text.back())) {
+        while (!text.empty() && base::Ascii::IsSpace(text.back())) {
             text.remove_suffix(1);
         }
     }
     return text;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The named values: "NaN", "Infinity", "-Infinity", "+Infinity", "-NaN", "+NaN" ignoring case, and the
@@ -1004,10 +984,10 @@ std::optional<T> ParseSymbol(std::string_view text, NumberStyles styles) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (EqualsIgnoreCase(text, kNaNSymbol)) {
+    if (base::Ascii::EqualsIgnoreCase(text, kNaNSymbol)) {
         return std::numeric_limits<T>::quiet_NaN();
     }
-    if (EqualsIgnoreCase(text, kPositiveInfinitySymbol) || text == kInfinitySign) {
+    if (base::Ascii::EqualsIgnoreCase(text, kPositiveInfinitySymbol) || text == kInfinitySign) {
         return negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
     }
     return std::nullopt;
