@@ -11,7 +11,7 @@
 #include "core/services/InstanceLocator.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/files/ZipUtils.h"
-#include "model/io/ChunkedStream.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::model {
 
@@ -51,7 +51,7 @@ void AddChecked(std::int64_t& total, std::int64_t amount, std::int64_t limit, co
 }  // namespace
 
 std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
-    std::shared_ptr<const platform::ChunkedStream::Data> data, const SM::ProjectInfo* projectInfo) {
+    std::shared_ptr<const shared::ChunkedStream::Data> data, const SM::ProjectInfo* projectInfo) {
     if (!data) {
         throw base::ArgumentNullError("data");
     }
@@ -73,7 +73,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     std::optional<ModelInfoDeserializer::AspectTable> aspects;
     std::optional<std::vector<float>> rasterSizes;
     {
-        auto stream = ZipUtils::Unzip(std::make_shared<ChunkedStream>(data));
+        auto stream = ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(data));
         ModelInfoDeserializer::Deserialize(
             *stream,
             [&](const SM::ObjectInfo& object) {
@@ -133,7 +133,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     std::int32_t nextPartIndex = 0;
 
     {
-        auto stream = ZipUtils::Unzip(std::make_shared<ChunkedStream>(data));
+        auto stream = ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(data));
         ModelInfoDeserializer::Deserialize(
             *stream,
             [&](const SM::ObjectInfo& object) {

@@ -65,7 +65,7 @@ bool IsLink(zip_t* archive, zip_uint64_t index) {
 
 }  // namespace
 
-void ZipUtils::UnzipZipContainer(Stream& stream, const std::string& targetPath) {
+void ZipUtils::UnzipZipContainer(shared::Stream& stream, const std::string& targetPath) {
     const auto bytes = stream.ReadToEnd();
     UnzipZipContainer(std::span<const std::uint8_t>(bytes), targetPath);
 }
@@ -176,17 +176,17 @@ std::vector<std::uint8_t> ZipUtils::ZipFolder(const std::string& folder) {
     return bytes;
 }
 
-std::shared_ptr<Stream> ZipUtils::Unzip(std::shared_ptr<Stream> stream) {
+std::shared_ptr<shared::Stream> ZipUtils::Unzip(std::shared_ptr<shared::Stream> stream) {
     return std::make_shared<LZ4DecoderStream>(std::move(stream), LZ4StreamFlags::None,
                                               LZ4Container::DefaultBlockSize);
 }
 
-std::shared_ptr<Stream> ZipUtils::Unzip(std::vector<std::uint8_t> buffer) {
-    return Unzip(std::make_shared<MemoryStream>(std::move(buffer)));
+std::shared_ptr<shared::Stream> ZipUtils::Unzip(std::vector<std::uint8_t> buffer) {
+    return Unzip(std::make_shared<shared::MemoryStream>(std::move(buffer)));
 }
 
 std::vector<std::uint8_t> ZipUtils::Zip(std::span<const std::uint8_t> buffer) {
-    auto target = std::make_shared<MemoryStream>();
+    auto target = std::make_shared<shared::MemoryStream>();
     LZ4EncoderStream writer(target, LZ4StreamFlags::HighCompression | LZ4StreamFlags::IsolateInnerStream,
                             LZ4Container::DefaultBlockSize);
     writer.Write(buffer);

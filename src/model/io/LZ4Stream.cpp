@@ -17,7 +17,7 @@ namespace {
     throw base::IOError("Unexpected end of stream");
 }
 
-void ReadExactly(Stream& stream, std::uint8_t* target, std::size_t count) {
+void ReadExactly(shared::Stream& stream, std::uint8_t* target, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const auto n = stream.Read(std::span<std::uint8_t>(target + done, count - done));
@@ -28,7 +28,7 @@ void ReadExactly(Stream& stream, std::uint8_t* target, std::size_t count) {
     }
 }
 
-std::uint64_t ReadRequiredVarint(Stream& stream) {
+std::uint64_t ReadRequiredVarint(shared::Stream& stream) {
     const auto value = LZ4Container::ReadVarint(stream);
     if (!value) {
         ThrowEndOfStream();
@@ -58,12 +58,12 @@ std::vector<std::uint8_t> LZ4Container::EncodeVarint(std::uint64_t value) {
     return bytes;
 }
 
-void LZ4Container::WriteVarint(Stream& stream, std::uint64_t value) {
+void LZ4Container::WriteVarint(shared::Stream& stream, std::uint64_t value) {
     const auto bytes = EncodeVarint(value);
     stream.Write(bytes);
 }
 
-std::optional<std::uint64_t> LZ4Container::ReadVarint(Stream& stream) {
+std::optional<std::uint64_t> LZ4Container::ReadVarint(shared::Stream& stream) {
     std::uint64_t result = 0;
     for (int shift = 0; shift < 64; shift += 7) {
         const int byte = stream.ReadByte();
@@ -81,7 +81,7 @@ std::optional<std::uint64_t> LZ4Container::ReadVarint(Stream& stream) {
     return result;
 }
 
-LZ4DecoderStream::LZ4DecoderStream(std::shared_ptr<Stream> inner, LZ4StreamFlags flags, int)
+LZ4DecoderStream::LZ4DecoderStream(std::shared_ptr<shared::Stream> inner, LZ4StreamFlags flags, int)
     : _inner(std::move(inner)), _flags(flags) {
     if (!_inner) {
         throw base::ArgumentNullError("innerStream");
@@ -195,7 +195,7 @@ std::size_t LZ4DecoderStream::Read(std::span<std::uint8_t> buffer) {
     return done;
 }
 
-LZ4EncoderStream::LZ4EncoderStream(std::shared_ptr<Stream> inner, LZ4StreamFlags flags, int blockSize)
+LZ4EncoderStream::LZ4EncoderStream(std::shared_ptr<shared::Stream> inner, LZ4StreamFlags flags, int blockSize)
     : _inner(std::move(inner)), _flags(flags), _blockSize(static_cast<std::size_t>(std::max(blockSize, 16))) {
     if (!_inner) {
         throw base::ArgumentNullError("innerStream");

@@ -8,8 +8,8 @@
 #include <random>
 
 #include "base/Errors.h"
-#include "model/io/ChunkedStream.h"
 #include "model/files/ZipUtils.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::model {
 namespace {
@@ -42,13 +42,13 @@ TEST(LZ4ContainerVarint, EncodesFewestBytesAndReadsGroupsLowFirst) {
     EXPECT_EQ(LZ4Container::EncodeVarint(127), Bytes({0x7F}));
     EXPECT_EQ(LZ4Container::EncodeVarint(128), Bytes({0x80, 0x01}));
     EXPECT_EQ(LZ4Container::EncodeVarint(300), Bytes({0xAC, 0x02}));
-    MemoryStream stream(Bytes{0xAC, 0x02});
+    shared::MemoryStream stream(Bytes{0xAC, 0x02});
     EXPECT_EQ(LZ4Container::ReadVarint(stream), 300u);
     EXPECT_EQ(LZ4Container::ReadVarint(stream), std::nullopt);
-    MemoryStream cut(Bytes{0xAC});
+    shared::MemoryStream cut(Bytes{0xAC});
     EXPECT_THROW(LZ4Container::ReadVarint(cut), base::IOError);
     // Never more than 10 bytes, even when every byte says that another follows.
-    MemoryStream endless(Bytes(20, 0xFF));
+    shared::MemoryStream endless(Bytes(20, 0xFF));
     LZ4Container::ReadVarint(endless);
     EXPECT_EQ(endless.Position(), 10);
 }
@@ -86,7 +86,7 @@ TEST(LZ4Container, RoundTripsManyChunksWithNormalAndHighCompression) {
         plain.push_back(static_cast<std::uint8_t>(i % 251 < 100 ? i % 7 : i));
     }
     for (const auto flags : {LZ4StreamFlags::None, LZ4StreamFlags::HighCompression}) {
-        auto target = std::make_shared<MemoryStream>();
+        auto target = std::make_shared<shared::MemoryStream>();
         {
             LZ4EncoderStream writer(target, flags | LZ4StreamFlags::IsolateInnerStream, 4096);
             writer.Write(std::span(plain).subspan(0, 5000));
@@ -99,10 +99,10 @@ TEST(LZ4Container, RoundTripsManyChunksWithNormalAndHighCompression) {
 }
 
 TEST(LZ4Container, ClosingTheReaderClosesTheStreamBelowUnlessIsolated) {
-    auto inner = std::make_shared<MemoryStream>();
+    auto inner = std::make_shared<shared::MemoryStream>();
     ZipUtils::Unzip(inner)->Close();
     EXPECT_TRUE(inner->IsClosed());
-    auto kept = std::make_shared<MemoryStream>();
+    auto kept = std::make_shared<shared::MemoryStream>();
     LZ4DecoderStream(kept, LZ4StreamFlags::IsolateInnerStream).Close();
     EXPECT_FALSE(kept->IsClosed());
 }
@@ -115,7 +115,8 @@ TEST(LZ4Container, ZeroLengthChunksAreSkippedAndStoredChunksMayCarryPassBits) {
 
 TEST(LZ4Container, InteractiveReadReturnsAfterTheFirstChunkItTouches) {
     const Bytes container = Cat({{0x00, 0x02, 'a', 'b'}, {0x00, 0x02, 'c', 'd'}});
-    LZ4DecoderStream reader(std::make_shared<MemoryStream>(container), LZ4StreamFlags::InteractiveRead);
+    LZ4DecoderStream reader(std::make_shared<shared::MemoryStream>(container),
+                            LZ4StreamFlags::InteractiveRead);
     Bytes buffer(10);
     EXPECT_EQ(reader.Read(buffer), 2u);
     EXPECT_EQ(reader.Read(buffer), 2u);
@@ -175,8 +176,8 @@ TEST(LZ4Container, DecodesStraightFromDownloadBlocks) {
     Bytes plain(3'000'000);
     std::iota(plain.begin(), plain.end(), 0);
     const auto zipped = ZipUtils::Zip(plain);
-    auto data = std::make_shared<ChunkedStream::Data>();
-    ChunkedStream download(data);
+    auto data = std::make_shared<shared::ChunkedStream::Data>();
+    shared::ChunkedStream download(data);
     for (std::size_t at = 0; at < zipped.size(); at += 65536) {
         download.AddChunk(Bytes(zipped.begin() + at, zipped.begin() + std::min(zipped.size(), at + 65536)));
     }

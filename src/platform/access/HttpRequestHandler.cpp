@@ -119,7 +119,7 @@ HttpRequestHandler::HttpRequestHandler(BasicAuthNeededCallback basicAuthNeeded,
                                        std::shared_ptr<RequestPath> path,
                                        std::shared_ptr<HttpRequestOptions> options)
     : RequestHandlerBase(std::move(basicAuthNeeded), std::move(path), std::move(options)),
-      _resultStream(std::make_unique<ChunkedStream>()) {
+      _resultStream(std::make_unique<shared::ChunkedStream>()) {
     std::shared_ptr<IHttpTransport> transport = HttpClient::SharedTransport();
     _transfer = transport->Send(BuildRequest(*_httpRequestOptions, DisplayUri()),
                                 [this](IHttpTransfer& transfer) { OnUpdate(transfer); });

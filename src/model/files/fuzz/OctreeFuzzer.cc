@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/Errors.h"
-#include "model/io/LZ4Stream.h"
 #include "model/files/ModelInfoDeserializer.h"
+#include "model/io/LZ4Stream.h"
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/ModelInfo.h"
 
@@ -22,7 +22,7 @@ namespace SM = qzr::model::SerializationModel;
 using qzr::model::LZ4DecoderStream;
 using qzr::model::LZ4EncoderStream;
 using qzr::model::LZ4StreamFlags;
-using qzr::model::MemoryStream;
+using qzr::shared::MemoryStream;
 
 void WriteSeeds(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        LZ4DecoderStream reader(std::make_shared<MemoryStream>(std::vector<std::uint8_t>(data, data + size)));
+        LZ4DecoderStream reader(
+            std::make_shared<MemoryStream>(std::vector<std::uint8_t>(data, data + size)));
         SM::Vector3D translation;
         qzr::math::types::Bounds bounds;
         std::optional<qzr::model::ModelInfoDeserializer::AspectTable> aspects;
