@@ -43,6 +43,32 @@ void EnsureCapacity(std::vector<std::uint8_t>& buffer, std::size_t needed) {
     }
 }
 
+// Reads exactly count bytes into the front of the buffer. The buffer grows only as the bytes arrive
+// (doubling from 64 KiB), so a chunk that claims far more than the stream holds costs no more memory
+// than the stream really has; a buffer already large enough is reused as it is.
+void ReadGrowing(shared::Stream& stream, std::vector<std::uint8_t>& buffer, std::size_t count) {
+    constexpr std::size_t kFirstStep = 64 * 1024;
+    std::size_t done = 0;
+    while (done < count) {
+        if (buffer.size() <= done) {
+            const std::size_t step = std::max(kFirstStep, done);
+            buffer.resize(done + std::min(step, count - done));
+        }
+        const auto ask = std::min(buffer.size(), count) - done;
+        const auto n = stream.Read(std::span<std::uint8_t>(buffer.data() + done, ask));
+        if (n == 0) {
+            ThrowEndOfStream();
+        }
+        done += n;
+    }
+}
+
+// The most plain bytes an LZ4 block of that many bytes can decode to: a match grows by at most 255
+// bytes for each byte of its length.
+constexpr std::uint64_t MaxDecodedLength(std::uint64_t compressedLength) {
+    return 255 * compressedLength + 255;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> LZ4Container::EncodeVarint(std::uint64_t value) {
@@ -127,10 +153,15 @@ bool LZ4DecoderStream::AcquireNextChunk(std::span<std::uint8_t> target, std::siz
                                     std::to_string(LZ4Container::MaxChunkLength) + " bytes");
         }
         if (compressed) {
-            EnsureCapacity(_compressed, dataLength);
-            ReadExactly(*_inner, _compressed.data(), dataLength);
+            ReadGrowing(*_inner, _compressed, dataLength);
             if (*flags >= 4) {
                 throw base::NotSupportedError("Chunks with multiple passes are not supported.");
+            }
+            if (plainLength == 0) {
+                continue;  // an empty chunk: there is nothing to decode
+            }
+            if (plainLength > MaxDecodedLength(dataLength)) {
+                throw base::ArgumentError("LZ4 block is corrupted, or invalid length has been given.");
             }
             const bool direct = target.size() >= plainLength;
             if (!direct) {
@@ -156,8 +187,7 @@ bool LZ4DecoderStream::AcquireNextChunk(std::span<std::uint8_t> target, std::siz
             _plainOffset = 0;
             return true;
         } else {
-            EnsureCapacity(_plain, plainLength);
-            ReadExactly(*_inner, _plain.data(), plainLength);
+            ReadGrowing(*_inner, _plain, plainLength);
         }
         if (plainLength == 0) {
             continue;

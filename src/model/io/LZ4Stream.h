@@ -54,6 +54,9 @@ public:
     std::size_t Read(std::span<std::uint8_t> buffer) override;
     void Close() override;
 
+    // The bytes the two chunk buffers hold on to.
+    std::size_t BufferCapacity() const { return _compressed.capacity() + _plain.capacity(); }
+
 private:
     // False at the clean end of the container. With a target at least a chunk long, a compressed chunk
     // decodes straight into it and its length is returned through decodedInto; otherwise into _plain.
