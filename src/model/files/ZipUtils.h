@@ -8,6 +8,7 @@
 
 #include "model/io/LZ4Stream.h"
 #include "model/schema/MeshSerializer.h"
+#include "shared/containers/ZipArchiveReader.h"
 #include "shared/io/Stream.h"
 
 namespace qzr::model {
@@ -21,11 +22,16 @@ public:
     // The container of the bytes: high compression, 1 MiB blocks.
     static std::vector<std::uint8_t> Zip(std::span<const std::uint8_t> buffer);
 
-    // Extracts every file of a zip archive below targetPath, keeping each entry's folders. An entry that
-    // would land outside targetPath (an absolute name, "..", a drive, a link) fails the extraction before
-    // anything of it is written.
-    static void UnzipZipContainer(shared::Stream& stream, const std::string& targetPath);
-    static void UnzipZipContainer(std::span<const std::uint8_t> buffer, const std::string& targetPath);
+    // Extracts every file of a zip archive below targetPath, keeping each entry's folders. The archive is
+    // refused with a base::IOError before anything of it is written when an entry would land outside
+    // targetPath (an absolute name, "..", a drive, a link), when two entries name one place, when one
+    // place is a file for one entry and a folder for another, and when its entries or their declared
+    // sizes go beyond the limits; an entry that inflates to more than it declares, or any other failure
+    // part way, removes again what the extraction wrote.
+    static void UnzipZipContainer(shared::Stream& stream, const std::string& targetPath,
+                                  const shared::ZipReadLimits& limits = {});
+    static void UnzipZipContainer(std::span<const std::uint8_t> buffer, const std::string& targetPath,
+                                  const shared::ZipReadLimits& limits = {});
     // A zip archive of every file below the folder, named by its path relative to it with "/".
     static std::vector<std::uint8_t> ZipFolder(const std::string& folder);
 
