@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "model/files/ZipUtils.h"
+#include "testing/core/RunCommand.h"
 #include "testing/model/PackageWriter.h"
 
 namespace qzr::model {
@@ -17,19 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using testing::RunCommand;
 
 const fs::path kZipFixtures = fs::path(QZR_SOURCE_DIR) / "testing" / "fixtures" / "zip";
-
-std::string RunCommand(const std::string& command, int& status) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        output += buffer;
-    }
-    status = pipe != nullptr ? pclose(pipe) : -1;
-    return output;
-}
 
 std::vector<std::string> Listing(const fs::path& folder) {
     std::vector<std::string> names;
