@@ -1,6 +1,5 @@
 #include "app/OffscreenRun.h"
 
-#include <iostream>
 #include <memory>
 
 #include "app/StartScene.h"
@@ -12,13 +11,26 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/render/Texture2D.h"
+#include "platform/files/CustomIO.h"
 
 namespace qzr::app {
+
+namespace {
+
+void WriteScreenshot(const std::string& path, shared::Texture::ImageFileFormat format) {
+    using shared::Texture::TextureConverter;
+    const std::unique_ptr<engine::Texture2D> picture = engine::ScreenCapture::CaptureScreenshotAsTexture();
+    const shared::Texture::Color32Grid pixels = TextureConverter::OneToTwoDimensionalArray(
+        picture->GetPixels32(), picture->width(), picture->height());
+    platform::CustomIO::FileWriteAllBytes(path, TextureConverter::GetImage(pixels, format));
+}
+
+}  // namespace
 
 int RunOffscreen(const OffscreenOptions& options) {
     auto fail = [](const std::string& text) {
         core::Logger().LogError(text);
-        std::cerr << "qzrviewer: " << text << "\n";
         return 1;
     };
     std::unique_ptr<engine::gl::EglHeadlessContext> context;
@@ -27,8 +39,8 @@ int RunOffscreen(const OffscreenOptions& options) {
     } catch (const std::exception& error) {
         return fail(std::string("no headless graphics context: ") + error.what());
     }
-    core::Logger().Log("Graphics device: " + context->Device()->Capabilities().graphicsDeviceName);
-    engine::Screen::SetOffscreenTarget(
+    core::Logger().Log("Graphics device: " + context->device()->capabilities().graphicsDeviceName);
+    engine::Screen::setOffscreenTarget(
         std::make_shared<engine::RenderTexture>(options.width, options.height, 24, 1));
     engine::SceneRenderer::Install();
     CreateStartScene();
@@ -38,14 +50,14 @@ int RunOffscreen(const OffscreenOptions& options) {
     int result = 0;
     if (!options.screenshotPath.empty()) {
         try {
-            engine::ScreenCapture::CaptureScreenshot(options.screenshotPath);
+            WriteScreenshot(options.screenshotPath, options.screenshotFormat);
             core::Logger().Log("Screenshot written to " + options.screenshotPath);
         } catch (const std::exception& error) {
             result = fail(error.what());
         }
     }
-    engine::Application::SetRenderer(nullptr);
-    engine::Screen::SetOffscreenTarget(nullptr);
+    engine::Application::setRenderer(nullptr);
+    engine::Screen::setOffscreenTarget(nullptr);
     return result;
 }
 
