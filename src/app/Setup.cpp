@@ -20,7 +20,6 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
-#include "model/io/ChunkedStream.h"
 #include "model/meshes/AspectController.h"
 #include "model/meshes/LoadOrderController.h"
 #include "model/meshes/MeshCache.h"
@@ -34,6 +33,7 @@
 #include "platform/access/FileDownload.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::app {
 
@@ -151,7 +151,7 @@ void Setup::Fail(const std::string& message) {
     core::Logger().LogError("The model package '" + _modelPath + "' cannot be opened: " + message);
 }
 
-core::Routine Setup::Download(std::shared_ptr<platform::RequestPath> path, platform::ChunkedData& data) {
+core::Routine Setup::Download(std::shared_ptr<platform::RequestPath> path, shared::ChunkedData& data) {
     std::string error;
     auto job = std::make_shared<platform::FileDownload>(
         path, platform::FileDownload::DownloaderCallback(
@@ -178,10 +178,10 @@ core::Routine Setup::PreInitialization() {
     } hide;
     try {
         // Project info, with the window of data versions this viewer reads.
-        platform::ChunkedData projectInfoBytes;
+        shared::ChunkedData projectInfoBytes;
         co_yield Download(std::make_shared<platform::RequestPath>(_paths->GetProjectInfoFilePath()),
                           projectInfoBytes);
-        _projectInfo->Init(std::make_shared<model::ChunkedStream>(projectInfoBytes));
+        _projectInfo->Init(std::make_shared<shared::ChunkedStream>(projectInfoBytes));
         switch (_projectInfo->CompatibilityStatus()) {
             case model::ProjectInfoRepository::ProjectCompatibilityStatus::OutdatedModel:
                 throw base::NotSupportedError(
@@ -194,10 +194,10 @@ core::Routine Setup::PreInitialization() {
         core::InstanceLocator::RegisterInstance(_projectInfo, true);
 
         // The octree, checked against the digest in the project info, decoded on a worker.
-        platform::ChunkedData octreeBytes;
+        shared::ChunkedData octreeBytes;
         co_yield Download(std::make_shared<platform::RequestPath>(_paths->GetOctreeFilePath()), octreeBytes);
         {
-            model::ChunkedStream stream(octreeBytes);
+            shared::ChunkedStream stream(octreeBytes);
             if (!model::ProjectInfoRepository::IsModelHashValid(*_projectInfo->ProjectInfo(), &stream)) {
                 throw base::FormatError("Model validation failed");
             }

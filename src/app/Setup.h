@@ -10,7 +10,7 @@
 
 #include "core/jobs/Routine.h"
 #include "engine/scene/Component.h"
-#include "platform/access/ChunkedStream.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::core {
 class ExecutionController;
@@ -71,7 +71,7 @@ protected:
 
 private:
     core::Routine PreInitialization();
-    core::Routine Download(std::shared_ptr<platform::RequestPath> path, platform::ChunkedData& data);
+    core::Routine Download(std::shared_ptr<platform::RequestPath> path, shared::ChunkedData& data);
     void Fail(const std::string& message);
 
     std::string _modelPath;

@@ -7,8 +7,18 @@
 #include "core/text/Format.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/camera/MainCameraController.h"
+#include "model/render/RenderController.h"
 
 namespace qzr::app {
+
+namespace {
+
+interaction::IMainCameraInterface* Controller() {
+    return interaction::MainCameraController::Instance();
+}
+
+}  // namespace
 
 StartCamera::StartCamera(engine::Camera* sceneCamera) : _sceneCamera(sceneCamera) {
     core::InstanceLocator::RegisterInstance<model::render::IMainCameraInterface>(this, true);
@@ -18,11 +28,53 @@ StartCamera::~StartCamera() {
     core::InstanceLocator::UnregisterInstance<model::render::IMainCameraInterface>(this);
 }
 
+engine::Camera* StartCamera::CameraComponent() const {
+    const auto* controller = Controller();
+    return controller != nullptr && controller->CameraComponent() != nullptr ? controller->CameraComponent()
+                                                                             : _sceneCamera;
+}
+engine::Camera* StartCamera::SceneUiCamera() const {
+    return Controller() != nullptr ? Controller()->SceneUiCamera() : nullptr;
+}
+engine::Camera* StartCamera::ScreenUiCamera() const {
+    return Controller() != nullptr ? Controller()->ScreenUiCamera() : nullptr;
+}
+engine::Camera* StartCamera::VrUiCamera() const {
+    return Controller() != nullptr ? Controller()->VrUiCamera() : nullptr;
+}
+engine::Camera* StartCamera::SorviPidCamera() const {
+    return Controller() != nullptr ? Controller()->SorviPidCamera() : nullptr;
+}
+
+bool StartCamera::IsCameraIdle() const {
+    const auto* controller = Controller();
+    return controller != nullptr ? controller->CameraIsIdle() && !_moved : !_moved;
+}
+
+bool StartCamera::CameraMoved() const {
+    const auto* controller = Controller();
+    return _moved || (controller != nullptr && controller->CameraMoved());
+}
+
 math::types::Vector3 StartCamera::CameraPosition() const {
-    return _sceneCamera->transform().position();
+    return CameraComponent()->transform().position();
+}
+
+void StartCamera::Update() {
+    // Rendering is on demand: a moving camera asks for pictures at the responsive rate, and coming to
+    // rest for one more (the multisampled one).
+    if (CameraMoved()) {
+        model::render::RenderController::ForceScreenUpdate(
+            model::render::RenderController::UpdateType::Responsive);
+    }
 }
 
 void StartCamera::SetupCamera(const math::types::Bounds& box) {
+    if (auto* controller = Controller()) {
+        controller->SetupCamera(box);
+        _moved = true;
+        return;
+    }
     const math::types::Vector3 c = box.center;
     const math::types::Vector3 m = box.max();
     const float d = std::min(math::types::Vector3::Distance(m, c), 1000.0F);

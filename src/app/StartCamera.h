@@ -1,8 +1,9 @@
 #pragma once
 
-// The camera of the start scene until the camera controllers come: it serves the cameras the 3D view
-// renders and stands still, so the view is always at rest. It frames the model's bounds the way the home
-// view does: from beyond the maximum corner, looking at the centre.
+// The 3D view's window on the camera: it serves the cameras the view renders on demand and whether the
+// camera moves, from the main camera controller of the interaction when there is one (else from a camera
+// that stands still), and asks for a new picture whenever the camera moved. It frames the model the way
+// the home view does.
 
 #include "engine/scene/Component.h"
 #include "math/types/Bounds.h"
@@ -20,17 +21,22 @@ public:
     explicit StartCamera(engine::Camera* sceneCamera);
     ~StartCamera() override;
 
-    // Places the camera d beyond the maximum corner on the line from the centre through it, with
-    // d = min(distance from the centre to the corner, 1000), looking at the centre, and sets the clip
-    // planes so that the whole box is inside them.
+    // Through the main camera controller's home view; without one: d beyond the maximum corner on the
+    // line from the centre through it, d = min(distance from the centre to the corner, 1000), looking at
+    // the centre.
     void SetupCamera(const math::types::Bounds& box);
 
-    engine::Camera* CameraComponent() const override { return _sceneCamera; }
-    bool IsCameraIdle() const override { return !_moved; }
-    bool CameraMoved() const override { return _moved; }
+    engine::Camera* CameraComponent() const override;
+    engine::Camera* SceneUiCamera() const override;
+    engine::Camera* ScreenUiCamera() const override;
+    engine::Camera* VrUiCamera() const override;
+    engine::Camera* SorviPidCamera() const override;
+    bool IsCameraIdle() const override;
+    bool CameraMoved() const override;
     math::types::Vector3 CameraPosition() const override;
 
 protected:
+    void Update() override;
     void LateUpdate() override { _moved = false; }
 
 private:

@@ -8,6 +8,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/InteractionRig.h"
 #include "model/render/QualityController.h"
 #include "model/render/RenderBuffer.h"
 #include "model/render/RenderController.h"
@@ -38,6 +39,9 @@ engine::Camera* CreateStartScene() {
     sceneCamera->setClearFlags(engine::CameraClearFlags::SolidColor);
     sceneCamera->setBackgroundColor(kBackground);
     sceneCamera->setFarClipPlane(10000.0F);
+    // Mouse, wheel, touch and keys move the camera that draws the model (orbit about the point in front
+    // of it); the 3D view renders it when it moves.
+    interaction::AddInteraction(*sceneCamera);
     auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera);
 
     engine::SceneObject* sun = engine::SceneObject::Create("Sun");

@@ -55,7 +55,7 @@ protected:
     static void TearDownTestSuite() { std::filesystem::remove_all(root); }
 
     void SetUp() override {
-        auto data = std::make_shared<platform::ChunkedStream::Data>();
+        auto data = std::make_shared<shared::ChunkedStream::Data>();
         data->Chunks.push_back(testing::PackageWriter::ReadFile(root / "Data/octree.bytes"));
         data->Length = static_cast<std::int64_t>(data->Chunks.back().size());
         master = std::make_shared<elements::MasterElementStorage>(octree.Init(data), nullptr);

@@ -12,9 +12,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "model/files/OctreeRepository.h"
-#include "model/io/ChunkedStream.h"
 #include "model/streaming/MeshGroup.h"
 #include "model/streaming/MeshStorage.h"
+#include "shared/io/ChunkedStream.h"
 #include "testing/model/PackageWriter.h"
 #include "testing/sample/SamplePackage.h"
 
@@ -36,7 +36,7 @@ protected:
     static void TearDownTestSuite() { std::filesystem::remove_all(root); }
 
     void SetUp() override {
-        auto data = std::make_shared<platform::ChunkedStream::Data>();
+        auto data = std::make_shared<shared::ChunkedStream::Data>();
         data->Chunks.push_back(testing::PackageWriter::ReadFile(root / "Data/octree.bytes"));
         data->Length = static_cast<std::int64_t>(data->Chunks.back().size());
         elements = octree->Init(data);

@@ -11,16 +11,16 @@
 #include "core/services/MemoryController.h"
 #include "core/time/Time.h"
 #include "core/time/TimeWatcher.h"
-#include "engine/render/ImageCodec.h"
 #include "engine/render/Texture2D.h"
 #include "math/text/NumberText.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ZipUtils.h"
-#include "model/io/ChunkedStream.h"
 #include "model/render/IMainCameraInterface.h"
 #include "model/streaming/ModelStats.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/RequestPath.h"
+#include "shared/images/ImageCodec.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::model::render {
 
@@ -97,14 +97,14 @@ std::shared_ptr<engine::Texture> TextureController::GetDummyTexture(SM::TextureT
 }
 
 std::int32_t TextureController::Add2DTexture(std::vector<std::uint8_t> content) {
-    engine::Image image;
+    shared::Image image;
     try {
-        image = engine::ImageCodec::Decode(content);
+        image = shared::ImageCodec::Decode(content);
     } catch (const std::exception&) {
         throw base::ArgumentError("Couldn't load texture from content");
     }
     const SM::ImageFileFormat format =
-        engine::ImageCodec::IsJpeg(content) ? SM::ImageFileFormat::Jpeg : SM::ImageFileFormat::Png;
+        shared::ImageCodec::IsJpeg(content) ? SM::ImageFileFormat::Jpeg : SM::ImageFileFormat::Png;
     return Add2DTexture(std::move(content), image.width, image.height, format);
 }
 
@@ -459,11 +459,11 @@ core::Routine TextureController::LoadLevel(TextureLoadInfo info, std::shared_ptr
         if (paths == nullptr) {
             co_return;
         }
-        platform::ChunkedData bytes;
+        shared::ChunkedData bytes;
         auto download = std::make_shared<platform::FileDownload>(
             std::make_shared<platform::RequestPath>(paths->GetTextureFilePath(level.FileId)),
             platform::FileDownload::BytesCallback(
-                [&bytes](platform::ChunkedData data) { bytes = std::move(data); }));
+                [&bytes](shared::ChunkedData data) { bytes = std::move(data); }));
         if (auto* executor = core::ExecutionController::Instance()) {
             executor->EnqueueJob(download);
         }
@@ -474,7 +474,8 @@ core::Routine TextureController::LoadLevel(TextureLoadInfo info, std::shared_ptr
             co_return;  // the download reported its failure
         }
         try {
-            frames = ZipUtils::Extract<SM::TextureFrameCollection>(std::make_shared<ChunkedStream>(bytes));
+            frames =
+                ZipUtils::Extract<SM::TextureFrameCollection>(std::make_shared<shared::ChunkedStream>(bytes));
         } catch (const std::exception& error) {
             core::Logger().LogError(std::string("Texture level could not be read: ") + error.what());
             co_return;

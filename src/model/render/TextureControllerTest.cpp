@@ -10,9 +10,9 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/device/NullGraphicsDevice.h"
-#include "engine/render/ImageCodec.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "shared/images/ImageCodec.h"
 #include "testing/core/TestClock.h"
 
 namespace qzr::model::render {
@@ -59,11 +59,11 @@ protected:
     }
 
     static std::vector<std::uint8_t> Png(int width, int height) {
-        engine::Image image;
+        shared::Image image;
         image.width = width;
         image.height = height;
         image.rgba.assign(static_cast<std::size_t>(width) * height * 4, 200);
-        return engine::ImageCodec::EncodePng(image);
+        return shared::ImageCodec::EncodePng(image);
     }
 
     testing::TestClock clock;
