@@ -83,15 +83,22 @@ struct Plant {
     }
     ~Plant() { engine::GraphicsDevice::setCurrent(nullptr); }
 
+    // Bytes sent to the device again after every mesh was recoloured: whole buffers of the wrappers that
+    // got a new mesh, the vertex records of those rewritten in place (every part of them was recoloured).
     std::int64_t UploadedBytes(
         const std::unordered_map<const model::render::MeshWrapper*, engine::Mesh*>& before) const {
         std::int64_t bytes = 0;
         for (const auto* wrapper : combiner->Wrappers()) {
+            if (!wrapper->EngineMesh()) {
+                continue;
+            }
+            const auto vertexBytes = static_cast<std::int64_t>(wrapper->UsedVertices()) * 20;
             auto found = before.find(wrapper);
-            if (wrapper->EngineMesh() &&
-                (found == before.end() || found->second != wrapper->EngineMesh().get())) {
-                bytes += static_cast<std::int64_t>(wrapper->EngineMesh()->vertexCount()) * 20 +
-                         static_cast<std::int64_t>(wrapper->EngineMesh()->indexBufferCount()) * 2;
+            if (found == before.end() || found->second != wrapper->EngineMesh().get()) {
+                bytes += vertexBytes +
+                         static_cast<std::int64_t>(wrapper->UsedVertices()) / 2 * 3 * 2;  // + indices
+            } else {
+                bytes += vertexBytes;
             }
         }
         return bytes;

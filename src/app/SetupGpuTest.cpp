@@ -184,6 +184,33 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     }
     EXPECT_GT(outside, 0);
 
+    // A colour change of every element reaches the screen through the combiner: all of the plant turns red.
+    model::render::MeshController::SetBackgroundColor(Color32(255, 0, 0, 255));
+    model::render::MeshController::SetUseBackgroundColor(true);
+    core::InstanceLocator::Resolve<model::render::MeshController>()->UpdateColors();
+    for (int i = 0; i < 3; ++i) {
+        engine::Application::Frame();
+    }
+    ASSERT_TRUE(runUntil([&] { return setup->IsSettled(); }));
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Immediate);
+    engine::Application::Frame();
+    const std::vector<Color32> red = engine::gputest::ReadTexture(*screen);
+    if (const char* picture = std::getenv("QZR_SETUP_TEST_RED_PICTURE")) {
+        engine::ScreenCapture::CaptureScreenshot(picture);  // for a look by eye
+    }
+    int redPixels = 0;
+    int plantPixels = 0;
+    for (std::size_t i = 0; i < red.size(); ++i) {
+        if (!IsBackground(pixels[i])) {
+            ++plantPixels;
+            redPixels += red[i].r > red[i].g + 20 && red[i].r > red[i].b + 20 ? 1 : 0;
+        }
+    }
+    // Edges blend with the background where the picture was multisampled.
+    EXPECT_GT(redPixels, plantPixels * 3 / 4) << redPixels << " of " << plantPixels;
+    model::render::MeshController::SetUseBackgroundColor(false);
+
     engine::Application::setRenderer(nullptr);
     engine::Screen::setOffscreenTarget(nullptr);
     core::Globals::LoadedProjectPath.clear();

@@ -119,6 +119,13 @@ TEST_F(MeshWrapperTest, OpaqueTrianglesComeFirstAndTransparentOnesFollowWithThei
     EXPECT_FLOAT_EQ(mesh.bounds().min().x, 0.0F);
     EXPECT_FLOAT_EQ(mesh.bounds().max().x, 15.0F);
 
+    // A colour change that keeps the wall opaque rewrites its vertices in the same mesh.
+    const engine::Mesh* uploaded = wrapper.EngineMesh().get();
+    EXPECT_TRUE(wrapper.SetMeshColor(wall, Color32(0, 255, 0, 255)));
+    Commit(wrapper);
+    EXPECT_EQ(wrapper.EngineMesh().get(), uploaded);
+    EXPECT_EQ(wrapper.PendingUpdate(), MeshWrapper::UpdateType::Nothing);
+
     // A colour change to transparent moves the wall's triangles over at the next commit.
     EXPECT_TRUE(wrapper.SetMeshColor(wall, kGlass));
     EXPECT_FALSE(wrapper.SetMeshColor(wall, kGlass));

@@ -41,6 +41,8 @@ MeshWrapperTemporaryGeometry::MeshWrapperTemporaryGeometry() {
 }
 
 void MeshWrapperTemporaryGeometry::Clear() {
+    Ranges.clear();
+    ColoursOnly = false;
     Vertices.clear();
     OpaqueIndices.clear();
     TransparentIndices.clear();
@@ -148,6 +150,7 @@ bool MeshWrapper::SetMeshColor(CombinedMeshIdentifier meshIdentifier, const math
         return false;
     }
     found->second.Color = color;
+    _recoloured.insert(meshIdentifier);
     if (_updateType == UpdateType::Nothing) {
         _updateType = UpdateType::OnlyColors;
     }
@@ -173,6 +176,46 @@ void MeshWrapper::GetMeshData(CombinedMeshIdentifier meshIdentifier, streaming::
     color = found->second.Color;
 }
 
+namespace {
+
+// Appends the part's vertices, placed and coloured, and grows `bounds` (when given) to enclose them.
+void AppendVertices(const MeshPart& part, bool uvMode, MeshWrapperTemporaryGeometry& geometry,
+                    const shared::SynchronizedList<math::types::Vector3>& vertices,
+                    const shared::SynchronizedList<streaming::NumberCompressor::CompressedNormal>& normals,
+                    const shared::SynchronizedList<math::types::Vector2>& uvs, math::types::Bounds* bounds) {
+    const streaming::MeshTransform& transform = part.MeshData.Transform;
+    const math::types::Matrix4x4 matrix = transform.CreateMatrix();
+    const math::types::Quaternion rotation = transform.Rotation;
+    const bool identity = transform.IsIdentity();
+    const std::int32_t n = vertices.Count();
+    const bool hasNormals = normals.Count() == n;
+    for (std::int32_t i = 0; i < n; ++i) {
+        math::types::Vector3 position = vertices[i];
+        math::types::Vector3 normal = hasNormals ? normals[i].ToVector() : math::types::Vector3{};
+        if (!identity) {
+            position = matrix.MultiplyPoint3x4(position);
+            normal = rotation * normal;
+        }
+        if (bounds != nullptr) {
+            if (i == 0) {
+                *bounds = math::types::Bounds(position, {});
+            } else {
+                bounds->Encapsulate(position);
+            }
+        }
+        const auto nx = streaming::NumberCompressor::UnitFloatToSByte(normal.x);
+        const auto ny = streaming::NumberCompressor::UnitFloatToSByte(normal.y);
+        const auto nz = streaming::NumberCompressor::UnitFloatToSByte(normal.z);
+        if (uvMode) {
+            geometry.ExtendedVertices.push_back(VertexUvData{position, nx, ny, nz, 0, part.Color, uvs[i]});
+        } else {
+            geometry.Vertices.push_back(VertexData{position, nx, ny, nz, 0, part.Color});
+        }
+    }
+}
+
+}  // namespace
+
 void MeshWrapper::BuildGeometry(MeshWrapperTemporaryGeometry& geometry) const {
     const bool uvMode = HasUvProjection(_textureConfiguration);
     bool hasBounds = false;
@@ -181,10 +224,6 @@ void MeshWrapper::BuildGeometry(MeshWrapperTemporaryGeometry& geometry) const {
         if (!mesh) {
             continue;
         }
-        const streaming::MeshTransform& transform = part.MeshData.Transform;
-        const math::types::Matrix4x4 matrix = transform.CreateMatrix();
-        const math::types::Quaternion rotation = transform.Rotation;
-        const bool identity = transform.IsIdentity();
         std::vector<std::uint16_t>& target =
             part.Color.a == 255 ? geometry.OpaqueIndices : geometry.TransparentIndices;
 
@@ -214,30 +253,9 @@ void MeshWrapper::BuildGeometry(MeshWrapperTemporaryGeometry& geometry) const {
             core::Logger().LogWarning("Ignoring mesh with invalid index data");
             continue;
         }
-        const bool hasNormals = normals.Count() == n;
         math::types::Bounds partBounds;
-        for (std::int32_t i = 0; i < n; ++i) {
-            math::types::Vector3 position = vertices[i];
-            math::types::Vector3 normal = hasNormals ? normals[i].ToVector() : math::types::Vector3{};
-            if (!identity) {
-                position = matrix.MultiplyPoint3x4(position);
-                normal = rotation * normal;
-            }
-            if (i == 0) {
-                partBounds = math::types::Bounds(position, {});
-            } else {
-                partBounds.Encapsulate(position);
-            }
-            const auto nx = streaming::NumberCompressor::UnitFloatToSByte(normal.x);
-            const auto ny = streaming::NumberCompressor::UnitFloatToSByte(normal.y);
-            const auto nz = streaming::NumberCompressor::UnitFloatToSByte(normal.z);
-            if (uvMode) {
-                geometry.ExtendedVertices.push_back(
-                    VertexUvData{position, nx, ny, nz, 0, part.Color, uvs[i]});
-            } else {
-                geometry.Vertices.push_back(VertexData{position, nx, ny, nz, 0, part.Color});
-            }
-        }
+        AppendVertices(part, uvMode, geometry, vertices, normals, uvs, &partBounds);
+        geometry.Ranges.push_back({id, static_cast<std::int32_t>(b), n, part.Color.a != 255});
         if (n == 0) {
             continue;
         }
@@ -253,6 +271,44 @@ void MeshWrapper::BuildGeometry(MeshWrapperTemporaryGeometry& geometry) const {
     }
 }
 
+bool MeshWrapper::CanRecolourInPlace() const {
+    if (_updateType != UpdateType::OnlyColors || !_isInitalized || !_mesh) {
+        return false;
+    }
+    for (const CombinedMeshIdentifier id : _recoloured) {
+        auto range = _partRanges.find(id);
+        auto part = _subMeshes.find(id);
+        if (range == _partRanges.end() || part == _subMeshes.end()) {
+            continue;  // a part left out of the build has no vertices to recolour
+        }
+        if ((part->second.Color.a != 255) != range->second.Transparent) {
+            return false;  // its triangles change sub-mesh: a full rebuild
+        }
+    }
+    return true;
+}
+
+void MeshWrapper::BuildColourChanges(MeshWrapperTemporaryGeometry& geometry) const {
+    const bool uvMode = HasUvProjection(_textureConfiguration);
+    for (const CombinedMeshIdentifier id : _recoloured) {
+        auto range = _partRanges.find(id);
+        auto part = _subMeshes.find(id);
+        if (range == _partRanges.end() || part == _subMeshes.end() || !part->second.MeshData.Mesh) {
+            continue;
+        }
+        const auto& mesh = part->second.MeshData.Mesh;
+        auto vertices = mesh->Vertices()->Synchronized();
+        auto uvs = mesh->Uvs()->Synchronized();
+        auto normals = mesh->Normals()->Synchronized();
+        if (vertices.Count() != range->second.Count) {
+            continue;
+        }
+        AppendVertices(part->second, uvMode, geometry, vertices, normals, uvs, nullptr);
+        geometry.Ranges.push_back(range->second);
+    }
+    geometry.ColoursOnly = true;
+}
+
 core::Routine MeshWrapper::PrepareCommitChanges() {
     if (_updateType == UpdateType::Nothing) {
         co_return;
@@ -262,7 +318,16 @@ core::Routine MeshWrapper::PrepareCommitChanges() {
             "Meshwrapper needs to commit pending changes before preparing the next");
     }
     GeometryPointer geometry = MeshWrapperTemporaryGeometry::Take();
-    _buildJob = std::make_shared<core::VoidAsyncJob>([this, geometry] { BuildGeometry(*geometry); });
+    // A colour change that keeps every part on its side of the opaque and transparent split rewrites only
+    // the recoloured parts' vertices in place; anything else rebuilds the wrapper.
+    const bool inPlace = CanRecolourInPlace();
+    _buildJob = std::make_shared<core::VoidAsyncJob>([this, geometry, inPlace] {
+        if (inPlace) {
+            BuildColourChanges(*geometry);
+        } else {
+            BuildGeometry(*geometry);
+        }
+    });
     _buildJob->Start();
     while (!_buildJob->IsDone()) {
         co_yield nullptr;
@@ -314,6 +379,24 @@ void MeshWrapper::CommitChanges() {
         }
     } finally{this};
 
+    MeshWrapperTemporaryGeometry& prepared = *_preparedChanges;
+    if (prepared.ColoursOnly && _mesh) {
+        const bool uvMode = !prepared.ExtendedVertices.empty();
+        const std::size_t stride = uvMode ? sizeof(VertexUvData) : sizeof(VertexData);
+        const auto* bytes = uvMode ? reinterpret_cast<const std::uint8_t*>(prepared.ExtendedVertices.data())
+                                   : reinterpret_cast<const std::uint8_t*>(prepared.Vertices.data());
+        std::size_t cursor = 0;
+        for (const MeshPartRange& range : prepared.Ranges) {
+            const std::size_t length = static_cast<std::size_t>(range.Count) * stride;
+            _mesh->UpdateVertexBytes(std::span<const std::uint8_t>(bytes + cursor, length),
+                                     static_cast<std::size_t>(range.First) * stride);
+            cursor += length;
+        }
+        _recoloured.clear();
+        _updateType = UpdateType::Nothing;
+        RenderController::ForceScreenUpdate(RenderController::UpdateType::Idle);
+        return;
+    }
     if (_isInitalized) {
         _mesh.reset();
     } else {
@@ -370,6 +453,11 @@ void MeshWrapper::CommitChanges() {
     _mesh = std::move(mesh);
     _meshFilter->setSharedMesh(_mesh);
 
+    _partRanges.clear();
+    for (const MeshPartRange& range : geometry.Ranges) {
+        _partRanges[range.MeshIdentifier] = range;
+    }
+    _recoloured.clear();
     _updateType = UpdateType::Nothing;
     RenderController::ForceScreenUpdate(RenderController::UpdateType::Idle);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/ids/UniqueIdentifier.h"
@@ -69,6 +70,14 @@ struct CombinerResources {
     std::shared_ptr<engine::Material> TransparentTexturedMaterial;
 };
 
+// Where one part's vertices sit in its wrapper's vertex buffer.
+struct MeshPartRange {
+    CombinedMeshIdentifier MeshIdentifier;
+    std::int32_t First = 0;
+    std::int32_t Count = 0;
+    bool Transparent = false;
+};
+
 // The vertices and triangles of one wrapper as a worker builds them; pooled, and sized so that a build
 // never grows it.
 struct MeshWrapperTemporaryGeometry {
@@ -79,6 +88,10 @@ struct MeshWrapperTemporaryGeometry {
     std::vector<std::uint16_t> TransparentIndices;
     std::vector<VertexUvData> ExtendedVertices;
     math::types::Bounds Bounds;
+    // The parts built, in vertex order; for a colour change in place, the recoloured parts whose vertices
+    // the lists hold, one after the other.
+    std::vector<MeshPartRange> Ranges;
+    bool ColoursOnly = false;
 
     std::int32_t SubMeshCount() const {
         return (OpaqueIndices.empty() ? 0 : 1) + (TransparentIndices.empty() ? 0 : 1);
@@ -167,6 +180,8 @@ public:
     void BuildGeometry(MeshWrapperTemporaryGeometry& geometry) const;
 
 private:
+    bool CanRecolourInPlace() const;
+    void BuildColourChanges(MeshWrapperTemporaryGeometry& geometry) const;
     void AddSubMesh(engine::Mesh& mesh, engine::SubMeshDescriptor& descriptor, std::int32_t& start,
                     std::int32_t& number, std::int32_t count, bool transparent);
 
@@ -179,6 +194,9 @@ private:
     std::vector<std::shared_ptr<engine::Material>> _tempMaterials;
     std::unordered_map<CombinedMeshIdentifier, MeshPart> _subMeshes;
     std::int32_t _usedVertices = 0;
+    // From the last full build: where each part's vertices are, and the parts recoloured since.
+    std::unordered_map<CombinedMeshIdentifier, MeshPartRange> _partRanges;
+    std::unordered_set<CombinedMeshIdentifier> _recoloured;
     bool _isInitalized = false;
     bool _isCommitPrepared = false;
     std::shared_ptr<MeshWrapperTemporaryGeometry> _preparedChanges;
