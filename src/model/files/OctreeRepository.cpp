@@ -8,9 +8,9 @@
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
-#include "model/io/ChunkedStream.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/files/ZipUtils.h"
+#include "model/io/ChunkedStream.h"
 
 namespace qzr::model {
 
@@ -128,7 +128,6 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
         }
     }
 
-    elements::ElementStorage::ElementMapping guids;
     std::vector<elements::ElementData> elements(static_cast<std::size_t>(objectCount));
     std::vector<streaming::PartInfoData> parts(static_cast<std::size_t>(partCount));
     std::vector<bool> filled(static_cast<std::size_t>(partCount), false);
@@ -200,7 +199,6 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                     items[index] = {row.Bounds, row.PartIdentifier};
                     parts[index] = row;
                 }
-                guids.insert_or_assign(object.Uid, element);
                 char16_t separator = u'/';
                 if (projectInfo != nullptr) {
                     const auto& sessions = projectInfo->Sessions;
@@ -229,8 +227,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
 
     _octree = std::make_unique<shared::Octree<streaming::PartIdentifier>>(std::move(items));
     auto storage = std::make_shared<elements::ElementStorage>(
-        std::move(elements), std::move(guids),
-        std::make_shared<const std::vector<streaming::PartInfoData>>(std::move(parts)),
+        std::move(elements), std::make_shared<const std::vector<streaming::PartInfoData>>(std::move(parts)),
         std::make_shared<const std::vector<streaming::PartLodInfo>>(std::move(levels)), simplePhysicalAspect,
         laserscanAspect);
     core::Logger().Log("Octree loading completed.");
