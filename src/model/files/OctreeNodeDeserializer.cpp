@@ -231,27 +231,56 @@ void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
                                             std::vector<Vector3>& scratch,
                                             std::vector<Vector3>& lastDirections,
                                             std::vector<NumberCompressor::CompressedNormal>& result) {
-    scratch.assign(vertices.size(), Vector3::zero);
-    lastDirections.assign(vertices.size(), Vector3::zero);
-    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
-        const auto ia = static_cast<std::size_t>(indices[t]);
-        const auto ib = static_cast<std::size_t>(indices[t + 1]);
-        const auto ic = static_cast<std::size_t>(indices[t + 2]);
-        const Vector3& a = vertices[ia];
-        const Vector3 direction = Vector3::Cross(vertices[ib] - a, vertices[ic] - a);
-        for (const std::size_t i : {ia, ib, ic}) {
-            scratch[i] = scratch[i] + direction;
-            lastDirections[i] = direction;
-        }
+    // Every vertex of every decoded part comes through here, so the vector arithmetic is written out on
+    // plain floats, in the same operations and order as the vector type's, so that the bytes are those
+    // the vector type would give.
+    const std::size_t count = vertices.size();
+    scratch.assign(count, Vector3::zero);
+    lastDirections.assign(count, Vector3::zero);
+    const Vector3* const v = vertices.data();
+    Vector3* const sums = scratch.data();
+    Vector3* const last = lastDirections.data();
+    const std::int32_t* const index = indices.data();
+    const std::size_t triangles = indices.size() / 3;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const auto ia = static_cast<std::size_t>(index[3 * t]);
+        const auto ib = static_cast<std::size_t>(index[3 * t + 1]);
+        const auto ic = static_cast<std::size_t>(index[3 * t + 2]);
+        const float ax = v[ia].x, ay = v[ia].y, az = v[ia].z;
+        const float ux = v[ib].x - ax, uy = v[ib].y - ay, uz = v[ib].z - az;
+        const float wx = v[ic].x - ax, wy = v[ic].y - ay, wz = v[ic].z - az;
+        const float dx = uy * wz - uz * wy;
+        const float dy = uz * wx - ux * wz;
+        const float dz = ux * wy - uy * wx;
+        const Vector3 direction(dx, dy, dz);
+        sums[ia] = Vector3(sums[ia].x + dx, sums[ia].y + dy, sums[ia].z + dz);
+        last[ia] = direction;
+        sums[ib] = Vector3(sums[ib].x + dx, sums[ib].y + dy, sums[ib].z + dz);
+        last[ib] = direction;
+        sums[ic] = Vector3(sums[ic].x + dx, sums[ic].y + dy, sums[ic].z + dz);
+        last[ic] = direction;
     }
     constexpr float kVanishing = 8.0F * std::numeric_limits<float>::min();
-    result.resize(vertices.size());
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        Vector3 sum = scratch[i];
-        if (std::fabs(sum.x) < kVanishing && std::fabs(sum.y) < kVanishing && std::fabs(sum.z) < kVanishing) {
-            sum = lastDirections[i];
+    result.resize(count);
+    NumberCompressor::CompressedNormal* const packed = result.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        float x = sums[i].x, y = sums[i].y, z = sums[i].z;
+        if (std::fabs(x) < kVanishing && std::fabs(y) < kVanishing && std::fabs(z) < kVanishing) {
+            x = last[i].x;
+            y = last[i].y;
+            z = last[i].z;
         }
-        result[i] = NumberCompressor::CompressedNormal::Create(sum.normalized());
+        const float length = static_cast<float>(std::sqrt(static_cast<double>(x * x + y * y + z * z)));
+        if (length > Vector3::kEpsilon) {
+            x /= length;
+            y /= length;
+            z /= length;
+        } else {
+            x = y = z = 0.0F;
+        }
+        packed[i] = NumberCompressor::CompressedNormal{NumberCompressor::UnitFloatToByte(x),
+                                                       NumberCompressor::UnitFloatToByte(y),
+                                                       NumberCompressor::UnitFloatToByte(z)};
     }
 }
 
