@@ -1,6 +1,5 @@
 #include "app/OffscreenRun.h"
 
-#include <iostream>
 #include <memory>
 
 #include "app/StartScene.h"
@@ -12,13 +11,26 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/render/Texture2D.h"
+#include "platform/files/CustomIO.h"
 
 namespace qzr::app {
+
+namespace {
+
+void WriteScreenshot(const std::string& path, shared::Texture::ImageFileFormat format) {
+    using shared::Texture::TextureConverter;
+    const std::unique_ptr<engine::Texture2D> picture = engine::ScreenCapture::CaptureScreenshotAsTexture();
+    const shared::Texture::Color32Grid pixels = TextureConverter::OneToTwoDimensionalArray(
+        picture->GetPixels32(), picture->width(), picture->height());
+    platform::CustomIO::FileWriteAllBytes(path, TextureConverter::GetImage(pixels, format));
+}
+
+}  // namespace
 
 int RunOffscreen(const OffscreenOptions& options) {
     auto fail = [](const std::string& text) {
         core::Logger().LogError(text);
-        std::cerr << "qzrviewer: " << text << "\n";
         return 1;
     };
     std::unique_ptr<engine::gl::EglHeadlessContext> context;
@@ -38,7 +50,7 @@ int RunOffscreen(const OffscreenOptions& options) {
     int result = 0;
     if (!options.screenshotPath.empty()) {
         try {
-            engine::ScreenCapture::CaptureScreenshot(options.screenshotPath);
+            WriteScreenshot(options.screenshotPath, options.screenshotFormat);
             core::Logger().Log("Screenshot written to " + options.screenshotPath);
         } catch (const std::exception& error) {
             result = fail(error.what());

@@ -4,6 +4,11 @@
 
 #include <QMainWindow>
 
+#include <optional>
+#include <string>
+
+class QSurfaceFormat;
+
 namespace qzr::engine {
 class EngineView;
 }
@@ -21,7 +26,16 @@ private:
     engine::EngineView* _view;
 };
 
-// Opens the window and runs the event loop until it closes; returns the exit code.
+// The names the desktop knows the program by: the application and organisation names (which also name
+// Qt's settings and cache folders) and the desktop entry the window belongs to.
+void SetApplicationIdentity();
+
+// Why the 3D view cannot run on a context of this format (it needs OpenGL 4.5, core profile); the text
+// names the version found and the one needed.
+std::optional<std::string> OpenGlProblem(const QSurfaceFormat& found);
+
+// Opens the window and runs the event loop until it closes; returns the exit code. Without a display, on a
+// Qt platform that has none, or without OpenGL 4.5 it says why and returns 1.
 int RunWindow(int argc, char** argv, int width, int height);
 
 }  // namespace qzr::app

@@ -15,6 +15,8 @@ enum class Kind { Value, Switch };
 struct Option {
     std::string_view name;
     Kind kind;
+    std::string_view value;    // what the value is, for the help text ("N", "PATH"); empty for a switch
+    std::string_view meaning;  // one line for the help text
     // Stores the parsed value; `text` is the raw value, empty for a switch.
     std::function<void(CommandLineHelper&, std::string_view name, std::string_view text)> store;
     std::function<std::optional<std::string>(const CommandLineHelper&)> show;
@@ -30,9 +32,9 @@ template <typename T>
 T ParseNumber(std::string_view name, std::string_view text) {
     const auto fail = [&]() -> T {
         throw base::FormatError("Option '" + std::string(name) + "' needs a whole number from " +
-                          std::to_string(std::numeric_limits<T>::min()) + " to " +
-                          std::to_string(std::numeric_limits<T>::max()) + ", got '" + std::string(text) +
-                          "'.");
+                                std::to_string(std::numeric_limits<T>::min()) + " to " +
+                                std::to_string(std::numeric_limits<T>::max()) + ", got '" +
+                                std::string(text) + "'.");
     };
     std::string_view digits = text;
     while (!digits.empty() && IsSpace(digits.front())) {
@@ -78,8 +80,11 @@ std::optional<std::string> ShowSwitch(bool on) {
 }
 
 template <std::optional<std::string> CommandLineHelper::*Field>
-Option TextOption(std::string_view name) {
-    return {name, Kind::Value,
+Option TextOption(std::string_view name, std::string_view value, std::string_view meaning) {
+    return {name,
+            Kind::Value,
+            value,
+            meaning,
             [](CommandLineHelper& helper, std::string_view, std::string_view text) {
                 helper.*Field = std::string(text);
             },
@@ -87,8 +92,11 @@ Option TextOption(std::string_view name) {
 }
 
 template <typename T, std::optional<T> CommandLineHelper::*Field>
-Option NumberOption(std::string_view name) {
-    return {name, Kind::Value,
+Option NumberOption(std::string_view name, std::string_view meaning) {
+    return {name,
+            Kind::Value,
+            "N",
+            meaning,
             [](CommandLineHelper& helper, std::string_view optionName, std::string_view text) {
                 helper.*Field = ParseNumber<T>(optionName, text);
             },
@@ -96,26 +104,39 @@ Option NumberOption(std::string_view name) {
 }
 
 template <bool CommandLineHelper::*Field>
-Option SwitchOption(std::string_view name) {
-    return {name, Kind::Switch,
+Option SwitchOption(std::string_view name, std::string_view meaning) {
+    return {name,
+            Kind::Switch,
+            {},
+            meaning,
             [](CommandLineHelper& helper, std::string_view, std::string_view) { helper.*Field = true; },
             [](const CommandLineHelper& helper) { return ShowSwitch(helper.*Field); }};
 }
 
 const std::vector<Option>& Options() {
     static const std::vector<Option> options = {
-        TextOption<&CommandLineHelper::ModelPath>("model"),
-        NumberOption<std::uint16_t, &CommandLineHelper::ApiTcpPort>("apitcpport"),
-        TextOption<&CommandLineHelper::BaseDirectory>("baseDirectory"),
-        TextOption<&CommandLineHelper::ParentHwnd>("parentHWND"),
-        TextOption<&CommandLineHelper::QzrInstanceId>("instanceId"),
-        NumberOption<std::int16_t, &CommandLineHelper::Width>("width"),
-        NumberOption<std::int16_t, &CommandLineHelper::Height>("height"),
-        NumberOption<std::uint16_t, &CommandLineHelper::ForceDeviceIndex>("force-device-index"),
-        TextOption<&CommandLineHelper::LogFile>("logFile"),
-        SwitchOption<&CommandLineHelper::ForceDriverTypeWarp>("force-driver-type-warp"),
-        SwitchOption<&CommandLineHelper::ForceD3D11>("force-d3d11"),
-        SwitchOption<&CommandLineHelper::SilentCrashes>("silent-crashes"),
+        TextOption<&CommandLineHelper::ModelPath>(
+            "model", "PATH", "the model package to open: a folder, a web address or a link"),
+        NumberOption<std::uint16_t, &CommandLineHelper::ApiTcpPort>("apitcpport",
+                                                                    "the local TCP port of the command API"),
+        TextOption<&CommandLineHelper::BaseDirectory>("baseDirectory", "PATH",
+                                                      "the folder of the program that started the viewer"),
+        TextOption<&CommandLineHelper::ParentHwnd>("parentHWND", "ID",
+                                                   "the host window to show the viewer in"),
+        TextOption<&CommandLineHelper::QzrInstanceId>("instanceId", "ID", "this viewer's name for its host"),
+        NumberOption<std::int16_t, &CommandLineHelper::Width>("width", "the width of the window or picture"),
+        NumberOption<std::int16_t, &CommandLineHelper::Height>("height",
+                                                               "the height of the window or picture"),
+        NumberOption<std::uint16_t, &CommandLineHelper::ForceDeviceIndex>(
+            "force-device-index", "the graphics adapter to use, counted from 0"),
+        TextOption<&CommandLineHelper::LogFile>("logFile", "FILE",
+                                                "also write the log to FILE (its folder must exist)"),
+        SwitchOption<&CommandLineHelper::ForceDriverTypeWarp>("force-driver-type-warp",
+                                                              "accepted for Windows hosts; no effect here"),
+        SwitchOption<&CommandLineHelper::ForceD3D11>("force-d3d11",
+                                                     "accepted for Windows hosts; no effect here"),
+        SwitchOption<&CommandLineHelper::SilentCrashes>("silent-crashes",
+                                                        "accepted for Windows hosts; no effect here"),
     };
     return options;
 }
@@ -174,13 +195,25 @@ CommandLineHelper::CommandLineHelper(std::span<const std::string> arguments) {
         std::string_view value;
         if (split.inlineValue) {
             value = *split.inlineValue;
-        } else if (i + 1 < arguments.size() && !FindOption(SplitOption(arguments[i + 1]).name)) {
+        } else if (i + 1 < arguments.size() && !IsOption(arguments[i + 1])) {
             value = arguments[++i];
         } else {
             throw base::ArgumentError("Option '" + name + "' needs a value.");
         }
         option->store(*this, name, value);
     }
+}
+
+bool CommandLineHelper::IsOption(std::string_view argument) {
+    return argument.starts_with("--") || FindOption(SplitOption(argument).name) != nullptr;
+}
+
+std::vector<CommandLineHelper::OptionHelp> CommandLineHelper::Help() {
+    std::vector<OptionHelp> help;
+    for (const Option& option : Options()) {
+        help.push_back({option.name, option.value, option.meaning});
+    }
+    return help;
 }
 
 std::vector<std::pair<std::string, std::string>> CommandLineHelper::GivenOptions() const {

@@ -11,12 +11,12 @@ namespace qzr::core {
 
 // The program's command line. An option is written "--name value", "--name=value", "-name value" or
 // "-name=value"; names are matched exactly as spelled below. An option that takes a value takes the next
-// argument even when it starts with "-" (a negative width), unless that argument is itself one of our
-// options. Arguments we do not know are kept in UnknownArguments and otherwise ignored, because hosts
-// and launchers pass options of their own. A value that does not parse, a missing value, a value given
-// to a switch, or an option given twice is an error (FormatError for a value that is not a number of
-// the option's type, ArgumentError otherwise); nothing is partly filled in then, since the constructor
-// throws.
+// argument even when it starts with "-" (a negative width), unless that argument looks like an option
+// (IsOption): then the value is missing, and "--name=value" is the way to give such a value. Arguments we do
+// not know are kept in UnknownArguments and otherwise ignored, because hosts and launchers pass options of
+// their own. A value that does not parse, a missing value, a value given to a switch, or an option given
+// twice is an error (FormatError for a value that is not a number of the option's type, ArgumentError
+// otherwise); nothing is partly filled in then, since the constructor throws.
 class CommandLineHelper {
 public:
     CommandLineHelper() = default;
@@ -39,6 +39,18 @@ public:
     bool SilentCrashes = false;        // "silent-crashes"
 
     std::vector<std::string> UnknownArguments;
+
+    // Whether an argument reads as an option rather than as a value: anything starting with "--", and our
+    // options written with one "-".
+    static bool IsOption(std::string_view argument);
+
+    // One entry per option, in table order, for the help text.
+    struct OptionHelp {
+        std::string_view name;
+        std::string_view value;  // "N", "PATH", ...; empty for a switch
+        std::string_view meaning;
+    };
+    static std::vector<OptionHelp> Help();
 
     // The options that were given, in the order of the table above, as (name, value) with the value as
     // text ("true" for a switch). For start-up logging.

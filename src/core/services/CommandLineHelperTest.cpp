@@ -78,6 +78,8 @@ TEST(CommandLineHelperTest, AcceptsEachOptionForm) {
     EXPECT_EQ(Parse({"--width", "-5"}).Width, -5);
     EXPECT_EQ(Parse({"--model", "-x"}).ModelPath, "-x");
     EXPECT_EQ(Parse({"--apitcpport", "-0"}).ApiTcpPort, 0);
+    // A value that reads as an option is given with "=".
+    EXPECT_EQ(Parse({"--logFile=--odd.log"}).LogFile, "--odd.log");
 }
 
 TEST(CommandLineHelperTest, BadValuesAreErrors) {
@@ -110,6 +112,8 @@ TEST(CommandLineHelperTest, BadValuesAreErrors) {
     const std::vector<Case> argumentErrors = {
         {{"--model"}, "Option 'model' needs a value."},
         {{"--width", "--height", "5"}, "Option 'width' needs a value."},
+        {{"--logFile", "-model", "m"}, "Option 'logFile' needs a value."},
+        {{"--logFile", "--frames", "2"}, "Option 'logFile' needs a value."},  // not ours, still an option
         {{"--silent-crashes=true"}, "Option 'silent-crashes' takes no value."},
         {{"--width", "1", "-width=2"}, "Option 'width' is given more than once."},
         {{"--force-d3d11", "--force-d3d11"}, "Option 'force-d3d11' is given more than once."},
@@ -140,6 +144,18 @@ TEST(CommandLineHelperTest, ListsGivenOptionsInTableOrder) {
     EXPECT_EQ(line.GivenOptions(),
               (std::vector<std::pair<std::string, std::string>>{
                   {"model", "m"}, {"apitcpport", "80"}, {"height", "7"}, {"silent-crashes", "true"}}));
+}
+
+TEST(CommandLineHelperTest, HelpDescribesEveryOption) {
+    const std::vector<CommandLineHelper::OptionHelp> help = CommandLineHelper::Help();
+    ASSERT_FALSE(help.empty());
+    for (const CommandLineHelper::OptionHelp& option : help) {
+        EXPECT_FALSE(option.meaning.empty()) << option.name;
+        EXPECT_TRUE(CommandLineHelper::IsOption("-" + std::string(option.name))) << option.name;
+    }
+    EXPECT_EQ(help.front().name, "model");
+    EXPECT_EQ(help.front().value, "PATH");
+    EXPECT_EQ(help.back().value, "");  // a switch
 }
 
 }  // namespace

@@ -1,0 +1,218 @@
+"""The qzrviewer program as a user meets it: its exit codes and what it prints on each road.
+
+Run one group: ProgramTest.py GROUP, with QZRVIEWER naming the program (and QZR_SOURCE_DIR and
+QZR_MAKE_SAMPLE for the group that runs scripts/run).
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+VIEWER = os.environ.get("QZRVIEWER", "qzrviewer")
+VERSION = os.environ.get("QZR_VERSION", "0.1.0")
+USAGE = 2
+
+
+def run(arguments, env=None, cwd=None, timeout=120):
+    environment = dict(os.environ)
+    environment.update(env or {})
+    for name, value in list(environment.items()):
+        if value is None:
+            del environment[name]
+    return subprocess.run(arguments, env=environment, cwd=cwd, capture_output=True, text=True, timeout=timeout)
+
+
+def viewer(*arguments, **kwargs):
+    return run([VIEWER, *arguments], **kwargs)
+
+
+def error_lines(result):
+    """The lines on standard error that report an error or a warning, log lines included."""
+    return [line for line in result.stderr.splitlines() if "qzrviewer:" in line or "[error]" in line]
+
+
+class Folder(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="qzrviewer-test-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+
+class CommandLine(Folder):
+    def test_help_lists_every_option_with_its_meaning(self):
+        for flag in ("--help", "-h"):
+            result = viewer(flag)
+            self.assertEqual(result.returncode, 0, flag)
+            self.assertEqual(result.stderr, "", flag)
+            lines = result.stdout.splitlines()
+            self.assertTrue(lines[0].startswith("Usage: qzrviewer"))
+            for option in ("--help", "--version", "--offscreen", "--screenshot FILE", "--frames N",
+                           "--model PATH", "--width N", "--height N", "--logFile FILE", "--apitcpport N"):
+                line = next((l for l in lines if l.strip().startswith(option + " ")), None)
+                self.assertIsNotNone(line, option)
+                self.assertGreater(len(line.strip()), len(option) + 10, option)  # a meaning follows
+
+    def test_version_is_one_line_on_standard_output(self):
+        result = viewer("--version")
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, f"qzrviewer {VERSION}\n", ""))
+
+    def test_unknown_arguments_are_tolerated_with_one_warning(self):
+        result = viewer("--version", "-screen-fullscreen", "0", "--launcher=x")
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout, f"qzrviewer {VERSION}\n")
+        self.assertEqual(result.stderr.splitlines(),
+                         ["qzrviewer: ignoring unknown arguments: '-screen-fullscreen', '0', '--launcher=x'"])
+
+    def test_unusable_command_lines_are_usage_errors_said_once(self):
+        cases = [
+            (["--width", "wide"], "Option 'width' needs a whole number"),
+            (["--offscreen", "--screenshot"], "'--screenshot' needs a value"),
+            (["--offscreen", "--screenshot", "--frames", "2"], "not the option '--frames'"),
+            (["--offscreen", "--screenshot", "shot.gif"], "writes PNG (.png) or JPEG (.jpg, .jpeg) files"),
+            (["--offscreen", "--screenshot", "shot"], "not 'shot'"),
+            (["--screenshot", "shot.png"], "'--screenshot' needs '--offscreen'"),
+            (["--logFile", "--frames", "2"], "Option 'logFile' needs a value."),
+            (["--offscreen", "--width", "0"], "the picture needs a positive width and height"),
+        ]
+        for arguments, message in cases:
+            result = viewer(*arguments, cwd=self.folder)
+            self.assertEqual(result.returncode, USAGE, arguments)
+            self.assertEqual(result.stdout, "", arguments)
+            errors = error_lines(result)
+            self.assertEqual(len(errors), 1, (arguments, result.stderr))
+            self.assertIn(message, errors[0], arguments)
+        # Nothing was written under a name taken from another option.
+        self.assertEqual(os.listdir(self.folder), [])
+
+    def test_log_file_folder_is_never_created(self):
+        log = os.path.join(self.folder, "missing", "dir", "viewer.log")
+        result = viewer("--logFile", log, "--offscreen", "--frames", "1")
+        self.assertEqual(result.returncode, USAGE)
+        self.assertEqual(error_lines(result), [f"qzrviewer: the folder of the log file '{log}' does not exist"])
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "missing")))
+
+    def test_model_must_exist_and_be_a_package(self):
+        missing = os.path.join(self.folder, "nowhere")
+        result = viewer("--model", missing)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(error_lines(result), [f"qzrviewer: the model package '{missing}' does not exist"])
+        result = viewer("--model", self.folder)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(error_lines(result),
+                         [f"qzrviewer: '{self.folder}' is not a model package: it has no Data/projectInfo.bytes"])
+
+
+class NoDisplay(unittest.TestCase):
+    """Roads on which no window can open: each says why once, names --offscreen, and exits 1."""
+
+    def check(self, env, reason):
+        result = viewer(env=env, timeout=60)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        errors = error_lines(result)
+        self.assertEqual(len(errors), 1, result.stderr)
+        self.assertIn("Cannot open the window: " + reason, errors[0])
+        self.assertIn("'--offscreen' renders without a display.", errors[0])
+        # Qt's own lines about platform plugins are not passed on.
+        self.assertNotIn("platform plugin", result.stderr)
+
+    def test_without_a_display(self):
+        self.check({"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None},
+                   "there is no display (DISPLAY is not set)")
+
+    def test_on_a_display_that_does_not_answer(self):
+        self.check({"DISPLAY": ":9731", "QT_QPA_PLATFORM": "xcb"}, "cannot connect to the display ':9731'")
+
+    def test_on_qts_offscreen_platform(self):
+        self.check({"QT_QPA_PLATFORM": "offscreen"}, "Qt's 'offscreen' platform has no display")
+
+
+class Xvfb(unittest.TestCase):
+    """On a virtual X display (run under xvfb-run)."""
+
+    def test_without_opengl_45_a_message_box_says_so_and_the_exit_is_1(self):
+        environment = dict(os.environ, MESA_GL_VERSION_OVERRIDE="3.3", QT_QPA_PLATFORM="xcb")
+        process = subprocess.Popen([VIEWER], env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   text=True)
+        try:
+            window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "QZR Viewer"],
+                                    capture_output=True, text=True, timeout=60).stdout.split()[0]
+            title = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True).stdout
+            time.sleep(0.3)
+            self.assertIsNone(process.poll(), "the program waits for the user to read the message")
+            subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "Return"], check=True, timeout=30)
+            _, stderr = process.communicate(timeout=60)
+        finally:
+            if process.poll() is None:
+                process.kill()
+        self.assertEqual(title.strip(), "QZR Viewer")
+        self.assertEqual(process.returncode, 1)
+        errors = [line for line in stderr.splitlines() if "[error]" in line or "qzrviewer:" in line]
+        self.assertEqual(len(errors), 1, stderr)
+        self.assertIn("The 3D view needs OpenGL 4.5 (core profile), but this display offers OpenGL 3.3.", errors[0])
+
+    def test_the_window_opens_at_its_first_size_and_names_itself(self):
+        process = subprocess.Popen([VIEWER], env=dict(os.environ, QT_QPA_PLATFORM="xcb"),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "QZR Viewer"],
+                                    capture_output=True, text=True, timeout=60).stdout.split()[0]
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True,
+                                      text=True).stdout
+            wm_class = subprocess.run(["xprop", "-id", window, "WM_CLASS"], capture_output=True, text=True).stdout
+        finally:
+            process.kill()
+            process.communicate()
+        self.assertIn("Geometry: 1280x800", geometry)
+        self.assertIn('"qzrviewer"', wm_class)
+
+
+class Screenshots(Folder):
+    """Headless pictures, checked with Pillow."""
+
+    def picture(self, name, *arguments):
+        from PIL import Image
+
+        result = viewer("--offscreen", "--frames", "1", "--screenshot", name, *arguments, cwd=self.folder)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with Image.open(os.path.join(self.folder, name)) as image:
+            return image.format, image.size
+
+    def test_the_extension_chooses_the_format(self):
+        self.assertEqual(self.picture("shot.png", "--width", "64", "--height", "48"), ("PNG", (64, 48)))
+        self.assertEqual(self.picture("shot.jpg", "--width", "64", "--height", "48"), ("JPEG", (64, 48)))
+        self.assertEqual(self.picture("SHOT.JPEG", "--width=64", "--height=48"), ("JPEG", (64, 48)))
+
+    def test_the_default_size_is_the_windows(self):
+        self.assertEqual(self.picture("default.png"), ("PNG", (1280, 800)))
+
+    def test_a_picture_that_cannot_be_written_fails_once(self):
+        result = viewer("--offscreen", "--frames", "1", "--screenshot", os.path.join(self.folder, "no", "x.png"))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(len(error_lines(result)), 1, result.stderr)
+
+
+class RunScript(Folder):
+    """scripts/run from a folder of the user's, with the user's own package and relative paths."""
+
+    def test_the_users_model_and_paths_win(self):
+        source = os.environ["QZR_SOURCE_DIR"]
+        subprocess.run([os.environ["QZR_MAKE_SAMPLE"], os.path.join(self.folder, "other")], check=True,
+                       capture_output=True)
+        result = run([os.path.join(source, "scripts", "run"), "--model", "other/", "--offscreen", "--frames", "1",
+                      "--width", "32", "--height", "24", "--screenshot", "shot.jpg"], cwd=self.folder, timeout=600)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("Option model: other/", result.stderr)
+        self.assertTrue(os.path.isfile(os.path.join(self.folder, "shot.jpg")))
+        result = run([os.path.join(source, "scripts", "run"), "--model", "nowhere/"], cwd=self.folder,
+                     timeout=600)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("qzrviewer: the model package 'nowhere/' does not exist", result.stderr)
+
+
+if __name__ == "__main__":
+    group = sys.argv.pop(1)
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[group])
+    sys.exit(0 if unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful() else 1)

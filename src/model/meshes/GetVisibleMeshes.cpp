@@ -1,0 +1,141 @@
+#include "model/meshes/GetVisibleMeshes.h"
+
+#include <exception>
+#include <unordered_set>
+
+#include "core/jobs/AsyncJob.h"
+#include "core/logging/IDebugLogger.h"
+#include "model/meshes/MeshRepository.h"
+#include "model/streaming/ModelStats.h"
+
+namespace qzr::model::meshes {
+
+using streaming::MeshIdentifier;
+using streaming::MeshIdentifierSet;
+using streaming::MeshRequestChanges;
+using streaming::MeshRequestResult;
+using streaming::PartIdentifier;
+
+GetVisibleMeshes::GetVisibleMeshes(std::shared_ptr<streaming::IMeshLoadOrderCalculator> loadOrderController,
+                                   std::shared_ptr<const streaming::LoadedMeshParts> loadedMeshParts,
+                                   std::shared_ptr<MeshRepository> meshRepository,
+                                   std::shared_ptr<core::CancellationToken> cancellationToken,
+                                   const math::types::Vector3& cameraPosition,
+                                   const streaming::FrustumPlanes& cameraFrustumPlanes)
+    : _cancellationToken(std::move(cancellationToken)),
+      _loadOrderController(std::move(loadOrderController)),
+      _meshRepository(std::move(meshRepository)),
+      _loadedMeshParts(std::move(loadedMeshParts)),
+      _camPosition(cameraPosition),
+      _cameraFrustumPlanes(cameraFrustumPlanes) {
+    if (_cancellationToken == nullptr) {
+        _cancellationToken = std::make_shared<core::CancellationToken>();
+    }
+}
+
+MeshRequestChanges GetVisibleMeshes::GenerateCreateChange(MeshRequestResult result) {
+    return MeshRequestChanges::Create(std::move(result));
+}
+
+MeshRequestChanges GetVisibleMeshes::GenerateDeleteChange(const MeshIdentifier& identifier) {
+    return MeshRequestChanges::Delete(identifier);
+}
+
+base::Generator<MeshRequestChanges> GetVisibleMeshes::GetChangeRequests() {
+    while (_changeRequests.has_value() && !_changeRequests->empty()) {
+        MeshRequestChanges change = std::move(_changeRequests->front());
+        _changeRequests->pop_front();
+        co_yield std::move(change);
+    }
+}
+
+core::Routine GetVisibleMeshes::LoadVisibleMeshes() {
+    // The selection: a failed job leaves no set, and the run then ends without a change.
+    auto toLoad = std::make_shared<MeshIdentifierSet>();
+    auto selected = std::make_shared<std::atomic<bool>>(false);
+    {
+        auto job =
+            std::make_shared<core::VoidAsyncJob>([calculator = _loadOrderController, toLoad, selected,
+                                                  position = _camPosition, planes = _cameraFrustumPlanes] {
+                if (calculator != nullptr) {
+                    for (const MeshIdentifier& id : calculator->GetMeshesToLoad(position, planes)) {
+                        toLoad->Add(id);
+                    }
+                }
+                *selected = true;
+            });
+        job->Start();
+        co_yield job;
+    }
+    if (_cancellationToken->Cancel || !*selected) {
+        co_return;
+    }
+
+    auto toReplace = std::make_shared<MeshIdentifierSet>();
+    auto queue = std::make_shared<std::deque<MeshRequestChanges>>();
+    {
+        auto job =
+            std::make_shared<core::VoidAsyncJob>([loaded = _loadedMeshParts, toLoad, toReplace, queue] {
+                if (loaded == nullptr) {
+                    return;
+                }
+                // Parts that get another level keep their loaded one until the new one arrives.
+                std::unordered_set<PartIdentifier> replacedParts;
+                for (const MeshIdentifier& id : *toLoad) {
+                    if (loaded->contains(id.PartIdentifier)) {
+                        replacedParts.insert(id.PartIdentifier);
+                    }
+                }
+                for (const auto& [part, meshes] : *loaded) {
+                    for (const auto& mesh : meshes) {
+                        if (toLoad->Remove(mesh.MeshIdentifier)) {
+                            continue;
+                        }
+                        if (replacedParts.contains(part)) {
+                            toReplace->Add(mesh.MeshIdentifier);
+                        } else {
+                            queue->push_back(MeshRequestChanges::Delete(mesh.MeshIdentifier));
+                        }
+                    }
+                }
+            });
+        job->Start();
+        co_yield job;
+    }
+    _changeRequests = std::move(*queue);
+
+    std::int32_t loadedCount = 0;
+    const auto toLoadCount = static_cast<std::int32_t>(toLoad->Count());
+    if (_meshRepository != nullptr) {
+        for (std::optional<MeshRequestResult>& element :
+             _meshRepository->RequestMeshes(toLoad, _cancellationToken)) {
+            if (!element.has_value()) {
+                co_yield nullptr;
+                continue;
+            }
+            try {
+                const PartIdentifier part = element->MeshIdentifier.PartIdentifier;
+                _changeRequests->push_back(GenerateCreateChange(std::move(*element)));
+                if (_loadedMeshParts != nullptr) {
+                    if (auto it = _loadedMeshParts->find(part); it != _loadedMeshParts->end()) {
+                        for (const auto& mesh : it->second) {
+                            if (toReplace->Remove(mesh.MeshIdentifier)) {
+                                _changeRequests->push_back(GenerateDeleteChange(mesh.MeshIdentifier));
+                            }
+                        }
+                    }
+                }
+                loadedCount += 1;
+                streaming::ModelStats::LoadPercent =
+                    static_cast<float>(loadedCount) * 100.0F / static_cast<float>(toLoadCount);
+            } catch (const std::exception& error) {
+                core::Logger().LogError(error.what());
+            }
+        }
+    }
+    while (!_changeRequests->empty()) {
+        co_yield nullptr;
+    }
+}
+
+}  // namespace qzr::model::meshes

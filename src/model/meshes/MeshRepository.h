@@ -1,0 +1,118 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "base/Generator.h"
+#include "core/jobs/CancellationToken.h"
+#include "core/state/GuiStateHandler.h"
+#include "model/elements/ElementStorage.h"
+#include "model/files/ProceduralMeshCache.h"
+#include "model/ids/MeshIdentifier.h"
+#include "model/ids/NodeIdentifier.h"
+#include "model/streaming/IShapeStorage.h"
+#include "model/streaming/ItemCache.h"
+#include "model/streaming/MeshIdentifierSet.h"
+#include "model/streaming/MeshRequestResult.h"
+#include "platform/access/ChunkedStream.h"
+
+namespace qzr::model {
+class ModelFilePathProvider;
+class OctreeRepository;
+class ProjectInfoRepository;
+}  // namespace qzr::model
+
+namespace qzr::model::meshes {
+
+// Turns wanted levels of parts into finished meshes and streams them back as they become ready: from the
+// cache of finished results, from the shapes of procedural parts that are already loaded, from the cache
+// of raw node files, or by downloading node files, decoding them on workers and meshing procedural shapes
+// in batches. Both request operations are lazy streams; an empty element asks the consumer to let one
+// frame pass before it asks again. Runs on the main thread; the heavy steps are worker jobs.
+class MeshRepository {
+public:
+    static constexpr int MaxActiveDownloads = 8;
+    static constexpr int MaxActiveUnzips = 8;
+    static constexpr int MaxActiveProceduralConverts = 8;
+    static constexpr std::size_t MaxProceduralMeshesPerConversionGroup = 2000;
+    // The longest a pass over the streams may run before it lets a frame pass.
+    static constexpr double MaxTimeForPassSeconds = 10.0;
+    // Main-thread time one frame may spend in a stream: the pass limit alone would let a frame freeze
+    // the view for seconds while many results arrive at once.
+    static constexpr double FrameBudgetSeconds = 0.008;
+
+    struct RepositoryNodeModel {
+        platform::ChunkedData NodeData;
+        streaming::NodeIdentifier NodeIdentifier;
+        friend bool operator==(const RepositoryNodeModel& a, const RepositoryNodeModel& b) {
+            return a.NodeIdentifier == b.NodeIdentifier;
+        }
+    };
+
+    using MeshMemoryCache = streaming::ItemCache<streaming::MeshIdentifier, streaming::MeshRequestResult>;
+    using RepositoryNodeCache = streaming::ItemCache<streaming::NodeIdentifier, RepositoryNodeModel>;
+
+    // Resolves the path provider, the project info repository and the mesh storage from the service
+    // locator (a missing one is an InvalidOperationError). Both caches start with capacity 0 and follow
+    // the GUI state values MeshMemoryCacheSize (triangles) and ModelMemoryCacheSize (bytes).
+    MeshRepository(std::shared_ptr<const OctreeRepository> octreeRepository,
+                   std::shared_ptr<elements::ElementStorage> elementStorage,
+                   std::shared_ptr<IProceduralMeshCache> meshCache,
+                   std::shared_ptr<const streaming::IShapeStorage> shapeStorage);
+    ~MeshRepository();
+    MeshRepository(const MeshRepository&) = delete;
+    MeshRepository& operator=(const MeshRepository&) = delete;
+
+    // Identifiers served from the result cache are removed from `requests`. Every identifier yields at
+    // most one result, in no fixed order; those that cannot be served yield none.
+    base::Generator<std::optional<streaming::MeshRequestResult>> RequestMeshes(
+        std::shared_ptr<streaming::MeshIdentifierSet> requests,
+        std::shared_ptr<core::CancellationToken> cancellationToken);
+    // The node stage alone: decoded meshes and the shapes of procedural parts, not yet meshed.
+    // Identifiers served from the shape storage are removed from `requests`.
+    base::Generator<std::optional<streaming::MeshInputDataRequestResult>> RequestMeshesInputData(
+        std::shared_ptr<streaming::MeshIdentifierSet> requests,
+        std::shared_ptr<core::CancellationToken> cancellationToken);
+
+    // Called when a stream ends with wanted levels it could not serve (a failed download, a damaged node
+    // file, a part missing from its node): the package may have been replaced while the model was open.
+    void SetMissingMeshesHandler(std::function<void()> handler) { _onMissingMeshes = std::move(handler); }
+
+    // True when more than the pass limit has passed since `start`.
+    static bool MaxTimeForFrameReached(std::chrono::steady_clock::time_point start);
+    // True when the frame budget is spent or the pass limit reached.
+    static bool FrameBudgetReached(std::chrono::steady_clock::time_point start);
+
+    MeshMemoryCache& MeshMemoryCacheForTests() { return _meshMemoryCache; }
+    RepositoryNodeCache& RepositoryNodeCacheForTests() { return _repositoryNodeCache; }
+
+private:
+    struct RequestGroup;
+    class FileToDownloadWithMeshRequests;
+    class FileToUnzipWithMeshRequests;
+    class ProceduralObjectsToConvert;
+
+    void GuiStateHandler_OnGuiStateChanged(const core::GuiStateChangedEventArgs& args);
+    std::vector<RequestGroup> GroupRequestsByFile(const streaming::MeshIdentifierSet& requests) const;
+    streaming::NodeIdentifier GetNodeIdentifier(const streaming::PartIdentifier& part,
+                                                std::int32_t lod) const;
+
+    const ModelFilePathProvider* _modelFilePathProvider = nullptr;
+    std::shared_ptr<const OctreeRepository> _octreeRepository;
+    std::shared_ptr<const ProjectInfoRepository> _projectInfoRepository;
+    RepositoryNodeCache _repositoryNodeCache;
+    MeshMemoryCache _meshMemoryCache;
+    std::shared_ptr<streaming::MeshStorage> _meshStorage;
+    std::shared_ptr<elements::ElementStorage> _elementStorage;
+    std::shared_ptr<IProceduralMeshCache> _meshCache;
+    std::shared_ptr<const streaming::IShapeStorage> _shapeStorage;
+    std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiStateToken;
+    std::function<void()> _onMissingMeshes;
+};
+
+}  // namespace qzr::model::meshes
