@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <span>
@@ -122,6 +123,14 @@ const NodeFile& FileOf(int majorVersion) {
 
 std::map<std::string, double> g_seconds;
 
+// The CPU time of this thread: on a shared machine, the ratio of two runs then does not depend on what
+// else the machine did during each.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void Decode(benchmark::State& state, const char* name, int majorVersion, bool throughContainer) {
     const auto& data = Data();
     const NodeFile& file = FileOf(majorVersion);
@@ -131,6 +140,7 @@ void Decode(benchmark::State& state, const char* name, int majorVersion, bool th
     OctreeNodeDeserializer deserializer;
 
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadSeconds();
     std::int64_t runs = 0;
     for (auto _ : state) {
         std::vector<qzr::model::AppMeshObject> result;
@@ -151,14 +161,14 @@ void Decode(benchmark::State& state, const char* name, int majorVersion, bool th
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Record(state, data.triangles);
     g_rates[name] = seconds > 0 ? static_cast<double>(data.triangles * runs) / seconds : 0;
-    g_seconds[name] = runs > 0 ? seconds / static_cast<double>(runs) : 0;
+    g_seconds[name] = runs > 0 ? (ThreadSeconds() - cpuStart) / static_cast<double>(runs) : 0;
 }
 
 // The baseline of the decoding: the same container only decompressed, into one buffer kept across runs.
 void BM_Lz4DecompressionAlone(benchmark::State& state) {
     const NodeFile& file = FileOf(6);
     std::vector<std::uint8_t> plain(file.plainLength);
-    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadSeconds();
     std::int64_t runs = 0;
     for (auto _ : state) {
         file.contained->SetPosition(0);
@@ -174,9 +184,8 @@ void BM_Lz4DecompressionAlone(benchmark::State& state) {
         benchmark::DoNotOptimize(plain.data());
         ++runs;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Record(state, Data().triangles);
-    g_seconds["lz4"] = runs > 0 ? seconds / static_cast<double>(runs) : 0;
+    g_seconds["lz4"] = runs > 0 ? (ThreadSeconds() - cpuStart) / static_cast<double>(runs) : 0;
 }
 
 void BM_ObjectLayoutFloats(benchmark::State& state) {
@@ -216,7 +225,8 @@ int main(int argc, char** argv) {
     const double lz4 = g_seconds["lz4"];
     if (decode > 0 && lz4 > 0) {
         std::printf(
-            "  the block layout file: LZ4 decompression alone %.2f ms, decoding with normals %.2f ms, "
+            "  the block layout file, CPU time a run: LZ4 decompression alone %.2f ms, decoding with normals "
+            "%.2f ms, "
             "ratio %.2f of the bare decompression rate (goal >= 0.3)\n",
             lz4 * 1e3, decode * 1e3, lz4 / decode);
     }

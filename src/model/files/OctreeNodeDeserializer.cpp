@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "base/Errors.h"
 #include "core/ids/Guid.h"
@@ -122,6 +123,28 @@ void ReadList(auto& reader, std::vector<std::uint8_t>& bytes, std::vector<T>& it
     }
 }
 
+// As ReadList, for items stored exactly as the file holds them (little-endian 32-bit values): the bytes
+// go straight into the list, batch by batch, without a copy in between.
+template <typename T, typename Convert>
+void ReadListInPlace(auto& reader, std::vector<std::uint8_t>& bytes, std::vector<T>& items,
+                     std::int32_t count, Convert convert) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if constexpr (std::endian::native != std::endian::little) {
+        ReadList(reader, bytes, items, count, sizeof(T), convert);
+    } else {
+        items.clear();
+        const std::size_t perBatch = std::max<std::size_t>(1, kBatchBytes / sizeof(T));
+        std::size_t left = static_cast<std::size_t>(count);
+        while (left > 0) {
+            const std::size_t n = std::min(left, perBatch);
+            const std::size_t start = items.size();
+            items.resize(start + n);
+            reader.ReadExact({reinterpret_cast<std::uint8_t*>(items.data() + start), n * sizeof(T)});
+            left -= n;
+        }
+    }
+}
+
 }  // namespace
 
 void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices) {
@@ -134,7 +157,8 @@ void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices
                            static_cast<float>(xyz[2]));
         });
     } else {
-        ReadList(reader, _bytes, _vertices, count, 12, [](const std::uint8_t* p) {
+        static_assert(sizeof(Vector3) == 12);
+        ReadListInPlace(reader, _bytes, _vertices, count, [](const std::uint8_t* p) {
             float xyz[3];
             std::memcpy(xyz, p, sizeof xyz);
             return Vector3(xyz[0], xyz[1], xyz[2]);
@@ -145,7 +169,7 @@ void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices
 
 void OctreeNodeDeserializer::ReadIndices(Reader& reader) {
     const std::int32_t count = ReadCount(reader, "index");
-    ReadList(reader, _bytes, _indices, count, 4, [](const std::uint8_t* p) {
+    ReadListInPlace(reader, _bytes, _indices, count, [](const std::uint8_t* p) {
         std::int32_t value;
         std::memcpy(&value, p, sizeof value);
         return value;
@@ -155,7 +179,8 @@ void OctreeNodeDeserializer::ReadIndices(Reader& reader) {
 
 void OctreeNodeDeserializer::ReadUvs(Reader& reader) {
     const std::int32_t count = ReadCount(reader, "texture coordinate");
-    ReadList(reader, _bytes, _uvs, count, 8, [](const std::uint8_t* p) {
+    static_assert(sizeof(Vector2) == 8);
+    ReadListInPlace(reader, _bytes, _uvs, count, [](const std::uint8_t* p) {
         float uv[2];
         std::memcpy(uv, p, sizeof uv);
         return Vector2(uv[0], uv[1]);
