@@ -179,3 +179,31 @@ function(qzr_benchmark name)
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark)
   qzr_record_library(bench_${name} bench ${ARG_DEPENDS})
 endfunction()
+
+# qzr_fuzz_target(<name> <file.cc> LINK <libs...>) -> fuzz_<name>
+#
+# A libFuzzer target from one file beside the parser it tests, linked with the libraries it needs. It is
+# built where the whole tree is compiled by clang with the fuzzer's coverage and the sanitizers (QZR_FUZZ,
+# the clang-asan preset), so that coverage and sanitizers see the parsers themselves. The test
+# Fuzz.<name> (labels peer and fuzz) runs it for QZR_FUZZ_SECONDS on a corpus in the build folder;
+# scripts/fuzz runs one longer. With QZR_FUZZ_SEEDS=<folder> a target first writes its seed files
+# there, made by our own writers. The target is recorded for the layer test in every build.
+function(qzr_fuzz_target name source)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  set(file ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${file})
+  qzr_record_library(fuzz_${name} ${rel} ${ARG_LINK})
+  if(NOT QZR_FUZZ)
+    return()
+  endif()
+  add_executable(fuzz_${name} ${file})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_LINK})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  target_compile_definitions(fuzz_${name} PRIVATE QZR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_dependencies(qzr_fuzzers fuzz_${name})
+  add_test(NAME Fuzz.${name}
+           COMMAND ${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.sh $<TARGET_FILE:fuzz_${name}>
+                   ${CMAKE_BINARY_DIR}/fuzz/${name} ${QZR_FUZZ_SECONDS})
+  math(EXPR timeout "${QZR_FUZZ_SECONDS} * 3 + 120")
+  set_tests_properties(Fuzz.${name} PROPERTIES LABELS "peer;fuzz" TIMEOUT ${timeout})
+endfunction()

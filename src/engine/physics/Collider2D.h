@@ -16,17 +16,17 @@ public:
     math::types::Vector2 offset;
 
     // The outline's corners in the world x-y plane, in order; fewer than three make a shape nothing hits.
-    std::vector<math::types::Vector2> WorldOutline() const;
+    std::vector<math::types::Vector2> worldOutline() const;
     // Points on the edge are inside.
-    bool OverlapPoint(const math::types::Vector2& point) const;
+    virtual bool OverlapPoint(const math::types::Vector2& point) const;
     // Where a ray in the x-y plane meets the outline. A ray that starts inside hits at once: distance 0, at
     // its origin, with the normal against the ray.
-    RaycastHit2D Raycast(const math::types::Vector2& origin, const math::types::Vector2& direction,
-                         float distance) const;
+    virtual RaycastHit2D Raycast(const math::types::Vector2& origin, const math::types::Vector2& direction,
+                                 float distance) const;
 
 protected:
     // The corners in local space, offset not yet applied.
-    virtual std::vector<math::types::Vector2> LocalOutline() const = 0;
+    virtual std::vector<math::types::Vector2> localOutline() const = 0;
 
     void OnEnable() final;
     void OnDisable() final;

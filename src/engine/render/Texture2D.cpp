@@ -166,7 +166,7 @@ TextureBinding Texture2D::Bind(GraphicsDevice& device) {
         _uploadPending = true;
         _samplerDirty = false;
     }
-    const GpuHandle handle = _texture.Handle();
+    const GpuHandle handle = _texture.handle();
     if (_samplerDirty) {
         device.SetSampler(handle, _filterMode, _wrapMode);
         _samplerDirty = false;

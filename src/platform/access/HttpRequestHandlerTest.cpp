@@ -203,6 +203,7 @@ TEST(HttpRequestBuildTest, BasicCredentialsTravelOnlyOverHttpsOrToThisMachine) {
         {"http://plant.example/Data/a", false},
         {"http://127.0.0.1:8080/Data/a", true},
         {"http://localhost/Data/a", true},
+        {"http://127.0.0.1.5/Data/a", false},  // a DNS name, not this machine
     };
     testing::ScopedLogCapture log;
     for (const auto& c : cases) {
@@ -213,7 +214,7 @@ TEST(HttpRequestBuildTest, BasicCredentialsTravelOnlyOverHttpsOrToThisMachine) {
         EXPECT_EQ(request.UserName.has_value(), c.sent) << c.url;
         EXPECT_EQ(request.Password.has_value(), c.sent) << c.url;
     }
-    EXPECT_EQ(log->Count(core::LogLevel::Warning, "only sent over https"), 1);
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "only sent over https"), 2);
 
     HttpRequestOptions inAddress;
     inAddress.Uri = shared::Uri::Parse("http://ann:pw@plant.example/Data/a");

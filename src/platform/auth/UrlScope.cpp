@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "shared/uri/Loopback.h"
+
 namespace qzr::platform {
 
 namespace {
@@ -139,36 +141,12 @@ bool UrlScope::IsWithin(std::string_view domain, std::string_view url) {
     return std::equal(d->Segments.begin(), d->Segments.end(), u->Segments.begin());
 }
 
-bool UrlScope::IsLoopbackHost(std::string_view host) {
-    std::string h = Lower(host);
-    if (h == "localhost" || h == "[::1]") {
-        return true;
-    }
-    if (!h.starts_with("127.")) {
-        return false;
-    }
-    int parts = 0;
-    std::size_t start = 0;
-    while (start <= h.size()) {
-        std::size_t end = h.find('.', start);
-        if (end == std::string::npos)
-            end = h.size();
-        int value = -1;
-        auto [p, ec] = std::from_chars(h.data() + start, h.data() + end, value);
-        if (ec != std::errc() || p != h.data() + end || value > 255)
-            return false;
-        ++parts;
-        start = end + 1;
-    }
-    return parts == 4;
-}
-
 bool UrlScope::MayCarryBasicCredentials(std::string_view url) {
     auto scope = Parse(url);
     if (!scope) {
         return false;
     }
-    return scope->Scheme == "https" || (scope->Scheme == "http" && IsLoopbackHost(scope->Host));
+    return scope->Scheme == "https" || (scope->Scheme == "http" && shared::IsLoopbackHost(scope->Host));
 }
 
 }  // namespace qzr::platform

@@ -24,8 +24,6 @@ struct UrlScope {
     // cover "/plant-other"; this does not.
     static bool IsWithin(std::string_view domain, std::string_view url);
 
-    // Loopback hosts: "localhost", 127.0.0.0/8 and [::1].
-    static bool IsLoopbackHost(std::string_view host);
     // Basic credentials travel in clear text, so only over https, or plain http to this machine.
     static bool MayCarryBasicCredentials(std::string_view url);
 };

@@ -81,18 +81,6 @@ bool Bypassed(const std::string& host, int port) {
 
 }  // namespace
 
-bool IsLoopbackHost(std::string_view host) {
-    const std::string h = Lower(host);
-    if (h == "localhost" || h.ends_with(".localhost") || h == "::1" || h == "[::1]") {
-        return true;
-    }
-    if (h.rfind("127.", 0) == 0) {
-        return std::all_of(h.begin(), h.end(),
-                           [](char c) { return c == '.' || std::isdigit(static_cast<unsigned char>(c)); });
-    }
-    return false;
-}
-
 std::optional<std::string> ProxyUtil::GetProxyServer(std::string_view uri) {
     const auto parsed = shared::Uri::TryParse(uri);
     if (!parsed) {

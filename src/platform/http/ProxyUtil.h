@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/uri/Loopback.h"
+
 namespace qzr::platform {
 
 // The system's web proxy as the environment gives it (https_proxy, http_proxy, all_proxy and no_proxy,
@@ -18,7 +20,7 @@ public:
     static void SetEnvironmentLookup(std::function<std::optional<std::string>(const std::string&)> lookup);
 };
 
-// Whether the host names this machine: "localhost", 127.0.0.0/8 or ::1.
-bool IsLoopbackHost(std::string_view host);
+// Whether the host names this machine: the one definition of the whole program.
+using shared::IsLoopbackHost;
 
 }  // namespace qzr::platform

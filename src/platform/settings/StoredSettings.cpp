@@ -1,6 +1,7 @@
 #include "platform/settings/StoredSettings.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
+#include "shared/io/PrivateFolder.h"
 
 namespace qzr::platform {
 
@@ -47,9 +49,15 @@ std::filesystem::path StoredSettings::DefaultFolder() {
         return std::filesystem::path(xdg) / "qzr-viewer";
     }
     const char* home = std::getenv("HOME");
-    std::filesystem::path base = (home != nullptr && *home != '\0') ? std::filesystem::path(home)
-                                                                    : std::filesystem::temp_directory_path();
-    return base / ".config" / "qzr-viewer";
+    if (home != nullptr && *home == '/') {
+        return std::filesystem::path(home) / ".config" / "qzr-viewer";
+    }
+    // Without HOME, the account's own home folder; never a shared folder such as the temporary one.
+    if (const passwd* account = ::getpwuid(::geteuid());
+        account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] == '/') {
+        return std::filesystem::path(account->pw_dir) / ".config" / "qzr-viewer";
+    }
+    throw base::IOError("No home folder to keep the settings in: set HOME or XDG_CONFIG_HOME");
 }
 
 StoredSettings& StoredSettings::Current() {
@@ -130,19 +138,16 @@ void StoredSettings::Save() {
         }
         text = json.dump(2);
     }
-    std::error_code ec;
-    std::filesystem::create_directories(Folder(), ec);
-    if (ec) {
-        throw base::IOError("Cannot create " + Folder().string() + ": " + ec.message());
-    }
-    std::filesystem::path temp = _file;
-    temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    shared::EnsurePrivateFolder(Folder(), "settings folder");
+    // A new file of a unique name, created exclusively (mode 0600): a file or link planted beside the
+    // settings is never opened, let alone written through.
+    std::string pattern = _file.string() + ".XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
-        throw base::IOError("Cannot write " + temp.string() + ": " + std::strerror(errno));
+        throw base::IOError("Cannot write " + pattern + ": " + std::strerror(errno));
     }
+    const std::filesystem::path temp = pattern;
     try {
-        ::fchmod(fd, 0600);
         WriteWhole(fd, text, temp);
         if (::fsync(fd) != 0) {
             throw base::IOError("Cannot write " + temp.string() + ": " + std::strerror(errno));

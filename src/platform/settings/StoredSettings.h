@@ -14,14 +14,16 @@ namespace qzr::platform {
 // user's configuration folder. Writes change the values in memory only; Save() writes the file, so
 // callers save after every write.
 //
-// The file is replaced atomically and is readable by its owner only, because some values are
+// The file is replaced atomically, in a folder of its owner's that nobody else may write to, and is
+// readable by its owner only, because some values are
 // credentials (encrypted, but still nobody else's business). A file that cannot be read is kept aside
 // as "<name>.unreadable" before anything is written over it.
 class StoredSettings {
 public:
     explicit StoredSettings(std::filesystem::path file);
 
-    // "$XDG_CONFIG_HOME/qzr-viewer", or "~/.config/qzr-viewer" without it.
+    // "$XDG_CONFIG_HOME/qzr-viewer", or "~/.config/qzr-viewer" without it (the account's home folder
+    // when HOME is not set). Raises base::IOError when there is no home folder at all.
     static std::filesystem::path DefaultFolder();
     static constexpr std::string_view FileName = "settings.json";
 

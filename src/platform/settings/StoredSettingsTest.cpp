@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "base/Errors.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "platform/settings/RecentProjectsRepository.h"
 #include "testing/core/CapturingLogger.h"
@@ -65,6 +67,59 @@ TEST(StoredSettingsTest, AnUnreadableFileIsKeptAsideBeforeItIsWrittenOver) {
     settings.Save();
     EXPECT_EQ(ReadFile(folder.Path() / "settings.json.unreadable"), "{ not json");
     EXPECT_EQ(log->Count(core::LogLevel::Error, "could not be read"), 1);
+}
+
+TEST(StoredSettingsTest, ASaveNeverWritesThroughAPlantedLinkNorIntoAFolderOthersMayWrite) {
+    TempFolder folder;
+    const auto victim = folder.Path() / "victim.txt";
+    std::ofstream(victim) << "keep";
+    const auto settingsFolder = folder.Path() / "cfg";
+    std::filesystem::create_directories(settingsFolder);
+    std::filesystem::create_symlink(victim, settingsFolder / "settings.json.tmp");
+    StoredSettings settings(settingsFolder / "settings.json");
+    settings.SetString("A", "one");
+    settings.Save();
+    EXPECT_EQ(ReadFile(victim), "keep");
+    EXPECT_EQ(StoredSettings(settingsFolder / "settings.json").GetString("A"), "one");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(settingsFolder)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2U);  // the settings and the planted link, no temporary file left behind
+
+    std::filesystem::permissions(settingsFolder, std::filesystem::perms::all,
+                                 std::filesystem::perm_options::replace);
+    settings.SetString("A", "two");
+    EXPECT_THROW(settings.Save(), base::IOError);
+    EXPECT_EQ(StoredSettings(settingsFolder / "settings.json").GetString("A"), "one");
+}
+
+TEST(StoredSettingsTest, WithoutHomeTheDefaultFolderIsTheAccountsAndNeverTheTemporaryFolder) {
+    const auto keep = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto home = keep("HOME");
+    const auto xdg = keep("XDG_CONFIG_HOME");
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
+    std::optional<std::filesystem::path> folder;
+    try {
+        folder = StoredSettings::DefaultFolder();
+    } catch (const base::IOError&) {
+        // An account without a home folder: refused rather than kept in a shared folder.
+    }
+    if (home) {
+        ::setenv("HOME", home->c_str(), 1);
+    }
+    if (xdg) {
+        ::setenv("XDG_CONFIG_HOME", xdg->c_str(), 1);
+    }
+    if (folder) {
+        const auto temp = std::filesystem::temp_directory_path().string();
+        EXPECT_NE(folder->string().rfind(temp, 0), 0U) << *folder;
+        EXPECT_EQ(folder->filename(), "qzr-viewer");
+    }
 }
 
 TEST(MiscDataRepositoryTest, LastFileBrowserPathIsAbsentUntilWrittenAndSavedAtOnce) {

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "core/text/Utf8.h"
-#include "shared/text/DocumentLinkParser.h"
 #include "shared/spreadsheet/ExcelSheet.h"
+#include "shared/spreadsheet/ExcelWrapper.h"
 #include "shared/spreadsheet/IExcelElement.h"
+#include "shared/spreadsheet/XlsxWriter.h"
+#include "shared/text/DocumentLinkParser.h"
 
 namespace qzr::shared {
 namespace {
@@ -53,6 +55,14 @@ public:
         return rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
     }
     std::optional<double> GetValueDouble(std::int32_t, std::int32_t) override { return std::nullopt; }
+    bool RowHasValue(std::int32_t row) override {
+        const auto& rows = Active();
+        if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) {
+            return false;
+        }
+        const auto& cells = rows[static_cast<std::size_t>(row)];
+        return std::any_of(cells.begin(), cells.end(), [](const auto& cell) { return cell.has_value(); });
+    }
     void SetValue(std::int32_t, std::int32_t, const core::Value&) override {}
     void SetCellColor(std::int32_t, std::int32_t, Color32) override {}
     void Save(std::ostream&) override {}
@@ -81,6 +91,54 @@ TEST(ExcelColorFileParserTest, ReadsTheQzrSheetByItsHeaders) {
               ColorDefinition(Color32(0, 255, 0, 128), {}, "Task=Pump", "LINES", 0.0F));
     EXPECT_EQ(result.ColorDefinitions[2].ConditionQuery, "");
     EXPECT_EQ(result.Groups, (std::vector<std::string>{"Lines", "Valves"}));
+}
+
+// Counts the cell reads a parser makes of a real workbook.
+class CountingWorkbook final : public IExcelElement {
+public:
+    explicit CountingWorkbook(IExcelElement& inner) : _inner(inner) {}
+    const std::vector<ExcelSheet>& Worksheets() const override { return _inner.Worksheets(); }
+    bool SetActive(std::string_view name) override { return _inner.SetActive(name); }
+    std::string ActiveSheet() override { return _inner.ActiveSheet(); }
+    std::int32_t CellRangeRows() override { return _inner.CellRangeRows(); }
+    std::int32_t CellRangeColumns() override { return _inner.CellRangeColumns(); }
+    std::optional<std::string> GetValue(std::int32_t row, std::int32_t column) override {
+        ++Reads;
+        return _inner.GetValue(row, column);
+    }
+    std::optional<double> GetValueDouble(std::int32_t row, std::int32_t column) override {
+        ++Reads;
+        return _inner.GetValueDouble(row, column);
+    }
+    bool RowHasValue(std::int32_t row) override { return _inner.RowHasValue(row); }
+    void SetValue(std::int32_t row, std::int32_t column, const core::Value& value) override {
+        _inner.SetValue(row, column, value);
+    }
+    void SetCellColor(std::int32_t row, std::int32_t column, Color32 color) override {
+        _inner.SetCellColor(row, column, color);
+    }
+    void Save(std::ostream& stream) override { _inner.Save(stream); }
+    std::int64_t Reads = 0;
+
+private:
+    IExcelElement& _inner;
+};
+
+// One cell in the sheet's far corner spans the whole sheet: a tiny file that reading cell by cell
+// over the used range would take minutes to go through.
+TEST(ExcelColorFileParserTest, AFarCornerCellCostsOnlyTheCellsThatExist) {
+    ExcelSheet sheet("QZR");
+    sheet.SetValue(0, 0, std::string("Condition"));
+    sheet.SetValue(0, 1, std::string("Color"));
+    sheet.SetValue(ExcelSheet::MaxRows - 1, ExcelSheet::MaxColumns - 1, std::string("#FF0000"));
+    const auto bytes = XlsxWriter::Write({sheet});
+    const auto workbook = ExcelWrapper::OpenXlsx(bytes);
+    CountingWorkbook counting(*workbook);
+    const auto result = ExcelColorFileParser(counting).Parse();
+    EXPECT_TRUE(result.ColorDefinitions.empty());
+    EXPECT_EQ(result.SkippedCount, 1);  // the far row has no colour in the colour column
+    DocumentLinkParser::ParseLinks(counting);
+    EXPECT_LT(counting.Reads, 100 * 1000);  // the header rows, and the rows that hold a cell
 }
 
 TEST(ExcelColorFileParserTest, WithoutTheSheetOrTheNeededColumnsNothingIsRead) {

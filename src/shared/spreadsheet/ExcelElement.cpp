@@ -1,5 +1,6 @@
 #include "shared/spreadsheet/ExcelElement.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "base/Errors.h"
@@ -65,6 +66,13 @@ std::optional<double> ExcelElement::GetValueDouble(std::int32_t row, std::int32_
         return *number;
     }
     return std::nullopt;
+}
+
+bool ExcelElement::RowHasValue(std::int32_t row) {
+    const auto& cells = Active().Row(row);
+    return std::any_of(cells.begin(), cells.end(), [](const auto& cell) {
+        return !std::holds_alternative<std::monostate>(cell.second.Value);
+    });
 }
 
 void ExcelElement::SetValue(std::int32_t row, std::int32_t column, const core::Value& value) {

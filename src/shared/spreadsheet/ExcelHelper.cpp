@@ -33,13 +33,7 @@ bool ExcelHelper::IsEmptyRow(std::int32_t row) const {
 }
 
 bool ExcelHelper::IsEmptyRow(IExcelElement& workbook, std::int32_t row) {
-    const auto columns = workbook.CellRangeColumns();
-    for (std::int32_t column = 0; column < columns; ++column) {
-        if (workbook.GetValue(row, column)) {
-            return false;
-        }
-    }
-    return true;
+    return !workbook.RowHasValue(row);
 }
 
 }  // namespace qzr::shared

@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "base/Errors.h"
+#include "shared/containers/ZipArchiveWriter.h"
 #include "shared/spreadsheet/ExcelHelper.h"
+#include "shared/spreadsheet/XlsReader.h"
 #include "shared/spreadsheet/XlsRecordScanner.h"
 #include "shared/spreadsheet/XlsxReader.h"
 #include "shared/spreadsheet/XlsxWriter.h"
-#include "shared/containers/ZipArchiveWriter.h"
 
 namespace qzr::shared {
 namespace {
@@ -309,6 +312,43 @@ TEST(XlsRecordScannerTest, DamagedLegacyFilesGiveNoCellsOrSomeButNeverReadOutsid
         }
         EXPECT_LE(XlsRecordScanner::Scan(damaged).size(), 16u);
     }
+}
+
+// hostile-shared-string.xls is the legacy fixture whose first shared string claims 65535 wide
+// characters in a record of 88 bytes: FreeXL would read far past its buffer.
+TEST(XlsReaderTest, RecordsAreCheckedBeforeFreeXlSeesTheFile) {
+    const auto fixture = ReadFile(std::string(QZR_SOURCE_DIR) + "/testing/data/shared/workbook-fixture.xls");
+    const auto sheets = XlsRecordScanner::Check(fixture);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].front(), (XlsRecordScanner::Position{0, 0}));
+    EXPECT_EQ(sheets[1], (std::vector<XlsRecordScanner::Position>{{1, 1}}));
+
+    // hostile-sheet-without-area.xls is the fixture whose first sheet lost its area record, over which
+    // FreeXL loses memory; hostile-root-size.xls claims a 3.8 GB root stream, which FreeXL allocates.
+    const std::pair<const char*, const char*> hostiles[] = {
+        {"hostile-shared-string.xls", "Unreadable XLS workbook: shared string longer than its record"},
+        {"hostile-sheet-without-area.xls",
+         "Unreadable XLS workbook: a worksheet without exactly one area record"},
+        {"hostile-root-size.xls",
+         "Unreadable XLS workbook: no Excel 97 (BIFF8) workbook stream in a sound compound file"},
+    };
+    for (const auto& [name, message] : hostiles) {
+        try {
+            XlsReader::Read(ReadFile(std::string(QZR_SOURCE_DIR) + "/testing/data/shared/" + name));
+            ADD_FAILURE() << name;
+        } catch (const base::FormatError& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+    }
+
+    // A code page no reader knows.
+    auto codePage = fixture;
+    const std::uint8_t record[] = {0x42, 0x00, 0x02, 0x00};
+    const auto at = std::search(codePage.begin(), codePage.end(), std::begin(record), std::end(record));
+    ASSERT_NE(at, codePage.end());
+    at[4] = 0x34;
+    at[5] = 0x12;
+    EXPECT_THROW(XlsReader::Read(codePage), base::FormatError);
 }
 
 TEST(ExcelHelperTest, HeadersAreFoundIgnoringCaseAsWrittenRightmostFirst) {

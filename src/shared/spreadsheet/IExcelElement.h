@@ -39,6 +39,9 @@ public:
     virtual std::optional<std::string> GetValue(std::int32_t row, std::int32_t column) = 0;
     // The number of a numeric cell; none for any other cell.
     virtual std::optional<double> GetValueDouble(std::int32_t row, std::int32_t column) = 0;
+    // Whether a row of the active sheet holds any value; found from the cells the row holds, so that
+    // it costs nothing for a row of a wide sheet that holds none.
+    virtual bool RowHasValue(std::int32_t row) = 0;
 
     // A text becomes a text cell; a truth value, float, double or date (core::DateTime boxed as an
     // object) a cell of its own type; none an empty cell; any other value its text.

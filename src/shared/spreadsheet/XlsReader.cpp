@@ -72,12 +72,17 @@ std::vector<ExcelSheet> XlsReader::Read(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > MaxFileBytes) {
         throw base::FormatError("XLS workbook too large");
     }
+    // FreeXL trusts the lengths inside the file; it sees only files whose records have been checked.
+    const auto positions = XlsRecordScanner::Check(bytes);
     MemoryFile file(bytes);
     Handle handle(file.Path());
 
     unsigned int sheetCount = 0;
     if (freexl_get_info(handle.get(), FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK) {
         throw base::FormatError("Not an XLS workbook");
+    }
+    if (sheetCount != positions.size()) {
+        throw base::FormatError("Unreadable XLS workbook: the sheets do not line up");
     }
     std::vector<ExcelSheet> sheets;
     for (unsigned short index = 0; index < sheetCount; ++index) {
@@ -96,16 +101,21 @@ std::vector<ExcelSheet> XlsReader::Read(std::span<const std::uint8_t> bytes) {
             throw base::FormatError("XLS worksheet too large");
         }
         auto& sheet = sheets.emplace_back(name != nullptr ? name : "");
-        for (unsigned int row = 0; row < rows; ++row) {
-            for (unsigned short column = 0; column < columns; ++column) {
-                FreeXL_CellValue cell;
-                if (freexl_get_cell_value(handle.get(), row, column, &cell) != FREEXL_OK) {
-                    throw base::FormatError("Unreadable XLS cell");
-                }
-                auto value = ToValue(cell);
-                if (!std::holds_alternative<std::monostate>(value)) {
-                    sheet.Append(static_cast<std::int32_t>(row), column, std::move(value));
-                }
+        // Only the cells that the sheet's records hold, in row order: a sheet that claims a large area
+        // costs no more than the cells it has.
+        for (const auto& at : positions[index]) {
+            if (static_cast<unsigned int>(at.Row) >= rows ||
+                static_cast<unsigned int>(at.Column) >= columns) {
+                continue;
+            }
+            FreeXL_CellValue cell;
+            if (freexl_get_cell_value(handle.get(), static_cast<unsigned int>(at.Row),
+                                      static_cast<unsigned short>(at.Column), &cell) != FREEXL_OK) {
+                throw base::FormatError("Unreadable XLS cell");
+            }
+            auto value = ToValue(cell);
+            if (!std::holds_alternative<std::monostate>(value)) {
+                sheet.Append(at.Row, at.Column, std::move(value));
             }
         }
     }

@@ -1,9 +1,12 @@
 #include "shared/spreadsheet/XlsRecordScanner.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 
+#include "base/Errors.h"
 #include "core/text/Utf8.h"
 
 namespace qzr::shared {
@@ -45,6 +48,13 @@ public:
         if (!directory) {
             return std::nullopt;
         }
+        // No stream may claim more than the file holds: other readers size their buffers by these.
+        for (std::size_t entry = 0; entry + 128 <= directory->size(); entry += 128) {
+            const auto type = (*directory)[entry + 66];
+            if ((type == 2 || type == 5) && U32(*directory, entry + 120) > _data.size()) {
+                return std::nullopt;
+            }
+        }
         const std::uint32_t cutoff = U32(_data, 0x38);
         std::optional<std::vector<std::uint8_t>> miniStream;
         std::optional<std::vector<std::uint32_t>> miniFat;
@@ -59,6 +69,9 @@ public:
                     return std::nullopt;
                 }
                 miniStream = Chain(start, _fat);
+                if (miniStream && miniStream->size() < size) {
+                    return std::nullopt;
+                }
                 continue;
             }
             if (type != 2 || nameBytes < 2 || nameBytes > 64) {
@@ -292,7 +305,290 @@ std::vector<XlsRecordScanner::Cell> ScanSheet(std::span<const std::uint8_t> stre
     return cells;
 }
 
+[[noreturn]] void Refuse(const std::string& why) {
+    throw base::FormatError("Unreadable XLS workbook: " + why);
+}
+
+// The code pages a BIFF8 workbook may name for its 8-bit texts.
+bool KnownCodePage(std::uint16_t page) {
+    static constexpr std::uint16_t kPages[] = {367,  437,  720,  737,  775,   850,   852,  855,  857,  858,
+                                               860,  861,  862,  863,  864,   865,   866,  869,  874,  932,
+                                               936,  949,  950,  1200, 1250,  1251,  1252, 1253, 1254, 1255,
+                                               1256, 1257, 1258, 1361, 10000, 32768, 32769};
+    return std::find(std::begin(kPages), std::end(kPages), page) != std::end(kPages);
+}
+
+// A string of `count` characters whose option byte lies at `at`: the characters must end inside the
+// record (a string outside the shared strings never continues into another record).
+void CheckString(std::span<const std::uint8_t> data, std::size_t at, std::size_t count, const char* what) {
+    if (at >= data.size()) {
+        Refuse(std::string(what) + " cut short");
+    }
+    const std::size_t width = (data[at] & 1) != 0 ? 2 : 1;
+    if (at + 1 + count * width > data.size()) {
+        Refuse(std::string(what) + " longer than its record");
+    }
+}
+
+// The shared string table: its record and the CONTINUE records after it, as separate pieces, since
+// characters that continue into the next piece start there with an option byte of their own.
+void CheckSharedStrings(const std::vector<std::span<const std::uint8_t>>& pieces, std::uint32_t& unique) {
+    if (pieces.front().size() < 8) {
+        Refuse("shared string table cut short");
+    }
+    unique = U32(pieces.front(), 4);
+    std::size_t total = 0;
+    for (const auto& piece : pieces) {
+        total += piece.size();
+    }
+    if (unique > total / 3) {
+        Refuse("shared string table claims more strings than it holds");
+    }
+    std::size_t piece = 0;
+    std::size_t at = 8;
+    // Moves on to the next piece when the current one is used up; false at the end of the table.
+    const auto nextPiece = [&]() {
+        while (piece < pieces.size() && at >= pieces[piece].size()) {
+            if (++piece == pieces.size()) {
+                return false;
+            }
+            at = 0;
+        }
+        return piece < pieces.size();
+    };
+    const auto skip = [&](std::uint64_t bytes) {
+        while (bytes > 0) {
+            if (!nextPiece()) {
+                Refuse("shared string cut short");
+            }
+            const std::size_t step = std::min<std::uint64_t>(bytes, pieces[piece].size() - at);
+            at += step;
+            bytes -= step;
+        }
+    };
+    for (std::uint32_t i = 0; i < unique; ++i) {
+        if (!nextPiece() || at + 3 > pieces[piece].size()) {
+            Refuse("shared string header cut short");
+        }
+        const auto current = pieces[piece];
+        std::size_t chars = U16(current, at);
+        std::uint8_t options = current[at + 2];
+        at += 3;
+        std::uint64_t runs = 0;
+        std::uint64_t extra = 0;
+        if ((options & 0x08) != 0) {
+            if (at + 2 > current.size()) {
+                Refuse("shared string header cut short");
+            }
+            runs = U16(current, at);
+            at += 2;
+        }
+        if ((options & 0x04) != 0) {
+            if (at + 4 > current.size()) {
+                Refuse("shared string header cut short");
+            }
+            extra = U32(current, at);
+            at += 4;
+        }
+        bool first = true;
+        while (chars > 0) {
+            if (at >= pieces[piece].size()) {
+                if (!nextPiece()) {
+                    Refuse("shared string cut short");
+                }
+                options = pieces[piece][at++];  // a continued string restates its width
+                first = false;
+            }
+            const std::size_t width = (options & 1) != 0 ? 2 : 1;
+            const std::size_t room = (pieces[piece].size() - at) / width;
+            if (room == 0) {
+                Refuse(first ? "shared string longer than its record"
+                             : "shared string split inside a character");
+            }
+            const std::size_t take = std::min(room, chars);
+            at += take * width;
+            chars -= take;
+        }
+        skip(4 * runs + extra);
+    }
+}
+
 }  // namespace
+
+std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
+    std::span<const std::uint8_t> file) {
+    CompoundFile compound(file);
+    const auto stream = compound.WorkbookStream();
+    if (!stream) {
+        Refuse("no Excel 97 (BIFF8) workbook stream in a sound compound file");
+    }
+    const std::span<const std::uint8_t> data(*stream);
+    if (data.size() < 8 || U16(data, 0) != 0x0809 || U16(data, 2) < 4 || U16(data, 4) != 0x0600) {
+        Refuse("not an Excel 97 (BIFF8) workbook");
+    }
+    constexpr std::size_t kMaxRecord = 8224;
+    std::vector<std::size_t> sheetStarts;        // from the sheet records, in workbook order
+    std::vector<std::size_t> bofs;               // where substreams start
+    std::vector<std::vector<Position>> cellsAt;  // per substream after the globals
+    std::vector<int> areas;                      // DIMENSION records per substream; -1 for no worksheet
+    std::optional<std::uint32_t> sharedStrings;
+    std::vector<std::uint32_t> labelIndexes;
+    std::size_t offset = 0;
+    while (offset + 4 <= data.size()) {
+        const std::size_t start = offset;
+        const auto type = U16(data, offset);
+        const std::size_t length = U16(data, offset + 2);
+        if (length > kMaxRecord || offset + 4 + length > data.size()) {
+            Refuse("a record runs past the workbook stream");
+        }
+        const auto record = data.subspan(offset + 4, length);
+        offset += 4 + length;
+        const auto position = [&](std::size_t rowAt, std::size_t columnAt, std::size_t minimum) {
+            if (length < minimum) {
+                Refuse("a cell record cut short");
+            }
+            if (!cellsAt.empty()) {
+                cellsAt.back().push_back({U16(record, rowAt), U16(record, columnAt)});
+            }
+        };
+        switch (type) {
+            case 0x0809:  // BOF
+                if (length < 4 || U16(record, 0) != 0x0600) {
+                    Refuse("a substream of another format version");
+                }
+                if (start != 0) {
+                    bofs.push_back(start);
+                    cellsAt.emplace_back();
+                    areas.push_back(U16(record, 2) == 0x0010 ? 0 : -1);
+                }
+                break;
+            case 0x002F:  // FILEPASS
+                Refuse("the workbook is encrypted");
+            case 0x0042:  // CODEPAGE
+                if (length < 2 || !KnownCodePage(U16(record, 0))) {
+                    Refuse("unknown code page");
+                }
+                break;
+            case 0x0085:  // BOUNDSHEET
+                if (length < 8) {
+                    Refuse("sheet record cut short");
+                }
+                CheckString(record, 7, record[6], "sheet name");
+                sheetStarts.push_back(U32(record, 0));
+                break;
+            case 0x041E:  // FORMAT
+                if (length < 5) {
+                    Refuse("number format cut short");
+                }
+                CheckString(record, 4, U16(record, 2), "number format");
+                break;
+            case 0x0031:  // FONT
+                if (length < 16) {
+                    Refuse("font record cut short");
+                }
+                CheckString(record, 15, record[14], "font name");
+                break;
+            case 0x0204:  // LABEL
+                position(0, 2, 9);
+                CheckString(record, 8, U16(record, 6), "label");
+                break;
+            case 0x0207:  // STRING
+                if (length < 3) {
+                    Refuse("formula text cut short");
+                }
+                CheckString(record, 2, U16(record, 0), "formula text");
+                break;
+            case 0x00FD:  // LABELSST
+                position(0, 2, 10);
+                labelIndexes.push_back(U32(record, 6));
+                break;
+            case 0x00FC: {  // SST and its CONTINUE records
+                if (sharedStrings) {
+                    Refuse("a second shared string table");
+                }
+                std::vector<std::span<const std::uint8_t>> pieces{record};
+                while (offset + 4 <= data.size() && U16(data, offset) == 0x003C) {
+                    const std::size_t more = U16(data, offset + 2);
+                    if (more > kMaxRecord || offset + 4 + more > data.size()) {
+                        Refuse("a record runs past the workbook stream");
+                    }
+                    pieces.push_back(data.subspan(offset + 4, more));
+                    offset += 4 + more;
+                }
+                std::uint32_t unique = 0;
+                CheckSharedStrings(pieces, unique);
+                sharedStrings = unique;
+                break;
+            }
+            case 0x0200:  // DIMENSION
+                if (length < 14) {
+                    Refuse("sheet area cut short");
+                }
+                if (U32(record, 4) > 65536 || U16(record, 10) > 256 || U32(record, 0) > U32(record, 4) ||
+                    U16(record, 8) > U16(record, 10)) {
+                    Refuse("sheet area outside the format's limits");
+                }
+                if (!areas.empty() && areas.back() >= 0) {
+                    ++areas.back();
+                }
+                break;
+            case 0x0203:  // NUMBER
+            case 0x027E:  // RK
+                position(0, 2, type == 0x0203 ? 14 : 10);
+                break;
+            case 0x0205:  // BOOLERR
+                position(0, 2, 8);
+                break;
+            case 0x0006:  // FORMULA
+                position(0, 2, 20);
+                break;
+            case 0x0201:  // BLANK
+                position(0, 2, 6);
+                break;
+            case 0x00BD:    // MULRK: row, first column, 6 bytes per cell, last column
+            case 0x00BE: {  // MULBLANK: row, first column, 2 bytes per cell, last column
+                const std::size_t each = type == 0x00BD ? 6 : 2;
+                if (length < 6 + each) {
+                    Refuse("a cell record cut short");
+                }
+                const std::int32_t first = U16(record, 2);
+                const std::int32_t last = U16(record, length - 2);
+                if (last < first || static_cast<std::size_t>(last - first + 1) * each + 6 != length) {
+                    Refuse("a cell run that does not fit its record");
+                }
+                if (!cellsAt.empty()) {
+                    for (std::int32_t column = first; column <= last; ++column) {
+                        cellsAt.back().push_back({U16(record, 0), column});
+                    }
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    // A worksheet states its area exactly once; FreeXL loses memory over a sheet that does not.
+    if (std::any_of(areas.begin(), areas.end(), [](int count) { return count >= 0 && count != 1; })) {
+        Refuse("a worksheet without exactly one area record");
+    }
+    for (const auto index : labelIndexes) {
+        if (!sharedStrings || index >= *sharedStrings) {
+            Refuse("a label names a shared string that is not there");
+        }
+    }
+    std::vector<std::vector<Position>> sheets;
+    for (const auto sheetStart : sheetStarts) {
+        const auto found = std::find(bofs.begin(), bofs.end(), sheetStart);
+        if (found == bofs.end()) {
+            Refuse("a sheet that does not start where the workbook says");
+        }
+        auto cells = cellsAt[static_cast<std::size_t>(found - bofs.begin())];
+        std::sort(cells.begin(), cells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        sheets.push_back(std::move(cells));
+    }
+    return sheets;
+}
 
 std::vector<std::vector<XlsRecordScanner::Cell>> XlsRecordScanner::Scan(std::span<const std::uint8_t> file) {
     CompoundFile compound(file);

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Errors.h"
+#include "shared/io/PrivateFolder.h"
 
 namespace qzr::shared {
 
@@ -43,20 +44,6 @@ private:
     int _fd;
 };
 
-void EnsureOwnFolder(const std::filesystem::path& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw SystemError("Cannot create the port registry folder " + folder.string());
-    }
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) {
-        throw SystemError("Cannot inspect the port registry folder " + folder.string());
-    }
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        throw base::IOError("The port registry folder " + folder.string() +
-                            " is not a private folder of this user");
-    }
-}
-
 std::vector<std::int32_t> ReadPorts(int fd, const PortList::ErrorCallback& onError) {
     std::string content;
     char buffer[4096];
@@ -73,15 +60,7 @@ std::vector<std::int32_t> ReadPorts(int fd, const PortList::ErrorCallback& onErr
         }
         content.append(buffer, static_cast<std::size_t>(got));
     }
-    if (content.empty()) {
-        return {};
-    }
-    try {
-        return nlohmann::json::parse(content).get<std::vector<std::int32_t>>();
-    } catch (const nlohmann::json::exception& e) {
-        onError(base::FormatError(std::string("The port registry is unreadable: ") + e.what()));
-        return {};
-    }
+    return PortList::ParsePorts(content, onError);
 }
 
 void WritePorts(int fd, const std::vector<std::int32_t>& ports) {
@@ -105,11 +84,19 @@ void WritePorts(int fd, const std::vector<std::int32_t>& ports) {
 
 void Step(std::int32_t port, bool add, const PortList::ErrorCallback& onError,
           const PortList::Options& options) {
-    EnsureOwnFolder(options.Folder);
+    EnsurePrivateFolder(options.Folder, "port registry folder");
     const std::filesystem::path file = options.Folder / FileName;
     const FileHandle handle(::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (handle.get() < 0) {
         throw SystemError("Cannot open the port registry " + file.string());
+    }
+    // A registry made before, or by hand, is kept to its owner like a new one.
+    struct stat info {};
+    if (::fstat(handle.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        throw base::IOError("The port registry " + file.string() + " is not a file");
+    }
+    if ((info.st_mode & 0777) != 0600 && ::fchmod(handle.get(), 0600) != 0) {
+        throw SystemError("Cannot restrict the port registry " + file.string());
     }
     // The file is used by one instance at a time; another one holding it is an I/O error to retry.
     if (::flock(handle.get(), LOCK_EX | LOCK_NB) != 0) {
@@ -153,6 +140,31 @@ void Run(std::int32_t port, bool add, const PortList::ErrorCallback& onError,
 }
 
 }  // namespace
+
+std::vector<std::int32_t> PortList::ParsePorts(std::string_view content, const ErrorCallback& onError) {
+    if (content.empty()) {
+        return {};
+    }
+    const auto json = nlohmann::json::parse(content, nullptr, false);
+    if (json.is_discarded() || !json.is_array()) {
+        onError(base::FormatError("The port registry is unreadable: not a JSON array of ports"));
+        return {};
+    }
+    std::vector<std::int32_t> ports;
+    bool skipped = false;
+    for (const auto& entry : json) {
+        // Only whole numbers of the port range; the check comes before any conversion.
+        if (entry.is_number_unsigned() && entry.get<std::uint64_t>() <= MaxPort) {
+            ports.push_back(static_cast<std::int32_t>(entry.get<std::uint64_t>()));
+        } else {
+            skipped = true;
+        }
+    }
+    if (skipped) {
+        onError(base::FormatError("The port registry holds entries that are no TCP port; they are left out"));
+    }
+    return ports;
+}
 
 PortList::Options PortList::DefaultOptions() {
     Options options;

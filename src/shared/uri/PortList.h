@@ -12,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace qzr::shared {
@@ -28,6 +29,11 @@ public:
         std::function<void(std::chrono::milliseconds)> Wait;
     };
     static Options DefaultOptions();
+
+    static constexpr std::uint64_t MaxPort = 65535;
+    // The ports of a registry's text. Text that is no JSON array, and entries that are no whole number
+    // from 0 to MaxPort, are reported to onError and left out.
+    static std::vector<std::int32_t> ParsePorts(std::string_view content, const ErrorCallback& onError);
 
     static void AddPort(std::int32_t port, const ErrorCallback& onError);
     static void RemovePort(std::int32_t port, const ErrorCallback& onError);

@@ -73,6 +73,39 @@ TEST_F(PortListTest, UnreadableContentIsReportedAndCountsAsEmpty) {
     EXPECT_EQ(Registry(), "[\n  7\n]");
 }
 
+TEST_F(PortListTest, EntriesOutsideThePortRangeAreLeftOutBeforeAnyConversion) {
+    struct Case {
+        const char* text;
+        std::vector<std::int32_t> ports;
+        bool reported;
+    };
+    const std::vector<Case> cases = {
+        {"[80, 65535, 0]", {80, 65535, 0}, false},
+        {"[1e300, 80]", {80}, true},
+        {"[3000000000, 81]", {81}, true},
+        {"[-1, 65536, 2.5, \"80\", null, [80], 82]", {82}, true},
+        {"{\"port\": 80}", {}, true},
+        {"", {}, false},
+    };
+    for (const auto& c : cases) {
+        _errors.clear();
+        EXPECT_EQ(PortList::ParsePorts(c.text, Collect()), c.ports) << c.text;
+        EXPECT_EQ(_errors.size(), c.reported ? 1U : 0U) << c.text;
+    }
+}
+
+TEST_F(PortListTest, AnExistingRegistryReadableByOthersIsKeptToItsOwner) {
+    fs::create_directory(_options.Folder);
+    fs::permissions(_options.Folder, fs::perms::owner_all, fs::perm_options::replace);
+    std::ofstream(_options.Folder / "PortRegistry") << "[40]";
+    fs::permissions(_options.Folder / "PortRegistry", fs::perms::all, fs::perm_options::replace);
+    PortList::AddPort(41, Collect(), _options);
+    EXPECT_TRUE(_errors.empty());
+    EXPECT_EQ(fs::status(_options.Folder / "PortRegistry").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Registry(), "[\n  40,\n  41\n]");
+}
+
 TEST_F(PortListTest, ARegistryHeldByAnotherInstanceIsRetriedThenGivenUp) {
     PortList::AddPort(1, Collect(), _options);
     const int other = ::open((_options.Folder / "PortRegistry").c_str(), O_RDWR);

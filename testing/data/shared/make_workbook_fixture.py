@@ -1,6 +1,11 @@
 # Writes workbook-fixture.xlsx with openpyxl; LibreOffice then turns it into the committed XLS fixture:
 #   /usr/bin/python3 make_workbook_fixture.py
 #   soffice --headless -env:UserInstallation=file:///tmp/qzr-lo --convert-to xls workbook-fixture.xlsx
+# hostile-shared-string.xls is workbook-fixture.xls with its first shared string (file offset 3264)
+# claiming 65535 wide characters: bytes 3264-3266 set to FF FF 01. hostile-sheet-without-area.xls is
+# workbook-fixture.xls whose first sheet's DIMENSION record lost its type: byte 3616 set to 00.
+# hostile-root-size.xls is workbook-fixture.xls whose root directory entry claims a stream of 3.8 GB:
+# byte 5755 set to E6.
 import datetime
 import openpyxl
 

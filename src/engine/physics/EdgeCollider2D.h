@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/physics/Collider2D.h"
+
+namespace qzr::engine {
+
+// An open polyline through `points`, in order: points within edgeRadius of it are on it.
+class EdgeCollider2D final : public Collider2D {
+public:
+    std::vector<math::types::Vector2> points;
+    float edgeRadius = 0.0F;
+
+    bool OverlapPoint(const math::types::Vector2& point) const override;
+    RaycastHit2D Raycast(const math::types::Vector2& origin, const math::types::Vector2& direction,
+                         float distance) const override;
+    // The distance from the point to the nearest segment, in the world x-y plane.
+    float Distance(const math::types::Vector2& point) const;
+
+protected:
+    std::vector<math::types::Vector2> localOutline() const override { return points; }
+};
+
+}  // namespace qzr::engine

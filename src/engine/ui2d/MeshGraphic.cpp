@@ -1,0 +1,48 @@
+#include "engine/ui2d/MeshGraphic.h"
+
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Transform.h"
+
+namespace qzr::engine {
+
+MeshGraphic::MeshGraphic() {
+    setSharedMaterial(std::make_shared<Material>("Unlit/Color"));
+}
+
+void MeshGraphic::setColor(const math::types::Color& value) {
+    if (value == _color) {
+        return;
+    }
+    _color = value;
+    _dirty = true;
+}
+
+Mesh& MeshGraphic::GetMesh() {
+    if (_dirty) {
+        _helper.Clear();
+        OnPopulateMesh(_helper);
+        _mesh->Clear();
+        _mesh->setIndexFormat(IndexFormat::UInt32);
+        _mesh->SetVertices(_helper.Positions);
+        _mesh->SetColors32(_helper.Colors);
+        _mesh->SetTriangles(_helper.Triangles);
+        _dirty = false;
+    }
+    return *_mesh;
+}
+
+math::types::Bounds MeshGraphic::bounds() const {
+    return TransformBounds(_mesh->bounds(), transform().localToWorldMatrix());
+}
+
+void MeshGraphic::CollectItems(const Camera&, std::vector<RenderItem>& items) {
+    Mesh& mesh = GetMesh();
+    if (mesh.vertexCount() == 0 || !sharedMaterial()) {
+        return;
+    }
+    items.push_back(RenderItem{&mesh, 0, sharedMaterial().get(), transform().localToWorldMatrix(),
+                               hasPropertyBlock() ? &overrides() : nullptr});
+}
+
+}  // namespace qzr::engine

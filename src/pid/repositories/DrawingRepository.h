@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/jobs/Routine.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "model/ids/ElementIdentifier.h"
+#include "model/schema/DrawingMappingMessages.h"
+#include "pid/repositories/ExtendedDrawingElement.h"
+#include "platform/access/IFileDownloader.h"
+
+namespace qzr::pid {
+
+using model::SerializationModel::DrawingObjectMapping;
+
+// The PDF drawings of the package and the drawings that show each plant object, read once from
+// Data/drawingMapping.bytes. The P&ID and document repositories derive from it for their own files.
+class DrawingRepository {
+public:
+    using ElementIdentifier = model::elements::ElementIdentifier;
+    using DrawingList = std::vector<std::shared_ptr<DrawingElement>>;
+
+    DrawingRepository(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+                      std::shared_ptr<const model::ModelFilePathProvider> paths,
+                      std::shared_ptr<model::elements::MasterElementStorage> masterElementStorage);
+    virtual ~DrawingRepository();
+    DrawingRepository(const DrawingRepository&) = delete;
+    DrawingRepository& operator=(const DrawingRepository&) = delete;
+
+    // Registers the repository (without announcing it) and starts the load on the job executor; the
+    // announcement follows when the load has finished, whatever its outcome.
+    virtual void Start();
+    // One step per frame: download, decode, announce.
+    core::Routine LoadDrawingMapping();
+
+    virtual platform::RequestPath GetDrawingMappingFilePath() const;
+    virtual void NotifyObserver();
+    virtual void ConvertToExtendedDrawings() { ConvertToExtendedDrawings(false, false); }
+    void ConvertToExtendedDrawings(bool isSorviPid, bool isDocument);
+
+    // A record without list or dictionary is refused with a logged error.
+    void SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> mapping);
+    DrawingList& GetDrawings() { return _mapping->Drawings; }
+    std::shared_ptr<DrawingElement> GetDrawingByFileName(const std::string& fileName) const;
+    std::shared_ptr<DrawingElement> GetDrawingByPath(const std::string& path) const;
+    std::shared_ptr<DrawingElement> GetDrawingByOriginalOrCurrentFileName(const std::string& fileName) const;
+    std::vector<ElementIdentifier> GetAllObjectsWithDrawings() const;
+    std::vector<std::int32_t> GetDrawingIdsForUid(const ElementIdentifier& elementId) const;
+    virtual DrawingList GetDrawingsForUid(const ElementIdentifier& elementId) const;
+    // "<name>-Sheet…" entries, or else every entry whose file starts with the name.
+    DrawingList GetSheetsForDrawing(const std::string& drawingName) const;
+    std::vector<ElementIdentifier> GetObjectIds(const DrawingElement& element) const;
+    std::shared_ptr<DrawingElement> CreateNewDrawing(const std::string& drawingPath);
+    void DeleteDrawing(const DrawingElement& entry);
+
+    bool IsReady() const { return _isReady; }
+    void SetIsReady(bool value) { _isReady = value; }
+
+protected:
+    // Decodes what the downloader received; the P&ID repository reads its own message.
+    virtual void ApplyDownloadedData(std::span<const std::uint8_t> data);
+
+    std::shared_ptr<platform::IFileDownloaderFactory> _downloaders;
+    std::shared_ptr<const model::ModelFilePathProvider> _paths;
+    std::shared_ptr<model::elements::MasterElementStorage> _masterElementStorage;
+    std::shared_ptr<DrawingObjectMapping> _mapping = std::make_shared<DrawingObjectMapping>();
+
+private:
+    void Finish();
+
+    std::shared_ptr<platform::IFileDownloader> _downloader;
+    bool _isReady = false;
+};
+
+// Ordinal comparison ignoring ASCII case.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
+
+}  // namespace qzr::pid

@@ -1,0 +1,79 @@
+#pragma once
+
+// Downloaders that read a package folder at once, and a small 3D model for the repositories' tests.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/elements/ElementStorage.h"
+#include "model/elements/MasterElementStorage.h"
+#include "pid/repositories/SorviPidElementStorage.h"
+#include "platform/access/IFileDownloader.h"
+#include "platform/access/RequestPath.h"
+
+namespace qzr::pid::testsupport {
+
+class FolderDownloader final : public platform::IFileDownloader {
+public:
+    void Init(const std::string& path) override { Init(std::make_shared<platform::RequestPath>(path)); }
+    void Init(std::shared_ptr<platform::RequestPath> path) override {
+        _path = std::move(path);
+        std::string file = _path->Url;
+        if (file.rfind("file://", 0) == 0) {
+            file.erase(0, 7);
+        }
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            _error = "Not found: " + _path->Url;
+            return;
+        }
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        platform::ChunkedStream stream;
+        if (!bytes.empty()) {
+            stream.AddChunk(std::move(bytes));
+        }
+        _data = stream.GetData();
+    }
+    platform::ChunkedData Buffer() const override { return _data; }
+    bool IsDone() const override { return true; }
+    std::string Text() const override { return {}; }
+    std::optional<std::string> ErrorMessage() const override { return _error; }
+    std::string Url() const override { return _path ? _path->Url : std::string(); }
+    std::shared_ptr<platform::RequestPath> Path() const override { return _path; }
+    std::int64_t ResponseCode() const override { return _error ? 404 : 200; }
+
+private:
+    std::shared_ptr<platform::RequestPath> _path;
+    platform::ChunkedData _data;
+    std::optional<std::string> _error;
+};
+
+class FolderDownloaderFactory final : public platform::IFileDownloaderFactory {
+public:
+    std::shared_ptr<platform::IFileDownloader> Create() override {
+        return std::make_shared<FolderDownloader>();
+    }
+};
+
+// A model whose objects are the given GUIDs, in order.
+inline std::shared_ptr<model::elements::MasterElementStorage> MakeMaster(
+    const std::vector<core::Guid>& objects) {
+    using namespace model::elements;
+    auto parts = std::make_shared<std::vector<model::streaming::PartInfoData>>(objects.size());
+    auto lods = std::make_shared<std::vector<model::streaming::PartLodInfo>>();
+    std::vector<ElementData> rows;
+    ElementStorage::ElementMapping mapping;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        rows.emplace_back(objects[i], math::types::Bounds(), static_cast<std::int32_t>(i), 1, u'/');
+        mapping[objects[i]] = ElementIdentifier(static_cast<std::int32_t>(i), ElementSource::ThreeD);
+    }
+    auto threeD = std::make_shared<ElementStorage>(std::move(rows), std::move(mapping), parts, lods,
+                                                   std::nullopt, std::nullopt);
+    return std::make_shared<MasterElementStorage>(threeD, std::make_shared<SorviPidElementStorage>());
+}
+
+}  // namespace qzr::pid::testsupport

@@ -1,0 +1,96 @@
+#include "pid/repositories/SorviPidElementStorage.h"
+
+#include <mutex>
+
+#include "base/Errors.h"
+
+namespace qzr::pid {
+
+using model::elements::ElementSource;
+
+void SorviPidElementStorage::InitializeStaticData(std::vector<SorviPidElementData> records,
+                                                  std::vector<Drawing> drawings) {
+    std::unique_lock lock(_lock);
+    _records = std::move(records);
+    _drawings = std::move(drawings);
+    _byGuid.clear();
+    for (std::size_t k = 0; k < _records.size(); ++k) {
+        _byGuid[_records[k].Uid].push_back(static_cast<std::int32_t>(k));
+    }
+    _initialized = true;
+}
+
+const SorviPidElementStorage::SorviPidElementData& SorviPidElementStorage::Row(std::int32_t id) const {
+    if (id < 0 || static_cast<std::size_t>(id) >= _records.size()) {
+        throw base::ArgumentOutOfRangeError("No P&ID element " + std::to_string(id));
+    }
+    return _records[static_cast<std::size_t>(id)];
+}
+
+model::elements::ElementIdentifierEnumerator::Handle SorviPidElementStorage::GetElementStorageIdentifier(
+    const core::Guid& uid) {
+    return model::elements::ElementIdentifierEnumerator::Create(*this, uid);
+}
+
+std::int32_t SorviPidElementStorage::InternalGetElementCount(const core::Guid& uid) {
+    const auto found = _byGuid.find(uid);
+    return found == _byGuid.end() ? 0 : static_cast<std::int32_t>(found->second.size());
+}
+
+model::elements::ElementIdentifier SorviPidElementStorage::InternalGetValueAt(const core::Guid& uid,
+                                                                              std::int32_t index) {
+    return ElementIdentifier(_byGuid.at(uid).at(static_cast<std::size_t>(index)), ElementSource::SorviPid);
+}
+
+base::Generator<model::elements::ElementIdentifier> SorviPidElementStorage::Ids() const {
+    for (std::size_t k = 0; k < _records.size(); ++k) {
+        co_yield ElementIdentifier(static_cast<std::int32_t>(k), ElementSource::SorviPid);
+    }
+}
+
+core::Guid SorviPidElementStorage::GetUid(std::int32_t id) {
+    std::shared_lock lock(_lock);
+    return Row(id).Uid;
+}
+
+SorviPidElementStorage::Drawing SorviPidElementStorage::GetSorviPid(std::int32_t id) {
+    std::shared_lock lock(_lock);
+    const std::int32_t index = Row(id).DrawingIndex;
+    if (index < 0 || static_cast<std::size_t>(index) >= _drawings.size()) {
+        return nullptr;
+    }
+    return _drawings[static_cast<std::size_t>(index)];
+}
+
+bool SorviPidElementStorage::TryGetElementStorageIdentifier(const core::Guid& uid, const Drawing& drawing,
+                                                            ElementIdentifier& identifier) {
+    std::shared_lock lock(_lock);
+    identifier = ElementIdentifier::Empty;
+    const auto found = _byGuid.find(uid);
+    if (found == _byGuid.end() || !drawing) {
+        return false;
+    }
+    for (const std::int32_t k : found->second) {
+        const std::int32_t index = _records[static_cast<std::size_t>(k)].DrawingIndex;
+        if (index >= 0 && static_cast<std::size_t>(index) < _drawings.size() &&
+            _drawings[static_cast<std::size_t>(index)]->Equals(*drawing)) {
+            identifier = ElementIdentifier(k, ElementSource::SorviPid);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<model::elements::ElementIdentifier> SorviPidElementStorage::GetElements(
+    const core::Guid& uid) const {
+    std::shared_lock lock(_lock);
+    std::vector<ElementIdentifier> elements;
+    if (const auto found = _byGuid.find(uid); found != _byGuid.end()) {
+        for (const std::int32_t k : found->second) {
+            elements.emplace_back(k, ElementSource::SorviPid);
+        }
+    }
+    return elements;
+}
+
+}  // namespace qzr::pid

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <shared_mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "model/elements/IDrawingElementStorage.h"
+
+namespace qzr::pid {
+
+// The elements of the package's P&ID sheets: one per (GUID, sheet) pair of the P&ID mapping file, numbered
+// in file order with source SorviPid.
+class SorviPidElementStorage final : public model::elements::IDrawingElementStorage {
+public:
+    using ElementIdentifier = model::elements::ElementIdentifier;
+
+    struct SorviPidElementData {
+        core::Guid Uid;
+        std::int32_t DrawingIndex = 0;
+    };
+
+    // Record k becomes element k; the drawing list is the repository's own (entries are shared).
+    void InitializeStaticData(std::vector<SorviPidElementData> records, std::vector<Drawing> drawings);
+
+    model::elements::ElementIdentifierEnumerator::Handle GetElementStorageIdentifier(
+        const core::Guid& uid) override;
+    std::int32_t InternalGetElementCount(const core::Guid& uid) override;
+    ElementIdentifier InternalGetValueAt(const core::Guid& uid, std::int32_t index) override;
+    void InternalEnterReadLock() override { _lock.lock_shared(); }
+    void InternalExitReadLock() override { _lock.unlock_shared(); }
+    base::Generator<ElementIdentifier> Ids() const override;
+    bool IsInitialized() const override { return _initialized; }
+
+    core::Guid GetUid(std::int32_t id) override;
+    Drawing GetSorviPid(std::int32_t id) override;
+    bool TryGetElementStorageIdentifier(const core::Guid& uid, const Drawing& drawing,
+                                        ElementIdentifier& identifier) override;
+    // Every element of that GUID, on all its sheets.
+    std::vector<ElementIdentifier> GetElements(const core::Guid& uid) const;
+    std::int32_t Count() const { return static_cast<std::int32_t>(_records.size()); }
+
+private:
+    const SorviPidElementData& Row(std::int32_t id) const;
+
+    mutable std::shared_mutex _lock;
+    std::vector<SorviPidElementData> _records;
+    std::vector<Drawing> _drawings;
+    std::unordered_map<core::Guid, std::vector<std::int32_t>> _byGuid;
+    bool _initialized = false;
+};
+
+}  // namespace qzr::pid

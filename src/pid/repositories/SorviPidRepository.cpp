@@ -1,0 +1,269 @@
+#include "pid/repositories/SorviPidRepository.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
+#include "model/files/ZipUtils.h"
+
+namespace qzr::pid {
+
+using model::SerializationModel::SorviPidDrawingObjectMapping;
+
+SorviPidRepository::~SorviPidRepository() {
+    core::InstanceLocator::UnregisterInstance<SorviPidRepository>(this);
+}
+
+void SorviPidRepository::Start() {
+    core::InstanceLocator::RegisterInstance<SorviPidRepository>(this, false);
+    core::ExecutionController::StartRoutine(LoadDrawingMapping());
+}
+
+platform::RequestPath SorviPidRepository::GetDrawingMappingFilePath() const {
+    return _paths->GetSorviPidDrawingMappingFilePath();
+}
+
+void SorviPidRepository::NotifyObserver() {
+    core::InitializationObserver::Notify<SorviPidRepository>(this);
+}
+
+SorviPidElementStorage& SorviPidRepository::PidStorage() const {
+    auto* storage = dynamic_cast<SorviPidElementStorage*>(_masterElementStorage->GetSorviPidElementStorage());
+    if (storage == nullptr) {
+        throw base::InvalidOperationError("The P&ID element storage is missing");
+    }
+    return *storage;
+}
+
+void SorviPidRepository::ApplyDownloadedData(std::span<const std::uint8_t> data) {
+    SorviPidDrawingObjectMapping file;
+    try {
+        file = model::ZipUtils::Extract<SorviPidDrawingObjectMapping>(data);
+    } catch (const std::exception& error) {
+        core::Logger().LogError(error.what());
+        return;
+    }
+    const std::size_t sheetCount = file.Drawings.size();
+    std::vector<SorviPidElementStorage::SorviPidElementData> records;
+    std::unordered_map<core::Guid, std::vector<ElementIdentifier>> elementsOf;
+    for (const auto& [guid, indices] : file.PidElementToDrawingIndex) {
+        for (const std::int32_t index : indices) {
+            // An element on a sheet the file does not list would name no drawing.
+            if (index < 0 || static_cast<std::size_t>(index) >= sheetCount) {
+                core::Logger().LogWarning("P&ID element " + guid.ToString() + " names sheet " +
+                                          std::to_string(index) + ", which the mapping does not list");
+                continue;
+            }
+            elementsOf[guid].emplace_back(static_cast<std::int32_t>(records.size()),
+                                          model::elements::ElementSource::SorviPid);
+            records.push_back({guid, index});
+        }
+    }
+    auto mapping = std::make_shared<DrawingObjectMapping>();
+    mapping->Drawings = file.Drawings;
+    SetDrawingMapping(mapping);
+    std::vector<model::elements::IDrawingElementStorage::Drawing> drawings(_mapping->Drawings.begin(),
+                                                                           _mapping->Drawings.end());
+    PidStorage().InitializeStaticData(std::move(records), drawings);
+
+    auto& threeD = _masterElementStorage->GetThreeDElementStorage();
+    for (const auto& [object, linked] : file.ThreeDElementToPidElement) {
+        std::vector<ElementIdentifier> collected;
+        for (const core::Guid& uid : linked) {
+            if (const auto found = elementsOf.find(uid); found != elementsOf.end()) {
+                collected.insert(collected.end(), found->second.begin(), found->second.end());
+            }
+        }
+        ElementIdentifier id;
+        if (threeD.TryGetElementStorageIdentifier(object, id)) {
+            auto [it, added] = _3DIdToPidIds.try_emplace(id);
+            if (added) {
+                _3DKeys.push_back(id);
+            }
+            it->second.insert(it->second.end(), collected.begin(), collected.end());
+        }
+    }
+    std::unordered_map<ElementIdentifier, std::vector<ElementIdentifier>> reverse;
+    std::unordered_map<ElementIdentifier, std::unordered_set<ElementIdentifier>> seen;
+    for (const ElementIdentifier& threeDId : _3DKeys) {
+        for (const ElementIdentifier& pid : _3DIdToPidIds[threeDId]) {
+            if (seen[pid].insert(threeDId).second) {
+                reverse[pid].push_back(threeDId);
+            }
+        }
+    }
+    _pidIdTo3DIds = std::move(reverse);
+    for (const auto& sheet : _mapping->Drawings) {
+        _states[sheet] = {std::make_shared<DrawingState>(sheet)};
+    }
+    _isSorviPidEnabled = true;
+}
+
+std::shared_ptr<DrawingElement> SorviPidRepository::GetDrawing(const std::string& pidPath) const {
+    for (const auto& entry : _mapping->Drawings) {
+        if (EqualsIgnoreCase(entry->Path(), pidPath)) {
+            return entry;
+        }
+    }
+    core::Logger().LogError("No drawing found for Path [" + pidPath + "]");
+    return nullptr;
+}
+
+std::string SorviPidRepository::DisplayPath(const DrawingElement& element) {
+    const std::string folder = element.DrawingFolder.value_or("");
+    const std::string name = element.DisplayName.value_or("");
+    if (folder.empty()) {
+        return name;
+    }
+    return folder.back() == '/' || folder.back() == '\\' ? folder + name : folder + "/" + name;
+}
+
+std::shared_ptr<DrawingElement> SorviPidRepository::GetDrawingByDisplayPath(const std::string& path) const {
+    for (const auto& entry : _mapping->Drawings) {
+        if (EqualsIgnoreCase(DisplayPath(*entry), path)) {
+            return entry;
+        }
+    }
+    core::Logger().LogError("No drawing found for DisplayPath [" + path + "]");
+    return nullptr;
+}
+
+std::shared_ptr<DrawingElement> SorviPidRepository::GetDrawingByName(const std::string& drawingName) const {
+    for (const auto& entry : _mapping->Drawings) {
+        if (EqualsIgnoreCase(entry->DisplayName.value_or(""), drawingName) ||
+            EqualsIgnoreCase(entry->Path(), drawingName)) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<DrawingElement> SorviPidRepository::GetDrawing(const DrawingSerializationModel& model) const {
+    for (const auto& entry : _mapping->Drawings) {
+        if (entry->DrawingFolder.value_or("") == model.Folder &&
+            entry->DisplayName.value_or("") == model.DrawingName) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+SorviPidRepository::DrawingList SorviPidRepository::GetRelatedDrawings(
+    const ElementIdentifier& pidElementId) const {
+    return GetRelatedDrawings(_masterElementStorage->GetUid(pidElementId));
+}
+
+SorviPidRepository::DrawingList SorviPidRepository::GetRelatedDrawings(const core::Guid& uid) const {
+    DrawingList sheets;
+    auto& storage = PidStorage();
+    for (const ElementIdentifier& id : storage.GetElements(uid)) {
+        auto sheet = storage.GetSorviPid(id.Id());
+        if (sheet &&
+            std::none_of(sheets.begin(), sheets.end(), [&](const auto& s) { return s->Equals(*sheet); })) {
+            sheets.push_back(std::const_pointer_cast<DrawingElement>(sheet));
+        }
+    }
+    return sheets;
+}
+
+SorviPidRepository::RelatedDrawings SorviPidRepository::GetRelatedDrawings(
+    const std::vector<ElementIdentifier>& elements) const {
+    RelatedDrawings groups;
+    for (const ElementIdentifier& id : elements) {
+        auto sheet = std::const_pointer_cast<DrawingElement>(_masterElementStorage->GetSorviPid(id));
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) {
+            return DrawingElement::Equals(g.first.get(), sheet.get());
+        });
+        if (group == groups.end()) {
+            groups.emplace_back(sheet, std::vector<ElementIdentifier>{});
+            group = std::prev(groups.end());
+        }
+        group->second.push_back(id);
+    }
+    return groups;
+}
+
+base::Generator<ElementIdentifier> SorviPidRepository::GetElementsIn(
+    std::vector<std::shared_ptr<DrawingElement>> pids) const {
+    if (pids.empty()) {
+        co_return;
+    }
+    auto& storage = PidStorage();
+    for (std::int32_t k = 0; k < storage.Count(); ++k) {
+        const auto sheet = storage.GetSorviPid(k);
+        if (sheet &&
+            std::any_of(pids.begin(), pids.end(), [&](const auto& p) { return p->Equals(*sheet); })) {
+            co_yield ElementIdentifier(k, model::elements::ElementSource::SorviPid);
+        }
+    }
+}
+
+std::vector<model::elements::ElementIdentifier> SorviPidRepository::GetLinked3DUids(
+    const ElementIdentifier& pidElementId) const {
+    const auto found = _pidIdTo3DIds.find(pidElementId);
+    return found == _pidIdTo3DIds.end() ? std::vector<ElementIdentifier>() : found->second;
+}
+
+std::vector<model::elements::ElementIdentifier> SorviPidRepository::GetPidElementsLinkedTo(
+    const ElementIdentifier& threeDElement, const std::shared_ptr<DrawingElement>& pid) const {
+    std::vector<ElementIdentifier> linked;
+    const auto found = _3DIdToPidIds.find(threeDElement);
+    if (found == _3DIdToPidIds.end()) {
+        return linked;
+    }
+    for (const ElementIdentifier& id : found->second) {
+        if (!pid || DrawingElement::Equals(PidStorage().GetSorviPid(id.Id()).get(), pid.get())) {
+            linked.push_back(id);
+        }
+    }
+    return linked;
+}
+
+std::vector<model::elements::ElementIdentifier> SorviPidRepository::GetAllLinked3DIds() const {
+    return _isSorviPidEnabled ? _3DKeys : std::vector<ElementIdentifier>();
+}
+
+SorviPidRepository::DrawingList SorviPidRepository::GetDrawingsForUid(
+    const ElementIdentifier& threeDElement) const {
+    DrawingList sheets;
+    for (const auto& [sheet, elements] : GetRelatedDrawings(GetPidElementsLinkedTo(threeDElement))) {
+        sheets.push_back(sheet);
+    }
+    return sheets;
+}
+
+void SorviPidRepository::SetSelection(const std::vector<ElementIdentifier>& elements) {
+    SetSelection(GetRelatedDrawings(elements));
+}
+
+void SorviPidRepository::SetSelection(const RelatedDrawings& relatedDrawings) {
+    for (const auto& [sheet, elements] : relatedDrawings) {
+        if (!sheet) {
+            core::Logger().LogError("PidName empty");
+            continue;
+        }
+        const auto found = _states.find(sheet);
+        if (found == _states.end()) {
+            core::Logger().LogError("Problem loading the drawing state for" + sheet->Path());
+            continue;
+        }
+        for (const auto& state : found->second) {
+            state->UpdateSelection(elements, true);
+        }
+    }
+}
+
+void SorviPidRepository::UpdateStyles() {
+    for (auto& [sheet, states] : _states) {
+        for (const auto& state : states) {
+            state->ApplyColors();
+        }
+    }
+}
+
+}  // namespace qzr::pid

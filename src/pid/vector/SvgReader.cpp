@@ -1,0 +1,838 @@
+#include "pid/vector/SvgReader.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <regex>
+
+#include "base/Errors.h"
+#include "core/ids/Guid.h"
+#include "core/logging/IDebugLogger.h"
+#include "pid/vector/Dash.h"
+#include "platform/settings/Base64.h"
+
+namespace qzr::pid::Lintava {
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool IsBlank(std::string_view text) {
+    return Trim(text).empty();
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && Lower(a) == Lower(b);
+}
+
+std::string_view LocalName(std::string_view name) {
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::vector<std::string_view> Split(std::string_view text, std::string_view separators) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || separators.find(text[i]) != std::string_view::npos) {
+            if (i > start) {
+                parts.push_back(text.substr(start, i - start));
+            }
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+// A double in the invariant culture: blanks around it, a sign, a decimal point and an exponent.
+std::optional<double> ParseDouble(std::string_view text) {
+    text = Trim(text);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') {
+            return std::nullopt;
+        }
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<float> ParseFloat(std::string_view text) {
+    const auto value = ParseDouble(text);
+    if (!value) {
+        return std::nullopt;
+    }
+    return static_cast<float>(*value);
+}
+
+// The system attributes on the root must be numbers when present.
+float RequireFloat(std::string_view text) {
+    const auto value = ParseFloat(text);
+    if (!value) {
+        throw base::FormatError("The input string '" + std::string(text) + "' was not in a correct format.");
+    }
+    return *value;
+}
+
+// The attributes of an element by local name; two with the same local name are an error of the file.
+SvgReader::StyleMap AttributeMap(const pugi::xml_node& element) {
+    SvgReader::StyleMap map;
+    for (const pugi::xml_attribute& attribute : element.attributes()) {
+        const std::string_view name = attribute.name();
+        if (name == "xmlns" || name.starts_with("xmlns:")) {
+            continue;
+        }
+        const auto [it, added] = map.emplace(std::string(LocalName(name)), attribute.value());
+        if (!added) {
+            throw base::ArgumentError("An item with the same key has already been added. Key: " + it->first);
+        }
+    }
+    return map;
+}
+
+std::string Get(const SvgReader::StyleMap& map, std::string_view key) {
+    const auto found = map.find(key);
+    return found == map.end() ? std::string() : found->second;
+}
+
+bool Has(const SvgReader::StyleMap& map, std::string_view key) {
+    return map.find(key) != map.end();
+}
+
+bool IsWordChar(unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '-' || c >= 0x80;
+}
+
+// One style item by the pattern \s*([\w-]+)\s*:\s*(.*) (searched, not anchored).
+bool MatchKeyValue(std::string_view item, std::string& key, std::string& value) {
+    for (std::size_t colon = item.find(':'); colon != std::string_view::npos;
+         colon = item.find(':', colon + 1)) {
+        std::size_t end = colon;
+        while (end > 0 && IsSpace(item[end - 1])) {
+            --end;
+        }
+        std::size_t begin = end;
+        while (begin > 0 && IsWordChar(static_cast<unsigned char>(item[begin - 1]))) {
+            --begin;
+        }
+        if (begin == end) {
+            continue;
+        }
+        std::size_t v = colon + 1;
+        while (v < item.size() && IsSpace(item[v])) {
+            ++v;
+        }
+        std::size_t valueEnd = item.find('\n', v);
+        if (valueEnd == std::string_view::npos) {
+            valueEnd = item.size();
+        }
+        key = std::string(item.substr(begin, end - begin));
+        value = std::string(item.substr(v, valueEnd - v));
+        return true;
+    }
+    return false;
+}
+
+// Three runs of decimal digits as the pattern ([0-9]+).*?([0-9]+).*?([0-9]+) groups them.
+bool MatchThreeNumbers(std::string_view text, double (&values)[3]) {
+    std::vector<std::size_t> digits;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            digits.push_back(i);
+        }
+    }
+    if (digits.size() < 3) {
+        return false;
+    }
+    std::size_t next = 0;  // index into digits of the group's first digit
+    for (int group = 0; group < 3; ++group) {
+        const std::size_t first = digits[next];
+        std::size_t last = next;
+        // Greedy within the run, leaving enough digits for the groups still to come.
+        const std::size_t needAfter = static_cast<std::size_t>(2 - group);
+        while (last + 1 < digits.size() && digits[last + 1] == digits[last] + 1 &&
+               digits.size() - (last + 2) >= needAfter) {
+            ++last;
+        }
+        double value = 0.0;
+        for (std::size_t k = first; k <= digits[last]; ++k) {
+            value = std::min(value * 10.0 + (text[k] - '0'), 1e9);
+        }
+        values[group] = value;
+        next = last + 1;
+    }
+    return true;
+}
+
+Color ColorFromChannels(double red, double green, double blue) {
+    return Color(red / 255.0, green / 255.0, blue / 255.0, 1.0);
+}
+
+// The new colour keeps the old one's alpha unless that was opaque.
+Color KeepAlpha(const Color& next, const Color& previous) {
+    Color result = next;
+    if (previous.A != 255) {
+        result.A = previous.A;
+    }
+    return result;
+}
+
+std::vector<std::string> CodePoints(const std::string& text) {
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = c < 0x80           ? 1
+                             : (c >> 5) == 0x6  ? 2
+                             : (c >> 4) == 0xE  ? 3
+                             : (c >> 3) == 0x1E ? 4
+                                                : 1;
+        length = std::min(length, text.size() - i);
+        characters.push_back(text.substr(i, length));
+        i += length;
+    }
+    return characters;
+}
+
+std::string ValueOf(const pugi::xml_node& node) {
+    std::string value;
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            value += child.value();
+        } else if (child.type() == pugi::node_element) {
+            value += ValueOf(child);
+        }
+    }
+    return value;
+}
+
+}  // namespace
+
+SvgReader::SvgReader(std::span<const std::uint8_t> bytes, double pixelsPerInch)
+    : PixelsPerInch(pixelsPerInch) {
+    Load(bytes);
+}
+
+SvgReader::SvgReader(std::string_view text, double pixelsPerInch) : PixelsPerInch(pixelsPerInch) {
+    Load(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void SvgReader::Load(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > MaxFileBytes) {
+        throw base::FormatError("The sheet file is larger than " + std::to_string(MaxFileBytes) + " bytes");
+    }
+    pugi::xml_document document;
+    // No DOCTYPE node and no entity expansion beyond the five XML ones: nothing is loaded from elsewhere.
+    const unsigned options = pugi::parse_default & ~pugi::parse_doctype;
+    const pugi::xml_parse_result result =
+        document.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+    if (!result) {
+        throw base::FormatError(std::string(result.description()) + " at offset " +
+                                std::to_string(result.offset));
+    }
+    const pugi::xml_node root = document.document_element();
+    if (!root) {
+        throw base::FormatError("The sheet file has no root element");
+    }
+    Read(root);
+}
+
+double SvgReader::ReadNumber(std::string_view text) const {
+    if (IsBlank(text)) {
+        return 0.0;
+    }
+    text = Trim(text);
+    double factor = 1.0;
+    static constexpr std::string_view units[] = {"px", "pt", "em", "ex", "pc", "cm", "mm", "in"};
+    const bool hasUnit = std::any_of(std::begin(units), std::end(units),
+                                     [&](std::string_view u) { return text.find(u) != text.npos; });
+    if (hasUnit) {
+        if (text.ends_with("in")) {
+            factor = PixelsPerInch;
+        } else if (text.ends_with("cm")) {
+            factor = PixelsPerInch / 2.54;
+        } else if (text.ends_with("mm")) {
+            factor = PixelsPerInch / 25.4;
+        } else if (text.ends_with("pt")) {
+            factor = PixelsPerInch / 72.0;
+        } else if (text.ends_with("pc")) {
+            factor = PixelsPerInch / 6.0;
+        }
+        text.remove_suffix(std::min<std::size_t>(2, text.size()));
+    } else if (text.find('%') != text.npos) {
+        text.remove_suffix(1);
+        factor = 0.01;
+    }
+    const auto value = ParseDouble(text);
+    return value ? factor * *value : 0.0;
+}
+
+Rect SvgReader::ReadRectangle(std::string_view text) const {
+    const auto parts = Split(text, " \t\n\r");
+    double v[4] = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < 4 && i < parts.size(); ++i) {
+        v[i] = ReadNumber(parts[i]);
+    }
+    return {v[0], v[1], v[2], v[3]};
+}
+
+NTransform SvgReader::ReadTransform(std::string_view text) const {
+    if (IsBlank(text)) {
+        return NTransform::Identity();
+    }
+    NTransform result = NTransform::Identity();
+    for (const std::string_view part : Split(Trim(text), ")")) {
+        const auto words = Split(part, "(, \t\r\n");
+        if (words.empty()) {
+            continue;
+        }
+        const std::string_view name = words[0];
+        std::vector<double> n;
+        for (std::size_t i = 1; i < words.size(); ++i) {
+            n.push_back(ReadNumber(words[i]));
+        }
+        NTransform t;
+        if (name == "matrix") {
+            if (n.size() != 6) {
+                throw base::FormatError("Matrices are expected to have 6 elements, this one has " +
+                                        std::to_string(n.size()));
+            }
+            t = NTransform{n[0], n[1], n[2], n[3], n[4], n[5]};
+        } else if (name == "translate") {
+            if (n.empty()) {
+                continue;
+            }
+            t = NTransform::Translate(n[0], n.size() > 1 ? n[1] : 0.0);
+        } else if (name == "scale") {
+            if (n.empty()) {
+                continue;
+            }
+            t = NTransform::Scale(n[0], n.size() > 1 ? n[1] : n[0]);
+        } else if (name == "rotate") {
+            if (n.empty()) {
+                throw base::ArgumentOutOfRangeError("Index was outside the bounds of the array.");
+            }
+            t = NTransform::Rotate(n[0]);
+            if (n.size() >= 3) {
+                t = NTransform::Translate(n[1], n[2]) * t * NTransform::Translate(-n[1], -n[2]);
+            }
+        } else {
+            throw base::FormatError("Can't transform " + std::string(name));
+        }
+        result = result * t;
+    }
+    return result;
+}
+
+Color SvgReader::ReadColor(std::string_view text) const {
+    if (IsBlank(text) || EqualsIgnoreCase(Trim(text), "none")) {
+        return Colors::Clear;
+    }
+    text = Trim(text);
+    if (text.size() == 7 && text[0] == '#') {
+        return Color::FromBytes(ParseHexByte(text.substr(1, 2)), ParseHexByte(text.substr(3, 2)),
+                                ParseHexByte(text.substr(5, 2)));
+    }
+    double channels[3];
+    if (MatchThreeNumbers(text, channels)) {
+        return ColorFromChannels(channels[0], channels[1], channels[2]);
+    }
+    Color named;
+    if (Colors::TryParse(text, named)) {
+        return named;
+    }
+    throw base::FormatError("Color " + std::string(text));
+}
+
+const SvgReader::StyleMap& SvgReader::ParseStyle(const std::string& text) {
+    const auto cached = _styleCache.find(text);
+    if (cached != _styleCache.end()) {
+        return cached->second;
+    }
+    StyleMap map;
+    for (const std::string_view item : Split(text, ";")) {
+        std::string key;
+        std::string value;
+        if (MatchKeyValue(item, key, value)) {
+            map[key] = value;
+        }
+    }
+    return _styleCache.emplace(text, std::move(map)).first->second;
+}
+
+void SvgReader::ApplyStyle(const StyleMap& map, std::shared_ptr<Pen>& pen, bool& hasPen,
+                           std::shared_ptr<Brush>& brush, bool& hasBrush) const {
+    const auto ensurePen = [&pen] {
+        if (!pen) {
+            pen = std::make_shared<Pen>();
+        }
+    };
+    const std::string strokeWidth = Get(map, "stroke-width");
+    if (!IsBlank(strokeWidth)) {
+        ensurePen();
+        pen->Width = ReadNumber(strokeWidth);
+    }
+    std::string strokeOpacity = Get(map, "stroke-opacity");
+    if (IsBlank(strokeOpacity)) {
+        strokeOpacity = Get(map, "opacity");
+    }
+    if (!IsBlank(strokeOpacity)) {
+        ensurePen();
+        pen->Color.SetAlpha(ReadNumber(strokeOpacity));
+    }
+    const std::string stroke(Trim(Get(map, "stroke")));
+    if (stroke.empty()) {
+        hasPen = false;
+    } else {
+        hasPen = true;
+        if (EqualsIgnoreCase(stroke, "none")) {
+            pen.reset();
+        } else {
+            ensurePen();
+            Color color;
+            if (Colors::TryParse(stroke, color)) {
+                pen->Color = KeepAlpha(color, pen->Color);
+            }
+        }
+    }
+
+    std::string fillOpacity = Get(map, "fill-opacity");
+    if (IsBlank(fillOpacity)) {
+        fillOpacity = Get(map, "opacity");
+    }
+    if (!IsBlank(fillOpacity)) {
+        if (!brush) {
+            brush = std::make_shared<SolidBrush>();
+        }
+        if (auto* solid = dynamic_cast<SolidBrush*>(brush.get())) {
+            solid->Color.SetAlpha(ReadNumber(fillOpacity));
+        }
+    }
+    std::string fill(Trim(Get(map, "fill")));
+    if (fill.empty()) {
+        hasBrush = false;
+        return;
+    }
+    hasBrush = true;
+    if (EqualsIgnoreCase(fill, "none")) {
+        brush.reset();
+        return;
+    }
+    // Only the first seven characters count: long names and references do not work as fills.
+    if (fill.size() > 7) {
+        fill.resize(7);
+    }
+    Color color;
+    if (Colors::TryParse(fill, color)) {
+        if (auto* solid = dynamic_cast<SolidBrush*>(brush.get())) {
+            solid->Color = KeepAlpha(color, solid->Color);
+        } else {
+            brush = std::make_shared<SolidBrush>(color);
+        }
+        return;
+    }
+    static const std::regex reference(R"(url\s*\(\s*#([^\)]+)\))");
+    std::smatch match;
+    if (std::regex_search(fill, match, reference)) {
+        // The reader keeps no definitions: every reference fails.
+        throw base::FormatError("Invalid fill url reference: " + match[1].str());
+    }
+    // Neither a colour nor a reference: the element keeps the brush it inherits.
+    core::Logger().LogWarning("Fill " + fill);
+    hasBrush = false;
+}
+
+void SvgReader::Read(const pugi::xml_node& root) {
+    const StyleMap attributes = AttributeMap(root);
+    double w = ReadNumber(Get(attributes, "width"));
+    double h = ReadNumber(Get(attributes, "height"));
+    const bool hasWidth = Has(attributes, "width");
+    const bool hasHeight = Has(attributes, "height");
+    const bool hasViewBox = Has(attributes, "viewBox") || Has(attributes, "viewPort");
+    Rect viewBox(0, 0, w, h);
+    if (Has(attributes, "viewBox")) {
+        viewBox = ReadRectangle(Get(attributes, "viewBox"));
+    } else if (Has(attributes, "viewPort")) {
+        viewBox = ReadRectangle(Get(attributes, "viewPort"));
+    }
+    if (hasWidth && Get(attributes, "width").find('%') != std::string::npos) {
+        w *= viewBox.Width;
+    }
+    if (hasHeight && Get(attributes, "height").find('%') != std::string::npos) {
+        h *= viewBox.Height;
+    }
+    Size size(w, h);
+    if (!hasHeight) {
+        size = !hasWidth && hasViewBox ? viewBox.Size() : Size{w, 0};
+    }
+    Graphic = std::make_shared<Lintava::Graphic>(size, viewBox);
+    if (Has(attributes, "SymbolOriginX") && Has(attributes, "SymbolOriginY")) {
+        Graphic->SymbolOriginX = RequireFloat(Get(attributes, "SymbolOriginX"));
+        Graphic->SymbolOriginY = RequireFloat(Get(attributes, "SymbolOriginY"));
+    }
+    if (Has(attributes, "LeaderX") && Has(attributes, "LeaderY") && Has(attributes, "LeaderVectorX") &&
+        Has(attributes, "LeaderVectorY")) {
+        Graphic->LeaderX = RequireFloat(Get(attributes, "LeaderX"));
+        Graphic->LeaderY = RequireFloat(Get(attributes, "LeaderY"));
+        Graphic->LeaderVectorX = RequireFloat(Get(attributes, "LeaderVectorX"));
+        Graphic->LeaderVectorY = RequireFloat(Get(attributes, "LeaderVectorY"));
+    }
+    if (Has(attributes, "DrawingFactor")) {
+        Graphic->DrawingFactor = RequireFloat(Get(attributes, "DrawingFactor"));
+    }
+    Graphic->KeepColor = Get(attributes, "KeepColor") == "1";
+    AddElements(Graphic->Children, root, nullptr, Brushes::Black(), 1);
+}
+
+void SvgReader::AddElements(std::vector<std::shared_ptr<Element>>& list, const pugi::xml_node& parent,
+                            const std::shared_ptr<Pen>& inheritPen,
+                            const std::shared_ptr<Brush>& inheritBrush, int depth) {
+    if (depth > MaxDepth) {
+        throw base::FormatError("The sheet nests its elements deeper than " + std::to_string(MaxDepth));
+    }
+    for (const pugi::xml_node& child : parent.children()) {
+        if (child.type() == pugi::node_element) {
+            AddElement(list, child, inheritPen, inheritBrush, depth);
+        }
+    }
+}
+
+void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const pugi::xml_node& node,
+                           const std::shared_ptr<Pen>& inheritPen, const std::shared_ptr<Brush>& inheritBrush,
+                           int depth) {
+    if (++_elementCount > MaxElements) {
+        throw base::FormatError("The sheet has more than " + std::to_string(MaxElements) + " elements");
+    }
+    const std::string_view name = LocalName(node.name());
+    const StyleMap attributes = AttributeMap(node);
+    std::shared_ptr<Pen> pen;
+    std::shared_ptr<Brush> brush;
+    bool hasPen = false;
+    bool hasBrush = false;
+    ApplyStyle(attributes, pen, hasPen, brush, hasBrush);
+    const std::string style = Get(attributes, "style");
+    if (!IsBlank(style)) {
+        ApplyStyle(ParseStyle(style), pen, hasPen, brush, hasBrush);
+    }
+    if (!hasPen) {
+        pen = inheritPen;
+    }
+    if (!hasBrush) {
+        brush = inheritBrush;
+    }
+
+    std::shared_ptr<Element> element;
+    if (name == "text") {
+        auto text = std::make_shared<Text>();
+        const double x = ReadNumber(Get(attributes, "x"));
+        const double y = ReadNumber(Get(attributes, "y"));
+        const StyleMap& styleMap = IsBlank(style) ? StyleMap{} : ParseStyle(style);
+        const auto attributeOrStyle = [&](std::string_view key) -> std::optional<std::string> {
+            if (Has(attributes, key)) {
+                return Get(attributes, key);
+            }
+            if (Has(styleMap, key)) {
+                return Get(styleMap, key);
+            }
+            return std::nullopt;
+        };
+        Font font;
+        std::string family = attributeOrStyle("font-family").value_or("");
+        family.erase(std::remove(family.begin(), family.end(), '\''), family.end());
+        if (!family.empty()) {
+            font.Name = family;
+        }
+        std::string inkscape = Get(styleMap, "-inkscape-font-specification");
+        inkscape.erase(std::remove(inkscape.begin(), inkscape.end(), '\''), inkscape.end());
+        if (!inkscape.empty()) {
+            font.FamilyInkscape = inkscape;
+        }
+        const auto sizeText = attributeOrStyle("font-size");
+        const double fontSize = sizeText ? ReadNumber(*sizeText) : -1.0;
+        if (fontSize >= 0.0) {
+            font.Size = fontSize;
+        }
+        const std::string anchor = attributeOrStyle("text-anchor").value_or("");
+        text->Alignment = anchor == "end"      ? TextAlignment::Right
+                          : anchor == "middle" ? TextAlignment::Center
+                                               : TextAlignment::Left;
+        text->Frame = Rect(x, y, std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+        text->Font = font;
+        text->SetPen(pen);
+        text->SetBrush(brush);
+        text->Attribute = Get(attributes, "attribute");
+        HandleIds(node, attributes, *text);
+        ReadTextSpans(*text, node);
+        text->Color = Colors::Black;
+        for (const std::string_view item : Split(style, ";")) {
+            if (item.starts_with("fill:")) {
+                text->Color = ReadColor(item.substr(5));
+                break;
+            }
+        }
+        element = text;
+    } else if (name == "path") {
+        const std::string d = Get(attributes, "d");
+        if (IsBlank(d)) {
+            return;
+        }
+        auto path = std::make_shared<Path>();
+        path->SetPen(pen);
+        path->SetBrush(brush);
+        path->IsPipe = Get(attributes, "IsPipe") == "1";
+        HandleIds(node, attributes, *path);
+        path->Operations = ReadPathData(d, [this](std::string_view t) { return ReadNumber(t); });
+        ApplyPathStyle(*path, attributes);
+        Dash().ExtractPathDash(*path);
+        element = path;
+    } else if (name == "g") {
+        auto group = std::make_shared<Group>();
+        const std::string opacity = Get(attributes, "opacity");
+        if (!opacity.empty()) {
+            group->SetOpacity(ReadNumber(opacity));
+        }
+        group->SetPen(pen);
+        group->SetBrush(brush);
+        AddElements(group->Children, node, pen, brush, depth + 1);
+        element = group;
+    } else if (name == "image") {
+        std::optional<std::string> href;
+        for (const pugi::xml_attribute& attribute : node.attributes()) {
+            if (EqualsIgnoreCase(LocalName(attribute.name()), "href")) {
+                href = attribute.value();
+                break;
+            }
+        }
+        if (!href) {
+            return;
+        }
+        auto image = std::make_shared<EmbeddedImage>();
+        const NTransform frame = ReadTransform(node.parent().attribute("transform").value());
+        image->Frame = Rect(frame.E, frame.F, frame.A, frame.D);
+        image->Image = ReadImage(*href);
+        image->SetPen(pen);
+        image->SetBrush(brush);
+        element = image;
+    } else if (name == "metadata" || name == "defs") {
+        return;
+    } else {
+        core::Logger().LogError("SVG element \"" + std::string(name) + "\" is not supported");
+        return;
+    }
+    element->Transform = ReadTransform(Get(attributes, "transform"));
+    const std::string_view id = Trim(Get(attributes, "id"));
+    if (!id.empty()) {
+        element->Id = std::string(id);
+    }
+    list.push_back(std::move(element));
+}
+
+void SvgReader::ApplyPathStyle(Path& path, const StyleMap& attributes) const {
+    path.FillRule = FillRule::None;
+    path.HasStroke = true;
+    path.HasFill = true;
+    path.Color = Has(attributes, "stroke") ? ReadColor(Get(attributes, "stroke")) : Colors::Black;
+    const std::string style = Get(attributes, "style");
+    if (style.empty()) {
+        return;
+    }
+    for (const std::string_view item : Split(style, ";")) {
+        const auto parts = Split(item, ":");
+        const std::string_view value = parts.size() > 1 ? parts[1] : std::string_view();
+        const std::string_view trimmed = Trim(item);
+        if (item.starts_with("stroke:")) {
+            if (value.size() == 7) {
+                path.Color = ReadColor(value);
+            }
+            if (EqualsIgnoreCase(value, "none")) {
+                path.HasStroke = false;
+            }
+        } else if (item.starts_with("stroke-width:")) {
+            path.StrokeWidth = ParseFloat(value).value_or(0.0F);
+        } else if (trimmed.starts_with("stroke-dasharray:")) {
+            std::vector<float> values;
+            bool all = true;
+            for (const std::string_view v : Split(value, ",")) {
+                const auto parsed = ParseFloat(v);
+                if (!parsed) {
+                    all = false;
+                    break;
+                }
+                values.push_back(*parsed);
+            }
+            if (all) {
+                path.DashValues.insert(path.DashValues.end(), values.begin(), values.end());
+            }
+        } else if (trimmed.starts_with("stroke-dashoffset:")) {
+            path.DashOffset = ParseFloat(value).value_or(0.0F);
+        } else if (item.starts_with("fill:")) {
+            if (EqualsIgnoreCase(value, "none")) {
+                path.HasFill = false;
+            } else if (value.size() == 7) {
+                path.FillColor = ReadColor(value);
+            }
+        } else if (item.starts_with("fill-rule:")) {
+            if (EqualsIgnoreCase(Trim(value), "evenodd")) {
+                path.FillRule = FillRule::Evenodd;
+            } else if (EqualsIgnoreCase(Trim(value), "nonzero")) {
+                path.FillRule = FillRule::Nonzero;
+            }
+        }
+    }
+}
+
+void SvgReader::ReadTextSpans(Text& text, const pugi::xml_node& element) const {
+    for (const pugi::xml_node& child : element.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            text.Spans.push_back(TextSpan{std::nullopt, std::nullopt, child.value()});
+            continue;
+        }
+        if (child.type() != pugi::node_element || LocalName(child.name()) != "tspan") {
+            continue;
+        }
+        const StyleMap attributes = AttributeMap(child);
+        StyleMap styleMap;
+        const std::string style = Get(attributes, "style");
+        if (!IsBlank(style)) {
+            for (const std::string_view item : Split(style, ";")) {
+                std::string key;
+                std::string value;
+                if (MatchKeyValue(item, key, value)) {
+                    styleMap[key] = value;
+                }
+            }
+        }
+        const auto attributeOrStyle = [&](std::string_view key) {
+            return Has(attributes, key) ? Get(attributes, key) : Get(styleMap, key);
+        };
+        TextSpan span;
+        span.Text = ValueOf(child);
+        const bool hasX = Has(attributes, "x");
+        const bool hasY = Has(attributes, "y");
+        if (hasX && hasY) {
+            span.Position = Point{ReadNumber(Get(attributes, "x")), ReadNumber(Get(attributes, "y"))};
+        }
+        Font font = text.Font;
+        std::string family = attributeOrStyle("font-family");
+        family.erase(std::remove(family.begin(), family.end(), '\''), family.end());
+        if (!IsBlank(family)) {
+            font = font.WithFamily(family);
+        }
+        const std::string inkscape = Get(styleMap, "-inkscape-font-specification");
+        if (!IsBlank(inkscape)) {
+            font.FamilyInkscape = inkscape;
+        }
+        const double size = ReadNumber(attributeOrStyle("font-size"));
+        if (size > 0.0) {
+            font = font.WithSize(size);
+        }
+        if (!(font == text.Font)) {
+            span.Font = font;
+        }
+        const std::string xs = Get(attributes, "x");
+        const auto xValues = Split(xs, " ");
+        if (xs.find(' ') != std::string::npos && xValues.size() >= 2) {
+            // One span per character, placed by its own x (never more spans than characters).
+            const auto characters = CodePoints(span.Text);
+            const std::size_t n = std::min(xValues.size(), characters.size());
+            const double y = ReadNumber(Get(attributes, "y"));
+            for (std::size_t i = 0; i < n; ++i) {
+                TextSpan single = span;
+                single.Text = characters[i];
+                if (hasY) {
+                    single.Position = Point{ReadNumber(xValues[i]), y};
+                }
+                text.Spans.push_back(std::move(single));
+            }
+        } else {
+            text.Spans.push_back(std::move(span));
+        }
+    }
+    text.Trim();
+}
+
+void SvgReader::HandleIds(const pugi::xml_node& element, const StyleMap& attributes, Element& target) {
+    if (Has(attributes, "id")) {
+        target.Id = std::string(Trim(Get(attributes, "id")));
+    }
+    if (Has(attributes, "parentUid")) {
+        target.ParentUid = Get(attributes, "parentUid");
+    }
+    if (Has(attributes, "uid")) {
+        target.Uid = Get(attributes, "uid");
+    }
+    for (const pugi::xml_node& child : element.children()) {
+        for (const pugi::xml_node& grandchild : child.children()) {
+            if (grandchild.type() != pugi::node_element || LocalName(grandchild.name()) != "Uid") {
+                continue;
+            }
+            const pugi::xml_attribute uid = grandchild.attribute("uid");
+            if (!uid) {
+                continue;
+            }
+            if (!target.ReferenceUids) {
+                target.ReferenceUids = std::make_shared<std::vector<core::Guid>>();
+            }
+            if (const auto guid = core::Guid::TryParse(uid.value())) {
+                target.ReferenceUids->push_back(*guid);
+            }
+        }
+    }
+}
+
+std::vector<std::uint8_t> SvgReader::ReadImage(std::string_view attribute) {
+    const auto comma = attribute.find(',');
+    if (comma == std::string_view::npos) {
+        return {};
+    }
+    std::string_view data = attribute.substr(comma + 1);
+    const auto next = data.find(',');
+    if (next != std::string_view::npos) {
+        data = data.substr(0, next);
+    }
+    if (data.empty()) {
+        return {};
+    }
+    std::string compact;
+    for (const char c : data) {
+        if (!IsSpace(c)) {
+            compact += c;
+        }
+    }
+    auto bytes = platform::Base64::Decode(compact);
+    if (!bytes) {
+        core::Logger().LogWarning("An embedded image is not valid Base64 and is left empty");
+        return {};
+    }
+    return std::move(*bytes);
+}
+
+}  // namespace qzr::pid::Lintava

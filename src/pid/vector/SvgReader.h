@@ -1,0 +1,68 @@
+#pragma once
+
+// Reads a P&ID sheet or symbol file (an SVG subset with a few attributes of our own) into a Graphic.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "pid/vector/Elements.h"
+
+namespace pugi {
+class xml_node;
+}
+
+namespace qzr::pid::Lintava {
+
+class SvgReader {
+public:
+    using StyleMap = std::map<std::string, std::string, std::less<>>;
+
+    // Sheets come from packages and users: the reader refuses files, nesting and element counts beyond
+    // these (a FormatError), and never loads a DTD or anything a file refers to.
+    static constexpr std::size_t MaxFileBytes = 256u * 1024u * 1024u;
+    static constexpr int MaxDepth = 256;
+    static constexpr std::size_t MaxElements = 4'000'000;
+
+    // Reads the whole file (UTF-8 unless a byte-order mark says otherwise). Any failure of the table of
+    // failures raises, and no graphic is produced.
+    SvgReader(std::span<const std::uint8_t> bytes, double pixelsPerInch);
+    SvgReader(std::string_view text, double pixelsPerInch);
+
+    double PixelsPerInch;
+    std::shared_ptr<Lintava::Graphic> Graphic;
+
+    // Lengths with units: in, cm, mm, pt, pc at PixelsPerInch; px, em, ex as they stand; % as 1/100.
+    double ReadNumber(std::string_view text) const;
+    Rect ReadRectangle(std::string_view text) const;
+    NTransform ReadTransform(std::string_view text) const;
+    Color ReadColor(std::string_view text) const;
+    const StyleMap& ParseStyle(const std::string& text);
+    void ApplyStyle(const StyleMap& map, std::shared_ptr<Pen>& pen, bool& hasPen,
+                    std::shared_ptr<Brush>& brush, bool& hasBrush) const;
+
+private:
+    void Load(std::span<const std::uint8_t> bytes);
+    void Read(const pugi::xml_node& root);
+    void AddElements(std::vector<std::shared_ptr<Element>>& list, const pugi::xml_node& parent,
+                     const std::shared_ptr<Pen>& inheritPen, const std::shared_ptr<Brush>& inheritBrush,
+                     int depth);
+    void AddElement(std::vector<std::shared_ptr<Element>>& list, const pugi::xml_node& element,
+                    const std::shared_ptr<Pen>& inheritPen, const std::shared_ptr<Brush>& inheritBrush,
+                    int depth);
+    void ReadTextSpans(Text& text, const pugi::xml_node& element) const;
+    void ApplyPathStyle(Path& path, const StyleMap& attributes) const;
+    static void HandleIds(const pugi::xml_node& element, const StyleMap& attributes, Element& target);
+    static std::vector<std::uint8_t> ReadImage(std::string_view attribute);
+
+    std::unordered_map<std::string, StyleMap> _styleCache;
+    std::size_t _elementCount = 0;
+};
+
+}  // namespace qzr::pid::Lintava

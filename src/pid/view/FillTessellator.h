@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "math/types/Vector2.h"
+
+namespace qzr::pid {
+
+// Triangles covering the rings by the non-zero or the even-odd rule (all rings together, so holes stay
+// open), as indices into the rings' points taken in order; crossings add points at the end of `points`.
+std::vector<std::int32_t> TessellateFill(const std::vector<std::vector<math::types::Vector2>>& rings,
+                                         bool nonZero, std::vector<math::types::Vector2>& points);
+
+}  // namespace qzr::pid

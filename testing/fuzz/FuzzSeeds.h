@@ -1,0 +1,22 @@
+#pragma once
+
+// The seeds of the fuzz targets. A target run with QZR_FUZZ_SEEDS=<folder> first writes its seed files
+// there, made by our own writers, so that the fuzzer starts from real files of each format.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qzr::testing {
+
+// The folder QZR_FUZZ_SEEDS names (created), or none when it is not set.
+std::optional<std::filesystem::path> FuzzSeedFolder();
+
+void WriteSeed(const std::filesystem::path& folder, const std::string& name,
+               std::span<const std::uint8_t> bytes);
+void WriteSeed(const std::filesystem::path& folder, const std::string& name, std::string_view text);
+
+}  // namespace qzr::testing
