@@ -23,11 +23,11 @@
 namespace {
 
 using qzr::core::Guid;
-using qzr::model::MemoryStream;
 using qzr::model::OctreeNodeDeserializer;
 using qzr::model::elements::ElementIdentifier;
 using qzr::model::streaming::MeshStorage;
 using qzr::model::streaming::PartIdentifier;
+using qzr::shared::MemoryStream;
 using qzr::testing::MeshNodePart;
 using qzr::testing::MeshNodeWriter;
 

@@ -66,7 +66,7 @@ void ExternalHttpRequestHandler::HostCall() {
 void ExternalHttpRequestHandler::OnReply(const HostReply& reply) {
     std::lock_guard lock(_syncLock);
     if (!_resultStream) {
-        _resultStream = std::make_unique<ChunkedStream>();
+        _resultStream = std::make_unique<shared::ChunkedStream>();
     }
     if (const auto* summary = std::get_if<DownloadSummary>(&reply)) {
         _responseCode = summary->ResponseCode;

@@ -94,7 +94,7 @@ core::Routine FileRequestHandler::Execute() {
             co_yield nullptr;
         }
         if (!*_exception) {
-            ChunkedStream stream;
+            shared::ChunkedStream stream;
             if (!content->empty()) {
                 stream.AddChunk(std::move(*content));
             }
