@@ -20,7 +20,6 @@
 #include "model/files/ModelInfoDeserializer.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ZipUtils.h"
-#include "model/io/ChunkedStream.h"
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/ModelInfo.h"
 #include "shared/io/ChunkedStream.h"

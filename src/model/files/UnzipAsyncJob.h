@@ -7,7 +7,7 @@
 
 #include "core/jobs/AsyncJob.h"
 #include "model/files/ZipUtils.h"
-#include "model/io/Stream.h"
+#include "shared/io/Stream.h"
 
 namespace qzr::model {
 
@@ -17,8 +17,8 @@ template <class T>
 class UnzipAsyncJob final : public core::AsyncJob {
 public:
     explicit UnzipAsyncJob(std::vector<std::uint8_t> zippedData)
-        : _zippedData(std::make_shared<MemoryStream>(std::move(zippedData))) {}
-    explicit UnzipAsyncJob(std::shared_ptr<Stream> zippedData) : _zippedData(std::move(zippedData)) {}
+        : _zippedData(std::make_shared<shared::MemoryStream>(std::move(zippedData))) {}
+    explicit UnzipAsyncJob(std::shared_ptr<shared::Stream> zippedData) : _zippedData(std::move(zippedData)) {}
 
     const std::optional<T>& Result() const { return _result; }
 
@@ -29,7 +29,7 @@ protected:
     }
 
 private:
-    std::shared_ptr<Stream> _zippedData;
+    std::shared_ptr<shared::Stream> _zippedData;
     std::optional<T> _result;
 };
 

@@ -31,7 +31,8 @@ TEST(UnzipAsyncJobTest, ATruncatedContainerEndsDoneWithoutAResultAndIsLogged) {
     testing::ScopedLogCapture log;
     auto bytes = Container();
     bytes.resize(bytes.size() - 3);
-    auto job = std::make_shared<UnzipAsyncJob<SM::ProjectInfo>>(std::make_shared<MemoryStream>(bytes));
+    auto job =
+        std::make_shared<UnzipAsyncJob<SM::ProjectInfo>>(std::make_shared<shared::MemoryStream>(bytes));
     job->Start();
     job->WaitUntilDone();
     EXPECT_TRUE(job->IsDone());
