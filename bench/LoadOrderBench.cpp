@@ -48,8 +48,8 @@ struct Plant {
     model::streaming::FrustumPlanes Frustum() const {
         const Vector3 forward(1, 0, 0);
         const float s = 0.70710678F;
-        return {Plane(Vector3(s, 0, s), Camera), Plane(Vector3(s, 0, -s), Camera),
-                Plane(Vector3(s, s, 0), Camera), Plane(Vector3(s, -s, 0), Camera),
+        return {Plane(Vector3(s, 0, s), Camera),         Plane(Vector3(s, 0, -s), Camera),
+                Plane(Vector3(s, s, 0), Camera),         Plane(Vector3(s, -s, 0), Camera),
                 Plane(forward, Camera + forward * 0.3F), Plane(forward * -1.0F, Camera + forward * 500.0F)};
     }
 
@@ -89,7 +89,8 @@ void BM_LoadOrderSelection(benchmark::State& state) {
             benchmark::DoNotOptimize(id);
             ++chosen;
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         total += seconds;
         gChosen = chosen;
@@ -112,9 +113,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (gParts > 0) {
-        std::printf("Load-order selection over %zu parts on one worker: %.1f ms per pass (goal <= 50 ms), "
-                    "%zu levels chosen; the first pass, which gathers the part information, %.1f ms\n",
-                    gParts, gMillisecondsPerPass, gChosen, gFirstPassMilliseconds);
+        std::printf(
+            "Load-order selection over %zu parts on one worker: %.1f ms per pass (goal <= 50 ms), "
+            "%zu levels chosen; the first pass, which gathers the part information, %.1f ms\n",
+            gParts, gMillisecondsPerPass, gChosen, gFirstPassMilliseconds);
     }
     return 0;
 }

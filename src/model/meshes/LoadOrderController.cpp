@@ -118,7 +118,8 @@ const std::vector<LoadOrderController::ItemInfo>& LoadOrderController::Items() {
         _items.resize(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             const auto& part = items[i];
-            const auto info = _elementStorage->GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId);
+            const auto info =
+                _elementStorage->GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId);
             auto& item = _items[i];
             item.Element = part.ElementIdentifier.Id();
             item.Aspect = info.Aspect();
@@ -176,7 +177,8 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
                     minimumFreeLod += raises;
                     if (taken >= 0) {
                         processed[index] = true;
-                        budgets[static_cast<std::size_t>(taken)] -= item.Triangles[static_cast<std::size_t>(taken)];
+                        budgets[static_cast<std::size_t>(taken)] -=
+                            item.Triangles[static_cast<std::size_t>(taken)];
                         co_yield MeshIdentifier(parts[index], taken);
                     }
                 }

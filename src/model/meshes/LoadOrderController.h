@@ -87,8 +87,8 @@ private:
     std::vector<PartsSource> GetSortedObjectSources(const math::types::Vector3& cameraPosition) const;
     base::Generator<streaming::MeshIdentifier> FilterMeshes(
         const std::vector<PartsSource>& sources, std::array<std::int64_t, LodCount>& budgets,
-        const std::unordered_set<streaming::PartIdentifier>& clipped,
-        std::vector<bool>& processed, bool checkFrustum, const streaming::FrustumPlanes& planes);
+        const std::unordered_set<streaming::PartIdentifier>& clipped, std::vector<bool>& processed,
+        bool checkFrustum, const streaming::FrustumPlanes& planes);
     void ForceUpdate() const;
     const std::vector<ItemInfo>& Items();
 

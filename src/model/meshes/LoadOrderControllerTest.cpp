@@ -120,7 +120,9 @@ protected:
     }
 
     std::int32_t MaxLod(const streaming::PartIdentifier& part) const {
-        return fixture.Elements->GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId).MaxLod();
+        return fixture.Elements->GetElementProperties(part.ElementIdentifier)
+            .GetPartInfo(part.PartId)
+            .MaxLod();
     }
 
     // Far enough from the plant that no node is split into its parts.
@@ -168,7 +170,7 @@ TEST_F(SixLevelPlantTest, FrustumPassComesFirstWithItsShareAndVrModeSpendsEveryt
     // A box of view over the east end of the plant, far from the camera: scene x from 40 m.
     const streaming::FrustumPlanes planes = {
         Plane(Vector3(1, 0, 0), Vector3(40, 0, 0)),   Plane(Vector3(-1, 0, 0), Vector3(500, 0, 0)),
-        Plane(Vector3(0, 1, 0), Vector3(0, -500, 0)),  Plane(Vector3(0, -1, 0), Vector3(0, 500, 0)),
+        Plane(Vector3(0, 1, 0), Vector3(0, -500, 0)), Plane(Vector3(0, -1, 0), Vector3(0, 500, 0)),
         Plane(Vector3(0, 0, 1), Vector3(0, 0, -500)), Plane(Vector3(0, 0, -1), Vector3(0, 0, 500))};
     std::array<Vector3, 6> signs{};
     math::Math3D::CalculateFrustumPlaneSigns(planes, signs);
