@@ -20,7 +20,7 @@
 namespace {
 
 using namespace qzr;
-using math::types::Plane;
+using Plane = math::types::ScenePlane;
 using math::types::Vector3;
 
 constexpr std::size_t ObjectCount = 1'000'000;
@@ -36,7 +36,7 @@ struct Plant {
             file = testing::PackageWriter(root).WriteOctree(plant.Model);
         }
         std::filesystem::remove_all(root);
-        auto data = std::make_shared<platform::ChunkedStream::Data>();
+        auto data = std::make_shared<shared::ChunkedStream::Data>();
         data->Length = static_cast<std::int64_t>(file.size());
         data->Chunks.push_back(std::move(file));
         Elements = Octree.Init(data);

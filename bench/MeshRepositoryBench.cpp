@@ -19,7 +19,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
-#include "model/io/ChunkedStream.h"
+#include "shared/io/ChunkedStream.h"
 #include "model/meshes/GetVisibleMeshes.h"
 #include "model/meshes/MeshCache.h"
 #include "model/meshes/MeshRepository.h"
@@ -51,8 +51,8 @@ private:
     std::vector<MeshIdentifier> _ids;
 };
 
-std::shared_ptr<platform::ChunkedStream::Data> Chunked(const std::filesystem::path& file) {
-    auto data = std::make_shared<platform::ChunkedStream::Data>();
+std::shared_ptr<shared::ChunkedStream::Data> Chunked(const std::filesystem::path& file) {
+    auto data = std::make_shared<shared::ChunkedStream::Data>();
     data->Chunks.push_back(testing::PackageWriter::ReadFile(file));
     data->Length = static_cast<std::int64_t>(data->Chunks.back().size());
     return data;
@@ -94,7 +94,7 @@ Run Stream(const std::string& prefix) {
     auto project = std::make_shared<model::ProjectInfoRepository>();
     core::InstanceLocator::RegisterInstance(paths, false);
     core::InstanceLocator::RegisterInstance(storage, false);
-    project->Init(std::make_shared<model::ChunkedStream>(Chunked(root / "Data/projectInfo.bytes")));
+    project->Init(std::make_shared<shared::ChunkedStream>(Chunked(root / "Data/projectInfo.bytes")));
     core::InstanceLocator::RegisterInstance(project, false);
     auto octree = std::make_shared<model::OctreeRepository>();
     auto elements = octree->Init(Chunked(root / "Data/octree.bytes"));

@@ -19,7 +19,7 @@
 #include "model/files/ProceduralMeshCache.h"
 #include "model/files/ProceduralNodeUnzipAsyncJob.h"
 #include "model/files/ProceduralObjectToAppMeshConverter.h"
-#include "model/io/Stream.h"
+#include "shared/io/Stream.h"
 #include "model/meshes/MeshCache.h"
 #include "model/streaming/MeshStorage.h"
 #include "testing/model/PackageWriter.h"
@@ -45,7 +45,7 @@ std::vector<model::streaming::ShapeDefinitionObject> Decode(
     std::vector<model::streaming::ShapeDefinitionObject> parts;
     for (const auto& entry : std::filesystem::directory_iterator(root / "Data/proceduralNodes")) {
         auto job = std::make_shared<model::ProceduralNodeUnzipAsyncJob>(
-            std::make_shared<model::MemoryStream>(testing::PackageWriter::ReadFile(entry.path())), elements,
+            std::make_shared<shared::MemoryStream>(testing::PackageWriter::ReadFile(entry.path())), elements,
             cache, [](const model::streaming::PartIdentifier&) { return true; });
         job->Start();
         job->WaitUntilDone();
@@ -86,7 +86,7 @@ Figures Measure(std::size_t objects) {
     testing::SamplePackage::Write(
         objects == 0 ? testing::SamplePlant::Build() : testing::SamplePlant::Build(objects), root);
     auto octree = std::make_shared<model::OctreeRepository>();
-    auto data = std::make_shared<platform::ChunkedStream::Data>();
+    auto data = std::make_shared<shared::ChunkedStream::Data>();
     data->Chunks.push_back(testing::PackageWriter::ReadFile(root / "Data/octree.bytes"));
     data->Length = static_cast<std::int64_t>(data->Chunks.back().size());
     const auto elements = octree->Init(data);

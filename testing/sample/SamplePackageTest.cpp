@@ -65,7 +65,7 @@ protected:
         return element;
     }
 
-    std::shared_ptr<model::Stream> Open(const platform::RequestPath& path) { return Files::Open(path.Url); }
+    std::shared_ptr<shared::Stream> Open(const platform::RequestPath& path) { return Files::Open(path.Url); }
 
     // First, so that it also hears what reading the octree logs.
     ScopedLogCapture _log;
@@ -103,7 +103,7 @@ TEST_F(SamplePackageTest, ProjectInfoIsCompatibleAndCarriesTheOctreeDigest) {
     EXPECT_EQ(info.Sessions[0].PathSeparator, u'/');
     EXPECT_EQ(repository.ConversionDate(), core::DateTime(2026, 1, 12, 10, 15, 0, core::DateTimeKind::Utc));
 
-    model::MemoryStream octree(Files::Read(_provider.GetOctreeFilePath().Url));
+    shared::MemoryStream octree(Files::Read(_provider.GetOctreeFilePath().Url));
     EXPECT_TRUE(model::ProjectInfoRepository::IsModelHashValid(info, &octree));
 }
 
@@ -320,8 +320,8 @@ protected:
 
     ~LargerSamplePackageTest() override { std::filesystem::remove_all(_root); }
 
-    static std::shared_ptr<platform::ChunkedStream::Data> Chunked(const std::filesystem::path& file) {
-        auto data = std::make_shared<platform::ChunkedStream::Data>();
+    static std::shared_ptr<shared::ChunkedStream::Data> Chunked(const std::filesystem::path& file) {
+        auto data = std::make_shared<shared::ChunkedStream::Data>();
         data->Chunks.push_back(PackageWriter::ReadFile(file));
         data->Length = static_cast<std::int64_t>(data->Chunks.front().size());
         return data;
@@ -342,7 +342,7 @@ TEST_F(LargerSamplePackageTest, ObjectsOptionRepeatsTheAreaWithOwnIdentifiersAnd
     const ModelFilePathProvider provider(PackageWriter(_root).Prefix());
     auto project = std::make_shared<model::ProjectInfoRepository>();
     project->Init(
-        std::make_shared<model::MemoryStream>(PackageWriter::ReadFile(_root / "Data/projectInfo.bytes")));
+        std::make_shared<shared::MemoryStream>(PackageWriter::ReadFile(_root / "Data/projectInfo.bytes")));
     model::OctreeRepository octree;
     const auto elements = octree.Init(Chunked(_root / "Data/octree.bytes"), &*project->ProjectInfo());
     ASSERT_TRUE(elements);
@@ -351,7 +351,7 @@ TEST_F(LargerSamplePackageTest, ObjectsOptionRepeatsTheAreaWithOwnIdentifiersAnd
     // The first area is the demo plant itself.
     const auto demo = SamplePlant::Build();
     const auto model = model::ZipUtils::Extract<SM::ModelInfo>(
-        std::make_shared<model::MemoryStream>(PackageWriter::ReadFile(_root / "Data/octree.bytes")));
+        std::make_shared<shared::MemoryStream>(PackageWriter::ReadFile(_root / "Data/octree.bytes")));
     ASSERT_EQ(model.ObjectInfos.size(), Objects);
     for (std::size_t i = 0; i < demo.Model.ObjectInfos.size(); ++i) {
         ASSERT_EQ(model.ObjectInfos[i].Uid, demo.Model.ObjectInfos[i].Uid) << i;

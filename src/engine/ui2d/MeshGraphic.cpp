@@ -7,10 +7,10 @@
 namespace qzr::engine {
 
 MeshGraphic::MeshGraphic() {
-    SetSharedMaterial(std::make_shared<Material>("Unlit/Color"));
+    setSharedMaterial(std::make_shared<Material>("Unlit/Color"));
 }
 
-void MeshGraphic::SetColor(const math::types::Color& value) {
+void MeshGraphic::setColor(const math::types::Color& value) {
     if (value == _color) {
         return;
     }
@@ -23,7 +23,7 @@ Mesh& MeshGraphic::GetMesh() {
         _helper.Clear();
         OnPopulateMesh(_helper);
         _mesh->Clear();
-        _mesh->SetIndexFormat(IndexFormat::UInt32);
+        _mesh->setIndexFormat(IndexFormat::UInt32);
         _mesh->SetVertices(_helper.Positions);
         _mesh->SetColors32(_helper.Colors);
         _mesh->SetTriangles(_helper.Triangles);
@@ -33,7 +33,7 @@ Mesh& MeshGraphic::GetMesh() {
 }
 
 math::types::Bounds MeshGraphic::bounds() const {
-    return TransformBounds(_mesh->bounds(), transform().LocalToWorldMatrix());
+    return TransformBounds(_mesh->bounds(), transform().localToWorldMatrix());
 }
 
 void MeshGraphic::CollectItems(const Camera&, std::vector<RenderItem>& items) {
@@ -41,8 +41,8 @@ void MeshGraphic::CollectItems(const Camera&, std::vector<RenderItem>& items) {
     if (mesh.vertexCount() == 0 || !sharedMaterial()) {
         return;
     }
-    items.push_back(RenderItem{&mesh, 0, sharedMaterial().get(), transform().LocalToWorldMatrix(),
-                               HasPropertyBlock() ? &Overrides() : nullptr});
+    items.push_back(RenderItem{&mesh, 0, sharedMaterial().get(), transform().localToWorldMatrix(),
+                               hasPropertyBlock() ? &overrides() : nullptr});
 }
 
 }  // namespace qzr::engine

@@ -165,7 +165,7 @@ TEST_F(SixLevelPlantTest, HighestLevelPassLoadsEveryRemainingPartAtLevelFiveWith
 }
 
 TEST_F(SixLevelPlantTest, FrustumPassComesFirstWithItsShareAndVrModeSpendsEverythingByDistance) {
-    using math::types::Plane;
+    using Plane = math::types::ScenePlane;
     using math::types::Vector3;
     // A box of view over the east end of the plant, far from the camera: scene x from 40 m.
     const streaming::FrustumPlanes planes = {
