@@ -197,9 +197,11 @@ void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path&
         writer.WriteMessage("Data/proceduralNodes/" + std::to_string(node) + ".bytes", collection);
     }
     for (int level = 0; level < SamplePlant::LevelCount; ++level) {
-        writer.WriteFile(
-            MeshNodeWriter::NodePath(level, 0),
-            MeshNodeWriter::Write(NodeParts(plant.MeshNodes[level]), plant.Project.DataModelMajorVersion));
+        for (const auto& [node, collection] : plant.MeshNodes[level]) {
+            writer.WriteFile(
+                MeshNodeWriter::NodePath(level, node),
+                MeshNodeWriter::Write(NodeParts(collection), plant.Project.DataModelMajorVersion));
+        }
     }
     AttributeFilesWriter(plant, writer).Write();
 }
