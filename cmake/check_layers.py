@@ -4,7 +4,7 @@
 Usage: check_layers.py <project folder> <layers.txt written by the build>
 
 Every library of the tree is recorded by the build as "target|folder|dependency,dependency,...". A file
-belongs to the library whose folder holds it most closely; test files (*Test.cpp) also see what their
+belongs to the library whose folder holds it most closely; test files (*Test.cpp, *TestSupport.h) also see what their
 test program links. An include "lib/..." names the library whose folder, without its leading "src/",
 is the longest prefix of the included path. The include is allowed when that library is the file's own
 or one it depends on, directly or through others. Inside a library, the subfolders listed in
@@ -23,7 +23,8 @@ SUBFOLDER_ORDER = {
 
 SOURCE = re.compile(r"\.(h|hpp|cpp|cc)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-TEST = re.compile(r"Test\.(cpp|cc)$")
+# Test sources, and headers that only tests include (named ...TestSupport.h).
+TEST = re.compile(r"(Test\.(cpp|cc)|TestSupport\.h)$")
 
 
 def read_layers(path):

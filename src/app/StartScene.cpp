@@ -9,18 +9,18 @@ namespace qzr::app {
 
 engine::Camera* CreateStartScene() {
     engine::SceneObject* eye = engine::SceneObject::Create("Main Camera");
-    eye->SetTag("MainCamera");
-    eye->transform().SetPosition({0.0F, 5.0F, -20.0F});
+    eye->setTag("MainCamera");
+    eye->transform().setPosition({0.0F, 5.0F, -20.0F});
     eye->transform().LookAt({0.0F, 0.0F, 0.0F});
     auto* camera = eye->AddComponent<engine::Camera>();
-    camera->SetClearFlags(engine::CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(math::types::Color(0.192F, 0.302F, 0.475F, 1.0F));
-    camera->SetFarClipPlane(10000.0F);
+    camera->setClearFlags(engine::CameraClearFlags::SolidColor);
+    camera->setBackgroundColor(math::types::Color(0.192F, 0.302F, 0.475F, 1.0F));
+    camera->setFarClipPlane(10000.0F);
 
     engine::SceneObject* sun = engine::SceneObject::Create("Sun");
-    sun->transform().SetEulerAngles({50.0F, -30.0F, 0.0F});
+    sun->transform().setEulerAngles({50.0F, -30.0F, 0.0F});
     auto* light = sun->AddComponent<engine::Light>();
-    engine::RenderSettings::SetSun(light);
+    engine::RenderSettings::setSun(light);
     return camera;
 }
 

@@ -137,10 +137,10 @@ bool BufferedInputProvider::GetKeyUp(KeyCode key) const {
     const int i = KeyIndex(key);
     return i >= 0 && _keysUp[i];
 }
-bool BufferedInputProvider::AnyKey() const {
+bool BufferedInputProvider::anyKey() const {
     return _keysHeld.any() || _buttonsHeld.any();
 }
-bool BufferedInputProvider::AnyKeyDown() const {
+bool BufferedInputProvider::anyKeyDown() const {
     return _keysDown.any() || _buttonsDown.any();
 }
 

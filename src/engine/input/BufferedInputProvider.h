@@ -31,27 +31,27 @@ public:
     void MoveTouch(int fingerId, const Vector2& position);
     void EndTouch(int fingerId);
     void CancelTouch(int fingerId);
-    void SetMousePresent(bool value) { _mousePresent = value; }
-    void SetTouchSupported(bool value) { _touchSupported = value; }
+    void setMousePresent(bool value) { _mousePresent = value; }
+    void setTouchSupported(bool value) { _touchSupported = value; }
 
     void BeginFrame() override;
 
     bool GetKey(KeyCode key) const override;
     bool GetKeyDown(KeyCode key) const override;
     bool GetKeyUp(KeyCode key) const override;
-    bool AnyKey() const override;
-    bool AnyKeyDown() const override;
+    bool anyKey() const override;
+    bool anyKeyDown() const override;
 
     bool GetMouseButton(int button) const override;
     bool GetMouseButtonDown(int button) const override;
     bool GetMouseButtonUp(int button) const override;
-    Vector3 MousePosition() const override { return {_mousePosition.x, _mousePosition.y, 0.0F}; }
-    Vector2 MouseDelta() const override { return _mouseDelta; }
-    Vector2 MouseScrollDelta() const override { return _scroll; }
-    bool MousePresent() const override { return _mousePresent; }
+    Vector3 mousePosition() const override { return {_mousePosition.x, _mousePosition.y, 0.0F}; }
+    Vector2 mouseDelta() const override { return _mouseDelta; }
+    Vector2 mouseScrollDelta() const override { return _scroll; }
+    bool mousePresent() const override { return _mousePresent; }
 
-    bool TouchSupported() const override { return _touchSupported; }
-    const std::vector<Touch>& Touches() const override { return _touches; }
+    bool touchSupported() const override { return _touchSupported; }
+    const std::vector<Touch>& touches() const override { return _touches; }
 
     bool GetButtonDown(std::string_view buttonName) const override;
     float GetAxis(std::string_view axisName) const override;

@@ -28,9 +28,9 @@ bool OnSegment(const Vector2& p, const Vector2& a, const Vector2& b) {
 }
 }  // namespace
 
-std::vector<Vector2> Collider2D::WorldOutline() const {
-    std::vector<Vector2> outline = LocalOutline();
-    const math::types::Matrix4x4 toWorld = transform().LocalToWorldMatrix();
+std::vector<Vector2> Collider2D::worldOutline() const {
+    std::vector<Vector2> outline = localOutline();
+    const math::types::Matrix4x4 toWorld = transform().localToWorldMatrix();
     for (Vector2& p : outline) {
         const Vector3 world = toWorld.MultiplyPoint3x4(Vector3(p.x + offset.x, p.y + offset.y, 0.0F));
         p = Vector2(world.x, world.y);
@@ -39,7 +39,7 @@ std::vector<Vector2> Collider2D::WorldOutline() const {
 }
 
 bool Collider2D::OverlapPoint(const Vector2& point) const {
-    const std::vector<Vector2> outline = WorldOutline();
+    const std::vector<Vector2> outline = worldOutline();
     const std::size_t n = outline.size();
     if (n < 3) {
         return false;
@@ -65,7 +65,7 @@ RaycastHit2D Collider2D::Raycast(const Vector2& origin, const Vector2& direction
     if (d.sqrMagnitude() == 0.0F || !(distance >= 0.0F)) {
         return hit;
     }
-    const std::vector<Vector2> outline = WorldOutline();
+    const std::vector<Vector2> outline = worldOutline();
     const std::size_t n = outline.size();
     if (n < 3) {
         return hit;

@@ -16,7 +16,7 @@ public:
     math::types::Vector2 offset;
 
     // The outline's corners in the world x-y plane, in order; fewer than three make a shape nothing hits.
-    std::vector<math::types::Vector2> WorldOutline() const;
+    std::vector<math::types::Vector2> worldOutline() const;
     // Points on the edge are inside.
     virtual bool OverlapPoint(const math::types::Vector2& point) const;
     // Where a ray in the x-y plane meets the outline. A ray that starts inside hits at once: distance 0, at
@@ -26,7 +26,7 @@ public:
 
 protected:
     // The corners in local space, offset not yet applied.
-    virtual std::vector<math::types::Vector2> LocalOutline() const = 0;
+    virtual std::vector<math::types::Vector2> localOutline() const = 0;
 
     void OnEnable() final;
     void OnDisable() final;

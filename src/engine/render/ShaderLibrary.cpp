@@ -187,7 +187,7 @@ std::shared_ptr<Shader> Make(std::string name, const char* vertex, const char* g
     pass.source.fragment = fragment;
     pass.state = state;
     auto shader = std::make_shared<Shader>(std::move(name), std::vector<ShaderPass>{pass}, queue);
-    shader->Defaults().SetColor("_Color", math::types::Color::white);
+    shader->defaults().SetColor("_Color", math::types::Color::white);
     return shader;
 }
 
@@ -203,11 +203,11 @@ void AddBuiltIns(Library& library) {
     auto transparent = Make("Custom/SpecularTransparentWithoutCulling", kLitVertex, nullptr,
                             kSpecularFragment, transparentTwoSided, Shader::kTransparentQueue);
     for (const auto& shader : {specular, transparent}) {
-        shader->Defaults().SetFloat("_Shininess", 32.0F);
-        shader->Defaults().SetFloat("_SpecularStrength", 0.25F);
-        shader->Defaults().SetInt("UseUvTexture", 0);
-        shader->Defaults().SetInt("UseCubeProjectionTexture", 0);
-        shader->Defaults().SetMatrix("_ProjectionMatrix", math::types::Matrix4x4::identity);
+        shader->defaults().SetFloat("_Shininess", 32.0F);
+        shader->defaults().SetFloat("_SpecularStrength", 0.25F);
+        shader->defaults().SetInt("UseUvTexture", 0);
+        shader->defaults().SetInt("UseCubeProjectionTexture", 0);
+        shader->defaults().SetMatrix("_ProjectionMatrix", math::types::Matrix4x4::identity);
     }
     specular->SetTag("RenderType", "Opaque");
     transparent->SetTag("RenderType", "Transparent");
@@ -216,7 +216,7 @@ void AddBuiltIns(Library& library) {
     lines.blend = true;
     auto thickLines = Make("Lines/Color Multi", kLineVertex, kLineGeometry, kLineFragment, lines,
                            Shader::kTransparentQueue);
-    thickLines->Defaults().SetFloat("_Thickness", 2.0F);
+    thickLines->defaults().SetFloat("_Thickness", 2.0F);
 
     auto unlitColor = Make("Unlit/Color", kUnlitVertex, nullptr, kUnlitColorFragment, solidTwoSided,
                            Shader::kGeometryQueue);
@@ -286,7 +286,7 @@ std::shared_ptr<Shader> ShaderLibrary::Get(std::string_view name) {
     return shader;
 }
 
-std::vector<std::string> ShaderLibrary::Names() {
+std::vector<std::string> ShaderLibrary::names() {
     Library& library = TheLibrary();
     std::lock_guard guard(library.lock);
     std::vector<std::string> names;

@@ -24,7 +24,7 @@ public:
     static std::shared_ptr<Shader> Find(std::string_view name);
     // Like Find, but a missing name is a base::KeyNotFoundError.
     static std::shared_ptr<Shader> Get(std::string_view name);
-    static std::vector<std::string> Names();
+    static std::vector<std::string> names();
 };
 
 }  // namespace qzr::engine

@@ -10,8 +10,8 @@ GlyphAtlas::GlyphAtlas(std::int32_t size)
     std::vector<math::types::Color32> clear(static_cast<std::size_t>(size) * size,
                                             math::types::Color32(255, 255, 255, 0));
     _texture->SetPixels32(clear);
-    _texture->SetFilterMode(FilterMode::Trilinear);
-    _texture->SetWrapMode(TextureWrapMode::Clamp);
+    _texture->setFilterMode(FilterMode::Trilinear);
+    _texture->setWrapMode(TextureWrapMode::Clamp);
 }
 
 GlyphAtlas::~GlyphAtlas() = default;

@@ -56,7 +56,7 @@ std::shared_ptr<Shader> TextShader() {
         state.depthWrite = false;
         auto made = ShaderLibrary::Register(TextGraphic::ShaderName, kTextVertex, kTextFragment, state,
                                             Shader::kTransparentQueue);
-        made->Defaults().SetColor("_Color", math::types::Color::white);
+        made->defaults().SetColor("_Color", math::types::Color::white);
         return made;
     }();
     return shader;
@@ -66,27 +66,27 @@ std::shared_ptr<Shader> TextShader() {
 
 TextGraphic::TextGraphic() = default;
 
-void TextGraphic::SetText(std::string value) {
+void TextGraphic::setText(std::string value) {
     if (value != _text) {
         _text = std::move(value);
         SetVerticesDirty();
     }
 }
 
-void TextGraphic::SetFont(FontRequest value) {
+void TextGraphic::setFont(FontRequest value) {
     _request = std::move(value);
     _face.reset();
     SetVerticesDirty();
 }
 
-void TextGraphic::SetFontSize(float value) {
+void TextGraphic::setFontSize(float value) {
     if (value != _fontSize) {
         _fontSize = value;
         SetVerticesDirty();
     }
 }
 
-void TextGraphic::SetAlignment(TextAlignment value) {
+void TextGraphic::setAlignment(TextAlignment value) {
     if (value != _alignment) {
         _alignment = value;
         SetVerticesDirty();
@@ -96,7 +96,7 @@ void TextGraphic::SetAlignment(TextAlignment value) {
 const std::shared_ptr<FontFace>& TextGraphic::face() {
     if (!_face) {
         _face = FontLibrary::Get(_request);
-        SetSharedMaterial(MaterialFor(*_face));
+        setSharedMaterial(MaterialFor(*_face));
     }
     return _face;
 }
@@ -106,7 +106,7 @@ std::shared_ptr<Material> TextGraphic::MaterialFor(FontFace& face) {
     auto& material = materials[&face];
     if (!material) {
         material = std::make_shared<Material>(TextShader());
-        material->SetMainTexture(face.AtlasTexture());
+        material->setMainTexture(face.AtlasTexture());
     }
     return material;
 }

@@ -26,13 +26,13 @@ public:
     TextGraphic();
 
     const std::string& text() const { return _text; }
-    void SetText(std::string value);
+    void setText(std::string value);
     const FontRequest& font() const { return _request; }
-    void SetFont(FontRequest value);
+    void setFont(FontRequest value);
     float fontSize() const { return _fontSize; }
-    void SetFontSize(float value);
+    void setFontSize(float value);
     TextAlignment alignment() const { return _alignment; }
-    void SetAlignment(TextAlignment value);
+    void setAlignment(TextAlignment value);
 
     // The face the request matched.
     const std::shared_ptr<FontFace>& face();

@@ -85,20 +85,20 @@ TEST(GlyphAtlasTest, ShelvesFillRowByRowFlipRowsAndReportWhenFull) {
 TEST(TextGraphicTest, AlignmentMovesTheTextAboutItsOriginAndSizeScalesIt) {
     Scene scene;
     auto* text = SceneObject::Create("label")->AddComponent<TextGraphic>();
-    text->SetFont({"Arial"});
-    text->SetText("Pump P-101");
-    text->SetFontSize(10);
+    text->setFont({"Arial"});
+    text->setText("Pump P-101");
+    text->setFontSize(10);
     const float width = text->preferredWidth();
     EXPECT_GT(width, 40.0F);
     const auto left = text->TextBounds();
     EXPECT_NEAR(left.xMin(), 0.0F, 1.0F);
     EXPECT_NEAR(left.xMax(), width, 1.0F);
     EXPECT_LT(left.yMin(), 0.0F);  // "p" descends below the baseline
-    text->SetAlignment(TextAlignment::Right);
+    text->setAlignment(TextAlignment::Right);
     EXPECT_NEAR(text->TextBounds().xMax(), 0.0F, 1.0F);
-    text->SetAlignment(TextAlignment::Center);
+    text->setAlignment(TextAlignment::Center);
     EXPECT_NEAR(text->TextBounds().center().x, 0.0F, 1.0F);
-    text->SetFontSize(20);
+    text->setFontSize(20);
     EXPECT_NEAR(text->preferredWidth(), 2 * width, 1e-3F);
     EXPECT_EQ(text->GetMesh().vertexCount(), 9 * 4);  // one quad per visible glyph
     EXPECT_EQ(text->sharedMaterial()->shader()->name(), TextGraphic::ShaderName);

@@ -17,20 +17,20 @@ Canvas::Canvas() {
     if (_rect == nullptr) {
         _rect = sceneObject().AddComponent<RectTransform>();
     }
-    _rect->SetPivot(Vector2(0.0F, 0.0F));
-    _rect->SetAnchoredPosition(Vector2(0.0F, 0.0F));
+    _rect->setPivot(Vector2(0.0F, 0.0F));
+    _rect->setAnchoredPosition(Vector2(0.0F, 0.0F));
 }
 
 Vector2 Canvas::size() const {
     return _rect->rect().size();
 }
 
-void Canvas::SetSize(const Vector2& size) {
-    _rect->SetSize(size);
+void Canvas::setSize(const Vector2& size) {
+    _rect->SetSizeWithCurrentAnchors(size);
     FitCamera();
 }
 
-void Canvas::SetWorldCamera(Camera* camera) {
+void Canvas::setWorldCamera(Camera* camera) {
     _camera = camera;
     FitCamera();
 }
@@ -43,20 +43,20 @@ void Canvas::FitCamera() {
     const auto corners = _rect->GetWorldCorners();
     const Vector3 centre = (corners[0] + corners[2]) * 0.5F;
     const float height = std::max((corners[1] - corners[0]).magnitude(), 1e-6F);
-    camera->SetOrthographic(true);
-    camera->SetOrthographicSize(height / 2.0F);
-    camera->SetNearClipPlane(0.1F);
-    camera->SetFarClipPlane(2000.0F);
+    camera->setOrthographic(true);
+    camera->setOrthographicSize(height / 2.0F);
+    camera->setNearClipPlane(0.1F);
+    camera->setFarClipPlane(2000.0F);
     // Looking along +z at the canvas, with the canvas's up as the picture's up.
-    camera->transform().SetPositionAndRotation(centre - transform().Forward() * 1000.0F,
-                                               transform().Rotation());
+    camera->transform().SetPositionAndRotation(centre - transform().forward() * 1000.0F,
+                                               transform().rotation());
 }
 
 RectTransform* Canvas::CreateObject(std::string name, SceneObject& parent) {
     SceneObject* object = SceneObject::Create(std::move(name), &parent);
-    object->SetLayer(parent.Layer());
+    object->setLayer(parent.layer());
     auto* rect = object->AddComponent<RectTransform>();
-    rect->SetAnchoredPosition(Vector2(0.0F, 0.0F));
+    rect->setAnchoredPosition(Vector2(0.0F, 0.0F));
     return rect;
 }
 

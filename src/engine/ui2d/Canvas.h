@@ -23,12 +23,12 @@ public:
     RectTransform& rectTransform() const { return *_rect; }
     math::types::Vector2 size() const;
     // Resizes the rectangle; the children follow their anchors and the camera is fitted again.
-    void SetSize(const math::types::Vector2& size);
+    void setSize(const math::types::Vector2& size);
 
     Camera* worldCamera() const { return _camera.Get(); }
     // The camera is made orthographic, put in front of the canvas and sized to show all of it (the
     // whole height, and the width as far as its aspect allows).
-    void SetWorldCamera(Camera* camera);
+    void setWorldCamera(Camera* camera);
     void FitCamera();
 
     // Makes an object with a RectTransform under `parent` (the canvas, or a 2D object below it).

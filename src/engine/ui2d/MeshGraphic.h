@@ -52,12 +52,12 @@ public:
 
     const math::types::Color& color() const { return _color; }
     // A new colour rebuilds the mesh (vertex colours carry it).
-    void SetColor(const math::types::Color& value);
+    void setColor(const math::types::Color& value);
 
     // The mesh as it stands now, rebuilt first when dirty.
     Mesh& GetMesh();
     void SetVerticesDirty() { _dirty = true; }
-    bool IsDirty() const { return _dirty; }
+    bool isDirty() const { return _dirty; }
 
     math::types::Bounds bounds() const override;
     void CollectItems(const Camera& camera, std::vector<RenderItem>& items) override;

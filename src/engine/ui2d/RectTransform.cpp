@@ -12,7 +12,7 @@ using math::types::Vector3;
 
 RectTransform::RectTransform() {
     // The object stays where it is: its local position becomes the anchored position.
-    const Vector3& local = transform().LocalPosition();
+    const Vector3& local = transform().localPosition();
     _anchoredPosition = Vector2(local.x, local.y) - AnchorPoint();
 }
 
@@ -28,33 +28,33 @@ Vector2 RectTransform::AnchorPoint() const {
     return {area.x + anchor.x * area.width, area.y + anchor.y * area.height};
 }
 
-void RectTransform::SetAnchorMin(const Vector2& value) {
+void RectTransform::setAnchorMin(const Vector2& value) {
     _anchorMin = value;
     Apply();
 }
 
-void RectTransform::SetAnchorMax(const Vector2& value) {
+void RectTransform::setAnchorMax(const Vector2& value) {
     _anchorMax = value;
     Apply();
 }
 
-void RectTransform::SetPivot(const Vector2& value) {
+void RectTransform::setPivot(const Vector2& value) {
     _pivot = value;
     Apply();
 }
 
-void RectTransform::SetAnchoredPosition(const Vector2& value) {
+void RectTransform::setAnchoredPosition(const Vector2& value) {
     _anchoredPosition = value;
     Apply();
 }
 
-void RectTransform::SetSizeDelta(const Vector2& value) {
+void RectTransform::setSizeDelta(const Vector2& value) {
     _sizeDelta = value;
     Apply();
 }
 
 RectTransform* RectTransform::parentRect() const {
-    const SceneObject* parent = sceneObject().Parent();
+    const SceneObject* parent = sceneObject().parent();
     return parent == nullptr ? nullptr : parent->GetComponent<RectTransform>();
 }
 
@@ -67,37 +67,37 @@ Rect RectTransform::rect() const {
     return {Vector2(-_pivot.x * size.x, -_pivot.y * size.y), size};
 }
 
-void RectTransform::SetSize(const Vector2& size) {
+void RectTransform::SetSizeWithCurrentAnchors(const Vector2& size) {
     Vector2 span(0.0F, 0.0F);
     if (const RectTransform* parent = parentRect()) {
         span = parent->rect().size();
     }
-    SetSizeDelta(size -
+    setSizeDelta(size -
                  Vector2((_anchorMax.x - _anchorMin.x) * span.x, (_anchorMax.y - _anchorMin.y) * span.y));
 }
 
 Vector2 RectTransform::localScale() const {
-    const Vector3& s = transform().LocalScale();
+    const Vector3& s = transform().localScale();
     return {s.x, s.y};
 }
 
-void RectTransform::SetLocalScale(const Vector2& value) {
-    transform().SetLocalScale(Vector3(value.x, value.y, transform().LocalScale().z));
+void RectTransform::setLocalScale(const Vector2& value) {
+    transform().setLocalScale(Vector3(value.x, value.y, transform().localScale().z));
 }
 
 float RectTransform::localRotation() const {
-    return transform().LocalEulerAngles().z;
+    return transform().localEulerAngles().z;
 }
 
-void RectTransform::SetLocalRotation(float degrees) {
-    transform().SetLocalEulerAngles(Vector3(0.0F, 0.0F, degrees));
+void RectTransform::setLocalRotation(float degrees) {
+    transform().setLocalEulerAngles(Vector3(0.0F, 0.0F, degrees));
 }
 
 void RectTransform::Apply() {
     const Vector2 position = _anchoredPosition + AnchorPoint();
-    const float z = transform().LocalPosition().z;
-    transform().SetLocalPosition(Vector3(position.x, position.y, z));
-    for (SceneObject* child : sceneObject().Children()) {
+    const float z = transform().localPosition().z;
+    transform().setLocalPosition(Vector3(position.x, position.y, z));
+    for (SceneObject* child : sceneObject().children()) {
         if (RectTransform* rt = child->GetComponent<RectTransform>()) {
             rt->Apply();
         }

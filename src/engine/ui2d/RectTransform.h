@@ -24,26 +24,26 @@ public:
     RectTransform();
 
     const Vector2& anchorMin() const { return _anchorMin; }
-    void SetAnchorMin(const Vector2& value);
+    void setAnchorMin(const Vector2& value);
     const Vector2& anchorMax() const { return _anchorMax; }
-    void SetAnchorMax(const Vector2& value);
+    void setAnchorMax(const Vector2& value);
     const Vector2& pivot() const { return _pivot; }
-    void SetPivot(const Vector2& value);
+    void setPivot(const Vector2& value);
     const Vector2& anchoredPosition() const { return _anchoredPosition; }
-    void SetAnchoredPosition(const Vector2& value);
+    void setAnchoredPosition(const Vector2& value);
     const Vector2& sizeDelta() const { return _sizeDelta; }
-    void SetSizeDelta(const Vector2& value);
+    void setSizeDelta(const Vector2& value);
 
     // The rectangle in the object's own space: its pivot sits at the origin.
     math::types::Rect rect() const;
     // Sets sizeDelta so that the rectangle gets this size with the current anchors.
-    void SetSize(const Vector2& size);
+    void SetSizeWithCurrentAnchors(const Vector2& size);
 
     // Scale and rotation (degrees about z) of the Transform.
     Vector2 localScale() const;
-    void SetLocalScale(const Vector2& value);
+    void setLocalScale(const Vector2& value);
     float localRotation() const;
-    void SetLocalRotation(float degrees);
+    void setLocalRotation(float degrees);
 
     // The rectangle of the parent's RectTransform, or none at a root.
     RectTransform* parentRect() const;

@@ -23,7 +23,7 @@ protected:
     RectTransformTest() {
         SceneObject* root = SceneObject::Create("Canvas");
         canvas = root->AddComponent<Canvas>();
-        canvas->SetSize({400, 200});
+        canvas->setSize({400, 200});
     }
     Scene scene;
     Canvas* canvas = nullptr;
@@ -50,12 +50,12 @@ TEST_F(RectTransformTest, AnchorsPivotAndAnchoredPositionPlaceTheObjectInItsPare
     };
     for (const Case& c : cases) {
         RectTransform* rt = Canvas::CreateObject("item", canvas->sceneObject());
-        rt->SetAnchorMin(c.anchorMin);
-        rt->SetAnchorMax(c.anchorMax);
-        rt->SetPivot(c.pivot);
-        rt->SetAnchoredPosition(c.anchored);
-        rt->SetSizeDelta(c.sizeDelta);
-        ExpectNear(rt->transform().LocalPosition(), c.local);
+        rt->setAnchorMin(c.anchorMin);
+        rt->setAnchorMax(c.anchorMax);
+        rt->setPivot(c.pivot);
+        rt->setAnchoredPosition(c.anchored);
+        rt->setSizeDelta(c.sizeDelta);
+        ExpectNear(rt->transform().localPosition(), c.local);
         EXPECT_NEAR(rt->rect().width, c.size.x, 1e-4F);
         EXPECT_NEAR(rt->rect().height, c.size.y, 1e-4F);
         EXPECT_NEAR(rt->rect().x, c.rectMin.x, 1e-4F);
@@ -65,33 +65,33 @@ TEST_F(RectTransformTest, AnchorsPivotAndAnchoredPositionPlaceTheObjectInItsPare
 
 TEST_F(RectTransformTest, ChildrenFollowAResizedParentAndScaleAndRotationTurnTheCorners) {
     RectTransform* panel = Canvas::CreateObject("panel", canvas->sceneObject());
-    panel->SetAnchorMin({0, 0});
-    panel->SetAnchorMax({1, 1});
-    panel->SetSizeDelta({0, 0});
+    panel->setAnchorMin({0, 0});
+    panel->setAnchorMax({1, 1});
+    panel->setSizeDelta({0, 0});
     RectTransform* badge = Canvas::CreateObject("badge", panel->sceneObject());
-    badge->SetAnchorMin({1, 1});
-    badge->SetAnchorMax({1, 1});
-    badge->SetPivot({1, 1});
-    badge->SetSizeDelta({10, 10});
-    ExpectNear(badge->transform().Position(), {400, 200, 0});
+    badge->setAnchorMin({1, 1});
+    badge->setAnchorMax({1, 1});
+    badge->setPivot({1, 1});
+    badge->setSizeDelta({10, 10});
+    ExpectNear(badge->transform().position(), {400, 200, 0});
 
-    canvas->SetSize({800, 600});
+    canvas->setSize({800, 600});
     EXPECT_NEAR(panel->rect().width, 800, 1e-4F);
-    ExpectNear(badge->transform().Position(), {800, 600, 0});
+    ExpectNear(badge->transform().position(), {800, 600, 0});
 
-    // SetSize works out the size delta for the current anchors.
-    panel->SetSize({700, 500});
+    // SetSizeWithCurrentAnchors works out the size delta for the current anchors.
+    panel->SetSizeWithCurrentAnchors({700, 500});
     EXPECT_NEAR(panel->sizeDelta().x, -100, 1e-4F);
     EXPECT_NEAR(panel->rect().height, 500, 1e-4F);
 
     RectTransform* box = Canvas::CreateObject("box", canvas->sceneObject());
-    box->SetAnchorMin({0, 0});
-    box->SetAnchorMax({0, 0});
-    box->SetPivot({0, 0});
-    box->SetAnchoredPosition({100, 100});
-    box->SetSizeDelta({20, 10});
-    box->SetLocalScale({2, 2});
-    box->SetLocalRotation(90);
+    box->setAnchorMin({0, 0});
+    box->setAnchorMax({0, 0});
+    box->setPivot({0, 0});
+    box->setAnchoredPosition({100, 100});
+    box->setSizeDelta({20, 10});
+    box->setLocalScale({2, 2});
+    box->setLocalRotation(90);
     EXPECT_NEAR(box->localRotation(), 90, 1e-3F);
     const auto corners = box->GetWorldCorners();
     ExpectNear(corners[0], {100, 100, 0});
@@ -103,15 +103,15 @@ TEST_F(RectTransformTest, ChildrenFollowAResizedParentAndScaleAndRotationTurnThe
 
 TEST_F(RectTransformTest, AddingARectTransformKeepsTheObjectInPlaceAndTheCameraSeesTheWholeCanvas) {
     SceneObject* object = SceneObject::Create("placed", &canvas->sceneObject());
-    object->transform().SetLocalPosition({30, 40, 0});
+    object->transform().setLocalPosition({30, 40, 0});
     auto* rt = object->AddComponent<RectTransform>();
-    ExpectNear(object->transform().LocalPosition(), {30, 40, 0});
+    ExpectNear(object->transform().localPosition(), {30, 40, 0});
     EXPECT_NEAR(rt->anchoredPosition().x, 30 - 200, 1e-4F);  // anchors at the canvas centre by default
 
     SceneObject* cameraObject = SceneObject::Create("camera");
     auto* camera = cameraObject->AddComponent<Camera>();
-    camera->SetAspect(2.0F);
-    canvas->SetWorldCamera(camera);
+    camera->setAspect(2.0F);
+    canvas->setWorldCamera(camera);
     EXPECT_TRUE(camera->orthographic());
     EXPECT_NEAR(camera->orthographicSize(), 100, 1e-4F);
     const Vector3 lowerLeft = camera->WorldToViewportPoint({0, 0, 0});

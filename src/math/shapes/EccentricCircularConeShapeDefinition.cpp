@@ -55,10 +55,6 @@ EccentricCircularConeShapeDefinition::EccentricCircularConeShapeDefinition(const
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> EccentricCircularConeShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<EccentricCircularConeShapeDefinition>(*this);
-}
-
 std::string EccentricCircularConeShapeDefinition::CommandLine() const {
     return ShapeDefinition::CommandString(
         Aspect, "PlaceEccentricCircularCone",

@@ -1,10 +1,9 @@
 #include "model/files/ProceduralMeshCache.h"
 
-#include <vector>
-
 #include "base/Errors.h"
 #include "math/algebra/Vector3D.h"
 #include "math/shapes/ShapeDefinition.h"
+#include "model/streaming/shapes/ShapeFactory.h"
 
 namespace qzr::model {
 
@@ -24,27 +23,7 @@ std::shared_ptr<streaming::MeshStorage::Mesh> ProceduralMeshCache::GetMesh(const
     // The scene places the shape through its transform, so the mesh is made where the shape's own frame
     // is: at the origin, unrotated.
     const auto local = shape.Clone(math::Vector3D(), math::Vector3D());
-    const auto pseudoMesh = local->GetMesh(quality);
-
-    const auto sceneVertices = pseudoMesh.GetSceneVertices(true);
-    const auto sceneNormals = pseudoMesh.GetSceneNormals(true);
-    std::vector<math::types::Vector3> vertices;
-    vertices.reserve(static_cast<std::size_t>(sceneVertices.Count()));
-    for (const auto& vertex : sceneVertices) {
-        vertices.push_back(vertex);
-    }
-    std::vector<streaming::NumberCompressor::CompressedNormal> normals;
-    normals.reserve(static_cast<std::size_t>(sceneNormals.Count()));
-    for (const auto& normal : sceneNormals) {
-        normals.push_back(streaming::NumberCompressor::CompressedNormal::Create(normal));
-    }
-
-    auto mesh = streaming::MeshStorage::Mesh::Create(*_storage);
-    mesh->SetVertices(vertices);
-    mesh->SetIndices(pseudoMesh.Triangles);
-    mesh->SetNormals(normals);
-    mesh->SetColors(pseudoMesh.GetColors());
-    return mesh;
+    return streaming::ShapeFactory::CreateMeshStorageResult(*local, quality, *_storage);
 }
 
 }  // namespace qzr::model

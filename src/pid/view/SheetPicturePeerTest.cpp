@@ -19,7 +19,6 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/GpuTestSupport.h"
-#include "engine/render/ImageCodec.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -29,6 +28,8 @@
 #include "pid/vector/PathOps.h"
 #include "pid/vector/SvgReader.h"
 #include "pid/view/SorviPidLinePath.h"
+#include "shared/images/ImageCodec.h"
+#include "testing/core/RunCommand.h"
 
 namespace qzr::pid {
 namespace {
@@ -90,7 +91,7 @@ private:
         if (path.HasFill && path.FillColor.A > 0) {
             auto* fill = MakeLine("fill");
             fill->FillColor = ToColor(path.FillColor);
-            fill->SetColor(*fill->FillColor);
+            fill->setColor(*fill->FillColor);
             bool first = true;
             for (std::size_t i = 0; i < points.size();) {
                 std::size_t j = i + 1;
@@ -111,7 +112,7 @@ private:
         if (path.HasStroke && path.StrokeWidth > 0) {
             auto* stroke = MakeLine("stroke");
             stroke->StrokeColor = ToColor(path.Color);
-            stroke->SetColor(*stroke->StrokeColor);
+            stroke->setColor(*stroke->StrokeColor);
             std::vector<bool> flags = moves;
             const auto layout = SorviPidLinePath::ValidateAndTrim(
                 path.Id, points, flags, static_cast<float>(path.StrokeWidth * scale));
@@ -121,24 +122,24 @@ private:
 
     void AddText(const Lintava::Text& text, const Lintava::NTransform& transform) {
         engine::RectTransform* rect = engine::Canvas::CreateObject("text", _canvas);
-        rect->SetAnchorMin({0, 0});
-        rect->SetAnchorMax({0, 0});
-        rect->SetAnchoredPosition(Display(transform, text.Frame.TopLeft()));
+        rect->setAnchorMin({0, 0});
+        rect->setAnchorMax({0, 0});
+        rect->setAnchoredPosition(Display(transform, text.Frame.TopLeft()));
         auto* graphic = rect->sceneObject().AddComponent<engine::TextGraphic>();
-        graphic->SetFont({text.Font.Name});
-        graphic->SetFontSize(static_cast<float>(text.Font.Size));
-        graphic->SetAlignment(text.Alignment == Lintava::TextAlignment::Right ? engine::TextAlignment::Right
+        graphic->setFont({text.Font.Name});
+        graphic->setFontSize(static_cast<float>(text.Font.Size));
+        graphic->setAlignment(text.Alignment == Lintava::TextAlignment::Right ? engine::TextAlignment::Right
                               : text.Alignment == Lintava::TextAlignment::Center
                                   ? engine::TextAlignment::Center
                                   : engine::TextAlignment::Left);
-        graphic->SetColor(ToColor(text.Color));
-        graphic->SetText(text.String());
+        graphic->setColor(ToColor(text.Color));
+        graphic->setText(text.String());
     }
 
     SorviPidLinePath* MakeLine(const char* name) {
         engine::RectTransform* rect = engine::Canvas::CreateObject(name, _canvas);
-        rect->SetAnchorMin({0, 0});
-        rect->SetAnchorMax({0, 0});
+        rect->setAnchorMin({0, 0});
+        rect->setAnchorMax({0, 0});
         return rect->sceneObject().AddComponent<SorviPidLinePath>();
     }
 
@@ -166,12 +167,14 @@ std::string ReadText(const fs::path& file) {
 Picture RenderWithRsvg(const fs::path& svg) {
     const fs::path png = fs::path(svg).replace_extension(".png");
     const std::string command = "rsvg-convert -b white '" + svg.string() + "' -o '" + png.string() + "'";
-    if (std::system(command.c_str()) != 0) {
-        ADD_FAILURE() << "rsvg-convert failed: " << command;
+    int status = 0;
+    const std::string output = testing::RunCommand(command, status);
+    if (status != 0) {
+        ADD_FAILURE() << "rsvg-convert failed: " << command << "\n" << output;
         return {};
     }
     const std::string bytes = ReadText(png);
-    const auto image = engine::ImageCodec::Decode(
+    const auto image = shared::ImageCodec::Decode(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     Picture picture{image.width, image.height, {}};
     for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
@@ -188,18 +191,18 @@ Picture RenderWithLayer(const std::string& svg) {
 
     engine::Scene scene;
     auto* canvas = engine::SceneObject::Create("Sheet")->AddComponent<engine::Canvas>();
-    canvas->SetSize({static_cast<float>(width), static_cast<float>(height)});
+    canvas->setSize({static_cast<float>(width), static_cast<float>(height)});
     SheetBuilder builder(canvas->sceneObject(), graphic.Size.Height);
     for (const auto& element : graphic.Children) {
         builder.Add(*element, Lintava::NTransform::Identity());
     }
     auto target = std::make_shared<engine::RenderTexture>(width, height, 24, 4);
     auto* camera = engine::SceneObject::Create("SheetCamera")->AddComponent<engine::Camera>();
-    camera->SetTargetTexture(target);
-    camera->SetClearFlags(engine::CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(math::types::Color::white);
-    camera->SetEnabled(false);
-    canvas->SetWorldCamera(camera);
+    camera->setTargetTexture(target);
+    camera->setClearFlags(engine::CameraClearFlags::SolidColor);
+    camera->setBackgroundColor(math::types::Color::white);
+    camera->setEnabled(false);
+    canvas->setWorldCamera(camera);
     camera->Render();
     const auto bottomUp = engine::gputest::ReadTexture(*target);
     Picture picture{width, height, {}};
@@ -261,7 +264,10 @@ const Color32 kWhite(255, 255, 255, 255);
 TEST_F(SheetPicturePeerTest, SheetWrittenBySvgwriteMatchesRsvg) {
     const fs::path svg = _folder / "sheet.svg";
     const std::string script = std::string(QZR_SOURCE_DIR) + "/testing/fixtures/write_sheet_svg.py";
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + svg.string() + "'").c_str()), 0);
+    int status = 0;
+    const std::string output =
+        testing::RunCommand("/usr/bin/python3 '" + script + "' '" + svg.string() + "'", status);
+    ASSERT_EQ(status, 0) << output;
     Compare(svg, {
                      {30, 30, Color32(0x1f, 0x5f, 0xbf, 255)},  // tank wall
                      {55, 60, kWhite},                          // the even-odd hole

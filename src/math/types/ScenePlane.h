@@ -10,13 +10,13 @@
 
 namespace qzr::math::types {
 
-class Plane {
+class ScenePlane {
 public:
-    Plane() = default;
-    Plane(const Vector3& inNormal, const Vector3& inPoint);
-    Plane(const Vector3& inNormal, float d);
+    ScenePlane() = default;
+    ScenePlane(const Vector3& inNormal, const Vector3& inPoint);
+    ScenePlane(const Vector3& inNormal, float d);
     // Through three points, facing where a, b, c run clockwise (left-handed).
-    Plane(const Vector3& a, const Vector3& b, const Vector3& c);
+    ScenePlane(const Vector3& a, const Vector3& b, const Vector3& c);
 
     const Vector3& normal() const { return _normal; }
     void SetNormal(const Vector3& normal) { _normal = normal; }
@@ -26,7 +26,7 @@ public:
     void SetNormalAndPosition(const Vector3& inNormal, const Vector3& inPoint);
     void Set3Points(const Vector3& a, const Vector3& b, const Vector3& c);
     void Flip();
-    Plane flipped() const;
+    ScenePlane flipped() const;
     void Translate(const Vector3& translation) { _distance += Vector3::Dot(_normal, translation); }
 
     Vector3 ClosestPointOnPlane(const Vector3& point) const;

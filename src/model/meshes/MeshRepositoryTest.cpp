@@ -1,0 +1,231 @@
+#include "model/meshes/MeshRepository.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "core/messages/MessageManager.h"
+#include "core/text/Format.h"
+#include "model/meshes/AspectController.h"
+
+#include "model/files/ProceduralMeshCache.h"
+#include "model/meshes/MeshStreamingTestSupport.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
+
+namespace qzr::model::meshes {
+namespace {
+
+using streaming::ChangeType;
+using streaming::MeshIdentifier;
+using streaming::NodeType;
+
+class MeshRepositoryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        _root =
+            std::filesystem::temp_directory_path() / ("qzr-mesh-repository-" + std::to_string(::getpid()));
+        testing::SamplePackage::Write(testing::SamplePlant::Build(), _root);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(_root); }
+
+    std::shared_ptr<MeshRepository> Repository() {
+        return std::make_shared<MeshRepository>(fixture.Octree, fixture.Elements,
+                                                std::make_shared<ProceduralMeshCache>(fixture.Storage),
+                                                nullptr);
+    }
+
+    static std::filesystem::path _root;
+    test::StreamingFixture fixture{_root, testing::PackageWriter(_root).Prefix()};
+};
+
+std::filesystem::path MeshRepositoryTest::_root;
+
+TEST_F(MeshRepositoryTest, StreamsEveryPartOfThePlantFromAFolder) {
+    const auto wanted = fixture.AllParts(0);
+    ASSERT_GT(wanted.size(), 100U);
+    const auto changes = fixture.RunUpdate(Repository(), wanted);
+    std::map<NodeType, int> byType;
+    std::unordered_set<MeshIdentifier> created;
+    for (const auto& change : changes) {
+        ASSERT_EQ(change.Type, ChangeType::Create);
+        const auto& result = change.CreateParameters;
+        EXPECT_TRUE(created.insert(result.MeshIdentifier).second);
+        ASSERT_NE(result.MeshGroup, nullptr);
+        EXPECT_GT(result.MeshGroup->TrianglesCount(), 0);
+        const auto type =
+            fixture.Elements->GetElementProperties(result.MeshIdentifier.PartIdentifier.ElementIdentifier)
+                .GetPartInfo(result.MeshIdentifier.PartIdentifier.PartId)
+                .NodeType();
+        ++byType[type];
+        if (type == NodeType::Procedural) {
+            ASSERT_TRUE(result.ShapeDefinitions.has_value());
+            EXPECT_EQ(result.ShapeDefinitions->size(), result.MeshGroup->Meshes().size());
+        } else {
+            EXPECT_FALSE(result.ShapeDefinitions.has_value());
+        }
+    }
+    EXPECT_EQ(created.size(), wanted.size());
+    EXPECT_GT(byType[NodeType::Procedural], 0);
+    EXPECT_GT(byType[NodeType::Mesh], 0);
+}
+
+// A package of our own per test, so that a test may damage its files.
+class MeshRepositoryFailureTest : public ::testing::Test {
+protected:
+    MeshRepositoryFailureTest() { testing::SamplePackage::Write(testing::SamplePlant::Build(), root); }
+    ~MeshRepositoryFailureTest() override { std::filesystem::remove_all(root); }
+
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("qzr-mesh-repository-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+};
+
+TEST_F(MeshRepositoryFailureTest, AMissingOrDamagedNodeFileIsLoggedAndItsPartsStayUnloaded) {
+    struct Case {
+        std::string name;
+        std::function<void(const std::filesystem::path&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
+        {"damaged",
+         [](const std::filesystem::path& file) {
+             auto bytes = testing::PackageWriter::ReadFile(file);
+             bytes.resize(bytes.size() / 2);
+             std::ofstream(file, std::ios::binary | std::ios::trunc)
+                 .write(reinterpret_cast<const char*>(bytes.data()),
+                        static_cast<std::streamsize>(bytes.size()));
+         }},
+    };
+    for (const auto& c : cases) {
+        testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
+        test::StreamingFixture fixture(root, testing::PackageWriter(root).Prefix());
+        const auto wanted = fixture.AllParts(0);
+        // The parts of procedural node 0.
+        std::unordered_set<MeshIdentifier> inNode;
+        for (const auto& id : wanted) {
+            const auto node = fixture.Elements->GetElementProperties(id.PartIdentifier.ElementIdentifier)
+                                  .GetPartNodeIdentifier(id.PartIdentifier.PartId, 0);
+            if (node.NodeType == NodeType::Procedural && node.NodeId == 0) {
+                inNode.insert(id);
+            }
+        }
+        ASSERT_FALSE(inNode.empty());
+        c.damage(root / "Data/proceduralNodes/0.bytes");
+
+        auto repository =
+            std::make_shared<MeshRepository>(fixture.Octree, fixture.Elements,
+                                             std::make_shared<ProceduralMeshCache>(fixture.Storage), nullptr);
+        int missingReports = 0;
+        repository->SetMissingMeshesHandler([&] { ++missingReports; });
+        const auto changes = fixture.RunUpdate(repository, wanted);
+        std::size_t created = 0;
+        for (const auto& change : changes) {
+            ASSERT_EQ(change.Type, ChangeType::Create) << c.name;
+            EXPECT_FALSE(inNode.contains(change.CreateParameters.MeshIdentifier)) << c.name;
+            ++created;
+        }
+        EXPECT_EQ(created, wanted.size() - inNode.size()) << c.name;
+        EXPECT_EQ(missingReports, 1) << c.name;
+        EXPECT_EQ(
+            fixture.Env.Log->Count(core::LogLevel::Error,
+                                   core::Format("MeshRepository was unable to download all requested meshes "
+                                                "({0} of {1} downloaded)",
+                                                created, wanted.size())),
+            1)
+            << c.name;
+    }
+}
+
+TEST_F(MeshRepositoryTest, ServesRepeatedRequestsFromItsCachesWithoutTheFiles) {
+    auto repository = Repository();
+    repository->MeshMemoryCacheForTests().SetMaxValue(0);
+    repository->RepositoryNodeCacheForTests().SetMaxValue(std::int64_t{1} << 40);
+    const auto wanted = fixture.AllParts(1);
+    const auto first = fixture.RunUpdate(repository, wanted);
+    EXPECT_GT(repository->RepositoryNodeCacheForTests().Count(), 0U);
+    EXPECT_EQ(repository->MeshMemoryCacheForTests().Count(), 0U);
+
+    // The node cache alone serves a second run: nothing is read from the package.
+    for (const char* folder : {"Data/lod1nodes", "Data/proceduralNodes"}) {
+        std::filesystem::rename(_root / folder, _root / (std::string(folder) + ".away"));
+    }
+    const auto second = fixture.RunUpdate(repository, wanted);
+    for (const char* folder : {"Data/lod1nodes", "Data/proceduralNodes"}) {
+        std::filesystem::rename(_root / (std::string(folder) + ".away"), _root / folder);
+    }
+    EXPECT_EQ(second.size(), first.size());
+
+    repository->MeshMemoryCacheForTests().SetMaxValue(std::int64_t{1} << 40);
+    repository->RepositoryNodeCacheForTests().SetMaxValue(0);
+    fixture.RunUpdate(repository, wanted);
+    const auto third = fixture.RunUpdate(repository, wanted);
+    ASSERT_EQ(third.size(), first.size());
+    EXPECT_EQ(repository->MeshMemoryCacheForTests().Count(), first.size());
+}
+
+TEST_F(MeshRepositoryTest, AnUpdateRunKeepsLoadedLevelsReplacesOthersAfterTheirSuccessorAndDeletesTheRest) {
+    const auto all = fixture.AllParts(0);
+    ASSERT_GE(all.size(), 3U);
+    const MeshIdentifier kept = all[0];
+    const MeshIdentifier replaced(all[1].PartIdentifier, 1);
+    const MeshIdentifier dropped = all[2];
+    auto loaded = std::make_shared<streaming::LoadedMeshParts>();
+    (*loaded)[kept.PartIdentifier].emplace_back(kept, nullptr);
+    (*loaded)[replaced.PartIdentifier].emplace_back(replaced, nullptr);
+    (*loaded)[dropped.PartIdentifier].emplace_back(dropped, nullptr);
+
+    const auto changes = fixture.RunUpdate(Repository(), {kept, all[1]}, loaded);
+    ASSERT_EQ(changes.size(), 3U);
+    EXPECT_EQ(changes[0].Type, ChangeType::Delete);
+    EXPECT_EQ(changes[0].DeleteParameters, dropped);
+    EXPECT_EQ(changes[1].Type, ChangeType::Create);
+    EXPECT_EQ(changes[1].CreateParameters.MeshIdentifier, all[1]);
+    EXPECT_EQ(changes[2].Type, ChangeType::Delete);
+    EXPECT_EQ(changes[2].DeleteParameters, replaced);
+}
+
+TEST_F(MeshRepositoryTest, AspectSwitchesAreAnnouncedAndUnknownAspectsFollowTheLastSwitchOfAll) {
+    core::MessageManager messages;
+    core::InstanceLocator::RegisterInstance(&messages, false);
+    AspectController aspects(*fixture.Octree);
+    int sent = 0;
+    core::Lifetime owner;
+    messages.Register<AspectController*>(core::MessageType::ActiveAspectsChanged, owner.Token(),
+                                         [&](AspectController* const& sender, const core::MessageInfo&) {
+                                             EXPECT_EQ(sender, &aspects);
+                                             ++sent;
+                                         });
+    const auto numbers = aspects.GetAllAspects();
+    ASSERT_FALSE(numbers.empty());
+    const std::int32_t first = numbers.front();
+    std::string upper = aspects.GetAspectName(first);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char ch) { return std::toupper(ch); });
+    EXPECT_EQ(aspects.GetAspectValue(upper), first);
+    EXPECT_TRUE(aspects.IsAspectEnabled(first));
+
+    aspects.SetAspectState(first, true);  // unchanged, still announced
+    aspects.SetAspectState(first, false);
+    EXPECT_FALSE(aspects.IsAspectEnabled(first));
+    EXPECT_TRUE(aspects.IsAspectEnabled(-5));
+    aspects.SetAllAspectStates(false);
+    for (std::int32_t aspect : {first, -5, 1 << 20}) {
+        EXPECT_FALSE(aspects.IsAspectEnabled(aspect)) << aspect;
+    }
+    EXPECT_EQ(sent, 3);
+    core::InstanceLocator::UnregisterInstance(&messages);
+}
+
+TEST_F(MeshRepositoryTest, ACancelledRunEndsWithoutChanges) {
+    auto token = std::make_shared<core::CancellationToken>();
+    token->Cancel = true;
+    EXPECT_TRUE(fixture.RunUpdate(Repository(), fixture.AllParts(0), nullptr, token).empty());
+}
+
+}  // namespace
+}  // namespace qzr::model::meshes
