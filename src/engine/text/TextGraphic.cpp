@@ -18,48 +18,8 @@ using math::types::Vector2;
 
 namespace {
 
-constexpr const char* kTextVertex = R"(
-layout(location = 0) in vec3 inPosition;
-layout(location = 2) in vec4 inColor;
-layout(location = 3) in vec2 inUv;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _MatrixVP;
-out vec4 vertexColor;
-out vec2 uv;
-void main() {
-    vertexColor = inColor;
-    uv = inUv;
-    gl_Position = _MatrixVP * (_ObjectToWorld * vec4(inPosition, 1.0));
-}
-)";
-
-constexpr const char* kTextFragment = R"(
-in vec4 vertexColor;
-in vec2 uv;
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-out vec4 fragColor;
-void main() {
-    vec4 color = vertexColor * _Color;
-    fragColor = vec4(color.rgb, color.a * texture(_MainTex, uv).a);
-}
-)";
-
 std::shared_ptr<Shader> TextShader() {
-    static const std::shared_ptr<Shader> shader = [] {
-        if (auto found = ShaderLibrary::Find(TextGraphic::ShaderName)) {
-            return found;
-        }
-        RenderState state;
-        state.cull = CullMode::Off;
-        state.blend = true;
-        state.depthWrite = false;
-        auto made = ShaderLibrary::Register(TextGraphic::ShaderName, kTextVertex, kTextFragment, state,
-                                            Shader::kTransparentQueue);
-        made->defaults().SetColor("_Color", math::types::Color::white);
-        return made;
-    }();
-    return shader;
+    return ShaderLibrary::Get(TextGraphic::ShaderName);
 }
 
 }  // namespace
