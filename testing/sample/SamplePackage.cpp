@@ -9,6 +9,7 @@
 #include "model/schema/AttributeMessages.h"
 #include "testing/model/MeshNodeWriter.h"
 #include "testing/model/PackageWriter.h"
+#include "testing/sample/SampleSheets.h"
 
 namespace qzr::testing {
 
@@ -204,6 +205,7 @@ void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path&
         }
     }
     AttributeFilesWriter(plant, writer).Write();
+    SampleSheets::Build(plant).Write(writer);
 }
 
 }  // namespace qzr::testing
