@@ -2,11 +2,13 @@
 
 #include "app/Setup.h"
 #include "app/StartCamera.h"
+#include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/resources/ResourceLocator.h"
+#include "engine/scene/OptionalParallelActivator.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/InteractionRig.h"
 #include "model/render/QualityController.h"
@@ -23,6 +25,11 @@ const math::types::Color kBackground(0.192F, 0.302F, 0.475F, 1.0F);
 }  // namespace
 
 engine::Camera* CreateStartScene() {
+    // Before any job runs: the worker pool takes its size from the device class on first use.
+    core::DeviceSpecificSettingsController::ApplyDeviceClassToThreadPool();
+    engine::SceneObject* setup = engine::SceneObject::Create("Setup");
+    setup->AddComponent<engine::OptionalParallelActivator>();
+
     // The main camera draws nothing of its own: the render controller's command list copies the last
     // picture of the 3D view onto it every frame.
     engine::SceneObject* eye = engine::SceneObject::Create("Main Camera");
@@ -57,8 +64,7 @@ engine::Camera* CreateStartScene() {
     rendering->AddComponent<model::render::SuspendRendering>();
 
     if (!core::Globals::LoadedProjectPath.empty()) {
-        engine::SceneObject::Create("Setup")->AddComponent<Setup>(core::Globals::LoadedProjectPath,
-                                                                  startCamera);
+        setup->AddComponent<Setup>(core::Globals::LoadedProjectPath, startCamera);
     }
     return camera;
 }
