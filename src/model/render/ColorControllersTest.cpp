@@ -16,10 +16,9 @@
 #include "engine/scene/SceneObject.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
+#include "model/render/DemoPlantTestSupport.h"
 #include "model/render/ISelectionController.h"
 #include "model/render/MeshController.h"
-#include "testing/model/PackageWriter.h"
-#include "testing/sample/SamplePackage.h"
 
 namespace qzr::model::render {
 namespace {
@@ -46,19 +45,8 @@ public:
 // The demo plant's element registry with two selected elements.
 class ColorControllersTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        root = std::filesystem::temp_directory_path() /
-               ("qzr-color-controllers-test-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
-    }
-    static void TearDownTestSuite() { std::filesystem::remove_all(root); }
-
     void SetUp() override {
-        auto data = std::make_shared<shared::ChunkedStream::Data>();
-        data->Chunks.push_back(testing::PackageWriter::ReadFile(root / "Data/octree.bytes"));
-        data->Length = static_cast<std::int64_t>(data->Chunks.back().size());
-        master = std::make_shared<elements::MasterElementStorage>(octree.Init(data), nullptr);
+        master = std::make_shared<elements::MasterElementStorage>(tables.Elements, nullptr);
         core::InstanceLocator::RegisterInstance<elements::MasterElementStorage>(master.get(), true);
         core::InstanceLocator::RegisterInstance<ISelectionController>(&selection, false);
         first = octree.Octree()->Items()[0].ElementIdentifier;
@@ -70,10 +58,10 @@ protected:
         core::InstanceLocator::UnregisterInstance<elements::MasterElementStorage>(master.get());
     }
 
-    static inline std::filesystem::path root;
     core::GuiStateHandler store;
     engine::Scene scene;
-    OctreeRepository octree;
+    test::DemoPlantTables tables;
+    OctreeRepository& octree = tables.Octree;
     std::shared_ptr<elements::MasterElementStorage> master;
     FakeSelection selection;
     ElementIdentifier first;

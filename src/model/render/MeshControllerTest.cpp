@@ -12,11 +12,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "model/files/OctreeRepository.h"
+#include "model/render/DemoPlantTestSupport.h"
 #include "model/streaming/MeshGroup.h"
 #include "model/streaming/MeshStorage.h"
 #include "shared/io/ChunkedStream.h"
-#include "testing/model/PackageWriter.h"
-#include "testing/sample/SamplePackage.h"
 
 namespace qzr::model::render {
 namespace {
@@ -27,19 +26,7 @@ using streaming::MeshRequestResult;
 // The demo plant's element tables, without anything loaded.
 class MeshControllerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        root = std::filesystem::temp_directory_path() /
-               ("qzr-mesh-controller-test-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
-    }
-    static void TearDownTestSuite() { std::filesystem::remove_all(root); }
-
     void SetUp() override {
-        auto data = std::make_shared<shared::ChunkedStream::Data>();
-        data->Chunks.push_back(testing::PackageWriter::ReadFile(root / "Data/octree.bytes"));
-        data->Length = static_cast<std::int64_t>(data->Chunks.back().size());
-        elements = octree->Init(data);
         MeshController::Dependencies dependencies;
         dependencies.ElementStorage = elements;
         controller =
@@ -55,9 +42,9 @@ protected:
                 std::nullopt};
     }
 
-    static inline std::filesystem::path root;
-    std::shared_ptr<OctreeRepository> octree = std::make_shared<OctreeRepository>();
-    std::shared_ptr<elements::ElementStorage> elements;
+    test::DemoPlantTables tables;
+    OctreeRepository* octree = &tables.Octree;
+    std::shared_ptr<elements::ElementStorage> elements = tables.Elements;
     std::shared_ptr<streaming::MeshStorage> storage = std::make_shared<streaming::MeshStorage>();
     engine::Scene scene;
     MeshController* controller = nullptr;
