@@ -69,11 +69,11 @@ void BM_RequestPathDownload(benchmark::State& state) {
     double total = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        qzr::platform::ChunkedData received;
+        qzr::shared::ChunkedData received;
         auto job = std::make_shared<qzr::platform::FileDownload>(
             std::make_shared<qzr::platform::RequestPath>(Url()),
             qzr::platform::FileDownload::BytesCallback(
-                [&](qzr::platform::ChunkedData data) { received = data; }));
+                [&](qzr::shared::ChunkedData data) { received = data; }));
         executor.EnqueueJob(job);
         // Frames back to back: the figure is the path's own cost, not a frame rate's.
         while (!job->IsFinished()) {

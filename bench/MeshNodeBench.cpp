@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "model/elements/IElementStorage.h"
-#include "model/io/LZ4Stream.h"
 #include "model/files/OctreeNodeDeserializer.h"
+#include "model/io/LZ4Stream.h"
 #include "testing/model/MeshNodeWriter.h"
 
 namespace {
 
 using qzr::core::Guid;
-using qzr::model::MemoryStream;
 using qzr::model::OctreeNodeDeserializer;
 using qzr::model::elements::ElementIdentifier;
 using qzr::model::streaming::MeshStorage;
 using qzr::model::streaming::PartIdentifier;
+using qzr::shared::MemoryStream;
 using qzr::testing::MeshNodePart;
 using qzr::testing::MeshNodeWriter;
 

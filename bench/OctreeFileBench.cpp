@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "model/io/ChunkedStream.h"
 #include "model/files/ModelInfoDeserializer.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ZipUtils.h"
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/ModelInfo.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace {
 
@@ -63,13 +63,13 @@ const std::vector<std::uint8_t>& Plain() {
 
 // One stream over the file for every run, rewound each time: copying the 122 MB into a new stream per
 // run would be timed as well, and the scan it is compared with reads the bytes in place.
-qzr::model::MemoryStream& FileStream() {
-    static qzr::model::MemoryStream stream(Plain());
+qzr::shared::MemoryStream& FileStream() {
+    static qzr::shared::MemoryStream stream(Plain());
     return stream;
 }
 
 std::size_t StreamingRead() {
-    qzr::model::MemoryStream& stream = FileStream();
+    qzr::shared::MemoryStream& stream = FileStream();
     stream.SetPosition(0);
     std::size_t parts = 0;
     SM::Vector3D translation;
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
 
     // The whole load from the compressed file in download blocks, as the start-up step does it.
     const auto container = qzr::model::ZipUtils::Zip(Plain());
-    qzr::model::ChunkedStream download;
+    qzr::shared::ChunkedStream download;
     for (std::size_t at = 0; at < container.size(); at += 65536) {
         download.AddChunk(std::vector<std::uint8_t>(
             container.begin() + at, container.begin() + std::min(container.size(), at + 65536)));

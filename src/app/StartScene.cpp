@@ -4,6 +4,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/InteractionRig.h"
 
 namespace qzr::app {
 
@@ -16,6 +17,9 @@ engine::Camera* CreateStartScene() {
     camera->setClearFlags(engine::CameraClearFlags::SolidColor);
     camera->setBackgroundColor(math::types::Color(0.192F, 0.302F, 0.475F, 1.0F));
     camera->setFarClipPlane(10000.0F);
+
+    // Mouse, wheel, touch and keys move the camera from here on (orbit about the point in front of it).
+    interaction::AddInteraction(*camera);
 
     engine::SceneObject* sun = engine::SceneObject::Create("Sun");
     sun->transform().setEulerAngles({50.0F, -30.0F, 0.0F});

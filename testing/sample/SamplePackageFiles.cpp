@@ -58,8 +58,8 @@ std::vector<std::uint8_t> SamplePackageFiles::Read(const std::string& url) {
     return PackageWriter::ReadFile(url.substr(scheme.size()));
 }
 
-std::shared_ptr<model::Stream> SamplePackageFiles::Open(const std::string& url) {
-    return std::make_shared<model::MemoryStream>(Read(url));
+std::shared_ptr<shared::Stream> SamplePackageFiles::Open(const std::string& url) {
+    return std::make_shared<shared::MemoryStream>(Read(url));
 }
 
 std::vector<std::uint8_t> SamplePackageFiles::Unzipped(const std::string& url) {
@@ -72,7 +72,7 @@ std::vector<std::uint8_t> SamplePackageFiles::Unzipped(const std::string& url) {
 std::shared_ptr<model::elements::ElementStorage> SamplePackageFiles::LoadOctree(
     model::OctreeRepository& repository) {
     const auto project = Extract<model::SerializationModel::ProjectInfo>(ProjectInfoUrl());
-    auto data = std::make_shared<platform::ChunkedStream::Data>();
+    auto data = std::make_shared<shared::ChunkedStream::Data>();
     data->Chunks.push_back(Read(OctreeUrl()));
     data->Length = static_cast<std::int64_t>(data->Chunks.front().size());
     return repository.Init(data, &project);

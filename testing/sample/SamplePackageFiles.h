@@ -8,8 +8,8 @@
 
 #include "model/elements/ElementStorage.h"
 #include "model/files/OctreeRepository.h"
-#include "model/io/Stream.h"
 #include "model/files/ZipUtils.h"
+#include "shared/io/Stream.h"
 
 namespace qzr::testing {
 
@@ -26,7 +26,7 @@ public:
 
     // A local package address ("file://" and a path) of the package.
     static std::vector<std::uint8_t> Read(const std::string& url);
-    static std::shared_ptr<model::Stream> Open(const std::string& url);
+    static std::shared_ptr<shared::Stream> Open(const std::string& url);
     static std::vector<std::uint8_t> Unzipped(const std::string& url);
     template <class T>
     static T Extract(const std::string& url) {

@@ -20,9 +20,9 @@
 #include "model/files/ProceduralNodeUnzipAsyncJob.h"
 #include "model/files/ProceduralObjectToAppMeshConverter.h"
 #include "model/files/ProjectInfoRepository.h"
+#include "model/ids/NodeIdentifier.h"
 #include "model/schema/ModelInfo.h"
 #include "model/streaming/MeshStorage.h"
-#include "model/ids/NodeIdentifier.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/model/PackageWriter.h"
 #include "testing/sample/SamplePackageFiles.h"
@@ -64,7 +64,7 @@ protected:
         return element;
     }
 
-    std::shared_ptr<model::Stream> Open(const platform::RequestPath& path) { return Files::Open(path.Url); }
+    std::shared_ptr<shared::Stream> Open(const platform::RequestPath& path) { return Files::Open(path.Url); }
 
     // First, so that it also hears what reading the octree logs.
     ScopedLogCapture _log;
@@ -102,7 +102,7 @@ TEST_F(SamplePackageTest, ProjectInfoIsCompatibleAndCarriesTheOctreeDigest) {
     EXPECT_EQ(info.Sessions[0].PathSeparator, u'/');
     EXPECT_EQ(repository.ConversionDate(), core::DateTime(2026, 1, 12, 10, 15, 0, core::DateTimeKind::Utc));
 
-    model::MemoryStream octree(Files::Read(_provider.GetOctreeFilePath().Url));
+    shared::MemoryStream octree(Files::Read(_provider.GetOctreeFilePath().Url));
     EXPECT_TRUE(model::ProjectInfoRepository::IsModelHashValid(info, &octree));
 }
 

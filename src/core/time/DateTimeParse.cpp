@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/time/DateTimeDetail.h"
 
@@ -41,19 +42,6 @@ struct ParsedFields {
 
 bool Has(DateTimeStyles styles, DateTimeStyles flag) {
     return (styles & flag) != DateTimeStyles::None;
-}
-
-bool IsSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // The same field given twice must agree.
@@ -93,7 +81,7 @@ public:
             return false;
         }
         for (std::size_t i = 0; i < word.size(); ++i) {
-            if (Lower(_text[_pos + i]) != Lower(word[i])) {
+            if (base::Ascii::Lower(_text[_pos + i]) != base::Ascii::Lower(word[i])) {
                 return false;
             }
         }
@@ -109,13 +97,13 @@ public:
     }
 
     void SkipSpaces() {
-        while (!AtEnd() && IsSpace(_text[_pos])) {
+        while (!AtEnd() && base::Ascii::IsSpace(_text[_pos])) {
             ++_pos;
         }
     }
 
     void TrimEnd() {
-        while (_text.size() > _pos && IsSpace(_text.back())) {
+        while (_text.size() > _pos && base::Ascii::IsSpace(_text.back())) {
             _text.remove_suffix(1);
         }
     }
@@ -124,7 +112,7 @@ public:
     bool Digits(int minLength, int maxLength, int& value, int* length = nullptr) {
         int count = 0;
         int result = 0;
-        while (count < maxLength && !AtEnd() && IsDigit(_text[_pos])) {
+        while (count < maxLength && !AtEnd() && base::Ascii::IsDigit(_text[_pos])) {
             // Long runs of digits saturate; no field accepts such a value anyway.
             result = result > 99'999'999 ? 999'999'999 : result * 10 + (_text[_pos] - '0');
             ++_pos;
@@ -143,12 +131,12 @@ public:
 
     // One to maxLength digits as a fraction of one; true when exactly maxLength were there.
     bool Fraction(int maxLength, double& value) {
-        if (AtEnd() || !IsDigit(Peek())) {
+        if (AtEnd() || !base::Ascii::IsDigit(Peek())) {
             return false;
         }
         std::int64_t digits = 0;
         int count = 0;
-        while (count < maxLength && !AtEnd() && IsDigit(Peek())) {
+        while (count < maxLength && !AtEnd() && base::Ascii::IsDigit(Peek())) {
             digits = digits * 10 + (_text[_pos++] - '0');
             ++count;
         }
@@ -630,13 +618,13 @@ bool ParseStrict(std::string_view text, std::string_view format, DateTimeStyles 
     }
     TextCursor cursor(text);
     if (Has(styles, DateTimeStyles::AllowTrailingWhite)) {
-        while (!format.empty() && IsSpace(format.back())) {
+        while (!format.empty() && base::Ascii::IsSpace(format.back())) {
             format.remove_suffix(1);
         }
         cursor.TrimEnd();
     }
     if (Has(styles, DateTimeStyles::AllowLeadingWhite)) {
-        while (!format.empty() && IsSpace(format.front())) {
+        while (!format.empty() && base::Ascii::IsSpace(format.front())) {
             format.remove_prefix(1);
         }
         cursor.SkipSpaces();
@@ -668,7 +656,7 @@ public:
     bool Read() {
         _text.SkipSpaces();
         int dayOfWeek = 0;
-        if (IsLetter(_text.Peek()) &&
+        if (base::Ascii::IsLetter(_text.Peek()) &&
             (MatchDay(_text, false, dayOfWeek) || MatchDay(_text, true, dayOfWeek))) {
             _fields.dayOfWeek = dayOfWeek;
             _text.SkipSpaces();
@@ -714,7 +702,7 @@ private:
         _text.SkipSpaces();
         int year = 0;
         int digits = 0;
-        if (_text.Digits(1, 4, year, &digits) && digits != 3 && !IsDigit(_text.Peek()) &&
+        if (_text.Digits(1, 4, year, &digits) && digits != 3 && !base::Ascii::IsDigit(_text.Peek()) &&
             _text.Peek() != ':') {
             SetYear(year, digits);
         } else {
@@ -800,7 +788,7 @@ private:
     // MMMM dd, yyyy; MMMM dd; MMMM yyyy
     bool ReadNamedMonthDate() {
         int month = 0;
-        if (!IsLetter(_text.Peek()) ||
+        if (!base::Ascii::IsLetter(_text.Peek()) ||
             (!MatchMonth(_text, false, month) && !MatchMonth(_text, true, month))) {
             return false;
         }
@@ -848,7 +836,7 @@ private:
                     std::int64_t digits = 0;
                     double scale = 1;
                     int count = 0;
-                    while (IsDigit(_text.Peek())) {
+                    while (base::Ascii::IsDigit(_text.Peek())) {
                         if (count < 15) {
                             digits = digits * 10 + (_text.Peek() - '0');
                             scale *= 10;
@@ -902,7 +890,7 @@ private:
         _text.SkipSpaces();
         const bool utc = _text.MatchIgnoreCase("GMT") || _text.MatchIgnoreCase("UTC") || _text.Match('Z') ||
                          _text.Match('z');
-        if (utc && !IsLetter(_text.Peek())) {
+        if (utc && !base::Ascii::IsLetter(_text.Peek())) {
             _fields.timeZoneUsed = true;
             _fields.timeZoneUtc = true;
             _fields.offsetTicks = 0;

@@ -7,7 +7,6 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/GpuTestSupport.h"
-#include "engine/render/ImageCodec.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -16,6 +15,7 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
+#include "shared/images/ImageCodec.h"
 
 namespace qzr::engine {
 namespace {
@@ -59,7 +59,7 @@ TEST(ScreenCaptureGpuTest, ScreenshotPngDecodesToThePicture) {
     const std::string path = RenderScreenshot("qzr-screenshot-gpu-test.png");
     const std::vector<std::uint8_t> bytes = ReadFile(path);
     std::filesystem::remove(path);
-    const Image image = ImageCodec::Decode(bytes);
+    const shared::Image image = shared::ImageCodec::Decode(bytes);
     ASSERT_EQ(image.width, 32);
     ASSERT_EQ(image.height, 16);
     auto pixel = [&](int x, int y) {

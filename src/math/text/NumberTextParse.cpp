@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "math/text/NumberBuffer.h"
 
@@ -17,16 +18,8 @@ using namespace detail;
 
 namespace {
 
-bool IsWhite(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 bool MatchAt(std::string_view text, std::size_t pos, std::string_view token) {
     return text.substr(pos, token.size()) == token;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 struct ParsedNumber {
@@ -53,7 +46,7 @@ std::optional<ParsedNumber> ParseNumber(std::string_view text, NumberStyles styl
     while (p < text.size()) {
         const char ch = text[p];
         // White space is allowed before a sign but not between the sign and the digits.
-        if (!IsWhite(ch) || !HasStyle(styles, NumberStyles::AllowLeadingWhite) ||
+        if (!base::Ascii::IsSpace(ch) || !HasStyle(styles, NumberStyles::AllowLeadingWhite) ||
             ((state & kStateSign) != 0 && (state & kStateCurrency) == 0)) {
             if (HasStyle(styles, NumberStyles::AllowLeadingSign) && (state & kStateSign) == 0 &&
                 (ch == '+' || ch == '-')) {
@@ -76,7 +69,7 @@ std::optional<ParsedNumber> ParseNumber(std::string_view text, NumberStyles styl
 
     while (p < text.size()) {
         const char ch = text[p];
-        if (IsDigit(ch)) {
+        if (base::Ascii::IsDigit(ch)) {
             state |= kStateDigits;
             if (ch != '0' || (state & kStateNonZero) != 0) {
                 number.digits.push_back(ch);
@@ -112,9 +105,9 @@ std::optional<ParsedNumber> ParseNumber(std::string_view text, NumberStyles styl
             ++p;
             negativeExponent = true;
         }
-        if (IsDigit(at(p))) {
+        if (base::Ascii::IsDigit(at(p))) {
             long long exponent = 0;
-            while (IsDigit(at(p))) {
+            while (base::Ascii::IsDigit(at(p))) {
                 // Beyond this the value is zero or infinite anyway; keep reading the digits.
                 if (exponent < 100'000'000) {
                     exponent = exponent * 10 + (at(p) - '0');
@@ -130,7 +123,7 @@ std::optional<ParsedNumber> ParseNumber(std::string_view text, NumberStyles styl
 
     while (p < text.size()) {
         const char ch = text[p];
-        if (!IsWhite(ch) || !HasStyle(styles, NumberStyles::AllowTrailingWhite)) {
+        if (!base::Ascii::IsSpace(ch) || !HasStyle(styles, NumberStyles::AllowTrailingWhite)) {
             if (HasStyle(styles, NumberStyles::AllowTrailingSign) && (state & kStateSign) == 0 &&
                 (ch == '+' || ch == '-')) {
                 state |= kStateSign;
@@ -155,29 +148,16 @@ std::optional<ParsedNumber> ParseNumber(std::string_view text, NumberStyles styl
 
 std::string_view TrimWhite(std::string_view text, NumberStyles styles) {
     if (HasStyle(styles, NumberStyles::AllowLeadingWhite)) {
-        while (!text.empty() && IsWhite(text.front())) {
+        while (!text.empty() && base::Ascii::IsSpace(text.front())) {
             text.remove_prefix(1);
         }
     }
     if (HasStyle(styles, NumberStyles::AllowTrailingWhite)) {
-        while (!text.empty() && IsWhite(text.back())) {
+        while (!text.empty() && base::Ascii::IsSpace(text.back())) {
             text.remove_suffix(1);
         }
     }
     return text;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The named values: "NaN", "Infinity", "-Infinity", "+Infinity", "-NaN", "+NaN" ignoring case, and the
@@ -191,10 +171,10 @@ std::optional<T> ParseSymbol(std::string_view text, NumberStyles styles) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (EqualsIgnoreCase(text, kNaNSymbol)) {
+    if (base::Ascii::EqualsIgnoreCase(text, kNaNSymbol)) {
         return std::numeric_limits<T>::quiet_NaN();
     }
-    if (EqualsIgnoreCase(text, kPositiveInfinitySymbol) || text == kInfinitySign) {
+    if (base::Ascii::EqualsIgnoreCase(text, kPositiveInfinitySymbol) || text == kInfinitySign) {
         return negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
     }
     return std::nullopt;

@@ -37,7 +37,7 @@ constexpr std::size_t kBatchBytes = 1 << 16;
 // Buffered little-endian reads over the decompressed stream; a short read is the end of the node.
 class OctreeNodeDeserializer::Reader {
 public:
-    explicit Reader(Stream& stream) : _stream(stream) {}
+    explicit Reader(shared::Stream& stream) : _stream(stream) {}
 
     std::int32_t ReadInt32() {
         std::int32_t value;
@@ -80,7 +80,7 @@ private:
         }
     }
 
-    Stream& _stream;
+    shared::Stream& _stream;
     std::array<std::uint8_t, MaxSkipLength> _buffer{};
     std::size_t _offset = 0;
     std::size_t _length = 0;
@@ -256,7 +256,7 @@ void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
 }
 
 std::vector<AppMeshObject> OctreeNodeDeserializer::DeserializeOctreeNode(
-    Stream& stream, streaming::MeshStorage& meshStorage, elements::IElementStorage& elementStorage,
+    shared::Stream& stream, streaming::MeshStorage& meshStorage, elements::IElementStorage& elementStorage,
     const PartFilter& isPartIdRequested, bool useDoubleVertices, bool useBlockLayout) {
     Reader reader(stream);
     std::vector<AppMeshObject> result;

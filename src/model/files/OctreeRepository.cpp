@@ -5,12 +5,13 @@
 #include <limits>
 #include <string>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
-#include "model/io/ChunkedStream.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/files/ZipUtils.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::model {
 
@@ -18,13 +19,6 @@ namespace SM = SerializationModel;
 using streaming::NodeType;
 
 namespace {
-
-bool EqualsIgnoringCase(const std::string& a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // The file's bounds are scene coordinates already: only the precision changes.
 math::types::Bounds ToSceneBounds(const SM::BoundsD& bounds) {
@@ -57,7 +51,7 @@ void AddChecked(std::int64_t& total, std::int64_t amount, std::int64_t limit, co
 }  // namespace
 
 std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
-    std::shared_ptr<const platform::ChunkedStream::Data> data, const SM::ProjectInfo* projectInfo) {
+    std::shared_ptr<const shared::ChunkedStream::Data> data, const SM::ProjectInfo* projectInfo) {
     if (!data) {
         throw base::ArgumentNullError("data");
     }
@@ -79,7 +73,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     std::optional<ModelInfoDeserializer::AspectTable> aspects;
     std::optional<std::vector<float>> rasterSizes;
     {
-        auto stream = ZipUtils::Unzip(std::make_shared<ChunkedStream>(data));
+        auto stream = ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(data));
         ModelInfoDeserializer::Deserialize(
             *stream,
             [&](const SM::ObjectInfo& object) {
@@ -112,10 +106,10 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     std::optional<std::int32_t> simplePhysicalAspect;
     if (aspects) {
         for (const auto& [number, name] : *aspects) {
-            if (EqualsIgnoringCase(name, "Laserscan")) {
+            if (base::Ascii::EqualsIgnoreCase(name, "Laserscan")) {
                 laserscanAspect = number;
             }
-            if (EqualsIgnoringCase(name, "Simple physical")) {
+            if (base::Ascii::EqualsIgnoreCase(name, "Simple physical")) {
                 simplePhysicalAspect = number;
             }
         }
@@ -139,7 +133,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     std::int32_t nextPartIndex = 0;
 
     {
-        auto stream = ZipUtils::Unzip(std::make_shared<ChunkedStream>(data));
+        auto stream = ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(data));
         ModelInfoDeserializer::Deserialize(
             *stream,
             [&](const SM::ObjectInfo& object) {

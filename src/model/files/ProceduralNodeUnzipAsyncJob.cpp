@@ -40,7 +40,7 @@ streaming::MeshTransform SceneTransform(const math::ShapeDefinition& definition,
 
 // The extract of the package files, with the message held to the node file limit: each record of a few
 // bytes becomes an object of about a hundred, so an unbounded file could exhaust memory.
-SerializationModel::ProceduralCollection ReadNode(const std::shared_ptr<Stream>& zippedData) {
+SerializationModel::ProceduralCollection ReadNode(const std::shared_ptr<shared::Stream>& zippedData) {
     const auto plain = ZipUtils::Unzip(zippedData);
     std::vector<std::uint8_t> bytes;
     try {
@@ -57,7 +57,7 @@ SerializationModel::ProceduralCollection ReadNode(const std::shared_ptr<Stream>&
 }  // namespace
 
 ProceduralNodeUnzipAsyncJob::ProceduralNodeUnzipAsyncJob(
-    std::shared_ptr<Stream> zippedData, std::shared_ptr<elements::IElementStorage> elementStorage,
+    std::shared_ptr<shared::Stream> zippedData, std::shared_ptr<elements::IElementStorage> elementStorage,
     std::shared_ptr<IProceduralMeshCache> meshCache, PartFilter isPartIdRequested)
     : _zippedData(std::move(zippedData)),
       _elementStorage(std::move(elementStorage)),

@@ -32,13 +32,13 @@ public:
         }
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
-        platform::ChunkedStream stream;
+        shared::ChunkedStream stream;
         if (!bytes.empty()) {
             stream.AddChunk(std::move(bytes));
         }
         _data = stream.GetData();
     }
-    platform::ChunkedData Buffer() const override { return _data; }
+    shared::ChunkedData Buffer() const override { return _data; }
     bool IsDone() const override { return true; }
     std::string Text() const override { return {}; }
     std::optional<std::string> ErrorMessage() const override { return _error; }
@@ -48,7 +48,7 @@ public:
 
 private:
     std::shared_ptr<platform::RequestPath> _path;
-    platform::ChunkedData _data;
+    shared::ChunkedData _data;
     std::optional<std::string> _error;
 };
 

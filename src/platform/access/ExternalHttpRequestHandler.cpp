@@ -1,11 +1,11 @@
 #include "platform/access/ExternalHttpRequestHandler.h"
 
-#include "core/jobs/AsyncJob.h"
 #include "base/Errors.h"
+#include "core/jobs/AsyncJob.h"
 #include "core/jobs/ExecutionController.h"
-#include "core/text/Format.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
 #include "platform/access/ErrorHandler.h"
 
 namespace qzr::platform {
@@ -63,7 +63,7 @@ void ExternalHttpRequestHandler::HostCall() {
 void ExternalHttpRequestHandler::OnReply(const HostReply& reply) {
     std::lock_guard lock(_syncLock);
     if (!_resultStream) {
-        _resultStream = std::make_unique<ChunkedStream>();
+        _resultStream = std::make_unique<shared::ChunkedStream>();
     }
     if (const auto* summary = std::get_if<DownloadSummary>(&reply)) {
         _responseCode = summary->ResponseCode;

@@ -46,7 +46,7 @@ private:
     std::mutex _syncLock;
     std::atomic<bool> _threadIsRunning{true};
     HttpRequestMessage _downloadRequest;
-    std::unique_ptr<ChunkedStream> _resultStream;
+    std::unique_ptr<shared::ChunkedStream> _resultStream;
     int32_t _responseCode = 0;
     std::string _responseError = "Not started";
     HeaderValuesMap _responseHeaders;

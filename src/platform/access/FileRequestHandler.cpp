@@ -129,7 +129,7 @@ core::Routine FileRequestHandler::Execute() {
             co_yield nullptr;
         }
         if (!*_exception) {
-            ChunkedStream stream;
+            shared::ChunkedStream stream;
             if (!content->empty()) {
                 stream.AddChunk(std::move(*content));
             }

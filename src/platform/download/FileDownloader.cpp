@@ -250,7 +250,7 @@ void FileDownloader::Cancel() {
         UriOrPlaceholder(_httpRequestOptions ? _httpRequestOptions->Uri : std::nullopt), provider);
 }
 
-ChunkedData FileDownloader::Buffer() const {
+shared::ChunkedData FileDownloader::Buffer() const {
     return _requestHandler ? _requestHandler->Buffer() : nullptr;
 }
 

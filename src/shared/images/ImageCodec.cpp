@@ -1,4 +1,4 @@
-#include "engine/render/ImageCodec.h"
+#include "shared/images/ImageCodec.h"
 
 #include <png.h>
 #include <turbojpeg.h>
@@ -10,11 +10,50 @@
 
 #include "base/Errors.h"
 
-namespace qzr::engine {
+namespace qzr::shared {
 
 namespace {
 
-constexpr std::int32_t kMaxSide = 16384;
+void CheckSize(std::int64_t width, std::int64_t height, const ImageLimits& limits, const char* format) {
+    if (width <= 0 || height <= 0 || width > limits.MaxSide || height > limits.MaxSide ||
+        width * height > limits.MaxPixels) {
+        throw base::FormatError(std::string(format) + ": the image size " + std::to_string(width) + " x " +
+                                std::to_string(height) + " is out of range.");
+    }
+}
+
+void CheckPixels(const Image& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
+        throw base::ArgumentError("The image has no pixels or its size does not match its data.");
+    }
+}
+
+class Jpeg {
+public:
+    explicit Jpeg(bool compress) : _handle(compress ? tjInitCompress() : tjInitDecompress()) {
+        if (_handle == nullptr) {
+            throw base::InvalidOperationError("JPEG: cannot start the codec.");
+        }
+    }
+    ~Jpeg() { tjDestroy(_handle); }
+    Jpeg(const Jpeg&) = delete;
+    Jpeg& operator=(const Jpeg&) = delete;
+    tjhandle get() const { return _handle; }
+
+    void ReadHeader(std::span<const std::uint8_t> bytes, int& width, int& height) const {
+        int subsampling = 0;
+        int colorspace = 0;
+        if (tjDecompressHeader3(_handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &width,
+                                &height, &subsampling, &colorspace) != 0) {
+            throw base::FormatError(std::string("JPEG: ") + tjGetErrorStr2(_handle));
+        }
+    }
+
+private:
+    tjhandle _handle;
+};
 
 struct PngReadState {
     std::span<const std::uint8_t> bytes;
@@ -48,7 +87,7 @@ void FlushNothing(png_structp) {}
 
 void PngWarning(png_structp, png_const_charp) {}
 
-Image DecodePng(std::span<const std::uint8_t> bytes) {
+Image DecodePng(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
     std::string error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
     if (png == nullptr) {
@@ -63,10 +102,15 @@ Image DecodePng(std::span<const std::uint8_t> bytes) {
         throw base::FormatError("PNG: " + error);
     }
     png_set_read_fn(png, &state, ReadFromMemory);
-    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_user_limits(png, static_cast<png_uint_32>(limits.MaxSide),
+                        static_cast<png_uint_32>(limits.MaxSide));
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
+    if (static_cast<std::int64_t>(width) * height > limits.MaxPixels) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        CheckSize(width, height, limits, "PNG");
+    }
     const int colorType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     if (bitDepth == 16) {
@@ -102,30 +146,20 @@ Image DecodePng(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-Image DecodeJpeg(std::span<const std::uint8_t> bytes) {
-    tjhandle handle = tjInitDecompress();
-    if (handle == nullptr) {
-        throw base::FormatError("JPEG: cannot start the decoder.");
-    }
-    std::unique_ptr<void, int (*)(tjhandle)> guard(handle, tjDestroy);
+Image DecodeJpeg(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
+    const Jpeg jpeg(false);
     int width = 0;
     int height = 0;
-    int subsampling = 0;
-    int colorspace = 0;
-    if (tjDecompressHeader3(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &width, &height,
-                            &subsampling, &colorspace) != 0) {
-        throw base::FormatError(std::string("JPEG: ") + tjGetErrorStr2(handle));
-    }
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-        throw base::FormatError("JPEG: the image size is out of range.");
-    }
+    jpeg.ReadHeader(bytes, width, height);
+    CheckSize(width, height, limits, "JPEG");
     Image image;
     image.width = width;
     image.height = height;
     image.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    if (tjDecompress2(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), image.rgba.data(),
-                      width, 0, height, TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0) {
-        throw base::FormatError(std::string("JPEG: ") + tjGetErrorStr2(handle));
+    if (tjDecompress2(jpeg.get(), bytes.data(), static_cast<unsigned long>(bytes.size()), image.rgba.data(),
+                      width, 0, height, TJPF_RGBA, TJFLAG_ACCURATEDCT) != 0 &&
+        tjGetErrorCode(jpeg.get()) == TJERR_FATAL) {
+        throw base::FormatError(std::string("JPEG: ") + tjGetErrorStr2(jpeg.get()));
     }
     return image;
 }
@@ -142,22 +176,42 @@ bool IsJpeg(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-Image Decode(std::span<const std::uint8_t> bytes) {
+void ReadSize(std::span<const std::uint8_t> bytes, std::int32_t& width, std::int32_t& height) {
     if (IsPng(bytes)) {
-        return DecodePng(bytes);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
+            throw base::FormatError(std::string("PNG: ") + image.message);
+        }
+        width = static_cast<std::int32_t>(image.width);
+        height = static_cast<std::int32_t>(image.height);
+        png_image_free(&image);
+        return;
     }
     if (IsJpeg(bytes)) {
-        return DecodeJpeg(bytes);
+        const Jpeg jpeg(false);
+        int w = 0;
+        int h = 0;
+        jpeg.ReadHeader(bytes, w, h);
+        width = w;
+        height = h;
+        return;
+    }
+    throw base::FormatError("The image is neither PNG nor JPEG.");
+}
+
+Image Decode(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
+    if (IsPng(bytes)) {
+        return DecodePng(bytes, limits);
+    }
+    if (IsJpeg(bytes)) {
+        return DecodeJpeg(bytes, limits);
     }
     throw base::FormatError("The image is neither PNG nor JPEG.");
 }
 
 std::vector<std::uint8_t> EncodePng(const Image& image) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() !=
-            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
-        throw base::ArgumentError("The image has no pixels or its size does not match its data.");
-    }
+    CheckPixels(image);
     std::string error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
     if (png == nullptr) {
@@ -185,6 +239,21 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
     return out;
 }
 
+std::vector<std::uint8_t> EncodeJpeg(const Image& image, int quality) {
+    CheckPixels(image);
+    const Jpeg jpeg(true);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(jpeg.get(), image.rgba.data(), image.width, 0, image.height, TJPF_RGBA, &buffer, &size,
+                    TJSAMP_420, quality, 0) != 0) {
+        tjFree(buffer);
+        throw base::InvalidOperationError(std::string("JPEG: ") + tjGetErrorStr2(jpeg.get()));
+    }
+    std::vector<std::uint8_t> bytes(buffer, buffer + size);
+    tjFree(buffer);
+    return bytes;
+}
+
 void WritePng(const Image& image, const std::string& path) {
     const std::vector<std::uint8_t> bytes = EncodePng(image);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -199,4 +268,4 @@ void WritePng(const Image& image, const std::string& path) {
 
 }  // namespace ImageCodec
 
-}  // namespace qzr::engine
+}  // namespace qzr::shared

@@ -5,24 +5,32 @@
 #include <span>
 #include <vector>
 
-#include "model/io/Stream.h"
-#include "platform/access/ChunkedStream.h"
+#include "shared/io/Stream.h"
 
-namespace qzr::model {
+namespace qzr::shared {
 
-// A read-only, seekable stream over a download buffer kept as the blocks it arrived in, so that a file
-// is decompressed and parsed straight from the blocks. Several streams may read one buffer, each with
-// its own position.
+// A received body kept as the chain of blocks it arrived in, so that large files are never copied into
+// one block while they download, and a read-only, seekable stream over that chain, so that a file is
+// decompressed and parsed straight from the blocks. Several streams may read one buffer, each with its
+// own position.
 class ChunkedStream final : public Stream {
 public:
-    using Data = platform::ChunkedStream::Data;
+    // The shared chain with its total length. Every block but the last has the size of the first.
+    struct Data {
+        std::vector<std::vector<std::uint8_t>> Chunks;
+        std::int64_t Length = 0;
+        // All blocks joined into one new array.
+        std::vector<std::uint8_t> ToArray() const;
+    };
 
     ChunkedStream();
     explicit ChunkedStream(std::shared_ptr<Data> data);
     // A buffer that is complete: chunks can no longer be added through this stream.
     explicit ChunkedStream(std::shared_ptr<const Data> data);
 
-    // Appends one received block; every block but the last must have the size of the first.
+    // Appends one received block. An empty block, or one larger than the first, is a
+    // base::ArgumentOutOfRangeError; any block after a shorter one (or through a stream over a complete
+    // buffer) is a base::NotSupportedError.
     void AddChunk(std::vector<std::uint8_t> chunk);
     std::shared_ptr<const Data> GetData() const { return _data; }
     // A new stream over the same blocks, at position 0.
@@ -39,6 +47,8 @@ public:
     std::size_t Read(std::span<std::uint8_t> buffer) override;
     void Write(std::span<const std::uint8_t> buffer) override;
     void SetLength(std::int64_t length);
+    // Lets go of the buffer, which readers of the result may still share, and starts a new empty one.
+    void Dispose();
 
 private:
     std::shared_ptr<Data> _mutableData;
@@ -46,4 +56,6 @@ private:
     std::int64_t _position = 0;
 };
 
-}  // namespace qzr::model
+using ChunkedData = std::shared_ptr<const ChunkedStream::Data>;
+
+}  // namespace qzr::shared

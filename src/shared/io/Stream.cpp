@@ -1,4 +1,4 @@
-#include "model/io/Stream.h"
+#include "shared/io/Stream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "base/Errors.h"
 
-namespace qzr::model {
+namespace qzr::shared {
 
 std::int64_t Stream::Length() const {
     throw base::NotSupportedError("Stream does not support seeking");
@@ -113,4 +113,4 @@ void MemoryStream::Write(std::span<const std::uint8_t> buffer) {
     _position = static_cast<std::int64_t>(end);
 }
 
-}  // namespace qzr::model
+}  // namespace qzr::shared

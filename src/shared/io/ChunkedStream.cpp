@@ -1,11 +1,20 @@
-#include "model/io/ChunkedStream.h"
+#include "shared/io/ChunkedStream.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "base/Errors.h"
 
-namespace qzr::model {
+namespace qzr::shared {
+
+std::vector<std::uint8_t> ChunkedStream::Data::ToArray() const {
+    std::vector<std::uint8_t> result;
+    result.reserve(static_cast<std::size_t>(Length));
+    for (const auto& chunk : Chunks) {
+        result.insert(result.end(), chunk.begin(), chunk.end());
+    }
+    return result;
+}
 
 ChunkedStream::ChunkedStream() : ChunkedStream(std::make_shared<Data>()) {}
 
@@ -90,4 +99,10 @@ void ChunkedStream::SetLength(std::int64_t) {
     throw base::NotSupportedError("Stream does not support writing");
 }
 
-}  // namespace qzr::model
+void ChunkedStream::Dispose() {
+    _mutableData = std::make_shared<Data>();
+    _data = _mutableData;
+    _position = 0;
+}
+
+}  // namespace qzr::shared

@@ -1,4 +1,4 @@
-#include "engine/render/ImageCodec.h"
+#include "shared/images/ImageCodec.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
@@ -18,8 +18,8 @@ TEST(ImageCodecTest, PngRoundTripKeepsPixelsAndRowOrder) {
     texture.SetPixel(0, 0, Color32(255, 0, 0, 255));  // bottom left
     texture.SetPixel(2, 1, Color32(0, 0, 255, 128));  // top right, half transparent
     const auto png = texture.EncodeToPNG();
-    ASSERT_TRUE(ImageCodec::IsPng(png));
-    const Image image = ImageCodec::Decode(png);
+    ASSERT_TRUE(shared::ImageCodec::IsPng(png));
+    const shared::Image image = shared::ImageCodec::Decode(png);
     EXPECT_EQ(image.width, 3);
     EXPECT_EQ(image.height, 2);
     // The file's first row is the picture's top.
@@ -45,7 +45,7 @@ TEST(ImageCodecTest, JpegDecodesAndDamagedOrForeignBytesAreRefused) {
     std::vector<std::uint8_t> bytes(jpeg, jpeg + size);
     tjFree(jpeg);
     tjDestroy(encoder);
-    const Image image = ImageCodec::Decode(bytes);
+    const shared::Image image = shared::ImageCodec::Decode(bytes);
     EXPECT_EQ(image.width, 8);
     EXPECT_NEAR(image.rgba[0], 128, 2);
     EXPECT_EQ(image.rgba[3], 255);
@@ -56,9 +56,9 @@ TEST(ImageCodecTest, JpegDecodesAndDamagedOrForeignBytesAreRefused) {
     EXPECT_EQ(texture.width(), 2);  // kept
     auto png = Texture2D(4, 4).EncodeToPNG();
     png.resize(png.size() / 2);  // cut off
-    EXPECT_THROW(ImageCodec::Decode(png), base::FormatError);
+    EXPECT_THROW(shared::ImageCodec::Decode(png), base::FormatError);
     bytes.resize(40);
-    EXPECT_THROW(ImageCodec::Decode(bytes), base::FormatError);
+    EXPECT_THROW(shared::ImageCodec::Decode(bytes), base::FormatError);
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <span>
 #include <vector>
 
-namespace qzr::model {
+namespace qzr::shared {
 
 enum class SeekOrigin { Begin = 0, Current = 1, End = 2 };
 
-// The byte stream that package files are read through and written to: a download buffer, a decompressing
+// The byte stream that files are read through and written to: a download buffer, a decompressing
 // container reader, a memory block. Read returns fewer bytes than asked only at the end.
 class Stream {
 public:
@@ -69,4 +69,4 @@ private:
 std::int64_t ComputeSeekPosition(std::int64_t offset, SeekOrigin origin, std::int64_t current,
                                  std::int64_t length);
 
-}  // namespace qzr::model
+}  // namespace qzr::shared

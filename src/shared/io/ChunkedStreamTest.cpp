@@ -1,10 +1,10 @@
-#include "model/io/ChunkedStream.h"
+#include "shared/io/ChunkedStream.h"
 
 #include <gtest/gtest.h>
 
 #include "base/Errors.h"
 
-namespace qzr::model {
+namespace qzr::shared {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -36,6 +36,32 @@ TEST(ChunkedStream, BlocksAfterTheFirstMayNotBeLargerAndNoneFollowAShorterOne) {
     EXPECT_EQ(ErrorOf([&] { other.AddChunk({}); }), "chunk: Only non empty chunks may be added");
     EXPECT_THROW(other.Write(Bytes{1}), base::NotSupportedError);
     EXPECT_THROW(other.SetLength(1), base::NotSupportedError);
+}
+
+TEST(ChunkedStream, AcceptsEqualChunksEndedByOneShorter) {
+    ChunkedStream stream;
+    stream.AddChunk({1, 2, 3});
+    stream.AddChunk({4, 5, 6});
+    EXPECT_THROW(stream.AddChunk({}), base::ArgumentError);
+    EXPECT_THROW(stream.AddChunk({1, 2, 3, 4}), base::ArgumentError);
+    stream.AddChunk({7});
+    // The download buffer and the model files' stream were once two classes; the one that stays
+    // raises the not-supported error for a block after the last.
+    EXPECT_THROW(stream.AddChunk({8}), base::NotSupportedError);
+    EXPECT_EQ(stream.Length(), 7);
+    EXPECT_EQ(stream.GetData()->ToArray(), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST(ChunkedStream, DisposeLetsGoOfABufferThatReadersStillShare) {
+    ChunkedStream stream;
+    stream.AddChunk({1, 2});
+    stream.AddChunk({3});
+    const ChunkedData result = stream.GetData();
+    stream.Dispose();
+    EXPECT_EQ(stream.Length(), 0);
+    EXPECT_EQ(result->ToArray(), Bytes({1, 2, 3}));
+    stream.AddChunk({4, 5, 6});
+    EXPECT_EQ(stream.Length(), 3);
 }
 
 TEST(ChunkedStream, ReadsAcrossBlocksAndSeeks) {
@@ -81,4 +107,4 @@ TEST(ChunkedStream, ABufferWhoseLengthOverstatesItsBlocksReadsOnlyWhatIsThere) {
 }
 
 }  // namespace
-}  // namespace qzr::model
+}  // namespace qzr::shared
