@@ -38,16 +38,14 @@ std::shared_ptr<model::elements::ElementStorage> MakeElements(int count) {
         std::make_shared<std::vector<model::streaming::PartInfoData>>(static_cast<std::size_t>(count));
     std::vector<model::elements::ElementData> rows;
     rows.reserve(static_cast<std::size_t>(count));
-    model::elements::ElementStorage::ElementMapping mapping;
     for (int i = 0; i < count; ++i) {
         const core::Guid guid =
             core::Guid::FromHalves(static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ULL, 7);
         rows.emplace_back(guid, math::types::Bounds({float(i % 100), 0, float(i / 100)}, {1, 1, 1}), i, 1,
                           u'/');
-        mapping[guid] = model::elements::ElementIdentifier(i, model::elements::ElementSource::ThreeD);
     }
     return std::make_shared<model::elements::ElementStorage>(
-        std::move(rows), std::move(mapping), parts,
+        std::move(rows), parts,
         std::make_shared<const std::vector<model::streaming::PartLodInfo>>(), std::nullopt, std::nullopt);
 }
 

@@ -1,14 +1,20 @@
 #include "app/StartScene.h"
 
+#include "core/services/DeviceSpecificSettingsController.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/scene/OptionalParallelActivator.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/InteractionRig.h"
 
 namespace qzr::app {
 
 engine::Camera* CreateStartScene() {
+    // Before any job runs: the worker pool takes its size from the device class on first use.
+    core::DeviceSpecificSettingsController::ApplyDeviceClassToThreadPool();
+    engine::SceneObject::Create("Setup")->AddComponent<engine::OptionalParallelActivator>();
+
     engine::SceneObject* eye = engine::SceneObject::Create("Main Camera");
     eye->setTag("MainCamera");
     eye->transform().setPosition({0.0F, 5.0F, -20.0F});
