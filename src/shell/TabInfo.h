@@ -7,33 +7,12 @@
 #include <string>
 
 #include "core/ids/Guid.h"
+#include "interaction/input/UiIds.h"
 #include "model/schema/DrawingElement.h"
 
 namespace qzr::shell {
 
-// The kinds of tab; the numbers are fixed (10 and 17 are not assigned).
-enum class TabViewType : std::int32_t {
-    Root = 0,
-    Settings = 1,
-    DrawingPdf = 2,
-    Sketch = 3,
-    DocumentPdf = 4,
-    CommentsView = 5,
-    CommentsOverview = 6,
-    EditComment = 7,
-    SorviPid = 8,
-    QRDecodeView = 9,
-    WorkcardView = 11,
-    Report = 12,
-    Markup = 13,
-    DeeplinkGeneratorView = 14,
-    Workflow = 15,
-    DocumentViewer = 16,
-    Screenshot = 18,
-    Help = 19,
-    Photo = 20,
-    DrawingSvg = 21,
-};
+using TabViewType = interaction::TabViewType;
 
 // The identity of a tab: its kind and, in this order of precedence, the drawing it shows, the identifier
 // of the object it shows, or its name.
