@@ -168,6 +168,66 @@ class Xvfb(unittest.TestCase):
         self.assertIn("Geometry: 1280x800", geometry)
         self.assertIn('"qzrviewer"', wm_class)
 
+    def start(self, *arguments, env=None, title="QZR Viewer"):
+        """The viewer on the display and its window, found by a part of its title."""
+        environment = dict(os.environ, QT_QPA_PLATFORM="xcb", **(env or {}))
+        process = subprocess.Popen([VIEWER, *arguments], env=environment, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (process.kill(), process.wait()))
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", title],
+                               capture_output=True, text=True, timeout=120).stdout.split()
+        self.assertTrue(found, "no window titled " + title)
+        return process, found[0]
+
+    @staticmethod
+    def geometry(window):
+        text = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
+        width, height = text.split("Geometry: ")[1].split()[0].split("x")
+        return int(width), int(height)
+
+    def test_the_first_window_fits_a_scaled_screen(self):
+        # Twice the scale turns the 1920x1080 display into 960x540 of Qt's units: 1280x800 would not fit.
+        _, window = self.start(env={"QT_SCALE_FACTOR": "2"})
+        time.sleep(0.5)
+        width, height = self.geometry(window)
+        print("window at scale 2:", width, "x", height, "pixels")
+        self.assertLessEqual(width, 1920)
+        self.assertLessEqual(height, 1080)
+        hints = subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], capture_output=True, text=True).stdout
+        self.assertIn("program specified minimum size: 1280 by 800", hints)
+
+    def test_idle_costs_nothing_and_a_hidden_window_draws_nothing(self):
+        folder = tempfile.mkdtemp(prefix="qzrviewer-idle-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        plant = os.path.join(folder, "plant")
+        subprocess.run([os.environ["QZR_MAKE_SAMPLE"], plant], check=True, capture_output=True)
+        # The title names the package once it is open.
+        process, window = self.start("--model", plant, title="plant")
+        title = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True).stdout
+        self.assertTrue(title.startswith("plant"), title)
+
+        def cpu_seconds():
+            with open("/proc/%d/stat" % process.pid) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+        def idle_cost():
+            before = cpu_seconds()
+            time.sleep(5)
+            return cpu_seconds() - before
+
+        # Streaming settles and the renderer slows down once nobody has used the program for 15 seconds.
+        time.sleep(20)
+        visible = idle_cost()
+        subprocess.run(["xdotool", "windowunmap", "--sync", window], check=True, timeout=30)
+        time.sleep(1)
+        hidden = idle_cost()
+        print("CPU time of 5 idle seconds: %.2f s shown, %.2f s hidden" % (visible, hidden))
+        self.assertIsNone(process.poll())
+        # The aim is 5 % of one core (0.25 s); the bounds leave room for a busy machine.
+        self.assertLess(visible, 0.75)
+        self.assertLess(hidden, 0.5)
+
 
 class Screenshots(Folder):
     """Headless pictures, checked with Pillow."""

@@ -1,12 +1,12 @@
 #include "app/Setup.h"
 
+#include <cmath>
 #include <exception>
 #include <filesystem>
-
 #include <utility>
-#include "base/Errors.h"
 
 #include "app/StartCamera.h"
+#include "base/Errors.h"
 #include "core/jobs/AsyncJob.h"
 #include "core/jobs/CustomThreadPool.h"
 #include "core/jobs/ExecutionController.h"
@@ -15,6 +15,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/camera/CameraFittingController.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -30,10 +31,16 @@
 #include "model/render/TextureController.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/ModelStats.h"
+#include "pid/repositories/DrawingRepository.h"
+#include "pid/repositories/SorviPidElementStorage.h"
+#include "pid/repositories/SorviPidRepository.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
+#include "platform/download/FileDownloader.h"
 #include "shared/io/ChunkedStream.h"
+#include "shell/ILoadingScreen.h"
+#include "shell/Statusbar.h"
 
 namespace qzr::app {
 
@@ -69,7 +76,44 @@ model::render::MeshController::LoadOrderFactory LoadOrderFactory(
     };
 }
 
+// The steps the loading screen counts: project info, octree, its check and decoding, the camera and the
+// streaming components, and the first streaming pass.
+constexpr int kLoadingSteps = 5;
+
+// A local package has a file when it exists; a web package is asked (its mapping files are optional).
+bool PackageHasFile(const platform::RequestPath& path) {
+    std::string url = path.Url;
+    if (url.rfind("file://", 0) == 0) {
+        url.erase(0, 7);
+    } else if (url.find("://") != std::string::npos) {
+        return true;
+    }
+    std::error_code error;
+    return std::filesystem::is_regular_file(url, error);
+}
+
+shell::ILoadingScreen* LoadingScreen() {
+    return core::InstanceLocator::Resolve<shell::ILoadingScreen>();
+}
+
+void LoadingStep(const std::string& text) {
+    if (shell::ILoadingScreen* screen = LoadingScreen()) {
+        screen->NextStep();
+        screen->SetText(text);
+    }
+}
+
 }  // namespace
+
+std::string PackageDisplayName(const std::string& modelPath) {
+    std::string path = modelPath;
+    while (!path.empty() && (path.back() == '/' || path.back() == '\\')) {
+        path.pop_back();
+    }
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.empty() ? modelPath : name;
+}
 
 Setup::Setup(std::string modelPath, StartCamera* camera) : _modelPath(std::move(modelPath)), _camera(camera) {
     g_instance = this;
@@ -136,6 +180,53 @@ void Setup::OnDestroy() {
     if (_masterElements) {
         core::InstanceLocator::UnregisterInstance(_masterElements.get());
     }
+    _drawings.reset();
+    _sorviPids.reset();
+    if (_status) {
+        _status->Dispose();
+        _status.reset();
+    }
+}
+
+void Setup::ShowStatus(const std::string& text) {
+    if (_status && _status->Message == text) {
+        return;
+    }
+    if (_status) {
+        _status->Dispose();
+    }
+    _status = shell::Statusbar::Register(text, std::nullopt);
+}
+
+void Setup::StartRepositories() {
+    auto downloaders = std::make_shared<platform::FileDownloaderFactory>(_paths, nullptr);
+    if (PackageHasFile(_paths->GetDrawingMappingFilePath())) {
+        _drawings = std::make_unique<pid::DrawingRepository>(downloaders, _paths, _masterElements);
+        _drawings->Start();
+    }
+    if (PackageHasFile(_paths->GetSorviPidDrawingMappingFilePath())) {
+        _sorviPids = std::make_unique<pid::SorviPidRepository>(downloaders, _paths, _masterElements);
+        _sorviPids->Start();
+    }
+}
+
+core::Routine Setup::AwaitInitialLoading() {
+    // The first streaming pass that ends without being cancelled brings the model to the screen; a moved
+    // camera cancels a pass, and the next one starts once it rests, so this wait ends.
+    const std::string name = PackageDisplayName(_modelPath);
+    int shown = -1;
+    while (!model::streaming::ModelStats::InitialLoadingDone) {
+        const int percent = static_cast<int>(std::floor(model::streaming::ModelStats::LoadPercent.load()));
+        if (percent != shown && model::streaming::ModelStats::MeshControllerWorking()) {
+            shown = percent;
+            const std::string text = "Streaming " + name + ": " + std::to_string(percent) + " %";
+            ShowStatus(text);
+            if (shell::ILoadingScreen* screen = LoadingScreen()) {
+                screen->SetText(text);
+            }
+        }
+        co_yield nullptr;
+    }
 }
 
 bool Setup::IsSettled() const {
@@ -148,6 +239,11 @@ bool Setup::IsSettled() const {
 void Setup::Fail(const std::string& message) {
     _state = LoadState::Failed;
     _failure = message;
+    if (_status) {
+        _status->Dispose();
+        _status.reset();
+    }
+    shell::Statusbar::Register("The model package cannot be opened: " + message, std::nullopt, true);
     core::Logger().LogError("The model package '" + _modelPath + "' cannot be opened: " + message);
 }
 
@@ -172,9 +268,22 @@ core::Routine Setup::Download(std::shared_ptr<platform::RequestPath> path, share
 }
 
 core::Routine Setup::PreInitialization() {
+    const std::string name = PackageDisplayName(_modelPath);
     model::render::RenderController::SetLoadingScreenEnabled(true);
+    if (shell::ILoadingScreen* screen = LoadingScreen()) {
+        screen->SetEnabled(true);
+        screen->InitialiseSteps(kLoadingSteps);
+        screen->SetText("Reading the project information of " + name);
+    }
+    ShowStatus("Opening " + name);
+    // On every road out, also a failure: the loading screen never stays over the view.
     struct HideLoadingScreen {
-        ~HideLoadingScreen() { model::render::RenderController::SetLoadingScreenEnabled(false); }
+        ~HideLoadingScreen() {
+            if (shell::ILoadingScreen* screen = LoadingScreen()) {
+                screen->SetEnabled(false);
+            }
+            model::render::RenderController::SetLoadingScreenEnabled(false);
+        }
     } hide;
     try {
         // Project info, with the window of data versions this viewer reads.
@@ -192,6 +301,7 @@ core::Routine Setup::PreInitialization() {
                 break;
         }
         core::InstanceLocator::RegisterInstance(_projectInfo, true);
+        LoadingStep("Reading the octree of " + name);
 
         // The octree, checked against the digest in the project info, decoded on a worker.
         shared::ChunkedData octreeBytes;
@@ -202,6 +312,7 @@ core::Routine Setup::PreInitialization() {
                 throw base::FormatError("Model validation failed");
             }
         }
+        LoadingStep("Decoding the octree of " + name);
         _octree = std::make_shared<model::OctreeRepository>();
         std::exception_ptr octreeError;
         auto decode = std::make_shared<core::VoidAsyncJob>([&] {
@@ -219,14 +330,20 @@ core::Routine Setup::PreInitialization() {
             std::rethrow_exception(octreeError);
         }
         core::InstanceLocator::RegisterInstance(_octree, true);
-        _masterElements = std::make_shared<model::elements::MasterElementStorage>(_elements, nullptr);
+        _masterElements = std::make_shared<model::elements::MasterElementStorage>(
+            _elements, std::make_shared<pid::SorviPidElementStorage>());
         core::InstanceLocator::RegisterInstance(_masterElements, true);
         _aspects = std::make_shared<model::meshes::AspectController>(*_octree);
         core::InstanceLocator::RegisterInstance(_aspects, true);
+        LoadingStep("Placing the camera");
 
-        // The camera on the model's bounds, then the components that stream it to the screen.
+        // The home view on the model's bounds, the start view fitted to the whole model, then the
+        // components that stream it to the screen.
         if (_camera != nullptr) {
             _camera->SetupCamera(_octree->ViewBounds());
+        }
+        if (auto* fitting = interaction::CameraFittingController::Instance()) {
+            fitting->Fit(_octree->ViewBounds(), false);
         }
         engine::SceneObject* management = engine::SceneObject::Create("ManagementObject");
         management->AddComponent<model::render::TextureController>();
@@ -243,6 +360,18 @@ core::Routine Setup::PreInitialization() {
         management->AddComponent<model::render::BackgroundColorController>();
         _state = LoadState::Loaded;
         core::Logger().Log("Model loaded: " + _modelPath);
+        StartRepositories();
+
+        LoadingStep("Streaming " + name);
+        co_yield AwaitInitialLoading();
+        if (shell::ILoadingScreen* screen = LoadingScreen()) {
+            screen->NextStep();
+        }
+        if (_status) {
+            _status->Dispose();
+            _status.reset();
+        }
+        shell::Statusbar::Register(name + " is loaded", std::nullopt, 5.0);
     } catch (const std::exception& error) {
         Fail(error.what());
     }

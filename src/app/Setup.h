@@ -2,8 +2,10 @@
 
 // The start-up sequence: it creates the services of the loaded model, registers them in the service
 // locator and then, frame by frame, reads the package (project info with its version window, the octree
-// with its integrity test), frames the camera on the model and adds the streaming components, which bring
-// the model to the screen. Later start-up steps (attributes, textures, user interface) join here.
+// with its integrity test), fits the camera to the whole model, adds the streaming components, which bring
+// the model to the screen, and starts the drawing and P&ID repositories of the package. The loading screen
+// shows the steps until the first streaming pass is done, the status bar what is loading. Later start-up
+// steps (attributes, textures, user interface) join here.
 
 #include <memory>
 #include <string>
@@ -20,6 +22,15 @@ class MessageManager;
 
 namespace qzr::platform {
 class RequestPath;
+}
+
+namespace qzr::pid {
+class DrawingRepository;
+class SorviPidRepository;
+}  // namespace qzr::pid
+
+namespace qzr::shell {
+class StatusMessage;
 }
 
 namespace qzr::model {
@@ -63,6 +74,8 @@ public:
     const std::string& Failure() const { return _failure; }
     // The model is open and its streaming has come to rest: nothing loads, combines or uploads.
     bool IsSettled() const;
+    // The package's folder or web address as given.
+    const std::string& ModelPath() const { return _modelPath; }
 
 protected:
     void Awake() override;
@@ -71,6 +84,9 @@ protected:
 
 private:
     core::Routine PreInitialization();
+    core::Routine AwaitInitialLoading();
+    void StartRepositories();
+    void ShowStatus(const std::string& text);
     core::Routine Download(std::shared_ptr<platform::RequestPath> path, shared::ChunkedData& data);
     void Fail(const std::string& message);
 
@@ -91,6 +107,13 @@ private:
     std::shared_ptr<model::meshes::AspectController> _aspects;
     model::render::MeshCombiner* _combiner = nullptr;
     model::render::MeshController* _meshController = nullptr;
+    std::unique_ptr<pid::DrawingRepository> _drawings;
+    std::unique_ptr<pid::SorviPidRepository> _sorviPids;
+    std::shared_ptr<shell::StatusMessage> _status;
 };
+
+// The name of a package for the user: the last part of its folder or web address ("plant" for
+// "/data/plant/" and for "https://host/models/plant").
+std::string PackageDisplayName(const std::string& modelPath);
 
 }  // namespace qzr::app

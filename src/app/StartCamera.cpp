@@ -61,9 +61,9 @@ math::types::Vector3 StartCamera::CameraPosition() const {
 }
 
 void StartCamera::Update() {
-    // Rendering is on demand: a moving camera asks for pictures at the responsive rate, and coming to
-    // rest for one more (the multisampled one).
-    if (CameraMoved()) {
+    // Rendering is on demand. The main camera controller asks for the pictures of its own movement; without
+    // one, a camera placed here asks for its picture.
+    if (Controller() == nullptr && _moved) {
         model::render::RenderController::ForceScreenUpdate(
             model::render::RenderController::UpdateType::Responsive);
     }

@@ -2,8 +2,8 @@
 
 // The 3D view's window on the camera: it serves the cameras the view renders on demand and whether the
 // camera moves, from the main camera controller of the interaction when there is one (else from a camera
-// that stands still), and asks for a new picture whenever the camera moved. It frames the model the way
-// the home view does.
+// that stands still); the controller asks for the pictures of its movement, this component only for a
+// camera it placed itself. It frames the model the way the home view does.
 
 #include "engine/scene/Component.h"
 #include "math/types/Bounds.h"

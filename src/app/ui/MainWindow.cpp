@@ -13,11 +13,16 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/QtClipboard.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
+#include "engine/Application.h"
+#include "engine/IFrameRenderer.h"
+#include "engine/render/SceneRenderer.h"
 #include "engine/ui/EngineView.h"
+#include "model/render/RenderController.h"
 #include "qzr/Version.h"
 #include "shell/ui/Shell.h"
 
@@ -27,6 +32,9 @@ namespace {
 
 constexpr int kNeededMajor = 4;
 constexpr int kNeededMinor = 5;
+// The least window that still shows the tab strip, a useful 3D view and the status bar.
+constexpr int kLeastWidth = 640;
+constexpr int kLeastHeight = 400;
 
 std::string NoDisplay(const std::string& reason) {
     return "Cannot open the window: " + reason + ". '--offscreen' renders without a display.";
@@ -121,6 +129,26 @@ private:
     float _dpi;
 };
 
+// The window's frames draw only when the 3D view's renderer has a picture to make. The view's framebuffer
+// keeps the last picture, so a view at rest needs no copy of it either (on a software rasteriser that copy
+// alone costs a fifth of a core at the slowest frame rate).
+class OnDemandFrameRenderer final : public engine::IFrameRenderer {
+public:
+    explicit OnDemandFrameRenderer(engine::IFrameRenderer& scene) : _scene(scene) {}
+    bool NeedsRender() const override {
+        using model::render::RenderController;
+        return !RenderController::IsInitialized() ||
+               RenderController::PendingUpdateType() != RenderController::UpdateType::None ||
+               RenderController::CurrentRenderMode() == RenderController::RenderMode::SorviPid ||
+               RenderController::CurrentRenderMode() == RenderController::RenderMode::Pdf ||
+               RenderController::VrModeEnabled() || RenderController::RenderTarget() != nullptr;
+    }
+    void Render() override { _scene.Render(); }
+
+private:
+    engine::IFrameRenderer& _scene;
+};
+
 std::optional<std::string> WindowOpenGlProblem() {
     QOpenGLContext context;
     context.setFormat(QSurfaceFormat::defaultFormat());
@@ -137,6 +165,42 @@ std::optional<std::string> WindowOpenGlProblem() {
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine::EngineView(this)) {
     setWindowTitle(QString("QZR Viewer ") + qzr::ApplicationVersion);
     setCentralWidget(shell::CreateShell(_view, this));
+    // The renderer draws only when asked to; the window composes and swaps only what it drew.
+    static OnDemandFrameRenderer frames(engine::SceneRenderer::Install());
+    engine::Application::setRenderer(&frames);
+    _view->setPresentOnRequest(true);
+    _pictureToken = model::render::RenderController::OnRequiredFrameRendered().Subscribe(
+        [view = _view] { view->RequestPresent(); });
+    connect(_view, &engine::EngineView::frameFinished, this, &MainWindow::UpdateTitle);
+}
+
+MainWindow::~MainWindow() {
+    model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
+    engine::SceneRenderer::Install();
+}
+
+void MainWindow::UpdateTitle() {
+    const Setup* setup = Setup::Instance();
+    if (_titleNamesPackage || setup == nullptr || setup->State() != Setup::LoadState::Loaded) {
+        return;
+    }
+    _titleNamesPackage = true;
+    setWindowTitle(QString::fromStdString(PackageDisplayName(setup->ModelPath())) + " \u2014 QZR Viewer");
+}
+
+void MainWindow::ResizeToFit(int width, int height) {
+    QSize size(width, height);
+    QSize least(kLeastWidth, kLeastHeight);
+    if (const QScreen* display = screen()) {
+        const QRect available = display->availableGeometry();
+        size = size.boundedTo(available.size());
+        least = least.boundedTo(available.size());
+        if (!available.contains(QRect(geometry().topLeft(), size))) {
+            move(available.topLeft());
+        }
+    }
+    setMinimumSize(least);
+    resize(size.expandedTo(least));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -196,7 +260,7 @@ int RunWindow(int argc, char** argv, int width, int height) {
     }
     CreateStartScene();
     MainWindow window;
-    window.resize(width, height);
+    window.ResizeToFit(width, height);
     window.show();
     return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,18 +17,27 @@ class EngineView;
 
 namespace qzr::app {
 
+// The 3D view shows a new picture only when the renderer drew one; the title names the open package.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     engine::EngineView* view() const { return _view; }
+
+    // Sizes the window to `wanted`, but never beyond the screen's available area, and sets its least size.
+    void ResizeToFit(int width, int height);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void UpdateTitle();
+
     engine::EngineView* _view;
+    std::uint64_t _pictureToken = 0;
+    bool _titleNamesPackage = false;
 };
 
 // The names the desktop knows the program by: the application and organisation names (which also name

@@ -4,15 +4,18 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSurfaceFormat>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/logging/IDebugLogger.h"
 #include "engine/Application.h"
+#include "engine/IFrameRenderer.h"
 #include "engine/device/NullGraphicsDevice.h"
 #include "engine/gl/GlGraphicsDevice.h"
 #include "engine/input/Input.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/ScreenCanvas.h"
@@ -23,6 +26,16 @@ namespace {
 
 // Without a target frame rate the window still paces itself to the usual display rate.
 constexpr int kDefaultFrameMilliseconds = 16;
+// Input that arrives while the next frame is further off than this runs it at once (the loop slows down
+// when nobody uses the program).
+constexpr int kWakeMilliseconds = 50;
+
+// The frames of a view that cannot be seen: nothing is drawn, and what was queued for drawing is dropped.
+class NoPictureRenderer final : public IFrameRenderer {
+public:
+    bool NeedsRender() const override { return true; }
+    void Render() override { Graphics::ClearQueuedDraws(); }
+};
 
 }  // namespace
 
@@ -94,6 +107,7 @@ void EngineView::UpdateScreen() {
 
 void EngineView::resizeGL(int, int) {
     UpdateScreen();
+    _presentRequested = true;
     // The widget's framebuffer is new and empty: the picture has to be drawn again.
     Application::RequestRender();
 }
@@ -107,24 +121,55 @@ void EngineView::resizeEvent(QResizeEvent* event) {
     _canvas->setGeometry(rect());
 }
 
+bool EngineView::isShownOnScreen() const {
+    if (!isVisible()) {
+        return false;
+    }
+    const QWidget* top = window();
+    if (top->isMinimized()) {
+        return false;
+    }
+    const QWindow* handle = top->windowHandle();
+    return handle != nullptr && handle->isExposed();
+}
+
 void EngineView::RunFrame() {
     if (!_device) {
         return;
     }
+    const bool shown = isShownOnScreen();
+    if (shown && !_wasShown) {
+        // Seen again: the picture is drawn and shown anew.
+        Application::RequestRender();
+        _presentRequested = true;
+    }
+    _wasShown = shown;
     makeCurrent();
     if (auto* gl = dynamic_cast<gl::GlGraphicsDevice*>(_device.get())) {
         gl->setScreenFramebuffer(defaultFramebufferObject());
     }
     GraphicsDevice::setCurrent(_device);
     UpdateScreen();
+    static NoPictureRenderer noPicture;
+    IFrameRenderer* renderer = Application::renderer();
+    if (!shown) {
+        Application::setRenderer(&noPicture);
+    }
     try {
         Application::Frame();
     } catch (const std::exception& error) {
         core::Logger().LogError(std::string("Frame failed: ") + error.what());
     }
+    if (!shown) {
+        Application::setRenderer(renderer);
+    }
     doneCurrent();
     ++_frames;
-    update();
+    if (shown && (!_presentOnRequest || _presentRequested)) {
+        _presentRequested = false;
+        ++_presented;
+        update();
+    }
     emit frameFinished();
 }
 
@@ -149,11 +194,31 @@ void EngineView::ScheduleNextFrame() {
 }
 
 bool EngineView::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::WindowActivate:
+            Application::setFocused(true);
+            break;
+        case QEvent::WindowDeactivate:
+            Application::setFocused(false);
+            break;
+        default:
+            break;
+    }
     if (_input.HandleEvent(*this, *event)) {
         event->accept();
+        // A slowed-down loop (nobody used the program for a while) answers input at once.
+        if (_running && _timer.isActive() && _timer.remainingTime() > kWakeMilliseconds) {
+            _timer.start(0);
+        }
         return true;
     }
     return QOpenGLWidget::event(event);
+}
+
+void EngineView::showEvent(QShowEvent* event) {
+    QOpenGLWidget::showEvent(event);
+    Application::setFocused(isActiveWindow());
+    _presentRequested = true;
 }
 
 void EngineView::focusOutEvent(QFocusEvent* event) {

@@ -1,7 +1,9 @@
 #pragma once
 
 // The 3D view of the window: an OpenGL 4.5 widget that runs the engine's frames from Qt's event loop, shows
-// the engine's picture (the screen of the cameras) and carries the screen canvas over it.
+// the engine's picture (the screen of the cameras) and carries the screen canvas over it. Frames keep
+// running while the window is minimised or hidden (jobs and streaming go on), but then nothing is drawn.
+// The window's activation is the application's input focus.
 
 #include <QOpenGLWidget>
 #include <QTimer>
@@ -36,6 +38,16 @@ public:
     // Frames run by themselves from the event loop (the default) or only through RunFrame.
     void setRunning(bool running);
 
+    // With present on request, a frame hands its picture to the window only after RequestPresent (or a
+    // resize or re-exposure), so a picture that did not change costs no composition and no buffer swap.
+    // Off by default: every frame is shown.
+    void setPresentOnRequest(bool onRequest) { _presentOnRequest = onRequest; }
+    void RequestPresent() { _presentRequested = true; }
+    // Whether the view can be seen: shown, in a window that is not minimised and is exposed.
+    bool isShownOnScreen() const;
+    // Frames whose picture was handed to the window.
+    std::int64_t framesPresented() const { return _presented; }
+
 signals:
     void frameFinished();
 
@@ -46,6 +58,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ScheduleNextFrame();
@@ -58,7 +71,11 @@ private:
     ScreenCanvas* _canvas;
     QTimer _timer;
     bool _running = true;
+    bool _presentOnRequest = false;
+    bool _presentRequested = true;
+    bool _wasShown = false;
     std::int64_t _frames = 0;
+    std::int64_t _presented = 0;
 };
 
 }  // namespace qzr::engine

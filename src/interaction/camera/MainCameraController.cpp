@@ -184,6 +184,8 @@ void MainCameraController::Update() {
         _cameraMoved = true;
         _timeStampLastMovement = time;
         _onCameraChanged.Invoke();
+        // The moving camera is drawn at the responsive rate, without multisampling until it rests.
+        RequestResponsiveScreenUpdate();
     }
     _cameraNotMovedSince = time - _timeStampLastMovement;
     if (_cameraNotMovedSince > IdleDelay && !_cameraIsIdle) {

@@ -1,8 +1,8 @@
 #include "interaction/camera/ViewRaycast.h"
 
 #include "core/services/InstanceLocator.h"
-#include "engine/Application.h"
 #include "engine/render/Camera.h"
+#include "model/render/RenderController.h"
 
 namespace qzr::interaction {
 
@@ -26,7 +26,8 @@ RaycastHelper::RaycastHelper(const math::types::Vector2& screenPoint, float dist
 }
 
 void RequestResponsiveScreenUpdate() {
-    engine::Application::RequestRender();
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
 }
 
 }  // namespace qzr::interaction

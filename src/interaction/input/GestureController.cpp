@@ -7,9 +7,9 @@
 #include "core/services/InstanceLocator.h"
 #include "core/time/Time.h"
 #include "engine/input/Input.h"
-#include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/selection/DelayedEventSystem.h"
+#include "model/render/RenderController.h"
 
 namespace qzr::interaction {
 
@@ -115,8 +115,7 @@ const TouchInfo& GestureController::TouchState(int touchIndex) {
 }
 
 float GestureController::DpiFactor() {
-    const float dpi = engine::Screen::dpi();
-    return dpi > 0.0F ? dpi / 96.0F : 1.0F;
+    return model::render::RenderController::DpiFactor();
 }
 
 void GestureController::ResetState() {

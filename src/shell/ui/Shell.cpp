@@ -11,6 +11,7 @@
 #include "engine/ui/EngineView.h"
 #include "engine/ui/ScreenCanvas.h"
 #include "platform/access/IStatusBar.h"
+#include "shell/ILoadingScreen.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/LoadingScreen.h"
@@ -31,7 +32,25 @@ public:
     }
 };
 
+// The loading screen for code without widgets.
+class LoadingScreenService final : public ILoadingScreen {
+public:
+    void SetEnabled(bool value) override { LoadingScreen::SetEnabled(value); }
+    bool Enabled() const override { return LoadingScreen::Enabled(); }
+    void SetText(std::string text) override { LoadingScreen::SetText(std::move(text)); }
+    void InitialiseSteps(int allSteps, int expectedSubSteps) override {
+        LoadingScreen::InitialiseSteps(allSteps, expectedSubSteps);
+    }
+    void NextStep() override { LoadingScreen::NextStep(); }
+    void NextSubStep() override { LoadingScreen::NextSubStep(); }
+};
+
 void RegisterServices() {
+    if (core::InstanceLocator::Resolve<ILoadingScreen>() == nullptr) {
+        core::InstanceLocator::RegisterInstance<ILoadingScreen>(std::make_shared<LoadingScreenService>(),
+                                                                true);
+        core::InstanceLocator::MarkLongLived<ILoadingScreen>();
+    }
     if (core::InstanceLocator::Resolve<MessageBoxManager>() == nullptr) {
         core::InstanceLocator::RegisterInstance<MessageBoxManager>(std::make_shared<MessageBoxManager>(),
                                                                    true);
