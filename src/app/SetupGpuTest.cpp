@@ -8,14 +8,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/StartScene.h"
 #include "core/services/Globals.h"
+#include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
+#include "engine/input/InputProviders.h"
+#include "engine/input/ScriptedInputProvider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GpuTestSupport.h"
 #include "engine/render/RenderTexture.h"
@@ -23,12 +27,16 @@
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/Scene.h"
+#include "interaction/camera/CameraFittingController.h"
+#include "interaction/camera/MainCameraController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
 #include "model/render/IMainCameraInterface.h"
 #include "model/render/MeshController.h"
 #include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
+#include "pid/repositories/DrawingRepository.h"
+#include "pid/repositories/SorviPidRepository.h"
 #include "testing/sample/SamplePackage.h"
 
 namespace qzr::app {
@@ -71,34 +79,56 @@ bool IsBackground(const Color32& pixel) {
     return std::abs(pixel.r - 49) <= 2 && std::abs(pixel.g - 77) <= 2 && std::abs(pixel.b - 121) <= 2;
 }
 
-TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
-    QZR_REQUIRE_GPU();
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("qzr-setup-gpu-test-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
-    testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
+// The start scene on the demo plant, drawn into an offscreen screen of 320 x 240, frames run by real time.
+class SetupGpuTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
 
-    engine::Scene scene;
-    constexpr int kWidth = 320;
-    constexpr int kHeight = 240;
-    auto screen = std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24, 1);
-    engine::Screen::setOffscreenTarget(screen);
-    engine::SceneRenderer::Install();
-    core::Globals::LoadedProjectPath = root.string();
-    CreateStartScene();
-    app::Setup* setup = app::Setup::Instance();
-    ASSERT_NE(setup, nullptr);
+    void SetUp() override {
+        QZR_REQUIRE_GPU();
+        std::filesystem::remove_all(root);
+        testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
+        engine::Screen::setOffscreenTarget(screen);
+        engine::SceneRenderer::Install();
+        core::Globals::LoadedProjectPath = root.string();
+        CreateStartScene();
+        setup = app::Setup::Instance();
+        ASSERT_NE(setup, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return setup->State() != app::Setup::LoadState::Loading; }));
+        ASSERT_EQ(setup->State(), app::Setup::LoadState::Loaded) << setup->Failure();
+    }
+    void TearDown() override {
+        scene.reset();
+        core::InstanceLocator::ClearAll();
+        core::InitializationObserver::Clear();
+        engine::Application::setRenderer(nullptr);
+        engine::Screen::setOffscreenTarget(nullptr);
+        core::Globals::LoadedProjectPath.clear();
+        std::filesystem::remove_all(root);
+    }
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    auto runUntil = [&](auto condition) {
+    template <class Condition>
+    bool RunUntil(Condition condition) {
         while (!condition() && std::chrono::steady_clock::now() < deadline) {
             engine::Application::Frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return condition();
-    };
-    ASSERT_TRUE(runUntil([&] { return setup->State() != app::Setup::LoadState::Loading; }));
-    ASSERT_EQ(setup->State(), app::Setup::LoadState::Loaded) << setup->Failure();
+    }
+
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("qzr-setup-gpu-test-" + std::to_string(::getpid()));
+    const std::chrono::steady_clock::time_point deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::optional<engine::Scene> scene{std::in_place};
+    std::shared_ptr<engine::RenderTexture> screen =
+        std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24, 1);
+    app::Setup* setup = nullptr;
+};
+
+TEST_F(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
+    auto runUntil = [&](auto condition) { return RunUntil(condition); };
     const auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>();
     auto& elements =
         core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetThreeDElementStorage();
@@ -210,11 +240,64 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     // Edges blend with the background where the picture was multisampled.
     EXPECT_GT(redPixels, plantPixels * 3 / 4) << redPixels << " of " << plantPixels;
     model::render::MeshController::SetUseBackgroundColor(false);
+}
 
-    engine::Application::setRenderer(nullptr);
-    engine::Screen::setOffscreenTarget(nullptr);
-    core::Globals::LoadedProjectPath.clear();
-    std::filesystem::remove_all(root);
+// Start-up opens the view fitted to the whole plant and serves the package's drawings and P&ID sheets; an
+// orbit with the mouse is drawn as it goes, and once the camera rests a streaming pass follows.
+TEST_F(SetupGpuTest, TheCameraFitsThePlantAndItsRestStartsAStreamingPass) {
+    ASSERT_TRUE(RunUntil([&] { return setup->IsSettled(); }));
+    const auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>();
+    interaction::IMainCameraInterface* main = interaction::MainCameraController::Instance();
+    ASSERT_NE(main, nullptr);
+    const math::types::Rect box =
+        interaction::WorldToScreenBounds(*main->CameraComponent(), octree->ViewBounds());
+    EXPECT_GE(box.xMin(), -1.0F);
+    EXPECT_GE(box.yMin(), -1.0F);
+    EXPECT_LE(box.xMax(), kWidth + 1.0F);
+    EXPECT_LE(box.yMax(), kHeight + 1.0F);
+    EXPECT_TRUE(box.width > kWidth * 0.95F || box.height > kHeight * 0.95F)
+        << box.width << " x " << box.height << ": the plant fills the view";
+
+    auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
+    auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    ASSERT_NE(drawings, nullptr);
+    ASSERT_NE(sheets, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return drawings->IsReady() && sheets->IsReady(); }));
+    EXPECT_FALSE(drawings->GetDrawings().empty());
+    EXPECT_FALSE(sheets->GetAllDrawings().empty());
+
+    int pictures = 0;
+    const auto token =
+        model::render::RenderController::OnRequiredFrameRendered().Subscribe([&] { ++pictures; });
+    engine::InputProviderFactory::EnableLegacyInputProvider();
+    engine::ScriptedInputProvider input;
+    input.setMousePresent(true);
+    const Vector3 before = main->Position();
+    input.MoveMouse({160, 120});
+    engine::Application::Frame();
+    input.PressMouseButton(0);
+    for (int i = 1; i <= 10; ++i) {
+        input.MoveMouse({160.0F + 8.0F * static_cast<float>(i), 120});
+        engine::Application::Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    input.ReleaseMouseButton(0);
+    engine::Application::Frame();
+    EXPECT_GT(Vector3::Distance(before, main->Position()), 0.1F) << "the drag orbits the camera";
+    EXPECT_FALSE(main->CameraIsIdle());
+    EXPECT_GE(pictures, 2) << "the moving camera is drawn as it goes";
+
+    // No pass while the camera moves; the first one starts after it has rested.
+    bool passWhileMoving = false;
+    ASSERT_TRUE(RunUntil([&] {
+        passWhileMoving = passWhileMoving ||
+                          (model::streaming::ModelStats::MeshControllerWorking() && !main->CameraIsIdle());
+        return model::streaming::ModelStats::MeshControllerWorking();
+    }));
+    EXPECT_FALSE(passWhileMoving);
+    EXPECT_TRUE(main->CameraIsIdle());
+    ASSERT_TRUE(RunUntil([&] { return setup->IsSettled(); }));
+    model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(token);
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Setup.h"
+#include "app/StartScene.h"
+#include "app/ui/MainWindow.h"
+#include "core/services/Globals.h"
+#include "engine/ui/EngineView.h"
+#include "shell/Statusbar.h"
+#include "shell/ui/LoadingScreen.h"
+#include "testing/sample/SamplePackage.h"
+
+namespace qzr::app {
+namespace {
+
+bool Contains(const std::vector<std::string>& texts, const std::string& part) {
+    for (const std::string& text : texts) {
+        if (text.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The window on the demo plant: the loading screen covers the view with start-up's steps while the plant
+// streams, the status bar says what streams, and both give way to the plant once it is on the screen.
+TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGives) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("qzr-start-up-ui-test-" + std::to_string(::getpid())) / "plant";
+    std::filesystem::remove_all(root.parent_path());
+    testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
+
+    int argc = 1;
+    char name[] = "qzr_app_ui_tests";
+    char* argv[] = {name, nullptr};
+    engine::EngineView::ConfigureDefaultFormat();
+    QApplication application(argc, argv);
+    core::Globals::LoadedProjectPath = root.string();
+    CreateStartScene();
+    const app::Setup* setup = app::Setup::Instance();
+    ASSERT_NE(setup, nullptr);
+    {
+        MainWindow window;
+        window.ResizeToFit(640, 400);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        QImage covered;
+        std::vector<std::string> steps;
+        bool streamingInStatusBar = false;
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                if (shell::LoadingScreen::Enabled()) {
+                    if (covered.isNull()) {
+                        covered = window.grab().toImage();
+                    }
+                    const std::string text = shell::LoadingScreen::Text();
+                    if (steps.empty() || steps.back() != text) {
+                        steps.push_back(text);
+                    }
+                }
+                streamingInStatusBar =
+                    streamingInStatusBar || Contains(shell::Statusbar::GetMessages(false), "Streaming plant");
+                return setup->IsSettled();
+            },
+            120000);
+        ASSERT_TRUE(settled);
+        ASSERT_FALSE(covered.isNull()) << "the loading screen showed while the plant loaded";
+        EXPECT_TRUE(Contains(steps, "octree")) << steps.size();
+        EXPECT_TRUE(Contains(steps, "Streaming plant")) << steps.size();
+        EXPECT_TRUE(streamingInStatusBar);
+        // The overlay's dark veil lies over the middle of the view.
+        const QColor middle = covered.pixelColor(covered.width() / 2, covered.height() / 4);
+        EXPECT_LT(middle.red() + middle.green() + middle.blue(), 3 * 70) << middle.name().toStdString();
+
+        EXPECT_FALSE(shell::LoadingScreen::Enabled())
+            << "the loading screen is gone once the plant is loaded";
+        QTest::qWait(200);
+        EXPECT_TRUE(Contains(shell::Statusbar::GetMessages(false), "plant is loaded"));
+        EXPECT_TRUE(window.windowTitle().startsWith("plant")) << window.windowTitle().toStdString();
+        const QImage shown = window.grab().toImage();
+        if (const char* picture = std::getenv("QZR_START_UP_TEST_PICTURE")) {
+            shown.save(picture);  // for a look by eye
+        }
+        const QColor view = shown.pixelColor(shown.width() / 2, shown.height() / 4);
+        EXPECT_NE(view, middle) << "the view shows again";
+    }
+    QApplication::processEvents();
+    core::Globals::LoadedProjectPath.clear();
+    std::filesystem::remove_all(root.parent_path());
+}
+
+}  // namespace
+}  // namespace qzr::app
