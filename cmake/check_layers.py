@@ -20,6 +20,7 @@ import sys
 SUBFOLDER_ORDER = {
     "src/model": [["io"], ["schema"], ["ids"], ["elements", "streaming"], ["files"], ["meshes"], ["render"]],
     "src/pid": [["vector"], ["repositories"], ["view"]],
+    "src/attributes": [["custom"], ["sets"], ["changeable"], ["keys_and_sets"], ["query"]],
 }
 
 SOURCE = re.compile(r"\.(h|hpp|cpp|cc)$")
