@@ -25,8 +25,9 @@ void AttributeKeyRepository::SetCustomAttributeStore(std::shared_ptr<CustomAttri
     if (!store) {
         throw base::ArgumentNullError("value");
     }
+    // The old store's subscription ends while that store still exists.
+    Listen(*store);
     _customAttributeStore = std::move(store);
-    Listen(*_customAttributeStore);
     _allAttributes.reset();
 }
 
