@@ -1,5 +1,6 @@
 #include "attributes/sets/CachedAttributeSet.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "base/Ascii.h"
@@ -53,16 +54,24 @@ bool ParseInt32(std::string_view text, std::int32_t& result) {
 bool CachedAttributeSet::TryGetValue(const ElementIdentifier& element, std::int32_t subAttributeIndex,
                                      std::string& value) const {
     CheckWholeValue(subAttributeIndex);
-    auto it = _elementValues.find(element);
-    if (it == _elementValues.end()) {
+    std::int32_t index = -1;
+    if (element.Source == model::elements::ElementSource::ThreeD && element.Id() >= 0) {
+        if (static_cast<std::size_t>(element.Id()) < _threeDValues.size()) {
+            index = _threeDValues[static_cast<std::size_t>(element.Id())];
+        }
+    } else if (auto it = _elementValues.find(element); it != _elementValues.end()) {
+        index = it->second;
+    }
+    if (index < 0) {
         return false;
     }
-    value = _values[static_cast<std::size_t>(it->second)];
+    value = _values[static_cast<std::size_t>(index)];
     return true;
 }
 
 void CachedAttributeSet::BeginInitialization(const std::string&) {
     _values.clear();
+    _threeDValues.clear();
     _elementValues.clear();
 }
 
@@ -70,7 +79,15 @@ void CachedAttributeSet::AddValue(const AttributeValue& value, const ElementList
     const auto index = static_cast<std::int32_t>(_values.size());
     _values.emplace_back(TextOf(value));
     for (const auto& element : elements) {
-        _elementValues.insert_or_assign(element, index);
+        if (element.Source == model::elements::ElementSource::ThreeD && element.Id() >= 0) {
+            const auto id = static_cast<std::size_t>(element.Id());
+            if (id >= _threeDValues.size()) {
+                _threeDValues.resize(std::max(id + 1, _threeDValues.size() * 2), -1);
+            }
+            _threeDValues[id] = index;
+        } else {
+            _elementValues.insert_or_assign(element, index);
+        }
     }
 }
 

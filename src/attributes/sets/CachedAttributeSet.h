@@ -38,8 +38,10 @@ public:
     void FinishInitialization() override {}
 
 private:
-    // Each distinct value once; an element points at its value.
+    // Each distinct value once; an element points at its value. Model elements are numbered densely, so
+    // theirs are kept by number (-1: none); other elements by identifier.
     std::vector<std::string> _values;
+    std::vector<std::int32_t> _threeDValues;
     std::unordered_map<ElementIdentifier, std::int32_t> _elementValues;
 };
 

@@ -1,0 +1,137 @@
+// Loading one attribute set of 10^6 values (one value per object) into the cached per-element set of the
+// model hierarchy, against the bare attribute set reader on the same bytes: values per second of each
+// and their ratio.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "attributes/sets/CachedAttributeSet.h"
+#include "model/elements/ElementIdentifierEnumerator.h"
+#include "model/files/AttributeSetRepresentationDeserializer.h"
+#include "model/schema/AttributeMessages.h"
+#include "model/schema/MeshSerializer.h"
+
+namespace {
+
+namespace SM = qzr::model::SerializationModel;
+using qzr::model::elements::ElementIdentifier;
+using qzr::model::elements::ElementSource;
+
+constexpr int ValueCount = 1'000'000;
+
+class OneElementPerObject final : public qzr::model::elements::IElementStorage {
+public:
+    qzr::model::elements::ElementIdentifierEnumerator::Handle GetElementStorageIdentifier(
+        const qzr::core::Guid& uid) override {
+        return qzr::model::elements::ElementIdentifierEnumerator::Create(*this, uid);
+    }
+    std::int32_t InternalGetElementCount(const qzr::core::Guid&) override { return 1; }
+    ElementIdentifier InternalGetValueAt(const qzr::core::Guid& uid, std::int32_t) override {
+        return ElementIdentifier(static_cast<std::int32_t>(uid.Lo()), ElementSource::ThreeD);
+    }
+    void InternalEnterReadLock() override {}
+    void InternalExitReadLock() override {}
+    qzr::base::Generator<ElementIdentifier> Ids() const override { co_return; }
+    bool IsInitialized() const override { return true; }
+};
+
+struct Package {
+    SM::AttributeStringStore Strings;
+    SM::ObjectGuidStore Guids;
+    OneElementPerObject Storage;
+    std::vector<std::uint8_t> File;
+
+    Package() {
+        Strings.StringStore.push_back("Tag");
+        for (int o = 0; o < ValueCount; ++o) {
+            Guids.Store.push_back(qzr::core::Guid::FromHalves(static_cast<std::uint64_t>(o), 0));
+        }
+        SM::AttributeSetContainer container;
+        auto& local = container.LocalStringStore.emplace().StringStore;
+        auto& set = container.AttributeSetCollection.emplace().AttributeSets.emplace_back();
+        set.Key.GlobalStringStoreId = 1;
+        for (int o = 0; o < ValueCount; ++o) {
+            local.push_back("T-" + std::to_string(o));
+            set.AttributeValueIds.insert(
+                {SM::StringIdentifier{std::nullopt, static_cast<std::int32_t>(local.size()), std::nullopt},
+                 {o}});
+        }
+        File = qzr::model::MeshSerializer::SerializeToBytes(container);
+    }
+    qzr::model::AttributeStores Stores() { return {&Guids, &Strings, &Storage, nullptr, false}; }
+};
+
+Package& SharedPackage() {
+    static Package package;
+    return package;
+}
+
+// The bare reader's receiver: counts what it is given.
+struct Counting final : qzr::model::IDeserializeHandler {
+    std::size_t Elements = 0;
+    bool IsAttributeNameRequested(const std::string*) override { return true; }
+    bool IsAttributeValueRequested(const std::string*, const std::string*) override { return true; }
+    void HandleAttributeValue(const std::string*, const std::string*,
+                              const std::vector<ElementIdentifier>& e) override {
+        Elements += e.size();
+    }
+    void HandleAttributeSetFinished(const std::string*) override {}
+    void HandleDeserializeFinished() override {}
+};
+
+// The tree's receiver: fills a cached set.
+struct Caching final : qzr::model::IDeserializeHandler {
+    qzr::attributes::CachedAttributeSet Cache;
+    bool IsAttributeNameRequested(const std::string* name) override {
+        Cache.BeginInitialization(name ? *name : std::string());
+        return true;
+    }
+    bool IsAttributeValueRequested(const std::string*, const std::string*) override { return true; }
+    void HandleAttributeValue(const std::string*, const std::string* value,
+                              const std::vector<ElementIdentifier>& e) override {
+        Cache.AddValue(value ? qzr::attributes::AttributeValue(*value) : std::nullopt, e);
+    }
+    void HandleAttributeSetFinished(const std::string*) override {}
+    void HandleDeserializeFinished() override { Cache.FinishInitialization(); }
+};
+
+template <typename H>
+double ValuesPerSecond(int rounds) {
+    auto& package = SharedPackage();
+    const auto stores = package.Stores();
+    double best = 0;
+    for (int r = 0; r < rounds; ++r) {
+        H handler;
+        const auto start = std::chrono::steady_clock::now();
+        qzr::model::AttributeSetRepresentationDeserializer::Deserialize(
+            package.File, qzr::model::AttributeSource::Default, stores, handler);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::max(best, ValueCount / seconds);
+        benchmark::DoNotOptimize(handler);
+    }
+    return best;
+}
+
+void BM_CachedSetAgainstBareReader(benchmark::State& state) {
+    double bare = 0, cached = 0;
+    for (auto _ : state) {
+        bare = ValuesPerSecond<Counting>(3);
+        cached = ValuesPerSecond<Caching>(3);
+    }
+    state.counters["bare_values_per_s"] = bare;
+    state.counters["cached_values_per_s"] = cached;
+    state.counters["ratio"] = cached / bare;
+    std::printf("cached set %.0f values/s, bare reader %.0f values/s, ratio %.2f (goal >= 0.5)\n", cached,
+                bare, cached / bare);
+}
+
+BENCHMARK(BM_CachedSetAgainstBareReader)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
