@@ -63,8 +63,9 @@ int Physics2D::OverlapCircleNonAlloc(const Vector2& point, float radius, std::sp
     return static_cast<int>(count);
 }
 
-int Physics2D::OverlapAreaNonAlloc(const Vector2& pointA, const Vector2& pointB, std::span<Collider2D*> results,
-                                   int layerMask, float minDepth, float maxDepth) {
+int Physics2D::OverlapAreaNonAlloc(const Vector2& pointA, const Vector2& pointB,
+                                   std::span<Collider2D*> results, int layerMask, float minDepth,
+                                   float maxDepth) {
     std::size_t count = 0;
     for (Collider2D* c : Colliders()) {
         if (count == results.size()) {

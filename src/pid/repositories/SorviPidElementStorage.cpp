@@ -82,7 +82,7 @@ bool SorviPidElementStorage::TryGetElementStorageIdentifier(const core::Guid& ui
 }
 
 model::elements::ElementIdentifier SorviPidElementStorage::Register(const core::Guid& uid,
-                                                                   const Drawing& drawing) {
+                                                                    const Drawing& drawing) {
     std::unique_lock lock(_lock);
     std::int32_t index = -1;
     for (std::size_t k = 0; k < _drawings.size(); ++k) {

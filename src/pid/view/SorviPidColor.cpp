@@ -233,8 +233,9 @@ void SorviPidHighlighter::UpdateColor() {
     if (elements == nullptr) {
         return;
     }
-    const auto custom = elements->IsCustomAttributeColorModeEnabled() ? elements->GetCustomAttributeColor(Id())
-                                                                      : std::nullopt;
+    const auto custom = elements->IsCustomAttributeColorModeEnabled()
+                            ? elements->GetCustomAttributeColor(Id())
+                            : std::nullopt;
     for (SorviPidColor* part : parts) {
         part->ApplyStyle(custom ? custom : std::optional<DisplayStyle>(part->CurrentBaseStyle()));
     }

@@ -75,8 +75,9 @@ void SorviPidElementContainer::AddLinePath(SorviPidLinePath* linePath) {
         if (_linePathsUidIndexed.try_emplace(ids->Id(), linePath).second) {
             _linePathKeys.push_back(ids->Id());
         } else {
-            core::Logger().LogError("Adding '" + linePath->name() + "' to _linePathsUidIndexed for container '" +
-                                    Name(ids->Id()) + "' failed. A entry for this key is already existing");
+            core::Logger().LogError("Adding '" + linePath->name() +
+                                    "' to _linePathsUidIndexed for container '" + Name(ids->Id()) +
+                                    "' failed. A entry for this key is already existing");
         }
     }
     if (ids->ParentId() != ElementIdentifier::Empty) {
@@ -121,7 +122,8 @@ void SorviPidElementContainer::AddTextmarker(SorviPidLinePath* textMarker) {
     if (const auto* ids = textMarker->GetComponent<SorviPidIdContainer>();
         ids != nullptr && ids->Id() != ElementIdentifier::Empty) {
         if (!_textmarkerUidIndexed.try_emplace(ids->Id(), textMarker).second) {
-            throw base::ArgumentError("An item with the same key has already been added. Key: " + Name(ids->Id()));
+            throw base::ArgumentError("An item with the same key has already been added. Key: " +
+                                      Name(ids->Id()));
         }
     }
 }

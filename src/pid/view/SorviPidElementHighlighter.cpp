@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "core/jobs/ExecutionController.h"
-#include "core/time/Time.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/time/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/physics/Physics2D.h"
@@ -110,16 +110,17 @@ void SorviPidElementHighlighter::Start() {
         DrawingState::OnSelectionChanged(),
         [this](const ElementsChangedEventArgs& e) { ExternalSorviPidSelectionUpdate(e); });
     _colorSubscription = core::ScopedSubscription<const ElementsChangedEventArgs&>(
-        DrawingState::OnColorsChanged(), [this](const ElementsChangedEventArgs& e) { UpdateElementColors(e); });
+        DrawingState::OnColorsChanged(),
+        [this](const ElementsChangedEventArgs& e) { UpdateElementColors(e); });
     // One frame later the sheet publishes its state again, so the new elements show it.
     const core::OwnerToken token = lifetimeToken();
-    core::ExecutionController::StartRoutine([](SorviPidElementHighlighter* self, core::OwnerToken alive)
-                                                -> core::Routine {
-        co_yield nullptr;
-        if (!alive.expired() && self->View() != nullptr) {
-            self->View()->ApplyState();
-        }
-    }(this, token));
+    core::ExecutionController::StartRoutine(
+        [](SorviPidElementHighlighter* self, core::OwnerToken alive) -> core::Routine {
+            co_yield nullptr;
+            if (!alive.expired() && self->View() != nullptr) {
+                self->View()->ApplyState();
+            }
+        }(this, token));
 }
 
 void SorviPidElementHighlighter::OnDestroy() {
@@ -251,7 +252,8 @@ std::unordered_set<ElementIdentifier> SorviPidElementHighlighter::GetMouseOverEl
             break;
         }
         const math::types::Rect box = collider->bounds();
-        const Vector2 nearest(std::clamp(p.x, box.x, box.x + box.width), std::clamp(p.y, box.y, box.y + box.height));
+        const Vector2 nearest(std::clamp(p.x, box.x, box.x + box.width),
+                              std::clamp(p.y, box.y, box.y + box.height));
         float d = (nearest - p).magnitude();
         if (auto* edge = dynamic_cast<engine::EdgeCollider2D*>(collider)) {
             const Vector3 q = SorviPidUtilities::GetNearestColliderPoint(*edge, edge->points, p, false);
@@ -332,19 +334,21 @@ void SorviPidElementHighlighter::HandleSelectedElement(const ElementIdentifier& 
     (select ? added : removed).push_back(id);
 }
 
-void SorviPidElementHighlighter::HandleMouseOverElements(const std::unordered_set<ElementIdentifier>& picked) {
+void SorviPidElementHighlighter::HandleMouseOverElements(
+    const std::unordered_set<ElementIdentifier>& picked) {
     if (picked.empty()) {
         DeselectMouseOverElements();
         return;
     }
     auto* view = View();
-    const Vector2 fenceSize = _fence != nullptr && _fence->sceneObject().activeSelf() ? _fence->sizeDelta()
-                                                                                        : Vector2(0, 0);
+    const Vector2 fenceSize =
+        _fence != nullptr && _fence->sceneObject().activeSelf() ? _fence->sizeDelta() : Vector2(0, 0);
     std::vector<ElementIdentifier> toRemove;
     const bool areaUnderWay = !(_areaFocusStart == NeutralPoint);
     if (!areaUnderWay || fenceSize.x < _fenceSizeLastFrame.x || fenceSize.y < _fenceSizeLastFrame.y) {
         for (const ElementIdentifier& id : OnMouserOverElements) {
-            if (!picked.contains(id) && (view == nullptr || !view->State().CurrentSelection()->contains(id))) {
+            if (!picked.contains(id) &&
+                (view == nullptr || !view->State().CurrentSelection()->contains(id))) {
                 toRemove.push_back(id);
             }
         }
@@ -384,7 +388,8 @@ void SorviPidElementHighlighter::HandleMouseOverElement(const ElementIdentifier&
     SwitchMouseOver(id, true, false);
 }
 
-void SorviPidElementHighlighter::SwitchMouseOver(const ElementIdentifier& id, bool active, bool withChildren) {
+void SorviPidElementHighlighter::SwitchMouseOver(const ElementIdentifier& id, bool active,
+                                                 bool withChildren) {
     if (auto* container = Container()) {
         for (SorviPidHighlighter* part : container->GetSorviPidHighlighter(id)) {
             part->SetMouseOverHighlight(active, withChildren);
@@ -515,7 +520,8 @@ void SorviPidElementHighlighter::TriggerOnSelectionChangedNotification(bool even
     if (view == nullptr || (!evenIfInactive && !sceneObject().activeInHierarchy())) {
         return;
     }
-    OnSelectionChanged().Invoke(SorviPidSelectionChangedEventArgs{view->State().CurrentSelection(), view->Drawing()});
+    OnSelectionChanged().Invoke(
+        SorviPidSelectionChangedEventArgs{view->State().CurrentSelection(), view->Drawing()});
 }
 
 void SorviPidElementHighlighter::ExternalSorviPidSelectionUpdate(const ElementsChangedEventArgs& e) {
@@ -556,12 +562,14 @@ void SorviPidElementHighlighter::CollectChildren(std::unordered_set<ElementIdent
         return;
     }
     for (SorviPidLinePath* path : container->GetChildrenPaths(parent)) {
-        if (const auto* c = path->GetComponent<SorviPidIdContainer>(); c != nullptr && ids.insert(c->Id()).second) {
+        if (const auto* c = path->GetComponent<SorviPidIdContainer>();
+            c != nullptr && ids.insert(c->Id()).second) {
             CollectChildren(ids, c->Id());
         }
     }
     for (engine::TextGraphic* text : container->GetChildrenTexts(parent)) {
-        if (const auto* c = text->GetComponent<SorviPidIdContainer>(); c != nullptr && ids.insert(c->Id()).second) {
+        if (const auto* c = text->GetComponent<SorviPidIdContainer>();
+            c != nullptr && ids.insert(c->Id()).second) {
             CollectChildren(ids, c->Id());
         }
     }

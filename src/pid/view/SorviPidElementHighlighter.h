@@ -98,7 +98,9 @@ public:
     void TriggerOnSelectionChangedNotification(bool evenIfInactive);
     bool AdditionSelectionButtonPressed() const;
     bool IsCustomAttributeColorModeEnabled() const { return false; }
-    std::optional<DisplayStyle> GetCustomAttributeColor(const ElementIdentifier&) const { return std::nullopt; }
+    std::optional<DisplayStyle> GetCustomAttributeColor(const ElementIdentifier&) const {
+        return std::nullopt;
+    }
     static void SetColliderEnabled(bool enabled, engine::SceneObject& object);
     void CollectChildren(std::unordered_set<ElementIdentifier>& ids, const ElementIdentifier& parent) const;
 

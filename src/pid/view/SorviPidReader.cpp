@@ -4,6 +4,7 @@
 
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
 #include "pid/vector/PathOps.h"
 #include "pid/vector/SvgReader.h"
@@ -21,6 +22,9 @@ using math::types::Vector2;
 void SorviPidReader::LoadSorviPid(std::span<const std::uint8_t> stream) {
     const auto graphic = LoadGraphic(stream);
     View->SvgHeight = static_cast<float>(graphic->Size.Height);
+    if (View->Canvas != nullptr) {
+        View->Canvas->setSize({static_cast<float>(graphic->Size.Width), View->SvgHeight});
+    }
     HandleGraphic(graphic);
 }
 
@@ -204,7 +208,8 @@ std::vector<std::shared_ptr<Lintava::Path>> SorviPidReader::SplitPath(const Lint
     return pieces;
 }
 
-int SorviPidReader::RelationBetweenPolygon(const std::vector<Vector2>& outer, const std::vector<Vector2>& inner) {
+int SorviPidReader::RelationBetweenPolygon(const std::vector<Vector2>& outer,
+                                           const std::vector<Vector2>& inner) {
     int inside = 0;
     int outside = 0;
     for (const Vector2& p : inner) {

@@ -5,8 +5,8 @@
 // selectable line path.
 
 #include <memory>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,7 +45,8 @@ public:
     static std::vector<std::shared_ptr<Lintava::Path>> SplitPath(const Lintava::Path& path);
     static int RelationBetweenPolygon(const std::vector<math::types::Vector2>& outer,
                                       const std::vector<math::types::Vector2>& inner);
-    static int PointInPolygon(const math::types::Vector2& point, const std::vector<math::types::Vector2>& polygon);
+    static int PointInPolygon(const math::types::Vector2& point,
+                              const std::vector<math::types::Vector2>& polygon);
 
 private:
     struct LineGroups {
@@ -55,7 +56,8 @@ private:
     void HandleElement(const std::shared_ptr<Lintava::Element>& element, LineGroups& groups,
                        const std::optional<Lintava::NTransform>& parent);
     void HandlePaths(LineGroups& groups);
-    SorviPidLinePath* AddMultiPaths(const std::vector<std::shared_ptr<Lintava::Path>>& paths, SorviPidLinePath* rootPath);
+    SorviPidLinePath* AddMultiPaths(const std::vector<std::shared_ptr<Lintava::Path>>& paths,
+                                    SorviPidLinePath* rootPath);
 };
 
 }  // namespace qzr::pid

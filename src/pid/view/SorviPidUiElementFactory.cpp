@@ -1,8 +1,8 @@
 #include "pid/view/SorviPidUiElementFactory.h"
 
+#include <openssl/evp.h>
 #include <algorithm>
 #include <cmath>
-#include <openssl/evp.h>
 
 #include "base/Ascii.h"
 #include "core/jobs/ExecutionController.h"
@@ -124,9 +124,8 @@ void SorviPidUiElementFactory::SetFont(engine::TextGraphic& go, const Lintava::T
     go.setFontSize(std::floor(GetTextSize(text) * TextQualityFactor * 0.9F));
     const std::string& name = text.Font.Name;
     // Fonts are matched by family; a narrow face is asked for when only the Inkscape family says narrow.
-    const std::string family = !ContainsNarrow(name) && ContainsNarrow(text.Font.FamilyInkscape)
-                                   ? name + " Narrow"
-                                   : name;
+    const std::string family =
+        !ContainsNarrow(name) && ContainsNarrow(text.Font.FamilyInkscape) ? name + " Narrow" : name;
     if (!family.empty()) {
         go.setFont({family + ", " + name + ", sans-serif"});
     }
@@ -273,7 +272,8 @@ engine::RectTransform* SorviPidUiElementFactory::CreateImage(const Lintava::Embe
     const auto w = static_cast<float>(image.Frame.Width);
     const auto h = static_cast<float>(image.Frame.Height);
     const float height = View != nullptr ? View->SvgHeight : 0.0F;
-    picture->setAnchoredPosition({static_cast<float>(image.Frame.X), height - static_cast<float>(image.Frame.Bottom())});
+    picture->setAnchoredPosition(
+        {static_cast<float>(image.Frame.X), height - static_cast<float>(image.Frame.Bottom())});
     picture->setSizeDelta({w, h});
     return picture;
 }
@@ -315,9 +315,11 @@ bool SorviPidUiElementFactory::InitLinePathBaseValues(const Lintava::Path& path,
     Lintava::Point lastAdded{-10000, -10000};
     Lintava::Point current{0, 0};
     const auto& ops = path.Operations;
-    const std::size_t closes =
-        std::count_if(ops.begin(), ops.end(), [](const auto& op) { return std::holds_alternative<Lintava::ClosePath>(op); });
-    const bool closesOnce = closes == 1 && !ops.empty() && std::holds_alternative<Lintava::ClosePath>(ops.back());
+    const std::size_t closes = std::count_if(ops.begin(), ops.end(), [](const auto& op) {
+        return std::holds_alternative<Lintava::ClosePath>(op);
+    });
+    const bool closesOnce =
+        closes == 1 && !ops.empty() && std::holds_alternative<Lintava::ClosePath>(ops.back());
     const bool identity = IsIdentity(path.Transform);
     const auto add = [&](const Lintava::Point& p, bool move) {
         const Lintava::Point q = identity ? p : path.Transform.TransformPoint(p);
@@ -360,7 +362,8 @@ bool SorviPidUiElementFactory::InitLinePathBaseValues(const Lintava::Path& path,
     return false;
 }
 
-SorviPidLinePath* SorviPidUiElementFactory::NewLinePath(engine::RectTransform& root, const std::string& name) {
+SorviPidLinePath* SorviPidUiElementFactory::NewLinePath(engine::RectTransform& root,
+                                                        const std::string& name) {
     engine::RectTransform* object = MakeDisplayObject(name, root.sceneObject());
     auto* line = object->sceneObject().AddComponent<SorviPidLinePath>();
     object->sceneObject().AddComponent<SorviPidColor>();
@@ -415,9 +418,10 @@ SorviPidLinePath* SorviPidUiElementFactory::CreateSimpleLinePath(const Lintava::
     return line;
 }
 
-void SorviPidUiElementFactory::ExtractSubPathAfterCloseOperation(const Lintava::Path& path, SorviPidLinePath& rootPath,
-                                                                 std::size_t operationToRemoveCount, float scale,
-                                                                 float thickness) {
+void SorviPidUiElementFactory::ExtractSubPathAfterCloseOperation(const Lintava::Path& path,
+                                                                 SorviPidLinePath& rootPath,
+                                                                 std::size_t operationToRemoveCount,
+                                                                 float scale, float thickness) {
     Lintava::Path copy = path;
     const float height = View != nullptr ? View->SvgHeight : 0.0F;
     const auto* rootRect = rootPath.GetComponent<engine::RectTransform>();
@@ -457,8 +461,9 @@ void SorviPidUiElementFactory::ExtractSubPathAfterCloseOperation(const Lintava::
 void SorviPidUiElementFactory::InitLinePath(const Lintava::Path& path, std::vector<bool>& isMoveOp,
                                             const std::vector<bool>& isOriginalMoveOp,
                                             const std::vector<Vector2>& vertices,
-                                            const std::vector<Vector2>& validated, float x, float y, float maxX,
-                                            float maxY, SorviPidLinePath& linePath, bool addCollider) {
+                                            const std::vector<Vector2>& validated, float x, float y,
+                                            float maxX, float maxY, SorviPidLinePath& linePath,
+                                            bool addCollider) {
     auto* rect = linePath.GetComponent<engine::RectTransform>();
     rect->setAnchoredPosition({x, y});
     rect->setSizeDelta({maxX - x, maxY - y});
@@ -484,7 +489,8 @@ void SorviPidUiElementFactory::InitLinePath(const Lintava::Path& path, std::vect
         color = SorviPidUtilities::ConvertColor(path.FillColor);
         linePath.FillColor = color;
         if (addCollider) {
-            const Vector2 viewSize = View != nullptr && View->Canvas != nullptr ? View->Canvas->size() : Vector2(1, 1);
+            const Vector2 viewSize =
+                View != nullptr && View->Canvas != nullptr ? View->Canvas->size() : Vector2(1, 1);
             core::ExecutionController::StartRoutine(linePath.AddPolygonCollider(viewSize));
         }
         linePath.InitFill(polygon, path.FillRule == Lintava::FillRule::Nonzero);
@@ -497,8 +503,8 @@ void SorviPidUiElementFactory::InitLinePath(const Lintava::Path& path, std::vect
     }
 }
 
-SorviPidLinePath* SorviPidUiElementFactory::CreateLinePath(const Lintava::Path& path, engine::RectTransform& root,
-                                                           float scale) {
+SorviPidLinePath* SorviPidUiElementFactory::CreateLinePath(const Lintava::Path& path,
+                                                           engine::RectTransform& root, float scale) {
     SorviPidLinePath* line = CreateSimpleLinePath(path, root, nullptr, scale);
     if (line == nullptr) {
         return nullptr;
@@ -514,8 +520,8 @@ SorviPidLinePath* SorviPidUiElementFactory::CreateLinePath(const Lintava::Path& 
 
 SorviPidLinePath* SorviPidUiElementFactory::CreateSketchLinePath(const std::vector<Vector2>& points,
                                                                  engine::RectTransform& root,
-                                                                 const math::types::Color& color, float thickness,
-                                                                 std::string name) {
+                                                                 const math::types::Color& color,
+                                                                 float thickness, std::string name) {
     if (points.size() < 2) {
         return nullptr;
     }

@@ -57,7 +57,8 @@ public:
     bool IsTextCloseEnoughToConcatenate(const Lintava::Text& text, engine::TextGraphic& existingText,
                                         float rotation, float scaleFactor) const;
     static std::string HtmlDecode(std::string s);
-    static void AdjustTextColliderAndTextSize(engine::RectTransform& textUi, engine::BoxCollider2D* boxCollider2D);
+    static void AdjustTextColliderAndTextSize(engine::RectTransform& textUi,
+                                              engine::BoxCollider2D* boxCollider2D);
     // Texts that share their identifier with a line path become part of it; texts that share one
     // identifier are grouped under the first of them.
     static void HandleSameIdItems(SorviPidElementContainer& container);
@@ -71,7 +72,8 @@ public:
     // such operations follow, and in `consumed` how many operations were used.
     bool InitLinePathBaseValues(const Lintava::Path& path, std::vector<bool>& isMoveOp,
                                 std::vector<Vector2>& vertices, std::size_t& consumed) const;
-    SorviPidLinePath* CreateSketchLinePath(const std::vector<Vector2>& points, engine::RectTransform& rootContainer,
+    SorviPidLinePath* CreateSketchLinePath(const std::vector<Vector2>& points,
+                                           engine::RectTransform& rootContainer,
                                            const math::types::Color& color, float thickness,
                                            std::string newLinePathName);
 
@@ -79,9 +81,10 @@ private:
     void ExtractSubPathAfterCloseOperation(const Lintava::Path& path, SorviPidLinePath& rootPath,
                                            std::size_t operationToRemoveCount, float scaleFactor,
                                            float thickness);
-    void InitLinePath(const Lintava::Path& path, std::vector<bool>& isMoveOp, const std::vector<bool>& isOriginalMoveOp,
-                      const std::vector<Vector2>& vertices, const std::vector<Vector2>& validated, float x, float y,
-                      float maxX, float maxY, SorviPidLinePath& linePath, bool addCollider);
+    void InitLinePath(const Lintava::Path& path, std::vector<bool>& isMoveOp,
+                      const std::vector<bool>& isOriginalMoveOp, const std::vector<Vector2>& vertices,
+                      const std::vector<Vector2>& validated, float x, float y, float maxX, float maxY,
+                      SorviPidLinePath& linePath, bool addCollider);
     SorviPidLinePath* NewLinePath(engine::RectTransform& root, const std::string& name);
 
     static inline int _skechLinePathCounter = 0;

@@ -71,7 +71,8 @@ bool SorviPidUtilities::IsHorizontalText(const engine::SceneObject& existingText
     return existingText.transform().rotation().z == 0.0F;
 }
 
-Vector2 SorviPidUtilities::CalculateVerticalTextOffset(const engine::SceneObject& text, float verticalOffset) {
+Vector2 SorviPidUtilities::CalculateVerticalTextOffset(const engine::SceneObject& text,
+                                                       float verticalOffset) {
     const Vector3 up = text.transform().up();
     return {up.x * verticalOffset, up.y * verticalOffset};
 }
@@ -109,8 +110,8 @@ math::types::Rect SorviPidUtilities::RectFromWorldCorners(const Corners& c) {
     return {c[0].x - 5.0F, c[0].y - 5.0F, c[2].x - c[1].x + 10.0F, c[2].y - c[3].y + 10.0F};
 }
 
-void SorviPidUtilities::ExpandWorldCornerBounds(const engine::RectTransform& transform, Corners& elementBounds,
-                                                Corners& cumulated) {
+void SorviPidUtilities::ExpandWorldCornerBounds(const engine::RectTransform& transform,
+                                                Corners& elementBounds, Corners& cumulated) {
     elementBounds = transform.GetWorldCorners();
     cumulated[0].x = std::min(cumulated[0].x, elementBounds[0].x);
     cumulated[0].y = std::min(cumulated[0].y, elementBounds[0].y);
@@ -164,8 +165,8 @@ Vector2 SorviPidUtilities::ClosestPointOnLine(const Vector2& vA, const Vector2& 
 }
 
 Vector3 SorviPidUtilities::GetNearestColliderPoint(const engine::Collider2D& c,
-                                                   const std::vector<Vector2>& points, const Vector2& rootPoint,
-                                                   bool polygonCollider) {
+                                                   const std::vector<Vector2>& points,
+                                                   const Vector2& rootPoint, bool polygonCollider) {
     const std::size_t count = points.size();
     Vector3 best(0, 0, 0);
     float bestDistance = std::numeric_limits<float>::infinity();
@@ -204,7 +205,8 @@ void SorviPidUtilities::SetElementColor(engine::SceneObject& gameObject, const C
 
 namespace {
 
-ElementIdentifier IdentifierOrNewSketchElement(const core::Guid& uid, const std::shared_ptr<DrawingElement>& drawing) {
+ElementIdentifier IdentifierOrNewSketchElement(const core::Guid& uid,
+                                               const std::shared_ptr<DrawingElement>& drawing) {
     ElementIdentifier id = SorviPidUtilities::GetId(uid, drawing);
     if (id != ElementIdentifier::Empty) {
         return id;
@@ -231,16 +233,18 @@ void SorviPidUtilities::SetIds(const Lintava::Element& element, SorviPidIdContai
 }
 
 core::Guid SorviPidUtilities::GetUid(const ElementIdentifier& id) {
-    SorviPidElementStorage* storage = id.Source == ElementSource::SorviPidSketch ? SorviPidStores::SketchElements()
-                                      : id.Source == ElementSource::SorviPid     ? SorviPidStores::Elements()
-                                                                                 : nullptr;
+    SorviPidElementStorage* storage = id.Source == ElementSource::SorviPidSketch
+                                          ? SorviPidStores::SketchElements()
+                                      : id.Source == ElementSource::SorviPid ? SorviPidStores::Elements()
+                                                                             : nullptr;
     if (storage == nullptr || id.Id() < 0 || id.Id() >= storage->Count()) {
         return core::Guid::Empty();
     }
     return storage->GetUid(id.Id());
 }
 
-ElementIdentifier SorviPidUtilities::GetId(const core::Guid& guid, const std::shared_ptr<DrawingElement>& drawing) {
+ElementIdentifier SorviPidUtilities::GetId(const core::Guid& guid,
+                                           const std::shared_ptr<DrawingElement>& drawing) {
     ElementIdentifier id = ElementIdentifier::Empty;
     for (SorviPidElementStorage* storage : {SorviPidStores::Elements(), SorviPidStores::SketchElements()}) {
         if (storage != nullptr && storage->TryGetElementStorageIdentifier(guid, drawing, id)) {

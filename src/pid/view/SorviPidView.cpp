@@ -35,8 +35,8 @@ SorviPidView::SorviPidView() : _state(std::make_shared<DrawingState>()) {}
 
 SorviPidView* SorviPidView::Instantiate(engine::SceneObject* parent, std::shared_ptr<DrawingElement> drawing,
                                         engine::Camera* camera) {
-    auto* object = engine::SceneObject::Create(drawing && drawing->FileName ? *drawing->FileName : "SorviPid",
-                                               parent);
+    auto* object =
+        engine::SceneObject::Create(drawing && drawing->FileName ? *drawing->FileName : "SorviPid", parent);
     auto* view = object->AddComponent<SorviPidView>();
     view->SetDrawing(std::move(drawing));
     view->_state = std::make_shared<DrawingState>(view->_drawingElement);
@@ -129,8 +129,9 @@ void SorviPidView::PerformVerticalTextOffset(float delta) {
     }
     for (engine::TextGraphic* text : ElementContainer->AllTexts()) {
         if (auto* rect = text->GetComponent<engine::RectTransform>()) {
-            rect->setAnchoredPosition(rect->anchoredPosition() +
-                                      SorviPidUtilities::CalculateVerticalTextOffset(text->sceneObject(), delta));
+            rect->setAnchoredPosition(
+                rect->anchoredPosition() +
+                SorviPidUtilities::CalculateVerticalTextOffset(text->sceneObject(), delta));
         }
     }
 }

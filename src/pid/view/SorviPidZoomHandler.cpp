@@ -68,7 +68,8 @@ void SorviPidZoomHandler::ZoomOut(std::optional<Vector3> zoomPosition, bool zoom
     PerformZoom(ZoomStep, zoomPosition, zoomCapCheck);
 }
 
-void SorviPidZoomHandler::PerformZoom(float desiredZoom, std::optional<Vector3> zoomPosition, bool zoomCapCheck) {
+void SorviPidZoomHandler::PerformZoom(float desiredZoom, std::optional<Vector3> zoomPosition,
+                                      bool zoomCapCheck) {
     engine::Camera* camera = WorldCamera();
     if (camera == nullptr) {
         return;
@@ -194,7 +195,8 @@ Vector2 SorviPidZoomHandler::GetScreenPositionOnCanvas(const Vector3& screenPosi
     return {world.x, world.y};
 }
 
-bool SorviPidZoomHandler::IsPositionInsidePid(SorviPidElementContainer* container, const Vector2& newPosition) {
+bool SorviPidZoomHandler::IsPositionInsidePid(SorviPidElementContainer* container,
+                                              const Vector2& newPosition) {
     if (container == nullptr) {
         return false;
     }
@@ -217,7 +219,8 @@ void SorviPidZoomHandler::StoreCameraPosition(bool onTabSwitch) {
 
 void SorviPidZoomHandler::RestoreCameraPosition(bool onTabSwitch) {
     engine::Camera* camera = WorldCamera();
-    if ((onTabSwitch && !StoreCameraForTab) || camera == nullptr || _storedCameraPosition == Vector3(0, 0, 0)) {
+    if ((onTabSwitch && !StoreCameraForTab) || camera == nullptr ||
+        _storedCameraPosition == Vector3(0, 0, 0)) {
         return;
     }
     camera->setOrthographicSize(_storedCameraOrthographicSize);
@@ -237,11 +240,11 @@ void SorviPidPanHandler::Update() {
     }
     const Vector3 mouse = camera->ScreenToWorldPoint(engine::Input::mousePosition());
     const ISheetGestureSource* source = SorviPidZoomHandler::GestureSource();
-    const bool pan = source != nullptr &&
-                     (source->CurrentGesture().MoveMode == SheetGesture::Mode::Pan || source->PanModeActive());
+    const bool pan = source != nullptr && (source->CurrentGesture().MoveMode == SheetGesture::Mode::Pan ||
+                                           source->PanModeActive());
     if (pan) {
-        const Vector3 delta = _mobileDevice && engine::Input::touchCount() < 2 ? Vector3(0, 0, 0)
-                                                                                 : mouse - _lastMousePosition;
+        const Vector3 delta =
+            _mobileDevice && engine::Input::touchCount() < 2 ? Vector3(0, 0, 0) : mouse - _lastMousePosition;
         const Vector3 position = camera->transform().position() - Vector3(delta.x, delta.y, 0);
         if (SorviPidZoomHandler::IsPositionInsidePid(View->ElementContainer, {position.x, position.y})) {
             camera->transform().setPosition(position);

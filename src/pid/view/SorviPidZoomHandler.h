@@ -66,7 +66,8 @@ public:
     void SetViewSection(float x, float y, float zoomLevel);
     std::optional<math::types::Rect> GetPidSize() const;
     math::types::Vector2 GetScreenPositionOnCanvas(const math::types::Vector3& screenPosition) const;
-    static bool IsPositionInsidePid(SorviPidElementContainer* container, const math::types::Vector2& newPosition);
+    static bool IsPositionInsidePid(SorviPidElementContainer* container,
+                                    const math::types::Vector2& newPosition);
     void StoreCameraPosition(bool onTabSwitch);
     void RestoreCameraPosition(bool onTabSwitch);
 
