@@ -242,28 +242,19 @@ int SorviPidReader::PointInPolygon(const Vector2& point, const std::vector<Vecto
             }
         }
         if ((ip.y < point.y) != (ipNext.y < point.y)) {
-            if (ip.x >= point.x) {
-                if (ipNext.x > point.x) {
-                    result = 1 - result;
-                } else {
-                    const double d = static_cast<double>(ip.x - point.x) * (ipNext.y - point.y) -
-                                     static_cast<double>(ipNext.x - point.x) * (ip.y - point.y);
-                    if (d == 0.0) {
-                        return -1;
-                    }
-                    if ((d > 0.0) == (ipNext.y > ip.y)) {
-                        result = 1 - result;
-                    }
-                }
-            } else if (ipNext.x > point.x) {
+            // 1 when the crossing counts, -1 when the point lies on the edge, 0 otherwise.
+            const auto crossing = [&]() {
                 const double d = static_cast<double>(ip.x - point.x) * (ipNext.y - point.y) -
                                  static_cast<double>(ipNext.x - point.x) * (ip.y - point.y);
-                if (d == 0.0) {
-                    return -1;
-                }
-                if ((d > 0.0) == (ipNext.y > ip.y)) {
-                    result = 1 - result;
-                }
+                return d == 0.0 ? -1 : ((d > 0.0) == (ipNext.y > ip.y) ? 1 : 0);
+            };
+            const int c = ip.x >= point.x ? (ipNext.x > point.x ? 1 : crossing())
+                                          : (ipNext.x > point.x ? crossing() : 0);
+            if (c < 0) {
+                return -1;
+            }
+            if (c == 1) {
+                result = 1 - result;
             }
         }
         ip = ipNext;

@@ -50,6 +50,22 @@ engine::RectTransform* MakeDisplayObject(const std::string& name, engine::SceneO
     return rect;
 }
 
+// The outline's bounds and its points relative to their lower corner.
+std::vector<Vector2> Validated(const std::vector<Vector2>& outline, float& minX, float& minY, float& maxX,
+                               float& maxY) {
+    minX = 99999.0F;
+    minY = 99999.0F;
+    maxX = -99999.0F;
+    maxY = -99999.0F;
+    SorviPidUtilities::GetBorders(outline, minX, minY, maxX, maxY);
+    std::vector<Vector2> validated;
+    validated.reserve(outline.size());
+    for (const Vector2& v : outline) {
+        validated.push_back(v - Vector2(minX, minY));
+    }
+    return validated;
+}
+
 }  // namespace
 
 SorviPidElementContainer* SorviPidUiElementFactory::Container() const {
@@ -398,16 +414,11 @@ SorviPidLinePath* SorviPidUiElementFactory::CreateSimpleLinePath(const Lintava::
     for (Vector2& v : vertices) {
         v.y = height - v.y;
     }
-    float minX = 99999.0F;
-    float minY = 99999.0F;
-    float maxX = -99999.0F;
-    float maxY = -99999.0F;
-    SorviPidUtilities::GetBorders(outline, minX, minY, maxX, maxY);
-    std::vector<Vector2> validated;
-    validated.reserve(outline.size());
-    for (const Vector2& v : outline) {
-        validated.push_back(v - Vector2(minX, minY));
-    }
+    float minX = 0;
+    float minY = 0;
+    float maxX = 0;
+    float maxY = 0;
+    const std::vector<Vector2> validated = Validated(outline, minX, minY, maxX, maxY);
     SorviPidLinePath* line = NewLinePath(root, path.Id);
     line->Thickness = thickness;
     InitLinePath(path, isMoveOp, isOriginalMoveOp, vertices, validated, minX, minY, maxX, maxY, *line, true);
@@ -530,15 +541,11 @@ SorviPidLinePath* SorviPidUiElementFactory::CreateSketchLinePath(const std::vect
     if (outline.empty()) {
         return nullptr;
     }
-    float minX = 99999.0F;
-    float minY = 99999.0F;
-    float maxX = -99999.0F;
-    float maxY = -99999.0F;
-    SorviPidUtilities::GetBorders(outline, minX, minY, maxX, maxY);
-    std::vector<Vector2> validated;
-    for (const Vector2& v : outline) {
-        validated.push_back(v - Vector2(minX, minY));
-    }
+    float minX = 0;
+    float minY = 0;
+    float maxX = 0;
+    float maxY = 0;
+    const std::vector<Vector2> validated = Validated(outline, minX, minY, maxX, maxY);
     Lintava::Path path;
     path.HasStroke = true;
     path.Color = Lintava::Color(color.r, color.g, color.b, color.a);
