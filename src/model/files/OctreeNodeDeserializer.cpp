@@ -8,6 +8,10 @@
 #include <string>
 #include <type_traits>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "base/Errors.h"
 #include "core/ids/Guid.h"
 #include "core/logging/IDebugLogger.h"
@@ -29,6 +33,10 @@ constexpr std::size_t kPartIdentifierRecordLength = 20;
 // count that promises more than the file holds costs no more memory than the file itself.
 constexpr std::size_t kBatchBytes = 1 << 16;
 
+// The reader asks for this much at a time: a whole chunk of the node container, which the decompressor
+// then writes straight into the reader's buffer instead of into its own and copying.
+constexpr std::size_t kReadLength = 1 << 20;
+
 [[noreturn]] void ThrowEndOfStream() {
     throw base::IOError("Unexpected end of stream");
 }
@@ -38,7 +46,10 @@ constexpr std::size_t kBatchBytes = 1 << 16;
 // Buffered little-endian reads over the decompressed stream; a short read is the end of the node.
 class OctreeNodeDeserializer::Reader {
 public:
-    explicit Reader(shared::Stream& stream) : _stream(stream) {}
+    // `buffer` is the deserializer's, kept from node to node.
+    Reader(shared::Stream& stream, std::vector<std::uint8_t>& buffer) : _stream(stream), _buffer(buffer) {
+        _buffer.resize(kReadLength);
+    }
 
     std::int32_t ReadInt32() {
         std::int32_t value;
@@ -91,7 +102,7 @@ private:
     }
 
     shared::Stream& _stream;
-    std::array<std::uint8_t, MaxSkipLength> _buffer{};
+    std::vector<std::uint8_t>& _buffer;
     std::size_t _offset = 0;
     std::size_t _length = 0;
 };
@@ -233,6 +244,30 @@ std::optional<streaming::PartIdentifier> OctreeNodeDeserializer::ReadPartIdentif
     return partIdentifier;
 }
 
+namespace {
+
+// Whether any index is negative or not below `vertexCount`, four at a time (a negative index reads as
+// a large unsigned value).
+bool AnyIndexOutside(std::span<const std::int32_t> indices, std::size_t vertexCount) {
+    using UInt4 = std::uint32_t __attribute__((vector_size(16)));
+    const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(vertexCount, 0x80000000U));
+    const UInt4 limits = {limit, limit, limit, limit};
+    UInt4 outside = {0, 0, 0, 0};
+    std::size_t i = 0;
+    for (; i + 4 <= indices.size(); i += 4) {
+        UInt4 four;
+        std::memcpy(&four, indices.data() + i, sizeof four);
+        outside |= reinterpret_cast<UInt4>(four >= limits);
+    }
+    std::uint32_t any = outside[0] | outside[1] | outside[2] | outside[3];
+    for (; i < indices.size(); ++i) {
+        any |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(indices[i]) >= limit);
+    }
+    return any != 0;
+}
+
+}  // namespace
+
 void OctreeNodeDeserializer::Finish(Current& current, std::vector<AppMeshObject>& result) {
     const std::size_t vertexCount = _hasVertices ? _vertexCount : 0;
     const std::size_t indexCount = _hasIndices ? _indexCount : 0;
@@ -244,12 +279,7 @@ void OctreeNodeDeserializer::Finish(Current& current, std::vector<AppMeshObject>
     // One pass without branches finds whether any index is bad (a negative one reads as a large unsigned
     // value); only then is the first bad one looked for, for the message.
     const std::int32_t* const indices = _indices.data();
-    const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(vertexCount, 0x80000000U));
-    std::uint32_t outside = 0;
-    for (std::size_t i = 0; i < indexCount; ++i) {
-        outside |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(indices[i]) >= limit);
-    }
-    if (outside != 0) {
+    if (AnyIndexOutside({_indices.data(), indexCount}, vertexCount)) {
         for (std::size_t i = 0; i < indexCount; ++i) {
             const std::int32_t index = indices[i];
             if (index < 0 || static_cast<std::size_t>(index) >= vertexCount) {
@@ -287,36 +317,108 @@ void OctreeNodeDeserializer::Finish(Current& current, std::vector<AppMeshObject>
 
 namespace {
 
-// The (area weighted) direction of a triangle: the cross product of its edges from the first corner.
-struct Direction {
-    float x, y, z;
-};
-inline Direction TriangleDirection(const Vector3* v, std::size_t ia, std::size_t ib, std::size_t ic) {
-    const float ax = v[ia].x, ay = v[ia].y, az = v[ia].z;
-    const float ux = v[ib].x - ax, uy = v[ib].y - ay, uz = v[ib].z - az;
-    const float wx = v[ic].x - ax, wy = v[ic].y - ay, wz = v[ic].z - az;
-    return {uy * wz - uz * wy, uz * wx - ux * wz, ux * wy - uy * wx};
+// Four lanes (x, y, z and an unused one) in one register: a vertex's sum is read, added to and written
+// back as one value, and a normal is divided and packed at once. Every lane computes what the scalar
+// code would, operation for operation, so the bytes are the same.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = std::int32_t __attribute__((vector_size(16)));
+
+inline Float4 Load4(const float* p) {
+    Float4 value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+inline void Store4(float* p, Float4 value) {
+    std::memcpy(p, &value, sizeof value);
+}
+
+// The cross product lane by lane: x = uy wz - uz wy, y = uz wx - ux wz, z = ux wy - uy wx.
+inline Float4 Cross(Float4 u, Float4 w) {
+    const Float4 uYzx = __builtin_shufflevector(u, u, 1, 2, 0, 3);
+    const Float4 uZxy = __builtin_shufflevector(u, u, 2, 0, 1, 3);
+    const Float4 wYzx = __builtin_shufflevector(w, w, 1, 2, 0, 3);
+    const Float4 wZxy = __builtin_shufflevector(w, w, 2, 0, 1, 3);
+    return uYzx * wZxy - uZxy * wYzx;
+}
+
+// The (area weighted) direction of a triangle: the cross product of its edges from the first corner;
+// `positions` holds four lanes a vertex.
+inline Float4 TriangleDirection(const float* positions, const std::int32_t* corners) {
+    const Float4 a = Load4(positions + 4 * static_cast<std::size_t>(corners[0]));
+    return Cross(Load4(positions + 4 * static_cast<std::size_t>(corners[1])) - a,
+                 Load4(positions + 4 * static_cast<std::size_t>(corners[2])) - a);
 }
 
 constexpr float kVanishing = 8.0F * std::numeric_limits<float>::min();
 
-inline bool Vanishes(float x, float y, float z) {
-    return std::fabs(x) < kVanishing && std::fabs(y) < kVanishing && std::fabs(z) < kVanishing;
+// Lane by lane, correctly rounded.
+inline Float4 Sqrt(Float4 value) {
+#if defined(__SSE__)
+    return reinterpret_cast<Float4>(_mm_sqrt_ps(reinterpret_cast<__m128>(value)));
+#else
+    return Float4{std::sqrt(value[0]), std::sqrt(value[1]), std::sqrt(value[2]), std::sqrt(value[3])};
+#endif
 }
 
-inline NumberCompressor::CompressedNormal Pack(float x, float y, float z) {
-    // The square root in single precision is the double one rounded (both are correctly rounded).
-    const float length = std::sqrt(x * x + y * y + z * z);
-    if (length > Vector3::kEpsilon) {
-        x /= length;
-        y /= length;
-        z /= length;
-    } else {
-        x = y = z = 0.0F;
+inline Int4 Select(Int4 mask, Int4 yes, Int4 no) {
+    return (mask & yes) | (~mask & no);
+}
+
+// NumberCompressor::UnitFloatToByte lane by lane: 255 from 1 up, 0 from -1 down and for NaN, the
+// truncated (value + 1) * 127.5 between.
+inline Int4 UnitFloatsToBytes(Float4 value) {
+    const Float4 shifted = value + 1.0F;
+    const Int4 inside = (shifted > 0.0F) & (shifted < 2.0F);
+    // Only the values inside are converted (the others would not fit an integer).
+    const Float4 scaled = shifted * 127.5F;
+    const Int4 truncated =
+        __builtin_convertvector(reinterpret_cast<Float4>(reinterpret_cast<Int4>(scaled) & inside), Int4);
+    return truncated | ((shifted >= 2.0F) & 255);
+}
+
+// The directions of four vertices, one axis a register.
+struct Directions4 {
+    Float4 x, y, z;
+};
+
+// Lanes whose direction vanishes (all three axes near zero) are all ones.
+inline Int4 VanishingLanes(const Directions4& d) {
+    const Int4 absMask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const auto small = [&](Float4 axis) {
+        return reinterpret_cast<Float4>(reinterpret_cast<Int4>(axis) & absMask) < kVanishing;
+    };
+    return small(d.x) & small(d.y) & small(d.z);
+}
+
+// Normalises four directions and packs them into `out` (`lanes` of them), as a scalar normalisation
+// would: the length is sqrt((x x + y y) + z z) in single precision (the double root rounded is the
+// same, both being correctly rounded), and a direction no longer than the vector epsilon becomes zero.
+inline void PackNormals(const Directions4& d, std::size_t lanes, NumberCompressor::CompressedNormal* out) {
+    const Float4 length = Sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const Int4 longEnough = length > Vector3::kEpsilon;
+    // Short lanes divide by 1 and are then zeroed.
+    const Float4 divisor = reinterpret_cast<Float4>(Select(
+        longEnough, reinterpret_cast<Int4>(length), reinterpret_cast<Int4>(Float4{1.0F, 1.0F, 1.0F, 1.0F})));
+    const auto unit = [&](Float4 axis) {
+        return reinterpret_cast<Float4>(reinterpret_cast<Int4>(axis / divisor) & longEnough);
+    };
+    const Int4 bx = UnitFloatsToBytes(unit(d.x));
+    const Int4 by = UnitFloatsToBytes(unit(d.y));
+    const Int4 bz = UnitFloatsToBytes(unit(d.z));
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+        out[lane] = {static_cast<std::uint8_t>(bx[lane]), static_cast<std::uint8_t>(by[lane]),
+                     static_cast<std::uint8_t>(bz[lane])};
     }
-    return NumberCompressor::CompressedNormal{NumberCompressor::UnitFloatToByte(x),
-                                              NumberCompressor::UnitFloatToByte(y),
-                                              NumberCompressor::UnitFloatToByte(z)};
+}
+
+// The sums of up to four vertices from `sums` (four lanes a vertex), missing ones zero.
+inline Directions4 LoadDirections(const float* sums, std::size_t lanes) {
+    Float4 v[4] = {};
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+        v[lane] = Load4(sums + 4 * lane);
+    }
+    return {Float4{v[0][0], v[1][0], v[2][0], v[3][0]}, Float4{v[0][1], v[1][1], v[2][1], v[3][1]},
+            Float4{v[0][2], v[1][2], v[2][2], v[3][2]}};
 }
 
 }  // namespace
@@ -325,41 +427,41 @@ void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
                                             std::span<const std::int32_t> indices,
                                             std::vector<float>& scratch,
                                             std::span<NumberCompressor::CompressedNormal> result) {
-    // Every vertex of every decoded part comes through here, so it runs on plain float arrays, in the
-    // same operations and order as the vector type's, so that the bytes are those the vector type would
-    // give.
+    // Every vertex of every decoded part comes through here: one pass adds each triangle's direction to
+    // the sums of its corners (four floats a vertex), one normalises and packs the sums.
     const std::size_t count = vertices.size();
-    scratch.assign(3 * count, 0.0F);
+    // The positions in four lanes (the fourth 0), then the sums.
+    scratch.resize(8 * count);
     const Vector3* const v = vertices.data();
-    float* const sums = scratch.data();
+    float* const positions = scratch.data();
+    float* const sums = positions + 4 * count;
+    for (std::size_t i = 0; i < count; ++i) {
+        Store4(positions + 4 * i, Float4{v[i].x, v[i].y, v[i].z, 0.0F});
+        Store4(sums + 4 * i, Float4{0.0F, 0.0F, 0.0F, 0.0F});
+    }
     const std::int32_t* const index = indices.data();
     const std::size_t triangles = indices.size() / 3;
     for (std::size_t t = 0; t < triangles; ++t) {
         const auto ia = static_cast<std::size_t>(index[3 * t]);
         const auto ib = static_cast<std::size_t>(index[3 * t + 1]);
         const auto ic = static_cast<std::size_t>(index[3 * t + 2]);
-        const Direction d = TriangleDirection(v, ia, ib, ic);
-        float* const a = sums + 3 * ia;
-        a[0] += d.x;
-        a[1] += d.y;
-        a[2] += d.z;
-        float* const b = sums + 3 * ib;
-        b[0] += d.x;
-        b[1] += d.y;
-        b[2] += d.z;
-        float* const c = sums + 3 * ic;
-        c[0] += d.x;
-        c[1] += d.y;
-        c[2] += d.z;
+        const Float4 d = TriangleDirection(positions, index + 3 * t);
+        Store4(sums + 4 * ia, Load4(sums + 4 * ia) + d);
+        Store4(sums + 4 * ib, Load4(sums + 4 * ib) + d);
+        Store4(sums + 4 * ic, Load4(sums + 4 * ic) + d);
     }
+    // Four vertices at a time, one axis a register.
     NumberCompressor::CompressedNormal* const packed = result.data();
-    bool anyVanishes = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const float x = sums[3 * i], y = sums[3 * i + 1], z = sums[3 * i + 2];
-        anyVanishes |= Vanishes(x, y, z);
-        packed[i] = Pack(x, y, z);
+    Int4 vanishing = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < count; i += 4) {
+        const std::size_t lanes = std::min<std::size_t>(4, count - i);
+        const Directions4 d = LoadDirections(sums + 4 * i, lanes);
+        // Missing lanes are zero, which would read as vanishing.
+        const Int4 present = Int4{0, 1, 2, 3} < static_cast<std::int32_t>(lanes);
+        vanishing |= VanishingLanes(d) & present;
+        PackNormals(d, lanes, packed + i);
     }
-    if (!anyVanishes) {
+    if ((vanishing[0] | vanishing[1] | vanishing[2] | vanishing[3]) == 0) {
         return;
     }
     // Rare: faces that cancel (or a vertex no triangle uses). Such a vertex takes the direction of the
@@ -372,25 +474,22 @@ void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (!Vanishes(sums[3 * i], sums[3 * i + 1], sums[3 * i + 2])) {
+        if (VanishingLanes(LoadDirections(sums + 4 * i, 1))[0] == 0) {
             continue;
         }
         const std::uint32_t t = lastTriangle[i];
-        if (t == kNone) {
-            packed[i] = Pack(0.0F, 0.0F, 0.0F);
-            continue;
+        Float4 direction = {0.0F, 0.0F, 0.0F, 0.0F};
+        if (t != kNone) {
+            direction = TriangleDirection(positions, index + 3 * static_cast<std::size_t>(t));
         }
-        const Direction d = TriangleDirection(v, static_cast<std::size_t>(index[3 * t]),
-                                              static_cast<std::size_t>(index[3 * t + 1]),
-                                              static_cast<std::size_t>(index[3 * t + 2]));
-        packed[i] = Pack(d.x, d.y, d.z);
+        PackNormals({Float4{direction[0]}, Float4{direction[1]}, Float4{direction[2]}}, 1, packed + i);
     }
 }
 
 std::vector<AppMeshObject> OctreeNodeDeserializer::DeserializeOctreeNode(
     shared::Stream& stream, streaming::MeshStorage& meshStorage, elements::IElementStorage& elementStorage,
     const PartFilter& isPartIdRequested, bool useDoubleVertices, bool useBlockLayout) {
-    Reader reader(stream);
+    Reader reader(stream, _readBuffer);
     std::vector<AppMeshObject> result;
     _seenParts.clear();
     Current current;

@@ -84,6 +84,7 @@ private:
     std::vector<float> _normalSums;
     std::vector<streaming::NumberCompressor::CompressedNormal> _normals;
     std::vector<std::uint8_t> _bytes;
+    std::vector<std::uint8_t> _readBuffer;
     std::unordered_set<streaming::PartIdentifier> _seenParts;
 };
 
