@@ -148,7 +148,6 @@ core::Routine AppAuthClient::RefreshRoutine(std::shared_ptr<AppAuthClient> self,
     if (delay > 0) {
         co_yield core::WaitForSeconds{delay};
     }
-    _scheduledDelay.reset();
     // This routine is over as far as scheduling goes: a refresh that schedules the next one must not stop
     // the routine it runs in.
     _refreshHandle = {};

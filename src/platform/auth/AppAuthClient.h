@@ -42,8 +42,8 @@ public:
     const std::optional<std::string>& RefreshToken() const { return _refreshToken; }
     const std::shared_ptr<LoginResult>& Result() const { return _result; }
     bool LastLoginSucceeded() const { return _lastLoginSucceeded; }
-    // The wait of the scheduled refresh, in seconds; absent when none is scheduled.
-    std::optional<double> ScheduledRefreshDelay() const { return _scheduledDelay; }
+    // The wait of the last refresh scheduled, in seconds; absent before the first.
+    std::optional<double> LastRefreshDelay() const { return _scheduledDelay; }
 
     // For tests of expiry: the clock the client judges token times by.
     void SetClock(std::function<std::chrono::system_clock::time_point()> clock) { _clock = std::move(clock); }

@@ -144,8 +144,8 @@ TEST_F(OidcLoginPeerTest, FullLoginCarriesTheBearerTokenUntilTheSessionEnds) {
     EXPECT_FALSE(env.Log->Contains(*handler->RefreshToken()));
     EXPECT_FALSE(env.Log->Contains(handler->Result()->IdentityToken));
     // The refresh waits until a minute before the token expires.
-    ASSERT_TRUE(handler->ScheduledRefreshDelay());
-    EXPECT_NEAR(*handler->ScheduledRefreshDelay(), 3540, 5);
+    ASSERT_TRUE(handler->LastRefreshDelay());
+    EXPECT_NEAR(*handler->LastRefreshDelay(), 3540, 5);
 
     auto file = Get("Data/projectInfo.bytes");
     EXPECT_EQ(file->ResponseCode(), 200);
@@ -174,7 +174,7 @@ TEST_F(OidcLoginPeerTest, RefreshBeforeExpiryGetsNewTokensThatTheHostAccepts) {
     ASSERT_TRUE(handler && handler->AccessToken());
     const std::string first = *handler->AccessToken();
     const std::string firstRefresh = *handler->RefreshToken();
-    EXPECT_NEAR(*handler->ScheduledRefreshDelay(), 6, 2);
+    EXPECT_NEAR(*handler->LastRefreshDelay(), 6, 2);
 
     ASSERT_TRUE(env.RunUntil([&] { return handler->AccessToken() && *handler->AccessToken() != first; }));
     EXPECT_TRUE(env.Log->Contains("] - Refreshing AccessToken"));
@@ -182,7 +182,7 @@ TEST_F(OidcLoginPeerTest, RefreshBeforeExpiryGetsNewTokensThatTheHostAccepts) {
     EXPECT_EQ(manager.GetDomainEntry(Domain())->Headers().at("Authorization"),
               "Bearer " + *handler->AccessToken());
     // A lifetime this short would refresh again at once: the next one waits the minimum instead.
-    EXPECT_NEAR(*handler->ScheduledRefreshDelay(), AppAuthClient::MinimumRefreshDelaySeconds, 1);
+    EXPECT_NEAR(*handler->LastRefreshDelay(), AppAuthClient::MinimumRefreshDelaySeconds, 1);
     EXPECT_EQ(Get("Data/projectInfo.bytes")->Text(), "model of bo");
 }
 
@@ -267,6 +267,115 @@ TEST_F(OidcLoginPeerTest, TheProvidersIdentityTokenIsRefusedWhenTamperedOrOutOfP
             EXPECT_EQ(std::string(e.what()).find(token), std::string::npos);
         }
     }
+}
+
+core::Routine RunThenFlag(core::Routine routine, bool* done) {
+    co_yield std::move(routine);
+    *done = true;
+}
+
+class AcceptingDialog : public IBasicAuthenticationDialog {
+public:
+    bool IsWaitingForInput() const override { return false; }
+    void SetWaitingForInput() override {}
+    bool IsCanceled() const override { return false; }
+    std::string UserName() const override { return "ann"; }
+    std::string Password() const override { return "pw"; }
+    bool Remember() const override { return false; }
+    void PlayFailedAnimation() override {}
+    void Close() override {}
+};
+
+TEST_F(OidcLoginPeerTest, SeveralDomainsLogInInTheirOrderAndEachRequestCarriesOnlyItsOwnDomainsCredentials) {
+    const std::string basic = "Basic " + Base64::Encode(std::string("ann:pw"));
+    testing::LoopbackHttpServer package([&](const RecordedRequest& r) -> FakeResponse {
+        if (r.Header("Authorization") == basic)
+            return {200, "package", "application/octet-stream"};
+        return {401, "", "text/plain", {{"WWW-Authenticate", "Basic realm=\"plant\""}}};
+    });
+    testing::LoopbackHttpServer camera([](const RecordedRequest& r) -> FakeResponse {
+        if (r.Method == "POST" && r.Path == "/cam/api/authorize") {
+            auto body = nlohmann::json::parse(r.Body, nullptr, false);
+            if (body.is_object() && body.value("grant_type", "") == "password" &&
+                body.value("application", "") == "viewer" && body.value("username", "") == "o\"neil" &&
+                body.value("password", "") == "cam-pw") {
+                return {200, R"({"access_token":"cam-token","refresh_token":"cam-refresh","scope":"x"})"};
+            }
+            return {400, "{}"};
+        }
+        return r.Header("Authorization") == "Bearer cam-token" ? FakeResponse{200, "{}"}
+                                                               : FakeResponse{401, ""};
+    });
+    testing::LoopbackHttpServer isolation([](const RecordedRequest& r) -> FakeResponse {
+        return r.Header("Token") == "t1" && r.Header("X-Api-Key") == "k1" ? FakeResponse{200, "[]"}
+                                                                          : FakeResponse{403, ""};
+    });
+    manager.SetDialogFactory([](const auto&, bool, const std::string&, const std::string&) {
+        return std::make_shared<AcceptingDialog>();
+    });
+    auto fetch = [&](const std::string& url) {
+        auto d = std::make_shared<FileDownloader>(nullptr, nullptr, &manager);
+        d->Init(url);
+        EXPECT_TRUE(env.RunUntil([&] { return d->IsDone(); }));
+        return d->ResponseCode();
+    };
+
+    // 1. The model package: its configuration, then the login probe, answered by the credentials dialog.
+    AuthenticationConfigurationModel packageConfig;
+    packageConfig.Basic = BasicConfigurationModel{false};
+    const std::string packageDomain = package.BaseUrl() + "/plant/";
+    manager.ResetDomain(packageDomain);
+    manager.SetConfig(packageDomain, packageConfig);
+    auto probe = std::make_shared<FileDownloader>(nullptr, nullptr, &manager);
+    probe->LoginDomain(packageDomain, packageDomain + "Data/authenticationCheck.bytes", {});
+    ASSERT_TRUE(env.RunUntil([&] { return probe->IsDone(); }));
+    EXPECT_EQ(probe->ResponseCode(), 200);
+
+    // 2. The workflow server: a configuration made in code, then a login request of its identity path.
+    const std::string workflow = host->BaseUrl() + "/plant/workflow/";
+    manager.SetConfig(Domain(), Config());
+    auto identity = std::make_shared<FileDownloader>(nullptr, nullptr, &manager);
+    identity->LoginDomain(Domain(), workflow + "identity", {});
+    ASSERT_TRUE(env.RunUntil([&] { return !opened.empty(); }));
+    AuthenticationManager::FinishAuth(SignInInBrowser("wf"));
+    ASSERT_TRUE(env.RunUntil([&] { return identity->IsDone(); }));
+    EXPECT_EQ(identity->ResponseCode(), 200);
+
+    // 3. The site camera service: its password grant, then its requests carry the bearer token.
+    bool done = false;
+    env.Executor.StartRoutine(RunThenFlag(
+        manager.TryZuviverOruzizLoginResourceOwnerGrant(camera.BaseUrl() + "/cam/api", "o\"neil", "cam-pw"),
+        &done));
+    ASSERT_TRUE(env.RunUntil([&] { return done; }));
+    EXPECT_TRUE(manager.GetDomainEntry(camera.BaseUrl() + "/cam/"));
+    EXPECT_EQ(fetch(camera.BaseUrl() + "/cam/api/account"), 200);
+    EXPECT_FALSE(env.Log->Contains("cam-pw"));
+
+    // 4. The isolation-plan service: two fixed headers on its entry.
+    auto plan = manager.InitEntry(isolation.BaseUrl() + "/plan/");
+    SetHeader(plan->Headers(), "Token", "t1");
+    SetHeader(plan->Headers(), "X-Api-Key", "k1");
+    EXPECT_EQ(fetch(isolation.BaseUrl() + "/plan/points"), 200);
+
+    // 5. Isolation points: basic credentials for one file, the password not remembered.
+    auto points = manager.InitEntry(package.BaseUrl() + "/points/file.json");
+    manager.SetBasicAuthCredentials(points, NetworkCredential{"ann", "pw"}, false);
+    EXPECT_EQ(fetch(package.BaseUrl() + "/points/file.json"), 200);
+
+    // Every domain got its own credentials and nothing of the others.
+    for (const auto& r : package.Requests()) {
+        EXPECT_NE(r.Header("Authorization").value_or("").rfind("Bearer", 0), 0u) << r.Path;
+        EXPECT_FALSE(r.Header("X-Api-Key")) << r.Path;
+    }
+    for (const auto& r : camera.Requests()) {
+        EXPECT_NE(r.Header("Authorization").value_or("").rfind("Basic", 0), 0u) << r.Path;
+    }
+    for (const auto& r : isolation.Requests()) {
+        EXPECT_FALSE(r.Header("Authorization")) << r.Path;
+    }
+    const auto hostRequests = host->Requests();
+    ASSERT_FALSE(hostRequests.empty());
+    EXPECT_EQ(hostRequests.back().Path, "/plant/workflow/identity");
 }
 
 }  // namespace
