@@ -1,15 +1,20 @@
 // The octree file of a plant of 1,000,000 objects: the streaming reader against a bare protozero scan
 // of the same decompressed bytes (goal: at least half its speed), and the whole repository load from the
-// compressed file with the peak memory it reaches. The figures are printed after the benchmarks.
+// compressed file with the memory the load itself takes (not the benchmark's input). The figures are
+// printed after the benchmarks.
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <malloc.h>
+
 #include <protozero/pbf_reader.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "model/files/ModelInfoDeserializer.h"
@@ -165,10 +170,26 @@ double Seconds(F&& run, int runs = 1) {
     return best;
 }
 
-double PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+// A memory figure of this process in kilobytes from the kernel's accounting ("VmRSS" resident now,
+// "VmHWM" the peak since the last reset); -1 where the system does not give it.
+long StatusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) {
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+// Starts a new peak at the present resident size, so that the peak after a load is the load's own.
+bool ResetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
 }
 
 }  // namespace
@@ -198,13 +219,32 @@ int main(int argc, char** argv) {
         download.AddChunk(std::vector<std::uint8_t>(
             container.begin() + at, container.begin() + std::min(container.size(), at + 65536)));
     }
-    const double before = PeakMegabytes();
-    qzr::model::OctreeRepository repository;
-    const double load = Seconds([&] { benchmark::DoNotOptimize(repository.Init(download.GetData())); });
-    std::printf(
-        "repository load from a %.0f MB file: %.0f ms, peak RSS %.0f MB before and %.0f MB after (the "
-        "benchmark input itself is %.0f MB)\n",
-        container.size() / 1e6, load * 1e3, before, PeakMegabytes(),
-        (Plain().size() + container.size()) / 1e6);
+    // The load's own memory, apart from the benchmark's input (which stays resident throughout): the
+    // growth of the peak over the resident size before the load, and what the loaded model keeps.
+    ::malloc_trim(0);
+    const bool peakReset = ResetPeak();
+    const long before = StatusKilobytes("VmRSS");
+    {
+        qzr::model::OctreeRepository repository;
+        const auto storage = repository.Init(download.GetData());
+        const long peak = StatusKilobytes("VmHWM");
+        const long kept = StatusKilobytes("VmRSS");
+        if (peakReset && before > 0 && peak > 0) {
+            std::printf(
+                "repository load memory: peak growth %.0f MB (%.0f bytes an object), kept after the load "
+                "%.0f MB (%.0f bytes an object; goal <= 200)\n",
+                (peak - before) / 1024.0, (peak - before) * 1024.0 / ObjectCount, (kept - before) / 1024.0,
+                (kept - before) * 1024.0 / ObjectCount);
+        } else {
+            std::printf("repository load memory: not measured (no per-process peak reset here)\n");
+        }
+        benchmark::DoNotOptimize(storage.get());
+    }
+
+    // Timed after the memory figure, whose load then starts from memory never used by an earlier load.
+    qzr::model::OctreeRepository timed;
+    const double load = Seconds([&] { benchmark::DoNotOptimize(timed.Init(download.GetData())); });
+    std::printf("repository load of %d objects from a %.0f MB file: %.0f ms (goal <= 600 ms)\n", ObjectCount,
+                container.size() / 1e6, load * 1e3);
     return 0;
 }

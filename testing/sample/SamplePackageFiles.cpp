@@ -1,5 +1,6 @@
 #include "testing/sample/SamplePackageFiles.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -37,10 +38,14 @@ const std::filesystem::path& SamplePackageFiles::Root() {
     return package.root;
 }
 
-bool SamplePackageFiles::RunWriter(const std::filesystem::path& folder) {
-    const std::string command =
-        std::string("\"") + QZR_MAKE_SAMPLE + "\" \"" + folder.string() + "\" >/dev/null";
-    return std::system(command.c_str()) == 0;
+bool SamplePackageFiles::RunWriter(const std::filesystem::path& folder, const std::string& options) {
+    return RunWriterStatus(options + " \"" + folder.string() + "\"") == 0;
+}
+
+int SamplePackageFiles::RunWriterStatus(const std::string& arguments) {
+    const std::string command = std::string("\"") + QZR_MAKE_SAMPLE + "\" " + arguments + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::filesystem::path SamplePackageFiles::TempFolder(const std::string& name) {

@@ -20,8 +20,11 @@ class SamplePackageFiles {
 public:
     // Runs the writer program into a fresh temporary folder on first use; the folder goes at exit.
     static const std::filesystem::path& Root();
-    // Runs the writer program into a folder of the caller's; false when the program failed.
-    static bool RunWriter(const std::filesystem::path& folder);
+    // Runs the writer program into a folder of the caller's, with `options` before the folder; false when
+    // the program failed.
+    static bool RunWriter(const std::filesystem::path& folder, const std::string& options = {});
+    // Runs the writer program with these arguments, its output discarded; its exit status.
+    static int RunWriterStatus(const std::string& arguments);
     static std::filesystem::path TempFolder(const std::string& name);
 
     // A local package address ("file://" and a path) of the package.

@@ -188,4 +188,28 @@ float BufferedInputProvider::GetAxis(std::string_view axisName) const {
     return 0.0F;
 }
 
+bool BufferedInputProvider::IsKeyHeld(DeviceKey key) const {
+    if (!_keyboardPresent || key == DeviceKey::None) {
+        return false;
+    }
+    for (int code = 1; code < kKeyCodeLimit; ++code) {
+        if (_keysHeld[code] && KeyCodeMapping::Get(static_cast<KeyCode>(code)) == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<DeviceTouch> BufferedInputProvider::activeTouches() const {
+    std::vector<DeviceTouch> touches;
+    if (!_touchSupported && _touches.empty()) {
+        return touches;
+    }
+    touches.reserve(_touches.size());
+    for (const Touch& t : _touches) {
+        touches.push_back(DeviceTouch{t.fingerId, t.position, t.deltaPosition, t.tapCount, t.phase});
+    }
+    return touches;
+}
+
 }  // namespace qzr::engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,14 @@ public:
     virtual math::types::Vector3 mousePosition() const = 0;
     // The pointer's movement during the last frame, in pixels.
     virtual math::types::Vector2 mouseDelta() const = 0;
+    // The pointer device's own movement of this frame, or none when it did not move.
+    virtual std::optional<math::types::Vector2> GetMouseDelta() const {
+        const math::types::Vector2 delta = mouseDelta();
+        if (delta.x == 0.0F && delta.y == 0.0F) {
+            return std::nullopt;
+        }
+        return delta;
+    }
     virtual math::types::Vector2 mouseScrollDelta() const = 0;
     virtual bool mousePresent() const = 0;
 

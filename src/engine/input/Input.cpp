@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/Errors.h"
+#include "engine/input/InputProviders.h"
 
 namespace qzr::engine {
 
@@ -37,7 +38,7 @@ NoInput gNoInput;
 IInputProvider* gProvider = nullptr;
 
 IInputProvider& current() {
-    return gProvider != nullptr ? *gProvider : gNoInput;
+    return InputProviderFactory::Instance();
 }
 
 }  // namespace
@@ -48,8 +49,11 @@ void Input::setProvider(IInputProvider* provider) {
 IInputProvider* Input::provider() {
     return gProvider;
 }
+IInputProvider& Input::backend() {
+    return gProvider != nullptr ? *gProvider : gNoInput;
+}
 void Input::BeginFrame() {
-    current().BeginFrame();
+    backend().BeginFrame();
 }
 
 bool Input::GetKey(KeyCode key) {

@@ -7,12 +7,16 @@
 
 namespace qzr::engine {
 
-// The frame's input, read from the current provider. Without a provider every query answers "nothing".
+// The frame's input. The window or a test installs the input back-end (SetProvider); every query goes to
+// the provider InputProviderFactory::Instance() chooses, which reads that back-end. Without a back-end
+// every query answers "nothing".
 class Input {
 public:
-    // Not owned; null removes it. The provider must outlive its registration.
+    // The back-end; not owned, null removes it. It must outlive its registration.
     static void setProvider(IInputProvider* provider);
     static IInputProvider* provider();
+    // The back-end, or one that reports no input at all.
+    static IInputProvider& backend();
     // Called by the frame before anything reads input.
     static void BeginFrame();
 

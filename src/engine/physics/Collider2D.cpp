@@ -77,11 +77,19 @@ RaycastHit2D Collider2D::Raycast(const Vector2& origin, const Vector2& direction
         hit.collider = const_cast<Collider2D*>(this);
         return hit;
     }
+    return RaycastEdges(origin, d, distance, outline, true);
+}
+
+RaycastHit2D Collider2D::RaycastEdges(const Vector2& origin, const Vector2& d, float distance,
+                                      const std::vector<Vector2>& points, bool closed) const {
+    RaycastHit2D hit;
+    const std::size_t n = points.size();
     float best = std::numeric_limits<float>::infinity();
     Vector2 bestEdge;
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const Vector2 a = outline[j];
-        const Vector2 edge = outline[i] - a;
+    // Closed outlines also test the edge from the last point back to the first.
+    for (std::size_t i = closed ? 0 : 1; i < n; ++i) {
+        const Vector2 a = points[i == 0 ? n - 1 : i - 1];
+        const Vector2 edge = points[i] - a;
         const float denominator = Cross(d, edge);
         if (std::fabs(denominator) < 1e-12F) {
             continue;

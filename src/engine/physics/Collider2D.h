@@ -25,6 +25,11 @@ public:
                                  float distance) const;
 
 protected:
+    // The nearest crossing of the ray (unit direction) with the segments between consecutive points, and
+    // with the closing segment when `closed`; no hit beyond `distance`.
+    RaycastHit2D RaycastEdges(const math::types::Vector2& origin, const math::types::Vector2& direction,
+                              float distance, const std::vector<math::types::Vector2>& points,
+                              bool closed) const;
     // The corners in local space, offset not yet applied.
     virtual std::vector<math::types::Vector2> localOutline() const = 0;
 

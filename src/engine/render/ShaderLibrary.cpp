@@ -107,6 +107,19 @@ out vec4 fragColor;
 void main() { fragColor = texture(_MainTex, uv) * vertexColor * _Color; }
 )";
 
+// Text: the vertex colour with the glyph atlas's coverage as its alpha.
+constexpr const char* kTextFragment = R"(
+in vec4 vertexColor;
+in vec2 uv;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main() {
+    vec4 color = vertexColor * _Color;
+    fragColor = vec4(color.rgb, color.a * texture(_MainTex, uv).a);
+}
+)";
+
 // Lines become screen-aligned quads "_Thickness" pixels wide.
 constexpr const char* kLineVertex = R"(
 layout(location = 0) in vec3 inPosition;
@@ -225,6 +238,9 @@ void AddBuiltIns(Library& library) {
                              Shader::kGeometryQueue);
     unlitTexture->SetTag("RenderType", "Opaque");
 
+    auto text =
+        Make("UI/Text", kUnlitVertex, nullptr, kTextFragment, transparentTwoSided, Shader::kTransparentQueue);
+
     RenderState blit;
     blit.cull = CullMode::Off;
     blit.depthWrite = false;
@@ -232,7 +248,7 @@ void AddBuiltIns(Library& library) {
     auto blitCopy =
         Make("Hidden/BlitCopy", kBlitVertex, nullptr, kBlitFragment, blit, Shader::kGeometryQueue);
 
-    for (const auto& shader : {specular, transparent, thickLines, unlitColor, unlitTexture, blitCopy}) {
+    for (const auto& shader : {specular, transparent, thickLines, unlitColor, unlitTexture, text, blitCopy}) {
         library.shaders.emplace(shader->name(), shader);
     }
 }

@@ -2,7 +2,8 @@
 
 // The GLSL programs of the program, under the names the rest of the code asks for. The built-in ones are
 // there from the first lookup: "Custom/SpecularWithoutCulling", "Custom/SpecularTransparentWithoutCulling",
-// "Lines/Color Multi", "Unlit/Color", "Unlit/Texture" and "Hidden/BlitCopy".
+// "Lines/Color Multi", "Unlit/Color", "Unlit/Texture", "UI/Text"
+// and "Hidden/BlitCopy".
 
 #include <memory>
 #include <string>

@@ -2,11 +2,17 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui2d/RectTransform.h"
 
 namespace qzr::engine {
 
 MeshGraphic::MeshGraphic() {
+    // 2D drawables are placed by a RectTransform; adding one keeps the object where it is.
+    if (sceneObject().GetComponent<RectTransform>() == nullptr) {
+        sceneObject().AddComponent<RectTransform>();
+    }
     setSharedMaterial(std::make_shared<Material>("Unlit/Color"));
 }
 
@@ -26,6 +32,9 @@ Mesh& MeshGraphic::GetMesh() {
         _mesh->setIndexFormat(IndexFormat::UInt32);
         _mesh->SetVertices(_helper.Positions);
         _mesh->SetColors32(_helper.Colors);
+        if (!_helper.UVs.empty()) {
+            _mesh->SetUVs(0, _helper.UVs);
+        }
         _mesh->SetTriangles(_helper.Triangles);
         _dirty = false;
     }

@@ -34,11 +34,9 @@ protected:
         auto lods = std::make_shared<std::vector<streaming::PartLodInfo>>();
         std::vector<elements::ElementData> rows;
         rows.emplace_back(ObjectGuid(), math::types::Bounds(), 0, 1, u'/');
-        elements::ElementStorage::ElementMapping mapping;
-        mapping[ObjectGuid()] = ElementIdentifier(0, ElementSource::ThreeD);
         _master = std::make_shared<elements::MasterElementStorage>(
-            std::make_shared<elements::ElementStorage>(std::move(rows), std::move(mapping), parts, lods,
-                                                       std::nullopt, std::nullopt),
+            std::make_shared<elements::ElementStorage>(std::move(rows), parts, lods, std::nullopt,
+                                                       std::nullopt),
             nullptr);
         SM::ProjectInfo info;
         info.DataModelMajorVersion = dataModelMajorVersion;

@@ -122,11 +122,15 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
         }
     }
 
-    elements::ElementStorage::ElementMapping guids;
-    std::vector<elements::ElementData> elements(static_cast<std::size_t>(objectCount));
-    std::vector<streaming::PartInfoData> parts(static_cast<std::size_t>(partCount));
+    // Reserved, not filled: each row is written once, when its object is read, so that the memory is
+    // touched once and while it is in the cache.
+    std::vector<elements::ElementData> elements;
+    elements.reserve(static_cast<std::size_t>(objectCount));
+    std::vector<streaming::PartInfoData> parts;
+    parts.reserve(static_cast<std::size_t>(partCount));
     std::vector<bool> filled(static_cast<std::size_t>(partCount), false);
-    std::vector<shared::BoundsWithItem<streaming::PartIdentifier>> items(static_cast<std::size_t>(partCount));
+    std::vector<shared::BoundsWithItem<streaming::PartIdentifier>> items;
+    items.reserve(static_cast<std::size_t>(partCount));
     std::vector<streaming::PartLodInfo> levels;
     levels.reserve(static_cast<std::size_t>(levelCount));
     std::int32_t objectIndex = 0;
@@ -145,6 +149,9 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                 if (nextPartIndex + static_cast<std::int64_t>(count) > partCount) {
                     Corrupt("the file changed between its two readings");
                 }
+                // The object's parts take the next rows, in the order of their ids.
+                parts.resize(static_cast<std::size_t>(nextPartIndex + count));
+                items.resize(static_cast<std::size_t>(nextPartIndex + count));
                 math::types::Bounds objectBounds;
                 bool first = true;
                 for (const auto& part : object.Parts) {
@@ -194,7 +201,6 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                     items[index] = {row.Bounds, row.PartIdentifier};
                     parts[index] = row;
                 }
-                guids.insert_or_assign(object.Uid, element);
                 char16_t separator = u'/';
                 if (projectInfo != nullptr) {
                     const auto& sessions = projectInfo->Sessions;
@@ -210,8 +216,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                         separator = sessions[static_cast<std::size_t>(object.SessionIndex)].PathSeparator;
                     }
                 }
-                elements[static_cast<std::size_t>(objectIndex)] =
-                    elements::ElementData(object.Uid, objectBounds, nextPartIndex, count, separator);
+                elements.emplace_back(object.Uid, objectBounds, nextPartIndex, count, separator);
                 nextPartIndex += count;
                 ++objectIndex;
             },
@@ -223,8 +228,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
 
     _octree = std::make_unique<shared::Octree<streaming::PartIdentifier>>(std::move(items));
     auto storage = std::make_shared<elements::ElementStorage>(
-        std::move(elements), std::move(guids),
-        std::make_shared<const std::vector<streaming::PartInfoData>>(std::move(parts)),
+        std::move(elements), std::make_shared<const std::vector<streaming::PartInfoData>>(std::move(parts)),
         std::make_shared<const std::vector<streaming::PartLodInfo>>(std::move(levels)), simplePhysicalAspect,
         laserscanAspect);
     core::Logger().Log("Octree loading completed.");

@@ -1,9 +1,7 @@
 #include "model/files/ProceduralNodeUnzipAsyncJob.h"
 
 #include <optional>
-#include <set>
 #include <string>
-#include <typeindex>
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
@@ -73,8 +71,6 @@ void ProceduralNodeUnzipAsyncJob::Work() {
     _result.clear();
     const auto collection = ReadNode(_zippedData);
 
-    // Kinds the shape library cannot define yet are left out, once reported, rather than losing the node.
-    std::set<std::type_index> reportedKinds;
     for (const auto& object : collection.ProceduralObjects) {
         const auto element = FindElement(*_elementStorage, object.Uid);
         if (!element) {
@@ -86,18 +82,11 @@ void ProceduralNodeUnzipAsyncJob::Work() {
             continue;
         }
 
+        // Any failure here, as in reading the file, ends the work; the parts already added stay.
         std::vector<streaming::ShapeWithTransform> shapes;
         shapes.reserve(object.ProceduralCommands.size());
         for (const auto& record : object.ProceduralCommands) {
-            std::shared_ptr<const math::ShapeDefinition> definition;
-            try {
-                definition = record->GetShapeDefinition();
-            } catch (const base::NotSupportedError& error) {
-                if (reportedKinds.insert(std::type_index(typeid(*record))).second) {
-                    core::Logger().LogWarning(std::string("Shape left out: ") + error.what());
-                }
-                continue;
-            }
+            std::shared_ptr<const math::ShapeDefinition> definition = record->GetShapeDefinition();
             const auto scale = _meshCache->GetNormalizedShapeScale(*definition);
             shapes.emplace_back(definition, SceneTransform(*definition, scale));
         }

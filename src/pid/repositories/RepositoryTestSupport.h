@@ -66,13 +66,10 @@ inline std::shared_ptr<model::elements::MasterElementStorage> MakeMaster(
     auto parts = std::make_shared<std::vector<model::streaming::PartInfoData>>(objects.size());
     auto lods = std::make_shared<std::vector<model::streaming::PartLodInfo>>();
     std::vector<ElementData> rows;
-    ElementStorage::ElementMapping mapping;
     for (std::size_t i = 0; i < objects.size(); ++i) {
         rows.emplace_back(objects[i], math::types::Bounds(), static_cast<std::int32_t>(i), 1, u'/');
-        mapping[objects[i]] = ElementIdentifier(static_cast<std::int32_t>(i), ElementSource::ThreeD);
     }
-    auto threeD = std::make_shared<ElementStorage>(std::move(rows), std::move(mapping), parts, lods,
-                                                   std::nullopt, std::nullopt);
+    auto threeD = std::make_shared<ElementStorage>(std::move(rows), parts, lods, std::nullopt, std::nullopt);
     return std::make_shared<MasterElementStorage>(threeD, std::make_shared<SorviPidElementStorage>());
 }
 

@@ -13,6 +13,7 @@
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui2d/RectTransform.h"
 #include "pid/view/FillTessellator.h"
 
 namespace qzr::pid {
@@ -199,13 +200,21 @@ void SorviPidLinePath::PopulateStroke(engine::VertexHelper& vh, const Color32& c
     }
 }
 
+namespace {
+Vector2 AnchoredPositionOf(const engine::SceneObject& object) {
+    if (const auto* rect = object.GetComponent<engine::RectTransform>()) {
+        return rect->anchoredPosition();
+    }
+    const auto& local = object.transform().localPosition();
+    return {local.x, local.y};
+}
+}  // namespace
+
 Vector2 SorviPidLinePath::AnchoredPosition() const {
-    const auto& local = transform().localPosition();
-    Vector2 offset(local.x, local.y);
+    Vector2 offset = AnchoredPositionOf(sceneObject());
     if (const engine::SceneObject* parent = sceneObject().parent()) {
         if (parent->GetComponent<SorviPidLinePath>() != nullptr) {
-            const auto& p = parent->transform().localPosition();
-            offset = offset + Vector2(p.x, p.y);
+            offset = offset + AnchoredPositionOf(*parent);
         }
     }
     return offset;

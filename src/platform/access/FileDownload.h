@@ -29,6 +29,8 @@ public:
     bool IsFinished() const override { return _isFinished; }
     void SetIsFinished(bool value) override { _isFinished = value; }
     bool Abort() const override;
+    // An aborted download runs its transfer to the end and then finishes without calling back.
+    bool HandlesAbort() const override { return true; }
     void SetAbort(bool value) override;
     core::Routine Execute() override;
 

@@ -115,6 +115,8 @@ TEST_F(FileDownloadTest, AbortSilencesFileDownloadButNotTheExecutor) {
     auto downloadDownloader = factory.Last;
     download->SetAbort(true);
     EXPECT_TRUE(download->Abort());
+    env.Frames.RunFrames(2);
+    EXPECT_FALSE(download->IsFinished());  // the transfer runs to its end
     downloadDownloader->Done = true;
     env.Frames.RunFrames(3);
     EXPECT_TRUE(download->IsFinished());
@@ -132,6 +134,8 @@ TEST_F(FileDownloadTest, AbortSilencesFileDownloadButNotTheExecutor) {
     executor->SetAbort(true);
     env.Frames.RunFrames(2);
     EXPECT_EQ(executorCalls, 0);
+    EXPECT_FALSE(executor->IsFinished());  // still waiting for its downloader
+    EXPECT_EQ(env.Executor.RoutineCount(), 0u);
     downloader->Done = true;
     env.Frames.RunFrames(2);
     EXPECT_TRUE(executor->IsFinished());
