@@ -84,7 +84,9 @@ core::Routine AppAuthClient::LoginAsyncInternal(std::shared_ptr<AppAuthClient> s
         }
         LoginRequest request{OidcConfig.FrontChannelExtraParameters, OidcConfig.BackChannelExtraParameters};
         auto result = std::make_shared<LoginResult>();
-        core::Routine login = _client->Login(std::move(request), result);
+        // The routine runs inside the client: keep it alive even if a logout or a new login drops it.
+        auto client = _client;
+        core::Routine login = client->Login(std::move(request), result);
         co_yield std::move(login);
         _result = result;
         _accessToken = result->IsError ? std::nullopt : std::optional<std::string>(result->AccessToken);
@@ -164,7 +166,8 @@ core::Routine AppAuthClient::RefreshLogin(std::shared_ptr<AppAuthClient> self) {
     auto result = std::make_shared<RefreshTokenResult>();
     std::optional<std::string> failure;
     try {
-        core::Routine refresh = _client->Refresh(*_refreshToken, result);
+        auto client = _client;
+        core::Routine refresh = client->Refresh(*_refreshToken, result);
         co_yield std::move(refresh);
     } catch (const std::exception& e) {
         failure = e.what();
@@ -212,7 +215,8 @@ core::Routine AppAuthClient::LogoutAsync(std::shared_ptr<bool> succeeded) {
             throw base::InvalidOperationError("Not logged in");
         }
         LogoutRequest request{true, _result ? _result->IdentityToken : std::string()};
-        core::Routine logout = _client->Logout(std::move(request));
+        auto client = _client;
+        core::Routine logout = client->Logout(std::move(request));
         co_yield std::move(logout);
     } catch (const std::exception& e) {
         failure = e.what();

@@ -174,7 +174,9 @@ TEST_F(OidcLoginPeerTest, RefreshBeforeExpiryGetsNewTokensThatTheHostAccepts) {
     ASSERT_TRUE(handler && handler->AccessToken());
     const std::string first = *handler->AccessToken();
     const std::string firstRefresh = *handler->RefreshToken();
-    EXPECT_NEAR(*handler->LastRefreshDelay(), 6, 2);
+    // Frames run faster than the clock here, so the refresh may already have run: the login's own line
+    // tells the lifetime it scheduled from.
+    EXPECT_TRUE(env.Log->Contains("AppAuthClient::ExpiresInSeconds: 6"));
 
     ASSERT_TRUE(env.RunUntil([&] { return handler->AccessToken() && *handler->AccessToken() != first; }));
     EXPECT_TRUE(env.Log->Contains("] - Refreshing AccessToken"));
