@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include <utility>
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "base/Errors.h"
 
 #include "app/StartCamera.h"
@@ -108,6 +109,17 @@ void Setup::Awake() {
     _meshCache = std::make_shared<model::meshes::MeshCache>(_meshStorage);
     core::InstanceLocator::RegisterInstance(_meshCache, true);
     _projectInfo = std::make_shared<model::ProjectInfoRepository>();
+    // The attributes of the model per source: changeable values, custom attributes and the keys, each
+    // key repository with the custom attributes of its source.
+    _changeableAttributes = std::make_shared<attributes::ChangeableAttributeMasterRepositoryManager>();
+    core::InstanceLocator::RegisterInstance(_changeableAttributes, true);
+    _customAttributes = std::make_shared<attributes::CustomAttributeRepositoryManager>();
+    core::InstanceLocator::RegisterInstance(_customAttributes, true);
+    _attributeKeys = std::make_shared<attributes::AttributeKeyManager>(*_changeableAttributes);
+    for (auto source : attributes::AllAttributeSources) {
+        (*_attributeKeys)[source].SetCustomAttributeStore((*_customAttributes)[source]);
+    }
+    core::InstanceLocator::RegisterInstance(_attributeKeys, true);
 }
 
 void Setup::Start() {
@@ -124,6 +136,9 @@ void Setup::OnDestroy() {
     core::InstanceLocator::UnregisterInstance(_paths.get());
     core::InstanceLocator::UnregisterInstance(_meshStorage.get());
     core::InstanceLocator::UnregisterInstance(_meshCache.get());
+    core::InstanceLocator::UnregisterInstance(_attributeKeys.get());
+    core::InstanceLocator::UnregisterInstance(_customAttributes.get());
+    core::InstanceLocator::UnregisterInstance(_changeableAttributes.get());
     if (_aspects) {
         core::InstanceLocator::UnregisterInstance(_aspects.get());
     }
