@@ -23,11 +23,11 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "model/render/IMainCameraInterface.h"
 #include "model/render/MeshWrapper.h"
 #include "model/render/RenderController.h"
 #include "model/render/ShapeRenderer.h"
 #include "model/streaming/MeshStorage.h"
+#include "testing/model/ShapeTestScene.h"
 
 namespace {
 
@@ -50,34 +50,6 @@ engine::gl::EglHeadlessContext* Context() {
     return context.get();
 }
 
-// A cube of 24 vertices and 12 triangles with face normals.
-std::shared_ptr<model::streaming::MeshStorage::Mesh> Cube(model::streaming::MeshStorage& storage) {
-    using model::streaming::NumberCompressor;
-    std::vector<Vector3> vertices;
-    std::vector<NumberCompressor::CompressedNormal> normals;
-    std::vector<std::int32_t> indices;
-    const Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (int axis = 0; axis < 3; ++axis) {
-        for (const float side : {-1.0F, 1.0F}) {
-            const Vector3 n = axes[axis] * side;
-            const Vector3 u = axes[(axis + 1) % 3] * 0.4F;
-            const Vector3 v = axes[(axis + 2) % 3] * 0.4F;
-            const Vector3 c = n * 0.4F;
-            const auto base = static_cast<std::int32_t>(vertices.size());
-            for (const Vector3& corner : {c - u - v, c + u - v, c + u + v, c - u + v}) {
-                vertices.push_back(corner);
-                normals.push_back(NumberCompressor::CompressedNormal::Create(n));
-            }
-            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        }
-    }
-    auto mesh = model::streaming::MeshStorage::Mesh::Create(storage);
-    mesh->SetVertices(vertices);
-    mesh->SetNormals(normals);
-    mesh->SetIndices(indices);
-    return mesh;
-}
-
 // Instance i on a grid that the camera sees whole: kSide x kSide per layer, layers one behind the other.
 MeshTransform Placement(int i) {
     const int x = i % kSide;
@@ -91,15 +63,6 @@ MeshTransform Placement(int i) {
 Color32 ColorOf(int i) {
     return {static_cast<std::uint8_t>(64 + i % 128), 128, static_cast<std::uint8_t>(200 - i % 100), 255};
 }
-
-class MainCamera final : public model::render::IMainCameraInterface {
-public:
-    engine::Camera* CameraComponent() const override { return camera; }
-    bool IsCameraIdle() const override { return true; }
-    bool CameraMoved() const override { return false; }
-    Vector3 CameraPosition() const override { return {}; }
-    engine::Camera* camera = nullptr;
-};
 
 // One scene with a camera in front of the grid, rendering into a small target.
 struct View {
@@ -129,7 +92,7 @@ struct View {
     engine::Scene scene;
     std::shared_ptr<engine::RenderTexture> target = std::make_shared<engine::RenderTexture>(128, 128, 24);
     engine::Camera* camera = nullptr;
-    MainCamera main;
+    testing::FixedMainCamera main;
     core::Event<engine::Camera&>::Token preCull = 0;
 };
 
@@ -141,6 +104,19 @@ std::map<int, double> gReadBackMs;
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// Seconds per frame over the benchmark's iterations, also reported as instances per second.
+double TimeFrames(benchmark::State& state, View& view, int instances) {
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        view.Frame();
+        total += Seconds(Clock::now() - start);
+    }
+    const double perFrame = total / static_cast<double>(state.iterations());
+    state.counters["instances_per_s"] = instances / perFrame;
+    return perFrame;
 }
 
 void BM_ShapeRendererCullAndDraw(benchmark::State& state) {
@@ -159,20 +135,13 @@ void BM_ShapeRendererCullAndDraw(benchmark::State& state) {
     renderer->setDrawCountsReadBack(everyFrame ? model::render::ShapeRenderer::DrawCountsReadBack::EveryFrame
                                                : model::render::ShapeRenderer::DrawCountsReadBack::OnRequest);
     auto storage = std::make_shared<model::streaming::MeshStorage>();
-    auto cube = Cube(*storage);
+    auto cube = testing::Cube(*storage, 0.8F);
     for (int i = 0; i < n; ++i) {
         renderer->AddMesh(cube, Placement(i), ColorOf(i), 0.0F, 1.0e9F);
     }
     renderer->UpdateBuffers();
     view.Frame();  // compiles the programs
-    double total = 0.0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        view.Frame();
-        total += Seconds(Clock::now() - start);
-    }
-    const double perFrame = total / static_cast<double>(state.iterations());
-    state.counters["instances_per_s"] = n / perFrame;
+    const double perFrame = TimeFrames(state, view, n);
     (everyFrame ? gEveryFrameMs : gOnRequestMs)[n] = perFrame * 1000.0;
     if (!everyFrame) {
         gShapesPerSecond[n] = n / perFrame;
@@ -201,7 +170,7 @@ void BM_CombinerDraw(benchmark::State& state) {
     resources->TransparentMaterial =
         std::make_shared<engine::Material>("Custom/SpecularTransparentWithoutCulling");
     auto storage = std::make_shared<model::streaming::MeshStorage>();
-    auto cube = Cube(*storage);
+    auto cube = testing::Cube(*storage, 0.8F);
     // As many cubes per wrapper as its 65,000 vertices hold.
     const int perWrapper = model::render::MeshWrapper::MaxVertices / 24;
     std::vector<std::unique_ptr<model::render::MeshWrapper>> wrappers;
@@ -220,14 +189,7 @@ void BM_CombinerDraw(benchmark::State& state) {
         wrappers.push_back(std::move(wrapper));
     }
     view.Frame();
-    double total = 0.0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        view.Frame();
-        total += Seconds(Clock::now() - start);
-    }
-    const double perFrame = total / static_cast<double>(state.iterations());
-    state.counters["instances_per_s"] = n / perFrame;
+    const double perFrame = TimeFrames(state, view, n);
     gCombinedPerSecond[n] = n / perFrame;
 }
 

@@ -20,6 +20,7 @@
 #include "model/render/RenderController.h"
 #include "model/streaming/MeshStorage.h"
 #include "testing/core/CapturingLogger.h"
+#include "testing/model/ShapeTestScene.h"
 
 namespace qzr::model::render {
 namespace {
@@ -33,33 +34,6 @@ using streaming::NumberCompressor;
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 64;
-
-// A unit cube with its own normals per face, 36 indices.
-std::shared_ptr<streaming::MeshStorage::Mesh> Cube(streaming::MeshStorage& storage) {
-    std::vector<Vector3> vertices;
-    std::vector<NumberCompressor::CompressedNormal> normals;
-    std::vector<std::int32_t> indices;
-    const Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (int axis = 0; axis < 3; ++axis) {
-        for (const float side : {-1.0F, 1.0F}) {
-            const Vector3 n = axes[axis] * side;
-            const Vector3 u = axes[(axis + 1) % 3] * 0.5F;
-            const Vector3 v = axes[(axis + 2) % 3] * 0.5F;
-            const Vector3 c = n * 0.5F;
-            const auto base = static_cast<std::int32_t>(vertices.size());
-            for (const Vector3& corner : {c - u - v, c + u - v, c + u + v, c - u + v}) {
-                vertices.push_back(corner);
-                normals.push_back(NumberCompressor::CompressedNormal::Create(n));
-            }
-            indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        }
-    }
-    auto mesh = streaming::MeshStorage::Mesh::Create(storage);
-    mesh->SetVertices(vertices);
-    mesh->SetNormals(normals);
-    mesh->SetIndices(indices);
-    return mesh;
-}
 
 // A flat quad of two triangles (6 indices): another procedural group.
 std::shared_ptr<streaming::MeshStorage::Mesh> Quad(streaming::MeshStorage& storage) {
@@ -75,15 +49,6 @@ struct Shape {
     std::shared_ptr<streaming::MeshStorage::Mesh> mesh;
     MeshTransform transform;
     Color32 color;
-};
-
-class MainCamera final : public IMainCameraInterface {
-public:
-    engine::Camera* CameraComponent() const override { return camera; }
-    bool IsCameraIdle() const override { return true; }
-    bool CameraMoved() const override { return false; }
-    Vector3 CameraPosition() const override { return {}; }
-    engine::Camera* camera = nullptr;
 };
 
 class ShapeRendererGpuTest : public ::testing::Test {
@@ -103,7 +68,7 @@ protected:
         // What the render controller does for the cameras it renders.
         preCull = engine::Camera::onPreCull().Subscribe(
             [](engine::Camera& c) { RenderController::OnCameraPreCull().Invoke(c); });
-        auto cube = Cube(*storage);
+        auto cube = testing::Cube(*storage);
         auto quad = Quad(*storage);
         const Quaternion turned = Quaternion::Euler(20, 35, 10);
         shapes = {
@@ -158,7 +123,7 @@ protected:
     std::shared_ptr<engine::RenderTexture> target =
         std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24);
     engine::Camera* camera = nullptr;
-    MainCamera main;
+    testing::FixedMainCamera main;
     core::Event<engine::Camera&>::Token preCull = 0;
     std::shared_ptr<streaming::MeshStorage> storage = std::make_shared<streaming::MeshStorage>();
     std::vector<Shape> shapes;
@@ -223,7 +188,7 @@ TEST_F(ShapeRendererGpuTest, ShapesLookTheSameAsTheCombinersMergedMeshes) {
 TEST_F(ShapeRendererGpuTest, CullingDropsInstancesOutsideTheFrustumAndOutsideTheirDistanceBand) {
     ShapeRenderer* renderer = CreateRenderer();
     ASSERT_TRUE(renderer->IsSupported());
-    auto cube = Cube(*storage);
+    auto cube = testing::Cube(*storage);
     const Color32 solid(200, 200, 200, 255);
     auto at = [](float x, float y, float z) {
         return MeshTransform({x, y, z}, Quaternion::identity, {1, 1, 1});
