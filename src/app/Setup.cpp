@@ -143,7 +143,7 @@ bool Setup::IsSettled() const {
     return _state == LoadState::Loaded && _meshController != nullptr &&
            model::streaming::ModelStats::InitialLoadingDone &&
            !model::streaming::ModelStats::MeshControllerWorking() && _combiner != nullptr &&
-           !_combiner->IsWorking();
+           !_combiner->IsWorking() && !model::streaming::ModelStats::ShapeRendererWorking();
 }
 
 void Setup::Fail(const std::string& message) {

@@ -189,6 +189,13 @@ void ShapeRenderer::Update() {
     }
     UpdateBuffers();
     _lastUpdateTime = now;
+    streaming::ModelStats::SetShapeRendererWorking(HasPendingChanges());
+}
+
+void ShapeRenderer::MarkMeshDefinitionsChanged() {
+    _requireMeshDefinitionUpdate = true;
+    // Announced at once, so that nobody takes the streaming for settled before the edit is uploaded.
+    streaming::ModelStats::SetShapeRendererWorking(true);
 }
 
 bool ShapeRenderer::HasPendingChanges() const {
@@ -288,7 +295,7 @@ ShapeRendererIdentifier ShapeRenderer::AddMesh(const std::shared_ptr<MeshStorage
         _meshSlots.push_back(MeshSlotData{MeshUsageData{0}, instance});
     }
     _totalTriangles += group._indicesCount / 3;
-    _requireMeshDefinitionUpdate = true;
+    MarkMeshDefinitionsChanged();
     _identifierToGroup[static_cast<std::size_t>(identifier.Index())] =
         FullMeshIdentifier{group.GroupIdentifier, slot};
     return identifier;
@@ -378,7 +385,7 @@ void ShapeRenderer::RemoveMesh(ShapeRendererIdentifier identifier) {
     --group._activeMeshCount;
     _meshSlots[static_cast<std::size_t>(full.MeshIdentifier)].MeshInstance.SetCurrentIsValid(false);
     _unusedMeshIdentifiers.push_back(full.MeshIdentifier);
-    _requireMeshDefinitionUpdate = true;
+    MarkMeshDefinitionsChanged();
     _totalTriangles -= group._indicesCount / 3;
     if (group.IsEmpty()) {
         RemoveMeshGroup(group);
@@ -424,7 +431,7 @@ void ShapeRenderer::SetColor(ShapeRendererIdentifier identifier, const math::typ
         return;
     }
     instance.SetCurrentColor(color);
-    _requireMeshDefinitionUpdate = true;
+    MarkMeshDefinitionsChanged();
 }
 
 void ShapeRenderer::SetLod(ShapeRendererIdentifier identifier, float lodMinDistanceInclusive,
@@ -438,7 +445,7 @@ void ShapeRenderer::SetLod(ShapeRendererIdentifier identifier, float lodMinDista
     }
     instance.LodMinDistanceInclusive = lodMinDistanceInclusive;
     instance.LodMaxDistanceExclusive = lodMaxDistanceExclusive;
-    _requireMeshDefinitionUpdate = true;
+    MarkMeshDefinitionsChanged();
 }
 
 void ShapeRenderer::UpdateBuffers() {

@@ -241,6 +241,7 @@ protected:
 
 private:
     void ValidateIsSupported() const;
+    void MarkMeshDefinitionsChanged();
     const FullMeshIdentifier& Resolve(ShapeRendererIdentifier identifier) const;
     ShapeRendererIdentifier CreateIdentifier();
     std::int32_t CreateMeshIdentifier();
