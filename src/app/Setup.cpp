@@ -27,6 +27,7 @@
 #include "model/render/ColorControllers.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshController.h"
+#include "model/render/ShapeRenderer.h"
 #include "model/render/RenderController.h"
 #include "model/render/TextureController.h"
 #include "model/streaming/MeshStorage.h"
@@ -157,7 +158,7 @@ bool Setup::IsSettled() const {
     return _state == LoadState::Loaded && _meshController != nullptr &&
            model::streaming::ModelStats::InitialLoadingDone &&
            !model::streaming::ModelStats::MeshControllerWorking() && _combiner != nullptr &&
-           !_combiner->IsWorking();
+           !_combiner->IsWorking() && !model::streaming::ModelStats::ShapeRendererWorking();
 }
 
 void Setup::Fail(const std::string& message) {
@@ -251,6 +252,8 @@ core::Routine Setup::PreInitialization() {
         dependencies.ElementStorage = _elements;
         dependencies.MeshCache = _meshCache;
         dependencies.MeshCombiner = _combiner;
+        // Tests the device once as it wakes; procedural parts go to the combiner where the test fails.
+        dependencies.ShapeRenderer = management->AddComponent<model::render::ShapeRenderer>();
         dependencies.CreateLoadOrderController = LoadOrderFactory(_aspects);
         _meshController = management->AddComponent<model::render::MeshController>(std::move(dependencies));
         management->AddComponent<model::render::MarkupColorController>();
