@@ -43,6 +43,12 @@ class MeshController;
 }  // namespace render
 }  // namespace qzr::model
 
+namespace qzr::interaction {
+class MeshColliderRepository;
+class MeshControllerRaycaster;
+class RaycastManager;
+}  // namespace qzr::interaction
+
 namespace qzr::app {
 
 class StartCamera;
@@ -91,6 +97,9 @@ private:
     std::shared_ptr<model::meshes::AspectController> _aspects;
     model::render::MeshCombiner* _combiner = nullptr;
     model::render::MeshController* _meshController = nullptr;
+    std::shared_ptr<interaction::RaycastManager> _raycastManager;
+    std::shared_ptr<interaction::MeshColliderRepository> _colliderRepository;
+    std::shared_ptr<interaction::MeshControllerRaycaster> _meshRaycaster;
 };
 
 }  // namespace qzr::app
