@@ -20,7 +20,7 @@ public:
     virtual model::elements::ElementIdentifier Id() const = 0;
     // For scene components: expires when the component is destroyed, so the selection never calls a
     // destroyed object. None for objects that are not scene components.
-    virtual std::optional<core::OwnerToken> LifetimeToken() const { return std::nullopt; }
+    virtual std::optional<core::OwnerToken> SelectableLifetime() const { return std::nullopt; }
 };
 
 }  // namespace qzr::interaction

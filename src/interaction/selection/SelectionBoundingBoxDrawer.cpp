@@ -5,7 +5,6 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "interaction/camera/ViewRaycast.h"
 #include "interaction/selection/SelectionController.h"
 #include "math/types/Matrix4x4.h"
 #include "model/render/IMainCameraInterface.h"
@@ -46,7 +45,8 @@ std::shared_ptr<engine::Mesh> SelectionBoundingBoxDrawer::BoxMesh() {
 
 void SelectionBoundingBoxDrawer::SetActive(bool value) {
     _active = value;
-    RequestResponsiveScreenUpdate();
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
 }
 
 math::types::Color SelectionBoundingBoxDrawer::LineColor() const {

@@ -23,6 +23,7 @@
 #include "model/elements/SceneElementStorages.h"
 #include "model/render/IMainCameraInterface.h"
 #include "model/render/ISelectionController.h"
+#include "model/render/RenderController.h"
 
 namespace qzr::interaction {
 
@@ -137,7 +138,7 @@ bool SetSelectableState(ISelectable* selectable, bool selected) {
         if (!s.currentSelectedElements.insert(selectable).second) {
             return false;
         }
-        s.lifetimes[selectable] = selectable->LifetimeToken();
+        s.lifetimes[selectable] = selectable->SelectableLifetime();
         selectable->OnSelect();
         return true;
     }
@@ -189,7 +190,8 @@ ISelectable* SelectableOf(const ElementIdentifier& id) {
 }
 
 void RequestUpdate() {
-    RequestResponsiveScreenUpdate();
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
 }
 
 }  // namespace
@@ -606,16 +608,16 @@ bool SelectionController::Initialize() {
     _propertyToken = storage->OnElementPropertyChanged.Subscribe(
         [this](model::elements::ElementProperties properties,
                model::elements::ElementPropertyChangedEventArgs args) {
-            if (args.PropertyName != model::elements::ElementPropertyName::IsSelected ||
-                _selectionRenderer == nullptr) {
+            SelectionBoundingBoxDrawer* drawer = _selectionRenderer.Get();
+            if (args.PropertyName != model::elements::ElementPropertyName::IsSelected || drawer == nullptr) {
                 return;
             }
             if (properties.GetIsSelected()) {
                 math::types::Bounds box = properties.Bounds();
                 box.Expand(0.05F);
-                _selectionRenderer->BoundsToRender[properties.Id()] = box;
+                drawer->BoundsToRender[properties.Id()] = box;
             } else {
-                _selectionRenderer->BoundsToRender.erase(properties.Id());
+                drawer->BoundsToRender.erase(properties.Id());
             }
         });
     engine::SceneObject* renderer = engine::SceneObject::Create("SelectionRenderer");
@@ -657,10 +659,10 @@ void SelectionController::OnDestroy() {
             manager->RemoveRaycaster(_sceneColliderRaycaster.get());
         }
     }
-    if (_selectionRenderer != nullptr) {
-        engine::Destroy(&_selectionRenderer->sceneObject());
-        _selectionRenderer = nullptr;
+    if (SelectionBoundingBoxDrawer* drawer = _selectionRenderer.Get()) {
+        engine::Destroy(&drawer->sceneObject());
     }
+    _selectionRenderer.Reset();
     core::InstanceLocator::UnregisterInstance<model::render::ISelectionController>(_seams.get());
     core::InstanceLocator::UnregisterInstance<ISelectionBounds>(_seams.get());
     if (S().instance == this) {

@@ -19,6 +19,7 @@
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "interaction/camera/LockCounter.h"
 #include "interaction/input/Gesture.h"
 #include "interaction/picking/ObjectInfo.h"
@@ -128,7 +129,7 @@ public:
     void OnPointerUp();
     void OnBeginDrag();
 
-    SelectionBoundingBoxDrawer* SelectionRenderer() const { return _selectionRenderer; }
+    SelectionBoundingBoxDrawer* SelectionRenderer() const { return _selectionRenderer.Get(); }
     bool IsInitialized() const { return _isInitialized; }
 
 protected:
@@ -144,7 +145,7 @@ private:
     bool _isInitialized = false;
     bool _touchMultiSelected = false;
     std::optional<core::RoutineHandle> _touchSelectionRoutine;
-    SelectionBoundingBoxDrawer* _selectionRenderer = nullptr;
+    engine::Ref<SelectionBoundingBoxDrawer> _selectionRenderer;
     std::unique_ptr<SceneColliderRaycaster> _sceneColliderRaycaster;
     model::elements::ElementStorage* _subscribedStorage = nullptr;
     std::uint64_t _propertyToken = 0;
