@@ -153,6 +153,33 @@ bool SetSelectableState(ISelectable* selectable, bool selected) {
     return true;
 }
 
+// One object of a select operation; `toggledState` carries the state the first object of a toggle got.
+template <typename SetState>
+void ApplyOperation(SelectOperation operation, std::optional<bool>& toggledState, SetState setState) {
+    switch (operation) {
+        case SelectOperation::Exclusive:
+        case SelectOperation::Add:
+            setState(true);
+            break;
+        case SelectOperation::Remove:
+            setState(false);
+            break;
+        case SelectOperation::ToggleByFirstItem:
+            if (!toggledState) {
+                // Try to deselect; when that changes nothing, select.
+                toggledState = !setState(false);
+                if (*toggledState) {
+                    setState(true);
+                }
+            } else {
+                setState(*toggledState);
+            }
+            break;
+        case SelectOperation::Auto:
+            break;
+    }
+}
+
 void RaiseEvents(const std::optional<HitInfo>& hitInfo) {
     State& s = S();
     s.onElementSelectionChanged.Invoke(ElementSelectionChangedEventArgs{s.currentSelectedElements, hitInfo});
@@ -331,27 +358,8 @@ void SelectionController::SetSelection(std::span<const ElementIdentifier> object
                     core::Logger().LogError("Not a model element: " + id.ToString());
                     break;
                 }
-                switch (operation) {
-                    case SelectOperation::Exclusive:
-                    case SelectOperation::Add:
-                        SetThreeDElementState(id, true);
-                        break;
-                    case SelectOperation::Remove:
-                        SetThreeDElementState(id, false);
-                        break;
-                    case SelectOperation::ToggleByFirstItem:
-                        if (!toggledState) {
-                            toggledState = !SetThreeDElementState(id, false);
-                            if (*toggledState) {
-                                SetThreeDElementState(id, true);
-                            }
-                        } else {
-                            SetThreeDElementState(id, *toggledState);
-                        }
-                        break;
-                    case SelectOperation::Auto:
-                        break;
-                }
+                ApplyOperation(operation, toggledState,
+                               [&](bool selected) { return SetThreeDElementState(id, selected); });
                 break;
             }
             case ElementSource::Sketch:
@@ -387,27 +395,8 @@ void SelectionController::SetSelection(std::span<ISelectable* const> objectsToSe
         if (object == nullptr) {
             continue;
         }
-        switch (operation) {
-            case SelectOperation::Exclusive:
-            case SelectOperation::Add:
-                SetSelectableState(object, true);
-                break;
-            case SelectOperation::Remove:
-                SetSelectableState(object, false);
-                break;
-            case SelectOperation::ToggleByFirstItem:
-                if (!toggledState) {
-                    toggledState = !SetSelectableState(object, false);
-                    if (*toggledState) {
-                        SetSelectableState(object, true);
-                    }
-                } else {
-                    SetSelectableState(object, *toggledState);
-                }
-                break;
-            case SelectOperation::Auto:
-                break;
-        }
+        ApplyOperation(operation, toggledState,
+                       [&](bool selected) { return SetSelectableState(object, selected); });
     }
     RaiseEvents(hitInfo);
     RequestUpdate();
