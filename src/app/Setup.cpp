@@ -16,8 +16,14 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/camera/ViewRaycast.h"
+#include "interaction/picking/MeshColliderRepository.h"
+#include "interaction/picking/MeshControllerRaycaster.h"
+#include "interaction/picking/RaycastManager.h"
+#include "interaction/selection/SelectionController.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
+#include "model/elements/SceneElementStorages.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
@@ -32,6 +38,7 @@
 #include "model/render/TextureController.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/ModelStats.h"
+#include "pid/repositories/SorviPidElementStorage.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
@@ -121,6 +128,13 @@ void Setup::Awake() {
         (*_attributeKeys)[source].SetCustomAttributeStore((*_customAttributes)[source]);
     }
     core::InstanceLocator::RegisterInstance(_attributeKeys, true);
+    // Picks of every kind go through the raycast manager; the camera asks it what lies under the pointer.
+    _raycastManager = std::make_shared<interaction::RaycastManager>();
+    core::InstanceLocator::RegisterInstance(_raycastManager, true);
+    core::InstanceLocator::RegisterInstance<interaction::IViewRaycaster>(&_raycastManager->ViewRaycaster(),
+                                                                         true);
+    // A selection left from another model would name elements of the wrong tables.
+    interaction::SelectionController::ClearSelection(false);
 }
 
 void Setup::Start() {
@@ -140,6 +154,14 @@ void Setup::OnDestroy() {
     core::InstanceLocator::UnregisterInstance(_attributeKeys.get());
     core::InstanceLocator::UnregisterInstance(_customAttributes.get());
     core::InstanceLocator::UnregisterInstance(_changeableAttributes.get());
+    if (_meshRaycaster) {
+        _raycastManager->RemoveRaycaster(_meshRaycaster.get());
+        core::InstanceLocator::UnregisterInstance(_meshRaycaster.get());
+        core::InstanceLocator::UnregisterInstance(_colliderRepository.get());
+    }
+    interaction::SelectionController::ClearSelection(false);
+    core::InstanceLocator::UnregisterInstance<interaction::IViewRaycaster>(&_raycastManager->ViewRaycaster());
+    core::InstanceLocator::UnregisterInstance(_raycastManager.get());
     if (_aspects) {
         core::InstanceLocator::UnregisterInstance(_aspects.get());
     }
@@ -235,7 +257,12 @@ core::Routine Setup::PreInitialization() {
             std::rethrow_exception(octreeError);
         }
         core::InstanceLocator::RegisterInstance(_octree, true);
-        _masterElements = std::make_shared<model::elements::MasterElementStorage>(_elements, nullptr);
+        model::elements::MasterElementStorage::OwnStorages ownStorages;
+        ownStorages.Sketch = std::make_shared<model::elements::SketchElementStorage>();
+        ownStorages.Spraying = std::make_shared<model::elements::SprayingElementStorage>();
+        ownStorages.PointOfInterest = std::make_shared<model::elements::PointOfInterestElementStorage>();
+        _masterElements = std::make_shared<model::elements::MasterElementStorage>(
+            _elements, std::make_shared<pid::SorviPidElementStorage>(), std::move(ownStorages));
         core::InstanceLocator::RegisterInstance(_masterElements, true);
         _aspects = std::make_shared<model::meshes::AspectController>(*_octree);
         core::InstanceLocator::RegisterInstance(_aspects, true);
@@ -256,6 +283,14 @@ core::Routine Setup::PreInitialization() {
         dependencies.ShapeRenderer = management->AddComponent<model::render::ShapeRenderer>();
         dependencies.CreateLoadOrderController = LoadOrderFactory(_aspects);
         _meshController = management->AddComponent<model::render::MeshController>(std::move(dependencies));
+        // Picking of the loaded meshes, and the selection that clicks in the view make.
+        _colliderRepository = std::make_shared<interaction::MeshColliderRepository>();
+        core::InstanceLocator::RegisterInstance(_colliderRepository, true);
+        _meshRaycaster =
+            std::make_shared<interaction::MeshControllerRaycaster>(_meshController, _colliderRepository);
+        core::InstanceLocator::RegisterInstance(_meshRaycaster, true);
+        _raycastManager->AddRaycaster(_meshRaycaster.get());
+        management->AddComponent<interaction::SelectionController>();
         management->AddComponent<model::render::MarkupColorController>();
         management->AddComponent<model::render::HighlightColorController>();
         management->AddComponent<model::render::BackgroundColorController>();
