@@ -48,6 +48,11 @@ class AttributeKeyManager;
 class ChangeableAttributeMasterRepositoryManager;
 class CustomAttributeRepositoryManager;
 }  // namespace qzr::attributes
+namespace qzr::interaction {
+class MeshColliderRepository;
+class MeshControllerRaycaster;
+class RaycastManager;
+}  // namespace qzr::interaction
 
 namespace qzr::app {
 
@@ -100,6 +105,9 @@ private:
     std::shared_ptr<attributes::AttributeKeyManager> _attributeKeys;
     model::render::MeshCombiner* _combiner = nullptr;
     model::render::MeshController* _meshController = nullptr;
+    std::shared_ptr<interaction::RaycastManager> _raycastManager;
+    std::shared_ptr<interaction::MeshColliderRepository> _colliderRepository;
+    std::shared_ptr<interaction::MeshControllerRaycaster> _meshRaycaster;
 };
 
 }  // namespace qzr::app
