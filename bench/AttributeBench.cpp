@@ -1,16 +1,32 @@
 // Reading one attribute set file of 10^6 values (ten attributes over 10^5 objects, each value held by
 // one object): values per second when every value is reported, and when the handler declines every
 // attribute so that the reader only skips.
+//
+// The attributes of one selected object, its lookup group read from a package folder: milliseconds per
+// selection. QZR_LOOKUP_BENCH_PACKAGE names a package folder written by qzr-make-sample (for instance
+// with --objects 1000000); without it a plant of 20000 objects is written to a temporary folder.
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
+#include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
+#include "attributes/sets/CachedAttributeSet.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
 #include "model/files/AttributeSetRepresentationDeserializer.h"
 #include "model/schema/AttributeMessages.h"
 #include "model/schema/MeshSerializer.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
 
 namespace {
 
@@ -112,6 +128,167 @@ void BM_AttributeSetSkipAllValues(benchmark::State& state) {
 
 BENCHMARK(BM_AttributeSetReadAllValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeSetSkipAllValues)->Unit(benchmark::kMillisecond);
+
+// One attribute of 10^6 values (one per object) read into the cached per-element set of the model
+// hierarchy, against the bare reader on the same bytes: values per second of each and their ratio.
+constexpr int OneAttributeValueCount = 1'000'000;
+
+struct OneAttributePackage {
+    SM::AttributeStringStore Strings;
+    SM::ObjectGuidStore Guids;
+    OneElementPerObject Storage;
+    std::vector<std::uint8_t> File;
+
+    OneAttributePackage() {
+        Strings.StringStore.push_back("Tag");
+        for (int o = 0; o < OneAttributeValueCount; ++o) {
+            Guids.Store.push_back(qzr::core::Guid::FromHalves(static_cast<std::uint64_t>(o), 0));
+        }
+        SM::AttributeSetContainer container;
+        auto& local = container.LocalStringStore.emplace().StringStore;
+        auto& set = container.AttributeSetCollection.emplace().AttributeSets.emplace_back();
+        set.Key.GlobalStringStoreId = 1;
+        for (int o = 0; o < OneAttributeValueCount; ++o) {
+            local.push_back("T-" + std::to_string(o));
+            set.AttributeValueIds.insert(
+                {SM::StringIdentifier{std::nullopt, static_cast<std::int32_t>(local.size()), std::nullopt},
+                 {o}});
+        }
+        File = qzr::model::MeshSerializer::SerializeToBytes(container);
+    }
+    qzr::model::AttributeStores Stores() { return {&Guids, &Strings, &Storage, nullptr, false}; }
+};
+
+OneAttributePackage& SharedOneAttributePackage() {
+    static OneAttributePackage package;
+    return package;
+}
+
+// The bare reader's receiver: counts what it is given.
+struct Counting final : qzr::model::IDeserializeHandler {
+    std::size_t Elements = 0;
+    bool IsAttributeNameRequested(const std::string*) override { return true; }
+    bool IsAttributeValueRequested(const std::string*, const std::string*) override { return true; }
+    void HandleAttributeValue(const std::string*, const std::string*,
+                              const std::vector<ElementIdentifier>& e) override {
+        Elements += e.size();
+    }
+    void HandleAttributeSetFinished(const std::string*) override {}
+    void HandleDeserializeFinished() override {}
+};
+
+// The tree's receiver: fills a cached set.
+struct Caching final : qzr::model::IDeserializeHandler {
+    qzr::attributes::CachedAttributeSet Cache;
+    bool IsAttributeNameRequested(const std::string* name) override {
+        Cache.BeginInitialization(name ? *name : std::string());
+        return true;
+    }
+    bool IsAttributeValueRequested(const std::string*, const std::string*) override { return true; }
+    void HandleAttributeValue(const std::string*, const std::string* value,
+                              const std::vector<ElementIdentifier>& e) override {
+        Cache.AddValue(value ? qzr::attributes::AttributeValue(*value) : std::nullopt, e);
+    }
+    void HandleAttributeSetFinished(const std::string*) override {}
+    void HandleDeserializeFinished() override { Cache.FinishInitialization(); }
+};
+
+template <typename H>
+double ValuesPerSecond(int rounds) {
+    auto& package = SharedOneAttributePackage();
+    const auto stores = package.Stores();
+    double best = 0;
+    for (int r = 0; r < rounds; ++r) {
+        H handler;
+        const auto start = std::chrono::steady_clock::now();
+        qzr::model::AttributeSetRepresentationDeserializer::Deserialize(
+            package.File, qzr::model::AttributeSource::Default, stores, handler);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::max(best, OneAttributeValueCount / seconds);
+        benchmark::DoNotOptimize(handler);
+    }
+    return best;
+}
+
+void BM_CachedSetAgainstBareReader(benchmark::State& state) {
+    double bare = 0, cached = 0;
+    for (auto _ : state) {
+        bare = ValuesPerSecond<Counting>(3);
+        cached = ValuesPerSecond<Caching>(3);
+    }
+    state.counters["bare_values_per_s"] = bare;
+    state.counters["cached_values_per_s"] = cached;
+    state.counters["ratio"] = cached / bare;
+    std::printf("cached set %.0f values/s, bare reader %.0f values/s, ratio %.2f (goal >= 0.5)\n", cached,
+                bare, cached / bare);
+}
+
+BENCHMARK(BM_CachedSetAgainstBareReader)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The package the lookup benchmark reads; one written here is removed when the program ends.
+struct WrittenPackage {
+    std::filesystem::path Root =
+        std::filesystem::temp_directory_path() / ("qzr_lookup_bench_" + std::to_string(::getpid()));
+    WrittenPackage() { qzr::testing::SamplePackage::Write(qzr::testing::SamplePlant::Build(20'000), Root); }
+    ~WrittenPackage() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Root, ignored);
+    }
+};
+
+std::filesystem::path LookupPackage() {
+    if (const char* named = std::getenv("QZR_LOOKUP_BENCH_PACKAGE"); named && *named) {
+        return named;
+    }
+    static const WrittenPackage written;
+    return written.Root;
+}
+
+void BM_SelectedObjectAttributes(benchmark::State& state) {
+    namespace A = qzr::attributes;
+    const auto root = LookupPackage();
+    A::test::AttributePackage package(root, qzr::testing::PackageWriter(root).Prefix());
+    package.LoadKeys();
+    std::vector<ElementIdentifier> elements;
+    for (const auto& element : package.Storage().Ids()) {
+        elements.push_back(element);
+    }
+    if (elements.empty()) {
+        state.SkipWithError("the package has no elements");
+        return;
+    }
+    std::vector<double> milliseconds;
+    std::size_t values = 0;
+    int frames = 0;
+    std::size_t pick = 0;
+    for (auto _ : state) {
+        // A different object each time, each in another lookup group, none of them cached.
+        pick = (pick + elements.size() / 7 + 1) % elements.size();
+        qzr::platform::FileCacheManager::Reset();
+        const int framesBefore = package.Env.Frames.FramesRun();
+        const auto start = std::chrono::steady_clock::now();
+        package.Run(std::make_shared<A::AttributeLookupGroupLoader>(
+            [&](const ElementIdentifier&, A::AttributeValues result) { values = result.size(); },
+            elements[pick], qzr::model::AttributeSource::Default, true));
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        frames = package.Env.Frames.FramesRun() - framesBefore;
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const double median = milliseconds[milliseconds.size() / 2];
+    state.counters["objects"] = static_cast<double>(elements.size());
+    state.counters["median_ms"] = median;
+    state.counters["max_ms"] = milliseconds.back();
+    state.counters["attributes"] = static_cast<double>(values);
+    state.counters["frames"] = frames;
+    std::printf(
+        "attributes of one selected object among %zu: median %.2f ms, max %.2f ms over %zu selections, "
+        "%d frames (goal <= 20 ms)\n",
+        elements.size(), median, milliseconds.back(), milliseconds.size(), frames);
+}
+
+BENCHMARK(BM_SelectedObjectAttributes)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

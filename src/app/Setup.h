@@ -3,9 +3,10 @@
 // The start-up sequence: it creates the services of the loaded model, registers them in the service
 // locator and then, frame by frame, reads the package (project info with its version window, the octree
 // with its integrity test), fits the camera to the whole model, adds the streaming components, which bring
-// the model to the screen, and starts the drawing and P&ID repositories of the package. The loading screen
-// shows the steps until the first streaming pass is done, the status bar what is loading. Later start-up
-// steps (attributes, textures, user interface) join here.
+// the model to the screen, reads what the attribute queries need (the GUID and string stores, the
+// attribute set and lookup-group mappings, the attribute keys) and starts the drawing and P&ID
+// repositories of the package. The loading screen shows the steps until the first streaming pass is
+// done, the status bar what is loading. Later start-up steps (textures, user interface) join here.
 
 #include <memory>
 #include <string>
@@ -21,8 +22,9 @@ class MessageManager;
 }  // namespace qzr::core
 
 namespace qzr::platform {
+class IFileDownloaderFactory;
 class RequestPath;
-}
+}  // namespace qzr::platform
 
 namespace qzr::pid {
 class DrawingRepository;
@@ -34,6 +36,10 @@ class StatusMessage;
 }
 
 namespace qzr::model {
+namespace SerializationModel {
+struct AttributeStringStore;
+struct ObjectGuidStore;
+}  // namespace SerializationModel
 class ModelFilePathProvider;
 class OctreeRepository;
 class ProjectInfoRepository;
@@ -53,6 +59,18 @@ class MeshCombiner;
 class MeshController;
 }  // namespace render
 }  // namespace qzr::model
+
+namespace qzr::attributes {
+class AttributeKeyManager;
+class ChangeableAttributeMasterRepositoryManager;
+class CustomAttributeRepositoryManager;
+class ISelectedObjects;
+}  // namespace qzr::attributes
+namespace qzr::interaction {
+class MeshColliderRepository;
+class MeshControllerRaycaster;
+class RaycastManager;
+}  // namespace qzr::interaction
 
 namespace qzr::app {
 
@@ -87,6 +105,7 @@ private:
     core::Routine AwaitInitialLoading();
     void StartRepositories();
     void ShowStatus(const std::string& text);
+    core::Routine LoadAttributeStores();
     core::Routine Download(std::shared_ptr<platform::RequestPath> path, shared::ChunkedData& data);
     void Fail(const std::string& message);
 
@@ -105,11 +124,21 @@ private:
     std::shared_ptr<model::streaming::MeshStorage> _meshStorage;
     std::shared_ptr<model::meshes::MeshCache> _meshCache;
     std::shared_ptr<model::meshes::AspectController> _aspects;
+    std::shared_ptr<attributes::ChangeableAttributeMasterRepositoryManager> _changeableAttributes;
+    std::shared_ptr<attributes::CustomAttributeRepositoryManager> _customAttributes;
+    std::shared_ptr<attributes::AttributeKeyManager> _attributeKeys;
+    std::shared_ptr<attributes::ISelectedObjects> _selectedObjects;
+    std::shared_ptr<platform::IFileDownloaderFactory> _downloaders;
+    std::shared_ptr<model::SerializationModel::ObjectGuidStore> _guidStore;
+    std::shared_ptr<model::SerializationModel::AttributeStringStore> _stringStore;
     model::render::MeshCombiner* _combiner = nullptr;
     model::render::MeshController* _meshController = nullptr;
     std::unique_ptr<pid::DrawingRepository> _drawings;
     std::unique_ptr<pid::SorviPidRepository> _sorviPids;
     std::shared_ptr<shell::StatusMessage> _status;
+    std::shared_ptr<interaction::RaycastManager> _raycastManager;
+    std::shared_ptr<interaction::MeshColliderRepository> _colliderRepository;
+    std::shared_ptr<interaction::MeshControllerRaycaster> _meshRaycaster;
 };
 
 // The name of a package for the user: the last part of its folder or web address ("plant" for

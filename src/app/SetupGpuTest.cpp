@@ -1,69 +1,35 @@
-#include "app/Setup.h"
-
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <optional>
-#include <string>
 #include <thread>
 #include <vector>
 
-#include "app/StartScene.h"
-#include "core/services/Globals.h"
-#include "core/services/InitializationObserver.h"
+#include "app/SetupTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/input/InputProviders.h"
 #include "engine/input/ScriptedInputProvider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GpuTestSupport.h"
-#include "engine/render/RenderTexture.h"
-#include "engine/render/SceneRenderer.h"
-#include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
-#include "engine/scene/Scene.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/MainCameraController.h"
-#include "model/elements/MasterElementStorage.h"
-#include "model/files/OctreeRepository.h"
-#include "model/render/IMainCameraInterface.h"
+#include "interaction/selection/SelectionBoundingBoxDrawer.h"
+#include "interaction/selection/SelectionController.h"
 #include "model/render/MeshController.h"
 #include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/repositories/SorviPidRepository.h"
-#include "testing/sample/SamplePackage.h"
 
 namespace qzr::app {
 namespace {
 
 using math::types::Color32;
 using math::types::Vector3;
-
-// Every part at its coarsest level: the whole plant, whatever the budget of the load order.
-class AllPartsCoarsest final : public model::streaming::IMeshLoadOrderCalculator {
-public:
-    AllPartsCoarsest(const model::OctreeRepository& octree, model::elements::ElementStorage& elements) {
-        for (const auto& part : octree.Octree()->Items()) {
-            const auto info = elements.GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId);
-            _ids.emplace_back(part, static_cast<std::int32_t>(info.MaxLod()));
-        }
-    }
-    base::Generator<model::streaming::MeshIdentifier> GetMeshesToLoad(
-        Vector3, model::streaming::FrustumPlanes) override {
-        for (const auto& id : _ids) {
-            co_yield id;
-        }
-    }
-
-private:
-    std::vector<model::streaming::MeshIdentifier> _ids;
-};
 
 // Red, green and blue as a direction, so that lighting (which scales them) does not matter.
 float ColourAgreement(const Color32& a, const Color32& b) {
@@ -79,65 +45,17 @@ bool IsBackground(const Color32& pixel) {
     return std::abs(pixel.r - 49) <= 2 && std::abs(pixel.g - 77) <= 2 && std::abs(pixel.b - 121) <= 2;
 }
 
-// The start scene on the demo plant, drawn into an offscreen screen of 320 x 240, frames run by real time.
-class SetupGpuTest : public ::testing::Test {
-protected:
-    static constexpr int kWidth = 320;
-    static constexpr int kHeight = 240;
-
-    void SetUp() override {
-        QZR_REQUIRE_GPU();
-        std::filesystem::remove_all(root);
-        testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
-        engine::Screen::setOffscreenTarget(screen);
-        engine::SceneRenderer::Install();
-        core::Globals::LoadedProjectPath = root.string();
-        CreateStartScene();
-        setup = app::Setup::Instance();
-        ASSERT_NE(setup, nullptr);
-        ASSERT_TRUE(RunUntil([&] { return setup->State() != app::Setup::LoadState::Loading; }));
-        ASSERT_EQ(setup->State(), app::Setup::LoadState::Loaded) << setup->Failure();
-    }
-    void TearDown() override {
-        scene.reset();
-        core::InstanceLocator::ClearAll();
-        core::InitializationObserver::Clear();
-        engine::Application::setRenderer(nullptr);
-        engine::Screen::setOffscreenTarget(nullptr);
-        core::Globals::LoadedProjectPath.clear();
-        std::filesystem::remove_all(root);
-    }
-
-    template <class Condition>
-    bool RunUntil(Condition condition) {
-        while (!condition() && std::chrono::steady_clock::now() < deadline) {
-            engine::Application::Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return condition();
-    }
-
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("qzr-setup-gpu-test-" + std::to_string(::getpid()));
-    const std::chrono::steady_clock::time_point deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    std::optional<engine::Scene> scene{std::in_place};
-    std::shared_ptr<engine::RenderTexture> screen =
-        std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24, 1);
-    app::Setup* setup = nullptr;
-};
-
-TEST_F(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
-    auto runUntil = [&](auto condition) { return RunUntil(condition); };
-    const auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>();
-    auto& elements =
-        core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetThreeDElementStorage();
-    model::render::MeshController::SetActiveMeshLoadOrderCalculator(
-        std::make_shared<AllPartsCoarsest>(*octree, elements));
-    for (int i = 0; i < 5; ++i) {
-        engine::Application::Frame();
-    }
-    ASSERT_TRUE(runUntil([&] { return setup->IsSettled(); }));
+TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
+    QZR_REQUIRE_GPU();
+    test::DemoPlantRun run;
+    constexpr int kWidth = test::DemoPlantRun::Width;
+    constexpr int kHeight = test::DemoPlantRun::Height;
+    const auto& screen = run.Screen;
+    ASSERT_NO_FATAL_FAILURE(run.LoadWholePlant());
+    app::Setup* setup = run.Startup;
+    const auto* octree = &run.Octree();
+    auto& elements = run.Elements();
+    auto runUntil = [&](auto condition) { return run.RunUntil(condition); };
     EXPECT_EQ(model::streaming::ModelStats::SceneObjectCount,
               static_cast<std::int32_t>(octree->Octree()->Items().size()));
     model::render::RenderController::ForceScreenUpdate(
@@ -156,8 +74,7 @@ TEST_F(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     EXPECT_GT(plant, kWidth * kHeight / 20) << "the plant covers at least 5% of the picture";
 
     // Where the parts' centres project, the picture shows the plant in the colour of a part.
-    const engine::Camera* camera =
-        core::InstanceLocator::Resolve<model::render::IMainCameraInterface>()->CameraComponent();
+    const engine::Camera* camera = &run.Camera();
     std::vector<Color32> colours;
     for (const auto& part : octree->Octree()->Items()) {
         colours.push_back(
@@ -240,29 +157,72 @@ TEST_F(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     // Edges blend with the background where the picture was multisampled.
     EXPECT_GT(redPixels, plantPixels * 3 / 4) << redPixels << " of " << plantPixels;
     model::render::MeshController::SetUseBackgroundColor(false);
+    core::InstanceLocator::Resolve<model::render::MeshController>()->UpdateColors();
+
+    // A click where a part's centre shows selects the element that a test of every loaded triangle finds
+    // nearest along the pointer's ray; its box is drawn in the highlight colour.
+    interaction::SelectionController::SetHighlightColor(math::types::Color(0.0F, 1.0F, 0.0F, 1.0F));
+    const auto target = run.BiggestVisiblePart();
+    ASSERT_TRUE(target.has_value());
+    const std::optional<model::elements::ElementIdentifier> expected = target->Element;
+    int selectionEvents = 0;
+    const auto token = interaction::SelectionController::OnSelectionChanged().Subscribe(
+        [&](const interaction::SelectionChangedEventArgs&) { ++selectionEvents; });
+    test::DemoPlantRun::Click(target->Click);
+    interaction::SelectionController::OnSelectionChanged().Unsubscribe(token);
+    EXPECT_EQ(selectionEvents, 1);
+    const auto& selected = interaction::SelectionController::SelectedObjectIds();
+    ASSERT_EQ(selected.size(), 1U);
+    EXPECT_EQ(*selected.begin(), *expected);
+    EXPECT_TRUE(elements.GetElementProperties(*expected).GetIsSelected());
+    auto* selection = interaction::SelectionController::Instance();
+    ASSERT_NE(selection, nullptr);
+    ASSERT_NE(selection->SelectionRenderer(), nullptr);
+    EXPECT_TRUE(selection->SelectionRenderer()->BoundsToRender.contains(*expected));
+    for (int i = 0; i < 3; ++i) {
+        engine::Application::Frame();
+    }
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Immediate);
+    engine::Application::Frame();
+    const std::vector<Color32> boxed = engine::gputest::ReadTexture(*screen);
+    if (const char* picture = std::getenv("QZR_SETUP_TEST_SELECTION_PICTURE")) {
+        engine::ScreenCapture::CaptureScreenshot(picture);  // for a look by eye
+    }
+    int green = 0;
+    for (std::size_t i = 0; i < boxed.size(); ++i) {
+        const bool isGreen = boxed[i].g > 180 && boxed[i].r < 80 && boxed[i].b < 80;
+        const bool wasGreen = pixels[i].g > 180 && pixels[i].r < 80 && pixels[i].b < 80;
+        green += isGreen && !wasGreen ? 1 : 0;
+    }
+    EXPECT_GT(green, 20) << "the selection box shows in the highlight colour";
+    interaction::SelectionController::ClearSelection();
+    EXPECT_FALSE(elements.GetElementProperties(*expected).GetIsSelected());
+    interaction::SelectionController::ResetHighlightColor();
 }
 
 // Start-up opens the view fitted to the whole plant and serves the package's drawings and P&ID sheets; an
 // orbit with the mouse is drawn as it goes, and once the camera rests a streaming pass follows.
-TEST_F(SetupGpuTest, TheCameraFitsThePlantAndItsRestStartsAStreamingPass) {
-    ASSERT_TRUE(RunUntil([&] { return setup->IsSettled(); }));
-    const auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>();
+TEST(SetupGpuTest, TheCameraFitsThePlantAndItsRestStartsAStreamingPass) {
+    QZR_REQUIRE_GPU();
+    test::DemoPlantRun run;
+    ASSERT_NO_FATAL_FAILURE(run.LoadWholePlant());
     interaction::IMainCameraInterface* main = interaction::MainCameraController::Instance();
     ASSERT_NE(main, nullptr);
     const math::types::Rect box =
-        interaction::WorldToScreenBounds(*main->CameraComponent(), octree->ViewBounds());
+        interaction::WorldToScreenBounds(*main->CameraComponent(), run.Octree().ViewBounds());
     EXPECT_GE(box.xMin(), -1.0F);
     EXPECT_GE(box.yMin(), -1.0F);
-    EXPECT_LE(box.xMax(), kWidth + 1.0F);
-    EXPECT_LE(box.yMax(), kHeight + 1.0F);
-    EXPECT_TRUE(box.width > kWidth * 0.95F || box.height > kHeight * 0.95F)
+    EXPECT_LE(box.xMax(), run.Width + 1.0F);
+    EXPECT_LE(box.yMax(), run.Height + 1.0F);
+    EXPECT_TRUE(box.width > run.Width * 0.95F || box.height > run.Height * 0.95F)
         << box.width << " x " << box.height << ": the plant fills the view";
 
     auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
     auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
     ASSERT_NE(drawings, nullptr);
     ASSERT_NE(sheets, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return drawings->IsReady() && sheets->IsReady(); }));
+    ASSERT_TRUE(run.RunUntil([&] { return drawings->IsReady() && sheets->IsReady(); }));
     EXPECT_FALSE(drawings->GetDrawings().empty());
     EXPECT_FALSE(sheets->GetAllDrawings().empty());
 
@@ -272,7 +232,7 @@ TEST_F(SetupGpuTest, TheCameraFitsThePlantAndItsRestStartsAStreamingPass) {
     engine::InputProviderFactory::EnableLegacyInputProvider();
     engine::ScriptedInputProvider input;
     input.setMousePresent(true);
-    const Vector3 before = main->Position();
+    const math::types::Vector3 before = main->Position();
     input.MoveMouse({160, 120});
     engine::Application::Frame();
     input.PressMouseButton(0);
@@ -283,20 +243,20 @@ TEST_F(SetupGpuTest, TheCameraFitsThePlantAndItsRestStartsAStreamingPass) {
     }
     input.ReleaseMouseButton(0);
     engine::Application::Frame();
-    EXPECT_GT(Vector3::Distance(before, main->Position()), 0.1F) << "the drag orbits the camera";
+    EXPECT_GT(math::types::Vector3::Distance(before, main->Position()), 0.1F) << "the drag orbits the camera";
     EXPECT_FALSE(main->CameraIsIdle());
     EXPECT_GE(pictures, 2) << "the moving camera is drawn as it goes";
 
     // No pass while the camera moves; the first one starts after it has rested.
     bool passWhileMoving = false;
-    ASSERT_TRUE(RunUntil([&] {
+    ASSERT_TRUE(run.RunUntil([&] {
         passWhileMoving = passWhileMoving ||
                           (model::streaming::ModelStats::MeshControllerWorking() && !main->CameraIsIdle());
         return model::streaming::ModelStats::MeshControllerWorking();
     }));
     EXPECT_FALSE(passWhileMoving);
     EXPECT_TRUE(main->CameraIsIdle());
-    ASSERT_TRUE(RunUntil([&] { return setup->IsSettled(); }));
+    ASSERT_TRUE(run.RunUntil([&] { return run.Startup->IsSettled(); }));
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(token);
 }
 
