@@ -292,23 +292,27 @@ void Setup::StartRepositories() {
     }
 }
 
-core::Routine Setup::AwaitInitialLoading() {
+core::Routine Setup::ReportStreaming() {
     // The first streaming pass that ends without being cancelled brings the model to the screen; a moved
-    // camera cancels a pass, and the next one starts once it rests, so this wait ends.
+    // camera cancels a pass, and the next one starts once it rests, so this ends.
     const std::string name = PackageDisplayName(_modelPath);
     int shown = -1;
     while (!model::streaming::ModelStats::InitialLoadingDone) {
+        if (_state == LoadState::Failed) {
+            co_return;
+        }
         const int percent = static_cast<int>(std::floor(model::streaming::ModelStats::LoadPercent.load()));
         if (percent != shown && model::streaming::ModelStats::MeshControllerWorking()) {
             shown = percent;
-            const std::string text = "Streaming " + name + ": " + std::to_string(percent) + " %";
-            ShowStatus(text);
-            if (shell::ILoadingScreen* screen = LoadingScreen()) {
-                screen->SetText(text);
-            }
+            ShowStatus("Streaming " + name + ": " + std::to_string(percent) + " %");
         }
         co_yield nullptr;
     }
+    if (_status) {
+        _status->Dispose();
+        _status.reset();
+    }
+    shell::Statusbar::Register(name + " is loaded", std::nullopt, 5.0);
 }
 
 bool Setup::IsSettled() const {
@@ -484,6 +488,7 @@ core::Routine Setup::PreInitialization() {
         dependencies.ShapeRenderer = management->AddComponent<model::render::ShapeRenderer>();
         dependencies.CreateLoadOrderController = LoadOrderFactory(_aspects);
         _meshController = management->AddComponent<model::render::MeshController>(std::move(dependencies));
+        core::ExecutionController::StartRoutine(ReportStreaming());
         // Picking of the loaded meshes, and the selection that clicks in the view make.
         _colliderRepository = std::make_shared<interaction::MeshColliderRepository>();
         core::InstanceLocator::RegisterInstance(_colliderRepository, true);
@@ -508,15 +513,12 @@ core::Routine Setup::PreInitialization() {
         StartRepositories();
 
         LoadingStep("Streaming " + name);
-        co_yield AwaitInitialLoading();
+        while (!model::streaming::ModelStats::InitialLoadingDone) {
+            co_yield nullptr;
+        }
         if (shell::ILoadingScreen* screen = LoadingScreen()) {
             screen->NextStep();
         }
-        if (_status) {
-            _status->Dispose();
-            _status.reset();
-        }
-        shell::Statusbar::Register(name + " is loaded", std::nullopt, 5.0);
     } catch (const std::exception& error) {
         Fail(error.what());
     }

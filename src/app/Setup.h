@@ -102,7 +102,8 @@ protected:
 
 private:
     core::Routine PreInitialization();
-    core::Routine AwaitInitialLoading();
+    // The status bar follows the streaming until the model is on the screen.
+    core::Routine ReportStreaming();
     void StartRepositories();
     void ShowStatus(const std::string& text);
     core::Routine LoadAttributeStores();

@@ -54,9 +54,13 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
+        bool streamingInStatusBar = false;
+        const auto statusToken =
+            shell::Statusbar::StatusMessageChanged().Subscribe([&](const std::vector<std::string>& messages) {
+                streamingInStatusBar = streamingInStatusBar || Contains(messages, "Streaming plant: ");
+            });
         QImage covered;
         std::vector<std::string> steps;
-        bool streamingInStatusBar = false;
         const bool settled = QTest::qWaitFor(
             [&] {
                 if (shell::LoadingScreen::Enabled()) {
@@ -68,15 +72,18 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
                         steps.push_back(text);
                     }
                 }
-                streamingInStatusBar =
-                    streamingInStatusBar || Contains(shell::Statusbar::GetMessages(false), "Streaming plant");
                 return setup->IsSettled();
             },
             120000);
+        shell::Statusbar::StatusMessageChanged().Unsubscribe(statusToken);
         ASSERT_TRUE(settled);
         ASSERT_FALSE(covered.isNull()) << "the loading screen showed while the plant loaded";
-        EXPECT_TRUE(Contains(steps, "octree")) << steps.size();
-        EXPECT_TRUE(Contains(steps, "Streaming plant")) << steps.size();
+        std::string seen;
+        for (const std::string& step : steps) {
+            seen += "\n" + step;
+        }
+        EXPECT_TRUE(Contains(steps, "octree")) << seen;
+        EXPECT_TRUE(Contains(steps, "attributes")) << seen;
         EXPECT_TRUE(streamingInStatusBar);
         // The overlay's dark veil lies over the middle of the view.
         const QColor middle = covered.pixelColor(covered.width() / 2, covered.height() / 4);
