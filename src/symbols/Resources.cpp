@@ -95,7 +95,9 @@ std::vector<Parameter> PipingPortFields(const char* terminationClass) {
 }
 
 std::string Connector(const char* type, const char* usesName, const char* port) {
-    return Node({type, type, "1", "Aspect"}, Node(Word(usesName, port)) + Placement());
+    return Node(
+        {type, type, "1", "Aspect"},
+        Node(Word(usesName, port)) + Group("Geometry", "Geometry", {Length("L1", "0.05")}) + Placement());
 }
 
 const std::map<std::string, std::string, std::less<>>& Templates() {

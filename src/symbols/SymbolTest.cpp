@@ -19,8 +19,8 @@ std::string Param(const std::string& name, const std::string& value, const std::
 
 std::string Group(const std::string& name, const std::string& type, const std::string& children,
                   const std::string& value = "") {
-    return "<node Name=\"" + name + "\" Type=\"" + type + "\" Value=\"" + value + "\" Visible=\"-1\">" + children +
-           "</node>";
+    return "<node Name=\"" + name + "\" Type=\"" + type + "\" Value=\"" + value + "\" Visible=\"-1\">" +
+           children + "</node>";
 }
 
 std::string Translation(const std::string& x, const std::string& y, const std::string& z) {
@@ -30,31 +30,35 @@ std::string Translation(const std::string& x, const std::string& y, const std::s
 // A symbol with a parameter, a box, a union holding a cylinder, a loop of spheres and nodes the loader
 // must refuse.
 std::string SampleXml() {
-    const std::string box = Group("Box", "Box",
-                                  Group("Geometry", "Geometry", Param("L1", "L1") + Param("L2", "L1 * 2") + Param("L3", "0.1")) +
-                                      Translation("1", "0", "0"),
-                                  "1");
-    const std::string cylinder =
-        Group("Cylinder", "Cylinder", Group("Geometry", "Geometry", Param("L1", "0.2") + Param("D1", "0.1")), "1");
+    const std::string box =
+        Group("Box", "Box",
+              Group("Geometry", "Geometry", Param("L1", "L1") + Param("L2", "L1 * 2") + Param("L3", "0.1")) +
+                  Translation("1", "0", "0"),
+              "1");
+    const std::string cylinder = Group(
+        "Cylinder", "Cylinder", Group("Geometry", "Geometry", Param("L1", "0.2") + Param("D1", "0.1")), "1");
     const std::string unionNode =
         Group("Union", "Union", Group("Geometry", "Geometry", cylinder) + Translation("0", "0", "2"));
-    const std::string sphere =
-        Group("Sphere", "Sphere",
-              Group("Geometry", "Geometry", Param("D1", "0.1 * Geometry.I")) + Translation("Geometry.I", "0", "0"), "1");
-    const std::string loop = Group("I", "ForLoop",
-                                   Group("Parameters", "Parameters", Param("From", "1") + Param("To", "3") + Param("Step", "1")) +
-                                       Group("Geometry", "Geometry", sphere),
-                                   "1");
+    const std::string sphere = Group(
+        "Sphere", "Sphere",
+        Group("Geometry", "Geometry", Param("D1", "0.1 * Geometry.I")) + Translation("Geometry.I", "0", "0"),
+        "1");
+    const std::string loop =
+        Group("I", "ForLoop",
+              Group("Parameters", "Parameters", Param("From", "1") + Param("To", "3") + Param("Step", "1")) +
+                  Group("Geometry", "Geometry", sphere),
+              "1");
     // Refused: a hole outside an extruded solid, a connector inside a union, an operator in an operator.
-    const std::string refused = Group("Hole", "CircularHole", "") ;
-    const std::string nestedConnector = Group("Union2", "Union",
-                                              Group("Geometry", "Geometry", Group("Port", "PipingConnector", "", "1")));
-    return Group("Project", "Project",
-                 Group("Settings", "Settings",
-                       Group("Description", "Description", "<node Name=\"Name\" Type=\"Text\" Value=\"'Default\"/>")) +
-                     Group("Symbol", "Symbol",
-                           Group("Parameters", "Parameters", Param("L1", "0.5") + Param("Label", "'abc", "Text")) +
-                               Group("Geometry", "Geometry", box + unionNode + loop + refused + nestedConnector)));
+    const std::string refused = Group("Hole", "CircularHole", "");
+    const std::string nestedConnector =
+        Group("Union2", "Union", Group("Geometry", "Geometry", Group("Port", "PipingConnector", "", "1")));
+    return Group(
+        "Project", "Project",
+        Group("Settings", "Settings",
+              Group("Description", "Description", "<node Name=\"Name\" Type=\"Text\" Value=\"'Default\"/>")) +
+            Group("Symbol", "Symbol",
+                  Group("Parameters", "Parameters", Param("L1", "0.5") + Param("Label", "'abc", "Text")) +
+                      Group("Geometry", "Geometry", box + unionNode + loop + refused + nestedConnector)));
 }
 
 class SymbolTest : public ::testing::Test {
@@ -81,7 +85,8 @@ TEST_F(SymbolTest, TheNodeTreeLoadsAndRefusesDisallowedNodes) {
     // The box's own dimensions are bound to its body.
     auto* box = _symbol.GetNode("Project.Symbol.Geometry.Box")->AttachedTreeCell();
     ASSERT_NE(box->Body(), nullptr);
-    EXPECT_EQ(box->Body()->L2, _symbol.GetNode("Project.Symbol.Geometry.Box.Geometry.L2")->AttachedTreeCell());
+    EXPECT_EQ(box->Body()->L2,
+              _symbol.GetNode("Project.Symbol.Geometry.Box.Geometry.L2")->AttachedTreeCell());
     // A symbol parameter named like a body cell binds to no item.
     EXPECT_NE(box->Body()->L1, _symbol.GetNode("Project.Symbol.Parameters.L1")->AttachedTreeCell());
     EXPECT_EQ(_symbol.ShapeCounter[0], 1);  // one box
@@ -154,7 +159,9 @@ TEST_F(SymbolTest, TheGeometryRendersToPlacedShapeDefinitions) {
 }
 
 TEST_F(SymbolTest, LoopsWithoutPassesOrCounterUseRenderLess) {
-    const auto count = [&] { return _symbol.RenderShapes("Project.Symbol.Geometry", math::Matrix4D::Identity, "0").size(); };
+    const auto count = [&] {
+        return _symbol.RenderShapes("Project.Symbol.Geometry", math::Matrix4D::Identity, "0").size();
+    };
     _symbol.GetTreeCell("Geometry.I.Parameters.Step")->Formula = "0";
     _symbol.GetTreeCell("Geometry.I.Parameters.Step")->SetEvaluated(false);
     EXPECT_EQ(count(), 2u);
@@ -184,11 +191,12 @@ TEST(SymbolVersion, ProjectVersionsKeepOnlyZeros) {
 
 TEST(SymbolUpgrade, OldNodeTypesAreUpgraded) {
     Symbol symbol;
-    symbol.LoadXml(Group("Project", "Project",
-                         Group("Symbol", "Symbol",
-                               Group("Geometry", "Geometry", Group("Nozzle", "VariableNozzle", "", "1") +
-                                                                Group("PipePort1", "PipePort", "")))),
-                   true);
+    symbol.LoadXml(
+        Group("Project", "Project",
+              Group("Symbol", "Symbol",
+                    Group("Geometry", "Geometry",
+                          Group("Nozzle", "VariableNozzle", "", "1") + Group("PipePort1", "PipePort", "")))),
+        true);
     auto* nozzle = symbol.GetTreeCell("Geometry.Nozzle");
     ASSERT_NE(nozzle, nullptr);
     EXPECT_EQ(nozzle->NodeType, "PipingConnector");
