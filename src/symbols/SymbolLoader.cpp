@@ -131,11 +131,17 @@ std::string Attribute(pugi::xml_node node, const char* name) {
     return node.attribute(name).as_string();
 }
 
-pugi::xml_node AppendNode(pugi::xml_node parent,
-                          std::initializer_list<std::pair<const char*, const char*>> attributes) {
+// A collapsed, hidden node that upgrading an old symbol adds.
+pugi::xml_node AppendHiddenNode(pugi::xml_node parent, const char* name, const char* type, const char* value,
+                                const char* quantity, const char* format, const char* space,
+                                const char* unit = "") {
     auto node = parent.append_child("node");
-    for (const auto& [name, value] : attributes) {
-        node.append_attribute(name) = value;
+    const std::pair<const char*, const char*> attributes[] = {
+        {"Name", name},         {"Type", type},           {"Value", value},
+        {"Quantity", quantity}, {"NumberFormat", format}, {"Space", space},
+        {"Symbol", unit},       {"Expanded", "False"},    {"Visible", "False"}};
+    for (const auto& [attribute, text] : attributes) {
+        node.append_attribute(attribute) = text;
     }
     return node;
 }
@@ -303,15 +309,7 @@ std::string Symbol::LoadNodeToTree(TreeCell* parent, pugi::xml_node node, bool u
         const auto childCount = std::distance(node.children().begin(), node.children().end());
         if (type == "EccentricCircularCone" && childCount == 7) {
             for (const char* ratio : {"AR1", "AR2"}) {
-                AppendNode(node.first_child(), {{"Name", ratio},
-                                                {"Type", "Parameter"},
-                                                {"Value", "1"},
-                                                {"Quantity", "number"},
-                                                {"NumberFormat", "0.000"},
-                                                {"Space", " "},
-                                                {"Symbol", ""},
-                                                {"Expanded", "False"},
-                                                {"Visible", "False"}});
+                AppendHiddenNode(node.first_child(), ratio, "Parameter", "1", "number", "0.000", " ");
             }
         } else if (type == "HVACPort") {
             for (auto child = node.first_child(); child;) {
@@ -322,33 +320,9 @@ std::string Symbol::LoadNodeToTree(TreeCell* parent, pugi::xml_node node, bool u
                 child = next;
             }
         } else if (type == "HVACConnector" && childCount == 3) {
-            auto geometry = AppendNode(node, {{"Name", "Geometry"},
-                                              {"Type", "Geometry"},
-                                              {"Value", ""},
-                                              {"Quantity", ""},
-                                              {"NumberFormat", ""},
-                                              {"Space", ""},
-                                              {"Symbol", ""},
-                                              {"Expanded", "False"},
-                                              {"Visible", "False"}});
-            AppendNode(geometry, {{"Name", "CanBeDeleted"},
-                                  {"Type", "LogicalValue"},
-                                  {"Value", "False"},
-                                  {"Quantity", "logical value"},
-                                  {"NumberFormat", ""},
-                                  {"Space", ""},
-                                  {"Symbol", ""},
-                                  {"Expanded", "False"},
-                                  {"Visible", "False"}});
-            AppendNode(geometry, {{"Name", "L1"},
-                                  {"Type", "Parameter"},
-                                  {"Value", "0"},
-                                  {"Quantity", "length"},
-                                  {"NumberFormat", "0.000"},
-                                  {"Space", " "},
-                                  {"Symbol", "m"},
-                                  {"Expanded", "False"},
-                                  {"Visible", "False"}});
+            auto geometry = AppendHiddenNode(node, "Geometry", "Geometry", "", "", "", "");
+            AppendHiddenNode(geometry, "CanBeDeleted", "LogicalValue", "False", "logical value", "", "");
+            AppendHiddenNode(geometry, "L1", "Parameter", "0", "length", "0.000", " ", "m");
         }
     }
 

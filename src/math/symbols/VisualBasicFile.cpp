@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "math/symbols/Base.h"
 
@@ -15,12 +16,7 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 
 std::string Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
+    return std::string(base::Ascii::Trim(text));
 }
 
 bool StartsWithAny(std::string_view text, std::initializer_list<std::string_view> prefixes) {
