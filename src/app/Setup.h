@@ -19,8 +19,9 @@ class MessageManager;
 }  // namespace qzr::core
 
 namespace qzr::platform {
+class IFileDownloaderFactory;
 class RequestPath;
-}
+}  // namespace qzr::platform
 
 namespace qzr::model {
 class ModelFilePathProvider;
@@ -75,6 +76,8 @@ private:
     void Fail(const std::string& message);
 
     std::string _modelPath;
+    std::string _modelUrl;
+    std::shared_ptr<platform::IFileDownloaderFactory> _downloaderFactory;
     StartCamera* _camera;
     LoadState _state = LoadState::Loading;
     std::string _failure;

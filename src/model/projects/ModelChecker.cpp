@@ -142,7 +142,7 @@ core::Routine ModelChecker::Execute(bool forceOnline, bool enableAutoLogin) {
     try {
         repository->Init(std::make_shared<shared::ChunkedStream>(info->Buffer()));
     } catch (const std::exception& error) {
-        core::Logger().LogError(error.what());
+        core::Logger().LogError("[" + info->Path()->ToString() + "] " + error.what());
         if (HasFlag(flags, ProjectFlags::AuthenticationNeeded)) {
             _result.Flags = flags;
             co_return;
