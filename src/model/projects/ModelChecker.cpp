@@ -91,6 +91,9 @@ core::Routine ModelChecker::Execute(bool forceOnline, bool enableAutoLogin) {
         auto probe = factory.Create();
         auto checkPath =
             std::make_shared<platform::RequestPath>(_modelFilePathProvider->GetAuthenticationCheckPath());
+        // Most packages have no probe file: its absence is an answer, not an error.
+        checkPath->IsOptionalFile = true;
+        checkPath->ShowErrorInStatus = false;
         auto login = std::dynamic_pointer_cast<platform::FileDownloader>(probe);
         if (enableAutoLogin && !usesCopy && login) {
             login->LoginDomain(authenticationDomain, checkPath->Url,
