@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include <utility>
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "base/Errors.h"
 
 #include "app/StartCamera.h"
@@ -15,8 +16,14 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/camera/ViewRaycast.h"
+#include "interaction/picking/MeshColliderRepository.h"
+#include "interaction/picking/MeshControllerRaycaster.h"
+#include "interaction/picking/RaycastManager.h"
+#include "interaction/selection/SelectionController.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
+#include "model/elements/SceneElementStorages.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
@@ -28,10 +35,12 @@
 #include "model/render/ColorControllers.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshController.h"
+#include "model/render/ShapeRenderer.h"
 #include "model/render/RenderController.h"
 #include "model/render/TextureController.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/ModelStats.h"
+#include "pid/repositories/SorviPidElementStorage.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
@@ -111,6 +120,24 @@ void Setup::Awake() {
     _meshCache = std::make_shared<model::meshes::MeshCache>(_meshStorage);
     core::InstanceLocator::RegisterInstance(_meshCache, true);
     _projectInfo = std::make_shared<model::ProjectInfoRepository>();
+    // The attributes of the model per source: changeable values, custom attributes and the keys, each
+    // key repository with the custom attributes of its source.
+    _changeableAttributes = std::make_shared<attributes::ChangeableAttributeMasterRepositoryManager>();
+    core::InstanceLocator::RegisterInstance(_changeableAttributes, true);
+    _customAttributes = std::make_shared<attributes::CustomAttributeRepositoryManager>();
+    core::InstanceLocator::RegisterInstance(_customAttributes, true);
+    _attributeKeys = std::make_shared<attributes::AttributeKeyManager>(*_changeableAttributes);
+    for (auto source : attributes::AllAttributeSources) {
+        (*_attributeKeys)[source].SetCustomAttributeStore((*_customAttributes)[source]);
+    }
+    core::InstanceLocator::RegisterInstance(_attributeKeys, true);
+    // Picks of every kind go through the raycast manager; the camera asks it what lies under the pointer.
+    _raycastManager = std::make_shared<interaction::RaycastManager>();
+    core::InstanceLocator::RegisterInstance(_raycastManager, true);
+    core::InstanceLocator::RegisterInstance<interaction::IViewRaycaster>(&_raycastManager->ViewRaycaster(),
+                                                                         true);
+    // A selection left from another model would name elements of the wrong tables.
+    interaction::SelectionController::ClearSelection(false);
 }
 
 void Setup::Start() {
@@ -132,6 +159,17 @@ void Setup::OnDestroy() {
     if (_downloaderFactory) {
         core::InstanceLocator::UnregisterInstance(_downloaderFactory.get());
     }
+    core::InstanceLocator::UnregisterInstance(_attributeKeys.get());
+    core::InstanceLocator::UnregisterInstance(_customAttributes.get());
+    core::InstanceLocator::UnregisterInstance(_changeableAttributes.get());
+    if (_meshRaycaster) {
+        _raycastManager->RemoveRaycaster(_meshRaycaster.get());
+        core::InstanceLocator::UnregisterInstance(_meshRaycaster.get());
+        core::InstanceLocator::UnregisterInstance(_colliderRepository.get());
+    }
+    interaction::SelectionController::ClearSelection(false);
+    core::InstanceLocator::UnregisterInstance<interaction::IViewRaycaster>(&_raycastManager->ViewRaycaster());
+    core::InstanceLocator::UnregisterInstance(_raycastManager.get());
     if (_aspects) {
         core::InstanceLocator::UnregisterInstance(_aspects.get());
     }
@@ -150,7 +188,7 @@ bool Setup::IsSettled() const {
     return _state == LoadState::Loaded && _meshController != nullptr &&
            model::streaming::ModelStats::InitialLoadingDone &&
            !model::streaming::ModelStats::MeshControllerWorking() && _combiner != nullptr &&
-           !_combiner->IsWorking();
+           !_combiner->IsWorking() && !model::streaming::ModelStats::ShapeRendererWorking();
 }
 
 void Setup::Fail(const std::string& message) {
@@ -247,7 +285,12 @@ core::Routine Setup::PreInitialization() {
             std::rethrow_exception(octreeError);
         }
         core::InstanceLocator::RegisterInstance(_octree, true);
-        _masterElements = std::make_shared<model::elements::MasterElementStorage>(_elements, nullptr);
+        model::elements::MasterElementStorage::OwnStorages ownStorages;
+        ownStorages.Sketch = std::make_shared<model::elements::SketchElementStorage>();
+        ownStorages.Spraying = std::make_shared<model::elements::SprayingElementStorage>();
+        ownStorages.PointOfInterest = std::make_shared<model::elements::PointOfInterestElementStorage>();
+        _masterElements = std::make_shared<model::elements::MasterElementStorage>(
+            _elements, std::make_shared<pid::SorviPidElementStorage>(), std::move(ownStorages));
         core::InstanceLocator::RegisterInstance(_masterElements, true);
         _aspects = std::make_shared<model::meshes::AspectController>(*_octree);
         core::InstanceLocator::RegisterInstance(_aspects, true);
@@ -264,8 +307,18 @@ core::Routine Setup::PreInitialization() {
         dependencies.ElementStorage = _elements;
         dependencies.MeshCache = _meshCache;
         dependencies.MeshCombiner = _combiner;
+        // Tests the device once as it wakes; procedural parts go to the combiner where the test fails.
+        dependencies.ShapeRenderer = management->AddComponent<model::render::ShapeRenderer>();
         dependencies.CreateLoadOrderController = LoadOrderFactory(_aspects);
         _meshController = management->AddComponent<model::render::MeshController>(std::move(dependencies));
+        // Picking of the loaded meshes, and the selection that clicks in the view make.
+        _colliderRepository = std::make_shared<interaction::MeshColliderRepository>();
+        core::InstanceLocator::RegisterInstance(_colliderRepository, true);
+        _meshRaycaster =
+            std::make_shared<interaction::MeshControllerRaycaster>(_meshController, _colliderRepository);
+        core::InstanceLocator::RegisterInstance(_meshRaycaster, true);
+        _raycastManager->AddRaycaster(_meshRaycaster.get());
+        management->AddComponent<interaction::SelectionController>();
         management->AddComponent<model::render::MarkupColorController>();
         management->AddComponent<model::render::HighlightColorController>();
         management->AddComponent<model::render::BackgroundColorController>();

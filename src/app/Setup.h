@@ -44,6 +44,17 @@ class MeshController;
 }  // namespace render
 }  // namespace qzr::model
 
+namespace qzr::attributes {
+class AttributeKeyManager;
+class ChangeableAttributeMasterRepositoryManager;
+class CustomAttributeRepositoryManager;
+}  // namespace qzr::attributes
+namespace qzr::interaction {
+class MeshColliderRepository;
+class MeshControllerRaycaster;
+class RaycastManager;
+}  // namespace qzr::interaction
+
 namespace qzr::app {
 
 class StartCamera;
@@ -92,8 +103,14 @@ private:
     std::shared_ptr<model::streaming::MeshStorage> _meshStorage;
     std::shared_ptr<model::meshes::MeshCache> _meshCache;
     std::shared_ptr<model::meshes::AspectController> _aspects;
+    std::shared_ptr<attributes::ChangeableAttributeMasterRepositoryManager> _changeableAttributes;
+    std::shared_ptr<attributes::CustomAttributeRepositoryManager> _customAttributes;
+    std::shared_ptr<attributes::AttributeKeyManager> _attributeKeys;
     model::render::MeshCombiner* _combiner = nullptr;
     model::render::MeshController* _meshController = nullptr;
+    std::shared_ptr<interaction::RaycastManager> _raycastManager;
+    std::shared_ptr<interaction::MeshColliderRepository> _colliderRepository;
+    std::shared_ptr<interaction::MeshControllerRaycaster> _meshRaycaster;
 };
 
 }  // namespace qzr::app

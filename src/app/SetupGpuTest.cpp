@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,10 @@
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/Scene.h"
+#include "interaction/input/GestureController.h"
+#include "interaction/selection/SelectionBoundingBoxDrawer.h"
+#include "interaction/selection/SelectionController.h"
+#include "math/geometry/Math3D.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
 #include "model/render/IMainCameraInterface.h"
@@ -210,6 +216,96 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     // Edges blend with the background where the picture was multisampled.
     EXPECT_GT(redPixels, plantPixels * 3 / 4) << redPixels << " of " << plantPixels;
     model::render::MeshController::SetUseBackgroundColor(false);
+    core::InstanceLocator::Resolve<model::render::MeshController>()->UpdateColors();
+
+    // A click where a part's centre shows selects the element that a test of every loaded triangle finds
+    // nearest along the pointer's ray; its box is drawn in the highlight colour.
+    auto* meshController = core::InstanceLocator::Resolve<model::render::MeshController>();
+    auto nearestElement = [&](const math::types::Ray& ray) {
+        std::optional<model::elements::ElementIdentifier> best;
+        float bestDistance = std::numeric_limits<float>::infinity();
+        for (const auto& [part, levels] : meshController->LoadedMeshParts()) {
+            const auto shapes = meshController->GetShapeDefinitions(part);
+            const auto& meshes = levels.front().MeshGroup->Meshes();
+            for (std::size_t m = 0; m < meshes.size(); ++m) {
+                if (!meshes[m]) {
+                    continue;
+                }
+                const auto matrix = shapes && m < shapes->size() ? (*shapes)[m].Transform.CreateMatrix()
+                                                                 : math::types::Matrix4x4::identity;
+                const auto vertices = meshes[m]->Vertices()->Synchronized();
+                const auto indices = meshes[m]->Indices()->Synchronized();
+                for (int k = 0; k + 2 < indices.Count(); k += 3) {
+                    float t = 0.0F;
+                    if (math::Math3D::TriangleRayIntersection(
+                            ray, t, matrix.MultiplyPoint3x4(vertices[indices[k]]),
+                            matrix.MultiplyPoint3x4(vertices[indices[k + 1]]),
+                            matrix.MultiplyPoint3x4(vertices[indices[k + 2]])) &&
+                        t < bestDistance) {
+                        bestDistance = t;
+                        best = part.ElementIdentifier;
+                    }
+                }
+            }
+        }
+        return best;
+    };
+    interaction::SelectionController::SetHighlightColor(math::types::Color(0.0F, 1.0F, 0.0F, 1.0F));
+    std::optional<model::elements::ElementIdentifier> expected;
+    math::types::Vector2 click;
+    // The biggest part whose centre shows, so that its box is plain to see.
+    float biggest = 0.0F;
+    for (const auto& part : octree->Octree()->Items()) {
+        const auto bounds = elements.GetElementProperties(part.ElementIdentifier).GetPartBounds(part.PartId);
+        const Vector3 s = camera->WorldToScreenPoint(bounds.center);
+        if (s.z <= 0 || s.x < 10 || s.y < 10 || s.x >= kWidth - 10 || s.y >= kHeight - 10 ||
+            bounds.extents.magnitude() <= biggest) {
+            continue;
+        }
+        const auto nearest = nearestElement(camera->ScreenPointToRay(Vector3(s.x, s.y, 0.0F)));
+        if (nearest) {
+            biggest = bounds.extents.magnitude();
+            click = math::types::Vector2(s.x, s.y);
+            expected = nearest;
+        }
+    }
+    ASSERT_TRUE(expected.has_value());
+    int selectionEvents = 0;
+    const auto token = interaction::SelectionController::OnSelectionChanged().Subscribe(
+        [&](const interaction::SelectionChangedEventArgs&) { ++selectionEvents; });
+    interaction::PointerEventData pointer;
+    pointer.position = click;
+    interaction::GestureController::Instance()->OnPointerClick(pointer);
+    interaction::SelectionController::OnSelectionChanged().Unsubscribe(token);
+    EXPECT_EQ(selectionEvents, 1);
+    const auto& selected = interaction::SelectionController::SelectedObjectIds();
+    ASSERT_EQ(selected.size(), 1U);
+    EXPECT_EQ(*selected.begin(), *expected);
+    EXPECT_TRUE(elements.GetElementProperties(*expected).GetIsSelected());
+    auto* selection = interaction::SelectionController::Instance();
+    ASSERT_NE(selection, nullptr);
+    ASSERT_NE(selection->SelectionRenderer(), nullptr);
+    EXPECT_TRUE(selection->SelectionRenderer()->BoundsToRender.contains(*expected));
+    for (int i = 0; i < 3; ++i) {
+        engine::Application::Frame();
+    }
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Immediate);
+    engine::Application::Frame();
+    const std::vector<Color32> boxed = engine::gputest::ReadTexture(*screen);
+    if (const char* picture = std::getenv("QZR_SETUP_TEST_SELECTION_PICTURE")) {
+        engine::ScreenCapture::CaptureScreenshot(picture);  // for a look by eye
+    }
+    int green = 0;
+    for (std::size_t i = 0; i < boxed.size(); ++i) {
+        const bool isGreen = boxed[i].g > 180 && boxed[i].r < 80 && boxed[i].b < 80;
+        const bool wasGreen = pixels[i].g > 180 && pixels[i].r < 80 && pixels[i].b < 80;
+        green += isGreen && !wasGreen ? 1 : 0;
+    }
+    EXPECT_GT(green, 20) << "the selection box shows in the highlight colour";
+    interaction::SelectionController::ClearSelection();
+    EXPECT_FALSE(elements.GetElementProperties(*expected).GetIsSelected());
+    interaction::SelectionController::ResetHighlightColor();
 
     engine::Application::setRenderer(nullptr);
     engine::Screen::setOffscreenTarget(nullptr);
