@@ -22,6 +22,9 @@ namespace {
 
 const math::types::Color kBackground(0.192F, 0.302F, 0.475F, 1.0F);
 
+engine::SceneObject* g_setup = nullptr;
+StartCamera* g_startCamera = nullptr;
+
 }  // namespace
 
 engine::Camera* CreateStartScene() {
@@ -63,10 +66,21 @@ engine::Camera* CreateStartScene() {
     rendering->AddComponent<model::render::RenderController>();
     rendering->AddComponent<model::render::SuspendRendering>();
 
+    g_setup = setup;
+    g_startCamera = startCamera;
     if (!core::Globals::LoadedProjectPath.empty()) {
-        setup->AddComponent<Setup>(core::Globals::LoadedProjectPath, startCamera);
+        OpenModel(core::Globals::LoadedProjectPath);
     }
     return camera;
+}
+
+bool OpenModel(const std::string& path) {
+    if (g_setup == nullptr || Setup::Instance() != nullptr) {
+        return false;
+    }
+    core::Globals::LoadedProjectPath = path;
+    g_setup->AddComponent<Setup>(path, g_startCamera);
+    return true;
 }
 
 }  // namespace qzr::app
