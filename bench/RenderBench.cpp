@@ -1,6 +1,7 @@
 // Speed of the render path on the headless OpenGL context: frames per second of a scene of 1,000,000
 // triangles in 100 meshes drawn by one camera into a 1280 × 720 render texture, and the cost of a frame
-// that renders nothing and of one whose camera only clears.
+// that renders nothing and of one whose camera only clears; draws per second of 10,000 small meshes that
+// each override a few material values.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -104,6 +106,43 @@ void BM_MillionTrianglesIn100Meshes(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MillionTrianglesIn100Meshes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 10,000 quads of one material, each renderer overriding its colour and two more values: the cost is the
+// per-draw path (binding values, the object matrices, the draw call), not the pixels.
+void BM_TenThousandSmallMeshes(benchmark::State& state) {
+    if (!Context()) {
+        state.SkipWithError("no EGL device");
+        return;
+    }
+    Scene scene;
+    auto material = std::make_shared<Material>("Custom/SpecularWithoutCulling");
+    SceneObject::Create("Sun")->AddComponent<Light>();
+    constexpr int kMeshes = 10'000;
+    auto quad = Grid(1, 1);
+    for (int i = 0; i < kMeshes; ++i) {
+        SceneObject* object = SceneObject::Create("Quad");
+        object->transform().setPosition(
+            {static_cast<float>(i % 100) * 0.1F, static_cast<float>(i / 100) * 0.1F, 0.0F});
+        object->AddComponent<MeshFilter>()->setSharedMesh(quad);
+        auto* renderer = object->AddComponent<MeshRenderer>();
+        renderer->setSharedMaterial(material);
+        MaterialPropertyBlock values;
+        values.SetColor("_Color", {static_cast<float>(i % 7) / 7.0F, 0.5F, 0.5F, 1.0F});
+        values.SetFloat("_Shininess", 0.1F * static_cast<float>(i % 5));
+        values.SetFloat("_SpecularStrength", 0.2F);
+        renderer->SetPropertyBlock(values);
+    }
+    Camera* camera = MakeCamera(std::make_shared<RenderTexture>(256, 256, 24));
+    camera->setEnabled(false);
+    camera->Render();  // uploads the mesh
+    for (auto _ : state) {
+        camera->Render();
+        Context()->device()->Finish();
+    }
+    state.counters["draws/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kMeshes,
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TenThousandSmallMeshes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FrameWithoutRendering(benchmark::State& state) {
     qzr::testing::TestClock clock;
