@@ -6,6 +6,7 @@
 #include <utility>
 #include "base/Errors.h"
 
+#include "app/SorviPidStartup.h"
 #include "app/StartCamera.h"
 #include "core/jobs/AsyncJob.h"
 #include "core/jobs/CustomThreadPool.h"
@@ -219,8 +220,9 @@ core::Routine Setup::PreInitialization() {
             std::rethrow_exception(octreeError);
         }
         core::InstanceLocator::RegisterInstance(_octree, true);
-        _masterElements = std::make_shared<model::elements::MasterElementStorage>(_elements, nullptr);
+        _masterElements = MakeMasterElementStorage(_elements);
         core::InstanceLocator::RegisterInstance(_masterElements, true);
+        AddSorviPidViewer(_paths, _masterElements, _messages.get());
         _aspects = std::make_shared<model::meshes::AspectController>(*_octree);
         core::InstanceLocator::RegisterInstance(_aspects, true);
 

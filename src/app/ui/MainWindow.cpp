@@ -15,6 +15,7 @@
 
 #include "app/StartScene.h"
 #include "app/ui/QtClipboard.h"
+#include "app/ui/ShellPidTabBar.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "engine/ui/EngineView.h"
@@ -137,6 +138,7 @@ std::optional<std::string> WindowOpenGlProblem() {
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine::EngineView(this)) {
     setWindowTitle(QString("QZR Viewer ") + qzr::ApplicationVersion);
     setCentralWidget(shell::CreateShell(_view, this));
+    ShellPidTabBar::Install();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
