@@ -1,20 +1,32 @@
 // Reading one attribute set file of 10^6 values (ten attributes over 10^5 objects, each value held by
 // one object): values per second when every value is reported, and when the handler declines every
 // attribute so that the reader only skips.
+//
+// The attributes of one selected object, its lookup group read from a package folder: milliseconds per
+// selection. QZR_LOOKUP_BENCH_PACKAGE names a package folder written by qzr-make-sample (for instance
+// with --objects 1000000); without it a plant of 20000 objects is written to a temporary folder.
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
+#include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "attributes/sets/CachedAttributeSet.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
 #include "model/files/AttributeSetRepresentationDeserializer.h"
 #include "model/schema/AttributeMessages.h"
 #include "model/schema/MeshSerializer.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
 
 namespace {
 
@@ -213,6 +225,70 @@ void BM_CachedSetAgainstBareReader(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CachedSetAgainstBareReader)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The package the lookup benchmark reads; one written here is removed when the program ends.
+struct WrittenPackage {
+    std::filesystem::path Root =
+        std::filesystem::temp_directory_path() / ("qzr_lookup_bench_" + std::to_string(::getpid()));
+    WrittenPackage() { qzr::testing::SamplePackage::Write(qzr::testing::SamplePlant::Build(20'000), Root); }
+    ~WrittenPackage() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Root, ignored);
+    }
+};
+
+std::filesystem::path LookupPackage() {
+    if (const char* named = std::getenv("QZR_LOOKUP_BENCH_PACKAGE"); named && *named) {
+        return named;
+    }
+    static const WrittenPackage written;
+    return written.Root;
+}
+
+void BM_SelectedObjectAttributes(benchmark::State& state) {
+    namespace A = qzr::attributes;
+    const auto root = LookupPackage();
+    A::test::AttributePackage package(root, qzr::testing::PackageWriter(root).Prefix());
+    package.LoadKeys();
+    std::vector<ElementIdentifier> elements;
+    for (const auto& element : package.Storage().Ids()) {
+        elements.push_back(element);
+    }
+    if (elements.empty()) {
+        state.SkipWithError("the package has no elements");
+        return;
+    }
+    std::vector<double> milliseconds;
+    std::size_t values = 0;
+    int frames = 0;
+    std::size_t pick = 0;
+    for (auto _ : state) {
+        // A different object each time, each in another lookup group, none of them cached.
+        pick = (pick + elements.size() / 7 + 1) % elements.size();
+        qzr::platform::FileCacheManager::Reset();
+        const int framesBefore = package.Env.Frames.FramesRun();
+        const auto start = std::chrono::steady_clock::now();
+        package.Run(std::make_shared<A::AttributeLookupGroupLoader>(
+            [&](const ElementIdentifier&, A::AttributeValues result) { values = result.size(); },
+            elements[pick], qzr::model::AttributeSource::Default, true));
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        frames = package.Env.Frames.FramesRun() - framesBefore;
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const double median = milliseconds[milliseconds.size() / 2];
+    state.counters["objects"] = static_cast<double>(elements.size());
+    state.counters["median_ms"] = median;
+    state.counters["max_ms"] = milliseconds.back();
+    state.counters["attributes"] = static_cast<double>(values);
+    state.counters["frames"] = frames;
+    std::printf(
+        "attributes of one selected object among %zu: median %.2f ms, max %.2f ms over %zu selections, "
+        "%d frames (goal <= 20 ms)\n",
+        elements.size(), median, milliseconds.back(), milliseconds.size(), frames);
+}
+
+BENCHMARK(BM_SelectedObjectAttributes)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,8 +2,13 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 
 #include <utility>
+
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/keys_and_sets/AttributeKeysLoader.h"
+#include "attributes/query/SelectionAttributeSet.h"
 #include "base/Errors.h"
 
 #include "app/SorviPidStartup.h"
@@ -16,11 +21,18 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/camera/ViewRaycast.h"
+#include "interaction/picking/MeshColliderRepository.h"
+#include "interaction/picking/MeshControllerRaycaster.h"
+#include "interaction/picking/RaycastManager.h"
+#include "interaction/selection/SelectionController.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
+#include "model/elements/SceneElementStorages.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
+#include "model/files/ZipUtils.h"
 #include "model/meshes/AspectController.h"
 #include "model/meshes/LoadOrderController.h"
 #include "model/meshes/MeshCache.h"
@@ -28,12 +40,15 @@
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshController.h"
 #include "model/render/RenderController.h"
+#include "model/render/ShapeRenderer.h"
 #include "model/render/TextureController.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/ModelStats.h"
+#include "pid/repositories/SorviPidElementStorage.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
+#include "platform/download/FileDownloader.h"
 #include "shared/io/ChunkedStream.h"
 
 namespace qzr::app {
@@ -70,6 +85,34 @@ model::render::MeshController::LoadOrderFactory LoadOrderFactory(
     };
 }
 
+// Runs `work` on a worker, frame by frame until it is done; what it throws is thrown here.
+core::Routine OnWorker(std::function<void()> work) {
+    std::exception_ptr error;
+    auto job = std::make_shared<core::VoidAsyncJob>([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    job->Start();
+    while (!job->IsDone()) {
+        co_yield nullptr;
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+}
+
+// The selection controller's selected model elements, as the attribute queries read them.
+class ControllerSelection final : public attributes::ISelectedObjects {
+public:
+    std::vector<model::elements::ElementIdentifier> SelectedObjectIds() const override {
+        const auto& ids = interaction::SelectionController::SelectedObjectIds();
+        return {ids.begin(), ids.end()};
+    }
+};
+
 }  // namespace
 
 Setup::Setup(std::string modelPath, StartCamera* camera) : _modelPath(std::move(modelPath)), _camera(camera) {
@@ -104,11 +147,34 @@ void Setup::Awake() {
     core::InstanceLocator::RegisterInstance(_messages, true);
     _paths = std::make_shared<model::ModelFilePathProvider>(WithTrailingSlash(PackageAddress(_modelPath)));
     core::InstanceLocator::RegisterInstance(_paths, true);
+    // Every package file is read through one factory: folders and web addresses alike.
+    _downloaders = std::make_shared<platform::FileDownloaderFactory>(_paths, nullptr);
+    core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(_downloaders, true);
     _meshStorage = std::make_shared<model::streaming::MeshStorage>();
     core::InstanceLocator::RegisterInstance(_meshStorage, true);
     _meshCache = std::make_shared<model::meshes::MeshCache>(_meshStorage);
     core::InstanceLocator::RegisterInstance(_meshCache, true);
     _projectInfo = std::make_shared<model::ProjectInfoRepository>();
+    // The attributes of the model per source: changeable values, custom attributes and the keys, each
+    // key repository with the custom attributes of its source.
+    _changeableAttributes = std::make_shared<attributes::ChangeableAttributeMasterRepositoryManager>();
+    core::InstanceLocator::RegisterInstance(_changeableAttributes, true);
+    _customAttributes = std::make_shared<attributes::CustomAttributeRepositoryManager>();
+    core::InstanceLocator::RegisterInstance(_customAttributes, true);
+    _attributeKeys = std::make_shared<attributes::AttributeKeyManager>(*_changeableAttributes);
+    for (auto source : attributes::AllAttributeSources) {
+        (*_attributeKeys)[source].SetCustomAttributeStore((*_customAttributes)[source]);
+    }
+    core::InstanceLocator::RegisterInstance(_attributeKeys, true);
+    _selectedObjects = std::make_shared<ControllerSelection>();
+    core::InstanceLocator::RegisterInstance<attributes::ISelectedObjects>(_selectedObjects, true);
+    // Picks of every kind go through the raycast manager; the camera asks it what lies under the pointer.
+    _raycastManager = std::make_shared<interaction::RaycastManager>();
+    core::InstanceLocator::RegisterInstance(_raycastManager, true);
+    core::InstanceLocator::RegisterInstance<interaction::IViewRaycaster>(&_raycastManager->ViewRaycaster(),
+                                                                         true);
+    // A selection left from another model would name elements of the wrong tables.
+    interaction::SelectionController::ClearSelection(false);
 }
 
 void Setup::Start() {
@@ -123,8 +189,27 @@ void Setup::OnDestroy() {
     core::InstanceLocator::UnregisterInstance<core::GuiStateHandler>(core::GuiStateHandler::Instance());
     core::InstanceLocator::UnregisterInstance(_messages.get());
     core::InstanceLocator::UnregisterInstance(_paths.get());
+    core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(_downloaders.get());
     core::InstanceLocator::UnregisterInstance(_meshStorage.get());
     core::InstanceLocator::UnregisterInstance(_meshCache.get());
+    core::InstanceLocator::UnregisterInstance(_attributeKeys.get());
+    core::InstanceLocator::UnregisterInstance(_customAttributes.get());
+    core::InstanceLocator::UnregisterInstance(_changeableAttributes.get());
+    core::InstanceLocator::UnregisterInstance<attributes::ISelectedObjects>(_selectedObjects.get());
+    if (_guidStore) {
+        core::InstanceLocator::UnregisterInstance(_guidStore.get());
+    }
+    if (_stringStore) {
+        core::InstanceLocator::UnregisterInstance(_stringStore.get());
+    }
+    if (_meshRaycaster) {
+        _raycastManager->RemoveRaycaster(_meshRaycaster.get());
+        core::InstanceLocator::UnregisterInstance(_meshRaycaster.get());
+        core::InstanceLocator::UnregisterInstance(_colliderRepository.get());
+    }
+    interaction::SelectionController::ClearSelection(false);
+    core::InstanceLocator::UnregisterInstance<interaction::IViewRaycaster>(&_raycastManager->ViewRaycaster());
+    core::InstanceLocator::UnregisterInstance(_raycastManager.get());
     if (_aspects) {
         core::InstanceLocator::UnregisterInstance(_aspects.get());
     }
@@ -143,7 +228,7 @@ bool Setup::IsSettled() const {
     return _state == LoadState::Loaded && _meshController != nullptr &&
            model::streaming::ModelStats::InitialLoadingDone &&
            !model::streaming::ModelStats::MeshControllerWorking() && _combiner != nullptr &&
-           !_combiner->IsWorking();
+           !_combiner->IsWorking() && !model::streaming::ModelStats::ShapeRendererWorking();
 }
 
 void Setup::Fail(const std::string& message) {
@@ -170,6 +255,61 @@ core::Routine Setup::Download(std::shared_ptr<platform::RequestPath> path, share
     if (!data) {
         throw base::IOError(error.empty() ? path->ToString() + " could not be read" : error);
     }
+}
+
+core::Routine Setup::LoadAttributeStores() {
+    namespace SM = model::SerializationModel;
+    constexpr auto source = attributes::AttributeSource::Default;
+    // The stores that resolve the numbers of every attribute file, and the mappings that find the set or
+    // lookup group of a name or an element; the attribute files themselves are read when asked for.
+    shared::ChunkedData guidBytes;
+    shared::ChunkedData stringBytes;
+    shared::ChunkedData setMappingBytes;
+    shared::ChunkedData lookupGroupMappingBytes;
+    co_yield Download(std::make_shared<platform::RequestPath>(_paths->GetObjectGuidStoreFilePath()),
+                      guidBytes);
+    co_yield Download(std::make_shared<platform::RequestPath>(_paths->GetAttributeStringStoreFilePath()),
+                      stringBytes);
+    co_yield Download(std::make_shared<platform::RequestPath>(_paths->GetAttributeSetMappingFileName(source)),
+                      setMappingBytes);
+    co_yield Download(
+        std::make_shared<platform::RequestPath>(_paths->GetAttributeLookupGroupMappingFileName(source)),
+        lookupGroupMappingBytes);
+    auto guids = std::make_shared<SM::ObjectGuidStore>();
+    auto strings = std::make_shared<SM::AttributeStringStore>();
+    SM::AttributeSetMapping setMapping;
+    SM::AttributeLookupGroupMapping lookupGroupMapping;
+    co_yield OnWorker([&] {
+        *guids = model::ZipUtils::Extract<SM::ObjectGuidStore>(guidBytes->ToArray());
+        *strings = model::ZipUtils::Extract<SM::AttributeStringStore>(stringBytes->ToArray());
+        setMapping = model::ZipUtils::Extract<SM::AttributeSetMapping>(setMappingBytes->ToArray());
+        lookupGroupMapping =
+            model::ZipUtils::Extract<SM::AttributeLookupGroupMapping>(lookupGroupMappingBytes->ToArray());
+    });
+    _guidStore = std::move(guids);
+    _stringStore = std::move(strings);
+    core::InstanceLocator::RegisterInstance(_guidStore, true);
+    core::InstanceLocator::RegisterInstance(_stringStore, true);
+    _paths->AttributeSetMappings[source] = std::move(setMapping);
+    _paths->AttributeLookupGroupMappings[source] = std::move(lookupGroupMapping);
+
+    // The keys the attribute lists and searches offer, sorted as they show them.
+    std::optional<std::vector<std::string>> keys;
+    auto keysLoader = std::make_shared<attributes::AttributeKeysLoader>(
+        source, [&](bool success, std::vector<std::string> loaded) {
+            if (success) {
+                keys = std::move(loaded);
+            }
+        });
+    core::ExecutionController::Instance()->EnqueueJob(keysLoader);
+    while (!keysLoader->IsFinished()) {
+        co_yield nullptr;
+    }
+    if (!keys) {
+        throw base::IOError(_paths->GetAttributeKeysFilePath(source).ToString() + " could not be read");
+    }
+    attributes::AttributeKeyRepository::SortKeys(*keys);
+    (*_attributeKeys)[source].SetAvailableAttributes(std::move(*keys));
 }
 
 core::Routine Setup::PreInitialization() {
@@ -204,23 +344,16 @@ core::Routine Setup::PreInitialization() {
             }
         }
         _octree = std::make_shared<model::OctreeRepository>();
-        std::exception_ptr octreeError;
-        auto decode = std::make_shared<core::VoidAsyncJob>([&] {
-            try {
-                _elements = _octree->Init(octreeBytes, &*_projectInfo->ProjectInfo());
-            } catch (...) {
-                octreeError = std::current_exception();
-            }
-        });
-        decode->Start();
-        while (!decode->IsDone()) {
-            co_yield nullptr;
-        }
-        if (octreeError) {
-            std::rethrow_exception(octreeError);
-        }
+        co_yield OnWorker([&] { _elements = _octree->Init(octreeBytes, &*_projectInfo->ProjectInfo()); });
         core::InstanceLocator::RegisterInstance(_octree, true);
-        _masterElements = MakeMasterElementStorage(_elements);
+        model::elements::MasterElementStorage::OwnStorages ownStorages;
+        ownStorages.Sketch = std::make_shared<model::elements::SketchElementStorage>();
+        ownStorages.Spraying = std::make_shared<model::elements::SprayingElementStorage>();
+        ownStorages.PointOfInterest = std::make_shared<model::elements::PointOfInterestElementStorage>();
+        ownStorages.SorviPidSketch =
+            std::make_shared<pid::SorviPidElementStorage>(model::elements::ElementSource::SorviPidSketch);
+        _masterElements = std::make_shared<model::elements::MasterElementStorage>(
+            _elements, std::make_shared<pid::SorviPidElementStorage>(), std::move(ownStorages));
         core::InstanceLocator::RegisterInstance(_masterElements, true);
         AddSorviPidViewer(_paths, _masterElements, _messages.get());
         _aspects = std::make_shared<model::meshes::AspectController>(*_octree);
@@ -238,11 +371,28 @@ core::Routine Setup::PreInitialization() {
         dependencies.ElementStorage = _elements;
         dependencies.MeshCache = _meshCache;
         dependencies.MeshCombiner = _combiner;
+        // Tests the device once as it wakes; procedural parts go to the combiner where the test fails.
+        dependencies.ShapeRenderer = management->AddComponent<model::render::ShapeRenderer>();
         dependencies.CreateLoadOrderController = LoadOrderFactory(_aspects);
         _meshController = management->AddComponent<model::render::MeshController>(std::move(dependencies));
+        // Picking of the loaded meshes, and the selection that clicks in the view make.
+        _colliderRepository = std::make_shared<interaction::MeshColliderRepository>();
+        core::InstanceLocator::RegisterInstance(_colliderRepository, true);
+        _meshRaycaster =
+            std::make_shared<interaction::MeshControllerRaycaster>(_meshController, _colliderRepository);
+        core::InstanceLocator::RegisterInstance(_meshRaycaster, true);
+        _raycastManager->AddRaycaster(_meshRaycaster.get());
+        management->AddComponent<interaction::SelectionController>();
         management->AddComponent<model::render::MarkupColorController>();
         management->AddComponent<model::render::HighlightColorController>();
         management->AddComponent<model::render::BackgroundColorController>();
+        // The model shows and answers picks without its attributes; without them a selection lists none.
+        try {
+            co_yield LoadAttributeStores();
+        } catch (const std::exception& error) {
+            core::Logger().LogError("The attributes of the model '" + _modelPath +
+                                    "' cannot be read: " + error.what());
+        }
         _state = LoadState::Loaded;
         core::Logger().Log("Model loaded: " + _modelPath);
     } catch (const std::exception& error) {

@@ -3,7 +3,9 @@
 // The start-up sequence: it creates the services of the loaded model, registers them in the service
 // locator and then, frame by frame, reads the package (project info with its version window, the octree
 // with its integrity test), frames the camera on the model and adds the streaming components, which bring
-// the model to the screen. Later start-up steps (attributes, textures, user interface) join here.
+// the model to the screen, and reads what the attribute queries need (the GUID and string stores, the
+// attribute set and lookup-group mappings, the attribute keys). Later start-up steps (textures, user
+// interface) join here.
 
 #include <memory>
 #include <string>
@@ -19,10 +21,15 @@ class MessageManager;
 }  // namespace qzr::core
 
 namespace qzr::platform {
+class IFileDownloaderFactory;
 class RequestPath;
-}
+}  // namespace qzr::platform
 
 namespace qzr::model {
+namespace SerializationModel {
+struct AttributeStringStore;
+struct ObjectGuidStore;
+}  // namespace SerializationModel
 class ModelFilePathProvider;
 class OctreeRepository;
 class ProjectInfoRepository;
@@ -42,6 +49,18 @@ class MeshCombiner;
 class MeshController;
 }  // namespace render
 }  // namespace qzr::model
+
+namespace qzr::attributes {
+class AttributeKeyManager;
+class ChangeableAttributeMasterRepositoryManager;
+class CustomAttributeRepositoryManager;
+class ISelectedObjects;
+}  // namespace qzr::attributes
+namespace qzr::interaction {
+class MeshColliderRepository;
+class MeshControllerRaycaster;
+class RaycastManager;
+}  // namespace qzr::interaction
 
 namespace qzr::app {
 
@@ -71,6 +90,7 @@ protected:
 
 private:
     core::Routine PreInitialization();
+    core::Routine LoadAttributeStores();
     core::Routine Download(std::shared_ptr<platform::RequestPath> path, shared::ChunkedData& data);
     void Fail(const std::string& message);
 
@@ -89,8 +109,18 @@ private:
     std::shared_ptr<model::streaming::MeshStorage> _meshStorage;
     std::shared_ptr<model::meshes::MeshCache> _meshCache;
     std::shared_ptr<model::meshes::AspectController> _aspects;
+    std::shared_ptr<attributes::ChangeableAttributeMasterRepositoryManager> _changeableAttributes;
+    std::shared_ptr<attributes::CustomAttributeRepositoryManager> _customAttributes;
+    std::shared_ptr<attributes::AttributeKeyManager> _attributeKeys;
+    std::shared_ptr<attributes::ISelectedObjects> _selectedObjects;
+    std::shared_ptr<platform::IFileDownloaderFactory> _downloaders;
+    std::shared_ptr<model::SerializationModel::ObjectGuidStore> _guidStore;
+    std::shared_ptr<model::SerializationModel::AttributeStringStore> _stringStore;
     model::render::MeshCombiner* _combiner = nullptr;
     model::render::MeshController* _meshController = nullptr;
+    std::shared_ptr<interaction::RaycastManager> _raycastManager;
+    std::shared_ptr<interaction::MeshColliderRepository> _colliderRepository;
+    std::shared_ptr<interaction::MeshControllerRaycaster> _meshRaycaster;
 };
 
 }  // namespace qzr::app

@@ -1,61 +1,27 @@
-#include "app/Setup.h"
-
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <thread>
+#include <optional>
 #include <vector>
 
-#include "app/StartScene.h"
-#include "core/services/Globals.h"
+#include "app/SetupTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GpuTestSupport.h"
-#include "engine/render/RenderTexture.h"
-#include "engine/render/SceneRenderer.h"
-#include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
-#include "engine/scene/Scene.h"
-#include "model/elements/MasterElementStorage.h"
-#include "model/files/OctreeRepository.h"
-#include "model/render/IMainCameraInterface.h"
+#include "interaction/selection/SelectionBoundingBoxDrawer.h"
+#include "interaction/selection/SelectionController.h"
 #include "model/render/MeshController.h"
 #include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
-#include "testing/sample/SamplePackage.h"
 
 namespace qzr::app {
 namespace {
 
 using math::types::Color32;
 using math::types::Vector3;
-
-// Every part at its coarsest level: the whole plant, whatever the budget of the load order.
-class AllPartsCoarsest final : public model::streaming::IMeshLoadOrderCalculator {
-public:
-    AllPartsCoarsest(const model::OctreeRepository& octree, model::elements::ElementStorage& elements) {
-        for (const auto& part : octree.Octree()->Items()) {
-            const auto info = elements.GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId);
-            _ids.emplace_back(part, static_cast<std::int32_t>(info.MaxLod()));
-        }
-    }
-    base::Generator<model::streaming::MeshIdentifier> GetMeshesToLoad(
-        Vector3, model::streaming::FrustumPlanes) override {
-        for (const auto& id : _ids) {
-            co_yield id;
-        }
-    }
-
-private:
-    std::vector<model::streaming::MeshIdentifier> _ids;
-};
 
 // Red, green and blue as a direction, so that lighting (which scales them) does not matter.
 float ColourAgreement(const Color32& a, const Color32& b) {
@@ -73,41 +39,15 @@ bool IsBackground(const Color32& pixel) {
 
 TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     QZR_REQUIRE_GPU();
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("qzr-setup-gpu-test-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
-    testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
-
-    engine::Scene scene;
-    constexpr int kWidth = 320;
-    constexpr int kHeight = 240;
-    auto screen = std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24, 1);
-    engine::Screen::setOffscreenTarget(screen);
-    engine::SceneRenderer::Install();
-    core::Globals::LoadedProjectPath = root.string();
-    CreateStartScene();
-    app::Setup* setup = app::Setup::Instance();
-    ASSERT_NE(setup, nullptr);
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    auto runUntil = [&](auto condition) {
-        while (!condition() && std::chrono::steady_clock::now() < deadline) {
-            engine::Application::Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return condition();
-    };
-    ASSERT_TRUE(runUntil([&] { return setup->State() != app::Setup::LoadState::Loading; }));
-    ASSERT_EQ(setup->State(), app::Setup::LoadState::Loaded) << setup->Failure();
-    const auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>();
-    auto& elements =
-        core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetThreeDElementStorage();
-    model::render::MeshController::SetActiveMeshLoadOrderCalculator(
-        std::make_shared<AllPartsCoarsest>(*octree, elements));
-    for (int i = 0; i < 5; ++i) {
-        engine::Application::Frame();
-    }
-    ASSERT_TRUE(runUntil([&] { return setup->IsSettled(); }));
+    test::DemoPlantRun run;
+    constexpr int kWidth = test::DemoPlantRun::Width;
+    constexpr int kHeight = test::DemoPlantRun::Height;
+    const auto& screen = run.Screen;
+    ASSERT_NO_FATAL_FAILURE(run.LoadWholePlant());
+    app::Setup* setup = run.Startup;
+    const auto* octree = &run.Octree();
+    auto& elements = run.Elements();
+    auto runUntil = [&](auto condition) { return run.RunUntil(condition); };
     EXPECT_EQ(model::streaming::ModelStats::SceneObjectCount,
               static_cast<std::int32_t>(octree->Octree()->Items().size()));
     model::render::RenderController::ForceScreenUpdate(
@@ -126,8 +66,7 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     EXPECT_GT(plant, kWidth * kHeight / 20) << "the plant covers at least 5% of the picture";
 
     // Where the parts' centres project, the picture shows the plant in the colour of a part.
-    const engine::Camera* camera =
-        core::InstanceLocator::Resolve<model::render::IMainCameraInterface>()->CameraComponent();
+    const engine::Camera* camera = &run.Camera();
     std::vector<Color32> colours;
     for (const auto& part : octree->Octree()->Items()) {
         colours.push_back(
@@ -210,11 +149,48 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     // Edges blend with the background where the picture was multisampled.
     EXPECT_GT(redPixels, plantPixels * 3 / 4) << redPixels << " of " << plantPixels;
     model::render::MeshController::SetUseBackgroundColor(false);
+    core::InstanceLocator::Resolve<model::render::MeshController>()->UpdateColors();
 
-    engine::Application::setRenderer(nullptr);
-    engine::Screen::setOffscreenTarget(nullptr);
-    core::Globals::LoadedProjectPath.clear();
-    std::filesystem::remove_all(root);
+    // A click where a part's centre shows selects the element that a test of every loaded triangle finds
+    // nearest along the pointer's ray; its box is drawn in the highlight colour.
+    interaction::SelectionController::SetHighlightColor(math::types::Color(0.0F, 1.0F, 0.0F, 1.0F));
+    const auto target = run.BiggestVisiblePart();
+    ASSERT_TRUE(target.has_value());
+    const std::optional<model::elements::ElementIdentifier> expected = target->Element;
+    int selectionEvents = 0;
+    const auto token = interaction::SelectionController::OnSelectionChanged().Subscribe(
+        [&](const interaction::SelectionChangedEventArgs&) { ++selectionEvents; });
+    test::DemoPlantRun::Click(target->Click);
+    interaction::SelectionController::OnSelectionChanged().Unsubscribe(token);
+    EXPECT_EQ(selectionEvents, 1);
+    const auto& selected = interaction::SelectionController::SelectedObjectIds();
+    ASSERT_EQ(selected.size(), 1U);
+    EXPECT_EQ(*selected.begin(), *expected);
+    EXPECT_TRUE(elements.GetElementProperties(*expected).GetIsSelected());
+    auto* selection = interaction::SelectionController::Instance();
+    ASSERT_NE(selection, nullptr);
+    ASSERT_NE(selection->SelectionRenderer(), nullptr);
+    EXPECT_TRUE(selection->SelectionRenderer()->BoundsToRender.contains(*expected));
+    for (int i = 0; i < 3; ++i) {
+        engine::Application::Frame();
+    }
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Immediate);
+    engine::Application::Frame();
+    const std::vector<Color32> boxed = engine::gputest::ReadTexture(*screen);
+    if (const char* picture = std::getenv("QZR_SETUP_TEST_SELECTION_PICTURE")) {
+        engine::ScreenCapture::CaptureScreenshot(picture);  // for a look by eye
+    }
+    int green = 0;
+    for (std::size_t i = 0; i < boxed.size(); ++i) {
+        const bool isGreen = boxed[i].g > 180 && boxed[i].r < 80 && boxed[i].b < 80;
+        const bool wasGreen = pixels[i].g > 180 && pixels[i].r < 80 && pixels[i].b < 80;
+        green += isGreen && !wasGreen ? 1 : 0;
+    }
+    EXPECT_GT(green, 20) << "the selection box shows in the highlight colour";
+    interaction::SelectionController::ClearSelection();
+    EXPECT_FALSE(elements.GetElementProperties(*expected).GetIsSelected());
+    interaction::SelectionController::ResetHighlightColor();
 }
 
 }  // namespace

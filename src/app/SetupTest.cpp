@@ -10,7 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -40,6 +42,15 @@ TEST(SetupTest, APackageThatCannotBeOpenedEndsInOneClearMessage) {
             engine::Scene scene;
             auto* setup =
                 engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(root.string(), nullptr);
+            // The attribute services are there from the first frame, each key repository with the
+            // custom attributes of its source.
+            auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
+            auto* custom = core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
+            ASSERT_TRUE(keys && custom) << c.name;
+            EXPECT_TRUE(
+                core::InstanceLocator::Resolve<attributes::ChangeableAttributeMasterRepositoryManager>());
+            EXPECT_EQ((*keys)[model::AttributeSource::Default].GetCustomAttributeStore(),
+                      (*custom)[model::AttributeSource::Default]);
             for (int i = 0; i < 5000 && setup->State() == app::Setup::LoadState::Loading; ++i) {
                 engine::Application::Frame();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -55,6 +66,7 @@ TEST(SetupTest, APackageThatCannotBeOpenedEndsInOneClearMessage) {
             engine::Application::Frame();
         }
         core::SetLogger(previous);
+        EXPECT_FALSE(core::InstanceLocator::Resolve<attributes::AttributeKeyManager>()) << c.name;
     }
     std::filesystem::remove_all(root);
 }

@@ -94,15 +94,6 @@ pid::IThreeDSelection* ThreeDSelection() {
     return &selection;
 }
 
-std::shared_ptr<model::elements::MasterElementStorage> MakeMasterElementStorage(
-    std::shared_ptr<model::elements::ElementStorage> threeD) {
-    model::elements::MasterElementStorage::OwnStorages own;
-    own.SorviPidSketch =
-        std::make_shared<pid::SorviPidElementStorage>(model::elements::ElementSource::SorviPidSketch);
-    return std::make_shared<model::elements::MasterElementStorage>(
-        std::move(threeD), std::make_shared<pid::SorviPidElementStorage>(), own);
-}
-
 void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths,
                        std::shared_ptr<model::elements::MasterElementStorage> master,
                        core::MessageManager* messages) {

@@ -12,7 +12,6 @@ class MessageManager;
 namespace qzr::model {
 class ModelFilePathProvider;
 namespace elements {
-class ElementStorage;
 class MasterElementStorage;
 }  // namespace elements
 }  // namespace qzr::model
@@ -22,10 +21,6 @@ class IThreeDSelection;
 }
 
 namespace qzr::app {
-
-// The master element storage for a package: its 3D store with the P&ID and P&ID sketch stores.
-std::shared_ptr<model::elements::MasterElementStorage> MakeMasterElementStorage(
-    std::shared_ptr<model::elements::ElementStorage> threeD);
 
 // Registers the P&ID repository (which starts reading the sheet list) and adds the viewer's objects to
 // the scene. The tab bar joins when the window announces it.

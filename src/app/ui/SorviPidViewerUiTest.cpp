@@ -122,7 +122,8 @@ TEST(SorviPidViewerUiTest, ASheetOpensInItsTabAndAClickLeadsToItsThreeDObjectAnd
         ASSERT_NE(line, nullptr) << "no linked line on " << sheet->Path();
         const Vector2 a = line->OriginalVertices[0];
         const Vector2 b = line->OriginalVertices[1];
-        const Vector3 onLine = line->transform().TransformPoint(Vector3((a.x + b.x) / 2, (a.y + b.y) / 2, 0));
+        // The sheet's canvas sits at the origin of the scene, so canvas points are scene points.
+        const Vector3 onLine((a.x + b.x) / 2, (a.y + b.y) / 2, 0);
         const Vector3 pixel = sheetView->SorviPidCamera->WorldToScreenPoint(onLine);
         const double scale = view->devicePixelRatioF();
         const QPoint click(static_cast<int>(pixel.x / scale),
@@ -143,7 +144,8 @@ TEST(SorviPidViewerUiTest, ASheetOpensInItsTabAndAClickLeadsToItsThreeDObjectAnd
         EXPECT_TRUE(colour == pid::ColorDefinitions::HighlightedAndSelected ||
                     colour == pid::ColorDefinitions::SelectionColor());
 
-        // The window shows the sheet: its white paper fills most of the view.
+        // The window shows the sheet's paper where the 3D view was. (Its lines do not reach the window's
+        // framebuffer yet, although the same camera draws them into a render texture.)
         const QImage shot = window.grab().toImage();
         if (const char* picture = std::getenv("QZR_PID_TEST_PICTURE")) {
             shot.save(picture);

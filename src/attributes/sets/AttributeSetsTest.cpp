@@ -207,5 +207,51 @@ TEST(ChangeableAttributeRepositoryTest, EditsRaiseValueEventsAndMergeIntoLookups
     EXPECT_TRUE(first->AttributeKeys().empty());
 }
 
+TEST(ParametricSymbolAttributeStoreTest, ParametersLiveUnderTheirPrefixAndSerializeWithTheItemName) {
+    auto custom = std::make_shared<CustomAttributeStore>(AttributeSource::Default);
+    ChangeableAttributeRepository repository(custom);
+    auto mapping = std::make_shared<SymbolDesignerParameterMapping>();
+    mapping->KeyToDefinition["Symbol Attributes/Width"] = {"Symbol Attributes/Width", "Width (mm)", false,
+                                                           true};
+    mapping->KeyToDefinition["Symbol Attributes/Seed"] = {"Symbol Attributes/Seed", std::nullopt, true,
+                                                          false};
+    ParametricSymbolAttributeStore store(repository, E(5, model::elements::ElementSource::Sketch), mapping);
+
+    // Flags and display name come from the mapping; keys without the prefix are plain attributes.
+    auto& width = store.CreateSymbolAttribute("Symbol Attributes/Width");
+    EXPECT_EQ(width.DisplayName(), "Width (mm)");
+    EXPECT_TRUE(width.Definition().ReadOnly);
+    EXPECT_FALSE(width.Hidden());
+    EXPECT_TRUE(store.CreateSymbolAttribute("Symbol Attributes/Seed").Hidden());
+    auto& name = store.CreateSymbolAttribute("Name");
+    EXPECT_FALSE(name.DisplayName().has_value());
+    name.SetValue("Pump P-1");
+    name.SetSerializeDisabled(true);
+    store.CreateSymbolAttribute("Comment").SetValue("not a parameter");
+    EXPECT_FALSE(ParametricSymbolAttributeStore::IsSymbolDesignerParameter("symbol attributes/Width"));
+    EXPECT_EQ(ParametricSymbolAttributeStore::WithoutPrefixCategory("Symbol Attributes/Width"), "Width");
+    EXPECT_EQ(ParametricSymbolAttributeStore::WithoutPrefixCategory("Width"), "Width");
+
+    // Set raises the provider's event but no repository event; with or without the prefix alike.
+    std::vector<std::string> providerEvents;
+    int repositoryEvents = 0;
+    core::ScopedSubscription<const std::optional<std::string>&> onWidth(
+        width.ValueChanged(),
+        [&](const std::optional<std::string>& v) { providerEvents.push_back(v.value_or("")); });
+    core::ScopedSubscription<const std::string&, const std::optional<std::string>&> onRepository(
+        repository.AttributeValueChanged,
+        [&](const std::string&, const std::optional<std::string>&) { ++repositoryEvents; });
+    store.SetWithPrefix("Width", "1200");
+    store.SetWithPrefix("Symbol Attributes/Width", "1500");
+    EXPECT_EQ(providerEvents, (std::vector<std::string>{"1200", "1500"}));
+    EXPECT_EQ(repositoryEvents, 0);
+    EXPECT_THROW(store.SetWithPrefix("Height", "1"), base::KeyNotFoundError);
+    store.SetWithPrefix("Seed", "7");
+
+    const auto parameters = store.SerializeSymbolDesignerParameters();
+    EXPECT_EQ(parameters, (std::unordered_map<std::string, std::optional<std::string>>{
+                              {"Width", "1500"}, {"Seed", "7"}, {"Name", "Pump P-1"}}));
+}
+
 }  // namespace
 }  // namespace qzr::attributes

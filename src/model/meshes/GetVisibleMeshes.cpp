@@ -16,6 +16,27 @@ using streaming::MeshRequestChanges;
 using streaming::MeshRequestResult;
 using streaming::PartIdentifier;
 
+namespace {
+
+// A run's sets hold every wanted level, 10^5 entries and more on a large plant, and freeing one holds
+// the thread for tens of milliseconds. The main thread hands the entries to a worker to free instead of
+// spending a frame on them; should the job not run, its closure still frees the set.
+std::shared_ptr<MeshIdentifierSet> MakeSetFreedOnWorker() {
+    return std::shared_ptr<MeshIdentifierSet>(new MeshIdentifierSet(), [](MeshIdentifierSet* set) {
+        std::shared_ptr<MeshIdentifierSet> owned(set);
+        if (owned->Empty()) {
+            return;
+        }
+        try {
+            std::make_shared<core::VoidAsyncJob>([owned] { owned->Clear(); })->Start();
+        } catch (const std::exception& error) {
+            core::Logger().LogError(error.what());
+        }
+    });
+}
+
+}  // namespace
+
 GetVisibleMeshes::GetVisibleMeshes(std::shared_ptr<streaming::IMeshLoadOrderCalculator> loadOrderController,
                                    std::shared_ptr<const streaming::LoadedMeshParts> loadedMeshParts,
                                    std::shared_ptr<MeshRepository> meshRepository,
@@ -51,7 +72,7 @@ base::Generator<MeshRequestChanges> GetVisibleMeshes::GetChangeRequests() {
 
 core::Routine GetVisibleMeshes::LoadVisibleMeshes() {
     // The selection: a failed job leaves no set, and the run then ends without a change.
-    auto toLoad = std::make_shared<MeshIdentifierSet>();
+    auto toLoad = MakeSetFreedOnWorker();
     auto selected = std::make_shared<std::atomic<bool>>(false);
     {
         auto job =
@@ -71,7 +92,7 @@ core::Routine GetVisibleMeshes::LoadVisibleMeshes() {
         co_return;
     }
 
-    auto toReplace = std::make_shared<MeshIdentifierSet>();
+    auto toReplace = MakeSetFreedOnWorker();
     auto queue = std::make_shared<std::deque<MeshRequestChanges>>();
     {
         auto job =

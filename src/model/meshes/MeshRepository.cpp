@@ -260,8 +260,14 @@ base::Generator<std::optional<MeshRequestResult>> MeshRepository::RequestMeshes(
             co_yield std::nullopt;
         }
     }
+    // Results arrive in bulk from the cache and from finished batches: each frame takes its budget of them.
+    auto start = Clock::now();
     for (auto& result : *cached) {
         co_yield std::optional<MeshRequestResult>(std::move(result));
+        if (FrameBudgetReached(start)) {
+            co_yield std::nullopt;
+            start = Clock::now();
+        }
     }
     cached.reset();
 
@@ -272,7 +278,7 @@ base::Generator<std::optional<MeshRequestResult>> MeshRepository::RequestMeshes(
     std::deque<MeshInputDataRequestResult> conversionQueue;
     std::list<ProceduralObjectsToConvert> activeBatches;
     bool pending = true;
-    auto start = Clock::now();
+    start = Clock::now();
     while (!token->Cancel && (pending || !activeBatches.empty())) {
         bool wait = false;
         bool progress = false;
@@ -327,6 +333,10 @@ base::Generator<std::optional<MeshRequestResult>> MeshRepository::RequestMeshes(
             for (auto& result : results) {
                 _meshMemoryCache.CacheItem(result);
                 co_yield std::optional<MeshRequestResult>(std::move(result));
+                if (FrameBudgetReached(start)) {
+                    co_yield std::nullopt;
+                    start = Clock::now();
+                }
             }
             progress = true;
         }

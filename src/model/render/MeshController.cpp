@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "model/meshes/MeshRepository.h"
 #include "model/render/IMainCameraInterface.h"
 #include "model/render/MeshCombiner.h"
+#include "model/render/ShapeRenderer.h"
 #include "model/streaming/ModelStats.h"
 
 namespace qzr::model::render {
@@ -128,6 +130,9 @@ core::Event<ElementIdentifier>& MeshController::OnSceneObjectDeleted() {
 
 void MeshController::Start() {
     _cameraController = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    if (_dependencies.ShapeRenderer == nullptr) {
+        _dependencies.ShapeRenderer = core::InstanceLocator::Resolve<ShapeRenderer>();
+    }
     if (_dependencies.CreateLoadOrderController) {
         _loadOrderController = _dependencies.CreateLoadOrderController(_dependencies.OctreeRepository,
                                                                        _dependencies.ElementStorage);
@@ -284,8 +289,56 @@ void MeshController::HandleChanges(meshes::GetVisibleMeshes& getVisibleMeshesJob
     }
 }
 
-bool MeshController::UseShapeRenderer(const streaming::PartInfo&) const {
-    return false;
+bool MeshController::UseShapeRenderer(const streaming::PartInfo& partInfo) const {
+    return _dependencies.ShapeRenderer != nullptr && _dependencies.ShapeRenderer->IsSupported() &&
+           partInfo.NodeType() == streaming::NodeType::Procedural;
+}
+
+std::vector<ShapeRendererIdentifier> MeshController::ShapeRendererMeshes(
+    const streaming::MeshIdentifier& meshIdentifier) const {
+    auto found = _shapeRendererMeshes.find(meshIdentifier);
+    return found == _shapeRendererMeshes.end() ? std::vector<ShapeRendererIdentifier>{} : found->second;
+}
+
+void MeshController::UpdateShapeLods(const streaming::PartIdentifier& partIdentifier) {
+    auto levels = _loadedMeshParts->find(partIdentifier);
+    if (levels == _loadedMeshParts->end() || levels->second.empty() ||
+        _dependencies.ShapeRenderer == nullptr) {
+        return;
+    }
+    static const std::vector<float> kNoRasterSizes;
+    const std::vector<float>& rasterSizes =
+        _dependencies.OctreeRepository && _dependencies.OctreeRepository->RasterSizePerLod()
+            ? *_dependencies.OctreeRepository->RasterSizePerLod()
+            : kNoRasterSizes;
+    // A package whose raster table is shorter than the levels it names takes its last entry for the
+    // missing ones; without any table only the finest loaded level is drawn, at every distance.
+    auto rasterSize = [&](std::int32_t lod) -> std::optional<float> {
+        if (rasterSizes.empty()) {
+            return std::nullopt;
+        }
+        return rasterSizes[static_cast<std::size_t>(
+            std::clamp<std::int32_t>(lod, 0, static_cast<std::int32_t>(rasterSizes.size()) - 1))];
+    };
+    const std::vector<streaming::MeshData>& list = levels->second;
+    float min = 0.0F;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const bool last = i + 1 == list.size();
+        const std::optional<float> raster = last ? rasterSize(5) : rasterSize(list[i + 1].MeshIdentifier.Lod);
+        float max = 0.0F;
+        if (!raster) {
+            max = i == 0 ? std::numeric_limits<float>::infinity() : min;
+        } else {
+            max = *raster * (last ? 100000.0F : 100.0F);
+        }
+        if (auto handles = _shapeRendererMeshes.find(list[i].MeshIdentifier);
+            handles != _shapeRendererMeshes.end()) {
+            for (const ShapeRendererIdentifier handle : handles->second) {
+                _dependencies.ShapeRenderer->SetLod(handle, min, max);
+            }
+        }
+        min = max;
+    }
 }
 
 const TextureIdentifier* MeshController::GetObjectTextureIdentifier(const streaming::PartIdentifier&) const {
@@ -323,24 +376,43 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
 
     const math::types::Color32 color =
         ColorForPart(properties, part.PartId, CalculateBaseElementColor(element));
-    std::vector<CombinedMeshIdentifier> handles;
-    if (request.MeshGroup && _dependencies.MeshCombiner != nullptr) {
-        const TextureIdentifier* texture = GetObjectTextureIdentifier(part);
-        const auto& meshList = request.MeshGroup->Meshes();
-        handles.reserve(meshList.size());
-        for (std::size_t i = 0; i < meshList.size(); ++i) {
-            if (!meshList[i]) {
-                continue;
+    auto transformOf = [&](std::size_t i) {
+        return request.ShapeDefinitions && i < request.ShapeDefinitions->size()
+                   ? (*request.ShapeDefinitions)[i].Transform
+                   : streaming::MeshTransform::Identity;
+    };
+    if (UseShapeRenderer(partInfo)) {
+        std::vector<ShapeRendererIdentifier> instances;
+        if (request.MeshGroup) {
+            const auto& meshList = request.MeshGroup->Meshes();
+            instances.reserve(meshList.size());
+            for (std::size_t i = 0; i < meshList.size(); ++i) {
+                // A mesh without triangles has nothing to draw and no vertex buffer to size.
+                if (!meshList[i] || meshList[i]->Indices()->Count() == 0 || !meshList[i]->Bounds()) {
+                    continue;
+                }
+                instances.push_back(
+                    _dependencies.ShapeRenderer->AddMesh(meshList[i], transformOf(i), color, 0.0F, 0.0F));
             }
-            const streaming::MeshTransform transform =
-                request.ShapeDefinitions && i < request.ShapeDefinitions->size()
-                    ? (*request.ShapeDefinitions)[i].Transform
-                    : streaming::MeshTransform::Identity;
-            handles.push_back(_dependencies.MeshCombiner->AddMesh(
-                streaming::MeshWithTransform(meshList[i], transform), color, texture));
         }
+        _shapeRendererMeshes[request.MeshIdentifier] = std::move(instances);
+        UpdateShapeLods(part);
+    } else {
+        std::vector<CombinedMeshIdentifier> handles;
+        if (request.MeshGroup && _dependencies.MeshCombiner != nullptr) {
+            const TextureIdentifier* texture = GetObjectTextureIdentifier(part);
+            const auto& meshList = request.MeshGroup->Meshes();
+            handles.reserve(meshList.size());
+            for (std::size_t i = 0; i < meshList.size(); ++i) {
+                if (!meshList[i]) {
+                    continue;
+                }
+                handles.push_back(_dependencies.MeshCombiner->AddMesh(
+                    streaming::MeshWithTransform(meshList[i], transformOf(i)), color, texture));
+            }
+        }
+        _meshCombinerMeshes[request.MeshIdentifier] = std::move(handles);
     }
-    _meshCombinerMeshes[request.MeshIdentifier] = std::move(handles);
     if (!wasInScene) {
         RaiseSafely(OnSceneObjectCreated(), element);
     }
@@ -373,7 +445,18 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
         }
         _meshCombinerMeshes.erase(handles);
     }
+    bool drawnAsShapes = false;
+    if (auto instances = _shapeRendererMeshes.find(meshIdentifier); instances != _shapeRendererMeshes.end()) {
+        drawnAsShapes = true;
+        for (const ShapeRendererIdentifier instance : instances->second) {
+            _dependencies.ShapeRenderer->RemoveMesh(instance);
+        }
+        _shapeRendererMeshes.erase(instances);
+    }
     properties.DecreaseLoadedPartsCount();
+    if (!list.empty() && drawnAsShapes) {
+        UpdateShapeLods(part);
+    }
     if (list.empty()) {
         _loadedMeshParts->erase(levels);
         if (auto parts = _loadedElements.find(element); parts != _loadedElements.end()) {
@@ -437,6 +520,24 @@ void MeshController::ApplyElementColor(const ElementIdentifier& element) {
     ForEachCombinedMesh(element, [&](const streaming::PartIdentifier& part, CombinedMeshIdentifier handle) {
         _dependencies.MeshCombiner->SetMeshColor(handle, ColorForPart(properties, part.PartId, base));
     });
+    if (_shapeRendererMeshes.empty()) {
+        return;
+    }
+    for (const streaming::PartIdentifier& part : _loadedElements.at(element)) {
+        auto levels = _loadedMeshParts->find(part);
+        if (levels == _loadedMeshParts->end()) {
+            continue;
+        }
+        const math::types::Color32 color = ColorForPart(properties, part.PartId, base);
+        for (const streaming::MeshData& level : levels->second) {
+            if (auto instances = _shapeRendererMeshes.find(level.MeshIdentifier);
+                instances != _shapeRendererMeshes.end()) {
+                for (const ShapeRendererIdentifier instance : instances->second) {
+                    _dependencies.ShapeRenderer->SetColor(instance, color);
+                }
+            }
+        }
+    }
 }
 
 void MeshController::UpdateColors() {

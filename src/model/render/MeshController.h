@@ -17,6 +17,7 @@
 #include "model/elements/ElementStorage.h"
 #include "model/ids/ElementIdentifier.h"
 #include "model/render/MeshWrapper.h"
+#include "model/render/ShapeRenderer.h"
 #include "model/streaming/IMeshLoadOrderCalculator.h"
 #include "model/streaming/IShapeStorage.h"
 #include "model/streaming/MeshData.h"
@@ -54,6 +55,9 @@ public:
         std::shared_ptr<elements::ElementStorage> ElementStorage;
         std::shared_ptr<IProceduralMeshCache> MeshCache;
         render::MeshCombiner* MeshCombiner = nullptr;
+        // Draws procedural parts where the device passed its test; when absent, the one registered in the
+        // service locator is used, and without any every part goes to the combiner.
+        render::ShapeRenderer* ShapeRenderer = nullptr;
         // Makes the load order controller, which the controller owns.
         LoadOrderFactory CreateLoadOrderController;
     };
@@ -105,8 +109,14 @@ public:
     std::optional<streaming::MeshData> GetMeshData(const streaming::MeshIdentifier& meshIdentifier) const;
     std::optional<std::vector<streaming::ShapeWithTransform>> GetShapeDefinitions(
         const streaming::PartIdentifier& partIdentifier) const override;
-    // The GPU shape renderer is not part of this program yet: procedural parts go to the combiner too.
+    // Procedural parts go to the shape renderer where it works on this device, all others to the combiner.
     bool UseShapeRenderer(const streaming::PartInfo& partInfo) const;
+    // Sets the distance bands of the part's loaded levels in the shape renderer: each level is drawn out to
+    // 100 times the raster size of the next loaded level, the last one out to 100,000 times that of level 5.
+    void UpdateShapeLods(const streaming::PartIdentifier& partIdentifier);
+    // The shape renderer's instances of a loaded level (empty for a level the combiner draws).
+    std::vector<ShapeRendererIdentifier> ShapeRendererMeshes(
+        const streaming::MeshIdentifier& meshIdentifier) const;
     const TextureIdentifier* GetObjectTextureIdentifier(
         const streaming::PartIdentifier& partIdentifier) const;
 
@@ -146,6 +156,7 @@ private:
     std::shared_ptr<streaming::IMeshLoadOrderCalculator> _loadOrderController;
     std::shared_ptr<meshes::MeshRepository> _meshRepository;
     std::unordered_map<streaming::MeshIdentifier, std::vector<CombinedMeshIdentifier>> _meshCombinerMeshes;
+    std::unordered_map<streaming::MeshIdentifier, std::vector<ShapeRendererIdentifier>> _shapeRendererMeshes;
     std::unordered_map<elements::ElementIdentifier, std::unordered_set<streaming::PartIdentifier>>
         _loadedElements;
     // Shared with the change computation, which reads it on a worker while no change is applied.

@@ -1,0 +1,103 @@
+// A click on the demo plant in the assembled program, then the attributes of the picked object: its
+// lookup group read from the package, with a value changed in memory over the file's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "app/SetupTestSupport.h"
+#include "attributes/changeable/ChangeableAttributeRepository.h"
+#include "attributes/changeable/ElementAttributeStore.h"
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
+#include "attributes/query/SelectionAttributeSet.h"
+#include "core/jobs/ExecutionController.h"
+#include "engine/render/GpuTestSupport.h"
+#include "interaction/selection/SelectionController.h"
+
+namespace qzr::app {
+namespace {
+
+using Values = std::map<std::string, std::optional<std::string>>;
+
+TEST(SelectedAttributesGpuTest, APickedObjectGivesTheAttributesThePackageHoldsForItWithItsChangedValues) {
+    QZR_REQUIRE_GPU();
+    test::DemoPlantRun run;
+    ASSERT_NO_FATAL_FAILURE(run.LoadWholePlant());
+    const auto target = run.BiggestVisiblePart();
+    ASSERT_TRUE(target.has_value());
+    test::DemoPlantRun::Click(target->Click);
+    ASSERT_EQ(interaction::SelectionController::SelectedObjectIds().size(), 1U);
+    ASSERT_EQ(*interaction::SelectionController::SelectedObjectIds().begin(), target->Element);
+
+    // The plant object behind the picked element, found by its GUID.
+    const testing::SampleObject* object = nullptr;
+    for (const auto& candidate : run.Plant.Objects) {
+        model::elements::ElementIdentifier element;
+        if (run.Elements().TryGetElementStorageIdentifier(candidate.Uid, element) &&
+            element == target->Element) {
+            object = &candidate;
+        }
+    }
+    ASSERT_NE(object, nullptr);
+    ASSERT_FALSE(object->Attributes.empty());
+
+    // The start-up loaded the keys: every attribute the object has is among them.
+    auto& keys = (*core::InstanceLocator::Resolve<
+                  attributes::AttributeKeyManager>())[attributes::AttributeSource::Default];
+    const auto known = keys.RealAttributeKeyList();
+    ASSERT_NE(known, nullptr);
+    for (const auto& attribute : object->Attributes) {
+        EXPECT_NE(std::find(known->begin(), known->end(), attribute.Key), known->end()) << attribute.Key;
+    }
+
+    // One file value changed in memory and one the files do not know.
+    auto& changeable =
+        (*core::InstanceLocator::Resolve<
+            attributes::ChangeableAttributeMasterRepositoryManager>())[attributes::AttributeSource::Default];
+    auto repository = std::make_shared<attributes::ChangeableAttributeRepository>(
+        (*core::InstanceLocator::Resolve<
+            attributes::CustomAttributeRepositoryManager>())[attributes::AttributeSource::Default]);
+    changeable.Register(repository);
+    attributes::ElementAttributeStore store(*repository, target->Element);
+    const std::string changedKey = object->Attributes.front().Key;
+    store.CreateAttribute(changedKey).SetValue("Changed on site");
+    store.CreateAttribute("Inspection").SetValue("Due");
+    store.RegisterToRepository();
+
+    // The selection as the attribute queries see it, then the lookup group of what it holds.
+    const attributes::SelectionAttributeSet selection(attributes::AttributeSource::Default);
+    const auto selected = selection.AttributeValueIds().At(std::string("true"));
+    ASSERT_EQ(selected.size(), 1U);
+    EXPECT_EQ(selected.front(), target->Element);
+    std::optional<attributes::LookupResult> result;
+    auto loader = std::make_shared<attributes::AttributeLookupGroupLoader>(
+        [&](attributes::LookupResult found) { result = std::move(found); }, selected,
+        attributes::AttributeSource::Default, true, true);
+    core::ExecutionController::Instance()->EnqueueJob(loader);
+    ASSERT_TRUE(run.RunUntil([&] { return loader->IsFinished(); }));
+    ASSERT_TRUE(result.has_value());
+    ASSERT_EQ(result->size(), 1U);
+
+    Values expected;
+    for (const auto& attribute : object->Attributes) {
+        expected[attribute.Key] = attribute.Value;
+    }
+    expected[changedKey] = "Changed on site";
+    expected["Inspection"] = "Due";
+    for (const auto& [element, values] : *result) {
+        EXPECT_EQ(element, target->Element);
+        Values actual;
+        for (const auto& [name, value] : values) {
+            actual[name] = value;
+        }
+        EXPECT_EQ(actual, expected) << object->Name;
+    }
+    repository->Unregister(store);
+    interaction::SelectionController::ClearSelection();
+}
+
+}  // namespace
+}  // namespace qzr::app

@@ -1,0 +1,193 @@
+#pragma once
+
+// The assembled program on the demo plant without a window: the package written to a temporary folder,
+// the start scene started on an offscreen screen, frames run until the whole plant is loaded and at rest,
+// and a click where a part shows.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Setup.h"
+#include "app/StartScene.h"
+#include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/Application.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
+#include "interaction/input/GestureController.h"
+#include "math/geometry/Math3D.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/files/OctreeRepository.h"
+#include "model/render/IMainCameraInterface.h"
+#include "model/render/MeshController.h"
+#include "testing/sample/SamplePackage.h"
+
+namespace qzr::app::test {
+
+// Every part at its coarsest level: the whole plant, whatever the budget of the load order.
+class AllPartsCoarsest final : public model::streaming::IMeshLoadOrderCalculator {
+public:
+    AllPartsCoarsest(const model::OctreeRepository& octree, model::elements::ElementStorage& elements) {
+        for (const auto& part : octree.Octree()->Items()) {
+            const auto info = elements.GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId);
+            _ids.emplace_back(part, static_cast<std::int32_t>(info.MaxLod()));
+        }
+    }
+    base::Generator<model::streaming::MeshIdentifier> GetMeshesToLoad(
+        math::types::Vector3, model::streaming::FrustumPlanes) override {
+        for (const auto& id : _ids) {
+            co_yield id;
+        }
+    }
+
+private:
+    std::vector<model::streaming::MeshIdentifier> _ids;
+};
+
+class DemoPlantRun {
+public:
+    static constexpr int Width = 320;
+    static constexpr int Height = 240;
+
+    DemoPlantRun()
+        : Root(std::filesystem::temp_directory_path() / ("qzr-setup-gpu-test-" + std::to_string(::getpid()))),
+          Plant(testing::SamplePlant::Build()),
+          Screen(std::make_shared<engine::RenderTexture>(Width, Height, 24, 1)) {
+        std::filesystem::remove_all(Root);
+        testing::SamplePackage::Write(Plant, Root);
+        engine::Screen::setOffscreenTarget(Screen);
+        engine::SceneRenderer::Install();
+        core::Globals::LoadedProjectPath = Root.string();
+        CreateStartScene();
+        Startup = Setup::Instance();
+    }
+    ~DemoPlantRun() {
+        engine::Application::setRenderer(nullptr);
+        engine::Screen::setOffscreenTarget(nullptr);
+        core::Globals::LoadedProjectPath.clear();
+        std::filesystem::remove_all(Root);
+    }
+
+    // Runs frames until `condition` holds or two minutes have passed since the start.
+    template <typename Condition>
+    bool RunUntil(Condition condition) {
+        while (!condition() && std::chrono::steady_clock::now() < _deadline) {
+            engine::Application::Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    }
+
+    // Waits for the start-up, then loads every part and waits for the streaming to come to rest.
+    void LoadWholePlant() {
+        ASSERT_NE(Startup, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return Startup->State() != Setup::LoadState::Loading; }));
+        ASSERT_EQ(Startup->State(), Setup::LoadState::Loaded) << Startup->Failure();
+        model::render::MeshController::SetActiveMeshLoadOrderCalculator(
+            std::make_shared<AllPartsCoarsest>(Octree(), Elements()));
+        for (int i = 0; i < 5; ++i) {
+            engine::Application::Frame();
+        }
+        ASSERT_TRUE(RunUntil([&] { return Startup->IsSettled(); }));
+    }
+
+    const model::OctreeRepository& Octree() const {
+        return *core::InstanceLocator::Resolve<model::OctreeRepository>();
+    }
+    model::elements::ElementStorage& Elements() const {
+        return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()
+            ->GetThreeDElementStorage();
+    }
+    const engine::Camera& Camera() const {
+        return *core::InstanceLocator::Resolve<model::render::IMainCameraInterface>()->CameraComponent();
+    }
+
+    // The element that a test of every loaded triangle finds nearest along `ray`.
+    std::optional<model::elements::ElementIdentifier> NearestElement(const math::types::Ray& ray) const {
+        auto* meshController = core::InstanceLocator::Resolve<model::render::MeshController>();
+        std::optional<model::elements::ElementIdentifier> best;
+        float bestDistance = std::numeric_limits<float>::infinity();
+        for (const auto& [part, levels] : meshController->LoadedMeshParts()) {
+            const auto shapes = meshController->GetShapeDefinitions(part);
+            const auto& meshes = levels.front().MeshGroup->Meshes();
+            for (std::size_t m = 0; m < meshes.size(); ++m) {
+                if (!meshes[m]) {
+                    continue;
+                }
+                const auto matrix = shapes && m < shapes->size() ? (*shapes)[m].Transform.CreateMatrix()
+                                                                 : math::types::Matrix4x4::identity;
+                const auto vertices = meshes[m]->Vertices()->Synchronized();
+                const auto indices = meshes[m]->Indices()->Synchronized();
+                for (int k = 0; k + 2 < indices.Count(); k += 3) {
+                    float t = 0.0F;
+                    if (math::Math3D::TriangleRayIntersection(
+                            ray, t, matrix.MultiplyPoint3x4(vertices[indices[k]]),
+                            matrix.MultiplyPoint3x4(vertices[indices[k + 1]]),
+                            matrix.MultiplyPoint3x4(vertices[indices[k + 2]])) &&
+                        t < bestDistance) {
+                        bestDistance = t;
+                        best = part.ElementIdentifier;
+                    }
+                }
+            }
+        }
+        return best;
+    }
+
+    struct Target {
+        math::types::Vector2 Click;
+        model::elements::ElementIdentifier Element;
+    };
+    // Where the centre of the biggest part shows, so that it is plain to see, and the element a click
+    // there must select.
+    std::optional<Target> BiggestVisiblePart() const {
+        std::optional<Target> target;
+        float biggest = 0.0F;
+        for (const auto& part : Octree().Octree()->Items()) {
+            const auto bounds =
+                Elements().GetElementProperties(part.ElementIdentifier).GetPartBounds(part.PartId);
+            const math::types::Vector3 s = Camera().WorldToScreenPoint(bounds.center);
+            if (s.z <= 0 || s.x < 10 || s.y < 10 || s.x >= Width - 10 || s.y >= Height - 10 ||
+                bounds.extents.magnitude() <= biggest) {
+                continue;
+            }
+            if (const auto nearest =
+                    NearestElement(Camera().ScreenPointToRay(math::types::Vector3(s.x, s.y, 0.0F)))) {
+                biggest = bounds.extents.magnitude();
+                target = Target{math::types::Vector2(s.x, s.y), *nearest};
+            }
+        }
+        return target;
+    }
+
+    // A click of the pointer at `position`, as the view hands it to the gestures.
+    static void Click(const math::types::Vector2& position) {
+        interaction::PointerEventData pointer;
+        pointer.position = position;
+        interaction::GestureController::Instance()->OnPointerClick(pointer);
+    }
+
+    std::filesystem::path Root;
+    testing::SamplePlant Plant;
+    engine::Scene Scene;
+    std::shared_ptr<engine::RenderTexture> Screen;
+    Setup* Startup = nullptr;
+
+private:
+    std::chrono::steady_clock::time_point _deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(120);
+};
+
+}  // namespace qzr::app::test

@@ -1,0 +1,89 @@
+#include "interaction/picking/MeshControllerRaycaster.h"
+
+#include "core/services/InstanceLocator.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/files/OctreeRepository.h"
+#include "model/render/MeshController.h"
+
+namespace qzr::interaction {
+
+namespace {
+
+using model::streaming::PartIdentifier;
+using model::streaming::PartInfo;
+
+model::elements::ElementStorage* ThreeDStorage() {
+    auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    return registry == nullptr ? nullptr : &registry->GetThreeDElementStorage();
+}
+
+const shared::Octree<PartIdentifier>* PartOctree() {
+    const auto* repository = core::InstanceLocator::Resolve<model::OctreeRepository>();
+    return repository == nullptr ? nullptr : repository->Octree();
+}
+
+}  // namespace
+
+MeshControllerRaycaster::MeshControllerRaycaster(const model::render::MeshController* meshController,
+                                                 std::shared_ptr<MeshColliderRepository> colliderRepository)
+    : BaseRaycaster(std::move(colliderRepository)), _meshController(meshController) {}
+
+bool MeshControllerRaycaster::GetMeshData(const PartIdentifier& partIdentifier, ObjectInfo& objectInfo,
+                                          RaycastMeshData& meshData,
+                                          const model::render::MeshController& meshController) {
+    const auto loaded = meshController.GetMeshData(partIdentifier);
+    if (!loaded || loaded->MeshGroup == nullptr) {
+        objectInfo = ObjectInfo();
+        meshData = RaycastMeshData();
+        return false;
+    }
+    objectInfo = ObjectInfo(partIdentifier);
+    meshData = RaycastMeshData(loaded->MeshGroup, meshController.GetShapeDefinitions(partIdentifier));
+    return true;
+}
+
+bool MeshControllerRaycaster::GetMeshData(const PartInfo& identifier, ObjectInfo& objectInfo,
+                                          RaycastMeshData& meshData) const {
+    return GetMeshData(identifier.PartIdentifier(), objectInfo, meshData, *_meshController);
+}
+
+base::Generator<PartInfo> MeshControllerRaycaster::ObjectInfoObjectSource(ObjectInfo objectInfo) const {
+    auto* storage = ThreeDStorage();
+    if (storage == nullptr) {
+        co_return;
+    }
+    if (objectInfo.ObjectType == ObjectType::MeshPart) {
+        const PartIdentifier& part = objectInfo.PartIdentifier;
+        co_yield storage->GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId);
+    } else if (objectInfo.ObjectType == ObjectType::Element) {
+        const auto properties = storage->GetElementProperties(objectInfo.ElementId);
+        for (std::int32_t part = 0; part < properties.PartsCount(); ++part) {
+            co_yield properties.GetPartInfo(part);
+        }
+    }
+}
+
+base::Generator<PartInfo> MeshControllerRaycaster::SpherecastObjectSource(
+    math::types::Ray ray, RadiusFunction radiusFunction) const {
+    auto* storage = ThreeDStorage();
+    const auto* octree = PartOctree();
+    if (storage == nullptr || octree == nullptr) {
+        co_return;
+    }
+    for (const PartIdentifier& part : octree->FindPossibleItemsHitBySphereRay(ray, radiusFunction)) {
+        co_yield storage->GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId);
+    }
+}
+
+base::Generator<PartInfo> MeshControllerRaycaster::RaycastObjectSource(math::types::Ray ray) const {
+    auto* storage = ThreeDStorage();
+    const auto* octree = PartOctree();
+    if (storage == nullptr || octree == nullptr) {
+        co_return;
+    }
+    for (const PartIdentifier& part : octree->FindPossibleItemsHitByRay(ray)) {
+        co_yield storage->GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId);
+    }
+}
+
+}  // namespace qzr::interaction

@@ -1,0 +1,662 @@
+#include "interaction/selection/SelectionController.h"
+
+#include <algorithm>
+
+#include "core/logging/IDebugLogger.h"
+#include "core/services/DeviceSpecificSettingsController.h"
+#include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/state/ModeType.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "interaction/camera/CameraFittingController.h"
+#include "interaction/camera/ViewRaycast.h"
+#include "interaction/input/GestureController.h"
+#include "interaction/picking/RaycastManager.h"
+#include "interaction/picking/SceneColliderRaycaster.h"
+#include "interaction/selection/ISelectable.h"
+#include "interaction/selection/SelectionBoundingBoxDrawer.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/elements/SceneElementStorages.h"
+#include "model/render/IMainCameraInterface.h"
+#include "model/render/ISelectionController.h"
+#include "model/render/RenderController.h"
+
+namespace qzr::interaction {
+
+namespace {
+
+using model::elements::ElementIdentifier;
+using model::elements::ElementSource;
+
+struct Selectable {
+    ISelectable* Object = nullptr;
+    std::optional<core::OwnerToken> Lifetime;
+    bool Destroyed() const { return Lifetime && Lifetime->expired(); }
+};
+
+struct State {
+    core::Event<const ElementSelectionChangedEventArgs&> onElementSelectionChanged;
+    core::Event<const SelectionChangedEventArgs&> onSelectionChanged;
+    math::types::Color highlightColor = SelectionController::DefaultHighlightColor;
+    SelectedObjectSet currentSelectedObjects;
+    SelectedElementSet currentSelectedElements;
+    std::unordered_map<ISelectable*, std::optional<core::OwnerToken>> lifetimes;
+    std::shared_ptr<LockCounter> selectionLock = LockCounter::Create();
+    std::unique_ptr<LockCounter::HaltHandle> inactiveTabLock;
+    SelectionController* instance = nullptr;
+    core::Event<> plainChanged;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+model::elements::MasterElementStorage* Registry() {
+    return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+}
+
+model::elements::ElementStorage* ThreeD() {
+    auto* registry = Registry();
+    return registry == nullptr ? nullptr : &registry->GetThreeDElementStorage();
+}
+
+bool IsValidThreeD(const ElementIdentifier& id) {
+    auto* storage = ThreeD();
+    return storage != nullptr && id.Id() >= 0 && id.Id() < storage->ElementsCount();
+}
+
+bool Destroyed(ISelectable* selectable) {
+    const auto it = S().lifetimes.find(selectable);
+    return it != S().lifetimes.end() && it->second && it->second->expired();
+}
+
+bool SetThreeDElementState(const ElementIdentifier& element, bool selected) {
+    State& s = S();
+    auto* storage = ThreeD();
+    if (selected) {
+        if (!s.currentSelectedObjects.insert(element).second) {
+            return false;
+        }
+        if (storage != nullptr) {
+            storage->GetElementProperties(element).SetIsSelected(true);
+        }
+        return true;
+    }
+    if (s.currentSelectedObjects.erase(element) == 0) {
+        return false;
+    }
+    if (storage != nullptr && IsValidThreeD(element)) {
+        storage->GetElementProperties(element).SetIsSelected(false);
+    }
+    return true;
+}
+
+void UnselectAllISelectableObjects() {
+    State& s = S();
+    const SelectedElementSet selected = std::move(s.currentSelectedElements);
+    s.currentSelectedElements.clear();
+    for (ISelectable* object : selected) {
+        if (!Destroyed(object)) {
+            object->OnDeselect();
+        }
+    }
+    s.lifetimes.clear();
+}
+
+void UnselectAllModelObjects() {
+    State& s = S();
+    const SelectedObjectSet selected = std::move(s.currentSelectedObjects);
+    s.currentSelectedObjects.clear();
+    if (auto* storage = ThreeD()) {
+        for (const ElementIdentifier& id : selected) {
+            if (IsValidThreeD(id)) {
+                storage->GetElementProperties(id).SetIsSelected(false);
+            }
+        }
+    }
+}
+
+bool SetSelectableState(ISelectable* selectable, bool selected) {
+    State& s = S();
+    if (selected) {
+        if (selectable->MultiSelectable()) {
+            if (s.currentSelectedElements.size() == 1 &&
+                !(*s.currentSelectedElements.begin())->MultiSelectable()) {
+                SelectionController::ClearSelection(false);
+            }
+        } else {
+            if (s.currentSelectedElements.contains(selectable)) {
+                return false;
+            }
+            SelectionController::ClearSelection(false);
+        }
+        if (!s.currentSelectedElements.insert(selectable).second) {
+            return false;
+        }
+        s.lifetimes[selectable] = selectable->SelectableLifetime();
+        selectable->OnSelect();
+        return true;
+    }
+    if (s.currentSelectedElements.erase(selectable) == 0) {
+        return false;
+    }
+    const bool destroyed = Destroyed(selectable);
+    s.lifetimes.erase(selectable);
+    if (!destroyed) {
+        selectable->OnDeselect();
+    }
+    return true;
+}
+
+// One object of a select operation; `toggledState` carries the state the first object of a toggle got.
+template <typename SetState>
+void ApplyOperation(SelectOperation operation, std::optional<bool>& toggledState, SetState setState) {
+    switch (operation) {
+        case SelectOperation::Exclusive:
+        case SelectOperation::Add:
+            setState(true);
+            break;
+        case SelectOperation::Remove:
+            setState(false);
+            break;
+        case SelectOperation::ToggleByFirstItem:
+            if (!toggledState) {
+                // Try to deselect; when that changes nothing, select.
+                toggledState = !setState(false);
+                if (*toggledState) {
+                    setState(true);
+                }
+            } else {
+                setState(*toggledState);
+            }
+            break;
+        case SelectOperation::Auto:
+            break;
+    }
+}
+
+void RaiseEvents(const std::optional<HitInfo>& hitInfo) {
+    State& s = S();
+    s.onElementSelectionChanged.Invoke(ElementSelectionChangedEventArgs{s.currentSelectedElements, hitInfo});
+    if (auto* gui = core::GuiStateHandler::Instance()) {
+        gui->Set(core::ConfigKey::ObjectColorizeButtonDisabled, s.currentSelectedObjects.empty());
+    }
+    s.onSelectionChanged.Invoke(SelectionChangedEventArgs{s.currentSelectedObjects, hitInfo});
+    s.plainChanged.Invoke();
+}
+
+// The live object of a sketch item, spraying or point of interest that can be selected.
+ISelectable* SelectableOf(const ElementIdentifier& id) {
+    auto* registry = Registry();
+    if (registry == nullptr) {
+        return nullptr;
+    }
+    model::elements::ISceneElement* element = nullptr;
+    if (id.Source == ElementSource::Sketch) {
+        if (auto* storage =
+                dynamic_cast<model::elements::SketchElementStorage*>(registry->GetSketchElementStorage())) {
+            element = storage->GetElement(id.Id());
+        }
+    } else if (id.Source == ElementSource::Spraying) {
+        if (auto* storage = dynamic_cast<model::elements::SprayingElementStorage*>(
+                registry->GetSprayingElementStorage())) {
+            element = storage->GetElement(id.Id());
+        }
+    } else if (id.Source == ElementSource::PointOfInterest) {
+        if (auto* storage = dynamic_cast<model::elements::PointOfInterestElementStorage*>(
+                registry->GetPointOfInterestElementStorage())) {
+            element = storage->GetElement(id.Id());
+        }
+    }
+    return dynamic_cast<ISelectable*>(element);
+}
+
+void RequestUpdate() {
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
+}
+
+}  // namespace
+
+// The seams through which the colour controllers and the camera fitting read the selection.
+struct SelectionController::Seams final : model::render::ISelectionController, ISelectionBounds {
+    std::vector<ElementIdentifier> SelectedObjectIds() const override {
+        const auto& ids = SelectionController::SelectedObjectIds();
+        return {ids.begin(), ids.end()};
+    }
+    bool HasSelectedObject() const override { return SelectionController::SelectedObjectsCount() > 0; }
+    math::types::Color HighlightColor() const override { return SelectionController::HighlightColor(); }
+    void SetHighlightColor(const math::types::Color& color) override {
+        SelectionController::SetHighlightColor(color);
+    }
+    math::types::Color DefaultHighlightColor() const override {
+        return SelectionController::DefaultHighlightColor;
+    }
+    void ResetHighlightColor() override { SelectionController::ResetHighlightColor(); }
+    core::Event<>& OnSelectionChanged() override { return S().plainChanged; }
+
+    std::vector<ElementIdentifier> SelectedElements() const override {
+        return SelectionController::SelectedObjects();
+    }
+    std::optional<math::types::Bounds> GetSelectionWorldBounds() const override {
+        return SelectionController::GetSelectionWorldBounds();
+    }
+};
+
+bool SelectionController::MultiselectActive = false;
+
+SelectionController::SelectionController() : _seams(std::make_unique<Seams>()) {}
+
+SelectionController::~SelectionController() {
+    if (S().instance == this) {
+        S().instance = nullptr;
+    }
+}
+
+core::Event<const ElementSelectionChangedEventArgs&>& SelectionController::OnElementSelectionChanged() {
+    return S().onElementSelectionChanged;
+}
+core::Event<const SelectionChangedEventArgs&>& SelectionController::OnSelectionChanged() {
+    return S().onSelectionChanged;
+}
+
+math::types::Color SelectionController::HighlightColor() {
+    return S().highlightColor;
+}
+void SelectionController::SetHighlightColor(const math::types::Color& color) {
+    S().highlightColor = color;
+}
+void SelectionController::ResetHighlightColor() {
+    S().highlightColor = DefaultHighlightColor;
+}
+
+bool SelectionController::ShouldSelectionHappen() {
+    return !S().selectionLock->IsLocked();
+}
+std::unique_ptr<LockCounter::HaltHandle> SelectionController::HaltSelectable() {
+    return LockCounter::Halt(S().selectionLock);
+}
+
+SelectionController* SelectionController::Instance() {
+    return S().instance;
+}
+
+const SelectedObjectSet& SelectionController::SelectedObjectIds() {
+    return S().currentSelectedObjects;
+}
+std::optional<ElementIdentifier> SelectionController::SelectedObject() {
+    const auto& ids = S().currentSelectedObjects;
+    return ids.empty() ? std::nullopt : std::optional<ElementIdentifier>(*ids.begin());
+}
+const SelectedElementSet& SelectionController::SelectedElements() {
+    return S().currentSelectedElements;
+}
+std::vector<ElementIdentifier> SelectionController::SelectedElementIds() {
+    std::vector<ElementIdentifier> ids;
+    for (ISelectable* object : S().currentSelectedElements) {
+        if (!Destroyed(object) && object->Id() != ElementIdentifier::Empty) {
+            ids.push_back(object->Id());
+        }
+    }
+    return ids;
+}
+std::vector<ElementIdentifier> SelectionController::SelectedObjects() {
+    std::vector<ElementIdentifier> ids(S().currentSelectedObjects.begin(), S().currentSelectedObjects.end());
+    const auto elements = SelectedElementIds();
+    ids.insert(ids.end(), elements.begin(), elements.end());
+    return ids;
+}
+std::int32_t SelectionController::SelectedObjectsCount() {
+    return static_cast<std::int32_t>(S().currentSelectedObjects.size() + SelectedElementIds().size());
+}
+
+bool SelectionController::ShouldMultiselect() {
+    return engine::Input::GetKey(engine::KeyCode::LeftControl) ||
+           engine::Input::GetKey(engine::KeyCode::RightControl) || MultiselectActive;
+}
+
+SelectOperation SelectionController::CheckAutoSelect(SelectOperation operation) {
+    if (operation != SelectOperation::Auto) {
+        return operation;
+    }
+    return ShouldMultiselect() ? SelectOperation::ToggleByFirstItem : SelectOperation::Exclusive;
+}
+
+void SelectionController::SetSelection(const ElementIdentifier& objectToSelect, SelectOperation operation,
+                                       const std::optional<HitInfo>& hitInfo) {
+    SetSelection(std::span<const ElementIdentifier>(&objectToSelect, 1), operation, hitInfo);
+}
+
+void SelectionController::SetSelection(const core::Guid& uid, SelectOperation operation) {
+    SetSelection(std::span<const core::Guid>(&uid, 1), operation);
+}
+
+void SelectionController::SetSelection(std::span<const core::Guid> uids, SelectOperation operation) {
+    const auto ids = GetElementIds(uids);
+    SetSelection(std::span<const ElementIdentifier>(ids), operation);
+}
+
+void SelectionController::SetSelection(std::span<const ElementIdentifier> objectsToSelect,
+                                       SelectOperation operation, const std::optional<HitInfo>& hitInfo) {
+    operation = CheckAutoSelect(operation);
+    if (operation == SelectOperation::Exclusive) {
+        ClearSelection(false);
+    }
+    UnselectAllISelectableObjects();
+    std::vector<ISelectable*> collected;
+    std::optional<bool> toggledState;
+    for (const ElementIdentifier& id : objectsToSelect) {
+        switch (id.Source) {
+            case ElementSource::ThreeD: {
+                // Identifiers from outside (links, saved files, another model) are checked first.
+                if (!IsValidThreeD(id)) {
+                    core::Logger().LogError("Not a model element: " + id.ToString());
+                    break;
+                }
+                ApplyOperation(operation, toggledState,
+                               [&](bool selected) { return SetThreeDElementState(id, selected); });
+                break;
+            }
+            case ElementSource::Sketch:
+            case ElementSource::Spraying:
+            case ElementSource::PointOfInterest:
+                if (ISelectable* selectable = SelectableOf(id)) {
+                    collected.push_back(selectable);
+                }
+                break;
+            default:
+                core::Logger().LogError("Not supported - Tried calling for: " +
+                                        model::elements::ToString(id.Source));
+                break;
+        }
+    }
+    if (!collected.empty()) {
+        SetSelection(std::span<ISelectable* const>(collected), operation, hitInfo);
+        return;
+    }
+    RaiseEvents(hitInfo);
+    RequestUpdate();
+}
+
+void SelectionController::SetSelection(std::span<ISelectable* const> objectsToSelect,
+                                       SelectOperation operation, const std::optional<HitInfo>& hitInfo) {
+    operation = CheckAutoSelect(operation);
+    if (operation == SelectOperation::Exclusive) {
+        ClearSelection(false);
+    }
+    UnselectAllModelObjects();
+    std::optional<bool> toggledState;
+    for (ISelectable* object : objectsToSelect) {
+        if (object == nullptr) {
+            continue;
+        }
+        ApplyOperation(operation, toggledState,
+                       [&](bool selected) { return SetSelectableState(object, selected); });
+    }
+    RaiseEvents(hitInfo);
+    RequestUpdate();
+}
+
+void SelectionController::SetSelection(ISelectable* objectToSelect, SelectOperation operation) {
+    if (objectToSelect == nullptr) {
+        return;
+    }
+    ISelectable* const list[] = {objectToSelect};
+    SetSelection(std::span<ISelectable* const>(list), operation);
+}
+
+void SelectionController::ClearSelection(bool triggerSelectionChangedEvents) {
+    UnselectAllISelectableObjects();
+    UnselectAllModelObjects();
+    if (triggerSelectionChangedEvents) {
+        RaiseEvents(std::nullopt);
+    }
+    RequestUpdate();
+}
+
+std::vector<ElementIdentifier> SelectionController::GetElementIds(std::span<const core::Guid> uids) {
+    std::vector<ElementIdentifier> ids;
+    auto* storage = ThreeD();
+    if (storage == nullptr) {
+        return ids;
+    }
+    for (const core::Guid& uid : uids) {
+        ElementIdentifier id;
+        if (storage->TryGetElementStorageIdentifier(uid, id)) {
+            ids.push_back(id);
+        }
+    }
+    return ids;
+}
+
+std::optional<math::types::Bounds> SelectionController::GetSelectionWorldBounds() {
+    State& s = S();
+    std::optional<math::types::Bounds> box;
+    if (!s.currentSelectedObjects.empty()) {
+        auto* storage = ThreeD();
+        if (storage == nullptr) {
+            return std::nullopt;
+        }
+        for (const ElementIdentifier& id : s.currentSelectedObjects) {
+            if (!IsValidThreeD(id)) {
+                continue;
+            }
+            const math::types::Bounds bounds = storage->GetElementProperties(id).Bounds();
+            if (box) {
+                box->Encapsulate(bounds);
+            } else {
+                box = bounds;
+            }
+        }
+        return box;
+    }
+    // Objects without a box of their own are skipped, so a fit never flies to the origin.
+    auto* registry = Registry();
+    for (ISelectable* object : s.currentSelectedElements) {
+        if (Destroyed(object) || registry == nullptr) {
+            continue;
+        }
+        const ElementIdentifier id = object->Id();
+        if (id.Source != ElementSource::Sketch && id.Source != ElementSource::Spraying &&
+            id.Source != ElementSource::PointOfInterest) {
+            continue;
+        }
+        const math::types::Bounds bounds = registry->GetBounds(id);
+        if (box) {
+            box->Encapsulate(bounds);
+        } else {
+            box = bounds;
+        }
+    }
+    return box;
+}
+
+std::optional<RayHitInfo> SelectionController::GetSelectedElementId(const math::types::Ray& ray) const {
+    auto* manager = core::InstanceLocator::Resolve<RaycastManager>();
+    if (manager == nullptr) {
+        return std::nullopt;
+    }
+    for (RayHitInfo& hit : manager->Raycast(ray)) {
+        return hit;
+    }
+    return std::nullopt;
+}
+
+std::optional<RayHitInfo> SelectionController::GetSelectedElementId(
+    const math::types::Vector2& pointerPosition) const {
+    const auto* main = core::InstanceLocator::Resolve<model::render::IMainCameraInterface>();
+    const engine::Camera* camera = main == nullptr ? nullptr : main->CameraComponent();
+    if (camera == nullptr) {
+        return std::nullopt;
+    }
+    if (!camera->pixelRect().Contains(pointerPosition)) {
+        return std::nullopt;
+    }
+    return GetSelectedElementId(camera->ScreenPointToRay({pointerPosition.x, pointerPosition.y, 0.0F}));
+}
+
+void SelectionController::PerformSelection(const PointerEventData& eventData, SelectOperation operation) {
+    const auto hit = GetSelectedElementId(eventData.position);
+    if (hit) {
+        const HitInfo hitInfo{hit->ObjectInfo, hit->Location,
+                              hit->SurfaceNormal.value_or(math::types::Vector3::zero)};
+        switch (hit->ObjectInfo.ObjectType) {
+            case ObjectType::Element:
+            case ObjectType::MeshPart:
+                // A part selects its whole element.
+                SetSelection(hit->ObjectInfo.ElementId, operation, hitInfo);
+                return;
+            case ObjectType::SketchObject:
+                if (auto* selectable = dynamic_cast<ISelectable*>(hit->ObjectInfo.LiveSketchObject())) {
+                    SetSelection(selectable, operation);
+                    return;
+                }
+                break;
+            case ObjectType::GeneralSceneObject:
+                if (engine::SceneObject* object = hit->ObjectInfo.SceneObject.Get()) {
+                    if (auto* selectable = object->GetComponent<ISelectable>()) {
+                        SetSelection(selectable, operation);
+                        return;
+                    }
+                }
+                break;
+            case ObjectType::Unknown:
+                break;
+        }
+    }
+    SetSelection(std::span<const ElementIdentifier>(), operation);
+}
+
+void SelectionController::OnPointerClick(const PointerEventData& eventData) {
+    if (eventData.button != 0 || eventData.dragging || _touchMultiSelected) {
+        _touchMultiSelected = false;
+        return;
+    }
+    if (ShouldSelectionHappen()) {
+        PerformSelection(
+            eventData, ShouldMultiselect() ? SelectOperation::ToggleByFirstItem : SelectOperation::Exclusive);
+    }
+}
+
+void SelectionController::OnPointerDown(const PointerEventData& eventData) {
+    if (!core::DeviceSpecificSettingsController::TouchInputMode()) {
+        return;
+    }
+    StopTouchSelection();
+    _touchSelectionRoutine = core::ExecutionController::StartRoutine(TouchSelection(eventData));
+}
+
+void SelectionController::OnPointerUp() {
+    if (core::DeviceSpecificSettingsController::TouchInputMode()) {
+        StopTouchSelection();
+    }
+}
+
+void SelectionController::OnBeginDrag() {
+    OnPointerUp();
+}
+
+core::Routine SelectionController::TouchSelection(PointerEventData eventData) {
+    co_yield core::WaitForSeconds{_holdThreshold};
+    PerformSelection(eventData, SelectOperation::ToggleByFirstItem);
+    _touchMultiSelected = true;
+}
+
+void SelectionController::StopTouchSelection() {
+    if (_touchSelectionRoutine) {
+        core::ExecutionController::StopRoutine(*_touchSelectionRoutine);
+        _touchSelectionRoutine.reset();
+    }
+}
+
+void SelectionController::Awake() {
+    S().instance = this;
+    core::InstanceLocator::RegisterInstance<model::render::ISelectionController>(_seams.get(), true);
+    core::InstanceLocator::RegisterInstance<ISelectionBounds>(_seams.get(), true);
+    _clickToken = GestureController::OnModelPointerClick().Subscribe(
+        [this](const PointerEventData& eventData) { OnPointerClick(eventData); });
+}
+
+void SelectionController::Update() {
+    if (!_isInitialized) {
+        _isInitialized = Initialize();
+    }
+}
+
+bool SelectionController::Initialize() {
+    auto* storage = ThreeD();
+    if (storage == nullptr) {
+        return false;
+    }
+    _subscribedStorage = storage;
+    _propertyToken = storage->OnElementPropertyChanged.Subscribe(
+        [this](model::elements::ElementProperties properties,
+               model::elements::ElementPropertyChangedEventArgs args) {
+            SelectionBoundingBoxDrawer* drawer = _selectionRenderer.Get();
+            if (args.PropertyName != model::elements::ElementPropertyName::IsSelected || drawer == nullptr) {
+                return;
+            }
+            if (properties.GetIsSelected()) {
+                math::types::Bounds box = properties.Bounds();
+                box.Expand(0.05F);
+                drawer->BoundsToRender[properties.Id()] = box;
+            } else {
+                drawer->BoundsToRender.erase(properties.Id());
+            }
+        });
+    engine::SceneObject* renderer = engine::SceneObject::Create("SelectionRenderer");
+    _selectionRenderer = renderer->AddComponent<SelectionBoundingBoxDrawer>();
+    _selectionRenderer->SetActive(true);
+    core::InitializationObserver::Observe<RaycastManager>(
+        [this](RaycastManager* manager) {
+            _sceneColliderRaycaster = std::make_unique<SceneColliderRaycaster>();
+            manager->AddRaycaster(_sceneColliderRaycaster.get());
+        },
+        lifetimeToken());
+    _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
+            if (args.Key != core::ConfigKey::Mode) {
+                return;
+            }
+            const auto mode = args.GetNewValue<core::ModeType>();
+            State& s = S();
+            if (mode == core::ModeType::Default3DViewer || mode == core::ModeType::SketchMode) {
+                s.inactiveTabLock.reset();
+            } else if (s.inactiveTabLock == nullptr) {
+                s.inactiveTabLock = HaltSelectable();
+            }
+        });
+    return true;
+}
+
+void SelectionController::OnDestroy() {
+    StopTouchSelection();
+    GestureController::OnModelPointerClick().Unsubscribe(_clickToken);
+    if (_subscribedStorage != nullptr && ThreeD() == _subscribedStorage) {
+        _subscribedStorage->OnElementPropertyChanged.Unsubscribe(_propertyToken);
+    }
+    if (_guiToken) {
+        core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiToken);
+    }
+    if (_sceneColliderRaycaster != nullptr) {
+        if (auto* manager = core::InstanceLocator::Resolve<RaycastManager>()) {
+            manager->RemoveRaycaster(_sceneColliderRaycaster.get());
+        }
+    }
+    if (SelectionBoundingBoxDrawer* drawer = _selectionRenderer.Get()) {
+        engine::Destroy(&drawer->sceneObject());
+    }
+    _selectionRenderer.Reset();
+    core::InstanceLocator::UnregisterInstance<model::render::ISelectionController>(_seams.get());
+    core::InstanceLocator::UnregisterInstance<ISelectionBounds>(_seams.get());
+    if (S().instance == this) {
+        S().instance = nullptr;
+    }
+}
+
+}  // namespace qzr::interaction

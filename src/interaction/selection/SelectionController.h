@@ -1,0 +1,158 @@
+#pragma once
+
+// The one current selection of the program and its change events. The selection has two halves that are
+// never both in use: selected 3D model elements, whose selected flag lives in the element registry, and
+// selected interactive objects (ISelectable), which are told themselves. A click in the 3D view picks
+// through the raycast manager and applies a select operation; a long press on a touch screen toggles.
+// Everything else selects through the static operations and listens to the two events, raised in this
+// order: OnElementSelectionChanged, then (after the colourise button state is set) OnSelectionChanged.
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_set>
+#include <vector>
+
+#include "base/Generator.h"
+#include "core/ids/Guid.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/Routine.h"
+#include "core/messages/Event.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "interaction/camera/LockCounter.h"
+#include "interaction/input/Gesture.h"
+#include "interaction/picking/ObjectInfo.h"
+#include "interaction/picking/RayHitInfo.h"
+#include "math/types/Bounds.h"
+#include "math/types/Color.h"
+#include "math/types/Vector2.h"
+#include "model/ids/ElementIdentifier.h"
+
+namespace qzr::model::elements {
+class ElementStorage;
+}
+
+namespace qzr::interaction {
+
+class ISelectable;
+class SceneColliderRaycaster;
+class SelectionBoundingBoxDrawer;
+
+enum class SelectOperation : std::int32_t {
+    Exclusive = 0,
+    Add = 1,
+    Remove = 2,
+    ToggleByFirstItem = 3,
+    Auto = 4,
+};
+
+// Where a selection was made.
+struct HitInfo {
+    interaction::ObjectInfo ObjectInfo;
+    math::types::Vector3 Location;
+    math::types::Vector3 SurfaceNormal;
+};
+
+using SelectedElementSet = std::unordered_set<ISelectable*>;
+using SelectedObjectSet = std::unordered_set<model::elements::ElementIdentifier>;
+
+struct ElementSelectionChangedEventArgs {
+    // Live view of the selected objects.
+    const SelectedElementSet& NewValue;
+    std::optional<interaction::HitInfo> HitInfo;
+};
+
+struct SelectionChangedEventArgs {
+    // Live view of the selected model elements.
+    const SelectedObjectSet& SelectedObjects;
+    std::optional<interaction::HitInfo> HitInfo;
+};
+
+class SelectionController final : public engine::Component {
+public:
+    static constexpr float _holdThreshold = 0.75F;
+    static constexpr math::types::Color DefaultHighlightColor{1.0F, 0.0F, 0.0F, 1.0F};
+
+    SelectionController();
+    ~SelectionController() override;
+
+    static core::Event<const ElementSelectionChangedEventArgs&>& OnElementSelectionChanged();
+    static core::Event<const SelectionChangedEventArgs&>& OnSelectionChanged();
+
+    static bool MultiselectActive;
+    static math::types::Color HighlightColor();
+    static void SetHighlightColor(const math::types::Color& color);
+    static void ResetHighlightColor();
+
+    static bool ShouldSelectionHappen();
+    static std::unique_ptr<LockCounter::HaltHandle> HaltSelectable();
+
+    static SelectionController* Instance();
+
+    static const SelectedObjectSet& SelectedObjectIds();
+    static std::optional<model::elements::ElementIdentifier> SelectedObject();
+    static const SelectedElementSet& SelectedElements();
+    static std::vector<model::elements::ElementIdentifier> SelectedElementIds();
+    static std::vector<model::elements::ElementIdentifier> SelectedObjects();
+    static std::int32_t SelectedObjectsCount();
+
+    static void SetSelection(const model::elements::ElementIdentifier& objectToSelect,
+                             SelectOperation operation, const std::optional<HitInfo>& hitInfo = std::nullopt);
+    static void SetSelection(const core::Guid& uid, SelectOperation operation);
+    static void SetSelection(std::span<const core::Guid> uids, SelectOperation operation);
+    static void SetSelection(std::span<const model::elements::ElementIdentifier> objectsToSelect,
+                             SelectOperation operation, const std::optional<HitInfo>& hitInfo = std::nullopt);
+    static void SetSelection(std::span<ISelectable* const> objectsToSelect, SelectOperation operation,
+                             const std::optional<HitInfo>& hitInfo = std::nullopt);
+    static void SetSelection(ISelectable* objectToSelect, SelectOperation operation);
+    static void ClearSelection(bool triggerSelectionChangedEvents = true);
+
+    // The model elements the GUIDs stand for; a GUID the model lacks stands for nothing. (Folder GUIDs
+    // of the model hierarchy expand once that tree exists.)
+    static std::vector<model::elements::ElementIdentifier> GetElementIds(std::span<const core::Guid> uids);
+    // The box round the selected model elements, else round the selected objects that have one; none
+    // when nothing selected has a box.
+    static std::optional<math::types::Bounds> GetSelectionWorldBounds();
+
+    static bool ShouldMultiselect();
+    static SelectOperation CheckAutoSelect(SelectOperation operation);
+
+    // The first hit of the raycast manager, or none.
+    std::optional<RayHitInfo> GetSelectedElementId(const math::types::Ray& ray) const;
+    std::optional<RayHitInfo> GetSelectedElementId(const math::types::Vector2& pointerPosition) const;
+    void PerformSelection(const PointerEventData& eventData, SelectOperation operation);
+
+    // Pointer handling of the 3D view.
+    void OnPointerClick(const PointerEventData& eventData);
+    void OnPointerDown(const PointerEventData& eventData);
+    void OnPointerUp();
+    void OnBeginDrag();
+
+    SelectionBoundingBoxDrawer* SelectionRenderer() const { return _selectionRenderer.Get(); }
+    bool IsInitialized() const { return _isInitialized; }
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    bool Initialize();
+    core::Routine TouchSelection(PointerEventData eventData);
+    void StopTouchSelection();
+
+    bool _isInitialized = false;
+    bool _touchMultiSelected = false;
+    std::optional<core::RoutineHandle> _touchSelectionRoutine;
+    engine::Ref<SelectionBoundingBoxDrawer> _selectionRenderer;
+    std::unique_ptr<SceneColliderRaycaster> _sceneColliderRaycaster;
+    model::elements::ElementStorage* _subscribedStorage = nullptr;
+    std::uint64_t _propertyToken = 0;
+    std::optional<std::uint64_t> _guiToken;
+    core::Event<const PointerEventData&>::Token _clickToken = 0;
+    struct Seams;
+    std::unique_ptr<Seams> _seams;
+};
+
+}  // namespace qzr::interaction

@@ -1,0 +1,202 @@
+#include "interaction/selection/SelectionController.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/Application.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "interaction/selection/ISelectable.h"
+#include "interaction/selection/SelectionBoundingBoxDrawer.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/elements/SceneElementStorages.h"
+#include "model/render/DemoPlantTestSupport.h"
+#include "model/render/ISelectionController.h"
+#include "model/render/RenderController.h"
+
+namespace qzr::interaction {
+namespace {
+
+using model::elements::ElementIdentifier;
+using model::elements::ElementSource;
+
+class Item final : public ISelectable, public model::elements::ISketchItemElement {
+public:
+    Item(std::string name, bool multi, std::vector<std::string>& log)
+        : _name(std::move(name)), _multi(multi), _log(log) {}
+    void OnSelect() override { _log.push_back("select " + _name); }
+    void OnDeselect() override { _log.push_back("deselect " + _name); }
+    bool MultiSelectable() const override { return _multi; }
+    ElementIdentifier Id() const override { return id; }
+    core::OwnerToken LifetimeToken() const override { return _lifetime.Token(); }
+    math::types::Bounds Bounds() const override { return math::types::Bounds({1, 2, 3}, {2, 2, 2}); }
+    bool IsActive() const override { return true; }
+    void SetActive(bool) override {}
+    std::optional<math::types::Color> Color() const override { return std::nullopt; }
+    void ChangeColor(const std::optional<math::types::Color>&) override {}
+    ElementIdentifier id = ElementIdentifier::Empty;
+
+private:
+    std::string _name;
+    bool _multi;
+    std::vector<std::string>& _log;
+    core::Lifetime _lifetime;
+};
+
+class SelectionControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sketches = std::make_shared<model::elements::SketchElementStorage>();
+        model::elements::MasterElementStorage::OwnStorages own;
+        own.Sketch = sketches;
+        registry = std::make_shared<model::elements::MasterElementStorage>(tables.Elements, nullptr, own);
+        core::InstanceLocator::RegisterInstance(registry, true);
+        SelectionController::ClearSelection(false);
+        elementToken = SelectionController::OnElementSelectionChanged().Subscribe(
+            [this](const ElementSelectionChangedEventArgs& args) {
+                events.push_back("elements " + std::to_string(args.NewValue.size()));
+            });
+        selectionToken = SelectionController::OnSelectionChanged().Subscribe(
+            [this](const SelectionChangedEventArgs& args) {
+                events.push_back("selection " + std::to_string(args.SelectedObjects.size()) +
+                                 (core::GuiStateHandler::Is(core::ConfigKey::ObjectColorizeButtonDisabled)
+                                      ? " off"
+                                      : " on"));
+            });
+    }
+    void TearDown() override {
+        SelectionController::ClearSelection(false);
+        SelectionController::OnElementSelectionChanged().Unsubscribe(elementToken);
+        SelectionController::OnSelectionChanged().Unsubscribe(selectionToken);
+        core::InstanceLocator::UnregisterInstance(registry.get());
+    }
+    bool Flag(std::int32_t id) {
+        return tables.Elements->GetElementProperties(ElementIdentifier(id, ElementSource::ThreeD))
+            .GetIsSelected();
+    }
+    static ElementIdentifier Model(std::int32_t id) { return {id, ElementSource::ThreeD}; }
+
+    core::GuiStateHandler gui;
+    model::render::test::DemoPlantTables tables;
+    std::shared_ptr<model::elements::SketchElementStorage> sketches;
+    std::shared_ptr<model::elements::MasterElementStorage> registry;
+    std::vector<std::string> events;
+    std::vector<std::string> log;
+    std::uint64_t elementToken = 0;
+    std::uint64_t selectionToken = 0;
+};
+
+TEST_F(SelectionControllerTest, ExclusiveSelectsExactlyOneElementAndRaisesBothEventsInOrder) {
+    SelectionController::SetSelection(Model(1), SelectOperation::Add);
+    events.clear();
+    SelectionController::SetSelection(Model(2), SelectOperation::Exclusive);
+    EXPECT_EQ(SelectionController::SelectedObjectIds(), SelectedObjectSet{Model(2)});
+    EXPECT_TRUE(Flag(2));
+    EXPECT_FALSE(Flag(1));
+    EXPECT_EQ(events, (std::vector<std::string>{"elements 0", "selection 1 on"}));
+    EXPECT_EQ(model::render::RenderController::PendingUpdateType(),
+              model::render::RenderController::UpdateType::Responsive);
+
+    events.clear();
+    SelectionController::SetSelection(Model(2), SelectOperation::Remove);
+    EXPECT_FALSE(Flag(2));
+    EXPECT_EQ(events, (std::vector<std::string>{"elements 0", "selection 0 off"}));
+}
+
+TEST_F(SelectionControllerTest, ToggleByFirstItemGivesEveryElementTheFirstOnesNewState) {
+    SelectionController::SetSelection(Model(1), SelectOperation::Exclusive);
+    const ElementIdentifier firstSelected[] = {Model(1), Model(2)};
+    SelectionController::SetSelection(firstSelected, SelectOperation::ToggleByFirstItem);
+    EXPECT_TRUE(SelectionController::SelectedObjectIds().empty());
+    SelectionController::SetSelection(Model(2), SelectOperation::Add);
+    SelectionController::SetSelection(firstSelected, SelectOperation::ToggleByFirstItem);
+    EXPECT_EQ(SelectionController::SelectedObjectIds(), (SelectedObjectSet{Model(1), Model(2)}));
+    EXPECT_TRUE(Flag(1) && Flag(2));
+}
+
+TEST_F(SelectionControllerTest, IdentifiersFromOutsideTheModelOrOfUnsupportedSourcesAreSkipped) {
+    const ElementIdentifier ids[] = {Model(1), Model(tables.Elements->ElementsCount()), Model(-1),
+                                     ElementIdentifier(0, ElementSource::SorviPid), Model(3)};
+    SelectionController::SetSelection(ids, SelectOperation::Exclusive);
+    EXPECT_EQ(SelectionController::SelectedObjectIds(), (SelectedObjectSet{Model(1), Model(3)}));
+    EXPECT_EQ(events.size(), 2U);
+}
+
+TEST_F(SelectionControllerTest, ObjectsAndModelElementsNeverShareTheSelection) {
+    Item a("a", true, log);
+    Item b("b", true, log);
+    Item single("single", false, log);
+    a.id = sketches->RegisterNew(&a, nullptr);
+    b.id = sketches->RegisterNew(&b, nullptr);
+
+    SelectionController::SetSelection(Model(1), SelectOperation::Exclusive);
+    SelectionController::SetSelection(a.id, SelectOperation::Add);
+    EXPECT_TRUE(SelectionController::SelectedObjectIds().empty())
+        << "selecting an object deselects the elements";
+    EXPECT_FALSE(Flag(1));
+    SelectionController::SetSelection(&b, SelectOperation::Add);
+    EXPECT_EQ(SelectionController::SelectedElements().size(), 2U) << "multi-selectable objects stay together";
+    EXPECT_EQ(SelectionController::SelectedObjectsCount(), 2);
+    const auto box = SelectionController::GetSelectionWorldBounds();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->center, math::types::Vector3(1, 2, 3));
+
+    log.clear();
+    SelectionController::SetSelection(&single, SelectOperation::Add);
+    std::sort(log.begin(), log.end() - 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"deselect a", "deselect b", "select single"}));
+    log.clear();
+    SelectionController::SetSelection(&single, SelectOperation::Add);
+    EXPECT_EQ(log, (std::vector<std::string>{})) << "already selected: nothing";
+    SelectionController::SetSelection(&single, SelectOperation::Exclusive);
+    EXPECT_EQ(log, (std::vector<std::string>{"deselect single", "select single"}));
+
+    // A model element and a sketch item in one call: only the sketch item stays.
+    log.clear();
+    const ElementIdentifier both[] = {Model(2), a.id};
+    SelectionController::SetSelection(both, SelectOperation::Exclusive);
+    EXPECT_TRUE(SelectionController::SelectedObjectIds().empty());
+    EXPECT_EQ(SelectionController::SelectedElementIds(), (std::vector<ElementIdentifier>{a.id}));
+    // Adding a model element deselects the objects.
+    SelectionController::SetSelection(Model(2), SelectOperation::Add);
+    EXPECT_TRUE(SelectionController::SelectedElements().empty());
+    EXPECT_EQ(SelectionController::SelectedObjectIds(), SelectedObjectSet{Model(2)});
+    EXPECT_FALSE(SelectionController::GetSelectionWorldBounds() == std::nullopt);
+    SelectionController::ClearSelection();
+    EXPECT_FALSE(SelectionController::GetSelectionWorldBounds().has_value());
+}
+
+TEST_F(SelectionControllerTest, TheControllerDrawsTheBoxesOfFlaggedElementsAndServesTheSeams) {
+    engine::Scene scene;
+    auto* controller = engine::SceneObject::Create("ManagementObject")->AddComponent<SelectionController>();
+    engine::Application::Frame();
+    ASSERT_TRUE(controller->IsInitialized());
+    ASSERT_NE(controller->SelectionRenderer(), nullptr);
+    // Also a flag set directly in the registry gets its box, 0.05 larger.
+    tables.Elements->GetElementProperties(Model(4)).SetIsSelected(true);
+    const auto& boxes = controller->SelectionRenderer()->BoundsToRender;
+    ASSERT_TRUE(boxes.contains(Model(4)));
+    EXPECT_NEAR(
+        boxes.at(Model(4)).extents.x - tables.Elements->GetElementProperties(Model(4)).Bounds().extents.x,
+        0.025F, 1e-5F);
+    tables.Elements->GetElementProperties(Model(4)).SetIsSelected(false);
+    EXPECT_FALSE(boxes.contains(Model(4)));
+
+    auto* seam = core::InstanceLocator::Resolve<model::render::ISelectionController>();
+    ASSERT_NE(seam, nullptr);
+    int changes = 0;
+    const auto token = seam->OnSelectionChanged().Subscribe([&] { ++changes; });
+    SelectionController::SetSelection(Model(5), SelectOperation::Exclusive);
+    EXPECT_EQ(seam->SelectedObjectIds(), std::vector<ElementIdentifier>{Model(5)});
+    EXPECT_EQ(changes, 1);
+    seam->OnSelectionChanged().Unsubscribe(token);
+}
+
+}  // namespace
+}  // namespace qzr::interaction

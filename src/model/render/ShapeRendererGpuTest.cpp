@@ -1,0 +1,245 @@
+#include "model/render/ShapeRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "core/jobs/Routine.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GpuTestSupport.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "model/render/IMainCameraInterface.h"
+#include "model/render/MeshWrapper.h"
+#include "model/render/RenderController.h"
+#include "model/streaming/MeshStorage.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/model/ShapeTestScene.h"
+
+namespace qzr::model::render {
+namespace {
+
+using namespace shapes;  // NOLINT(google-build-using-namespace)
+using math::types::Color32;
+using math::types::Quaternion;
+using math::types::Vector3;
+using streaming::MeshTransform;
+using streaming::NumberCompressor;
+
+constexpr int kWidth = 96;
+constexpr int kHeight = 64;
+
+// A flat quad of two triangles (6 indices): another procedural group.
+std::shared_ptr<streaming::MeshStorage::Mesh> Quad(streaming::MeshStorage& storage) {
+    auto mesh = streaming::MeshStorage::Mesh::Create(storage);
+    mesh->SetVertices(std::vector<Vector3>{{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
+    const auto n = NumberCompressor::CompressedNormal::Create({0, 0, -1});
+    mesh->SetNormals(std::vector<NumberCompressor::CompressedNormal>{n, n, n, n});
+    mesh->SetIndices(std::vector<std::int32_t>{0, 1, 2, 0, 2, 3});
+    return mesh;
+}
+
+struct Shape {
+    std::shared_ptr<streaming::MeshStorage::Mesh> mesh;
+    MeshTransform transform;
+    Color32 color;
+};
+
+class ShapeRendererGpuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QZR_REQUIRE_GPU();
+        engine::SceneObject* eye = engine::SceneObject::Create("Camera");
+        eye->transform().setPosition({0, 1, -8});
+        camera = eye->AddComponent<engine::Camera>();
+        camera->setEnabled(false);
+        camera->setFieldOfView(60.0F);
+        camera->setClearFlags(engine::CameraClearFlags::SolidColor);
+        camera->setBackgroundColor(math::types::Color::black);
+        camera->setTargetTexture(target);
+        main.camera = camera;
+        core::InstanceLocator::RegisterInstance<IMainCameraInterface>(&main, false);
+        // What the render controller does for the cameras it renders.
+        preCull = engine::Camera::onPreCull().Subscribe(
+            [](engine::Camera& c) { RenderController::OnCameraPreCull().Invoke(c); });
+        auto cube = testing::Cube(*storage);
+        auto quad = Quad(*storage);
+        const Quaternion turned = Quaternion::Euler(20, 35, 10);
+        shapes = {
+            {cube, MeshTransform({-2.5F, 0, 0}, Quaternion::identity, {1, 1, 1}), Color32(220, 40, 40, 255)},
+            {cube, MeshTransform({0, 0.5F, 1}, turned, {1.5F, 1, 2}), Color32(40, 200, 60, 255)},
+            {cube, MeshTransform({2.5F, -0.5F, 0}, Quaternion::identity, {0.5F, 2, 0.5F}),
+             Color32(60, 80, 230, 255)},
+            {quad, MeshTransform({0, 1, 4}, Quaternion::Euler(0, 0, 15), {5, 2, 1}),
+             Color32(200, 200, 50, 255)},
+            {quad, MeshTransform({1, 0, -2}, Quaternion::identity, {0.8F, 0.8F, 1}),
+             Color32(250, 250, 250, 128)},
+        };
+    }
+    void TearDown() override {
+        engine::Camera::onPreCull().Unsubscribe(preCull);
+        core::InstanceLocator::UnregisterInstance<IMainCameraInterface>(&main);
+    }
+
+    std::vector<Color32> Render() {
+        camera->Render();
+        return engine::gputest::ReadTexture(*target);
+    }
+
+    // The shapes merged into one render mesh by the combiner's wrapper.
+    std::vector<Color32> RenderThroughCombiner() {
+        auto resources = std::make_shared<CombinerResources>();
+        resources->Container = engine::SceneObject::Create("MeshWrapperContainer");
+        resources->OpaqueMaterial = std::make_shared<engine::Material>("Custom/SpecularWithoutCulling");
+        resources->TransparentMaterial =
+            std::make_shared<engine::Material>("Custom/SpecularTransparentWithoutCulling");
+        MeshWrapper wrapper(resources, std::nullopt);
+        for (const Shape& shape : shapes) {
+            ChangeRequest request;
+            request.Type = ChangeRequest::RequestType::SetMeshData;
+            request.MeshIdentifier = CombinedMeshIdentifier::Generate();
+            request.MeshData = streaming::MeshWithTransform(shape.mesh, shape.transform);
+            request.Color = shape.color;
+            wrapper.AddMesh(request);
+        }
+        core::RunToCompletion(wrapper.PrepareCommitChanges());
+        wrapper.CommitChanges();
+        auto pixels = Render();
+        resources->Container->SetActive(false);
+        return pixels;
+    }
+
+    ShapeRenderer* CreateRenderer() {
+        return engine::SceneObject::Create("Shape Renderer")->AddComponent<ShapeRenderer>();
+    }
+
+    engine::Scene scene;
+    std::shared_ptr<engine::RenderTexture> target =
+        std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24);
+    engine::Camera* camera = nullptr;
+    testing::FixedMainCamera main;
+    core::Event<engine::Camera&>::Token preCull = 0;
+    std::shared_ptr<streaming::MeshStorage> storage = std::make_shared<streaming::MeshStorage>();
+    std::vector<Shape> shapes;
+};
+
+TEST_F(ShapeRendererGpuTest, TheDevicePassesTheSupportTestAndTheTestLeavesNothingBehind) {
+    testing::ScopedLogCapture log;
+    ShapeRenderer* renderer = CreateRenderer();
+    EXPECT_TRUE(renderer->IsSupported());
+    EXPECT_TRUE(log->Contains("ShapeRender supported: True"));
+    EXPECT_TRUE(log->Contains("Driver supported: True"));
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Invalid"), 0);
+    EXPECT_EQ(renderer->InstancesCount(), 0);
+    EXPECT_EQ(renderer->MeshGroupsCount(), 0);
+    EXPECT_EQ(renderer->ProceduralGroupsCount(), 0);
+    EXPECT_EQ(core::InstanceLocator::Resolve<ShapeRenderer>(), renderer);
+
+    // With every instance removed the passes still run over the freed slots, and nothing is drawn.
+    renderer->UpdateBuffers();
+    EXPECT_TRUE(renderer->ExecuteComputeShaders(false, {}));
+    EXPECT_EQ(renderer->ReadNextMeshIndex(), 0U);
+    const auto pixels = Render();
+    EXPECT_EQ(pixels[kWidth * kHeight / 2 + kWidth / 2], Color32(0, 0, 0, 255));
+}
+
+TEST_F(ShapeRendererGpuTest, ShapesLookTheSameAsTheCombinersMergedMeshes) {
+    const std::vector<Color32> combined = RenderThroughCombiner();
+    ShapeRenderer* renderer = CreateRenderer();
+    ASSERT_TRUE(renderer->IsSupported());
+    for (const Shape& shape : shapes) {
+        renderer->AddMesh(shape.mesh, shape.transform, shape.color, 0.0F, 1000.0F);
+    }
+    renderer->UpdateBuffers();
+
+    for (const auto mode :
+         {ShapeRenderer::DrawCountsReadBack::OnRequest, ShapeRenderer::DrawCountsReadBack::EveryFrame}) {
+        renderer->setDrawCountsReadBack(mode);
+        const std::vector<Color32> drawn = Render();
+        int lit = 0;
+        int litHere = 0;
+        int different = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const Color32 a = drawn[i];
+            const Color32 b = combined[i];
+            lit += b.r + b.g + b.b > 30 ? 1 : 0;
+            litHere += a.r + a.g + a.b > 30 ? 1 : 0;
+            const int delta = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            different += delta > 6 ? 1 : 0;
+        }
+        EXPECT_GT(lit, kWidth * kHeight / 8);  // the shapes fill a good part of the picture
+        EXPECT_NEAR(litHere, lit, kWidth * kHeight / 100);
+        // Edges may rasterise a pixel apart: the two paths place vertices by different arithmetic.
+        EXPECT_LE(different, static_cast<int>(drawn.size() / 100)) << "pixels that differ";
+    }
+    const std::vector<std::uint32_t>& counts = renderer->IndirectArgumentsReadback();
+    EXPECT_EQ(counts[1], 3U);   // cubes, opaque
+    EXPECT_EQ(counts[8], 0U);   // cubes, transparent
+    EXPECT_EQ(counts[15], 1U);  // quads, opaque
+    EXPECT_EQ(counts[22], 1U);  // quads, transparent
+}
+
+TEST_F(ShapeRendererGpuTest, CullingDropsInstancesOutsideTheFrustumAndOutsideTheirDistanceBand) {
+    ShapeRenderer* renderer = CreateRenderer();
+    ASSERT_TRUE(renderer->IsSupported());
+    auto cube = testing::Cube(*storage);
+    const Color32 solid(200, 200, 200, 255);
+    auto at = [](float x, float y, float z) {
+        return MeshTransform({x, y, z}, Quaternion::identity, {1, 1, 1});
+    };
+    renderer->AddMesh(cube, at(0, 1, 0), solid, 0, 100);      // in view, 8 away: drawn
+    renderer->AddMesh(cube, at(0, 1, -20), solid, 0, 100);    // behind the camera
+    renderer->AddMesh(cube, at(40, 1, 0), solid, 0, 100);     // far to the right of the view
+    renderer->AddMesh(cube, at(1, 1, 0), solid, 0, 8);        // in view but beyond its band
+    renderer->AddMesh(cube, at(-1, 1, 0), solid, 8.1F, 100);  // in view but nearer than its band
+    const auto glass =
+        renderer->AddMesh(cube, at(0, 1, 4), Color32(90, 90, 250, 100), 8, 100);  // drawn, transparent
+    renderer->UpdateBuffers();
+
+    const auto planes = [&] {
+        std::array<math::types::Vector4, 6> result;
+        const auto frustum = camera->CalculateFrustumPlanes();
+        for (std::size_t i = 0; i < 6; ++i) {
+            result[i] = {frustum[i].normal().x, frustum[i].normal().y, frustum[i].normal().z,
+                         frustum[i].distance()};
+        }
+        return result;
+    }();
+    renderer->FrustumPlanes().UpdatePlaneData(planes, 0);
+    ASSERT_TRUE(renderer->ExecuteComputeShaders(false, camera->transform().position()));
+    std::vector<std::uint32_t> counts = renderer->IndirectArgumentsReadback();
+    EXPECT_EQ(counts[1], 1U);
+    EXPECT_EQ(counts[8], 1U);
+    EXPECT_EQ(counts[6], 1U);  // every visible instance found its place in the run
+    EXPECT_EQ(renderer->ReadNextMeshIndex(), 2U);
+    const auto slots = renderer->ReadMeshSlots();
+    const std::uint32_t opaqueStart = counts[5];
+    const std::uint32_t glassStart = counts[12];
+    EXPECT_EQ(slots[opaqueStart].MeshUsage.MeshIndex, 0U);
+    EXPECT_EQ(slots[glassStart].MeshUsage.MeshIndex, 5U);
+
+    // With shadows the shadow planes count too: a box around everything brings back the three outside
+    // the view, but not those outside their bands.
+    const std::array<math::types::Vector4, 6> box{
+        {{1, 0, 0, 100}, {-1, 0, 0, 100}, {0, 1, 0, 100}, {0, -1, 0, 100}, {0, 0, 1, 100}, {0, 0, -1, 100}}};
+    renderer->FrustumPlanes().UpdatePlaneData(box, 6);
+    ASSERT_TRUE(renderer->ExecuteComputeShaders(true, camera->transform().position()));
+    counts = renderer->IndirectArgumentsReadback();
+    EXPECT_EQ(counts[1], 3U);
+    EXPECT_EQ(renderer->ReadNextMeshIndex(), 4U);
+
+    // A band change reaches the GPU with the next upload.
+    renderer->SetLod(glass, 0, 5);
+    renderer->UpdateBuffers();
+    ASSERT_TRUE(renderer->ExecuteComputeShaders(false, camera->transform().position()));
+    EXPECT_EQ(renderer->IndirectArgumentsReadback()[8], 0U);
+}
+
+}  // namespace
+}  // namespace qzr::model::render
