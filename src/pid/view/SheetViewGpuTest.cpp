@@ -19,6 +19,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidElementStorage.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidReader.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
@@ -57,7 +58,7 @@ TEST(SheetViewGpuTest, TheSamplePlantsSheetIsDrawnOnItsPaper) {
     camera->setTargetTexture(target);
     camera->setClearFlags(engine::CameraClearFlags::SolidColor);
     camera->setBackgroundColor(math::types::Color::white);
-    camera->setCullingMask(1 << 8);
+    camera->setCullingMask(1 << SorviPidElementHighlighter::SorviPidLayer);
     camera->setEnabled(false);
     auto drawing = std::make_shared<DrawingElement>();
     drawing->FileName = "PID-100";
