@@ -11,6 +11,7 @@
 #include "attributes/query/SelectionAttributeSet.h"
 #include "base/Errors.h"
 
+#include "app/SorviPidStartup.h"
 #include "app/StartCamera.h"
 #include "core/jobs/AsyncJob.h"
 #include "core/jobs/CustomThreadPool.h"
@@ -373,9 +374,12 @@ core::Routine Setup::PreInitialization() {
         ownStorages.Sketch = std::make_shared<model::elements::SketchElementStorage>();
         ownStorages.Spraying = std::make_shared<model::elements::SprayingElementStorage>();
         ownStorages.PointOfInterest = std::make_shared<model::elements::PointOfInterestElementStorage>();
+        ownStorages.SorviPidSketch =
+            std::make_shared<pid::SorviPidElementStorage>(model::elements::ElementSource::SorviPidSketch);
         _masterElements = std::make_shared<model::elements::MasterElementStorage>(
             _elements, std::make_shared<pid::SorviPidElementStorage>(), std::move(ownStorages));
         core::InstanceLocator::RegisterInstance(_masterElements, true);
+        AddSorviPidViewer(_paths, _masterElements, _messages.get());
         _aspects = std::make_shared<model::meshes::AspectController>(*_octree);
         core::InstanceLocator::RegisterInstance(_aspects, true);
 

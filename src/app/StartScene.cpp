@@ -15,6 +15,7 @@
 #include "model/render/RenderBuffer.h"
 #include "model/render/RenderController.h"
 #include "model/render/SuspendRendering.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 
 namespace qzr::app {
 
@@ -49,6 +50,8 @@ engine::Camera* CreateStartScene() {
     sceneCamera->setClearFlags(engine::CameraClearFlags::SolidColor);
     sceneCamera->setBackgroundColor(kBackground);
     sceneCamera->setFarClipPlane(10000.0F);
+    // P&ID sheets have a camera of their own.
+    sceneCamera->setCullingMask(~(1 << pid::SorviPidElementHighlighter::SorviPidLayer));
     // Mouse, wheel, touch and keys move the camera that draws the model (orbit about the point in front
     // of it); the 3D view renders it when it moves.
     interaction::AddInteraction(*sceneCamera);

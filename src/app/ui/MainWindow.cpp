@@ -16,6 +16,7 @@
 
 #include "app/StartScene.h"
 #include "app/ui/QtClipboard.h"
+#include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
@@ -157,6 +158,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
         pages->setCurrentWidget(start);
     }
     setCentralWidget(pages);
+    ShellPidTabBar::Install();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
