@@ -49,7 +49,6 @@
 #include "model/streaming/ModelStats.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/repositories/SorviPidElementStorage.h"
-#include "pid/repositories/SorviPidRepository.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
@@ -168,6 +167,8 @@ Setup* Setup::Instance() {
 }
 
 void Setup::Awake() {
+    // The package opened here has not been brought to the screen yet, whatever an earlier one did.
+    model::streaming::ModelStats::InitialLoadingDone = false;
     // The services every subsystem finds through the locator. The executor and the GUI state store may
     // exist already (a host that made them); then they are found, not made again.
     if (core::ExecutionController::Instance() == nullptr) {
@@ -269,7 +270,6 @@ void Setup::OnDestroy() {
         core::InstanceLocator::UnregisterInstance(_masterElements.get());
     }
     _drawings.reset();
-    _sorviPids.reset();
     if (_status) {
         _status->Dispose();
         _status.reset();
@@ -287,13 +287,10 @@ void Setup::ShowStatus(const std::string& text) {
 }
 
 void Setup::StartRepositories() {
+    // The P&ID sheets' repository comes with the P&ID viewer.
     if (PackageHasFile(_paths->GetDrawingMappingFilePath())) {
         _drawings = std::make_unique<pid::DrawingRepository>(_downloaderFactory, _paths, _masterElements);
         _drawings->Start();
-    }
-    if (PackageHasFile(_paths->GetSorviPidDrawingMappingFilePath())) {
-        _sorviPids = std::make_unique<pid::SorviPidRepository>(_downloaderFactory, _paths, _masterElements);
-        _sorviPids->Start();
     }
 }
 

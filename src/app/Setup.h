@@ -4,8 +4,8 @@
 // locator and then, frame by frame, reads the package (project info with its version window, the octree
 // with its integrity test), fits the camera to the whole model, adds the streaming components, which bring
 // the model to the screen, reads what the attribute queries need (the GUID and string stores, the
-// attribute set and lookup-group mappings, the attribute keys) and starts the drawing and P&ID
-// repositories of the package. The loading screen shows the steps until the first streaming pass is
+// attribute set and lookup-group mappings, the attribute keys) and starts the drawing repository
+// and the P&ID viewer of the package. The loading screen shows the steps until the first streaming pass is
 // done, the status bar what is loading. Later start-up steps (textures, user interface) join here.
 
 #include <memory>
@@ -28,7 +28,6 @@ class RequestPath;
 
 namespace qzr::pid {
 class DrawingRepository;
-class SorviPidRepository;
 }  // namespace qzr::pid
 
 namespace qzr::shell {
@@ -136,7 +135,6 @@ private:
     model::render::MeshCombiner* _combiner = nullptr;
     model::render::MeshController* _meshController = nullptr;
     std::unique_ptr<pid::DrawingRepository> _drawings;
-    std::unique_ptr<pid::SorviPidRepository> _sorviPids;
     std::shared_ptr<shell::StatusMessage> _status;
     std::shared_ptr<interaction::RaycastManager> _raycastManager;
     std::shared_ptr<interaction::MeshColliderRepository> _colliderRepository;

@@ -8,8 +8,10 @@
 #include <QStackedWidget>
 #include <QSurfaceFormat>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "core/services/Globals.h"
 #include "engine/Application.h"
 #include "engine/IFrameRenderer.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/EngineView.h"
 #include "model/render/RenderController.h"
@@ -139,19 +142,43 @@ private:
 class OnDemandFrameRenderer final : public engine::IFrameRenderer {
 public:
     explicit OnDemandFrameRenderer(engine::IFrameRenderer& scene) : _scene(scene) {}
+
+    // Called after a frame in which a camera drew on its own.
+    std::function<void()> OnOwnPicture;
+
     bool NeedsRender() const override {
         using model::render::RenderController;
         return !RenderController::IsInitialized() ||
                RenderController::PendingUpdateType() != RenderController::UpdateType::None ||
                RenderController::CurrentRenderMode() == RenderController::RenderMode::SorviPid ||
                RenderController::CurrentRenderMode() == RenderController::RenderMode::Pdf ||
-               RenderController::VrModeEnabled() || RenderController::RenderTarget() != nullptr;
+               RenderController::VrModeEnabled() || RenderController::RenderTarget() != nullptr ||
+               OwnCameraDraws();
     }
-    void Render() override { _scene.Render(); }
+    void Render() override {
+        const bool own = OwnCameraDraws();
+        _scene.Render();
+        if (own && OnOwnPicture) {
+            OnOwnPicture();
+        }
+    }
 
 private:
+    // A camera besides the main one that is switched on draws every frame by itself (a P&ID sheet's).
+    static bool OwnCameraDraws() {
+        const engine::Camera* main = engine::Camera::main();
+        const auto& cameras = engine::Camera::allCameras();
+        return std::any_of(cameras.begin(), cameras.end(),
+                           [main](const engine::Camera* c) { return c != main && c->isActiveAndEnabled(); });
+    }
+
     engine::IFrameRenderer& _scene;
 };
+
+OnDemandFrameRenderer& WindowFrames() {
+    static OnDemandFrameRenderer frames(engine::SceneRenderer::Install());
+    return frames;
+}
 
 std::optional<std::string> WindowOpenGlProblem() {
     QOpenGLContext context;
@@ -188,8 +215,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
     setCentralWidget(pages);
     ShellPidTabBar::Install();
     // The renderer draws only when asked to; the window composes and swaps only what it drew.
-    static OnDemandFrameRenderer frames(engine::SceneRenderer::Install());
-    engine::Application::setRenderer(&frames);
+    WindowFrames().OnOwnPicture = [view = _view] { view->RequestPresent(); };
+    engine::Application::setRenderer(&WindowFrames());
     _view->setPresentOnRequest(true);
     _pictureToken = model::render::RenderController::OnRequiredFrameRendered().Subscribe(
         [view = _view] { view->RequestPresent(); });
@@ -198,6 +225,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
 
 MainWindow::~MainWindow() {
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
+    WindowFrames().OnOwnPicture = nullptr;
     engine::SceneRenderer::Install();
 }
 

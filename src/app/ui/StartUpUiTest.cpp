@@ -14,6 +14,9 @@
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
 #include "core/services/Globals.h"
+#include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/LoadingScreen.h"
@@ -44,6 +47,10 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
     char* argv[] = {name, nullptr};
     engine::EngineView::ConfigureDefaultFormat();
     QApplication application(argc, argv);
+    // What tests before this one left in the service locator goes; the scene is this test's own.
+    core::InstanceLocator::ClearAll();
+    core::InitializationObserver::Clear();
+    engine::Scene scene;
     core::Globals::LoadedProjectPath = root.string();
     CreateStartScene();
     const app::Setup* setup = app::Setup::Instance();
@@ -102,6 +109,8 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
         EXPECT_NE(view, middle) << "the view shows again";
     }
     QApplication::processEvents();
+    core::InstanceLocator::ClearAll();
+    core::InitializationObserver::Clear();
     core::Globals::LoadedProjectPath.clear();
     std::filesystem::remove_all(root.parent_path());
 }
