@@ -648,9 +648,9 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const pu
         return;
     }
     element->Transform = ReadTransform(Get(attributes, "transform"));
-    const std::string_view id = Trim(Get(attributes, "id"));
+    const std::string id(Trim(Get(attributes, "id")));
     if (!id.empty()) {
-        element->Id = std::string(id);
+        element->Id = id;
     }
     list.push_back(std::move(element));
 }

@@ -431,6 +431,8 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
     std::vector<std::size_t> bofs;               // where substreams start
     std::vector<std::vector<Position>> cellsAt;  // per substream after the globals
     std::vector<int> areas;                      // DIMENSION records per substream; -1 for no worksheet
+    std::vector<std::size_t> open;               // the substreams not yet ended, innermost last
+    bool globalsOpen = false;
     std::optional<std::uint32_t> sharedStrings;
     std::vector<std::uint32_t> labelIndexes;
     std::size_t offset = 0;
@@ -447,8 +449,8 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
             if (length < minimum) {
                 Refuse("a cell record cut short");
             }
-            if (!cellsAt.empty()) {
-                cellsAt.back().push_back({U16(record, rowAt), U16(record, columnAt)});
+            if (!open.empty()) {
+                cellsAt[open.back()].push_back({U16(record, rowAt), U16(record, columnAt)});
             }
         };
         switch (type) {
@@ -456,10 +458,20 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
                 if (length < 4 || U16(record, 0) != 0x0600) {
                     Refuse("a substream of another format version");
                 }
-                if (start != 0) {
+                if (start == 0) {
+                    globalsOpen = true;
+                } else {
+                    open.push_back(bofs.size());
                     bofs.push_back(start);
                     cellsAt.emplace_back();
                     areas.push_back(U16(record, 2) == 0x0010 ? 0 : -1);
+                }
+                break;
+            case 0x000A:  // EOF: ends the innermost substream (a chart may sit inside a worksheet)
+                if (!open.empty()) {
+                    open.pop_back();
+                } else {
+                    globalsOpen = false;
                 }
                 break;
             case 0x002F:  // FILEPASS
@@ -528,8 +540,8 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
                     U16(record, 8) > U16(record, 10)) {
                     Refuse("sheet area outside the format's limits");
                 }
-                if (!areas.empty() && areas.back() >= 0) {
-                    ++areas.back();
+                if (!open.empty() && areas[open.back()] >= 0) {
+                    ++areas[open.back()];
                 }
                 break;
             case 0x0203:  // NUMBER
@@ -556,9 +568,9 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
                 if (last < first || static_cast<std::size_t>(last - first + 1) * each + 6 != length) {
                     Refuse("a cell run that does not fit its record");
                 }
-                if (!cellsAt.empty()) {
+                if (!open.empty()) {
                     for (std::int32_t column = first; column <= last; ++column) {
-                        cellsAt.back().push_back({U16(record, 0), column});
+                        cellsAt[open.back()].push_back({U16(record, 0), column});
                     }
                 }
                 break;
@@ -566,6 +578,11 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
             default:
                 break;
         }
+    }
+    // A substream left open runs into the next one, which FreeXL then reads as part of it and loses
+    // memory over.
+    if (globalsOpen || !open.empty()) {
+        Refuse("a substream without its end record");
     }
     // A worksheet states its area exactly once; FreeXL loses memory over a sheet that does not.
     if (std::any_of(areas.begin(), areas.end(), [](int count) { return count >= 0 && count != 1; })) {
