@@ -324,13 +324,15 @@ TEST(XlsReaderTest, RecordsAreCheckedBeforeFreeXlSeesTheFile) {
     EXPECT_EQ(sheets[1], (std::vector<XlsRecordScanner::Position>{{1, 1}}));
 
     // hostile-sheet-without-area.xls is the fixture whose first sheet lost its area record, over which
-    // FreeXL loses memory, as it does over hostile-sheet-without-end.xls, whose first sheet lost its end
-    // record and runs into the second; hostile-root-size.xls claims a 3.8 GB root stream, which FreeXL
-    // allocates.
+    // FreeXL loses memory (also when the sheet starts as a chart, hostile-sheet-kind.xls, since FreeXL
+    // goes by the workbook's list), as it does over hostile-sheet-without-end.xls, whose first sheet lost
+    // its end record and runs into the second; hostile-root-size.xls claims a 3.8 GB root stream, which
+    // FreeXL allocates.
     const std::pair<const char*, const char*> hostiles[] = {
         {"hostile-shared-string.xls", "Unreadable XLS workbook: shared string longer than its record"},
         {"hostile-sheet-without-area.xls",
          "Unreadable XLS workbook: a worksheet without exactly one area record"},
+        {"hostile-sheet-kind.xls", "Unreadable XLS workbook: a worksheet without exactly one area record"},
         {"hostile-sheet-without-end.xls", "Unreadable XLS workbook: a substream without its end record"},
         {"hostile-root-size.xls",
          "Unreadable XLS workbook: no Excel 97 (BIFF8) workbook stream in a sound compound file"},
