@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <system_error>
+
+#include "core/logging/IDebugLogger.h"
 
 namespace qzr::testing {
 
@@ -47,6 +50,13 @@ const std::filesystem::path& ScratchFolder(const std::string& name) {
         return path;
     }();
     return folder;
+}
+
+void DropLogLines() {
+    struct Dropping final : core::IDebugLogger {
+        void Write(core::LogLevel, std::string_view) override {}
+    };
+    core::SetLogger(std::make_shared<Dropping>());
 }
 
 }  // namespace qzr::testing

@@ -24,4 +24,8 @@ void WriteSeed(const std::filesystem::path& folder, const std::string& name, std
 // machine has that, so that the file system does not set the pace of a run.
 const std::filesystem::path& ScratchFolder(const std::string& name);
 
+// Drops what the code under test logs, for targets whose inputs end in a logged failure nearly every
+// time: the lines would cost more than the input and fill the run's output.
+void DropLogLines();
+
 }  // namespace qzr::testing

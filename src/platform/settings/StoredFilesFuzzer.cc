@@ -27,6 +27,7 @@ const std::filesystem::path& Folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qzr::testing::DropLogLines();
     if (const auto folder = qzr::testing::FuzzSeedFolder()) {
         StoredSettings settings(Folder() / "seed-settings.json");
         RecentProjectsRepository(settings).SetRecentList({"https://plant.example/a", "/srv/models/b.qzr"});
