@@ -10,19 +10,19 @@
 #include <cstdio>
 #include <vector>
 
-#include "model/io/ChunkedStream.h"
-#include "model/io/LZ4Stream.h"
 #include "model/files/ZipUtils.h"
+#include "model/io/LZ4Stream.h"
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/ModelInfo.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace {
 
 namespace SM = qzr::model::SerializationModel;
-using qzr::model::ChunkedStream;
+using qzr::shared::ChunkedStream;
 namespace LZ4Container = qzr::model::LZ4Container;
-using qzr::model::MemoryStream;
 using qzr::model::ZipUtils;
+using qzr::shared::MemoryStream;
 
 struct Block {
     std::size_t offset;
@@ -68,7 +68,7 @@ const Fixture& Data() {
             const auto dataLength = (*flags & 1) ? *LZ4Container::ReadVarint(in) : plainLength;
             f.blocks.push_back({static_cast<std::size_t>(in.Position()), static_cast<int>(dataLength),
                                 static_cast<int>(plainLength)});
-            in.Seek(static_cast<std::int64_t>(dataLength), qzr::model::SeekOrigin::Current);
+            in.Seek(static_cast<std::int64_t>(dataLength), qzr::shared::SeekOrigin::Current);
         }
         return f;
     }();

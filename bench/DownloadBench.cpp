@@ -1,13 +1,18 @@
 // Throughput of a 200 MB download from a loopback nginx through the whole request path (request path,
 // handler choice, HTTP handler, libcurl polled once per frame by the job executor, fragments into the
-// chunked stream, download job), beside `curl -o /dev/null` of the same address in the same run.
+// chunked stream, download job), beside the curl program of the same address in the same run. Our path
+// keeps the 200 MB in memory, so curl writes them to a file in memory (tmpfs) rather than throwing them
+// away: both sides then receive and store the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
@@ -43,16 +48,31 @@ void BM_CurlCommandLine(benchmark::State& state) {
         state.SkipWithError(("nginx: " + Server().Error()).c_str());
         return;
     }
-    const std::string command = "curl -s -o /dev/null " + Url();
+    // A file in memory, as the request path's chunks are; the temporary folder only where /dev/shm is
+    // missing.
+    std::filesystem::path folder = "/dev/shm";
+    if (!std::filesystem::is_directory(folder)) {
+        folder = std::filesystem::temp_directory_path();
+    }
+    const auto target = folder / ("qzr-download-bench-" + std::to_string(::getpid()) + ".bin");
+    const std::string command = "curl -s -o '" + target.string() + "' " + Url();
     double total = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) {
+            std::filesystem::remove(target);
             state.SkipWithError("curl failed");
             return;
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::error_code ignored;
+        if (std::filesystem::file_size(target, ignored) != FileSize) {
+            std::filesystem::remove(target);
+            state.SkipWithError("curl download incomplete");
+            return;
+        }
+        std::filesystem::remove(target);
         total += seconds;
         state.SetIterationTime(seconds);
     }
@@ -69,11 +89,11 @@ void BM_RequestPathDownload(benchmark::State& state) {
     double total = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        qzr::platform::ChunkedData received;
+        qzr::shared::ChunkedData received;
         auto job = std::make_shared<qzr::platform::FileDownload>(
             std::make_shared<qzr::platform::RequestPath>(Url()),
             qzr::platform::FileDownload::BytesCallback(
-                [&](qzr::platform::ChunkedData data) { received = data; }));
+                [&](qzr::shared::ChunkedData data) { received = data; }));
         executor.EnqueueJob(job);
         // Frames back to back: the figure is the path's own cost, not a frame rate's.
         while (!job->IsFinished()) {
@@ -109,7 +129,9 @@ int main(int argc, char** argv) {
     if (gCurlSeconds > 0.0 && gRequestPathSeconds > 0.0) {
         const double megabytes = static_cast<double>(FileSize) / (1024.0 * 1024.0);
         std::printf(
-            "Download of 200 MB: request path %.0f MB/s, curl %.0f MB/s, ratio (request path / curl) %.2f\n",
+            "Download of 200 MB: request path %.0f MB/s, curl into a file in memory %.0f MB/s, ratio "
+            "(request "
+            "path / curl) %.2f\n",
             megabytes / gRequestPathSeconds, megabytes / gCurlSeconds, gCurlSeconds / gRequestPathSeconds);
     }
     return 0;

@@ -41,16 +41,13 @@ struct Model {
         }
         std::vector<ElementData> rows;
         rows.reserve(ElementCount);
-        ElementStorage::ElementMapping mapping;
         for (int i = 0; i < ElementCount; ++i) {
             guids.push_back(GuidOf(i));
             rows.emplace_back(guids.back(), Bounds(), i * PartsPerElement, PartsPerElement, u'/');
-            mapping[guids.back()] = ElementIdentifier(i, ElementSource::ThreeD);
         }
         storage = std::make_unique<ElementStorage>(
-            std::move(rows), std::move(mapping), parts,
-            std::make_shared<const std::vector<qzr::model::streaming::PartLodInfo>>(), std::nullopt,
-            std::nullopt);
+            std::move(rows), parts, std::make_shared<const std::vector<qzr::model::streaming::PartLodInfo>>(),
+            std::nullopt, std::nullopt);
         storage->OnElementPropertyChanged.Subscribe(
             [this](ElementProperties, ElementPropertyChangedEventArgs) { ++events; });
     }

@@ -1,29 +1,33 @@
 // Decoding mesh node files into the shared mesh storage, normals included, in triangles per second:
 // the plain node stream of each layout, and the whole file through the chunk container as the node
-// job reads it. The figures are printed again after the run for comparison.
+// job reads it, against LZ4 decompression alone of the same container. The input is made once and read in
+// place, so only the decoding is timed. The figures are printed again after the run for comparison.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
+#include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "model/elements/IElementStorage.h"
-#include "model/io/LZ4Stream.h"
 #include "model/files/OctreeNodeDeserializer.h"
+#include "model/io/LZ4Stream.h"
 #include "testing/model/MeshNodeWriter.h"
 
 namespace {
 
 using qzr::core::Guid;
-using qzr::model::MemoryStream;
 using qzr::model::OctreeNodeDeserializer;
 using qzr::model::elements::ElementIdentifier;
 using qzr::model::streaming::MeshStorage;
 using qzr::model::streaming::PartIdentifier;
+using qzr::shared::MemoryStream;
 using qzr::testing::MeshNodePart;
 using qzr::testing::MeshNodeWriter;
 
@@ -97,28 +101,59 @@ void Record(benchmark::State& state, std::int64_t triangles) {
     state.counters["triangles"] = static_cast<double>(triangles);
 }
 
+// The node file of a layout, plain and in its container, made once: the runs read the same bytes in
+// place, rewound each time, so that no copy of the input is timed.
+struct NodeFile {
+    std::shared_ptr<MemoryStream> plain;
+    std::shared_ptr<MemoryStream> contained;
+    std::size_t plainLength = 0;
+};
+
+const NodeFile& FileOf(int majorVersion) {
+    static std::map<int, NodeFile> files;
+    auto& file = files[majorVersion];
+    if (!file.plain) {
+        const auto plain = MeshNodeWriter::WritePlain(Data().parts, MeshNodeWriter::OptionsFor(majorVersion));
+        file.plainLength = plain.size();
+        file.contained = std::make_shared<MemoryStream>(MeshNodeWriter::Contain(plain));
+        file.plain = std::make_shared<MemoryStream>(plain);
+    }
+    return file;
+}
+
+std::map<std::string, double> g_seconds;
+
+// The CPU time of this thread: on a shared machine, the ratio of two runs then does not depend on what
+// else the machine did during each.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void Decode(benchmark::State& state, const char* name, int majorVersion, bool throughContainer) {
     const auto& data = Data();
-    const auto options = MeshNodeWriter::OptionsFor(majorVersion);
-    const auto plain = MeshNodeWriter::WritePlain(data.parts, options);
-    const auto file = MeshNodeWriter::Contain(plain);
+    const NodeFile& file = FileOf(majorVersion);
     auto storage = std::make_shared<MeshStorage>();
     auto& elements = const_cast<Elements&>(data.elements);
     const OctreeNodeDeserializer::PartFilter all = [](const PartIdentifier&) { return true; };
     OctreeNodeDeserializer deserializer;
 
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadSeconds();
     std::int64_t runs = 0;
     for (auto _ : state) {
         std::vector<qzr::model::AppMeshObject> result;
         if (throughContainer) {
-            qzr::model::LZ4DecoderStream stream(std::make_shared<MemoryStream>(file));
+            file.contained->SetPosition(0);
+            qzr::model::LZ4DecoderStream stream(file.contained,
+                                                qzr::model::LZ4StreamFlags::IsolateInnerStream);
             result = deserializer.DeserializeOctreeNode(stream, *storage, elements, all, majorVersion > 4,
                                                         majorVersion > 5);
         } else {
-            MemoryStream stream(plain);
-            result = deserializer.DeserializeOctreeNode(stream, *storage, elements, all, majorVersion > 4,
-                                                        majorVersion > 5);
+            file.plain->SetPosition(0);
+            result = deserializer.DeserializeOctreeNode(*file.plain, *storage, elements, all,
+                                                        majorVersion > 4, majorVersion > 5);
         }
         benchmark::DoNotOptimize(result.data());
         ++runs;
@@ -126,6 +161,31 @@ void Decode(benchmark::State& state, const char* name, int majorVersion, bool th
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Record(state, data.triangles);
     g_rates[name] = seconds > 0 ? static_cast<double>(data.triangles * runs) / seconds : 0;
+    g_seconds[name] = runs > 0 ? (ThreadSeconds() - cpuStart) / static_cast<double>(runs) : 0;
+}
+
+// The baseline of the decoding: the same container only decompressed, into one buffer kept across runs.
+void BM_Lz4DecompressionAlone(benchmark::State& state) {
+    const NodeFile& file = FileOf(6);
+    std::vector<std::uint8_t> plain(file.plainLength);
+    const double cpuStart = ThreadSeconds();
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        file.contained->SetPosition(0);
+        qzr::model::LZ4DecoderStream stream(file.contained, qzr::model::LZ4StreamFlags::IsolateInnerStream);
+        std::size_t at = 0;
+        while (at < plain.size()) {
+            const std::size_t read = stream.Read(std::span<std::uint8_t>(plain).subspan(at));
+            if (read == 0) {
+                break;
+            }
+            at += read;
+        }
+        benchmark::DoNotOptimize(plain.data());
+        ++runs;
+    }
+    Record(state, Data().triangles);
+    g_seconds["lz4"] = runs > 0 ? (ThreadSeconds() - cpuStart) / static_cast<double>(runs) : 0;
 }
 
 void BM_ObjectLayoutFloats(benchmark::State& state) {
@@ -145,6 +205,7 @@ BENCHMARK(BM_ObjectLayoutFloats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectLayoutDoubles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockLayoutThroughContainer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lz4DecompressionAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -159,6 +220,15 @@ int main(int argc, char** argv) {
                 static_cast<long long>(Data().triangles));
     for (const auto& [name, rate] : g_rates) {
         std::printf("  %-34s %8.1f million triangles per second\n", name.c_str(), rate / 1e6);
+    }
+    const double decode = g_seconds["block layout in its container"];
+    const double lz4 = g_seconds["lz4"];
+    if (decode > 0 && lz4 > 0) {
+        std::printf(
+            "  the block layout file, CPU time a run: LZ4 decompression alone %.2f ms, decoding with normals "
+            "%.2f ms, "
+            "ratio %.2f of the bare decompression rate (goal >= 0.3)\n",
+            lz4 * 1e3, decode * 1e3, lz4 / decode);
     }
     return 0;
 }

@@ -1,23 +1,28 @@
 // The octree file of a plant of 1,000,000 objects: the streaming reader against a bare protozero scan
 // of the same decompressed bytes (goal: at least half its speed), and the whole repository load from the
-// compressed file with the peak memory it reaches. The figures are printed after the benchmarks.
+// compressed file with the memory the load itself takes (not the benchmark's input). The figures are
+// printed after the benchmarks.
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <malloc.h>
+
 #include <protozero/pbf_reader.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
-#include "model/io/ChunkedStream.h"
 #include "model/files/ModelInfoDeserializer.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ZipUtils.h"
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/ModelInfo.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace {
 
@@ -63,13 +68,13 @@ const std::vector<std::uint8_t>& Plain() {
 
 // One stream over the file for every run, rewound each time: copying the 122 MB into a new stream per
 // run would be timed as well, and the scan it is compared with reads the bytes in place.
-qzr::model::MemoryStream& FileStream() {
-    static qzr::model::MemoryStream stream(Plain());
+qzr::shared::MemoryStream& FileStream() {
+    static qzr::shared::MemoryStream stream(Plain());
     return stream;
 }
 
 std::size_t StreamingRead() {
-    qzr::model::MemoryStream& stream = FileStream();
+    qzr::shared::MemoryStream& stream = FileStream();
     stream.SetPosition(0);
     std::size_t parts = 0;
     SM::Vector3D translation;
@@ -165,10 +170,26 @@ double Seconds(F&& run, int runs = 1) {
     return best;
 }
 
-double PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+// A memory figure of this process in kilobytes from the kernel's accounting ("VmRSS" resident now,
+// "VmHWM" the peak since the last reset); -1 where the system does not give it.
+long StatusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) {
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+// Starts a new peak at the present resident size, so that the peak after a load is the load's own.
+bool ResetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
 }
 
 }  // namespace
@@ -193,18 +214,37 @@ int main(int argc, char** argv) {
 
     // The whole load from the compressed file in download blocks, as the start-up step does it.
     const auto container = qzr::model::ZipUtils::Zip(Plain());
-    qzr::model::ChunkedStream download;
+    qzr::shared::ChunkedStream download;
     for (std::size_t at = 0; at < container.size(); at += 65536) {
         download.AddChunk(std::vector<std::uint8_t>(
             container.begin() + at, container.begin() + std::min(container.size(), at + 65536)));
     }
-    const double before = PeakMegabytes();
-    qzr::model::OctreeRepository repository;
-    const double load = Seconds([&] { benchmark::DoNotOptimize(repository.Init(download.GetData())); });
-    std::printf(
-        "repository load from a %.0f MB file: %.0f ms, peak RSS %.0f MB before and %.0f MB after (the "
-        "benchmark input itself is %.0f MB)\n",
-        container.size() / 1e6, load * 1e3, before, PeakMegabytes(),
-        (Plain().size() + container.size()) / 1e6);
+    // The load's own memory, apart from the benchmark's input (which stays resident throughout): the
+    // growth of the peak over the resident size before the load, and what the loaded model keeps.
+    ::malloc_trim(0);
+    const bool peakReset = ResetPeak();
+    const long before = StatusKilobytes("VmRSS");
+    {
+        qzr::model::OctreeRepository repository;
+        const auto storage = repository.Init(download.GetData());
+        const long peak = StatusKilobytes("VmHWM");
+        const long kept = StatusKilobytes("VmRSS");
+        if (peakReset && before > 0 && peak > 0) {
+            std::printf(
+                "repository load memory: peak growth %.0f MB (%.0f bytes an object), kept after the load "
+                "%.0f MB (%.0f bytes an object; goal <= 200)\n",
+                (peak - before) / 1024.0, (peak - before) * 1024.0 / ObjectCount, (kept - before) / 1024.0,
+                (kept - before) * 1024.0 / ObjectCount);
+        } else {
+            std::printf("repository load memory: not measured (no per-process peak reset here)\n");
+        }
+        benchmark::DoNotOptimize(storage.get());
+    }
+
+    // Timed after the memory figure, whose load then starts from memory never used by an earlier load.
+    qzr::model::OctreeRepository timed;
+    const double load = Seconds([&] { benchmark::DoNotOptimize(timed.Init(download.GetData())); });
+    std::printf("repository load of %d objects from a %.0f MB file: %.0f ms (goal <= 600 ms)\n", ObjectCount,
+                container.size() / 1e6, load * 1e3);
     return 0;
 }

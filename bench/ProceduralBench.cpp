@@ -10,9 +10,9 @@
 #include "model/files/ProceduralNodeUnzipAsyncJob.h"
 #include "model/files/ProceduralObjectToAppMeshConverter.h"
 #include "model/files/ProceduralQualityCalculator.h"
-#include "model/io/Stream.h"
 #include "model/files/ZipUtils.h"
 #include "model/schema/ProceduralCollection.h"
+#include "shared/io/Stream.h"
 
 // Procedural node decoding plus meshing, in shapes per second, at the raster size of each level of
 // detail. The node is a plant-like run of pipe parts (pipes, elbows, reducers, flanges, supports, vessel
@@ -122,7 +122,7 @@ std::shared_ptr<model::IProceduralMeshCache> Cache() {
 std::vector<model::streaming::ShapeDefinitionObject> Decode(
     const Fixture& node, const std::shared_ptr<model::IProceduralMeshCache>& cache) {
     auto job = std::make_shared<model::ProceduralNodeUnzipAsyncJob>(
-        std::make_shared<model::MemoryStream>(node.file), node.elements, cache,
+        std::make_shared<shared::MemoryStream>(node.file), node.elements, cache,
         [](const model::streaming::PartIdentifier&) { return true; });
     job->Start();
     job->WaitUntilDone();

@@ -71,10 +71,10 @@ std::shared_ptr<Mesh> Grid(int columns, int rows) {
 
 Camera* MakeCamera(std::shared_ptr<RenderTexture> target) {
     SceneObject* eye = SceneObject::Create("Camera");
-    eye->transform().SetPosition({5.0F, 5.0F, -12.0F});
+    eye->transform().setPosition({5.0F, 5.0F, -12.0F});
     auto* camera = eye->AddComponent<Camera>();
-    camera->SetTargetTexture(std::move(target));
-    camera->SetClearFlags(CameraClearFlags::SolidColor);
+    camera->setTargetTexture(std::move(target));
+    camera->setClearFlags(CameraClearFlags::SolidColor);
     return camera;
 }
 
@@ -88,16 +88,16 @@ void BM_MillionTrianglesIn100Meshes(benchmark::State& state) {
     SceneObject::Create("Sun")->AddComponent<Light>();
     for (int i = 0; i < 100; ++i) {
         SceneObject* object = SceneObject::Create("Grid");
-        object->transform().SetPosition({static_cast<float>(i % 10), static_cast<float>(i / 10), 0.0F});
-        object->AddComponent<MeshFilter>()->SetSharedMesh(Grid(100, 50));  // 10,000 triangles
-        object->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+        object->transform().setPosition({static_cast<float>(i % 10), static_cast<float>(i / 10), 0.0F});
+        object->AddComponent<MeshFilter>()->setSharedMesh(Grid(100, 50));  // 10,000 triangles
+        object->AddComponent<MeshRenderer>()->setSharedMaterial(material);
     }
     Camera* camera = MakeCamera(std::make_shared<RenderTexture>(1280, 720, 24));
-    camera->SetEnabled(false);
+    camera->setEnabled(false);
     camera->Render();  // uploads the meshes
     for (auto _ : state) {
         camera->Render();
-        Context()->Device()->Finish();
+        Context()->device()->Finish();
     }
     state.counters["triangles"] = 1'000'000;
     state.counters["fps"] =
@@ -112,7 +112,7 @@ void BM_FrameWithoutRendering(benchmark::State& state) {
     for (auto _ : state) {
         Application::Frame();
     }
-    Application::SetRenderer(nullptr);
+    Application::setRenderer(nullptr);
 }
 BENCHMARK(BM_FrameWithoutRendering);
 
@@ -127,9 +127,9 @@ void BM_FrameWithAClearingCamera(benchmark::State& state) {
     MakeCamera(std::make_shared<RenderTexture>(1280, 720, 24));
     for (auto _ : state) {
         Application::Frame();
-        Context()->Device()->Finish();
+        Context()->device()->Finish();
     }
-    Application::SetRenderer(nullptr);
+    Application::setRenderer(nullptr);
 }
 BENCHMARK(BM_FrameWithAClearingCamera)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -39,8 +39,8 @@ int RunOffscreen(const OffscreenOptions& options) {
     } catch (const std::exception& error) {
         return fail(std::string("no headless graphics context: ") + error.what());
     }
-    core::Logger().Log("Graphics device: " + context->Device()->Capabilities().graphicsDeviceName);
-    engine::Screen::SetOffscreenTarget(
+    core::Logger().Log("Graphics device: " + context->device()->capabilities().graphicsDeviceName);
+    engine::Screen::setOffscreenTarget(
         std::make_shared<engine::RenderTexture>(options.width, options.height, 24, 1));
     engine::SceneRenderer::Install();
     CreateStartScene();
@@ -56,8 +56,8 @@ int RunOffscreen(const OffscreenOptions& options) {
             result = fail(error.what());
         }
     }
-    engine::Application::SetRenderer(nullptr);
-    engine::Screen::SetOffscreenTarget(nullptr);
+    engine::Application::setRenderer(nullptr);
+    engine::Screen::setOffscreenTarget(nullptr);
     return result;
 }
 

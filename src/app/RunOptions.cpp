@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "model/files/ModelFilePathProvider.h"
 
@@ -59,12 +60,6 @@ std::int32_t ParseFrames(const std::string& text) {
         throw base::ArgumentError("'--frames' needs a whole number from 1 to 100000, not '" + text + "'");
     }
     return frames;
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return text;
 }
 
 }  // namespace
@@ -153,7 +148,7 @@ std::string HelpText() {
 }
 
 ImageFileFormat ScreenshotFormatOf(const std::string& path) {
-    const std::string extension = Lower(fs::path(path).extension().string());
+    const std::string extension = base::Ascii::Lower(fs::path(path).extension().string());
     if (extension == ".png") {
         return ImageFileFormat::Png;
     }

@@ -9,7 +9,9 @@ class Camera;
 
 namespace qzr::app {
 
-// Creates the start scene in the current scene and returns its main camera.
+// Creates the start scene in the current scene and returns its main camera. It also hands the device class
+// to the worker pool and switches the parallel loops on, so the window layer installs its screen
+// information before it calls this.
 engine::Camera* CreateStartScene();
 
 }  // namespace qzr::app

@@ -26,7 +26,7 @@ void Application::Frame() {
     if (executor != nullptr) {
         executor->Step();
     }
-    Scene& scene = Scene::Current();
+    Scene& scene = Scene::current();
     scene.RunUpdate();
     scene.RunLateUpdate();
     if (gRenderer != nullptr && (gRenderRequested || gRenderer->NeedsRender())) {
@@ -44,14 +44,14 @@ void Application::Frame() {
     if (executor != nullptr) {
         executor->EndOfFrame();
     }
-    Scene::Current().ProcessDestroyed();
+    Scene::current().ProcessDestroyed();
 }
 
-void Application::SetRenderer(IFrameRenderer* renderer) {
+void Application::setRenderer(IFrameRenderer* renderer) {
     gRenderer = renderer;
 }
 
-IFrameRenderer* Application::Renderer() {
+IFrameRenderer* Application::renderer() {
     return gRenderer;
 }
 
@@ -59,15 +59,15 @@ void Application::RequestRender() {
     gRenderRequested = true;
 }
 
-int Application::TargetFrameRate() {
+int Application::targetFrameRate() {
     return gTargetFrameRate;
 }
 
-void Application::SetTargetFrameRate(int framesPerSecond) {
+void Application::setTargetFrameRate(int framesPerSecond) {
     gTargetFrameRate = framesPerSecond > 0 ? framesPerSecond : -1;
 }
 
-double Application::SecondsUntilNextFrame() {
+double Application::secondsUntilNextFrame() {
     if (gTargetFrameRate <= 0 || core::Time::FrameCount() == 0) {
         return 0.0;
     }

@@ -14,17 +14,17 @@ public:
     static void Frame();
 
     // Not owned; null removes it. The renderer must outlive its registration.
-    static void SetRenderer(IFrameRenderer* renderer);
-    static IFrameRenderer* Renderer();
+    static void setRenderer(IFrameRenderer* renderer);
+    static IFrameRenderer* renderer();
     // The next frame renders even when the renderer does not need to.
     static void RequestRender();
 
     // Frames per second the loop aims at; -1 (the default) or 0 means as fast as the loop runs.
-    static int TargetFrameRate();
-    static void SetTargetFrameRate(int framesPerSecond);
+    static int targetFrameRate();
+    static void setTargetFrameRate(int framesPerSecond);
     // Seconds the loop should wait before the next frame to keep the target rate (0 when it is late or
     // there is no target), measured on the frame clock from the start of the last frame.
-    static double SecondsUntilNextFrame();
+    static double secondsUntilNextFrame();
 };
 
 }  // namespace qzr::engine

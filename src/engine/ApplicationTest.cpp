@@ -66,10 +66,10 @@ core::Routine Stepper(Log& log) {
 
 class ApplicationTest : public ::testing::Test {
 protected:
-    void SetUp() override { Application::SetRenderer(&renderer); }
+    void SetUp() override { Application::setRenderer(&renderer); }
     void TearDown() override {
-        Application::SetRenderer(nullptr);
-        Application::SetTargetFrameRate(-1);
+        Application::setRenderer(nullptr);
+        Application::setTargetFrameRate(-1);
     }
 
     Log log;
@@ -116,17 +116,17 @@ TEST_F(ApplicationTest, FrameRunsItsPhasesInOrder) {
 }
 
 TEST_F(ApplicationTest, TargetFrameRateSpacesTheFrames) {
-    EXPECT_EQ(Application::TargetFrameRate(), -1);
+    EXPECT_EQ(Application::targetFrameRate(), -1);
     Application::Frame();
-    EXPECT_EQ(Application::SecondsUntilNextFrame(), 0.0);
-    Application::SetTargetFrameRate(10);
-    EXPECT_EQ(Application::TargetFrameRate(), 10);
+    EXPECT_EQ(Application::secondsUntilNextFrame(), 0.0);
+    Application::setTargetFrameRate(10);
+    EXPECT_EQ(Application::targetFrameRate(), 10);
     clock.Advance(0.03);
-    EXPECT_NEAR(Application::SecondsUntilNextFrame(), 0.07, 1e-9);
+    EXPECT_NEAR(Application::secondsUntilNextFrame(), 0.07, 1e-9);
     clock.Advance(0.2);
-    EXPECT_EQ(Application::SecondsUntilNextFrame(), 0.0);
-    Application::SetTargetFrameRate(0);
-    EXPECT_EQ(Application::TargetFrameRate(), -1);
+    EXPECT_EQ(Application::secondsUntilNextFrame(), 0.0);
+    Application::setTargetFrameRate(0);
+    EXPECT_EQ(Application::targetFrameRate(), -1);
 }
 
 }  // namespace

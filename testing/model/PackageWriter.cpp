@@ -28,7 +28,7 @@ std::vector<std::uint8_t> PackageWriter::WriteOctree(const model::SerializationM
 std::vector<std::uint8_t> PackageWriter::WriteProjectInfo(
     model::SerializationModel::ProjectInfo projectInfo) {
     if (projectInfo.DataModelMajorVersion >= 6 && !projectInfo.DataHash && !_octreeFile.empty()) {
-        model::MemoryStream octree(_octreeFile);
+        shared::MemoryStream octree(_octreeFile);
         const auto digest = model::ProjectInfoRepository::ComputeModelHash(octree);
         projectInfo.DataHash = std::vector<std::uint8_t>(digest.begin(), digest.end());
     }

@@ -9,6 +9,7 @@
 #include "model/schema/AttributeMessages.h"
 #include "testing/model/MeshNodeWriter.h"
 #include "testing/model/PackageWriter.h"
+#include "testing/sample/SampleSheets.h"
 
 namespace qzr::testing {
 
@@ -197,11 +198,14 @@ void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path&
         writer.WriteMessage("Data/proceduralNodes/" + std::to_string(node) + ".bytes", collection);
     }
     for (int level = 0; level < SamplePlant::LevelCount; ++level) {
-        writer.WriteFile(
-            MeshNodeWriter::NodePath(level, 0),
-            MeshNodeWriter::Write(NodeParts(plant.MeshNodes[level]), plant.Project.DataModelMajorVersion));
+        for (const auto& [node, collection] : plant.MeshNodes[level]) {
+            writer.WriteFile(
+                MeshNodeWriter::NodePath(level, node),
+                MeshNodeWriter::Write(NodeParts(collection), plant.Project.DataModelMajorVersion));
+        }
     }
     AttributeFilesWriter(plant, writer).Write();
+    SampleSheets::Build(plant).Write(writer);
 }
 
 }  // namespace qzr::testing

@@ -1,5 +1,6 @@
 #include "testing/sample/SamplePackageFiles.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -37,10 +38,14 @@ const std::filesystem::path& SamplePackageFiles::Root() {
     return package.root;
 }
 
-bool SamplePackageFiles::RunWriter(const std::filesystem::path& folder) {
-    const std::string command =
-        std::string("\"") + QZR_MAKE_SAMPLE + "\" \"" + folder.string() + "\" >/dev/null";
-    return std::system(command.c_str()) == 0;
+bool SamplePackageFiles::RunWriter(const std::filesystem::path& folder, const std::string& options) {
+    return RunWriterStatus(options + " \"" + folder.string() + "\"") == 0;
+}
+
+int SamplePackageFiles::RunWriterStatus(const std::string& arguments) {
+    const std::string command = std::string("\"") + QZR_MAKE_SAMPLE + "\" " + arguments + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::filesystem::path SamplePackageFiles::TempFolder(const std::string& name) {
@@ -58,8 +63,8 @@ std::vector<std::uint8_t> SamplePackageFiles::Read(const std::string& url) {
     return PackageWriter::ReadFile(url.substr(scheme.size()));
 }
 
-std::shared_ptr<model::Stream> SamplePackageFiles::Open(const std::string& url) {
-    return std::make_shared<model::MemoryStream>(Read(url));
+std::shared_ptr<shared::Stream> SamplePackageFiles::Open(const std::string& url) {
+    return std::make_shared<shared::MemoryStream>(Read(url));
 }
 
 std::vector<std::uint8_t> SamplePackageFiles::Unzipped(const std::string& url) {
@@ -72,7 +77,7 @@ std::vector<std::uint8_t> SamplePackageFiles::Unzipped(const std::string& url) {
 std::shared_ptr<model::elements::ElementStorage> SamplePackageFiles::LoadOctree(
     model::OctreeRepository& repository) {
     const auto project = Extract<model::SerializationModel::ProjectInfo>(ProjectInfoUrl());
-    auto data = std::make_shared<platform::ChunkedStream::Data>();
+    auto data = std::make_shared<shared::ChunkedStream::Data>();
     data->Chunks.push_back(Read(OctreeUrl()));
     data->Length = static_cast<std::int64_t>(data->Chunks.front().size());
     return repository.Init(data, &project);

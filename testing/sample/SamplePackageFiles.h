@@ -8,8 +8,8 @@
 
 #include "model/elements/ElementStorage.h"
 #include "model/files/OctreeRepository.h"
-#include "model/io/Stream.h"
 #include "model/files/ZipUtils.h"
+#include "shared/io/Stream.h"
 
 namespace qzr::testing {
 
@@ -20,13 +20,16 @@ class SamplePackageFiles {
 public:
     // Runs the writer program into a fresh temporary folder on first use; the folder goes at exit.
     static const std::filesystem::path& Root();
-    // Runs the writer program into a folder of the caller's; false when the program failed.
-    static bool RunWriter(const std::filesystem::path& folder);
+    // Runs the writer program into a folder of the caller's, with `options` before the folder; false when
+    // the program failed.
+    static bool RunWriter(const std::filesystem::path& folder, const std::string& options = {});
+    // Runs the writer program with these arguments, its output discarded; its exit status.
+    static int RunWriterStatus(const std::string& arguments);
     static std::filesystem::path TempFolder(const std::string& name);
 
     // A local package address ("file://" and a path) of the package.
     static std::vector<std::uint8_t> Read(const std::string& url);
-    static std::shared_ptr<model::Stream> Open(const std::string& url);
+    static std::shared_ptr<shared::Stream> Open(const std::string& url);
     static std::vector<std::uint8_t> Unzipped(const std::string& url);
     template <class T>
     static T Extract(const std::string& url) {

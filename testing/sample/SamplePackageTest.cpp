@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -20,9 +21,9 @@
 #include "model/files/ProceduralNodeUnzipAsyncJob.h"
 #include "model/files/ProceduralObjectToAppMeshConverter.h"
 #include "model/files/ProjectInfoRepository.h"
+#include "model/ids/NodeIdentifier.h"
 #include "model/schema/ModelInfo.h"
 #include "model/streaming/MeshStorage.h"
-#include "model/ids/NodeIdentifier.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/model/PackageWriter.h"
 #include "testing/sample/SamplePackageFiles.h"
@@ -64,7 +65,7 @@ protected:
         return element;
     }
 
-    std::shared_ptr<model::Stream> Open(const platform::RequestPath& path) { return Files::Open(path.Url); }
+    std::shared_ptr<shared::Stream> Open(const platform::RequestPath& path) { return Files::Open(path.Url); }
 
     // First, so that it also hears what reading the octree logs.
     ScopedLogCapture _log;
@@ -102,7 +103,7 @@ TEST_F(SamplePackageTest, ProjectInfoIsCompatibleAndCarriesTheOctreeDigest) {
     EXPECT_EQ(info.Sessions[0].PathSeparator, u'/');
     EXPECT_EQ(repository.ConversionDate(), core::DateTime(2026, 1, 12, 10, 15, 0, core::DateTimeKind::Utc));
 
-    model::MemoryStream octree(Files::Read(_provider.GetOctreeFilePath().Url));
+    shared::MemoryStream octree(Files::Read(_provider.GetOctreeFilePath().Url));
     EXPECT_TRUE(model::ProjectInfoRepository::IsModelHashValid(info, &octree));
 }
 
@@ -303,6 +304,109 @@ TEST_F(SamplePackageTest, MeshNodeOfEachLevelHoldsTheMeshPartAtThatLevel) {
                         v.z >= b.Min.Z - tolerance && v.z <= b.Min.Z + b.Size.Z + tolerance)
                 << "vertex " << i << " of level " << level;
         }
+    }
+}
+
+}  // namespace
+}  // namespace qzr::testing
+
+namespace qzr::testing {
+namespace {
+
+// A plant of 2700 objects: ten areas, the last cut short, over two mesh node files per level.
+class LargerSamplePackageTest : public ::testing::Test {
+protected:
+    static constexpr std::size_t Objects = 2700;
+
+    ~LargerSamplePackageTest() override { std::filesystem::remove_all(_root); }
+
+    static std::shared_ptr<shared::ChunkedStream::Data> Chunked(const std::filesystem::path& file) {
+        auto data = std::make_shared<shared::ChunkedStream::Data>();
+        data->Chunks.push_back(PackageWriter::ReadFile(file));
+        data->Length = static_cast<std::int64_t>(data->Chunks.front().size());
+        return data;
+    }
+
+    const std::filesystem::path _root = SamplePackageFiles::TempFolder("larger");
+};
+
+TEST_F(LargerSamplePackageTest, ObjectsOptionRepeatsTheAreaWithOwnIdentifiersAndMeshEquipment) {
+    ASSERT_TRUE(SamplePackageFiles::RunWriter(_root, "--objects " + std::to_string(Objects)));
+    const auto again = SamplePackageFiles::TempFolder("larger-again");
+    ASSERT_TRUE(SamplePackageFiles::RunWriter(again, "--objects " + std::to_string(Objects)));
+    const auto first = ReadTree(_root);
+    const auto second = ReadTree(again);
+    std::filesystem::remove_all(again);
+    EXPECT_TRUE(first == second) << "two runs write the same files";
+
+    const ModelFilePathProvider provider(PackageWriter(_root).Prefix());
+    auto project = std::make_shared<model::ProjectInfoRepository>();
+    project->Init(
+        std::make_shared<shared::MemoryStream>(PackageWriter::ReadFile(_root / "Data/projectInfo.bytes")));
+    model::OctreeRepository octree;
+    const auto elements = octree.Init(Chunked(_root / "Data/octree.bytes"), &*project->ProjectInfo());
+    ASSERT_TRUE(elements);
+    EXPECT_EQ(elements->ElementsCount(), static_cast<std::int32_t>(Objects));
+
+    // The first area is the demo plant itself.
+    const auto demo = SamplePlant::Build();
+    const auto model = model::ZipUtils::Extract<SM::ModelInfo>(
+        std::make_shared<shared::MemoryStream>(PackageWriter::ReadFile(_root / "Data/octree.bytes")));
+    ASSERT_EQ(model.ObjectInfos.size(), Objects);
+    for (std::size_t i = 0; i < demo.Model.ObjectInfos.size(); ++i) {
+        ASSERT_EQ(model.ObjectInfos[i].Uid, demo.Model.ObjectInfos[i].Uid) << i;
+    }
+
+    // Mesh parts: a tank per area and the vessels and drums of every other area; every level of each
+    // decodes from the node file its octree entry names, with the triangles it counts.
+    std::map<std::pair<int, std::int32_t>, std::unordered_map<PartIdentifier, std::int32_t>> meshNodes;
+    std::size_t procedural = 0;
+    for (const auto& object : model.ObjectInfos) {
+        for (const auto& part : object.Parts) {
+            if (const auto* mesh = dynamic_cast<const SM::MeshPartInfo*>(part.get())) {
+                model::elements::ElementIdentifier element;
+                ASSERT_TRUE(elements->TryGetElementStorageIdentifier(object.Uid, element));
+                for (int level = 0; level < SamplePlant::LevelCount; ++level) {
+                    const auto& lod = mesh->LodInfos[static_cast<std::size_t>(level)];
+                    meshNodes[{level, lod.NodeId}][PartIdentifier(element, part->Id)] = lod.TrianglesCount;
+                }
+            } else {
+                ++procedural;
+            }
+        }
+    }
+    const std::size_t areas = (Objects + demo.Objects.size() - 1) / demo.Objects.size();
+    EXPECT_EQ(meshNodes.size(), 2U * SamplePlant::LevelCount);
+    std::size_t meshParts = 0;
+    for (const auto& [node, parts] : meshNodes) {
+        const auto [level, id] = node;
+        auto job = std::make_shared<model::MeshNodeUnzipAsyncJob>(
+            SamplePackageFiles::Open(
+                provider.GetOctreeNodeFilePath(NodeIdentifier(id, NodeType::Mesh, level)).Url),
+            std::make_shared<model::streaming::MeshStorage>(), elements, project,
+            [](const PartIdentifier&) { return true; });
+        job->Start();
+        job->WaitUntilDone();
+        ASSERT_EQ(job->Result().size(), parts.size()) << "level " << level << " node " << id;
+        for (const auto& decoded : job->Result()) {
+            ASSERT_TRUE(parts.contains(decoded.PartIdentifier));
+            EXPECT_EQ(decoded.Mesh->Indices()->Count() / 3, parts.at(decoded.PartIdentifier));
+        }
+        meshParts += level == 0 ? parts.size() : 0;
+    }
+    // Nine full areas and a tenth cut short before its equipment; four of them bring 12 equipment meshes.
+    EXPECT_EQ(areas, 10U);
+    EXPECT_EQ(meshParts, 9U + 4U * 12U);
+    EXPECT_GT(procedural, 40 * meshParts);
+    EXPECT_GT(std::distance(std::filesystem::directory_iterator(_root / "Data/proceduralNodes"),
+                            std::filesystem::directory_iterator()),
+              50);
+}
+
+TEST(SampleWriterProgram, RefusesAnObjectCountThatIsNotAWholeNumberAboveZero) {
+    for (const std::string arguments : {"--objects 0", "--objects -5", "--objects 12x", "--objects",
+                                        "--objects 5 --objects 6", "--frames 5"}) {
+        EXPECT_EQ(SamplePackageFiles::RunWriterStatus(arguments + " /nonexistent/never"), 2) << arguments;
     }
 }
 

@@ -33,6 +33,10 @@ struct SampleObject {
 // drums with elliptical heads, pipe lines with flanges, elbows and reducers, and one storage tank
 // delivered as a triangle mesh with its own file per level of detail. Everything is computed from fixed
 // numbers, so two builds are identical byte for byte once serialized.
+//
+// A larger plant repeats that area on a grid of sites, each with its own identifiers, names and
+// hierarchy, until it holds the number of objects asked for; on every other site the vessels and drums
+// come as triangle meshes too, as equipment from a vendor's model does.
 class SamplePlant {
 public:
     static constexpr int LevelCount = 3;
@@ -43,7 +47,13 @@ public:
     static constexpr std::int32_t EquipmentAspect = 2;
     static constexpr std::int32_t StructureAspect = 3;
 
+    // Areas whose meshes share one mesh node file per level in a larger plant.
+    static constexpr std::size_t AreasPerMeshNode = 8;
+
+    // The demo plant: one area.
     static SamplePlant Build();
+    // A plant of exactly `objects` objects (at least 1): whole areas, the last one cut short.
+    static SamplePlant Build(std::size_t objects);
 
     model::SerializationModel::ProjectInfo Project;
     model::SerializationModel::ModelInfo Model;
@@ -51,9 +61,9 @@ public:
     std::vector<SampleObject> Objects;
     // Procedural node number -> its file's content.
     std::map<std::int32_t, model::SerializationModel::ProceduralCollection> ProceduralNodes;
-    // Indexed by level of detail; each level has the single mesh node file 0. The records only carry the
-    // meshes: node files are written in their own binary layout.
-    std::array<model::SerializationModel::MeshCollection, LevelCount> MeshNodes;
+    // Indexed by level of detail: mesh node number -> the meshes of that file (the demo plant has node 0
+    // only). The records only carry the meshes: node files are written in their own binary layout.
+    std::array<std::map<std::int32_t, model::SerializationModel::MeshCollection>, LevelCount> MeshNodes;
 };
 
 }  // namespace qzr::testing

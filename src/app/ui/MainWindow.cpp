@@ -3,16 +3,19 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QOpenGLContext>
+#include <QScreen>
 #include <QSurfaceFormat>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "app/StartScene.h"
 #include "app/ui/QtClipboard.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/services/DeviceSpecificSettingsController.h"
 #include "engine/ui/EngineView.h"
 #include "qzr/Version.h"
 
@@ -98,6 +101,24 @@ struct StartMessages {
     }
 };
 
+// The primary screen as the device class sees it, read once at start-up.
+class QtDeviceDisplayInfo final : public core::IDeviceDisplayInfo {
+public:
+    explicit QtDeviceDisplayInfo(const QScreen& screen)
+        : _width(static_cast<int>(screen.geometry().width() * screen.devicePixelRatio())),
+          _height(static_cast<int>(screen.geometry().height() * screen.devicePixelRatio())),
+          _dpi(static_cast<float>(screen.physicalDotsPerInch())) {}
+    int ScreenWidth() const override { return _width; }
+    int ScreenHeight() const override { return _height; }
+    float ScreenDpi() const override { return _dpi; }
+    bool MousePresent() const override { return true; }
+
+private:
+    int _width;
+    int _height;
+    float _dpi;
+};
+
 std::optional<std::string> WindowOpenGlProblem() {
     QOpenGLContext context;
     context.setFormat(QSurfaceFormat::defaultFormat());
@@ -159,6 +180,10 @@ int RunWindow(int argc, char** argv, int width, int height) {
         return 1;
     }
     const ScopedQtClipboard clipboard;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        core::DeviceSpecificSettingsController::SetDisplayInfo(
+            std::make_shared<QtDeviceDisplayInfo>(*screen));
+    }
     CreateStartScene();
     MainWindow window;
     window.resize(width, height);

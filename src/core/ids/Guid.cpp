@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 
 namespace qzr::core {
@@ -13,23 +14,6 @@ namespace {
 constexpr std::array<int, 16> kByteOfTextPair = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
 
 constexpr char kHexDigits[] = "0123456789abcdef";
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-bool IsAsciiSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 // Reads 32 hexadecimal digits, with hyphens after digits 8, 12, 16 and 20 when `hyphens` is set.
 std::optional<Guid> ParseDigits(std::string_view text, bool hyphens) {
@@ -45,8 +29,8 @@ std::optional<Guid> ParseDigits(std::string_view text, bool hyphens) {
             }
             ++pos;
         }
-        const int high = HexValue(text[pos]);
-        const int low = HexValue(text[pos + 1]);
+        const int high = base::Ascii::HexValue(text[pos]);
+        const int low = base::Ascii::HexValue(text[pos + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }
@@ -118,10 +102,10 @@ std::uint64_t Guid::Hi() const {
 }
 
 std::optional<Guid> Guid::TryParse(std::string_view text) {
-    while (!text.empty() && IsAsciiSpace(text.front())) {
+    while (!text.empty() && base::Ascii::IsSpace(text.front())) {
         text.remove_prefix(1);
     }
-    while (!text.empty() && IsAsciiSpace(text.back())) {
+    while (!text.empty() && base::Ascii::IsSpace(text.back())) {
         text.remove_suffix(1);
     }
     if (text.size() == 32) {
@@ -169,7 +153,7 @@ std::string Guid::ToString(std::string_view format) const {
             break;
         default:
             throw base::FormatError("GUID format must be \"D\", \"N\", \"B\" or \"P\", got \"" +
-                              std::string(format) + "\".");
+                                    std::string(format) + "\".");
     }
     std::string text;
     text.reserve(38);

@@ -57,9 +57,12 @@ CustomThreadPool::~CustomThreadPool() {
 
 CustomThreadPool& CustomThreadPool::Shared() {
     // Never destroyed: item threads may still be running while the program exits.
-    static CustomThreadPool* pool = new CustomThreadPool(
-        ComputeThreadLimit(static_cast<std::int32_t>(std::thread::hardware_concurrency()), IsHandheld()));
+    static CustomThreadPool* pool = new CustomThreadPool(ThreadLimitForThisDevice());
     return *pool;
+}
+
+std::int32_t CustomThreadPool::ThreadLimitForThisDevice() {
+    return ComputeThreadLimit(static_cast<std::int32_t>(std::thread::hardware_concurrency()), IsHandheld());
 }
 
 std::int32_t CustomThreadPool::ComputeThreadLimit(std::int32_t cores, bool handheld) {

@@ -31,6 +31,8 @@ public:
     // Tells the shared pool whether it runs on a handheld device; must be set before the first job starts
     // (the start-up sequence sets it from the device class). Without it the device counts as a desktop.
     static void SetHandheldProbe(std::function<bool()> isHandheld);
+    // The limit the shared pool takes when it is made now: this machine's cores and the probe's answer.
+    static std::int32_t ThreadLimitForThisDevice();
 
     // Queues an action. Never raises: an error here is logged.
     void EnqueueWorkItem(std::function<void()> action);

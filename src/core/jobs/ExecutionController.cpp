@@ -8,8 +8,8 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/time/Time.h"
 #include "core/text/TypeName.h"
+#include "core/time/Time.h"
 
 namespace qzr::core {
 namespace {
@@ -110,9 +110,10 @@ void ExecutionController::Step() {
         throw base::InvalidOperationError("ExecutionController.Step may not be called from inside a step.");
     }
     ++_iterating;
-    StepJobs();
-    // Routines started during this pass had their first step already; they go on next frame.
+    // Routines started from here on, by a job's step or by another routine, had their first step at once;
+    // they go on next frame.
     const std::size_t count = _routines.size();
+    StepJobs();
     for (std::size_t i = 0; i < count; ++i) {
         RunningRoutine& r = *_routines[i];
         if (r.ended) {
@@ -136,7 +137,8 @@ void ExecutionController::Step() {
 
 void ExecutionController::EndOfFrame() {
     if (_iterating > 0) {
-        throw base::InvalidOperationError("ExecutionController.EndOfFrame may not be called from inside a step.");
+        throw base::InvalidOperationError(
+            "ExecutionController.EndOfFrame may not be called from inside a step.");
     }
     ++_iterating;
     const std::size_t count = _routines.size();
@@ -190,11 +192,11 @@ void ExecutionController::StepJob(KeptJob& kept) {
     IExecutable& job = *kept.job;
     bool more = false;
     try {
-        if (!job.Abort()) {
+        if (job.HandlesAbort() || !job.Abort()) {
             more = kept.routine.Step();
             if (more && kept.routine.OwnYield() != YieldKind::None) {
                 throw base::InvalidOperationError("IExecutable.Execute may only yield null values. " +
-                                            TypeName(typeid(job)));
+                                                  TypeName(typeid(job)));
             }
         }
     } catch (...) {

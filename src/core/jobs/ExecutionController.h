@@ -28,7 +28,11 @@ private:
 //
 // Each Step: (1) every queued job that is neither running nor finished gets Execute() called and its routine
 // kept; (2) kept jobs whose IsFinished is set are dropped; (3) every kept routine advances one step. Then the
-// started routines whose wait is over advance one step.
+// routines that were running before the jobs stepped, and whose wait is over, advance one step; a routine a
+// job starts had its first step at its start and goes on in the next frame.
+//
+// An aborted job ends before its next step, unless it handles Abort itself (IExecutable::HandlesAbort), in
+// which case it is stepped on until its routine ends.
 //
 // A job step that yields anything but nullptr, or that raises an error, is logged as an error and the job
 // dropped. A job that ends, fails, or is aborted has IsFinished set, so that whoever polls it goes on.

@@ -34,7 +34,10 @@ public:
         return _body(*this);
     }
 
+    bool HandlesAbort() const override { return handlesAbort; }
+
     int executeCalls = 0;
+    bool handlesAbort = false;
 
 private:
     std::function<Routine(TestJob&)> _body;
@@ -157,6 +160,28 @@ TEST_F(ExecutionControllerTest, AbortedJobTakesNoFurtherStepAndCountsAsFinished)
     EXPECT_TRUE(job->IsFinished());
     EXPECT_EQ(executor.JobCount(), 0u);
     EXPECT_EQ(resource.use_count(), 2);  // the routine's copy is gone; the job's closure still holds one
+}
+
+TEST_F(ExecutionControllerTest, JobThatHandlesAbortItselfIsSteppedOnUntilItsRoutineEnds) {
+    auto job = std::make_shared<TestJob>([this](TestJob& self) -> Routine {
+        while (!self.Abort()) {
+            t.push_back("work");
+            co_yield nullptr;
+        }
+        t.push_back("winding down");
+        co_yield nullptr;
+        t.push_back("done");
+    });
+    job->handlesAbort = true;
+    executor.EnqueueJob(job);
+    frames.RunFrame();
+    job->SetAbort(true);
+    frames.RunFrame();
+    EXPECT_FALSE(job->IsFinished());
+    frames.RunFrames(2);
+    EXPECT_EQ(t, (Trace{"work", "winding down", "done"}));
+    EXPECT_TRUE(job->IsFinished());
+    EXPECT_EQ(executor.JobCount(), 0u);
 }
 
 TEST_F(ExecutionControllerTest, JobYieldingAnythingButNullptrIsLoggedAndDropped) {
@@ -346,6 +371,18 @@ TEST_F(ExecutionControllerTest, RoutineStartedInsideAStepDoesNotStepAgainInThatF
         co_yield nullptr;
         ExecutionController::StartRoutine(Steps(t, "child", 2));
     }(t));
+    frames.RunFrame();
+    EXPECT_EQ(t, (Trace{"child1"}));
+    frames.RunFrame();
+    EXPECT_EQ(t, (Trace{"child1", "child2"}));
+}
+
+TEST_F(ExecutionControllerTest, RoutineStartedByAJobStepTakesOneStepInItsFirstFrame) {
+    auto job = std::make_shared<TestJob>([this](TestJob&) -> Routine {
+        ExecutionController::StartRoutine(Steps(t, "child", 3));
+        co_return;
+    });
+    executor.EnqueueJob(job);
     frames.RunFrame();
     EXPECT_EQ(t, (Trace{"child1"}));
     frames.RunFrame();

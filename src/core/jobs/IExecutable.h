@@ -14,9 +14,14 @@ public:
     virtual void SetIsRunning(bool value) = 0;
     virtual bool IsFinished() const = 0;
     virtual void SetIsFinished(bool value) = 0;
-    // Set to make the job stop before its next step.
+    // Set to ask the job to stop. Unless the job handles it itself, the executor ends the job before its next
+    // step.
     virtual bool Abort() const = 0;
     virtual void SetAbort(bool value) = 0;
+    // True for a job that gives Abort a meaning of its own (winding down over further steps, or letting a
+    // started transfer run to its end): the executor then keeps stepping it until its routine ends, and the
+    // job reads Abort itself.
+    virtual bool HandlesAbort() const { return false; }
 
     // The job's step routine, advanced one step per frame on the main thread; its steps may only yield
     // nullptr.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/Ascii.h"
 #include "core/text/Extensions.h"
 #include "math/text/NumberText.h"
 
@@ -35,7 +36,7 @@ float OptionalFloat(const Json& json, std::string_view name, float fallback) {
 void RequireObject(const Json& json, std::string_view type) {
     if (!json.is_object()) {
         throw base::FormatError("Unexpected JSON " + std::string(json.type_name()) + " when reading " +
-                          std::string(type));
+                                std::string(type));
     }
 }
 
@@ -52,19 +53,6 @@ math::types::Vector3 Vector3FromJson(const Json& json) {
     return {OptionalFloat(json, "x", 0.0F), OptionalFloat(json, "y", 0.0F), OptionalFloat(json, "z", 0.0F)};
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 }  // namespace
 
 math::types::Color32 Color32FromHex(std::string_view text) {
@@ -77,8 +65,8 @@ math::types::Color32 Color32FromHex(std::string_view text) {
     }
     std::uint8_t channels[4] = {0, 0, 0, 255};
     for (std::size_t i = 0; i < text.size() / 2; ++i) {
-        const int high = HexDigit(text[2 * i]);
-        const int low = HexDigit(text[2 * i + 1]);
+        const int high = base::Ascii::HexValue(text[2 * i]);
+        const int low = base::Ascii::HexValue(text[2 * i + 1]);
         if (high < 0 || low < 0) {
             return black;
         }

@@ -19,6 +19,7 @@ TEST(LifetimeTest, TokensExpireWithTheirOwnerAndEmptyTokensCountAsAlive) {
     OwnerToken t2 = ended.Token();
     ended.End();
     EXPECT_FALSE(OwnerAlive(t2));
+    EXPECT_FALSE(OwnerAlive(ended.Token()));  // asked for after the end: expired, not "no owner"
 }
 
 }  // namespace

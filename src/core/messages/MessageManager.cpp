@@ -65,11 +65,21 @@ void MessageManager::Unregister(MessageType type, const CallbackKey& key) {
     if (found == _channels.end()) {
         return;
     }
+    // At most one listener of a key is alive (a second one is refused), but listeners of gone owners may
+    // carry the same key, since a new component can sit at a destroyed one's address: the key names the
+    // live one, and the dead ones go with it.
     Channel& channel = found->second;
+    bool removed = false;
     for (const auto& listener : channel.Listeners) {
         if (!listener->Removed && listener->Key == key) {
-            Remove(channel, *listener);
-            return;
+            listener->Removed = true;
+            removed = true;
+        }
+    }
+    if (removed) {
+        channel.HasRemoved = true;
+        if (channel.Sending == 0) {
+            Compact(channel);
         }
     }
 }

@@ -155,6 +155,33 @@ TEST(MessageManagerTest, AKeyOfAGoneOwnerDoesNotBlockANewComponentAtTheSameAddre
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"new"}));
 }
 
+TEST(MessageManagerTest, UnregisteringAKeyRemovesTheLiveListenerNotItsDeadTwin) {
+    MessageManager bus;
+    Recorder rec;
+    int address = 0;
+    auto old = std::make_unique<Lifetime>();
+    bus.Register<bool>(MessageType::HelpMode, old->Token(), {&address, "Panel::OnHelp"}, rec.Listener("old"));
+    old.reset();
+    Lifetime successor;
+    bus.Register<bool>(MessageType::HelpMode, successor.Token(), {&address, "Panel::OnHelp"},
+                       rec.Listener("new"));
+
+    bus.Unregister(MessageType::HelpMode, {&address, "Panel::OnHelp"});
+    EXPECT_EQ(bus.Send(MessageType::HelpMode, true), 0);
+    EXPECT_TRUE(rec.calls.empty());
+    EXPECT_EQ(bus.ListenerCount(MessageType::HelpMode), 0);
+}
+
+TEST(MessageManagerTest, ARegistrationMadeAfterItsOwnerEndedIsNeverCalled) {
+    MessageManager bus;
+    Recorder rec;
+    Lifetime owner;
+    owner.End();
+    bus.Register<bool>(MessageType::HelpMode, owner.Token(), rec.Listener("late"));
+    EXPECT_EQ(bus.Send(MessageType::HelpMode, true), 0);
+    EXPECT_TRUE(rec.calls.empty());
+}
+
 TEST(MessageManagerTest, AFailingOrMismatchedListenerIsLoggedAndTheOthersStillRun) {
     ScopedLogCapture log;
     MessageManager bus;

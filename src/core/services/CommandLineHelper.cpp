@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 
 namespace qzr::core {
@@ -22,10 +23,6 @@ struct Option {
     std::function<std::optional<std::string>(const CommandLineHelper&)> show;
 };
 
-bool IsSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // A whole number the way the invariant culture reads one: white space around it, an optional sign,
 // decimal digits only.
 template <typename T>
@@ -37,10 +34,10 @@ T ParseNumber(std::string_view name, std::string_view text) {
                                 std::string(text) + "'.");
     };
     std::string_view digits = text;
-    while (!digits.empty() && IsSpace(digits.front())) {
+    while (!digits.empty() && base::Ascii::IsSpace(digits.front())) {
         digits.remove_prefix(1);
     }
-    while (!digits.empty() && IsSpace(digits.back())) {
+    while (!digits.empty() && base::Ascii::IsSpace(digits.back())) {
         digits.remove_suffix(1);
     }
     bool negative = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/jobs/CustomThreadPool.h"
 #include "core/state/ConfigKey.h"
 #include "core/state/GuiStateHandler.h"
 
@@ -64,6 +65,12 @@ void DeviceSpecificSettingsController::SetDisplayInfo(std::shared_ptr<const IDev
     auto& state = GetState();
     state.info = info ? std::move(info) : std::make_shared<DefaultDeviceDisplayInfo>();
     state.diagonal.reset();
+}
+
+void DeviceSpecificSettingsController::ApplyDeviceClassToThreadPool() {
+    // Read here on the main thread; the pool may be made on any thread.
+    const bool handheld = IsHandheld();
+    CustomThreadPool::SetHandheldProbe([handheld] { return handheld; });
 }
 
 const IDeviceDisplayInfo& DeviceSpecificSettingsController::DisplayInfo() {

@@ -26,6 +26,12 @@ public:
     static bool IsDesktop();           // 14 to below 32
     static bool IsLargeDisplay();      // 32 to below 40
     static bool IsVeryLargeDisplay();  // 40 and above
+    // A smartphone or a tablet.
+    static bool IsHandheld() { return IsSmartphone() || IsTablet(); }
+
+    // Hands the device class, as it stands now, to the shared worker pool, which sizes itself from it on
+    // first use. The start-up calls it once the screen is known and before any job runs.
+    static void ApplyDeviceClassToThreadPool();
 
     // The forced scale when above 0, else the configured scale (GUI state UIScale) when above 0, else by
     // device class: 0.6 smartphone, 0.9 tablet, 1 desktop, 1.5 large, 2 very large display.

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "core/jobs/CustomThreadPool.h"
 #include "core/state/ConfigKey.h"
 #include "core/state/GuiStateHandler.h"
 
@@ -116,6 +118,20 @@ TEST_F(DeviceSpecificSettingsControllerTest, TouchModeFollowsTheMouseOrTheForced
     display->mouse = false;
     EXPECT_TRUE(C::TouchInputMode());
     EXPECT_TRUE(C::MobileDisplayMode());
+}
+
+TEST_F(DeviceSpecificSettingsControllerTest, TheWorkerPoolIsSizedByTheDeviceClassHandedToIt) {
+    using C = DeviceSpecificSettingsController;
+    const auto cores = static_cast<std::int32_t>(std::thread::hardware_concurrency());
+    SetDiagonal(10.0);  // a tablet
+    C::ApplyDeviceClassToThreadPool();
+    EXPECT_EQ(CustomThreadPool::ThreadLimitForThisDevice(),
+              CustomThreadPool::ComputeThreadLimit(cores, true));
+    SetDiagonal(24.0);  // a desktop monitor
+    C::ApplyDeviceClassToThreadPool();
+    EXPECT_EQ(CustomThreadPool::ThreadLimitForThisDevice(),
+              CustomThreadPool::ComputeThreadLimit(cores, false));
+    CustomThreadPool::SetHandheldProbe({});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/text/Utf8.h"
@@ -69,16 +70,13 @@ base::Generator<std::string> GetTextLines(std::unique_ptr<std::istream> stream) 
 }
 
 namespace {
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 // Consumes `count` digits at the front of the text.
 bool TakeDigits(std::string_view& text, std::size_t count) {
     if (text.size() < count) {
         return false;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (!IsDigit(text[i])) {
+        if (!base::Ascii::IsDigit(text[i])) {
             return false;
         }
     }
@@ -98,14 +96,14 @@ bool TakeSexagesimal(std::string_view& text) {
 bool IsTimeSpanFormat(std::string_view text) {
     // Hours of one or two digits, or a day digit, "." and two hour digits. Digits are ASCII only,
     // whatever the process locale says.
-    if (text.size() >= 2 && IsDigit(text[0]) && text[1] == '.') {
+    if (text.size() >= 2 && base::Ascii::IsDigit(text[0]) && text[1] == '.') {
         text.remove_prefix(2);
         if (!TakeDigits(text, 2)) {
             return false;
         }
     } else if (!TakeDigits(text, 1)) {
         return false;
-    } else if (!text.empty() && IsDigit(text[0])) {
+    } else if (!text.empty() && base::Ascii::IsDigit(text[0])) {
         text.remove_prefix(1);
     }
     if (!TakeSexagesimal(text) || !TakeSexagesimal(text)) {
@@ -118,7 +116,7 @@ bool IsTimeSpanFormat(std::string_view text) {
         return false;
     }
     text.remove_prefix(1);
-    return std::all_of(text.begin(), text.end(), IsDigit);
+    return std::all_of(text.begin(), text.end(), base::Ascii::IsDigit);
 }
 
 TimeSpan ToTimeSpan(double seconds) {

@@ -5,41 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/Ascii.h"
 #include "math/text/NumberText.h"
 
 namespace qzr::core {
 namespace {
-
-bool IsWhite(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsWhite(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsWhite(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 std::optional<std::int64_t> RoundToInt64(double value) {
     if (std::isnan(value)) {
@@ -55,20 +25,20 @@ std::optional<std::int64_t> RoundToInt64(double value) {
 }  // namespace
 
 std::optional<std::int64_t> EnumType::Parse(std::string_view text) const {
-    text = Trim(text);
+    text = base::Ascii::Trim(text);
     if (text.empty()) {
         return std::nullopt;
     }
-    if (IsDigit(text.front()) || text.front() == '-' || text.front() == '+') {
+    if (base::Ascii::IsDigit(text.front()) || text.front() == '-' || text.front() == '+') {
         return math::TryParseInt64(text);
     }
     std::int64_t combined = 0;
     while (true) {
         const auto comma = text.find(',');
-        const std::string_view part = Trim(text.substr(0, comma));
+        const std::string_view part = base::Ascii::Trim(text.substr(0, comma));
         bool found = false;
         for (const auto& entry : names) {
-            if (EqualsIgnoreCase(entry.name, part)) {
+            if (base::Ascii::EqualsIgnoreCase(entry.name, part)) {
                 combined |= entry.value;
                 found = true;
                 break;
@@ -155,11 +125,11 @@ std::optional<bool> Value::ToBoolean() const {
         case Kind::Enum:
             return std::get<EnumBox>(_data).value != 0;
         case Kind::String: {
-            const std::string_view text = Trim(std::get<std::string>(_data));
-            if (EqualsIgnoreCase(text, "True")) {
+            const std::string_view text = base::Ascii::Trim(std::get<std::string>(_data));
+            if (base::Ascii::EqualsIgnoreCase(text, "True")) {
                 return true;
             }
-            if (EqualsIgnoreCase(text, "False")) {
+            if (base::Ascii::EqualsIgnoreCase(text, "False")) {
                 return false;
             }
             return std::nullopt;
@@ -196,7 +166,7 @@ std::optional<std::int64_t> Value::ToInt64() const {
 
 std::optional<std::uint64_t> Value::ToUInt64() const {
     if (const auto* text = AsString()) {
-        const std::string_view trimmed = Trim(*text);
+        const std::string_view trimmed = base::Ascii::Trim(*text);
         if (trimmed.empty() || trimmed.front() == '-') {
             return trimmed == "-0" ? std::optional<std::uint64_t>(0) : std::nullopt;
         }

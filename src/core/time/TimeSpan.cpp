@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 
 namespace qzr::core {
@@ -74,8 +75,8 @@ std::size_t AppendQuoted(std::string_view format, std::size_t pos, std::string& 
             out += c;
         }
     }
-    throw base::FormatError(std::string("Cannot find a matching quote character for the character '") + quote +
-                      "'.");
+    throw base::FormatError(std::string("Cannot find a matching quote character for the character '") +
+                            quote + "'.");
 }
 
 struct Parts {
@@ -164,10 +165,6 @@ void AppendCustom(std::string& out, const Parts& parts, std::string_view format)
     }
 }
 
-bool IsSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // Malformed text, or a number that cannot be its component.
 struct ParseFailure {
     bool overflow;
@@ -178,10 +175,10 @@ struct ParseFailure {
 std::optional<ParseFailure> ReadSpan(std::string_view text, std::int64_t& ticks) {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && IsSpace(text[begin])) {
+    while (begin < end && base::Ascii::IsSpace(text[begin])) {
         ++begin;
     }
-    while (end > begin && IsSpace(text[end - 1])) {
+    while (end > begin && base::Ascii::IsSpace(text[end - 1])) {
         --end;
     }
     text = text.substr(begin, end - begin);

@@ -15,11 +15,11 @@ std::shared_ptr<GraphicsDevice>& CurrentSlot() {
 
 }  // namespace
 
-std::shared_ptr<GraphicsDevice> GraphicsDevice::Current() {
+std::shared_ptr<GraphicsDevice> GraphicsDevice::current() {
     return CurrentSlot();
 }
 
-void GraphicsDevice::SetCurrent(std::shared_ptr<GraphicsDevice> device) {
+void GraphicsDevice::setCurrent(std::shared_ptr<GraphicsDevice> device) {
     CurrentSlot() = std::move(device);
 }
 

@@ -19,7 +19,7 @@ class GraphicsDevice : public std::enable_shared_from_this<GraphicsDevice> {
 public:
     virtual ~GraphicsDevice() = default;
 
-    virtual const DeviceCapabilities& Capabilities() const = 0;
+    virtual const DeviceCapabilities& capabilities() const = 0;
 
     // Programs. Compiling fails with base::ArgumentError carrying the compiler's log.
     virtual GpuHandle CreateProgram(const ProgramSource& source) = 0;
@@ -58,7 +58,7 @@ public:
     virtual void DestroyFramebuffer(GpuHandle framebuffer) = 0;
     // 0 is the screen: the context's default framebuffer (the window, or nothing when headless).
     virtual void BindFramebuffer(GpuHandle framebuffer) = 0;
-    virtual GpuHandle BoundFramebuffer() const = 0;
+    virtual GpuHandle boundFramebuffer() const = 0;
     // Copies colour (and depth) between framebuffers of the same size; resolves multisampling.
     virtual void ResolveFramebuffer(GpuHandle source, GpuHandle target, std::int32_t width,
                                     std::int32_t height, bool depth) = 0;
@@ -75,8 +75,8 @@ public:
     virtual void Finish() = 0;
 
     // The device that render objects use from now on; null when none. Held by its owner (a context).
-    static std::shared_ptr<GraphicsDevice> Current();
-    static void SetCurrent(std::shared_ptr<GraphicsDevice> device);
+    static std::shared_ptr<GraphicsDevice> current();
+    static void setCurrent(std::shared_ptr<GraphicsDevice> device);
     // The current device, or base::InvalidOperationError "No graphics device is current." when none is set.
     static GraphicsDevice& RequireCurrent();
 };
@@ -104,8 +104,8 @@ public:
         return _handle != 0 && _device.lock().get() == &device;
     }
     void Set(GraphicsDevice& device, GpuHandle handle);
-    std::shared_ptr<GraphicsDevice> Device() const { return _device.lock(); }
-    GpuHandle Handle() const { return _handle; }
+    std::shared_ptr<GraphicsDevice> device() const { return _device.lock(); }
+    GpuHandle handle() const { return _handle; }
     // Forgets the handle; returns the device it belonged to (null when gone) for the caller to release it.
     std::shared_ptr<GraphicsDevice> Take(GpuHandle& handle);
 

@@ -15,8 +15,8 @@ class NullGraphicsDevice final : public GraphicsDevice {
 public:
     NullGraphicsDevice();
 
-    const DeviceCapabilities& Capabilities() const override { return _capabilities; }
-    DeviceCapabilities& MutableCapabilities() { return _capabilities; }
+    const DeviceCapabilities& capabilities() const override { return _capabilities; }
+    DeviceCapabilities& mutableCapabilities() { return _capabilities; }
 
     GpuHandle CreateProgram(const ProgramSource& source) override;
     void DestroyProgram(GpuHandle program) override;
@@ -45,7 +45,7 @@ public:
     GpuHandle CreateFramebuffer(GpuHandle colorTexture, GpuHandle depthTexture) override;
     void DestroyFramebuffer(GpuHandle framebuffer) override;
     void BindFramebuffer(GpuHandle framebuffer) override { _framebuffer = framebuffer; }
-    GpuHandle BoundFramebuffer() const override { return _framebuffer; }
+    GpuHandle boundFramebuffer() const override { return _framebuffer; }
     void ResolveFramebuffer(GpuHandle source, GpuHandle target, std::int32_t width, std::int32_t height,
                             bool depth) override;
     void SetViewport(const IntRect& rect) override {}
@@ -57,10 +57,10 @@ public:
     void Dispatch(std::int32_t x, std::int32_t y, std::int32_t z) override { ++_dispatchCount; }
     void Finish() override {}
 
-    std::int64_t DrawCount() const { return _drawCount; }
-    std::int64_t DispatchCount() const { return _dispatchCount; }
+    std::int64_t drawCount() const { return _drawCount; }
+    std::int64_t dispatchCount() const { return _dispatchCount; }
     // Device objects not yet released: a leak check for tests.
-    std::size_t LiveObjectCount() const { return _live.size(); }
+    std::size_t liveObjectCount() const { return _live.size(); }
 
 private:
     GpuHandle Make();

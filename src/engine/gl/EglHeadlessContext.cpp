@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/Errors.h"
-#include "engine/gl/GlGraphicsDevice.h"
 #include "engine/device/GraphicsDevice.h"
+#include "engine/gl/GlGraphicsDevice.h"
 
 namespace qzr::engine::gl {
 
@@ -60,7 +60,7 @@ EglHeadlessContext::EglHeadlessContext() {
         _context = context;
         MakeCurrent();
         _device = GlGraphicsDevice::Create();
-        engine::GraphicsDevice::SetCurrent(_device);
+        engine::GraphicsDevice::setCurrent(_device);
     } catch (...) {
         if (_context != nullptr) {
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -72,8 +72,8 @@ EglHeadlessContext::EglHeadlessContext() {
 }
 
 EglHeadlessContext::~EglHeadlessContext() {
-    if (engine::GraphicsDevice::Current() == _device) {
-        engine::GraphicsDevice::SetCurrent(nullptr);
+    if (engine::GraphicsDevice::current() == _device) {
+        engine::GraphicsDevice::setCurrent(nullptr);
     }
     // Objects still holding handles find the device gone and do not call into a dead context.
     _device.reset();
@@ -87,7 +87,7 @@ void EglHeadlessContext::MakeCurrent() {
         throw base::InvalidOperationError(EglError("eglMakeCurrent"));
     }
     if (_device) {
-        engine::GraphicsDevice::SetCurrent(_device);
+        engine::GraphicsDevice::setCurrent(_device);
     }
 }
 

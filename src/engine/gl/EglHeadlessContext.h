@@ -21,7 +21,7 @@ public:
     EglHeadlessContext& operator=(const EglHeadlessContext&) = delete;
 
     void MakeCurrent();
-    const std::shared_ptr<GlGraphicsDevice>& Device() const { return _device; }
+    const std::shared_ptr<GlGraphicsDevice>& device() const { return _device; }
 
     // Why no context can be made here, or none when one can (tests skip on a machine without EGL).
     static std::optional<std::string> Unavailable();

@@ -19,10 +19,10 @@ public:
     static std::shared_ptr<GlGraphicsDevice> Create();
     ~GlGraphicsDevice() override;
 
-    const engine::DeviceCapabilities& Capabilities() const override { return _capabilities; }
+    const engine::DeviceCapabilities& capabilities() const override { return _capabilities; }
 
     // The framebuffer that stands for the screen (Qt draws a widget through a framebuffer of its own).
-    void SetScreenFramebuffer(std::uint32_t framebuffer) { _screenFramebuffer = framebuffer; }
+    void setScreenFramebuffer(std::uint32_t framebuffer) { _screenFramebuffer = framebuffer; }
 
     // A window host makes its context current only around painting and frames, but objects are also made
     // and released from event handlers in between. With these hooks every call first makes sure the
@@ -59,7 +59,7 @@ public:
                                         engine::GpuHandle depthTexture) override;
     void DestroyFramebuffer(engine::GpuHandle framebuffer) override;
     void BindFramebuffer(engine::GpuHandle framebuffer) override;
-    engine::GpuHandle BoundFramebuffer() const override { return _boundFramebuffer; }
+    engine::GpuHandle boundFramebuffer() const override { return _boundFramebuffer; }
     void ResolveFramebuffer(engine::GpuHandle source, engine::GpuHandle target, std::int32_t width,
                             std::int32_t height, bool depth) override;
     void SetViewport(const engine::IntRect& rect) override;

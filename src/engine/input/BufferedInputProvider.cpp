@@ -137,10 +137,10 @@ bool BufferedInputProvider::GetKeyUp(KeyCode key) const {
     const int i = KeyIndex(key);
     return i >= 0 && _keysUp[i];
 }
-bool BufferedInputProvider::AnyKey() const {
+bool BufferedInputProvider::anyKey() const {
     return _keysHeld.any() || _buttonsHeld.any();
 }
-bool BufferedInputProvider::AnyKeyDown() const {
+bool BufferedInputProvider::anyKeyDown() const {
     return _keysDown.any() || _buttonsDown.any();
 }
 
@@ -186,6 +186,30 @@ float BufferedInputProvider::GetAxis(std::string_view axisName) const {
         return _scroll.y;
     }
     return 0.0F;
+}
+
+bool BufferedInputProvider::IsKeyHeld(DeviceKey key) const {
+    if (!_keyboardPresent || key == DeviceKey::None) {
+        return false;
+    }
+    for (int code = 1; code < kKeyCodeLimit; ++code) {
+        if (_keysHeld[code] && KeyCodeMapping::Get(static_cast<KeyCode>(code)) == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<DeviceTouch> BufferedInputProvider::activeTouches() const {
+    std::vector<DeviceTouch> touches;
+    if (!_touchSupported && _touches.empty()) {
+        return touches;
+    }
+    touches.reserve(_touches.size());
+    for (const Touch& t : _touches) {
+        touches.push_back(DeviceTouch{t.fingerId, t.position, t.deltaPosition, t.tapCount, t.phase});
+    }
+    return touches;
 }
 
 }  // namespace qzr::engine

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/input/IInputProvider.h"
+#include "engine/input/InputDevices.h"
 
 namespace qzr::engine {
 
@@ -15,7 +16,10 @@ namespace qzr::engine {
 // Built-in virtual buttons and axes: "Submit" (Return or keypad Enter went down), "Cancel" (Escape went
 // down); "Horizontal" and "Vertical" (-1, 0 or 1 from the arrow keys and A/D, S/W held), "Mouse X" and
 // "Mouse Y" (the pointer's movement this frame, pixels), "Mouse ScrollWheel" (the vertical scroll).
-class BufferedInputProvider : public IInputProvider {
+//
+// The same state is offered as devices (a keyboard unless switched off, a mouse while present, a
+// touchscreen while touch is supported) for the device input provider.
+class BufferedInputProvider : public IInputProvider, public IInputDevices {
 public:
     using Vector2 = math::types::Vector2;
     using Vector3 = math::types::Vector3;
@@ -31,30 +35,45 @@ public:
     void MoveTouch(int fingerId, const Vector2& position);
     void EndTouch(int fingerId);
     void CancelTouch(int fingerId);
-    void SetMousePresent(bool value) { _mousePresent = value; }
-    void SetTouchSupported(bool value) { _touchSupported = value; }
+    void setMousePresent(bool value) { _mousePresent = value; }
+    void setTouchSupported(bool value) { _touchSupported = value; }
+    void setKeyboardPresent(bool value) { _keyboardPresent = value; }
 
     void BeginFrame() override;
 
     bool GetKey(KeyCode key) const override;
     bool GetKeyDown(KeyCode key) const override;
     bool GetKeyUp(KeyCode key) const override;
-    bool AnyKey() const override;
-    bool AnyKeyDown() const override;
+    bool anyKey() const override;
+    bool anyKeyDown() const override;
 
     bool GetMouseButton(int button) const override;
     bool GetMouseButtonDown(int button) const override;
     bool GetMouseButtonUp(int button) const override;
-    Vector3 MousePosition() const override { return {_mousePosition.x, _mousePosition.y, 0.0F}; }
-    Vector2 MouseDelta() const override { return _mouseDelta; }
-    Vector2 MouseScrollDelta() const override { return _scroll; }
-    bool MousePresent() const override { return _mousePresent; }
+    Vector3 mousePosition() const override { return {_mousePosition.x, _mousePosition.y, 0.0F}; }
+    Vector2 mouseDelta() const override { return _mouseDelta; }
+    Vector2 mouseScrollDelta() const override { return _scroll; }
+    bool mousePresent() const override { return _mousePresent; }
 
-    bool TouchSupported() const override { return _touchSupported; }
-    const std::vector<Touch>& Touches() const override { return _touches; }
+    bool touchSupported() const override { return _touchSupported; }
+    const std::vector<Touch>& touches() const override { return _touches; }
 
     bool GetButtonDown(std::string_view buttonName) const override;
     float GetAxis(std::string_view axisName) const override;
+
+    bool hasKeyboard() const override { return _keyboardPresent; }
+    bool IsKeyHeld(DeviceKey key) const override;
+    bool anyKeyboardKeyHeld() const override { return _keyboardPresent && _keysHeld.any(); }
+    bool anyKeyboardKeyPressed() const override { return _keyboardPresent && _keysDown.any(); }
+    bool hasMouse() const override { return _mousePresent; }
+    Vector2 mouseDevicePosition() const override { return _mousePosition; }
+    Vector2 mouseDeviceDelta() const override { return _mouseDelta; }
+    Vector2 mouseDeviceScroll() const override { return _scroll; }
+    bool MouseDeviceButtonHeld(int button) const override { return GetMouseButton(button); }
+    bool MouseDeviceButtonPressed(int button) const override { return GetMouseButtonDown(button); }
+    bool MouseDeviceButtonReleased(int button) const override { return GetMouseButtonUp(button); }
+    bool hasTouchscreen() const override { return _touchSupported; }
+    std::vector<DeviceTouch> activeTouches() const override;
 
 private:
     static constexpr int kMouseButtons = 8;
@@ -93,6 +112,7 @@ private:
     Vector2 _scroll;
     bool _mousePresent = true;
     bool _touchSupported = false;
+    bool _keyboardPresent = true;
     std::vector<Touch> _touches;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -35,21 +36,29 @@ public:
     virtual bool GetKeyDown(KeyCode key) const = 0;
     virtual bool GetKeyUp(KeyCode key) const = 0;
     // A key or mouse button is held / went down this frame.
-    virtual bool AnyKey() const = 0;
-    virtual bool AnyKeyDown() const = 0;
+    virtual bool anyKey() const = 0;
+    virtual bool anyKeyDown() const = 0;
 
     virtual bool GetMouseButton(int button) const = 0;
     virtual bool GetMouseButtonDown(int button) const = 0;
     virtual bool GetMouseButtonUp(int button) const = 0;
     // Pixels from the bottom left of the view, z = 0.
-    virtual math::types::Vector3 MousePosition() const = 0;
+    virtual math::types::Vector3 mousePosition() const = 0;
     // The pointer's movement during the last frame, in pixels.
-    virtual math::types::Vector2 MouseDelta() const = 0;
-    virtual math::types::Vector2 MouseScrollDelta() const = 0;
-    virtual bool MousePresent() const = 0;
+    virtual math::types::Vector2 mouseDelta() const = 0;
+    // The pointer device's own movement of this frame, or none when it did not move.
+    virtual std::optional<math::types::Vector2> GetMouseDelta() const {
+        const math::types::Vector2 delta = mouseDelta();
+        if (delta.x == 0.0F && delta.y == 0.0F) {
+            return std::nullopt;
+        }
+        return delta;
+    }
+    virtual math::types::Vector2 mouseScrollDelta() const = 0;
+    virtual bool mousePresent() const = 0;
 
-    virtual bool TouchSupported() const = 0;
-    virtual const std::vector<Touch>& Touches() const = 0;
+    virtual bool touchSupported() const = 0;
+    virtual const std::vector<Touch>& touches() const = 0;
 
     // Named virtual buttons and axes ("Submit", "Cancel", "Horizontal", "Mouse X" ...); unknown names answer
     // false and 0.

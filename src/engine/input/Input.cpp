@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/Errors.h"
+#include "engine/input/InputProviders.h"
 
 namespace qzr::engine {
 
@@ -15,17 +16,17 @@ public:
     bool GetKey(KeyCode) const override { return false; }
     bool GetKeyDown(KeyCode) const override { return false; }
     bool GetKeyUp(KeyCode) const override { return false; }
-    bool AnyKey() const override { return false; }
-    bool AnyKeyDown() const override { return false; }
+    bool anyKey() const override { return false; }
+    bool anyKeyDown() const override { return false; }
     bool GetMouseButton(int) const override { return false; }
     bool GetMouseButtonDown(int) const override { return false; }
     bool GetMouseButtonUp(int) const override { return false; }
-    math::types::Vector3 MousePosition() const override { return {}; }
-    math::types::Vector2 MouseDelta() const override { return {}; }
-    math::types::Vector2 MouseScrollDelta() const override { return {}; }
-    bool MousePresent() const override { return false; }
-    bool TouchSupported() const override { return false; }
-    const std::vector<Touch>& Touches() const override { return _none; }
+    math::types::Vector3 mousePosition() const override { return {}; }
+    math::types::Vector2 mouseDelta() const override { return {}; }
+    math::types::Vector2 mouseScrollDelta() const override { return {}; }
+    bool mousePresent() const override { return false; }
+    bool touchSupported() const override { return false; }
+    const std::vector<Touch>& touches() const override { return _none; }
     bool GetButtonDown(std::string_view) const override { return false; }
     float GetAxis(std::string_view) const override { return 0.0F; }
 
@@ -36,75 +37,78 @@ private:
 NoInput gNoInput;
 IInputProvider* gProvider = nullptr;
 
-IInputProvider& Current() {
-    return gProvider != nullptr ? *gProvider : gNoInput;
+IInputProvider& current() {
+    return InputProviderFactory::Instance();
 }
 
 }  // namespace
 
-void Input::SetProvider(IInputProvider* provider) {
+void Input::setProvider(IInputProvider* provider) {
     gProvider = provider;
 }
-IInputProvider* Input::Provider() {
+IInputProvider* Input::provider() {
     return gProvider;
 }
+IInputProvider& Input::backend() {
+    return gProvider != nullptr ? *gProvider : gNoInput;
+}
 void Input::BeginFrame() {
-    Current().BeginFrame();
+    backend().BeginFrame();
 }
 
 bool Input::GetKey(KeyCode key) {
-    return Current().GetKey(key);
+    return current().GetKey(key);
 }
 bool Input::GetKeyDown(KeyCode key) {
-    return Current().GetKeyDown(key);
+    return current().GetKeyDown(key);
 }
 bool Input::GetKeyDown(std::string_view keyName) {
     const std::optional<KeyCode> key = KeyCodeFromName(keyName);
     if (!key) {
         throw base::ArgumentError("There is no key named \"" + std::string(keyName) + "\".");
     }
-    return Current().GetKeyDown(*key);
+    return current().GetKeyDown(*key);
 }
 bool Input::GetKeyUp(KeyCode key) {
-    return Current().GetKeyUp(key);
+    return current().GetKeyUp(key);
 }
-bool Input::AnyKey() {
-    return Current().AnyKey();
+bool Input::anyKey() {
+    return current().anyKey();
 }
-bool Input::AnyKeyDown() {
-    return Current().AnyKeyDown();
+bool Input::anyKeyDown() {
+    return current().anyKeyDown();
 }
 
 bool Input::GetMouseButton(int button) {
-    return Current().GetMouseButton(button);
+    return current().GetMouseButton(button);
 }
 bool Input::GetMouseButtonDown(int button) {
-    return Current().GetMouseButtonDown(button);
+    return current().GetMouseButtonDown(button);
 }
 bool Input::GetMouseButtonUp(int button) {
-    return Current().GetMouseButtonUp(button);
+    return current().GetMouseButtonUp(button);
 }
-math::types::Vector3 Input::MousePosition() {
-    return Current().MousePosition();
+math::types::Vector3 Input::mousePosition() {
+    return current().mousePosition();
 }
-math::types::Vector2 Input::MouseScrollDelta() {
-    return Current().MouseScrollDelta();
+math::types::Vector2 Input::mouseScrollDelta() {
+    return current().mouseScrollDelta();
 }
-bool Input::MousePresent() {
-    return Current().MousePresent();
+bool Input::mousePresent() {
+    return current().mousePresent();
 }
 
-bool Input::TouchSupported() {
-    return Current().TouchSupported();
+bool Input::touchSupported() {
+    return current().touchSupported();
 }
-int Input::TouchCount() {
-    return static_cast<int>(Current().Touches().size());
+int Input::touchCount() {
+    return static_cast<int>(current().touches().size());
 }
-std::vector<Touch> Input::Touches() {
-    return Current().Touches();
+std::vector<Touch> Input::touches() {
+    return current().touches();
 }
 Touch Input::GetTouch(int index) {
-    const std::vector<Touch>& touches = Current().Touches();
+    const std::vector<Touch>& touches = current().touches();
     if (index < 0 || static_cast<std::size_t>(index) >= touches.size()) {
         throw base::ArgumentOutOfRangeError("The touch index is out of range.");
     }
@@ -112,10 +116,10 @@ Touch Input::GetTouch(int index) {
 }
 
 bool Input::GetButtonDown(std::string_view buttonName) {
-    return Current().GetButtonDown(buttonName);
+    return current().GetButtonDown(buttonName);
 }
 float Input::GetAxis(std::string_view axisName) {
-    return Current().GetAxis(axisName);
+    return current().GetAxis(axisName);
 }
 
 }  // namespace qzr::engine

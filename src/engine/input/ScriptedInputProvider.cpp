@@ -4,13 +4,13 @@
 
 namespace qzr::engine {
 
-ScriptedInputProvider::ScriptedInputProvider() : _previous(Input::Provider()) {
-    Input::SetProvider(this);
+ScriptedInputProvider::ScriptedInputProvider() : _previous(Input::provider()) {
+    Input::setProvider(this);
 }
 
 ScriptedInputProvider::~ScriptedInputProvider() {
-    if (Input::Provider() == this) {
-        Input::SetProvider(_previous);
+    if (Input::provider() == this) {
+        Input::setProvider(_previous);
     }
 }
 

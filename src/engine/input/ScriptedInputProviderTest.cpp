@@ -41,19 +41,19 @@ TEST_F(ScriptedInputProviderTest, DownAndUpLastExactlyOneFrame) {
     EXPECT_EQ(Key(KeyCode::A), (KeyState{false, false, false}));  // nothing before the frame begins
     Frame();
     EXPECT_EQ(Key(KeyCode::A), (KeyState{true, true, false}));
-    EXPECT_TRUE(Input::AnyKey());
-    EXPECT_TRUE(Input::AnyKeyDown());
+    EXPECT_TRUE(Input::anyKey());
+    EXPECT_TRUE(Input::anyKeyDown());
     EXPECT_TRUE(Input::GetKeyDown("a"));
     input.PressKey(KeyCode::A);  // auto-repeat is no new press
     Frame();
     EXPECT_EQ(Key(KeyCode::A), (KeyState{true, false, false}));
-    EXPECT_FALSE(Input::AnyKeyDown());
+    EXPECT_FALSE(Input::anyKeyDown());
     input.ReleaseKey(KeyCode::A);
     Frame();
     EXPECT_EQ(Key(KeyCode::A), (KeyState{false, false, true}));
     Frame();
     EXPECT_EQ(Key(KeyCode::A), (KeyState{false, false, false}));
-    EXPECT_FALSE(Input::AnyKey());
+    EXPECT_FALSE(Input::anyKey());
 
     // A tap between two frames is seen as down and up in one frame.
     input.TapKey(KeyCode::Escape);
@@ -69,7 +69,7 @@ TEST_F(ScriptedInputProviderTest, DownAndUpLastExactlyOneFrame) {
     input.PressMouseButton(0);
     Frame();
     EXPECT_EQ(Button(0), (KeyState{true, true, false}));
-    EXPECT_TRUE(Input::AnyKey());
+    EXPECT_TRUE(Input::anyKey());
     input.ReleaseMouseButton(0);
     Frame();
     EXPECT_EQ(Button(0), (KeyState{false, false, true}));
@@ -94,8 +94,8 @@ TEST_F(ScriptedInputProviderTest, PointerScrollAxesAndTouches) {
     input.SetAxis("Zoom", 0.5F);
     input.PressButton("Fire1");
     Frame();
-    EXPECT_TRUE(Input::MousePosition() == Vector3(110, 45, 0));
-    EXPECT_TRUE(Input::MouseScrollDelta() == Vector2(0, 3));
+    EXPECT_TRUE(Input::mousePosition() == Vector3(110, 45, 0));
+    EXPECT_TRUE(Input::mouseScrollDelta() == Vector2(0, 3));
     EXPECT_EQ(Input::GetAxis("Mouse X"), 10.0F);
     EXPECT_EQ(Input::GetAxis("Mouse Y"), -5.0F);
     EXPECT_EQ(Input::GetAxis("Horizontal"), 1.0F);
@@ -104,20 +104,20 @@ TEST_F(ScriptedInputProviderTest, PointerScrollAxesAndTouches) {
     EXPECT_EQ(Input::GetAxis("Unknown"), 0.0F);
     EXPECT_TRUE(Input::GetButtonDown("Fire1"));
     Frame();
-    EXPECT_TRUE(Input::MouseScrollDelta() == Vector2(0, 0));
+    EXPECT_TRUE(Input::mouseScrollDelta() == Vector2(0, 0));
     EXPECT_EQ(Input::GetAxis("Mouse X"), 0.0F);
     EXPECT_FALSE(Input::GetButtonDown("Fire1"));
     EXPECT_EQ(Input::GetAxis("Zoom"), 0.5F);
 
     input.BeginTouch(3, {10, 10});
     Frame();
-    ASSERT_EQ(Input::TouchCount(), 1);
+    ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 3);
     input.MoveTouch(3, {14, 13});
     input.BeginTouch(4, {50, 50});
     Frame();
-    ASSERT_EQ(Input::TouchCount(), 2);
+    ASSERT_EQ(Input::touchCount(), 2);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
     EXPECT_TRUE(Input::GetTouch(0).deltaPosition == Vector2(4, 3));
     EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);
@@ -127,23 +127,23 @@ TEST_F(ScriptedInputProviderTest, PointerScrollAxesAndTouches) {
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
     EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Canceled);
     Frame();
-    EXPECT_EQ(Input::TouchCount(), 0);
+    EXPECT_EQ(Input::touchCount(), 0);
     EXPECT_THROW(Input::GetTouch(0), base::ArgumentOutOfRangeError);
 }
 
 TEST(InputTest, WithoutAProviderNothingIsPressed) {
-    IInputProvider* previous = Input::Provider();
-    Input::SetProvider(nullptr);
+    IInputProvider* previous = Input::provider();
+    Input::setProvider(nullptr);
     Input::BeginFrame();
     EXPECT_FALSE(Input::GetKey(KeyCode::A));
-    EXPECT_FALSE(Input::MousePresent());
-    EXPECT_EQ(Input::TouchCount(), 0);
+    EXPECT_FALSE(Input::mousePresent());
+    EXPECT_EQ(Input::touchCount(), 0);
     {
         ScriptedInputProvider scripted;
-        EXPECT_EQ(Input::Provider(), &scripted);
+        EXPECT_EQ(Input::provider(), &scripted);
     }
-    EXPECT_EQ(Input::Provider(), nullptr);
-    Input::SetProvider(previous);
+    EXPECT_EQ(Input::provider(), nullptr);
+    Input::setProvider(previous);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using math::types::Ray;
 using math::types::Vector3;
 
 std::optional<RaycastHit> BoxCollider::Raycast(const Ray& ray, float maxDistance) const {
-    const Matrix4x4 toWorld = transform().LocalToWorldMatrix();
+    const Matrix4x4 toWorld = transform().localToWorldMatrix();
     if (!detail::Invertible(toWorld) || ray.direction().sqrMagnitude() == 0.0F) {
         return std::nullopt;
     }
@@ -61,7 +61,7 @@ std::optional<RaycastHit> BoxCollider::Raycast(const Ray& ray, float maxDistance
 }
 
 Bounds BoxCollider::bounds() const {
-    return detail::WorldBounds(transform().LocalToWorldMatrix(), center - size * 0.5F, center + size * 0.5F);
+    return detail::WorldBounds(transform().localToWorldMatrix(), center - size * 0.5F, center + size * 0.5F);
 }
 
 }  // namespace qzr::engine

@@ -10,7 +10,7 @@ public:
     math::types::Vector2 size = math::types::Vector2::one;
 
 protected:
-    std::vector<math::types::Vector2> LocalOutline() const override;
+    std::vector<math::types::Vector2> localOutline() const override;
 };
 
 }  // namespace qzr::engine

@@ -28,9 +28,9 @@ bool OnSegment(const Vector2& p, const Vector2& a, const Vector2& b) {
 }
 }  // namespace
 
-std::vector<Vector2> Collider2D::WorldOutline() const {
-    std::vector<Vector2> outline = LocalOutline();
-    const math::types::Matrix4x4 toWorld = transform().LocalToWorldMatrix();
+std::vector<Vector2> Collider2D::worldOutline() const {
+    std::vector<Vector2> outline = localOutline();
+    const math::types::Matrix4x4 toWorld = transform().localToWorldMatrix();
     for (Vector2& p : outline) {
         const Vector3 world = toWorld.MultiplyPoint3x4(Vector3(p.x + offset.x, p.y + offset.y, 0.0F));
         p = Vector2(world.x, world.y);
@@ -39,7 +39,7 @@ std::vector<Vector2> Collider2D::WorldOutline() const {
 }
 
 bool Collider2D::OverlapPoint(const Vector2& point) const {
-    const std::vector<Vector2> outline = WorldOutline();
+    const std::vector<Vector2> outline = worldOutline();
     const std::size_t n = outline.size();
     if (n < 3) {
         return false;
@@ -65,7 +65,7 @@ RaycastHit2D Collider2D::Raycast(const Vector2& origin, const Vector2& direction
     if (d.sqrMagnitude() == 0.0F || !(distance >= 0.0F)) {
         return hit;
     }
-    const std::vector<Vector2> outline = WorldOutline();
+    const std::vector<Vector2> outline = worldOutline();
     const std::size_t n = outline.size();
     if (n < 3) {
         return hit;
@@ -77,11 +77,19 @@ RaycastHit2D Collider2D::Raycast(const Vector2& origin, const Vector2& direction
         hit.collider = const_cast<Collider2D*>(this);
         return hit;
     }
+    return RaycastEdges(origin, d, distance, outline, true);
+}
+
+RaycastHit2D Collider2D::RaycastEdges(const Vector2& origin, const Vector2& d, float distance,
+                                      const std::vector<Vector2>& points, bool closed) const {
+    RaycastHit2D hit;
+    const std::size_t n = points.size();
     float best = std::numeric_limits<float>::infinity();
     Vector2 bestEdge;
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const Vector2 a = outline[j];
-        const Vector2 edge = outline[i] - a;
+    // Closed outlines also test the edge from the last point back to the first.
+    for (std::size_t i = closed ? 0 : 1; i < n; ++i) {
+        const Vector2 a = points[i == 0 ? n - 1 : i - 1];
+        const Vector2 edge = points[i] - a;
         const float denominator = Cross(d, edge);
         if (std::fabs(denominator) < 1e-12F) {
             continue;

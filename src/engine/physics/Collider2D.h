@@ -16,7 +16,7 @@ public:
     math::types::Vector2 offset;
 
     // The outline's corners in the world x-y plane, in order; fewer than three make a shape nothing hits.
-    std::vector<math::types::Vector2> WorldOutline() const;
+    std::vector<math::types::Vector2> worldOutline() const;
     // Points on the edge are inside.
     virtual bool OverlapPoint(const math::types::Vector2& point) const;
     // Where a ray in the x-y plane meets the outline. A ray that starts inside hits at once: distance 0, at
@@ -25,8 +25,13 @@ public:
                                  float distance) const;
 
 protected:
+    // The nearest crossing of the ray (unit direction) with the segments between consecutive points, and
+    // with the closing segment when `closed`; no hit beyond `distance`.
+    RaycastHit2D RaycastEdges(const math::types::Vector2& origin, const math::types::Vector2& direction,
+                              float distance, const std::vector<math::types::Vector2>& points,
+                              bool closed) const;
     // The corners in local space, offset not yet applied.
-    virtual std::vector<math::types::Vector2> LocalOutline() const = 0;
+    virtual std::vector<math::types::Vector2> localOutline() const = 0;
 
     void OnEnable() final;
     void OnDisable() final;

@@ -18,7 +18,7 @@ float SegmentDistance(const Vector2& p, const Vector2& a, const Vector2& b) {
 }  // namespace
 
 float EdgeCollider2D::Distance(const Vector2& point) const {
-    const std::vector<Vector2> line = WorldOutline();
+    const std::vector<Vector2> line = worldOutline();
     if (line.size() == 1) {
         return (point - line[0]).magnitude();
     }
@@ -40,36 +40,7 @@ RaycastHit2D EdgeCollider2D::Raycast(const Vector2& origin, const Vector2& direc
     if (d.sqrMagnitude() == 0.0F || !(distance >= 0.0F)) {
         return hit;
     }
-    const std::vector<Vector2> line = WorldOutline();
-    float best = std::numeric_limits<float>::infinity();
-    Vector2 bestEdge;
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        const Vector2 a = line[i - 1];
-        const Vector2 edge = line[i] - a;
-        const float denominator = d.x * edge.y - d.y * edge.x;
-        if (std::fabs(denominator) < 1e-12F) {
-            continue;
-        }
-        const Vector2 toA = a - origin;
-        const float t = (toA.x * edge.y - toA.y * edge.x) / denominator;
-        const float u = (toA.x * d.y - toA.y * d.x) / denominator;
-        if (t >= 0.0F && u >= 0.0F && u <= 1.0F && t < best) {
-            best = t;
-            bestEdge = edge;
-        }
-    }
-    if (best == std::numeric_limits<float>::infinity() || best > distance) {
-        return hit;
-    }
-    Vector2 normal = Vector2(bestEdge.y, -bestEdge.x).normalized();
-    if (Vector2::Dot(normal, d) > 0.0F) {
-        normal = -normal;
-    }
-    hit.point = origin + d * best;
-    hit.normal = normal;
-    hit.distance = best;
-    hit.collider = const_cast<EdgeCollider2D*>(this);
-    return hit;
+    return RaycastEdges(origin, d, distance, worldOutline(), false);
 }
 
 }  // namespace qzr::engine

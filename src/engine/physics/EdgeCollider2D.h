@@ -19,7 +19,7 @@ public:
     float Distance(const math::types::Vector2& point) const;
 
 protected:
-    std::vector<math::types::Vector2> LocalOutline() const override { return points; }
+    std::vector<math::types::Vector2> localOutline() const override { return points; }
 };
 
 }  // namespace qzr::engine

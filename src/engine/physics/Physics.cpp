@@ -17,8 +17,8 @@ std::vector<Collider*>& Colliders() {
 // Queries see the current scene only, so a scene made for a while (as tests do) is not disturbed by the
 // colliders of another.
 bool InMask(const Collider& c, int layerMask) {
-    return ((static_cast<unsigned>(layerMask) >> c.sceneObject().Layer()) & 1U) != 0 &&
-           &c.sceneObject().OwnerScene() == &Scene::Current();
+    return ((static_cast<unsigned>(layerMask) >> c.sceneObject().layer()) & 1U) != 0 &&
+           &c.sceneObject().ownerScene() == &Scene::current();
 }
 
 }  // namespace

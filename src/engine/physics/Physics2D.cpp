@@ -19,8 +19,8 @@ std::vector<Collider2D*>& Colliders() {
 // Queries see the current scene only, so a scene made for a while (as tests do) is not disturbed by the
 // colliders of another.
 bool InMask(const Collider2D& c, int layerMask) {
-    return ((static_cast<unsigned>(layerMask) >> c.sceneObject().Layer()) & 1U) != 0 &&
-           &c.sceneObject().OwnerScene() == &Scene::Current();
+    return ((static_cast<unsigned>(layerMask) >> c.sceneObject().layer()) & 1U) != 0 &&
+           &c.sceneObject().ownerScene() == &Scene::current();
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ std::vector<Collider2D*> Physics2D::OverlapPointAll(const Vector2& point, int la
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const Collider2D* a, const Collider2D* b) {
-        return a->transform().Position().z < b->transform().Position().z;
+        return a->transform().position().z < b->transform().position().z;
     });
     return found;
 }

@@ -17,13 +17,13 @@ TEST(Physics2DTest, PointsInBoxesAndPolygons) {
     SceneObject* boxObject = SceneObject::Create("Box");
     boxObject->AddComponent<BoxCollider2D>()->size = {2, 2};
     SceneObject* diamondObject = SceneObject::Create("Diamond");
-    diamondObject->transform().SetPosition({10, 0, 0});
-    diamondObject->transform().SetEulerAngles({0, 0, 45});
+    diamondObject->transform().setPosition({10, 0, 0});
+    diamondObject->transform().setEulerAngles({0, 0, 45});
     diamondObject->AddComponent<BoxCollider2D>()->size = {2, 2};
     // An L: the notch at the upper right is outside.
     SceneObject* ellObject = SceneObject::Create("Ell");
-    ellObject->transform().SetPosition({20, 0, 0});
-    ellObject->transform().SetLocalScale({2, 2, 1});
+    ellObject->transform().setPosition({20, 0, 0});
+    ellObject->transform().setLocalScale({2, 2, 1});
     auto* ell = ellObject->AddComponent<PolygonCollider2D>();
     ell->points = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
     ell->offset = {-1, -1};
@@ -44,7 +44,7 @@ TEST(Physics2DTest, PointsInBoxesAndPolygons) {
             EXPECT_EQ(hit, nullptr) << c.point.ToString();
         } else {
             ASSERT_NE(hit, nullptr) << c.point.ToString();
-            EXPECT_EQ(hit->Name(), c.expected) << c.point.ToString();
+            EXPECT_EQ(hit->name(), c.expected) << c.point.ToString();
         }
     }
     // Fewer than three points make nothing that can be hit.
@@ -56,14 +56,14 @@ TEST(Physics2DTest, OrderMasksAndRays) {
     Scene scene;
     auto makeBox = [](const char* name, float z) {
         SceneObject* o = SceneObject::Create(name);
-        o->transform().SetPosition({0, 0, z});
+        o->transform().setPosition({0, 0, z});
         o->AddComponent<BoxCollider2D>()->size = {2, 2};
         return o;
     };
     SceneObject* back = makeBox("Back", 0);
     SceneObject* front = makeBox("Front", -1);
     SceneObject* hidden = makeBox("Hidden", -2);
-    hidden->SetLayer(Physics::kIgnoreRaycastLayer);
+    hidden->setLayer(Physics::kIgnoreRaycastLayer);
 
     const auto all = Physics2D::OverlapPointAll({0, 0});
     ASSERT_EQ(all.size(), 2U);
@@ -89,7 +89,7 @@ TEST(Physics2DTest, OrderMasksAndRays) {
 
     EXPECT_EQ(Physics2D::RaycastAll({-5, 0}, {1, 0}).size(), 2U);
     back->SetActive(false);
-    front->GetComponent<BoxCollider2D>()->SetEnabled(false);
+    front->GetComponent<BoxCollider2D>()->setEnabled(false);
     EXPECT_TRUE(Physics2D::RaycastAll({-5, 0}, {1, 0}).empty());
 }
 

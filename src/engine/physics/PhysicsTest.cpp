@@ -25,9 +25,9 @@ template <class T>
 T* Place(const char* name, const Vector3& position, const Vector3& euler = {},
          const Vector3& scale = Vector3::one) {
     SceneObject* o = SceneObject::Create(name);
-    o->transform().SetPosition(position);
-    o->transform().SetEulerAngles(euler);
-    o->transform().SetLocalScale(scale);
+    o->transform().setPosition(position);
+    o->transform().setEulerAngles(euler);
+    o->transform().setLocalScale(scale);
     return o->AddComponent<T>();
 }
 
@@ -66,7 +66,7 @@ TEST(PhysicsTest, RaysHitEachShapeWhereExpected) {
             continue;
         }
         ASSERT_TRUE(hit.has_value()) << c.name;
-        EXPECT_EQ(hit->sceneObject()->Name(), c.hitName) << c.name;
+        EXPECT_EQ(hit->sceneObject()->name(), c.hitName) << c.name;
         EXPECT_NEAR(hit->distance, c.distance, 1e-4F) << c.name;
         ExpectNear(hit->normal, c.normal, c.name);
         ExpectNear(hit->point, c.ray.GetPoint(c.distance), c.name);
@@ -82,14 +82,14 @@ TEST(PhysicsTest, MasksDistancesAndTheSetOfLiveColliders) {
     BoxCollider* near = Place<BoxCollider>("Near", {0, 0, 2});
     BoxCollider* far = Place<BoxCollider>("Far", {0, 0, 6});
     SphereCollider* ignored = Place<SphereCollider>("Ignored", {0, 0, 1});
-    ignored->sceneObject().SetLayer(Physics::kIgnoreRaycastLayer);
-    far->sceneObject().SetLayer(5);
+    ignored->sceneObject().setLayer(Physics::kIgnoreRaycastLayer);
+    far->sceneObject().setLayer(5);
     const Ray ray({0, 0, 0}, {0, 0, 1});
 
     auto names = [](const std::vector<RaycastHit>& hits) {
         std::vector<std::string> n;
         for (const RaycastHit& h : hits) {
-            n.push_back(h.sceneObject()->Name());
+            n.push_back(h.sceneObject()->name());
         }
         return n;
     };
@@ -110,9 +110,9 @@ TEST(PhysicsTest, MasksDistancesAndTheSetOfLiveColliders) {
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(next->collider, far);
 
-    near->SetEnabled(false);
+    near->setEnabled(false);
     EXPECT_EQ(Physics::Raycast(ray)->collider, far);
-    near->SetEnabled(true);
+    near->setEnabled(true);
     near->sceneObject().SetActive(false);
     EXPECT_EQ(Physics::Raycast(ray)->collider, far);
     near->sceneObject().SetActive(true);
@@ -129,7 +129,7 @@ TEST(PhysicsTest, MasksDistancesAndTheSetOfLiveColliders) {
     EXPECT_EQ(Physics::Raycast(ray)->collider, far);
 
     // A box squashed flat cannot be hit.
-    far->transform().SetLocalScale({0, 0, 0});
+    far->transform().setLocalScale({0, 0, 0});
     EXPECT_FALSE(Physics::Raycast(ray).has_value());
 }
 

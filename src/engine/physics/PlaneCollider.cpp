@@ -13,7 +13,7 @@ using math::types::Ray;
 using math::types::Vector3;
 
 std::optional<RaycastHit> PlaneCollider::Raycast(const Ray& ray, float maxDistance) const {
-    const Matrix4x4 toWorld = transform().LocalToWorldMatrix();
+    const Matrix4x4 toWorld = transform().localToWorldMatrix();
     if (!detail::Invertible(toWorld) || ray.direction().sqrMagnitude() == 0.0F) {
         return std::nullopt;
     }
@@ -46,7 +46,7 @@ std::optional<RaycastHit> PlaneCollider::Raycast(const Ray& ray, float maxDistan
 
 Bounds PlaneCollider::bounds() const {
     const Vector3 half{size.x * 0.5F, 0.0F, size.y * 0.5F};
-    return detail::WorldBounds(transform().LocalToWorldMatrix(), center - half, center + half);
+    return detail::WorldBounds(transform().localToWorldMatrix(), center - half, center + half);
 }
 
 }  // namespace qzr::engine

@@ -12,7 +12,7 @@ public:
     std::vector<math::types::Vector2> points;
 
 protected:
-    std::vector<math::types::Vector2> LocalOutline() const override { return points; }
+    std::vector<math::types::Vector2> localOutline() const override { return points; }
 };
 
 }  // namespace qzr::engine

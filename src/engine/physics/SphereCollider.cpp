@@ -13,7 +13,7 @@ using math::types::Vector3;
 
 namespace {
 float WorldRadius(const Transform& t, float radius) {
-    const Vector3 scale = t.LossyScale();
+    const Vector3 scale = t.lossyScale();
     return std::fabs(radius) * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
 }
 }  // namespace

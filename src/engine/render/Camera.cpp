@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
-#include "engine/render/Graphics.h"
 #include "engine/device/GraphicsDevice.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -22,9 +23,9 @@ namespace qzr::engine {
 
 using math::types::Bounds;
 using math::types::Matrix4x4;
-using math::types::Plane;
 using math::types::Ray;
 using math::types::Rect;
+using math::types::ScenePlane;
 using math::types::Vector3;
 using math::types::Vector4;
 
@@ -35,8 +36,8 @@ std::vector<Camera*>& Cameras() {
     return cameras;
 }
 
-bool InFrustum(const std::array<Plane, 6>& planes, const Bounds& bounds) {
-    for (const Plane& plane : planes) {
+bool InFrustum(const std::array<ScenePlane, 6>& planes, const Bounds& bounds) {
+    for (const ScenePlane& plane : planes) {
         const Vector3& n = plane.normal();
         const float radius = bounds.extents.x * std::abs(n.x) + bounds.extents.y * std::abs(n.y) +
                              bounds.extents.z * std::abs(n.z);
@@ -61,6 +62,118 @@ struct Entry {
     float distance = 0.0F;
 };
 
+// What the programs read of the camera and the lighting while it draws.
+CameraValues ValuesFor(const Camera& camera, const IntRect& viewport) {
+    CameraValues values;
+    values.view = camera.worldToCameraMatrix();
+    values.projection = camera.projectionMatrix();
+    values.position = camera.transform().position();
+    values.targetWidth = viewport.width;
+    values.targetHeight = viewport.height;
+    values.ambientColor = RenderSettings::effectiveAmbient();
+    if (Light* light = Light::mainLight()) {
+        values.lightDirection = -light->transform().forward();
+        values.lightColor = light->color() * light->intensity();
+    }
+    return values;
+}
+
+IntRect RoundToPixels(const Rect& pixels) {
+    return IntRect{static_cast<std::int32_t>(std::lround(pixels.x)),
+                   static_cast<std::int32_t>(std::lround(pixels.y)),
+                   static_cast<std::int32_t>(std::lround(pixels.width)),
+                   static_cast<std::int32_t>(std::lround(pixels.height))};
+}
+
+// What a camera sees: the items of the renderers and the queued draws in its layers and view volume.
+struct VisibleSet {
+    std::vector<RenderItem> items;
+    std::vector<QueuedDraw> queued;
+};
+
+VisibleSet Cull(Camera& camera) {
+    const std::int32_t mask = camera.cullingMask();
+    const auto planes = camera.CalculateFrustumPlanes();
+    VisibleSet visible;
+    for (Renderer* renderer : Renderer::all()) {
+        if (!renderer->isActiveAndEnabled() || !InMask(mask, renderer->sceneObject().layer()) ||
+            !InFrustum(planes, renderer->bounds())) {
+            continue;
+        }
+        renderer->CollectItems(camera, visible.items);
+    }
+    visible.queued = Graphics::TakeQueuedDraws(camera);
+    std::erase_if(visible.queued, [&](const QueuedDraw& draw) {
+        return !InMask(mask, draw.layer) ||
+               !InFrustum(planes, draw.arguments ? draw.bounds : TransformBounds(draw.bounds, draw.matrix));
+    });
+    return visible;
+}
+
+// In render queue order; opaque things nearest first, transparent ones farthest first so that blending
+// sees what lies behind.
+std::vector<Entry> SortForDrawing(const VisibleSet& visible, const Vector3& eye) {
+    std::vector<Entry> entries;
+    entries.reserve(visible.items.size() + visible.queued.size());
+    for (const RenderItem& item : visible.items) {
+        const Vector3 center = item.matrix.MultiplyPoint3x4(item.mesh->bounds().center);
+        entries.push_back(Entry{&item, nullptr, item.material->renderQueue(), (center - eye).sqrMagnitude()});
+    }
+    for (const QueuedDraw& draw : visible.queued) {
+        const Vector3 center = draw.matrix.MultiplyPoint3x4(draw.bounds.center);
+        entries.push_back(Entry{nullptr, &draw, draw.material->renderQueue(), (center - eye).sqrMagnitude()});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.queue != b.queue) {
+            return a.queue < b.queue;
+        }
+        return a.queue >= kFirstTransparentQueue ? a.distance > b.distance : a.distance < b.distance;
+    });
+    return entries;
+}
+
+void ClearTarget(GraphicsDevice& device, CameraClearFlags flags, const math::types::Color& color) {
+    switch (flags) {
+        case CameraClearFlags::Skybox:
+        case CameraClearFlags::SolidColor:
+            device.Clear(true, true, color);
+            break;
+        case CameraClearFlags::Depth:
+            device.Clear(false, true, color);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+    }
+}
+
+// Draws one entry with every pass of its shader, or of the replacement shader; with a replacement tag,
+// only when the entry's shader has the replacement's value for that tag.
+void DrawEntry(GraphicsDevice& device, const Entry& entry, Shader* replacement,
+               const std::string& replacementTag) {
+    Material& material = entry.item != nullptr ? *entry.item->material : *entry.queued->material;
+    Shader* shader = material.shader().get();
+    if (replacement != nullptr) {
+        if (!replacementTag.empty() &&
+            shader->GetTag(replacementTag) != replacement->GetTag(replacementTag)) {
+            return;
+        }
+        shader = replacement;
+    }
+    const MaterialPropertyBlock* overrides =
+        entry.item != nullptr ? entry.item->overrides : entry.queued->properties.get();
+    for (std::int32_t pass = 0; pass < shader->passCount(); ++pass) {
+        if (!Graphics::BindPass(device, *shader, pass, &material.values(), overrides)) {
+            continue;
+        }
+        if (entry.item != nullptr) {
+            Graphics::Submit(device, *entry.item->mesh, entry.item->subMesh, entry.item->matrix);
+        } else {
+            Graphics::Submit(device, *entry.queued->mesh, entry.queued->subMesh, entry.queued->matrix,
+                             entry.queued->arguments.get(), entry.queued->argumentsOffset);
+        }
+    }
+}
+
 }  // namespace
 
 Camera::Camera() {
@@ -78,7 +191,7 @@ const std::vector<Camera*>& Camera::allCameras() {
 
 Camera* Camera::main() {
     for (Camera* camera : Cameras()) {
-        if (camera->IsActiveAndEnabled() && camera->sceneObject().CompareTag("MainCamera")) {
+        if (camera->isActiveAndEnabled() && camera->sceneObject().CompareTag("MainCamera")) {
             return camera;
         }
     }
@@ -100,7 +213,7 @@ core::Event<Camera&>& Camera::onPostRender() {
     return event;
 }
 
-std::pair<std::int32_t, std::int32_t> Camera::TargetSize() const {
+std::pair<std::int32_t, std::int32_t> Camera::targetSize() const {
     if (_targetTexture) {
         return {_targetTexture->width(), _targetTexture->height()};
     }
@@ -108,7 +221,7 @@ std::pair<std::int32_t, std::int32_t> Camera::TargetSize() const {
 }
 
 Rect Camera::pixelRect() const {
-    const auto [width, height] = TargetSize();
+    const auto [width, height] = targetSize();
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     const float x0 = std::clamp(_rect.x, 0.0F, 1.0F) * w;
@@ -146,7 +259,7 @@ void Camera::ResetReplacementShader() {
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
     // Camera space looks down −z, as the projection expects; the scene looks down +z.
-    const Matrix4x4 placement = Matrix4x4::TRS(transform().Position(), transform().Rotation(), Vector3::one);
+    const Matrix4x4 placement = Matrix4x4::TRS(transform().position(), transform().rotation(), Vector3::one);
     return Matrix4x4::Scale(Vector3(1.0F, 1.0F, -1.0F)) * placement.inverse();
 }
 
@@ -199,8 +312,8 @@ Ray Camera::ScreenPointToRay(const Vector3& position) const {
 Vector3 Camera::ViewportToWorldPoint(const Vector3& position) const {
     // The point at the given distance in front of the camera along the viewport point's ray.
     const Ray ray = ViewportPointToRay(position);
-    const Vector3 forward = transform().Forward();
-    const float originDepth = Vector3::Dot(ray.origin() - transform().Position(), forward);
+    const Vector3 forward = transform().forward();
+    const float originDepth = Vector3::Dot(ray.origin() - transform().position(), forward);
     const float along = Vector3::Dot(ray.direction(), forward);
     const float distance = std::abs(along) > 1e-12F ? (position.z - originDepth) / along : 0.0F;
     return ray.GetPoint(distance);
@@ -210,7 +323,7 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& position) const {
     return ViewportToWorldPoint(ScreenToViewportPoint(position));
 }
 
-std::array<Plane, 6> Camera::CalculateFrustumPlanes() const {
+std::array<ScenePlane, 6> Camera::CalculateFrustumPlanes() const {
     const Matrix4x4 m = projectionMatrix() * worldToCameraMatrix();
     const Vector4 r0 = m.GetRow(0);
     const Vector4 r1 = m.GetRow(1);
@@ -219,7 +332,7 @@ std::array<Plane, 6> Camera::CalculateFrustumPlanes() const {
     auto make = [](const Vector4& p) {
         const Vector3 normal(p.x, p.y, p.z);
         const float length = normal.magnitude();
-        return length > 0.0F ? Plane(normal / length, p.w / length) : Plane(Vector3::up, 0.0F);
+        return length > 0.0F ? ScenePlane(normal / length, p.w / length) : ScenePlane(Vector3::up, 0.0F);
     };
     return {make(r3 + r0), make(r3 - r0), make(r3 + r1), make(r3 - r1), make(r3 + r2), make(r3 - r2)};
 }
@@ -267,15 +380,15 @@ void Camera::RenderWithShader(std::shared_ptr<Shader> shader, std::string replac
 }
 
 void Camera::Render() {
-    auto devicePointer = GraphicsDevice::Current();
+    auto devicePointer = GraphicsDevice::current();
     if (!devicePointer || _rendering) {
         return;
     }
     GraphicsDevice& device = *devicePointer;
     _rendering = true;
     RenderTexture* previousActive = RenderTexture::active();
-    const GpuHandle previousFramebuffer = device.BoundFramebuffer();
-    const CameraValues previousValues = Graphics::CurrentCameraValues();
+    const GpuHandle previousFramebuffer = device.boundFramebuffer();
+    const CameraValues previousValues = Graphics::currentCameraValues();
     struct Restore {
         Camera* camera;
         GraphicsDevice& device;
@@ -283,8 +396,8 @@ void Camera::Render() {
         GpuHandle framebuffer;
         CameraValues values;
         ~Restore() {
-            Graphics::CurrentCameraValues() = values;
-            RenderTexture::SetActive(active);
+            Graphics::currentCameraValues() = values;
+            RenderTexture::setActive(active);
             device.BindFramebuffer(framebuffer);
             camera->_rendering = false;
         }
@@ -292,17 +405,13 @@ void Camera::Render() {
 
     onPreCull().Invoke(*this);
 
-    RenderTexture* target = _targetTexture ? _targetTexture.get() : Screen::OffscreenTarget();
-    const Rect pixels = pixelRect();
-    const IntRect viewport{static_cast<std::int32_t>(std::lround(pixels.x)),
-                           static_cast<std::int32_t>(std::lround(pixels.y)),
-                           static_cast<std::int32_t>(std::lround(pixels.width)),
-                           static_cast<std::int32_t>(std::lround(pixels.height))};
+    RenderTexture* target = _targetTexture ? _targetTexture.get() : Screen::offscreenTarget();
+    const IntRect viewport = RoundToPixels(pixelRect());
     if (viewport.width <= 0 || viewport.height <= 0) {
         return;
     }
     auto bindTarget = [&] {
-        RenderTexture::SetActive(_targetTexture.get());
+        RenderTexture::setActive(_targetTexture.get());
         if (target != nullptr) {
             target->BindForDrawing(device);
         } else {
@@ -311,94 +420,19 @@ void Camera::Render() {
         device.SetViewport(viewport);
     };
 
-    CameraValues values;
-    values.view = worldToCameraMatrix();
-    values.projection = projectionMatrix();
-    values.position = transform().Position();
-    values.targetWidth = viewport.width;
-    values.targetHeight = viewport.height;
-    values.ambientColor = RenderSettings::EffectiveAmbient();
-    if (Light* light = Light::MainLight()) {
-        values.lightDirection = -light->transform().Forward();
-        values.lightColor = light->color() * light->intensity();
-    }
+    const CameraValues values = ValuesFor(*this, viewport);
 
-    // Culling: layer mask and view volume.
-    const auto planes = CalculateFrustumPlanes();
-    std::vector<RenderItem> items;
-    for (Renderer* renderer : Renderer::All()) {
-        if (!renderer->IsActiveAndEnabled() || !InMask(_cullingMask, renderer->sceneObject().Layer()) ||
-            !InFrustum(planes, renderer->bounds())) {
-            continue;
-        }
-        renderer->CollectItems(*this, items);
-    }
-    std::vector<QueuedDraw> queued = Graphics::TakeQueuedDraws(*this);
-    std::erase_if(queued, [&](const QueuedDraw& draw) {
-        return !InMask(_cullingMask, draw.layer) ||
-               !InFrustum(planes, draw.arguments ? draw.bounds : TransformBounds(draw.bounds, draw.matrix));
-    });
+    const VisibleSet visible = Cull(*this);
 
-    Graphics::CurrentCameraValues() = values;
+    Graphics::currentCameraValues() = values;
     onPreRender().Invoke(*this);
     bindTarget();
-    Graphics::CurrentCameraValues() = values;
+    Graphics::currentCameraValues() = values;
+    ClearTarget(device, _clearFlags, _backgroundColor);
 
-    switch (_clearFlags) {
-        case CameraClearFlags::Skybox:
-        case CameraClearFlags::SolidColor:
-            device.Clear(true, true, _backgroundColor);
-            break;
-        case CameraClearFlags::Depth:
-            device.Clear(false, true, _backgroundColor);
-            break;
-        case CameraClearFlags::Nothing:
-            break;
-    }
-
-    std::vector<Entry> entries;
-    entries.reserve(items.size() + queued.size());
-    for (const RenderItem& item : items) {
-        const Vector3 center = item.matrix.MultiplyPoint3x4(item.mesh->bounds().center);
-        entries.push_back(
-            Entry{&item, nullptr, item.material->renderQueue(), (center - values.position).sqrMagnitude()});
-    }
-    for (const QueuedDraw& draw : queued) {
-        const Vector3 center = draw.matrix.MultiplyPoint3x4(draw.bounds.center);
-        entries.push_back(
-            Entry{nullptr, &draw, draw.material->renderQueue(), (center - values.position).sqrMagnitude()});
-    }
-    // Opaque things nearest first, transparent ones farthest first so that blending sees what lies behind.
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.queue != b.queue) {
-            return a.queue < b.queue;
-        }
-        return a.queue >= kFirstTransparentQueue ? a.distance > b.distance : a.distance < b.distance;
-    });
-
+    const std::vector<Entry> entries = SortForDrawing(visible, values.position);
     auto draw = [&](const Entry& entry) {
-        Material& material = entry.item != nullptr ? *entry.item->material : *entry.queued->material;
-        Shader* shader = material.shader().get();
-        if (_replacementShader) {
-            if (!_replacementTag.empty() &&
-                shader->GetTag(_replacementTag) != _replacementShader->GetTag(_replacementTag)) {
-                return;
-            }
-            shader = _replacementShader.get();
-        }
-        const MaterialPropertyBlock* overrides =
-            entry.item != nullptr ? entry.item->overrides : entry.queued->properties.get();
-        for (std::int32_t pass = 0; pass < shader->passCount(); ++pass) {
-            if (!Graphics::BindPass(device, *shader, pass, &material.Values(), overrides)) {
-                continue;
-            }
-            if (entry.item != nullptr) {
-                Graphics::Submit(device, *entry.item->mesh, entry.item->subMesh, entry.item->matrix);
-            } else {
-                Graphics::Submit(device, *entry.queued->mesh, entry.queued->subMesh, entry.queued->matrix,
-                                 entry.queued->arguments.get(), entry.queued->argumentsOffset);
-            }
-        }
+        DrawEntry(device, entry, _replacementShader.get(), _replacementTag);
     };
     auto runBuffers = [&](CameraEvent event) {
         for (const auto& buffer : GetCommandBuffers(event)) {

@@ -17,9 +17,9 @@
 #include "engine/scene/Component.h"
 #include "math/types/Color.h"
 #include "math/types/Matrix4x4.h"
-#include "math/types/Plane.h"
 #include "math/types/Ray.h"
 #include "math/types/Rect.h"
+#include "math/types/ScenePlane.h"
 #include "math/types/Vector3.h"
 
 namespace qzr::engine {
@@ -35,44 +35,44 @@ public:
     ~Camera() override;
 
     float fieldOfView() const { return _fieldOfView; }
-    void SetFieldOfView(float degrees) { _fieldOfView = degrees; }
+    void setFieldOfView(float degrees) { _fieldOfView = degrees; }
     float nearClipPlane() const { return _near; }
-    void SetNearClipPlane(float value) { _near = value; }
+    void setNearClipPlane(float value) { _near = value; }
     float farClipPlane() const { return _far; }
-    void SetFarClipPlane(float value) { _far = value; }
+    void setFarClipPlane(float value) { _far = value; }
     bool orthographic() const { return _orthographic; }
-    void SetOrthographic(bool value) { _orthographic = value; }
+    void setOrthographic(bool value) { _orthographic = value; }
     // Half the height of the orthographic view in world units.
     float orthographicSize() const { return _orthographicSize; }
-    void SetOrthographicSize(float value) { _orthographicSize = value; }
+    void setOrthographicSize(float value) { _orthographicSize = value; }
     // Width over height of the viewport, unless set.
     float aspect() const;
-    void SetAspect(float value) { _aspect = value; }
+    void setAspect(float value) { _aspect = value; }
     void ResetAspect() { _aspect = 0.0F; }
 
     // Bit i renders layer i; -1 renders every layer.
     std::int32_t cullingMask() const { return _cullingMask; }
-    void SetCullingMask(std::int32_t mask) { _cullingMask = mask; }
+    void setCullingMask(std::int32_t mask) { _cullingMask = mask; }
     CameraClearFlags clearFlags() const { return _clearFlags; }
-    void SetClearFlags(CameraClearFlags flags) { _clearFlags = flags; }
+    void setClearFlags(CameraClearFlags flags) { _clearFlags = flags; }
     const math::types::Color& backgroundColor() const { return _backgroundColor; }
-    void SetBackgroundColor(const math::types::Color& color) { _backgroundColor = color; }
+    void setBackgroundColor(const math::types::Color& color) { _backgroundColor = color; }
     // The viewport as a part of the target, from (0, 0, 1, 1).
     const math::types::Rect& rect() const { return _rect; }
-    void SetRect(const math::types::Rect& rect) { _rect = rect; }
+    void setRect(const math::types::Rect& rect) { _rect = rect; }
     // The viewport in pixels of the current target.
     math::types::Rect pixelRect() const;
     std::int32_t pixelWidth() const;
     std::int32_t pixelHeight() const;
     // Cameras render in increasing depth.
     float depth() const { return _depth; }
-    void SetDepth(float value) { _depth = value; }
+    void setDepth(float value) { _depth = value; }
     const std::shared_ptr<RenderTexture>& targetTexture() const { return _targetTexture; }
-    void SetTargetTexture(std::shared_ptr<RenderTexture> target) { _targetTexture = std::move(target); }
+    void setTargetTexture(std::shared_ptr<RenderTexture> target) { _targetTexture = std::move(target); }
     bool allowMSAA() const { return _allowMSAA; }
-    void SetAllowMSAA(bool value) { _allowMSAA = value; }
+    void setAllowMSAA(bool value) { _allowMSAA = value; }
     bool forceIntoRenderTexture() const { return _forceIntoRenderTexture; }
-    void SetForceIntoRenderTexture(bool value) { _forceIntoRenderTexture = value; }
+    void setForceIntoRenderTexture(bool value) { _forceIntoRenderTexture = value; }
 
     // Draws every object with this shader (keeping the objects' material values). With a tag name, only
     // objects whose shader has the same value for that tag as the replacement shader are drawn.
@@ -95,7 +95,7 @@ public:
     math::types::Ray ScreenPointToRay(const math::types::Vector3& position) const;
     math::types::Ray ViewportPointToRay(const math::types::Vector3& position) const;
     // The six planes of the view volume (left, right, bottom, top, near, far), normals pointing inwards.
-    std::array<math::types::Plane, 6> CalculateFrustumPlanes() const;
+    std::array<math::types::ScenePlane, 6> CalculateFrustumPlanes() const;
 
     void AddCommandBuffer(CameraEvent event, std::shared_ptr<CommandBuffer> buffer);
     void RemoveCommandBuffer(CameraEvent event, const std::shared_ptr<CommandBuffer>& buffer);
@@ -119,7 +119,7 @@ public:
 
 private:
     // The size of what the camera draws into: its texture, or the screen.
-    std::pair<std::int32_t, std::int32_t> TargetSize() const;
+    std::pair<std::int32_t, std::int32_t> targetSize() const;
 
     float _fieldOfView = 60.0F;
     float _near = 0.3F;

@@ -31,20 +31,20 @@ std::shared_ptr<Mesh> Quad(float x0, float y0, float x1, float y1, Color32 color
 
 SceneObject* AddQuad(std::shared_ptr<Mesh> mesh, int layer = 0) {
     SceneObject* object = SceneObject::Create("Quad");
-    object->SetLayer(layer);
-    object->AddComponent<MeshFilter>()->SetSharedMesh(std::move(mesh));
-    object->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>("Unlit/Color"));
+    object->setLayer(layer);
+    object->AddComponent<MeshFilter>()->setSharedMesh(std::move(mesh));
+    object->AddComponent<MeshRenderer>()->setSharedMaterial(std::make_shared<Material>("Unlit/Color"));
     return object;
 }
 
 Camera* AddCamera(std::shared_ptr<RenderTexture> target, const Vector3& position) {
     SceneObject* object = SceneObject::Create("Camera");
-    object->transform().SetPosition(position);
+    object->transform().setPosition(position);
     auto* camera = object->AddComponent<Camera>();
-    camera->SetTargetTexture(std::move(target));
-    camera->SetClearFlags(CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(Color::black);
-    camera->SetEnabled(false);
+    camera->setTargetTexture(std::move(target));
+    camera->setClearFlags(CameraClearFlags::SolidColor);
+    camera->setBackgroundColor(Color::black);
+    camera->setEnabled(false);
     return camera;
 }
 
@@ -111,7 +111,7 @@ TEST(CameraGpuTest, EventsComeBeforeCullingBeforeAndAfterRenderingAndQueuedDraws
 
     EXPECT_EQ(calls, (std::vector<std::string>{"cull", "pre", "post"}));
     EXPECT_EQ(gputest::ReadTexture(*target)[8 * 16 + 8], kBlue);
-    EXPECT_EQ(Graphics::QueuedDrawCount(), 0U);
+    EXPECT_EQ(Graphics::queuedDrawCount(), 0U);
 }
 
 TEST(CameraGpuTest, OrthographicCameraWithCullingMaskSkipsALayer) {
@@ -122,15 +122,15 @@ TEST(CameraGpuTest, OrthographicCameraWithCullingMaskSkipsALayer) {
     AddQuad(Quad(0, -2, 2, 2, kBlue), kHidden);  // right half, hidden layer
     auto target = std::make_shared<RenderTexture>(40, 20, 24);
     Camera* camera = AddCamera(target, {0, 0, -10});
-    camera->SetOrthographic(true);
-    camera->SetOrthographicSize(1.0F);  // 2 units high, 4 wide at this aspect
+    camera->setOrthographic(true);
+    camera->setOrthographicSize(1.0F);  // 2 units high, 4 wide at this aspect
 
     camera->Render();
     auto pixels = gputest::ReadTexture(*target);
     EXPECT_EQ(At(pixels, 40, 5, 10), kRed);
     EXPECT_EQ(At(pixels, 40, 35, 10), kBlue);
 
-    camera->SetCullingMask(~(1 << kHidden));
+    camera->setCullingMask(~(1 << kHidden));
     camera->Render();
     pixels = gputest::ReadTexture(*target);
     EXPECT_EQ(At(pixels, 40, 5, 10), kRed);
@@ -146,7 +146,7 @@ TEST(CameraGpuTest, AttachedCommandBufferCopiesATextureBeforeTransparentGeometry
     Scene scene;
     auto picture = std::make_shared<RenderTexture>(16, 16, 24);
     Camera* painter = AddCamera(picture, {0, 0, -5});
-    painter->SetBackgroundColor(Color(0.0F, 1.0F, 0.0F, 1.0F));
+    painter->setBackgroundColor(Color(0.0F, 1.0F, 0.0F, 1.0F));
     painter->Render();
 
     auto screen = std::make_shared<RenderTexture>(16, 16, 24);
@@ -174,14 +174,14 @@ TEST(CameraGpuTest, MultisampledRenderTextureResolvesToBlendedEdges) {
     const std::int32_t indices[] = {0, 1, 2};
     mesh->SetTriangles(indices);
     AddQuad(mesh);
-    const std::int32_t limit = GraphicsDevice::Current()->Capabilities().maxSamples;
+    const std::int32_t limit = GraphicsDevice::current()->capabilities().maxSamples;
     auto target = std::make_shared<RenderTexture>(32, 32, 24, 64);
     ASSERT_TRUE(target->Create());
     EXPECT_LE(target->antiAliasing(), limit);  // clamped to the device
     EXPECT_GE(target->antiAliasing(), std::min(limit, 4));
     Camera* camera = AddCamera(target, {0, 0, -10});
-    camera->SetOrthographic(true);
-    camera->SetOrthographicSize(1.0F);
+    camera->setOrthographic(true);
+    camera->setOrthographicSize(1.0F);
 
     camera->Render();
     const auto pixels = gputest::ReadTexture(*target);

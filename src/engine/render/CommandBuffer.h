@@ -30,7 +30,7 @@ public:
     explicit CommandBuffer(std::string name = {}) : _name(std::move(name)) {}
 
     const std::string& name() const { return _name; }
-    void SetName(std::string name) { _name = std::move(name); }
+    void setName(std::string name) { _name = std::move(name); }
     std::size_t sizeInCommands() const { return _commands.size(); }
     void Clear() { _commands.clear(); }
 

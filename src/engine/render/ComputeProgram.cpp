@@ -57,7 +57,7 @@ GpuHandle ComputeProgram::Program(GraphicsDevice& device, Kernel& kernel) {
                          "\nvoid main() { " + kernel.name + "(); }\n";
         kernel.program.Set(device, device.CreateProgram(source));
     }
-    return kernel.program.Handle();
+    return kernel.program.handle();
 }
 
 std::array<std::uint32_t, 3> ComputeProgram::GetKernelThreadGroupSizes(std::int32_t kernelIndex) {
@@ -82,7 +82,7 @@ void ComputeProgram::Dispatch(std::int32_t kernelIndex, std::int32_t groupsX, st
                               std::int32_t groupsZ) {
     Kernel& kernel = KernelAt(kernelIndex);
     GraphicsDevice& device = GraphicsDevice::RequireCurrent();
-    if (!device.Capabilities().supportsComputeShaders) {
+    if (!device.capabilities().supportsComputeShaders) {
         throw base::NotSupportedError("Compute programs are not supported on this device.");
     }
     device.UseProgram(Program(device, kernel));

@@ -1,6 +1,6 @@
 #pragma once
 
-// A compute program with named kernels. Its GLSL source holds one function per kernel, `void Name()`;
+// A compute program with named kernels. Its GLSL source holds one function per kernel, `void name()`;
 // each kernel is compiled on its own with KERNEL_Name defined, so the source can declare a work group size
 // per kernel:
 //

@@ -120,18 +120,18 @@ TEST(ComputeProgramGpuTest, IndirectInstancedDrawDrawsTheInstanceCountAKernelWro
     state.cull = CullMode::Off;
     auto shader = ShaderLibrary::Register("Test/Instanced", kInstancedVertex, kInstancedFragment, state);
     auto material = std::make_shared<Material>(shader);
-    material->SetColor(math::types::Color::red);
+    material->setColor(math::types::Color::red);
 
     auto target = std::make_shared<RenderTexture>(100, 10, 24);
     SceneObject* object = SceneObject::Create("Camera");
-    object->transform().SetPosition({5, 0.5F, -10});
+    object->transform().setPosition({5, 0.5F, -10});
     auto* camera = object->AddComponent<Camera>();
-    camera->SetEnabled(false);
-    camera->SetOrthographic(true);
-    camera->SetOrthographicSize(0.5F);  // 10 units wide: 10 pixels a unit
-    camera->SetClearFlags(CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(math::types::Color::black);
-    camera->SetTargetTexture(target);
+    camera->setEnabled(false);
+    camera->setOrthographic(true);
+    camera->setOrthographicSize(0.5F);  // 10 units wide: 10 pixels a unit
+    camera->setClearFlags(CameraClearFlags::SolidColor);
+    camera->setBackgroundColor(math::types::Color::black);
+    camera->setTargetTexture(target);
     Graphics::DrawMeshInstancedIndirect(mesh, 0, material, math::types::Bounds({5, 0, 0}, {1e6F, 1e6F, 1e6F}),
                                         arguments, 0, nullptr, true, true, 0, camera);
     camera->Render();

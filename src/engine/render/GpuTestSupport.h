@@ -42,7 +42,7 @@ inline gl::EglHeadlessContext* SharedContext() {
 // The RGBA pixels of a render texture, bottom row first.
 inline std::vector<math::types::Color32> ReadTexture(RenderTexture& target) {
     std::vector<math::types::Color32> pixels(static_cast<std::size_t>(target.width()) * target.height());
-    target.Read(*GraphicsDevice::Current(), IntRect{0, 0, target.width(), target.height()},
+    target.Read(*GraphicsDevice::current(), IntRect{0, 0, target.width(), target.height()},
                 reinterpret_cast<std::uint8_t*>(pixels.data()));
     return pixels;
 }

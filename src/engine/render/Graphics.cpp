@@ -27,7 +27,7 @@ std::vector<QueuedDraw>& Queue() {
 
 }  // namespace
 
-CameraValues& Graphics::CurrentCameraValues() {
+CameraValues& Graphics::currentCameraValues() {
     static CameraValues values;
     return values;
 }
@@ -43,9 +43,9 @@ bool Graphics::BindPass(GraphicsDevice& device, Shader& shader, std::int32_t pas
     }
     device.UseProgram(program);
     device.SetRenderState(shader.pass(pass).state);
-    Shader::Globals().Apply(device);
-    shader.Defaults().Apply(device);
-    const CameraValues& camera = CurrentCameraValues();
+    Shader::globals().Apply(device);
+    shader.defaults().Apply(device);
+    const CameraValues& camera = currentCameraValues();
     device.BindValue("_MatrixV", camera.view);
     device.BindValue("_MatrixP", camera.projection);
     device.BindValue("_MatrixVP", camera.projection * camera.view);
@@ -134,7 +134,7 @@ void Graphics::DrawMeshInstancedIndirect(std::shared_ptr<Mesh> mesh, std::int32_
     if (!mesh || !material || !arguments) {
         throw base::ArgumentNullError(!mesh ? "mesh" : !material ? "material" : "bufferWithArgs");
     }
-    if (!GraphicsDevice::Current() || !GraphicsDevice::Current()->Capabilities().supportsIndirectDraw) {
+    if (!GraphicsDevice::current() || !GraphicsDevice::current()->capabilities().supportsIndirectDraw) {
         throw base::NotSupportedError("Indirect instanced drawing is not supported on this device.");
     }
     QueuedDraw draw;
@@ -170,10 +170,10 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, RenderTexture* targe
     RenderTexture* destination = target != nullptr ? target : previous;
     MaterialPropertyBlock values;
     values.SetTexture("_MainTex", source);
-    const GpuHandle previousFramebuffer = device.BoundFramebuffer();
+    const GpuHandle previousFramebuffer = device.boundFramebuffer();
     std::int32_t width = Screen::width();
     std::int32_t height = Screen::height();
-    RenderTexture* drawTarget = destination != nullptr ? destination : Screen::OffscreenTarget();
+    RenderTexture* drawTarget = destination != nullptr ? destination : Screen::offscreenTarget();
     if (drawTarget != nullptr) {
         drawTarget->BindForDrawing(device);
         width = drawTarget->width();
@@ -185,16 +185,16 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, RenderTexture* targe
     Shader& shader = material != nullptr ? *material->shader() : *copy;
     // Binding the source as "_MainTex" must come after the material's values so it wins.
     if (BindPass(device, shader, material != nullptr ? pass : 0,
-                 material != nullptr ? &material->Values() : nullptr, &values)) {
+                 material != nullptr ? &material->values() : nullptr, &values)) {
         Submit(device, *triangle, 0, Matrix4x4::identity);
     }
     device.BindFramebuffer(previousFramebuffer);
 }
 
 void Graphics::SetRenderTarget(RenderTexture* target) {
-    RenderTexture::SetActive(target);
+    RenderTexture::setActive(target);
     GraphicsDevice& device = GraphicsDevice::RequireCurrent();
-    RenderTexture* drawTarget = target != nullptr ? target : Screen::OffscreenTarget();
+    RenderTexture* drawTarget = target != nullptr ? target : Screen::offscreenTarget();
     if (drawTarget != nullptr) {
         drawTarget->BindForDrawing(device);
         device.SetViewport(IntRect{0, 0, drawTarget->width(), drawTarget->height()});
@@ -225,7 +225,7 @@ void Graphics::ClearQueuedDraws() {
     Queue().clear();
 }
 
-std::size_t Graphics::QueuedDrawCount() {
+std::size_t Graphics::queuedDrawCount() {
     return Queue().size();
 }
 

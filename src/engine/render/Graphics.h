@@ -82,7 +82,7 @@ public:
     static void SetRenderTarget(RenderTexture* target);
 
     // The values of the camera that is rendering (identity matrices outside a camera render).
-    static CameraValues& CurrentCameraValues();
+    static CameraValues& currentCameraValues();
     // Makes a shader pass current: program, render state, global values, shader defaults, camera values,
     // material values and renderer overrides, in this order of precedence from lowest to highest.
     static bool BindPass(GraphicsDevice& device, Shader& shader, std::int32_t pass,
@@ -96,7 +96,7 @@ public:
     static std::vector<QueuedDraw> TakeQueuedDraws(const Camera& camera);
     // Drops every queued draw; the frame's rendering ends with this.
     static void ClearQueuedDraws();
-    static std::size_t QueuedDrawCount();
+    static std::size_t queuedDrawCount();
 };
 
 }  // namespace qzr::engine

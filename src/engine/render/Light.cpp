@@ -24,16 +24,16 @@ Light::~Light() {
     auto& lights = Lights();
     lights.erase(std::remove(lights.begin(), lights.end(), this), lights.end());
     if (RenderSettings::sun() == this) {
-        RenderSettings::SetSun(nullptr);
+        RenderSettings::setSun(nullptr);
     }
 }
 
-Light* Light::MainLight() {
-    if (Light* sun = RenderSettings::sun(); sun != nullptr && sun->IsActiveAndEnabled()) {
+Light* Light::mainLight() {
+    if (Light* sun = RenderSettings::sun(); sun != nullptr && sun->isActiveAndEnabled()) {
         return sun;
     }
     for (Light* light : Lights()) {
-        if (light->IsActiveAndEnabled()) {
+        if (light->isActiveAndEnabled()) {
             return light;
         }
     }

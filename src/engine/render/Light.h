@@ -20,14 +20,14 @@ public:
 
     LightType type() const { return LightType::Directional; }
     const math::types::Color& color() const { return _color; }
-    void SetColor(const math::types::Color& color) { _color = color; }
+    void setColor(const math::types::Color& color) { _color = color; }
     float intensity() const { return _intensity; }
-    void SetIntensity(float value) { _intensity = value; }
+    void setIntensity(float value) { _intensity = value; }
     LightShadows shadows() const { return _shadows; }
-    void SetShadows(LightShadows value) { _shadows = value; }
+    void setShadows(LightShadows value) { _shadows = value; }
 
     // The light that lights the scene: RenderSettings' sun when it is on, else the first enabled light.
-    static Light* MainLight();
+    static Light* mainLight();
 
 private:
     math::types::Color _color = math::types::Color::white;

@@ -16,12 +16,12 @@ using math::types::Vector3;
 
 LineRenderer::LineRenderer() : _mesh(std::make_shared<Mesh>("Line")) {
     static const std::shared_ptr<Material> unlit = std::make_shared<Material>("Unlit/Color");
-    SetSharedMaterial(unlit);
+    setSharedMaterial(unlit);
 }
 
 LineRenderer::~LineRenderer() = default;
 
-void LineRenderer::SetPositionCount(std::int32_t count) {
+void LineRenderer::setPositionCount(std::int32_t count) {
     if (count < 0) {
         throw base::ArgumentOutOfRangeError("positionCount");
     }
@@ -42,7 +42,7 @@ Vector3 LineRenderer::GetPosition(std::int32_t index) const {
     return _positions[static_cast<std::size_t>(index)];
 }
 
-std::vector<Vector3> LineRenderer::WorldPositions() const {
+std::vector<Vector3> LineRenderer::worldPositions() const {
     if (_useWorldSpace) {
         return _positions;
     }
@@ -55,9 +55,9 @@ std::vector<Vector3> LineRenderer::WorldPositions() const {
 }
 
 Bounds LineRenderer::bounds() const {
-    const auto world = WorldPositions();
+    const auto world = worldPositions();
     if (world.empty()) {
-        return Bounds(transform().Position(), Vector3::zero);
+        return Bounds(transform().position(), Vector3::zero);
     }
     Vector3 min = world.front();
     Vector3 max = world.front();
@@ -72,7 +72,7 @@ Bounds LineRenderer::bounds() const {
 }
 
 void LineRenderer::CollectItems(const Camera& camera, std::vector<RenderItem>& items) {
-    std::vector<Vector3> points = WorldPositions();
+    std::vector<Vector3> points = worldPositions();
     if (_loop && points.size() > 2) {
         points.push_back(points.front());
     }
@@ -80,8 +80,8 @@ void LineRenderer::CollectItems(const Camera& camera, std::vector<RenderItem>& i
         return;
     }
     // Each segment is a quad across the view direction, rebuilt for every camera that draws it.
-    const Vector3 eye = camera.transform().Position();
-    const Vector3 forward = camera.transform().Forward();
+    const Vector3 eye = camera.transform().position();
+    const Vector3 forward = camera.transform().forward();
     std::vector<Vector3> vertices;
     std::vector<math::types::Color32> colors;
     std::vector<std::int32_t> indices;
@@ -111,10 +111,10 @@ void LineRenderer::CollectItems(const Camera& camera, std::vector<RenderItem>& i
     }
     _mesh->SetVertices(std::move(vertices));
     _mesh->SetColors32(std::move(colors));
-    _mesh->SetIndexFormat(indices.size() > 65535 ? IndexFormat::UInt32 : _mesh->indexFormat());
+    _mesh->setIndexFormat(indices.size() > 65535 ? IndexFormat::UInt32 : _mesh->indexFormat());
     _mesh->SetTriangles(indices);
     items.push_back(RenderItem{_mesh.get(), 0, sharedMaterial().get(), math::types::Matrix4x4::identity,
-                               HasPropertyBlock() ? &Overrides() : nullptr});
+                               hasPropertyBlock() ? &overrides() : nullptr});
 }
 
 }  // namespace qzr::engine

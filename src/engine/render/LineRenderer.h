@@ -18,34 +18,34 @@ public:
     ~LineRenderer() override;
 
     std::int32_t positionCount() const { return static_cast<std::int32_t>(_positions.size()); }
-    void SetPositionCount(std::int32_t count);
+    void setPositionCount(std::int32_t count);
     void SetPosition(std::int32_t index, const math::types::Vector3& position);
     math::types::Vector3 GetPosition(std::int32_t index) const;
     void SetPositions(std::vector<math::types::Vector3> positions) { _positions = std::move(positions); }
     const std::vector<math::types::Vector3>& positions() const { return _positions; }
 
     float startWidth() const { return _startWidth; }
-    void SetStartWidth(float value) { _startWidth = value; }
+    void setStartWidth(float value) { _startWidth = value; }
     float endWidth() const { return _endWidth; }
-    void SetEndWidth(float value) { _endWidth = value; }
+    void setEndWidth(float value) { _endWidth = value; }
     void SetWidth(float value) { _startWidth = _endWidth = value; }
     const math::types::Color& startColor() const { return _startColor; }
-    void SetStartColor(const math::types::Color& color) { _startColor = color; }
+    void setStartColor(const math::types::Color& color) { _startColor = color; }
     const math::types::Color& endColor() const { return _endColor; }
-    void SetEndColor(const math::types::Color& color) { _endColor = color; }
+    void setEndColor(const math::types::Color& color) { _endColor = color; }
     void SetColor(const math::types::Color& color) { _startColor = _endColor = color; }
     // Positions in world space (true) or in the object's space.
     bool useWorldSpace() const { return _useWorldSpace; }
-    void SetUseWorldSpace(bool value) { _useWorldSpace = value; }
+    void setUseWorldSpace(bool value) { _useWorldSpace = value; }
     // Joins the last position back to the first.
     bool loop() const { return _loop; }
-    void SetLoop(bool value) { _loop = value; }
+    void setLoop(bool value) { _loop = value; }
 
     math::types::Bounds bounds() const override;
     void CollectItems(const Camera& camera, std::vector<RenderItem>& items) override;
 
 private:
-    std::vector<math::types::Vector3> WorldPositions() const;
+    std::vector<math::types::Vector3> worldPositions() const;
 
     std::vector<math::types::Vector3> _positions;
     float _startWidth = 0.1F;

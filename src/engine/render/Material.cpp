@@ -9,12 +9,12 @@
 namespace qzr::engine {
 
 Material::Material(std::shared_ptr<Shader> shader) {
-    SetShader(std::move(shader));
+    setShader(std::move(shader));
 }
 
 Material::Material(std::string_view shaderName) : Material(ShaderLibrary::Get(shaderName)) {}
 
-void Material::SetShader(std::shared_ptr<Shader> shader) {
+void Material::setShader(std::shared_ptr<Shader> shader) {
     if (!shader) {
         throw base::ArgumentNullError("shader");
     }
@@ -28,7 +28,7 @@ const MaterialPropertyBlock::Value* Material::Lookup(std::string_view name) cons
     if (const auto* value = _values.Find(name)) {
         return value;
     }
-    return _shader->Defaults().Find(name);
+    return _shader->defaults().Find(name);
 }
 
 bool Material::HasProperty(std::string_view name) const {
@@ -36,15 +36,15 @@ bool Material::HasProperty(std::string_view name) const {
 }
 
 std::int32_t Material::GetInt(std::string_view name) const {
-    return _values.HasProperty(name) ? _values.GetInt(name) : _shader->Defaults().GetInt(name);
+    return _values.HasProperty(name) ? _values.GetInt(name) : _shader->defaults().GetInt(name);
 }
 
 float Material::GetFloat(std::string_view name) const {
-    return _values.HasProperty(name) ? _values.GetFloat(name) : _shader->Defaults().GetFloat(name);
+    return _values.HasProperty(name) ? _values.GetFloat(name) : _shader->defaults().GetFloat(name);
 }
 
 math::types::Vector4 Material::GetVector(std::string_view name) const {
-    return _values.HasProperty(name) ? _values.GetVector(name) : _shader->Defaults().GetVector(name);
+    return _values.HasProperty(name) ? _values.GetVector(name) : _shader->defaults().GetVector(name);
 }
 
 math::types::Color Material::GetColor(std::string_view name) const {
@@ -53,15 +53,15 @@ math::types::Color Material::GetColor(std::string_view name) const {
 }
 
 math::types::Matrix4x4 Material::GetMatrix(std::string_view name) const {
-    return _values.HasProperty(name) ? _values.GetMatrix(name) : _shader->Defaults().GetMatrix(name);
+    return _values.HasProperty(name) ? _values.GetMatrix(name) : _shader->defaults().GetMatrix(name);
 }
 
 std::shared_ptr<Texture> Material::GetTexture(std::string_view name) const {
-    return _values.HasProperty(name) ? _values.GetTexture(name) : _shader->Defaults().GetTexture(name);
+    return _values.HasProperty(name) ? _values.GetTexture(name) : _shader->defaults().GetTexture(name);
 }
 
 bool Material::SetPass(std::int32_t pass) {
-    auto device = GraphicsDevice::Current();
+    auto device = GraphicsDevice::current();
     if (!device) {
         return false;
     }

@@ -24,12 +24,12 @@ public:
     Material& operator=(const Material& other) = default;
 
     const std::string& name() const { return _name; }
-    void SetName(std::string name) { _name = std::move(name); }
+    void setName(std::string name) { _name = std::move(name); }
     const std::shared_ptr<Shader>& shader() const { return _shader; }
-    void SetShader(std::shared_ptr<Shader> shader);
+    void setShader(std::shared_ptr<Shader> shader);
     // The shader's queue unless set (-1 returns to the shader's).
     std::int32_t renderQueue() const { return _renderQueue >= 0 ? _renderQueue : _shader->renderQueue(); }
-    void SetRenderQueue(std::int32_t queue) { _renderQueue = queue; }
+    void setRenderQueue(std::int32_t queue) { _renderQueue = queue; }
     std::int32_t passCount() const { return _shader->passCount(); }
 
     void SetInt(std::string_view name, std::int32_t value) { _values.SetInt(name, value); }
@@ -65,11 +65,11 @@ public:
 
     // "_Color" and "_MainTex".
     math::types::Color color() const { return GetColor("_Color"); }
-    void SetColor(const math::types::Color& value) { SetColor("_Color", value); }
+    void setColor(const math::types::Color& value) { SetColor("_Color", value); }
     std::shared_ptr<Texture> mainTexture() const { return GetTexture("_MainTex"); }
-    void SetMainTexture(std::shared_ptr<Texture> texture) { SetTexture("_MainTex", std::move(texture)); }
+    void setMainTexture(std::shared_ptr<Texture> texture) { SetTexture("_MainTex", std::move(texture)); }
 
-    const MaterialPropertyBlock& Values() const { return _values; }
+    const MaterialPropertyBlock& values() const { return _values; }
 
     // Makes the pass current on the current device with the global values, the shader's defaults, this
     // material's values and the current camera's values, for immediate draws (Graphics::DrawMeshNow).

@@ -31,21 +31,21 @@ Color32 At(const std::vector<Color32>& pixels, int width, int x, int y) {
 // A camera at z = -10 looking at the z = 0 plane, orthographic, 10 pixels a unit over 4 × 2 units.
 Camera* Eye(std::shared_ptr<RenderTexture> target) {
     SceneObject* object = SceneObject::Create("Camera");
-    object->transform().SetPosition({0, 0, -10});
+    object->transform().setPosition({0, 0, -10});
     auto* camera = object->AddComponent<Camera>();
-    camera->SetEnabled(false);
-    camera->SetOrthographic(true);
-    camera->SetOrthographicSize(1.0F);
-    camera->SetClearFlags(CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(Color::black);
-    camera->SetTargetTexture(std::move(target));
+    camera->setEnabled(false);
+    camera->setOrthographic(true);
+    camera->setOrthographicSize(1.0F);
+    camera->setClearFlags(CameraClearFlags::SolidColor);
+    camera->setBackgroundColor(Color::black);
+    camera->setTargetTexture(std::move(target));
     return camera;
 }
 
 SceneObject* Show(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material) {
     SceneObject* object = SceneObject::Create("Shown");
-    object->AddComponent<MeshFilter>()->SetSharedMesh(std::move(mesh));
-    object->AddComponent<MeshRenderer>()->SetSharedMaterial(std::move(material));
+    object->AddComponent<MeshFilter>()->setSharedMesh(std::move(mesh));
+    object->AddComponent<MeshRenderer>()->setSharedMaterial(std::move(material));
     return object;
 }
 
@@ -63,7 +63,7 @@ TEST(MaterialGpuTest, CompactVertexLayoutIsLitThroughItsPackedNormals) {
     QZR_REQUIRE_GPU();
     Scene scene;
     const Color ambient = RenderSettings::ambientLight();
-    RenderSettings::SetAmbientLight(Color::black);
+    RenderSettings::setAmbientLight(Color::black);
     SceneObject* sun = SceneObject::Create("Sun");
     sun->AddComponent<Light>();  // shines along +z, into the screen: towards the light is −z
     // Left quad faces the light (normal −z), right quad faces away (normal +z).
@@ -83,16 +83,16 @@ TEST(MaterialGpuTest, CompactVertexLayoutIsLitThroughItsPackedNormals) {
     const std::vector<std::uint16_t> indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
     mesh->SetIndexBufferParams(12, IndexFormat::UInt16);
     mesh->SetIndexBufferData(std::span<const std::uint16_t>(indices), 0, 0, 12);
-    mesh->SetSubMeshCount(1);
+    mesh->setSubMeshCount(1);
     mesh->SetSubMesh(0, SubMeshDescriptor{0, 12});
-    mesh->SetBounds(math::types::Bounds({0, 0, 0}, {4, 2, 1}));
+    mesh->setBounds(math::types::Bounds({0, 0, 0}, {4, 2, 1}));
     auto material = std::make_shared<Material>("Custom/SpecularWithoutCulling");
     material->SetFloat("_SpecularStrength", 0.0F);
     Show(mesh, material);
     auto target = std::make_shared<RenderTexture>(40, 20, 24);
 
     Eye(target)->Render();
-    RenderSettings::SetAmbientLight(ambient);
+    RenderSettings::setAmbientLight(ambient);
     const auto pixels = gputest::ReadTexture(*target);
     const Color32 lit = At(pixels, 40, 10, 10);
     EXPECT_NEAR(lit.r, 200, 2);
@@ -105,12 +105,12 @@ TEST(MaterialGpuTest, TexturesSampleAndRendererOverridesWinOverTheSharedMaterial
     QZR_REQUIRE_GPU();
     Scene scene;
     auto texture = std::make_shared<Texture2D>(2, 1, false);
-    texture->SetFilterMode(FilterMode::Point);
+    texture->setFilterMode(FilterMode::Point);
     texture->SetPixel(0, 0, Color32(255, 0, 0, 255));
     texture->SetPixel(1, 0, Color32(0, 0, 255, 255));
     texture->Apply();
     auto material = std::make_shared<Material>("Unlit/Texture");
-    material->SetMainTexture(texture);
+    material->setMainTexture(texture);
     auto mesh = [](float x0) {
         auto m = std::make_shared<Mesh>("Textured");
         m->SetVertices({{x0, -1, 0}, {x0, 1, 0}, {x0 + 2, 1, 0}, {x0 + 2, -1, 0}});
@@ -218,7 +218,7 @@ TEST(MaterialGpuTest, ThickLinesAreDrawnAfterTheCameraRendered) {
     const std::int32_t ends[] = {0, 1};
     line->SetIndices(ends, MeshTopology::Lines);
     auto material = std::make_shared<Material>("Lines/Color Multi");
-    material->SetColor(Color(1.0F, 1.0F, 0.0F, 1.0F));
+    material->setColor(Color(1.0F, 1.0F, 0.0F, 1.0F));
     material->SetFloat("_Thickness", 4.0F);
     auto* ribbon = SceneObject::Create("Ribbon")->AddComponent<LineRenderer>();
     ribbon->SetPositions({{1.75F, -1, 0}, {1.75F, 1, 0}});
@@ -262,13 +262,13 @@ TEST(MaterialGpuTest, TransparentSubMeshBlendsOverOpaqueGeometry) {
     auto opaque = std::make_shared<Material>("Unlit/Color");
     auto blending = std::make_shared<Material>("Custom/SpecularTransparentWithoutCulling");
     SceneObject* object = SceneObject::Create("Combined");
-    object->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
-    object->AddComponent<MeshRenderer>()->SetSharedMaterials({opaque, blending});
+    object->AddComponent<MeshFilter>()->setSharedMesh(mesh);
+    object->AddComponent<MeshRenderer>()->setSharedMaterials({opaque, blending});
     auto target = std::make_shared<RenderTexture>(40, 20, 24);
-    RenderSettings::SetAmbientLight(Color::white);  // lit by ambient light alone: the glass stays white
+    RenderSettings::setAmbientLight(Color::white);  // lit by ambient light alone: the glass stays white
 
     Eye(target)->Render();
-    RenderSettings::SetAmbientLight(Color(0.212F, 0.227F, 0.259F, 1.0F));
+    RenderSettings::setAmbientLight(Color(0.212F, 0.227F, 0.259F, 1.0F));
     const auto pixels = gputest::ReadTexture(*target);
     const Color32 blended = At(pixels, 40, 10, 10);
     EXPECT_NEAR(blended.r, 255, 2);
@@ -277,10 +277,10 @@ TEST(MaterialGpuTest, TransparentSubMeshBlendsOverOpaqueGeometry) {
     EXPECT_EQ(At(pixels, 40, 30, 10), red);
 
     // Texture2D.ReadPixels copies from the active target into the texture's pixels.
-    RenderTexture::SetActive(target.get());
+    RenderTexture::setActive(target.get());
     Texture2D copy(4, 4, false);
     copy.ReadPixels(math::types::Rect(28, 8, 4, 4), 0, 0);
-    RenderTexture::SetActive(nullptr);
+    RenderTexture::setActive(nullptr);
     EXPECT_EQ(copy.GetPixel32(3, 3), red);
 }
 
@@ -289,7 +289,7 @@ TEST(MaterialGpuTest, BlitCopiesOneRenderTextureIntoAnother) {
     Scene scene;
     auto source = std::make_shared<RenderTexture>(8, 8, 0, 4);
     Camera* camera = Eye(source);
-    camera->SetBackgroundColor(Color(0.0F, 0.0F, 1.0F, 1.0F));
+    camera->setBackgroundColor(Color(0.0F, 0.0F, 1.0F, 1.0F));
     camera->Render();
     RenderTexture target(8, 8, 0);
     Graphics::Blit(source, &target);

@@ -65,8 +65,8 @@ public:
 
     void Remove(std::string_view name) { _values.erase(std::string(name)); }
     void Clear() { _values.clear(); }
-    bool IsEmpty() const { return _values.empty(); }
-    const std::unordered_map<std::string, Value>& Values() const { return _values; }
+    bool isEmpty() const { return _values.empty(); }
+    const std::unordered_map<std::string, Value>& values() const { return _values; }
 
     // Hands every value to the device's current program, uploading textures and buffers that need it.
     void Apply(GraphicsDevice& device) const;

@@ -164,7 +164,7 @@ std::uint32_t Mesh::IndexAt(std::size_t position) const {
     return value;
 }
 
-void Mesh::SetIndexFormat(IndexFormat format) {
+void Mesh::setIndexFormat(IndexFormat format) {
     RequireReadable();
     if (format == _indexFormat) {
         return;
@@ -222,7 +222,7 @@ void Mesh::WriteIndexBytes(const void* data, std::size_t size, std::size_t eleme
     _dirty = true;
 }
 
-void Mesh::SetSubMeshCount(std::int32_t count) {
+void Mesh::setSubMeshCount(std::int32_t count) {
     if (count < 0) {
         throw base::ArgumentOutOfRangeError("subMeshCount");
     }
@@ -406,14 +406,14 @@ void Mesh::ValidateIndices() const {
 
 void Mesh::UploadMeshData(bool markNoLongerReadable) {
     _dropAfterUpload = _dropAfterUpload || markNoLongerReadable;
-    if (auto device = GraphicsDevice::Current()) {
+    if (auto device = GraphicsDevice::current()) {
         Prepare(*device);
     }
 }
 
 GpuHandle Mesh::Prepare(GraphicsDevice& device) {
     if (!_dirty && (_rejected || _binding.MadeOn(device))) {
-        return _rejected ? 0 : _binding.Handle();
+        return _rejected ? 0 : _binding.handle();
     }
     _rejected = false;
     if (!_readable) {
@@ -459,7 +459,7 @@ GpuHandle Mesh::Prepare(GraphicsDevice& device) {
         _indexData.clear();
         _indexData.shrink_to_fit();
     }
-    return _binding.Handle();
+    return _binding.handle();
 }
 
 }  // namespace qzr::engine

@@ -30,7 +30,7 @@ public:
     Mesh& operator=(const Mesh&) = delete;
 
     const std::string& name() const { return _name; }
-    void SetName(std::string name) { _name = std::move(name); }
+    void setName(std::string name) { _name = std::move(name); }
 
     std::int32_t vertexCount() const { return _vertexCount; }
     bool isReadable() const { return _readable; }
@@ -63,7 +63,7 @@ public:
 
     IndexFormat indexFormat() const { return _indexFormat; }
     // Switching to 16 bits with an index above 65535 stored is an argument error.
-    void SetIndexFormat(IndexFormat format);
+    void setIndexFormat(IndexFormat format);
     void SetIndexBufferParams(std::int32_t indexCount, IndexFormat format);
     std::int32_t indexBufferCount() const;
     template <class T>
@@ -75,7 +75,7 @@ public:
 
     std::int32_t subMeshCount() const { return static_cast<std::int32_t>(_subMeshes.size()); }
     // Fewer sub-meshes drop the last ones, more add empty ones.
-    void SetSubMeshCount(std::int32_t count);
+    void setSubMeshCount(std::int32_t count);
     // The sub-mesh must lie inside the index buffer.
     void SetSubMesh(std::int32_t index, const SubMeshDescriptor& descriptor);
     const SubMeshDescriptor& GetSubMesh(std::int32_t index) const;
@@ -92,7 +92,7 @@ public:
     MeshTopology GetTopology(std::int32_t subMesh) const { return GetSubMesh(subMesh).topology; }
 
     const math::types::Bounds& bounds() const { return _bounds; }
-    void SetBounds(const math::types::Bounds& bounds) { _bounds = bounds; }
+    void setBounds(const math::types::Bounds& bounds) { _bounds = bounds; }
     // Bounds of the float positions; zero bounds for a mesh without them.
     void RecalculateBounds();
 

@@ -13,7 +13,7 @@ class Mesh;
 class MeshFilter : public Component {
 public:
     const std::shared_ptr<Mesh>& sharedMesh() const { return _mesh; }
-    void SetSharedMesh(std::shared_ptr<Mesh> mesh) { _mesh = std::move(mesh); }
+    void setSharedMesh(std::shared_ptr<Mesh> mesh) { _mesh = std::move(mesh); }
 
 private:
     std::shared_ptr<Mesh> _mesh;

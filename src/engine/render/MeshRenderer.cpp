@@ -26,9 +26,9 @@ Bounds TransformBounds(const Bounds& local, const math::types::Matrix4x4& matrix
 Bounds MeshRenderer::bounds() const {
     const auto* filter = GetComponent<MeshFilter>();
     if (filter == nullptr || !filter->sharedMesh()) {
-        return Bounds(transform().Position(), Vector3::zero);
+        return Bounds(transform().position(), Vector3::zero);
     }
-    return TransformBounds(filter->sharedMesh()->bounds(), transform().LocalToWorldMatrix());
+    return TransformBounds(filter->sharedMesh()->bounds(), transform().localToWorldMatrix());
 }
 
 void MeshRenderer::CollectItems(const Camera& camera, std::vector<RenderItem>& items) {
@@ -37,13 +37,13 @@ void MeshRenderer::CollectItems(const Camera& camera, std::vector<RenderItem>& i
         return;
     }
     Mesh& mesh = *filter->sharedMesh();
-    const auto matrix = transform().LocalToWorldMatrix();
+    const auto matrix = transform().localToWorldMatrix();
     const auto& materials = sharedMaterials();
     const std::int32_t count = std::min(mesh.subMeshCount(), static_cast<std::int32_t>(materials.size()));
     for (std::int32_t i = 0; i < count; ++i) {
         if (materials[static_cast<std::size_t>(i)]) {
             items.push_back(RenderItem{&mesh, i, materials[static_cast<std::size_t>(i)].get(), matrix,
-                                       HasPropertyBlock() ? &Overrides() : nullptr});
+                                       hasPropertyBlock() ? &overrides() : nullptr});
         }
     }
 }

@@ -15,8 +15,8 @@ using math::types::Vector3;
 
 class MeshTest : public ::testing::Test {
 protected:
-    void SetUp() override { GraphicsDevice::SetCurrent(device); }
-    void TearDown() override { GraphicsDevice::SetCurrent(nullptr); }
+    void SetUp() override { GraphicsDevice::setCurrent(device); }
+    void TearDown() override { GraphicsDevice::setCurrent(nullptr); }
     std::shared_ptr<NullGraphicsDevice> device = std::make_shared<NullGraphicsDevice>();
 };
 
@@ -47,7 +47,7 @@ TEST_F(MeshTest, RawBuffersWithTwoSubMeshesKeepTheirRanges) {
     mesh.SetIndexBufferParams(6, IndexFormat::UInt16);
     const std::vector<std::uint16_t> indices = {0, 1, 2, 1, 3, 2};
     mesh.SetIndexBufferData(std::span<const std::uint16_t>(indices), 0, 0, 6);
-    mesh.SetSubMeshCount(2);
+    mesh.setSubMeshCount(2);
     mesh.SetSubMesh(0, SubMeshDescriptor{0, 3});
     mesh.SetSubMesh(1, SubMeshDescriptor{3, 3});
 
@@ -68,10 +68,10 @@ TEST_F(MeshTest, IndicesAreCheckedAgainstVerticesAndIndexWidth) {
     EXPECT_THROW(mesh.SetTriangles(outside), base::ArgumentError);
     const std::int32_t wide[] = {0, 1, 66000};
     EXPECT_THROW(mesh.SetTriangles(wide), base::ArgumentError);  // 16 bits by default
-    mesh.SetIndexFormat(IndexFormat::UInt32);
+    mesh.setIndexFormat(IndexFormat::UInt32);
     mesh.SetTriangles(wide);
     EXPECT_EQ(mesh.GetIndices(0).back(), 66000);
-    EXPECT_THROW(mesh.SetIndexFormat(IndexFormat::UInt16), base::ArgumentError);
+    EXPECT_THROW(mesh.setIndexFormat(IndexFormat::UInt16), base::ArgumentError);
 
     // Replacing one sub-mesh's indices keeps the others.
     const std::int32_t second[] = {3, 4, 5};
@@ -90,7 +90,7 @@ TEST_F(MeshTest, RawIndicesOutsideTheVerticesAreNotDrawnButLogged) {
     mesh.SetIndexBufferParams(3, IndexFormat::UInt16);
     const std::vector<std::uint16_t> indices = {0, 1, 3};
     mesh.SetIndexBufferData(std::span<const std::uint16_t>(indices), 0, 0, 3);
-    mesh.SetSubMeshCount(1);
+    mesh.setSubMeshCount(1);
     mesh.SetSubMesh(0, SubMeshDescriptor{0, 3});
     EXPECT_EQ(mesh.Prepare(*device), 0U);
     EXPECT_EQ(mesh.Prepare(*device), 0U);
@@ -107,9 +107,9 @@ TEST_F(MeshTest, UploadCanDropTheCpuCopyAndDeviceObjectsAreReleased) {
         EXPECT_FALSE(mesh.isReadable());
         EXPECT_THROW(mesh.vertices(), base::InvalidOperationError);
         EXPECT_EQ(mesh.GetSubMesh(0).indexCount, 3);
-        EXPECT_GT(device->LiveObjectCount(), 0U);
+        EXPECT_GT(device->liveObjectCount(), 0U);
     }
-    EXPECT_EQ(device->LiveObjectCount(), 0U);
+    EXPECT_EQ(device->liveObjectCount(), 0U);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ Quality& QualityState() {
 std::int32_t QualitySettings::antiAliasing() {
     return QualityState().antiAliasing;
 }
-void QualitySettings::SetAntiAliasing(std::int32_t samples) {
+void QualitySettings::setAntiAliasing(std::int32_t samples) {
     // The engine knows only none and the powers of two up to 8; other values round down to one of them.
     samples = std::clamp(samples, 0, 8);
     QualityState().antiAliasing = samples >= 8 ? 8 : samples >= 4 ? 4 : samples >= 2 ? 2 : 0;
@@ -30,13 +30,13 @@ void QualitySettings::SetAntiAliasing(std::int32_t samples) {
 std::int32_t QualitySettings::vSyncCount() {
     return QualityState().vSyncCount;
 }
-void QualitySettings::SetVSyncCount(std::int32_t count) {
+void QualitySettings::setVSyncCount(std::int32_t count) {
     QualityState().vSyncCount = std::clamp(count, 0, 4);
 }
 ShadowQuality QualitySettings::shadows() {
     return QualityState().shadows;
 }
-void QualitySettings::SetShadows(ShadowQuality quality) {
+void QualitySettings::setShadows(ShadowQuality quality) {
     QualityState().shadows = quality;
 }
 

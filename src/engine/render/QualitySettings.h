@@ -11,11 +11,11 @@ class QualitySettings {
 public:
     // Samples of multisampling for the screen's render textures: 0 or 1 for none, else 2, 4 or 8.
     static std::int32_t antiAliasing();
-    static void SetAntiAliasing(std::int32_t samples);
+    static void setAntiAliasing(std::int32_t samples);
     static std::int32_t vSyncCount();
-    static void SetVSyncCount(std::int32_t count);
+    static void setVSyncCount(std::int32_t count);
     static ShadowQuality shadows();
-    static void SetShadows(ShadowQuality quality);
+    static void setShadows(ShadowQuality quality);
 };
 
 }  // namespace qzr::engine

@@ -26,35 +26,35 @@ Settings& State() {
 math::types::Color RenderSettings::ambientLight() {
     return State().ambient;
 }
-void RenderSettings::SetAmbientLight(const math::types::Color& color) {
+void RenderSettings::setAmbientLight(const math::types::Color& color) {
     State().ambient = color;
 }
 float RenderSettings::ambientIntensity() {
     return State().ambientIntensity;
 }
-void RenderSettings::SetAmbientIntensity(float value) {
+void RenderSettings::setAmbientIntensity(float value) {
     State().ambientIntensity = value;
 }
 float RenderSettings::reflectionIntensity() {
     return State().reflectionIntensity;
 }
-void RenderSettings::SetReflectionIntensity(float value) {
+void RenderSettings::setReflectionIntensity(float value) {
     State().reflectionIntensity = value;
 }
 std::shared_ptr<Material> RenderSettings::skybox() {
     return State().skybox;
 }
-void RenderSettings::SetSkybox(std::shared_ptr<Material> material) {
+void RenderSettings::setSkybox(std::shared_ptr<Material> material) {
     State().skybox = std::move(material);
 }
 Light* RenderSettings::sun() {
     return State().sun;
 }
-void RenderSettings::SetSun(Light* light) {
+void RenderSettings::setSun(Light* light) {
     State().sun = light;
 }
 
-math::types::Color RenderSettings::EffectiveAmbient() {
+math::types::Color RenderSettings::effectiveAmbient() {
     const auto& s = State();
     return {s.ambient.r * s.ambientIntensity, s.ambient.g * s.ambientIntensity,
             s.ambient.b * s.ambientIntensity, 1.0F};

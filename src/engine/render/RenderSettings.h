@@ -15,18 +15,18 @@ class Material;
 class RenderSettings {
 public:
     static math::types::Color ambientLight();
-    static void SetAmbientLight(const math::types::Color& color);
+    static void setAmbientLight(const math::types::Color& color);
     static float ambientIntensity();
-    static void SetAmbientIntensity(float value);
+    static void setAmbientIntensity(float value);
     static float reflectionIntensity();
-    static void SetReflectionIntensity(float value);
+    static void setReflectionIntensity(float value);
     static std::shared_ptr<Material> skybox();
-    static void SetSkybox(std::shared_ptr<Material> material);
+    static void setSkybox(std::shared_ptr<Material> material);
     // Not owned; a destroyed light must be cleared by its owner (Light does so itself).
     static Light* sun();
-    static void SetSun(Light* light);
+    static void setSun(Light* light);
     // Ambient colour times intensity: what the programs receive as "_AmbientColor".
-    static math::types::Color EffectiveAmbient();
+    static math::types::Color effectiveAmbient();
 };
 
 }  // namespace qzr::engine

@@ -44,7 +44,7 @@ RenderTexture::RenderTexture(std::int32_t width, std::int32_t height, std::int32
         throw base::ArgumentOutOfRangeError("Render texture size " + std::to_string(width) + "x" +
                                             std::to_string(height) + " is out of range.");
     }
-    SetAntiAliasing(antiAliasing);
+    setAntiAliasing(antiAliasing);
     _wrapMode = TextureWrapMode::Clamp;
 }
 
@@ -56,7 +56,7 @@ RenderTexture::~RenderTexture() {
 }
 
 void RenderTexture::SetSize(std::int32_t width, std::int32_t height) {
-    if (IsCreated()) {
+    if (isCreated()) {
         throw base::InvalidOperationError(
             "Setting the size of an already created render texture is not supported.");
     }
@@ -67,8 +67,8 @@ void RenderTexture::SetSize(std::int32_t width, std::int32_t height) {
     _height = height;
 }
 
-void RenderTexture::SetAntiAliasing(std::int32_t samples) {
-    if (IsCreated()) {
+void RenderTexture::setAntiAliasing(std::int32_t samples) {
+    if (isCreated()) {
         throw base::InvalidOperationError(
             "Setting the anti-aliasing of an already created render texture is not supported.");
     }
@@ -77,7 +77,7 @@ void RenderTexture::SetAntiAliasing(std::int32_t samples) {
 }
 
 bool RenderTexture::Create() {
-    auto device = GraphicsDevice::Current();
+    auto device = GraphicsDevice::current();
     if (!device) {
         return false;
     }
@@ -85,7 +85,7 @@ bool RenderTexture::Create() {
         return true;
     }
     Release();
-    _antiAliasing = ClampSamples(_requestedAntiAliasing, device->Capabilities().maxSamples);
+    _antiAliasing = ClampSamples(_requestedAntiAliasing, device->capabilities().maxSamples);
     try {
         TextureDescription color;
         color.width = _width;
@@ -100,11 +100,11 @@ bool RenderTexture::Create() {
             depth.filter = FilterMode::Point;
             _depthTexture.Set(*device, device->CreateTexture(depth));
         }
-        _framebuffer.Set(*device, device->CreateFramebuffer(_color.Handle(), _depthTexture.Handle()));
+        _framebuffer.Set(*device, device->CreateFramebuffer(_color.handle(), _depthTexture.handle()));
         if (_antiAliasing > 1) {
             color.samples = 1;
             _resolvedColor.Set(*device, device->CreateTexture(color));
-            _resolvedFramebuffer.Set(*device, device->CreateFramebuffer(_resolvedColor.Handle(), 0));
+            _resolvedFramebuffer.Set(*device, device->CreateFramebuffer(_resolvedColor.handle(), 0));
         }
     } catch (...) {
         Release();
@@ -115,8 +115,8 @@ bool RenderTexture::Create() {
     return true;
 }
 
-bool RenderTexture::IsCreated() const {
-    auto device = GraphicsDevice::Current();
+bool RenderTexture::isCreated() const {
+    auto device = GraphicsDevice::current();
     return device && _framebuffer.MadeOn(*device);
 }
 
@@ -133,7 +133,7 @@ RenderTexture* RenderTexture::active() {
     return ActiveSlot();
 }
 
-void RenderTexture::SetActive(RenderTexture* target) {
+void RenderTexture::setActive(RenderTexture* target) {
     ActiveSlot() = target;
 }
 
@@ -141,7 +141,7 @@ void RenderTexture::BindForDrawing(GraphicsDevice& device) {
     if (!_framebuffer.MadeOn(device) && !Create()) {
         throw base::InvalidOperationError("No graphics device is current.");
     }
-    device.BindFramebuffer(_framebuffer.Handle());
+    device.BindFramebuffer(_framebuffer.handle());
     _resolved = false;
 }
 
@@ -150,8 +150,8 @@ void RenderTexture::Resolve(GraphicsDevice& device) {
         _resolved = true;
         return;
     }
-    const GpuHandle previous = device.BoundFramebuffer();
-    device.ResolveFramebuffer(_framebuffer.Handle(), _resolvedFramebuffer.Handle(), _width, _height, false);
+    const GpuHandle previous = device.boundFramebuffer();
+    device.ResolveFramebuffer(_framebuffer.handle(), _resolvedFramebuffer.handle(), _width, _height, false);
     device.BindFramebuffer(previous);
     _resolved = true;
 }
@@ -163,10 +163,10 @@ TextureBinding RenderTexture::Bind(GraphicsDevice& device) {
     Resolve(device);
     const DeviceObject& sampled = _antiAliasing > 1 ? _resolvedColor : _color;
     if (_samplerDirty) {
-        device.SetSampler(sampled.Handle(), _filterMode, _wrapMode);
+        device.SetSampler(sampled.handle(), _filterMode, _wrapMode);
         _samplerDirty = false;
     }
-    return TextureBinding{sampled.Handle(), false};
+    return TextureBinding{sampled.handle(), false};
 }
 
 void RenderTexture::Read(GraphicsDevice& device, const IntRect& rect, std::uint8_t* rgba) {
@@ -174,20 +174,20 @@ void RenderTexture::Read(GraphicsDevice& device, const IntRect& rect, std::uint8
         throw base::InvalidOperationError("No graphics device is current.");
     }
     Resolve(device);
-    const GpuHandle previous = device.BoundFramebuffer();
-    device.BindFramebuffer(_antiAliasing > 1 ? _resolvedFramebuffer.Handle() : _framebuffer.Handle());
+    const GpuHandle previous = device.boundFramebuffer();
+    device.BindFramebuffer(_antiAliasing > 1 ? _resolvedFramebuffer.handle() : _framebuffer.handle());
     device.ReadPixels(rect, rgba);
     device.BindFramebuffer(previous);
 }
 
 void RenderTexture::ReadActive(const IntRect& rect, std::uint8_t* rgba) {
     GraphicsDevice& device = GraphicsDevice::RequireCurrent();
-    RenderTexture* target = active() != nullptr ? active() : Screen::OffscreenTarget();
+    RenderTexture* target = active() != nullptr ? active() : Screen::offscreenTarget();
     if (target != nullptr) {
         target->Read(device, rect, rgba);
         return;
     }
-    const GpuHandle previous = device.BoundFramebuffer();
+    const GpuHandle previous = device.boundFramebuffer();
     device.BindFramebuffer(0);
     device.ReadPixels(rect, rgba);
     device.BindFramebuffer(previous);

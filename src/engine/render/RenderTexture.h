@@ -26,18 +26,18 @@ public:
     std::int32_t antiAliasing() const { return _antiAliasing; }
     // Only while not created: changes the size or the sample count of the next Create.
     void SetSize(std::int32_t width, std::int32_t height);
-    void SetAntiAliasing(std::int32_t samples);
+    void setAntiAliasing(std::int32_t samples);
 
     // Makes the device objects on the current device; returns false when there is none.
     bool Create();
-    bool IsCreated() const;
+    bool isCreated() const;
     void Release();
     // The contents need not be kept (the next render clears or overwrites them).
     void DiscardContents() { _resolved = true; }
 
     // The target cameras and draws go to when they have none of their own; null is the screen.
     static RenderTexture* active();
-    static void SetActive(RenderTexture* target);
+    static void setActive(RenderTexture* target);
 
     // Binds this target (made on first use) for drawing; the next read or sample resolves it.
     void BindForDrawing(GraphicsDevice& device);

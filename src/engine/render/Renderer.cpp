@@ -25,16 +25,16 @@ Renderer::~Renderer() {
     renderers.erase(std::remove(renderers.begin(), renderers.end(), this), renderers.end());
 }
 
-const std::vector<Renderer*>& Renderer::All() {
+const std::vector<Renderer*>& Renderer::all() {
     return Registry();
 }
 
-void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
+void Renderer::setSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
     _materials = std::move(materials);
     _ownMaterials = false;
 }
 
-void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
+void Renderer::setSharedMaterial(std::shared_ptr<Material> material) {
     if (_materials.empty()) {
         _materials.push_back(std::move(material));
     } else {
@@ -48,7 +48,7 @@ const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
         for (auto& material : _materials) {
             if (material) {
                 material = std::make_shared<Material>(*material);
-                material->SetName(material->name() + " (Instance)");
+                material->setName(material->name() + " (Instance)");
             }
         }
         _ownMaterials = true;

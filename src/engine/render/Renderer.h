@@ -33,11 +33,11 @@ public:
 
     // Sub-mesh i draws with material i; sub-meshes without a material are not drawn.
     const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return _materials; }
-    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
+    void setSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
     std::shared_ptr<Material> sharedMaterial() const {
         return _materials.empty() ? nullptr : _materials.front();
     }
-    void SetSharedMaterial(std::shared_ptr<Material> material);
+    void setSharedMaterial(std::shared_ptr<Material> material);
     // The renderer's own copies of its materials, made on first call; changing them changes only this
     // renderer.
     const std::vector<std::shared_ptr<Material>>& materials();
@@ -46,12 +46,12 @@ public:
     // Values that override the materials' for this renderer only (copied in).
     void SetPropertyBlock(const MaterialPropertyBlock& properties) { _overrides = properties; }
     void GetPropertyBlock(MaterialPropertyBlock& properties) const { properties = _overrides; }
-    bool HasPropertyBlock() const { return !_overrides.IsEmpty(); }
+    bool hasPropertyBlock() const { return !_overrides.isEmpty(); }
 
     bool castShadows() const { return _castShadows; }
-    void SetCastShadows(bool value) { _castShadows = value; }
+    void setCastShadows(bool value) { _castShadows = value; }
     bool receiveShadows() const { return _receiveShadows; }
-    void SetReceiveShadows(bool value) { _receiveShadows = value; }
+    void setReceiveShadows(bool value) { _receiveShadows = value; }
 
     // Bounds in world space, for culling.
     virtual math::types::Bounds bounds() const = 0;
@@ -59,11 +59,11 @@ public:
     virtual void CollectItems(const Camera& camera, std::vector<RenderItem>& items) = 0;
 
     // Every renderer that exists, in creation order.
-    static const std::vector<Renderer*>& All();
+    static const std::vector<Renderer*>& all();
 
 protected:
     Renderer();
-    const MaterialPropertyBlock& Overrides() const { return _overrides; }
+    const MaterialPropertyBlock& overrides() const { return _overrides; }
 
 private:
     std::vector<std::shared_ptr<Material>> _materials;

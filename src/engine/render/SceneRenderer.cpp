@@ -4,22 +4,22 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/device/GraphicsDevice.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
-#include "engine/device/GraphicsDevice.h"
 
 namespace qzr::engine {
 
 bool SceneRenderer::NeedsRender() const {
     const auto& cameras = Camera::allCameras();
-    return std::any_of(cameras.begin(), cameras.end(), [](Camera* c) { return c->IsActiveAndEnabled(); });
+    return std::any_of(cameras.begin(), cameras.end(), [](Camera* c) { return c->isActiveAndEnabled(); });
 }
 
 void SceneRenderer::Render() {
-    if (GraphicsDevice::Current()) {
+    if (GraphicsDevice::current()) {
         std::vector<Camera*> cameras;
         for (Camera* camera : Camera::allCameras()) {
-            if (camera->IsActiveAndEnabled()) {
+            if (camera->isActiveAndEnabled()) {
                 cameras.push_back(camera);
             }
         }
@@ -34,7 +34,7 @@ void SceneRenderer::Render() {
 
 SceneRenderer& SceneRenderer::Install() {
     static SceneRenderer renderer;
-    Application::SetRenderer(&renderer);
+    Application::setRenderer(&renderer);
     return renderer;
 }
 

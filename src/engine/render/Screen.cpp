@@ -39,15 +39,15 @@ void Screen::SetSize(std::int32_t width, std::int32_t height) {
     State().height = height;
 }
 
-void Screen::SetDpi(float dpi) {
+void Screen::setDpi(float dpi) {
     State().dpi = dpi;
 }
 
-void Screen::SetOffscreenTarget(std::shared_ptr<RenderTexture> target) {
+void Screen::setOffscreenTarget(std::shared_ptr<RenderTexture> target) {
     State().offscreen = std::move(target);
 }
 
-RenderTexture* Screen::OffscreenTarget() {
+RenderTexture* Screen::offscreenTarget() {
     return State().offscreen.get();
 }
 

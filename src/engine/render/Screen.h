@@ -18,11 +18,11 @@ public:
     // Dots per inch the platform reports; 0 when unknown.
     static float dpi();
     static void SetSize(std::int32_t width, std::int32_t height);
-    static void SetDpi(float dpi);
+    static void setDpi(float dpi);
 
     // Headless runs draw the screen into this texture; null returns to the window's framebuffer.
-    static void SetOffscreenTarget(std::shared_ptr<RenderTexture> target);
-    static RenderTexture* OffscreenTarget();
+    static void setOffscreenTarget(std::shared_ptr<RenderTexture> target);
+    static RenderTexture* offscreenTarget();
 };
 
 }  // namespace qzr::engine

@@ -12,33 +12,33 @@ namespace qzr::engine {
 
 std::unique_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() {
     RenderTexture* previous = RenderTexture::active();
-    RenderTexture::SetActive(nullptr);
+    RenderTexture::setActive(nullptr);
     auto texture = std::make_unique<Texture2D>(Screen::width(), Screen::height(), false);
     try {
         texture->ReadPixels(math::types::Rect(0.0F, 0.0F, static_cast<float>(Screen::width()),
                                               static_cast<float>(Screen::height())),
                             0, 0);
     } catch (...) {
-        RenderTexture::SetActive(previous);
+        RenderTexture::setActive(previous);
         throw;
     }
-    RenderTexture::SetActive(previous);
+    RenderTexture::setActive(previous);
     return texture;
 }
 
 std::unique_ptr<Texture2D> ScreenCapture::Capture(RenderTexture& source) {
     RenderTexture* previous = RenderTexture::active();
-    RenderTexture::SetActive(&source);
+    RenderTexture::setActive(&source);
     auto texture = std::make_unique<Texture2D>(source.width(), source.height(), false);
     try {
         texture->ReadPixels(math::types::Rect(0.0F, 0.0F, static_cast<float>(source.width()),
                                               static_cast<float>(source.height())),
                             0, 0);
     } catch (...) {
-        RenderTexture::SetActive(previous);
+        RenderTexture::setActive(previous);
         throw;
     }
-    RenderTexture::SetActive(previous);
+    RenderTexture::setActive(previous);
     return texture;
 }
 

@@ -7,7 +7,6 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/GpuTestSupport.h"
-#include "engine/render/ImageCodec.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -16,6 +15,7 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
+#include "shared/images/ImageCodec.h"
 
 namespace qzr::engine {
 namespace {
@@ -25,7 +25,7 @@ using math::types::Color32;
 // A screen of 32 × 16 pixels, black, with its upper half red: rows in the file run from the top.
 std::string RenderScreenshot(const std::string& name) {
     Scene scene;
-    Screen::SetOffscreenTarget(std::make_shared<RenderTexture>(32, 16, 24));
+    Screen::setOffscreenTarget(std::make_shared<RenderTexture>(32, 16, 24));
     auto mesh = std::make_shared<Mesh>("Upper half");
     const Color32 red(255, 0, 0, 255);
     mesh->SetVertices({{-2, 0, 0}, {-2, 1, 0}, {2, 1, 0}, {2, 0, 0}});
@@ -33,19 +33,19 @@ std::string RenderScreenshot(const std::string& name) {
     const std::int32_t indices[] = {0, 1, 2, 0, 2, 3};
     mesh->SetTriangles(indices);
     SceneObject* quad = SceneObject::Create("Quad");
-    quad->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
-    quad->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>("Unlit/Color"));
+    quad->AddComponent<MeshFilter>()->setSharedMesh(mesh);
+    quad->AddComponent<MeshRenderer>()->setSharedMaterial(std::make_shared<Material>("Unlit/Color"));
     SceneObject* eye = SceneObject::Create("Camera");
-    eye->transform().SetPosition({0, 0, -10});
+    eye->transform().setPosition({0, 0, -10});
     auto* camera = eye->AddComponent<Camera>();
-    camera->SetOrthographic(true);
-    camera->SetOrthographicSize(1.0F);
-    camera->SetClearFlags(CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(math::types::Color::black);
+    camera->setOrthographic(true);
+    camera->setOrthographicSize(1.0F);
+    camera->setClearFlags(CameraClearFlags::SolidColor);
+    camera->setBackgroundColor(math::types::Color::black);
     camera->Render();
     const std::string path = (std::filesystem::temp_directory_path() / name).string();
     ScreenCapture::CaptureScreenshot(path);
-    Screen::SetOffscreenTarget(nullptr);
+    Screen::setOffscreenTarget(nullptr);
     return path;
 }
 
@@ -59,7 +59,7 @@ TEST(ScreenCaptureGpuTest, ScreenshotPngDecodesToThePicture) {
     const std::string path = RenderScreenshot("qzr-screenshot-gpu-test.png");
     const std::vector<std::uint8_t> bytes = ReadFile(path);
     std::filesystem::remove(path);
-    const Image image = ImageCodec::Decode(bytes);
+    const shared::Image image = shared::ImageCodec::Decode(bytes);
     ASSERT_EQ(image.width, 32);
     ASSERT_EQ(image.height, 16);
     auto pixel = [&](int x, int y) {

@@ -42,7 +42,7 @@ TEST(ScreenCapturePeerTest, PillowReadsTheScreenshotAsRendered) {
         (std::filesystem::temp_directory_path() / "qzr-screenshot-peer-test.png").string();
     {
         Scene scene;
-        Screen::SetOffscreenTarget(std::make_shared<RenderTexture>(20, 10, 24));
+        Screen::setOffscreenTarget(std::make_shared<RenderTexture>(20, 10, 24));
         auto mesh = std::make_shared<Mesh>("Left half");
         const Color32 teal(0, 128, 128, 255);
         mesh->SetVertices({{-10, -10, 0}, {-10, 10, 0}, {0, 10, 0}, {0, -10, 0}});
@@ -50,15 +50,15 @@ TEST(ScreenCapturePeerTest, PillowReadsTheScreenshotAsRendered) {
         const std::int32_t indices[] = {0, 1, 2, 0, 2, 3};
         mesh->SetTriangles(indices);
         SceneObject* quad = SceneObject::Create("Quad");
-        quad->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
-        quad->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>("Unlit/Color"));
+        quad->AddComponent<MeshFilter>()->setSharedMesh(mesh);
+        quad->AddComponent<MeshRenderer>()->setSharedMaterial(std::make_shared<Material>("Unlit/Color"));
         auto* camera = SceneObject::Create("Camera")->AddComponent<Camera>();
-        camera->transform().SetPosition({0, 0, -10});
-        camera->SetClearFlags(CameraClearFlags::SolidColor);
-        camera->SetBackgroundColor(math::types::Color(1.0F, 1.0F, 0.0F, 1.0F));
+        camera->transform().setPosition({0, 0, -10});
+        camera->setClearFlags(CameraClearFlags::SolidColor);
+        camera->setBackgroundColor(math::types::Color(1.0F, 1.0F, 0.0F, 1.0F));
         camera->Render();
         ScreenCapture::CaptureScreenshot(path);
-        Screen::SetOffscreenTarget(nullptr);
+        Screen::setOffscreenTarget(nullptr);
     }
     const std::string output = RunCommand(
         "/usr/bin/python3 -c \"import sys; from PIL import Image; im = "

@@ -48,14 +48,14 @@ GpuHandle Shader::Program(GraphicsDevice& device, std::int32_t passIndex) {
     const ShaderPass& source = pass(passIndex);
     Compiled& compiled = _programs[static_cast<std::size_t>(passIndex)];
     if (compiled.program.MadeOn(device)) {
-        return compiled.program.Handle();
+        return compiled.program.handle();
     }
     if (compiled.failed && compiled.failedOn.lock().get() == &device) {
         return 0;
     }
     try {
         compiled.program.Set(device, device.CreateProgram(source.source));
-        return compiled.program.Handle();
+        return compiled.program.handle();
     } catch (const base::Error& error) {
         core::Logger().LogError(error.what());
         compiled.failed = true;
@@ -68,7 +68,7 @@ std::shared_ptr<Shader> Shader::Find(std::string_view name) {
     return ShaderLibrary::Find(name);
 }
 
-MaterialPropertyBlock& Shader::Globals() {
+MaterialPropertyBlock& Shader::globals() {
     static MaterialPropertyBlock globals;
     return globals;
 }

@@ -46,8 +46,8 @@ public:
     std::string GetTag(std::string_view name) const;
 
     // Values a material of this shader starts from (applied before the material's own).
-    MaterialPropertyBlock& Defaults() { return _defaults; }
-    const MaterialPropertyBlock& Defaults() const { return _defaults; }
+    MaterialPropertyBlock& defaults() { return _defaults; }
+    const MaterialPropertyBlock& defaults() const { return _defaults; }
 
     // The pass's program on the device, compiled on first use; 0 (with the error logged once) when it does
     // not compile.
@@ -57,33 +57,33 @@ public:
     static std::shared_ptr<Shader> Find(std::string_view name);
 
     // Global shader values: every program sees them unless a material or renderer sets the same name.
-    static MaterialPropertyBlock& Globals();
-    static void SetGlobalInt(std::string_view name, std::int32_t value) { Globals().SetInt(name, value); }
-    static void SetGlobalFloat(std::string_view name, float value) { Globals().SetFloat(name, value); }
+    static MaterialPropertyBlock& globals();
+    static void SetGlobalInt(std::string_view name, std::int32_t value) { globals().SetInt(name, value); }
+    static void SetGlobalFloat(std::string_view name, float value) { globals().SetFloat(name, value); }
     static void SetGlobalVector(std::string_view name, const math::types::Vector4& value) {
-        Globals().SetVector(name, value);
+        globals().SetVector(name, value);
     }
     static void SetGlobalColor(std::string_view name, const math::types::Color& value) {
-        Globals().SetColor(name, value);
+        globals().SetColor(name, value);
     }
     static void SetGlobalMatrix(std::string_view name, const math::types::Matrix4x4& value) {
-        Globals().SetMatrix(name, value);
+        globals().SetMatrix(name, value);
     }
     static void SetGlobalVectorArray(std::string_view name, std::vector<math::types::Vector4> values) {
-        Globals().SetVectorArray(name, std::move(values));
+        globals().SetVectorArray(name, std::move(values));
     }
     static void SetGlobalFloatArray(std::string_view name, std::vector<float> values) {
-        Globals().SetFloatArray(name, std::move(values));
+        globals().SetFloatArray(name, std::move(values));
     }
     static void SetGlobalTexture(std::string_view name, std::shared_ptr<Texture> texture) {
-        Globals().SetTexture(name, std::move(texture));
+        globals().SetTexture(name, std::move(texture));
     }
     static void SetGlobalBuffer(std::string_view name, std::shared_ptr<StructuredBuffer> buffer) {
-        Globals().SetBuffer(name, std::move(buffer));
+        globals().SetBuffer(name, std::move(buffer));
     }
-    static std::int32_t GetGlobalInt(std::string_view name) { return Globals().GetInt(name); }
-    static float GetGlobalFloat(std::string_view name) { return Globals().GetFloat(name); }
-    static math::types::Vector4 GetGlobalVector(std::string_view name) { return Globals().GetVector(name); }
+    static std::int32_t GetGlobalInt(std::string_view name) { return globals().GetInt(name); }
+    static float GetGlobalFloat(std::string_view name) { return globals().GetFloat(name); }
+    static math::types::Vector4 GetGlobalVector(std::string_view name) { return globals().GetVector(name); }
 
 private:
     struct Compiled {

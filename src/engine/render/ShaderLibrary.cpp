@@ -107,6 +107,19 @@ out vec4 fragColor;
 void main() { fragColor = texture(_MainTex, uv) * vertexColor * _Color; }
 )";
 
+// Text: the vertex colour with the glyph atlas's coverage as its alpha.
+constexpr const char* kTextFragment = R"(
+in vec4 vertexColor;
+in vec2 uv;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main() {
+    vec4 color = vertexColor * _Color;
+    fragColor = vec4(color.rgb, color.a * texture(_MainTex, uv).a);
+}
+)";
+
 // Lines become screen-aligned quads "_Thickness" pixels wide.
 constexpr const char* kLineVertex = R"(
 layout(location = 0) in vec3 inPosition;
@@ -187,7 +200,7 @@ std::shared_ptr<Shader> Make(std::string name, const char* vertex, const char* g
     pass.source.fragment = fragment;
     pass.state = state;
     auto shader = std::make_shared<Shader>(std::move(name), std::vector<ShaderPass>{pass}, queue);
-    shader->Defaults().SetColor("_Color", math::types::Color::white);
+    shader->defaults().SetColor("_Color", math::types::Color::white);
     return shader;
 }
 
@@ -203,11 +216,11 @@ void AddBuiltIns(Library& library) {
     auto transparent = Make("Custom/SpecularTransparentWithoutCulling", kLitVertex, nullptr,
                             kSpecularFragment, transparentTwoSided, Shader::kTransparentQueue);
     for (const auto& shader : {specular, transparent}) {
-        shader->Defaults().SetFloat("_Shininess", 32.0F);
-        shader->Defaults().SetFloat("_SpecularStrength", 0.25F);
-        shader->Defaults().SetInt("UseUvTexture", 0);
-        shader->Defaults().SetInt("UseCubeProjectionTexture", 0);
-        shader->Defaults().SetMatrix("_ProjectionMatrix", math::types::Matrix4x4::identity);
+        shader->defaults().SetFloat("_Shininess", 32.0F);
+        shader->defaults().SetFloat("_SpecularStrength", 0.25F);
+        shader->defaults().SetInt("UseUvTexture", 0);
+        shader->defaults().SetInt("UseCubeProjectionTexture", 0);
+        shader->defaults().SetMatrix("_ProjectionMatrix", math::types::Matrix4x4::identity);
     }
     specular->SetTag("RenderType", "Opaque");
     transparent->SetTag("RenderType", "Transparent");
@@ -216,7 +229,7 @@ void AddBuiltIns(Library& library) {
     lines.blend = true;
     auto thickLines = Make("Lines/Color Multi", kLineVertex, kLineGeometry, kLineFragment, lines,
                            Shader::kTransparentQueue);
-    thickLines->Defaults().SetFloat("_Thickness", 2.0F);
+    thickLines->defaults().SetFloat("_Thickness", 2.0F);
 
     auto unlitColor = Make("Unlit/Color", kUnlitVertex, nullptr, kUnlitColorFragment, solidTwoSided,
                            Shader::kGeometryQueue);
@@ -225,6 +238,9 @@ void AddBuiltIns(Library& library) {
                              Shader::kGeometryQueue);
     unlitTexture->SetTag("RenderType", "Opaque");
 
+    auto text =
+        Make("UI/Text", kUnlitVertex, nullptr, kTextFragment, transparentTwoSided, Shader::kTransparentQueue);
+
     RenderState blit;
     blit.cull = CullMode::Off;
     blit.depthWrite = false;
@@ -232,7 +248,7 @@ void AddBuiltIns(Library& library) {
     auto blitCopy =
         Make("Hidden/BlitCopy", kBlitVertex, nullptr, kBlitFragment, blit, Shader::kGeometryQueue);
 
-    for (const auto& shader : {specular, transparent, thickLines, unlitColor, unlitTexture, blitCopy}) {
+    for (const auto& shader : {specular, transparent, thickLines, unlitColor, unlitTexture, text, blitCopy}) {
         library.shaders.emplace(shader->name(), shader);
     }
 }
@@ -286,7 +302,7 @@ std::shared_ptr<Shader> ShaderLibrary::Get(std::string_view name) {
     return shader;
 }
 
-std::vector<std::string> ShaderLibrary::Names() {
+std::vector<std::string> ShaderLibrary::names() {
     Library& library = TheLibrary();
     std::lock_guard guard(library.lock);
     std::vector<std::string> names;

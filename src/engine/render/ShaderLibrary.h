@@ -2,7 +2,8 @@
 
 // The GLSL programs of the program, under the names the rest of the code asks for. The built-in ones are
 // there from the first lookup: "Custom/SpecularWithoutCulling", "Custom/SpecularTransparentWithoutCulling",
-// "Lines/Color Multi", "Unlit/Color", "Unlit/Texture" and "Hidden/BlitCopy".
+// "Lines/Color Multi", "Unlit/Color", "Unlit/Texture", "UI/Text"
+// and "Hidden/BlitCopy".
 
 #include <memory>
 #include <string>
@@ -24,7 +25,7 @@ public:
     static std::shared_ptr<Shader> Find(std::string_view name);
     // Like Find, but a missing name is a base::KeyNotFoundError.
     static std::shared_ptr<Shader> Get(std::string_view name);
-    static std::vector<std::string> Names();
+    static std::vector<std::string> names();
 };
 
 }  // namespace qzr::engine

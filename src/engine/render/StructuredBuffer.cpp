@@ -45,7 +45,7 @@ GpuHandle StructuredBuffer::Handle(GraphicsDevice& device) {
         device.WriteBuffer(handle, 0, zeros.data(), size);
         _buffer.Set(device, handle);
     }
-    return _buffer.Handle();
+    return _buffer.handle();
 }
 
 void StructuredBuffer::SetRawData(const void* data, std::size_t bytes, std::size_t byteOffset) {

@@ -27,7 +27,7 @@ public:
     std::size_t count() const { return _count; }
     std::size_t stride() const { return _stride; }
     StructuredBufferType type() const { return _type; }
-    bool IsValid() const { return !_released; }
+    bool isValid() const { return !_released; }
 
     // Copies bytes into the buffer at a byte offset; a range past the end is an out-of-range error.
     void SetRawData(const void* data, std::size_t bytes, std::size_t byteOffset = 0);

@@ -8,49 +8,49 @@ namespace qzr::engine {
 
 namespace {
 
-const DeviceCapabilities& Capabilities() {
+const DeviceCapabilities& capabilities() {
     static const DeviceCapabilities none;
-    const auto device = GraphicsDevice::Current();
-    return device ? device->Capabilities() : none;
+    const auto device = GraphicsDevice::current();
+    return device ? device->capabilities() : none;
 }
 
 }  // namespace
 
 bool SystemInfo::supportsComputeShaders() {
-    return Capabilities().supportsComputeShaders;
+    return capabilities().supportsComputeShaders;
 }
 bool SystemInfo::supportsInstancing() {
-    return Capabilities().supportsInstancing;
+    return capabilities().supportsInstancing;
 }
 bool SystemInfo::supportsIndirectDraw() {
-    return Capabilities().supportsIndirectDraw;
+    return capabilities().supportsIndirectDraw;
 }
 std::int32_t SystemInfo::maxComputeBufferInputsCompute() {
-    return Capabilities().maxComputeBufferInputsCompute;
+    return capabilities().maxComputeBufferInputsCompute;
 }
 std::int32_t SystemInfo::maxComputeBufferInputsVertex() {
-    return Capabilities().maxComputeBufferInputsVertex;
+    return capabilities().maxComputeBufferInputsVertex;
 }
 std::int32_t SystemInfo::maxComputeBufferInputsFragment() {
-    return Capabilities().maxComputeBufferInputsFragment;
+    return capabilities().maxComputeBufferInputsFragment;
 }
 std::int32_t SystemInfo::maxTextureSize() {
-    return Capabilities().maxTextureSize;
+    return capabilities().maxTextureSize;
 }
 std::int32_t SystemInfo::maxRenderTextureSamples() {
-    return std::max(1, Capabilities().maxSamples);
+    return std::max(1, capabilities().maxSamples);
 }
 std::string SystemInfo::graphicsDeviceName() {
-    return Capabilities().graphicsDeviceName;
+    return capabilities().graphicsDeviceName;
 }
 std::string SystemInfo::graphicsDeviceVendor() {
-    return Capabilities().graphicsDeviceVendor;
+    return capabilities().graphicsDeviceVendor;
 }
 std::string SystemInfo::graphicsDeviceVersion() {
-    return Capabilities().graphicsDeviceVersion;
+    return capabilities().graphicsDeviceVersion;
 }
 std::string SystemInfo::platform() {
-    return Capabilities().platform;
+    return capabilities().platform;
 }
 
 }  // namespace qzr::engine

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "base/Errors.h"
+#include "engine/device/NullGraphicsDevice.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/device/NullGraphicsDevice.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/StructuredBuffer.h"
 
@@ -16,12 +16,12 @@ namespace qzr::engine {
 namespace {
 
 TEST(SystemInfoTest, CapabilitiesFollowTheCurrentDeviceAndGateComputeAndIndirectDraws) {
-    GraphicsDevice::SetCurrent(nullptr);
+    GraphicsDevice::setCurrent(nullptr);
     EXPECT_FALSE(SystemInfo::supportsComputeShaders());
     EXPECT_EQ(SystemInfo::maxComputeBufferInputsVertex(), 0);
 
     auto device = std::make_shared<NullGraphicsDevice>();
-    GraphicsDevice::SetCurrent(device);
+    GraphicsDevice::setCurrent(device);
     EXPECT_EQ(SystemInfo::platform(), "Linux");
     EXPECT_FALSE(SystemInfo::supportsIndirectDraw());
     auto mesh = std::make_shared<Mesh>();
@@ -30,11 +30,11 @@ TEST(SystemInfoTest, CapabilitiesFollowTheCurrentDeviceAndGateComputeAndIndirect
     EXPECT_THROW(Graphics::DrawMeshInstancedIndirect(mesh, 0, material, {}, arguments),
                  base::NotSupportedError);
 
-    device->MutableCapabilities().supportsIndirectDraw = true;
-    device->MutableCapabilities().maxComputeBufferInputsFragment = 4;
+    device->mutableCapabilities().supportsIndirectDraw = true;
+    device->mutableCapabilities().maxComputeBufferInputsFragment = 4;
     EXPECT_EQ(SystemInfo::maxComputeBufferInputsFragment(), 4);
     Graphics::DrawMeshInstancedIndirect(mesh, 0, material, {}, arguments);
-    EXPECT_EQ(Graphics::QueuedDrawCount(), 1U);
+    EXPECT_EQ(Graphics::queuedDrawCount(), 1U);
     Graphics::ClearQueuedDraws();
 
     // Buffers read back what was written, also without a GPU.
@@ -44,7 +44,7 @@ TEST(SystemInfoTest, CapabilitiesFollowTheCurrentDeviceAndGateComputeAndIndirect
     arguments->GetData(std::span<std::uint32_t>(back));
     EXPECT_EQ(back, values);
     EXPECT_THROW(StructuredBuffer(0, 4), base::ArgumentError);
-    GraphicsDevice::SetCurrent(nullptr);
+    GraphicsDevice::setCurrent(nullptr);
 }
 
 TEST(SystemInfoTest, QualitySettingsKeepSupportedValues) {
@@ -53,10 +53,10 @@ TEST(SystemInfoTest, QualitySettingsKeepSupportedValues) {
         std::int32_t kept;
     };
     for (const Case c : {Case{-1, 0}, Case{1, 0}, Case{2, 2}, Case{3, 2}, Case{4, 4}, Case{16, 8}}) {
-        QualitySettings::SetAntiAliasing(c.given);
+        QualitySettings::setAntiAliasing(c.given);
         EXPECT_EQ(QualitySettings::antiAliasing(), c.kept) << c.given;
     }
-    QualitySettings::SetAntiAliasing(0);
+    QualitySettings::setAntiAliasing(0);
 }
 
 }  // namespace

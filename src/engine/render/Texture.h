@@ -17,12 +17,12 @@ public:
     std::int32_t width() const { return _width; }
     std::int32_t height() const { return _height; }
     FilterMode filterMode() const { return _filterMode; }
-    void SetFilterMode(FilterMode mode) {
+    void setFilterMode(FilterMode mode) {
         _filterMode = mode;
         _samplerDirty = true;
     }
     TextureWrapMode wrapMode() const { return _wrapMode; }
-    void SetWrapMode(TextureWrapMode mode) {
+    void setWrapMode(TextureWrapMode mode) {
         _wrapMode = mode;
         _samplerDirty = true;
     }

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "base/Errors.h"
-#include "engine/render/ImageCodec.h"
 #include "engine/render/RenderTexture.h"
+#include "shared/images/ImageCodec.h"
 
 namespace qzr::engine {
 
@@ -119,9 +119,9 @@ void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
 }
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool markNonReadable) {
-    Image image;
+    shared::Image image;
     try {
-        image = ImageCodec::Decode(bytes);
+        image = shared::ImageCodec::Decode(bytes);
     } catch (const base::FormatError&) {
         return false;
     }
@@ -138,7 +138,7 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool markNonReada
 
 std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
     RequireReadable();
-    Image image;
+    shared::Image image;
     image.width = _width;
     image.height = _height;
     image.rgba.resize(_pixels.size() * 4);
@@ -147,7 +147,7 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
                     &_pixels[static_cast<std::size_t>(_height - 1 - y) * _width],
                     static_cast<std::size_t>(_width) * 4);
     }
-    return ImageCodec::EncodePng(image);
+    return shared::ImageCodec::EncodePng(image);
 }
 
 TextureBinding Texture2D::Bind(GraphicsDevice& device) {
@@ -166,7 +166,7 @@ TextureBinding Texture2D::Bind(GraphicsDevice& device) {
         _uploadPending = true;
         _samplerDirty = false;
     }
-    const GpuHandle handle = _texture.Handle();
+    const GpuHandle handle = _texture.handle();
     if (_samplerDirty) {
         device.SetSampler(handle, _filterMode, _wrapMode);
         _samplerDirty = false;

@@ -37,9 +37,9 @@ SceneObject* Cameras::CreateCursorSphere(SceneObject* parentTransform, const mat
         throw base::InvalidOperationError("The default sphere template \"" + DefaultSphere +
                                           "\" has no mesh renderer.");
     }
-    sphere->SetName(std::move(sphereName));
+    sphere->setName(std::move(sphereName));
     // The material is shared by every model mesh of its kind: the colour goes to this renderer only.
-    renderer->SetSharedMaterial(std::move(material));
+    renderer->setSharedMaterial(std::move(material));
     MaterialPropertyBlock properties;
     renderer->GetPropertyBlock(properties);
     properties.SetColor(kMaterialColorProperty, drawn);

@@ -81,8 +81,8 @@ TEST_F(CamerasTest, TheSphereIsNamedUnderItsParentAndDrawnInItsColourWithTheStor
         SCOPED_TRACE(static_cast<int>(c.color.a));
         SceneObject* sphere = cameras.CreateCursorSphere(parent, c.color, "Cursor");
         ASSERT_NE(sphere, nullptr);
-        EXPECT_EQ(sphere->Name(), "Cursor");
-        EXPECT_EQ(sphere->Parent(), parent);
+        EXPECT_EQ(sphere->name(), "Cursor");
+        EXPECT_EQ(sphere->parent(), parent);
 
         auto* renderer = sphere->GetComponent<MeshRenderer>();
         ASSERT_NE(renderer, nullptr);
@@ -94,8 +94,8 @@ TEST_F(CamerasTest, TheSphereIsNamedUnderItsParentAndDrawnInItsColourWithTheStor
         EXPECT_FLOAT_EQ(drawn.a, c.color.a / 255.0F);
     }
     // The shared materials themselves keep their own values.
-    EXPECT_FALSE(storage->opaque->Values().HasProperty("_MaterialColor"));
-    EXPECT_FALSE(storage->transparent->Values().HasProperty("_MaterialColor"));
+    EXPECT_FALSE(storage->opaque->values().HasProperty("_MaterialColor"));
+    EXPECT_FALSE(storage->transparent->values().HasProperty("_MaterialColor"));
 }
 
 TEST_F(CamerasTest, TheResourceRecordsCamerasMakeSpheresOfTheirTemplateAsARoot) {
@@ -105,29 +105,29 @@ TEST_F(CamerasTest, TheResourceRecordsCamerasMakeSpheresOfTheirTemplateAsARoot) 
     shared.DefaultSphere = kSpherePath;
     SceneObject* sphere = shared.CreateCursorSphere(nullptr, Color32(1, 2, 3, 255), "Free");
     shared.DefaultSphere = before;
-    EXPECT_EQ(sphere->Parent(), nullptr);
+    EXPECT_EQ(sphere->parent(), nullptr);
     EXPECT_EQ(SceneObject::Find("Free"), sphere);
 }
 
 TEST_F(CamerasTest, MissingStorageTemplateOrRendererFailsAndLeavesNothingBehind) {
     const Color32 white(255, 255, 255, 255);
     EXPECT_THROW(cameras.CreateCursorSphere(nullptr, white, "Cursor"), base::InvalidOperationError);
-    EXPECT_EQ(scene.ObjectCount(), 0U);
+    EXPECT_EQ(scene.objectCount(), 0U);
 
     RegisterStorage();
     Cameras unset;
     EXPECT_THROW(unset.CreateCursorSphere(nullptr, white, "Cursor"), base::InvalidOperationError);
-    EXPECT_EQ(scene.ObjectCount(), 0U);
+    EXPECT_EQ(scene.objectCount(), 0U);
 
     Cameras bare;
     bare.DefaultSphere = kBarePath;
     EXPECT_THROW(bare.CreateCursorSphere(nullptr, white, "Cursor"), base::InvalidOperationError);
-    EXPECT_EQ(scene.ObjectCount(), 0U);
+    EXPECT_EQ(scene.objectCount(), 0U);
 
     Cameras unknown;
     unknown.DefaultSphere = "Test/Cameras/Missing";
     EXPECT_THROW(unknown.CreateCursorSphere(nullptr, white, "Cursor"), base::KeyNotFoundError);
-    EXPECT_EQ(scene.ObjectCount(), 0U);
+    EXPECT_EQ(scene.objectCount(), 0U);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 namespace qzr::engine {
 
 SceneObject* NamedSceneObject::Get() {
-    Scene& current = Scene::Current();
-    if (SceneObject* kept = _kept.Get(); kept != nullptr && &kept->OwnerScene() == &current) {
+    Scene& current = Scene::current();
+    if (SceneObject* kept = _kept.Get(); kept != nullptr && &kept->ownerScene() == &current) {
         return kept;
     }
     _kept = current.Find(_name);

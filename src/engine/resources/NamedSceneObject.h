@@ -17,7 +17,7 @@ class NamedSceneObject {
 public:
     explicit NamedSceneObject(std::string name) : _name(std::move(name)) {}
 
-    const std::string& Name() const { return _name; }
+    const std::string& name() const { return _name; }
 
     // The kept object, or the first active object of the current scene with the name; null when none.
     SceneObject* Get();
@@ -35,12 +35,12 @@ class NamedComponent {
 public:
     explicit NamedComponent(std::string objectName) : _object(std::move(objectName)) {}
 
-    const std::string& Name() const { return _object.Name(); }
+    const std::string& name() const { return _object.name(); }
 
     // Null while there is no such object or it carries no T.
     T* Get() {
         if (T* kept = _kept.Get();
-            kept != nullptr && &kept->sceneObject().OwnerScene() == &Scene::Current()) {
+            kept != nullptr && &kept->sceneObject().ownerScene() == &Scene::current()) {
             return kept;
         }
         _kept.Reset();

@@ -52,7 +52,7 @@ TEST_F(ResourceLocatorTest, NamedObjectsAreNoneBeforeTheSceneHasThemAndKeptOnceF
 
         // Kept: found again although a plain lookup by name would no longer find it.
         first->SetActive(false);
-        first->SetName("Renamed");
+        first->setName("Renamed");
         SceneObject::Create(entry.name);
         EXPECT_EQ(entry.lookup(locator), first);
     }
@@ -118,14 +118,14 @@ TEST_F(ResourceLocatorTest, MaterialInstancesAreCopiesMadeOnFirstUseAndKept) {
         EXPECT_EQ(c.instance(), nullptr);
 
         auto shared = std::make_shared<Material>("Unlit/Color");
-        shared->SetColor(math::types::Color(0.25F, 0.5F, 0.75F, 1.0F));
+        shared->setColor(math::types::Color(0.25F, 0.5F, 0.75F, 1.0F));
         *c.source = shared;
         const std::shared_ptr<Material> copy = c.instance();
         ASSERT_NE(copy, nullptr);
         EXPECT_NE(copy, shared);
         EXPECT_EQ(copy->color(), shared->color());
 
-        copy->SetColor(math::types::Color(1.0F, 0.0F, 0.0F, 1.0F));
+        copy->setColor(math::types::Color(1.0F, 0.0F, 0.0F, 1.0F));
         EXPECT_EQ(shared->color(), math::types::Color(0.25F, 0.5F, 0.75F, 1.0F));
         *c.source = std::make_shared<Material>("Unlit/Color");
         EXPECT_EQ(c.instance(), copy);
@@ -141,7 +141,7 @@ TEST_F(ResourceLocatorTest, ClearEmptiesTheSlotsAndForgetsFoundObjects) {
     locator.CommonViews.Sphere = "Prefabs/CommonViews/Sphere";
     locator.Cameras.DefaultSphere = "Prefabs/Sphere";
 
-    canvas->SetName("Renamed");
+    canvas->setName("Renamed");
     locator.Clear();
     EXPECT_EQ(locator.Ui.ScreenCanvas(), nullptr);
     EXPECT_EQ(locator.RenderController.SceneImage, nullptr);

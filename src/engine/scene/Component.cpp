@@ -23,11 +23,11 @@ Transform& Component::transform() const {
     return _owner->transform();
 }
 
-const std::string& Component::Name() const {
-    return _owner->Name();
+const std::string& Component::name() const {
+    return _owner->name();
 }
 
-void Component::SetEnabled(bool value) {
+void Component::setEnabled(bool value) {
     if (_enabled == value) {
         return;
     }
@@ -39,17 +39,17 @@ void Component::RefreshState() {
     if (_torndown) {
         return;
     }
-    Scene& scene = _owner->OwnerScene();
+    Scene& scene = _owner->ownerScene();
     if (!_awoken && scene._buildDepth > 0) {
         scene._pendingActivation.emplace_back(this);
         return;
     }
-    if (!_awoken && _owner->ActiveInHierarchy()) {
+    if (!_awoken && _owner->activeInHierarchy()) {
         _awoken = true;
         Invoke("Awake", &Component::Awake);
     }
     // Read again: Awake, OnEnable and OnDisable may themselves switch the component or its object.
-    const bool wanted = !_torndown && _awoken && _enabled && _owner->ActiveInHierarchy();
+    const bool wanted = !_torndown && _awoken && _enabled && _owner->activeInHierarchy();
     if (wanted != _live) {
         _live = wanted;
         Invoke(wanted ? "OnEnable" : "OnDisable", wanted ? &Component::OnEnable : &Component::OnDisable);
@@ -61,7 +61,7 @@ void Component::Invoke(const char* what, void (Component::*member)()) {
         (this->*member)();
     } catch (const std::exception& e) {
         core::Logger().LogError(std::string(what) + " of " + core::TypeName(typeid(*this)) + " on \"" +
-                                _owner->Name() + "\" failed: " + e.what());
+                                _owner->name() + "\" failed: " + e.what());
     }
 }
 

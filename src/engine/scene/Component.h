@@ -38,17 +38,17 @@ public:
     SceneObject& sceneObject() const { return *_owner; }
     Transform& transform() const;
     // The name of the scene object.
-    const std::string& Name() const;
+    const std::string& name() const;
 
-    bool Enabled() const { return _enabled; }
-    void SetEnabled(bool value);
+    bool enabled() const { return _enabled; }
+    void setEnabled(bool value);
     // Enabled, on an object active in the hierarchy, and its OnEnable has run.
-    bool IsActiveAndEnabled() const { return _live; }
+    bool isActiveAndEnabled() const { return _live; }
     // Marked for destruction (it is freed at the end of the frame).
-    bool IsDestroyed() const { return _destroying; }
+    bool isDestroyed() const { return _destroying; }
 
     // Expires when the component is freed: registrations made with it stop, and Refs to it read empty.
-    core::OwnerToken LifetimeToken() const { return _lifetime.Token(); }
+    core::OwnerToken lifetimeToken() const { return _lifetime.Token(); }
 
     // Lookups on the component's object (defined with SceneObject).
     template <class T>

@@ -10,7 +10,7 @@
 namespace qzr::engine {
 
 // A reference to a scene object or component that reads empty once its target is destroyed, so code that
-// keeps one across frames never touches a freed object. T must offer LifetimeToken().
+// keeps one across frames never touches a freed object. T must offer lifetimeToken().
 template <class T>
 class Ref {
 public:
@@ -19,7 +19,7 @@ public:
     Ref(T* target)          // NOLINT(google-explicit-constructor)
         : _target(target) {
         if (target != nullptr) {
-            _alive = target->LifetimeToken();
+            _alive = target->lifetimeToken();
         }
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>

@@ -15,7 +15,7 @@ bool Visit(SceneObject& object, F& visit) {
     if (visit(object)) {
         return true;
     }
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+    for (std::size_t i = 0; i < object.childCount(); ++i) {
         if (Visit(*object.GetChild(i), visit)) {
             return true;
         }
@@ -40,7 +40,7 @@ Scene::~Scene() {
     }
 }
 
-Scene& Scene::Current() {
+Scene& Scene::current() {
     if (gCurrent == nullptr) {
         // Lives for the run: freeing it during static destruction would call components after the
         // services they use are gone.
@@ -50,13 +50,13 @@ Scene& Scene::Current() {
 }
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
-    if (parent != nullptr && &parent->OwnerScene() != this) {
+    if (parent != nullptr && &parent->ownerScene() != this) {
         throw base::InvalidOperationError(
             "A scene object can only be moved under an object of its own scene.");
     }
     std::unique_ptr<SceneObject> object(new SceneObject(*this, std::move(name)));
     SceneObject* raw = object.get();
-    raw->_activeInHierarchy = parent == nullptr || parent->ActiveInHierarchy();
+    raw->_activeInHierarchy = parent == nullptr || parent->activeInHierarchy();
     Attach(std::move(object), parent);
     ++_objectCount;
     return raw;
@@ -69,7 +69,7 @@ SceneObject* Scene::GetRoot(std::size_t index) const {
     return _roots[index].get();
 }
 
-std::vector<SceneObject*> Scene::RootObjects() const {
+std::vector<SceneObject*> Scene::rootObjects() const {
     std::vector<SceneObject*> roots;
     roots.reserve(_roots.size());
     for (const auto& r : _roots) {
@@ -98,9 +98,9 @@ SceneObject* Scene::Find(std::string_view nameOrPath) const {
             const std::size_t cut = path.find('/');
             const std::string_view name = path.substr(0, cut);
             SceneObject* next = nullptr;
-            for (std::size_t i = 0; i < current->ChildCount() && next == nullptr; ++i) {
+            for (std::size_t i = 0; i < current->childCount() && next == nullptr; ++i) {
                 SceneObject* child = current->GetChild(i);
-                if (child->Name() == name && child->ActiveInHierarchy()) {
+                if (child->name() == name && child->activeInHierarchy()) {
                     next = child;
                 }
             }
@@ -114,17 +114,17 @@ SceneObject* Scene::Find(std::string_view nameOrPath) const {
     };
     SceneObject* found = nullptr;
     auto visit = [&](SceneObject& object) {
-        if (!object.ActiveInHierarchy()) {
+        if (!object.activeInHierarchy()) {
             return false;
         }
-        if (object.Name() == first) {
+        if (object.name() == first) {
             found = resolve(object);
         }
         return found != nullptr;
     };
     for (const auto& root : _roots) {
         if (fromRoot) {
-            if (root->ActiveInHierarchy() && root->Name() == first) {
+            if (root->activeInHierarchy() && root->name() == first) {
                 found = resolve(*root);
             }
         } else {
@@ -281,7 +281,7 @@ void Scene::Attach(std::unique_ptr<SceneObject> object, SceneObject* parent) {
 
 void Scene::DontDestroyOnLoad(SceneObject* object) {
     if (object != nullptr) {
-        object->Root()._keepOnReset = true;
+        object->root()._keepOnReset = true;
     }
 }
 
@@ -392,27 +392,27 @@ void Scene::EndBuild() {
 
 void Destroy(SceneObject* object) {
     if (object != nullptr) {
-        object->OwnerScene().Destroy(object);
+        object->ownerScene().Destroy(object);
     }
 }
 void Destroy(Component* component) {
     if (component != nullptr) {
-        component->sceneObject().OwnerScene().Destroy(component);
+        component->sceneObject().ownerScene().Destroy(component);
     }
 }
 void DestroyImmediate(SceneObject* object) {
     if (object != nullptr) {
-        object->OwnerScene().DestroyImmediate(object);
+        object->ownerScene().DestroyImmediate(object);
     }
 }
 void DestroyImmediate(Component* component) {
     if (component != nullptr) {
-        component->sceneObject().OwnerScene().DestroyImmediate(component);
+        component->sceneObject().ownerScene().DestroyImmediate(component);
     }
 }
 void DontDestroyOnLoad(SceneObject* object) {
     if (object != nullptr) {
-        object->OwnerScene().DontDestroyOnLoad(object);
+        object->ownerScene().DontDestroyOnLoad(object);
     }
 }
 

@@ -22,13 +22,13 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    static Scene& Current();
+    static Scene& current();
 
     SceneObject* CreateObject(std::string name = "New Object", SceneObject* parent = nullptr);
 
-    std::size_t RootCount() const { return _roots.size(); }
+    std::size_t rootCount() const { return _roots.size(); }
     SceneObject* GetRoot(std::size_t index) const;
-    std::vector<SceneObject*> RootObjects() const;
+    std::vector<SceneObject*> rootObjects() const;
     // See SceneObject::Find.
     SceneObject* Find(std::string_view nameOrPath) const;
     // The first component of that type on an active object, in the order components were added.
@@ -59,7 +59,7 @@ public:
     void BeginBuild();
     void EndBuild();
 
-    std::size_t ObjectCount() const { return _objectCount; }
+    std::size_t objectCount() const { return _objectCount; }
 
 private:
     friend class SceneObject;
@@ -103,7 +103,7 @@ void DontDestroyOnLoad(SceneObject* object);
 template <class F>
 void Scene::ForEachLive(F&& f) const {
     for (Component* c : _components) {
-        if (c != nullptr && !c->IsDestroyed() && c->sceneObject().ActiveInHierarchy()) {
+        if (c != nullptr && !c->isDestroyed() && c->sceneObject().activeInHierarchy()) {
             if (f(c)) {
                 return;
             }

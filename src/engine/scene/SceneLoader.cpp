@@ -34,7 +34,7 @@ const RegisteredScene* FindByName(std::string_view name) {
 void Load(const RegisteredScene& registered, LoadSceneMode mode) {
     // A copy, so a builder that registers or removes scenes does not pull itself from under its feet.
     const SceneLoader::Builder builder = registered.builder;
-    Scene& scene = Scene::Current();
+    Scene& scene = Scene::current();
     if (mode == LoadSceneMode::Single) {
         scene.Reset();
     }

@@ -24,13 +24,13 @@ public:
 protected:
     void Awake() override {
         if (log != nullptr) {
-            log->push_back(sceneObject().Name() +
+            log->push_back(sceneObject().name() +
                            (SceneObject::Find(sibling) != nullptr ? " sees " : " misses ") + sibling);
         }
     }
     void OnDestroy() override {
         if (log != nullptr) {
-            log->push_back(sceneObject().Name() + " destroyed");
+            log->push_back(sceneObject().name() + " destroyed");
         }
     }
 };
@@ -42,8 +42,8 @@ protected:
 
     std::vector<std::string> RootNames() const {
         std::vector<std::string> names;
-        for (SceneObject* root : scene.RootObjects()) {
-            names.push_back(root->Name());
+        for (SceneObject* root : scene.rootObjects()) {
+            names.push_back(root->name());
         }
         return names;
     }

@@ -45,15 +45,15 @@ SceneObject::SceneObject(Scene& scene, std::string name) : _scene(&scene), _name
 SceneObject::~SceneObject() = default;
 
 SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
-    Scene& scene = parent != nullptr ? parent->OwnerScene() : Scene::Current();
+    Scene& scene = parent != nullptr ? parent->ownerScene() : Scene::current();
     return scene.CreateObject(std::move(name), parent);
 }
 
 SceneObject* SceneObject::Find(std::string_view nameOrPath) {
-    return Scene::Current().Find(nameOrPath);
+    return Scene::current().Find(nameOrPath);
 }
 
-void SceneObject::SetLayer(int layer) {
+void SceneObject::setLayer(int layer) {
     if (layer < 0 || layer >= kLayerCount) {
         throw base::ArgumentOutOfRangeError("A layer must lie between 0 and 31.");
     }
@@ -104,7 +104,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         throw base::InvalidOperationError("A scene object cannot be moved while its destruction runs.");
     }
     if (parent != nullptr) {
-        if (&parent->OwnerScene() != _scene) {
+        if (&parent->ownerScene() != _scene) {
             throw base::InvalidOperationError(
                 "A scene object can only be moved under an object of its own scene.");
         }
@@ -113,9 +113,9 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
                 "A scene object cannot become a child of itself or of one of its descendants.");
         }
     }
-    const math::types::Vector3 position = _transform.Position();
-    const math::types::Quaternion rotation = _transform.Rotation();
-    const math::types::Vector3 scale = _transform.LossyScale();
+    const math::types::Vector3 position = _transform.position();
+    const math::types::Quaternion rotation = _transform.rotation();
+    const math::types::Vector3 scale = _transform.lossyScale();
 
     _scene->Attach(_scene->Detach(*this), parent);
     const bool doomedParent = parent != nullptr && parent->_destroying;
@@ -124,14 +124,14 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     }
 
     if (worldPositionStays) {
-        _transform.SetPosition(position);
-        _transform.SetRotation(rotation);
+        _transform.setPosition(position);
+        _transform.setRotation(rotation);
         if (parent != nullptr) {
-            const math::types::Vector3 parentScale = parent->_transform.LossyScale();
-            _transform.SetLocalScale({SafeDivide(scale.x, parentScale.x), SafeDivide(scale.y, parentScale.y),
+            const math::types::Vector3 parentScale = parent->_transform.lossyScale();
+            _transform.setLocalScale({SafeDivide(scale.x, parentScale.x), SafeDivide(scale.y, parentScale.y),
                                       SafeDivide(scale.z, parentScale.z)});
         } else {
-            _transform.SetLocalScale(scale);
+            _transform.setLocalScale(scale);
         }
     }
     RefreshActivity();
@@ -144,7 +144,7 @@ SceneObject* SceneObject::GetChild(std::size_t index) const {
     return _children[index].get();
 }
 
-std::vector<SceneObject*> SceneObject::Children() const {
+std::vector<SceneObject*> SceneObject::children() const {
     std::vector<SceneObject*> children;
     children.reserve(_children.size());
     for (const auto& child : _children) {
@@ -175,7 +175,7 @@ bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
     return false;
 }
 
-SceneObject& SceneObject::Root() {
+SceneObject& SceneObject::root() {
     SceneObject* o = this;
     while (o->_parent != nullptr) {
         o = o->_parent;

@@ -33,39 +33,39 @@ public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
-    const std::string& Name() const { return _name; }
-    void SetName(std::string name) { _name = std::move(name); }
-    const std::string& Tag() const { return _tag; }
-    void SetTag(std::string tag) { _tag = std::move(tag); }
+    const std::string& name() const { return _name; }
+    void setName(std::string name) { _name = std::move(name); }
+    const std::string& tag() const { return _tag; }
+    void setTag(std::string tag) { _tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return _tag == tag; }
-    int Layer() const { return _layer; }
+    int layer() const { return _layer; }
     // 0 to 31; anything else is an out-of-range error.
-    void SetLayer(int layer);
+    void setLayer(int layer);
 
-    bool ActiveSelf() const { return _activeSelf; }
+    bool activeSelf() const { return _activeSelf; }
     // Active itself and all its ancestors.
-    bool ActiveInHierarchy() const { return _activeInHierarchy; }
+    bool activeInHierarchy() const { return _activeInHierarchy; }
     void SetActive(bool value);
 
     Transform& transform() { return _transform; }
     const Transform& transform() const { return _transform; }
-    Scene& OwnerScene() const { return *_scene; }
+    Scene& ownerScene() const { return *_scene; }
 
-    SceneObject* Parent() const { return _parent; }
+    SceneObject* parent() const { return _parent; }
     // With worldPositionStays the world position, rotation and (as far as it can) scale are kept; otherwise
     // the local values are. A null parent makes it a root. Making an object a child of itself or of one of
     // its descendants, and moving an object into or out of a tree while that tree's destruction runs, are
     // invalid operations.
     void SetParent(SceneObject* parent, bool worldPositionStays = true);
-    std::size_t ChildCount() const { return _children.size(); }
+    std::size_t childCount() const { return _children.size(); }
     // Out-of-range indices are an out-of-range error.
     SceneObject* GetChild(std::size_t index) const;
-    std::vector<SceneObject*> Children() const;
+    std::vector<SceneObject*> children() const;
     // A descendant by relative path ("B/C"), inactive ones included; null when there is none.
     SceneObject* FindChild(std::string_view path) const;
     // True for the object itself and for its descendants.
     bool IsChildOf(const SceneObject& ancestor) const;
-    SceneObject& Root();
+    SceneObject& root();
     std::size_t GetSiblingIndex() const;
     void SetSiblingIndex(std::size_t index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -73,9 +73,9 @@ public:
 
     // Marked for destruction (freed at the end of the frame), itself or through an ancestor. An object moved
     // out from under a doomed ancestor before the frame ends is no longer marked.
-    bool IsDestroyed() const { return _destroying; }
+    bool isDestroyed() const { return _destroying; }
     // Expires when the object is freed.
-    core::OwnerToken LifetimeToken() const { return _lifetime.Token(); }
+    core::OwnerToken lifetimeToken() const { return _lifetime.Token(); }
 
     // Adds a component built from the arguments; see Component for when its lifecycle calls run.
     template <class T, class... Args>
@@ -92,7 +92,7 @@ public:
     // On this object or an ancestor.
     template <class T>
     T* GetComponentInParent() const;
-    std::size_t ComponentCount() const { return _components.size(); }
+    std::size_t componentCount() const { return _components.size(); }
 
 private:
     friend class Scene;

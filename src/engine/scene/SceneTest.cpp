@@ -46,7 +46,7 @@ protected:
     void OnDestroy() override { Write("OnDestroy"); }
 
 private:
-    void Write(const char* call) { _log.push_back(Name() + "." + call); }
+    void Write(const char* call) { _log.push_back(name() + "." + call); }
     Log& _log;
 };
 
@@ -81,7 +81,7 @@ TEST_F(SceneTest, LifecycleRunsInEngineOrder) {
     hidden->AddComponent<Recorder>(log);
     SceneObject* off = SceneObject::Create("D");
     off->SetActive(false);
-    off->AddComponent<Recorder>(log)->SetEnabled(false);
+    off->AddComponent<Recorder>(log)->setEnabled(false);
     off->SetActive(true);
     // A disabled component still wakes; one on an inactive object waits for activation.
     EXPECT_EQ(TakeLog(), (Log{"D.Awake"}));
@@ -135,12 +135,12 @@ TEST_F(SceneTest, DestructionTakesEffectAtTheEndOfTheFrame) {
     Ref<Recorder> recorderRef(childRecorder);
     Ref<Component> asBase = recorderRef;
     Ref<Other> otherRef(other);
-    const core::OwnerToken token = childRecorder->LifetimeToken();
+    const core::OwnerToken token = childRecorder->lifetimeToken();
 
     // Destroying a component alone leaves its object in place.
     Destroy(other);
     EXPECT_TRUE(otherRef);
-    EXPECT_TRUE(other->IsDestroyed());
+    EXPECT_TRUE(other->isDestroyed());
     Frame();
     EXPECT_FALSE(otherRef);
     EXPECT_EQ(parent->GetComponent<Other>(), nullptr);
@@ -150,9 +150,9 @@ TEST_F(SceneTest, DestructionTakesEffectAtTheEndOfTheFrame) {
     Destroy(parent);  // twice is once
     // Still readable and findable until the frame ends, and the subtree counts as destroyed.
     EXPECT_TRUE(childRef);
-    EXPECT_TRUE(child->IsDestroyed());
+    EXPECT_TRUE(child->isDestroyed());
     EXPECT_EQ(SceneObject::Find("Parent/Child"), child);
-    EXPECT_EQ(scene.ObjectCount(), 2U);
+    EXPECT_EQ(scene.objectCount(), 2U);
     TakeLog();
     Frame();
     EXPECT_EQ(TakeLog(), (Log{"Child.OnDisable", "Child.OnDestroy"}));
@@ -163,9 +163,9 @@ TEST_F(SceneTest, DestructionTakesEffectAtTheEndOfTheFrame) {
     EXPECT_TRUE(recorderRef == nullptr);
     EXPECT_EQ(recorderRef.Get(), nullptr);
     EXPECT_TRUE(token.expired());
-    EXPECT_THROW(recorderRef->Enabled(), base::InvalidOperationError);
-    EXPECT_EQ(scene.ObjectCount(), 0U);
-    EXPECT_EQ(scene.RootCount(), 0U);
+    EXPECT_THROW(recorderRef->enabled(), base::InvalidOperationError);
+    EXPECT_EQ(scene.objectCount(), 0U);
+    EXPECT_EQ(scene.rootCount(), 0U);
     EXPECT_FALSE(Ref<SceneObject>());
 }
 
@@ -231,11 +231,11 @@ TEST_F(SceneTest, DontDestroyOnLoadTreesSurviveReset) {
     DontDestroyOnLoad(service);
     SceneObject::Create("Level");
     scene.Reset();
-    ASSERT_EQ(scene.RootCount(), 1U);
+    ASSERT_EQ(scene.rootCount(), 1U);
     EXPECT_EQ(scene.GetRoot(0), service);
     EXPECT_EQ(service->FindChild("Child"), child);
     scene.Reset();
-    EXPECT_EQ(scene.ObjectCount(), 2U);
+    EXPECT_EQ(scene.objectCount(), 2U);
 }
 
 TEST_F(SceneTest, FindsObjectsByNameAndPath) {
@@ -312,25 +312,25 @@ TEST_F(SceneTest, ReparentingKeepsTheTreeSound) {
 
     EXPECT_THROW(a->SetParent(c), base::InvalidOperationError);
     EXPECT_THROW(a->SetParent(a), base::InvalidOperationError);
-    EXPECT_EQ(a->Parent(), nullptr);
+    EXPECT_EQ(a->parent(), nullptr);
 
     TakeLog();
     b->SetParent(off);
-    EXPECT_FALSE(c->ActiveInHierarchy());
-    EXPECT_TRUE(c->ActiveSelf());
+    EXPECT_FALSE(c->activeInHierarchy());
+    EXPECT_TRUE(c->activeSelf());
     EXPECT_EQ(TakeLog(), (Log{"C.OnDisable"}));
     b->SetParent(nullptr);
-    EXPECT_TRUE(rc->IsActiveAndEnabled());
+    EXPECT_TRUE(rc->isActiveAndEnabled());
     EXPECT_EQ(TakeLog(), (Log{"C.OnEnable"}));
-    EXPECT_EQ(scene.RootObjects(), (std::vector<SceneObject*>{a, off, b}));
+    EXPECT_EQ(scene.rootObjects(), (std::vector<SceneObject*>{a, off, b}));
 
     b->SetSiblingIndex(0);
-    EXPECT_EQ(scene.RootObjects(), (std::vector<SceneObject*>{b, a, off}));
+    EXPECT_EQ(scene.rootObjects(), (std::vector<SceneObject*>{b, a, off}));
     a->SetAsLastSibling();
-    EXPECT_EQ(scene.RootObjects(), (std::vector<SceneObject*>{b, off, a}));
+    EXPECT_EQ(scene.rootObjects(), (std::vector<SceneObject*>{b, off, a}));
     EXPECT_EQ(a->GetSiblingIndex(), 2U);
     EXPECT_THROW(a->GetChild(0), base::ArgumentOutOfRangeError);
-    EXPECT_THROW(a->SetLayer(32), base::ArgumentOutOfRangeError);
+    EXPECT_THROW(a->setLayer(32), base::ArgumentOutOfRangeError);
 }
 
 TEST_F(SceneTest, TeardownCallsMayDestroyCreateAndReparent) {
@@ -372,7 +372,7 @@ TEST_F(SceneTest, TeardownCallsMayDestroyCreateAndReparent) {
     EXPECT_EQ(TakeLog(), (Log{"B.Start", "B.Update", "B.LateUpdate", "Late.Awake", "Late.OnEnable",
                               "Late.OnDisable", "Late.OnDestroy", "B.OnDisable", "B.OnDestroy"}));
     EXPECT_EQ(capture->Count(core::LogLevel::Error, "cannot be moved while its destruction runs"), 1);
-    EXPECT_EQ(scene.ObjectCount(), 0U);
+    EXPECT_EQ(scene.objectCount(), 0U);
     EXPECT_FALSE(eRef);
 
     // Before the frame ends, an object may still leave a doomed tree and live on; one moved in goes with it.
@@ -381,14 +381,14 @@ TEST_F(SceneTest, TeardownCallsMayDestroyCreateAndReparent) {
     Recorder* leavingRecorder = leaving->AddComponent<Recorder>(log);
     SceneObject* joining = SceneObject::Create("Joining");
     Destroy(doomed);
-    EXPECT_TRUE(leavingRecorder->IsDestroyed());
+    EXPECT_TRUE(leavingRecorder->isDestroyed());
     leaving->SetParent(nullptr);
     joining->SetParent(doomed);
-    EXPECT_FALSE(leaving->IsDestroyed());
-    EXPECT_FALSE(leavingRecorder->IsDestroyed());
-    EXPECT_TRUE(joining->IsDestroyed());
+    EXPECT_FALSE(leaving->isDestroyed());
+    EXPECT_FALSE(leavingRecorder->isDestroyed());
+    EXPECT_TRUE(joining->isDestroyed());
     Frame();
-    EXPECT_EQ(scene.RootObjects(), (std::vector<SceneObject*>{leaving}));
+    EXPECT_EQ(scene.rootObjects(), (std::vector<SceneObject*>{leaving}));
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ SceneObject* Templates::Instantiate(std::string_view path, SceneObject* parent) 
     }
     // A copy, so a factory that registers or removes templates does not pull itself from under its feet.
     const Factory factory = it->second;
-    Scene& scene = parent != nullptr ? parent->OwnerScene() : Scene::Current();
+    Scene& scene = parent != nullptr ? parent->ownerScene() : Scene::current();
     struct Build {
         Scene& scene;
         explicit Build(Scene& s) : scene(s) { scene.BeginBuild(); }
@@ -59,7 +59,7 @@ SceneObject* Templates::Instantiate(std::string_view path, SceneObject* parent) 
     if (root == nullptr) {
         throw base::InvalidOperationError("The template \"" + std::string(path) + "\" made no object.");
     }
-    if (root->Parent() != parent) {
+    if (root->parent() != parent) {
         root->SetParent(parent, false);
     }
     return root;

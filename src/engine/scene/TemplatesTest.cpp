@@ -51,17 +51,17 @@ TEST_F(TemplatesTest, InstantiateBuildsTheTreeUnderTheParent) {
     SceneObject* canvas = SceneObject::Create("ScreenCanvas");
     Dialog* first = Templates::Instantiate<Dialog>("Prefabs/UI/MessageBox", canvas);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->sceneObject().Parent(), canvas);
+    EXPECT_EQ(first->sceneObject().parent(), canvas);
     EXPECT_EQ(first->awakeCalls, 1);
     EXPECT_EQ(first->okButton, first->sceneObject().FindChild("Buttons/Ok"));
     ASSERT_NE(first->okButton, nullptr);
 
     // Each instance is a tree of its own.
     SceneObject* second = Templates::Instantiate("Prefabs/UI/MessageBox");
-    EXPECT_EQ(second->Parent(), nullptr);
+    EXPECT_EQ(second->parent(), nullptr);
     EXPECT_NE(second, &first->sceneObject());
-    EXPECT_EQ(scene.ObjectCount(), 9U);
-    EXPECT_EQ(SceneObject::Find("ScreenCanvas/MessageBox/Buttons/Cancel")->Parent()->Parent(),
+    EXPECT_EQ(scene.objectCount(), 9U);
+    EXPECT_EQ(SceneObject::Find("ScreenCanvas/MessageBox/Buttons/Cancel")->parent()->parent(),
               &first->sceneObject());
 }
 
@@ -80,7 +80,7 @@ TEST_F(TemplatesTest, RegistryErrors) {
     // instantiations working.
     Templates::Register("Prefabs/Stray", [](SceneObject*) { return SceneObject::Create("Stray"); });
     SceneObject* holder = SceneObject::Create("Holder");
-    EXPECT_EQ(Templates::Instantiate("Prefabs/Stray", holder)->Parent(), holder);
+    EXPECT_EQ(Templates::Instantiate("Prefabs/Stray", holder)->parent(), holder);
     Templates::Register("Prefabs/Failing", [](SceneObject*) -> SceneObject* { throw base::IOError("gone"); });
     EXPECT_THROW(Templates::Instantiate("Prefabs/Failing"), base::IOError);
     EXPECT_EQ(Templates::Instantiate<Dialog>("Prefabs/UI/MessageBox")->awakeCalls, 1);

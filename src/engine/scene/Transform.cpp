@@ -10,123 +10,123 @@ using math::types::Vector3;
 
 namespace {
 const Transform* ParentOf(const Transform& t) {
-    const SceneObject* parent = t.sceneObject().Parent();
+    const SceneObject* parent = t.sceneObject().parent();
     return parent != nullptr ? &parent->transform() : nullptr;
 }
 }  // namespace
 
-Vector3 Transform::Position() const {
+Vector3 Transform::position() const {
     const Transform* parent = ParentOf(*this);
-    return parent != nullptr ? parent->LocalToWorldMatrix().MultiplyPoint3x4(_localPosition) : _localPosition;
+    return parent != nullptr ? parent->localToWorldMatrix().MultiplyPoint3x4(_localPosition) : _localPosition;
 }
 
-void Transform::SetPosition(const Vector3& value) {
+void Transform::setPosition(const Vector3& value) {
     const Transform* parent = ParentOf(*this);
-    _localPosition = parent != nullptr ? parent->WorldToLocalMatrix().MultiplyPoint3x4(value) : value;
+    _localPosition = parent != nullptr ? parent->worldToLocalMatrix().MultiplyPoint3x4(value) : value;
 }
 
-Quaternion Transform::Rotation() const {
+Quaternion Transform::rotation() const {
     const Transform* parent = ParentOf(*this);
-    return parent != nullptr ? parent->Rotation() * _localRotation : _localRotation;
+    return parent != nullptr ? parent->rotation() * _localRotation : _localRotation;
 }
 
-void Transform::SetRotation(const Quaternion& value) {
+void Transform::setRotation(const Quaternion& value) {
     const Transform* parent = ParentOf(*this);
-    const Quaternion local = parent != nullptr ? Quaternion::Inverse(parent->Rotation()) * value : value;
+    const Quaternion local = parent != nullptr ? Quaternion::Inverse(parent->rotation()) * value : value;
     _localRotation = local.normalized();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
-    SetPosition(position);
-    SetRotation(rotation);
+    setPosition(position);
+    setRotation(rotation);
 }
 
-Vector3 Transform::LossyScale() const {
+Vector3 Transform::lossyScale() const {
     const Transform* parent = ParentOf(*this);
-    return parent != nullptr ? Vector3::Scale(parent->LossyScale(), _localScale) : _localScale;
+    return parent != nullptr ? Vector3::Scale(parent->lossyScale(), _localScale) : _localScale;
 }
 
-void Transform::SetForward(const Vector3& direction) {
+void Transform::setForward(const Vector3& direction) {
     if (direction.sqrMagnitude() > 0.0F) {
-        SetRotation(Quaternion::LookRotation(direction));
+        setRotation(Quaternion::LookRotation(direction));
     }
 }
 
-Matrix4x4 Transform::LocalToWorldMatrix() const {
+Matrix4x4 Transform::localToWorldMatrix() const {
     const Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
     const Transform* parent = ParentOf(*this);
-    return parent != nullptr ? parent->LocalToWorldMatrix() * local : local;
+    return parent != nullptr ? parent->localToWorldMatrix() * local : local;
 }
 
-Matrix4x4 Transform::WorldToLocalMatrix() const {
-    return LocalToWorldMatrix().inverse();
+Matrix4x4 Transform::worldToLocalMatrix() const {
+    return localToWorldMatrix().inverse();
 }
 
 Vector3 Transform::TransformPoint(const Vector3& point) const {
-    return LocalToWorldMatrix().MultiplyPoint3x4(point);
+    return localToWorldMatrix().MultiplyPoint3x4(point);
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& point) const {
-    return WorldToLocalMatrix().MultiplyPoint3x4(point);
+    return worldToLocalMatrix().MultiplyPoint3x4(point);
 }
 
 Vector3 Transform::TransformDirection(const Vector3& direction) const {
-    return Rotation() * direction;
+    return rotation() * direction;
 }
 
 Vector3 Transform::InverseTransformDirection(const Vector3& direction) const {
-    return Quaternion::Inverse(Rotation()) * direction;
+    return Quaternion::Inverse(rotation()) * direction;
 }
 
 Vector3 Transform::TransformVector(const Vector3& vector) const {
-    return LocalToWorldMatrix().MultiplyVector(vector);
+    return localToWorldMatrix().MultiplyVector(vector);
 }
 
 Vector3 Transform::InverseTransformVector(const Vector3& vector) const {
-    return WorldToLocalMatrix().MultiplyVector(vector);
+    return worldToLocalMatrix().MultiplyVector(vector);
 }
 
 void Transform::Translate(const Vector3& translation, Space relativeTo) {
-    SetPosition(Position() + (relativeTo == Space::Self ? TransformDirection(translation) : translation));
+    setPosition(position() + (relativeTo == Space::Self ? TransformDirection(translation) : translation));
 }
 
 void Transform::Rotate(const Vector3& eulerDegrees, Space relativeTo) {
     const Quaternion turn = Quaternion::Euler(eulerDegrees);
     if (relativeTo == Space::Self) {
-        SetLocalRotation(_localRotation * turn);
+        setLocalRotation(_localRotation * turn);
     } else {
-        SetRotation(turn * Rotation());
+        setRotation(turn * rotation());
     }
 }
 
 void Transform::Rotate(const Vector3& axis, float angle, Space relativeTo) {
     const Quaternion turn = Quaternion::AngleAxis(angle, axis);
     if (relativeTo == Space::Self) {
-        SetLocalRotation(_localRotation * turn);
+        setLocalRotation(_localRotation * turn);
     } else {
-        SetRotation(turn * Rotation());
+        setRotation(turn * rotation());
     }
 }
 
 void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp) {
-    const Vector3 direction = worldPosition - Position();
+    const Vector3 direction = worldPosition - position();
     if (direction.sqrMagnitude() > 0.0F) {
-        SetRotation(Quaternion::LookRotation(direction, worldUp));
+        setRotation(Quaternion::LookRotation(direction, worldUp));
     }
 }
 
 void Transform::LookAt(const Transform& target, const Vector3& worldUp) {
-    LookAt(target.Position(), worldUp);
+    LookAt(target.position(), worldUp);
 }
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float angle) {
     const Quaternion turn = Quaternion::AngleAxis(angle, axis);
-    SetPosition(point + turn * (Position() - point));
-    SetRotation(turn * Rotation());
+    setPosition(point + turn * (position() - point));
+    setRotation(turn * rotation());
 }
 
-Transform* Transform::Parent() const {
-    SceneObject* parent = _owner->Parent();
+Transform* Transform::parent() const {
+    SceneObject* parent = _owner->parent();
     return parent != nullptr ? &parent->transform() : nullptr;
 }
 
@@ -134,8 +134,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     _owner->SetParent(parent != nullptr ? &parent->sceneObject() : nullptr, worldPositionStays);
 }
 
-std::size_t Transform::ChildCount() const {
-    return _owner->ChildCount();
+std::size_t Transform::childCount() const {
+    return _owner->childCount();
 }
 
 Transform* Transform::GetChild(std::size_t index) const {
@@ -147,8 +147,8 @@ Transform* Transform::Find(std::string_view path) const {
     return found != nullptr ? &found->transform() : nullptr;
 }
 
-Transform& Transform::Root() const {
-    return _owner->Root().transform();
+Transform& Transform::root() const {
+    return _owner->root().transform();
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {

@@ -28,35 +28,35 @@ public:
 
     SceneObject& sceneObject() const { return *_owner; }
 
-    const Vector3& LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(const Vector3& value) { _localPosition = value; }
-    const Quaternion& LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(const Quaternion& value) { _localRotation = value.normalized(); }
-    const Vector3& LocalScale() const { return _localScale; }
-    void SetLocalScale(const Vector3& value) { _localScale = value; }
-    Vector3 LocalEulerAngles() const { return _localRotation.eulerAngles(); }
-    void SetLocalEulerAngles(const Vector3& degrees) { _localRotation = Quaternion::Euler(degrees); }
+    const Vector3& localPosition() const { return _localPosition; }
+    void setLocalPosition(const Vector3& value) { _localPosition = value; }
+    const Quaternion& localRotation() const { return _localRotation; }
+    void setLocalRotation(const Quaternion& value) { _localRotation = value.normalized(); }
+    const Vector3& localScale() const { return _localScale; }
+    void setLocalScale(const Vector3& value) { _localScale = value; }
+    Vector3 localEulerAngles() const { return _localRotation.eulerAngles(); }
+    void setLocalEulerAngles(const Vector3& degrees) { _localRotation = Quaternion::Euler(degrees); }
 
-    Vector3 Position() const;
-    void SetPosition(const Vector3& value);
-    Quaternion Rotation() const;
-    void SetRotation(const Quaternion& value);
-    Vector3 EulerAngles() const { return Rotation().eulerAngles(); }
-    void SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees)); }
+    Vector3 position() const;
+    void setPosition(const Vector3& value);
+    Quaternion rotation() const;
+    void setRotation(const Quaternion& value);
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(const Vector3& degrees) { setRotation(Quaternion::Euler(degrees)); }
     void SetPositionAndRotation(const Vector3& position, const Quaternion& rotation);
     // The world scale, exact for hierarchies without rotated non-uniform scales and an approximation
     // otherwise.
-    Vector3 LossyScale() const;
+    Vector3 lossyScale() const;
 
     // The object's axes in the world.
-    Vector3 Forward() const { return Rotation() * Vector3::forward; }
-    Vector3 Up() const { return Rotation() * Vector3::up; }
-    Vector3 Right() const { return Rotation() * Vector3::right; }
+    Vector3 forward() const { return rotation() * Vector3::forward; }
+    Vector3 up() const { return rotation() * Vector3::up; }
+    Vector3 right() const { return rotation() * Vector3::right; }
     // Turns the object so its z axis points along `direction` (nothing for a zero vector).
-    void SetForward(const Vector3& direction);
+    void setForward(const Vector3& direction);
 
-    Matrix4x4 LocalToWorldMatrix() const;
-    Matrix4x4 WorldToLocalMatrix() const;
+    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const;
 
     // Points take position, rotation and scale; directions only rotation; vectors rotation and scale.
     Vector3 TransformPoint(const Vector3& point) const;
@@ -76,13 +76,13 @@ public:
     void RotateAround(const Vector3& point, const Vector3& axis, float angle);
 
     // Hierarchy, through the owning scene object.
-    Transform* Parent() const;
+    Transform* parent() const;
     void SetParent(Transform* parent, bool worldPositionStays = true);
-    std::size_t ChildCount() const;
+    std::size_t childCount() const;
     Transform* GetChild(std::size_t index) const;
     // A descendant by relative path ("A/B/C"), inactive ones included; null when there is none.
     Transform* Find(std::string_view path) const;
-    Transform& Root() const;
+    Transform& root() const;
     bool IsChildOf(const Transform& ancestor) const;
 
 private:

@@ -51,98 +51,98 @@ TEST(TransformTest, HierarchyMapsPointsBothWays) {
     for (const Case& c : cases) {
         Scene scene;
         SceneObject* parent = SceneObject::Create("P");
-        parent->transform().SetLocalPosition(c.parentPosition);
-        parent->transform().SetLocalEulerAngles(c.parentEuler);
-        parent->transform().SetLocalScale(c.parentScale);
+        parent->transform().setLocalPosition(c.parentPosition);
+        parent->transform().setLocalEulerAngles(c.parentEuler);
+        parent->transform().setLocalScale(c.parentScale);
         Transform& child = SceneObject::Create("C", parent)->transform();
-        child.SetLocalPosition(c.childPosition);
-        child.SetLocalEulerAngles(c.childEuler);
+        child.setLocalPosition(c.childPosition);
+        child.setLocalEulerAngles(c.childEuler);
 
         ExpectNear(child.TransformPoint(c.point), c.world, c.name);
         ExpectNear(child.InverseTransformPoint(c.world), c.point, c.name);
-        ExpectNear(child.LocalToWorldMatrix().MultiplyPoint3x4(c.point), c.world, c.name);
-        ExpectNear(child.WorldToLocalMatrix().MultiplyPoint3x4(c.world), c.point, c.name);
-        ExpectNear(child.Position(), child.TransformPoint(Vector3::zero), c.name);
+        ExpectNear(child.localToWorldMatrix().MultiplyPoint3x4(c.point), c.world, c.name);
+        ExpectNear(child.worldToLocalMatrix().MultiplyPoint3x4(c.world), c.point, c.name);
+        ExpectNear(child.position(), child.TransformPoint(Vector3::zero), c.name);
     }
 }
 
 TEST(TransformTest, WorldValuesAndMovements) {
     Scene scene;
     Transform& parent = SceneObject::Create("P")->transform();
-    parent.SetPosition({1, 2, 3});
-    parent.SetEulerAngles({0, 90, 0});
-    parent.SetLocalScale({2, 1, 1});
+    parent.setPosition({1, 2, 3});
+    parent.setEulerAngles({0, 90, 0});
+    parent.setLocalScale({2, 1, 1});
     Transform& child = SceneObject::Create("C", &parent.sceneObject())->transform();
-    child.SetLocalScale({1, 3, 1});
+    child.setLocalScale({1, 3, 1});
 
-    ExpectNear(child.Position(), {1, 2, 3}, "child at the parent's origin");
-    ExpectNear(child.LossyScale(), {2, 3, 1}, "scales multiply");
-    ExpectNear(child.EulerAngles(), {0, 90, 0}, "rotation inherited");
-    ExpectNear(child.Forward(), {1, 0, 0}, "forward turned about y");
+    ExpectNear(child.position(), {1, 2, 3}, "child at the parent's origin");
+    ExpectNear(child.lossyScale(), {2, 3, 1}, "scales multiply");
+    ExpectNear(child.eulerAngles(), {0, 90, 0}, "rotation inherited");
+    ExpectNear(child.forward(), {1, 0, 0}, "forward turned about y");
     ExpectNear(child.TransformDirection({1, 0, 0}), {0, 0, -1}, "directions ignore scale");
     ExpectNear(child.TransformVector({1, 0, 0}), {0, 0, -2}, "vectors take scale");
     ExpectNear(child.InverseTransformDirection({0, 0, -1}), {1, 0, 0}, "inverse direction");
 
-    child.SetPosition({5, 5, 5});
-    ExpectNear(child.Position(), {5, 5, 5}, "world position set under a parent");
-    child.SetRotation(Quaternion::identity);
-    ExpectNear(child.LocalEulerAngles(), {0, 270, 0}, "local rotation undoes the parent's");
+    child.setPosition({5, 5, 5});
+    ExpectNear(child.position(), {5, 5, 5}, "world position set under a parent");
+    child.setRotation(Quaternion::identity);
+    ExpectNear(child.localEulerAngles(), {0, 270, 0}, "local rotation undoes the parent's");
 
-    child.SetPosition({1, 2, 3});
+    child.setPosition({1, 2, 3});
     child.Translate({0, 0, 1});  // along its own forward, which is the world's z now
-    ExpectNear(child.Position(), {1, 2, 4}, "translate in own space");
+    ExpectNear(child.position(), {1, 2, 4}, "translate in own space");
     child.Translate({1, 0, 0}, Space::World);
-    ExpectNear(child.Position(), {2, 2, 4}, "translate in world space");
+    ExpectNear(child.position(), {2, 2, 4}, "translate in world space");
 
     Transform& free = SceneObject::Create("F")->transform();
-    free.SetPosition({1, 0, 0});
+    free.setPosition({1, 0, 0});
     free.RotateAround(Vector3::zero, Vector3::up, 90);
-    ExpectNear(free.Position(), {0, 0, -1}, "rotate around moves the position");
-    ExpectNear(free.EulerAngles(), {0, 90, 0}, "rotate around turns the object");
+    ExpectNear(free.position(), {0, 0, -1}, "rotate around moves the position");
+    ExpectNear(free.eulerAngles(), {0, 90, 0}, "rotate around turns the object");
 
-    free.SetPosition({0, 0, 0});
+    free.setPosition({0, 0, 0});
     free.LookAt(Vector3{0, 0, -5});
-    ExpectNear(free.Forward(), {0, 0, -1}, "look at");
-    ExpectNear(free.Up(), {0, 1, 0}, "look at keeps up");
+    ExpectNear(free.forward(), {0, 0, -1}, "look at");
+    ExpectNear(free.up(), {0, 1, 0}, "look at keeps up");
     free.LookAt(Vector3{0, 0, 0});  // at its own position: no change
-    ExpectNear(free.Forward(), {0, 0, -1}, "look at itself");
+    ExpectNear(free.forward(), {0, 0, -1}, "look at itself");
 
-    free.SetRotation(Quaternion::identity);
+    free.setRotation(Quaternion::identity);
     free.Rotate({0, 0, 90});
-    ExpectNear(free.Right(), {0, 1, 0}, "rotate by Euler angles");
+    ExpectNear(free.right(), {0, 1, 0}, "rotate by Euler angles");
     free.Rotate(Vector3::up, 90, Space::World);
-    ExpectNear(free.Right(), {0, 1, 0}, "world turn about y leaves an up-pointing axis");
-    ExpectNear(free.Up(), {0, 0, 1}, "world turn about y");
+    ExpectNear(free.right(), {0, 1, 0}, "world turn about y leaves an up-pointing axis");
+    ExpectNear(free.up(), {0, 0, 1}, "world turn about y");
 }
 
 TEST(TransformTest, ReparentingKeepsWorldOrLocalValues) {
     Scene scene;
     Transform& parent = SceneObject::Create("P")->transform();
-    parent.SetPosition({10, 0, 0});
-    parent.SetEulerAngles({0, 90, 0});
-    parent.SetLocalScale({2, 2, 2});
+    parent.setPosition({10, 0, 0});
+    parent.setEulerAngles({0, 90, 0});
+    parent.setLocalScale({2, 2, 2});
     Transform& a = SceneObject::Create("A")->transform();
-    a.SetPosition({1, 2, 3});
-    a.SetEulerAngles({0, 45, 0});
+    a.setPosition({1, 2, 3});
+    a.setEulerAngles({0, 45, 0});
 
     a.SetParent(&parent);
-    ExpectNear(a.Position(), {1, 2, 3}, "world position stays");
-    ExpectNear(a.EulerAngles(), {0, 45, 0}, "world rotation stays");
-    ExpectNear(a.LossyScale(), {1, 1, 1}, "world scale stays");
-    ExpectNear(a.LocalScale(), {0.5F, 0.5F, 0.5F}, "local scale compensates");
-    EXPECT_EQ(a.Parent(), &parent);
+    ExpectNear(a.position(), {1, 2, 3}, "world position stays");
+    ExpectNear(a.eulerAngles(), {0, 45, 0}, "world rotation stays");
+    ExpectNear(a.lossyScale(), {1, 1, 1}, "world scale stays");
+    ExpectNear(a.localScale(), {0.5F, 0.5F, 0.5F}, "local scale compensates");
+    EXPECT_EQ(a.parent(), &parent);
 
     a.SetParent(nullptr, false);
-    ExpectNear(a.Position(), a.LocalPosition(), "a root's world values are its local ones");
-    ExpectNear(a.LocalScale(), {0.5F, 0.5F, 0.5F}, "local values stay");
+    ExpectNear(a.position(), a.localPosition(), "a root's world values are its local ones");
+    ExpectNear(a.localScale(), {0.5F, 0.5F, 0.5F}, "local values stay");
 
     Transform& b = SceneObject::Create("B")->transform();
-    b.SetLocalPosition({1, 0, 0});
+    b.setLocalPosition({1, 0, 0});
     b.SetParent(&parent, false);
-    ExpectNear(b.Position(), {10, 0, -2}, "local values stay, world moves");
+    ExpectNear(b.position(), {10, 0, -2}, "local values stay, world moves");
     EXPECT_TRUE(b.IsChildOf(parent));
-    EXPECT_EQ(&b.Root(), &parent);
-    EXPECT_EQ(parent.ChildCount(), 1U);
+    EXPECT_EQ(&b.root(), &parent);
+    EXPECT_EQ(parent.childCount(), 1U);
     EXPECT_EQ(parent.GetChild(0), &b);
 }
 

@@ -10,9 +10,9 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "engine/Application.h"
+#include "engine/device/NullGraphicsDevice.h"
 #include "engine/gl/GlGraphicsDevice.h"
 #include "engine/input/Input.h"
-#include "engine/device/NullGraphicsDevice.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/ScreenCanvas.h"
@@ -40,8 +40,8 @@ EngineView::EngineView(QWidget* parent) : QOpenGLWidget(parent), _canvas(new Scr
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_AcceptTouchEvents);
-    _input.SetMousePresent(true);
-    Input::SetProvider(&_input);
+    _input.setMousePresent(true);
+    Input::setProvider(&_input);
     SceneRenderer::Install();
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, [this] {
@@ -52,16 +52,16 @@ EngineView::EngineView(QWidget* parent) : QOpenGLWidget(parent), _canvas(new Scr
 
 EngineView::~EngineView() {
     _timer.stop();
-    if (Input::Provider() == &_input) {
-        Input::SetProvider(nullptr);
+    if (Input::provider() == &_input) {
+        Input::setProvider(nullptr);
     }
     // The device's objects belong to this widget's context: release them while it is current.
     makeCurrent();
     if (auto* gl = dynamic_cast<gl::GlGraphicsDevice*>(_device.get())) {
         gl->SetContextHooks(nullptr, nullptr);
     }
-    if (GraphicsDevice::Current() == _device) {
-        GraphicsDevice::SetCurrent(nullptr);
+    if (GraphicsDevice::current() == _device) {
+        GraphicsDevice::setCurrent(nullptr);
     }
     _device.reset();
     doneCurrent();
@@ -77,9 +77,9 @@ void EngineView::initializeGL() {
         core::Logger().LogError(std::string("The 3D view has no OpenGL 4.5: ") + error.what());
         _device = std::make_shared<NullGraphicsDevice>();
     }
-    GraphicsDevice::SetCurrent(_device);
-    core::Logger().Log("Graphics device: " + _device->Capabilities().graphicsDeviceName + ", " +
-                       _device->Capabilities().graphicsDeviceVersion);
+    GraphicsDevice::setCurrent(_device);
+    core::Logger().Log("Graphics device: " + _device->capabilities().graphicsDeviceName + ", " +
+                       _device->capabilities().graphicsDeviceVersion);
     ScheduleNextFrame();
 }
 
@@ -88,7 +88,7 @@ void EngineView::UpdateScreen() {
     Screen::SetSize(std::max(1, static_cast<int>(std::lround(width() * ratio))),
                     std::max(1, static_cast<int>(std::lround(height() * ratio))));
     if (const QScreen* display = screen()) {
-        Screen::SetDpi(static_cast<float>(display->physicalDotsPerInch()));
+        Screen::setDpi(static_cast<float>(display->physicalDotsPerInch()));
     }
 }
 
@@ -113,9 +113,9 @@ void EngineView::RunFrame() {
     }
     makeCurrent();
     if (auto* gl = dynamic_cast<gl::GlGraphicsDevice*>(_device.get())) {
-        gl->SetScreenFramebuffer(defaultFramebufferObject());
+        gl->setScreenFramebuffer(defaultFramebufferObject());
     }
-    GraphicsDevice::SetCurrent(_device);
+    GraphicsDevice::setCurrent(_device);
     UpdateScreen();
     try {
         Application::Frame();
@@ -128,7 +128,7 @@ void EngineView::RunFrame() {
     emit frameFinished();
 }
 
-void EngineView::SetRunning(bool running) {
+void EngineView::setRunning(bool running) {
     _running = running;
     if (running) {
         ScheduleNextFrame();
@@ -142,8 +142,8 @@ void EngineView::ScheduleNextFrame() {
         return;
     }
     int milliseconds = kDefaultFrameMilliseconds;
-    if (Application::TargetFrameRate() > 0) {
-        milliseconds = static_cast<int>(std::lround(Application::SecondsUntilNextFrame() * 1000.0));
+    if (Application::targetFrameRate() > 0) {
+        milliseconds = static_cast<int>(std::lround(Application::secondsUntilNextFrame() * 1000.0));
     }
     _timer.start(std::max(0, milliseconds));
 }

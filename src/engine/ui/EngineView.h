@@ -34,7 +34,7 @@ public:
     // Runs one frame now with the widget's context current, and schedules the picture to be shown.
     void RunFrame();
     // Frames run by themselves from the event loop (the default) or only through RunFrame.
-    void SetRunning(bool running);
+    void setRunning(bool running);
 
 signals:
     void frameFinished();

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "engine/render/Camera.h"
 #include "engine/device/GraphicsDevice.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
@@ -28,14 +28,14 @@ TEST(EngineViewUiTest, WindowRunsFramesAndShowsThePictureUnderTheCanvas) {
     QApplication application(argc, argv);
     Scene scene;
     SceneObject* eye = SceneObject::Create("Main Camera");
-    eye->SetTag("MainCamera");
+    eye->setTag("MainCamera");
     auto* camera = eye->AddComponent<Camera>();
-    camera->SetClearFlags(CameraClearFlags::SolidColor);
-    camera->SetBackgroundColor(math::types::Color(1.0F, 0.0F, 0.0F, 1.0F));
+    camera->setClearFlags(CameraClearFlags::SolidColor);
+    camera->setBackgroundColor(math::types::Color(1.0F, 0.0F, 0.0F, 1.0F));
 
     auto window = std::make_unique<QMainWindow>();
     auto* view = new EngineView();
-    view->SetRunning(false);
+    view->setRunning(false);
     window->setCentralWidget(view);
     window->resize(320, 240);
     auto* label = new QLabel("overlay", view->screenCanvas());
@@ -52,7 +52,7 @@ TEST(EngineViewUiTest, WindowRunsFramesAndShowsThePictureUnderTheCanvas) {
         QApplication::processEvents();
     }
     EXPECT_EQ(view->framesRun(), 3);
-    EXPECT_NE(view->device()->Capabilities().graphicsDeviceName, "Null Device");
+    EXPECT_NE(view->device()->capabilities().graphicsDeviceName, "Null Device");
 
     const QImage picture = view->grab().toImage();
     ASSERT_FALSE(picture.isNull());
@@ -68,9 +68,9 @@ TEST(EngineViewUiTest, WindowRunsFramesAndShowsThePictureUnderTheCanvas) {
     ASSERT_EQ(QOpenGLContext::currentContext(), nullptr);
     {
         auto target = std::make_shared<RenderTexture>(8, 8, 24);
-        camera->SetTargetTexture(target);
+        camera->setTargetTexture(target);
         camera->Render();
-        camera->SetTargetTexture(nullptr);
+        camera->setTargetTexture(nullptr);
         std::vector<math::types::Color32> pixels(64);
         target->Read(*view->device(), IntRect{0, 0, 8, 8}, reinterpret_cast<std::uint8_t*>(pixels.data()));
         EXPECT_EQ(pixels[36], math::types::Color32(255, 0, 0, 255));

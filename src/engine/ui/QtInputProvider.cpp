@@ -205,7 +205,7 @@ bool QtInputProvider::HandleEvent(const QWidget& view, QEvent& event) {
         case QEvent::TouchEnd:
         case QEvent::TouchCancel: {
             auto& touch = static_cast<QTouchEvent&>(event);
-            SetTouchSupported(true);
+            setTouchSupported(true);
             for (const QEventPoint& point : touch.points()) {
                 const int id = point.id();
                 const auto position = ToView(view, point.position());

@@ -6,7 +6,7 @@ namespace qzr::engine {
 
 namespace {
 
-QPointer<ScreenCanvas>& Current() {
+QPointer<ScreenCanvas>& current() {
     static QPointer<ScreenCanvas> canvas;
     return canvas;
 }
@@ -20,11 +20,11 @@ ScreenCanvas::ScreenCanvas(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(false);
     // Pointer and touch events the canvas's children leave alone pass on to the 3D view beneath.
     setMouseTracking(true);
-    Current() = this;
+    current() = this;
 }
 
 ScreenCanvas* ScreenCanvas::Instance() {
-    return Current().data();
+    return current().data();
 }
 
 void ScreenCanvas::paintEvent(QPaintEvent*) {

@@ -2,15 +2,21 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui2d/RectTransform.h"
 
 namespace qzr::engine {
 
 MeshGraphic::MeshGraphic() {
-    SetSharedMaterial(std::make_shared<Material>("Unlit/Color"));
+    // 2D drawables are placed by a RectTransform; adding one keeps the object where it is.
+    if (sceneObject().GetComponent<RectTransform>() == nullptr) {
+        sceneObject().AddComponent<RectTransform>();
+    }
+    setSharedMaterial(std::make_shared<Material>("Unlit/Color"));
 }
 
-void MeshGraphic::SetColor(const math::types::Color& value) {
+void MeshGraphic::setColor(const math::types::Color& value) {
     if (value == _color) {
         return;
     }
@@ -23,9 +29,12 @@ Mesh& MeshGraphic::GetMesh() {
         _helper.Clear();
         OnPopulateMesh(_helper);
         _mesh->Clear();
-        _mesh->SetIndexFormat(IndexFormat::UInt32);
+        _mesh->setIndexFormat(IndexFormat::UInt32);
         _mesh->SetVertices(_helper.Positions);
         _mesh->SetColors32(_helper.Colors);
+        if (!_helper.UVs.empty()) {
+            _mesh->SetUVs(0, _helper.UVs);
+        }
         _mesh->SetTriangles(_helper.Triangles);
         _dirty = false;
     }
@@ -33,7 +42,7 @@ Mesh& MeshGraphic::GetMesh() {
 }
 
 math::types::Bounds MeshGraphic::bounds() const {
-    return TransformBounds(_mesh->bounds(), transform().LocalToWorldMatrix());
+    return TransformBounds(_mesh->bounds(), transform().localToWorldMatrix());
 }
 
 void MeshGraphic::CollectItems(const Camera&, std::vector<RenderItem>& items) {
@@ -41,8 +50,8 @@ void MeshGraphic::CollectItems(const Camera&, std::vector<RenderItem>& items) {
     if (mesh.vertexCount() == 0 || !sharedMaterial()) {
         return;
     }
-    items.push_back(RenderItem{&mesh, 0, sharedMaterial().get(), transform().LocalToWorldMatrix(),
-                               HasPropertyBlock() ? &Overrides() : nullptr});
+    items.push_back(RenderItem{&mesh, 0, sharedMaterial().get(), transform().localToWorldMatrix(),
+                               hasPropertyBlock() ? &overrides() : nullptr});
 }
 
 }  // namespace qzr::engine

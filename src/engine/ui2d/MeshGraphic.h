@@ -21,6 +21,8 @@ namespace qzr::engine {
 struct VertexHelper {
     std::vector<math::types::Vector3> Positions;
     std::vector<math::types::Color32> Colors;
+    // Texture coordinates, either none or one per vertex.
+    std::vector<math::types::Vector2> UVs;
     std::vector<std::int32_t> Triangles;
 
     std::int32_t currentVertCount() const { return static_cast<std::int32_t>(Positions.size()); }
@@ -28,12 +30,18 @@ struct VertexHelper {
         Positions.emplace_back(position.x, position.y, 0.0F);
         Colors.push_back(color);
     }
+    void AddVert(const math::types::Vector2& position, const math::types::Color32& color,
+                 const math::types::Vector2& uv) {
+        AddVert(position, color);
+        UVs.push_back(uv);
+    }
     void AddTriangle(std::int32_t a, std::int32_t b, std::int32_t c) {
         Triangles.insert(Triangles.end(), {a, b, c});
     }
     void Clear() {
         Positions.clear();
         Colors.clear();
+        UVs.clear();
         Triangles.clear();
     }
 };
@@ -44,12 +52,12 @@ public:
 
     const math::types::Color& color() const { return _color; }
     // A new colour rebuilds the mesh (vertex colours carry it).
-    void SetColor(const math::types::Color& value);
+    void setColor(const math::types::Color& value);
 
     // The mesh as it stands now, rebuilt first when dirty.
     Mesh& GetMesh();
     void SetVerticesDirty() { _dirty = true; }
-    bool IsDirty() const { return _dirty; }
+    bool isDirty() const { return _dirty; }
 
     math::types::Bounds bounds() const override;
     void CollectItems(const Camera& camera, std::vector<RenderItem>& items) override;

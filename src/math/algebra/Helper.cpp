@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/Ascii.h"
 #include "math/algebra/BoundsD.h"
 #include "math/text/NumberText.h"
 
@@ -12,25 +13,12 @@ namespace {
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kAngleDegenerateProduct = 1e-7;
 
-bool EqualsIgnoreCase(std::string_view text, std::string_view lowerWord) {
-    if (text.size() != lowerWord.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 32) : text[i];
-        if (c != lowerWord[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Workbooks write truth values as words; formulas count true as -1.
 std::optional<int> TruthValue(std::string_view s) {
-    if (EqualsIgnoreCase(s, "true")) {
+    if (base::Ascii::EqualsIgnoreCase(s, "true")) {
         return -1;
     }
-    if (EqualsIgnoreCase(s, "false")) {
+    if (base::Ascii::EqualsIgnoreCase(s, "false")) {
         return 0;
     }
     return std::nullopt;

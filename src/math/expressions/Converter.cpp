@@ -2,26 +2,10 @@
 
 #include <string>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 
 namespace qzr::math {
-
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
-}  // namespace
 
 std::vector<std::uint8_t> Converter::HexToByteArray(std::string_view value) {
     // Aspect codes come from a configuration workbook that people edit by hand; a stray character must
@@ -31,8 +15,8 @@ std::vector<std::uint8_t> Converter::HexToByteArray(std::string_view value) {
     }
     std::vector<std::uint8_t> bytes(value.size() / 2);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const int high = HexDigit(value[2 * i]);
-        const int low = HexDigit(value[2 * i + 1]);
+        const int high = base::Ascii::HexValue(value[2 * i]);
+        const int low = base::Ascii::HexValue(value[2 * i + 1]);
         if (high < 0 || low < 0) {
             throw base::FormatError("Hexadecimal text holds a character that is not a hexadecimal digit: " +
                                     std::string(value));

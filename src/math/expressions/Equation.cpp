@@ -8,6 +8,7 @@
 #include <random>
 #include <string_view>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/text/NumberText.h"
@@ -24,16 +25,6 @@ struct ResolverAnswer {
     std::string text;
 };
 
-std::string ToLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
-
 void ReplaceAll(std::string& text, std::string_view search, std::string_view replacement) {
     std::size_t pos = 0;
     while ((pos = text.find(search, pos)) != std::string::npos) {
@@ -46,16 +37,6 @@ void ReplaceAll(std::string& text, std::string_view search, std::string_view rep
 // text replacement (so four spaces become two).
 void ReplaceDoubleSpaces(std::string& text) {
     ReplaceAll(text, "  ", " ");
-}
-
-std::string Trim(std::string_view text) {
-    constexpr std::string_view kWhite = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of(kWhite);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(kWhite);
-    return std::string(text.substr(first, last - first + 1));
 }
 
 // Spaces inside double quotes belong to their text; they are kept as tabs while the formula is split
@@ -172,7 +153,7 @@ const Priority* FindOperator(std::string_view lower) {
 }
 
 int StackPriority(const std::string& entry) {
-    const std::string lower = ToLower(entry);
+    const std::string lower = base::Ascii::Lower(entry);
     if (const Priority* p = FindOperator(lower)) {
         return p->onStack;
     }
@@ -307,7 +288,7 @@ std::string Equation::EvaluateSteps() {
     for (int i = 0; i < 3; ++i) {
         ReplaceDoubleSpaces(text);
     }
-    text = Trim(text);
+    text = std::string(base::Ascii::Trim(text));
     if (text.empty()) {
         throw base::ArgumentError("the formula is empty");
     }
@@ -362,7 +343,7 @@ std::string Equation::ToPostfix(const std::vector<std::string>& tokens) {
     };
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::string& token = tokens[i];
-        const std::string lower = ToLower(token);
+        const std::string lower = base::Ascii::Lower(token);
         if (lower == "(" || IsFunction(lower)) {
             _infixStack.Push(token);
         } else if (lower == ")") {
@@ -396,11 +377,11 @@ std::string Equation::ToPostfix(const std::vector<std::string>& tokens) {
 }
 
 std::string Equation::EvaluatePostfix() {
-    _equation = Trim(_output);
+    _equation = std::string(base::Ascii::Trim(_output));
     std::string text = _equation;
     MarkQuotedSpaces(text);
     ReplaceDoubleSpaces(text);
-    text = Trim(text);
+    text = std::string(base::Ascii::Trim(text));
 
     StringStack values;
     for (std::string token : SplitTokens(text)) {
@@ -409,7 +390,7 @@ std::string Equation::EvaluatePostfix() {
                 token = it->second;
             }
         }
-        std::string lower = ToLower(token);
+        std::string lower = base::Ascii::Lower(token);
         if (const std::string* keyword = FindKeyword(lower)) {
             token = *keyword;
             lower = token;

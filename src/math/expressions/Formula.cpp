@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "base/Ascii.h"
 #include "math/algebra/Helper.h"
 
 namespace qzr::math {
@@ -10,10 +11,6 @@ namespace qzr::math {
 namespace {
 
 constexpr std::string_view kDegree = "\xC2\xB0";  // "°" in UTF-8
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Applied in this order; later entries rely on the blanks that earlier ones leave or remove.
 const std::array<std::pair<std::string_view, std::string_view>, 41> kReplacements{{
@@ -176,7 +173,8 @@ int Formula::IndexOf(std::string_view searchValue, int startIndex, const std::st
     const std::size_t lastStart = source.size() - searchValue.size();
     for (std::size_t i = static_cast<std::size_t>(startIndex); i <= lastStart; ++i) {
         std::size_t k = 0;
-        while (k < searchValue.size() && LowerAscii(source[i + k]) == LowerAscii(searchValue[k])) {
+        while (k < searchValue.size() &&
+               base::Ascii::Lower(source[i + k]) == base::Ascii::Lower(searchValue[k])) {
             ++k;
         }
         if (k == searchValue.size()) {

@@ -1,34 +1,11 @@
 #include "math/expressions/StringStack.h"
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/text/NumberText.h"
 
 namespace qzr::math {
-
-namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') {
-            x = static_cast<char>(x - 'A' + 'a');
-        }
-        if (y >= 'A' && y <= 'Z') {
-            y = static_cast<char>(y - 'A' + 'a');
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 void StringStack::Push(double value) {
     _items.push_back(FormatDouble(value, "G15"));
@@ -52,10 +29,10 @@ std::string StringStack::Pop() {
     }
     std::string top = std::move(_items.back());
     _items.pop_back();
-    if (EqualsIgnoreCase(top, "true")) {
+    if (base::Ascii::EqualsIgnoreCase(top, "true")) {
         return "-1";
     }
-    if (EqualsIgnoreCase(top, "false")) {
+    if (base::Ascii::EqualsIgnoreCase(top, "false")) {
         return "0";
     }
     return top;

@@ -14,9 +14,9 @@
 namespace qzr::math {
 
 using types::Bounds;
-using types::Plane;
 using types::Quaternion;
 using types::Ray;
+using types::ScenePlane;
 using types::Vector3;
 
 namespace {
@@ -98,7 +98,7 @@ Vec3d AnyPerpendicular(const Vec3d& normal) {
 
 }  // namespace
 
-void Math3D::CalculateFrustumPlaneSigns(std::span<const Plane> planes, std::span<Vector3> signs) {
+void Math3D::CalculateFrustumPlaneSigns(std::span<const ScenePlane> planes, std::span<Vector3> signs) {
     if (signs.size() < planes.size()) {
         throw base::ArgumentOutOfRangeError("signs");
     }
@@ -108,7 +108,7 @@ void Math3D::CalculateFrustumPlaneSigns(std::span<const Plane> planes, std::span
     }
 }
 
-bool Math3D::IntersectsFrustum(const Bounds& bounds, std::span<const Plane> planes,
+bool Math3D::IntersectsFrustum(const Bounds& bounds, std::span<const ScenePlane> planes,
                                std::span<const Vector3> planeSigns) {
     if (planeSigns.size() < planes.size()) {
         throw base::ArgumentOutOfRangeError("planeSigns");
@@ -362,7 +362,7 @@ Vector3 Math3D::CalculateSurfaceNormal(const Ray& sourceRay, const Vector3& a, c
     return (direction - normal).sqrMagnitude() > (direction + normal).sqrMagnitude() ? normal : -normal;
 }
 
-bool Math3D::CalculatePlaneTriangleIntersection(const Plane& plane, const Vector3& a, const Vector3& b,
+bool Math3D::CalculatePlaneTriangleIntersection(const ScenePlane& plane, const Vector3& a, const Vector3& b,
                                                 const Vector3& c, Vector3& start, Vector3& end) {
     const std::array<Vector3, 3> corners{a, b, c};
     const std::array<float, 3> distances{plane.GetDistanceToPoint(a), plane.GetDistanceToPoint(b),

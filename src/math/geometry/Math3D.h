@@ -6,9 +6,9 @@
 #include <span>
 
 #include "math/types/Bounds.h"
-#include "math/types/Plane.h"
 #include "math/types/Quaternion.h"
 #include "math/types/Ray.h"
+#include "math/types/ScenePlane.h"
 #include "math/types/Vector3.h"
 
 namespace qzr::math {
@@ -27,11 +27,11 @@ public:
 
     // Writes, at the same position as each plane, the signs (1 for >= 0, else -1) of its normal's
     // components. `signs` must have room for every plane (base::ArgumentOutOfRangeError otherwise).
-    static void CalculateFrustumPlaneSigns(std::span<const types::Plane> planes,
+    static void CalculateFrustumPlaneSigns(std::span<const types::ScenePlane> planes,
                                            std::span<types::Vector3> signs);
     // Conservative: false only when some plane has the box's corner farthest along its normal on or
     // behind it; boxes just outside the frustum near its edges may pass. The planes face inwards.
-    static bool IntersectsFrustum(const types::Bounds& bounds, std::span<const types::Plane> planes,
+    static bool IntersectsFrustum(const types::Bounds& bounds, std::span<const types::ScenePlane> planes,
                                   std::span<const types::Vector3> planeSigns);
 
     // --- Closest points to a ray ----------------------------------------------------------------
@@ -79,7 +79,7 @@ public:
     // Cuts the edges AB, AC and BC, in this order, with the plane; true when exactly two edges were cut,
     // which are the ends of the segment. A corner on the plane counts with the side behind it, so a
     // corner is never counted for two edges that leave it for different sides.
-    static bool CalculatePlaneTriangleIntersection(const types::Plane& plane, const types::Vector3& a,
+    static bool CalculatePlaneTriangleIntersection(const types::ScenePlane& plane, const types::Vector3& a,
                                                    const types::Vector3& b, const types::Vector3& c,
                                                    types::Vector3& start, types::Vector3& end);
 

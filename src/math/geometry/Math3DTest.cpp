@@ -17,20 +17,21 @@ namespace {
 
 using types::Bounds;
 using types::Near;
-using types::Plane;
 using types::Quaternion;
 using types::Ray;
+using types::ScenePlane;
 using types::Vector3;
 
 // The six faces of the box [-1, 1]³ with their normals pointing inwards, as frustum planes do.
-std::vector<Plane> CubeFrustum() {
-    return {Plane({1, 0, 0}, {-1, 0, 0}), Plane({-1, 0, 0}, {1, 0, 0}), Plane({0, 1, 0}, {0, -1, 0}),
-            Plane({0, -1, 0}, {0, 1, 0}), Plane({0, 0, 1}, {0, 0, -1}), Plane({0, 0, -1}, {0, 0, 1})};
+std::vector<ScenePlane> CubeFrustum() {
+    return {ScenePlane({1, 0, 0}, {-1, 0, 0}), ScenePlane({-1, 0, 0}, {1, 0, 0}),
+            ScenePlane({0, 1, 0}, {0, -1, 0}), ScenePlane({0, -1, 0}, {0, 1, 0}),
+            ScenePlane({0, 0, 1}, {0, 0, -1}), ScenePlane({0, 0, -1}, {0, 0, 1})};
 }
 
 TEST(Math3DFrustumTest, PlaneSignsCountZeroAsPositive) {
-    const std::vector<Plane> planes{Plane({1, -2, 0}, 0.0F), Plane({0, 0, -1}, 3.0F),
-                                    Plane({-0.0F, 1, 1}, 0.0F)};
+    const std::vector<ScenePlane> planes{ScenePlane({1, -2, 0}, 0.0F), ScenePlane({0, 0, -1}, 3.0F),
+                                         ScenePlane({-0.0F, 1, 1}, 0.0F)};
     std::vector<Vector3> signs(3);
     Math3D::CalculateFrustumPlaneSigns(planes, signs);
     EXPECT_TRUE(signs[0].Equals({1, -1, 1}));
@@ -42,7 +43,7 @@ TEST(Math3DFrustumTest, PlaneSignsCountZeroAsPositive) {
 }
 
 TEST(Math3DFrustumTest, BoxesBehindAnyPlaneAreCulledAndOthersPass) {
-    const std::vector<Plane> planes = CubeFrustum();
+    const std::vector<ScenePlane> planes = CubeFrustum();
     std::vector<Vector3> signs(planes.size());
     Math3D::CalculateFrustumPlaneSigns(planes, signs);
     struct Case {
@@ -68,8 +69,8 @@ TEST(Math3DFrustumTest, BoxesBehindAnyPlaneAreCulledAndOthersPass) {
 
 TEST(Math3DFrustumTest, SlantedPlanesUseTheFarthestCorner) {
     // The wedge x >= |y| between two planes through the z axis.
-    const std::vector<Plane> planes{Plane(Vector3{1, 1, 0}, Vector3::zero),
-                                    Plane(Vector3{1, -1, 0}, Vector3::zero)};
+    const std::vector<ScenePlane> planes{ScenePlane(Vector3{1, 1, 0}, Vector3::zero),
+                                         ScenePlane(Vector3{1, -1, 0}, Vector3::zero)};
     std::vector<Vector3> signs(planes.size());
     Math3D::CalculateFrustumPlaneSigns(planes, signs);
     EXPECT_FALSE(Math3D::IntersectsFrustum(Bounds({-1.2F, -1.2F, 0}, {2, 2, 2}), planes, signs));
@@ -259,7 +260,7 @@ TEST(Math3DTrianglesTest, SurfaceNormals) {
 }
 
 TEST(Math3DTrianglesTest, PlaneCutsTwoEdges) {
-    const Plane plane(Vector3{0, 1, 0}, Vector3::zero);
+    const ScenePlane plane(Vector3{0, 1, 0}, Vector3::zero);
     Vector3 start, end;
     ASSERT_TRUE(
         Math3D::CalculatePlaneTriangleIntersection(plane, {0, -1, 0}, {2, 1, 0}, {-2, 1, 0}, start, end));

@@ -45,10 +45,6 @@ BoxShapeDefinition::BoxShapeDefinition(const Body& body) {
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> BoxShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<BoxShapeDefinition>(*this);
-}
-
 std::vector<Vector3D> BoxShapeDefinition::Corners() const {
     const Matrix4D m = Helper::GetTransformationMatrix(_rotation, _translation);
     const auto local = LocalCorners(Length1, Length2, Length3);
@@ -69,11 +65,6 @@ std::string BoxShapeDefinition::CommandLine() const {
 
 Sequence<std::string> BoxShapeDefinition::CommandString() const {
     co_yield CommandLine();
-}
-
-Sequence<Circle3D> BoxShapeDefinition::GetCircles() const {
-    throw base::NotSupportedError("A box has no circles");
-    co_return;
 }
 
 Sequence<Polygon3D> BoxShapeDefinition::GetEdges() const {

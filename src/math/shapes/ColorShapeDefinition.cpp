@@ -9,10 +9,6 @@ ColorShapeDefinition::ColorShapeDefinition(std::int32_t aspect, const types::Col
     Color = types::Color32(color);
 }
 
-std::unique_ptr<ShapeDefinition> ColorShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<ColorShapeDefinition>(*this);
-}
-
 namespace {
 
 double Channel(std::uint8_t byte) {
@@ -28,25 +24,6 @@ std::string ColorLine(std::int32_t aspect, const types::Color32& c) {
 
 Sequence<std::string> ColorShapeDefinition::CommandString() const {
     co_yield ColorLine(Aspect, Color);
-}
-
-Sequence<Circle3D> ColorShapeDefinition::GetCircles() const {
-    throw base::NotSupportedError("A colour has no circles");
-    co_return;
-}
-
-Sequence<Polygon3D> ColorShapeDefinition::GetEdges() const {
-    throw base::NotSupportedError("A colour has no edges");
-    co_return;
-}
-
-Sequence<Vector3D> ColorShapeDefinition::GetCornerPoints() const {
-    throw base::NotSupportedError("A colour has no corner points");
-    co_return;
-}
-
-PseudoMesh ColorShapeDefinition::GetMesh(int /*quality*/) const {
-    throw base::NotSupportedError("A colour has no mesh");
 }
 
 }  // namespace qzr::math

@@ -32,10 +32,6 @@ ConeShapeDefinition::ConeShapeDefinition(const Body& body) {
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> ConeShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<ConeShapeDefinition>(*this);
-}
-
 std::string ConeShapeDefinition::CommandLine() const {
     return ShapeDefinition::CommandString(
         Aspect, "PlaceCone",

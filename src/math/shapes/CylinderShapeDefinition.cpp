@@ -25,10 +25,6 @@ CylinderShapeDefinition::CylinderShapeDefinition(const Body& body) {
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> CylinderShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<CylinderShapeDefinition>(*this);
-}
-
 std::string CylinderShapeDefinition::CommandLine() const {
     return ShapeDefinition::CommandString(
         Aspect, "PlaceCylinder",

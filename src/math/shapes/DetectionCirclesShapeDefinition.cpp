@@ -10,10 +10,6 @@ DetectionCirclesShapeDefinition::DetectionCirclesShapeDefinition(
     Aspect = aspect;
 }
 
-std::unique_ptr<ShapeDefinition> DetectionCirclesShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<DetectionCirclesShapeDefinition>(*this);
-}
-
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -44,20 +40,6 @@ Sequence<Circle3D> DetectionCirclesShapeDefinition::GetCircles() const {
     for (std::size_t i = 0; i < DetectionCircles->size(); ++i) {
         co_yield (*DetectionCircles)[i];
     }
-}
-
-Sequence<Polygon3D> DetectionCirclesShapeDefinition::GetEdges() const {
-    throw base::NotSupportedError("Detection circles have no edges");
-    co_return;
-}
-
-Sequence<Vector3D> DetectionCirclesShapeDefinition::GetCornerPoints() const {
-    throw base::NotSupportedError("Detection circles have no corner points");
-    co_return;
-}
-
-PseudoMesh DetectionCirclesShapeDefinition::GetMesh(int /*quality*/) const {
-    throw base::NotSupportedError("Detection circles have no mesh");
 }
 
 }  // namespace qzr::math

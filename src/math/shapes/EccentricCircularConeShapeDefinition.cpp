@@ -55,10 +55,6 @@ EccentricCircularConeShapeDefinition::EccentricCircularConeShapeDefinition(const
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> EccentricCircularConeShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<EccentricCircularConeShapeDefinition>(*this);
-}
-
 std::string EccentricCircularConeShapeDefinition::CommandLine() const {
     return ShapeDefinition::CommandString(
         Aspect, "PlaceEccentricCircularCone",
@@ -118,8 +114,11 @@ PseudoMesh EccentricCircularConeShapeDefinition::PlaceEccentricCircularCone(
     double rx, double ry, double rz, double tx, double ty, double tz, int edges, bool showCaps,
     const types::Color32& color) {
     DimensionCheck check("PlaceEccentricCircularCone");
-    check.NotNegative("d1", d1).NotNegative("d2", d2).NotNegative("l1", l1);
-    check.NotNegative("ar1", ar1).NotNegative("ar2", ar2).Finite("a1", a1).Finite("a2", a2);
+    // Diameters below the smallest one are raised to it and a negative length meshes towards -X (the
+    // winding follows the sign), as symbol formulas may give them; only values that are no number at all
+    // leave the mesh empty.
+    check.Finite("d1", d1).Finite("d2", d2).Finite("l1", l1);
+    check.Finite("ar1", ar1).Finite("ar2", ar2).Finite("a1", a1).Finite("a2", a2);
     check.Finite("l2", l2).Finite("l3", l3);
     check.Finite("rx", rx).Finite("ry", ry).Finite("rz", rz).Finite("tx", tx).Finite("ty", ty).Finite("tz",
                                                                                                       tz);

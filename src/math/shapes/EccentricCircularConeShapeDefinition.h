@@ -1,13 +1,14 @@
 #pragma once
 
-#include "math/shapes/ShapeDefinition.h"
+#include "math/shapes/PlacedShapeDefinition.h"
 
 namespace qzr::math {
 
 // The general round transition along local +X: base and top sections that may differ in diameter, be
 // offset (Length2 and Length3 are measured between the -Y and -Z sides, so 0 makes them flush), tilted
 // about local Y and elliptic.
-class EccentricCircularConeShapeDefinition : public ShapeDefinition {
+class EccentricCircularConeShapeDefinition
+    : public PlacedShapeDefinition<EccentricCircularConeShapeDefinition, ShapeFeatures::All> {
 public:
     EccentricCircularConeShapeDefinition(std::int32_t aspect, double angle1, double angle2, double diameter1,
                                          double diameter2, double aspectRatio1, double aspectRatio2,
@@ -26,14 +27,6 @@ public:
     double Length3 = 0.0;
 
     math::ShapeType ShapeType() const override { return math::ShapeType::EccentricCircularCone; }
-    bool SupportsCircles() const override { return true; }
-    bool SupportsEdges() const override { return true; }
-    bool SupportsCornerPoints() const override { return true; }
-    bool SupportsMeshGeneration() const override { return true; }
-    Vector3D Rotation() const override { return _rotation; }
-    void SetRotation(const Vector3D& rotation) override { _rotation = rotation; }
-    Vector3D Translation() const override { return _translation; }
-    void SetTranslation(const Vector3D& translation) override { _translation = translation; }
 
     Sequence<std::string> CommandString() const override;
     // Base and top circles, ignoring tilt and aspect ratios; a zero diameter still gives its circle.
@@ -54,17 +47,11 @@ public:
                                                  double ry, double rz, double tx, double ty, double tz,
                                                  int edges, bool showCaps, const types::Color32& color);
 
-protected:
-    std::unique_ptr<ShapeDefinition> MemberwiseClone() const override;
-
 private:
     std::string CommandLine() const;
     bool HasFiniteValues() const;
     // The top centre in local coordinates, from the diameters as given.
     Vector3D TopCentre() const;
-
-    Vector3D _rotation;
-    Vector3D _translation;
 };
 
 }  // namespace qzr::math

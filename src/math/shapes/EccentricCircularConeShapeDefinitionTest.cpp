@@ -126,6 +126,31 @@ TEST(ConeShapeDefinition, APointedConeKeepsATinyTopAndOnlyItsBaseCircle) {
     EXPECT_TRUE(frustum.GetCornerPoints().ToVector().empty());
 }
 
+TEST(CylinderShapeDefinition, NegativeDimensionsStillMesh) {
+    // A negative diameter is raised to the smallest one, like a zero diameter.
+    const PseudoMesh thin = CylinderShapeDefinition::PlaceCylinder(-1, 10, 0, 0, 0, 0, 0, 0, 8, true, kRed);
+    const PseudoMesh zero = CylinderShapeDefinition::PlaceCylinder(0, 10, 0, 0, 0, 0, 0, 0, 8, true, kRed);
+    ASSERT_EQ(testing::Positions(thin).size(), 34u);
+    EXPECT_EQ(testing::Positions(thin), testing::Positions(zero));
+    EXPECT_EQ(thin.Triangles, zero.Triangles);
+
+    // A negative length mirrors the cylinder along X with the same triangle list, so its winding turns.
+    const PseudoMesh forward = CylinderShapeDefinition::PlaceCylinder(2, 10, 0, 0, 0, 0, 0, 0, 8, true, kRed);
+    const PseudoMesh backward =
+        CylinderShapeDefinition::PlaceCylinder(2, -10, 0, 0, 0, 0, 0, 0, 8, true, kRed);
+    const auto p = testing::Positions(forward);
+    const auto q = testing::Positions(backward);
+    ASSERT_EQ(q.size(), p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        ExpectNear(q[i], Vector3D(-p[i].X, p[i].Y, p[i].Z));
+    }
+    EXPECT_EQ(backward.Triangles, forward.Triangles);
+    EXPECT_LT(testing::SignedVolume(backward), 0.0);
+
+    const ConeShapeDefinition cone(0, -1, 0.5, -3, Vector3D(), Vector3D());
+    EXPECT_EQ(testing::Positions(cone.GetMesh(8)).size(), 34u);
+}
+
 TEST(EccentricCircularConeShapeDefinition, FlushSectionsMakeAFlatBottomedReducer) {
     const EccentricCircularConeShapeDefinition reducer(0, 0, 0, 4, 2, 1, 1, 5, 0, 0, Vector3D(), Vector3D());
     const int e = 12;

@@ -57,10 +57,6 @@ EccentricRectangularPrismShapeDefinition::EccentricRectangularPrismShapeDefiniti
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> EccentricRectangularPrismShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<EccentricRectangularPrismShapeDefinition>(*this);
-}
-
 std::string EccentricRectangularPrismShapeDefinition::CommandLine() const {
     return ShapeDefinition::CommandString(
         Aspect, "PlaceEccentricRectangularPrism",
@@ -96,11 +92,6 @@ std::vector<Vector3D> EccentricRectangularPrismShapeDefinition::Corners() const 
 
 Sequence<std::string> EccentricRectangularPrismShapeDefinition::CommandString() const {
     co_yield CommandLine();
-}
-
-Sequence<Circle3D> EccentricRectangularPrismShapeDefinition::GetCircles() const {
-    throw base::NotSupportedError("An eccentric rectangular prism has no circles");
-    co_return;
 }
 
 Sequence<Polygon3D> EccentricRectangularPrismShapeDefinition::GetEdges() const {

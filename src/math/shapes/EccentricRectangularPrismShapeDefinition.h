@@ -2,15 +2,19 @@
 
 #include <vector>
 
-#include "math/shapes/ShapeDefinition.h"
+#include "math/shapes/PlacedShapeDefinition.h"
 
 namespace qzr::math {
 
 // The solid between two rectangles: Length1 × Length2 centred on the local origin, tilted by Angle1
 // about local Y, and Length3 × Length4 at x = Length5, tilted by Angle2 about its own centre line along
 // Y, its -Y and -Z edges offset by Length6 and Length7 from those of the first rectangle.
-class EccentricRectangularPrismShapeDefinition : public ShapeDefinition {
+class EccentricRectangularPrismShapeDefinition
+    : public PlacedShapeDefinition<EccentricRectangularPrismShapeDefinition,
+                                   ShapeFeatures::Edges | ShapeFeatures::CornerPoints | ShapeFeatures::Mesh> {
 public:
+    static constexpr std::string_view kHasNo = "An eccentric rectangular prism has no";
+
     EccentricRectangularPrismShapeDefinition(std::int32_t aspect, double angle1, double angle2,
                                              double length1, double length2, double length3, double length4,
                                              double length5, double length6, double length7,
@@ -28,19 +32,10 @@ public:
     double Length7 = 0.0;
 
     math::ShapeType ShapeType() const override { return math::ShapeType::EccentricRectangularPrism; }
-    bool SupportsCircles() const override { return false; }
-    bool SupportsEdges() const override { return true; }
-    bool SupportsCornerPoints() const override { return true; }
-    bool SupportsMeshGeneration() const override { return true; }
-    Vector3D Rotation() const override { return _rotation; }
-    void SetRotation(const Vector3D& rotation) override { _rotation = rotation; }
-    Vector3D Translation() const override { return _translation; }
-    void SetTranslation(const Vector3D& translation) override { _translation = translation; }
 
     // "PlaceEccentricRectangularPrism" with the angles in degrees, the seven lengths, the rotation in
     // degrees and the translation.
     Sequence<std::string> CommandString() const override;
-    Sequence<Circle3D> GetCircles() const override;
     // The four sides of each rectangle and the four lateral edges of the untilted prism whose top
     // rectangle is aligned with the bottom one at -Y and -Z (offsets and tilts are left out). None when
     // a value is not finite.
@@ -57,16 +52,10 @@ public:
                                                      double ry, double rz, double tx, double ty, double tz,
                                                      const types::Color32& color);
 
-protected:
-    std::unique_ptr<ShapeDefinition> MemberwiseClone() const override;
-
 private:
     std::string CommandLine() const;
     // Placed corners K1..K8, or none when any of them would not be finite.
     std::vector<Vector3D> Corners() const;
-
-    Vector3D _rotation;
-    Vector3D _translation;
 };
 
 }  // namespace qzr::math

@@ -48,10 +48,6 @@ EccentricTransitionElementShapeDefinition::EccentricTransitionElementShapeDefini
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> EccentricTransitionElementShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<EccentricTransitionElementShapeDefinition>(*this);
-}
-
 std::string EccentricTransitionElementShapeDefinition::CommandLine() const {
     return ShapeDefinition::CommandString(
         Aspect, "PlaceEccentricTransitionElement",
@@ -62,21 +58,6 @@ std::string EccentricTransitionElementShapeDefinition::CommandLine() const {
 
 Sequence<std::string> EccentricTransitionElementShapeDefinition::CommandString() const {
     co_yield CommandLine();
-}
-
-Sequence<Circle3D> EccentricTransitionElementShapeDefinition::GetCircles() const {
-    throw base::NotSupportedError("An eccentric transition element has no circles");
-    co_return;
-}
-
-Sequence<Polygon3D> EccentricTransitionElementShapeDefinition::GetEdges() const {
-    throw base::NotSupportedError("An eccentric transition element has no edges");
-    co_return;
-}
-
-Sequence<Vector3D> EccentricTransitionElementShapeDefinition::GetCornerPoints() const {
-    throw base::NotSupportedError("An eccentric transition element has no corner points");
-    co_return;
 }
 
 PseudoMesh EccentricTransitionElementShapeDefinition::GetMesh(int /*quality*/) const {

@@ -111,10 +111,6 @@ ExtrudedSolidShapeDefinition::ExtrudedSolidShapeDefinition(const Body& body) {
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> ExtrudedSolidShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<ExtrudedSolidShapeDefinition>(*this);
-}
-
 std::string ExtrudedSolidShapeDefinition::CommandLine() const {
     std::vector<double> parameters = {0.0,
                                       Length,
@@ -133,11 +129,6 @@ std::string ExtrudedSolidShapeDefinition::CommandLine() const {
 
 Sequence<std::string> ExtrudedSolidShapeDefinition::CommandString() const {
     co_yield CommandLine();
-}
-
-Sequence<Circle3D> ExtrudedSolidShapeDefinition::GetCircles() const {
-    throw base::NotSupportedError("An extruded solid has no circles");
-    co_return;
 }
 
 Sequence<Polygon3D> ExtrudedSolidShapeDefinition::GetEdges() const {

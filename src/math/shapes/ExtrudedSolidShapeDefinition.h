@@ -5,15 +5,19 @@
 
 #include "math/algebra/Circle2D.h"
 #include "math/algebra/Vector2D.h"
-#include "math/shapes/ShapeDefinition.h"
+#include "math/shapes/PlacedShapeDefinition.h"
 
 namespace qzr::math {
 
 // A plane profile in the local Y–Z plane, optionally with circular holes and smoothed into a B-spline,
 // pushed along local +X from x = 0 to x = Length. Too short a length draws the profile as one face at
 // x = 0.
-class ExtrudedSolidShapeDefinition : public ShapeDefinition {
+class ExtrudedSolidShapeDefinition
+    : public PlacedShapeDefinition<ExtrudedSolidShapeDefinition,
+                                   ShapeFeatures::Edges | ShapeFeatures::CornerPoints | ShapeFeatures::Mesh> {
 public:
+    static constexpr std::string_view kHasNo = "An extruded solid has no";
+
     // Below this length the profile is a face, not a solid.
     static constexpr double MinimumSolidLength = 0.0012;
 
@@ -36,18 +40,9 @@ public:
     bool IsVolumetric() const { return Length >= MinimumSolidLength; }
 
     math::ShapeType ShapeType() const override { return math::ShapeType::ExtrudedSolid; }
-    bool SupportsCircles() const override { return false; }
-    bool SupportsEdges() const override { return true; }
-    bool SupportsCornerPoints() const override { return true; }
-    bool SupportsMeshGeneration() const override { return true; }
-    Vector3D Rotation() const override { return _rotation; }
-    void SetRotation(const Vector3D& rotation) override { _rotation = rotation; }
-    Vector3D Translation() const override { return _translation; }
-    void SetTranslation(const Vector3D& translation) override { _translation = translation; }
 
     // The smoothing degree and the holes are not written.
     Sequence<std::string> CommandString() const override;
-    Sequence<Circle3D> GetCircles() const override;
     // Per stored corner: the profile edge on the start face, then (for a solid) the edge along the
     // extrusion and the profile edge on the end face. Smoothing and holes do not show in them.
     Sequence<Polygon3D> GetEdges() const override;
@@ -63,14 +58,8 @@ public:
                                          const std::optional<std::vector<Circle2D>>& circularHoles,
                                          bool showCaps, const types::Color32& color);
 
-protected:
-    std::unique_ptr<ShapeDefinition> MemberwiseClone() const override;
-
 private:
     std::string CommandLine() const;
-
-    Vector3D _rotation;
-    Vector3D _translation;
 };
 
 }  // namespace qzr::math

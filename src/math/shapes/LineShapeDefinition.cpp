@@ -34,10 +34,6 @@ LineShapeDefinition::LineShapeDefinition(const Body& body) {
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> LineShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<LineShapeDefinition>(*this);
-}
-
 std::string LineShapeDefinition::CommandLine() const {
     std::vector<double> parameters = {Degrees(_rotation.X), Degrees(_rotation.Y), Degrees(_rotation.Z),
                                       _translation.X,       _translation.Y,       _translation.Z};
@@ -52,11 +48,6 @@ std::string LineShapeDefinition::CommandLine() const {
 
 Sequence<std::string> LineShapeDefinition::CommandString() const {
     co_yield CommandLine();
-}
-
-Sequence<Circle3D> LineShapeDefinition::GetCircles() const {
-    throw base::NotSupportedError("A line has no circles");
-    co_return;
 }
 
 Sequence<Polygon3D> LineShapeDefinition::GetEdges() const {

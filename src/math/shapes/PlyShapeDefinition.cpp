@@ -10,10 +10,6 @@ PlyShapeDefinition::PlyShapeDefinition(std::int32_t aspect, std::shared_ptr<cons
     Aspect = aspect;
 }
 
-std::unique_ptr<ShapeDefinition> PlyShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<PlyShapeDefinition>(*this);
-}
-
 Sequence<std::string> PlyShapeDefinition::CommandString() const {
     co_yield ShapeDefinition::CommandString(Aspect, "PlacePly", std::span<const double>());
     // Holding the mesh here keeps it alive for the PLY lines even if the definition lets it go.
@@ -21,21 +17,6 @@ Sequence<std::string> PlyShapeDefinition::CommandString() const {
     for (const std::string& line : PlyFileSaver::PlyString(*mesh)) {
         co_yield line;
     }
-}
-
-Sequence<Circle3D> PlyShapeDefinition::GetCircles() const {
-    throw base::NotSupportedError("A PLY shape has no circles");
-    co_return;
-}
-
-Sequence<Polygon3D> PlyShapeDefinition::GetEdges() const {
-    throw base::NotSupportedError("A PLY shape has no edges");
-    co_return;
-}
-
-Sequence<Vector3D> PlyShapeDefinition::GetCornerPoints() const {
-    throw base::NotSupportedError("A PLY shape has no corner points");
-    co_return;
 }
 
 // A copy, placed as it is whatever the quality: callers own what GetMesh returns and may change it

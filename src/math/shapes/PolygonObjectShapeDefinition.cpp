@@ -16,10 +16,6 @@ PolygonObjectShapeDefinition::PolygonObjectShapeDefinition(const Body& body) {
     ReadCommonFields(body);
 }
 
-std::unique_ptr<ShapeDefinition> PolygonObjectShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<PolygonObjectShapeDefinition>(*this);
-}
-
 namespace {
 
 // Both outlines in full, one after the other, whatever their lengths: an outline is never cut short
@@ -42,21 +38,6 @@ std::string OutlinesLine(std::int32_t aspect, const std::vector<Vector3D>& first
 
 Sequence<std::string> PolygonObjectShapeDefinition::CommandString() const {
     co_yield OutlinesLine(Aspect, Vertices1, Vertices2);
-}
-
-Sequence<Circle3D> PolygonObjectShapeDefinition::GetCircles() const {
-    throw base::NotSupportedError("A polygon object has no circles");
-    co_return;
-}
-
-Sequence<Polygon3D> PolygonObjectShapeDefinition::GetEdges() const {
-    throw base::NotSupportedError("A polygon object has no edges");
-    co_return;
-}
-
-Sequence<Vector3D> PolygonObjectShapeDefinition::GetCornerPoints() const {
-    throw base::NotSupportedError("A polygon object has no corner points");
-    co_return;
 }
 
 PseudoMesh PolygonObjectShapeDefinition::GetMesh(int /*quality*/) const {

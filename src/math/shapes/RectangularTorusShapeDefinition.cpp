@@ -32,10 +32,6 @@ RectangularTorusShapeDefinition::RectangularTorusShapeDefinition(const Body& bod
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> RectangularTorusShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<RectangularTorusShapeDefinition>(*this);
-}
-
 std::string RectangularTorusShapeDefinition::CommandLine() const {
     return ShapeDefinition::CommandString(
         Aspect, "PlaceRectangularTorus",
@@ -69,11 +65,6 @@ Sequence<Circle3D> RectangularTorusShapeDefinition::GetCircles() const {
     co_yield Circle3D(bottom, down, r - h);
     co_yield Circle3D(top, up, r + h);
     co_yield Circle3D(top, up, r - h);
-}
-
-Sequence<Polygon3D> RectangularTorusShapeDefinition::GetEdges() const {
-    throw base::NotSupportedError("A rectangular torus has no edges");
-    co_return;
 }
 
 Sequence<Vector3D> RectangularTorusShapeDefinition::GetCornerPoints() const {

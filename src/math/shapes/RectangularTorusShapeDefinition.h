@@ -1,14 +1,19 @@
 #pragma once
 
-#include "math/shapes/ShapeDefinition.h"
+#include "math/shapes/PlacedShapeDefinition.h"
 
 namespace qzr::math {
 
 // A bend of rectangular cross-section along the arc of the torus (start at the origin heading +X,
 // bending towards +Y about (0, Radius, 0)). Length1 is the section's extent across the bend in the bend
 // plane (local Y), Length2 its extent out of that plane (local Z).
-class RectangularTorusShapeDefinition : public ShapeDefinition {
+class RectangularTorusShapeDefinition
+    : public PlacedShapeDefinition<RectangularTorusShapeDefinition, ShapeFeatures::Circles |
+                                                                        ShapeFeatures::CornerPoints |
+                                                                        ShapeFeatures::Mesh> {
 public:
+    static constexpr std::string_view kHasNo = "A rectangular torus has no";
+
     RectangularTorusShapeDefinition(std::int32_t aspect, double angle, double length1, double length2,
                                     double radius, const Vector3D& rotation, const Vector3D& translation);
     explicit RectangularTorusShapeDefinition(const Body& body);
@@ -19,20 +24,11 @@ public:
     double Radius = 0.0;
 
     math::ShapeType ShapeType() const override { return math::ShapeType::RectangularTorus; }
-    bool SupportsCircles() const override { return true; }
-    bool SupportsEdges() const override { return false; }
-    bool SupportsCornerPoints() const override { return true; }
-    bool SupportsMeshGeneration() const override { return true; }
-    Vector3D Rotation() const override { return _rotation; }
-    void SetRotation(const Vector3D& rotation) override { _rotation = rotation; }
-    Vector3D Translation() const override { return _translation; }
-    void SetTranslation(const Vector3D& translation) override { _translation = translation; }
 
     Sequence<std::string> CommandString() const override;
     // Only a closed ring (Angle within 1e-5 of 2π) has circles: the outer and inner rims of the bottom
     // face, then those of the top face.
     Sequence<Circle3D> GetCircles() const override;
-    Sequence<Polygon3D> GetEdges() const override;
     // As the torus: start centre, end centre, where the end tangents meet.
     Sequence<Vector3D> GetCornerPoints() const override;
     // Quality is the number of segments along the bend, whatever the angle.
@@ -45,15 +41,9 @@ public:
                                             double rz, double tx, double ty, double tz, int edges,
                                             const types::Color32& color);
 
-protected:
-    std::unique_ptr<ShapeDefinition> MemberwiseClone() const override;
-
 private:
     std::string CommandLine() const;
     bool HasFiniteValues() const;
-
-    Vector3D _rotation;
-    Vector3D _translation;
 };
 
 }  // namespace qzr::math

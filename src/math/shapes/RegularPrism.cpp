@@ -71,4 +71,15 @@ PseudoMesh PlaceRegularPrism(std::string_view mesher, double circumDiameter, dou
     return std::move(mesh).Finish(color);
 }
 
+PseudoMesh PlaceRegularPrismSolid(const RegularPrismLayout& layout, double l1, double l4, double rx,
+                                  double ry, double rz, double tx, double ty, double tz,
+                                  const types::Color32& color) {
+    // The side length names the fault, not the circle it becomes.
+    if (!DimensionCheck(layout.command).NotNegative("l4", l4).Passed()) {
+        return {};
+    }
+    return PlaceRegularPrism(layout.command, l4 / layout.sideOverDiameter, l1, layout.turn, rx, ry, rz, tx,
+                             ty, tz, layout.sides, color);
+}
+
 }  // namespace qzr::math

@@ -56,10 +56,6 @@ RotationalSolidShapeDefinition::RotationalSolidShapeDefinition(const Body& body)
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> RotationalSolidShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<RotationalSolidShapeDefinition>(*this);
-}
-
 void RotationalSolidShapeDefinition::CalculateStartAndEnd(double& xStart, double& xEnd, double& yStart,
                                                           double& yEnd) const {
     if (Vertices.empty()) {

@@ -3,14 +3,15 @@
 #include <vector>
 
 #include "math/algebra/Vector2D.h"
-#include "math/shapes/ShapeDefinition.h"
+#include "math/shapes/PlacedShapeDefinition.h"
 
 namespace qzr::math {
 
 // A surface of revolution: an open profile turned about the local X axis through a sweep angle. A
 // profile point (x, y) is at axial position -x and distance y from the axis; at the start of the sweep
 // it lies on the +Z side, and the sweep turns from +Z towards -Y.
-class RotationalSolidShapeDefinition : public ShapeDefinition {
+class RotationalSolidShapeDefinition
+    : public PlacedShapeDefinition<RotationalSolidShapeDefinition, ShapeFeatures::All> {
 public:
     RotationalSolidShapeDefinition(std::int32_t aspect, std::int32_t bSplineDegree, double angle,
                                    std::vector<Vector2D> vertices, const Vector3D& rotation,
@@ -24,14 +25,6 @@ public:
     std::vector<Vector2D> Vertices;
 
     math::ShapeType ShapeType() const override { return math::ShapeType::RotationalSolid; }
-    bool SupportsCircles() const override { return true; }
-    bool SupportsEdges() const override { return true; }
-    bool SupportsCornerPoints() const override { return true; }
-    bool SupportsMeshGeneration() const override { return true; }
-    Vector3D Rotation() const override { return _rotation; }
-    void SetRotation(const Vector3D& rotation) override { _rotation = rotation; }
-    Vector3D Translation() const override { return _translation; }
-    void SetTranslation(const Vector3D& translation) override { _translation = translation; }
 
     // Local axial positions and radii of the first and last profile points. Throws
     // base::ArgumentOutOfRangeError for an empty profile.
@@ -53,16 +46,10 @@ public:
                                            double ty, double tz, const std::vector<double>& vertices,
                                            int edges, const types::Color32& color);
 
-protected:
-    std::unique_ptr<ShapeDefinition> MemberwiseClone() const override;
-
 private:
     std::string CommandLine() const;
     // The outline points of the first and last profile point at -Y, +Y, -Z, +Z, in that order.
     std::vector<Vector3D> OutlinePoints() const;
-
-    Vector3D _rotation;
-    Vector3D _translation;
 };
 
 }  // namespace qzr::math

@@ -25,10 +25,6 @@ SphereShapeDefinition::SphereShapeDefinition(const Body& body) {
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> SphereShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<SphereShapeDefinition>(*this);
-}
-
 std::string SphereShapeDefinition::CommandLine() const {
     return ShapeDefinition::CommandString(
         Aspect, "PlaceSphere",
@@ -38,16 +34,6 @@ std::string SphereShapeDefinition::CommandLine() const {
 
 Sequence<std::string> SphereShapeDefinition::CommandString() const {
     co_yield CommandLine();
-}
-
-Sequence<Circle3D> SphereShapeDefinition::GetCircles() const {
-    throw base::NotSupportedError("A sphere has no circles");
-    co_return;
-}
-
-Sequence<Polygon3D> SphereShapeDefinition::GetEdges() const {
-    throw base::NotSupportedError("A sphere has no edges");
-    co_return;
 }
 
 Sequence<Vector3D> SphereShapeDefinition::GetCornerPoints() const {

@@ -44,10 +44,6 @@ SphericalSegmentShapeDefinition::SphericalSegmentShapeDefinition(const Body& bod
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> SphericalSegmentShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<SphericalSegmentShapeDefinition>(*this);
-}
-
 std::string SphericalSegmentShapeDefinition::CommandLine() const {
     return ShapeDefinition::CommandString(
         Aspect, "PlaceSphericalSegment",
@@ -57,21 +53,6 @@ std::string SphericalSegmentShapeDefinition::CommandLine() const {
 
 Sequence<std::string> SphericalSegmentShapeDefinition::CommandString() const {
     co_yield CommandLine();
-}
-
-Sequence<Circle3D> SphericalSegmentShapeDefinition::GetCircles() const {
-    throw base::NotSupportedError("A spherical segment has no circles");
-    co_return;
-}
-
-Sequence<Polygon3D> SphericalSegmentShapeDefinition::GetEdges() const {
-    throw base::NotSupportedError("A spherical segment has no edges");
-    co_return;
-}
-
-Sequence<Vector3D> SphericalSegmentShapeDefinition::GetCornerPoints() const {
-    throw base::NotSupportedError("A spherical segment has no corner points");
-    co_return;
 }
 
 PseudoMesh SphericalSegmentShapeDefinition::GetMesh(int quality) const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "math/shapes/ShapeDefinition.h"
+#include "math/shapes/PlacedShapeDefinition.h"
 
 namespace qzr::math {
 
@@ -8,8 +8,11 @@ namespace qzr::math {
 // from the local YZ plane) and over the longitude sweep Angle3. Diameter is the equatorial diameter,
 // Radius the polar semi-axis (Diameter / 2 for a true sphere, less for a flattened head). The local
 // origin is the centre.
-class SphericalSegmentShapeDefinition : public ShapeDefinition {
+class SphericalSegmentShapeDefinition
+    : public PlacedShapeDefinition<SphericalSegmentShapeDefinition, ShapeFeatures::Mesh> {
 public:
+    static constexpr std::string_view kHasNo = "A spherical segment has no";
+
     SphericalSegmentShapeDefinition(std::int32_t aspect, double angle1, double angle2, double angle3,
                                     double diameter, double radius, const Vector3D& rotation,
                                     const Vector3D& translation);
@@ -22,19 +25,8 @@ public:
     double Radius = 0.0;
 
     math::ShapeType ShapeType() const override { return math::ShapeType::SphericalSegment; }
-    bool SupportsCircles() const override { return false; }
-    bool SupportsEdges() const override { return false; }
-    bool SupportsCornerPoints() const override { return false; }
-    bool SupportsMeshGeneration() const override { return true; }
-    Vector3D Rotation() const override { return _rotation; }
-    void SetRotation(const Vector3D& rotation) override { _rotation = rotation; }
-    Vector3D Translation() const override { return _translation; }
-    void SetTranslation(const Vector3D& translation) override { _translation = translation; }
 
     Sequence<std::string> CommandString() const override;
-    Sequence<Circle3D> GetCircles() const override;
-    Sequence<Polygon3D> GetEdges() const override;
-    Sequence<Vector3D> GetCornerPoints() const override;
     // Quality is the number of segments around the polar axis; the latitude bands follow from it.
     PseudoMesh GetMesh(int quality) const override;
 
@@ -46,14 +38,8 @@ public:
                                             double ry, double rz, double tx, double ty, double tz, int edges,
                                             const types::Color32& color);
 
-protected:
-    std::unique_ptr<ShapeDefinition> MemberwiseClone() const override;
-
 private:
     std::string CommandLine() const;
-
-    Vector3D _rotation;
-    Vector3D _translation;
 };
 
 }  // namespace qzr::math

@@ -39,10 +39,6 @@ TorusShapeDefinition::TorusShapeDefinition(const Body& body) {
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> TorusShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<TorusShapeDefinition>(*this);
-}
-
 std::string TorusShapeDefinition::CommandLine() const {
     return ShapeDefinition::CommandString(
         Aspect, "PlaceTorus",
@@ -70,11 +66,6 @@ Sequence<Circle3D> TorusShapeDefinition::GetCircles() const {
     co_yield Circle3D(_translation, -turn.Rotate(Vector3D::Right), Diameter / 2.0);
     co_yield Circle3D(_translation + turn.Rotate(Vector3D(r * std::sin(a), r - r * std::cos(a), 0.0)),
                       turn.Rotate(Vector3D(std::cos(a), std::sin(a), 0.0)), Diameter / 2.0);
-}
-
-Sequence<Polygon3D> TorusShapeDefinition::GetEdges() const {
-    throw base::NotSupportedError("A torus has no edges");
-    co_return;
 }
 
 Sequence<Vector3D> TorusShapeDefinition::GetCornerPoints() const {

@@ -1,13 +1,17 @@
 #pragma once
 
-#include "math/shapes/ShapeDefinition.h"
+#include "math/shapes/PlacedShapeDefinition.h"
 
 namespace qzr::math {
 
 // A round tube bent along an arc: the centre line starts at the local origin heading along +X and bends
 // towards +Y about (0, Radius, 0) through Angle; 2π or more is a closed ring.
-class TorusShapeDefinition : public ShapeDefinition {
+class TorusShapeDefinition
+    : public PlacedShapeDefinition<
+          TorusShapeDefinition, ShapeFeatures::Circles | ShapeFeatures::CornerPoints | ShapeFeatures::Mesh> {
 public:
+    static constexpr std::string_view kHasNo = "A torus has no";
+
     TorusShapeDefinition(std::int32_t aspect, double angle, double diameter, double radius,
                          const Vector3D& rotation, const Vector3D& translation);
     explicit TorusShapeDefinition(const Body& body);
@@ -19,19 +23,10 @@ public:
     double Radius = 0.0;
 
     math::ShapeType ShapeType() const override { return math::ShapeType::Torus; }
-    bool SupportsCircles() const override { return true; }
-    bool SupportsEdges() const override { return false; }
-    bool SupportsCornerPoints() const override { return true; }
-    bool SupportsMeshGeneration() const override { return true; }
-    Vector3D Rotation() const override { return _rotation; }
-    void SetRotation(const Vector3D& rotation) override { _rotation = rotation; }
-    Vector3D Translation() const override { return _translation; }
-    void SetTranslation(const Vector3D& translation) override { _translation = translation; }
 
     Sequence<std::string> CommandString() const override;
     // The two end circles facing out of the tube; none for a closed ring.
     Sequence<Circle3D> GetCircles() const override;
-    Sequence<Polygon3D> GetEdges() const override;
     // The start centre, the end centre and where the two end tangents meet (the start centre again when
     // the tangents are nearly parallel, within about 0.02 of a half turn).
     Sequence<Vector3D> GetCornerPoints() const override;
@@ -46,15 +41,9 @@ public:
                                  double ty, double tz, int edges, const types::Color32& color,
                                  bool getBoundsOnly);
 
-protected:
-    std::unique_ptr<ShapeDefinition> MemberwiseClone() const override;
-
 private:
     std::string CommandLine() const;
     bool HasFiniteValues() const;
-
-    Vector3D _rotation;
-    Vector3D _translation;
 };
 
 }  // namespace qzr::math

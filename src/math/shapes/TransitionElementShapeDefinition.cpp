@@ -26,10 +26,6 @@ TransitionElementShapeDefinition::TransitionElementShapeDefinition(const Body& b
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> TransitionElementShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<TransitionElementShapeDefinition>(*this);
-}
-
 std::string TransitionElementShapeDefinition::CommandLine() const {
     return ShapeDefinition::CommandString(
         Aspect, "PlaceTransitionElement",
@@ -39,21 +35,6 @@ std::string TransitionElementShapeDefinition::CommandLine() const {
 
 Sequence<std::string> TransitionElementShapeDefinition::CommandString() const {
     co_yield CommandLine();
-}
-
-Sequence<Circle3D> TransitionElementShapeDefinition::GetCircles() const {
-    throw base::NotSupportedError("A transition element has no circles");
-    co_return;
-}
-
-Sequence<Polygon3D> TransitionElementShapeDefinition::GetEdges() const {
-    throw base::NotSupportedError("A transition element has no edges");
-    co_return;
-}
-
-Sequence<Vector3D> TransitionElementShapeDefinition::GetCornerPoints() const {
-    throw base::NotSupportedError("A transition element has no corner points");
-    co_return;
 }
 
 PseudoMesh TransitionElementShapeDefinition::GetMesh(int /*quality*/) const {

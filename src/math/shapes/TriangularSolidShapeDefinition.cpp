@@ -62,10 +62,6 @@ TriangularSolidShapeDefinition::TriangularSolidShapeDefinition(const Body& body)
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> TriangularSolidShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<TriangularSolidShapeDefinition>(*this);
-}
-
 std::string TriangularSolidShapeDefinition::CommandLine() const {
     return ShapeDefinition::CommandString(
         Aspect, "PlaceTriangularSolid",
@@ -89,11 +85,6 @@ std::vector<Vector3D> TriangularSolidShapeDefinition::Corners() const {
 
 Sequence<std::string> TriangularSolidShapeDefinition::CommandString() const {
     co_yield CommandLine();
-}
-
-Sequence<Circle3D> TriangularSolidShapeDefinition::GetCircles() const {
-    throw base::NotSupportedError("A triangular solid has no circles");
-    co_return;
 }
 
 Sequence<Polygon3D> TriangularSolidShapeDefinition::GetEdges() const {

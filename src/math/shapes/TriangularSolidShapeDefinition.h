@@ -2,15 +2,19 @@
 
 #include <vector>
 
-#include "math/shapes/ShapeDefinition.h"
+#include "math/shapes/PlacedShapeDefinition.h"
 
 namespace qzr::math {
 
 // A straight prism along local +X, from x = 0 to Length3, over an isosceles triangle with two sides of
 // Length1 and a base of Length2 along Z. The triangle's centroid lies on the X axis, its base faces +Y
 // and its apex points to -Y.
-class TriangularSolidShapeDefinition : public ShapeDefinition {
+class TriangularSolidShapeDefinition
+    : public PlacedShapeDefinition<TriangularSolidShapeDefinition,
+                                   ShapeFeatures::Edges | ShapeFeatures::CornerPoints | ShapeFeatures::Mesh> {
 public:
+    static constexpr std::string_view kHasNo = "A triangular solid has no";
+
     TriangularSolidShapeDefinition(std::int32_t aspect, double length1, double length2, double length3,
                                    const Vector3D& rotation, const Vector3D& translation);
     explicit TriangularSolidShapeDefinition(const Body& body);
@@ -20,18 +24,9 @@ public:
     double Length3 = 0.0;
 
     math::ShapeType ShapeType() const override { return math::ShapeType::TriangularSolid; }
-    bool SupportsCircles() const override { return false; }
-    bool SupportsEdges() const override { return true; }
-    bool SupportsCornerPoints() const override { return true; }
-    bool SupportsMeshGeneration() const override { return true; }
-    Vector3D Rotation() const override { return _rotation; }
-    void SetRotation(const Vector3D& rotation) override { _rotation = rotation; }
-    Vector3D Translation() const override { return _translation; }
-    void SetTranslation(const Vector3D& translation) override { _translation = translation; }
 
     // "PlaceTriangularSolid" with the three lengths, the rotation in degrees and the translation.
     Sequence<std::string> CommandString() const override;
-    Sequence<Circle3D> GetCircles() const override;
     // A0–B0, B0–C0, C0–A0, A1–B1, B1–C1, C1–A1, A0–A1, B0–B1, C0–C1; none when the sides cannot close
     // the triangle.
     Sequence<Polygon3D> GetEdges() const override;
@@ -45,16 +40,10 @@ public:
     static PseudoMesh PlaceTriangularSolid(double l1, double l2, double l3, double rx, double ry, double rz,
                                            double tx, double ty, double tz, const types::Color32& color);
 
-protected:
-    std::unique_ptr<ShapeDefinition> MemberwiseClone() const override;
-
 private:
     std::string CommandLine() const;
     // Placed corners A0, B0, C0, A1, B1, C1, or none when any of them would not be finite.
     std::vector<Vector3D> Corners() const;
-
-    Vector3D _rotation;
-    Vector3D _translation;
 };
 
 }  // namespace qzr::math

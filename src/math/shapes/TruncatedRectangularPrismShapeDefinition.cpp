@@ -40,10 +40,6 @@ TruncatedRectangularPrismShapeDefinition::TruncatedRectangularPrismShapeDefiniti
     SetTranslation(body.Translation());
 }
 
-std::unique_ptr<ShapeDefinition> TruncatedRectangularPrismShapeDefinition::MemberwiseClone() const {
-    return std::make_unique<TruncatedRectangularPrismShapeDefinition>(*this);
-}
-
 std::string TruncatedRectangularPrismShapeDefinition::CommandLine() const {
     return ShapeDefinition::CommandString(
         Aspect, "PlaceTruncatedRectangularPrism",
@@ -53,21 +49,6 @@ std::string TruncatedRectangularPrismShapeDefinition::CommandLine() const {
 
 Sequence<std::string> TruncatedRectangularPrismShapeDefinition::CommandString() const {
     co_yield CommandLine();
-}
-
-Sequence<Circle3D> TruncatedRectangularPrismShapeDefinition::GetCircles() const {
-    throw base::NotSupportedError("A truncated rectangular prism has no circles");
-    co_return;
-}
-
-Sequence<Polygon3D> TruncatedRectangularPrismShapeDefinition::GetEdges() const {
-    throw base::NotSupportedError("A truncated rectangular prism has no edges");
-    co_return;
-}
-
-Sequence<Vector3D> TruncatedRectangularPrismShapeDefinition::GetCornerPoints() const {
-    throw base::NotSupportedError("A truncated rectangular prism has no corner points");
-    co_return;
 }
 
 PseudoMesh TruncatedRectangularPrismShapeDefinition::GetMesh(int /*quality*/) const {

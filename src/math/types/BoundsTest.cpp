@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "math/types/Plane.h"
 #include "math/types/Ray.h"
+#include "math/types/ScenePlane.h"
 #include "math/types/TypesTestSupport.h"
 
 namespace qzr::math::types {
@@ -75,7 +75,7 @@ TEST(BoundsTest, RayIntersection) {
 }
 
 TEST(PlaneTest, DistanceSideAndRaycast) {
-    const Plane plane(Vector3(0, 5, 0), Vector3(0, 1, 0));
+    const ScenePlane plane(Vector3(0, 5, 0), Vector3(0, 1, 0));
     EXPECT_TRUE(plane.normal().Equals(Vector3::up));
     EXPECT_EQ(plane.distance(), -1.0F);
     EXPECT_FLOAT_EQ(plane.GetDistanceToPoint({3, 3, 0}), 2.0F);
@@ -96,10 +96,10 @@ TEST(PlaneTest, DistanceSideAndRaycast) {
     EXPECT_FALSE(plane.Raycast(Ray({0, 5, 0}, Vector3::up)).has_value());
 
     // Clockwise seen from above in a left-handed frame: the normal points up.
-    const Plane fromPoints({0, 0, 0}, {0, 0, 1}, {1, 0, 0});
+    const ScenePlane fromPoints({0, 0, 0}, {0, 0, 1}, {1, 0, 0});
     EXPECT_TRUE(Near(fromPoints.normal(), Vector3::up));
     EXPECT_TRUE(Near(fromPoints.flipped().normal(), Vector3::down));
-    Plane moved = plane;
+    ScenePlane moved = plane;
     moved.Translate({0, 1, 0});
     EXPECT_FLOAT_EQ(moved.GetDistanceToPoint({0, 1, 0}), 1.0F);
 }

@@ -4,12 +4,11 @@
 
 namespace qzr::model::elements {
 
-ElementStorage::ElementStorage(std::vector<ElementData> elementDatas, ElementMapping elementMapping,
-                               PartTable parts, PartLodTable partLodInfos,
-                               std::optional<std::int32_t> simplePhysicalAspect,
+ElementStorage::ElementStorage(std::vector<ElementData> elementDatas, PartTable parts,
+                               PartLodTable partLodInfos, std::optional<std::int32_t> simplePhysicalAspect,
                                std::optional<std::int32_t> laserscanAspect)
-    : _elementMapping(std::move(elementMapping)),
-      _elementDatas(std::move(elementDatas)),
+    : _elementDatas(std::move(elementDatas)),
+      _guidIndex(_elementDatas),
       _parts(parts != nullptr ? std::move(parts)
                               : std::make_shared<const std::vector<model::streaming::PartInfoData>>()),
       _partLodInfos(partLodInfos != nullptr
@@ -27,34 +26,46 @@ base::Generator<ElementProperties> ElementStorage::AllElementProperties() {
 }
 
 base::Generator<core::Guid> ElementStorage::ElementGuids() const {
-    for (const auto& entry : _elementMapping) {
-        co_yield entry.first;
+    if (const auto* firstRows = _guidIndex.FirstRowsInOrder()) {
+        for (const std::int32_t row : *firstRows) {
+            co_yield Row(row).Uid;
+        }
+        co_return;
+    }
+    for (const auto& row : _elementDatas) {
+        co_yield row.Uid;
     }
 }
 
 base::Generator<ElementIdentifier> ElementStorage::Ids() const {
-    for (const auto& entry : _elementMapping) {
-        co_yield entry.second;
+    if (const auto* firstRows = _guidIndex.FirstRowsInOrder()) {
+        for (const std::int32_t row : *firstRows) {
+            co_yield ElementIdentifier(_guidIndex.Find(_elementDatas, Row(row).Uid), ElementSource::ThreeD);
+        }
+        co_return;
+    }
+    for (std::int32_t row = 0; row < ElementsCount(); ++row) {
+        co_yield ElementIdentifier(row, ElementSource::ThreeD);
     }
 }
 
 bool ElementStorage::TryGetElementStorageIdentifier(const core::Guid& uid,
                                                     ElementIdentifier& identifier) const {
-    const auto found = _elementMapping.find(uid);
-    if (found == _elementMapping.end()) {
+    const std::int32_t row = _guidIndex.Find(_elementDatas, uid);
+    if (row < 0) {
         identifier = ElementIdentifier::Empty;
         return false;
     }
-    identifier = found->second;
+    identifier = ElementIdentifier(row, ElementSource::ThreeD);
     return true;
 }
 
 base::Generator<ElementIdentifier> ElementStorage::GetOnlyValidElementStorageIdentifiers(
     std::span<const core::Guid> uids) const {
     for (const auto& uid : uids) {
-        const auto found = _elementMapping.find(uid);
-        if (found != _elementMapping.end()) {
-            co_yield found->second;
+        const std::int32_t row = _guidIndex.Find(_elementDatas, uid);
+        if (row >= 0) {
+            co_yield ElementIdentifier(row, ElementSource::ThreeD);
         }
     }
 }
@@ -82,7 +93,7 @@ ElementIdentifierEnumerator::Handle ElementStorage::GetElementStorageIdentifier(
 }
 
 std::int32_t ElementStorage::InternalGetElementCount(const core::Guid& uid) {
-    return _elementMapping.contains(uid) ? 1 : 0;
+    return _guidIndex.Find(_elementDatas, uid) >= 0 ? 1 : 0;
 }
 
 ElementIdentifier ElementStorage::InternalGetValueAt(const core::Guid& uid, std::int32_t /*index*/) {

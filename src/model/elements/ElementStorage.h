@@ -8,14 +8,14 @@
 
 #include "base/Generator.h"
 #include "core/ids/Guid.h"
-#include "core/collections/OrderedMap.h"
-#include "math/types/Color32.h"
 #include "core/messages/ConcurrentEvent.h"
+#include "math/types/Color32.h"
 #include "model/elements/ElementData.h"
-#include "model/ids/ElementIdentifier.h"
+#include "model/elements/ElementGuidIndex.h"
 #include "model/elements/ElementProperties.h"
 #include "model/elements/IElementStorage.h"
 #include "model/elements/IPrivateElementStorage.h"
+#include "model/ids/ElementIdentifier.h"
 #include "model/ids/PartInfoData.h"
 #include "model/ids/PartLodInfo.h"
 
@@ -26,12 +26,12 @@ namespace qzr::model::elements {
 // and override colours change afterwards, by their callers without locking.
 class ElementStorage final : public IElementStorage, public IPrivateElementStorage {
 public:
-    using ElementMapping = core::OrderedMap<core::Guid, ElementIdentifier>;
     using PartTable = std::shared_ptr<const std::vector<model::streaming::PartInfoData>>;
     using PartLodTable = std::shared_ptr<const std::vector<model::streaming::PartLodInfo>>;
 
-    ElementStorage(std::vector<ElementData> elementDatas, ElementMapping elementMapping, PartTable parts,
-                   PartLodTable partLodInfos, std::optional<std::int32_t> simplePhysicalAspect,
+    // Element n is row n; a GUID names the last row that carries it.
+    ElementStorage(std::vector<ElementData> elementDatas, PartTable parts, PartLodTable partLodInfos,
+                   std::optional<std::int32_t> simplePhysicalAspect,
                    std::optional<std::int32_t> laserscanAspect);
     ElementStorage(const ElementStorage&) = delete;
     ElementStorage& operator=(const ElementStorage&) = delete;
@@ -44,7 +44,7 @@ public:
 
     std::int32_t ElementsCount() const { return static_cast<std::int32_t>(_elementDatas.size()); }
     base::Generator<ElementProperties> AllElementProperties();
-    // In the order the loader added them.
+    // Each GUID once, in the order of its first row.
     base::Generator<core::Guid> ElementGuids() const;
 
     bool TryGetElementStorageIdentifier(const core::Guid& uid, ElementIdentifier& identifier) const;
@@ -110,8 +110,8 @@ private:
         return _elementDatas[static_cast<std::size_t>(index)];
     }
 
-    ElementMapping _elementMapping;
     std::vector<ElementData> _elementDatas;
+    ElementGuidIndex _guidIndex;
     PartTable _parts;
     PartLodTable _partLodInfos;
     std::vector<std::optional<math::types::Color32>> _partColors;

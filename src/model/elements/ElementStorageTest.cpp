@@ -63,18 +63,16 @@ public:
         }
         _elements.emplace_back(GuidOf(guid), elementBounds, start, static_cast<std::int32_t>(parts.size()),
                                u'/');
-        _mapping[GuidOf(guid)] = ElementIdentifier(id, ElementSource::ThreeD);
         return *this;
     }
 
     std::unique_ptr<ElementStorage> Build(std::optional<std::int32_t> simplePhysicalAspect = std::nullopt) {
-        return std::make_unique<ElementStorage>(std::move(_elements), std::move(_mapping), _parts, _lods,
-                                                simplePhysicalAspect, std::nullopt);
+        return std::make_unique<ElementStorage>(std::move(_elements), _parts, _lods, simplePhysicalAspect,
+                                                std::nullopt);
     }
 
 private:
     std::vector<ElementData> _elements;
-    ElementStorage::ElementMapping _mapping;
     std::shared_ptr<std::vector<PartInfoData>> _parts = std::make_shared<std::vector<PartInfoData>>();
     std::shared_ptr<std::vector<PartLodInfo>> _lods = std::make_shared<std::vector<PartLodInfo>>();
 };
@@ -297,6 +295,38 @@ TEST_F(ElementStorageTest, LookupsByGuidKnowOnlyTheModelsElements) {
         handles.push_back(element.Index());
     }
     EXPECT_EQ(handles, (std::vector<std::int32_t>{0, 1, 2}));
+}
+
+TEST(ElementStorageGuidsTest, ARepeatedGuidNamesItsLastRowAndIsListedOnceInFirstOrder) {
+    auto storage = ModelBuilder().Element(5, {}).Element(6, {}).Element(5, {}).Element(7, {}).Build();
+    ElementIdentifier identifier;
+    ASSERT_TRUE(storage->TryGetElementStorageIdentifier(GuidOf(5), identifier));
+    EXPECT_EQ(identifier, ElementIdentifier(2, ElementSource::ThreeD));
+    std::vector<core::Guid> guids;
+    for (const auto& uid : storage->ElementGuids()) {
+        guids.push_back(uid);
+    }
+    EXPECT_EQ(guids, (std::vector<core::Guid>{GuidOf(5), GuidOf(6), GuidOf(7)}));
+    std::vector<std::int32_t> ids;
+    for (const auto& id : storage->Ids()) {
+        ids.push_back(id.Id());
+    }
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{2, 1, 3}));
+}
+
+TEST(ElementGuidIndexTest, FindsEveryRowOfALargeTableOfCountedGuids) {
+    std::vector<ElementData> rows;
+    for (std::uint64_t i = 0; i < 100'000; ++i) {
+        rows.emplace_back(core::Guid::FromHalves(0x0123'4567'89ab'0000ULL + i, 42), Bounds(), 0, 0, u'/');
+    }
+    const ElementGuidIndex index(rows);
+    EXPECT_EQ(index.FirstRowsInOrder(), nullptr);
+    EXPECT_LE(index.SlotCount(), 4 * rows.size());
+    for (std::size_t i = 0; i < rows.size(); i += 997) {
+        EXPECT_EQ(index.Find(rows, rows[i].Uid), static_cast<std::int32_t>(i));
+    }
+    EXPECT_EQ(index.Find(rows, core::Guid::FromHalves(1, 2)), -1);
+    EXPECT_EQ(ElementGuidIndex().Find({}, rows[0].Uid), -1);
 }
 
 TEST_F(ElementStorageTest, IdentifiersFromOutsideTheTableAreRefused) {

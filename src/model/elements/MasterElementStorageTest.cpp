@@ -139,16 +139,13 @@ std::shared_ptr<ElementStorage> MakeModel() {
     auto parts = std::make_shared<std::vector<model::streaming::PartInfoData>>(2);
     auto lods = std::make_shared<std::vector<model::streaming::PartLodInfo>>();
     std::vector<ElementData> rows;
-    ElementStorage::ElementMapping mapping;
     for (std::int32_t i = 0; i < 2; ++i) {
         (*parts)[static_cast<std::size_t>(i)].DefaultColor = kGrey;
         (*parts)[static_cast<std::size_t>(i)].Aspect = 3;
         rows.emplace_back(GuidOf(static_cast<std::uint8_t>(10 + i)),
                           Bounds(Vector3(static_cast<float>(i), 0, 0), Vector3::one), i, 1, u'/');
-        mapping[GuidOf(static_cast<std::uint8_t>(10 + i))] = ElementIdentifier(i, ElementSource::ThreeD);
     }
-    return std::make_shared<ElementStorage>(std::move(rows), std::move(mapping), parts, lods, std::nullopt,
-                                            std::nullopt);
+    return std::make_shared<ElementStorage>(std::move(rows), parts, lods, std::nullopt, std::nullopt);
 }
 
 class MasterElementStorageTest : public ::testing::Test {

@@ -8,10 +8,10 @@
 #include <unordered_map>
 
 #include "core/collections/OrderedMap.h"
-#include "model/ids/ElementIdentifier.h"
 #include "model/files/AttributeStores.h"
-#include "model/io/Stream.h"
+#include "model/ids/ElementIdentifier.h"
 #include "shared/collections/StringComparer.h"
+#include "shared/io/Stream.h"
 
 namespace qzr::model {
 
@@ -40,7 +40,7 @@ private:
 class AttributeLookupGroupDeserializer {
 public:
     // With the stores registered for the loaded model.
-    static AttributeLookupGroup Deserialize(Stream& stream, AttributeSource attributeSource);
+    static AttributeLookupGroup Deserialize(shared::Stream& stream, AttributeSource attributeSource);
     // A string or object number outside its store, a name given twice in one object (any letter case),
     // an element met twice and a malformed message all fail; objects the storage does not know are
     // dropped.

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "model/ids/ElementIdentifier.h"
 #include "model/files/AttributeStores.h"
-#include "model/io/Stream.h"
+#include "model/ids/ElementIdentifier.h"
+#include "shared/io/Stream.h"
 
 namespace qzr::model {
 
@@ -32,7 +32,8 @@ public:
 class AttributeSetRepresentationDeserializer {
 public:
     // With the stores registered for the loaded model.
-    static void Deserialize(Stream& stream, AttributeSource attributeSource, IDeserializeHandler& handler);
+    static void Deserialize(shared::Stream& stream, AttributeSource attributeSource,
+                            IDeserializeHandler& handler);
     // A string or object number outside its store and a malformed message fail; objects the storage does
     // not know add no elements.
     static void Deserialize(std::span<const std::uint8_t> bytes, AttributeSource attributeSource,

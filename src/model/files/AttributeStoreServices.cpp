@@ -36,7 +36,7 @@ bool CommonSerialization::IsOldStringFormat() {
     return repository->ProjectInfo()->DataModelMajorVersion < 6;
 }
 
-AttributeLookupGroup AttributeLookupGroupDeserializer::Deserialize(Stream& stream,
+AttributeLookupGroup AttributeLookupGroupDeserializer::Deserialize(shared::Stream& stream,
                                                                    AttributeSource attributeSource) {
     AttributeStores::CheckSource(attributeSource);
     const auto stores = AttributeStores::FromServices();
@@ -44,7 +44,8 @@ AttributeLookupGroup AttributeLookupGroupDeserializer::Deserialize(Stream& strea
     return Deserialize(std::span<const std::uint8_t>(bytes), attributeSource, stores);
 }
 
-void AttributeSetRepresentationDeserializer::Deserialize(Stream& stream, AttributeSource attributeSource,
+void AttributeSetRepresentationDeserializer::Deserialize(shared::Stream& stream,
+                                                         AttributeSource attributeSource,
                                                          IDeserializeHandler& handler) {
     AttributeStores::CheckSource(attributeSource);
     const auto stores = AttributeStores::FromServices();

@@ -34,16 +34,15 @@ protected:
         auto lods = std::make_shared<std::vector<streaming::PartLodInfo>>();
         std::vector<elements::ElementData> rows;
         rows.emplace_back(ObjectGuid(), math::types::Bounds(), 0, 1, u'/');
-        elements::ElementStorage::ElementMapping mapping;
-        mapping[ObjectGuid()] = ElementIdentifier(0, ElementSource::ThreeD);
         _master = std::make_shared<elements::MasterElementStorage>(
-            std::make_shared<elements::ElementStorage>(std::move(rows), std::move(mapping), parts, lods,
-                                                       std::nullopt, std::nullopt),
+            std::make_shared<elements::ElementStorage>(std::move(rows), parts, lods, std::nullopt,
+                                                       std::nullopt),
             nullptr);
         SM::ProjectInfo info;
         info.DataModelMajorVersion = dataModelMajorVersion;
         _project = std::make_shared<ProjectInfoRepository>();
-        _project->Init(std::make_shared<MemoryStream>(ZipUtils::Zip(MeshSerializer::SerializeToBytes(info))));
+        _project->Init(
+            std::make_shared<shared::MemoryStream>(ZipUtils::Zip(MeshSerializer::SerializeToBytes(info))));
 
         InstanceLocator::RegisterInstance(_guids, false);
         InstanceLocator::RegisterInstance(_strings, false);
@@ -68,7 +67,7 @@ TEST_F(AttributeStoreServices, ReadersUseTheRegisteredStoresAndTheProjectsString
     Register(5);
     EXPECT_TRUE(CommonSerialization::IsOldStringFormat());
     // Old format: group { 1: object 0, 2: { 1: 1, 2: 2 } }
-    MemoryStream file(std::vector<std::uint8_t>{0x0a, 0x06, 0x12, 0x04, 0x08, 0x01, 0x10, 0x02});
+    shared::MemoryStream file(std::vector<std::uint8_t>{0x0a, 0x06, 0x12, 0x04, 0x08, 0x01, 0x10, 0x02});
     const auto result = AttributeLookupGroupDeserializer::Deserialize(file, AttributeSource::Default);
     ASSERT_NE(result.Find(ElementIdentifier(0, ElementSource::ThreeD)), nullptr);
     EXPECT_EQ(result.Find(ElementIdentifier(0, ElementSource::ThreeD))->at("tag"), "P-1");
@@ -82,7 +81,7 @@ TEST_F(AttributeStoreServices, ReadersUseTheRegisteredStoresAndTheProjectsString
         void HandleAttributeSetFinished(const std::string*) override {}
         void HandleDeserializeFinished() override { ++Finished; }
     } count;
-    MemoryStream empty;
+    shared::MemoryStream empty;
     EXPECT_THROW(AttributeSetRepresentationDeserializer::Deserialize(empty, AttributeSource::SorviPid, count),
                  base::InvalidOperationError)
         << "the model has no P&ID element storage";
@@ -99,7 +98,7 @@ TEST_F(AttributeStoreServices, CurrentPackagesUseStringIdentifiers) {
 }
 
 TEST_F(AttributeStoreServices, MissingStoresAndUnknownSourcesFail) {
-    MemoryStream file;
+    shared::MemoryStream file;
     EXPECT_THROW(AttributeLookupGroupDeserializer::Deserialize(file, AttributeSource::Default),
                  base::InvalidOperationError);
     EXPECT_THROW(AttributeLookupGroupDeserializer::Deserialize(file, static_cast<AttributeSource>(0)),

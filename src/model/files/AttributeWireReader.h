@@ -3,16 +3,16 @@
 // What the two attribute file readers share: protozero access with our errors, and the resolution of
 // string references. Include it only in their sources: it pulls protozero in.
 
-#include <protozero/pbf_reader.hpp>
-
 #include <cstdint>
 #include <string>
 
 #include "model/schema/AttributeMessages.h"
+#include "model/schema/WireReader.h"
 
 namespace qzr::model::attributewire {
 
-using Reader = protozero::pbf_reader;
+// Steps over unknown fields of every wire type, groups included.
+using Reader = wire::Reader;
 
 // A format error when the current field has another wire type.
 void Expect(const Reader& reader, protozero::pbf_wire_type type);

@@ -42,8 +42,8 @@ protected:
         SM::ProjectInfo info;
         info.DataModelMajorVersion = version;
         auto project = std::make_shared<ProjectInfoRepository>();
-        project->Init(std::make_shared<MemoryStream>(testing::PackageWriter::Container(info)));
-        auto data = std::make_shared<MemoryStream>(
+        project->Init(std::make_shared<shared::MemoryStream>(testing::PackageWriter::Container(info)));
+        auto data = std::make_shared<shared::MemoryStream>(
             testing::PackageWriter::ReadFile(_dir / ("v" + std::to_string(version) + ".bytes")));
         auto job = std::make_shared<MeshNodeUnzipAsyncJob>(data, _storage, _elements, project,
                                                            [](const PartIdentifier&) { return true; });

@@ -1,13 +1,13 @@
 #include "model/files/MeshNodeUnzipAsyncJob.h"
 
 #include "base/Errors.h"
-#include "model/io/LZ4Stream.h"
 #include "model/files/OctreeNodeDeserializer.h"
+#include "model/io/LZ4Stream.h"
 
 namespace qzr::model {
 
 MeshNodeUnzipAsyncJob::MeshNodeUnzipAsyncJob(
-    std::shared_ptr<Stream> zippedData, std::shared_ptr<streaming::MeshStorage> meshStorage,
+    std::shared_ptr<shared::Stream> zippedData, std::shared_ptr<streaming::MeshStorage> meshStorage,
     std::shared_ptr<elements::IElementStorage> elementStorage,
     std::shared_ptr<const ProjectInfoRepository> projectInfoRepository, PartFilter isPartIdRequested)
     : _zippedData(std::move(zippedData)),

@@ -8,9 +8,9 @@
 #include "model/elements/IElementStorage.h"
 #include "model/files/AppMeshObject.h"
 #include "model/files/ProjectInfoRepository.h"
-#include "model/io/Stream.h"
-#include "model/streaming/MeshStorage.h"
 #include "model/ids/PartIdentifier.h"
+#include "model/streaming/MeshStorage.h"
+#include "shared/io/Stream.h"
 
 namespace qzr::model {
 
@@ -22,7 +22,7 @@ public:
     using PartFilter = std::function<bool(const streaming::PartIdentifier&)>;
 
     // `isPartIdRequested` is called on the worker thread.
-    MeshNodeUnzipAsyncJob(std::shared_ptr<Stream> zippedData,
+    MeshNodeUnzipAsyncJob(std::shared_ptr<shared::Stream> zippedData,
                           std::shared_ptr<streaming::MeshStorage> meshStorage,
                           std::shared_ptr<elements::IElementStorage> elementStorage,
                           std::shared_ptr<const ProjectInfoRepository> projectInfoRepository,
@@ -36,7 +36,7 @@ protected:
     void Work() override;
 
 private:
-    std::shared_ptr<Stream> _zippedData;
+    std::shared_ptr<shared::Stream> _zippedData;
     std::shared_ptr<streaming::MeshStorage> _meshStorage;
     std::shared_ptr<elements::IElementStorage> _elementStorage;
     std::shared_ptr<const ProjectInfoRepository> _projectInfoRepository;

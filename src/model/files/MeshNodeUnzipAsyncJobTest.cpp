@@ -39,11 +39,11 @@ protected:
         SM::ProjectInfo info;
         info.DataModelMajorVersion = majorVersion;
         auto repository = std::make_shared<ProjectInfoRepository>();
-        repository->Init(std::make_shared<MemoryStream>(testing::PackageWriter::Container(info)));
+        repository->Init(std::make_shared<shared::MemoryStream>(testing::PackageWriter::Container(info)));
         return repository;
     }
 
-    std::shared_ptr<MeshNodeUnzipAsyncJob> Run(std::shared_ptr<Stream> data,
+    std::shared_ptr<MeshNodeUnzipAsyncJob> Run(std::shared_ptr<shared::Stream> data,
                                                std::shared_ptr<const ProjectInfoRepository> project,
                                                MeshNodeUnzipAsyncJob::PartFilter filter) {
         auto job = std::make_shared<MeshNodeUnzipAsyncJob>(std::move(data), _storage, _elements,
@@ -63,7 +63,7 @@ TEST_F(MeshNodeUnzipAsyncJobTest, TheDataModelVersionChoosesLayoutAndVertexWidth
         SCOPED_TRACE(version);
         std::mutex mutex;
         std::vector<std::thread::id> askedOn;
-        auto data = std::make_shared<MemoryStream>(MeshNodeWriter::Write(parts, version));
+        auto data = std::make_shared<shared::MemoryStream>(MeshNodeWriter::Write(parts, version));
         const auto job = Run(data, Project(version), [&](const PartIdentifier& part) {
             const std::lock_guard lock(mutex);
             askedOn.push_back(std::this_thread::get_id());
@@ -91,7 +91,7 @@ TEST_F(MeshNodeUnzipAsyncJobTest, AFileThatFailsPartWayHandsOverNothing) {
     for (const std::int32_t version : {5, 6}) {
         SCOPED_TRACE(version);
         testing::ScopedLogCapture log;
-        auto data = std::make_shared<MemoryStream>(MeshNodeWriter::Write(parts, version));
+        auto data = std::make_shared<shared::MemoryStream>(MeshNodeWriter::Write(parts, version));
         const auto job = Run(data, Project(version), [](const PartIdentifier&) { return true; });
         EXPECT_TRUE(job->Result().empty());
         EXPECT_EQ(log->Count(core::LogLevel::Error, "Mesh node part 2 has index 4 outside its 4 vertices"),
@@ -105,7 +105,7 @@ TEST_F(MeshNodeUnzipAsyncJobTest, ADamagedContainerOrAMissingProjectInfoIsLogged
     bytes.resize(bytes.size() / 2);
     {
         testing::ScopedLogCapture log;
-        const auto job = Run(std::make_shared<MemoryStream>(bytes), Project(6),
+        const auto job = Run(std::make_shared<shared::MemoryStream>(bytes), Project(6),
                              [](const PartIdentifier&) { return true; });
         EXPECT_TRUE(job->Result().empty());
         EXPECT_EQ(log->Texts(core::LogLevel::Error).size(), 1U);
@@ -113,7 +113,7 @@ TEST_F(MeshNodeUnzipAsyncJobTest, ADamagedContainerOrAMissingProjectInfoIsLogged
     {
         testing::ScopedLogCapture log;
         const auto job =
-            Run(std::make_shared<MemoryStream>(MeshNodeWriter::Write(std::vector{Quad(1)}, 6)),
+            Run(std::make_shared<shared::MemoryStream>(MeshNodeWriter::Write(std::vector{Quad(1)}, 6)),
                 std::make_shared<ProjectInfoRepository>(), [](const PartIdentifier&) { return true; });
         EXPECT_TRUE(job->Result().empty());
         EXPECT_TRUE(log->Contains("The project info is not loaded"));

@@ -10,14 +10,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "model/io/ChunkedStream.h"
-#include "model/io/LZ4Stream.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/files/ZipUtils.h"
+#include "model/io/LZ4Stream.h"
 #include "model/schema/MeshCollection.h"
 #include "model/schema/ModelInfo.h"
 #include "model/schema/ProjectInfo.h"
+#include "shared/io/ChunkedStream.h"
 #include "testing/model/PackageWriter.h"
 
 namespace qzr::model {
@@ -52,8 +52,8 @@ protected:
 };
 
 // Splits a file into download blocks the way a downloader hands them over.
-std::unique_ptr<ChunkedStream> Downloaded(const Bytes& file, std::size_t blockSize) {
-    auto stream = std::make_unique<ChunkedStream>();
+std::unique_ptr<shared::ChunkedStream> Downloaded(const Bytes& file, std::size_t blockSize) {
+    auto stream = std::make_unique<shared::ChunkedStream>();
     for (std::size_t at = 0; at < file.size(); at += blockSize) {
         stream->AddChunk(Bytes(file.begin() + at, file.begin() + std::min(file.size(), at + blockSize)));
     }
@@ -215,7 +215,7 @@ TEST_F(ModelFilesPeer, OurBlocksDecodeWithTheLz4Tool) {
     // Re-frame the container's blocks in the tool's legacy format: a magic number, then each block
     // after its 32-bit little-endian length.
     Bytes legacy = {0x02, 0x21, 0x4C, 0x18};
-    MemoryStream in(container);
+    shared::MemoryStream in(container);
     int blocks = 0;
     while (const auto flags = LZ4Container::ReadVarint(in)) {
         ASSERT_EQ(*flags, 3u) << "every block of this input compresses";

@@ -19,7 +19,7 @@ namespace {
 class StreamCursor {
 public:
     // A block as large as a container chunk, so that the decoder can decode straight into it.
-    explicit StreamCursor(Stream& stream) : _stream(stream), _buffer(1 << 20) {}
+    explicit StreamCursor(shared::Stream& stream) : _stream(stream), _buffer(1 << 20) {}
 
     bool AtEnd() { return !Fill(); }
 
@@ -108,7 +108,7 @@ private:
         return _filled > 0;
     }
 
-    Stream& _stream;
+    shared::Stream& _stream;
     std::vector<std::uint8_t> _buffer;
     std::size_t _offset = 0;
     std::size_t _filled = 0;
@@ -497,7 +497,7 @@ math::types::Bounds ToEngineBounds(const SM::BoundsD& bounds) {
 
 }  // namespace
 
-void ModelInfoDeserializer::Deserialize(Stream& stream, const ObjectCallback& objectCallback,
+void ModelInfoDeserializer::Deserialize(shared::Stream& stream, const ObjectCallback& objectCallback,
                                         SM::Vector3D& geometryTranslation, math::types::Bounds& viewBounds,
                                         std::optional<AspectTable>& aspects,
                                         std::optional<std::vector<float>>& rasterSizePerLod) {

@@ -8,8 +8,8 @@
 
 #include "core/collections/OrderedMap.h"
 #include "math/types/Bounds.h"
-#include "model/io/Stream.h"
 #include "model/schema/ModelInfo.h"
+#include "shared/io/Stream.h"
 
 namespace qzr::model {
 
@@ -24,7 +24,7 @@ public:
     // One top-level field (an object, say) longer than this is a corrupt file.
     static constexpr std::size_t MaxFieldLength = 64u << 20;
 
-    static void Deserialize(Stream& stream, const ObjectCallback& objectCallback,
+    static void Deserialize(shared::Stream& stream, const ObjectCallback& objectCallback,
                             SerializationModel::Vector3D& geometryTranslation,
                             math::types::Bounds& viewBounds, std::optional<AspectTable>& aspects,
                             std::optional<std::vector<float>>& rasterSizePerLod);

@@ -23,6 +23,7 @@ namespace {
 
 namespace SM = qzr::model::SerializationModel;
 using namespace qzr::model;
+using qzr::shared::MemoryStream;
 
 const qzr::core::Guid kPump = qzr::core::Guid::Parse("00112233-4455-6677-8899-aabbccddeeff");
 constexpr std::int32_t kVersions[] = {4, 5, 6, 7};

@@ -23,7 +23,7 @@ namespace SM = qzr::model::SerializationModel;
 using qzr::model::LZ4DecoderStream;
 using qzr::model::LZ4EncoderStream;
 using qzr::model::LZ4StreamFlags;
-using qzr::model::MemoryStream;
+using qzr::shared::MemoryStream;
 
 void WriteSeeds(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        LZ4DecoderStream reader(std::make_shared<MemoryStream>(std::vector<std::uint8_t>(data, data + size)));
+        LZ4DecoderStream reader(
+            std::make_shared<MemoryStream>(std::vector<std::uint8_t>(data, data + size)));
         SM::Vector3D translation;
         qzr::math::types::Bounds bounds;
         std::optional<qzr::model::ModelInfoDeserializer::AspectTable> aspects;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "base/Errors.h"
 #include "core/ids/Guid.h"
@@ -37,7 +38,7 @@ constexpr std::size_t kBatchBytes = 1 << 16;
 // Buffered little-endian reads over the decompressed stream; a short read is the end of the node.
 class OctreeNodeDeserializer::Reader {
 public:
-    explicit Reader(Stream& stream) : _stream(stream) {}
+    explicit Reader(shared::Stream& stream) : _stream(stream) {}
 
     std::int32_t ReadInt32() {
         std::int32_t value;
@@ -80,7 +81,7 @@ private:
         }
     }
 
-    Stream& _stream;
+    shared::Stream& _stream;
     std::array<std::uint8_t, MaxSkipLength> _buffer{};
     std::size_t _offset = 0;
     std::size_t _length = 0;
@@ -122,6 +123,28 @@ void ReadList(auto& reader, std::vector<std::uint8_t>& bytes, std::vector<T>& it
     }
 }
 
+// As ReadList, for items stored exactly as the file holds them (little-endian 32-bit values): the bytes
+// go straight into the list, batch by batch, without a copy in between.
+template <typename T, typename Convert>
+void ReadListInPlace(auto& reader, std::vector<std::uint8_t>& bytes, std::vector<T>& items,
+                     std::int32_t count, Convert convert) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    if constexpr (std::endian::native != std::endian::little) {
+        ReadList(reader, bytes, items, count, sizeof(T), convert);
+    } else {
+        items.clear();
+        const std::size_t perBatch = std::max<std::size_t>(1, kBatchBytes / sizeof(T));
+        std::size_t left = static_cast<std::size_t>(count);
+        while (left > 0) {
+            const std::size_t n = std::min(left, perBatch);
+            const std::size_t start = items.size();
+            items.resize(start + n);
+            reader.ReadExact({reinterpret_cast<std::uint8_t*>(items.data() + start), n * sizeof(T)});
+            left -= n;
+        }
+    }
+}
+
 }  // namespace
 
 void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices) {
@@ -134,7 +157,8 @@ void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices
                            static_cast<float>(xyz[2]));
         });
     } else {
-        ReadList(reader, _bytes, _vertices, count, 12, [](const std::uint8_t* p) {
+        static_assert(sizeof(Vector3) == 12);
+        ReadListInPlace(reader, _bytes, _vertices, count, [](const std::uint8_t* p) {
             float xyz[3];
             std::memcpy(xyz, p, sizeof xyz);
             return Vector3(xyz[0], xyz[1], xyz[2]);
@@ -145,7 +169,7 @@ void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices
 
 void OctreeNodeDeserializer::ReadIndices(Reader& reader) {
     const std::int32_t count = ReadCount(reader, "index");
-    ReadList(reader, _bytes, _indices, count, 4, [](const std::uint8_t* p) {
+    ReadListInPlace(reader, _bytes, _indices, count, [](const std::uint8_t* p) {
         std::int32_t value;
         std::memcpy(&value, p, sizeof value);
         return value;
@@ -155,7 +179,8 @@ void OctreeNodeDeserializer::ReadIndices(Reader& reader) {
 
 void OctreeNodeDeserializer::ReadUvs(Reader& reader) {
     const std::int32_t count = ReadCount(reader, "texture coordinate");
-    ReadList(reader, _bytes, _uvs, count, 8, [](const std::uint8_t* p) {
+    static_assert(sizeof(Vector2) == 8);
+    ReadListInPlace(reader, _bytes, _uvs, count, [](const std::uint8_t* p) {
         float uv[2];
         std::memcpy(uv, p, sizeof uv);
         return Vector2(uv[0], uv[1]);
@@ -231,32 +256,61 @@ void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
                                             std::vector<Vector3>& scratch,
                                             std::vector<Vector3>& lastDirections,
                                             std::vector<NumberCompressor::CompressedNormal>& result) {
-    scratch.assign(vertices.size(), Vector3::zero);
-    lastDirections.assign(vertices.size(), Vector3::zero);
-    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
-        const auto ia = static_cast<std::size_t>(indices[t]);
-        const auto ib = static_cast<std::size_t>(indices[t + 1]);
-        const auto ic = static_cast<std::size_t>(indices[t + 2]);
-        const Vector3& a = vertices[ia];
-        const Vector3 direction = Vector3::Cross(vertices[ib] - a, vertices[ic] - a);
-        for (const std::size_t i : {ia, ib, ic}) {
-            scratch[i] = scratch[i] + direction;
-            lastDirections[i] = direction;
-        }
+    // Every vertex of every decoded part comes through here, so the vector arithmetic is written out on
+    // plain floats, in the same operations and order as the vector type's, so that the bytes are those
+    // the vector type would give.
+    const std::size_t count = vertices.size();
+    scratch.assign(count, Vector3::zero);
+    lastDirections.assign(count, Vector3::zero);
+    const Vector3* const v = vertices.data();
+    Vector3* const sums = scratch.data();
+    Vector3* const last = lastDirections.data();
+    const std::int32_t* const index = indices.data();
+    const std::size_t triangles = indices.size() / 3;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const auto ia = static_cast<std::size_t>(index[3 * t]);
+        const auto ib = static_cast<std::size_t>(index[3 * t + 1]);
+        const auto ic = static_cast<std::size_t>(index[3 * t + 2]);
+        const float ax = v[ia].x, ay = v[ia].y, az = v[ia].z;
+        const float ux = v[ib].x - ax, uy = v[ib].y - ay, uz = v[ib].z - az;
+        const float wx = v[ic].x - ax, wy = v[ic].y - ay, wz = v[ic].z - az;
+        const float dx = uy * wz - uz * wy;
+        const float dy = uz * wx - ux * wz;
+        const float dz = ux * wy - uy * wx;
+        const Vector3 direction(dx, dy, dz);
+        sums[ia] = Vector3(sums[ia].x + dx, sums[ia].y + dy, sums[ia].z + dz);
+        last[ia] = direction;
+        sums[ib] = Vector3(sums[ib].x + dx, sums[ib].y + dy, sums[ib].z + dz);
+        last[ib] = direction;
+        sums[ic] = Vector3(sums[ic].x + dx, sums[ic].y + dy, sums[ic].z + dz);
+        last[ic] = direction;
     }
     constexpr float kVanishing = 8.0F * std::numeric_limits<float>::min();
-    result.resize(vertices.size());
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        Vector3 sum = scratch[i];
-        if (std::fabs(sum.x) < kVanishing && std::fabs(sum.y) < kVanishing && std::fabs(sum.z) < kVanishing) {
-            sum = lastDirections[i];
+    result.resize(count);
+    NumberCompressor::CompressedNormal* const packed = result.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        float x = sums[i].x, y = sums[i].y, z = sums[i].z;
+        if (std::fabs(x) < kVanishing && std::fabs(y) < kVanishing && std::fabs(z) < kVanishing) {
+            x = last[i].x;
+            y = last[i].y;
+            z = last[i].z;
         }
-        result[i] = NumberCompressor::CompressedNormal::Create(sum.normalized());
+        const float length = static_cast<float>(std::sqrt(static_cast<double>(x * x + y * y + z * z)));
+        if (length > Vector3::kEpsilon) {
+            x /= length;
+            y /= length;
+            z /= length;
+        } else {
+            x = y = z = 0.0F;
+        }
+        packed[i] = NumberCompressor::CompressedNormal{NumberCompressor::UnitFloatToByte(x),
+                                                       NumberCompressor::UnitFloatToByte(y),
+                                                       NumberCompressor::UnitFloatToByte(z)};
     }
 }
 
 std::vector<AppMeshObject> OctreeNodeDeserializer::DeserializeOctreeNode(
-    Stream& stream, streaming::MeshStorage& meshStorage, elements::IElementStorage& elementStorage,
+    shared::Stream& stream, streaming::MeshStorage& meshStorage, elements::IElementStorage& elementStorage,
     const PartFilter& isPartIdRequested, bool useDoubleVertices, bool useBlockLayout) {
     Reader reader(stream);
     std::vector<AppMeshObject> result;

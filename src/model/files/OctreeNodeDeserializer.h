@@ -13,10 +13,10 @@
 #include "math/types/Vector3.h"
 #include "model/elements/IElementStorage.h"
 #include "model/files/AppMeshObject.h"
-#include "model/io/Stream.h"
+#include "model/ids/PartIdentifier.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/NumberCompressor.h"
-#include "model/ids/PartIdentifier.h"
+#include "shared/io/Stream.h"
 
 namespace qzr::model {
 
@@ -45,7 +45,8 @@ public:
 
     // The meshes of the loaded parts, in file order. Parts whose GUID is not in the element storage are
     // warned about and skipped; parts the filter turns down are skipped without decoding.
-    std::vector<AppMeshObject> DeserializeOctreeNode(Stream& stream, streaming::MeshStorage& meshStorage,
+    std::vector<AppMeshObject> DeserializeOctreeNode(shared::Stream& stream,
+                                                     streaming::MeshStorage& meshStorage,
                                                      elements::IElementStorage& elementStorage,
                                                      const PartFilter& isPartIdRequested,
                                                      bool useDoubleVertices, bool useBlockLayout);

@@ -63,7 +63,7 @@ protected:
         if (!filter) {
             filter = [](const PartIdentifier&) { return true; };
         }
-        MemoryStream stream(plain);
+        shared::MemoryStream stream(plain);
         return _deserializer.DeserializeOctreeNode(stream, *_storage, _elements, filter, doubles, blocks);
     }
     std::vector<AppMeshObject> Decode(const std::vector<MeshNodePart>& parts, Layout layout, bool doubles,

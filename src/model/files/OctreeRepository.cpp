@@ -5,12 +5,13 @@
 #include <limits>
 #include <string>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
-#include "model/io/ChunkedStream.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/files/ZipUtils.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::model {
 
@@ -18,13 +19,6 @@ namespace SM = SerializationModel;
 using streaming::NodeType;
 
 namespace {
-
-bool EqualsIgnoringCase(const std::string& a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // The file's bounds are scene coordinates already: only the precision changes.
 math::types::Bounds ToSceneBounds(const SM::BoundsD& bounds) {
@@ -57,7 +51,7 @@ void AddChecked(std::int64_t& total, std::int64_t amount, std::int64_t limit, co
 }  // namespace
 
 std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
-    std::shared_ptr<const platform::ChunkedStream::Data> data, const SM::ProjectInfo* projectInfo) {
+    std::shared_ptr<const shared::ChunkedStream::Data> data, const SM::ProjectInfo* projectInfo) {
     if (!data) {
         throw base::ArgumentNullError("data");
     }
@@ -79,7 +73,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     std::optional<ModelInfoDeserializer::AspectTable> aspects;
     std::optional<std::vector<float>> rasterSizes;
     {
-        auto stream = ZipUtils::Unzip(std::make_shared<ChunkedStream>(data));
+        auto stream = ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(data));
         ModelInfoDeserializer::Deserialize(
             *stream,
             [&](const SM::ObjectInfo& object) {
@@ -112,10 +106,10 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     std::optional<std::int32_t> simplePhysicalAspect;
     if (aspects) {
         for (const auto& [number, name] : *aspects) {
-            if (EqualsIgnoringCase(name, "Laserscan")) {
+            if (base::Ascii::EqualsIgnoreCase(name, "Laserscan")) {
                 laserscanAspect = number;
             }
-            if (EqualsIgnoringCase(name, "Simple physical")) {
+            if (base::Ascii::EqualsIgnoreCase(name, "Simple physical")) {
                 simplePhysicalAspect = number;
             }
         }
@@ -128,18 +122,22 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
         }
     }
 
-    elements::ElementStorage::ElementMapping guids;
-    std::vector<elements::ElementData> elements(static_cast<std::size_t>(objectCount));
-    std::vector<streaming::PartInfoData> parts(static_cast<std::size_t>(partCount));
+    // Reserved, not filled: each row is written once, when its object is read, so that the memory is
+    // touched once and while it is in the cache.
+    std::vector<elements::ElementData> elements;
+    elements.reserve(static_cast<std::size_t>(objectCount));
+    std::vector<streaming::PartInfoData> parts;
+    parts.reserve(static_cast<std::size_t>(partCount));
     std::vector<bool> filled(static_cast<std::size_t>(partCount), false);
-    std::vector<shared::BoundsWithItem<streaming::PartIdentifier>> items(static_cast<std::size_t>(partCount));
+    std::vector<shared::BoundsWithItem<streaming::PartIdentifier>> items;
+    items.reserve(static_cast<std::size_t>(partCount));
     std::vector<streaming::PartLodInfo> levels;
     levels.reserve(static_cast<std::size_t>(levelCount));
     std::int32_t objectIndex = 0;
     std::int32_t nextPartIndex = 0;
 
     {
-        auto stream = ZipUtils::Unzip(std::make_shared<ChunkedStream>(data));
+        auto stream = ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(data));
         ModelInfoDeserializer::Deserialize(
             *stream,
             [&](const SM::ObjectInfo& object) {
@@ -151,6 +149,9 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                 if (nextPartIndex + static_cast<std::int64_t>(count) > partCount) {
                     Corrupt("the file changed between its two readings");
                 }
+                // The object's parts take the next rows, in the order of their ids.
+                parts.resize(static_cast<std::size_t>(nextPartIndex + count));
+                items.resize(static_cast<std::size_t>(nextPartIndex + count));
                 math::types::Bounds objectBounds;
                 bool first = true;
                 for (const auto& part : object.Parts) {
@@ -200,7 +201,6 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                     items[index] = {row.Bounds, row.PartIdentifier};
                     parts[index] = row;
                 }
-                guids.insert_or_assign(object.Uid, element);
                 char16_t separator = u'/';
                 if (projectInfo != nullptr) {
                     const auto& sessions = projectInfo->Sessions;
@@ -216,8 +216,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                         separator = sessions[static_cast<std::size_t>(object.SessionIndex)].PathSeparator;
                     }
                 }
-                elements[static_cast<std::size_t>(objectIndex)] =
-                    elements::ElementData(object.Uid, objectBounds, nextPartIndex, count, separator);
+                elements.emplace_back(object.Uid, objectBounds, nextPartIndex, count, separator);
                 nextPartIndex += count;
                 ++objectIndex;
             },
@@ -229,8 +228,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
 
     _octree = std::make_unique<shared::Octree<streaming::PartIdentifier>>(std::move(items));
     auto storage = std::make_shared<elements::ElementStorage>(
-        std::move(elements), std::move(guids),
-        std::make_shared<const std::vector<streaming::PartInfoData>>(std::move(parts)),
+        std::move(elements), std::make_shared<const std::vector<streaming::PartInfoData>>(std::move(parts)),
         std::make_shared<const std::vector<streaming::PartLodInfo>>(std::move(levels)), simplePhysicalAspect,
         laserscanAspect);
     core::Logger().Log("Octree loading completed.");

@@ -8,10 +8,10 @@
 #include "math/types/Bounds.h"
 #include "model/elements/ElementStorage.h"
 #include "model/files/ModelInfoDeserializer.h"
-#include "model/schema/ProjectInfo.h"
 #include "model/ids/PartIdentifier.h"
-#include "platform/access/ChunkedStream.h"
+#include "model/schema/ProjectInfo.h"
 #include "shared/collections/Octree.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::model {
 
@@ -32,7 +32,7 @@ public:
     // element storage. The project info decides the laser-scan colour upgrade and gives the sessions'
     // path separators; without one, the registered project info repository's is used.
     std::shared_ptr<elements::ElementStorage> Init(
-        std::shared_ptr<const platform::ChunkedStream::Data> data,
+        std::shared_ptr<const shared::ChunkedStream::Data> data,
         const SerializationModel::ProjectInfo* projectInfo = nullptr);
 
     const SerializationModel::Vector3D& GeometryTranslation() const { return _geometryTranslation; }

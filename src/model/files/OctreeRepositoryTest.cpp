@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/Errors.h"
-#include "model/io/ChunkedStream.h"
 #include "model/files/ZipUtils.h"
+#include "shared/io/ChunkedStream.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/model/PackageWriter.h"
 
@@ -26,8 +26,8 @@ std::shared_ptr<SM::MeshPartInfo> MeshPart(std::int32_t id, SM::BoundsD bounds,
     return part;
 }
 
-std::shared_ptr<const platform::ChunkedStream::Data> Downloaded(const Bytes& container) {
-    ChunkedStream stream;
+std::shared_ptr<const shared::ChunkedStream::Data> Downloaded(const Bytes& container) {
+    shared::ChunkedStream stream;
     for (std::size_t at = 0; at < container.size(); at += 100) {
         stream.AddChunk(
             Bytes(container.begin() + at, container.begin() + std::min(container.size(), at + 100)));
@@ -35,11 +35,11 @@ std::shared_ptr<const platform::ChunkedStream::Data> Downloaded(const Bytes& con
     return stream.GetData();
 }
 
-std::shared_ptr<const platform::ChunkedStream::Data> FileOf(const SM::ModelInfo& model) {
+std::shared_ptr<const shared::ChunkedStream::Data> FileOf(const SM::ModelInfo& model) {
     return Downloaded(testing::PackageWriter::Container(model));
 }
 
-std::shared_ptr<const platform::ChunkedStream::Data> FileOfPlain(const Bytes& plain) {
+std::shared_ptr<const shared::ChunkedStream::Data> FileOfPlain(const Bytes& plain) {
     return Downloaded(ZipUtils::Zip(plain));
 }
 
@@ -238,7 +238,7 @@ TEST(ModelInfoDeserializer, HandsOutPooledRecordsAndLetsCallbackErrorsThrough) {
     math::types::Bounds bounds;
     std::optional<ModelInfoDeserializer::AspectTable> aspects;
     std::optional<std::vector<float>> raster;
-    MemoryStream stream(plain);
+    shared::MemoryStream stream(plain);
     ModelInfoDeserializer::Deserialize(
         stream,
         [&](const SM::ObjectInfo& object) {
@@ -256,7 +256,7 @@ TEST(ModelInfoDeserializer, HandsOutPooledRecordsAndLetsCallbackErrorsThrough) {
     EXPECT_EQ(seen[1], seen[2]);
     EXPECT_FALSE(raster.has_value());
 
-    MemoryStream again(plain);
+    shared::MemoryStream again(plain);
     EXPECT_THROW(ModelInfoDeserializer::Deserialize(
                      again, [](const SM::ObjectInfo&) { throw base::InvalidOperationError("stop"); },
                      translation, bounds, aspects, raster),

@@ -106,7 +106,7 @@ TEST_F(ProceduralNodePeer, NodeWrittenByPythonReadsBack) {
     auto cache = std::make_shared<ProceduralMeshCache>(std::make_shared<streaming::MeshStorage>());
     testing::ScopedLogCapture log;
     auto job = std::make_shared<ProceduralNodeUnzipAsyncJob>(
-        std::make_shared<MemoryStream>(PackageWriter::ReadFile(_dir / "node.bytes")), storage, cache,
+        std::make_shared<shared::MemoryStream>(PackageWriter::ReadFile(_dir / "node.bytes")), storage, cache,
         [](const streaming::PartIdentifier&) { return true; });
     job->Start();
     job->WaitUntilDone();

@@ -1,9 +1,7 @@
 #include "model/files/ProceduralNodeUnzipAsyncJob.h"
 
 #include <optional>
-#include <set>
 #include <string>
-#include <typeindex>
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
@@ -40,7 +38,7 @@ streaming::MeshTransform SceneTransform(const math::ShapeDefinition& definition,
 
 // The extract of the package files, with the message held to the node file limit: each record of a few
 // bytes becomes an object of about a hundred, so an unbounded file could exhaust memory.
-SerializationModel::ProceduralCollection ReadNode(const std::shared_ptr<Stream>& zippedData) {
+SerializationModel::ProceduralCollection ReadNode(const std::shared_ptr<shared::Stream>& zippedData) {
     const auto plain = ZipUtils::Unzip(zippedData);
     std::vector<std::uint8_t> bytes;
     try {
@@ -57,7 +55,7 @@ SerializationModel::ProceduralCollection ReadNode(const std::shared_ptr<Stream>&
 }  // namespace
 
 ProceduralNodeUnzipAsyncJob::ProceduralNodeUnzipAsyncJob(
-    std::shared_ptr<Stream> zippedData, std::shared_ptr<elements::IElementStorage> elementStorage,
+    std::shared_ptr<shared::Stream> zippedData, std::shared_ptr<elements::IElementStorage> elementStorage,
     std::shared_ptr<IProceduralMeshCache> meshCache, PartFilter isPartIdRequested)
     : _zippedData(std::move(zippedData)),
       _elementStorage(std::move(elementStorage)),
@@ -73,8 +71,6 @@ void ProceduralNodeUnzipAsyncJob::Work() {
     _result.clear();
     const auto collection = ReadNode(_zippedData);
 
-    // Kinds the shape library cannot define yet are left out, once reported, rather than losing the node.
-    std::set<std::type_index> reportedKinds;
     for (const auto& object : collection.ProceduralObjects) {
         const auto element = FindElement(*_elementStorage, object.Uid);
         if (!element) {
@@ -86,18 +82,11 @@ void ProceduralNodeUnzipAsyncJob::Work() {
             continue;
         }
 
+        // Any failure here, as in reading the file, ends the work; the parts already added stay.
         std::vector<streaming::ShapeWithTransform> shapes;
         shapes.reserve(object.ProceduralCommands.size());
         for (const auto& record : object.ProceduralCommands) {
-            std::shared_ptr<const math::ShapeDefinition> definition;
-            try {
-                definition = record->GetShapeDefinition();
-            } catch (const base::NotSupportedError& error) {
-                if (reportedKinds.insert(std::type_index(typeid(*record))).second) {
-                    core::Logger().LogWarning(std::string("Shape left out: ") + error.what());
-                }
-                continue;
-            }
+            std::shared_ptr<const math::ShapeDefinition> definition = record->GetShapeDefinition();
             const auto scale = _meshCache->GetNormalizedShapeScale(*definition);
             shapes.emplace_back(definition, SceneTransform(*definition, scale));
         }

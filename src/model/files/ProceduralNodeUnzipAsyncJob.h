@@ -8,9 +8,9 @@
 #include "core/jobs/AsyncJob.h"
 #include "model/elements/IElementStorage.h"
 #include "model/files/ProceduralMeshCache.h"
-#include "model/io/Stream.h"
 #include "model/ids/PartIdentifier.h"
 #include "model/streaming/ShapeDefinitionObject.h"
+#include "shared/io/Stream.h"
 
 namespace qzr::model {
 
@@ -24,7 +24,7 @@ class ProceduralNodeUnzipAsyncJob final : public core::AsyncJob {
 public:
     using PartFilter = std::function<bool(const streaming::PartIdentifier&)>;
 
-    ProceduralNodeUnzipAsyncJob(std::shared_ptr<Stream> zippedData,
+    ProceduralNodeUnzipAsyncJob(std::shared_ptr<shared::Stream> zippedData,
                                 std::shared_ptr<elements::IElementStorage> elementStorage,
                                 std::shared_ptr<IProceduralMeshCache> meshCache,
                                 PartFilter isPartIdRequested);
@@ -42,7 +42,7 @@ protected:
     void Work() override;
 
 private:
-    std::shared_ptr<Stream> _zippedData;
+    std::shared_ptr<shared::Stream> _zippedData;
     std::shared_ptr<elements::IElementStorage> _elementStorage;
     std::shared_ptr<IProceduralMeshCache> _meshCache;
     PartFilter _isPartIdRequested;

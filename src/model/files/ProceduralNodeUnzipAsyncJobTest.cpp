@@ -8,11 +8,11 @@
 #include "math/conversions/CoordinateConversions.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "math/shapes/CylinderShapeDefinition.h"
-#include "model/io/ChunkedStream.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProceduralObjectToAppMeshConverter.h"
 #include "model/files/ProceduralQualityCalculator.h"
 #include "model/schema/MeshSerializer.h"
+#include "shared/io/ChunkedStream.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/model/PackageWriterProcedural.h"
 
@@ -85,7 +85,7 @@ protected:
         const std::vector<std::uint8_t>& file,
         ProceduralNodeUnzipAsyncJob::PartFilter filter = [](const PartIdentifier&) { return true; },
         std::shared_ptr<IProceduralMeshCache> cache = std::make_shared<ScaleOnlyCache>()) {
-        auto job = std::make_shared<ProceduralNodeUnzipAsyncJob>(std::make_shared<MemoryStream>(file),
+        auto job = std::make_shared<ProceduralNodeUnzipAsyncJob>(std::make_shared<shared::MemoryStream>(file),
                                                                  _storage, std::move(cache), filter);
         job->Start();
         job->WaitUntilDone();
@@ -263,7 +263,7 @@ TEST_F(ProceduralNodeUnzipAsyncJobTest, NodeOfALoadedOctreeMeshesPerItsRasterSiz
         part->Bounds = {{0, 0, 0}, {2, 2, 2}};
         object.Parts.push_back(part);
     }
-    ChunkedStream octreeFile;
+    shared::ChunkedStream octreeFile;
     octreeFile.AddChunk(PackageWriter::Container(model));
     OctreeRepository octree;
     const auto elements = octree.Init(octreeFile.GetData());
@@ -274,8 +274,9 @@ TEST_F(ProceduralNodeUnzipAsyncJobTest, NodeOfALoadedOctreeMeshesPerItsRasterSiz
                                                PackageWriterProcedural::Box(1.5, 1.5, 1.5)}),
               PackageWriterProcedural::Object(kStranger, 0, {PackageWriterProcedural::Box(1, 1, 1)})});
     auto cache = std::make_shared<ProceduralMeshCache>(std::make_shared<streaming::MeshStorage>());
-    auto job = std::make_shared<ProceduralNodeUnzipAsyncJob>(
-        std::make_shared<MemoryStream>(node), elements, cache, [](const PartIdentifier&) { return true; });
+    auto job =
+        std::make_shared<ProceduralNodeUnzipAsyncJob>(std::make_shared<shared::MemoryStream>(node), elements,
+                                                      cache, [](const PartIdentifier&) { return true; });
     job->Start();
     job->WaitUntilDone();
     ASSERT_EQ(job->Result().size(), 1U);

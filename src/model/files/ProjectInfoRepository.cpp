@@ -40,7 +40,7 @@ private:
 
 }  // namespace
 
-void ProjectInfoRepository::Init(std::shared_ptr<Stream> stream) {
+void ProjectInfoRepository::Init(std::shared_ptr<shared::Stream> stream) {
     _projectInfo.reset();
     _projectInfo = ZipUtils::Extract<SerializationModel::ProjectInfo>(std::move(stream));
 }
@@ -76,7 +76,7 @@ std::string ProjectInfoRepository::GetApplicationVersion() {
     return version;
 }
 
-std::array<std::uint8_t, 32> ProjectInfoRepository::ComputeModelHash(Stream& modelData) {
+std::array<std::uint8_t, 32> ProjectInfoRepository::ComputeModelHash(shared::Stream& modelData) {
     Sha256 file;
     std::vector<std::uint8_t> block(65536);
     while (true) {
@@ -95,7 +95,7 @@ std::array<std::uint8_t, 32> ProjectInfoRepository::ComputeModelHash(Stream& mod
 }
 
 bool ProjectInfoRepository::IsModelHashValid(const SerializationModel::ProjectInfo& projectInfo,
-                                             Stream* modelData) {
+                                             shared::Stream* modelData) {
     if (projectInfo.DataModelMajorVersion < 6) {
         return true;
     }

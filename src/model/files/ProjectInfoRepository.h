@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/time/DateTime.h"
-#include "model/io/Stream.h"
 #include "model/schema/ProjectInfo.h"
+#include "shared/io/Stream.h"
 
 namespace qzr::model {
 
@@ -27,7 +27,7 @@ public:
 
     // Reads the project info from a container stream and closes it. Errors go to the caller and leave
     // the repository without project info.
-    void Init(std::shared_ptr<Stream> stream);
+    void Init(std::shared_ptr<shared::Stream> stream);
 
     const std::optional<SerializationModel::ProjectInfo>& ProjectInfo() const { return _projectInfo; }
     ProjectCompatibilityStatus CompatibilityStatus() const;
@@ -37,9 +37,10 @@ public:
     static std::string GetApplicationVersion();
 
     // The integrity test of the octree file as downloaded (still compressed), read to its end.
-    static bool IsModelHashValid(const SerializationModel::ProjectInfo& projectInfo, Stream* modelData);
+    static bool IsModelHashValid(const SerializationModel::ProjectInfo& projectInfo,
+                                 shared::Stream* modelData);
     // The digest that the project info of a data-model-6 package carries for these octree file bytes.
-    static std::array<std::uint8_t, 32> ComputeModelHash(Stream& modelData);
+    static std::array<std::uint8_t, 32> ComputeModelHash(shared::Stream& modelData);
 
 private:
     const SerializationModel::ProjectInfo& Required() const;

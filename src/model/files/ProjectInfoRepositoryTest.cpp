@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "base/Errors.h"
-#include "model/io/ChunkedStream.h"
+#include "shared/io/ChunkedStream.h"
 #include "testing/model/PackageWriter.h"
 
 namespace qzr::model {
@@ -14,8 +14,8 @@ namespace {
 namespace SM = SerializationModel;
 using Status = ProjectInfoRepository::ProjectCompatibilityStatus;
 
-std::shared_ptr<Stream> StreamOf(std::vector<std::uint8_t> bytes) {
-    return std::make_shared<MemoryStream>(std::move(bytes));
+std::shared_ptr<shared::Stream> StreamOf(std::vector<std::uint8_t> bytes) {
+    return std::make_shared<shared::MemoryStream>(std::move(bytes));
 }
 
 ProjectInfoRepository RepositoryOf(const SM::ProjectInfo& info) {
@@ -49,7 +49,7 @@ TEST(ProjectInfoRepository, ConversionDateComesFromItsBinaryForm) {
 
 TEST(ProjectInfoRepository, AFailedReadLeavesNoProjectInfoAndClosesTheStream) {
     ProjectInfoRepository repository;
-    auto stream = std::make_shared<MemoryStream>(std::vector<std::uint8_t>{0x00, 0x02, 0x40, 0x02});
+    auto stream = std::make_shared<shared::MemoryStream>(std::vector<std::uint8_t>{0x00, 0x02, 0x40, 0x02});
     EXPECT_THROW(repository.Init(stream), base::FormatError);
     EXPECT_FALSE(repository.ProjectInfo().has_value());
     EXPECT_TRUE(stream->IsClosed());
@@ -72,24 +72,24 @@ TEST(ProjectInfoRepository, OctreeDigestIsCheckedFromDataModelSixOn) {
     const auto& read = *repository.ProjectInfo();
     ASSERT_TRUE(read.DataHash.has_value());
 
-    ChunkedStream downloaded;
+    shared::ChunkedStream downloaded;
     downloaded.AddChunk(octree);
     EXPECT_TRUE(ProjectInfoRepository::IsModelHashValid(read, downloaded.ToStream().get()));
     // One changed byte fails the test even though the file still decompresses.
     octree.back() ^= 0x01;
-    MemoryStream changed(octree);
+    shared::MemoryStream changed(octree);
     EXPECT_FALSE(ProjectInfoRepository::IsModelHashValid(read, &changed));
     EXPECT_FALSE(ProjectInfoRepository::IsModelHashValid(read, nullptr));
 
     SM::ProjectInfo withoutDigest;
     withoutDigest.DataModelMajorVersion = 6;
-    MemoryStream any(octree);
+    shared::MemoryStream any(octree);
     EXPECT_FALSE(ProjectInfoRepository::IsModelHashValid(withoutDigest, &any));
     withoutDigest.DataModelMajorVersion = 5;
     EXPECT_TRUE(ProjectInfoRepository::IsModelHashValid(withoutDigest, nullptr));
     SM::ProjectInfo shortDigest = read;
     shortDigest.DataHash->pop_back();
-    MemoryStream again(testing::PackageWriter::ReadFile(root / "Data/octree.bytes"));
+    shared::MemoryStream again(testing::PackageWriter::ReadFile(root / "Data/octree.bytes"));
     EXPECT_FALSE(ProjectInfoRepository::IsModelHashValid(shortDigest, &again));
     std::filesystem::remove_all(root);
 }

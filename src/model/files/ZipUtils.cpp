@@ -1,31 +1,23 @@
 #include "model/files/ZipUtils.h"
 
-#include <sys/stat.h>
-#include <zip.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "base/Errors.h"
 #include "platform/files/CustomIO.h"
+#include "shared/containers/ZipArchiveReader.h"
+#include "shared/containers/ZipArchiveWriter.h"
 
 namespace qzr::model {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-
-std::string ZipErrorText(zip_error_t& error) {
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
-}
 
 // The entry's place below the target, or none when its name would leave it.
 std::optional<fs::path> SafeEntryPath(const fs::path& target, std::string name) {
@@ -54,88 +46,152 @@ std::optional<fs::path> SafeEntryPath(const fs::path& target, std::string name) 
     return full;
 }
 
-bool IsLink(zip_t* archive, zip_uint64_t index) {
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
-        return false;
+struct PlannedFile {
+    std::size_t entry;
+    fs::path path;
+};
+
+// Where every file entry goes. Refuses, before anything is written, a name that leaves the target, two
+// entries for one place, a place that is a file for one entry and a folder for another, and more
+// declared bytes than the budget allows.
+std::vector<PlannedFile> Plan(const shared::ZipArchiveReader& archive, const fs::path& target,
+                              const shared::ZipReadBudget& budget) {
+    std::vector<PlannedFile> files;
+    std::set<fs::path> filePaths;
+    std::map<fs::path, std::string> folderPaths;  // each folder that the extraction needs, and why
+    const auto needFolders = [&](fs::path folder, const std::string& entry) {
+        for (; folder != target && folder.has_relative_path(); folder = folder.parent_path()) {
+            folderPaths.emplace(folder, entry);
+        }
+    };
+    std::uint64_t declared = 0;
+    for (std::size_t i = 0; i < archive.EntryNames().size(); ++i) {
+        const std::string& entry = archive.EntryNames()[i];
+        const auto path = SafeEntryPath(target, entry);
+        if (!path || *path == target) {
+            throw base::IOError("Zip entry leaves the target folder: " + entry);
+        }
+        if (!filePaths.insert(*path).second) {
+            throw base::IOError("Duplicate zip entry: " + entry);
+        }
+        needFolders(path->parent_path(), entry);
+        files.push_back({i, *path});
+        if (archive.DeclaredSize(i) > budget.RemainingBytes() - declared) {
+            throw base::IOError("Zip archive expands beyond the allowed size");
+        }
+        declared += archive.DeclaredSize(i);
     }
-    return system == ZIP_OPSYS_UNIX && S_ISLNK(attributes >> 16);
+    // Folder entries create nothing of their own (the folders of the files are made as needed), but one
+    // may stand where a file would go.
+    for (const auto& entry : archive.FolderNames()) {
+        if (const auto path = SafeEntryPath(target, entry)) {
+            needFolders(*path, entry);
+        }
+    }
+    for (const auto& file : files) {
+        const std::string& entry = archive.EntryNames()[file.entry];
+        if (const auto it = folderPaths.find(file.path); it != folderPaths.end()) {
+            throw base::IOError("Zip entry is both a file and a folder: " + entry + " and " + it->second);
+        }
+        const auto status = fs::symlink_status(file.path);
+        if (fs::exists(status) && !fs::is_regular_file(status)) {
+            throw base::IOError("Cannot extract the zip entry " + entry +
+                                ": a folder or link of that name is in the way");
+        }
+    }
+    // What is already in the target folder may stand in the way too.
+    for (const auto& [folder, entry] : folderPaths) {
+        const auto status = fs::symlink_status(folder);
+        if (fs::exists(status) && !fs::is_directory(status)) {
+            throw base::IOError("Cannot extract the zip entry " + entry + ": a file of the name " +
+                                fs::relative(folder, target).generic_string() + " is in the way");
+        }
+    }
+    return files;
 }
+
+// What one extraction created, removed again when it fails part way.
+class CreatedPaths {
+public:
+    explicit CreatedPaths(const fs::path& target) { CreateFolder(target); }
+    ~CreatedPaths() {
+        if (_kept) {
+            return;
+        }
+        std::error_code ignored;
+        for (auto it = _paths.rbegin(); it != _paths.rend(); ++it) {
+            fs::remove(*it, ignored);
+        }
+    }
+    CreatedPaths(const CreatedPaths&) = delete;
+    CreatedPaths& operator=(const CreatedPaths&) = delete;
+
+    // The folder with its missing parents, each recorded before it is made.
+    void CreateFolder(const fs::path& folder) {
+        std::vector<fs::path> missing;
+        for (auto f = folder; !f.empty() && !fs::exists(fs::symlink_status(f)); f = f.parent_path()) {
+            missing.push_back(f);
+            if (f == f.parent_path()) {
+                break;
+            }
+        }
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            _paths.push_back(*it);
+            platform::CustomIO::DirectoryCreateDirectory(it->string());
+        }
+    }
+    void AddFile(const fs::path& file) { _paths.push_back(file); }
+    void Keep() { _kept = true; }
+
+private:
+    std::vector<fs::path> _paths;
+    bool _kept = false;
+};
 
 }  // namespace
 
-void ZipUtils::UnzipZipContainer(Stream& stream, const std::string& targetPath) {
+void ZipUtils::UnzipZipContainer(shared::Stream& stream, const std::string& targetPath,
+                                 const shared::ZipReadLimits& limits) {
     const auto bytes = stream.ReadToEnd();
-    UnzipZipContainer(std::span<const std::uint8_t>(bytes), targetPath);
+    UnzipZipContainer(std::span<const std::uint8_t>(bytes), targetPath, limits);
 }
 
-void ZipUtils::UnzipZipContainer(std::span<const std::uint8_t> buffer, const std::string& targetPath) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(buffer.data(), buffer.size(), 0, &error);
-    if (source == nullptr) {
-        throw base::IOError("Cannot read the zip archive: " + ZipErrorText(error));
-    }
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
-    if (!archive) {
-        zip_source_free(source);
-        throw base::IOError("Cannot read the zip archive: " + ZipErrorText(error));
-    }
-    fs::create_directories(targetPath);
-    const auto target = fs::weakly_canonical(fs::path(targetPath));
-    const auto count = zip_get_num_entries(archive.get(), 0);
-    // Every name is checked before the first file is written.
-    std::vector<std::pair<zip_uint64_t, fs::path>> files;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        const char* name = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
-        if (name == nullptr) {
-            throw base::IOError("Cannot read the zip archive: an entry has no name");
+void ZipUtils::UnzipZipContainer(std::span<const std::uint8_t> buffer, const std::string& targetPath,
+                                 const shared::ZipReadLimits& limits) {
+    try {
+        shared::ZipReadBudget budget(limits);
+        shared::ZipArchiveReader archive(buffer, budget);
+        const auto target = fs::weakly_canonical(fs::absolute(fs::path(targetPath)));
+        const auto files = Plan(archive, target, budget);
+        CreatedPaths created(target);
+        for (const auto& [entry, path] : files) {
+            created.CreateFolder(path.parent_path());
+            if (!fs::exists(fs::symlink_status(path))) {
+                created.AddFile(path);
+            }
+            const auto out = platform::CustomIO::FileCreate(path.string());
+            archive.ReadTo(
+                entry,
+                [&](std::span<const std::uint8_t> piece) {
+                    out->write(reinterpret_cast<const char*>(piece.data()),
+                               static_cast<std::streamsize>(piece.size()));
+                },
+                4096);
+            out->flush();
+            if (!*out) {
+                throw base::IOError("Cannot extract the zip entry " + path.string());
+            }
         }
-        const std::string entry(name);
-        if (!entry.empty() && (entry.back() == '/' || entry.back() == '\\')) {
-            continue;
-        }
-        const auto path = SafeEntryPath(target, entry);
-        if (!path || IsLink(archive.get(), index)) {
-            throw base::IOError("Zip entry leaves the target folder: " + entry);
-        }
-        files.emplace_back(index, *path);
-    }
-    std::vector<char> copyBuffer(4096);
-    for (const auto& [index, path] : files) {
-        platform::CustomIO::DirectoryCreateDirectory(path.parent_path().string());
-        zip_file_t* file = zip_fopen_index(archive.get(), index, 0);
-        if (file == nullptr) {
-            throw base::IOError("Cannot read the zip entry " + path.string());
-        }
-        const auto out = platform::CustomIO::FileCreate(path.string());
-        zip_int64_t n = 0;
-        while ((n = zip_fread(file, copyBuffer.data(), copyBuffer.size())) > 0) {
-            out->write(copyBuffer.data(), n);
-        }
-        zip_fclose(file);
-        if (n < 0 || !*out) {
-            throw base::IOError("Cannot extract the zip entry " + path.string());
-        }
+        created.Keep();
+    } catch (const base::FormatError& error) {
+        throw base::IOError(std::string("Cannot extract the zip archive: ") + error.what());
+    } catch (const fs::filesystem_error& error) {
+        throw base::IOError(std::string("Cannot extract the zip archive: ") + error.what());
     }
 }
 
 std::vector<std::uint8_t> ZipUtils::ZipFolder(const std::string& folder) {
     const auto root = fs::absolute(fs::path(folder));
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (buffer == nullptr) {
-        throw base::IOError("Cannot create a zip archive: " + ZipErrorText(error));
-    }
-    zip_source_keep(buffer);
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    if (archive == nullptr) {
-        zip_source_free(buffer);
-        throw base::IOError("Cannot create a zip archive: " + ZipErrorText(error));
-    }
     std::vector<fs::path> paths;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.is_regular_file()) {
@@ -143,50 +199,24 @@ std::vector<std::uint8_t> ZipUtils::ZipFolder(const std::string& folder) {
         }
     }
     std::sort(paths.begin(), paths.end());
+    shared::ZipArchiveWriter writer;
     for (const auto& path : paths) {
-        const auto name = fs::relative(path, root).generic_string();
-        zip_source_t* file = zip_source_file(archive, path.c_str(), 0, -1);
-        if (file == nullptr ||
-            zip_file_add(archive, name.c_str(), file, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            if (file != nullptr) {
-                zip_source_free(file);
-            }
-            zip_discard(archive);
-            zip_source_free(buffer);
-            throw base::IOError("Cannot add " + path.string() + " to the zip archive");
-        }
+        writer.AddFile(fs::relative(path, root).generic_string(), path.string());
     }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        zip_source_free(buffer);
-        throw base::IOError("Cannot write the zip archive");
-    }
-    std::vector<std::uint8_t> bytes;
-    if (zip_source_open(buffer) == 0) {
-        zip_source_seek(buffer, 0, SEEK_END);
-        const auto size = zip_source_tell(buffer);
-        zip_source_seek(buffer, 0, SEEK_SET);
-        if (size > 0) {
-            bytes.resize(static_cast<std::size_t>(size));
-            zip_source_read(buffer, bytes.data(), static_cast<zip_uint64_t>(size));
-        }
-        zip_source_close(buffer);
-    }
-    zip_source_free(buffer);
-    return bytes;
+    return writer.Finish();
 }
 
-std::shared_ptr<Stream> ZipUtils::Unzip(std::shared_ptr<Stream> stream) {
+std::shared_ptr<shared::Stream> ZipUtils::Unzip(std::shared_ptr<shared::Stream> stream) {
     return std::make_shared<LZ4DecoderStream>(std::move(stream), LZ4StreamFlags::None,
                                               LZ4Container::DefaultBlockSize);
 }
 
-std::shared_ptr<Stream> ZipUtils::Unzip(std::vector<std::uint8_t> buffer) {
-    return Unzip(std::make_shared<MemoryStream>(std::move(buffer)));
+std::shared_ptr<shared::Stream> ZipUtils::Unzip(std::vector<std::uint8_t> buffer) {
+    return Unzip(std::make_shared<shared::MemoryStream>(std::move(buffer)));
 }
 
 std::vector<std::uint8_t> ZipUtils::Zip(std::span<const std::uint8_t> buffer) {
-    auto target = std::make_shared<MemoryStream>();
+    auto target = std::make_shared<shared::MemoryStream>();
     LZ4EncoderStream writer(target, LZ4StreamFlags::HighCompression | LZ4StreamFlags::IsolateInnerStream,
                             LZ4Container::DefaultBlockSize);
     writer.Write(buffer);

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "model/io/LZ4Stream.h"
-#include "model/io/Stream.h"
 #include "model/schema/MeshSerializer.h"
+#include "shared/containers/ZipArchiveReader.h"
+#include "shared/io/Stream.h"
 
 namespace qzr::model {
 
@@ -16,23 +17,28 @@ namespace qzr::model {
 class ZipUtils {
 public:
     // A decompressing reader over the container; closing it closes the stream.
-    static std::shared_ptr<Stream> Unzip(std::shared_ptr<Stream> stream);
-    static std::shared_ptr<Stream> Unzip(std::vector<std::uint8_t> buffer);
+    static std::shared_ptr<shared::Stream> Unzip(std::shared_ptr<shared::Stream> stream);
+    static std::shared_ptr<shared::Stream> Unzip(std::vector<std::uint8_t> buffer);
     // The container of the bytes: high compression, 1 MiB blocks.
     static std::vector<std::uint8_t> Zip(std::span<const std::uint8_t> buffer);
 
-    // Extracts every file of a zip archive below targetPath, keeping each entry's folders. An entry that
-    // would land outside targetPath (an absolute name, "..", a drive, a link) fails the extraction before
-    // anything of it is written.
-    static void UnzipZipContainer(Stream& stream, const std::string& targetPath);
-    static void UnzipZipContainer(std::span<const std::uint8_t> buffer, const std::string& targetPath);
+    // Extracts every file of a zip archive below targetPath, keeping each entry's folders. The archive is
+    // refused with a base::IOError before anything of it is written when an entry would land outside
+    // targetPath (an absolute name, "..", a drive, a link), when two entries name one place, when one
+    // place is a file for one entry and a folder for another, and when its entries or their declared
+    // sizes go beyond the limits; an entry that inflates to more than it declares, or any other failure
+    // part way, removes again what the extraction wrote.
+    static void UnzipZipContainer(shared::Stream& stream, const std::string& targetPath,
+                                  const shared::ZipReadLimits& limits = {});
+    static void UnzipZipContainer(std::span<const std::uint8_t> buffer, const std::string& targetPath,
+                                  const shared::ZipReadLimits& limits = {});
     // A zip archive of every file below the folder, named by its path relative to it with "/".
     static std::vector<std::uint8_t> ZipFolder(const std::string& folder);
 
     // One message of root type T from a container. The wire carries no type: the bytes are always read
     // as a T. The streams are closed also when reading fails.
     template <class T>
-    static T Extract(std::shared_ptr<Stream> stream) {
+    static T Extract(std::shared_ptr<shared::Stream> stream) {
         auto plain = Unzip(std::move(stream));
         try {
             const auto bytes = plain->ReadToEnd();
@@ -46,12 +52,12 @@ public:
     template <class T>
     static T Extract(std::span<const std::uint8_t> buffer) {
         return Extract<T>(
-            std::make_shared<MemoryStream>(std::vector<std::uint8_t>(buffer.begin(), buffer.end())));
+            std::make_shared<shared::MemoryStream>(std::vector<std::uint8_t>(buffer.begin(), buffer.end())));
     }
 
     // Uncompressed messages, as the host framework exchanges them.
     template <class T>
-    static T Deserialize(Stream& stream) {
+    static T Deserialize(shared::Stream& stream) {
         return MeshSerializer::Deserialize<T>(stream);
     }
     template <class T>
@@ -59,7 +65,7 @@ public:
         return MeshSerializer::Deserialize<T>(buffer);
     }
     template <class T>
-    static void Serialize(Stream& stream, const T& item) {
+    static void Serialize(shared::Stream& stream, const T& item) {
         MeshSerializer::Serialize(stream, item);
     }
     template <class T>

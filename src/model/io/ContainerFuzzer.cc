@@ -27,8 +27,8 @@ namespace SM = qzr::model::SerializationModel;
 using qzr::model::LZ4DecoderStream;
 using qzr::model::LZ4EncoderStream;
 using qzr::model::LZ4StreamFlags;
-using qzr::model::MemoryStream;
 using qzr::model::MeshSerializer;
+using qzr::shared::MemoryStream;
 
 std::vector<std::uint8_t> Zip(const std::vector<std::uint8_t>& plain, int blockSize, LZ4StreamFlags flags) {
     auto target = std::make_shared<MemoryStream>();
@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> plain;
     try {
-        LZ4DecoderStream reader(std::make_shared<MemoryStream>(std::vector<std::uint8_t>(data, data + size)));
+        LZ4DecoderStream reader(
+            std::make_shared<MemoryStream>(std::vector<std::uint8_t>(data, data + size)));
         plain = reader.ReadToEnd();
     } catch (const qzr::base::Error&) {
         return 0;

@@ -17,7 +17,7 @@ namespace {
     throw base::IOError("Unexpected end of stream");
 }
 
-void ReadExactly(Stream& stream, std::uint8_t* target, std::size_t count) {
+void ReadExactly(shared::Stream& stream, std::uint8_t* target, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const auto n = stream.Read(std::span<std::uint8_t>(target + done, count - done));
@@ -28,7 +28,7 @@ void ReadExactly(Stream& stream, std::uint8_t* target, std::size_t count) {
     }
 }
 
-std::uint64_t ReadRequiredVarint(Stream& stream) {
+std::uint64_t ReadRequiredVarint(shared::Stream& stream) {
     const auto value = LZ4Container::ReadVarint(stream);
     if (!value) {
         ThrowEndOfStream();
@@ -41,6 +41,32 @@ void EnsureCapacity(std::vector<std::uint8_t>& buffer, std::size_t needed) {
         // Room for a little more, so that slightly larger chunks later reuse it.
         buffer = std::vector<std::uint8_t>(needed + needed / 5);
     }
+}
+
+// Reads exactly count bytes into the front of the buffer. The buffer grows only as the bytes arrive
+// (doubling from 64 KiB), so a chunk that claims far more than the stream holds costs no more memory
+// than the stream really has; a buffer already large enough is reused as it is.
+void ReadGrowing(shared::Stream& stream, std::vector<std::uint8_t>& buffer, std::size_t count) {
+    constexpr std::size_t kFirstStep = 64 * 1024;
+    std::size_t done = 0;
+    while (done < count) {
+        if (buffer.size() <= done) {
+            const std::size_t step = std::max(kFirstStep, done);
+            buffer.resize(done + std::min(step, count - done));
+        }
+        const auto ask = std::min(buffer.size(), count) - done;
+        const auto n = stream.Read(std::span<std::uint8_t>(buffer.data() + done, ask));
+        if (n == 0) {
+            ThrowEndOfStream();
+        }
+        done += n;
+    }
+}
+
+// The most plain bytes an LZ4 block of that many bytes can decode to: a match grows by at most 255
+// bytes for each byte of its length.
+constexpr std::uint64_t MaxDecodedLength(std::uint64_t compressedLength) {
+    return 255 * compressedLength + 255;
 }
 
 }  // namespace
@@ -58,12 +84,12 @@ std::vector<std::uint8_t> LZ4Container::EncodeVarint(std::uint64_t value) {
     return bytes;
 }
 
-void LZ4Container::WriteVarint(Stream& stream, std::uint64_t value) {
+void LZ4Container::WriteVarint(shared::Stream& stream, std::uint64_t value) {
     const auto bytes = EncodeVarint(value);
     stream.Write(bytes);
 }
 
-std::optional<std::uint64_t> LZ4Container::ReadVarint(Stream& stream) {
+std::optional<std::uint64_t> LZ4Container::ReadVarint(shared::Stream& stream) {
     std::uint64_t result = 0;
     for (int shift = 0; shift < 64; shift += 7) {
         const int byte = stream.ReadByte();
@@ -81,7 +107,7 @@ std::optional<std::uint64_t> LZ4Container::ReadVarint(Stream& stream) {
     return result;
 }
 
-LZ4DecoderStream::LZ4DecoderStream(std::shared_ptr<Stream> inner, LZ4StreamFlags flags, int)
+LZ4DecoderStream::LZ4DecoderStream(std::shared_ptr<shared::Stream> inner, LZ4StreamFlags flags, int)
     : _inner(std::move(inner)), _flags(flags) {
     if (!_inner) {
         throw base::ArgumentNullError("innerStream");
@@ -127,10 +153,15 @@ bool LZ4DecoderStream::AcquireNextChunk(std::span<std::uint8_t> target, std::siz
                                     std::to_string(LZ4Container::MaxChunkLength) + " bytes");
         }
         if (compressed) {
-            EnsureCapacity(_compressed, dataLength);
-            ReadExactly(*_inner, _compressed.data(), dataLength);
+            ReadGrowing(*_inner, _compressed, dataLength);
             if (*flags >= 4) {
                 throw base::NotSupportedError("Chunks with multiple passes are not supported.");
+            }
+            if (plainLength == 0) {
+                continue;  // an empty chunk: there is nothing to decode
+            }
+            if (plainLength > MaxDecodedLength(dataLength)) {
+                throw base::ArgumentError("LZ4 block is corrupted, or invalid length has been given.");
             }
             const bool direct = target.size() >= plainLength;
             if (!direct) {
@@ -156,8 +187,7 @@ bool LZ4DecoderStream::AcquireNextChunk(std::span<std::uint8_t> target, std::siz
             _plainOffset = 0;
             return true;
         } else {
-            EnsureCapacity(_plain, plainLength);
-            ReadExactly(*_inner, _plain.data(), plainLength);
+            ReadGrowing(*_inner, _plain, plainLength);
         }
         if (plainLength == 0) {
             continue;
@@ -195,7 +225,7 @@ std::size_t LZ4DecoderStream::Read(std::span<std::uint8_t> buffer) {
     return done;
 }
 
-LZ4EncoderStream::LZ4EncoderStream(std::shared_ptr<Stream> inner, LZ4StreamFlags flags, int blockSize)
+LZ4EncoderStream::LZ4EncoderStream(std::shared_ptr<shared::Stream> inner, LZ4StreamFlags flags, int blockSize)
     : _inner(std::move(inner)), _flags(flags), _blockSize(static_cast<std::size_t>(std::max(blockSize, 16))) {
     if (!_inner) {
         throw base::ArgumentNullError("innerStream");

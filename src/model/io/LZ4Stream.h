@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "model/io/Stream.h"
+#include "shared/io/Stream.h"
 
 namespace qzr::model {
 
@@ -38,27 +38,31 @@ constexpr std::uint64_t MaxChunkLength = 64u << 20;
 
 // The container's unsigned varint: at most 10 bytes, least significant group first.
 std::vector<std::uint8_t> EncodeVarint(std::uint64_t value);
-void WriteVarint(Stream& stream, std::uint64_t value);
+void WriteVarint(shared::Stream& stream, std::uint64_t value);
 // None when the stream ends before the first byte; an end inside the number is "Unexpected end of stream".
-std::optional<std::uint64_t> ReadVarint(Stream& stream);
+std::optional<std::uint64_t> ReadVarint(shared::Stream& stream);
 }  // namespace LZ4Container
 
 // Reads the plain content of a container, one chunk at a time, reusing its two buffers.
-class LZ4DecoderStream final : public Stream {
+class LZ4DecoderStream final : public shared::Stream {
 public:
-    explicit LZ4DecoderStream(std::shared_ptr<Stream> inner, LZ4StreamFlags flags = LZ4StreamFlags::None,
+    explicit LZ4DecoderStream(std::shared_ptr<shared::Stream> inner,
+                              LZ4StreamFlags flags = LZ4StreamFlags::None,
                               int blockSize = LZ4Container::DefaultBlockSize);
     ~LZ4DecoderStream() override;
 
     std::size_t Read(std::span<std::uint8_t> buffer) override;
     void Close() override;
 
+    // The bytes the two chunk buffers hold on to.
+    std::size_t BufferCapacity() const { return _compressed.capacity() + _plain.capacity(); }
+
 private:
     // False at the clean end of the container. With a target at least a chunk long, a compressed chunk
     // decodes straight into it and its length is returned through decodedInto; otherwise into _plain.
     bool AcquireNextChunk(std::span<std::uint8_t> target, std::size_t& decodedInto);
 
-    std::shared_ptr<Stream> _inner;
+    std::shared_ptr<shared::Stream> _inner;
     LZ4StreamFlags _flags;
     std::vector<std::uint8_t> _compressed;
     std::vector<std::uint8_t> _plain;
@@ -69,9 +73,9 @@ private:
 
 // Collects written bytes into blocks and writes each full block as one chunk; Flush and Close write
 // the rest as a last chunk.
-class LZ4EncoderStream final : public Stream {
+class LZ4EncoderStream final : public shared::Stream {
 public:
-    explicit LZ4EncoderStream(std::shared_ptr<Stream> inner,
+    explicit LZ4EncoderStream(std::shared_ptr<shared::Stream> inner,
                               LZ4StreamFlags flags = LZ4StreamFlags::HighCompression,
                               int blockSize = LZ4Container::DefaultBlockSize);
     ~LZ4EncoderStream() override;
@@ -86,7 +90,7 @@ public:
 private:
     void WriteChunk();
 
-    std::shared_ptr<Stream> _inner;
+    std::shared_ptr<shared::Stream> _inner;
     LZ4StreamFlags _flags;
     std::size_t _blockSize;
     std::vector<std::uint8_t> _buffer;

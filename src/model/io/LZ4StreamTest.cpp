@@ -8,8 +8,8 @@
 #include <random>
 
 #include "base/Errors.h"
-#include "model/io/ChunkedStream.h"
 #include "model/files/ZipUtils.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::model {
 namespace {
@@ -42,13 +42,13 @@ TEST(LZ4ContainerVarint, EncodesFewestBytesAndReadsGroupsLowFirst) {
     EXPECT_EQ(LZ4Container::EncodeVarint(127), Bytes({0x7F}));
     EXPECT_EQ(LZ4Container::EncodeVarint(128), Bytes({0x80, 0x01}));
     EXPECT_EQ(LZ4Container::EncodeVarint(300), Bytes({0xAC, 0x02}));
-    MemoryStream stream(Bytes{0xAC, 0x02});
+    shared::MemoryStream stream(Bytes{0xAC, 0x02});
     EXPECT_EQ(LZ4Container::ReadVarint(stream), 300u);
     EXPECT_EQ(LZ4Container::ReadVarint(stream), std::nullopt);
-    MemoryStream cut(Bytes{0xAC});
+    shared::MemoryStream cut(Bytes{0xAC});
     EXPECT_THROW(LZ4Container::ReadVarint(cut), base::IOError);
     // Never more than 10 bytes, even when every byte says that another follows.
-    MemoryStream endless(Bytes(20, 0xFF));
+    shared::MemoryStream endless(Bytes(20, 0xFF));
     LZ4Container::ReadVarint(endless);
     EXPECT_EQ(endless.Position(), 10);
 }
@@ -86,7 +86,7 @@ TEST(LZ4Container, RoundTripsManyChunksWithNormalAndHighCompression) {
         plain.push_back(static_cast<std::uint8_t>(i % 251 < 100 ? i % 7 : i));
     }
     for (const auto flags : {LZ4StreamFlags::None, LZ4StreamFlags::HighCompression}) {
-        auto target = std::make_shared<MemoryStream>();
+        auto target = std::make_shared<shared::MemoryStream>();
         {
             LZ4EncoderStream writer(target, flags | LZ4StreamFlags::IsolateInnerStream, 4096);
             writer.Write(std::span(plain).subspan(0, 5000));
@@ -99,10 +99,10 @@ TEST(LZ4Container, RoundTripsManyChunksWithNormalAndHighCompression) {
 }
 
 TEST(LZ4Container, ClosingTheReaderClosesTheStreamBelowUnlessIsolated) {
-    auto inner = std::make_shared<MemoryStream>();
+    auto inner = std::make_shared<shared::MemoryStream>();
     ZipUtils::Unzip(inner)->Close();
     EXPECT_TRUE(inner->IsClosed());
-    auto kept = std::make_shared<MemoryStream>();
+    auto kept = std::make_shared<shared::MemoryStream>();
     LZ4DecoderStream(kept, LZ4StreamFlags::IsolateInnerStream).Close();
     EXPECT_FALSE(kept->IsClosed());
 }
@@ -113,9 +113,76 @@ TEST(LZ4Container, ZeroLengthChunksAreSkippedAndStoredChunksMayCarryPassBits) {
     EXPECT_EQ(Unzipped(container), Bytes({'a', 'b', 'c', 'd'}));
 }
 
+TEST(LZ4Container, CompressedChunksOfNoPlainBytesAreSkippedToo) {
+    // Flags 1 (compressed) and 3 (compressed, high compression), plain length 0, compressed length 0.
+    const Bytes container =
+        Cat({{0x01, 0x00, 0x00}, {0x00, 0x02, 'a', 'b'}, {0x03, 0x00, 0x00}, {0x00, 0x01, 'c'}});
+    EXPECT_EQ(Unzipped(container), Bytes({'a', 'b', 'c'}));
+    EXPECT_TRUE(Unzipped(Bytes{0x01, 0x00, 0x00}).empty());
+    // Read straight into a caller's buffer as well as through the reader's own.
+    LZ4DecoderStream reader(std::make_shared<shared::MemoryStream>(container));
+    Bytes buffer(1);
+    EXPECT_EQ(reader.Read(buffer), 1u);
+    EXPECT_EQ(reader.Read(buffer), 1u);
+    EXPECT_EQ(reader.Read(buffer), 1u);
+    EXPECT_EQ(buffer[0], 'c');
+    EXPECT_EQ(reader.Read(buffer), 0u);
+}
+
+// A few bytes that claim the largest chunk allowed: the reader's buffers grow with the bytes that really
+// arrive instead of taking the claimed size up front.
+TEST(LZ4Container, AChunkThatClaimsMoreThanTheStreamHoldsCostsOnlyWhatArrives) {
+    const std::uint64_t claim = LZ4Container::MaxChunkLength;
+    struct Case {
+        const char* name;
+        Bytes container;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        // 9 bytes: a stored chunk of 64 MiB with 4 bytes of it present.
+        {"stored", Cat({{0x00}, LZ4Container::EncodeVarint(claim), {'a', 'b', 'c', 'd'}}),
+         "Unexpected end of stream"},
+        // A compressed chunk whose compressed length is as large as its plain length, 3 bytes present.
+        {"compressed, cut",
+         Cat({{0x01}, LZ4Container::EncodeVarint(claim), LZ4Container::EncodeVarint(claim), {1, 2, 3}}),
+         "Unexpected end of stream"},
+        // Complete, but 64 MiB can never come out of 3 bytes of LZ4 data.
+        {"compressed, too small to decode to its claim",
+         Cat({{0x01}, LZ4Container::EncodeVarint(claim), LZ4Container::EncodeVarint(3), {0xF0, 1, 0}}),
+         "LZ4 block is corrupted, or invalid length has been given."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LZ4DecoderStream reader(std::make_shared<shared::MemoryStream>(c.container));
+        Bytes buffer(4096);
+        try {
+            reader.Read(buffer);
+            ADD_FAILURE() << "no error";
+        } catch (const base::Error& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+        EXPECT_LE(reader.BufferCapacity(), 64u * 1024);
+    }
+    // The most compressible chunk of the largest size still reads: LZ4's own output stays within the
+    // bound the reader checks against.
+    for (const auto flags : {LZ4StreamFlags::None, LZ4StreamFlags::HighCompression}) {
+        auto target = std::make_shared<shared::MemoryStream>();
+        {
+            LZ4EncoderStream writer(target, flags, static_cast<int>(claim));
+            writer.Write(Bytes(claim, 0));
+        }
+        EXPECT_LT(target->Length(), 300'000);
+        LZ4DecoderStream reader(std::make_shared<shared::MemoryStream>(target->ToArray()));
+        Bytes first(10, 1);
+        ASSERT_EQ(reader.Read(first), 10u);
+        EXPECT_EQ(first, Bytes(10, 0));
+    }
+}
+
 TEST(LZ4Container, InteractiveReadReturnsAfterTheFirstChunkItTouches) {
     const Bytes container = Cat({{0x00, 0x02, 'a', 'b'}, {0x00, 0x02, 'c', 'd'}});
-    LZ4DecoderStream reader(std::make_shared<MemoryStream>(container), LZ4StreamFlags::InteractiveRead);
+    LZ4DecoderStream reader(std::make_shared<shared::MemoryStream>(container),
+                            LZ4StreamFlags::InteractiveRead);
     Bytes buffer(10);
     EXPECT_EQ(reader.Read(buffer), 2u);
     EXPECT_EQ(reader.Read(buffer), 2u);
@@ -175,8 +242,8 @@ TEST(LZ4Container, DecodesStraightFromDownloadBlocks) {
     Bytes plain(3'000'000);
     std::iota(plain.begin(), plain.end(), 0);
     const auto zipped = ZipUtils::Zip(plain);
-    auto data = std::make_shared<ChunkedStream::Data>();
-    ChunkedStream download(data);
+    auto data = std::make_shared<shared::ChunkedStream::Data>();
+    shared::ChunkedStream download(data);
     for (std::size_t at = 0; at < zipped.size(); at += 65536) {
         download.AddChunk(Bytes(zipped.begin() + at, zipped.begin() + std::min(zipped.size(), at + 65536)));
     }

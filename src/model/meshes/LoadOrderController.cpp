@@ -112,15 +112,37 @@ std::vector<LoadOrderController::PartsSource> LoadOrderController::GetSortedObje
     return sources;
 }
 
+const std::vector<LoadOrderController::ItemInfo>& LoadOrderController::Items() {
+    std::call_once(_itemsGathered, [this] {
+        const auto& items = _octree->Items();
+        _items.resize(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto& part = items[i];
+            const auto info =
+                _elementStorage->GetElementProperties(part.ElementIdentifier).GetPartInfo(part.PartId);
+            auto& item = _items[i];
+            item.Element = part.ElementIdentifier.Id();
+            item.Aspect = info.Aspect();
+            item.MaxLod = std::min<std::int32_t>(info.MaxLod(), LodCount - 1);
+            for (std::int32_t lod = 0; lod <= item.MaxLod; ++lod) {
+                item.Triangles[static_cast<std::size_t>(lod)] = info.GetTriangleCount(lod);
+            }
+        }
+    });
+    return _items;
+}
+
 base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
     const std::vector<PartsSource>& sources, std::array<std::int64_t, LodCount>& budgets,
-    const std::unordered_set<PartIdentifier>& clipped, std::unordered_set<PartIdentifier>& processed,
-    bool checkFrustum, const streaming::FrustumPlanes& planes) {
+    const std::unordered_set<PartIdentifier>& clipped, std::vector<bool>& processed, bool checkFrustum,
+    const streaming::FrustumPlanes& planes) {
     std::array<math::types::Vector3, 6> signs{};
     math::Math3D::CalculateFrustumPlaneSigns(planes, signs);
     std::int32_t minimumFreeLod = 0;
     const auto& nodes = _octree->Nodes();
-    const auto& items = _octree->Items();
+    const auto& parts = _octree->Items();
+    const auto& items = Items();
+    const bool anyClipped = !clipped.empty();
     for (const PartsSource& source : sources) {
         const auto& node = nodes[static_cast<std::size_t>(source.Node)];
         if (checkFrustum) {
@@ -132,26 +154,32 @@ base::Generator<MeshIdentifier> LoadOrderController::FilterMeshes(
         }
         const int first = source.Part >= 0 ? source.Part : node._firstItemIndex;
         const int count = source.Part >= 0 ? 1 : node._itemsCount;
-        for (int i = 0; i < count; ++i) {
-            const PartIdentifier& part = items[static_cast<std::size_t>(first + i)];
-            const auto element = _elementStorage->GetElementProperties(part.ElementIdentifier);
-            const auto info = element.GetPartInfo(part.PartId);
-            // Budgets exist for levels 0 to 5; a part claiming more is served up to level 5.
-            const std::int32_t maxLod = std::min<std::int32_t>(info.MaxLod(), LodCount - 1);
-            const bool enabled = element.GetEnabled() && !clipped.contains(part) &&
-                                 (_aspects == nullptr || _aspects->IsAspectEnabled(info.Aspect()));
-            if (maxLod >= minimumFreeLod && !processed.contains(part) && enabled) {
-                for (std::int32_t lod = minimumFreeLod; lod <= maxLod; ++lod) {
-                    const std::int64_t triangles = info.GetTriangleCount(lod);
-                    auto& budget = budgets[static_cast<std::size_t>(lod)];
-                    if (budget >= triangles) {
-                        processed.insert(part);
-                        budget -= triangles;
-                        co_yield MeshIdentifier(part, lod);
+        for (int i = first; i < first + count; ++i) {
+            const auto index = static_cast<std::size_t>(i);
+            const ItemInfo& item = items[index];
+            if (item.MaxLod >= minimumFreeLod && !processed[index]) {
+                // The level that takes the part, and how often a full level raises the pass's minimum on
+                // the way there; a part that would change neither is passed over before its element is
+                // read.
+                std::int32_t taken = -1;
+                std::int32_t raises = 0;
+                for (std::int32_t lod = minimumFreeLod; lod <= item.MaxLod; ++lod) {
+                    const auto budget = budgets[static_cast<std::size_t>(lod)];
+                    if (budget >= item.Triangles[static_cast<std::size_t>(lod)]) {
+                        taken = lod;
                         break;
                     }
-                    if (budget <= TrianglesFullMargin) {
-                        ++minimumFreeLod;
+                    raises += budget <= TrianglesFullMargin ? 1 : 0;
+                }
+                if ((taken >= 0 || raises > 0) && _elementStorage->GetEnabled(item.Element) &&
+                    !(anyClipped && clipped.contains(parts[index])) &&
+                    (_aspects == nullptr || _aspects->IsAspectEnabled(item.Aspect))) {
+                    minimumFreeLod += raises;
+                    if (taken >= 0) {
+                        processed[index] = true;
+                        budgets[static_cast<std::size_t>(taken)] -=
+                            item.Triangles[static_cast<std::size_t>(taken)];
+                        co_yield MeshIdentifier(parts[index], taken);
                     }
                 }
             }
@@ -169,7 +197,8 @@ base::Generator<MeshIdentifier> LoadOrderController::GetMeshesToLoad(math::types
     }
     const std::unordered_set<PartIdentifier> clipped =
         _clippedParts ? _clippedParts() : std::unordered_set<PartIdentifier>{};
-    std::unordered_set<PartIdentifier> processed;
+    // By octree item: each part is one item.
+    std::vector<bool> processed(_octree->Items().size());
     const auto sources = GetSortedObjectSources(cameraPosition);
     const std::int64_t limit = LodTrianglesLimit();
     const auto frustumBudget =

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_set>
 #include <vector>
 
@@ -66,6 +67,17 @@ public:
                                                                            std::int32_t onlyLodLevel);
 
 private:
+    // What a selection reads of one octree item, laid out flat in octree item order: part information
+    // is fixed once the octree is loaded, so it is gathered on the first selection instead of through the
+    // element registry for every part of every pass.
+    struct ItemInfo {
+        std::array<std::int32_t, LodCount> Triangles{};
+        std::int32_t Element = 0;
+        std::int32_t Aspect = 0;
+        // Budgets exist for levels 0 to 5; a part claiming more is served up to level 5.
+        std::int32_t MaxLod = -1;
+    };
+
     struct PartsSource {
         std::int32_t Part = -1;  // an item index, or -1 for a whole node
         std::int32_t Node = -1;
@@ -75,10 +87,10 @@ private:
     std::vector<PartsSource> GetSortedObjectSources(const math::types::Vector3& cameraPosition) const;
     base::Generator<streaming::MeshIdentifier> FilterMeshes(
         const std::vector<PartsSource>& sources, std::array<std::int64_t, LodCount>& budgets,
-        const std::unordered_set<streaming::PartIdentifier>& clipped,
-        std::unordered_set<streaming::PartIdentifier>& processed, bool checkFrustum,
-        const streaming::FrustumPlanes& planes);
+        const std::unordered_set<streaming::PartIdentifier>& clipped, std::vector<bool>& processed,
+        bool checkFrustum, const streaming::FrustumPlanes& planes);
     void ForceUpdate() const;
+    const std::vector<ItemInfo>& Items();
 
     std::atomic<double> _lodFrustumTrianglesFactor{DefaultLodFrustumTrianglesFactor};
     std::atomic<double> _beforeVrLodFrustumTrianglesFactor{DefaultLodFrustumTrianglesFactor};
@@ -89,6 +101,8 @@ private:
     std::shared_ptr<const AspectController> _aspects;
     ClippedParts _clippedParts;
     std::function<void()> _forceUpdate;
+    std::once_flag _itemsGathered;
+    std::vector<ItemInfo> _items;
 };
 
 }  // namespace qzr::model::meshes

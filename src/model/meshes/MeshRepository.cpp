@@ -17,9 +17,9 @@
 #include "model/files/ProceduralNodeUnzipAsyncJob.h"
 #include "model/files/ProceduralObjectToAppMeshConverter.h"
 #include "model/files/ProjectInfoRepository.h"
-#include "model/io/ChunkedStream.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/RequestPath.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::model::meshes {
 
@@ -52,12 +52,12 @@ public:
 // One queued or running decode of a node file, keeping only the requested parts.
 class MeshRepository::FileToUnzipWithMeshRequests {
 public:
-    FileToUnzipWithMeshRequests(platform::ChunkedData nodeData, const MeshRepository& repository,
+    FileToUnzipWithMeshRequests(shared::ChunkedData nodeData, const MeshRepository& repository,
                                 RequestGroup group)
         : _meshRequests(std::move(group.MeshRequests)), _nodeType(group.NodeIdentifier.NodeType) {
         auto requests = _meshRequests;
         auto filter = [requests](const PartIdentifier& part) { return requests->contains(part); };
-        auto stream = std::make_shared<ChunkedStream>(std::move(nodeData));
+        auto stream = std::make_shared<shared::ChunkedStream>(std::move(nodeData));
         switch (_nodeType) {
             case NodeType::Procedural:
                 _proceduralUnzipJob = std::make_shared<ProceduralNodeUnzipAsyncJob>(
@@ -433,7 +433,7 @@ base::Generator<std::optional<MeshInputDataRequestResult>> MeshRepository::Reque
             }
             auto load = *it;
             it = activeLoads.erase(it);
-            const platform::ChunkedData& data = load->FileDownloader->Result();
+            const shared::ChunkedData& data = load->FileDownloader->Result();
             if (!data) {
                 continue;
             }

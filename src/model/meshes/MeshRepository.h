@@ -19,7 +19,7 @@
 #include "model/streaming/ItemCache.h"
 #include "model/streaming/MeshIdentifierSet.h"
 #include "model/streaming/MeshRequestResult.h"
-#include "platform/access/ChunkedStream.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::model {
 class ModelFilePathProvider;
@@ -47,7 +47,7 @@ public:
     static constexpr double FrameBudgetSeconds = 0.008;
 
     struct RepositoryNodeModel {
-        platform::ChunkedData NodeData;
+        shared::ChunkedData NodeData;
         streaming::NodeIdentifier NodeIdentifier;
         friend bool operator==(const RepositoryNodeModel& a, const RepositoryNodeModel& b) {
             return a.NodeIdentifier == b.NodeIdentifier;

@@ -17,12 +17,11 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
-#include "model/io/ChunkedStream.h"
 #include "model/meshes/GetVisibleMeshes.h"
 #include "model/meshes/MeshRepository.h"
 #include "model/streaming/IMeshLoadOrderCalculator.h"
 #include "model/streaming/MeshStorage.h"
-#include "platform/access/ChunkedStream.h"
+#include "shared/io/ChunkedStream.h"
 #include "testing/model/PackageWriter.h"
 #include "testing/platform/RequestTestEnvironment.h"
 
@@ -41,8 +40,8 @@ public:
     std::vector<streaming::MeshIdentifier> Ids;
 };
 
-inline platform::ChunkedData ReadChunked(const std::filesystem::path& file) {
-    auto data = std::make_shared<platform::ChunkedStream::Data>();
+inline shared::ChunkedData ReadChunked(const std::filesystem::path& file) {
+    auto data = std::make_shared<shared::ChunkedStream::Data>();
     data->Chunks.push_back(testing::PackageWriter::ReadFile(file));
     data->Length = static_cast<std::int64_t>(data->Chunks.back().size());
     return data;
@@ -59,7 +58,7 @@ public:
           Octree(std::make_shared<OctreeRepository>()) {
         core::InstanceLocator::RegisterInstance(Paths, false);
         core::InstanceLocator::RegisterInstance(Storage, false);
-        Project->Init(std::make_shared<ChunkedStream>(ReadChunked(root / "Data/projectInfo.bytes")));
+        Project->Init(std::make_shared<shared::ChunkedStream>(ReadChunked(root / "Data/projectInfo.bytes")));
         core::InstanceLocator::RegisterInstance(Project, false);
         Elements = Octree->Init(ReadChunked(root / "Data/octree.bytes"));
     }

@@ -14,9 +14,11 @@ class basic_pbf_writer;
 class pbf_reader;
 }  // namespace protozero
 
-namespace qzr::model {
-
+namespace qzr::shared {
 class Stream;
+}  // namespace qzr::shared
+
+namespace qzr::model {
 
 // The schema serializer of the package files and host framework messages. Routines are generated from
 // each type's field table; a root message is its fields at top level, with no length, header or end
@@ -26,14 +28,14 @@ public:
     template <class T>
     static std::vector<std::uint8_t> SerializeToBytes(const T& value);
     template <class T>
-    static void Serialize(Stream& stream, const T& value);
+    static void Serialize(shared::Stream& stream, const T& value);
 
     // Reads a root message of T up to the end of the bytes; a malformed message is a format error and
     // gives no partial object.
     template <class T>
     static T Deserialize(std::span<const std::uint8_t> bytes);
     template <class T>
-    static T Deserialize(Stream& stream);
+    static T Deserialize(shared::Stream& stream);
     // The same for an abstract base: the subtype field names the object made.
     template <class T>
     static std::shared_ptr<T> DeserializeAbstract(std::span<const std::uint8_t> bytes);

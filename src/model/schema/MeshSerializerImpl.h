@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "model/io/Stream.h"
 #include "model/schema/MeshSerializer.h"
 #include "model/schema/WireFormat.h"
+#include "shared/io/Stream.h"
 
 namespace qzr::model {
 
@@ -18,7 +18,7 @@ std::vector<std::uint8_t> MeshSerializer::SerializeToBytes(const T& value) {
 }
 
 template <class T>
-void MeshSerializer::Serialize(Stream& stream, const T& value) {
+void MeshSerializer::Serialize(shared::Stream& stream, const T& value) {
     const std::string buffer = wire::WriteRoot(value);
     stream.Write(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(buffer.data()), buffer.size()));
@@ -30,7 +30,7 @@ T MeshSerializer::Deserialize(std::span<const std::uint8_t> bytes) {
 }
 
 template <class T>
-T MeshSerializer::Deserialize(Stream& stream) {
+T MeshSerializer::Deserialize(shared::Stream& stream) {
     const auto bytes = stream.ReadToEnd();
     return Deserialize<T>(std::span<const std::uint8_t>(bytes));
 }
@@ -44,12 +44,12 @@ std::shared_ptr<T> MeshSerializer::DeserializeAbstract(std::span<const std::uint
 
 #define QZR_MESH_SERIALIZER_ROOT(T)                                                               \
     template std::vector<std::uint8_t> qzr::model::MeshSerializer::SerializeToBytes<T>(const T&); \
-    template void qzr::model::MeshSerializer::Serialize<T>(qzr::model::Stream&, const T&);        \
+    template void qzr::model::MeshSerializer::Serialize<T>(qzr::shared::Stream&, const T&);       \
     template T qzr::model::MeshSerializer::Deserialize<T>(std::span<const std::uint8_t>);         \
-    template T qzr::model::MeshSerializer::Deserialize<T>(qzr::model::Stream&)
+    template T qzr::model::MeshSerializer::Deserialize<T>(qzr::shared::Stream&)
 
 #define QZR_MESH_SERIALIZER_ABSTRACT_ROOT(T)                                                      \
     template std::vector<std::uint8_t> qzr::model::MeshSerializer::SerializeToBytes<T>(const T&); \
-    template void qzr::model::MeshSerializer::Serialize<T>(qzr::model::Stream&, const T&);        \
+    template void qzr::model::MeshSerializer::Serialize<T>(qzr::shared::Stream&, const T&);       \
     template std::shared_ptr<T> qzr::model::MeshSerializer::DeserializeAbstract<T>(               \
         std::span<const std::uint8_t>)

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "model/schema/DrawingElement.h"
 #include "model/schema/AttributeMessages.h"
 #include "model/schema/DocumentFieldsImpl.h"
 #include "model/schema/DocumentMessages.h"
+#include "model/schema/DrawingElement.h"
 #include "model/schema/DrawingMappingMessages.h"
 #include "model/schema/ExternalFrameworkMessages.h"
 #include "model/schema/LinkMessages.h"
@@ -365,7 +365,10 @@ std::any MeshSerializer::Deserialize(int key, std::any value, protozero::pbf_rea
         return {};
     }
     try {
-        return routine->Read(std::move(value), reader);
+        Reader wireReader(reader.data());
+        std::any result = routine->Read(std::move(value), wireReader);
+        reader = protozero::pbf_reader(wireReader.data());
+        return result;
     } catch (const protozero::exception& error) {
         wire::Fail(std::string("Malformed message: ") + error.what());
     }

@@ -222,6 +222,9 @@ TEST(MeshSerializer, ReadsTheWireRules) {
     EXPECT_EQ(Read<SM::SessionInfo>("48 05 51 01 02 03 04 05 06 07 08 5a 02 aa bb 65 01 02 03 04 20 2f")
                   .PathSeparator,
               u'/');
+    // So are unknown groups, nested ones and those holding fields of every wire type.
+    EXPECT_EQ(Read<SM::SessionInfo>("4b 08 01 52 01 aa 5b 0d 01 02 03 04 5c 4c 20 2f").PathSeparator, u'/');
+    EXPECT_EQ(Read<SM::SessionInfo>("20 2f 4b 4c").PathSeparator, u'/');
     // A message field occurring twice merges; a scalar's last occurrence wins.
     const auto merged = Read<SM::SessionInfo>(
         "1a 09 09 00 00 00 00 00 00 f0 3f 20 01 1a 09 11 00 00 00 00 00 00 00 40 20 02");
@@ -320,7 +323,11 @@ TEST(MeshSerializer, MalformedMessagesAreFormatErrors) {
         {"field number 0", [] { Read<SM::ProjectInfo>("00 00"); }},
         {"wrong wire type", [] { Read<SM::ProjectInfo>("09 00 00 00 00 00 00 00 00"); }},
         {"string from a varint", [] { Read<SM::ProjectInfo>("18 01"); }},
-        {"group wire type", [] { Read<SM::ProjectInfo>("0b 0c"); }},
+        {"group wire type of a known field", [] { Read<SM::ProjectInfo>("0b 0c"); }},
+        {"unclosed group", [] { Read<SM::SessionInfo>("4b 08 01"); }},
+        {"end of a group never started", [] { Read<SM::SessionInfo>("4c 20 2f"); }},
+        {"group closed by another field's end", [] { Read<SM::SessionInfo>("4b 5c"); }},
+        {"group holding a cut length", [] { Read<SM::SessionInfo>("4b 52 05 aa 4c"); }},
         {"bool 2", [] { Read<SM::ProjectInfo>("40 02"); }},
         {"byte 256", [] { Read<SM::MaterialColor>("08 80 02"); }},
         {"char 65536", [] { Read<SM::SessionInfo>("20 80 80 04"); }},

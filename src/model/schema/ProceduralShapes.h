@@ -30,8 +30,7 @@ struct ProceduralBase {
     // The shape's origin in the model's axes (z up).
     Vector3D Translation;
 
-    // A new definition that shares nothing with the record. Kinds whose definition this build cannot
-    // make yet fail with base::NotSupportedError.
+    // A new definition that shares nothing with the record.
     virtual std::unique_ptr<math::ShapeDefinition> GetShapeDefinition() const = 0;
 
 protected:

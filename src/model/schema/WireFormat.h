@@ -19,11 +19,11 @@
 #include "base/Errors.h"
 #include "core/ids/Guid.h"
 #include "model/schema/FieldTable.h"
+#include "model/schema/WireReader.h"
 
 namespace qzr::model::wire {
 
 using Writer = protozero::pbf_writer;
-using Reader = protozero::pbf_reader;
 using WireType = protozero::pbf_wire_type;
 
 [[noreturn]] void Fail(const std::string& message);

@@ -3,14 +3,14 @@
 #include <array>
 
 #include "base/Generator.h"
-#include "math/types/Plane.h"
+#include "math/types/ScenePlane.h"
 #include "math/types/Vector3.h"
 #include "model/ids/MeshIdentifier.h"
 
 namespace qzr::model::streaming {
 
 // The six planes of a camera frustum, facing inwards.
-using FrustumPlanes = std::array<math::types::Plane, 6>;
+using FrustumPlanes = std::array<math::types::ScenePlane, 6>;
 
 // Decides which levels of which parts should be loaded for a camera, in the order they should load.
 class IMeshLoadOrderCalculator {

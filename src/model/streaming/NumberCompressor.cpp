@@ -21,18 +21,6 @@ const std::array<float, 256>& ByteToFloatMapping() {
 
 }  // namespace
 
-std::uint8_t NumberCompressor::UnitFloatToByte(float value) {
-    const float shifted = value + 1.0F;
-    if (shifted >= 2.0F) {
-        return 255;
-    }
-    // Also catches NaN, which would otherwise be converted to an integer undefinedly.
-    if (!(shifted > 0.0F)) {
-        return 0;
-    }
-    return static_cast<std::uint8_t>(shifted * 127.5F);
-}
-
 float NumberCompressor::ByteToUnitFloat(std::uint8_t value) {
     return ByteToFloatMapping()[value];
 }

@@ -12,7 +12,18 @@ class NumberCompressor {
 public:
     static std::int8_t UnitFloatToSByte(float value);
     static float SByteToUnitFloat(std::int8_t value);
-    static std::uint8_t UnitFloatToByte(float value);
+    // Inline: mesh decoding packs every vertex normal through it.
+    static std::uint8_t UnitFloatToByte(float value) {
+        const float shifted = value + 1.0F;
+        if (shifted >= 2.0F) {
+            return 255;
+        }
+        // Also catches NaN, which would otherwise be converted to an integer undefinedly.
+        if (!(shifted > 0.0F)) {
+            return 0;
+        }
+        return static_cast<std::uint8_t>(shifted * 127.5F);
+    }
     static float ByteToUnitFloat(std::uint8_t value);
 
     // A normal in three bytes, one per axis in the UnitFloatToByte packing.

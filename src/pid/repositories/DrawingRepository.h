@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Ascii.h"
 #include "core/jobs/Routine.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -77,8 +78,8 @@ private:
     bool _isReady = false;
 };
 
-// Ordinal comparison ignoring ASCII case.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
+// Sheet paths and names compare without regard to ASCII case.
+using base::Ascii::EqualsIgnoreCase;
+using base::Ascii::StartsWithIgnoreCase;
 
 }  // namespace qzr::pid

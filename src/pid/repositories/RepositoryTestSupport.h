@@ -32,13 +32,13 @@ public:
         }
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
-        platform::ChunkedStream stream;
+        shared::ChunkedStream stream;
         if (!bytes.empty()) {
             stream.AddChunk(std::move(bytes));
         }
         _data = stream.GetData();
     }
-    platform::ChunkedData Buffer() const override { return _data; }
+    shared::ChunkedData Buffer() const override { return _data; }
     bool IsDone() const override { return true; }
     std::string Text() const override { return {}; }
     std::optional<std::string> ErrorMessage() const override { return _error; }
@@ -48,7 +48,7 @@ public:
 
 private:
     std::shared_ptr<platform::RequestPath> _path;
-    platform::ChunkedData _data;
+    shared::ChunkedData _data;
     std::optional<std::string> _error;
 };
 
@@ -66,13 +66,10 @@ inline std::shared_ptr<model::elements::MasterElementStorage> MakeMaster(
     auto parts = std::make_shared<std::vector<model::streaming::PartInfoData>>(objects.size());
     auto lods = std::make_shared<std::vector<model::streaming::PartLodInfo>>();
     std::vector<ElementData> rows;
-    ElementStorage::ElementMapping mapping;
     for (std::size_t i = 0; i < objects.size(); ++i) {
         rows.emplace_back(objects[i], math::types::Bounds(), static_cast<std::int32_t>(i), 1, u'/');
-        mapping[objects[i]] = ElementIdentifier(static_cast<std::int32_t>(i), ElementSource::ThreeD);
     }
-    auto threeD = std::make_shared<ElementStorage>(std::move(rows), std::move(mapping), parts, lods,
-                                                   std::nullopt, std::nullopt);
+    auto threeD = std::make_shared<ElementStorage>(std::move(rows), parts, lods, std::nullopt, std::nullopt);
     return std::make_shared<MasterElementStorage>(threeD, std::make_shared<SorviPidElementStorage>());
 }
 

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 
 namespace qzr::pid::Lintava {
@@ -285,24 +286,11 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 }  // namespace
 
 std::uint8_t ParseHexByte(std::string_view text) {
-    const int hi = text.size() == 2 ? HexDigit(text[0]) : -1;
-    const int lo = text.size() == 2 ? HexDigit(text[1]) : -1;
+    const int hi = text.size() == 2 ? base::Ascii::HexValue(text[0]) : -1;
+    const int lo = text.size() == 2 ? base::Ascii::HexValue(text[1]) : -1;
     if (hi < 0 || lo < 0) {
         throw base::FormatError("Could not find any recognizable digits.");
     }
@@ -334,10 +322,7 @@ bool Colors::TryParse(std::string_view text, Color& color) {
                                  ParseHexByte(text.substr(5, 2)));
         return true;
     }
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (const auto named = Named(lower)) {
+    if (const auto named = Named(base::Ascii::Lower(text))) {
         color = *named;
         return true;
     }

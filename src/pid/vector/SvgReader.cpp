@@ -8,6 +8,7 @@
 #include <cmath>
 #include <regex>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/ids/Guid.h"
 #include "core/logging/IDebugLogger.h"
@@ -18,33 +19,12 @@ namespace qzr::pid::Lintava {
 
 namespace {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
+using base::Ascii::EqualsIgnoreCase;
+using base::Ascii::IsSpace;
+using base::Ascii::Trim;
 
 bool IsBlank(std::string_view text) {
     return Trim(text).empty();
-}
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && Lower(a) == Lower(b);
 }
 
 std::string_view LocalName(std::string_view name) {

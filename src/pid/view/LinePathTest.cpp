@@ -112,7 +112,7 @@ TEST_F(LinePathScene, ColliderPathsAndColliders) {
     core::RunToCompletion(line->AddEdgeCollider2D());
     auto* edge = line->GetComponent<engine::EdgeCollider2D>();
     ASSERT_NE(edge, nullptr);
-    EXPECT_TRUE(edge->Enabled());
+    EXPECT_TRUE(edge->enabled());
     EXPECT_EQ(engine::Physics2D::OverlapPoint({5, 0}), edge);
     EXPECT_EQ(engine::Physics2D::OverlapPoint({5, 1}), nullptr);
 
@@ -156,7 +156,7 @@ TEST_F(LinePathScene, EdgePointsAndIntersections) {
     testing::ScopedLogCapture log;
     auto* c = Make();
     c->InitStroke({{0, 0}}, {true});
-    EXPECT_FALSE(c->sceneObject().ActiveSelf());
+    EXPECT_FALSE(c->sceneObject().activeSelf());
 }
 
 TEST(ColorDefinitionsTest, CombinationsAndSettableColours) {

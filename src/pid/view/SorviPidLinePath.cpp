@@ -13,6 +13,7 @@
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui2d/RectTransform.h"
 #include "pid/view/FillTessellator.h"
 
 namespace qzr::pid {
@@ -199,13 +200,21 @@ void SorviPidLinePath::PopulateStroke(engine::VertexHelper& vh, const Color32& c
     }
 }
 
+namespace {
+Vector2 AnchoredPositionOf(const engine::SceneObject& object) {
+    if (const auto* rect = object.GetComponent<engine::RectTransform>()) {
+        return rect->anchoredPosition();
+    }
+    const auto& local = object.transform().localPosition();
+    return {local.x, local.y};
+}
+}  // namespace
+
 Vector2 SorviPidLinePath::AnchoredPosition() const {
-    const auto& local = transform().LocalPosition();
-    Vector2 offset(local.x, local.y);
-    if (const engine::SceneObject* parent = sceneObject().Parent()) {
+    Vector2 offset = AnchoredPositionOf(sceneObject());
+    if (const engine::SceneObject* parent = sceneObject().parent()) {
         if (parent->GetComponent<SorviPidLinePath>() != nullptr) {
-            const auto& p = parent->transform().LocalPosition();
-            offset = offset + Vector2(p.x, p.y);
+            offset = offset + AnchoredPositionOf(*parent);
         }
     }
     return offset;
@@ -251,7 +260,7 @@ void SorviPidLinePath::AddRigidBody() {
 
 void SorviPidLinePath::ActivateCollider2D() {
     for (engine::Collider2D* collider : sceneObject().GetComponents<engine::Collider2D>()) {
-        collider->SetEnabled(true);
+        collider->setEnabled(true);
     }
 }
 
@@ -269,43 +278,43 @@ void SorviPidLinePath::AddBoxCollider(const std::vector<std::vector<Vector2>>& p
     if (size.x * size.y < MaxBoxColliderViewShare * viewSize.x * viewSize.y) {
         AddRigidBody();
         auto* box = sceneObject().AddComponent<engine::BoxCollider2D>();
-        box->SetEnabled(false);
+        box->setEnabled(false);
         box->size = size;
         // Centred on the outline's box (its corner is not always the object's origin).
         box->offset = lo + size * 0.5F;
         return;
     }
     core::Logger().LogWarning(
-        sceneObject().Name() + " has " + std::to_string(count) + " points, more than the " +
+        sceneObject().name() + " has " + std::to_string(count) + " points, more than the " +
         std::to_string(MaxPolygonColliderPoints) +
         " of a polygon collider, and is too big for a box collider: it gets no collider");
 }
 
 core::Routine SorviPidLinePath::AddEdgeCollider2D() {
-    const core::OwnerToken alive = LifetimeToken();
+    const core::OwnerToken alive = lifetimeToken();
     co_yield core::WaitForEndOfFrame{};
     while (_frameUtils != nullptr && core::OwnerAlive(alive) && _frameUtils->FrameNeedsABreak()) {
         co_yield nullptr;
     }
-    if (!core::OwnerAlive(alive) || IsDestroyed()) {
+    if (!core::OwnerAlive(alive) || isDestroyed()) {
         co_return;
     }
     for (auto& path : CalculateColliderPaths(true)) {
         AddRigidBody();
         auto* edge = sceneObject().AddComponent<engine::EdgeCollider2D>();
-        edge->SetEnabled(false);
+        edge->setEnabled(false);
         edge->points = std::move(path);
     }
     ActivateCollider2D();
 }
 
 core::Routine SorviPidLinePath::AddPolygonCollider(Vector2 viewSize) {
-    const core::OwnerToken alive = LifetimeToken();
+    const core::OwnerToken alive = lifetimeToken();
     co_yield core::WaitForEndOfFrame{};
     while (_frameUtils != nullptr && core::OwnerAlive(alive) && _frameUtils->FrameNeedsABreak()) {
         co_yield nullptr;
     }
-    if (!core::OwnerAlive(alive) || IsDestroyed()) {
+    if (!core::OwnerAlive(alive) || isDestroyed()) {
         co_return;
     }
     const auto paths = CalculateColliderPaths(false);
@@ -319,7 +328,7 @@ core::Routine SorviPidLinePath::AddPolygonCollider(Vector2 viewSize) {
         AddRigidBody();
         for (const auto& path : paths) {
             auto* polygon = sceneObject().AddComponent<engine::PolygonCollider2D>();
-            polygon->SetEnabled(false);
+            polygon->setEnabled(false);
             polygon->points = path;
         }
     }

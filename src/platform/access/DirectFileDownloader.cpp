@@ -20,7 +20,7 @@ void DirectFileDownloader::Init(std::shared_ptr<RequestPath> path) {
     _handler = RequestHandlerFactory::Create(_path, nullptr);
 }
 
-ChunkedData DirectFileDownloader::Buffer() const {
+shared::ChunkedData DirectFileDownloader::Buffer() const {
     return _handler ? _handler->Buffer() : nullptr;
 }
 

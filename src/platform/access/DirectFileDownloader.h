@@ -13,7 +13,7 @@ class DirectFileDownloader final : public IFileDownloader {
 public:
     void Init(const std::string& path) override;
     void Init(std::shared_ptr<RequestPath> path) override;
-    ChunkedData Buffer() const override;
+    shared::ChunkedData Buffer() const override;
     bool IsDone() const override;
     std::string Text() const override;
     std::optional<std::string> ErrorMessage() const override;

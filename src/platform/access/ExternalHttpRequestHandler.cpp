@@ -1,11 +1,12 @@
 #include "platform/access/ExternalHttpRequestHandler.h"
 
-#include "core/jobs/AsyncJob.h"
+#include <thread>
+
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
-#include "core/text/Format.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
 #include "platform/access/ErrorHandler.h"
 
 namespace qzr::platform {
@@ -34,10 +35,12 @@ void ExternalHttpRequestHandler::Start() {
             _host = std::shared_ptr<IExternalHttpHost>(std::shared_ptr<IExternalHttpHost>(), registered);
         }
     }
-    // The worker keeps the handler alive until the host call has returned.
+    // The host call blocks, and the host serialises its calls, so it runs on a thread of its own rather
+    // than on the shared worker pool: queued downloads would otherwise hold the pool's slots while they
+    // wait for each other, and decoding would stop. The thread keeps the handler alive until the host call
+    // has returned.
     auto self = shared_from_this();
-    auto job = std::make_shared<core::VoidAsyncJob>([self] { self->HostCall(); });
-    job->Start();
+    std::thread([self] { self->HostCall(); }).detach();
     if (auto* executor = core::ExecutionController::Instance()) {
         executor->EnqueueJob(self);
     }
@@ -63,7 +66,7 @@ void ExternalHttpRequestHandler::HostCall() {
 void ExternalHttpRequestHandler::OnReply(const HostReply& reply) {
     std::lock_guard lock(_syncLock);
     if (!_resultStream) {
-        _resultStream = std::make_unique<ChunkedStream>();
+        _resultStream = std::make_unique<shared::ChunkedStream>();
     }
     if (const auto* summary = std::get_if<DownloadSummary>(&reply)) {
         _responseCode = summary->ResponseCode;
@@ -96,29 +99,39 @@ core::Routine ExternalHttpRequestHandler::Execute() {
 }
 
 void ExternalHttpRequestHandler::CopyResults() {
-    std::lock_guard lock(_syncLock);
+    // Only the copy is made under the lock: the logger, the error handler and the authentication callback
+    // may call back into this handler (a Dispose, say).
+    std::string responseError;
+    int32_t responseCode = 0;
+    HeaderValuesMap responseHeaders;
+    {
+        std::lock_guard lock(_syncLock);
+        responseError = _responseError;
+        responseCode = _responseCode;
+        responseHeaders = _responseHeaders;
+        SetErrorMessage(_responseError);
+        SetResponseCode(_responseCode);
+        SetBuffer(_resultStream ? _resultStream->GetData() : nullptr);
+    }
     const std::string uri = DisplayUri();
-    SetErrorMessage(_responseError);
     const bool blank = IsNullOrWhiteSpace(ErrorMessage());
     if (!_fileDownloaderOptions->IsOptionalFile && !blank) {
-        core::Logger().LogError("Loading \"" + uri + "\" failed: " + _responseError);
+        core::Logger().LogError("Loading \"" + uri + "\" failed: " + responseError);
     }
-    SetResponseCode(_responseCode);
-    SetBuffer(_resultStream ? _resultStream->GetData() : nullptr);
-    if (_responseCode == 401 || (!_fileDownloaderOptions->IsOptionalFile && !blank)) {
+    if (responseCode == 401 || (!_fileDownloaderOptions->IsOptionalFile && !blank)) {
         std::string body;
         if (Buffer()) {
             const auto bytes = Buffer()->ToArray();
             body.assign(bytes.begin(), bytes.end());
         }
         core::Logger().LogError(
-            core::Format("[{0}] Status {1}: {2}{3}", uri, _responseCode, std::string("\n"), body));
+            core::Format("[{0}] Status {1}: {2}{3}", uri, responseCode, std::string("\n"), body));
     }
     if (!blank) {
-        ErrorHandler::Handle(*_fileDownloaderOptions, _httpRequestOptions->UriText(), _responseError,
-                             _responseCode);
+        ErrorHandler::Handle(*_fileDownloaderOptions, _httpRequestOptions->UriText(), responseError,
+                             responseCode);
     }
-    CheckForBasicAuthentication(_responseCode, _responseHeaders);
+    CheckForBasicAuthentication(responseCode, responseHeaders);
 }
 
 void ExternalHttpRequestHandler::Dispose() {

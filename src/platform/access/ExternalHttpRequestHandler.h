@@ -11,8 +11,9 @@
 
 namespace qzr::platform {
 
-// Hands an HTTP(S) request to the hosting program's framework on a worker thread and collects its
-// replies; a job of the job executor copies the outcome on the main thread once the host call returned.
+// Hands an HTTP(S) request to the hosting program's framework on a thread of its own (not the shared
+// worker pool) and collects its replies; a job of the job executor copies the outcome on the main thread
+// once the host call returned.
 class ExternalHttpRequestHandler final : public RequestHandlerBase,
                                          public core::IExecutable,
                                          public std::enable_shared_from_this<ExternalHttpRequestHandler> {
@@ -46,7 +47,7 @@ private:
     std::mutex _syncLock;
     std::atomic<bool> _threadIsRunning{true};
     HttpRequestMessage _downloadRequest;
-    std::unique_ptr<ChunkedStream> _resultStream;
+    std::unique_ptr<shared::ChunkedStream> _resultStream;
     int32_t _responseCode = 0;
     std::string _responseError = "Not started";
     HeaderValuesMap _responseHeaders;

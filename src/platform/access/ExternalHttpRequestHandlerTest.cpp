@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "base/Errors.h"
+#include "core/jobs/AsyncJob.h"
+#include "core/jobs/CustomThreadPool.h"
 #include "core/services/InstanceLocator.h"
 #include "platform/access/RequestHandlerFactory.h"
 #include "shared/uri/PathHelper.h"
@@ -137,6 +141,68 @@ TEST_F(ExternalHttpRequestHandlerTest, HostFailuresEndAsFailedRequests) {
     auto silent = Run("model.bytes");
     EXPECT_EQ(silent->ErrorMessage(), "Not started");
     EXPECT_EQ(silent->ResponseCode(), 0);
+}
+
+TEST_F(ExternalHttpRequestHandlerTest, ACallbackMayDisposeTheHandlerWhileItsResultsAreCopied) {
+    auto path = std::make_shared<RequestPath>("https://host/secure.txt");
+    auto holder = std::make_shared<std::shared_ptr<RequestHandlerBase>>();
+    int calls = 0;
+    auto handler = RequestHandlerFactory::Create(path, [holder, &calls](bool) {
+        ++calls;
+        (*holder)->Dispose();
+    });
+    *holder = handler;
+    EXPECT_TRUE(env.RunUntil([&] { return handler->IsDone(); }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(handler->ResponseCode(), 401);
+    holder->reset();
+}
+
+// A host that holds every call until it is released, and serialises them as a real host does.
+class HeldHttpHost final : public IExternalHttpHost {
+public:
+    void Send(const HttpRequestMessage&, const std::function<void(const HostReply&)>& onReply) override {
+        std::lock_guard serial(_callLock);
+        std::unique_lock lock(_lock);
+        _released.wait(lock, [this] { return _open; });
+        onReply(DownloadSummary{200, "", {}});
+    }
+    void Release() {
+        {
+            std::lock_guard lock(_lock);
+            _open = true;
+        }
+        _released.notify_all();
+    }
+
+private:
+    std::mutex _callLock;
+    std::mutex _lock;
+    std::condition_variable _released;
+    bool _open = false;
+};
+
+TEST(ExternalHttpRequestHostTest, DownloadsWaitingForTheHostLeaveTheWorkerPoolFree) {
+    testing::RequestTestEnvironment env;
+    auto host = std::make_shared<HeldHttpHost>();
+    core::InstanceLocator::RegisterInstance<IExternalHttpHost>(host.get(), false);
+    std::vector<std::shared_ptr<RequestHandlerBase>> downloads;
+    const int inFlight = core::AsyncJob::ThreadPool().ThreadLimit() + 2;
+    for (int i = 0; i < inFlight; ++i) {
+        downloads.push_back(RequestHandlerFactory::Create(
+            std::make_shared<RequestPath>("https://host/node" + std::to_string(i) + ".bytes"), [](bool) {}));
+    }
+    auto decode = std::make_shared<core::VoidAsyncJob>([] {});
+    decode->Start();
+    // Blocks for ever when the downloads hold every slot of the pool.
+    const bool decoded = env.RunUntil([&] { return decode->IsDone(); });
+    host->Release();
+    EXPECT_TRUE(decoded);
+    for (const auto& download : downloads) {
+        EXPECT_TRUE(env.RunUntil([&] { return download->IsDone(); }));
+        EXPECT_EQ(download->ResponseCode(), 200);
+    }
+    core::InstanceLocator::UnregisterInstance<IExternalHttpHost>(host.get());
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "core/jobs/IExecutable.h"
-#include "platform/access/ChunkedStream.h"
 #include "platform/access/IFileDownloader.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::platform {
 
@@ -17,7 +17,7 @@ class RequestPath;
 // Abort suppresses the callbacks; the transfer itself still runs to its end.
 class FileDownload final : public core::IExecutable {
 public:
-    using BytesCallback = std::function<void(ChunkedData)>;
+    using BytesCallback = std::function<void(shared::ChunkedData)>;
     using DownloaderCallback = std::function<void(std::shared_ptr<IFileDownloader>)>;
 
     // An absent path raises base::ArgumentNullError naming "options".
@@ -29,11 +29,13 @@ public:
     bool IsFinished() const override { return _isFinished; }
     void SetIsFinished(bool value) override { _isFinished = value; }
     bool Abort() const override;
+    // An aborted download runs its transfer to the end and then finishes without calling back.
+    bool HandlesAbort() const override { return true; }
     void SetAbort(bool value) override;
     core::Routine Execute() override;
 
     // The bytes after a success; absent otherwise.
-    const ChunkedData& Result() const { return _result; }
+    const shared::ChunkedData& Result() const { return _result; }
 
 private:
     bool _isFinished = false;
@@ -43,7 +45,7 @@ private:
     std::shared_ptr<RequestPath> _options;
     BytesCallback _callback;
     DownloaderCallback _callback2;
-    ChunkedData _result;
+    shared::ChunkedData _result;
 };
 
 }  // namespace qzr::platform

@@ -10,7 +10,7 @@
 namespace qzr::platform {
 
 // A job that waits for a downloader the caller has already started and hands it back. Abort is kept but
-// not read: the callback comes even after an abort.
+// not read: the job runs on and the callback comes even after an abort.
 class FileDownloadExecutor final : public core::IExecutable {
 public:
     using ResultCallback = std::function<void(std::shared_ptr<IFileDownloader>)>;
@@ -24,6 +24,7 @@ public:
     void SetIsFinished(bool value) override { _isFinished = value; }
     bool Abort() const override;
     void SetAbort(bool value) override;
+    bool HandlesAbort() const override { return true; }
     core::Routine Execute() override;
 
 private:

@@ -19,7 +19,7 @@ class ScriptedDownloader final : public IFileDownloader {
 public:
     void Init(const std::string& path) override { Init(std::make_shared<RequestPath>(path)); }
     void Init(std::shared_ptr<RequestPath> path) override { _path = std::move(path); }
-    ChunkedData Buffer() const override { return BufferValue; }
+    shared::ChunkedData Buffer() const override { return BufferValue; }
     bool IsDone() const override { return Done; }
     std::string Text() const override { return {}; }
     std::optional<std::string> ErrorMessage() const override { return Error; }
@@ -28,7 +28,7 @@ public:
     std::int64_t ResponseCode() const override { return Code; }
 
     bool Done = false;
-    ChunkedData BufferValue;
+    shared::ChunkedData BufferValue;
     std::optional<std::string> Error;
     std::int64_t Code = 0;
 
@@ -45,8 +45,8 @@ public:
     std::shared_ptr<ScriptedDownloader> Last;
 };
 
-ChunkedData Bytes(std::vector<std::uint8_t> bytes) {
-    ChunkedStream stream;
+shared::ChunkedData Bytes(std::vector<std::uint8_t> bytes) {
+    shared::ChunkedStream stream;
     stream.AddChunk(std::move(bytes));
     return stream.GetData();
 }
@@ -69,10 +69,10 @@ TEST_F(FileDownloadTest, ResultIsHandedOverOnlyAfterSuccess) {
     };
     for (const auto& c :
          {Case{std::nullopt, true}, Case{"", true}, Case{" ", false}, Case{"Not Found", false}}) {
-        std::vector<ChunkedData> received;
+        std::vector<shared::ChunkedData> received;
         auto job = std::make_shared<FileDownload>(
             std::make_shared<RequestPath>("https://host/a"),
-            FileDownload::BytesCallback([&](ChunkedData d) { received.push_back(d); }));
+            FileDownload::BytesCallback([&](shared::ChunkedData d) { received.push_back(d); }));
         env.Executor.EnqueueJob(job);
         env.Frames.RunFrames(3);
         ASSERT_NE(factory.Last, nullptr);
@@ -107,14 +107,16 @@ TEST_F(FileDownloadTest, DownloaderCallbackSeesFailures) {
 
 TEST_F(FileDownloadTest, AbortSilencesFileDownloadButNotTheExecutor) {
     int bytesCalls = 0;
-    auto download =
-        std::make_shared<FileDownload>(std::make_shared<RequestPath>("https://host/a"),
-                                       FileDownload::BytesCallback([&](ChunkedData) { ++bytesCalls; }));
+    auto download = std::make_shared<FileDownload>(
+        std::make_shared<RequestPath>("https://host/a"),
+        FileDownload::BytesCallback([&](shared::ChunkedData) { ++bytesCalls; }));
     env.Executor.EnqueueJob(download);
     env.Frames.RunFrame();
     auto downloadDownloader = factory.Last;
     download->SetAbort(true);
     EXPECT_TRUE(download->Abort());
+    env.Frames.RunFrames(2);
+    EXPECT_FALSE(download->IsFinished());  // the transfer runs to its end
     downloadDownloader->Done = true;
     env.Frames.RunFrames(3);
     EXPECT_TRUE(download->IsFinished());
@@ -132,6 +134,8 @@ TEST_F(FileDownloadTest, AbortSilencesFileDownloadButNotTheExecutor) {
     executor->SetAbort(true);
     env.Frames.RunFrames(2);
     EXPECT_EQ(executorCalls, 0);
+    EXPECT_FALSE(executor->IsFinished());  // still waiting for its downloader
+    EXPECT_EQ(env.Executor.RoutineCount(), 0u);
     downloader->Done = true;
     env.Frames.RunFrames(2);
     EXPECT_TRUE(executor->IsFinished());
@@ -147,10 +151,10 @@ TEST(FileDownloadWithoutFactoryTest, ReadsALocalFileThroughTheRequestPath) {
     testing::RequestTestEnvironment env;
     const auto file = std::filesystem::temp_directory_path() / "qzr-filedownload-plain.txt";
     std::ofstream(file, std::ios::binary) << "content";
-    ChunkedData received;
+    shared::ChunkedData received;
     int calls = 0;
     auto job = std::make_shared<FileDownload>(std::make_shared<RequestPath>(file.string()),
-                                              FileDownload::BytesCallback([&](ChunkedData d) {
+                                              FileDownload::BytesCallback([&](shared::ChunkedData d) {
                                                   received = d;
                                                   ++calls;
                                               }));
@@ -163,7 +167,7 @@ TEST(FileDownloadWithoutFactoryTest, ReadsALocalFileThroughTheRequestPath) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "content");
 
     auto missing = std::make_shared<FileDownload>(std::make_shared<RequestPath>(file.string()),
-                                                  FileDownload::BytesCallback([&](ChunkedData d) {
+                                                  FileDownload::BytesCallback([&](shared::ChunkedData d) {
                                                       received = d;
                                                       ++calls;
                                                   }));

@@ -1,8 +1,5 @@
 #include "platform/access/FileRequestHandler.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
@@ -10,41 +7,9 @@
 #include "platform/access/ErrorHandler.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
+#include "platform/files/CustomIO.h"
 
 namespace qzr::platform {
-
-namespace {
-
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw base::IOError("Could not open file '" + path.string() + "'");
-    }
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<std::size_t>(in.tellg());
-    in.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> bytes(size);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        throw base::IOError("Could not read file '" + path.string() + "'");
-    }
-    return bytes;
-}
-
-void WriteAll(const std::filesystem::path& path, const std::vector<std::uint8_t>* bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        throw base::IOError("Could not open file '" + path.string() + "' for writing");
-    }
-    if (bytes && !bytes->empty()) {
-        out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-    }
-    out.close();
-    if (!out) {
-        throw base::IOError("Could not write file '" + path.string() + "'");
-    }
-}
-
-}  // namespace
 
 std::shared_ptr<FileRequestHandler> FileRequestHandler::Create(BasicAuthNeededCallback basicAuthNeeded,
                                                                std::shared_ptr<RequestPath> path,
@@ -75,8 +40,7 @@ core::Routine FileRequestHandler::Execute() {
 
     auto exists = std::make_shared<bool>(false);
     {
-        auto job = RunOnWorker(
-            [exists, path] { *exists = std::filesystem::is_regular_file(std::filesystem::u8path(path)); });
+        auto job = RunOnWorker([exists, path] { *exists = CustomIO::FileExists(path); });
         while (!job->IsDone()) {
             co_yield nullptr;
         }
@@ -111,7 +75,8 @@ core::Routine FileRequestHandler::Execute() {
             }
         }
         auto data = options.Data;
-        auto job = RunOnWorker([data, path] { WriteAll(std::filesystem::u8path(path), data.get()); });
+        auto job = RunOnWorker(
+            [data, path] { CustomIO::FileWriteAllBytes(path, data ? *data : std::vector<std::uint8_t>{}); });
         while (!job->IsDone()) {
             co_yield nullptr;
         }
@@ -124,12 +89,12 @@ core::Routine FileRequestHandler::Execute() {
 
     if (*exists) {
         auto content = std::make_shared<std::vector<std::uint8_t>>();
-        auto job = RunOnWorker([content, path] { *content = ReadAll(std::filesystem::u8path(path)); });
+        auto job = RunOnWorker([content, path] { *content = CustomIO::FileReadAllBytes(path); });
         while (!job->IsDone()) {
             co_yield nullptr;
         }
         if (!*_exception) {
-            ChunkedStream stream;
+            shared::ChunkedStream stream;
             if (!content->empty()) {
                 stream.AddChunk(std::move(*content));
             }

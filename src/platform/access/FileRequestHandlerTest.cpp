@@ -65,6 +65,16 @@ TEST_F(FileRequestHandlerTest, ReadsFilesWholeAndEmptyFilesAsEmptyBuffers) {
     EXPECT_EQ(empty->Buffer()->Length, 0);
 }
 
+TEST_F(FileRequestHandlerTest, AFileWhoseSizeIsNotKnownUpFrontIsReadToItsEnd) {
+    // The system reports no size for this file, as for one that a writer is still filling.
+    auto handler = Start(std::make_shared<RequestPath>("/proc/self/status"));
+    ASSERT_TRUE(RunToEnd(handler));
+    EXPECT_EQ(handler->ResponseCode(), 200);
+    ASSERT_NE(handler->Buffer(), nullptr);
+    const auto bytes = handler->Buffer()->ToArray();
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Name:"), std::string::npos);
+}
+
 TEST_F(FileRequestHandlerTest, MissingFilesAre404WithLogLinesOnlyForRequiredOnes) {
     auto required = Start(PathTo("none.bytes"));
     ASSERT_TRUE(RunToEnd(required));

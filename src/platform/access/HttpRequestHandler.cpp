@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/Ascii.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "platform/access/ErrorHandler.h"
@@ -59,25 +60,16 @@ private:
     bool _abort = false;
 };
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 bool MaySendCredentials(const HttpRequestOptions& options) {
     if (!options.Uri) {
         return false;
     }
-    const std::string scheme = Lower(options.Uri->Scheme());
+    const std::string scheme = base::Ascii::Lower(options.Uri->Scheme());
     return scheme == "https" || (scheme == "http" && IsLoopbackHost(options.Uri->Host()));
 }
 
 std::string MethodText(HttpMethod method) {
-    std::string text(ToString(method));
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
+    return base::Ascii::Upper(ToString(method));
 }
 
 }  // namespace
@@ -127,7 +119,7 @@ HttpRequestHandler::HttpRequestHandler(BasicAuthNeededCallback basicAuthNeeded,
                                        std::shared_ptr<RequestPath> path,
                                        std::shared_ptr<HttpRequestOptions> options)
     : RequestHandlerBase(std::move(basicAuthNeeded), std::move(path), std::move(options)),
-      _resultStream(std::make_unique<ChunkedStream>()) {
+      _resultStream(std::make_unique<shared::ChunkedStream>()) {
     std::shared_ptr<IHttpTransport> transport = HttpClient::SharedTransport();
     _transfer = transport->Send(BuildRequest(*_httpRequestOptions, DisplayUri()),
                                 [this](IHttpTransfer& transfer) { OnUpdate(transfer); });

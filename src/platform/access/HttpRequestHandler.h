@@ -35,7 +35,7 @@ private:
     void OnUpdate(IHttpTransfer& transfer);
     void Finish(IHttpTransfer& transfer);
 
-    std::unique_ptr<ChunkedStream> _resultStream;
+    std::unique_ptr<shared::ChunkedStream> _resultStream;
     std::shared_ptr<IHttpTransfer> _transfer;
     std::optional<std::string> _streamFailure;
     bool _finished = false;

@@ -135,10 +135,10 @@ TEST_F(HttpRequestHandlerPeerTest, PostedJsonAndFormsArriveWithTheirTypes) {
 TEST_F(HttpRequestHandlerPeerTest, DownloadJobReadsServerAndLocalFilesAlike) {
     const auto local = server->Root() / "files" / "small.txt";
     for (const std::string& target : {server->BaseUrl() + "/files/small.txt", local.string()}) {
-        ChunkedData received;
-        auto job =
-            std::make_shared<FileDownload>(std::make_shared<RequestPath>(target),
-                                           FileDownload::BytesCallback([&](ChunkedData d) { received = d; }));
+        shared::ChunkedData received;
+        auto job = std::make_shared<FileDownload>(
+            std::make_shared<RequestPath>(target),
+            FileDownload::BytesCallback([&](shared::ChunkedData d) { received = d; }));
         env.Executor.EnqueueJob(job);
         ASSERT_TRUE(env.RunUntil([&] { return job->IsFinished(); }));
         ASSERT_NE(received, nullptr) << target;

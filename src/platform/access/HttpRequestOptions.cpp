@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/Ascii.h"
 #include "platform/http/UriRedaction.h"
 
 namespace qzr::platform {
@@ -30,9 +31,7 @@ std::string_view ToString(HttpMethod method) {
 }
 
 bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
-    });
+    return base::Ascii::LessIgnoreCase(a, b);
 }
 
 std::shared_ptr<HttpRequestOptions> HttpRequestOptions::Template_Put() {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/access/ChunkedStream.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::platform {
 
@@ -19,7 +19,7 @@ public:
     // "An instance of filedownloader can not be reused".
     virtual void Init(const std::string& path) = 0;
     virtual void Init(std::shared_ptr<RequestPath> path) = 0;
-    virtual ChunkedData Buffer() const = 0;
+    virtual shared::ChunkedData Buffer() const = 0;
     virtual bool IsDone() const = 0;
     // The buffer read as UTF-8.
     virtual std::string Text() const = 0;

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/Ascii.h"
 #include "platform/http/UriRedaction.h"
 
 namespace qzr::platform {
 
 bool IsNullOrWhiteSpace(const std::optional<std::string>& text) {
-    return !text || std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isspace(c); });
+    return !text || std::all_of(text->begin(), text->end(), base::Ascii::IsSpace);
 }
 
 RequestHandlerBase::RequestHandlerBase(BasicAuthNeededCallback basicAuthNeeded,
@@ -32,11 +33,7 @@ void RequestHandlerBase::CheckForBasicAuthentication(std::int64_t responseCode,
     if (responseCode == 401) {
         if (const auto it = headers.find("WWW-Authenticate"); it != headers.end()) {
             basic = std::any_of(it->second.begin(), it->second.end(), [](const std::string& value) {
-                static constexpr std::string_view word = "basic";
-                return value.size() >= word.size() &&
-                       std::equal(word.begin(), word.end(), value.begin(), [](char a, char b) {
-                           return a == std::tolower(static_cast<unsigned char>(b));
-                       });
+                return base::Ascii::StartsWithIgnoreCase(value, "basic");
             });
         }
     }

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/access/ChunkedStream.h"
 #include "platform/access/HttpRequestOptions.h"
 #include "platform/access/RequestPath.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::platform {
 
@@ -25,8 +25,8 @@ public:
     RequestHandlerBase(const RequestHandlerBase&) = delete;
     RequestHandlerBase& operator=(const RequestHandlerBase&) = delete;
 
-    const ChunkedData& Buffer() const { return _buffer; }
-    void SetBuffer(ChunkedData buffer) { _buffer = std::move(buffer); }
+    const shared::ChunkedData& Buffer() const { return _buffer; }
+    void SetBuffer(shared::ChunkedData buffer) { _buffer = std::move(buffer); }
     bool IsDone() const { return _isDone; }
     void SetIsDone(bool value) { _isDone = value; }
     std::int64_t ResponseCode() const { return _responseCode; }
@@ -52,7 +52,7 @@ private:
     std::optional<std::string> _errorMessage;
     bool _isDone = false;
     std::int64_t _responseCode = 0;
-    ChunkedData _buffer;
+    shared::ChunkedData _buffer;
 };
 
 // Whether the text is absent, empty or white space only.

@@ -91,17 +91,5 @@ TEST(ImmediateHandlersTest, CancelledLoginEndsAt401Silently) {
     EXPECT_TRUE(env.Log->Lines().empty());
 }
 
-TEST(ChunkedStreamTest, AcceptsEqualChunksEndedByOneShorter) {
-    ChunkedStream stream;
-    stream.AddChunk({1, 2, 3});
-    stream.AddChunk({4, 5, 6});
-    EXPECT_THROW(stream.AddChunk({}), base::ArgumentError);
-    EXPECT_THROW(stream.AddChunk({1, 2, 3, 4}), base::ArgumentError);
-    stream.AddChunk({7});
-    EXPECT_THROW(stream.AddChunk({8}), base::ArgumentError);
-    EXPECT_EQ(stream.Length(), 7);
-    EXPECT_EQ(stream.GetData()->ToArray(), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7}));
-}
-
 }  // namespace
 }  // namespace qzr::platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/Ascii.h"
 #include "core/services/InstanceLocator.h"
 #include "platform/access/ILinkUrlProvider.h"
 #include "platform/http/UriRedaction.h"
@@ -64,9 +65,7 @@ bool RequestPath::IsHttpScheme() const {
     if (!HttpRequestOptions || !HttpRequestOptions->Uri) {
         return false;
     }
-    std::string scheme = HttpRequestOptions->Uri->Scheme();
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string scheme = base::Ascii::Lower(HttpRequestOptions->Uri->Scheme());
     return scheme == "http" || scheme == "https";
 }
 

@@ -1,9 +1,9 @@
 #include "platform/access/WebRtcRequestHandler.h"
 
 #include "core/jobs/ExecutionController.h"
-#include "core/text/Format.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
 #include "platform/access/ErrorHandler.h"
 #include "platform/access/IRenderStreamingDownload.h"
 
@@ -40,7 +40,7 @@ core::Routine WebRtcRequestHandler::Execute() {
     }
 
     if (options.Method == HttpMethod::Get) {
-        ChunkedStream stream;
+        shared::ChunkedStream stream;
         stream.AddChunk(*options.Data);
         SetBuffer(stream.GetData());
         SetResponseCode(200);

@@ -4,35 +4,19 @@
 #include <cctype>
 #include <charconv>
 
+#include "base/Ascii.h"
 #include "shared/uri/Loopback.h"
 
 namespace qzr::platform {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-int Hex(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string Decode(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            int hi = Hex(text[i + 1]);
-            int lo = Hex(text[i + 2]);
+            int hi = base::Ascii::HexValue(text[i + 1]);
+            int lo = base::Ascii::HexValue(text[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out.push_back(static_cast<char>(hi * 16 + lo));
                 i += 2;
@@ -60,10 +44,11 @@ std::optional<UrlScope> UrlScope::Parse(std::string_view url) {
         return std::nullopt;
     }
     UrlScope scope;
-    scope.Scheme = Lower(url.substr(0, colon));
-    if (!std::isalpha(static_cast<unsigned char>(scope.Scheme[0])) ||
-        !std::all_of(scope.Scheme.begin(), scope.Scheme.end(),
-                     [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; })) {
+    scope.Scheme = base::Ascii::Lower(url.substr(0, colon));
+    if (!base::Ascii::IsLetter(scope.Scheme[0]) ||
+        !std::all_of(scope.Scheme.begin(), scope.Scheme.end(), [](char c) {
+            return base::Ascii::IsLetterOrDigit(c) || c == '+' || c == '-' || c == '.';
+        })) {
         return std::nullopt;
     }
     std::string_view rest = url.substr(colon + 3);
@@ -95,7 +80,7 @@ std::optional<UrlScope> UrlScope::Parse(std::string_view url) {
         host = authority.substr(0, c);
         port = authority.substr(c + 1);
     }
-    scope.Host = Lower(Decode(host));
+    scope.Host = base::Ascii::Lower(Decode(host));
     if (scope.Host.empty() && scope.Scheme != "file") {
         return std::nullopt;
     }

@@ -5,14 +5,14 @@
 #include <string>
 #include <typeindex>
 
-#include "core/jobs/AsyncJob.h"
 #include "base/Errors.h"
 #include "base/Generator.h"
+#include "core/jobs/AsyncJob.h"
 #include "core/jobs/Routine.h"
-#include "platform/access/ChunkedStream.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
 #include "platform/cache/FileCache.h"
+#include "shared/io/ChunkedStream.h"
 
 namespace qzr::platform {
 
@@ -23,10 +23,10 @@ class FileCacheManager {
 public:
     // Decodes a whole downloaded file on a worker thread; null or an error means it cannot be decoded.
     template <typename T>
-    using UnzipFunction = std::function<std::shared_ptr<T>(const ChunkedData&)>;
+    using UnzipFunction = std::function<std::shared_ptr<T>(const shared::ChunkedData&)>;
     // A step sequence over the downloaded data: null while it works, then the decoded objects.
     template <typename T>
-    using Decoder = std::function<base::Generator<std::shared_ptr<T>>(ChunkedData)>;
+    using Decoder = std::function<base::Generator<std::shared_ptr<T>>(shared::ChunkedData)>;
     template <typename T>
     using ResultCallback = std::function<void(std::shared_ptr<T>)>;
 
@@ -69,7 +69,7 @@ public:
     // Starts a worker job decoding `data` with the registered function of T; yields null while it runs and
     // the object (null when it could not be decoded) once when it is done.
     template <typename T>
-    static base::Generator<std::shared_ptr<T>> UnzipData(ChunkedData data);
+    static base::Generator<std::shared_ptr<T>> UnzipData(shared::ChunkedData data);
 
 private:
     static void Register(std::type_index type, std::shared_ptr<void> cache, std::shared_ptr<void> unzip);
@@ -168,7 +168,7 @@ core::Routine FileCacheManager::DownloadAndCacheFile(std::shared_ptr<IFileDownlo
 }
 
 template <typename T>
-base::Generator<std::shared_ptr<T>> FileCacheManager::UnzipData(ChunkedData data) {
+base::Generator<std::shared_ptr<T>> FileCacheManager::UnzipData(shared::ChunkedData data) {
     auto unzip = std::static_pointer_cast<UnzipFunction<T>>(FindUnzip(typeid(T)));
     if (!unzip) {
         throw base::InvalidOperationError("No decoding is registered for this file type");

@@ -20,7 +20,7 @@ class HandDownloader : public IFileDownloader {
 public:
     void Init(const std::string& path) override { Init(std::make_shared<RequestPath>(path)); }
     void Init(std::shared_ptr<RequestPath> path) override { _path = std::move(path); }
-    ChunkedData Buffer() const override { return buffer; }
+    shared::ChunkedData Buffer() const override { return buffer; }
     bool IsDone() const override { return done; }
     std::string Text() const override { return {}; }
     std::optional<std::string> ErrorMessage() const override { return error; }
@@ -29,14 +29,14 @@ public:
     std::int64_t ResponseCode() const override { return done ? 200 : 0; }
 
     void Answer(const std::string& body) {
-        auto data = std::make_shared<ChunkedStream::Data>();
+        auto data = std::make_shared<shared::ChunkedStream::Data>();
         data->Chunks.push_back(std::vector<std::uint8_t>(body.begin(), body.end()));
         data->Length = static_cast<std::int64_t>(body.size());
         buffer = data;
         done = true;
     }
 
-    ChunkedData buffer;
+    shared::ChunkedData buffer;
     bool done = false;
     std::optional<std::string> error;
 
@@ -56,7 +56,7 @@ public:
     bool fail = false;
 };
 
-std::shared_ptr<Decoded> DecodeText(const ChunkedData& data) {
+std::shared_ptr<Decoded> DecodeText(const shared::ChunkedData& data) {
     auto bytes = data->ToArray();
     return std::make_shared<Decoded>(Decoded{std::string(bytes.begin(), bytes.end())});
 }
@@ -128,7 +128,8 @@ TEST_F(FileCacheManagerTest, AFailedTransferAnswersNothingAndTheNextWaiterTriesA
 TEST_F(FileCacheManagerTest, DecoderYieldingOnlyNullsAnswersNothingAndCachesNothing) {
     int calls = 0;
     std::shared_ptr<Decoded> result = std::make_shared<Decoded>();
-    FileCacheManager::Decoder<Decoded> nulls = [](ChunkedData) -> base::Generator<std::shared_ptr<Decoded>> {
+    FileCacheManager::Decoder<Decoded> nulls =
+        [](shared::ChunkedData) -> base::Generator<std::shared_ptr<Decoded>> {
         for (int i = 0; i < 3; ++i)
             co_yield std::shared_ptr<Decoded>();
     };
@@ -158,7 +159,8 @@ TEST_F(FileCacheManagerTest, FactoryAndDecoderErrorsAnswerNothingOnceAndReachThe
     EXPECT_FALSE(FileCacheManager::IsAnyJobRunning(path->Url));
 
     factory->fail = false;
-    FileCacheManager::Decoder<Decoded> broken = [](ChunkedData) -> base::Generator<std::shared_ptr<Decoded>> {
+    FileCacheManager::Decoder<Decoded> broken =
+        [](shared::ChunkedData) -> base::Generator<std::shared_ptr<Decoded>> {
         co_yield std::shared_ptr<Decoded>();
         throw base::FormatError("bad file");
     };

@@ -162,6 +162,23 @@ core::Routine FileDownloader::PrepareRequest(bool doBasicAuth) {
         } else if (!_isLogin) {
             _waitingForAuth = false;
             co_return;
+        } else if (const std::string target = _httpRequestOptions->UriText();
+                   !UrlScope::MayCarryBasicCredentials(target)) {
+            // No credentials the user could type would be sent, so asking for them would only repeat:
+            // the login ends here, once, saying why.
+            _waitingForAuth = false;
+            if (_basicAuthViewer) {
+                _basicAuthViewer->Close();
+                _basicAuthViewer.reset();
+            }
+            _authEntry->CancelOutstandingRequests();
+            _authEntry->SetAuthIsPending(true);
+            _loginErrorMessage =
+                "Login not possible: basic credentials are sent only over https, not over "
+                "plain http to " +
+                RedactUri(target);
+            core::Logger().LogWarning(*_loginErrorMessage);
+            co_return;
         } else {
             _waitingForAuth = true;
             if (!_basicAuthViewer) {
@@ -250,7 +267,7 @@ void FileDownloader::Cancel() {
         UriOrPlaceholder(_httpRequestOptions ? _httpRequestOptions->Uri : std::nullopt), provider);
 }
 
-ChunkedData FileDownloader::Buffer() const {
+shared::ChunkedData FileDownloader::Buffer() const {
     return _requestHandler ? _requestHandler->Buffer() : nullptr;
 }
 

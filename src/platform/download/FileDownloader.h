@@ -46,7 +46,7 @@ public:
     void Cancel() override;
     void Dispose() {}
 
-    ChunkedData Buffer() const override;
+    shared::ChunkedData Buffer() const override;
     bool IsDone() const override;
     // UTF-8 unless a byte order mark names another encoding; the mark is not part of the text.
     std::string Text() const override;

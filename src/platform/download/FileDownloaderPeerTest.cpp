@@ -61,7 +61,7 @@ protected:
 TEST_F(FileDownloaderPeerTest, SeveralWaitersOfOneUrlCostOneTransfer) {
     const std::string content = server->WriteRandomFile("Data/lookup.bin", 300000);
     FileCacheManager::RegisterFileCache<Lookup>(
-        std::make_shared<FileCache<Lookup>>(5), [](const ChunkedData& d) {
+        std::make_shared<FileCache<Lookup>>(5), [](const shared::ChunkedData& d) {
             auto bytes = d->ToArray();
             return std::make_shared<Lookup>(Lookup{std::string(bytes.begin(), bytes.end())});
         });

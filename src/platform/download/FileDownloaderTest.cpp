@@ -185,6 +185,31 @@ TEST_F(FileDownloaderTest, CancelledLoginEndsTheQueuedRequestsAndKeepsTheDomainP
     EXPECT_EQ(env.Transport->Transfers.size(), 1u);
 }
 
+TEST_F(FileDownloaderTest, BasicLoginOverPlainHttpEndsOnceWithTheReasonInsteadOfAskingAgain) {
+    auto dialog = std::make_shared<ScriptedDialog>();
+    int dialogs = 0;
+    registry.SetDialogFactory([&](const auto&) {
+        ++dialogs;
+        return dialog;
+    });
+    std::vector<std::pair<std::string, bool>> messages;
+    auto login = std::make_shared<FileDownloader>(nullptr, nullptr, &registry);
+    login->LoginDomain("http://plant.example/p", "http://plant.example/p/Data/projectInfo.bytes",
+                       [&](const std::string& text, bool error) { messages.emplace_back(text, error); });
+    LastTransfer()->Respond(401, "Unauthorized", {{"WWW-Authenticate", "Basic realm=\"plant\""}});
+    LastTransfer()->Finish();
+    ASSERT_TRUE(env.Frames.RunUntil([&] { return login->IsDone(); }, 10));
+    env.Frames.RunFrames(2);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(dialog->shakes, 0);
+    EXPECT_EQ(env.Transport->Transfers.size(), 1u);
+    EXPECT_EQ(login->ResponseCode(), 401);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().second);
+    EXPECT_NE(messages.back().first.find("only over https"), std::string::npos) << messages.back().first;
+    EXPECT_NE(messages.back().first.find("http://plant.example/p/Data/projectInfo.bytes"), std::string::npos);
+}
+
 TEST_F(FileDownloaderTest, RelativeTargetsAreResolvedUnderThePackagePrefixAndLogged) {
     auto provider = std::make_shared<LinkUrlProvider>("https://plant.example/p/");
     auto downloader = std::make_shared<FileDownloader>(nullptr, provider, &registry);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 
 namespace qzr::platform {
@@ -26,10 +27,8 @@ std::string TrimLine(std::string_view line) {
     return std::string(line);
 }
 
-std::string UpperMethod(std::string method) {
-    std::transform(method.begin(), method.end(), method.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return method;
+std::string UpperMethod(const std::string& method) {
+    return base::Ascii::Upper(method);
 }
 
 class CurlTransfer final : public IHttpTransfer {

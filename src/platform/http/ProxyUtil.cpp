@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/Ascii.h"
 #include "shared/uri/Uri.h"
 
 namespace qzr::platform {
@@ -14,22 +15,13 @@ namespace {
 std::mutex gLock;
 std::function<std::optional<std::string>(const std::string&)> gLookup;
 
-std::string Lower(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
 std::optional<std::string> Variable(const std::string& lowerName) {
     std::function<std::optional<std::string>(const std::string&)> lookup;
     {
         std::lock_guard lock(gLock);
         lookup = gLookup;
     }
-    std::string upper = lowerName;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string upper = base::Ascii::Upper(lowerName);
     for (const auto& name : {lowerName, upper}) {
         std::optional<std::string> value;
         if (lookup) {
@@ -52,7 +44,7 @@ bool Bypassed(const std::string& host, int port) {
     std::string_view list = *noProxy;
     while (!list.empty()) {
         const auto comma = list.find(',');
-        std::string entry = Lower(list.substr(0, comma));
+        std::string entry = base::Ascii::Lower(list.substr(0, comma));
         list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
         entry.erase(0, entry.find_first_not_of(" \t"));
         entry.erase(entry.find_last_not_of(" \t") + 1);
@@ -86,11 +78,11 @@ std::optional<std::string> ProxyUtil::GetProxyServer(std::string_view uri) {
     if (!parsed) {
         return std::nullopt;
     }
-    const std::string scheme = Lower(parsed->Scheme());
+    const std::string scheme = base::Ascii::Lower(parsed->Scheme());
     if (scheme != "http" && scheme != "https") {
         return std::nullopt;
     }
-    const std::string host = Lower(parsed->Host());
+    const std::string host = base::Ascii::Lower(parsed->Host());
     if (IsLoopbackHost(host)) {
         return std::nullopt;
     }

@@ -4,19 +4,14 @@
 #include <array>
 #include <cctype>
 
+#include "base/Ascii.h"
+
 namespace qzr::platform {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
 bool IsSecretName(std::string_view name) {
-    std::string n = Lower(name);
+    std::string n = base::Ascii::Lower(name);
     std::erase_if(n, [](char c) { return c == '_' || c == '-' || c == '.'; });
     static constexpr std::array<std::string_view, 14> exact = {
         "code",     "sig", "signature", "key",    "apikey",       "auth",    "authorization",

@@ -18,7 +18,7 @@ public:
         : _url(std::move(url)), _error(std::move(error)) {}
     void Init(const std::string&) override {}
     void Init(std::shared_ptr<RequestPath>) override {}
-    ChunkedData Buffer() const override { return {}; }
+    shared::ChunkedData Buffer() const override { return {}; }
     bool IsDone() const override { return true; }
     std::string Text() const override { return {}; }
     std::optional<std::string> ErrorMessage() const override { return _error; }

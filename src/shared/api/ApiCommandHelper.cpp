@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Ascii.h"
 #include "core/text/Utf8.h"
 
 namespace qzr::shared {
@@ -15,10 +16,6 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 bool IsSlash(char c) {
     return c == '/' || c == '\\';
-}
-
-bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 std::string Replaced(std::string text, char from, char to) {
@@ -45,7 +42,7 @@ std::string ApiCommandHelper::FixInvalidPaths(std::string_view input) {
     }
 
     if (StartsWith(path, "file:") && path.size() > 8 && IsSlash(path[5]) && IsSlash(path[6]) &&
-        IsLetter(path[7]) && path[8] == ':') {
+        base::Ascii::IsLetter(path[7]) && path[8] == ':') {
         path = "file:///" + Replaced(path, '\\', '/').substr(7);
     }
 
@@ -53,7 +50,8 @@ std::string ApiCommandHelper::FixInvalidPaths(std::string_view input) {
                                  (StartsWith(path, "http:") && path.size() > 5 && IsSlash(path[5])) ||
                                  (StartsWith(path, "https:") && path.size() > 6 && IsSlash(path[6]));
     const bool rooted = !path.empty() && IsSlash(path[0]);
-    const bool drive = path.size() > 2 && IsLetter(path[0]) && path[1] == ':' && IsSlash(path[2]);
+    const bool drive =
+        path.size() > 2 && base::Ascii::IsLetter(path[0]) && path[1] == ':' && IsSlash(path[2]);
     if (schemeWithSlash || rooted || drive) {
         return path;
     }

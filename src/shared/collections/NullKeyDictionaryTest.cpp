@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/Errors.h"
-#include "shared/collections/ReadOnlySet.h"
+#include "core/collections/ReadOnlySet.h"
 #include "shared/collections/StringComparer.h"
 
 namespace qzr::shared {
@@ -43,7 +43,7 @@ TEST(NullKeyDictionaryTest, TheAbsentKeyIsAKeyOfItsOwnAndTheComparisonIsTheGiven
 
 TEST(ReadOnlySetTest, SeesTheChangesOfItsOwner) {
     std::unordered_set<int> owner{1};
-    const ReadOnlySet<int> view(owner);
+    const core::ReadOnlySet<int> view(owner);
     owner.insert(2);
     EXPECT_EQ(view.Count(), 2U);
     EXPECT_TRUE(view.Contains(2));

@@ -5,22 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "base/Ascii.h"
+
 namespace qzr::shared {
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 std::optional<math::types::Color32> Parse(std::string_view text) {
     if (!text.empty() && text.front() == '#') {
@@ -31,8 +20,8 @@ std::optional<math::types::Color32> Parse(std::string_view text) {
     }
     std::array<std::uint8_t, 4> channels{0, 0, 0, 255};
     for (std::size_t i = 0; i < text.size() / 2; ++i) {
-        const int high = HexDigit(text[2 * i]);
-        const int low = HexDigit(text[2 * i + 1]);
+        const int high = base::Ascii::HexValue(text[2 * i]);
+        const int low = base::Ascii::HexValue(text[2 * i + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

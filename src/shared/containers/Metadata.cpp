@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "base/Errors.h"
 #include "core/text/Format.h"
 
@@ -21,7 +23,12 @@ nlohmann::ordered_json Metadata::ToJson() const {
     json["MajorVersion"] = MajorVersion;
     json["MinorVersion"] = MinorVersion;
     json["ViewerVersion"] = ViewerVersion;
-    json["CreatedDate"] = CreatedDate.ToUniversalTime().ToString("o");
+    // A date without a zone is written as it stands, as UTC, which is how reading takes a date without a
+    // zone: converting it from local time here would move it by the zone offset on every save.
+    const core::DateTime created = CreatedDate.Kind() == core::DateTimeKind::Unspecified
+                                       ? core::DateTime::SpecifyKind(CreatedDate, core::DateTimeKind::Utc)
+                                       : CreatedDate.ToUniversalTime();
+    json["CreatedDate"] = created.ToString("o");
     return json;
 }
 
@@ -58,6 +65,14 @@ std::int32_t ReadInt(const nlohmann::ordered_json& json, const char* name) {
     const auto* member = Member(json, name);
     if (member == nullptr) {
         return 0;
+    }
+    // Other writers of these files may write whole numbers as floats (1.0); those count as well.
+    if (member->is_number_float()) {
+        const double value = member->get<double>();
+        if (!(value >= INT32_MIN && value <= INT32_MAX) || value != std::trunc(value)) {
+            Invalid(name);
+        }
+        return static_cast<std::int32_t>(value);
     }
     if (!member->is_number_integer()) {
         Invalid(name);

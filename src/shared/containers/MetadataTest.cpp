@@ -46,6 +46,35 @@ TEST(MetadataTest, ReadsTolerantlyButRefusesMembersOfTheWrongKind) {
     }
 }
 
+// Run also under a time zone other than UTC (see the test entries of this program).
+TEST(MetadataTest, DatesOfEveryKindReadBackAsTheSameInstant) {
+    const core::DateTime plain(2026, 7, 2, 3, 4, 5);  // no zone
+    const core::DateTime utc(2026, 7, 2, 3, 4, 5, core::DateTimeKind::Utc);
+    const core::DateTime local(2026, 7, 2, 3, 4, 5, core::DateTimeKind::Local);
+    for (const core::DateTime& date : {plain, utc, local}) {
+        Metadata info;
+        info.CreatedDate = date;
+        const Metadata back = Metadata::FromJson(info.ToJson());
+        EXPECT_EQ(back.CreatedDate.ToUniversalTime(),
+                  date.Kind() == core::DateTimeKind::Unspecified ? date : date.ToUniversalTime())
+            << date.ToString("o");
+        // Saved again, the date does not move.
+        EXPECT_EQ(Metadata::FromJson(back.ToJson()).CreatedDate, back.CreatedDate);
+    }
+}
+
+TEST(MetadataTest, WholeNumbersWrittenAsFloatsAreRead) {
+    const auto info = Metadata::FromJson(
+        nlohmann::ordered_json::parse(R"({"MajorVersion":1.0,"MinorVersion":2,"FeatureType":12.0})"));
+    EXPECT_EQ(info.MajorVersion, 1);
+    EXPECT_EQ(info.MinorVersion, 2);
+    EXPECT_EQ(info.FeatureType, FeatureTypes::View);
+    for (const char* bad :
+         {R"({"MajorVersion":1.5})", R"({"MajorVersion":3e10})", R"({"MinorVersion":-1e300})"}) {
+        EXPECT_THROW(Metadata::FromJson(nlohmann::ordered_json::parse(bad)), base::FormatError) << bad;
+    }
+}
+
 TEST(FeatureTypesTest, NamesAreShownAndBoxedValuesUseThem) {
     EXPECT_EQ(ToString(FeatureTypes::Unknown), "Unknown");
     EXPECT_EQ(ToString(FeatureTypes::SorviPidLegendPositions), "SorviPidLegendPositions");

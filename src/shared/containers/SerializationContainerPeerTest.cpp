@@ -9,20 +9,12 @@
 #include <string>
 
 #include "shared/containers/SerializationContainer.h"
+#include "testing/core/RunCommand.h"
 
 namespace qzr::shared {
 namespace {
 
-std::string RunCommand(const std::string& command, int& status) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        output += buffer;
-    }
-    status = pipe != nullptr ? pclose(pipe) : -1;
-    return output;
-}
+using testing::RunCommand;
 
 TEST(SerializationContainerPeerTest, UnzipAndZipfileAcceptOurContainersAndTheirNestedOnes) {
     SerializationContainer root;

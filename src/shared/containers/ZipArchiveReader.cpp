@@ -123,6 +123,7 @@ ZipArchiveReader::ZipArchiveReader(std::span<const std::uint8_t> data, ZipReadBu
             throw base::FormatError("Zip entry is encrypted: " + name);
         }
         if (name.back() == '/') {
+            _folders.push_back(std::move(name));
             continue;
         }
         _impl->indexes.push_back(i);
@@ -141,7 +142,13 @@ std::optional<std::size_t> ZipArchiveReader::Find(std::string_view name) const {
     return static_cast<std::size_t>(it - _names.begin());
 }
 
-std::vector<std::uint8_t> ZipArchiveReader::Read(std::size_t position) {
+std::uint64_t ZipArchiveReader::DeclaredSize(std::size_t position) const {
+    return _impl->sizes.at(position);
+}
+
+void ZipArchiveReader::ReadTo(std::size_t position,
+                              const std::function<void(std::span<const std::uint8_t>)>& sink,
+                              std::size_t bufferSize) {
     const std::string& name = _names.at(position);
     const zip_uint64_t declared = _impl->sizes[position];
     // The declared size can lie; it only decides how much is asked for. What is inflated is counted.
@@ -151,31 +158,33 @@ std::vector<std::uint8_t> ZipArchiveReader::Read(std::size_t position) {
     if (file == nullptr) {
         throw base::FormatError("Zip entry is damaged: " + name);
     }
-    // Grown as data arrives, so that a small archive that declares a huge entry costs no more memory
-    // than it really inflates to.
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(declared, 1u << 20)));
-    bool damaged = false;
-    while (bytes.size() < declared) {
-        const std::size_t chunk =
-            static_cast<std::size_t>(std::min<zip_uint64_t>(declared - bytes.size(), 1u << 16));
-        const std::size_t filled = bytes.size();
-        bytes.resize(filled + chunk);
-        const zip_int64_t n = zip_fread(file, bytes.data() + filled, chunk);
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, zip_fclose);
+    // Never larger than the entry, so that a small archive that declares a huge entry costs no more
+    // memory than it really inflates to.
+    std::vector<std::uint8_t> buffer(
+        static_cast<std::size_t>(std::min<zip_uint64_t>(declared, std::max<std::size_t>(bufferSize, 1))));
+    zip_uint64_t done = 0;
+    while (done < declared) {
+        const auto ask = static_cast<std::size_t>(std::min<zip_uint64_t>(declared - done, buffer.size()));
+        const zip_int64_t n = zip_fread(file, buffer.data(), ask);
         if (n <= 0) {
-            damaged = true;
-            break;
+            throw base::FormatError("Zip entry is damaged: " + name);
         }
-        bytes.resize(filled + static_cast<std::size_t>(n));
+        done += static_cast<zip_uint64_t>(n);
+        sink(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
     }
-    if (!damaged) {
-        std::uint8_t extra = 0;
-        damaged = zip_fread(file, &extra, 1) != 0;
-    }
-    zip_fclose(file);
-    if (damaged) {
+    std::uint8_t extra = 0;
+    if (zip_fread(file, &extra, 1) != 0) {
         throw base::FormatError("Zip entry is damaged: " + name);
     }
+}
+
+std::vector<std::uint8_t> ZipArchiveReader::Read(std::size_t position) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(DeclaredSize(position), 1u << 20)));
+    ReadTo(position, [&](std::span<const std::uint8_t> piece) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+    });
     return bytes;
 }
 

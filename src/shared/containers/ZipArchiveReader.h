@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -51,6 +52,10 @@ public:
 
     // The file entries in stored order; folder entries (names ending in "/") are left out.
     const std::vector<std::string>& EntryNames() const { return _names; }
+    // The folder entries in stored order, each with its final "/".
+    const std::vector<std::string>& FolderNames() const { return _folders; }
+    // The inflated size an entry declares; what it really inflates to is checked when it is read.
+    std::uint64_t DeclaredSize(std::size_t position) const;
     // The position in EntryNames of the entry with exactly that name.
     std::optional<std::size_t> Find(std::string_view name) const;
 
@@ -58,6 +63,11 @@ public:
     // overrun is a base::FormatError.
     std::vector<std::uint8_t> Read(std::size_t position);
     std::string ReadText(std::size_t position);
+    // The same, handed to the sink piece by piece (at most bufferSize bytes at a time) as it is inflated,
+    // so that a large entry never has to be held whole. The sink sees every piece before the end of the
+    // entry is checked: a damaged entry throws after some of it was given.
+    void ReadTo(std::size_t position, const std::function<void(std::span<const std::uint8_t>)>& sink,
+                std::size_t bufferSize = 1u << 16);
 
     // Whether a name could be an entry name of a safe archive (the check the constructor applies).
     static bool IsSafeEntryName(std::string_view name);
@@ -66,6 +76,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
     std::vector<std::string> _names;
+    std::vector<std::string> _folders;
 };
 
 }  // namespace qzr::shared

@@ -46,26 +46,48 @@ ZipArchiveWriter::ZipArchiveWriter(int compressionLevel) : _impl(std::make_uniqu
 
 ZipArchiveWriter::~ZipArchiveWriter() = default;
 
-void ZipArchiveWriter::Add(std::string_view name, std::span<const std::uint8_t> bytes) {
+namespace {
+
+void AddSource(zip_t* archive, const std::string& name, zip_source_t* source, int level) {
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        throw base::IOError("Cannot add zip entry: " + name);
+    }
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                             static_cast<zip_uint32_t>(level));
+}
+
+}  // namespace
+
+void ZipArchiveWriter::CheckNewEntry(const std::string& name) const {
     if (_impl->archive == nullptr) {
         throw base::InvalidOperationError("The zip archive is already closed");
     }
-    const std::string entryName(name);
-    if (zip_name_locate(_impl->archive, entryName.c_str(), 0) >= 0) {
-        throw base::ArgumentError("Duplicate zip entry: " + entryName);
+    if (zip_name_locate(_impl->archive, name.c_str(), 0) >= 0) {
+        throw base::ArgumentError("Duplicate zip entry: " + name);
     }
+}
+
+void ZipArchiveWriter::Add(std::string_view name, std::span<const std::uint8_t> bytes) {
+    const std::string entryName(name);
+    CheckNewEntry(entryName);
     auto& stored = _impl->data.emplace_back(bytes.begin(), bytes.end());
     zip_source_t* source = zip_source_buffer(_impl->archive, stored.data(), stored.size(), 0);
     if (source == nullptr) {
         throw base::IOError("Cannot add zip entry: " + entryName);
     }
-    const zip_int64_t index = zip_file_add(_impl->archive, entryName.c_str(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
-        throw base::IOError("Cannot add zip entry: " + entryName);
+    AddSource(_impl->archive, entryName, source, _impl->level);
+}
+
+void ZipArchiveWriter::AddFile(std::string_view name, const std::string& path) {
+    const std::string entryName(name);
+    CheckNewEntry(entryName);
+    zip_source_t* source = zip_source_file(_impl->archive, path.c_str(), 0, -1);
+    if (source == nullptr) {
+        throw base::IOError("Cannot add " + path + " to the zip archive");
     }
-    zip_set_file_compression(_impl->archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                             static_cast<zip_uint32_t>(_impl->level));
+    AddSource(_impl->archive, entryName, source, _impl->level);
 }
 
 void ZipArchiveWriter::Add(std::string_view name, std::string_view text) {

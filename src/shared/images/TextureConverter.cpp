@@ -1,15 +1,14 @@
 #include "shared/images/TextureConverter.h"
 
-#include <png.h>
-#include <turbojpeg.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 
 #include "base/Errors.h"
+#include "shared/images/ImageCodec.h"
 
 namespace qzr::shared::Texture {
 
@@ -129,45 +128,16 @@ Color32Grid Scale(const Color32Grid& source, std::int32_t width, std::int32_t he
     return target;
 }
 
-void CheckSize(std::int64_t width, std::int64_t height) {
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535 ||
-        width * height > TextureConverter::MaxPixels) {
-        throw base::FormatError("Picture size not supported: " + std::to_string(width) + " x " +
-                                std::to_string(height));
-    }
-}
+// Decoded pictures may be larger than textures: panoramas are cut into faces.
+constexpr ImageLimits kPictureLimits{65535, TextureConverter::MaxPixels};
 
-bool IsPng(std::span<const std::uint8_t> content) {
-    return content.size() >= 8 && png_sig_cmp(content.data(), 0, 8) == 0;
-}
-
-bool IsJpeg(std::span<const std::uint8_t> content) {
-    return content.size() >= 3 && content[0] == 0xFF && content[1] == 0xD8 && content[2] == 0xFF;
-}
-
-class Jpeg {
-public:
-    explicit Jpeg(bool compress) : _handle(compress ? tjInitCompress() : tjInitDecompress()) {
-        if (_handle == nullptr) {
-            throw base::IOError("Cannot start the JPEG codec");
-        }
-    }
-    ~Jpeg() { tjDestroy(_handle); }
-    Jpeg(const Jpeg&) = delete;
-    Jpeg& operator=(const Jpeg&) = delete;
-    tjhandle get() const { return _handle; }
-
-private:
-    tjhandle _handle;
-};
-
-void JpegHeader(const Jpeg& jpeg, std::span<const std::uint8_t> content, int& width, int& height) {
-    int subsampling = 0;
-    int colorspace = 0;
-    if (tjDecompressHeader3(jpeg.get(), content.data(), static_cast<unsigned long>(content.size()), &width,
-                            &height, &subsampling, &colorspace) != 0) {
-        throw base::FormatError(std::string("Invalid JPEG picture: ") + tjGetErrorStr2(jpeg.get()));
-    }
+Image ToImage(const Color32Grid& grid) {
+    Image image;
+    image.width = grid.Width();
+    image.height = grid.Height();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(grid.Pixels().data());
+    image.rgba.assign(bytes, bytes + grid.Pixels().size() * sizeof(Color32));
+    return image;
 }
 
 }  // namespace
@@ -258,68 +228,14 @@ std::vector<Color32> TextureConverter::TwoToOneDimensionalArray(const Color32Gri
 
 void TextureConverter::GetWidthHeight(std::span<const std::uint8_t> content, std::int32_t& width,
                                       std::int32_t& height) {
-    if (IsPng(content)) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (png_image_begin_read_from_memory(&image, content.data(), content.size()) == 0) {
-            throw base::FormatError(std::string("Invalid PNG picture: ") + image.message);
-        }
-        width = static_cast<std::int32_t>(image.width);
-        height = static_cast<std::int32_t>(image.height);
-        png_image_free(&image);
-        return;
-    }
-    if (IsJpeg(content)) {
-        Jpeg jpeg(false);
-        int w = 0;
-        int h = 0;
-        JpegHeader(jpeg, content, w, h);
-        width = w;
-        height = h;
-        return;
-    }
-    throw base::FormatError("The picture is neither PNG nor JPEG");
+    ImageCodec::ReadSize(content, width, height);
 }
 
 Color32Grid TextureConverter::GetImageContent(std::span<const std::uint8_t> content) {
-    if (IsPng(content)) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (png_image_begin_read_from_memory(&image, content.data(), content.size()) == 0) {
-            throw base::FormatError(std::string("Invalid PNG picture: ") + image.message);
-        }
-        try {
-            CheckSize(image.width, image.height);
-        } catch (...) {
-            png_image_free(&image);
-            throw;
-        }
-        image.format = PNG_FORMAT_RGBA;
-        Color32Grid grid(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height));
-        auto* buffer = const_cast<Color32*>(grid.Pixels().data());
-        if (png_image_finish_read(&image, nullptr, buffer, 0, nullptr) == 0) {
-            const std::string message = image.message;
-            png_image_free(&image);
-            throw base::FormatError("Invalid PNG picture: " + message);
-        }
-        return grid;
-    }
-    if (IsJpeg(content)) {
-        Jpeg jpeg(false);
-        int width = 0;
-        int height = 0;
-        JpegHeader(jpeg, content, width, height);
-        CheckSize(width, height);
-        Color32Grid grid(width, height);
-        auto* buffer = reinterpret_cast<unsigned char*>(const_cast<Color32*>(grid.Pixels().data()));
-        if (tjDecompress2(jpeg.get(), content.data(), static_cast<unsigned long>(content.size()), buffer,
-                          width, 0, height, TJPF_RGBA, 0) != 0 &&
-            tjGetErrorCode(jpeg.get()) == TJERR_FATAL) {
-            throw base::FormatError(std::string("Invalid JPEG picture: ") + tjGetErrorStr2(jpeg.get()));
-        }
-        return grid;
-    }
-    throw base::FormatError("The picture is neither PNG nor JPEG");
+    const Image image = ImageCodec::Decode(content, kPictureLimits);
+    Color32Grid grid(image.width, image.height);
+    std::memcpy(const_cast<Color32*>(grid.Pixels().data()), image.rgba.data(), image.rgba.size());
+    return grid;
 }
 
 std::vector<std::uint8_t> TextureConverter::GetImage(const Color32Grid& content, ImageFileFormat format) {
@@ -332,36 +248,8 @@ std::vector<std::uint8_t> TextureConverter::GetImage(const Color32Grid& content,
     if (content.Width() == 0 || content.Height() == 0) {
         throw base::ArgumentError("The picture is empty");
     }
-    if (format == ImageFileFormat::Png) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = static_cast<png_uint_32>(content.Width());
-        image.height = static_cast<png_uint_32>(content.Height());
-        image.format = PNG_FORMAT_RGBA;
-        png_alloc_size_t size = 0;
-        if (png_image_write_to_memory(&image, nullptr, &size, 0, content.Pixels().data(), 0, nullptr) == 0) {
-            throw base::IOError(std::string("Cannot encode the PNG picture: ") + image.message);
-        }
-        std::vector<std::uint8_t> bytes(size);
-        if (png_image_write_to_memory(&image, bytes.data(), &size, 0, content.Pixels().data(), 0, nullptr) ==
-            0) {
-            throw base::IOError(std::string("Cannot encode the PNG picture: ") + image.message);
-        }
-        bytes.resize(size);
-        return bytes;
-    }
-    Jpeg jpeg(true);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    if (tjCompress2(jpeg.get(), reinterpret_cast<const unsigned char*>(content.Pixels().data()),
-                    content.Width(), 0, content.Height(), TJPF_RGBA, &buffer, &size, TJSAMP_420, 95,
-                    0) != 0) {
-        tjFree(buffer);
-        throw base::IOError(std::string("Cannot encode the JPEG picture: ") + tjGetErrorStr2(jpeg.get()));
-    }
-    std::vector<std::uint8_t> bytes(buffer, buffer + size);
-    tjFree(buffer);
-    return bytes;
+    const Image image = ToImage(content);
+    return format == ImageFileFormat::Png ? ImageCodec::EncodePng(image) : ImageCodec::EncodeJpeg(image, 95);
 }
 
 std::vector<std::uint8_t> TextureConverter::Resize(const Color32Grid& content, ImageFileFormat format,

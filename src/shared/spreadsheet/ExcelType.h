@@ -34,6 +34,9 @@ public:
     // The provider's workbook, worksheet or cell range behind this object.
     const std::any& ReferencedObject() const { return _referencedObject; }
     const std::shared_ptr<IExcelProvider>& ExcelProvider() const { return _excelProvider; }
+    // Lets go of the provider's object (the provider's Close of a workbook does it); afterwards the
+    // referenced object is empty.
+    void ReleaseReferencedObject() { _referencedObject.reset(); }
 
 private:
     std::shared_ptr<IExcelProvider> _excelProvider;

@@ -13,6 +13,9 @@ namespace {
 
 template <typename T>
 const T& Referenced(const workbook::ExcelType& object) {
+    if (!object.ReferencedObject().has_value()) {
+        throw base::InvalidOperationError("The workbook is closed");
+    }
     const auto* reference = std::any_cast<T>(&object.ReferencedObject());
     if (reference == nullptr) {
         throw base::ArgumentError("The object was not made by this workbook provider");
@@ -39,7 +42,11 @@ std::shared_ptr<workbook::Workbook> SpreadsheetExcelProvider::Open(std::istream&
     return std::make_shared<workbook::Workbook>(shared_from_this(), ExcelWrapper::Open(fileStream));
 }
 
-void SpreadsheetExcelProvider::Close(workbook::Workbook&) {}
+void SpreadsheetExcelProvider::Close(workbook::Workbook& workbook) {
+    // The cells go once the sheets and ranges taken from the workbook are gone too; the workbook object
+    // itself can no longer be read.
+    workbook.ReleaseReferencedObject();
+}
 
 std::int32_t SpreadsheetExcelProvider::GetWorksheetsCount(const workbook::Workbook& workbook) {
     return static_cast<std::int32_t>(

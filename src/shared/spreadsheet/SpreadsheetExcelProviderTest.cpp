@@ -97,6 +97,16 @@ TEST_F(SpreadsheetExcelProviderTest, CellsAndRangesReadTheirValuesInTheirShapes)
     EXPECT_EQ(_workbook->Worksheets()["Units"]->UsedRange()->Value(), RangeValue());
 }
 
+TEST_F(SpreadsheetExcelProviderTest, CloseReleasesTheWorkbook) {
+    const std::weak_ptr<ExcelElement> cells =
+        std::any_cast<std::shared_ptr<ExcelElement>>(_workbook->ReferencedObject());
+    ASSERT_FALSE(cells.expired());
+    _workbook->Close();
+    EXPECT_TRUE(cells.expired());
+    EXPECT_THROW(_workbook->Worksheets().Count(), base::InvalidOperationError);
+    _workbook->Close();  // a second close does nothing
+}
+
 TEST_F(SpreadsheetExcelProviderTest, UnreadableWorkbooksFailWithTheWrappersErrorAndGlobalExcelIsKept) {
     const std::vector<std::uint8_t> junk{1, 2, 3};
     EXPECT_THROW(_excel->Workbooks()->Open(junk), base::IOError);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 
 namespace qzr::shared {
@@ -138,7 +139,7 @@ std::string Unescape(std::string_view text) {
         if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_' &&
             std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i) + 2,
                         text.begin() + static_cast<std::ptrdiff_t>(i) + 6,
-                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })) {
+                        [](char c) { return base::Ascii::IsHexDigit(c); })) {
             unsigned code = 0;
             std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16);
             if (code < 0x80) {
@@ -192,8 +193,8 @@ std::optional<double> ParseNumber(std::string_view text) {
 bool ParseReference(std::string_view reference, std::int32_t& row, std::int32_t& column) {
     std::size_t i = 0;
     std::int64_t col = 0;
-    while (i < reference.size() && std::isalpha(static_cast<unsigned char>(reference[i])) != 0) {
-        col = col * 26 + (std::toupper(static_cast<unsigned char>(reference[i])) - 'A' + 1);
+    while (i < reference.size() && base::Ascii::IsLetter(reference[i])) {
+        col = col * 26 + (base::Ascii::Upper(reference[i]) - 'A' + 1);
         if (col > ExcelSheet::MaxColumns) {
             return false;
         }
@@ -201,7 +202,7 @@ bool ParseReference(std::string_view reference, std::int32_t& row, std::int32_t&
     }
     std::int64_t r = 0;
     const std::size_t digits = i;
-    while (i < reference.size() && std::isdigit(static_cast<unsigned char>(reference[i])) != 0) {
+    while (i < reference.size() && base::Ascii::IsDigit(reference[i])) {
         r = r * 10 + (reference[i] - '0');
         if (r > ExcelSheet::MaxRows) {
             return false;
@@ -384,7 +385,7 @@ bool XlsxReader::IsDateFormat(std::int32_t id, std::string_view code) {
                 }
                 const auto inside = code.substr(i + 1, close - i - 1);
                 if (!inside.empty() && std::all_of(inside.begin(), inside.end(), [](char ch) {
-                        const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                        const char l = base::Ascii::Lower(ch);
                         return l == 'h' || l == 'm' || l == 's';
                     })) {
                     return true;
@@ -393,7 +394,7 @@ bool XlsxReader::IsDateFormat(std::int32_t id, std::string_view code) {
                 break;
             }
             default: {
-                const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                const char l = base::Ascii::Lower(c);
                 if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 's') {
                     return true;
                 }

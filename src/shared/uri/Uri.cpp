@@ -5,6 +5,7 @@
 #include <charconv>
 #include <vector>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/text/Utf8.h"
 
@@ -14,33 +15,11 @@ namespace {
 
 constexpr const char* InvalidUriMessage = "Invalid URI: The format of the URI could not be determined.";
 
-bool IsHex(char c) {
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    return (std::tolower(static_cast<unsigned char>(c)) - 'a') + 10;
-}
-
-bool IsAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-std::string Lower(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
 enum class Part { Path, Query, Fragment, Opaque };
 
 // Characters that stand for themselves in that part of an address.
 bool Allowed(unsigned char c, Part part) {
-    if (std::isalnum(c) != 0) {
+    if (base::Ascii::IsLetterOrDigit(static_cast<char>(c))) {
         return true;
     }
     switch (c) {
@@ -78,7 +57,8 @@ std::string Escape(std::string_view text, Part part) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '%' && i + 2 < text.size() && IsHex(text[i + 1]) && IsHex(text[i + 2])) {
+        if (c == '%' && i + 2 < text.size() && base::Ascii::IsHexDigit(text[i + 1]) &&
+            base::Ascii::IsHexDigit(text[i + 2])) {
             out += text.substr(i, 3);
             i += 2;
         } else if (Allowed(c, part)) {
@@ -135,7 +115,7 @@ std::string RemoveDotSegments(std::string_view path, std::size_t fixedPrefix) {
 }
 
 bool IsDriveStart(std::string_view text) {
-    return text.size() >= 2 && IsAlpha(text[0]) && text[1] == ':' &&
+    return text.size() >= 2 && base::Ascii::IsLetter(text[0]) && text[1] == ':' &&
            (text.size() == 2 || text[2] == '/' || text[2] == '\\');
 }
 
@@ -160,11 +140,12 @@ bool IsHierarchicalScheme(const std::string& scheme) {
 bool ValidHost(std::string_view host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
         return std::all_of(host.begin() + 1, host.end() - 1,
-                           [](char c) { return IsHex(c) || c == ':' || c == '.'; });
+                           [](char c) { return base::Ascii::IsHexDigit(c) || c == ':' || c == '.'; });
     }
     return std::all_of(host.begin(), host.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
-        return std::isalnum(u) != 0 || c == '-' || c == '.' || c == '_' || c == '~' || c == '%' || u >= 0x80;
+        return base::Ascii::IsLetterOrDigit(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '%' ||
+               u >= 0x80;
     });
 }
 
@@ -194,7 +175,8 @@ std::optional<Uri> Uri::TryParse(std::string_view input) {
         std::string path;
         if (unc) {
             const std::size_t slash = local.find('/', 2);
-            uri._host = Lower(local.substr(2, slash == std::string::npos ? std::string::npos : slash - 2));
+            uri._host = base::Ascii::Lower(
+                local.substr(2, slash == std::string::npos ? std::string::npos : slash - 2));
             if (uri._host.empty() || !ValidHost(uri._host)) {
                 return std::nullopt;
             }
@@ -210,16 +192,16 @@ std::optional<Uri> Uri::TryParse(std::string_view input) {
     }
 
     const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos || colon < 2 || !IsAlpha(text[0])) {
+    if (colon == std::string_view::npos || colon < 2 || !base::Ascii::IsLetter(text[0])) {
         return std::nullopt;
     }
     for (std::size_t i = 1; i < colon; ++i) {
         const char c = text[i];
-        if (!(std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.')) {
+        if (!(base::Ascii::IsLetterOrDigit(c) || c == '+' || c == '-' || c == '.')) {
             return std::nullopt;
         }
     }
-    uri._scheme = Lower(text.substr(0, colon));
+    uri._scheme = base::Ascii::Lower(text.substr(0, colon));
     std::string rest(text.substr(colon + 1));
 
     if (!IsHierarchicalScheme(uri._scheme) && rest.rfind("//", 0) != 0) {
@@ -285,7 +267,7 @@ std::optional<Uri> Uri::TryParse(std::string_view input) {
         if (!ValidHost(host)) {
             return std::nullopt;
         }
-        uri._host = Lower(host);
+        uri._host = base::Ascii::Lower(host);
         if (uri._host.empty() && uri._scheme != "file") {
             return std::nullopt;
         }
@@ -349,7 +331,8 @@ std::string Uri::UnescapeDataString(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        if (text[i] != '%' || i + 2 >= text.size() || !IsHex(text[i + 1]) || !IsHex(text[i + 2])) {
+        if (text[i] != '%' || i + 2 >= text.size() || !base::Ascii::IsHexDigit(text[i + 1]) ||
+            !base::Ascii::IsHexDigit(text[i + 2])) {
             out += text[i];
             ++i;
             continue;
@@ -357,8 +340,10 @@ std::string Uri::UnescapeDataString(std::string_view text) {
         // A run of escapes: decode it, and keep the escapes of bytes that form no UTF-8 character.
         std::string bytes;
         std::vector<std::size_t> origins;
-        while (i + 2 < text.size() && text[i] == '%' && IsHex(text[i + 1]) && IsHex(text[i + 2])) {
-            bytes += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        while (i + 2 < text.size() && text[i] == '%' && base::Ascii::IsHexDigit(text[i + 1]) &&
+               base::Ascii::IsHexDigit(text[i + 2])) {
+            bytes += static_cast<char>(base::Ascii::HexValue(text[i + 1]) * 16 +
+                                       base::Ascii::HexValue(text[i + 2]));
             origins.push_back(i);
             i += 3;
         }

@@ -1,0 +1,128 @@
+// Reading P&ID sheets of 10,000 and 100,000 elements (sheets read per second), against pugixml parsing the
+// same bytes into its document tree, which the reader does first; and the flattening of the sheet's paths
+// into line segments (segments per second). After the benchmarks, the read times and their ratio to the
+// parse alone are printed.
+
+#include <benchmark/benchmark.h>
+
+#include <pugixml.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "pid/vector/SvgReader.h"
+
+namespace {
+
+namespace Lintava = qzr::pid::Lintava;
+
+// Pipes with bends, curved signal lines and tags, in groups of ten with a transform, as sheets have them.
+const std::string& Sheet(int elements) {
+    static std::map<int, std::string> sheets;
+    auto& text = sheets[elements];
+    if (text.empty()) {
+        text =
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="841mm" height="594mm" viewBox="0 0 3179 2245">)";
+        for (int i = 0; i < elements; ++i) {
+            const int x = (i * 37) % 3000;
+            const int y = (i * 53) % 2200;
+            if (i % 10 == 0) {
+                text += i == 0 ? "" : "</g>";
+                text += "<g transform=\"translate(" + std::to_string(i % 7) + ",0)\">";
+            }
+            const std::string id = "Uid=\"" + std::to_string(i) + "\" id=\"e" + std::to_string(i) + "\"";
+            switch (i % 3) {
+                case 0:
+                    text += "<path " + id + " IsPipe=\"1\" d=\"M " + std::to_string(x) + " " +
+                            std::to_string(y) + " L " + std::to_string(x + 40) + " " + std::to_string(y) +
+                            " L " + std::to_string(x + 40) + " " + std::to_string(y + 30) +
+                            "\" style=\"fill:none;stroke:#000000;stroke-width:0.7\"/>";
+                    break;
+                case 1:
+                    text += "<path " + id + " d=\"M " + std::to_string(x) + " " + std::to_string(y) +
+                            " c 10 -20 30 20 40 0 s 30 20 40 0\" style=\"fill:none;stroke:#c00000;"
+                            "stroke-width:0.35;stroke-dasharray:3,1\"/>";
+                    break;
+                default:
+                    text += "<text " + id + " x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+                            "\" style=\"fill:#000000;font-family:Arial;font-size:8px\">P-" +
+                            std::to_string(i) + "</text>";
+                    break;
+            }
+        }
+        text += elements > 0 ? "</g></svg>" : "</svg>";
+    }
+    return text;
+}
+
+void BM_ReadSheet(benchmark::State& state) {
+    const std::string& sheet = Sheet(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const Lintava::SvgReader reader(sheet, 96.0);
+        benchmark::DoNotOptimize(reader.Graphic->Children.size());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(sheet.size()));
+    state.counters["sheets/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadSheet)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_ParseSheetXmlOnly(benchmark::State& state) {
+    const std::string& sheet = Sheet(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        pugi::xml_document document;
+        benchmark::DoNotOptimize(document.load_buffer(sheet.data(), sheet.size()));
+    }
+    state.counters["sheets/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParseSheetXmlOnly)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_FlattenSheetPaths(benchmark::State& state) {
+    const Lintava::SvgReader reader(Sheet(10'000), 96.0);
+    std::int64_t segments = 0;
+    for (auto _ : state) {
+        for (const auto& element : reader.Graphic->Children) {
+            for (const auto& samples : element->GetEdgeSamples(0.25, 2, 64)) {
+                segments += samples.Points.empty() ? 0 : static_cast<std::int64_t>(samples.Points.size()) - 1;
+            }
+        }
+    }
+    state.counters["segments/s"] =
+        benchmark::Counter(static_cast<double>(segments), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FlattenSheetPaths)->Unit(benchmark::kMillisecond);
+
+double SecondsOf(const auto& work, int runs) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) {
+        work();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const int elements : {10'000, 100'000}) {
+        const std::string& sheet = Sheet(elements);
+        const int runs = elements > 10'000 ? 3 : 10;
+        const double read = SecondsOf([&] { const Lintava::SvgReader reader(sheet, 96.0); }, runs);
+        const double parse = SecondsOf(
+            [&] {
+                pugi::xml_document document;
+                document.load_buffer(sheet.data(), sheet.size());
+            },
+            runs);
+        std::printf(
+            "sheet of %d elements: read %.1f sheets/s (%.2f ms), XML parse alone %.2f ms, ratio %.1f\n",
+            elements, 1.0 / read, read * 1e3, parse * 1e3, read / parse);
+    }
+    return 0;
+}

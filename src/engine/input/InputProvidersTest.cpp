@@ -1,0 +1,114 @@
+#include "engine/input/InputProviders.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+#include "engine/input/KeyCodeMapping.h"
+#include "engine/input/ScriptedInputProvider.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/core/TestClock.h"
+
+namespace qzr::engine {
+namespace {
+
+using math::types::Vector2;
+
+class InputProvidersTest : public ::testing::Test {
+protected:
+    void SetUp() override { InputProviderFactory::EnableNewInputSystemInputProvider(); }
+    void TearDown() override { InputProviderFactory::EnableLegacyInputProvider(); }
+    void Frame(double seconds = 0.0) {
+        clock.Advance(seconds);
+        core::Time::BeginFrame();
+        Input::BeginFrame();
+    }
+    testing::TestClock clock;
+    ScriptedInputProvider input;
+};
+
+TEST_F(InputProvidersTest, DeviceProviderTestsCombinedModifiersAndKeyboardKeysOnly) {
+    input.PressKey(KeyCode::RightShift);
+    input.PressMouseButton(0);
+    Frame();
+    EXPECT_TRUE(Input::GetKey(KeyCode::LeftShift));
+    EXPECT_TRUE(Input::GetKey(KeyCode::RightShift));
+    EXPECT_FALSE(Input::GetKey(KeyCode::LeftControl));
+    input.ReleaseKey(KeyCode::RightShift);
+    Frame();
+    // With a keyboard, a held mouse button is no key.
+    EXPECT_FALSE(Input::anyKey());
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    input.setKeyboardPresent(false);
+    EXPECT_TRUE(Input::anyKey());
+    EXPECT_FALSE(Input::GetMouseButton(3));
+}
+
+TEST_F(InputProvidersTest, WithoutAMouseThePositionStaysWhereItWasLastSeen) {
+    input.MoveMouse({30, 40});
+    Frame();
+    EXPECT_TRUE(Input::mousePosition() == math::types::Vector3(30, 40, 0));
+    EXPECT_TRUE(InputProviderFactory::Instance().GetMouseDelta().has_value());
+    input.setMousePresent(false);
+    input.MoveMouse({90, 90});
+    Frame();
+    EXPECT_TRUE(Input::mousePosition() == math::types::Vector3(30, 40, 0));
+    EXPECT_FALSE(InputProviderFactory::Instance().GetMouseDelta().has_value());
+    EXPECT_FALSE(Input::GetMouseButton(0));
+}
+
+TEST_F(InputProvidersTest, TheMoveActionRampsAtThreeUnitsPerSecond) {
+    UiMoveAction action;
+    InputProviderFactory::NewInputSystemInputProvider().SetInputModule(action);
+    Frame(1.0);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.0F);
+    action.started.Invoke(Vector2(1, 0));
+    EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.3F, 1e-4F);
+    Frame(0.234);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1.0F);
+    action.canceled.Invoke();
+    Frame(0.1);
+    EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.7F, 1e-4F);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.0F);
+    InputProviderFactory::NewInputSystemInputProvider().ClearInputModule(action);
+}
+
+TEST_F(InputProvidersTest, ATouchWithoutAPhaseIsCanceled) {
+    class Devices final : public BufferedInputProvider {
+    public:
+        std::vector<DeviceTouch> activeTouches() const override {
+            return {DeviceTouch{2, {5, 6}, {}, 1, {}}};
+        }
+    } devices;
+    Input::setProvider(&devices);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 2);
+    Input::setProvider(&input);
+}
+
+TEST_F(InputProvidersTest, KeyCodeTableAndUnmappedCodes) {
+    int mapped = 0;
+    for (int code = 0; code < kKeyCodeLimit; ++code) {
+        mapped += KeyCodeMapping::Contains(static_cast<KeyCode>(code));
+    }
+    EXPECT_EQ(mapped, 108);
+    EXPECT_EQ(KeyCodeMapping::Get(KeyCode::Return), DeviceKey::Enter);
+    EXPECT_EQ(KeyCodeMapping::Get(KeyCode::AltGr), DeviceKey::RightAlt);
+    EXPECT_EQ(KeyCodeMapping::Get(KeyCode::LeftWindows), DeviceKey::LeftMeta);
+    EXPECT_EQ(KeyCodeMapping::Get(static_cast<KeyCode>(314)), DeviceKey::None);
+    testing::ScopedLogCapture log;
+    input.PressKey(KeyCode::A);
+    Frame();
+    EXPECT_FALSE(Input::GetKey(static_cast<KeyCode>(314)));
+    EXPECT_TRUE(log->Contains("No key for key code 314"));
+}
+
+TEST_F(InputProvidersTest, ToggleSwitchesBetweenTheTwoProviders) {
+    EXPECT_TRUE(InputProviderFactory::IsNewInputSystem());
+    InputProviderFactory::Toggle();
+    EXPECT_FALSE(InputProviderFactory::IsNewInputSystem());
+    EXPECT_EQ(&InputProviderFactory::Instance(), &InputProviderFactory::LegacyInputProvider());
+}
+
+}  // namespace
+}  // namespace qzr::engine

@@ -1,0 +1,59 @@
+#include "interaction/InteractionRig.h"
+
+#include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "interaction/camera/CameraFittingController.h"
+#include "interaction/camera/IVrController.h"
+#include "interaction/camera/MainCameraController.h"
+#include "interaction/input/DoubleClickController.h"
+#include "interaction/input/GestureController.h"
+#include "interaction/input/HotkeyController.h"
+#include "interaction/selection/DelayedEventSystem.h"
+#include "interaction/selection/InputModules.h"
+
+namespace qzr::interaction {
+
+InteractionRig AddInteraction(engine::Camera& camera) {
+    InteractionRig rig;
+    rig.Vr = std::make_shared<NoHeadsetVrController>();
+    core::InstanceLocator::RegisterInstance<IVrController>(std::static_pointer_cast<IVrController>(rig.Vr),
+                                                           true);
+
+    engine::SceneObject* events = engine::SceneObject::Create("EventSystem");
+    rig.EventSystem = events->AddComponent<DelayedEventSystem>();
+    auto* standalone = events->AddComponent<DelayedStandaloneInputModule>();
+    auto* device = events->AddComponent<NewInputSystemInputModule>();
+    rig.Switcher = events->AddComponent<InputModuleSwitcher>(standalone, device, rig.EventSystem);
+
+    engine::SceneObject* view = engine::SceneObject::Create("ThreeDView");
+    rig.Gestures = view->AddComponent<GestureController>();
+    rig.EventSystem->SetViewTarget(rig.Gestures);
+    rig.EventSystem->RegisterTarget(rig.Gestures);
+
+    engine::Transform& eye = camera.transform();
+    rig.CameraContainer =
+        engine::SceneObject::Create("CameraContainer", eye.parent() ? &eye.parent()->sceneObject() : nullptr);
+    rig.CameraContainer->transform().SetPositionAndRotation(eye.position(), eye.rotation());
+    eye.SetParent(&rig.CameraContainer->transform(), false);
+    eye.setLocalPosition(math::types::Vector3::zero);
+    eye.setLocalRotation(math::types::Quaternion::identity);
+    rig.CameraTarget = engine::SceneObject::Create("CameraTarget");
+    rig.Camera = camera.sceneObject().AddComponent<MainCameraController>(rig.CameraTarget);
+
+    engine::SceneObject* interaction = engine::SceneObject::Create("Interaction");
+    rig.Fitting = interaction->AddComponent<CameraFittingController>();
+    rig.Hotkeys = interaction->AddComponent<HotkeyController>();
+    rig.DoubleClicks = interaction->AddComponent<DoubleClickController>();
+    HotkeyController::SetCommandExecutor([](UIID id) {
+        if (id == UIID::ResetView) {
+            if (IMainCameraInterface* main = MainCameraController::Instance()) {
+                main->ResetView();
+            }
+        }
+    });
+    return rig;
+}
+
+}  // namespace qzr::interaction

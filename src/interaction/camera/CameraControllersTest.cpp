@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/state/GuiStateHandler.h"
+#include "core/state/ModeType.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Transform.h"
+#include "interaction/InteractionTestSupport.h"
+#include "interaction/camera/CameraFittingController.h"
+#include "interaction/camera/CameraZoomer.h"
+#include "interaction/camera/OrbitCameraController.h"
+#include "testing/core/CapturingLogger.h"
+
+namespace qzr::interaction {
+namespace {
+
+using core::ConfigKey;
+using math::types::Bounds;
+using math::types::Quaternion;
+using math::types::Vector2;
+using math::types::Vector3;
+using Mode = Gesture::MoveMode;
+
+class CameraControllersTest : public testing::InteractionTest {
+protected:
+    CameraController& Current() { return *Main().CurrentCameraController(); }
+    Gesture Wheel(float zoom, bool slow = false) {
+        return Gesture(0, 0, zoom, {400, 300}, {}, {}, Mode::None, true, slow);
+    }
+    // Looks along +z from the origin at a target 10 units ahead.
+    void Home() {
+        Main().SetPosition(Vector3::zero);
+        Main().SetRotation(Quaternion::identity);
+        Main().SetTarget({0, 0, 10});
+    }
+};
+
+TEST_F(CameraControllersTest, SmallPoseChangesAreNoMovementAndTheCameraRestsAfterAThirdOfASecond) {
+    int changes = 0;
+    Main().OnCameraChanged().Subscribe([&] { ++changes; });
+    Frame(1.0);
+    EXPECT_TRUE(Main().CameraIsIdle());
+    Main().SetPosition(Main().Position() + Vector3(0.005F, 0, 0));
+    Frame();
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(Main().CameraMoved());
+    Main().SetPosition(Main().Position() + Vector3(0.5F, 0, 0));
+    Frame();
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(Main().CameraMoved());
+    EXPECT_FALSE(Main().CameraIsIdle());
+    Frame(0.2);
+    EXPECT_FALSE(Main().CameraIsIdle());
+    Frame(0.2);
+    EXPECT_TRUE(Main().CameraIsIdle());
+}
+
+TEST_F(CameraControllersTest, HoldsOnTheCameraLockStopGesturesUntilAllAreReleased) {
+    Home();
+    auto first = Main().HaltCameraMovement();
+    auto second = Main().HaltCameraMovement();
+    input.MoveMouse({400, 300});
+    input.Scroll({0, 4});
+    Frame();
+    EXPECT_TRUE(Main().Position() == Vector3::zero);
+    first->Release();
+    first->Release();  // a second release does nothing
+    EXPECT_TRUE(Main().CameraLocked());
+    second.reset();  // a destroyed handle gives its hold back
+    EXPECT_FALSE(Main().CameraLocked());
+    input.Scroll({0, 4});
+    Frame();
+    EXPECT_GT(Main().Position().z, 0.0F);
+}
+
+TEST_F(CameraControllersTest, TwoDimensionalModesHaltTheCameraOnce) {
+    guiState.Set(ConfigKey::Mode, core::ModeType::DocumentMode);
+    EXPECT_TRUE(Main().CameraLocked());
+    guiState.Set(ConfigKey::Mode, core::ModeType::SorviPidMode);
+    guiState.Set(ConfigKey::Mode, core::ModeType::Default3DViewer);
+    EXPECT_FALSE(Main().CameraLocked());
+}
+
+TEST_F(CameraControllersTest, ANearClipPlaneBelowATenthComesBackAsATenthOneFrameLater) {
+    const float before = Main().NearClipPlane();
+    guiState.Set(ConfigKey::NearClipPlane, 0.05F);
+    EXPECT_FLOAT_EQ(Main().NearClipPlane(), before);
+    Frame();
+    EXPECT_FLOAT_EQ(Main().NearClipPlane(), 0.1F);
+    guiState.Set(ConfigKey::CameraMode, std::string("orthographic"));
+    EXPECT_TRUE(camera->orthographic());
+}
+
+TEST_F(CameraControllersTest, CameraModesByNameIgnoringCaseAndVrWithoutAHeadsetReturns) {
+    qzr::testing::ScopedLogCapture log;
+    Main().ChangeCamera("FREEFLIGHT");
+    EXPECT_EQ(Current().Name(), "FreeFlight");
+    EXPECT_EQ(MainCameraController::PreviousCameraModeName(), "orbit");
+    Main().ChangeCamera("freeflight");
+    EXPECT_EQ(MainCameraController::PreviousCameraModeName(), "orbit");
+    Main().ChangeCamera("teleport");
+    EXPECT_TRUE(log->Contains("Can't find Camera-Type with Name 'teleport'"));
+    EXPECT_EQ(Current().Name(), "FreeFlight");
+    guiState.Set(ConfigKey::FlightMode, std::string("vr"));
+    EXPECT_EQ(Current().Name(), "FreeFlight");
+    EXPECT_EQ(guiState.GetValue<std::string>(ConfigKey::FlightMode), "FreeFlight");
+}
+
+TEST_F(CameraControllersTest, SetupCameraPutsTheHomeViewAtMost1000BeyondTheMaximumCorner) {
+    Main().SetupCamera(Bounds(
+        {0, 0, 0}, {2 * 3000 / std::sqrt(3.0F), 2 * 3000 / std::sqrt(3.0F), 2 * 3000 / std::sqrt(3.0F)}));
+    EXPECT_NEAR(Main().Position().magnitude(), 4000.0F, 0.5F);
+    EXPECT_NEAR(Vector3::Angle(Main().Forward(), -Main().Position()), 0.0F, 0.1F);
+    Main().SetupCamera(Bounds({5, 6, 7}, Vector3::zero));
+    EXPECT_TRUE(Main().Position() == Vector3(5, 6, 7));
+    EXPECT_TRUE(Main().Target() == Vector3(5, 6, 7));
+}
+
+TEST_F(CameraControllersTest, WheelZoomStepsGrowWithTheDistanceToTheSurface) {
+    UseRaycaster();
+    struct Case {
+        float surface;
+        bool slow;
+        float step;
+    };
+    const Case cases[] = {{10, false, 0.664F}, {400, false, 19.933F}, {1, false, 0.2F},
+                          {10, true, 0.0997F}, {400, true, 2.99F},    {1, true, 0.03F}};
+    for (const Case& c : cases) {
+        Home();
+        raycaster.depth = c.surface + camera->nearClipPlane();  // rays start on the near plane
+        Current().Move(Wheel(1.0F, c.slow));
+        EXPECT_NEAR(Main().Position().z, c.step, 0.002F) << c.surface << (c.slow ? " slow" : "");
+    }
+}
+
+TEST_F(CameraControllersTest, ZoomLimits) {
+    // Over empty space with the target 1 ahead, the step starts from the base distance 2.5.
+    Home();
+    Main().SetTarget({0, 0, 1});
+    Current().Move(Wheel(1.0F));
+    EXPECT_NEAR(Main().Position().z, 2.5F * 19.8F / 74.5F, 1e-4F);
+    // The target never comes nearer than 0.5 along the zoom ray.
+    EXPECT_NEAR(Main().Target().z - Main().Position().z, 0.5F, 1e-4F);
+    // Zooming out beyond 0.9 of the far plane at the zoomer's creation stops at that distance.
+    ASSERT_NEAR(Current().Zoomer().MaxZoomDistance(), 0.9F * camera->farClipPlane(), 1e-3F);
+    const float limit = Current().Zoomer().MaxZoomDistance();
+    Home();
+    Main().SetPosition({0, 0, -(limit - 10)});
+    Main().SetTarget(Vector3::zero);
+    Current().Move(Wheel(-1.0F));
+    EXPECT_NEAR(Main().Position().z, -limit, 0.01F);
+    // In orthographic projection the wheel changes the size, not the position.
+    Home();
+    guiState.Set(ConfigKey::CameraMode, std::string("orthographic"));
+    const float size = Main().OrthographicSize();
+    Current().Move(Wheel(1.0F));
+    EXPECT_FLOAT_EQ(Main().OrthographicSize(), size - 0.5F);
+    EXPECT_TRUE(Main().Position() == Vector3::zero);
+}
+
+TEST_F(CameraControllersTest, RotationTurnsAboutThePickedPointOrAboutTheCameraWithCtrl) {
+    UseRaycaster();
+    raycaster.depth = 20;
+    Home();
+    Current().Move(Gesture(50, 0, 0, {}, {}, {400, 300}, Mode::Rotate, true, false));
+    EXPECT_NEAR(Vector3::Distance(Main().Position(), {0, 0, 20}), 20.0F, 1e-3F);
+    EXPECT_NEAR(Vector3::Angle(Main().Forward(), Vector3::forward), 20.0F, 0.01F);
+    EXPECT_TRUE(Main().Target() == Vector3(0, 0, 20));
+    // With Ctrl the camera turns in place and the target stays.
+    Current().Move(Gesture(0, 0, 0, {}, {}, {}, Mode::None, true, false));
+    Home();
+    input.PressKey(engine::KeyCode::LeftControl);
+    Frame();
+    Current().Move(Gesture(25, 0, 0, {}, {}, {400, 300}, Mode::Rotate, true, false));
+    EXPECT_TRUE(Main().Position() == Vector3::zero);
+    EXPECT_NEAR(Vector3::Angle(Main().Forward(), Vector3::forward), 10.0F, 0.01F);
+    EXPECT_TRUE(Main().Target() == Vector3(0, 0, 10));
+}
+
+TEST_F(CameraControllersTest, PanKeepsThePointUnderThePointer) {
+    Home();  // no raycaster: the point at the target distance is grabbed
+    Current().Move(Gesture(0, 0, 0, {}, {400, 300}, {}, Mode::Pan, true, false));
+    Current().Move(Gesture(0, 0, 0, {}, {450, 300}, {}, Mode::Pan, true, false));
+    // The grabbed point lies 10 along the pointer's ray, which starts on the near plane.
+    const Vector3 grabbed = camera->ScreenToWorldPoint({450, 300, 10});
+    EXPECT_NEAR(grabbed.x, 0.0F, 0.01F);
+    EXPECT_NEAR(grabbed.z, 10.0F + camera->nearClipPlane(), 0.05F);
+    EXPECT_LT(Main().Position().x, 0.0F);
+}
+
+TEST_F(CameraControllersTest, FreeFlightTurnsThreeDegreesForTenUnitsAndIgnoresPans) {
+    Main().ChangeCamera("FreeFlight");
+    Home();
+    Current().Move(Gesture(0, 0, 0, {}, {400, 300}, {}, Mode::Pan, true, false));
+    EXPECT_TRUE(Main().Position() == Vector3::zero);
+    Current().Move(Gesture(10, 0, 0, {}, {}, {}, Mode::Rotate, true, false));
+    EXPECT_NEAR(Vector3::SignedAngle(Vector3::forward, Main().Forward(), Vector3::up), 3.0F, 1e-3F);
+}
+
+TEST_F(CameraControllersTest, FittingFillsTheViewWithTheBoxWithoutTurning) {
+    Home();
+    const Quaternion rotation = Main().Rotation();
+    const Bounds box({10, 2, 50}, {4, 2, 3});
+    rig.Fitting->Fit(box, false);
+    EXPECT_TRUE(Quaternion::Angle(rotation, Main().Rotation()) < 0.01F);
+    const math::types::Rect r = WorldToScreenBounds(*camera, box);
+    EXPECT_GE(r.x, -1.0F);
+    EXPECT_GE(r.y, -1.0F);
+    EXPECT_LE(r.x + r.width, 801.0F);
+    EXPECT_LE(r.y + r.height, 601.0F);
+    // Centred, and touching the screen on one pair of sides.
+    EXPECT_NEAR(r.x + r.width / 2, 400.0F, 2.0F);
+    EXPECT_NEAR(r.y + r.height / 2, 300.0F, 2.0F);
+    EXPECT_TRUE(std::abs(r.width - 800.0F) < 3.0F || std::abs(r.height - 600.0F) < 3.0F);
+    EXPECT_TRUE(Main().Target() == box.center);
+    EXPECT_LE(rig.Fitting->LastPassCount(), CameraFittingController::MaxPasses);
+}
+
+TEST_F(CameraControllersTest, FitToObjectCenterAndBoxesWithoutBoundsAreSkipped) {
+    Home();
+    const Bounds box({0, 0, 30}, {2, 2, 2});
+    rig.Fitting->FitObjects(std::vector<Bounds>{Bounds(), box}, true);
+    EXPECT_TRUE(Main().Target() == box.center);
+    EXPECT_NEAR(Main().Position().x, 0.0F, 1e-3F);
+    EXPECT_LT(Main().Position().z, 30.0F);
+    const Vector3 before = Main().Position();
+    rig.Fitting->MoveToSelection();  // no selection: the camera stays
+    EXPECT_TRUE(Main().Position() == before);
+}
+
+}  // namespace
+}  // namespace qzr::interaction

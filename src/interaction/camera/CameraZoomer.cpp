@@ -1,0 +1,91 @@
+#include "interaction/camera/CameraZoomer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/state/GuiStateHandler.h"
+#include "engine/render/Camera.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
+#include "interaction/camera/ViewRaycast.h"
+
+namespace qzr::interaction {
+
+using math::types::Vector3;
+
+ZoomConfig ZoomConfig::Create() {
+    ZoomConfig config;
+#if defined(__ANDROID__) || (defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE)
+    config.MinZoomSpeed = 0.5F;
+#endif
+    return config;
+}
+
+void CameraZoomer::Initialise() {
+    _config = ZoomConfig::Create();
+    _maxZoomDistance = 0.9F * MainCameraController::Instance()->FarClipPlane();
+}
+
+void CameraZoomer::ZoomByMouse(float mouseDelta, const math::types::Vector2& screenPosition,
+                               bool slowMotion) {
+    Zoom(_config.MouseZoomSpeed * mouseDelta, screenPosition, slowMotion);
+}
+
+void CameraZoomer::ZoomByScrollWheel(float wheelDelta, const math::types::Vector2& screenPosition,
+                                     bool slowMotion) {
+    Zoom(_config.WheelZoomSpeed * wheelDelta, screenPosition, slowMotion);
+}
+
+Vector3 CameraZoomer::Target() const {
+    return MainCameraController::Instance()->Target();
+}
+
+void CameraZoomer::SetTarget(const Vector3& value) {
+    MainCameraController::Instance()->SetTarget(value);
+}
+
+float CameraZoomer::DistanceToTarget() const {
+    const IMainCameraInterface& camera = *MainCameraController::Instance();
+    return Vector3::Distance(camera.Position(), camera.Target());
+}
+
+void CameraZoomer::Zoom(float zoom, const math::types::Vector2& screenPosition, bool slowMotion) {
+    IMainCameraInterface* camera = MainCameraController::Instance();
+    if (zoom == 0.0F || camera == nullptr || !camera->AllowCameraMovement()) {
+        return;
+    }
+    if (const core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+        state != nullptr && state->GetValue<std::string>(core::ConfigKey::CameraMode) == "orthographic") {
+        camera->SetOrthographicSize(camera->OrthographicSize() - 2.0F * zoom);
+        RequestResponsiveScreenUpdate();
+        return;
+    }
+    const float d = DistanceToTarget();
+    if (zoom < 0.0F && d + _config.MaxZoomSpeed > _maxZoomDistance) {
+        camera->SetPosition(camera->Target() - camera->Forward() * _maxZoomDistance);
+        return;
+    }
+    const float s = zoom > 0.0F ? 1.0F : -1.0F;
+    float base = std::max(std::abs(zoom) * d, _config.MinSpeedApproachingPivot);
+    const math::types::Ray ray =
+        camera->CameraComponent()->ScreenPointToRay({screenPosition.x, screenPosition.y, 0});
+    if (IViewRaycaster* raycaster = ResolveViewRaycaster()) {
+        if (const std::optional<ViewHit> hit = raycaster->Raycast(ray)) {
+            base = std::abs(zoom) * hit->distance;
+        }
+    }
+    base = std::clamp(base, _config.MinZoomSpeedDistance, _config.MaxZoomSpeedDistance);
+    float step = s * std::clamp(base * (_config.MaxZoomSpeed - _config.MinZoomSpeed) /
+                                    (_config.MaxZoomSpeedDistance - _config.MinZoomSpeedDistance),
+                                _config.MinZoomSpeed, _config.MaxZoomSpeed);
+    if (slowMotion) {
+        step *= 0.15F;
+    }
+    const Vector3 position = camera->Position() + ray.direction() * step;
+    camera->SetPosition(position);
+    const float rest = d - step;
+    camera->SetTarget(position +
+                      ray.direction() * (rest < _config.MinPivotDistance ? _config.MinPivotDistance : rest));
+}
+
+}  // namespace qzr::interaction

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "math/types/Vector2.h"
+#include "math/types/Vector3.h"
+
+namespace qzr::interaction {
+
+class IViewRaycaster;
+
+// Speeds and limits of zooming; distances in scene units, zoom amounts signed, positive towards the scene.
+struct ZoomConfig {
+    float MinPivotDistance = 0.5F;
+    float MinSpeedApproachingPivot = 2.5F;
+    float MinZoomSpeedDistance = 0.5F;
+    float MinZoomSpeed = 0.2F;
+    float MaxZoomSpeedDistance = 75.0F;
+    float MaxZoomSpeed = 20.0F;
+    float MouseZoomSpeed = 0.005F;
+    float WheelZoomSpeed = 0.25F;
+
+    // The values of this platform (phones and tablets zoom faster at the slow end).
+    static ZoomConfig Create();
+};
+
+// Zooms the main camera towards the point under the pointer; the step grows with the distance to what
+// the pointer points at. One zoomer on the camera node serves every movement controller.
+class CameraZoomer final : public engine::Component {
+public:
+    // Takes the configuration and fixes the far limit at 0.9 of the camera's current far clip plane.
+    void Initialise();
+
+    void ZoomByMouse(float mouseDelta, const math::types::Vector2& screenPosition, bool slowMotion);
+    void ZoomByScrollWheel(float wheelDelta, const math::types::Vector2& screenPosition, bool slowMotion);
+    void Zoom(float zoom, const math::types::Vector2& screenPosition, bool slowMotion);
+
+    math::types::Vector3 Target() const;
+    void SetTarget(const math::types::Vector3& value);
+    float DistanceToTarget() const;
+    const ZoomConfig& Config() const { return _config; }
+    float MaxZoomDistance() const { return _maxZoomDistance; }
+
+private:
+    ZoomConfig _config;
+    float _maxZoomDistance = 0.0F;
+};
+
+}  // namespace qzr::interaction

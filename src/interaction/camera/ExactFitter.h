@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+
+#include "math/types/Bounds.h"
+#include "math/types/Vector2.h"
+#include "math/types/Vector3.h"
+
+namespace qzr::interaction {
+
+class IMainCameraInterface;
+
+// Centres a box on the screen horizontally and vertically, then zooms until the nearest screen edge is
+// reached, each step repeated until the camera comes to rest.
+class ExactFitter {
+public:
+    struct BoundsEdgePoints {
+        math::types::Vector3 Top;
+        math::types::Vector2 TopScreen;
+        math::types::Vector3 Bottom;
+        math::types::Vector2 BottomScreen;
+        math::types::Vector3 Left;
+        math::types::Vector2 LeftScreen;
+        math::types::Vector3 Right;
+        math::types::Vector2 RightScreen;
+    };
+
+    explicit ExactFitter(IMainCameraInterface& camera) : _camera(camera) {}
+
+    // The eight corners of a box, x varying fastest, then y, then z.
+    static std::array<math::types::Vector3, 8> Corners(const math::types::Bounds& box);
+
+    // Returns the relative correction of the camera's distance to the box centre.
+    float ExactFit(const math::types::Bounds& box);
+
+    BoundsEdgePoints FindViewEdgePoints(const math::types::Bounds& box) const;
+    // Each moves the camera once and returns how far.
+    float FitExactHorizontal(const math::types::Bounds& box);
+    float FitExactVertical(const math::types::Bounds& box);
+    float FitExactZoom(const math::types::Bounds& box);
+
+private:
+    template <class Step>
+    float IterateWhileCameraMovingOrLimitReached(Step step);
+    float MoveBy(const math::types::Vector3& offset);
+
+    IMainCameraInterface& _camera;
+};
+
+}  // namespace qzr::interaction

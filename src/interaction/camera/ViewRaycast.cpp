@@ -1,0 +1,32 @@
+#include "interaction/camera/ViewRaycast.h"
+
+#include "core/services/InstanceLocator.h"
+#include "engine/Application.h"
+#include "engine/render/Camera.h"
+
+namespace qzr::interaction {
+
+IViewRaycaster* ResolveViewRaycaster() {
+    return core::InstanceLocator::Resolve<IViewRaycaster>();
+}
+
+RaycastHelper::RaycastHelper(const math::types::Vector2& screenPoint, float distanceToTarget,
+                             const engine::Camera& camera, IViewRaycaster* raycaster) {
+    const math::types::Ray ray = camera.ScreenPointToRay({screenPoint.x, screenPoint.y, 0.0F});
+    StartRay = ray;
+    if (raycaster != nullptr) {
+        if (const std::optional<ViewHit> hit = raycaster->Raycast(ray)) {
+            HitWorldPosition = hit->location;
+            WorldToCameraDistance = hit->distance;
+            return;
+        }
+    }
+    HitWorldPosition = ray.GetPoint(distanceToTarget);
+    WorldToCameraDistance = distanceToTarget;
+}
+
+void RequestResponsiveScreenUpdate() {
+    engine::Application::RequestRender();
+}
+
+}  // namespace qzr::interaction

@@ -1,0 +1,136 @@
+#include "interaction/camera/VrCameraController.h"
+
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InitializationObserver.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/text/Format.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Transform.h"
+#include "interaction/camera/IVrController.h"
+#include "interaction/camera/MainCameraController.h"
+
+namespace qzr::interaction {
+
+using math::types::Quaternion;
+using math::types::Vector3;
+using Mode = Gesture::MoveMode;
+
+void VrCameraController::Awake() {
+    core::InitializationObserver::Observe<IVrController>(
+        [this](IVrController* vr) {
+            _vrController = vr;
+            Subscribe();
+        },
+        lifetimeToken());
+}
+
+void VrCameraController::OnDestroy() {
+    Unsubscribe();
+    core::InitializationObserver::RemoveObserve<IVrController>(lifetimeToken());
+}
+
+void VrCameraController::Subscribe() {
+    if (_vrController != nullptr && !_enabledToken) {
+        _enabledToken = _vrController->OnEnabledChanged().Subscribe([this](bool enabled) {
+            if (!enabled) {
+                SwitchToPreviousCamera();
+            }
+        });
+    }
+}
+
+void VrCameraController::Unsubscribe() {
+    if (_vrController != nullptr && _enabledToken) {
+        _vrController->OnEnabledChanged().Unsubscribe(*_enabledToken);
+    }
+    _enabledToken.reset();
+}
+
+void VrCameraController::SwitchToPreviousCamera() {
+    if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
+        state->Set(core::ConfigKey::FlightMode, _previousCamera);
+    }
+}
+
+void VrCameraController::Align(const Vector3& newForward) {
+    if (IMainCameraInterface* camera = MainCameraController::Instance()) {
+        camera->SetRotation(Quaternion::LookRotation(newForward, Vector3::up));
+    }
+}
+
+void VrCameraController::OnSwitchTo(CameraController* previous) {
+    core::Logger().Log(core::Format("Camera mode set to {0}.", std::string("vr")));
+    _previousCamera = previous != nullptr ? previous->Name() : std::string();
+    if (_vrController == nullptr || !_vrController->Available()) {
+        SwitchToPreviousCamera();
+        return;
+    }
+    const Vector3 forward = MainCamera().Forward();
+    _vrController->TryEnable([this, forward](bool success) {
+        if (!success) {
+            SwitchToPreviousCamera();
+            return;
+        }
+        _pointer = true;
+        _alignForward = forward;
+        _alignInFrames = 2;
+    });
+}
+
+void VrCameraController::Update() {
+    if (_alignInFrames > 0 && --_alignInFrames == 0) {
+        _alignInFrames = -1;
+        Align(_alignForward);
+    }
+}
+
+void VrCameraController::OnSwitchOut() {
+    IMainCameraInterface& camera = MainCamera();
+    UpdateRotation(Quaternion::LookRotation(camera.Forward(), Vector3::up));
+    if (_vrController != nullptr && _vrController->Enabled()) {
+        Unsubscribe();
+        try {
+            _vrController->Disable();
+        } catch (...) {
+            Subscribe();
+            throw;
+        }
+        Subscribe();
+    }
+    _pointer = false;
+    _alignInFrames = -1;
+}
+
+void VrCameraController::UpdateRotation(const Quaternion& rotation) {
+    auto horizontal = [](const Vector3& v) { return Vector3{v.x, 0.0F, v.z}; };
+    const Vector3 f1 = horizontal(rotation * Vector3::forward);
+    const engine::Camera* main = engine::Camera::main();
+    const Quaternion head = main != nullptr ? main->transform().localRotation() : Quaternion::identity;
+    const Vector3 f2 = horizontal(head * Vector3::forward);
+    const float a = Vector3::SignedAngle(f2, f1, Vector3::up);
+    MainCamera().CameraContainer().setRotation(Quaternion::AngleAxis(a, Vector3::up));
+}
+
+void VrCameraController::HandleMouseLook(const Gesture& gesture) {
+    if ((_vrController != nullptr && _vrController->DisplayActive()) || gesture.Mode != Mode::Rotate) {
+        return;
+    }
+    engine::Camera* main = engine::Camera::main();
+    if (main == nullptr) {
+        main = MainCamera().CameraComponent();
+    }
+    engine::Transform& t = main->transform();
+    const Vector3 pivot = t.position();
+    t.RotateAround(pivot, t.right(), -(gesture.DeltaY * SensitivityY));
+    const float yaw = gesture.DeltaX * SensitivityX;
+    t.RotateAround(pivot, Vector3::up, MainCamera().IsCameraUpright() ? yaw : -yaw);
+}
+
+void VrCameraController::HandleKeyboardMovement() {
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
+        SwitchToPreviousCamera();
+    }
+}
+
+}  // namespace qzr::interaction

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "interaction/input/Gesture.h"
+
+namespace qzr::engine {
+class SceneObject;
+}
+
+namespace qzr::interaction {
+
+// A receiver of the event system's pointer and focus events (the 3D view's gesture controller, and the
+// controls that lie over the view and pass drags and scrolls on to it).
+class IPointerTarget {
+public:
+    virtual ~IPointerTarget() = default;
+
+    // The scene object that stands for the target as the event system's selected object.
+    virtual engine::SceneObject* TargetObject() = 0;
+
+    virtual void OnDrag(const PointerEventData& eventData) = 0;
+    virtual void OnScroll(const PointerEventData& eventData) = 0;
+    virtual void OnPointerClick(const PointerEventData& eventData) = 0;
+    virtual void OnSelect() = 0;
+    virtual void OnDeselect() = 0;
+    virtual void OnPointerEnter() = 0;
+    virtual void OnPointerExit() = 0;
+};
+
+}  // namespace qzr::interaction

@@ -1,0 +1,81 @@
+#pragma once
+
+// The input modules of the event system, one per input back-end, and the switch that keeps exactly one
+// of them enabled and points the input facade at the matching provider. A module turns the frame's input
+// into pointer events for the view target: pointer enter and exit, drags while a button is held and the
+// pointer moves, scrolls, and clicks on release (a drag when the pointer went beyond the drag threshold).
+
+#include <optional>
+
+#include "engine/input/InputProviders.h"
+#include "engine/scene/Component.h"
+#include "interaction/input/Gesture.h"
+
+namespace qzr::interaction {
+
+class DelayedEventSystem;
+class IVrController;
+
+class PointerInputModule : public engine::Component {
+public:
+    static constexpr float DragThreshold = 3.0F;
+    static constexpr double MultiClickTime = 0.3;
+
+    // No while VR is enabled (VR has its own input module).
+    bool IsModuleSupported() const;
+    // Sends this frame's pointer events.
+    void Process(DelayedEventSystem& events);
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    struct Press {
+        math::types::Vector2 start;
+        bool dragging = false;
+    };
+    std::optional<Press> _presses[3];
+    bool _over = false;
+    int _clickCount = 0;
+    double _lastClickTime = -1.0;
+    IVrController* _vrController = nullptr;
+};
+
+class DelayedStandaloneInputModule final : public PointerInputModule {};
+
+class NewInputSystemInputModule final : public PointerInputModule {
+public:
+    // The UI move action, driven by the arrow keys of the device back-end.
+    engine::UiMoveAction MoveAction;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    math::types::Vector2 _lastMove;
+};
+
+class InputModuleSwitcher final : public engine::Component {
+public:
+    InputModuleSwitcher(DelayedStandaloneInputModule* standalone, NewInputSystemInputModule* newModule,
+                        DelayedEventSystem* eventSystem);
+
+    void EnableLegacyInputSystem();
+    void EnableNewInputSystem();
+    void ToggleInputModule();
+    void OnStreamingActive(bool connected, bool allowRemoteControl);
+
+protected:
+    void Awake() override;
+
+private:
+    DelayedStandaloneInputModule* _delayedStandaloneInputModule;
+    NewInputSystemInputModule* _newInputModule;
+    DelayedEventSystem* _eventSystem;
+};
+
+}  // namespace qzr::interaction

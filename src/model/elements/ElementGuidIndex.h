@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "core/ids/Guid.h"
+#include "model/elements/ElementData.h"
+
+namespace qzr::model::elements {
+
+// Finds the row of an element table by the element's GUID. The table of a large model holds millions of
+// rows, so the index keeps only row numbers (a few bytes a row) in an open-addressed table and reads the
+// keys from the rows themselves. Where two rows carry one GUID, the later row is found. Built once; the
+// rows must not change their GUIDs afterwards.
+class ElementGuidIndex {
+public:
+    ElementGuidIndex() = default;
+    explicit ElementGuidIndex(std::span<const ElementData> rows);
+
+    // The row of the GUID, or -1.
+    std::int32_t Find(std::span<const ElementData> rows, const core::Guid& uid) const {
+        if (_slots.empty()) {
+            return -1;
+        }
+        for (std::size_t slot = Hash(uid) & _mask;; slot = (slot + 1) & _mask) {
+            const std::int32_t row = _slots[slot];
+            if (row < 0) {
+                return -1;
+            }
+            if (rows[static_cast<std::size_t>(row)].Uid == uid) {
+                return row;
+            }
+        }
+    }
+
+    // When GUIDs repeat, the first row of each GUID in table order; null when every row has a GUID of its
+    // own (then the rows themselves are that order).
+    const std::vector<std::int32_t>* FirstRowsInOrder() const { return _hasRepeats ? &_order : nullptr; }
+
+    std::size_t SlotCount() const { return _slots.size(); }
+
+private:
+    static std::uint64_t Hash(const core::Guid& uid) {
+        std::uint64_t lo;
+        std::uint64_t hi;
+        std::memcpy(&lo, uid.ToByteArray().data(), 8);
+        std::memcpy(&hi, uid.ToByteArray().data() + 8, 8);
+        // Mixed whole: GUIDs made by counting differ in a few bytes only.
+        std::uint64_t h = lo ^ (hi * 0x9E3779B97F4A7C15ULL);
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93ULL;
+        h ^= h >> 32;
+        return h;
+    }
+
+    std::vector<std::int32_t> _slots;
+    std::size_t _mask = 0;
+    bool _hasRepeats = false;
+    // Only when GUIDs repeat: the first row of each GUID, in table order.
+    std::vector<std::int32_t> _order;
+};
+
+}  // namespace qzr::model::elements

@@ -1,0 +1,88 @@
+// The sample plant's sheets and drawings, read back through the repositories and the sheet reader.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/jobs/Routine.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "pid/repositories/DrawingRepository.h"
+#include "pid/repositories/RepositoryTestSupport.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "pid/vector/SvgReader.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
+
+namespace qzr::pid {
+namespace {
+
+namespace fs = std::filesystem;
+using model::elements::ElementIdentifier;
+using model::elements::ElementSource;
+
+// Every identifier the sheet's elements carry, groups included.
+void CollectUids(const Lintava::Element& element, std::set<std::string>& uids) {
+    if (element.Uid) {
+        uids.insert(*element.Uid);
+    }
+    if (const auto* group = dynamic_cast<const Lintava::Group*>(&element)) {
+        for (const auto& child : group->Children) {
+            CollectUids(*child, uids);
+        }
+    }
+}
+
+TEST(SamplePackageSheetsTest, RepositoriesListTheSheetsAndDrawingsAndEveryLinkedElementIsOnItsSheet) {
+    const fs::path root = fs::temp_directory_path() / ("qzr_sample_sheets_" + std::to_string(::getpid()));
+    const auto plant = testing::SamplePlant::Build();
+    testing::SamplePackage::Write(plant, root);
+    std::vector<core::Guid> objects;
+    for (const auto& object : plant.Objects) {
+        objects.push_back(object.Uid);
+    }
+    const auto master = testsupport::MakeMaster(objects);
+    const auto paths = std::make_shared<model::ModelFilePathProvider>(root.string() + "/");
+    const auto downloads = std::make_shared<testsupport::FolderDownloaderFactory>();
+
+    DrawingRepository drawings(downloads, paths, master);
+    core::RunToCompletion(drawings.LoadDrawingMapping());
+    ASSERT_EQ(drawings.GetDrawings().size(), 2U);
+    const auto listed = drawings.GetDrawings();
+    for (const auto& drawing : listed) {
+        EXPECT_FALSE(drawings.GetObjectIds(*drawing).empty()) << *drawing->FileName;
+        EXPECT_TRUE(fs::exists(root / "Data" / "drawings" / (*drawing->FileName + ".pdf")));
+    }
+
+    SorviPidRepository pids(downloads, paths, master);
+    core::RunToCompletion(pids.LoadDrawingMapping());
+    ASSERT_TRUE(pids.IsSorviPidEnabled());
+    ASSERT_EQ(pids.GetAllDrawings().size(), 2U);
+    EXPECT_FALSE(pids.GetAllLinked3DIds().empty());
+    for (std::size_t i = 0; i < pids.GetAllDrawings().size(); ++i) {
+        const auto sheet = pids.GetAllDrawings()[i];
+        std::ifstream in(root / "Data" / "sorviPids" / (*sheet->FileName + ".svg"), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        const Lintava::SvgReader reader(text, 96.0);
+        std::set<std::string> uids;
+        for (const auto& element : reader.Graphic->Children) {
+            CollectUids(*element, uids);
+        }
+        int linked = 0;
+        for (const ElementIdentifier& id : pids.GetElementsIn({sheet})) {
+            const core::Guid uid = master->GetSorviPidElementStorage()->GetUid(id.Id());
+            EXPECT_TRUE(uids.contains(uid.ToString())) << *sheet->FileName << " lacks " << uid.ToString();
+            EXPECT_FALSE(pids.GetLinked3DUids(id).empty());
+            ++linked;
+        }
+        EXPECT_GT(linked, 3) << *sheet->FileName;
+    }
+    fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace qzr::pid

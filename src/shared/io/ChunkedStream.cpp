@@ -1,0 +1,108 @@
+#include "shared/io/ChunkedStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/Errors.h"
+
+namespace qzr::shared {
+
+std::vector<std::uint8_t> ChunkedStream::Data::ToArray() const {
+    std::vector<std::uint8_t> result;
+    result.reserve(static_cast<std::size_t>(Length));
+    for (const auto& chunk : Chunks) {
+        result.insert(result.end(), chunk.begin(), chunk.end());
+    }
+    return result;
+}
+
+ChunkedStream::ChunkedStream() : ChunkedStream(std::make_shared<Data>()) {}
+
+ChunkedStream::ChunkedStream(std::shared_ptr<Data> data) : _mutableData(data), _data(std::move(data)) {
+    if (!_data) {
+        throw base::ArgumentNullError("data");
+    }
+}
+
+ChunkedStream::ChunkedStream(std::shared_ptr<const Data> data) : _data(std::move(data)) {
+    if (!_data) {
+        throw base::ArgumentNullError("data");
+    }
+}
+
+std::int64_t ChunkedStream::ChunkSize(const Data& data) {
+    return data.Chunks.empty() ? 0 : static_cast<std::int64_t>(data.Chunks.front().size());
+}
+
+bool ChunkedStream::LastChunkReceived(const Data& data) {
+    return data.Chunks.size() > 1 && data.Chunks.back().size() < data.Chunks.front().size();
+}
+
+void ChunkedStream::AddChunk(std::vector<std::uint8_t> chunk) {
+    if (!_mutableData) {
+        throw base::NotSupportedError("No more chunks can be added after the last one");
+    }
+    if (chunk.empty()) {
+        throw base::ArgumentOutOfRangeError("chunk: Only non empty chunks may be added");
+    }
+    if (LastChunkReceived(*_mutableData)) {
+        throw base::NotSupportedError("No more chunks can be added after the last one");
+    }
+    if (!_mutableData->Chunks.empty() && static_cast<std::int64_t>(chunk.size()) > ChunkSize(*_mutableData)) {
+        throw base::ArgumentOutOfRangeError("chunk: Chunks may not be larger than the first one");
+    }
+    _mutableData->Length += static_cast<std::int64_t>(chunk.size());
+    _mutableData->Chunks.push_back(std::move(chunk));
+}
+
+std::unique_ptr<ChunkedStream> ChunkedStream::ToStream() const {
+    return std::make_unique<ChunkedStream>(_data);
+}
+
+void ChunkedStream::SetPosition(std::int64_t position) {
+    Seek(position, SeekOrigin::Begin);
+}
+
+std::int64_t ChunkedStream::Seek(std::int64_t offset, SeekOrigin origin) {
+    _position = ComputeSeekPosition(offset, origin, _position, Length());
+    return _position;
+}
+
+std::size_t ChunkedStream::Read(std::span<std::uint8_t> buffer) {
+    const auto length = _data->Length;
+    if (_position >= length || buffer.empty()) {
+        return 0;
+    }
+    const auto chunkSize = ChunkSize(*_data);
+    const auto total = static_cast<std::size_t>(std::min<std::int64_t>(length - _position, buffer.size()));
+    std::size_t done = 0;
+    while (done < total) {
+        const auto index = static_cast<std::size_t>(_position / chunkSize);
+        const auto offset = static_cast<std::size_t>(_position % chunkSize);
+        if (index >= _data->Chunks.size() || offset >= _data->Chunks[index].size()) {
+            break;  // a buffer whose length says more than its blocks hold
+        }
+        const auto& chunk = _data->Chunks[index];
+        const auto n = std::min(total - done, chunk.size() - offset);
+        std::memcpy(buffer.data() + done, chunk.data() + offset, n);
+        done += n;
+        _position += static_cast<std::int64_t>(n);
+    }
+    return done;
+}
+
+void ChunkedStream::Write(std::span<const std::uint8_t>) {
+    throw base::NotSupportedError("Stream does not support writing");
+}
+
+void ChunkedStream::SetLength(std::int64_t) {
+    throw base::NotSupportedError("Stream does not support writing");
+}
+
+void ChunkedStream::Dispose() {
+    _mutableData = std::make_shared<Data>();
+    _data = _mutableData;
+    _position = 0;
+}
+
+}  // namespace qzr::shared

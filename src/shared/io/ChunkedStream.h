@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "shared/io/Stream.h"
+
+namespace qzr::shared {
+
+// A received body kept as the chain of blocks it arrived in, so that large files are never copied into
+// one block while they download, and a read-only, seekable stream over that chain, so that a file is
+// decompressed and parsed straight from the blocks. Several streams may read one buffer, each with its
+// own position.
+class ChunkedStream final : public Stream {
+public:
+    // The shared chain with its total length. Every block but the last has the size of the first.
+    struct Data {
+        std::vector<std::vector<std::uint8_t>> Chunks;
+        std::int64_t Length = 0;
+        // All blocks joined into one new array.
+        std::vector<std::uint8_t> ToArray() const;
+    };
+
+    ChunkedStream();
+    explicit ChunkedStream(std::shared_ptr<Data> data);
+    // A buffer that is complete: chunks can no longer be added through this stream.
+    explicit ChunkedStream(std::shared_ptr<const Data> data);
+
+    // Appends one received block. An empty block, or one larger than the first, is a
+    // base::ArgumentOutOfRangeError; any block after a shorter one (or through a stream over a complete
+    // buffer) is a base::NotSupportedError.
+    void AddChunk(std::vector<std::uint8_t> chunk);
+    std::shared_ptr<const Data> GetData() const { return _data; }
+    // A new stream over the same blocks, at position 0.
+    std::unique_ptr<ChunkedStream> ToStream() const;
+
+    static std::int64_t ChunkSize(const Data& data);
+    static bool LastChunkReceived(const Data& data);
+
+    bool CanSeek() const override { return true; }
+    std::int64_t Length() const override { return _data->Length; }
+    std::int64_t Position() const override { return _position; }
+    void SetPosition(std::int64_t position) override;
+    std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
+    std::size_t Read(std::span<std::uint8_t> buffer) override;
+    void Write(std::span<const std::uint8_t> buffer) override;
+    void SetLength(std::int64_t length);
+    // Lets go of the buffer, which readers of the result may still share, and starts a new empty one.
+    void Dispose();
+
+private:
+    std::shared_ptr<Data> _mutableData;
+    std::shared_ptr<const Data> _data;
+    std::int64_t _position = 0;
+};
+
+using ChunkedData = std::shared_ptr<const ChunkedStream::Data>;
+
+}  // namespace qzr::shared

@@ -1,0 +1,204 @@
+#include "testing/sample/SampleSheets.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "testing/model/PackageWriter.h"
+
+namespace qzr::testing {
+
+namespace SM = model::SerializationModel;
+
+namespace {
+
+std::string AttributeOf(const SampleObject& object, const std::string& key) {
+    for (const auto& attribute : object.Attributes) {
+        if (attribute.Key == key) {
+            return attribute.Value;
+        }
+    }
+    return {};
+}
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+std::shared_ptr<SM::DrawingElement> Entry(const std::string& file, const std::string& folder,
+                                          const std::string& name) {
+    auto entry = std::make_shared<SM::DrawingElement>();
+    entry->FileName = file;
+    entry->DrawingFolder = folder;
+    entry->DisplayName = name;
+    return entry;
+}
+
+// One sheet: equipment symbols in a row with their tags, and below them one pipe per line number, each
+// element carrying the P&ID identifier that the mapping links to plant objects.
+class SheetWriter {
+public:
+    SheetWriter(SampleSheets& out, std::int32_t index, std::uint64_t seed)
+        : _out(out), _index(index), _seed(seed) {}
+
+    core::Guid Equipment(const std::string& tag, const std::string& service) {
+        const core::Guid uid = Next();
+        const double x = 60.0 + 110.0 * _equipment++;
+        _body += "<g id=\"" + tag + "\" uid=\"" + uid.ToString() + "\">";
+        _body += "<path d=\"M " + Number(x) +
+                 " 60 h 60 v 120 h -60 z\" style=\"fill:#e8eef8;stroke:#000000;"
+                 "stroke-width:1.5\" uid=\"" +
+                 uid.ToString() + "\"/>";
+        _body += "<text x=\"" + Number(x + 30) +
+                 "\" y=\"200\" text-anchor=\"middle\" style=\"fill:#000000;"
+                 "font-family:Arial;font-size:12px\" uid=\"" +
+                 uid.ToString() + "\">" + tag + "</text>";
+        _body += "<text x=\"" + Number(x + 30) +
+                 "\" y=\"214\" text-anchor=\"middle\" style=\"fill:#404040;"
+                 "font-family:Arial;font-size:9px\">" +
+                 service + "</text></g>";
+        return uid;
+    }
+
+    core::Guid Pipe(const std::string& lineNumber) {
+        const core::Guid uid = Next();
+        const double y = 250.0 + 24.0 * _pipes++;
+        _body += "<path IsPipe=\"1\" id=\"" + lineNumber + "\" uid=\"" + uid.ToString() + "\" d=\"M 40 " +
+                 Number(y) + " H 500 V " + Number(y + 10) +
+                 " H 560\" style=\"fill:none;stroke:#000000;stroke-width:2\"/>";
+        _body += "<text x=\"44\" y=\"" + Number(y - 4) +
+                 "\" style=\"fill:#000000;font-family:Arial;"
+                 "font-size:9px\" uid=\"" +
+                 uid.ToString() + "\">" + lineNumber + "</text>";
+        return uid;
+    }
+
+    void Link(const core::Guid& object, const core::Guid& element) {
+        _out.PidMapping.ThreeDElementToPidElement[object].push_back(element);
+        auto& sheets = _out.PidMapping.PidElementToDrawingIndex[element];
+        if (sheets.empty()) {
+            sheets.push_back(_index);
+        }
+    }
+
+    void Finish(const std::string& file, const std::string& title) {
+        const double height = 280.0 + 24.0 * _pipes;
+        std::string svg =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+            "width=\"600\" height=\"" +
+            Number(height) + "\" viewBox=\"0 0 600 " + Number(height) + "\">";
+        svg += "<title>" + title + "</title>";
+        svg += "<text x=\"20\" y=\"30\" style=\"fill:#000000;font-family:Arial;font-size:16px\">" + title +
+               "</text>";
+        svg += _body + "</svg>\n";
+        _out.Sheets.push_back({file, std::move(svg)});
+    }
+
+private:
+    core::Guid Next() { return core::Guid::FromHalves(_seed + _count++, 0x50494453414d504cULL); }
+
+    SampleSheets& _out;
+    std::int32_t _index;
+    std::uint64_t _seed;
+    std::uint64_t _count = 1;
+    int _equipment = 0;
+    int _pipes = 0;
+    std::string _body;
+};
+
+// A one-page PDF with a title and a list of tags, written out by hand (objects, cross-reference table).
+std::vector<std::uint8_t> Pdf(const std::string& title, const std::vector<std::string>& tags) {
+    std::string content = "BT /F1 18 Tf 40 550 Td (" + title + ") Tj ET\n";
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        content += "BT /F1 10 Tf " + std::to_string(40 + 160 * static_cast<int>(i % 5)) + " " +
+                   std::to_string(500 - 20 * static_cast<int>(i / 5)) + " Td (" + tags[i] + ") Tj ET\n";
+    }
+    const std::string objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < std::size(objects); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return {pdf.begin(), pdf.end()};
+}
+
+}  // namespace
+
+SampleSheets SampleSheets::Build(const SamplePlant& plant) {
+    SampleSheets out;
+    out.PidMapping.Drawings = {Entry("PID-100", "Process unit", "PID-100 Columns and vessels"),
+                               Entry("PID-200", "Process unit", "PID-200 Drums")};
+    SheetWriter sheets[] = {SheetWriter(out, 0, 0x1000), SheetWriter(out, 1, 0x2000)};
+    // Line number -> the sheet its pipe is drawn on and the pipe's element.
+    std::map<std::string, std::pair<int, core::Guid>> lines;
+    std::vector<std::string> equipmentTags;
+    std::vector<std::string> steelTags;
+    for (const SampleObject& object : plant.Objects) {
+        const std::string type = AttributeOf(object, "Type");
+        const std::string tag = AttributeOf(object, "Tag");
+        if (type == "Vessel" || type == "Drum") {
+            SheetWriter& sheet = sheets[type == "Vessel" ? 0 : 1];
+            sheet.Link(object.Uid, sheet.Equipment(tag, AttributeOf(object, "Service")));
+            equipmentTags.push_back(tag);
+            out.DrawingMapping.Mapping[object.Uid].push_back(0);
+        } else if (type == "Column" || type == "Beam") {
+            if (steelTags.size() < 100) {
+                steelTags.push_back(tag);
+            }
+            out.DrawingMapping.Mapping[object.Uid].push_back(1);
+        }
+        const std::string lineNumber = AttributeOf(object, "Line number");
+        if (!lineNumber.empty()) {
+            auto found = lines.find(lineNumber);
+            if (found == lines.end()) {
+                const int sheet = static_cast<int>(lines.size() % 2);
+                found =
+                    lines.emplace(lineNumber, std::make_pair(sheet, sheets[sheet].Pipe(lineNumber))).first;
+            }
+            sheets[found->second.first].Link(object.Uid, found->second.second);
+        }
+    }
+    sheets[0].Finish("PID-100", "PID-100 Columns and vessels");
+    sheets[1].Finish("PID-200", "PID-200 Drums");
+
+    out.DrawingMapping.Drawings = {Entry("GA-100", "General arrangement", "GA-100 Equipment"),
+                                   Entry("GA-200", "General arrangement", "GA-200 Steel structure")};
+    out.Drawings.push_back({"GA-100", Pdf("GA-100 Equipment", equipmentTags)});
+    out.Drawings.push_back({"GA-200", Pdf("GA-200 Steel structure", steelTags)});
+    return out;
+}
+
+void SampleSheets::Write(const PackageWriter& writer) const {
+    for (const SampleSheet& sheet : Sheets) {
+        writer.WriteFile(
+            "Data/sorviPids/" + sheet.FileName + ".svg",
+            std::span(reinterpret_cast<const std::uint8_t*>(sheet.Svg.data()), sheet.Svg.size()));
+    }
+    for (const SampleDrawing& drawing : Drawings) {
+        writer.WriteFile("Data/drawings/" + drawing.FileName + ".pdf", drawing.Pdf);
+    }
+    writer.WriteMessage("Data/sorviPidMapping.bytes", PidMapping);
+    writer.WriteMessage("Data/drawingMapping.bytes", DrawingMapping);
+}
+
+}  // namespace qzr::testing
