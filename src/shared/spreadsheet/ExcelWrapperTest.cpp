@@ -346,6 +346,15 @@ TEST(XlsReaderTest, RecordsAreCheckedBeforeFreeXlSeesTheFile) {
         }
     }
 
+    // A chart inside the first sheet, before its cells (in place of a row record of the same size: a
+    // filler record, the chart's start and its end): the cells after it are still the sheet's.
+    auto chart = fixture;
+    const std::uint8_t nested[] = {0x00, 0x00, 0x04, 0x00, 0,    0,    0,    0,    0x09, 0x08,
+                                   0x04, 0x00, 0x00, 0x06, 0x20, 0x00, 0x0A, 0x00, 0x00, 0x00};
+    ASSERT_EQ(chart[0xE6D], 0x08);  // the fourth row record of the first sheet
+    std::copy(std::begin(nested), std::end(nested), chart.begin() + 0xE6D);
+    EXPECT_EQ(XlsRecordScanner::Check(chart), sheets);
+
     // A code page no reader knows.
     auto codePage = fixture;
     const std::uint8_t record[] = {0x42, 0x00, 0x02, 0x00};
