@@ -4,9 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "attributes/sets/CachedAttributeSet.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
 #include "model/files/AttributeSetRepresentationDeserializer.h"
 #include "model/schema/AttributeMessages.h"
@@ -112,6 +116,103 @@ void BM_AttributeSetSkipAllValues(benchmark::State& state) {
 
 BENCHMARK(BM_AttributeSetReadAllValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeSetSkipAllValues)->Unit(benchmark::kMillisecond);
+
+// One attribute of 10^6 values (one per object) read into the cached per-element set of the model
+// hierarchy, against the bare reader on the same bytes: values per second of each and their ratio.
+constexpr int OneAttributeValueCount = 1'000'000;
+
+struct OneAttributePackage {
+    SM::AttributeStringStore Strings;
+    SM::ObjectGuidStore Guids;
+    OneElementPerObject Storage;
+    std::vector<std::uint8_t> File;
+
+    OneAttributePackage() {
+        Strings.StringStore.push_back("Tag");
+        for (int o = 0; o < OneAttributeValueCount; ++o) {
+            Guids.Store.push_back(qzr::core::Guid::FromHalves(static_cast<std::uint64_t>(o), 0));
+        }
+        SM::AttributeSetContainer container;
+        auto& local = container.LocalStringStore.emplace().StringStore;
+        auto& set = container.AttributeSetCollection.emplace().AttributeSets.emplace_back();
+        set.Key.GlobalStringStoreId = 1;
+        for (int o = 0; o < OneAttributeValueCount; ++o) {
+            local.push_back("T-" + std::to_string(o));
+            set.AttributeValueIds.insert(
+                {SM::StringIdentifier{std::nullopt, static_cast<std::int32_t>(local.size()), std::nullopt},
+                 {o}});
+        }
+        File = qzr::model::MeshSerializer::SerializeToBytes(container);
+    }
+    qzr::model::AttributeStores Stores() { return {&Guids, &Strings, &Storage, nullptr, false}; }
+};
+
+OneAttributePackage& SharedOneAttributePackage() {
+    static OneAttributePackage package;
+    return package;
+}
+
+// The bare reader's receiver: counts what it is given.
+struct Counting final : qzr::model::IDeserializeHandler {
+    std::size_t Elements = 0;
+    bool IsAttributeNameRequested(const std::string*) override { return true; }
+    bool IsAttributeValueRequested(const std::string*, const std::string*) override { return true; }
+    void HandleAttributeValue(const std::string*, const std::string*,
+                              const std::vector<ElementIdentifier>& e) override {
+        Elements += e.size();
+    }
+    void HandleAttributeSetFinished(const std::string*) override {}
+    void HandleDeserializeFinished() override {}
+};
+
+// The tree's receiver: fills a cached set.
+struct Caching final : qzr::model::IDeserializeHandler {
+    qzr::attributes::CachedAttributeSet Cache;
+    bool IsAttributeNameRequested(const std::string* name) override {
+        Cache.BeginInitialization(name ? *name : std::string());
+        return true;
+    }
+    bool IsAttributeValueRequested(const std::string*, const std::string*) override { return true; }
+    void HandleAttributeValue(const std::string*, const std::string* value,
+                              const std::vector<ElementIdentifier>& e) override {
+        Cache.AddValue(value ? qzr::attributes::AttributeValue(*value) : std::nullopt, e);
+    }
+    void HandleAttributeSetFinished(const std::string*) override {}
+    void HandleDeserializeFinished() override { Cache.FinishInitialization(); }
+};
+
+template <typename H>
+double ValuesPerSecond(int rounds) {
+    auto& package = SharedOneAttributePackage();
+    const auto stores = package.Stores();
+    double best = 0;
+    for (int r = 0; r < rounds; ++r) {
+        H handler;
+        const auto start = std::chrono::steady_clock::now();
+        qzr::model::AttributeSetRepresentationDeserializer::Deserialize(
+            package.File, qzr::model::AttributeSource::Default, stores, handler);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = std::max(best, OneAttributeValueCount / seconds);
+        benchmark::DoNotOptimize(handler);
+    }
+    return best;
+}
+
+void BM_CachedSetAgainstBareReader(benchmark::State& state) {
+    double bare = 0, cached = 0;
+    for (auto _ : state) {
+        bare = ValuesPerSecond<Counting>(3);
+        cached = ValuesPerSecond<Caching>(3);
+    }
+    state.counters["bare_values_per_s"] = bare;
+    state.counters["cached_values_per_s"] = cached;
+    state.counters["ratio"] = cached / bare;
+    std::printf("cached set %.0f values/s, bare reader %.0f values/s, ratio %.2f (goal >= 0.5)\n", cached,
+                bare, cached / bare);
+}
+
+BENCHMARK(BM_CachedSetAgainstBareReader)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

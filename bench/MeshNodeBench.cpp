@@ -70,7 +70,9 @@ const Fixture& Data() {
         for (int p = 0; p < kParts; ++p) {
             MeshNodePart part;
             part.PartId = p % 3;
-            part.Uid = Guid::FromHalves(0x1000 + p, 0x2000 + p);
+            // Spread like real GUIDs: halves that differ only by a constant would give every part the
+            // same std::hash (the XOR of the words), and the lookups would time the collisions.
+            part.Uid = Guid::FromHalves(0x0123'4567'89ab'0000ULL + p, (p + 1) * 0x9E37'79B9'7F4A'7C15ULL);
             f.elements.Add(part.Uid, p);
             for (int y = 0; y <= kGrid; ++y) {
                 for (int x = 0; x <= kGrid; ++x) {

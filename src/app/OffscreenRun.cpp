@@ -1,7 +1,10 @@
 #include "app/OffscreenRun.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
+#include "app/Setup.h"
 #include "app/StartScene.h"
 #include "core/logging/IDebugLogger.h"
 #include "engine/Application.h"
@@ -12,11 +15,15 @@
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
+#include "model/render/RenderController.h"
 #include "platform/files/CustomIO.h"
 
 namespace qzr::app {
 
 namespace {
+
+// Far above the demo plant; a plant of a million objects loads in well under it on this machine.
+constexpr std::chrono::seconds kSettleTimeout{600};
 
 void WriteScreenshot(const std::string& path, shared::Texture::ImageFileFormat format) {
     using shared::Texture::TextureConverter;
@@ -44,10 +51,29 @@ int RunOffscreen(const OffscreenOptions& options) {
         std::make_shared<engine::RenderTexture>(options.width, options.height, 24, 1));
     engine::SceneRenderer::Install();
     CreateStartScene();
+    int result = 0;
     for (std::int32_t frame = 0; frame < options.frames; ++frame) {
         engine::Application::Frame();
     }
-    int result = 0;
+    if (const Setup* setup = Setup::Instance()) {
+        // The picture of a model is taken once its streaming has come to rest.
+        const auto deadline = std::chrono::steady_clock::now() + kSettleTimeout;
+        while (setup->State() == Setup::LoadState::Loading ||
+               (setup->State() == Setup::LoadState::Loaded && !setup->IsSettled())) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                core::Logger().LogWarning("The model was still loading when the picture was taken");
+                break;
+            }
+            engine::Application::Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        model::render::RenderController::ForceScreenUpdate(
+            model::render::RenderController::UpdateType::Immediate);
+        engine::Application::Frame();
+        if (setup->State() == Setup::LoadState::Failed) {
+            result = 1;
+        }
+    }
     if (!options.screenshotPath.empty()) {
         try {
             WriteScreenshot(options.screenshotPath, options.screenshotFormat);

@@ -1,36 +1,71 @@
 #include "app/StartScene.h"
 
+#include "app/Setup.h"
+#include "app/StartCamera.h"
 #include "core/services/DeviceSpecificSettingsController.h"
+#include "core/services/Globals.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/resources/ResourceLocator.h"
 #include "engine/scene/OptionalParallelActivator.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/InteractionRig.h"
+#include "model/render/QualityController.h"
+#include "model/render/RenderBuffer.h"
+#include "model/render/RenderController.h"
+#include "model/render/SuspendRendering.h"
 
 namespace qzr::app {
+
+namespace {
+
+const math::types::Color kBackground(0.192F, 0.302F, 0.475F, 1.0F);
+
+}  // namespace
 
 engine::Camera* CreateStartScene() {
     // Before any job runs: the worker pool takes its size from the device class on first use.
     core::DeviceSpecificSettingsController::ApplyDeviceClassToThreadPool();
-    engine::SceneObject::Create("Setup")->AddComponent<engine::OptionalParallelActivator>();
+    engine::SceneObject* setup = engine::SceneObject::Create("Setup");
+    setup->AddComponent<engine::OptionalParallelActivator>();
 
+    // The main camera draws nothing of its own: the render controller's command list copies the last
+    // picture of the 3D view onto it every frame.
     engine::SceneObject* eye = engine::SceneObject::Create("Main Camera");
     eye->setTag("MainCamera");
-    eye->transform().setPosition({0.0F, 5.0F, -20.0F});
-    eye->transform().LookAt({0.0F, 0.0F, 0.0F});
     auto* camera = eye->AddComponent<engine::Camera>();
     camera->setClearFlags(engine::CameraClearFlags::SolidColor);
-    camera->setBackgroundColor(math::types::Color(0.192F, 0.302F, 0.475F, 1.0F));
-    camera->setFarClipPlane(10000.0F);
+    camera->setBackgroundColor(kBackground);
+    camera->setCullingMask(0);
 
-    // Mouse, wheel, touch and keys move the camera from here on (orbit about the point in front of it).
-    interaction::AddInteraction(*camera);
+    engine::SceneObject* sceneEye = engine::SceneObject::Create("Scene Camera");
+    sceneEye->transform().setPosition({0.0F, 5.0F, -20.0F});
+    sceneEye->transform().LookAt({0.0F, 0.0F, 0.0F});
+    auto* sceneCamera = sceneEye->AddComponent<engine::Camera>();
+    sceneCamera->setClearFlags(engine::CameraClearFlags::SolidColor);
+    sceneCamera->setBackgroundColor(kBackground);
+    sceneCamera->setFarClipPlane(10000.0F);
+    // Mouse, wheel, touch and keys move the camera that draws the model (orbit about the point in front
+    // of it); the 3D view renders it when it moves.
+    interaction::AddInteraction(*sceneCamera);
+    auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera);
 
     engine::SceneObject* sun = engine::SceneObject::Create("Sun");
     sun->transform().setEulerAngles({50.0F, -30.0F, 0.0F});
     auto* light = sun->AddComponent<engine::Light>();
     engine::RenderSettings::setSun(light);
+
+    engine::ResourceLocator::Instance().Printing.AlphaCalculateShader =
+        model::render::RenderBuffer::AlphaCalculateShader();
+    engine::SceneObject* rendering = engine::SceneObject::Create("Rendering");
+    rendering->AddComponent<model::render::QualityController>();
+    rendering->AddComponent<model::render::RenderController>();
+    rendering->AddComponent<model::render::SuspendRendering>();
+
+    if (!core::Globals::LoadedProjectPath.empty()) {
+        setup->AddComponent<Setup>(core::Globals::LoadedProjectPath, startCamera);
+    }
     return camera;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// The scene the viewer starts with: the main camera and the sun. Later start-up steps add the model and
-// the user interface to it.
+// The scene the viewer starts with: the main camera, which shows the last picture of the 3D view, the
+// camera that draws the model on demand, the sun, and the renderer's controllers; with a model package
+// given (core::Globals::LoadedProjectPath), the start-up that opens it. Later start-up steps add the user
+// interface to it.
 
 namespace qzr::engine {
 class Camera;

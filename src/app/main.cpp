@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
         }
     }
     qzr::core::Globals::ApplyCommandLine(commandLine);
+    // The start scene opens the package named here.
+    qzr::core::Globals::LoadedProjectPath = commandLine.ModelPath.value_or("");
 
     qzr::core::Logger().Log(std::string("QZR Viewer ") + qzr::ApplicationVersion);
     for (const auto& [name, value] : commandLine.GivenOptions()) {

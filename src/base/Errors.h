@@ -41,6 +41,12 @@ public:
     using Error::Error;
 };
 
+// An operation a kind of object declares but does not carry out (the command line of a marker shape).
+class NotImplementedError : public Error {
+public:
+    using Error::Error;
+};
+
 class KeyNotFoundError : public Error {
 public:
     using Error::Error;

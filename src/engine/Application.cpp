@@ -1,6 +1,7 @@
 #include "engine/Application.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <string>
 
@@ -73,6 +74,21 @@ double Application::secondsUntilNextFrame() {
     }
     const double due = core::Time::UnscaledTime() + 1.0 / gTargetFrameRate;
     return std::max(0.0, due - core::Time::RealtimeSinceStartup());
+}
+
+}  // namespace qzr::engine
+
+namespace qzr::engine {
+
+namespace {
+std::atomic<bool> g_focused{true};
+}  // namespace
+
+bool Application::isFocused() {
+    return g_focused;
+}
+void Application::setFocused(bool focused) {
+    g_focused = focused;
 }
 
 }  // namespace qzr::engine

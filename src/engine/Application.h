@@ -25,6 +25,11 @@ public:
     // Seconds the loop should wait before the next frame to keep the target rate (0 when it is late or
     // there is no target), measured on the frame clock from the start of the last frame.
     static double secondsUntilNextFrame();
+
+    // Whether the program's window has the input focus; the window host reports changes (true when
+    // there is no window).
+    static bool isFocused();
+    static void setFocused(bool focused);
 };
 
 }  // namespace qzr::engine

@@ -10,8 +10,8 @@
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
 #include "testing/core/CapturingLogger.h"
-#include "testing/platform/FakeHttpTransport.h"
 #include "testing/core/FrameDriver.h"
+#include "testing/platform/FakeHttpTransport.h"
 #include "testing/platform/ScopedHttpTransport.h"
 
 namespace qzr::testing {

@@ -1,6 +1,7 @@
 #include "app/ui/MainWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QScreen>
@@ -18,6 +19,7 @@
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "engine/ui/EngineView.h"
 #include "qzr/Version.h"
+#include "shell/ui/Shell.h"
 
 namespace qzr::app {
 
@@ -134,7 +136,15 @@ std::optional<std::string> WindowOpenGlProblem() {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine::EngineView(this)) {
     setWindowTitle(QString("QZR Viewer ") + qzr::ApplicationVersion);
-    setCentralWidget(_view);
+    setCentralWidget(shell::CreateShell(_view, this));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (shell::ShellAllowsQuit()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void SetApplicationIdentity() {

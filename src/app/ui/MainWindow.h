@@ -1,6 +1,7 @@
 #pragma once
 
-// The viewer's main window: the 3D view fills it, with the screen canvas over it.
+// The viewer's main window: the shell's tab strip over the 3D view (the root tab) and its status bar
+// beneath, with the screen canvas over the view. Closing it goes through the shell's quit road.
 
 #include <QMainWindow>
 
@@ -21,6 +22,9 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
 
     engine::EngineView* view() const { return _view; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     engine::EngineView* _view;

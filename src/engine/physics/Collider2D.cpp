@@ -1,5 +1,6 @@
 #include "engine/physics/Collider2D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,6 +58,92 @@ bool Collider2D::OverlapPoint(const Vector2& point) const {
         }
     }
     return inside;
+}
+
+float Collider2D::DistanceTo(const Vector2& point) const {
+    const std::vector<Vector2> outline = worldOutline();
+    if (outline.empty()) {
+        return std::numeric_limits<float>::infinity();
+    }
+    if (OverlapPoint(point)) {
+        return 0.0F;
+    }
+    float best = (point - outline[0]).magnitude();
+    const std::size_t n = outline.size();
+    const std::size_t segments = closedOutline() && n > 2 ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const Vector2& a = outline[i];
+        const Vector2& b = outline[(i + 1) % n];
+        const Vector2 ab = b - a;
+        const float length = ab.sqrMagnitude();
+        const float t = length > 0.0F ? std::clamp(Vector2::Dot(point - a, ab) / length, 0.0F, 1.0F) : 0.0F;
+        best = std::min(best, (point - (a + ab * t)).magnitude());
+    }
+    return best;
+}
+
+math::types::Rect Collider2D::bounds() const {
+    const std::vector<Vector2> outline = worldOutline();
+    if (outline.empty()) {
+        return {};
+    }
+    Vector2 lo = outline[0];
+    Vector2 hi = outline[0];
+    for (const Vector2& p : outline) {
+        lo = Vector2::Min(lo, p);
+        hi = Vector2::Max(hi, p);
+    }
+    return math::types::Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
+}
+
+namespace {
+// Whether the segment meets the box (Liang-Barsky clipping).
+bool SegmentMeetsBox(const Vector2& a, const Vector2& b, const Vector2& lo, const Vector2& hi) {
+    float t0 = 0.0F;
+    float t1 = 1.0F;
+    const Vector2 d = b - a;
+    const float p[4] = {-d.x, d.x, -d.y, d.y};
+    const float q[4] = {a.x - lo.x, hi.x - a.x, a.y - lo.y, hi.y - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0F) {
+            if (q[i] < 0.0F) {
+                return false;
+            }
+        } else {
+            const float r = q[i] / p[i];
+            if (p[i] < 0.0F) {
+                t0 = std::max(t0, r);
+            } else {
+                t1 = std::min(t1, r);
+            }
+            if (t0 > t1) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool Collider2D::OverlapArea(const Vector2& pointA, const Vector2& pointB) const {
+    const Vector2 lo = Vector2::Min(pointA, pointB);
+    const Vector2 hi = Vector2::Max(pointA, pointB);
+    const std::vector<Vector2> outline = worldOutline();
+    const std::size_t n = outline.size();
+    if (n == 0) {
+        return false;
+    }
+    if (n == 1) {
+        return SegmentMeetsBox(outline[0], outline[0], lo, hi);
+    }
+    const std::size_t segments = closedOutline() && n > 2 ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        if (SegmentMeetsBox(outline[i], outline[(i + 1) % n], lo, hi)) {
+            return true;
+        }
+    }
+    // A box wholly inside a closed shape.
+    return closedOutline() && OverlapPoint(lo);
 }
 
 RaycastHit2D Collider2D::Raycast(const Vector2& origin, const Vector2& direction, float distance) const {

@@ -4,6 +4,7 @@
 
 #include "engine/physics/RaycastHit.h"
 #include "engine/scene/Component.h"
+#include "math/types/Rect.h"
 #include "math/types/Vector2.h"
 
 namespace qzr::engine {
@@ -19,6 +20,14 @@ public:
     std::vector<math::types::Vector2> worldOutline() const;
     // Points on the edge are inside.
     virtual bool OverlapPoint(const math::types::Vector2& point) const;
+    // Distance from the point to the shape in the world x-y plane (0 inside).
+    virtual float DistanceTo(const math::types::Vector2& point) const;
+    // Whether the shape meets the axis-aligned rectangle between the two corners.
+    bool OverlapArea(const math::types::Vector2& pointA, const math::types::Vector2& pointB) const;
+    // The axis-aligned box of the world outline (empty at the origin for an empty outline).
+    math::types::Rect bounds() const;
+    // Whether the outline closes back to its first point (an edge collider's does not).
+    virtual bool closedOutline() const { return true; }
     // Where a ray in the x-y plane meets the outline. A ray that starts inside hits at once: distance 0, at
     // its origin, with the normal against the ray.
     virtual RaycastHit2D Raycast(const math::types::Vector2& origin, const math::types::Vector2& direction,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <vector>
 
 #include "engine/physics/Collider2D.h"
@@ -17,6 +19,10 @@ public:
                          float distance) const override;
     // The distance from the point to the nearest segment, in the world x-y plane.
     float Distance(const math::types::Vector2& point) const;
+    float DistanceTo(const math::types::Vector2& point) const override {
+        return std::max(0.0F, Distance(point) - edgeRadius);
+    }
+    bool closedOutline() const override { return false; }
 
 protected:
     std::vector<math::types::Vector2> localOutline() const override { return points; }

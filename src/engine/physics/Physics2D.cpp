@@ -49,6 +49,36 @@ std::vector<Collider2D*> Physics2D::OverlapPointAll(const Vector2& point, int la
     return found;
 }
 
+int Physics2D::OverlapCircleNonAlloc(const Vector2& point, float radius, std::span<Collider2D*> results,
+                                     int layerMask) {
+    std::size_t count = 0;
+    for (Collider2D* c : Colliders()) {
+        if (count == results.size()) {
+            break;
+        }
+        if (InMask(*c, layerMask) && c->DistanceTo(point) <= radius) {
+            results[count++] = c;
+        }
+    }
+    return static_cast<int>(count);
+}
+
+int Physics2D::OverlapAreaNonAlloc(const Vector2& pointA, const Vector2& pointB,
+                                   std::span<Collider2D*> results, int layerMask, float minDepth,
+                                   float maxDepth) {
+    std::size_t count = 0;
+    for (Collider2D* c : Colliders()) {
+        if (count == results.size()) {
+            break;
+        }
+        const float z = c->transform().position().z;
+        if (InMask(*c, layerMask) && z >= minDepth && z <= maxDepth && c->OverlapArea(pointA, pointB)) {
+            results[count++] = c;
+        }
+    }
+    return static_cast<int>(count);
+}
+
 Collider2D* Physics2D::OverlapPoint(const Vector2& point, int layerMask) {
     const std::vector<Collider2D*> found = OverlapPointAll(point, layerMask);
     return found.empty() ? nullptr : found.front();

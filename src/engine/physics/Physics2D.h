@@ -1,6 +1,7 @@
 #pragma once
 
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "engine/physics/Physics.h"
@@ -30,6 +31,18 @@ public:
                                                 const math::types::Vector2& direction,
                                                 float distance = std::numeric_limits<float>::infinity(),
                                                 int layerMask = Physics::kDefaultRaycastLayers);
+
+    // Colliders within `radius` of the point, written into `results` in the order they were switched on;
+    // returns how many were written (no more than fit).
+    static int OverlapCircleNonAlloc(const math::types::Vector2& point, float radius,
+                                     std::span<Collider2D*> results,
+                                     int layerMask = Physics::kDefaultRaycastLayers);
+    // Colliders that meet the rectangle between the two corners and whose world z lies in the depth range.
+    static int OverlapAreaNonAlloc(const math::types::Vector2& pointA, const math::types::Vector2& pointB,
+                                   std::span<Collider2D*> results,
+                                   int layerMask = Physics::kDefaultRaycastLayers,
+                                   float minDepth = -std::numeric_limits<float>::infinity(),
+                                   float maxDepth = std::numeric_limits<float>::infinity());
 
     static void Add(Collider2D* collider);
     static void Remove(Collider2D* collider);

@@ -411,6 +411,22 @@ void Mesh::UploadMeshData(bool markNoLongerReadable) {
     }
 }
 
+void Mesh::UpdateVertexBytes(std::span<const std::uint8_t> bytes, std::size_t byteOffset) {
+    const std::size_t size = _readable ? _vertexData.size() : _uploadedVertexBytes;
+    if (byteOffset > size || bytes.size() > size - byteOffset) {
+        throw base::ArgumentOutOfRangeError("The vertex bytes run past the end of the vertex buffer.");
+    }
+    if (_readable && !_fromAttributes) {
+        std::memcpy(_vertexData.data() + byteOffset, bytes.data(), bytes.size());
+    }
+    auto device = GraphicsDevice::current();
+    if (!_dirty && device && _vertexBuffer.MadeOn(*device)) {
+        device->WriteBuffer(_vertexBuffer.handle(), byteOffset, bytes.data(), bytes.size());
+    } else if (!_readable) {
+        throw base::InvalidOperationError("Mesh '" + _name + "' has no device copy to update.");
+    }
+}
+
 GpuHandle Mesh::Prepare(GraphicsDevice& device) {
     if (!_dirty && (_rejected || _binding.MadeOn(device))) {
         return _rejected ? 0 : _binding.handle();
@@ -440,6 +456,7 @@ GpuHandle Mesh::Prepare(GraphicsDevice& device) {
     const GpuHandle vertexBuffer = device.CreateBuffer(_vertexData.size(), BufferKind::Vertex);
     _vertexBuffer.Set(device, vertexBuffer);
     device.WriteBuffer(vertexBuffer, 0, _vertexData.data(), _vertexData.size());
+    _uploadedVertexBytes = _vertexData.size();
     GpuHandle indexBuffer = 0;
     if (!_indexData.empty()) {
         indexBuffer = device.CreateBuffer(_indexData.size(), BufferKind::Index);

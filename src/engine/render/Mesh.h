@@ -102,6 +102,11 @@ public:
     // after.
     void UploadMeshData(bool markNoLongerReadable);
 
+    // Rewrites `bytes.size()` bytes of the vertex buffer from `byteOffset`, and on the device only that
+    // range, without recreating any buffer. Works also after the CPU copy was dropped, as long as the mesh
+    // was uploaded to the current device; a range outside the buffer is an out-of-range error.
+    void UpdateVertexBytes(std::span<const std::uint8_t> bytes, std::size_t byteOffset);
+
     // The device binding to draw from, uploading first when needed; 0 when there is nothing to draw.
     GpuHandle Prepare(GraphicsDevice& device);
 
@@ -136,6 +141,8 @@ private:
     bool _dropAfterUpload = false;
     bool _dirty = true;
     bool _rejected = false;
+    // The vertex buffer's size in bytes as uploaded (kept when the CPU copy goes).
+    std::size_t _uploadedVertexBytes = 0;
 
     DeviceObject _vertexBuffer;
     DeviceObject _indexBuffer;

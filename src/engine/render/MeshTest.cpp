@@ -112,5 +112,26 @@ TEST_F(MeshTest, UploadCanDropTheCpuCopyAndDeviceObjectsAreReleased) {
     EXPECT_EQ(device->liveObjectCount(), 0U);
 }
 
+// A range of the vertex buffer is rewritten in place: in the CPU copy while there is one, and on the device
+// without new buffers also after the copy was dropped.
+TEST_F(MeshTest, VertexBytesAreRewrittenInPlace) {
+    Mesh mesh;
+    mesh.SetVertexBufferParams(3, {{VertexAttribute::Position, VertexAttributeFormat::Float32, 3, 0}});
+    const std::int32_t triangle[] = {0, 1, 2};
+    mesh.SetTriangles(triangle);
+    const float moved[3] = {5.0F, 6.0F, 7.0F};
+    mesh.UpdateVertexBytes(std::span(reinterpret_cast<const std::uint8_t*>(moved), sizeof moved), 12);
+    EXPECT_EQ(mesh.vertices()[1], Vector3(5, 6, 7));
+    EXPECT_THROW(
+        mesh.UpdateVertexBytes(std::span(reinterpret_cast<const std::uint8_t*>(moved), sizeof moved), 28),
+        base::ArgumentOutOfRangeError);
+
+    mesh.UploadMeshData(true);
+    const std::size_t objects = device->liveObjectCount();
+    mesh.UpdateVertexBytes(std::span(reinterpret_cast<const std::uint8_t*>(moved), sizeof moved), 24);
+    EXPECT_EQ(device->liveObjectCount(), objects);
+    EXPECT_NE(mesh.Prepare(*device), 0U);
+}
+
 }  // namespace
 }  // namespace qzr::engine

@@ -185,6 +185,21 @@ out vec4 fragColor;
 void main() { fragColor = texture(_MainTex, uv); }
 )";
 
+// Over black a pixel shows c·a, over white c·a + (1 − a): the difference gives the opacity, and the
+// black picture divided by it the colour (printing with a transparent background).
+constexpr const char* kAlphaCalculateFragment = R"(
+in vec2 uv;
+uniform sampler2D _BlackTex;
+uniform sampler2D _WhiteTex;
+out vec4 fragColor;
+void main() {
+    vec3 black = texture(_BlackTex, uv).rgb;
+    vec3 white = texture(_WhiteTex, uv).rgb;
+    float alpha = clamp(1.0 - dot(white - black, vec3(1.0 / 3.0)), 0.0, 1.0);
+    fragColor = alpha > 0.0 ? vec4(black / alpha, alpha) : vec4(0.0);
+}
+)";
+
 struct Library {
     std::mutex lock;
     std::map<std::string, std::shared_ptr<Shader>, std::less<>> shaders;
@@ -247,8 +262,11 @@ void AddBuiltIns(Library& library) {
     blit.depthTest = CompareFunction::Always;
     auto blitCopy =
         Make("Hidden/BlitCopy", kBlitVertex, nullptr, kBlitFragment, blit, Shader::kGeometryQueue);
+    auto alphaCalculate = Make("Hidden/AlphaCalculate", kBlitVertex, nullptr, kAlphaCalculateFragment, blit,
+                               Shader::kGeometryQueue);
 
-    for (const auto& shader : {specular, transparent, thickLines, unlitColor, unlitTexture, text, blitCopy}) {
+    for (const auto& shader :
+         {specular, transparent, thickLines, unlitColor, unlitTexture, text, blitCopy, alphaCalculate}) {
         library.shaders.emplace(shader->name(), shader);
     }
 }

@@ -2,8 +2,9 @@
 
 // The GLSL programs of the program, under the names the rest of the code asks for. The built-in ones are
 // there from the first lookup: "Custom/SpecularWithoutCulling", "Custom/SpecularTransparentWithoutCulling",
-// "Lines/Color Multi", "Unlit/Color", "Unlit/Texture", "UI/Text"
-// and "Hidden/BlitCopy".
+// "Lines/Color Multi", "Unlit/Color", "Unlit/Texture", "UI/Text", "Hidden/BlitCopy" and
+// "Hidden/AlphaCalculate" (colour and opacity from a picture over black, "_BlackTex", and one over white,
+// "_WhiteTex").
 
 #include <memory>
 #include <string>

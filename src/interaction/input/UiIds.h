@@ -18,15 +18,26 @@ enum class UIID : std::int32_t {
     ProjectionSphereZoomOut = 1006028,
 };
 
-// The kinds of tab of the main window.
+// The kinds of tab of the main window; the numbers are fixed (10 and 17 are not assigned).
 enum class TabViewType : std::int32_t {
     Root = 0,
     Settings = 1,
     DrawingPdf = 2,
     Sketch = 3,
     DocumentPdf = 4,
+    CommentsView = 5,
+    CommentsOverview = 6,
+    EditComment = 7,
     SorviPid = 8,
+    QRDecodeView = 9,
+    WorkcardView = 11,
+    Report = 12,
+    Markup = 13,
+    DeeplinkGeneratorView = 14,
+    Workflow = 15,
+    DocumentViewer = 16,
     Screenshot = 18,
+    Help = 19,
     Photo = 20,
     DrawingSvg = 21,
 };

@@ -5,21 +5,30 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <numbers>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "math/algebra/Helper.h"
 #include "math/mesh/PlyFileSaver.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "math/shapes/ConeShapeDefinition.h"
+#include "math/shapes/ConnectorMarkers.h"
 #include "math/shapes/CylinderShapeDefinition.h"
 #include "math/shapes/EccentricCircularConeShapeDefinition.h"
+#include "math/shapes/ExtrudedTextShapeDefinition.h"
+#include "math/shapes/HandleMarkers.h"
+#include "math/shapes/HvacConnectorShapeDefinition.h"
+#include "math/shapes/PipingConnectorShapeDefinition.h"
 #include "math/shapes/RectangularTorusShapeDefinition.h"
 #include "math/shapes/SphereShapeDefinition.h"
 #include "math/shapes/SphericalSegmentShapeDefinition.h"
 #include "math/shapes/TorusShapeDefinition.h"
+#include "math/shapes/VesselEndShapeDefinition.h"
 
 // The asset importer's command line reads the PLY text of one mesh of each shape kind with its own parser
 // and must find the vertices, faces and extent that we generated.
@@ -110,6 +119,20 @@ TEST_P(ShapesPeerTest, AssetImporterReadsTheMesh) {
 const Vector3D kTurn(0.2, -0.4, 1.1);
 const Vector3D kPlace(10.5, -3.25, 2);
 
+// A symbol item placed at kPlace, turned by kTurn, with the given cell values.
+template <class Item, class Shape>
+std::unique_ptr<ShapeDefinition> FromItem(
+    std::initializer_list<std::pair<TreeCell * Body::*, const char*>> cells) {
+    Item body;
+    body.GlobalScale = 0.5;
+    body.V = nullptr;
+    body.TransformationMatrix = Helper::GetTransformationMatrix(kTurn, kPlace);
+    for (const auto& [cell, value] : cells) {
+        (body.*cell)->SetNumericValue(value);
+    }
+    return std::make_unique<Shape>(body);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ShapesPeerTest,
     ::testing::Values(
@@ -139,7 +162,69 @@ INSTANTIATE_TEST_SUITE_P(
                      return std::make_unique<RectangularTorusShapeDefinition>(0, kPi / 3, 0.3, 0.1, 0.6,
                                                                               kTurn, kPlace);
                  },
-                 8}),
+                 8},
+        PeerCase{"ExtrudedText",
+                 [] {
+                     return FromItem<items::ExtrudedText, ExtrudedTextShapeDefinition>(
+                         {{&Body::T1, "'Pump P-101 \xC3\x84"}, {&Body::L1, "0.02"}, {&Body::L2, "0.2"}});
+                 },
+                 0},
+        PeerCase{"PipingConnector",
+                 [] {
+                     return FromItem<connectors::PipingConnector, PipingConnectorShapeDefinition>(
+                         {{&Body::TerminationClass, "5"},
+                          {&Body::FlangeOrHubThickness, "0.03"},
+                          {&Body::PipingInsideDiameter, "0.09"},
+                          {&Body::FlangeProjectionOrSocketOffset, "0.01"},
+                          {&Body::FlangeOrHubOutsideDiameter, "0.3"},
+                          {&Body::PipingOutsideDiameter, "0.1"},
+                          {&Body::RaisedFaceOrSocketDiameter, "0"},
+                          {&Body::SeatingOrGrooveOrSocketDepth, "0"},
+                          {&Body::L1, "0.2"}});
+                 },
+                 16},
+        PeerCase{"DummyConnector",
+                 [] { return FromItem<connectors::CableConnector, CableConnectorShapeDefinition>({}); }, 0},
+        PeerCase{"HvacConnector",
+                 [] {
+                     return FromItem<connectors::HvacConnector, HvacConnectorShapeDefinition>(
+                         {{&Body::CornerRadius, "0.05"},
+                          {&Body::CrossSectionShape, "1"},
+                          {&Body::Depth, "0.3"},
+                          {&Body::DimensionBaseOuter, "0"},
+                          {&Body::EndPrep, "0"},
+                          {&Body::FlangeWidth, "0.03"},
+                          {&Body::FlowDirection, "0"},
+                          {&Body::L1, "0.15"},
+                          {&Body::PortDepth, "0"},
+                          {&Body::PortIndex, "1"},
+                          {&Body::PortStatus, "0"},
+                          {&Body::SymbolDefinition, "0"},
+                          {&Body::Thickness, "0.01"},
+                          {&Body::Width, "0.5"}});
+                 },
+                 0},
+        PeerCase{"DatumPoint", [] { return FromItem<connectors::DatumPoint, DatumPointShapeDefinition>({}); },
+                 0},
+        PeerCase{"Operator", [] { return FromItem<connectors::OperatorC, OperatorShapeDefinition>({}); }, 0},
+        PeerCase{"LinearHandle",
+                 [] {
+                     return FromItem<items::LinearHandle, LinearHandleShapeDefinition>(
+                         {{&Body::L1Min, "0.1"}, {&Body::L1Max, "1.5"}, {&Body::UsesParameter, "0.8"}});
+                 },
+                 0},
+        PeerCase{"AngularHandle",
+                 [] {
+                     return FromItem<items::AngularHandle, AngularHandleShapeDefinition>(
+                         {{&Body::A1Min, "0"}, {&Body::A1Max, "3"}, {&Body::UsesParameter, "1.2"}});
+                 },
+                 0},
+        PeerCase{"VesselEnd",
+                 [] {
+                     return FromItem<items::VesselEnd, VesselEndShapeDefinition>(
+                         {{&Body::EndType, "0"}, {&Body::D1, "2"}, {&Body::L1, "0.01"}});
+                 },
+                 24}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <string>
 #include <type_traits>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "base/Errors.h"
 #include "core/ids/Guid.h"
 #include "core/logging/IDebugLogger.h"
@@ -29,6 +33,10 @@ constexpr std::size_t kPartIdentifierRecordLength = 20;
 // count that promises more than the file holds costs no more memory than the file itself.
 constexpr std::size_t kBatchBytes = 1 << 16;
 
+// The reader asks for this much at a time: a whole chunk of the node container, which the decompressor
+// then writes straight into the reader's buffer instead of into its own and copying.
+constexpr std::size_t kReadLength = 1 << 20;
+
 [[noreturn]] void ThrowEndOfStream() {
     throw base::IOError("Unexpected end of stream");
 }
@@ -38,7 +46,10 @@ constexpr std::size_t kBatchBytes = 1 << 16;
 // Buffered little-endian reads over the decompressed stream; a short read is the end of the node.
 class OctreeNodeDeserializer::Reader {
 public:
-    explicit Reader(shared::Stream& stream) : _stream(stream) {}
+    // `buffer` is the deserializer's, kept from node to node.
+    Reader(shared::Stream& stream, std::vector<std::uint8_t>& buffer) : _stream(stream), _buffer(buffer) {
+        _buffer.resize(kReadLength);
+    }
 
     std::int32_t ReadInt32() {
         std::int32_t value;
@@ -49,6 +60,15 @@ public:
     void ReadExact(std::span<std::uint8_t> target) {
         while (!target.empty()) {
             if (_offset == _length) {
+                if (target.size() >= _buffer.size()) {
+                    // A long list: straight from the stream into its place, without a copy in between.
+                    const std::size_t n = _stream.Read(target);
+                    if (n == 0) {
+                        ThrowEndOfStream();
+                    }
+                    target = target.subspan(n);
+                    continue;
+                }
                 Fill();
             }
             const std::size_t n = std::min(target.size(), _length - _offset);
@@ -82,7 +102,7 @@ private:
     }
 
     shared::Stream& _stream;
-    std::array<std::uint8_t, MaxSkipLength> _buffer{};
+    std::vector<std::uint8_t>& _buffer;
     std::size_t _offset = 0;
     std::size_t _length = 0;
 };
@@ -103,45 +123,58 @@ std::int32_t OctreeNodeDeserializer::ReadCount(Reader& reader, const char* what)
 
 namespace {
 
-// Reads `count` items of `itemBytes` bytes each into `items`, converting batch by batch.
+// Makes room for `size` items. The lists keep their length from part to part and only grow, so that
+// each part writes its values over the last part's instead of clearing and zero-filling the list first.
+template <typename T>
+void GrowTo(std::vector<T>& items, std::size_t size) {
+    if (items.size() < size) {
+        items.resize(size);
+    }
+}
+
+// Reads `count` items of `itemBytes` bytes each into the front of `items`, converting batch by batch;
+// returns the count.
 template <typename T, typename Convert>
-void ReadList(auto& reader, std::vector<std::uint8_t>& bytes, std::vector<T>& items, std::int32_t count,
-              std::size_t itemBytes, Convert convert) {
-    items.clear();
+std::size_t ReadList(auto& reader, std::vector<std::uint8_t>& bytes, std::vector<T>& items,
+                     std::int32_t count, std::size_t itemBytes, Convert convert) {
     const std::size_t perBatch = std::max<std::size_t>(1, kBatchBytes / itemBytes);
-    bytes.resize(perBatch * itemBytes);
+    GrowTo(bytes, perBatch * itemBytes);
+    std::size_t start = 0;
     std::size_t left = static_cast<std::size_t>(count);
     while (left > 0) {
         const std::size_t n = std::min(left, perBatch);
         reader.ReadExact({bytes.data(), n * itemBytes});
-        const std::size_t start = items.size();
-        items.resize(start + n);
+        GrowTo(items, start + n);
+        T* const out = items.data() + start;
         for (std::size_t i = 0; i < n; ++i) {
-            items[start + i] = convert(bytes.data() + i * itemBytes);
+            out[i] = convert(bytes.data() + i * itemBytes);
         }
+        start += n;
         left -= n;
     }
+    return start;
 }
 
 // As ReadList, for items stored exactly as the file holds them (little-endian 32-bit values): the bytes
 // go straight into the list, batch by batch, without a copy in between.
 template <typename T, typename Convert>
-void ReadListInPlace(auto& reader, std::vector<std::uint8_t>& bytes, std::vector<T>& items,
-                     std::int32_t count, Convert convert) {
+std::size_t ReadListInPlace(auto& reader, std::vector<std::uint8_t>& bytes, std::vector<T>& items,
+                            std::int32_t count, Convert convert) {
     static_assert(std::is_trivially_copyable_v<T>);
     if constexpr (std::endian::native != std::endian::little) {
-        ReadList(reader, bytes, items, count, sizeof(T), convert);
+        return ReadList(reader, bytes, items, count, sizeof(T), convert);
     } else {
-        items.clear();
         const std::size_t perBatch = std::max<std::size_t>(1, kBatchBytes / sizeof(T));
+        std::size_t start = 0;
         std::size_t left = static_cast<std::size_t>(count);
         while (left > 0) {
             const std::size_t n = std::min(left, perBatch);
-            const std::size_t start = items.size();
-            items.resize(start + n);
+            GrowTo(items, start + n);
             reader.ReadExact({reinterpret_cast<std::uint8_t*>(items.data() + start), n * sizeof(T)});
+            start += n;
             left -= n;
         }
+        return start;
     }
 }
 
@@ -150,7 +183,7 @@ void ReadListInPlace(auto& reader, std::vector<std::uint8_t>& bytes, std::vector
 void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices) {
     const std::int32_t count = ReadCount(reader, "vertex");
     if (useDoubleVertices) {
-        ReadList(reader, _bytes, _vertices, count, 24, [](const std::uint8_t* p) {
+        _vertexCount = ReadList(reader, _bytes, _vertices, count, 24, [](const std::uint8_t* p) {
             double xyz[3];
             std::memcpy(xyz, p, sizeof xyz);
             return Vector3(static_cast<float>(xyz[0]), static_cast<float>(xyz[1]),
@@ -158,7 +191,7 @@ void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices
         });
     } else {
         static_assert(sizeof(Vector3) == 12);
-        ReadListInPlace(reader, _bytes, _vertices, count, [](const std::uint8_t* p) {
+        _vertexCount = ReadListInPlace(reader, _bytes, _vertices, count, [](const std::uint8_t* p) {
             float xyz[3];
             std::memcpy(xyz, p, sizeof xyz);
             return Vector3(xyz[0], xyz[1], xyz[2]);
@@ -169,7 +202,7 @@ void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices
 
 void OctreeNodeDeserializer::ReadIndices(Reader& reader) {
     const std::int32_t count = ReadCount(reader, "index");
-    ReadListInPlace(reader, _bytes, _indices, count, [](const std::uint8_t* p) {
+    _indexCount = ReadListInPlace(reader, _bytes, _indices, count, [](const std::uint8_t* p) {
         std::int32_t value;
         std::memcpy(&value, p, sizeof value);
         return value;
@@ -180,7 +213,7 @@ void OctreeNodeDeserializer::ReadIndices(Reader& reader) {
 void OctreeNodeDeserializer::ReadUvs(Reader& reader) {
     const std::int32_t count = ReadCount(reader, "texture coordinate");
     static_assert(sizeof(Vector2) == 8);
-    ReadListInPlace(reader, _bytes, _uvs, count, [](const std::uint8_t* p) {
+    _uvCount = ReadListInPlace(reader, _bytes, _uvs, count, [](const std::uint8_t* p) {
         float uv[2];
         std::memcpy(uv, p, sizeof uv);
         return Vector2(uv[0], uv[1]);
@@ -211,108 +244,252 @@ std::optional<streaming::PartIdentifier> OctreeNodeDeserializer::ReadPartIdentif
     return partIdentifier;
 }
 
+namespace {
+
+// Whether any index is negative or not below `vertexCount`, four at a time (a negative index reads as
+// a large unsigned value).
+bool AnyIndexOutside(std::span<const std::int32_t> indices, std::size_t vertexCount) {
+    using UInt4 = std::uint32_t __attribute__((vector_size(16)));
+    const auto limit = static_cast<std::uint32_t>(std::min<std::size_t>(vertexCount, 0x80000000U));
+    const UInt4 limits = {limit, limit, limit, limit};
+    UInt4 outside = {0, 0, 0, 0};
+    std::size_t i = 0;
+    for (; i + 4 <= indices.size(); i += 4) {
+        UInt4 four;
+        std::memcpy(&four, indices.data() + i, sizeof four);
+        outside |= reinterpret_cast<UInt4>(four >= limits);
+    }
+    std::uint32_t any = outside[0] | outside[1] | outside[2] | outside[3];
+    for (; i < indices.size(); ++i) {
+        any |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(indices[i]) >= limit);
+    }
+    return any != 0;
+}
+
+}  // namespace
+
 void OctreeNodeDeserializer::Finish(Current& current, std::vector<AppMeshObject>& result) {
-    const std::size_t vertexCount = _hasVertices ? _vertices.size() : 0;
-    const std::size_t indexCount = _hasIndices ? _indices.size() : 0;
+    const std::size_t vertexCount = _hasVertices ? _vertexCount : 0;
+    const std::size_t indexCount = _hasIndices ? _indexCount : 0;
+    const std::size_t uvCount = _hasUvs ? _uvCount : 0;
     if (indexCount % 3 != 0) {
         throw base::FormatError("Mesh node part " + std::to_string(current.PartIdentifier.PartId) + " has " +
                                 std::to_string(indexCount) + " indices, not whole triangles");
     }
-    for (std::size_t i = 0; i < indexCount; ++i) {
-        const std::int32_t index = _indices[i];
-        if (index < 0 || static_cast<std::size_t>(index) >= vertexCount) {
-            throw base::FormatError("Mesh node part " + std::to_string(current.PartIdentifier.PartId) +
-                                    " has index " + std::to_string(index) + " outside its " +
-                                    std::to_string(vertexCount) + " vertices");
+    // One pass without branches finds whether any index is bad (a negative one reads as a large unsigned
+    // value); only then is the first bad one looked for, for the message.
+    const std::int32_t* const indices = _indices.data();
+    if (AnyIndexOutside({_indices.data(), indexCount}, vertexCount)) {
+        for (std::size_t i = 0; i < indexCount; ++i) {
+            const std::int32_t index = indices[i];
+            if (index < 0 || static_cast<std::size_t>(index) >= vertexCount) {
+                throw base::FormatError("Mesh node part " + std::to_string(current.PartIdentifier.PartId) +
+                                        " has index " + std::to_string(index) + " outside its " +
+                                        std::to_string(vertexCount) + " vertices");
+            }
         }
     }
-    if (_hasUvs && !_uvs.empty() && _uvs.size() != vertexCount) {
+    if (uvCount > 0 && uvCount != vertexCount) {
         throw base::FormatError("Mesh node part " + std::to_string(current.PartIdentifier.PartId) + " has " +
-                                std::to_string(_uvs.size()) + " texture coordinates for " +
+                                std::to_string(uvCount) + " texture coordinates for " +
                                 std::to_string(vertexCount) + " vertices");
     }
 
     auto& mesh = *current.Mesh;
     if (_hasVertices) {
-        mesh.SetVertices(_vertices);
+        mesh.SetVertices({_vertices.data(), vertexCount});
     }
     if (_hasIndices) {
-        mesh.SetIndices(_indices);
+        mesh.SetIndices({indices, indexCount});
     }
     if (_hasUvs) {
-        mesh.SetUvs(_uvs);
+        mesh.SetUvs({_uvs.data(), uvCount});
     }
     if (vertexCount > 0) {
-        ComputeNormals({_vertices.data(), vertexCount}, {_indices.data(), indexCount}, _normalSums,
-                       _lastDirections, _normals);
-        mesh.SetNormals(_normals);
+        GrowTo(_normals, vertexCount);
+        ComputeNormals({_vertices.data(), vertexCount}, {indices, indexCount}, _normalSums,
+                       {_normals.data(), vertexCount});
+        mesh.SetNormals({_normals.data(), vertexCount});
     }
     result.push_back({current.PartIdentifier, std::move(current.Mesh)});
     current.Mesh.reset();
 }
 
+namespace {
+
+// Four lanes (x, y, z and an unused one) in one register: a vertex's sum is read, added to and written
+// back as one value, and a normal is divided and packed at once. Every lane computes what the scalar
+// code would, operation for operation, so the bytes are the same.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = std::int32_t __attribute__((vector_size(16)));
+
+inline Float4 Load4(const float* p) {
+    Float4 value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+inline void Store4(float* p, Float4 value) {
+    std::memcpy(p, &value, sizeof value);
+}
+
+// The cross product lane by lane: x = uy wz - uz wy, y = uz wx - ux wz, z = ux wy - uy wx.
+inline Float4 Cross(Float4 u, Float4 w) {
+    const Float4 uYzx = __builtin_shufflevector(u, u, 1, 2, 0, 3);
+    const Float4 uZxy = __builtin_shufflevector(u, u, 2, 0, 1, 3);
+    const Float4 wYzx = __builtin_shufflevector(w, w, 1, 2, 0, 3);
+    const Float4 wZxy = __builtin_shufflevector(w, w, 2, 0, 1, 3);
+    return uYzx * wZxy - uZxy * wYzx;
+}
+
+// The (area weighted) direction of a triangle: the cross product of its edges from the first corner;
+// `positions` holds four lanes a vertex.
+inline Float4 TriangleDirection(const float* positions, const std::int32_t* corners) {
+    const Float4 a = Load4(positions + 4 * static_cast<std::size_t>(corners[0]));
+    return Cross(Load4(positions + 4 * static_cast<std::size_t>(corners[1])) - a,
+                 Load4(positions + 4 * static_cast<std::size_t>(corners[2])) - a);
+}
+
+constexpr float kVanishing = 8.0F * std::numeric_limits<float>::min();
+
+// Lane by lane, correctly rounded.
+inline Float4 Sqrt(Float4 value) {
+#if defined(__SSE__)
+    return reinterpret_cast<Float4>(_mm_sqrt_ps(reinterpret_cast<__m128>(value)));
+#else
+    return Float4{std::sqrt(value[0]), std::sqrt(value[1]), std::sqrt(value[2]), std::sqrt(value[3])};
+#endif
+}
+
+inline Int4 Select(Int4 mask, Int4 yes, Int4 no) {
+    return (mask & yes) | (~mask & no);
+}
+
+// NumberCompressor::UnitFloatToByte lane by lane: 255 from 1 up, 0 from -1 down and for NaN, the
+// truncated (value + 1) * 127.5 between.
+inline Int4 UnitFloatsToBytes(Float4 value) {
+    const Float4 shifted = value + 1.0F;
+    const Int4 inside = (shifted > 0.0F) & (shifted < 2.0F);
+    // Only the values inside are converted (the others would not fit an integer).
+    const Float4 scaled = shifted * 127.5F;
+    const Int4 truncated =
+        __builtin_convertvector(reinterpret_cast<Float4>(reinterpret_cast<Int4>(scaled) & inside), Int4);
+    return truncated | ((shifted >= 2.0F) & 255);
+}
+
+// The directions of four vertices, one axis a register.
+struct Directions4 {
+    Float4 x, y, z;
+};
+
+// Lanes whose direction vanishes (all three axes near zero) are all ones.
+inline Int4 VanishingLanes(const Directions4& d) {
+    const Int4 absMask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const auto small = [&](Float4 axis) {
+        return reinterpret_cast<Float4>(reinterpret_cast<Int4>(axis) & absMask) < kVanishing;
+    };
+    return small(d.x) & small(d.y) & small(d.z);
+}
+
+// Normalises four directions and packs them into `out` (`lanes` of them), as a scalar normalisation
+// would: the length is sqrt((x x + y y) + z z) in single precision (the double root rounded is the
+// same, both being correctly rounded), and a direction no longer than the vector epsilon becomes zero.
+inline void PackNormals(const Directions4& d, std::size_t lanes, NumberCompressor::CompressedNormal* out) {
+    const Float4 length = Sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const Int4 longEnough = length > Vector3::kEpsilon;
+    // Short lanes divide by 1 and are then zeroed.
+    const Float4 divisor = reinterpret_cast<Float4>(Select(
+        longEnough, reinterpret_cast<Int4>(length), reinterpret_cast<Int4>(Float4{1.0F, 1.0F, 1.0F, 1.0F})));
+    const auto unit = [&](Float4 axis) {
+        return reinterpret_cast<Float4>(reinterpret_cast<Int4>(axis / divisor) & longEnough);
+    };
+    const Int4 bx = UnitFloatsToBytes(unit(d.x));
+    const Int4 by = UnitFloatsToBytes(unit(d.y));
+    const Int4 bz = UnitFloatsToBytes(unit(d.z));
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+        out[lane] = {static_cast<std::uint8_t>(bx[lane]), static_cast<std::uint8_t>(by[lane]),
+                     static_cast<std::uint8_t>(bz[lane])};
+    }
+}
+
+// The sums of up to four vertices from `sums` (four lanes a vertex), missing ones zero.
+inline Directions4 LoadDirections(const float* sums, std::size_t lanes) {
+    Float4 v[4] = {};
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+        v[lane] = Load4(sums + 4 * lane);
+    }
+    return {Float4{v[0][0], v[1][0], v[2][0], v[3][0]}, Float4{v[0][1], v[1][1], v[2][1], v[3][1]},
+            Float4{v[0][2], v[1][2], v[2][2], v[3][2]}};
+}
+
+}  // namespace
+
 void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
                                             std::span<const std::int32_t> indices,
-                                            std::vector<Vector3>& scratch,
-                                            std::vector<Vector3>& lastDirections,
-                                            std::vector<NumberCompressor::CompressedNormal>& result) {
-    // Every vertex of every decoded part comes through here, so the vector arithmetic is written out on
-    // plain floats, in the same operations and order as the vector type's, so that the bytes are those
-    // the vector type would give.
+                                            std::vector<float>& scratch,
+                                            std::span<NumberCompressor::CompressedNormal> result) {
+    // Every vertex of every decoded part comes through here: one pass adds each triangle's direction to
+    // the sums of its corners (four floats a vertex), one normalises and packs the sums.
     const std::size_t count = vertices.size();
-    scratch.assign(count, Vector3::zero);
-    lastDirections.assign(count, Vector3::zero);
+    // The positions in four lanes (the fourth 0), then the sums.
+    scratch.resize(8 * count);
     const Vector3* const v = vertices.data();
-    Vector3* const sums = scratch.data();
-    Vector3* const last = lastDirections.data();
+    float* const positions = scratch.data();
+    float* const sums = positions + 4 * count;
+    for (std::size_t i = 0; i < count; ++i) {
+        Store4(positions + 4 * i, Float4{v[i].x, v[i].y, v[i].z, 0.0F});
+        Store4(sums + 4 * i, Float4{0.0F, 0.0F, 0.0F, 0.0F});
+    }
     const std::int32_t* const index = indices.data();
     const std::size_t triangles = indices.size() / 3;
     for (std::size_t t = 0; t < triangles; ++t) {
         const auto ia = static_cast<std::size_t>(index[3 * t]);
         const auto ib = static_cast<std::size_t>(index[3 * t + 1]);
         const auto ic = static_cast<std::size_t>(index[3 * t + 2]);
-        const float ax = v[ia].x, ay = v[ia].y, az = v[ia].z;
-        const float ux = v[ib].x - ax, uy = v[ib].y - ay, uz = v[ib].z - az;
-        const float wx = v[ic].x - ax, wy = v[ic].y - ay, wz = v[ic].z - az;
-        const float dx = uy * wz - uz * wy;
-        const float dy = uz * wx - ux * wz;
-        const float dz = ux * wy - uy * wx;
-        const Vector3 direction(dx, dy, dz);
-        sums[ia] = Vector3(sums[ia].x + dx, sums[ia].y + dy, sums[ia].z + dz);
-        last[ia] = direction;
-        sums[ib] = Vector3(sums[ib].x + dx, sums[ib].y + dy, sums[ib].z + dz);
-        last[ib] = direction;
-        sums[ic] = Vector3(sums[ic].x + dx, sums[ic].y + dy, sums[ic].z + dz);
-        last[ic] = direction;
+        const Float4 d = TriangleDirection(positions, index + 3 * t);
+        Store4(sums + 4 * ia, Load4(sums + 4 * ia) + d);
+        Store4(sums + 4 * ib, Load4(sums + 4 * ib) + d);
+        Store4(sums + 4 * ic, Load4(sums + 4 * ic) + d);
     }
-    constexpr float kVanishing = 8.0F * std::numeric_limits<float>::min();
-    result.resize(count);
+    // Four vertices at a time, one axis a register.
     NumberCompressor::CompressedNormal* const packed = result.data();
+    Int4 vanishing = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < count; i += 4) {
+        const std::size_t lanes = std::min<std::size_t>(4, count - i);
+        const Directions4 d = LoadDirections(sums + 4 * i, lanes);
+        // Missing lanes are zero, which would read as vanishing.
+        const Int4 present = Int4{0, 1, 2, 3} < static_cast<std::int32_t>(lanes);
+        vanishing |= VanishingLanes(d) & present;
+        PackNormals(d, lanes, packed + i);
+    }
+    if ((vanishing[0] | vanishing[1] | vanishing[2] | vanishing[3]) == 0) {
+        return;
+    }
+    // Rare: faces that cancel (or a vertex no triangle uses). Such a vertex takes the direction of the
+    // last triangle that uses it, and zero when none does.
+    constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> lastTriangle(count, kNone);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            lastTriangle[static_cast<std::size_t>(index[3 * t + corner])] = static_cast<std::uint32_t>(t);
+        }
+    }
     for (std::size_t i = 0; i < count; ++i) {
-        float x = sums[i].x, y = sums[i].y, z = sums[i].z;
-        if (std::fabs(x) < kVanishing && std::fabs(y) < kVanishing && std::fabs(z) < kVanishing) {
-            x = last[i].x;
-            y = last[i].y;
-            z = last[i].z;
+        if (VanishingLanes(LoadDirections(sums + 4 * i, 1))[0] == 0) {
+            continue;
         }
-        const float length = static_cast<float>(std::sqrt(static_cast<double>(x * x + y * y + z * z)));
-        if (length > Vector3::kEpsilon) {
-            x /= length;
-            y /= length;
-            z /= length;
-        } else {
-            x = y = z = 0.0F;
+        const std::uint32_t t = lastTriangle[i];
+        Float4 direction = {0.0F, 0.0F, 0.0F, 0.0F};
+        if (t != kNone) {
+            direction = TriangleDirection(positions, index + 3 * static_cast<std::size_t>(t));
         }
-        packed[i] = NumberCompressor::CompressedNormal{NumberCompressor::UnitFloatToByte(x),
-                                                       NumberCompressor::UnitFloatToByte(y),
-                                                       NumberCompressor::UnitFloatToByte(z)};
+        PackNormals({Float4{direction[0]}, Float4{direction[1]}, Float4{direction[2]}}, 1, packed + i);
     }
 }
 
 std::vector<AppMeshObject> OctreeNodeDeserializer::DeserializeOctreeNode(
     shared::Stream& stream, streaming::MeshStorage& meshStorage, elements::IElementStorage& elementStorage,
     const PartFilter& isPartIdRequested, bool useDoubleVertices, bool useBlockLayout) {
-    Reader reader(stream);
+    Reader reader(stream, _readBuffer);
     std::vector<AppMeshObject> result;
     _seenParts.clear();
     Current current;

@@ -51,14 +51,12 @@ public:
                                                      const PartFilter& isPartIdRequested,
                                                      bool useDoubleVertices, bool useBlockLayout);
 
-    // Smooth normals of a triangle list, packed: each vertex takes the normalised sum of the (area
-    // weighted) directions of its triangles, the last triangle's direction where the sum vanishes, and
-    // zero when no triangle uses it. The indices must lie inside the vertices.
+    // Smooth normals of a triangle list, packed into `result` (one per vertex): each vertex takes the
+    // normalised sum of the (area weighted) directions of its triangles, the last triangle's direction
+    // where the sum vanishes, and zero when no triangle uses it. The indices must lie inside the vertices.
     static void ComputeNormals(std::span<const math::types::Vector3> vertices,
-                               std::span<const std::int32_t> indices,
-                               std::vector<math::types::Vector3>& scratch,
-                               std::vector<math::types::Vector3>& lastDirections,
-                               std::vector<streaming::NumberCompressor::CompressedNormal>& result);
+                               std::span<const std::int32_t> indices, std::vector<float>& scratch,
+                               std::span<streaming::NumberCompressor::CompressedNormal> result);
 
 private:
     class Reader;
@@ -73,16 +71,20 @@ private:
                                                                 elements::IElementStorage& elementStorage);
     void Finish(Current& current, std::vector<AppMeshObject>& result);
 
+    // The lists of the current part: the first _vertexCount (and so on) items; they only ever grow.
     std::vector<math::types::Vector3> _vertices;
     std::vector<std::int32_t> _indices;
     std::vector<math::types::Vector2> _uvs;
+    std::size_t _vertexCount = 0;
+    std::size_t _indexCount = 0;
+    std::size_t _uvCount = 0;
     bool _hasVertices = false;
     bool _hasIndices = false;
     bool _hasUvs = false;
-    std::vector<math::types::Vector3> _normalSums;
-    std::vector<math::types::Vector3> _lastDirections;
+    std::vector<float> _normalSums;
     std::vector<streaming::NumberCompressor::CompressedNormal> _normals;
     std::vector<std::uint8_t> _bytes;
+    std::vector<std::uint8_t> _readBuffer;
     std::unordered_set<streaming::PartIdentifier> _seenParts;
 };
 

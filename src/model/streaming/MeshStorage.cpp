@@ -56,7 +56,8 @@ MeshStorage::List<math::types::Vector2> MeshStorage::Mesh::Uvs() const {
 
 void MeshStorage::Mesh::SetVertices(std::span<const math::types::Vector3> items, std::size_t count) {
     _vertices = _storage->_vertices.CreateGroup(items, count);
-    RecalculateBounds();
+    // From the caller's items, which are the group's: no lock and no reads through the list.
+    RecalculateBounds(items);
 }
 void MeshStorage::Mesh::SetIndices(std::span<const std::int32_t> items, std::size_t count) {
     _indices = _storage->_indices.CreateGroup(items, count);
@@ -72,21 +73,24 @@ void MeshStorage::Mesh::SetUvs(std::span<const math::types::Vector2> items, std:
     _uvs = _storage->_uvs.CreateGroup(items, count);
 }
 
-void MeshStorage::Mesh::RecalculateBounds() {
-    const auto view = _vertices->Synchronized();
-    if (view.Count() == 0) {
+void MeshStorage::Mesh::RecalculateBounds(std::span<const math::types::Vector3> vertices) {
+    if (vertices.empty()) {
         _bounds.reset();
         return;
     }
     constexpr float kMax = 3.4028235e38F;
-    math::types::Vector3 min{kMax, kMax, kMax};
-    math::types::Vector3 max{-kMax, -kMax, -kMax};
-    for (const auto& vertex : view) {
-        min = {std::min(min.x, vertex.x), std::min(min.y, vertex.y), std::min(min.z, vertex.z)};
-        max = {std::max(max.x, vertex.x), std::max(max.y, vertex.y), std::max(max.z, vertex.z)};
+    float minX = kMax, minY = kMax, minZ = kMax;
+    float maxX = -kMax, maxY = -kMax, maxZ = -kMax;
+    for (const auto& vertex : vertices) {
+        minX = std::min(minX, vertex.x);
+        minY = std::min(minY, vertex.y);
+        minZ = std::min(minZ, vertex.z);
+        maxX = std::max(maxX, vertex.x);
+        maxY = std::max(maxY, vertex.y);
+        maxZ = std::max(maxZ, vertex.z);
     }
     math::types::Bounds bounds;
-    bounds.SetMinMax(min, max);
+    bounds.SetMinMax({minX, minY, minZ}, {maxX, maxY, maxZ});
     _bounds = bounds;
 }
 

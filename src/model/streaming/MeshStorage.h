@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/ids/CacheEntry.h"
+#include "core/messages/ConcurrentEvent.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
-#include "core/messages/ConcurrentEvent.h"
 #include "model/streaming/NumberCompressor.h"
 #include "shared/collections/GroupedList.h"
 #include "shared/collections/ISynchronizeableList.h"
@@ -73,7 +73,7 @@ public:
 
     private:
         explicit Mesh(std::shared_ptr<MeshStorage> storage);
-        void RecalculateBounds();
+        void RecalculateBounds(std::span<const math::types::Vector3> vertices);
 
         core::CacheEntry _id;
         std::shared_ptr<MeshStorage> _storage;

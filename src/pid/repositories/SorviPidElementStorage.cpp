@@ -39,12 +39,12 @@ std::int32_t SorviPidElementStorage::InternalGetElementCount(const core::Guid& u
 
 model::elements::ElementIdentifier SorviPidElementStorage::InternalGetValueAt(const core::Guid& uid,
                                                                               std::int32_t index) {
-    return ElementIdentifier(_byGuid.at(uid).at(static_cast<std::size_t>(index)), ElementSource::SorviPid);
+    return ElementIdentifier(_byGuid.at(uid).at(static_cast<std::size_t>(index)), _source);
 }
 
 base::Generator<model::elements::ElementIdentifier> SorviPidElementStorage::Ids() const {
     for (std::size_t k = 0; k < _records.size(); ++k) {
-        co_yield ElementIdentifier(static_cast<std::int32_t>(k), ElementSource::SorviPid);
+        co_yield ElementIdentifier(static_cast<std::int32_t>(k), _source);
     }
 }
 
@@ -74,11 +74,32 @@ bool SorviPidElementStorage::TryGetElementStorageIdentifier(const core::Guid& ui
         const std::int32_t index = _records[static_cast<std::size_t>(k)].DrawingIndex;
         if (index >= 0 && static_cast<std::size_t>(index) < _drawings.size() &&
             _drawings[static_cast<std::size_t>(index)]->Equals(*drawing)) {
-            identifier = ElementIdentifier(k, ElementSource::SorviPid);
+            identifier = ElementIdentifier(k, _source);
             return true;
         }
     }
     return false;
+}
+
+model::elements::ElementIdentifier SorviPidElementStorage::Register(const core::Guid& uid,
+                                                                    const Drawing& drawing) {
+    std::unique_lock lock(_lock);
+    std::int32_t index = -1;
+    for (std::size_t k = 0; k < _drawings.size(); ++k) {
+        if (_drawings[k] == drawing || (_drawings[k] && drawing && _drawings[k]->Equals(*drawing))) {
+            index = static_cast<std::int32_t>(k);
+            break;
+        }
+    }
+    if (index < 0) {
+        index = static_cast<std::int32_t>(_drawings.size());
+        _drawings.push_back(drawing);
+    }
+    const auto id = static_cast<std::int32_t>(_records.size());
+    _records.push_back({uid, index});
+    _byGuid[uid].push_back(id);
+    _initialized = true;
+    return ElementIdentifier(id, _source);
 }
 
 std::vector<model::elements::ElementIdentifier> SorviPidElementStorage::GetElements(
@@ -87,7 +108,7 @@ std::vector<model::elements::ElementIdentifier> SorviPidElementStorage::GetEleme
     std::vector<ElementIdentifier> elements;
     if (const auto found = _byGuid.find(uid); found != _byGuid.end()) {
         for (const std::int32_t k : found->second) {
-            elements.emplace_back(k, ElementSource::SorviPid);
+            elements.emplace_back(k, _source);
         }
     }
     return elements;

@@ -63,7 +63,13 @@ void AuthenticationDomain::SetOidcClient(std::shared_ptr<IOidcHandler> handler) 
     }
     _oidcClient = std::move(handler);
     if (_oidcClient) {
-        _tokenSubscription = _oidcClient->TokenChanged().Subscribe([this] { UpdateOidcHeader(); });
+        _tokenSubscription = _oidcClient->TokenChanged().Subscribe([this] {
+            UpdateOidcHeader();
+            // The provider ended the session: requests wait at the gate again until a new login settles it.
+            if (_oidcClient && _oidcClient->IsError() && !_oidcClient->AccessToken()) {
+                _authIsPending = true;
+            }
+        });
     }
     UpdateOidcHeader();
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/messages/Event.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
+#include "core/messages/Event.h"
 #include "platform/auth/AuthenticationConfigurationModel.h"
 #include "platform/auth/HeaderTable.h"
 #include "platform/auth/IDomainRequest.h"

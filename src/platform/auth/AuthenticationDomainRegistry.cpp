@@ -10,13 +10,10 @@ std::shared_ptr<AuthenticationDomain> AuthenticationDomainRegistry::GetDomainEnt
     std::shared_ptr<AuthenticationDomain> best;
     std::size_t bestDepth = 0;
     for (const auto& entry : _entries) {
-        if (!UrlScope::IsWithin(entry->Domain(), url)) {
-            continue;
-        }
-        std::size_t depth = UrlScope::Parse(entry->Domain())->Segments.size();
-        if (!best || depth > bestDepth) {
+        auto depth = UrlScope::CoveringDepth(entry->Domain(), url);
+        if (depth && (!best || *depth > bestDepth)) {
             best = entry;
-            bestDepth = depth;
+            bestDepth = *depth;
         }
     }
     return best;

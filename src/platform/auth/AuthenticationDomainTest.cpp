@@ -39,6 +39,10 @@ class FakeOidc : public IOidcHandler {
 public:
     std::optional<std::string> AccessToken() const override { return token; }
     core::Event<>& TokenChanged() override { return changed; }
+    bool IsError() const override { return false; }
+    std::optional<std::string> Error() const override { return std::nullopt; }
+    core::Routine LoginAsync() override { co_return; }
+    void SetResultZuviverOruziz(const OidcAuthorizeResult& result) override { token = result.AccessToken; }
     std::optional<std::string> token;
     core::Event<> changed;
 };

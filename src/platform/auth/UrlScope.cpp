@@ -111,19 +111,30 @@ std::optional<UrlScope> UrlScope::Parse(std::string_view url) {
     return scope;
 }
 
-bool UrlScope::IsWithin(std::string_view domain, std::string_view url) {
+std::optional<std::size_t> UrlScope::CoveringDepth(std::string_view domain, std::string_view url) {
     auto d = Parse(domain);
     auto u = Parse(url);
     if (!d || !u) {
-        return false;
+        return std::nullopt;
     }
     if (d->Scheme != u->Scheme || d->Host != u->Host || d->Port != u->Port) {
-        return false;
+        return std::nullopt;
     }
     if (d->Segments.size() > u->Segments.size()) {
-        return false;
+        return std::nullopt;
     }
-    return std::equal(d->Segments.begin(), d->Segments.end(), u->Segments.begin());
+    // Domain keys compare without regard to case; the origin check above keeps that on one server.
+    if (!std::equal(d->Segments.begin(), d->Segments.end(), u->Segments.begin(),
+                    [](const std::string& a, const std::string& b) {
+                        return base::Ascii::Lower(a) == base::Ascii::Lower(b);
+                    })) {
+        return std::nullopt;
+    }
+    return d->Segments.size();
+}
+
+bool UrlScope::IsWithin(std::string_view domain, std::string_view url) {
+    return CoveringDepth(domain, url).has_value();
 }
 
 bool UrlScope::MayCarryBasicCredentials(std::string_view url) {

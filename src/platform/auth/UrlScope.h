@@ -23,6 +23,9 @@ struct UrlScope {
     // kind would let "https://plant.example.com" cover "https://plant.example.com.evil.net/" or "/plant"
     // cover "/plant-other"; this does not.
     static bool IsWithin(std::string_view domain, std::string_view url);
+    // The number of `domain`'s path segments when it covers `url`; absent otherwise. Among several
+    // domains that cover an address, the deepest one is its domain.
+    static std::optional<std::size_t> CoveringDepth(std::string_view domain, std::string_view url);
 
     // Basic credentials travel in clear text, so only over https, or plain http to this machine.
     static bool MayCarryBasicCredentials(std::string_view url);

@@ -27,6 +27,7 @@ TEST(UrlScopeTest, DomainsCoverTheirOriginAndPathSegmentsOnly) {
         {"https://plant.example.com", "https://user@evil.net/a", false},
         {"https://plant.example.com", "https://plant.example.com@evil.net/a", false},
         {"http://127.0.0.1:8080/p", "http://127.0.0.1:8080/p/q?x=1", true},
+        {"https://plant.example.com/plant/", "HTTPS://PLANT.EXAMPLE.COM/PLANT/DATA/X", true},
         {"not a url", "https://plant.example.com/a", false},
         {"https://plant.example.com", "plant.example.com/a", false},
     };

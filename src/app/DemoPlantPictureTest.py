@@ -1,0 +1,109 @@
+"""The demo plant as the viewer draws it without a window: from its folder and from nginx.
+
+Needs QZRVIEWER (the program) and QZR_MAKE_SAMPLE (the sample package writer). Checks the share of the
+picture the plant covers and that the package's own colours appear, and that the package served over
+HTTP gives the same picture.
+"""
+
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image
+
+VIEWER = os.environ["QZRVIEWER"]
+MAKE_SAMPLE = os.environ["QZR_MAKE_SAMPLE"]
+NGINX = "/usr/sbin/nginx"
+BACKGROUND = (49, 77, 121)
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def is_background(pixel):
+    return all(abs(a - b) <= 2 for a, b in zip(pixel, BACKGROUND))
+
+
+def direction(rgb):
+    length = sum(c * c for c in rgb) ** 0.5
+    return tuple(c / length for c in rgb) if length > 0 else (0.0, 0.0, 0.0)
+
+
+class DemoPlantPicture(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="qzr-demo-picture-")
+        cls.package = os.path.join(cls.folder, "demo-plant")
+        subprocess.run([MAKE_SAMPLE, cls.package], check=True, capture_output=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, True)
+
+    def picture(self, model, name):
+        path = os.path.join(self.folder, name)
+        result = subprocess.run([VIEWER, "--offscreen", "--model", model, "--width", "480", "--height", "320",
+                                 "--screenshot", path], capture_output=True, text=True, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with Image.open(path) as image:
+            return list(image.convert("RGB").getdata())
+
+    def test_the_plant_fills_part_of_the_picture_in_its_colours(self):
+        pixels = self.picture(self.package, "folder.png")
+        plant = [p for p in pixels if not is_background(p)]
+        self.assertGreater(len(plant) / len(pixels), 0.03)
+        self.assertLess(len(plant) / len(pixels), 0.9)
+        # The sample gives its steel yellow, its vessels grey and its pipes blue: each shows as lit.
+        found = set()
+        for pixel in plant:
+            d = direction(pixel)
+            if d[0] > 0.6 and d[1] > 0.5 and d[2] < 0.35:
+                found.add("yellow")
+            elif abs(d[0] - d[1]) < 0.05 and abs(d[1] - d[2]) < 0.05:
+                found.add("grey")
+        self.assertEqual(found, {"yellow", "grey"})
+
+    def test_the_package_served_by_nginx_gives_the_same_picture(self):
+        port = free_port()
+        prefix = os.path.join(self.folder, "nginx")
+        os.makedirs(os.path.join(prefix, "tmp"), exist_ok=True)
+        conf = os.path.join(prefix, "nginx.conf")
+        with open(conf, "w") as out:
+            out.write(f"""daemon off; master_process off; worker_processes 1;
+{"user root root;" if os.geteuid() == 0 else ""}
+pid {prefix}/nginx.pid; error_log {prefix}/error.log warn;
+events {{ worker_connections 64; }}
+http {{
+  access_log off; client_body_temp_path {prefix}/tmp/body; proxy_temp_path {prefix}/tmp/proxy;
+  fastcgi_temp_path {prefix}/tmp/fastcgi; uwsgi_temp_path {prefix}/tmp/uwsgi; scgi_temp_path {prefix}/tmp/scgi;
+  default_type application/octet-stream;
+  server {{ listen 127.0.0.1:{port}; root {self.folder}; }}
+}}
+""")
+        server = subprocess.Popen([NGINX, "-p", prefix, "-c", conf, "-e", os.path.join(prefix, "error.log")])
+        try:
+            for _ in range(100):
+                try:
+                    socket.create_connection(("127.0.0.1", port), timeout=0.1).close()
+                    break
+                except OSError:
+                    time.sleep(0.05)
+            served = self.picture(f"http://127.0.0.1:{port}/demo-plant/", "served.png")
+        finally:
+            server.kill()
+            server.wait()
+        local = self.picture(self.package, "local.png")
+        different = sum(1 for a, b in zip(local, served) if a != b)
+        self.assertLess(different / len(local), 0.001)
+
+
+if __name__ == "__main__":
+    sys.exit(0 if unittest.main(exit=False, verbosity=2).result.wasSuccessful() else 1)

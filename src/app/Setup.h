@@ -1,0 +1,96 @@
+#pragma once
+
+// The start-up sequence: it creates the services of the loaded model, registers them in the service
+// locator and then, frame by frame, reads the package (project info with its version window, the octree
+// with its integrity test), frames the camera on the model and adds the streaming components, which bring
+// the model to the screen. Later start-up steps (attributes, textures, user interface) join here.
+
+#include <memory>
+#include <string>
+
+#include "core/jobs/Routine.h"
+#include "engine/scene/Component.h"
+#include "shared/io/ChunkedStream.h"
+
+namespace qzr::core {
+class ExecutionController;
+class GuiStateHandler;
+class MessageManager;
+}  // namespace qzr::core
+
+namespace qzr::platform {
+class RequestPath;
+}
+
+namespace qzr::model {
+class ModelFilePathProvider;
+class OctreeRepository;
+class ProjectInfoRepository;
+namespace elements {
+class ElementStorage;
+class MasterElementStorage;
+}  // namespace elements
+namespace meshes {
+class AspectController;
+class MeshCache;
+}  // namespace meshes
+namespace streaming {
+class MeshStorage;
+}
+namespace render {
+class MeshCombiner;
+class MeshController;
+}  // namespace render
+}  // namespace qzr::model
+
+namespace qzr::app {
+
+class StartCamera;
+
+class Setup final : public engine::Component {
+public:
+    enum class LoadState { Loading, Loaded, Failed };
+
+    // `modelPath`: the package's folder or web address.
+    Setup(std::string modelPath, StartCamera* camera);
+    ~Setup() override;
+
+    // The start-up of the running program, or null.
+    static Setup* Instance();
+
+    LoadState State() const { return _state; }
+    // Why the package could not be opened (empty while loading or after success).
+    const std::string& Failure() const { return _failure; }
+    // The model is open and its streaming has come to rest: nothing loads, combines or uploads.
+    bool IsSettled() const;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    core::Routine PreInitialization();
+    core::Routine Download(std::shared_ptr<platform::RequestPath> path, shared::ChunkedData& data);
+    void Fail(const std::string& message);
+
+    std::string _modelPath;
+    StartCamera* _camera;
+    LoadState _state = LoadState::Loading;
+    std::string _failure;
+    std::unique_ptr<core::ExecutionController> _executor;
+    std::unique_ptr<core::GuiStateHandler> _guiState;
+    std::shared_ptr<core::MessageManager> _messages;
+    std::shared_ptr<model::ModelFilePathProvider> _paths;
+    std::shared_ptr<model::ProjectInfoRepository> _projectInfo;
+    std::shared_ptr<model::OctreeRepository> _octree;
+    std::shared_ptr<model::elements::ElementStorage> _elements;
+    std::shared_ptr<model::elements::MasterElementStorage> _masterElements;
+    std::shared_ptr<model::streaming::MeshStorage> _meshStorage;
+    std::shared_ptr<model::meshes::MeshCache> _meshCache;
+    std::shared_ptr<model::meshes::AspectController> _aspects;
+    model::render::MeshCombiner* _combiner = nullptr;
+    model::render::MeshController* _meshController = nullptr;
+};
+
+}  // namespace qzr::app

@@ -1,0 +1,95 @@
+#include "app/StartCamera.h"
+
+#include <algorithm>
+
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneObject.h"
+#include "interaction/camera/MainCameraController.h"
+#include "model/render/RenderController.h"
+
+namespace qzr::app {
+
+namespace {
+
+interaction::IMainCameraInterface* Controller() {
+    return interaction::MainCameraController::Instance();
+}
+
+}  // namespace
+
+StartCamera::StartCamera(engine::Camera* sceneCamera) : _sceneCamera(sceneCamera) {
+    core::InstanceLocator::RegisterInstance<model::render::IMainCameraInterface>(this, true);
+}
+
+StartCamera::~StartCamera() {
+    core::InstanceLocator::UnregisterInstance<model::render::IMainCameraInterface>(this);
+}
+
+engine::Camera* StartCamera::CameraComponent() const {
+    const auto* controller = Controller();
+    return controller != nullptr && controller->CameraComponent() != nullptr ? controller->CameraComponent()
+                                                                             : _sceneCamera;
+}
+engine::Camera* StartCamera::SceneUiCamera() const {
+    return Controller() != nullptr ? Controller()->SceneUiCamera() : nullptr;
+}
+engine::Camera* StartCamera::ScreenUiCamera() const {
+    return Controller() != nullptr ? Controller()->ScreenUiCamera() : nullptr;
+}
+engine::Camera* StartCamera::VrUiCamera() const {
+    return Controller() != nullptr ? Controller()->VrUiCamera() : nullptr;
+}
+engine::Camera* StartCamera::SorviPidCamera() const {
+    return Controller() != nullptr ? Controller()->SorviPidCamera() : nullptr;
+}
+
+bool StartCamera::IsCameraIdle() const {
+    const auto* controller = Controller();
+    return controller != nullptr ? controller->CameraIsIdle() && !_moved : !_moved;
+}
+
+bool StartCamera::CameraMoved() const {
+    const auto* controller = Controller();
+    return _moved || (controller != nullptr && controller->CameraMoved());
+}
+
+math::types::Vector3 StartCamera::CameraPosition() const {
+    return CameraComponent()->transform().position();
+}
+
+void StartCamera::Update() {
+    // Rendering is on demand: a moving camera asks for pictures at the responsive rate, and coming to
+    // rest for one more (the multisampled one).
+    if (CameraMoved()) {
+        model::render::RenderController::ForceScreenUpdate(
+            model::render::RenderController::UpdateType::Responsive);
+    }
+}
+
+void StartCamera::SetupCamera(const math::types::Bounds& box) {
+    if (auto* controller = Controller()) {
+        controller->SetupCamera(box);
+        _moved = true;
+        return;
+    }
+    const math::types::Vector3 c = box.center;
+    const math::types::Vector3 m = box.max();
+    const float d = std::min(math::types::Vector3::Distance(m, c), 1000.0F);
+    const math::types::Vector3 position = d > 1e-5F ? m - (c - m).normalized() * d : m;
+    core::Logger().Log(core::Format("Setting camera position to {0} and target position to {1}",
+                                    position.ToString(), c.ToString()));
+    engine::Transform& transform = _sceneCamera->transform();
+    transform.setPosition(position);
+    if (d > 1e-5F) {
+        transform.LookAt(c);
+    }
+    const float reach = math::types::Vector3::Distance(position, c) + box.extents.magnitude();
+    _sceneCamera->setNearClipPlane(std::max(0.05F, reach / 10000.0F));
+    _sceneCamera->setFarClipPlane(std::max(reach * 2.0F, 10.0F));
+    _moved = true;
+}
+
+}  // namespace qzr::app

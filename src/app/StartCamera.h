@@ -1,0 +1,47 @@
+#pragma once
+
+// The 3D view's window on the camera: it serves the cameras the view renders on demand and whether the
+// camera moves, from the main camera controller of the interaction when there is one (else from a camera
+// that stands still), and asks for a new picture whenever the camera moved. It frames the model the way
+// the home view does.
+
+#include "engine/scene/Component.h"
+#include "math/types/Bounds.h"
+#include "model/render/IMainCameraInterface.h"
+
+namespace qzr::engine {
+class Camera;
+}
+
+namespace qzr::app {
+
+class StartCamera final : public engine::Component, public model::render::IMainCameraInterface {
+public:
+    // `sceneCamera` draws the model; it lives as long as this component.
+    explicit StartCamera(engine::Camera* sceneCamera);
+    ~StartCamera() override;
+
+    // Through the main camera controller's home view; without one: d beyond the maximum corner on the
+    // line from the centre through it, d = min(distance from the centre to the corner, 1000), looking at
+    // the centre.
+    void SetupCamera(const math::types::Bounds& box);
+
+    engine::Camera* CameraComponent() const override;
+    engine::Camera* SceneUiCamera() const override;
+    engine::Camera* ScreenUiCamera() const override;
+    engine::Camera* VrUiCamera() const override;
+    engine::Camera* SorviPidCamera() const override;
+    bool IsCameraIdle() const override;
+    bool CameraMoved() const override;
+    math::types::Vector3 CameraPosition() const override;
+
+protected:
+    void Update() override;
+    void LateUpdate() override { _moved = false; }
+
+private:
+    engine::Camera* _sceneCamera;
+    bool _moved = false;
+};
+
+}  // namespace qzr::app

@@ -1,0 +1,206 @@
+#include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
+
+#include <unordered_map>
+
+#include "attributes/keys_and_sets/AttributeServices.h"
+#include "base/Errors.h"
+#include "core/jobs/AsyncJob.h"
+#include "model/files/AttributeStores.h"
+#include "model/files/ZipUtils.h"
+#include "platform/cache/FileCacheManager.h"
+#include "shared/io/ChunkedStream.h"
+
+namespace qzr::attributes {
+
+using model::elements::ElementSource;
+
+AttributeLookupGroupDownload::AttributeLookupGroupDownload(platform::RequestPath lookupGroupPath,
+                                                           AttributeSource attributeSource)
+    : _fileDownloaderFactory(AttributeServices::Downloaders()),
+      _lookupGroupPath(std::make_shared<platform::RequestPath>(std::move(lookupGroupPath))),
+      _attributeSource(attributeSource) {}
+
+void AttributeLookupGroupDownload::BeginDownload() {
+    using Manager = platform::FileCacheManager;
+    if (!Manager::GetFileCache<model::AttributeLookupGroup>()) {
+        Manager::RegisterFileCache(
+            std::make_shared<platform::FileCache<model::AttributeLookupGroup>>(CachedGroups));
+    }
+    // The stores are taken here, on the main thread; the worker only reads them.
+    const auto stores = model::AttributeStores::FromServices();
+    const auto source = _attributeSource;
+    Manager::Decoder<model::AttributeLookupGroup> decode =
+        [stores,
+         source](shared::ChunkedData data) -> base::Generator<std::shared_ptr<model::AttributeLookupGroup>> {
+        auto result = std::make_shared<std::shared_ptr<model::AttributeLookupGroup>>();
+        auto job = std::make_shared<core::VoidAsyncJob>([data, stores, source, result] {
+            auto stream = model::ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(data));
+            const auto bytes = stream->ReadToEnd();
+            stream->Close();
+            *result = std::make_shared<model::AttributeLookupGroup>(
+                model::AttributeLookupGroupDeserializer::Deserialize(std::span<const std::uint8_t>(bytes),
+                                                                     source, stores));
+        });
+        job->Start();
+        while (!job->IsDone()) {
+            co_yield nullptr;
+        }
+        co_yield std::move(*result);
+    };
+    _loader.emplace(Manager::DownloadAndCacheFile<model::AttributeLookupGroup>(
+        _fileDownloaderFactory, _lookupGroupPath, std::move(decode),
+        [this](std::shared_ptr<model::AttributeLookupGroup> group) {
+            _attributeLookupGroup = std::move(group);
+        }));
+}
+
+bool AttributeLookupGroupDownload::MoveNext() {
+    if (!_loader) {
+        return false;
+    }
+    if (!_loader->Step()) {
+        _loader.reset();
+        return false;
+    }
+    return true;
+}
+
+AttributeLookupGroupLoader::AttributeLookupGroupLoader(AttributeSource source)
+    : _attributeKeyRepository(AttributeServices::Keys()[source]),
+      _modelFilePathProvider(AttributeServices::Paths()),
+      _attributeSource(source),
+      _masterElementStorage(AttributeServices::Elements()) {}
+
+AttributeLookupGroupLoader::AttributeLookupGroupLoader(SingleResultCallback resultAction,
+                                                       const ElementIdentifier& element,
+                                                       AttributeSource source, bool includeCustomAttributes)
+    : AttributeLookupGroupLoader(source) {
+    _selectedObjectIds = {element};
+    _includeCustomAttributes = includeCustomAttributes;
+    _resultAction = [resultAction = std::move(resultAction)](LookupResult result) {
+        if (!result.empty() && resultAction) {
+            auto& first = *result.begin();
+            resultAction(first.first, std::move(first.second));
+        }
+    };
+}
+
+AttributeLookupGroupLoader::AttributeLookupGroupLoader(ResultCallback resultAction,
+                                                       std::vector<ElementIdentifier> selectedObjectIds,
+                                                       AttributeSource source, bool includeCustomAttributes,
+                                                       bool supplementChangeableAttributes)
+    : AttributeLookupGroupLoader(source) {
+    _resultAction = std::move(resultAction);
+    // A set: each element once, in the order first given.
+    std::unordered_set<ElementIdentifier> seen;
+    for (const auto& element : selectedObjectIds) {
+        if (seen.insert(element).second) {
+            _selectedObjectIds.push_back(element);
+        }
+    }
+    _includeCustomAttributes = includeCustomAttributes;
+    if (supplementChangeableAttributes) {
+        _additionalRepositories = AttributeServices::ChangeableAttributes()[source].Repositories();
+    }
+}
+
+core::Routine AttributeLookupGroupLoader::Execute() {
+    Running running(*this);
+    auto result = std::make_shared<LookupResult>();
+    if (!_attributeKeyRepository.AllAttributeKeysList()->empty()) {
+        if (!_masterElementStorage) {
+            throw base::InvalidOperationError("The elements of the model are not loaded");
+        }
+        // Group number to the requested elements in it, groups in the order first met.
+        auto groups =
+            std::make_shared<std::vector<std::pair<std::int32_t, std::vector<ElementIdentifier>>>>();
+        {
+            auto* master = _masterElementStorage;
+            auto paths = _modelFilePathProvider;
+            const auto source = _attributeSource;
+            const auto& requested = _selectedObjectIds;
+            auto job =
+                std::make_shared<core::VoidAsyncJob>([master, paths, source, &requested, result, groups] {
+                    std::unordered_map<std::int32_t, std::size_t> positions;
+                    auto& storage = master->GetThreeDElementStorage();
+                    for (const auto& element : requested) {
+                        const auto kind = element.Source;
+                        if (source == AttributeSource::Default &&
+                            (kind == ElementSource::Sketch || kind == ElementSource::Spraying ||
+                             kind == ElementSource::PointOfInterest)) {
+                            continue;
+                        }
+                        if (source == AttributeSource::SorviPid && kind == ElementSource::SorviPidSketch) {
+                            continue;
+                        }
+                        core::Guid uid;
+                        if (source == AttributeSource::Default) {
+                            // Identifiers from outside are checked before they index the storage.
+                            if (kind != ElementSource::ThreeD || element.Id() < 0 ||
+                                element.Id() >= storage.ElementsCount()) {
+                                continue;
+                            }
+                            uid = storage.GetUid(element.Id());
+                        } else {
+                            uid = master->GetUid(element);
+                        }
+                        const auto group = paths->GetAttributeLookupGroupIndex(source, uid);
+                        auto [it, added] = positions.try_emplace(group, groups->size());
+                        if (added) {
+                            groups->emplace_back(group, std::vector<ElementIdentifier>{});
+                        }
+                        (*groups)[it->second].second.push_back(element);
+                        result->try_emplace(element);
+                    }
+                });
+            job->Start();
+            while (!job->IsDone()) {
+                co_yield nullptr;
+            }
+        }
+        for (const auto& [group, elements] : *groups) {
+            if (Abort()) {
+                co_return;
+            }
+            AttributeLookupGroupDownload download(
+                _modelFilePathProvider->GetAttributeLookupGroupFilePath(_attributeSource, group),
+                _attributeSource);
+            download.BeginDownload();
+            while (download.MoveNext()) {
+                co_yield nullptr;
+            }
+            auto loaded = download.AttributeLookupGroup();
+            if (!loaded) {
+                continue;
+            }
+            const auto& members = elements;
+            auto job = std::make_shared<core::VoidAsyncJob>([loaded, &members, result] {
+                for (const auto& element : members) {
+                    const auto* table = loaded->Find(element);
+                    if (!table) {
+                        continue;
+                    }
+                    auto& values = (*result)[element];
+                    for (const auto& [name, value] : *table) {
+                        values.insert_or_assign(name, value);
+                    }
+                }
+            });
+            job->Start();
+            while (!job->IsDone()) {
+                co_yield nullptr;
+            }
+        }
+        // Only the requested elements take changeable values.
+        const ElementFilter requested(_selectedObjectIds.begin(), _selectedObjectIds.end());
+        AttributeUtils::AppendChangeableAttributes(*result, _additionalRepositories, &requested);
+        if (_includeCustomAttributes) {
+            AttributeUtils::AppendCustomAttributes(*result, _attributeKeyRepository);
+        }
+    }
+    if (!Abort() && _resultAction) {
+        _resultAction(std::move(*result));
+    }
+}
+
+}  // namespace qzr::attributes

@@ -1,0 +1,348 @@
+#include "attributes/keys_and_sets/AttributeSetLoader.h"
+
+#include "attributes/changeable/AttributeSetDeserializeHandlerAppender.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
+#include "base/Errors.h"
+#include "core/jobs/AsyncJob.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/text/Utf8.h"
+#include "model/files/AttributeStores.h"
+#include "model/files/ZipUtils.h"
+#include "shared/io/ChunkedStream.h"
+
+namespace qzr::attributes {
+
+core::Routine RunJob(std::shared_ptr<core::IExecutable> job) {
+    auto* executor = core::ExecutionController::Instance();
+    if (!executor) {
+        throw base::InvalidOperationError("No job executor is running");
+    }
+    executor->EnqueueJob(job);
+    while (!job->IsFinished()) {
+        co_yield nullptr;
+    }
+}
+
+bool AttributeSetNameFilter::IsAttributeNameRequested(const std::string* name) {
+    return name && core::Utf8::EqualsIgnoreCase(*name, _attributeName) &&
+           _target.IsAttributeNameRequested(name);
+}
+
+AttributeSetBuilder::AttributeSetBuilder(model::IDeserializeHandler& target,
+                                         bool caseInsensitiveAttributeValues)
+    : _target(target), _caseInsensitiveAttributeValues(caseInsensitiveAttributeValues) {}
+
+AttributeSetBuilder::AttributeSetBuilder(model::IDeserializeHandler& target)
+    : AttributeSetBuilder(target, !model::CommonSerialization::IsOldStringFormat()) {}
+
+bool AttributeSetBuilder::IsAttributeNameRequested(const std::string* name) {
+    if (!_target.IsAttributeNameRequested(name)) {
+        return false;
+    }
+    _values = std::make_unique<AttributeValueDictionary>(true);
+    return true;
+}
+
+void AttributeSetBuilder::HandleAttributeValue(const std::string* name, const std::string* value,
+                                               const std::vector<ElementIdentifier>& elements) {
+    if (_values) {
+        const AttributeValue key = value ? AttributeValue(*value) : std::nullopt;
+        if (_caseInsensitiveAttributeValues) {
+            if (!_values->Add(key, elements)) {
+                throw base::ArgumentError("An item with the same key has already been added. Key: " +
+                                          key.value_or("null"));
+            }
+        } else {
+            auto& list = (*_values)[key];
+            list.insert(list.end(), elements.begin(), elements.end());
+        }
+    }
+    _target.HandleAttributeValue(name, value, elements);
+}
+
+void AttributeSetBuilder::HandleAttributeSetFinished(const std::string* name) {
+    if (_values) {
+        const std::string key = name ? *name : std::string();
+        if (AttributeSets.contains(key)) {
+            throw base::ArgumentError("An item with the same key has already been added. Key: " + key);
+        }
+        AttributeSets.insert_or_assign(key, std::make_shared<AttributeSet>(key, std::move(*_values)));
+        _values.reset();
+    }
+    _target.HandleAttributeSetFinished(name);
+}
+
+void ReplayAttributeSet(const IAttributeSet& set, model::IDeserializeHandler& handler) {
+    const std::string& key = set.Key();
+    if (handler.IsAttributeNameRequested(&key)) {
+        std::vector<ElementIdentifier> reused;
+        set.AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
+            const std::string* text = value ? &*value : nullptr;
+            if (handler.IsAttributeValueRequested(&key, text)) {
+                reused.assign(elements.begin(), elements.end());
+                handler.HandleAttributeValue(&key, text, reused);
+            }
+        });
+        handler.HandleAttributeSetFinished(&key);
+    }
+    handler.HandleDeserializeFinished();
+}
+
+namespace {
+std::string SourceName(AttributeSource source) {
+    return source == AttributeSource::SorviPid  ? "SorviPid"
+           : source == AttributeSource::Default ? "Default"
+                                                : std::to_string(static_cast<int>(source));
+}
+}  // namespace
+
+AttributeSetRepositoryLoader::AttributeSetRepositoryLoader(model::IDeserializeHandler& handler,
+                                                           const std::string& attributeName,
+                                                           AttributeSource source,
+                                                           bool supplementChangeableAttributes)
+    : _handler(handler),
+      _attributeSource(source),
+      _supplementChangeableAttributes(supplementChangeableAttributes),
+      _fileDownloaderFactory(AttributeServices::Downloaders()),
+      _modelFilePathProvider(AttributeServices::Paths()) {
+    try {
+        _requestPath = std::make_shared<platform::RequestPath>(
+            _modelFilePathProvider->GetAttributeSetFilePath(source, attributeName));
+    } catch (const base::KeyNotFoundError&) {
+        throw base::KeyNotFoundError("Attribute [" + attributeName + "] not found in source " +
+                                     SourceName(source));
+    }
+}
+
+AttributeSetRepositoryLoader::AttributeSetRepositoryLoader(model::IDeserializeHandler& handler,
+                                                           std::int32_t fileNumber, AttributeSource source,
+                                                           bool supplementChangeableAttributes)
+    : _handler(handler),
+      _attributeSource(source),
+      _supplementChangeableAttributes(supplementChangeableAttributes),
+      _fileDownloaderFactory(AttributeServices::Downloaders()),
+      _modelFilePathProvider(AttributeServices::Paths()),
+      _requestPath(std::make_shared<platform::RequestPath>(
+          _modelFilePathProvider->GetAttributeSetFilePath(source, fileNumber))) {}
+
+core::Routine AttributeSetRepositoryLoader::Execute() {
+    Running running(*this);
+    auto downloader = _fileDownloaderFactory->Create();
+    downloader->Init(_requestPath);
+    while (!downloader->IsDone()) {
+        co_yield nullptr;
+    }
+    if (_attributeSource != AttributeSource::Default && _attributeSource != AttributeSource::SorviPid) {
+        throw base::ArgumentOutOfRangeError("attributeSource");
+    }
+    while (true) {
+        auto* master = AttributeServices::Elements();
+        const model::elements::IElementStorage* storage = nullptr;
+        if (master) {
+            storage =
+                _attributeSource == AttributeSource::Default
+                    ? static_cast<const model::elements::IElementStorage*>(&master->GetThreeDElementStorage())
+                    : master->GetSorviPidElementStorage();
+        }
+        if (storage && storage->IsInitialized()) {
+            break;
+        }
+        co_yield nullptr;
+    }
+    const auto error = downloader->ErrorMessage();
+    const auto buffer = downloader->Buffer();
+    if ((error && !core::Utf8::Trim(*error).empty()) || !buffer) {
+        core::Logger().LogError("Could not download attribute set file " + _requestPath->Url +
+                                (error ? ": " + *error : std::string()));
+        co_return;
+    }
+    // The changeable values are copied here, on the main thread, before the worker starts.
+    std::shared_ptr<model::IDeserializeHandler> appender;
+    model::IDeserializeHandler* handler = &_handler;
+    if (_supplementChangeableAttributes) {
+        appender = std::make_shared<AttributeSetDeserializeHandlerAppender>(
+            AttributeServices::ChangeableAttributes()[_attributeSource], _handler);
+        handler = appender.get();
+    }
+    const auto stores = model::AttributeStores::FromServices();
+    const auto source = _attributeSource;
+    auto job = std::make_shared<core::VoidAsyncJob>([buffer, stores, source, handler, appender] {
+        auto stream = model::ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(buffer));
+        const auto bytes = stream->ReadToEnd();
+        stream->Close();
+        model::AttributeSetRepresentationDeserializer::Deserialize(std::span<const std::uint8_t>(bytes),
+                                                                   source, stores, *handler);
+    });
+    job->Start();
+    while (!job->IsDone()) {
+        co_yield nullptr;
+    }
+}
+
+AttributeSetLoader::AttributeSetLoader(std::string attributeName, AttributeSource source,
+                                       bool supplementChangeableAttributes)
+    : _attributeName(std::move(attributeName)),
+      _attributeSource(source),
+      _supplementChangeableAttributes(supplementChangeableAttributes),
+      _attributeKeyInfo(AttributeServices::Keys()[source].GetAttributeKeyInfo(_attributeName)) {}
+
+AttributeSetLoader::AttributeSetLoader(model::IDeserializeHandler& handler, std::string attributeName,
+                                       AttributeSource source, bool supplementChangeableAttributes)
+    : AttributeSetLoader(std::move(attributeName), source, supplementChangeableAttributes) {
+    _deserializeHandler = &handler;
+}
+
+AttributeSetLoader::AttributeSetLoader(SetCallback resultAction, std::string attributeName,
+                                       AttributeSource source, bool supplementChangeableAttributes,
+                                       bool isCustomAttributeInitialization)
+    : AttributeSetLoader(std::move(attributeName), source, supplementChangeableAttributes) {
+    _resultAction = std::move(resultAction);
+    _isCustomAttributeInitialization = isCustomAttributeInitialization;
+}
+
+void AttributeSetLoader::Deliver(const std::shared_ptr<IAttributeSet>& set) {
+    if (_deserializeHandler) {
+        ReplayAttributeSet(*set, *_deserializeHandler);
+    }
+    if (_resultAction) {
+        _resultAction(set);
+    }
+}
+
+core::Routine AttributeSetLoader::Execute() {
+    Running running(*this);
+    auto& keys = AttributeServices::Keys()[_attributeSource];
+    auto store = AttributeServices::CustomAttributes()[_attributeSource];
+    if (!_isCustomAttributeInitialization && !_attributeKeyInfo.IsModelAttribute && !store->IsAvailable()) {
+        while (!store->IsAvailable()) {
+            co_yield nullptr;
+        }
+        _attributeKeyInfo = keys.GetAttributeKeyInfo(_attributeName);
+    }
+
+    if (_attributeKeyInfo.IsCustomAttribute) {
+        std::shared_ptr<ICustomAttribute> attribute;
+        for (const auto& candidate : store->GetCustomAttributes()) {
+            if (core::Utf8::EqualsIgnoreCase(candidate->Definition().Name, _attributeName)) {
+                attribute = candidate;
+                break;
+            }
+        }
+        if (attribute && attribute->AttributeSourceMappings()) {
+            MappingsWithTempData data;
+            // Stepped within this job, which may only yield plain steps.
+            auto gather = GetTemporaryDataForCustomAttribute(
+                *attribute, _attributeSource,
+                [&data](MappingsWithTempData result) { data = std::move(result); },
+                _supplementChangeableAttributes);
+            while (gather.Step()) {
+                co_yield nullptr;
+            }
+            Deliver(std::make_shared<CustomAttributeSet>(_attributeName, std::move(data)));
+        } else if (attribute && attribute->GetAttributeValues()) {
+            Deliver(std::make_shared<CalculatedCustomAttributeSet>(_attributeName, *attribute));
+        } else {
+            throw base::NotSupportedError("The custom attribute [" + _attributeName +
+                                          "] has no attribute set");
+        }
+        co_return;
+    }
+
+    if (_attributeKeyInfo.IsModelAttribute) {
+        DummyHandler acceptAll(true);
+        model::IDeserializeHandler* receiver = _deserializeHandler ? _deserializeHandler : &acceptAll;
+        std::unique_ptr<AttributeSetBuilder> builder;
+        if (_resultAction) {
+            builder = std::make_unique<AttributeSetBuilder>(*receiver);
+            receiver = builder.get();
+        }
+        while (!AttributeServices::ModelFinishedLoading()) {
+            co_yield nullptr;
+        }
+        AttributeSetNameFilter filter(_attributeName, *receiver);
+        std::shared_ptr<AttributeSetRepositoryLoader> loader;
+        try {
+            loader = std::make_shared<AttributeSetRepositoryLoader>(filter, _attributeName, _attributeSource,
+                                                                    _supplementChangeableAttributes);
+        } catch (const base::KeyNotFoundError& error) {
+            core::Logger().LogError(error.what());
+            co_return;
+        }
+        auto wait = RunJob(loader);
+        while (wait.Step()) {
+            co_yield nullptr;
+        }
+        if (_resultAction) {
+            if (builder->AttributeSets.size() != 1) {
+                throw base::InvalidOperationError("The attribute set [" + _attributeName +
+                                                  "] could not be read");
+            }
+            _resultAction(builder->AttributeSets.begin()->second);
+        }
+        co_return;
+    }
+
+    if (_attributeKeyInfo.IsChangeableAttribute) {
+        std::vector<std::shared_ptr<const IAttributeSet>> sets;
+        for (const auto& repository :
+             AttributeServices::ChangeableAttributes()[_attributeSource].Repositories()) {
+            if (auto set = repository->GetAttributeSet(_attributeName)) {
+                sets.push_back(std::move(set));
+            }
+        }
+        if (sets.empty()) {
+            core::Logger().LogError(
+                "AttributeSet was requested with no changeable attribute sources found: [" + _attributeName +
+                "]");
+            co_return;
+        }
+        if (sets.size() == 1) {
+            Deliver(std::const_pointer_cast<IAttributeSet>(sets.front()));
+        } else {
+            Deliver(std::make_shared<MergedAttributeSet>(_attributeName, std::move(sets)));
+        }
+        co_return;
+    }
+
+    core::Logger().LogWarning("Attribute [" + _attributeName +
+                              "] not found - Giving back empty attribute set");
+    Deliver(std::make_shared<AttributeSet>(_attributeName, AttributeValueDictionary(true)));
+}
+
+core::Routine AttributeSetLoader::GetTemporaryDataForCustomAttribute(
+    const ICustomAttribute& attribute, AttributeSource source,
+    std::function<void(MappingsWithTempData)> resultAction, bool supplementChangeableAttributes) {
+    MappingsWithTempData data;
+    for (const auto& mapping : *attribute.AttributeSourceMappings()) {
+        std::shared_ptr<const TempCustomAttributeSetHelper> helper;
+        co_yield GetTempCustomAttributeSetHelper(source, mapping, supplementChangeableAttributes,
+                                                 [&helper](auto result) { helper = std::move(result); });
+        data.emplace_back(mapping, std::move(helper));
+    }
+    if (resultAction) {
+        resultAction(std::move(data));
+    }
+}
+
+core::Routine AttributeSetLoader::GetTempCustomAttributeSetHelper(
+    AttributeSource source, std::shared_ptr<const ICustomValueMapping> mapping,
+    bool supplementChangeableAttributes,
+    std::function<void(std::shared_ptr<const TempCustomAttributeSetHelper>)> resultAction) {
+    const std::string sourceAttribute = mapping->SourceDefinition().SourceAttribute;
+    DummyHandler acceptAll(true);
+    AttributeSetBuilder builder(acceptAll);
+    AttributeSetNameFilter filter(sourceAttribute, builder);
+    auto loader =
+        std::make_shared<AttributeSetLoader>(filter, sourceAttribute, source, supplementChangeableAttributes);
+    co_yield RunJob(loader);
+    std::shared_ptr<const IAttributeSet> set;
+    if (!builder.AttributeSets.empty()) {
+        set = builder.AttributeSets.begin()->second;
+    }
+    if (resultAction) {
+        resultAction(std::make_shared<TempCustomAttributeSetHelper>(mapping, set));
+    }
+}
+
+}  // namespace qzr::attributes

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "attributes/changeable/ChangeableAttributeRepository.h"
+#include "attributes/keys_and_sets/AttributeJob.h"
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/keys_and_sets/CustomAttributeSet.h"
+#include "model/files/AttributeSetRepresentationDeserializer.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "platform/access/IFileDownloader.h"
+
+namespace qzr::attributes {
+
+using SetCallback = std::function<void(std::shared_ptr<IAttributeSet>)>;
+
+// Passes on only the calls for one attribute name (any letter case).
+class AttributeSetNameFilter final : public model::IDeserializeHandler {
+public:
+    AttributeSetNameFilter(std::string attributeName, model::IDeserializeHandler& target)
+        : _target(target), _attributeName(std::move(attributeName)) {}
+    bool IsAttributeNameRequested(const std::string* name) override;
+    bool IsAttributeValueRequested(const std::string* name, const std::string* value) override {
+        return _target.IsAttributeValueRequested(name, value);
+    }
+    void HandleAttributeValue(const std::string* name, const std::string* value,
+                              const std::vector<ElementIdentifier>& elements) override {
+        _target.HandleAttributeValue(name, value, elements);
+    }
+    void HandleAttributeSetFinished(const std::string* name) override {
+        _target.HandleAttributeSetFinished(name);
+    }
+    void HandleDeserializeFinished() override { _target.HandleDeserializeFinished(); }
+
+private:
+    model::IDeserializeHandler& _target;
+    std::string _attributeName;
+};
+
+// Collects whole attribute sets from the stream and passes every call on.
+class AttributeSetBuilder final : public model::IDeserializeHandler {
+public:
+    // Values compared ignoring case (each stored once in the file) unless the package is of data model 5
+    // or older, whose values that differ in case only are merged here.
+    AttributeSetBuilder(model::IDeserializeHandler& target, bool caseInsensitiveAttributeValues);
+    explicit AttributeSetBuilder(model::IDeserializeHandler& target);
+
+    bool IsAttributeNameRequested(const std::string* name) override;
+    bool IsAttributeValueRequested(const std::string* name, const std::string* value) override {
+        return _target.IsAttributeValueRequested(name, value);
+    }
+    void HandleAttributeValue(const std::string* name, const std::string* value,
+                              const std::vector<ElementIdentifier>& elements) override;
+    void HandleAttributeSetFinished(const std::string* name) override;
+    void HandleDeserializeFinished() override { _target.HandleDeserializeFinished(); }
+
+    core::OrderedMap<std::string, std::shared_ptr<AttributeSet>, shared::IgnoreCaseHash,
+                     shared::IgnoreCaseEqual>
+        AttributeSets;
+
+private:
+    std::unique_ptr<AttributeValueDictionary> _values;
+    model::IDeserializeHandler& _target;
+    bool _caseInsensitiveAttributeValues;
+};
+
+class DummyHandler final : public model::IDeserializeHandler {
+public:
+    explicit DummyHandler(bool acceptAllValues) : _acceptAllValues(acceptAllValues) {}
+    bool IsAttributeNameRequested(const std::string*) override { return _acceptAllValues; }
+    bool IsAttributeValueRequested(const std::string*, const std::string*) override {
+        return _acceptAllValues;
+    }
+    void HandleAttributeValue(const std::string*, const std::string*,
+                              const std::vector<ElementIdentifier>&) override {}
+    void HandleAttributeSetFinished(const std::string*) override {}
+    void HandleDeserializeFinished() override {}
+
+private:
+    bool _acceptAllValues;
+};
+
+// Replays a set into a streaming handler with the five calls of a file.
+void ReplayAttributeSet(const IAttributeSet& set, model::IDeserializeHandler& handler);
+
+// Reads one attribute set file of the package into a handler, on a worker thread.
+class AttributeSetRepositoryLoader final : public AttributeJob {
+public:
+    // The file the package's set mapping gives the name; a name without one is a base::KeyNotFoundError
+    // "Attribute [{0}] not found in source {1}".
+    AttributeSetRepositoryLoader(model::IDeserializeHandler& handler, const std::string& attributeName,
+                                 AttributeSource source, bool supplementChangeableAttributes);
+    AttributeSetRepositoryLoader(model::IDeserializeHandler& handler, std::int32_t fileNumber,
+                                 AttributeSource source, bool supplementChangeableAttributes);
+
+    core::Routine Execute() override;
+
+private:
+    model::IDeserializeHandler& _handler;
+    AttributeSource _attributeSource;
+    bool _supplementChangeableAttributes;
+    std::shared_ptr<platform::IFileDownloaderFactory> _fileDownloaderFactory;
+    std::shared_ptr<const model::ModelFilePathProvider> _modelFilePathProvider;
+    std::shared_ptr<platform::RequestPath> _requestPath;
+};
+
+// The attribute set of one name and source, from wherever its kind lives: a model attribute from the
+// package files, a changeable attribute from the changeable repositories, a custom attribute from the
+// custom attribute store. Delivered whole to a callback or streamed into a handler.
+class AttributeSetLoader final : public AttributeJob {
+public:
+    AttributeSetLoader(model::IDeserializeHandler& handler, std::string attributeName, AttributeSource source,
+                       bool supplementChangeableAttributes);
+    AttributeSetLoader(SetCallback resultAction, std::string attributeName, AttributeSource source,
+                       bool supplementChangeableAttributes, bool isCustomAttributeInitialization = false);
+    AttributeSetLoader(std::string attributeName, AttributeSource source,
+                       bool supplementChangeableAttributes);
+
+    core::Routine Execute() override;
+
+    // Loads the source sets of a changeable custom attribute, one mapping at a time.
+    static core::Routine GetTemporaryDataForCustomAttribute(
+        const ICustomAttribute& attribute, AttributeSource source,
+        std::function<void(MappingsWithTempData)> resultAction, bool supplementChangeableAttributes);
+    static core::Routine GetTempCustomAttributeSetHelper(
+        AttributeSource source, std::shared_ptr<const ICustomValueMapping> mapping,
+        bool supplementChangeableAttributes,
+        std::function<void(std::shared_ptr<const TempCustomAttributeSetHelper>)> resultAction);
+
+private:
+    void Deliver(const std::shared_ptr<IAttributeSet>& set);
+
+    model::IDeserializeHandler* _deserializeHandler = nullptr;
+    SetCallback _resultAction;
+    bool _isCustomAttributeInitialization = false;
+    std::string _attributeName;
+    AttributeSource _attributeSource;
+    bool _supplementChangeableAttributes;
+    AttributeKeyInfo _attributeKeyInfo;
+};
+
+// Runs a job on the job executor and waits for it, frame by frame.
+core::Routine RunJob(std::shared_ptr<core::IExecutable> job);
+
+}  // namespace qzr::attributes

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "attributes/custom/CustomAttributeStore.h"
+#include "model/ids/ElementIdentifier.h"
+
+namespace qzr::attributes {
+
+// An attribute value as the files hold it: a text, or none.
+using AttributeValue = std::optional<std::string>;
+using ElementList = std::vector<ElementIdentifier>;
+
+// Attribute values compared exactly or ignoring case (ordinal, invariant case mapping); none equals none.
+struct AttributeValueHash {
+    bool IgnoreCase = true;
+    std::size_t operator()(const AttributeValue& value) const;
+};
+struct AttributeValueEqual {
+    bool IgnoreCase = true;
+    bool operator()(const AttributeValue& a, const AttributeValue& b) const;
+};
+
+// The value side of an attribute set: each value to the elements that have it. Some makers compute the
+// answers when asked, so the lists come back as copies.
+class IAttributeValueMap {
+public:
+    virtual ~IAttributeValueMap() = default;
+    virtual bool ContainsKey(const AttributeValue& value) const = 0;
+    virtual bool TryGetValue(const AttributeValue& value, ElementList& elements) const = 0;
+    // A value the map does not hold: base::KeyNotFoundError, unless the map says otherwise.
+    virtual ElementList At(const AttributeValue& value) const = 0;
+    virtual std::vector<AttributeValue> Keys() const = 0;
+    virtual std::size_t Count() const = 0;
+    // Every (value, elements) entry in the map's order.
+    virtual void ForEach(
+        const std::function<void(const AttributeValue&, const ElementList&)>& visit) const = 0;
+};
+
+// The stored map: entries in the order they were added, values compared as its maker chose.
+class AttributeValueDictionary final : public IAttributeValueMap {
+public:
+    explicit AttributeValueDictionary(bool ignoreCase = true);
+
+    bool IgnoreCase() const { return _index.hash_function().IgnoreCase; }
+    // The list of the value, made empty when missing.
+    ElementList& operator[](const AttributeValue& value);
+    ElementList* Find(const AttributeValue& value);
+    const ElementList* Find(const AttributeValue& value) const;
+    // False (and nothing changed) when the value is already there.
+    bool Add(const AttributeValue& value, ElementList elements);
+    bool Remove(const AttributeValue& value);
+    void Reserve(std::size_t count);
+
+    bool ContainsKey(const AttributeValue& value) const override { return Find(value) != nullptr; }
+    bool TryGetValue(const AttributeValue& value, ElementList& elements) const override;
+    ElementList At(const AttributeValue& value) const override;
+    std::vector<AttributeValue> Keys() const override;
+    std::size_t Count() const override { return _index.size(); }
+    void ForEach(const std::function<void(const AttributeValue&, const ElementList&)>& visit) const override;
+
+private:
+    struct Entry {
+        AttributeValue Value;
+        ElementList Elements;
+        bool Removed = false;
+    };
+    std::vector<Entry> _entries;
+    std::unordered_map<AttributeValue, std::size_t, AttributeValueHash, AttributeValueEqual> _index;
+};
+
+// The inverted index of one attribute: each value to the elements that have it.
+class IAttributeSet {
+public:
+    virtual ~IAttributeSet() = default;
+    virtual const std::string& Key() const = 0;
+    virtual const IAttributeValueMap& AttributeValueIds() const = 0;
+};
+
+// A set read from a file or handed in whole.
+class AttributeSet final : public IAttributeSet {
+public:
+    AttributeSet(std::string key, std::shared_ptr<IAttributeValueMap> attributeValueIds);
+    AttributeSet(std::string key, AttributeValueDictionary attributeValueIds);
+
+    const std::string& Key() const override { return _key; }
+    void SetKey(std::string key) { _key = std::move(key); }
+    const IAttributeValueMap& AttributeValueIds() const override { return *_attributeValueIds; }
+    void SetAttributeValueIds(std::shared_ptr<IAttributeValueMap> map) {
+        _attributeValueIds = std::move(map);
+    }
+    // The stored dictionary, when the set holds one (null for computed maps).
+    AttributeValueDictionary* Dictionary() {
+        return dynamic_cast<AttributeValueDictionary*>(_attributeValueIds.get());
+    }
+
+private:
+    std::string _key;
+    std::shared_ptr<IAttributeValueMap> _attributeValueIds;
+};
+
+// The values of a calculated custom attribute when the set was made (compared case-sensitively).
+class CalculatedCustomAttributeSet final : public IAttributeSet {
+public:
+    CalculatedCustomAttributeSet(std::string key, const ICustomAttribute& attribute);
+    const std::string& Key() const override { return _key; }
+    const IAttributeValueMap& AttributeValueIds() const override { return _attributeValueIds; }
+
+private:
+    std::string _key;
+    AttributeValueDictionary _attributeValueIds{false};
+};
+
+}  // namespace qzr::attributes

@@ -1,0 +1,211 @@
+// Attribute keys, cached sets, changeable repositories and the lookup helpers.
+#include <gtest/gtest.h>
+
+#include "attributes/changeable/AttributeSetDeserializeHandlerAppender.h"
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/keys_and_sets/AttributeUtils.h"
+#include "attributes/sets/CachedAttributeSet.h"
+#include "testing/core/CapturingLogger.h"
+
+namespace qzr::attributes {
+namespace {
+
+ElementIdentifier E(int id, model::elements::ElementSource source = model::elements::ElementSource::ThreeD) {
+    return ElementIdentifier(id, source);
+}
+
+std::vector<std::string> Parts(CachedSplittedPathAttributeSet& set, const ElementIdentifier& element) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (int i = 0; set.TryGetValue(element, i, part); ++i) {
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+TEST(CachedAttributeSetTest, SplitPathsDropOuterEmptyPartsAndKeepInnerOnesAsNull) {
+    struct Case {
+        std::string Attribute;
+        std::optional<std::string> Value;
+        std::vector<std::string> Parts;
+    };
+    const std::vector<Case> cases = {
+        {"SITE_PATH", "\\Site\\Area 1\\\\Pump", {"Site", "Area 1", "NULL", "Pump"}},
+        {"SITE_PATH", "Site/", {"Site"}},
+        {"SITE_PATH", "", {"NULL"}},
+        {"SITE_PATH", std::nullopt, {"NULL"}},
+        {"SITE_PATH", "/A/B", {"A", "B"}},
+        {"PDMS_PATH", "/A/B", {"/A/B"}},
+        {"SITE_PATH", "A\\\\\\B", {"A", "NULL", "NULL", "B"}},
+        {"SITE_PATH", "\\\\A\\\\", {"A"}},
+        {"SITE_PATH", "\\\\", {"NULL"}},
+    };
+    for (const auto& c : cases) {
+        CachedSplittedPathAttributeSet set(nullptr);
+        set.BeginInitialization(c.Attribute);
+        set.AddValue(c.Value, {E(0)});
+        set.FinishInitialization();
+        EXPECT_EQ(Parts(set, E(0)), c.Parts) << c.Attribute << " " << c.Value.value_or("<none>");
+        std::string part;
+        EXPECT_FALSE(set.TryGetValue(E(0), -1, part));
+        EXPECT_FALSE(set.TryGetValue(E(1), 0, part));
+    }
+}
+
+TEST(CachedAttributeSetTest, PlainAndSortValues) {
+    CachedAttributeSet plain;
+    plain.BeginInitialization("Tag");
+    plain.AddValue(std::string(), {E(0)});
+    plain.AddValue(std::nullopt, {E(1, model::elements::ElementSource::Sketch)});
+    std::string value;
+    ASSERT_TRUE(plain.TryGetValue(E(0), -1, value));
+    EXPECT_EQ(value, "NULL");
+    ASSERT_TRUE(plain.TryGetValue(E(1, model::elements::ElementSource::Sketch), -1, value));
+    EXPECT_EQ(value, "NULL");
+    EXPECT_THROW(plain.TryGetValue(E(0), 0, value), base::ArgumentOutOfRangeError);
+
+    testing::ScopedLogCapture log;
+    CachedAttributeSortIndexSet sort;
+    sort.BeginInitialization("Tag_sort");
+    sort.AddValue(std::string(" 42 "), {E(0)});
+    sort.AddValue(std::string("-3"), {E(1)});
+    sort.AddValue(std::string("x"), {E(2)});
+    EXPECT_EQ(sort.GetSortIndex(E(0)), 42);
+    EXPECT_EQ(sort.GetSortIndex(E(1)), -3);
+    EXPECT_FALSE(sort.TryGetValue(E(2), -1, value));
+    EXPECT_EQ(value, "0");
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Could not parse sorting value from attribute."), 1);
+}
+
+class NamedCustom final : public ICustomAttribute {
+public:
+    explicit NamedCustom(std::string name, std::vector<std::string> sources = {""}) {
+        _definition.Name = std::move(name);
+        for (auto& source : sources) {
+            _definition.SourceDefinitions.push_back({source});
+        }
+    }
+    const CustomAttributeDefinition& Definition() const override { return _definition; }
+    std::optional<std::string> GetCustomValue(const std::optional<std::string>& source,
+                                              const ElementIdentifier&) const override {
+        return source ? *source + "!" : std::string("blank");
+    }
+
+private:
+    CustomAttributeDefinition _definition;
+};
+
+TEST(AttributeKeyRepositoryTest, KeysOfEveryKindResolveIgnoringCase) {
+    ChangeableAttributeMasterRepositoryManager changeable;
+    AttributeKeyRepository keys(AttributeSource::Default, changeable[AttributeSource::Default]);
+    keys.SetAvailableAttributes({"NAME", "Area"});
+    auto store = std::make_shared<CustomAttributeStore>(AttributeSource::Default);
+    store->SetCustomAttributes(
+        {std::make_shared<NamedCustom>("name"), std::make_shared<NamedCustom>("Colour")});
+    keys.SetCustomAttributeStore(store);
+    EXPECT_EQ(*keys.AllAttributeKeysList(), (std::vector<std::string>{"Area", "Colour", "NAME"}));
+    const auto info = keys.GetAttributeKeyInfo("name");
+    EXPECT_TRUE(info.IsModelAttribute);
+    EXPECT_FALSE(info.IsCustomAttribute);
+    EXPECT_TRUE(keys.GetAttributeKeyInfo("colour").IsCustomAttribute);
+
+    int changes = 0;
+    keys.AttributeKeysChanged.Subscribe([&](IAttributeKeyRepository&) { ++changes; });
+    keys.SetAttributeKeys({"Area", "area", "Nothing"});
+    EXPECT_EQ(*keys.ActiveAttributeKeys(), std::vector<std::string>{"Area"});
+    keys.SetAttributeKeys({});
+    EXPECT_TRUE(keys.ActiveAttributeKeys()->empty());
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(keys.NonPriorityAttributeKeys(), *keys.AllAttributeKeysList());
+
+    AttributeKeyRepository pid(AttributeSource::SorviPid, changeable[AttributeSource::SorviPid]);
+    const auto excluded = pid.ExcludedSearchAttributes({"Pipe_SP_ItemID", "SP_ID", "Tag"}, SearchMode::Loose);
+    EXPECT_EQ(excluded, (NameSet{"Pipe_SP_ItemID", "SP_ID"}));
+    EXPECT_TRUE(pid.ExcludedSearchAttributes({"SP_ID"}, SearchMode::Standard).empty());
+}
+
+TEST(ChangeableAttributeRepositoryTest, EditsRaiseValueEventsAndMergeIntoLookupsAndFileSets) {
+    testing::ScopedLogCapture log;
+    ChangeableAttributeMasterRepositoryManager manager;
+    auto& master = manager[AttributeSource::Default];
+    auto custom = std::make_shared<CustomAttributeStore>(AttributeSource::Default);
+    auto first = std::make_shared<ChangeableAttributeRepository>(custom);
+    auto second = std::make_shared<ChangeableAttributeRepository>(custom);
+    master.Register(first);
+    master.Register(second);
+    const auto sketch = E(7, model::elements::ElementSource::Sketch);
+    ElementAttributeStore a(*first, sketch);
+    a.CreateAttribute("Status").SetValue("Open");
+    a.CreateAttribute("status");  // the same attribute
+    EXPECT_EQ(a.Attributes().size(), 1U);
+    ElementAttributeStore b(*second, E(3));
+    b.CreateAttribute("STATUS").SetValue("open");
+    a.RegisterToRepository();
+    b.RegisterToRepository();
+
+    AttributeEventHandler events(AttributeSource::Default);
+    events.Listen(*custom, master);
+    std::vector<std::string> heard;
+    events.Register(NameSet{"status"}, [&](const std::string& name, const std::optional<std::string>& value) {
+        heard.push_back(name + "=" + value.value_or(""));
+    });
+    events.Register(std::optional<NameSet>(),
+                    [&](const std::string&, const std::optional<std::string>&) { heard.push_back("any"); });
+    first->Set(sketch, "Status", "Closed");
+    first->Set(sketch, "Status", "Closed");  // no change, still told
+    EXPECT_EQ(heard, (std::vector<std::string>{"Status=Closed", "any", "Status=Closed", "any"}));
+    EXPECT_THROW(first->Set(sketch, "Missing", "x"), base::KeyNotFoundError);
+
+    // Two repositories: a merged set; one value in each list of both.
+    const auto merged = master.GetAttributeSet("status");
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->AttributeValueIds().At(std::string("CLOSED")), ElementList{sketch});
+    EXPECT_FALSE(merged->AttributeValueIds().ContainsKey(std::string("none")));
+    EXPECT_THROW(merged->AttributeValueIds().At(std::string("none")), base::KeyNotFoundError);
+
+    // Changeable values replace file values, custom values replace nothing, the filter holds.
+    LookupResult lookup;
+    lookup[E(3)].insert_or_assign("Status", std::optional<std::string>("from file"));
+    lookup[E(3)].insert_or_assign("Tag", std::optional<std::string>("P-1"));
+    const ElementFilter filter{E(3)};
+    AttributeUtils::AppendChangeableAttributes(lookup, master.Repositories(), &filter);
+    EXPECT_EQ(lookup.size(), 1U);
+    EXPECT_EQ(lookup.at(E(3)).at("status"), "open");
+    AttributeUtils::AppendChangeableAttributes(lookup, master.Repositories(), nullptr);
+    EXPECT_EQ(lookup.at(sketch).at("Status"), "Closed");
+    AttributeUtils::FillEmptyAttributesWithNull(lookup);
+    EXPECT_TRUE(lookup.at(sketch).contains("Tag"));
+    EXPECT_FALSE(lookup.at(sketch).at("Tag").has_value());
+
+    // Appending while a file is read: a known value grows, a new one follows the file's values.
+    struct Collect final : model::IDeserializeHandler {
+        bool IsAttributeNameRequested(const std::string*) override { return true; }
+        bool IsAttributeValueRequested(const std::string*, const std::string*) override { return true; }
+        void HandleAttributeValue(const std::string*, const std::string* value,
+                                  const std::vector<ElementIdentifier>& elements) override {
+            Seen.emplace_back(value ? *value : "", elements.size());
+        }
+        void HandleAttributeSetFinished(const std::string*) override {}
+        void HandleDeserializeFinished() override {}
+        std::vector<std::pair<std::string, std::size_t>> Seen;
+    } target;
+    AttributeSetDeserializeHandlerAppender appender(master, target);
+    const std::string name = "Status";
+    const std::string open = "OPEN";
+    const std::string shut = "Shut";
+    appender.IsAttributeNameRequested(&name);
+    appender.HandleAttributeValue(&name, &open, {E(1), E(2)});
+    appender.HandleAttributeValue(&name, &shut, {E(4)});
+    appender.HandleAttributeSetFinished(&name);
+    EXPECT_EQ(target.Seen,
+              (std::vector<std::pair<std::string, std::size_t>>{{"OPEN", 3}, {"Shut", 1}, {"Closed", 1}}));
+
+    second->Unregister(a);  // not its store
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Unregister on provider failed"), 1);
+    first->Unregister(a);
+    second->Unregister(b);
+    EXPECT_TRUE(first->AttributeKeys().empty());
+}
+
+}  // namespace
+}  // namespace qzr::attributes

@@ -1,0 +1,453 @@
+#include "model/render/MeshCombiner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <utility>
+
+#include "base/Errors.h"
+#include "core/jobs/AsyncJob.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/services/MemoryController.h"
+#include "core/time/Time.h"
+#include "engine/render/Material.h"
+#include "engine/scene/LayerMask.h"
+#include "engine/scene/SceneObject.h"
+#include "model/render/MeshSplitter.h"
+#include "model/render/RenderController.h"
+
+namespace qzr::model::render {
+
+namespace {
+
+using RequestType = ChangeRequest::RequestType;
+
+std::optional<TextureConfiguration> ConfigurationOf(const TextureIdentifier* identifier) {
+    if (identifier == nullptr) {
+        return std::nullopt;
+    }
+    return identifier->Configuration();
+}
+
+std::shared_ptr<engine::Material> MakeMaterial(const char* shader, const char* property) {
+    auto material = std::make_shared<engine::Material>(shader);
+    if (property != nullptr) {
+        material->SetInt(property, 1);
+    }
+    return material;
+}
+
+double Now() {
+    return core::Time::RealtimeSinceStartup();
+}
+
+}  // namespace
+
+void AffectedMeshes::AddMeshToCreate(MeshWrapper* wrapper) {
+    if (_meshesInQueue.insert(wrapper).second) {
+        _meshesToCreate.push_back(wrapper);
+    }
+}
+
+void AffectedMeshes::AddMeshToUpdate(MeshWrapper* wrapper) {
+    if (_meshesInQueue.insert(wrapper).second) {
+        _meshesToUpdate.push_back(wrapper);
+    }
+}
+
+MeshWrapper* AffectedMeshes::GetNextMeshWrapper() {
+    if (Count() == 0) {
+        throw base::InvalidOperationError("AffectedMeshes is empty");
+    }
+    std::list<MeshWrapper*>& list = _meshesToCreate.empty() ? _meshesToUpdate : _meshesToCreate;
+    MeshWrapper* wrapper = list.front();
+    list.pop_front();
+    _meshesInQueue.erase(wrapper);
+    return wrapper;
+}
+
+void AffectedMeshes::Forget(MeshWrapper* wrapper) {
+    if (_meshesInQueue.erase(wrapper) > 0) {
+        _meshesToCreate.remove(wrapper);
+        _meshesToUpdate.remove(wrapper);
+    }
+}
+
+MeshCombiner::MeshCombiner() : _resources(std::make_shared<CombinerResources>()) {
+    MeshWrapperTemporaryGeometry::RegisterPool();
+}
+
+MeshCombiner::~MeshCombiner() {
+    // A cycle abandoned mid-way may still have a pass on a worker; it holds the lock until it is done.
+    _cycle = {};
+    std::lock_guard lock(_syncLock);
+}
+
+void MeshCombiner::Start() {
+    _resources->Layer = engine::LayerMask::NameToLayer("ModelGeometry");
+    engine::SceneObject* container = engine::SceneObject::Create("MeshWrapperContainer");
+    container->setLayer(_resources->Layer);
+    _resources->Container = container;
+    _resources->OpaqueMaterial = MakeMaterial("Custom/SpecularWithoutCulling", nullptr);
+    _resources->TransparentMaterial = MakeMaterial("Custom/SpecularTransparentWithoutCulling", nullptr);
+    _resources->OpaqueSphericalProjectionMaterial =
+        MakeMaterial("Custom/SpecularWithoutCulling", "UseCubeProjectionTexture");
+    _resources->TransparentMaterialProjectionMaterial =
+        MakeMaterial("Custom/SpecularTransparentWithoutCulling", "UseCubeProjectionTexture");
+    _resources->OpaqueTexturedMaterial = MakeMaterial("Custom/SpecularWithoutCulling", "UseUvTexture");
+    _resources->TransparentTexturedMaterial =
+        MakeMaterial("Custom/SpecularTransparentWithoutCulling", "UseUvTexture");
+}
+
+CombinedMeshIdentifier MeshCombiner::AddMesh(const streaming::MeshWithTransform& meshData,
+                                             const math::types::Color32& color,
+                                             const TextureIdentifier* textureIdentifier) {
+    const CombinedMeshIdentifier id = CombinedMeshIdentifier::Generate();
+    Enqueue({RequestType::SetMeshData, meshData, id, color, ConfigurationOf(textureIdentifier)});
+    return id;
+}
+
+void MeshCombiner::RemoveMesh(CombinedMeshIdentifier meshIdentifier) {
+    Enqueue({RequestType::RemoveMesh, {}, meshIdentifier, {}, std::nullopt});
+}
+
+void MeshCombiner::SetMeshColor(CombinedMeshIdentifier meshIdentifier, const math::types::Color32& color) {
+    Enqueue({RequestType::SetColor, {}, meshIdentifier, color, std::nullopt});
+}
+
+void MeshCombiner::SetMeshTexture(CombinedMeshIdentifier meshIdentifier,
+                                  const TextureIdentifier* textureIdentifier) {
+    Enqueue({RequestType::SetTexture, {}, meshIdentifier, {}, ConfigurationOf(textureIdentifier)});
+}
+
+void MeshCombiner::Enqueue(ChangeRequest request) {
+    std::lock_guard lock(_queueLock);
+    _changeRequests.push_back(std::move(request));
+}
+
+bool MeshCombiner::TryDequeue(ChangeRequest& request) {
+    std::lock_guard lock(_queueLock);
+    if (_changeRequests.empty()) {
+        return false;
+    }
+    request = std::move(_changeRequests.front());
+    _changeRequests.pop_front();
+    return true;
+}
+
+std::size_t MeshCombiner::QueuedRequestCount() const {
+    std::lock_guard lock(_queueLock);
+    return _changeRequests.size();
+}
+
+bool MeshCombiner::IsWorking() const {
+    return _working || QueuedRequestCount() > 0 || _affectedMeshes.Count() > 0 || _commitsRunning > 0;
+}
+
+std::vector<const MeshWrapper*> MeshCombiner::Wrappers() const {
+    std::vector<const MeshWrapper*> all;
+    for (const auto& [key, group] : _meshes) {
+        for (const auto& [raw, owned] : group) {
+            all.push_back(raw);
+        }
+    }
+    return all;
+}
+
+std::vector<const MeshWrapper*> MeshCombiner::WrappersOf(CombinedMeshIdentifier meshIdentifier) const {
+    auto found = _idToPart.find(meshIdentifier);
+    if (found == _idToPart.end()) {
+        return {};
+    }
+    return {found->second.begin(), found->second.end()};
+}
+
+MeshWrapper* MeshCombiner::AddMeshToWrapperWithFreeVertices(const ChangeRequest& request,
+                                                            std::vector<MeshWrapper*>& newOrder,
+                                                            NewWrappers& newWrappers) {
+    std::vector<MeshWrapper*>& list = newWrappers[request.TextureConfiguration];
+    const std::int32_t vertices = request.MeshData.Mesh ? request.MeshData.Mesh->Vertices()->Count() : 0;
+    if (!list.empty() && list.back()->FreeVertices() >= vertices) {
+        list.back()->AddMesh(request);
+        return list.back();
+    }
+    auto wrapper = std::make_unique<MeshWrapper>(_resources, request.TextureConfiguration);
+    MeshWrapper* raw = wrapper.get();
+    raw->AddMesh(request);
+    list.push_back(raw);
+    newOrder.push_back(raw);
+    _meshes[request.TextureConfiguration].emplace(raw, std::move(wrapper));
+    return raw;
+}
+
+void MeshCombiner::ApplyRequest(const ChangeRequest& request,
+                                std::unordered_set<MeshWrapper*>& meshesToUpdate,
+                                std::vector<MeshWrapper*>& newOrder, NewWrappers& newWrappers) {
+    auto found = _idToPart.find(request.MeshIdentifier);
+    switch (request.Type) {
+        case RequestType::RemoveMesh: {
+            if (found == _idToPart.end()) {
+                throw base::KeyNotFoundError("Unknown combined mesh " +
+                                             std::to_string(request.MeshIdentifier.Value()));
+            }
+            for (MeshWrapper* wrapper : found->second) {
+                wrapper->RemoveMesh(request.MeshIdentifier);
+                meshesToUpdate.insert(wrapper);
+            }
+            _idToPart.erase(found);
+            break;
+        }
+        case RequestType::SetMeshData: {
+            if (found != _idToPart.end()) {
+                throw base::ArgumentError("Combined mesh " + std::to_string(request.MeshIdentifier.Value()) +
+                                          " was added already");
+            }
+            std::vector<MeshWrapper*>& wrappers = _idToPart[request.MeshIdentifier];
+            for (const auto& piece :
+                 MeshSplitter::SplitMeshObject(request.MeshData.Mesh, MeshWrapper::MaxVertices)) {
+                ChangeRequest copy = request;
+                copy.MeshData = streaming::MeshWithTransform(piece, request.MeshData.Transform);
+                wrappers.push_back(AddMeshToWrapperWithFreeVertices(copy, newOrder, newWrappers));
+            }
+            break;
+        }
+        case RequestType::SetColor: {
+            if (found == _idToPart.end()) {
+                throw base::KeyNotFoundError("Unknown combined mesh " +
+                                             std::to_string(request.MeshIdentifier.Value()));
+            }
+            for (MeshWrapper* wrapper : found->second) {
+                if (wrapper->SetMeshColor(request.MeshIdentifier, request.Color)) {
+                    meshesToUpdate.insert(wrapper);
+                }
+            }
+            break;
+        }
+        case RequestType::SetTexture: {
+            if (found == _idToPart.end()) {
+                throw base::KeyNotFoundError("Unknown combined mesh " +
+                                             std::to_string(request.MeshIdentifier.Value()));
+            }
+            std::vector<MeshWrapper*>& wrappers = found->second;
+            std::vector<ChangeRequest> moved;
+            for (auto it = wrappers.begin(); it != wrappers.end();) {
+                MeshWrapper* wrapper = *it;
+                if (wrapper->TextureConfiguration() == request.TextureConfiguration) {
+                    ++it;
+                    continue;
+                }
+                ChangeRequest piece = request;
+                wrapper->GetMeshData(request.MeshIdentifier, piece.MeshData, piece.Color);
+                wrapper->RemoveMesh(request.MeshIdentifier);
+                meshesToUpdate.insert(wrapper);
+                moved.push_back(std::move(piece));
+                it = wrappers.erase(it);
+            }
+            for (const ChangeRequest& piece : moved) {
+                wrappers.push_back(AddMeshToWrapperWithFreeVertices(piece, newOrder, newWrappers));
+            }
+            break;
+        }
+        default:
+            throw base::NotSupportedError("Request type " + std::to_string(static_cast<int>(request.Type)) +
+                                          " is not implemented");
+    }
+    if (request.Type != RequestType::SetColor) {
+        _optimizationsPossible = true;
+    }
+}
+
+void MeshCombiner::ApplyChanges() {
+    std::lock_guard lock(_syncLock);
+    _working = true;
+    const auto started = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    std::unordered_set<MeshWrapper*> meshesToUpdate;
+    std::vector<MeshWrapper*> newOrder;
+    NewWrappers newWrappers;
+    ChangeRequest request;
+    while (elapsed() < MaxTimeToCommit && TryDequeue(request)) {
+        // One bad request (an unknown or repeated identifier) must not cost the changes made before it:
+        // it is logged and skipped, and every wrapper the pass touched is still queued for upload.
+        try {
+            ApplyRequest(request, meshesToUpdate, newOrder, newWrappers);
+        } catch (const std::exception& error) {
+            core::Logger().LogError(std::string("Mesh combiner request failed: ") + error.what());
+        }
+    }
+    for (MeshWrapper* wrapper : newOrder) {
+        _affectedMeshes.AddMeshToCreate(wrapper);
+    }
+    for (MeshWrapper* wrapper : meshesToUpdate) {
+        _affectedMeshes.AddMeshToUpdate(wrapper);
+    }
+    if (auto* memory = core::InstanceLocator::Resolve<core::MemoryController>()) {
+        memory->RequestCollect();
+    }
+    _working = false;
+}
+
+void MeshCombiner::OptimizeMeshes() {
+    std::lock_guard lock(_syncLock);
+    for (auto& [key, group] : _meshes) {
+        std::vector<MeshWrapper*> candidates;
+        for (auto& [raw, owned] : group) {
+            if (raw->UsedVertices() < OptimizationThreshold) {
+                candidates.push_back(raw);
+            }
+        }
+        if (candidates.size() < 2) {
+            continue;
+        }
+        std::sort(candidates.begin(), candidates.end(), MeshWrapperComparerUsedVertices::Instance);
+        std::size_t i = 0;
+        std::size_t j = candidates.size() - 1;
+        while (i < j) {
+            MeshWrapper* source = candidates[i];
+            MeshWrapper* target = candidates[j];
+            if (MeshWrapper::MaxVertices - target->UsedVertices() >= source->UsedVertices()) {
+                for (const CombinedMeshIdentifier id : source->GetMeshes()) {
+                    ChangeRequest request;
+                    request.Type = RequestType::SetMeshData;
+                    request.MeshIdentifier = id;
+                    request.TextureConfiguration = source->TextureConfiguration();
+                    source->GetMeshData(id, request.MeshData, request.Color);
+                    source->RemoveMesh(id);
+                    target->AddMesh(request);
+                    std::vector<MeshWrapper*>& holders = _idToPart[id];
+                    if (auto at = std::find(holders.begin(), holders.end(), source); at != holders.end()) {
+                        holders.erase(at);
+                    }
+                    holders.push_back(target);
+                }
+                _affectedMeshes.AddMeshToUpdate(target);
+                _affectedMeshes.AddMeshToUpdate(source);
+                ++i;
+            } else {
+                --j;
+            }
+        }
+    }
+    _optimizationsPossible = false;
+}
+
+void MeshCombiner::RemoveWrapper(MeshWrapper* wrapper) {
+    const Key key = wrapper->TextureConfiguration();
+    auto group = _meshes.find(key);
+    if (group == _meshes.end()) {
+        return;
+    }
+    auto owned = group->second.find(wrapper);
+    if (owned == group->second.end()) {
+        return;
+    }
+    std::unique_ptr<MeshWrapper> keep = std::move(owned->second);
+    group->second.erase(owned);
+    if (group->second.empty()) {
+        _meshes.erase(group);
+    }
+    _affectedMeshes.Forget(wrapper);
+    keep->Dispose();
+}
+
+core::Routine MeshCombiner::PrepareMeshCommit(MeshWrapper* wrapper) {
+    if (wrapper->IsEmpty()) {
+        co_return;
+    }
+    co_yield wrapper->PrepareCommitChanges();
+}
+
+core::Routine MeshCombiner::CommitChanges() {
+    // A pass of an abandoned cycle may still run on a worker: wait for it frame by frame.
+    while (!_syncLock.try_lock()) {
+        co_yield nullptr;
+    }
+    std::unique_lock lock(_syncLock, std::adopt_lock);
+    const double startTime = Now();
+    struct Running {
+        MeshWrapper* Mesh;
+        core::Routine CommitPreparation;
+        bool Ended = false;
+    };
+    std::vector<Running> running;
+    bool timedOut = false;
+    while (true) {
+        if ((timedOut || _affectedMeshes.Count() == 0) && running.empty()) {
+            break;
+        }
+        _commitsRunning = running.size();
+        const double frameStart = Now();
+        std::size_t position = 0;
+        while (position < running.size()) {
+            Running& entry = running[position];
+            if (!entry.Ended) {
+                entry.Ended = !entry.CommitPreparation.Step();
+            }
+            if (position == 0 && entry.Ended) {
+                MeshWrapper* wrapper = entry.Mesh;
+                running.erase(running.begin());
+                if (wrapper->IsEmpty()) {
+                    RemoveWrapper(wrapper);
+                    RenderController::ForceScreenUpdate(RenderController::UpdateType::Idle);
+                } else {
+                    wrapper->CommitChanges();
+                }
+                position = 0;
+            } else {
+                ++position;
+            }
+            if (Now() - frameStart > CommitTimePerFrame) {
+                break;
+            }
+        }
+        while (running.size() < MaximumParallelCommits && !timedOut && _affectedMeshes.Count() > 0) {
+            MeshWrapper* wrapper = _affectedMeshes.GetNextMeshWrapper();
+            Running entry{wrapper, PrepareMeshCommit(wrapper)};
+            entry.Ended = !entry.CommitPreparation.Step();
+            running.push_back(std::move(entry));
+        }
+        _commitsRunning = running.size();
+        co_yield nullptr;
+        timedOut = static_cast<float>(Now() - startTime) > static_cast<float>(MaxTimeToCommit);
+    }
+}
+
+core::Routine MeshCombiner::UpdateRequests() {
+    if (QueuedRequestCount() > 0) {
+        auto job = std::make_shared<core::VoidAsyncJob>([this] { ApplyChanges(); });
+        job->Start();
+        while (!job->IsDone()) {
+            co_yield nullptr;
+        }
+    } else if (_optimizationsPossible && _affectedMeshes.Count() == 0) {
+        auto job = std::make_shared<core::VoidAsyncJob>([this] { OptimizeMeshes(); });
+        job->Start();
+        while (!job->IsDone()) {
+            co_yield nullptr;
+        }
+    }
+    co_yield CommitChanges();
+}
+
+void MeshCombiner::Update() {
+    if (!_isApplierRunning) {
+        _isApplierRunning = true;
+        _cycle = UpdateRequests();
+    }
+    bool more = false;
+    try {
+        more = _cycle.Step();
+    } catch (const std::exception& error) {
+        core::Logger().LogError(std::string("Mesh combiner cycle failed: ") + error.what());
+    }
+    if (!more) {
+        _cycle = {};
+        _isApplierRunning = false;
+        _commitsRunning = 0;
+    }
+}
+
+}  // namespace qzr::model::render

@@ -1,0 +1,492 @@
+#include "model/render/MeshController.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/messages/MessageManager.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/render/Camera.h"
+#include "model/files/OctreeRepository.h"
+#include "model/files/ProceduralMeshCache.h"
+#include "model/meshes/AspectController.h"
+#include "model/meshes/GetVisibleMeshes.h"
+#include "model/meshes/MeshRepository.h"
+#include "model/render/IMainCameraInterface.h"
+#include "model/render/MeshCombiner.h"
+#include "model/streaming/ModelStats.h"
+
+namespace qzr::model::render {
+
+namespace {
+
+using elements::ElementIdentifier;
+using streaming::ModelStats;
+
+struct Shared {
+    bool forceUpdate = false;
+    std::shared_ptr<streaming::IMeshLoadOrderCalculator> activeCalculator;
+    math::types::Color32 backgroundColor{0, 0, 0, 0};
+    bool useBackgroundColor = false;
+    bool useBackgroundColorForLinkedObjects = false;
+    std::function<bool(const ElementIdentifier&)> backgroundAffected;
+    std::function<bool(const ElementIdentifier&)> linkedAffected;
+};
+
+Shared& S() {
+    static Shared shared;
+    return shared;
+}
+
+// Steps the routine unless it waits for work that is not done yet; false once it has ended.
+bool StepWhenReady(core::Routine& routine) {
+    if (routine.Done()) {
+        return false;
+    }
+    const core::YieldInstruction& pending = routine.Pending();
+    if (pending.Kind == core::YieldKind::Until && pending.IsReady && !pending.IsReady()) {
+        return true;
+    }
+    return routine.Step();
+}
+
+void RaiseSafely(core::Event<ElementIdentifier>& event, const ElementIdentifier& element) {
+    if (event.Count() == 0) {
+        return;
+    }
+    try {
+        event.Invoke(element);
+    } catch (const std::exception& error) {
+        core::Logger().LogError(error.what());
+    }
+}
+
+}  // namespace
+
+MeshController::MeshController(Dependencies dependencies)
+    : _dependencies(std::move(dependencies)),
+      _loadedMeshParts(std::make_shared<streaming::LoadedMeshParts>()) {}
+
+MeshController::~MeshController() = default;
+
+void MeshController::ForceUpdate() {
+    S().forceUpdate = true;
+}
+
+std::shared_ptr<streaming::IMeshLoadOrderCalculator> MeshController::ActiveMeshLoadOrderCalculator() {
+    return S().activeCalculator;
+}
+
+void MeshController::SetActiveMeshLoadOrderCalculator(
+    std::shared_ptr<streaming::IMeshLoadOrderCalculator> calculator) {
+    if (calculator == S().activeCalculator) {
+        return;
+    }
+    S().activeCalculator = std::move(calculator);
+    ForceUpdate();
+}
+
+math::types::Color32 MeshController::BackgroundColor() {
+    return S().backgroundColor;
+}
+void MeshController::SetBackgroundColor(const math::types::Color32& color) {
+    S().backgroundColor = color;
+}
+bool MeshController::UseBackgroundColor() {
+    return S().useBackgroundColor;
+}
+void MeshController::SetUseBackgroundColor(bool value) {
+    S().useBackgroundColor = value;
+}
+bool MeshController::UseBackgroundColorForLinkedObjects() {
+    return S().useBackgroundColorForLinkedObjects;
+}
+void MeshController::SetUseBackgroundColorForLinkedObjects(bool value) {
+    S().useBackgroundColorForLinkedObjects = value;
+}
+void MeshController::SetBackgroundColorAffected(std::function<bool(const ElementIdentifier&)> isAffected) {
+    S().backgroundAffected = std::move(isAffected);
+}
+void MeshController::SetLinkedObjectsAffected(std::function<bool(const ElementIdentifier&)> isAffected) {
+    S().linkedAffected = std::move(isAffected);
+}
+
+core::Event<ElementIdentifier>& MeshController::OnSceneObjectCreated() {
+    static core::Event<ElementIdentifier> event;
+    return event;
+}
+
+core::Event<ElementIdentifier>& MeshController::OnSceneObjectDeleted() {
+    static core::Event<ElementIdentifier> event;
+    return event;
+}
+
+void MeshController::Start() {
+    _cameraController = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    if (_dependencies.CreateLoadOrderController) {
+        _loadOrderController = _dependencies.CreateLoadOrderController(_dependencies.OctreeRepository,
+                                                                       _dependencies.ElementStorage);
+    }
+    SetActiveMeshLoadOrderCalculator(_loadOrderController);
+    _meshRepository = std::make_shared<meshes::MeshRepository>(
+        _dependencies.OctreeRepository, _dependencies.ElementStorage, _dependencies.MeshCache,
+        std::shared_ptr<const streaming::IShapeStorage>(std::shared_ptr<const void>(), this));
+    if (_dependencies.ElementStorage) {
+        _propertyToken = _dependencies.ElementStorage->OnElementPropertyChanged.Subscribe(
+            [this](elements::ElementProperties properties, elements::ElementPropertyChangedEventArgs args) {
+                switch (args.PropertyName) {
+                    case elements::ElementPropertyName::Enabled:
+                        ForceUpdate();
+                        UpdateColors(properties.Id());
+                        break;
+                    case elements::ElementPropertyName::IsSelected:
+                    case elements::ElementPropertyName::Color:
+                        UpdateColors(properties.Id());
+                        break;
+                    default:
+                        break;
+                }
+            });
+    }
+    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        messages->Register<meshes::AspectController*>(
+            core::MessageType::ActiveAspectsChanged, lifetimeToken(),
+            [](meshes::AspectController* const&, const core::MessageInfo&) { ForceUpdate(); });
+    }
+    core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
+            if (args.Key == core::ConfigKey::FarClipPlane || args.Key == core::ConfigKey::LodTrianglesLimit) {
+                ForceUpdate();
+            }
+        },
+        lifetimeToken());
+    core::InstanceLocator::RegisterInstance<MeshController>(this, true);
+}
+
+void MeshController::OnDestroy() {
+    if (_dependencies.ElementStorage) {
+        _dependencies.ElementStorage->OnElementPropertyChanged.Unsubscribe(_propertyToken);
+    }
+    if (_currentlyRunningCancellationToken) {
+        _currentlyRunningCancellationToken->Cancel = true;
+    }
+    core::InstanceLocator::UnregisterInstance<MeshController>(this);
+    if (S().activeCalculator == _loadOrderController) {
+        S().activeCalculator.reset();
+    }
+    _meshRepository.reset();
+}
+
+bool MeshController::ViewHasChanged() {
+    if (_cameraMoved || S().forceUpdate || _viewHasChanged) {
+        _viewHasChanged = true;
+        return true;
+    }
+    return false;
+}
+
+bool MeshController::ShouldReload() {
+    return _automaticUpdate && !_currentlyRunningCancellationToken && !ModelStats::MeshControllerWorking() &&
+           _cameraController != nullptr && _cameraController->IsCameraIdle() && ViewHasChanged();
+}
+
+void MeshController::Update() {
+    if (_cameraController == nullptr) {
+        _cameraController = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    }
+    if (ShouldReload()) {
+        _cameraMoved = false;
+        _viewHasChanged = false;
+        S().forceUpdate = false;
+        _currentlyRunningCancellationToken = std::make_shared<core::CancellationToken>();
+        core::ExecutionController::StartRoutine(UpdateMeshes(
+            _currentlyRunningCancellationToken, [this] { _currentlyRunningCancellationToken.reset(); }));
+    }
+    if (_cameraController != nullptr && _cameraController->CameraMoved()) {
+        _cameraMoved = true;
+    }
+    if (_currentlyRunningCancellationToken && ViewHasChanged()) {
+        _currentlyRunningCancellationToken->Cancel = true;
+    }
+}
+
+void MeshController::ManualUpdateLoadedMeshes(std::shared_ptr<core::CancellationToken> cancellationToken,
+                                              std::function<void()> onFinishedCallback) {
+    core::ExecutionController::StartRoutine(
+        UpdateMeshes(std::move(cancellationToken), std::move(onFinishedCallback)));
+}
+
+core::Routine MeshController::UpdateMeshes(std::shared_ptr<core::CancellationToken> cancellationToken,
+                                           std::function<void()> onFinishedCallback) {
+    while (ModelStats::MeshControllerWorking()) {
+        co_yield nullptr;
+    }
+    ModelStats::SetMeshControllerWorking(true);
+    ModelStats::LoadPercent = 0.0F;
+    struct Finally {
+        std::shared_ptr<core::CancellationToken> token;
+        std::function<void()> callback;
+        ~Finally() {
+            ModelStats::SetMeshControllerWorking(false);
+            ModelStats::LoadPercent = 100.0F;
+            if (!token->Cancel) {
+                ModelStats::InitialLoadingDone = true;
+            }
+            if (callback) {
+                callback();
+            }
+        }
+    } finally{cancellationToken, std::move(onFinishedCallback)};
+
+    std::shared_ptr<streaming::IMeshLoadOrderCalculator> calculator = S().activeCalculator;
+    if (!calculator || !_meshRepository) {
+        co_return;
+    }
+    math::types::Vector3 position;
+    streaming::FrustumPlanes planes{};
+    if (_cameraController != nullptr) {
+        position = _cameraController->CameraPosition();
+        if (engine::Camera* camera = _cameraController->CameraComponent()) {
+            planes = camera->CalculateFrustumPlanes();
+        }
+    }
+    meshes::GetVisibleMeshes job(calculator, _loadedMeshParts, _meshRepository, cancellationToken, position,
+                                 planes);
+    core::Routine changes = job.LoadVisibleMeshes();
+    while (StepWhenReady(changes)) {
+        try {
+            HandleChanges(job);
+        } catch (const std::exception& error) {
+            core::Logger().LogError(std::string("Applying mesh changes failed: ") + error.what());
+        }
+        co_yield nullptr;
+    }
+    HandleChanges(job);
+}
+
+void MeshController::HandleChanges(meshes::GetVisibleMeshes& getVisibleMeshesJob) {
+    std::int32_t handled = 0;
+    for (streaming::MeshRequestChanges change : getVisibleMeshesJob.GetChangeRequests()) {
+        if (change.Type == streaming::ChangeType::Create) {
+            CreateMesh(change.CreateParameters);
+        } else {
+            DeleteMesh(change.DeleteParameters);
+        }
+        ++handled;
+        if (handled > MaxChangeRequestsPerFrame) {
+            break;
+        }
+    }
+}
+
+bool MeshController::UseShapeRenderer(const streaming::PartInfo&) const {
+    return false;
+}
+
+const TextureIdentifier* MeshController::GetObjectTextureIdentifier(const streaming::PartIdentifier&) const {
+    // The model texture and panorama controllers come with the texture sources.
+    return nullptr;
+}
+
+math::types::Color32 MeshController::ColorForPart(
+    const elements::ElementProperties& properties, std::int32_t partId,
+    const std::optional<math::types::Color32>& baseColor) const {
+    return baseColor ? *baseColor : properties.GetCurrentPartColor(partId);
+}
+
+void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
+    const streaming::PartIdentifier& part = request.MeshIdentifier.PartIdentifier;
+    const ElementIdentifier element = part.ElementIdentifier;
+    elements::ElementProperties properties = _dependencies.ElementStorage->GetElementProperties(element);
+    const streaming::PartInfo partInfo = properties.GetPartInfo(part.PartId);
+    const bool wasInScene = properties.IsInScene();
+    properties.IncreaseLoadedPartsCount();
+    std::unordered_set<streaming::PartIdentifier>& parts = _loadedElements[element];
+    auto [levels, added] = _loadedMeshParts->try_emplace(part);
+    if (added) {
+        parts.insert(part);
+        if (partInfo.NodeType() == streaming::NodeType::Procedural && request.ShapeDefinitions) {
+            std::lock_guard lock(_loadedShapesLock);
+            _loadedShapes.try_emplace(part, *request.ShapeDefinitions);
+        }
+    }
+    std::vector<streaming::MeshData>& list = levels->second;
+    auto at = std::find_if(list.begin(), list.end(), [&](const streaming::MeshData& data) {
+        return data.MeshIdentifier.Lod > request.MeshIdentifier.Lod;
+    });
+    list.insert(at, streaming::MeshData(request.MeshIdentifier, request.MeshGroup));
+
+    const math::types::Color32 color =
+        ColorForPart(properties, part.PartId, CalculateBaseElementColor(element));
+    std::vector<CombinedMeshIdentifier> handles;
+    if (request.MeshGroup && _dependencies.MeshCombiner != nullptr) {
+        const TextureIdentifier* texture = GetObjectTextureIdentifier(part);
+        const auto& meshList = request.MeshGroup->Meshes();
+        handles.reserve(meshList.size());
+        for (std::size_t i = 0; i < meshList.size(); ++i) {
+            if (!meshList[i]) {
+                continue;
+            }
+            const streaming::MeshTransform transform =
+                request.ShapeDefinitions && i < request.ShapeDefinitions->size()
+                    ? (*request.ShapeDefinitions)[i].Transform
+                    : streaming::MeshTransform::Identity;
+            handles.push_back(_dependencies.MeshCombiner->AddMesh(
+                streaming::MeshWithTransform(meshList[i], transform), color, texture));
+        }
+    }
+    _meshCombinerMeshes[request.MeshIdentifier] = std::move(handles);
+    if (!wasInScene) {
+        RaiseSafely(OnSceneObjectCreated(), element);
+    }
+    ModelStats::SceneObjectCount += 1;
+    ModelStats::TrianglesCount += request.MeshGroup ? request.MeshGroup->TrianglesCount() : 0;
+}
+
+void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier) {
+    const streaming::PartIdentifier& part = meshIdentifier.PartIdentifier;
+    const ElementIdentifier element = part.ElementIdentifier;
+    elements::ElementProperties properties = _dependencies.ElementStorage->GetElementProperties(element);
+    auto levels = _loadedMeshParts->find(part);
+    if (levels == _loadedMeshParts->end()) {
+        throw base::KeyNotFoundError("No level of the part is loaded");
+    }
+    std::vector<streaming::MeshData>& list = levels->second;
+    auto entry = std::find_if(list.begin(), list.end(), [&](const streaming::MeshData& data) {
+        return data.MeshIdentifier == meshIdentifier;
+    });
+    if (entry == list.end()) {
+        throw base::KeyNotFoundError("The level is not loaded");
+    }
+    const std::int32_t triangles = entry->MeshGroup ? entry->MeshGroup->TrianglesCount() : 0;
+    list.erase(entry);
+    if (auto handles = _meshCombinerMeshes.find(meshIdentifier); handles != _meshCombinerMeshes.end()) {
+        if (_dependencies.MeshCombiner != nullptr) {
+            for (const CombinedMeshIdentifier handle : handles->second) {
+                _dependencies.MeshCombiner->RemoveMesh(handle);
+            }
+        }
+        _meshCombinerMeshes.erase(handles);
+    }
+    properties.DecreaseLoadedPartsCount();
+    if (list.empty()) {
+        _loadedMeshParts->erase(levels);
+        if (auto parts = _loadedElements.find(element); parts != _loadedElements.end()) {
+            parts->second.erase(part);
+        }
+        std::lock_guard lock(_loadedShapesLock);
+        _loadedShapes.erase(part);
+    }
+    if (!properties.IsInScene()) {
+        _loadedElements.erase(element);
+        RaiseSafely(OnSceneObjectDeleted(), element);
+    }
+    ModelStats::SceneObjectCount -= 1;
+    ModelStats::TrianglesCount -= triangles;
+}
+
+std::optional<math::types::Color32> MeshController::CalculateBaseElementColor(
+    const ElementIdentifier& element) const {
+    if (!_loadedElements.contains(element)) {
+        return math::types::Color32(0, 0, 0, 0);
+    }
+    const Shared& s = S();
+    const bool backgroundAffected = s.backgroundAffected && s.backgroundAffected(element);
+    const bool linkedAffected = s.linkedAffected && s.linkedAffected(element);
+    if ((s.useBackgroundColor && !backgroundAffected) ||
+        (s.useBackgroundColorForLinkedObjects && !linkedAffected)) {
+        return s.backgroundColor;
+    }
+    return std::nullopt;
+}
+
+void MeshController::ForEachCombinedMesh(
+    const ElementIdentifier& element,
+    const std::function<void(const streaming::PartIdentifier&, CombinedMeshIdentifier)>& action) {
+    auto parts = _loadedElements.find(element);
+    if (parts == _loadedElements.end() || _dependencies.MeshCombiner == nullptr) {
+        return;
+    }
+    for (const streaming::PartIdentifier& part : parts->second) {
+        auto levels = _loadedMeshParts->find(part);
+        if (levels == _loadedMeshParts->end()) {
+            continue;
+        }
+        for (const streaming::MeshData& level : levels->second) {
+            if (auto handles = _meshCombinerMeshes.find(level.MeshIdentifier);
+                handles != _meshCombinerMeshes.end()) {
+                for (const CombinedMeshIdentifier handle : handles->second) {
+                    action(part, handle);
+                }
+            }
+        }
+    }
+}
+
+void MeshController::ApplyElementColor(const ElementIdentifier& element) {
+    if (!_loadedElements.contains(element)) {
+        return;
+    }
+    elements::ElementProperties properties = _dependencies.ElementStorage->GetElementProperties(element);
+    const std::optional<math::types::Color32> base = CalculateBaseElementColor(element);
+    ForEachCombinedMesh(element, [&](const streaming::PartIdentifier& part, CombinedMeshIdentifier handle) {
+        _dependencies.MeshCombiner->SetMeshColor(handle, ColorForPart(properties, part.PartId, base));
+    });
+}
+
+void MeshController::UpdateColors() {
+    for (const auto& [element, parts] : _loadedElements) {
+        ApplyElementColor(element);
+    }
+}
+
+void MeshController::UpdateColors(const ElementIdentifier& elementIdentifier) {
+    ApplyElementColor(elementIdentifier);
+}
+
+void MeshController::UpdateTexture(const ElementIdentifier& elementIdentifier) {
+    ForEachCombinedMesh(
+        elementIdentifier, [&](const streaming::PartIdentifier& part, CombinedMeshIdentifier handle) {
+            _dependencies.MeshCombiner->SetMeshTexture(handle, GetObjectTextureIdentifier(part));
+        });
+}
+
+std::optional<streaming::MeshData> MeshController::GetMeshData(
+    const streaming::PartIdentifier& partIdentifier) const {
+    auto levels = _loadedMeshParts->find(partIdentifier);
+    if (levels == _loadedMeshParts->end() || levels->second.empty()) {
+        return std::nullopt;
+    }
+    return levels->second.front();
+}
+
+std::optional<streaming::MeshData> MeshController::GetMeshData(
+    const streaming::MeshIdentifier& meshIdentifier) const {
+    auto levels = _loadedMeshParts->find(meshIdentifier.PartIdentifier);
+    if (levels == _loadedMeshParts->end()) {
+        return std::nullopt;
+    }
+    for (const streaming::MeshData& data : levels->second) {
+        if (data.MeshIdentifier == meshIdentifier) {
+            return data;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<streaming::ShapeWithTransform>> MeshController::GetShapeDefinitions(
+    const streaming::PartIdentifier& partIdentifier) const {
+    std::lock_guard lock(_loadedShapesLock);
+    auto found = _loadedShapes.find(partIdentifier);
+    if (found == _loadedShapes.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+}  // namespace qzr::model::render

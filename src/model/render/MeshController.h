@@ -1,0 +1,160 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/jobs/CancellationToken.h"
+#include "core/jobs/Routine.h"
+#include "core/messages/Event.h"
+#include "engine/scene/Component.h"
+#include "math/types/Color32.h"
+#include "model/elements/ElementStorage.h"
+#include "model/ids/ElementIdentifier.h"
+#include "model/render/MeshWrapper.h"
+#include "model/streaming/IMeshLoadOrderCalculator.h"
+#include "model/streaming/IShapeStorage.h"
+#include "model/streaming/MeshData.h"
+#include "model/streaming/MeshRequestResult.h"
+
+namespace qzr::model {
+class IProceduralMeshCache;
+class OctreeRepository;
+}  // namespace qzr::model
+
+namespace qzr::model::meshes {
+class GetVisibleMeshes;
+class MeshRepository;
+}  // namespace qzr::model::meshes
+
+namespace qzr::model::render {
+
+class IMainCameraInterface;
+class MeshCombiner;
+
+// Drives geometry streaming: whenever the view has changed and the camera has come to rest, or someone
+// asked for it, one update pass asks the active load order which levels of which parts belong in memory,
+// gets the missing ones from the mesh repository and applies the resulting create and delete changes
+// frame by frame, handing each created level's meshes to the mesh combiner. It keeps the book of loaded
+// elements, parts and levels, applies element colours and textures, and is the shape storage through
+// which the repository finds the shapes of procedural parts already loaded.
+class MeshController : public engine::Component, public streaming::IShapeStorage {
+public:
+    using LoadOrderFactory = std::function<std::shared_ptr<streaming::IMeshLoadOrderCalculator>(
+        std::shared_ptr<const model::OctreeRepository>, std::shared_ptr<elements::ElementStorage>)>;
+
+    // What the controller streams from; the start-up hands it in.
+    struct Dependencies {
+        std::shared_ptr<const model::OctreeRepository> OctreeRepository;
+        std::shared_ptr<elements::ElementStorage> ElementStorage;
+        std::shared_ptr<IProceduralMeshCache> MeshCache;
+        render::MeshCombiner* MeshCombiner = nullptr;
+        // Makes the load order controller, which the controller owns.
+        LoadOrderFactory CreateLoadOrderController;
+    };
+
+    static constexpr std::int32_t MaxChangeRequestsPerFrame = 10000;
+    static constexpr math::types::Color32 DefaultBackgroundColor{128, 128, 128, 255};
+
+    explicit MeshController(Dependencies dependencies);
+    ~MeshController() override;
+
+    static void ForceUpdate();
+    static std::shared_ptr<streaming::IMeshLoadOrderCalculator> ActiveMeshLoadOrderCalculator();
+    // A different calculator is stored and a pass requested.
+    static void SetActiveMeshLoadOrderCalculator(
+        std::shared_ptr<streaming::IMeshLoadOrderCalculator> calculator);
+    static math::types::Color32 BackgroundColor();
+    static void SetBackgroundColor(const math::types::Color32& color);
+    static bool UseBackgroundColor();
+    static void SetUseBackgroundColor(bool value);
+    static bool UseBackgroundColorForLinkedObjects();
+    static void SetUseBackgroundColorForLinkedObjects(bool value);
+    // Who is kept out of the background colour (the highlighted elements); set by the background colour
+    // controller while it exists.
+    static void SetBackgroundColorAffected(
+        std::function<bool(const elements::ElementIdentifier&)> isAffected);
+    static void SetLinkedObjectsAffected(std::function<bool(const elements::ElementIdentifier&)> isAffected);
+
+    // An element got its first loaded level / lost its last one.
+    static core::Event<elements::ElementIdentifier>& OnSceneObjectCreated();
+    static core::Event<elements::ElementIdentifier>& OnSceneObjectDeleted();
+
+    bool ViewHasChanged();
+    void SetViewHasChanged(bool value) { _viewHasChanged = value; }
+    bool ShouldReload();
+
+    core::Routine UpdateMeshes(std::shared_ptr<core::CancellationToken> cancellationToken,
+                               std::function<void()> onFinishedCallback);
+    // Starts a pass at once, without waiting for the camera to rest.
+    void ManualUpdateLoadedMeshes(std::shared_ptr<core::CancellationToken> cancellationToken,
+                                  std::function<void()> onFinishedCallback);
+
+    void UpdateColors();
+    void UpdateColors(const elements::ElementIdentifier& elementIdentifier);
+    void UpdateTexture(const elements::ElementIdentifier& elementIdentifier);
+    std::optional<math::types::Color32> CalculateBaseElementColor(
+        const elements::ElementIdentifier& element) const;
+
+    std::optional<streaming::MeshData> GetMeshData(const streaming::PartIdentifier& partIdentifier) const;
+    std::optional<streaming::MeshData> GetMeshData(const streaming::MeshIdentifier& meshIdentifier) const;
+    std::optional<std::vector<streaming::ShapeWithTransform>> GetShapeDefinitions(
+        const streaming::PartIdentifier& partIdentifier) const override;
+    // The GPU shape renderer is not part of this program yet: procedural parts go to the combiner too.
+    bool UseShapeRenderer(const streaming::PartInfo& partInfo) const;
+    const TextureIdentifier* GetObjectTextureIdentifier(
+        const streaming::PartIdentifier& partIdentifier) const;
+
+    // Applied by an update pass; public for tests of the bookkeeping.
+    void CreateMesh(const streaming::MeshRequestResult& request);
+    void DeleteMesh(const streaming::MeshIdentifier& meshIdentifier);
+    // Applies at most 10,001 queued changes.
+    void HandleChanges(meshes::GetVisibleMeshes& getVisibleMeshesJob);
+
+    const std::unordered_map<elements::ElementIdentifier, std::unordered_set<streaming::PartIdentifier>>&
+    LoadedElements() const {
+        return _loadedElements;
+    }
+    const streaming::LoadedMeshParts& LoadedMeshParts() const { return *_loadedMeshParts; }
+    const std::shared_ptr<meshes::MeshRepository>& MeshRepository() const { return _meshRepository; }
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void ApplyElementColor(const elements::ElementIdentifier& element);
+    // Calls `action` with each loaded part of the element and the combiner handles of each of its levels.
+    void ForEachCombinedMesh(
+        const elements::ElementIdentifier& element,
+        const std::function<void(const streaming::PartIdentifier&, CombinedMeshIdentifier)>& action);
+    math::types::Color32 ColorForPart(const elements::ElementProperties& properties, std::int32_t partId,
+                                      const std::optional<math::types::Color32>& baseColor) const;
+
+    Dependencies _dependencies;
+    bool _automaticUpdate = true;
+    bool _cameraMoved = false;
+    bool _viewHasChanged = false;
+    std::shared_ptr<core::CancellationToken> _currentlyRunningCancellationToken;
+    IMainCameraInterface* _cameraController = nullptr;
+    std::shared_ptr<streaming::IMeshLoadOrderCalculator> _loadOrderController;
+    std::shared_ptr<meshes::MeshRepository> _meshRepository;
+    std::unordered_map<streaming::MeshIdentifier, std::vector<CombinedMeshIdentifier>> _meshCombinerMeshes;
+    std::unordered_map<elements::ElementIdentifier, std::unordered_set<streaming::PartIdentifier>>
+        _loadedElements;
+    // Shared with the change computation, which reads it on a worker while no change is applied.
+    std::shared_ptr<streaming::LoadedMeshParts> _loadedMeshParts;
+    mutable std::mutex _loadedShapesLock;
+    std::unordered_map<streaming::PartIdentifier, std::vector<streaming::ShapeWithTransform>> _loadedShapes;
+    core::ConcurrentEvent<elements::ElementProperties, elements::ElementPropertyChangedEventArgs>::Token
+        _propertyToken = 0;
+    core::Event<>::Token _guiToken = 0;
+};
+
+}  // namespace qzr::model::render

@@ -1,0 +1,555 @@
+#include "model/render/RenderController.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
+#include "core/time/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CommandBuffer.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Screen.h"
+#include "engine/resources/ResourceLocator.h"
+#include "engine/scene/LayerMask.h"
+#include "model/render/IMainCameraInterface.h"
+#include "model/render/QualityController.h"
+
+namespace qzr::model::render {
+
+namespace {
+
+using UpdateType = RenderController::UpdateType;
+using RenderMode = RenderController::RenderMode;
+
+struct State {
+    UpdateType nextRequiredUpdateType = UpdateType::None;
+    UpdateType nextAutoUpdateType = UpdateType::None;
+    bool wasRenderedInHighQuality = false;
+    float lastFrameUpdate = 0.0F;
+    std::int32_t autoUpdateCountdown = 0;
+    RenderMode renderMode = RenderMode::ThreeD;
+    engine::Camera* sceneCamera = nullptr;
+    engine::Camera* sceneUiCamera = nullptr;
+    engine::Camera* screenUiCamera = nullptr;
+    engine::Camera* vrUiCamera = nullptr;
+    engine::Camera* mainCamera = nullptr;
+    engine::Camera* sorviPidCamera = nullptr;
+    IMainCameraInterface* cameraInterface = nullptr;
+    std::shared_ptr<engine::RenderTexture> lowQualityTexture;
+    std::shared_ptr<engine::RenderTexture> highQualityTexture;
+    std::pair<std::int32_t, std::int32_t> lastResolution{0, 0};
+    float lastScreenDpi = -1.0F;
+    bool loadingScreenEnabled = false;
+    std::shared_ptr<engine::CommandBuffer> commandBuffer;
+    bool handleCameraRenderEvents = false;
+    std::int32_t skyboxLayerMask = 0;
+    std::shared_ptr<engine::RenderTexture> sceneRenderTexture;
+    RenderController::IRenderTarget* renderTarget = nullptr;
+    RenderController* host = nullptr;
+    core::Event<engine::Camera&>::Token preCull = 0;
+    core::Event<engine::Camera&>::Token preRender = 0;
+    core::Event<engine::Camera&>::Token postRender = 0;
+    core::Event<>::Token quality = 0;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+float Now() {
+    return static_cast<float>(core::Time::RealtimeSinceStartup());
+}
+
+bool Higher(UpdateType a, UpdateType b) {
+    return static_cast<std::int32_t>(a) > static_cast<std::int32_t>(b);
+}
+
+QualityController::QualityLevel QualityLevelNow() {
+    QualityController* quality = QualityController::Instance();
+    return quality != nullptr ? quality->QualityMode() : QualityController::QualityLevel::Low;
+}
+
+bool LowQualityRenderingAvailable() {
+    return QualityLevelNow() == QualityController::QualityLevel::Low ||
+           engine::QualitySettings::antiAliasing() < 2;
+}
+
+bool HighQualityRenderingAvailable() {
+    return engine::QualitySettings::antiAliasing() > 1;
+}
+
+bool Usable(const std::shared_ptr<engine::RenderTexture>& texture) {
+    return texture && texture->isCreated();
+}
+
+bool TexturesValid() {
+    const State& s = S();
+    return (!LowQualityRenderingAvailable() || Usable(s.lowQualityTexture)) &&
+           (engine::QualitySettings::antiAliasing() <= 1 || Usable(s.highQualityTexture));
+}
+
+bool ShouldRenderInHighQuality() {
+    switch (S().renderMode) {
+        case RenderMode::ThreeD: {
+            const IMainCameraInterface* camera = S().cameraInterface;
+            return (camera != nullptr && camera->IsCameraIdle()) || RenderController::VrModeEnabled();
+        }
+        case RenderMode::SorviPid:
+        case RenderMode::Pdf:
+            return true;
+        case RenderMode::Disabled:
+            return false;
+    }
+    return false;
+}
+
+void ReleaseTexture(std::shared_ptr<engine::RenderTexture>& texture) {
+    if (texture) {
+        texture->Release();
+        texture.reset();
+    }
+}
+
+void RecreateTextures() {
+    State& s = S();
+    if (s.commandBuffer) {
+        s.commandBuffer->Clear();
+    }
+    ReleaseTexture(s.lowQualityTexture);
+    ReleaseTexture(s.highQualityTexture);
+    const auto [width, height] = s.lastResolution;
+    if (LowQualityRenderingAvailable()) {
+        s.lowQualityTexture = std::make_shared<engine::RenderTexture>(width, height, 32, 1);
+        s.lowQualityTexture->Create();
+    }
+    if (engine::QualitySettings::antiAliasing() > 1) {
+        s.highQualityTexture = std::make_shared<engine::RenderTexture>(
+            width, height, 32, engine::QualitySettings::antiAliasing());
+        s.highQualityTexture->Create();
+    }
+    RenderController::ForceScreenUpdate(UpdateType::Immediate);
+}
+
+UpdateType CalculateRequiredUpdateType() {
+    const State& s = S();
+    if (s.loadingScreenEnabled) {
+        return UpdateType::None;
+    }
+    UpdateType own = UpdateType::None;
+    switch (s.renderMode) {
+        case RenderMode::ThreeD:
+            own = RenderController::VrModeEnabled() ? UpdateType::Immediate : UpdateType::None;
+            break;
+        case RenderMode::SorviPid:
+        case RenderMode::Pdf:
+            own = UpdateType::Responsive;
+            break;
+        case RenderMode::Disabled:
+            break;
+    }
+    return Higher(own, s.nextRequiredUpdateType) ? own : s.nextRequiredUpdateType;
+}
+
+void RenderCamera(engine::Camera* camera, const RenderController::RenderOptions& options) {
+    if (camera == nullptr) {
+        return;
+    }
+    State& s = S();
+    struct Saved {
+        engine::Camera* camera;
+        std::shared_ptr<engine::RenderTexture> target;
+        std::int32_t cullingMask;
+        engine::CameraClearFlags clearFlags;
+        math::types::Color background;
+        bool allowMsaa;
+        bool forceIntoTexture;
+        bool orthographic;
+        ~Saved() {
+            camera->setTargetTexture(target);
+            camera->setCullingMask(cullingMask);
+            camera->setClearFlags(clearFlags);
+            camera->setBackgroundColor(background);
+            camera->setAllowMSAA(allowMsaa);
+            camera->setForceIntoRenderTexture(forceIntoTexture);
+            camera->setOrthographic(orthographic);
+            S().handleCameraRenderEvents = false;
+        }
+    } saved{camera,
+            camera->targetTexture(),
+            camera->cullingMask(),
+            camera->clearFlags(),
+            camera->backgroundColor(),
+            camera->allowMSAA(),
+            camera->forceIntoRenderTexture(),
+            camera->orthographic()};
+
+    camera->setForceIntoRenderTexture(true);
+    camera->setAllowMSAA(options.TargetTexture && options.TargetTexture->antiAliasing() > 1);
+    camera->setTargetTexture(options.TargetTexture);
+    if (options.LayerMask) {
+        camera->setCullingMask(*options.LayerMask);
+    }
+    if (options.RenderOrthographic) {
+        camera->setOrthographic(*options.RenderOrthographic);
+    }
+    if (options.DontClear) {
+        camera->setClearFlags(engine::CameraClearFlags::Nothing);
+    } else if (options.BackgroundColor) {
+        camera->setClearFlags(engine::CameraClearFlags::SolidColor);
+        camera->setBackgroundColor(math::types::Color(*options.BackgroundColor));
+    }
+    if (camera->clearFlags() == engine::CameraClearFlags::Skybox) {
+        const std::int32_t mask = camera->cullingMask();
+        camera->setCullingMask(s.skyboxLayerMask);
+        camera->Render();
+        camera->setCullingMask(mask);
+        camera->setClearFlags(engine::CameraClearFlags::Nothing);
+    }
+    s.handleCameraRenderEvents = true;
+    if (options.ReplacementShader) {
+        camera->RenderWithShader(options.ReplacementShader, {});
+    } else {
+        camera->Render();
+    }
+    s.handleCameraRenderEvents = false;
+}
+
+void BlitSceneImage() {
+    State& s = S();
+    if (!s.commandBuffer) {
+        return;
+    }
+    s.commandBuffer->Clear();
+    if (s.sceneRenderTexture) {
+        s.commandBuffer->Blit(s.sceneRenderTexture,
+                              engine::ResourceLocator::Instance().RenderController.SceneImage);
+    }
+}
+
+void FeedRenderTarget() {
+    State& s = S();
+    RenderController::IRenderTarget* target = s.renderTarget;
+    if (target == nullptr) {
+        return;
+    }
+    target->PreRendering();
+    try {
+        std::shared_ptr<engine::RenderTexture> texture = target->TargetTexture();
+        if (texture) {
+            texture->DiscardContents();
+            if (s.sceneRenderTexture) {
+                engine::Graphics::Blit(s.sceneRenderTexture, texture.get(),
+                                       engine::ResourceLocator::Instance().RenderController.SceneImage.get());
+            }
+            RenderController::RenderOptions options;
+            options.TargetTexture = texture;
+            RenderCamera(s.screenUiCamera, options);
+        }
+    } catch (const std::exception& error) {
+        core::Logger().LogError(error.what());
+    }
+    target->PostRendering();
+}
+
+void OnPreRender(engine::Camera& camera) {
+    State& s = S();
+    if (&camera != s.mainCamera) {
+        return;
+    }
+    const bool high = !LowQualityRenderingAvailable() ||
+                      (ShouldRenderInHighQuality() && engine::QualitySettings::antiAliasing() >= 2);
+    if (high != s.wasRenderedInHighQuality) {
+        RenderController::ForceScreenUpdate(UpdateType::Immediate);
+        s.wasRenderedInHighQuality = high;
+    }
+    const UpdateType required = CalculateRequiredUpdateType();
+    const float now = Now();
+    const float elapsed = now - s.lastFrameUpdate;
+    const bool render =
+        required == UpdateType::Immediate ||
+        (required == UpdateType::Responsive &&
+         elapsed >= RenderController::MinTimeBetweenNormalCameraUpdates()) ||
+        (required == UpdateType::Idle && elapsed >= RenderController::MinTimeBetweenIdleCameraUpdates);
+    if (render) {
+        s.sceneRenderTexture = high && s.highQualityTexture ? s.highQualityTexture : s.lowQualityTexture;
+        if (!s.sceneRenderTexture) {
+            s.sceneRenderTexture = s.highQualityTexture;
+        }
+        s.lastFrameUpdate = now;
+        RenderController::RenderOptions options;
+        options.TargetTexture = s.sceneRenderTexture;
+        options.RenderMode = s.renderMode;
+        RenderController::Render(options);
+        s.nextRequiredUpdateType = UpdateType::None;
+        BlitSceneImage();
+        RenderController::OnRequiredFrameRendered().Invoke();
+    }
+    FeedRenderTarget();
+}
+
+void OnPostRender(engine::Camera& camera) {
+    State& s = S();
+    if (s.handleCameraRenderEvents) {
+        RenderController::OnCameraPostRender().Invoke(camera);
+    }
+    if (s.renderTarget != nullptr && &camera == s.mainCamera && s.screenUiCamera != nullptr &&
+        &camera != s.screenUiCamera) {
+        s.screenUiCamera->Render();
+    }
+}
+
+void OnPreCull(engine::Camera& camera) {
+    if (S().handleCameraRenderEvents) {
+        RenderController::OnCameraPreCull().Invoke(camera);
+    }
+}
+
+void OnQualityChanged() {
+    // There is no post-processing stack yet; the level only decides the textures.
+    RecreateTextures();
+}
+
+}  // namespace
+
+RenderController::RenderController() = default;
+
+RenderController::~RenderController() {
+    if (S().host == this) {
+        S().host = nullptr;
+    }
+}
+
+void RenderController::ForceScreenUpdate(UpdateType updateType, bool alsoAddAutoUpdate) {
+    const auto value = static_cast<std::int32_t>(updateType);
+    if (value < 0 || value > 3) {
+        throw base::ArgumentOutOfRangeError("updateType");
+    }
+    State& s = S();
+    if (Higher(updateType, s.nextRequiredUpdateType)) {
+        s.nextRequiredUpdateType = updateType;
+        if (!alsoAddAutoUpdate) {
+            return;
+        }
+        if (Higher(updateType, s.nextAutoUpdateType)) {
+            s.nextAutoUpdateType = updateType;
+        }
+        s.autoUpdateCountdown = AutoUpdateFrames;
+    } else if (alsoAddAutoUpdate) {
+        s.autoUpdateCountdown = AutoUpdateFrames;
+    }
+}
+
+RenderController::UpdateType RenderController::PendingUpdateType() {
+    return S().nextRequiredUpdateType;
+}
+
+RenderController::RenderMode RenderController::CurrentRenderMode() {
+    return S().renderMode;
+}
+
+void RenderController::SetCurrentRenderMode(RenderMode mode) {
+    S().renderMode = mode;
+    ForceScreenUpdate(UpdateType::Immediate);
+}
+
+bool RenderController::VrModeEnabled() {
+    QualityController* quality = QualityController::Instance();
+    return quality != nullptr && quality->VrModeEnabled();
+}
+
+void RenderController::SetVrModeEnabled(bool enabled) {
+    if (QualityController* quality = QualityController::Instance()) {
+        quality->SetVrModeEnabled(enabled);
+    }
+}
+
+void RenderController::SetLoadingScreenEnabled(bool enabled) {
+    const bool was = S().loadingScreenEnabled;
+    S().loadingScreenEnabled = enabled;
+    if (was && !enabled) {
+        ForceScreenUpdate(UpdateType::Immediate);
+    }
+}
+
+float RenderController::ScreenDpi() {
+    const float dpi = engine::Screen::dpi();
+    return dpi <= 0.0F ? 96.0F : dpi;
+}
+
+float RenderController::DpiFactor() {
+    const float dpi = engine::Screen::dpi();
+    return dpi <= 0.0F ? 1.0F : dpi / 96.0F;
+}
+
+float RenderController::MillimeterToPixel(float millimeters) {
+    return ScreenDpi() * millimeters / 25.6F;
+}
+
+std::pair<std::int32_t, std::int32_t> RenderController::CurrentRenderResolution() {
+    std::int32_t width = engine::Screen::width();
+    std::int32_t height = engine::Screen::height();
+    if (const engine::Camera* main = S().mainCamera) {
+        width = main->pixelWidth();
+        height = main->pixelHeight();
+    }
+    return {std::max(width, 2), std::max(height, 2)};
+}
+
+float RenderController::MinTimeBetweenNormalCameraUpdates() {
+    return QualityLevelNow() == QualityController::QualityLevel::High ? 1.0F / 62.0F : 1.0F / 32.0F;
+}
+
+RenderController::IRenderTarget* RenderController::RenderTarget() {
+    return S().renderTarget;
+}
+void RenderController::SetRenderTarget(IRenderTarget* target) {
+    S().renderTarget = target;
+}
+bool RenderController::IsInitialized() {
+    return S().mainCamera != nullptr;
+}
+std::shared_ptr<engine::RenderTexture> RenderController::SceneRenderTexture() {
+    return S().sceneRenderTexture;
+}
+
+void RenderController::Render(const RenderOptions& renderOptions) {
+    State& s = S();
+    if (!renderOptions.DontClear &&
+        (renderOptions.RenderMode == RenderMode::ThreeD ||
+         renderOptions.RenderMode == RenderMode::SorviPid) &&
+        renderOptions.TargetTexture) {
+        renderOptions.TargetTexture->DiscardContents();
+    }
+    RenderOptions ui = renderOptions;
+    ui.LayerMask.reset();
+    ui.DontClear = false;
+    switch (renderOptions.RenderMode) {
+        case RenderMode::ThreeD:
+            RenderCamera(s.sceneCamera, renderOptions);
+            if (!renderOptions.HideUi) {
+                if (VrModeEnabled()) {
+                    RenderCamera(s.vrUiCamera, ui);
+                } else {
+                    RenderCamera(s.sceneUiCamera, ui);
+                }
+            }
+            break;
+        case RenderMode::SorviPid:
+            RenderCamera(s.sorviPidCamera, renderOptions);
+            if (!renderOptions.HideUi) {
+                RenderCamera(s.sceneUiCamera, ui);
+            }
+            break;
+        case RenderMode::Pdf:
+            RenderCamera(s.screenUiCamera, renderOptions);
+            break;
+        case RenderMode::Disabled:
+            break;
+    }
+}
+
+core::Event<>& RenderController::OnResolutionChanged() {
+    static core::Event<> event;
+    return event;
+}
+core::Event<engine::Camera&>& RenderController::OnCameraPostRender() {
+    static core::Event<engine::Camera&> event;
+    return event;
+}
+core::Event<engine::Camera&>& RenderController::OnCameraPreCull() {
+    static core::Event<engine::Camera&> event;
+    return event;
+}
+core::Event<>& RenderController::OnRequiredFrameRendered() {
+    static core::Event<> event;
+    return event;
+}
+
+void RenderController::Start() {
+    State& s = S();
+    s.host = this;
+    s.cameraInterface = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    auto switchOff = [](engine::Camera* camera) {
+        if (camera != nullptr) {
+            camera->setEnabled(false);
+        }
+        return camera;
+    };
+    if (s.cameraInterface != nullptr) {
+        s.sceneCamera = switchOff(s.cameraInterface->CameraComponent());
+        s.sceneUiCamera = switchOff(s.cameraInterface->SceneUiCamera());
+        s.screenUiCamera = s.cameraInterface->ScreenUiCamera();
+        if (s.screenUiCamera != nullptr) {
+            s.screenUiCamera->setClearFlags(engine::CameraClearFlags::Depth);
+            s.screenUiCamera->setEnabled(true);
+        }
+        s.vrUiCamera = switchOff(s.cameraInterface->VrUiCamera());
+        s.sorviPidCamera = switchOff(s.cameraInterface->SorviPidCamera());
+    }
+    s.mainCamera = engine::Camera::main();
+    s.nextRequiredUpdateType = UpdateType::None;
+    s.nextAutoUpdateType = UpdateType::None;
+    s.autoUpdateCountdown = 0;
+    s.wasRenderedInHighQuality = false;
+    s.lastFrameUpdate = 0.0F;
+    s.lastResolution = {0, 0};
+    s.lastScreenDpi = -1.0F;
+    s.sceneRenderTexture.reset();
+    s.commandBuffer = std::make_shared<engine::CommandBuffer>(CommandBufferName);
+    if (s.mainCamera != nullptr) {
+        s.mainCamera->AddCommandBuffer(engine::CameraEvent::BeforeForwardAlpha, s.commandBuffer);
+    }
+    s.skyboxLayerMask = engine::LayerMask::GetMask({"Skybox"});
+    s.renderMode = RenderMode::ThreeD;
+    ForceScreenUpdate(UpdateType::Immediate);
+    s.quality = QualityController::OnQualitySettingsChanged().Subscribe(OnQualityChanged);
+    s.preCull = engine::Camera::onPreCull().Subscribe(OnPreCull);
+    s.preRender = engine::Camera::onPreRender().Subscribe(OnPreRender);
+    s.postRender = engine::Camera::onPostRender().Subscribe(OnPostRender);
+}
+
+void RenderController::Update() {
+    State& s = S();
+    const auto resolution = CurrentRenderResolution();
+    const float dpi = ScreenDpi();
+    if (resolution != s.lastResolution || !TexturesValid() || dpi != s.lastScreenDpi) {
+        core::Logger().Log(
+            core::Format("New resolution: {0}x{1} {2} Dpi", resolution.first, resolution.second, dpi));
+        s.lastResolution = resolution;
+        s.lastScreenDpi = dpi;
+        RecreateTextures();
+        OnResolutionChanged().Invoke();
+    }
+    --s.autoUpdateCountdown;
+    if (s.autoUpdateCountdown == 0) {
+        ForceScreenUpdate(s.nextAutoUpdateType, false);
+        s.nextAutoUpdateType = UpdateType::None;
+    }
+}
+
+void RenderController::OnDestroy() {
+    State& s = S();
+    if (s.mainCamera != nullptr && s.commandBuffer) {
+        s.mainCamera->RemoveCommandBuffer(engine::CameraEvent::BeforeForwardAlpha, s.commandBuffer);
+    }
+    s.commandBuffer.reset();
+    QualityController::OnQualitySettingsChanged().Unsubscribe(s.quality);
+    engine::Camera::onPreCull().Unsubscribe(s.preCull);
+    engine::Camera::onPreRender().Unsubscribe(s.preRender);
+    engine::Camera::onPostRender().Unsubscribe(s.postRender);
+    ReleaseTexture(s.lowQualityTexture);
+    ReleaseTexture(s.highQualityTexture);
+    s.sceneRenderTexture.reset();
+    s.mainCamera = nullptr;
+    s.sceneCamera = s.sceneUiCamera = s.screenUiCamera = s.vrUiCamera = s.sorviPidCamera = nullptr;
+    s.cameraInterface = nullptr;
+}
+
+}  // namespace qzr::model::render

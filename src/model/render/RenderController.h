@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "core/messages/Event.h"
+#include "engine/scene/Component.h"
+#include "math/types/Color32.h"
+
+namespace qzr::engine {
+class Camera;
+class RenderTexture;
+class Shader;
+}  // namespace qzr::engine
+
+namespace qzr::model::render {
+
+// Renders the 3D view on demand. The cameras that draw the model are switched off; the controller renders
+// them into a texture of the screen's size only when some part of the program asked for a screen update,
+// and otherwise keeps showing the last picture, which a command list on the main camera copies onto the
+// screen every frame. While the camera moves it renders without multisampling, at rest with it.
+//
+// Everything is class-wide (one renderer per program); the component only hosts the per-frame work.
+// Main thread only.
+class RenderController : public engine::Component {
+public:
+    // The value is the priority.
+    enum class UpdateType : std::int32_t { None = 0, Idle = 1, Responsive = 2, Immediate = 3 };
+    enum class RenderMode : std::int32_t { Disabled = 0, ThreeD = 1, SorviPid = 2, Pdf = 3 };
+
+    struct RenderOptions {
+        std::shared_ptr<engine::RenderTexture> TargetTexture;
+        render::RenderController::RenderMode RenderMode = render::RenderController::RenderMode::Disabled;
+        // Replaces the cameras' culling mask for this render.
+        std::optional<std::int32_t> LayerMask;
+        // Only the main camera of the mode, no UI camera.
+        bool HideUi = false;
+        bool DontClear = false;
+        bool DisablePostprocessing = false;
+        std::optional<bool> RenderOrthographic;
+        std::shared_ptr<engine::Shader> ReplacementShader;
+        std::optional<math::types::Color32> BackgroundColor;
+    };
+
+    // The render streaming blitter: every frame's picture is also copied into its texture.
+    class IRenderTarget {
+    public:
+        virtual ~IRenderTarget() = default;
+        virtual std::shared_ptr<engine::RenderTexture> TargetTexture() const = 0;
+        virtual void PreRendering() = 0;
+        virtual void PostRendering() = 0;
+    };
+
+    static constexpr const char* CommandBufferName = "RenderController SceneImage";
+    static constexpr float MinTimeBetweenIdleCameraUpdates = 0.2F;
+    static constexpr std::int32_t AutoUpdateFrames = 5;
+
+    RenderController();
+    ~RenderController() override;
+
+    // The one call by which any part of the program asks for a new picture. A request never lowers a pending
+    // one; with alsoAddAutoUpdate it is repeated once five frames later (so a change that settles during
+    // those frames is drawn too). A value outside the enumeration is an ArgumentOutOfRangeError.
+    static void ForceScreenUpdate(UpdateType updateType, bool alsoAddAutoUpdate = true);
+    static UpdateType PendingUpdateType();
+
+    static RenderMode CurrentRenderMode();
+    static void SetCurrentRenderMode(RenderMode mode);
+    // The quality controller's VR flag.
+    static bool VrModeEnabled();
+    static void SetVrModeEnabled(bool enabled);
+    // The loading screen hides the 3D view: nothing is rendered while it shows, and hiding it renders at
+    // once.
+    static void SetLoadingScreenEnabled(bool enabled);
+
+    // The screen's pixel density, 96 when the device reports none.
+    static float ScreenDpi();
+    static float DpiFactor();
+    // 25.6 millimetres to the inch, as the handle sizes were tuned with.
+    static float MillimeterToPixel(float millimeters);
+    // Width and height of the main camera's pixel area, each at least 2.
+    static std::pair<std::int32_t, std::int32_t> CurrentRenderResolution();
+    static float MinTimeBetweenNormalCameraUpdates();
+    static IRenderTarget* RenderTarget();
+    static void SetRenderTarget(IRenderTarget* target);
+    static bool IsInitialized();
+    // The texture of the last rendered scene picture (null before the first).
+    static std::shared_ptr<engine::RenderTexture> SceneRenderTexture();
+
+    // Renders the cameras of the options' mode into its target (screenshots, printing, drawing export).
+    // Camera settings changed for the render are restored also when it fails; the failure reaches the
+    // caller.
+    static void Render(const RenderOptions& renderOptions);
+
+    static core::Event<>& OnResolutionChanged();
+    static core::Event<engine::Camera&>& OnCameraPostRender();
+    static core::Event<engine::Camera&>& OnCameraPreCull();
+    static core::Event<>& OnRequiredFrameRendered();
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+};
+
+}  // namespace qzr::model::render

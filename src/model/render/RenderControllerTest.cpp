@@ -1,0 +1,186 @@
+#include "model/render/RenderController.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/Application.h"
+#include "engine/device/NullGraphicsDevice.h"
+#include "engine/render/Camera.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "model/render/IMainCameraInterface.h"
+#include "model/render/QualityController.h"
+#include "testing/core/TestClock.h"
+
+namespace qzr::model::render {
+namespace {
+
+using Update = RenderController::UpdateType;
+
+class FakeCamera final : public IMainCameraInterface {
+public:
+    engine::Camera* CameraComponent() const override { return scene; }
+    bool IsCameraIdle() const override { return idle; }
+    bool CameraMoved() const override { return false; }
+    math::types::Vector3 CameraPosition() const override { return {}; }
+
+    engine::Camera* scene = nullptr;
+    bool idle = true;
+};
+
+class RenderControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::GraphicsDevice::setCurrent(device);
+        engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(64, 48, 24));
+        engine::SceneRenderer::Install();
+        quality = engine::SceneObject::Create("Quality")->AddComponent<QualityController>();
+        engine::SceneObject* main = engine::SceneObject::Create("Main Camera");
+        main->setTag("MainCamera");
+        main->AddComponent<engine::Camera>()->setCullingMask(0);
+        cameras.scene = engine::SceneObject::Create("Scene Camera")->AddComponent<engine::Camera>();
+        core::InstanceLocator::RegisterInstance<IMainCameraInterface>(&cameras, false);
+        renders = RenderController::OnRequiredFrameRendered().Subscribe([this] { ++rendered; });
+    }
+    void TearDown() override {
+        RenderController::OnRequiredFrameRendered().Unsubscribe(renders);
+        engine::DestroyImmediate(&controller->sceneObject());
+        core::InstanceLocator::UnregisterInstance<IMainCameraInterface>(&cameras);
+        engine::Application::setRenderer(nullptr);
+        engine::Screen::setOffscreenTarget(nullptr);
+        engine::GraphicsDevice::setCurrent(nullptr);
+    }
+
+    void StartController() {
+        controller = engine::SceneObject::Create("Render")->AddComponent<RenderController>();
+        Frame();  // starts it; the first frame draws (the textures were made anew)
+        rendered = 0;
+    }
+    void Frame(double seconds = 0.001) {
+        clock.Advance(seconds);
+        engine::Application::Frame();
+    }
+
+    testing::TestClock clock;
+    std::shared_ptr<engine::NullGraphicsDevice> device = std::make_shared<engine::NullGraphicsDevice>();
+    engine::Scene scene;
+    FakeCamera cameras;
+    QualityController* quality = nullptr;
+    RenderController* controller = nullptr;
+    core::Event<>::Token renders = 0;
+    int rendered = 0;
+};
+
+TEST_F(RenderControllerTest, RequestsNeverLowerThePendingOneAndRepeatOnceFiveFramesLater) {
+    StartController();
+    // Everything at rest: nothing is drawn, the last picture stays.
+    Frame();
+    Frame();
+    EXPECT_EQ(rendered, 0);
+    EXPECT_THROW(RenderController::ForceScreenUpdate(static_cast<Update>(4)), base::ArgumentOutOfRangeError);
+
+    RenderController::ForceScreenUpdate(Update::Responsive);
+    RenderController::ForceScreenUpdate(Update::Idle);
+    EXPECT_EQ(RenderController::PendingUpdateType(), Update::Responsive);
+    Frame(0.1);
+    EXPECT_EQ(rendered, 1);
+    for (int i = 0; i < 3; ++i) {
+        Frame(0.1);
+    }
+    EXPECT_EQ(rendered, 1);
+    Frame(0.1);  // the fifth frame after the request repeats it
+    EXPECT_EQ(rendered, 2);
+    for (int i = 0; i < 10; ++i) {
+        Frame(0.1);
+    }
+    EXPECT_EQ(rendered, 2);  // once, not again and again
+
+    // Without the auto request nothing is repeated.
+    RenderController::ForceScreenUpdate(Update::Immediate, false);
+    for (int i = 0; i < 8; ++i) {
+        Frame(0.1);
+    }
+    EXPECT_EQ(rendered, 3);
+}
+
+TEST_F(RenderControllerTest, ResponsiveAndIdleRequestsKeepTheirMinimumSpacing) {
+    StartController();
+    EXPECT_FLOAT_EQ(RenderController::MinTimeBetweenNormalCameraUpdates(), 1.0F / 32.0F);
+    Frame(1.0);
+    RenderController::ForceScreenUpdate(Update::Responsive, false);
+    Frame(0.001);
+    EXPECT_EQ(rendered, 1);
+    RenderController::ForceScreenUpdate(Update::Responsive, false);
+    Frame(0.010);
+    Frame(0.010);
+    EXPECT_EQ(rendered, 1);  // 20 ms after the first
+    Frame(0.012);
+    EXPECT_EQ(rendered, 2);  // 32 ms after the first
+
+    RenderController::ForceScreenUpdate(Update::Idle, false);
+    Frame(0.1);
+    EXPECT_EQ(rendered, 2);
+    Frame(0.11);
+    EXPECT_EQ(rendered, 3);
+
+    quality->SetQualityMode(QualityController::QualityLevel::High);
+    EXPECT_FLOAT_EQ(RenderController::MinTimeBetweenNormalCameraUpdates(), 1.0F / 62.0F);
+}
+
+TEST_F(RenderControllerTest, TheLoadingScreenAndTheDisabledModeDrawNothing) {
+    StartController();
+    RenderController::SetLoadingScreenEnabled(true);
+    RenderController::ForceScreenUpdate(Update::Immediate, false);
+    Frame();
+    EXPECT_EQ(rendered, 0);
+    RenderController::SetLoadingScreenEnabled(false);
+    Frame();
+    EXPECT_EQ(rendered, 1);
+
+    RenderController::SetCurrentRenderMode(RenderController::RenderMode::Disabled);
+    Frame();
+    EXPECT_EQ(rendered, 2);  // the mode change itself asks for a picture, which stays empty
+    RenderController::SetCurrentRenderMode(RenderController::RenderMode::ThreeD);
+}
+
+TEST_F(RenderControllerTest, MovingCameraUsesTheTextureWithoutMultisamplingAndRestingOneTheOther) {
+    // At the Low level with multisampling both textures exist (96 dpi gives 8 samples).
+    ASSERT_EQ(engine::QualitySettings::antiAliasing(), 8);
+    StartController();
+    cameras.idle = false;
+    RenderController::ForceScreenUpdate(Update::Immediate, false);
+    Frame();
+    auto moving = RenderController::SceneRenderTexture();
+    ASSERT_TRUE(moving);
+    EXPECT_EQ(moving->antiAliasing(), 1);
+    cameras.idle = true;
+    Frame();  // coming to rest asks for the multisampled picture by itself
+    auto resting = RenderController::SceneRenderTexture();
+    ASSERT_TRUE(resting);
+    EXPECT_NE(resting, moving);
+    EXPECT_EQ(rendered, 2);
+}
+
+TEST(RenderControllerDensity, UnknownDensityCountsAs96AndSizesAreAtLeastTwo) {
+    engine::Screen::setDpi(0.0F);
+    EXPECT_FLOAT_EQ(RenderController::ScreenDpi(), 96.0F);
+    EXPECT_FLOAT_EQ(RenderController::DpiFactor(), 1.0F);
+    EXPECT_FLOAT_EQ(RenderController::MillimeterToPixel(25.6F), 96.0F);
+    engine::Screen::setDpi(192.0F);
+    EXPECT_FLOAT_EQ(RenderController::DpiFactor(), 2.0F);
+    engine::Screen::setDpi(0.0F);
+    engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(1, 30, 0));
+    EXPECT_EQ(RenderController::CurrentRenderResolution(), (std::pair<std::int32_t, std::int32_t>{2, 30}));
+    engine::Screen::setOffscreenTarget(nullptr);
+}
+
+}  // namespace
+}  // namespace qzr::model::render

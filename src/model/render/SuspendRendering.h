@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/messages/Event.h"
+#include "engine/scene/Component.h"
+#include "math/types/Vector3.h"
+
+namespace qzr::model::render {
+
+// Lets the renderer go idle when nobody uses the program: rendering stays on for 5 seconds after every
+// sign of activity (pointer movement over the focused window, scrolling, keys, touches, a requested
+// picture, or ForceRunning), and otherwise the quality controller may slow the frame rate down.
+class SuspendRendering : public engine::Component {
+public:
+    static constexpr double IgnoreStaticMousePositionAfter = 10.0;
+    static constexpr double UnpauseTimeFrame = 5.0;
+
+    // Keeps rendering on for the next 5 seconds (a playing video calls it every frame).
+    static void ForceRunning();
+
+protected:
+    void Awake() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+private:
+    math::types::Vector3 _lastMousePosition;
+    double _forceRunningByMousePositionUntil = 0.0;
+    core::Event<>::Token _rendered = 0;
+};
+
+}  // namespace qzr::model::render

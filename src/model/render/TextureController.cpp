@@ -1,0 +1,502 @@
+#include "model/render/TextureController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <utility>
+
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/services/MemoryController.h"
+#include "core/time/Time.h"
+#include "core/time/TimeWatcher.h"
+#include "engine/render/Texture2D.h"
+#include "math/text/NumberText.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "model/files/ZipUtils.h"
+#include "model/render/IMainCameraInterface.h"
+#include "model/streaming/ModelStats.h"
+#include "platform/access/FileDownload.h"
+#include "platform/access/RequestPath.h"
+#include "shared/images/ImageCodec.h"
+#include "shared/io/ChunkedStream.h"
+
+namespace qzr::model::render {
+
+namespace {
+
+namespace SM = SerializationModel;
+
+TextureController* g_instance = nullptr;
+
+// Without a memory controller the smallest budget a device gets.
+constexpr std::int64_t kFallbackTextureMemoryLimit = core::MemoryController::kMinTextureMemoryLimit;
+
+std::shared_ptr<engine::Texture> WhiteTexture(std::int32_t size) {
+    auto texture = std::make_shared<engine::Texture2D>(size, size, true);
+    std::vector<math::types::Color32> white(static_cast<std::size_t>(size) * size,
+                                            math::types::Color32(255, 255, 255, 255));
+    texture->SetPixels32(white);
+    texture->Apply();
+    return texture;
+}
+
+std::int64_t RoundToNextPowerOfTwo(std::int64_t value) {
+    std::int64_t power = 1;
+    while (power < value) {
+        power <<= 1;
+    }
+    return power;
+}
+
+bool IsCube(const TextureState& state) {
+    return state.TextureInfo().TextureType == SM::TextureType::Cube;
+}
+
+// The GL device samples textures of any size fully.
+constexpr bool kAnySizeSupported = true;
+
+}  // namespace
+
+TextureController::TextureController() = default;
+
+TextureController::~TextureController() {
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+    core::InstanceLocator::UnregisterInstance(this);
+}
+
+TextureController* TextureController::Instance() {
+    return g_instance;
+}
+
+void TextureController::Start() {
+    // The stand-in of a cube map is a white texture too: what it shows is the same.
+    _dummyCubemap = WhiteTexture(4);
+    _dummy2D = WhiteTexture(4);
+    if (const auto* collection = core::InstanceLocator::Resolve<SM::TextureInfoCollection>()) {
+        for (const SM::TextureInfo& info : collection->Textures) {
+            _textureMapping[info.Id] =
+                std::make_shared<TextureState>(info, GetDummyTexture(info.TextureType));
+            for (const auto& level : info.LodInfos) {
+                if (level) {
+                    _nextAvailableFileId = std::max(_nextAvailableFileId, level->FileId + 1);
+                }
+            }
+            _nextAvailableTextureId = std::max(_nextAvailableTextureId, info.Id + 1);
+        }
+    }
+    g_instance = this;
+    core::InstanceLocator::RegisterInstance<TextureController>(this, true);
+}
+
+std::shared_ptr<engine::Texture> TextureController::GetDummyTexture(SM::TextureType type) const {
+    return type == SM::TextureType::Cube ? _dummyCubemap : _dummy2D;
+}
+
+std::int32_t TextureController::Add2DTexture(std::vector<std::uint8_t> content) {
+    shared::Image image;
+    try {
+        image = shared::ImageCodec::Decode(content);
+    } catch (const std::exception&) {
+        throw base::ArgumentError("Couldn't load texture from content");
+    }
+    const SM::ImageFileFormat format =
+        shared::ImageCodec::IsJpeg(content) ? SM::ImageFileFormat::Jpeg : SM::ImageFileFormat::Png;
+    return Add2DTexture(std::move(content), image.width, image.height, format);
+}
+
+std::int32_t TextureController::Add2DTexture(std::vector<std::uint8_t> content, std::int32_t width,
+                                             std::int32_t height, SM::ImageFileFormat format) {
+    SM::TextureFrameCollection frames;
+    frames.Frames.push_back({std::move(content), SM::CubemapFace::Undefined});
+    auto level = std::make_shared<SM::TextureLodInfo>();
+    level->LodLevel = 0;
+    level->FileId = _nextAvailableFileId;
+    level->Width = width;
+    level->Height = height;
+    level->FrameCount = 1;
+    level->FileFormat = format;
+    SM::TextureInfo info;
+    info.Id = _nextAvailableTextureId;
+    info.TextureType = SM::TextureType::TwoD;
+    info.LodInfos.push_back(level);
+    ++_nextAvailableFileId;
+    ++_nextAvailableTextureId;
+    _textureMapping[info.Id] = std::make_shared<TextureState>(info, _dummy2D);
+    _customTextureStorage[level->FileId] = std::move(frames);
+    return info.Id;
+}
+
+std::unique_ptr<TextureIdentifier> TextureController::CreateTextureIdentifier(
+    std::int32_t textureId, const math::types::Vector3& position) {
+    auto state = GetTextureState(textureId);
+    if (!state || state->TextureInfo().TextureType != SM::TextureType::TwoD) {
+        return nullptr;
+    }
+    return std::make_unique<TextureIdentifier>(TextureConfiguration::CreateUVTextureConfiguration(state),
+                                               position, math::types::Quaternion::identity, false);
+}
+
+std::unique_ptr<TextureIdentifier> TextureController::CreateTextureIdentifier(
+    std::int32_t textureId, const math::types::Vector3& position, const math::types::Quaternion& rotation,
+    float verticalFieldOfView, float aspectRatio) {
+    auto state = GetTextureState(textureId);
+    if (!state || state->TextureInfo().TextureType != SM::TextureType::TwoD) {
+        return nullptr;
+    }
+    const math::types::Matrix4x4 matrix =
+        math::types::Matrix4x4::Rotate(rotation) * math::types::Matrix4x4::Translate(-position);
+    return std::make_unique<TextureIdentifier>(TextureConfiguration::CreatePlaneTextureConfiguration(
+                                                   state, matrix, verticalFieldOfView, aspectRatio),
+                                               position, rotation, false);
+}
+
+std::shared_ptr<TextureState> TextureController::GetTextureState(std::int32_t textureId) const {
+    auto found = _textureMapping.find(textureId);
+    return found == _textureMapping.end() ? nullptr : found->second;
+}
+
+void TextureController::UpdateTextureUsage(TextureIdentifier& identifier) {
+    if (!_textureMapping.contains(identifier.TextureId())) {
+        throw base::InvalidOperationError("Can't update unknown/removed texture");
+    }
+    _changedTextures.insert(&identifier);
+}
+
+void TextureController::RemoveTexture(std::int32_t id) {
+    auto found = _textureMapping.find(id);
+    if (found == _textureMapping.end()) {
+        throw base::InvalidOperationError("Can't remove unknown/removed texture");
+    }
+    const auto& levels = found->second->TextureInfo().LodInfos;
+    const bool custom = std::any_of(levels.begin(), levels.end(), [&](const auto& level) {
+        return level && _customTextureStorage.contains(level->FileId);
+    });
+    if (!custom) {
+        throw base::InvalidOperationError("Can only remove custom textures");
+    }
+    _texturesToRemove.insert(id);
+    _updateForced = true;
+}
+
+const SM::TextureInfo* TextureController::GetTextureInfo(std::int32_t textureId) const {
+    auto state = GetTextureState(textureId);
+    return state ? &state->TextureInfo() : nullptr;
+}
+
+bool TextureController::TryGetCustomTexture(std::int32_t fileId, SM::TextureFrameCollection& frames) const {
+    auto found = _customTextureStorage.find(fileId);
+    if (found == _customTextureStorage.end()) {
+        return false;
+    }
+    frames = found->second;
+    return true;
+}
+
+void TextureController::ResetTexture(TextureState& state) {
+    state.UpdateTexture(nullptr, GetDummyTexture(state.TextureInfo().TextureType), std::nullopt);
+}
+
+std::int32_t TextureController::CalculateMaxAllowedTextureResolution(float distance, bool isCube) {
+    const double r = (1.0 / static_cast<double>(std::max(distance, 0.001F))) * 30000.0;
+    return static_cast<std::int32_t>(isCube ? r : r * 4.0);
+}
+
+std::int64_t TextureController::CalculateRequiredMemory(const SM::TextureLodInfo& level,
+                                                        bool anySizeSupported) {
+    std::int64_t w = level.Width;
+    std::int64_t h = level.Height;
+    if (!anySizeSupported) {
+        w = RoundToNextPowerOfTwo(w);
+        h = RoundToNextPowerOfTwo(h);
+    }
+    const double bytes = static_cast<double>(w * h * level.FrameCount * 4) * 1.333;
+    return static_cast<std::int64_t>(math::RoundHalfEven(bytes));
+}
+
+std::vector<TextureController::TextureUsage> TextureController::CalculateDistinctSortedTextures(
+    std::vector<TextureIdentifier*> active, const math::types::Vector3& cameraPosition) {
+    auto distance = [&](const TextureIdentifier* id) {
+        return math::types::Vector3::Distance(id->Position, cameraPosition);
+    };
+    std::sort(active.begin(), active.end(), [&](const TextureIdentifier* a, const TextureIdentifier* b) {
+        return distance(a) < distance(b);
+    });
+    std::vector<TextureUsage> records;
+    std::unordered_map<const TextureState*, std::size_t> seen;
+    for (TextureIdentifier* id : active) {
+        const auto& state = id->Configuration().State;
+        const float d = distance(id);
+        auto found = seen.find(state.get());
+        if (found == seen.end()) {
+            seen.emplace(state.get(), records.size());
+            records.push_back({state, id->AllowExtremeQuality, d});
+            continue;
+        }
+        TextureUsage& record = records[found->second];
+        if (record.AllowExtremeQuality || !id->AllowExtremeQuality) {
+            continue;
+        }
+        record = {state, true, std::min(record.NearestDistance, d)};
+    }
+    return records;
+}
+
+std::int64_t TextureController::CalculateLoadableTextures(const std::vector<TextureUsage>& usages,
+                                                          ByPriority& byPriority, BySize& bySize,
+                                                          std::int64_t textureMemoryLimit) {
+    const std::int64_t limit = textureMemoryLimit;
+    std::int64_t reserve = std::min(LowQualityMemoryReserve, limit);
+    std::int64_t main = limit - reserve;
+    const auto maxSingle =
+        static_cast<std::int64_t>(static_cast<float>(limit) * MaxSingleTextureMemoryFactor);
+    std::int64_t used = 0;
+    for (std::size_t i = 0; i < usages.size(); ++i) {
+        TextureState& state = *usages[i].TextureState;
+        const bool cube = IsCube(state);
+        const std::int32_t distanceLimit =
+            CalculateMaxAllowedTextureResolution(usages[i].NearestDistance, cube);
+        const std::int32_t normal = cube ? NormalQualityCubeResolutionLimit : NormalQuality2DResolutionLimit;
+        const std::int32_t low = cube ? LowQualityCubeResolutionLimit : LowQuality2DResolutionLimit;
+        const auto& levels = state.TextureInfo().LodInfos;
+        std::optional<std::int32_t> chosen;
+        std::int64_t chosenMemory = 0;
+        for (std::size_t j = 0; j < levels.size(); ++j) {
+            if (!levels[j]) {
+                continue;
+            }
+            const SM::TextureLodInfo& level = *levels[j];
+            const std::int64_t memory = CalculateRequiredMemory(level, kAnySizeSupported);
+            const bool isNormal = level.Width <= normal && level.Height <= normal;
+            if (j + 1 < levels.size()) {
+                if ((!usages[i].AllowExtremeQuality && !isNormal) || memory > maxSingle ||
+                    (isNormal && (level.Width > distanceLimit || level.Height > distanceLimit))) {
+                    continue;
+                }
+            }
+            if (main - memory >= 0) {
+                chosen = static_cast<std::int32_t>(j);
+                chosenMemory = memory;
+                main -= memory;
+                break;
+            }
+            if (level.Width <= low && level.Height <= low && reserve - memory >= 0) {
+                chosen = static_cast<std::int32_t>(j);
+                chosenMemory = memory;
+                reserve -= memory;
+                break;
+            }
+        }
+        const std::optional<std::int32_t>& held = state.LoadedLodLevel();
+        if (chosen && held && *chosen == *held) {
+            used += chosenMemory;
+        } else if (chosen) {
+            const std::int64_t heldMemory =
+                held && levels[static_cast<std::size_t>(*held)]
+                    ? CalculateRequiredMemory(*levels[static_cast<std::size_t>(*held)], kAnySizeSupported)
+                    : 0;
+            const TextureLoadInfo info{usages[i].TextureState, *chosen, chosenMemory - heldMemory,
+                                       static_cast<std::int32_t>(i)};
+            byPriority.insert(info);
+            bySize.insert(info);
+            used += heldMemory;
+        } else if (held) {
+            ResetTexture(state);
+        }
+    }
+    return used;
+}
+
+std::int64_t TextureController::TextureMemoryLimit() const {
+    if (const auto* memory = core::InstanceLocator::Resolve<core::MemoryController>()) {
+        if (memory->TextureMemoryLimit() > 0) {
+            return memory->TextureMemoryLimit();
+        }
+    }
+    return kFallbackTextureMemoryLimit;
+}
+
+void TextureController::Update() {
+    const IMainCameraInterface* camera = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    if (camera != nullptr && camera->CameraMoved()) {
+        _updateForced = true;
+    }
+    const bool running = _updateRoutine && core::ExecutionController::Instance() != nullptr &&
+                         core::ExecutionController::Instance()->IsRunning(_updateRoutine);
+    if (!running) {
+        _updateRoutine = {};
+    }
+    if (!HasPendingChanges()) {
+        streaming::ModelStats::SetPanoramaProjectionControllerWorking(running);
+        return;
+    }
+    streaming::ModelStats::SetPanoramaProjectionControllerWorking(true);
+    if (!running && core::Time::RealtimeSinceStartup() - _lastUpdateTime > MinimumTimeBetweenUpdates) {
+        _updateForced = false;
+        _updateRoutine = core::ExecutionController::StartRoutine(UpdateTextures());
+    }
+}
+
+core::Routine TextureController::UpdateTextures() {
+    _lastUpdateTime = core::Time::RealtimeSinceStartup();
+    if (_changedTextures.empty() && _activeTextures.empty() && _texturesToRemove.empty()) {
+        co_return;
+    }
+    const IMainCameraInterface* camera = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    const math::types::Vector3 cameraPosition =
+        camera != nullptr ? camera->CameraPosition() : math::types::Vector3();
+    for (const std::int32_t id : _texturesToRemove) {
+        if (auto state = GetTextureState(id)) {
+            for (TextureIdentifier* use :
+                 std::vector<TextureIdentifier*>(state->Usages().begin(), state->Usages().end())) {
+                _changedTextures.insert(use);
+            }
+        }
+    }
+    std::unordered_set<TextureState*> unused;
+    for (TextureIdentifier* id : _changedTextures) {
+        TextureState& state = *id->Configuration().State;
+        if (id->Enabled && !_texturesToRemove.contains(id->TextureId())) {
+            unused.erase(&state);
+            state.Usages().insert(id);
+            _activeTextures.insert(id);
+        } else {
+            state.Usages().erase(id);
+            _activeTextures.erase(id);
+            if (state.Usages().empty()) {
+                unused.insert(&state);
+            }
+        }
+    }
+    for (TextureState* state : unused) {
+        if (state->Usages().empty() && state->LoadedLodLevel()) {
+            ResetTexture(*state);
+        }
+    }
+    for (const std::int32_t id : _texturesToRemove) {
+        if (auto state = GetTextureState(id)) {
+            for (const auto& level : state->TextureInfo().LodInfos) {
+                if (level) {
+                    _customTextureStorage.erase(level->FileId);
+                }
+            }
+        }
+        _textureMapping.erase(id);
+    }
+    _changedTextures.clear();
+    _texturesToRemove.clear();
+    std::vector<TextureIdentifier*> active(_activeTextures.begin(), _activeTextures.end());
+    std::size_t levels = 0;
+    for (const TextureIdentifier* id : active) {
+        levels = std::max(levels, id->Configuration().State->TextureInfo().LodInfos.size());
+    }
+    if (levels == 0) {
+        co_return;
+    }
+
+    const std::vector<TextureUsage> usages = CalculateDistinctSortedTextures(active, cameraPosition);
+    ByPriority byPriority;
+    BySize bySize;
+    std::int64_t used = CalculateLoadableTextures(usages, byPriority, bySize, TextureMemoryLimit());
+    auto watcher = std::make_shared<core::TimeWatcher>(static_cast<float>(MaxTimePerFrameForDownload));
+    struct Job {
+        TextureLoadInfo Info;
+        core::Routine Routine;
+    };
+    std::vector<Job> jobs;
+    while (!byPriority.empty() || !jobs.empty()) {
+        for (std::size_t i = 0; i < jobs.size();) {
+            if (!jobs[i].Routine.Step()) {
+                used += jobs[i].Info.MemorySizeChange;
+                jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(i));
+            } else {
+                ++i;
+            }
+            if (!watcher->AnyTimeLeft()) {
+                co_yield nullptr;
+                watcher->Reset();
+            }
+        }
+        if (HasPendingChanges()) {
+            if (jobs.empty()) {
+                co_return;
+            }
+            co_yield nullptr;
+            watcher->Reset();
+            continue;
+        }
+        while (jobs.size() < MaxConcurrentTextureLoads && !byPriority.empty()) {
+            TextureLoadInfo next = *byPriority.begin();
+            std::int64_t planned = used;
+            for (const Job& job : jobs) {
+                planned += std::max<std::int64_t>(job.Info.MemorySizeChange, 0);
+            }
+            if (next.MemorySizeChange + planned > TextureMemoryLimit()) {
+                next = *bySize.begin();
+            }
+            byPriority.erase(next);
+            bySize.erase(next);
+            jobs.push_back({next, LoadLevel(next, watcher)});
+        }
+        co_yield nullptr;
+        watcher->Reset();
+    }
+}
+
+core::Routine TextureController::LoadLevel(TextureLoadInfo info, std::shared_ptr<core::TimeWatcher> watcher) {
+    TextureState& state = *info.Texture;
+    const auto& levelPointer = state.TextureInfo().LodInfos[static_cast<std::size_t>(info.NewLod)];
+    if (!levelPointer) {
+        co_return;
+    }
+    const SM::TextureLodInfo level = *levelPointer;
+    SM::TextureFrameCollection frames;
+    if (!TryGetCustomTexture(level.FileId, frames)) {
+        const auto* paths = core::InstanceLocator::Resolve<ModelFilePathProvider>();
+        if (paths == nullptr) {
+            co_return;
+        }
+        shared::ChunkedData bytes;
+        auto download = std::make_shared<platform::FileDownload>(
+            std::make_shared<platform::RequestPath>(paths->GetTextureFilePath(level.FileId)),
+            platform::FileDownload::BytesCallback(
+                [&bytes](shared::ChunkedData data) { bytes = std::move(data); }));
+        if (auto* executor = core::ExecutionController::Instance()) {
+            executor->EnqueueJob(download);
+        }
+        while (!download->IsFinished()) {
+            co_yield nullptr;
+        }
+        if (!bytes) {
+            co_return;  // the download reported its failure
+        }
+        try {
+            frames =
+                ZipUtils::Extract<SM::TextureFrameCollection>(std::make_shared<shared::ChunkedStream>(bytes));
+        } catch (const std::exception& error) {
+            core::Logger().LogError(std::string("Texture level could not be read: ") + error.what());
+            co_return;
+        }
+    }
+    if (state.TextureInfo().TextureType != SM::TextureType::TwoD) {
+        // Cube maps come with the panorama spheres.
+        core::Logger().LogWarning("Cube map textures are not built yet; the texture keeps its stand-in");
+        co_return;
+    }
+    auto texture = std::make_shared<engine::Texture2D>(level.Width, level.Height, true);
+    texture->setFilterMode(engine::FilterMode::Trilinear);
+    for (const SM::TextureFrame& frame : frames.Frames) {
+        if (frame.ImageData && !texture->LoadImage(*frame.ImageData, true)) {
+            core::Logger().LogError("A texture frame could not be decoded");
+        }
+        if (!watcher->AnyTimeLeft()) {
+            co_yield nullptr;
+        }
+    }
+    state.UpdateTexture(texture, texture, info.NewLod);
+}
+
+}  // namespace qzr::model::render

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/Routine.h"
+#include "engine/scene/Component.h"
+#include "math/types/Quaternion.h"
+#include "math/types/Vector3.h"
+#include "model/render/TextureConfiguration.h"
+#include "model/render/TextureState.h"
+#include "model/schema/TextureMessages.h"
+
+namespace qzr::core {
+class MemoryController;
+class TimeWatcher;
+}  // namespace qzr::core
+
+namespace qzr::engine {
+class Texture;
+}
+
+namespace qzr::model::render {
+
+// The registry of every texture the 3D view can put on model parts: those the package lists and those
+// added at run time from image bytes. Each has a state that always has something to draw; users describe
+// each use with an identifier and report its changes. At most once a second, when uses changed or the
+// camera moved, the registry plans which level of which used texture belongs in memory (nearest uses
+// first, within the device's texture budget) and loads and drops levels, four loads at a time and 50 ms
+// of work a frame.
+class TextureController : public engine::Component {
+public:
+    static constexpr double MinimumTimeBetweenUpdates = 1.0;
+    static constexpr std::size_t MaxConcurrentTextureLoads = 4;
+    static constexpr std::int32_t NormalQualityCubeResolutionLimit = 1024;
+    static constexpr std::int32_t LowQualityCubeResolutionLimit = 32;
+    static constexpr std::int32_t NormalQuality2DResolutionLimit = 4096;
+    static constexpr std::int32_t LowQuality2DResolutionLimit = 128;
+    static constexpr std::int64_t LowQualityMemoryReserve = 10485760;
+    static constexpr float MaxSingleTextureMemoryFactor = 0.7F;
+    static constexpr double MaxTimePerFrameForDownload = 0.05;
+
+    struct TextureUsage {
+        std::shared_ptr<render::TextureState> TextureState;
+        bool AllowExtremeQuality = false;
+        float NearestDistance = 0.0F;
+    };
+    struct TextureLoadInfo {
+        std::shared_ptr<render::TextureState> Texture;
+        std::int32_t NewLod = 0;
+        std::int64_t MemorySizeChange = 0;
+        std::int32_t Priority = 0;
+    };
+    struct TextureLoadInfoPriorityComparer {
+        bool operator()(const TextureLoadInfo& a, const TextureLoadInfo& b) const {
+            return a.Priority < b.Priority;
+        }
+    };
+    struct TextureLoadInfoMemorySizeChangeComparer {
+        bool operator()(const TextureLoadInfo& a, const TextureLoadInfo& b) const {
+            return a.MemorySizeChange != b.MemorySizeChange ? a.MemorySizeChange < b.MemorySizeChange
+                                                            : a.Priority < b.Priority;
+        }
+    };
+    using ByPriority = std::set<TextureLoadInfo, TextureLoadInfoPriorityComparer>;
+    using BySize = std::set<TextureLoadInfo, TextureLoadInfoMemorySizeChangeComparer>;
+
+    TextureController();
+    ~TextureController() override;
+
+    // The registry, or null.
+    static TextureController* Instance();
+
+    // Decodes the image (PNG or JPEG) to learn its size; an image that does not decode is an
+    // ArgumentError "Couldn't load texture from content".
+    std::int32_t Add2DTexture(std::vector<std::uint8_t> content);
+    std::int32_t Add2DTexture(std::vector<std::uint8_t> content, std::int32_t width, std::int32_t height,
+                              SerializationModel::ImageFileFormat format);
+    // A use mapped by the model's texture coordinates; none for an unknown or non-2D texture.
+    std::unique_ptr<TextureIdentifier> CreateTextureIdentifier(std::int32_t textureId,
+                                                               const math::types::Vector3& position);
+    // A picture projected on a plane from `position` along `rotation`.
+    std::unique_ptr<TextureIdentifier> CreateTextureIdentifier(std::int32_t textureId,
+                                                               const math::types::Vector3& position,
+                                                               const math::types::Quaternion& rotation,
+                                                               float verticalFieldOfView, float aspectRatio);
+    // Takes effect in the next update; an unknown texture is an InvalidOperationError.
+    void UpdateTextureUsage(TextureIdentifier& identifier);
+    void RemoveTexture(std::int32_t id);
+    const SerializationModel::TextureInfo* GetTextureInfo(std::int32_t textureId) const;
+    bool TryGetCustomTexture(std::int32_t fileId, SerializationModel::TextureFrameCollection& frames) const;
+    std::shared_ptr<engine::Texture> GetDummyTexture(SerializationModel::TextureType type) const;
+    std::shared_ptr<TextureState> GetTextureState(std::int32_t textureId) const;
+    void ForceUpdate() { _updateForced = true; }
+    bool HasPendingChanges() const { return _updateForced || !_changedTextures.empty(); }
+    void ResetTexture(TextureState& state);
+    bool IsUpdating() const { return static_cast<bool>(_updateRoutine); }
+
+    // The planning rules, public for their tests.
+    static std::int32_t CalculateMaxAllowedTextureResolution(float distance, bool isCube);
+    static std::int64_t CalculateRequiredMemory(const SerializationModel::TextureLodInfo& level,
+                                                bool anySizeSupported);
+    static std::vector<TextureUsage> CalculateDistinctSortedTextures(
+        std::vector<TextureIdentifier*> active, const math::types::Vector3& cameraPosition);
+    // Returns the memory of the levels that stay.
+    std::int64_t CalculateLoadableTextures(const std::vector<TextureUsage>& usages, ByPriority& byPriority,
+                                           BySize& bySize, std::int64_t textureMemoryLimit);
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    core::Routine UpdateTextures();
+    core::Routine LoadLevel(TextureLoadInfo info, std::shared_ptr<core::TimeWatcher> watcher);
+    std::int64_t TextureMemoryLimit() const;
+
+    std::shared_ptr<engine::Texture> _dummyCubemap;
+    std::shared_ptr<engine::Texture> _dummy2D;
+    std::unordered_map<std::int32_t, std::shared_ptr<TextureState>> _textureMapping;
+    core::RoutineHandle _updateRoutine;
+    double _lastUpdateTime = 0.0;
+    bool _updateForced = false;
+    std::unordered_map<std::int32_t, SerializationModel::TextureFrameCollection> _customTextureStorage;
+    std::int32_t _nextAvailableTextureId = 0;
+    std::int32_t _nextAvailableFileId = 0;
+    std::unordered_set<TextureIdentifier*> _activeTextures;
+    std::unordered_set<TextureIdentifier*> _changedTextures;
+    std::unordered_set<std::int32_t> _texturesToRemove;
+};
+
+}  // namespace qzr::model::render

@@ -1,0 +1,375 @@
+// The sheet view built from a small sheet: display utilities, the element container's indexes and bounds,
+// picking and the control-key selection rules with their colours, and the zoom limits and fits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/jobs/ExecutionController.h"
+#include "engine/Application.h"
+#include "engine/input/InputProviders.h"
+#include "engine/input/ScriptedInputProvider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/text/TextGraphic.h"
+#include "engine/ui2d/RectTransform.h"
+#include "model/elements/MasterElementStorage.h"
+#include "pid/repositories/RepositoryTestSupport.h"
+#include "pid/repositories/SorviPidElementStorage.h"
+#include "pid/view/ColorDefinitions.h"
+#include "pid/view/SorviPidColor.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidIdContainer.h"
+#include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidReader.h"
+#include "pid/view/SorviPidUiElementFactory.h"
+#include "pid/view/SorviPidUtilities.h"
+#include "pid/view/SorviPidView.h"
+#include "pid/view/SorviPidZoomHandler.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/core/TestClock.h"
+
+namespace qzr::pid {
+namespace {
+
+using math::types::Color;
+using model::elements::ElementSource;
+
+TEST(SorviPidUtilitiesTest, RotationColoursCornersAndUids) {
+    struct Case {
+        Lintava::NTransform t;
+        float degrees;
+    };
+    for (const Case& c : {Case{{}, 0}, Case{{2, 0, 0, 3, 0, 0}, 0}, Case{{1, 0.0005, 0.3, 1, 0, 0}, 0},
+                          Case{{0.866, 0.5, -0.5, 0.866, 0, 0}, -30}}) {
+        EXPECT_NEAR(SorviPidUtilities::CalculateRotation(c.t), c.degrees, 0.01F);
+    }
+    EXPECT_TRUE(SorviPidUtilities::ColorsNearlyEqual({1, 0, 0, 1}, {0.9F, 0.1F, 0.05F, 0}, 0.3F));
+    EXPECT_FALSE(SorviPidUtilities::ColorsNearlyEqual({1, 0, 0, 1}, {0.8F, 0.1F, 0.1F, 1}, 0.3F));
+    const SorviPidUtilities::Corners corners{math::types::Vector3(0, 0, 0), math::types::Vector3(0, 20, 0),
+                                             math::types::Vector3(100, 20, 0),
+                                             math::types::Vector3(100, 0, 0)};
+    const auto rect = SorviPidUtilities::RectFromWorldCorners(corners);
+    EXPECT_EQ(rect, math::types::Rect(-5, -5, 110, 30));
+    EXPECT_EQ(SorviPidUtilities::GetUid(ElementIdentifier(3, ElementSource::ThreeD)), core::Guid::Empty());
+    EXPECT_EQ(SorviPidUiElementFactory::HtmlDecode("a &amp;lt; b &quot;c&quot;"), "a < b \"c\"");
+    const Vector2 near = SorviPidUtilities::ClosestPointOnLine({0, 0}, {10, 0}, {4, 3});
+    EXPECT_EQ(near, Vector2(4, 0));
+    EXPECT_EQ(SorviPidUtilities::ClosestPointOnLine({0, 0}, {10, 0}, {14, 3}), Vector2(10, 0));
+}
+
+TEST(SorviPidUiElementFactoryTest, TextSizesAndSpanWidths) {
+    engine::Scene scene;
+    auto& factory = *engine::SceneObject::Create("Factory")->AddComponent<SorviPidUiElementFactory>();
+    Lintava::Text text;
+    text.Font.Size = 10;
+    text.Spans = {{Lintava::Point{0, 0}, {}, "A"}};
+    EXPECT_NEAR(factory.TextHeight(text), 124.2F, 1e-3F);
+    text.Spans = {{Lintava::Point{0, 0}, {}, "A\nB"}};
+    EXPECT_NEAR(factory.TextHeight(text), 226.8F, 1e-3F);
+    EXPECT_FLOAT_EQ(SorviPidUiElementFactory::CalculateTextSize(text).width, 15.0F);
+    text.Spans = {
+        {Lintava::Point{0, 0}, {}, "a"}, {Lintava::Point{10, 0}, {}, "b"}, {Lintava::Point{20, 0}, {}, "c"}};
+    EXPECT_FLOAT_EQ(SorviPidUiElementFactory::CalculateTextSize(text).width, 30.0F);
+    text.Spans.clear();
+    for (int i = 0; i < 8; ++i) {
+        text.Spans.push_back({Lintava::Point{i * 10.0, 0}, {}, "x"});
+    }
+    EXPECT_FLOAT_EQ(SorviPidUiElementFactory::CalculateTextSize(text).width, 70.0F);
+}
+
+TEST(SorviPidUiElementFactoryTest, FlatteningDropsRepeatsAndSamplesCurvesSixteenTimes) {
+    engine::Scene scene;
+    auto& factory = *engine::SceneObject::Create("Factory")->AddComponent<SorviPidUiElementFactory>();
+    Lintava::Path path;
+    path.Operations = {Lintava::MoveTo{{0, 0}}, Lintava::LineTo{{10, 0}}, Lintava::LineTo{{10, 0}}};
+    std::vector<bool> moves;
+    std::vector<Vector2> vertices;
+    std::size_t used = 0;
+    EXPECT_FALSE(factory.InitLinePathBaseValues(path, moves, vertices, used));
+    EXPECT_EQ(vertices.size(), 2U);
+    path.Operations = {Lintava::MoveTo{{5, 5}}, Lintava::LineTo{{5, 5}}};
+    factory.InitLinePathBaseValues(path, moves, vertices, used);
+    EXPECT_EQ(vertices.size(), 2U);
+    path.Operations = {Lintava::MoveTo{{0, 0}}, Lintava::CurveTo{{0, 0}, {10, 10}, {20, 0}}};
+    factory.InitLinePathBaseValues(path, moves, vertices, used);
+    ASSERT_EQ(vertices.size(), 17U);
+    EXPECT_EQ(vertices.back(), Vector2(20, 0));
+    // One closed ring repeats its first point; a path with two rings leaves the rest to a sub-mesh.
+    path.Operations = {Lintava::MoveTo{{0, 0}}, Lintava::LineTo{{10, 0}}, Lintava::LineTo{{10, 10}},
+                       Lintava::ClosePath{}};
+    EXPECT_FALSE(factory.InitLinePathBaseValues(path, moves, vertices, used));
+    EXPECT_EQ(vertices.size(), 4U);
+    EXPECT_EQ(vertices.back(), Vector2(0, 0));
+    path.Operations.push_back(Lintava::MoveTo{{20, 20}});
+    path.Operations.push_back(Lintava::LineTo{{30, 20}});
+    path.Operations.push_back(Lintava::ClosePath{});
+    EXPECT_TRUE(factory.InitLinePathBaseValues(path, moves, vertices, used));
+    EXPECT_EQ(vertices.size(), 3U);
+    EXPECT_EQ(used, 4U);
+}
+
+TEST(SorviPidReaderTest, HoleTestSplitsOnlyOpenInnerRings) {
+    Lintava::Path path;
+    path.Operations = {Lintava::MoveTo{{0, 0}},  Lintava::LineTo{{10, 0}}, Lintava::LineTo{{10, 10}},
+                       Lintava::LineTo{{0, 10}}, Lintava::MoveTo{{2, 2}},  Lintava::LineTo{{3, 2}},
+                       Lintava::LineTo{{3, 3}},  Lintava::MoveTo{{5, 5}},  Lintava::LineTo{{6, 5}},
+                       Lintava::LineTo{{6, 6}}};
+    EXPECT_TRUE(SorviPidReader::ExistsMultipleHoles(path));
+    EXPECT_EQ(SorviPidReader::SplitPath(path).size(), 3U);
+    Lintava::Path closed;
+    for (std::size_t i = 0; i < path.Operations.size(); ++i) {
+        closed.Operations.push_back(path.Operations[i]);
+        if (i == 3 || i == 6 || i == 9) {
+            closed.Operations.push_back(Lintava::ClosePath{});
+        }
+    }
+    EXPECT_FALSE(SorviPidReader::ExistsMultipleHoles(closed));
+    EXPECT_EQ(SorviPidReader::PointInPolygon({5, 5}, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}), 1);
+    EXPECT_EQ(SorviPidReader::PointInPolygon({15, 5}, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}), 0);
+    EXPECT_EQ(SorviPidReader::PointInPolygon({10, 5}, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}), -1);
+    EXPECT_EQ(SorviPidReader::CreateRotateTransform({-2, 0, 0, 2, 10, 20}),
+              (Lintava::NTransform{-1, 0, 0, 1, 10, 20}));
+}
+
+constexpr const char* kUidA = "11111111-1111-1111-1111-111111111111";
+constexpr const char* kUidT = "22222222-2222-2222-2222-222222222222";
+
+// A 200 x 100 sheet: a horizontal line "A" drawn by two paths, a vertical line with only an id "B", and a
+// text "T" far from both.
+std::string Sheet() {
+    return std::string(
+               R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">)") +
+           R"(<g><path uid=")" + kUidA +
+           R"(" d="M 10 50 L 90 50" style="stroke:#000000;stroke-width:1;fill:none"/>)" + R"(<path uid=")" +
+           kUidA + R"(" d="M 90 50 L 100 50" style="stroke:#000000;stroke-width:1;fill:none"/>)" +
+           R"(<path id="B" d="M 150 10 L 150 90" style="stroke:#ff0000;stroke-width:1;fill:none"/>)" +
+           R"(<text uid=")" + kUidT +
+           R"(" style="font-size:8px;fill:#0000ff"><tspan x="20" y="90">TAG-1</tspan></text></g></svg>)";
+}
+
+class SheetViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::InputProviderFactory::EnableLegacyInputProvider();
+        engine::Screen::SetSize(800, 400);
+        auto threeD = testsupport::MakeMaster({core::Guid::NewGuid()});
+        model::elements::MasterElementStorage::OwnStorages own;
+        own.SorviPidSketch = std::make_shared<SorviPidElementStorage>(ElementSource::SorviPidSketch);
+        SorviPidStores::Master() = std::make_shared<model::elements::MasterElementStorage>(
+            std::shared_ptr<model::elements::ElementStorage>(threeD, &threeD->GetThreeDElementStorage()),
+            std::make_shared<SorviPidElementStorage>(), own);
+        auto* eye = engine::SceneObject::Create("PidCamera");
+        camera = eye->AddComponent<engine::Camera>();
+        drawing = std::make_shared<DrawingElement>();
+        drawing->FileName = "PID-T";
+        drawing->DisplayName = "PID T";
+        view = SorviPidView::Instantiate(nullptr, drawing, camera);
+        const std::string svg = Sheet();
+        view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
+        SorviPidUiElementFactory::HandleSameIdItems(*view->ElementContainer);
+        // Past the half second after start in which no mouse-over shows.
+        Frames(40);
+    }
+    void TearDown() override { SorviPidStores::Master().reset(); }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.Advance(1.0 / 60.0);
+            engine::Application::Frame();
+        }
+    }
+    // Moves the pointer to a canvas point and clicks there.
+    void MoveTo(Vector2 canvas) {
+        const auto screen = camera->WorldToScreenPoint(math::types::Vector3(canvas.x, canvas.y, 0));
+        input.MoveMouse({screen.x, screen.y});
+        Frames(1);
+    }
+    void Click(Vector2 canvas, bool control = false) {
+        MoveTo(canvas);
+        if (control) {
+            input.PressKey(engine::KeyCode::LeftControl);
+        }
+        input.PressMouseButton(0);
+        Frames(1);
+        input.ReleaseMouseButton(0);
+        Frames(1);
+        if (control) {
+            input.ReleaseKey(engine::KeyCode::LeftControl);
+            Frames(1);
+        }
+    }
+    ElementIdentifier IdOf(const char* uid) {
+        return SorviPidUtilities::GetId(core::Guid::Parse(uid), drawing);
+    }
+    Color ColorOf(const ElementIdentifier& id) {
+        return view->ElementContainer->GetSorviPidHighlighter(id)
+            .front()
+            ->GetComponent<engine::MeshGraphic>()
+            ->color();
+    }
+
+    testing::TestClock clock;
+    core::ExecutionController executor;
+    engine::Scene scene;
+    engine::ScriptedInputProvider input;
+    engine::Camera* camera = nullptr;
+    std::shared_ptr<DrawingElement> drawing;
+    SorviPidView* view = nullptr;
+};
+
+TEST_F(SheetViewTest, PathsSharingAUidFormOneLinePathAndTextsAreIndexed) {
+    const SorviPidElementContainer& container = *view->ElementContainer;
+    EXPECT_EQ(view->SvgHeight, 100.0F);
+    EXPECT_FLOAT_EQ(view->DrawingFactor, 1167.186F);
+    EXPECT_EQ(container.AllPaths().size(), 2U);
+    EXPECT_EQ(container.AllElementIdentifiers().size(), 2U);
+    const ElementIdentifier a = IdOf(kUidA);
+    ASSERT_NE(a, ElementIdentifier::Empty);
+    // Unknown to the mapping: registered as sketch elements of the sheet.
+    EXPECT_EQ(a.Source, ElementSource::SorviPidSketch);
+    SorviPidLinePath* line = container.GetPath(a);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetComponentsInChildren<SorviPidLinePath>().size(), 2U);
+    EXPECT_EQ(container.GetPath(ElementIdentifier::Empty), nullptr);
+    const auto* texts = container.GetTexts(IdOf(kUidT));
+    ASSERT_NE(texts, nullptr);
+    EXPECT_EQ(texts->front()->text(), "TAG-1");
+    EXPECT_EQ(container.GetTexts(ElementIdentifier(999, ElementSource::SorviPid)), nullptr);
+    EXPECT_TRUE(container.GetChildrenTexts(a).empty());
+    // Display space has y up: the text's baseline at sheet y 90 sits at 10.
+    EXPECT_NEAR(texts->front()->GetComponent<engine::RectTransform>()->anchoredPosition().y, 10.0F, 1e-4F);
+    const auto size = view->ElementContainer->CalculatePidSize();
+    ASSERT_TRUE(size);
+    EXPECT_NEAR(size->x, 10.0F - 5.0F, 0.01F);
+    EXPECT_NEAR(size->y, 10.0F - 5.0F, 1.0F);
+}
+
+TEST_F(SheetViewTest, ClickSelectsControlTogglesAndEmptyClickClears) {
+    const ElementIdentifier a = IdOf(kUidA);
+    const ElementIdentifier b = view->ElementContainer->AllElementIdentifiers()[1];
+    int notified = 0;
+    core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&> listen(
+        SorviPidElementHighlighter::OnSelectionChanged(), [&](const auto&) { ++notified; });
+
+    MoveTo({50, 52});
+    EXPECT_EQ(ColorOf(a), ColorDefinitions::MouseOverColor());
+    Click({50, 52});
+    EXPECT_EQ(view->SelectedElements(), (DrawingState::Selection{a}));
+    EXPECT_EQ(ColorOf(a), ColorDefinitions::HighlightedAndSelected);
+    MoveTo({120, 5});
+    EXPECT_EQ(ColorOf(a), ColorDefinitions::SelectionColor());
+
+    Click({151, 60}, true);
+    EXPECT_EQ(view->SelectedElements(), (DrawingState::Selection{a, b}));
+    Click({50, 49}, true);
+    EXPECT_EQ(view->SelectedElements(), (DrawingState::Selection{b}));
+    EXPECT_EQ(ColorOf(a), ColorDefinitions::MouseOverColor());
+    MoveTo({120, 5});
+    EXPECT_EQ(ColorOf(a), Color::black);
+
+    const int before = notified;
+    Click({120, 5}, true);
+    EXPECT_EQ(view->SelectedElements(), (DrawingState::Selection{b}));
+    EXPECT_GT(notified, before);
+    Click({120, 5});
+    EXPECT_TRUE(view->SelectedElements().empty());
+    EXPECT_EQ(ColorOf(b), Color::red);
+}
+
+TEST_F(SheetViewTest, SelectionMadeElsewhereShowsOnTheSheet) {
+    // The sheet state forwards a selection made elsewhere to the open sheet.
+    const ElementIdentifier a = IdOf(kUidA);
+    view->State().UpdateSelection({a}, true);
+    EXPECT_EQ(ColorOf(a), ColorDefinitions::SelectionColor());
+    view->State().ClearSelection(true);
+    EXPECT_EQ(ColorOf(a), Color::black);
+}
+
+TEST_F(SheetViewTest, AreaSelectionTakesEverythingInsideTheFence) {
+    MoveTo({5, 95});
+    input.PressMouseButton(0);
+    Frames(1);
+    MoveTo({195, 40});
+    EXPECT_TRUE(view->ElementHighlighter->SelectionFence()->sceneObject().activeSelf());
+    input.ReleaseMouseButton(0);
+    Frames(1);
+    EXPECT_EQ(view->SelectedElements().size(), 2U);
+}
+
+TEST_F(SheetViewTest, ZoomStopsAtItsLimitsAndFitsUseTheirDivisors) {
+    SorviPidZoomHandler& zoom = *view->ZoomHandler;
+    zoom.MinZoom = 200;
+    zoom.MaxZoom = 10;
+    for (int i = 0; i < 50; ++i) {
+        zoom.ZoomIn(std::nullopt, true);
+    }
+    EXPECT_EQ(camera->orthographicSize(), 10.0F);
+    for (int i = 0; i < 50; ++i) {
+        zoom.ZoomOut(std::nullopt, true);
+    }
+    EXPECT_EQ(camera->orthographicSize(), 200.0F);
+    zoom.SetViewSection(0, 0, 1000);
+    EXPECT_EQ(camera->orthographicSize(), 1000.0F);
+
+    zoom.ZoomToFit();
+    const auto sheet = *zoom.GetPidSize();
+    EXPECT_NEAR(camera->orthographicSize(), std::clamp(sheet.height / 2.0F, 10.0F, 200.0F), 1e-3F);
+    const ElementIdentifier a = IdOf(kUidA);
+    view->State().UpdateSelection({a}, true);
+    zoom.ZoomToFit();
+    const auto line =
+        *view->ElementContainer->CalculatePidSize(view->ElementContainer->GetSorviPidHighlighter(a));
+    EXPECT_NEAR(camera->orthographicSize(), std::clamp(line.height / 1.2F, 10.0F, 200.0F), 1e-3F);
+    EXPECT_NEAR(camera->transform().position().x, line.x + line.width / 2, 1e-3F);
+
+    // A stored camera comes back after another sheet moved it.
+    zoom.StoreCameraPosition(true);
+    zoom.SetViewSection(3, 3, 50);
+    zoom.RestoreCameraPosition(true);
+    EXPECT_NEAR(camera->transform().position().x, line.x + line.width / 2, 1e-3F);
+}
+
+TEST(SorviPidElementContainerTest, TwoLinePathsWithOneIdKeepTheFirstAndLogOnce) {
+    engine::Scene scene;
+    auto* root = engine::SceneObject::Create("Sheet");
+    auto* container = root->AddComponent<SorviPidElementContainer>();
+    const ElementIdentifier id(4, ElementSource::SorviPid);
+    const ElementIdentifier parent(9, ElementSource::SorviPid);
+    std::vector<SorviPidLinePath*> lines;
+    for (int i = 0; i < 2; ++i) {
+        auto* object = engine::SceneObject::Create("line" + std::to_string(i), root);
+        lines.push_back(object->AddComponent<SorviPidLinePath>());
+        auto* ids = object->AddComponent<SorviPidIdContainer>();
+        ids->SetId(id);
+        ids->SetParentId(parent);
+    }
+    testing::ScopedLogCapture log;
+    container->AddLinePath(lines[0]);
+    container->AddLinePath(lines[1]);
+    EXPECT_EQ(container->GetPath(id), lines[0]);
+    EXPECT_EQ(container->AllPaths().size(), 2U);
+    EXPECT_EQ(container->GetChildrenPaths(parent).size(), 2U);
+    EXPECT_TRUE(log->Contains("A entry for this key is already existing"));
+
+    std::vector<engine::TextGraphic*> texts;
+    for (int i = 0; i < 2; ++i) {
+        auto* object = engine::SceneObject::Create("text" + std::to_string(i), root);
+        texts.push_back(object->AddComponent<engine::TextGraphic>());
+        object->AddComponent<SorviPidIdContainer>()->SetId(id);
+    }
+    container->AddText(texts[0]);
+    container->AddText(texts[1]);
+    EXPECT_EQ(*container->GetTexts(id), texts);
+    container->RemoveTextById(texts[0], ElementIdentifier::Empty);
+    EXPECT_EQ(*container->GetTexts(id), std::vector<engine::TextGraphic*>{texts[1]});
+    container->AddText(texts[0]);
+    container->RemoveText(texts[0], ElementIdentifier::Empty);
+    EXPECT_EQ(container->GetTexts(id), nullptr);
+}
+
+}  // namespace
+}  // namespace qzr::pid

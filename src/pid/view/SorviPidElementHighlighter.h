@@ -1,0 +1,147 @@
+#pragma once
+
+// Picking on one sheet: each frame the display elements under or around the pointer are found through
+// their 2D colliders, the element under the pointer shows the mouse-over colour, a left-button release
+// selects or (with the addition key) toggles elements, and a drag draws the selection fence for an area
+// selection. Selections made elsewhere reach the sheet through its state's selection event.
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_set>
+#include <vector>
+
+#include "core/messages/Event.h"
+#include "engine/input/KeyCode.h"
+#include "engine/scene/Component.h"
+#include "math/types/Color.h"
+#include "math/types/Vector2.h"
+#include "model/ids/ElementIdentifier.h"
+#include "pid/repositories/DisplayStyle.h"
+#include "pid/repositories/DrawingState.h"
+
+namespace qzr::engine {
+class Camera;
+class Collider2D;
+class RectTransform;
+class SceneObject;
+}  // namespace qzr::engine
+
+namespace qzr::pid {
+
+class SorviPidElementContainer;
+class SorviPidLinePath;
+class SorviPidView;
+
+using math::types::Vector2;
+using model::elements::ElementIdentifier;
+
+struct SorviPidSelectionChangedEventArgs {
+    std::shared_ptr<const DrawingState::Selection> SelectedObjects;
+    std::shared_ptr<DrawingElement> SorviPid;
+};
+
+// Whether the pointer is over the sheet's view and which gesture moves it; the 3D view's gesture
+// controller answers in the running program.
+class ISheetPointer {
+public:
+    enum class Gesture { None, Pan, Zoom };
+    virtual ~ISheetPointer() = default;
+    virtual bool PointerIsOverView() const = 0;
+    virtual Gesture CurrentGesture() const = 0;
+};
+
+class SorviPidElementHighlighter final : public engine::Component {
+public:
+    static constexpr std::size_t ColliderBufferSize = 50'000;
+    static constexpr float MobileDelayAfterTwoTouches = 0.5F;
+    static constexpr float AreaRefreshRate = 0.0F;
+    static inline const Vector2 NeutralPoint{-9999.0F, -9999.0F};
+    // The layer of every pickable sheet collider.
+    static constexpr int SorviPidLayer = 8;
+
+    SorviPidElementHighlighter();
+    ~SorviPidElementHighlighter() override;
+
+    static core::Event<const SorviPidSelectionChangedEventArgs&>& OnSelectionChanged();
+    // The pointer source every sheet reads; none means the pointer always counts as over the sheet.
+    static void SetPointer(std::shared_ptr<ISheetPointer> pointer);
+
+    engine::KeyCode AdditionSelectionButton = engine::KeyCode::LeftControl;
+    float MinimalDistanceToStartAreaSelection = 7.0F;
+    float UiColliderClickHitOffset = 10.0F;
+    bool PreventUpdate = false;
+    bool Dragging = false;
+    std::unordered_set<ElementIdentifier> OnMouserOverElements;
+    std::unordered_set<ElementIdentifier> LastMouseOverElements;
+    SorviPidLinePath* LastClickedLinePath = nullptr;
+    Vector2 LastClickedLinePathCoordinate;
+    SorviPidLinePath* LastMouseOverLinePath = nullptr;
+
+    SorviPidView* View() const;
+    SorviPidElementContainer* Container() const;
+    bool HasFocus() const;
+    bool HiglightTextmarker() const { return _higlightTextmarker; }
+    engine::RectTransform* SelectionFence() const { return _fence; }
+    const Vector2& AreaFocusStart() const { return _areaFocusStart; }
+
+    void ClearCompleteSelection(bool immediate);
+    void ToggleTextmarkerHighlighting();
+    void ResetAreaFocus() { _areaFocusStart = NeutralPoint; }
+    Vector2 GetMousePositionOnCanvas();
+    void UpdateSelectionFence(const Vector2& start, const Vector2& end);
+    void DeactivateSelectionFence();
+    void SetSelectionFenceColor(const math::types::Color& color, bool keepAlpha);
+    std::unordered_set<ElementIdentifier> GetMouseOverElements(std::span<engine::Collider2D*> buffer,
+                                                               bool closestOnly, const Vector2& p);
+    void SelectElements(const std::unordered_set<ElementIdentifier>& ids);
+    void TriggerOnSelectionChangedNotification(bool evenIfInactive);
+    bool AdditionSelectionButtonPressed() const;
+    bool IsCustomAttributeColorModeEnabled() const { return false; }
+    std::optional<DisplayStyle> GetCustomAttributeColor(const ElementIdentifier&) const {
+        return std::nullopt;
+    }
+    static void SetColliderEnabled(bool enabled, engine::SceneObject& object);
+    void CollectChildren(std::unordered_set<ElementIdentifier>& ids, const ElementIdentifier& parent) const;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+private:
+    void PerformHighlighting();
+    void HandleSelectedElements(const std::unordered_set<ElementIdentifier>& picked);
+    void HandleSelectedElement(const ElementIdentifier& id, std::vector<ElementIdentifier>& added,
+                               std::vector<ElementIdentifier>& removed);
+    void HandleMouseOverElements(const std::unordered_set<ElementIdentifier>& picked);
+    void HandleMouseOverElement(const ElementIdentifier& id, bool single);
+    void DeselectMouseOverElements();
+    void ClearOnMouseOverHighlight();
+    void ClearSelectionHighlight(bool immediate);
+    void SwitchMouseOver(const ElementIdentifier& id, bool active, bool withChildren);
+    std::optional<ElementIdentifier> Resolve(engine::Collider2D& collider, bool pressOnLinePath);
+    void ExternalSorviPidSelectionUpdate(const ElementsChangedEventArgs& e);
+    void UpdateElementColors(const ElementsChangedEventArgs& e);
+
+    mutable SorviPidView* _view = nullptr;
+    engine::Camera* _camera = nullptr;
+    engine::RectTransform* _fence = nullptr;
+    std::vector<engine::Collider2D*> _buffer;
+    Vector2 _areaFocusStart = NeutralPoint;
+    Vector2 _fenceSizeLastFrame;
+    float _areaRefreshTimer = 0.0F;
+    float _mobileDelay = 0.5F;
+    std::optional<ElementIdentifier> _currentMouseOver;
+    bool _hadFocus = false;
+    bool _pressStartedWithFocus = false;
+    bool _pressOnLinePath = false;
+    bool _higlightTextmarker = false;
+    bool _resetAreaAtEndOfFrame = false;
+    core::ScopedSubscription<const ElementsChangedEventArgs&> _selectionSubscription;
+    core::ScopedSubscription<const ElementsChangedEventArgs&> _colorSubscription;
+};
+
+}  // namespace qzr::pid

@@ -1,0 +1,93 @@
+#pragma once
+
+// Turns the elements of a read sheet into display elements on the sheet's canvas: texts with their fonts,
+// sizes, rotation, colour, identifiers and click area; embedded pictures; and line paths from path
+// elements (flattened, scaled, flipped into display space, outlined, with stroke, fill and colliders).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/jobs/Routine.h"
+#include "engine/scene/Component.h"
+#include "math/types/Color.h"
+#include "math/types/Rect.h"
+#include "math/types/Vector2.h"
+#include "pid/vector/Elements.h"
+
+namespace qzr::engine {
+class BoxCollider2D;
+class RectTransform;
+class TextGraphic;
+}  // namespace qzr::engine
+
+namespace qzr::pid {
+
+class SorviPidElementContainer;
+class SorviPidLinePath;
+class SorviPidView;
+
+using math::types::Vector2;
+
+class SorviPidUiElementFactory final : public engine::Component {
+public:
+    static constexpr float _allowedTextSizeScaleDelta = 1.25F;
+    static constexpr float _allowedTextSizeOffset = 3.0F;
+    static constexpr int MaxFontSize = 300;
+
+    float TextQualityFactor = 12.0F;
+    float VerticalTextOffset = 0.0F;
+    float HorizontalLetterOffset = 0.0F;
+    float LineThickness = 1.0F;
+    int _curveToVertexCount = 16;
+    SorviPidView* View = nullptr;
+
+    SorviPidElementContainer* Container() const;
+
+    // Texts and pictures.
+    engine::TextGraphic* CreateText(Lintava::Text& text, engine::RectTransform& rootContainer,
+                                    engine::TextGraphic* textUiInstance, float scaleFactor);
+    engine::RectTransform* CreateImage(const Lintava::EmbeddedImage& embeddedImage,
+                                       engine::RectTransform& rootContainer);
+    void SetFont(engine::TextGraphic& go, const Lintava::Text& text);
+    static float GetTextSize(const Lintava::Text& text);
+    float TextHeight(const Lintava::Text& text) const;
+    static math::types::Rect CalculateTextSize(const Lintava::Text& text);
+    static math::types::Rect GetRectFromPoints(const std::vector<Vector2>& points);
+    bool IsTextCloseEnoughToConcatenate(const Lintava::Text& text, engine::TextGraphic& existingText,
+                                        float rotation, float scaleFactor) const;
+    static std::string HtmlDecode(std::string s);
+    static void AdjustTextColliderAndTextSize(engine::RectTransform& textUi,
+                                              engine::BoxCollider2D* boxCollider2D);
+    // Texts that share their identifier with a line path become part of it; texts that share one
+    // identifier are grouped under the first of them.
+    static void HandleSameIdItems(SorviPidElementContainer& container);
+
+    // Line paths.
+    SorviPidLinePath* CreateLinePath(const Lintava::Path& path, engine::RectTransform& rootContainer,
+                                     float scaleFactor);
+    SorviPidLinePath* CreateSimpleLinePath(const Lintava::Path& path, engine::RectTransform& rootContainer,
+                                           SorviPidLinePath* rootPath, float scaleFactor);
+    // Flattens the operations up to the first close-path that more operations follow; returns whether
+    // such operations follow, and in `consumed` how many operations were used.
+    bool InitLinePathBaseValues(const Lintava::Path& path, std::vector<bool>& isMoveOp,
+                                std::vector<Vector2>& vertices, std::size_t& consumed) const;
+    SorviPidLinePath* CreateSketchLinePath(const std::vector<Vector2>& points,
+                                           engine::RectTransform& rootContainer,
+                                           const math::types::Color& color, float thickness,
+                                           std::string newLinePathName);
+
+private:
+    void ExtractSubPathAfterCloseOperation(const Lintava::Path& path, SorviPidLinePath& rootPath,
+                                           std::size_t operationToRemoveCount, float scaleFactor,
+                                           float thickness);
+    void InitLinePath(const Lintava::Path& path, std::vector<bool>& isMoveOp,
+                      const std::vector<bool>& isOriginalMoveOp, const std::vector<Vector2>& vertices,
+                      const std::vector<Vector2>& validated, float x, float y, float maxX, float maxY,
+                      SorviPidLinePath& linePath, bool addCollider);
+    SorviPidLinePath* NewLinePath(engine::RectTransform& root, const std::string& name);
+
+    static inline int _skechLinePathCounter = 0;
+};
+
+}  // namespace qzr::pid

@@ -1,0 +1,96 @@
+#pragma once
+
+// Shared functions of the sheet's display elements: text geometry, conversions between sheet space (y down)
+// and display space (y up), collider preferences for picking, colour comparison, and the link between a
+// display element and the element registry.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/ids/Guid.h"
+#include "math/types/Color.h"
+#include "math/types/Rect.h"
+#include "math/types/Vector2.h"
+#include "math/types/Vector3.h"
+#include "model/ids/ElementIdentifier.h"
+#include "pid/repositories/ExtendedDrawingElement.h"
+#include "pid/vector/Elements.h"
+
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
+namespace qzr::engine {
+class Collider2D;
+class RectTransform;
+class SceneObject;
+class TextGraphic;
+}  // namespace qzr::engine
+
+namespace qzr::pid {
+
+class SorviPidElementStorage;
+class SorviPidIdContainer;
+
+using math::types::Vector2;
+using model::elements::ElementIdentifier;
+
+// The element stores every sheet shares; set once the element registry is there.
+struct SorviPidStores {
+    static std::shared_ptr<model::elements::MasterElementStorage>& Master();
+    // The registry's P&ID store and P&ID sketch store (null while there is no registry).
+    static SorviPidElementStorage* Elements();
+    static SorviPidElementStorage* SketchElements();
+};
+
+class SorviPidUtilities {
+public:
+    static constexpr float _preferLineHighlightDistance = 1.0F;
+
+    // Text geometry.
+    static Vector2 GetTextPosition(const Lintava::Text& text);
+    static Vector2 TransformVertex(const Lintava::NTransform& t, const Vector2& v);
+    static float CalculateRotation(const Lintava::NTransform& nt);
+    static void HandleRotatedText(engine::SceneObject& go, float rotation);
+    static bool IsHorizontalText(const engine::SceneObject& existingText);
+    static Vector2 CalculateVerticalTextOffset(const engine::SceneObject& text, float verticalOffset);
+    static float GetPreferedWidth(engine::TextGraphic& text);
+    static void FitTextSize(engine::RectTransform& textUi);
+
+    // Points and bounds.
+    static Vector2 ConvertPoint(const Lintava::Point& point, const std::optional<Vector2>& offset);
+    static void GetBorders(const std::vector<Vector2>& coordinates, float& minX, float& minY, float& maxX,
+                           float& maxY);
+    static Vector2 SceneToSvgVertex(const Vector2& v, float svgHeight);
+    // Bottom left, top left, top right, bottom right.
+    using Corners = std::array<math::types::Vector3, 4>;
+    static math::types::Rect RectFromWorldCorners(const Corners& worldCorners);
+    static void ExpandWorldCornerBounds(const engine::RectTransform& transform, Corners& elementBounds,
+                                        Corners& cumulatedBounds);
+
+    // Picking: a line path's collider wins over a text's box when they are less than a unit apart.
+    static bool PreferLinePath(float distanceToMouseOverElement, const engine::Collider2D* closestCollider,
+                               const engine::Collider2D* collider);
+    static bool PriorizeLinePathCollider(const engine::Collider2D* currentCollider,
+                                         const engine::Collider2D* closestCollider, float distanceToElement);
+    static math::types::Vector3 GetNearestColliderPoint(const engine::Collider2D& c,
+                                                        const std::vector<Vector2>& colliderPoints,
+                                                        const Vector2& rootPoint, bool polygonCollider);
+    static Vector2 ClosestPointOnLine(const Vector2& vA, const Vector2& vB, const Vector2& vPoint);
+
+    // Colours.
+    static math::types::Color ConvertColor(const Lintava::Color& color);
+    static bool ColorsNearlyEqual(const math::types::Color& color1, const math::types::Color& color2,
+                                  float allowedOffset);
+    static void SetElementColor(engine::SceneObject& gameObject, const math::types::Color& color);
+
+    // Identity.
+    static void SetIds(const Lintava::Element& element, SorviPidIdContainer& c,
+                       const std::shared_ptr<DrawingElement>& sorviPid);
+    static core::Guid GetUid(const ElementIdentifier& id);
+    static ElementIdentifier GetId(const core::Guid& guid, const std::shared_ptr<DrawingElement>& drawing);
+    static void RemoveHighlighter(engine::SceneObject& pathOrText);
+};
+
+}  // namespace qzr::pid

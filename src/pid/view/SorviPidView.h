@@ -1,0 +1,89 @@
+#pragma once
+
+// One open P&ID sheet: its canvas, element container, factory, reader, highlighter, zoom and pan, camera
+// and the sheet's state (selection and assigned colours).
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ids/Guid.h"
+#include "engine/scene/Component.h"
+#include "math/types/Color.h"
+#include "model/ids/ElementIdentifier.h"
+#include "pid/repositories/DrawingState.h"
+#include "pid/repositories/ExtendedDrawingElement.h"
+
+namespace qzr::engine {
+class Camera;
+class Canvas;
+class SceneObject;
+}  // namespace qzr::engine
+
+namespace qzr::pid {
+
+class SorviPidElementContainer;
+class SorviPidElementHighlighter;
+class SorviPidPanHandler;
+class SorviPidReader;
+class SorviPidRepository;
+class SorviPidUiElementFactory;
+class SorviPidZoomHandler;
+
+using model::elements::ElementIdentifier;
+
+class SorviPidView final : public engine::Component {
+public:
+    SorviPidView();
+
+    // Builds a sheet view under `parent`: the view object with its canvas and components, and the element
+    // container's object below the canvas. The canvas draws with `camera`.
+    static SorviPidView* Instantiate(engine::SceneObject* parent, std::shared_ptr<DrawingElement> drawing,
+                                     engine::Camera* camera);
+
+    // The current view of the P&ID viewer (set by the viewer's controller).
+    static SorviPidView* Current();
+    static void SetCurrentProvider(std::function<SorviPidView*()> provider);
+
+    engine::Canvas* Canvas = nullptr;
+    SorviPidReader* Reader = nullptr;
+    SorviPidUiElementFactory* UiElementFactory = nullptr;
+    SorviPidPanHandler* PanHandler = nullptr;
+    SorviPidZoomHandler* ZoomHandler = nullptr;
+    SorviPidElementContainer* ElementContainer = nullptr;
+    SorviPidElementHighlighter* ElementHighlighter = nullptr;
+    engine::Camera* SorviPidCamera = nullptr;
+    float SvgHeight = 0.0F;
+    float DrawingFactor = 0.0F;
+    float BaseScale = 1.0F;
+
+    const std::shared_ptr<DrawingElement>& Drawing() const { return _drawingElement; }
+    void SetDrawing(std::shared_ptr<DrawingElement> drawing) { _drawingElement = std::move(drawing); }
+    DrawingState& State() { return *_state; }
+    const std::shared_ptr<DrawingState>& SharedState() const { return _state; }
+    bool IsInitiated() const { return _isInitiated; }
+
+    std::optional<std::string> TabName() const;
+    const DrawingState::Selection& SelectedElements() const { return *_state->CurrentSelection(); }
+
+    // Takes the sheet's state from the repository (an error is logged when it has none).
+    void OnLoadFinished(SorviPidRepository* repository);
+    void SetBackgroundColor(const math::types::Color& color);
+    math::types::Color GetBackgroundColor() const;
+    void PerformVerticalTextOffset(float delta);
+    void SetVisibility(bool visible);
+    void SetElementColor(const std::vector<ElementIdentifier>& ids, const math::types::Color& color);
+    ElementIdentifier GetId(const core::Guid& guid) const;
+    // Publishes the sheet's selection and colours again (ignored before OnLoadFinished).
+    void ApplyState();
+    void DeActivateContainer(bool active);
+
+private:
+    std::shared_ptr<DrawingElement> _drawingElement;
+    std::shared_ptr<DrawingState> _state;
+    bool _isInitiated = false;
+};
+
+}  // namespace qzr::pid

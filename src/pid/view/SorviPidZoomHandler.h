@@ -1,0 +1,94 @@
+#pragma once
+
+// Zoom and pan of a sheet on the shared orthographic camera: wheel and pinch zoom about the pointer (while
+// the centre stays on the sheet), zoom steps within limits, fitting to the sheet, to elements and to a
+// rectangle, the camera kept per sheet across tab switches, and drag panning.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "math/types/Rect.h"
+#include "math/types/Vector2.h"
+#include "math/types/Vector3.h"
+#include "model/ids/ElementIdentifier.h"
+
+namespace qzr::engine {
+class Camera;
+}
+
+namespace qzr::pid {
+
+class SorviPidElementContainer;
+class SorviPidIdContainer;
+class SorviPidView;
+
+// The frame's pointer movement as the sheet reads it (the 3D view's gesture in the running program).
+struct SheetGesture {
+    enum class Mode { None = 0, Rotate = 1, Pan = 2, Zoom = 3 };
+    bool ShouldCameraMove = false;
+    float DeltaY = 0.0F;
+    float Zoom = 0.0F;
+    Mode MoveMode = Mode::None;
+    math::types::Vector2 ZoomPosition;
+};
+
+class ISheetGestureSource {
+public:
+    virtual ~ISheetGestureSource() = default;
+    virtual SheetGesture CurrentGesture() const = 0;
+    // Pan mode of the menu is on and the left button is held.
+    virtual bool PanModeActive() const { return false; }
+};
+
+class SorviPidZoomHandler final : public engine::Component {
+public:
+    static inline math::types::Vector2 StandardCanvasOffset{0, 0};
+    static void SetGestureSource(std::shared_ptr<ISheetGestureSource> source);
+    static ISheetGestureSource* GestureSource();
+
+    SorviPidView* View = nullptr;
+    float ZoomStep = 20.0F;
+    float MinZoom = 5000.0F;
+    float MaxZoom = 5.0F;
+    bool StoreCameraForTab = true;
+
+    engine::Camera* WorldCamera() const;
+    void ZoomIn(std::optional<math::types::Vector3> zoomPosition, bool zoomCapCheck);
+    void ZoomOut(std::optional<math::types::Vector3> zoomPosition, bool zoomCapCheck);
+    void PerformZoom(float desiredZoom, std::optional<math::types::Vector3> zoomPosition, bool zoomCapCheck);
+    void ValidateZoom();
+    void ZoomToFit();
+    void ZoomToElements(const std::vector<model::elements::ElementIdentifier>& elements);
+    void ZoomToElement(const SorviPidIdContainer& element, float zoomValue);
+    void SetViewSectionBestFit(const math::types::Rect& section, bool fitDrawing);
+    void SetViewSection(float x, float y, float zoomLevel);
+    std::optional<math::types::Rect> GetPidSize() const;
+    math::types::Vector2 GetScreenPositionOnCanvas(const math::types::Vector3& screenPosition) const;
+    static bool IsPositionInsidePid(SorviPidElementContainer* container,
+                                    const math::types::Vector2& newPosition);
+    void StoreCameraPosition(bool onTabSwitch);
+    void RestoreCameraPosition(bool onTabSwitch);
+
+protected:
+    void Update() override;
+
+private:
+    float _storedCameraOrthographicSize = 300.0F;
+    math::types::Vector3 _storedCameraPosition{0, 0, 0};
+};
+
+class SorviPidPanHandler final : public engine::Component {
+public:
+    SorviPidView* View = nullptr;
+
+protected:
+    void Update() override;
+
+private:
+    math::types::Vector3 _lastMousePosition;
+    bool _mobileDevice = false;
+};
+
+}  // namespace qzr::pid

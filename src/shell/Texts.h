@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qzr::shell {
+
+// The text of a term key ("UIScripts/MessageBox/MessageBoxManager/TXT_Error") in the current language,
+// from the localisation service in the service locator; the key itself while there is none.
+std::string Localize(std::string_view termKey);
+
+}  // namespace qzr::shell

@@ -1,0 +1,210 @@
+#include "shell/ui/CloseMessageManager.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "core/logging/IDebugLogger.h"
+#include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
+#include "shell/Texts.h"
+#include "shell/ui/MessageBoxManager.h"
+
+namespace qzr::shell {
+
+namespace {
+
+CloseMessageManager*& TheInstance() {
+    static CloseMessageManager* instance = nullptr;
+    return instance;
+}
+
+template <class Handler>
+struct Subscribers {
+    std::vector<std::pair<int, std::shared_ptr<Handler>>> list;
+    int next = 0;
+
+    int Add(Handler handler) {
+        list.emplace_back(++next, std::make_shared<Handler>(std::move(handler)));
+        return next;
+    }
+    void Remove(int token) {
+        std::erase_if(list, [token](const auto& entry) { return entry.first == token; });
+    }
+    std::vector<std::shared_ptr<Handler>> Snapshot() const {
+        std::vector<std::shared_ptr<Handler>> handlers;
+        for (const auto& entry : list) {
+            handlers.push_back(entry.second);
+        }
+        return handlers;
+    }
+};
+
+Subscribers<CloseMessageManager::WantsToQuitHandler>& WantsToQuit() {
+    static Subscribers<CloseMessageManager::WantsToQuitHandler> subscribers;
+    return subscribers;
+}
+
+Subscribers<CloseMessageManager::BeforeQuitHandler>& BeforeQuit() {
+    static Subscribers<CloseMessageManager::BeforeQuitHandler> subscribers;
+    return subscribers;
+}
+
+std::function<void()>& PlatformQuitHook() {
+    static std::function<void()> quit;
+    return quit;
+}
+
+// Steps a subscriber's routine to its end, one step per frame.
+core::Routine StepThrough(core::Routine steps) {
+    if (!steps) {
+        co_return;
+    }
+    while (steps.Step()) {
+        co_yield nullptr;
+    }
+}
+
+}  // namespace
+
+CloseMessageManager::CloseMessageManager() {
+    TheInstance() = this;
+}
+
+CloseMessageManager::~CloseMessageManager() {
+    if (TheInstance() == this) {
+        TheInstance() = nullptr;
+    }
+    core::ExecutionController::StopRoutine(_executor);
+}
+
+CloseMessageManager* CloseMessageManager::Instance() {
+    return TheInstance();
+}
+
+int CloseMessageManager::SubscribeOnApplicationWantsToQuit(WantsToQuitHandler handler) {
+    return WantsToQuit().Add(std::move(handler));
+}
+
+void CloseMessageManager::UnsubscribeOnApplicationWantsToQuit(int token) {
+    WantsToQuit().Remove(token);
+}
+
+int CloseMessageManager::SubscribeBeforeApplicationQuit(BeforeQuitHandler handler) {
+    return BeforeQuit().Add(std::move(handler));
+}
+
+void CloseMessageManager::UnsubscribeBeforeApplicationQuit(int token) {
+    BeforeQuit().Remove(token);
+}
+
+void CloseMessageManager::SetPlatformQuit(std::function<void()> quit) {
+    PlatformQuitHook() = std::move(quit);
+}
+
+void CloseMessageManager::Reset() {
+    _forceQuit = false;
+}
+
+void CloseMessageManager::PlatformQuit() {
+    if (PlatformQuitHook()) {
+        PlatformQuitHook()();
+    } else {
+        QCoreApplication::quit();
+    }
+}
+
+bool CloseMessageManager::HandleWantsToQuit() {
+    if (core::Globals::IsEmbeddedWindow || _forceQuit) {
+        return true;
+    }
+    // A second request while a feature's question (say, whether to save) is open must not quit without
+    // its answer: the question already running decides.
+    if (QuestionRunning() && core::ExecutionController::Instance() &&
+        core::ExecutionController::Instance()->IsRunning(_executor)) {
+        return false;
+    }
+    _executor = core::ExecutionController::StartRoutine(Run(lifetimeToken()));
+    return false;
+}
+
+void CloseMessageManager::TryAskToCloseApplication(bool forceClose) {
+    CloseMessageManager* instance = Instance();
+    if ((instance == nullptr || instance->HandleWantsToQuit()) && forceClose) {
+        ForceCloseApplication();
+    }
+}
+
+void CloseMessageManager::ForceCloseApplication() {
+    if (CloseMessageManager* instance = Instance()) {
+        instance->PerformApplicationQuit();
+        return;
+    }
+    core::Logger().LogError("CloseMessageManager is not available");
+    core::ExecutionController::StartRoutine([]() -> core::Routine {
+        co_yield core::WaitForSeconds{0.2};
+        PlatformQuit();
+    }());
+}
+
+core::Routine CloseMessageManager::Run(core::OwnerToken owner) {
+    struct Clear {
+        CloseMessageManager* self;
+        core::OwnerToken owner;
+        ~Clear() {
+            if (!owner.expired()) {
+                self->_executor = {};
+            }
+        }
+    } clear{this, owner};
+    bool skip = false;
+    const auto subscribers = WantsToQuit().Snapshot();
+    if (!subscribers.empty()) {
+        auto args = std::make_shared<ApplicationWantsToQuitEventArgs>();
+        for (const auto& subscriber : subscribers) {
+            co_yield StepThrough((*subscriber)(*args));
+            if (args->Abort) {
+                co_return;
+            }
+            skip = skip || args->SkipDefaultMessage;
+        }
+    }
+    if (!skip) {
+        auto answer = std::make_shared<std::optional<ButtonType>>();
+        MessageBoxManager local;
+        MessageBoxManager* boxes = core::InstanceLocator::Resolve<MessageBoxManager>();
+        (boxes ? boxes : &local)
+            ->Show(
+                Localize("UIScripts/MessageBox/CloseMessageManager/TXT_CloseMessage"),
+                Localize("UIScripts/MessageBox/CloseMessageManager/TXT_CloseTitle"),
+                MessageBoxButtonLayout::YesNo, [answer](ButtonType button) { *answer = button; },
+                ButtonType::No, ButtonType::No);
+        while (!answer->has_value()) {
+            co_yield nullptr;
+        }
+        if (**answer == ButtonType::No) {
+            co_return;
+        }
+    }
+    if (owner.expired()) {
+        co_return;
+    }
+    PerformApplicationQuit();
+}
+
+void CloseMessageManager::PerformApplicationQuit() {
+    _forceQuit = true;
+    core::ExecutionController::StartRoutine(QuitRoutine());
+}
+
+core::Routine CloseMessageManager::QuitRoutine() {
+    for (const auto& subscriber : BeforeQuit().Snapshot()) {
+        co_yield StepThrough((*subscriber)());
+    }
+    co_yield nullptr;
+    PlatformQuit();
+}
+
+}  // namespace qzr::shell

@@ -1,0 +1,65 @@
+#pragma once
+
+// The road out of the program. A quit request of the window or the menu first lets the features ask
+// their own questions (OnApplicationWantsToQuit: they may cancel, or answer for the user), then asks the
+// user whether to close, then lets the features finish their work (BeforeApplicationQuit), and only then
+// quits.
+
+#include <functional>
+#include <vector>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/Routine.h"
+#include "engine/scene/Component.h"
+
+namespace qzr::shell {
+
+struct ApplicationWantsToQuitEventArgs {
+    bool Abort = false;
+    bool SkipDefaultMessage = false;
+};
+
+class CloseMessageManager : public engine::Component {
+public:
+    using WantsToQuitHandler = std::function<core::Routine(ApplicationWantsToQuitEventArgs&)>;
+    using BeforeQuitHandler = std::function<core::Routine()>;
+
+    CloseMessageManager();
+    ~CloseMessageManager() override;
+
+    static CloseMessageManager* Instance();
+
+    // Subscribers in subscription order; each token unsubscribes its handler.
+    static int SubscribeOnApplicationWantsToQuit(WantsToQuitHandler handler);
+    static void UnsubscribeOnApplicationWantsToQuit(int token);
+    static int SubscribeBeforeApplicationQuit(BeforeQuitHandler handler);
+    static void UnsubscribeBeforeApplicationQuit(int token);
+
+    // The menu's quit: starts the question; with forceClose a request that may quit at once does so.
+    static void TryAskToCloseApplication(bool forceClose);
+    // Quits without the question, after the BeforeApplicationQuit subscribers.
+    static void ForceCloseApplication();
+
+    // The window's quit request: true lets it quit now. Otherwise the question decides, and the program
+    // quits later through the platform's quit.
+    bool HandleWantsToQuit();
+
+    // How the program asks the platform to quit (QCoreApplication::quit unless set).
+    static void SetPlatformQuit(std::function<void()> quit);
+
+    bool QuestionRunning() const { return static_cast<bool>(_executor); }
+    static bool QuitDecided() { return _forceQuit; }
+    // Back to a program that never decided to quit (tests).
+    static void Reset();
+
+private:
+    core::Routine Run(core::OwnerToken owner);
+    void PerformApplicationQuit();
+    static core::Routine QuitRoutine();
+    static void PlatformQuit();
+
+    core::RoutineHandle _executor;
+    static inline bool _forceQuit = false;
+};
+
+}  // namespace qzr::shell

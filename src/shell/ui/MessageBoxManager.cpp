@@ -1,0 +1,312 @@
+#include "shell/ui/MessageBoxManager.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Templates.h"
+#include "math/text/NumberText.h"
+#include "shell/Texts.h"
+#include "shell/ui/DialogFrame.h"
+#include "shell/ui/ShellTemplates.h"
+
+namespace qzr::shell {
+
+namespace {
+
+constexpr const char* kErrorTitle = "UIScripts/MessageBox/MessageBoxManager/TXT_Error";
+constexpr const char* kWarningTitle = "UIScripts/MessageBox/MessageBoxManager/TXT_Warning";
+constexpr const char* kInfoTitle = "UIScripts/MessageBox/MessageBoxManager/TXT_Info";
+constexpr const char* kConfirm = "UIScripts/MessageBox/MessageBoxManager/TXT_Confirm";
+constexpr const char* kOk = "Resources/Prefabs/UI/AttributeConditionPopup/TXT_OK";
+constexpr const char* kCancel = "Resources/Prefabs/UI/AttributeConditionPopup/TXT_Cancel";
+constexpr const char* kYes = "ModelSelection/LoadModel/TXT_Yes";
+constexpr const char* kNo = "ModelSelection/LoadModel/TXT_No";
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+CloseInputAction Wrap(CloseAction action) {
+    if (!action) {
+        return [](ButtonType, const std::string&) {};
+    }
+    return [action = std::move(action)](ButtonType button, const std::string&) { action(button); };
+}
+
+MessageBoxUIHandler* NewWindow() {
+    RegisterDialogTemplates();
+    return engine::Templates::Instantiate<MessageBoxUIHandler>(MessageBoxManager::TemplatePath,
+                                                               ScreenCanvasObject());
+}
+
+}  // namespace
+
+void MessageBoxButton::SetActive(bool active, bool preselected) {
+    _button->setVisible(active);
+    if (active && preselected) {
+        _button->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MessageBoxButton::SetLabel(const std::string& label) {
+    _button->setText(Q(label));
+}
+
+MessageBoxUIHandler::MessageBoxUIHandler() {
+    const DialogFrame frame = MakeDialogFrame("MessageBox");
+    Background = frame.Background;
+    frame.Background->Clicked = [this] { OnBackgroundClick(); };
+    Title = new QLabel(frame.Panel);
+    Title->setObjectName("Title");
+    Title->setTextFormat(Qt::PlainText);
+    QFont bold = Title->font();
+    bold.setBold(true);
+    Title->setFont(bold);
+    Message = new QLabel(frame.Panel);
+    Message->setObjectName("Message");
+    Message->setTextFormat(Qt::PlainText);
+    Message->setWordWrap(true);
+    InputText = new QLineEdit(frame.Panel);
+    InputText->setObjectName("InputText");
+    ProgressContainer = new QWidget(frame.Panel);
+    ProgressContainer->setObjectName("ProgressContainer");
+    auto* progressLayout = new QHBoxLayout(ProgressContainer);
+    Progressbar = new QProgressBar(ProgressContainer);
+    Progressbar->setObjectName("Progressbar");
+    Progressbar->setRange(0, 1000);
+    Progressbar->setTextVisible(false);
+    ProgressText = new QLabel(ProgressContainer);
+    ProgressText->setObjectName("ProgressText");
+    progressLayout->addWidget(Progressbar, 1);
+    progressLayout->addWidget(ProgressText);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto makeButton = [&](const char* name, void (MessageBoxUIHandler::*handler)()) {
+        auto* button = new QPushButton(frame.Panel);
+        button->setObjectName(name);
+        button->setAutoDefault(true);
+        QObject::connect(button, &QPushButton::clicked, button, [this, handler] { (this->*handler)(); });
+        buttons->addWidget(button);
+        return MessageBoxButton(button);
+    };
+    OkButton = makeButton("OkButton", &MessageBoxUIHandler::OnClick);
+    YesButton = makeButton("YesButton", &MessageBoxUIHandler::OnYesClick);
+    NoButton = makeButton("NoButton", &MessageBoxUIHandler::OnNoClick);
+    frame.Layout->addWidget(Title);
+    frame.Layout->addWidget(Message);
+    frame.Layout->addWidget(InputText);
+    frame.Layout->addWidget(ProgressContainer);
+    frame.Layout->addLayout(buttons);
+    SetWidget(Background, true);
+}
+
+void MessageBoxUIHandler::Show(const std::string& message, const std::string& title, bool showInputField,
+                               const std::string& inputDefaultValue, MessageBoxButtonLayout layout,
+                               CloseInputAction closeAction, ButtonType preselectedBotton,
+                               ButtonType cancelButton, const std::string& okButtonText,
+                               const std::string& yesButtonText, const std::string& noButtonText) {
+    Message->setText(Q(message));
+    Title->setText(Q(title));
+    _closeAction = std::move(closeAction);
+    _cancelButton = cancelButton;
+    const bool yesNo = layout == MessageBoxButtonLayout::YesNo;
+    YesButton.SetLabel(yesButtonText);
+    NoButton.SetLabel(noButtonText);
+    OkButton.SetLabel(okButtonText);
+    YesButton.SetActive(yesNo, preselectedBotton == ButtonType::Yes);
+    NoButton.SetActive(yesNo, preselectedBotton == ButtonType::No);
+    OkButton.SetActive(!yesNo && layout != MessageBoxButtonLayout::Progress,
+                       preselectedBotton == ButtonType::OK);
+    InputText->setText(Q(inputDefaultValue));
+    InputText->setVisible(showInputField);
+    if (showInputField) {
+        InputText->setFocus(Qt::OtherFocusReason);
+        InputText->selectAll();
+    }
+    ProgressContainer->setVisible(layout == MessageBoxButtonLayout::Progress);
+    if (layout == MessageBoxButtonLayout::Progress) {
+        SetProgress(0.0F);
+    }
+}
+
+void MessageBoxUIHandler::ShowCustomThreeButtons(const std::string& message, const std::string& title,
+                                                 bool showInputField, const std::string& button1,
+                                                 const std::string& button2, const std::string& button3,
+                                                 CloseInputAction closeAction, ButtonType preselectedBotton,
+                                                 ButtonType cancelButton) {
+    Message->setText(Q(message));
+    Title->setText(Q(title));
+    _closeAction = std::move(closeAction);
+    _cancelButton = cancelButton;
+    InputText->setVisible(showInputField);
+    const auto preselected = static_cast<std::int32_t>(preselectedBotton);
+    OkButton.SetLabel(button1);
+    YesButton.SetLabel(button2);
+    NoButton.SetLabel(button3);
+    OkButton.SetActive(!button1.empty(), preselected == 1);
+    YesButton.SetActive(!button2.empty(), preselected == 2);
+    NoButton.SetActive(!button3.empty(), preselected == 3);
+    ProgressContainer->setVisible(false);
+}
+
+void MessageBoxUIHandler::SetProgress(float progress) {
+    const float value = std::clamp(progress, 0.0F, 1.0F);
+    _progressScale = value;
+    Progressbar->setValue(static_cast<int>(std::lround(value * 1000.0F)));
+    const auto percent = static_cast<long long>(math::RoundHalfEven(static_cast<double>(value) * 100.0));
+    ProgressText->setText(QString::number(percent) + "%");
+}
+
+void MessageBoxUIHandler::OnClick() {
+    Report(ButtonType::OK);
+}
+
+void MessageBoxUIHandler::OnYesClick() {
+    Report(ButtonType::Yes);
+}
+
+void MessageBoxUIHandler::OnNoClick() {
+    Report(ButtonType::No);
+}
+
+void MessageBoxUIHandler::OnBackgroundClick() {
+    Report(_cancelButton);
+}
+
+void MessageBoxUIHandler::Close() {
+    _answered = true;
+    DestroyWindow();
+}
+
+void MessageBoxUIHandler::Report(ButtonType button) {
+    // A second click before the window is gone at the end of the frame must not answer twice.
+    if (_answered) {
+        return;
+    }
+    _answered = true;
+    if (_closeAction) {
+        const auto action = _closeAction;
+        action(button, InputText->text().toStdString());
+    }
+    DestroyWindow();
+}
+
+MessageBoxUIHandler* MessageBoxManager::ShowTitled(const std::string& message, const std::string& title,
+                                                   MessageBoxButtonLayout layout, CloseAction closeAction,
+                                                   ButtonType preselectedBotton, ButtonType cancelButton) {
+    CloseInputAction action = Wrap(std::move(closeAction));
+    MessageBoxUIHandler* window = NewWindow();
+    core::Logger().Log("MessageBox (" + title + "): " + message);
+    window->Show(message, title, false, "", layout, std::move(action), preselectedBotton, cancelButton,
+                 Localize(kOk), Localize(kYes), Localize(kNo));
+    return window;
+}
+
+MessageBoxUIHandler* MessageBoxManager::Show(const std::string& message, const std::string& title,
+                                             MessageBoxButtonLayout layout, CloseAction closeAction,
+                                             ButtonType preselectedBotton, ButtonType cancelButton) {
+    return ShowTitled(message, title, layout, std::move(closeAction), preselectedBotton, cancelButton);
+}
+
+MessageBoxUIHandler* MessageBoxManager::ShowError(const std::string& message, MessageBoxButtonLayout layout,
+                                                  CloseAction closeAction, ButtonType preselectedBotton,
+                                                  ButtonType cancelButton) {
+    return ShowTitled(message, Localize(kErrorTitle), layout, std::move(closeAction), preselectedBotton,
+                      cancelButton);
+}
+
+MessageBoxUIHandler* MessageBoxManager::ShowWarning(const std::string& message, MessageBoxButtonLayout layout,
+                                                    CloseAction closeAction, ButtonType preselectedBotton,
+                                                    ButtonType cancelButton) {
+    return ShowTitled(message, Localize(kWarningTitle), layout, std::move(closeAction), preselectedBotton,
+                      cancelButton);
+}
+
+MessageBoxUIHandler* MessageBoxManager::ShowInfo(const std::string& message, MessageBoxButtonLayout layout,
+                                                 CloseAction closeAction, ButtonType preselectedBotton,
+                                                 ButtonType cancelButton) {
+    return ShowTitled(message, Localize(kInfoTitle), layout, std::move(closeAction), preselectedBotton,
+                      cancelButton);
+}
+
+MessageBoxUIHandler* MessageBoxManager::ShowCustomThreeButtons(
+    const std::string& message, const std::string& title, const std::string& button1,
+    const std::string& button2, const std::string& button3, CloseAction closeAction,
+    ButtonType preselectedBotton, ButtonType cancelButton) {
+    CloseInputAction action = Wrap(std::move(closeAction));
+    MessageBoxUIHandler* window = NewWindow();
+    core::Logger().Log("Custom MessageBox, 3 buttons (" + title + "):[" + button1 + "/" + button2 + "/" +
+                       button3 + "] " + message);
+    window->ShowCustomThreeButtons(message, title, false, button1, button2, button3, std::move(action),
+                                   preselectedBotton, cancelButton);
+    return window;
+}
+
+MessageBoxUIHandler* MessageBoxManager::ShowTextInput(const std::string& message, const std::string& title,
+                                                      const std::string& inputText,
+                                                      CloseInputAction closeAction) {
+    if (!closeAction) {
+        closeAction = [](ButtonType, const std::string&) {};
+    }
+    MessageBoxUIHandler* window = NewWindow();
+    core::Logger().Log("Input MessageBox, 1 button (" + title + "):[" + inputText + "] " + message);
+    window->Show(message, title, true, inputText, MessageBoxButtonLayout::YesNo, std::move(closeAction),
+                 ButtonType::Yes, ButtonType::No, "Ok", Localize(kConfirm), Localize(kCancel));
+    return window;
+}
+
+MessageBoxUIHandler* MessageBoxManager::Show(GetMessageCallback& parameter, CloseAction closeAction) {
+    using Title = GetMessageCallback::TitleTypes;
+    using Buttons = GetMessageCallback::ButtonTypes;
+    switch (parameter.TitleType) {
+        case Title::Custom:
+            break;
+        case Title::Info:
+            parameter.CustomTitle = Localize(kInfoTitle);
+            break;
+        case Title::Warning:
+            parameter.CustomTitle = Localize(kWarningTitle);
+            break;
+        case Title::Error:
+            parameter.CustomTitle = Localize(kErrorTitle);
+            break;
+        default:
+            throw base::ArgumentOutOfRangeError("TitleType");
+    }
+    switch (parameter.ButtonType) {
+        case Buttons::Custom:
+            break;
+        case Buttons::Ok:
+            parameter.CustomTextButton1 = Localize(kOk);
+            parameter.CustomTextButton2.clear();
+            parameter.CustomTextButton3.clear();
+            break;
+        case Buttons::YesNo:
+            parameter.CustomTextButton1 = Localize(kYes);
+            parameter.CustomTextButton2 = Localize(kNo);
+            parameter.CustomTextButton3.clear();
+            break;
+        case Buttons::YesNoCancel:
+            parameter.CustomTextButton1 = Localize(kYes);
+            parameter.CustomTextButton2 = Localize(kNo);
+            parameter.CustomTextButton3 = Localize(kCancel);
+            break;
+        default:
+            throw base::ArgumentOutOfRangeError("ButtonType");
+    }
+    return ShowCustomThreeButtons(parameter.Message, parameter.CustomTitle, parameter.CustomTextButton1,
+                                  parameter.CustomTextButton2, parameter.CustomTextButton3,
+                                  std::move(closeAction));
+}
+
+}  // namespace qzr::shell

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/SceneObject.h"
+#include "shell/PagingList.h"
+#include "shell/ui/PagingListView.h"
+#include "shell/ui/ShellUiTestSupport.h"
+
+namespace qzr::shell {
+namespace {
+
+std::shared_ptr<BasicPagingList> Rows(int count, const std::string& prefix,
+                                      std::vector<int>* checked = nullptr) {
+    auto list = std::make_shared<BasicPagingList>();
+    for (int i = 0; i < count; ++i) {
+        if (checked) {
+            list->Add(std::make_shared<CheckActionListViewItem<int>>(
+                prefix + std::to_string(i), [checked](const int& v) { checked->push_back(v); }, i));
+        } else {
+            list->Add(std::make_shared<ActionListViewItem<int>>(prefix + std::to_string(i), nullptr, i));
+        }
+    }
+    return list;
+}
+
+TEST(PagingListViewTest, MakesRowsOnlyForTheRowsInViewWhateverTheCount) {
+    testing::ShellHost host;
+    auto* view = engine::SceneObject::Create("List")->AddComponent<PagingListView>(host.canvas, 24);
+    view->scrollArea()->setGeometry(10, 10, 300, 240);
+    view->SetItems(Rows(100000, "Pipe "));
+    host.Frame();
+    const std::size_t inView = view->PlacedRowCount();
+    EXPECT_GE(inView, 240U / 24U);
+    EXPECT_LE(inView, 240U / 24U + 3U);
+    EXPECT_TRUE(testing::ShowsText(host.window.get(), "Pipe 0"));
+
+    view->scrollArea()->verticalScrollBar()->setValue(24 * 50000);
+    host.Frame();
+    EXPECT_LE(view->PlacedRowCount(), inView + 1);
+    EXPECT_TRUE(testing::ShowsText(host.window.get(), "Pipe 50000"));
+    EXPECT_FALSE(testing::ShowsText(host.window.get(), "Pipe 0\n"));
+    EXPECT_EQ(view->scrollArea()->findChildren<QLabel*>().size(), view->PlacedRowCount());
+
+    std::vector<std::size_t> selected;
+    view->OnItemSelected.Subscribe([&](std::size_t i) { selected.push_back(i); });
+    for (QPushButton* b : view->scrollArea()->findChildren<QPushButton*>()) {
+        if (b->parentWidget()->geometry().top() == 24 * 50001) {
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+    }
+    EXPECT_EQ(selected, std::vector<std::size_t>{50001});
+
+    // A new list shows its own labels in the rows already in view.
+    view->SetItems(Rows(3, "Valve "));
+    host.Frame();
+    EXPECT_TRUE(testing::ShowsText(host.window.get(), "Valve 0"));
+    EXPECT_FALSE(testing::ShowsText(host.window.get(), "Pipe "));
+}
+
+TEST(PagingListViewTest, CheckRowsRunTheirActionOnChangesAndRefreshWhenDirty) {
+    std::vector<int> changed;
+    auto list = Rows(2, "Layer ", &changed);
+    auto& row = static_cast<CheckActionListViewItem<int>&>(list->Item(1));
+    row.SetChecked(CheckState::Checked);
+    EXPECT_TRUE(changed.empty()) << "the same state runs nothing";
+    row.Select();
+    EXPECT_EQ(row.Checked(), CheckState::Unchecked);
+    row.SetCheckedWithoutUpdate(CheckState::Mixed);
+    EXPECT_EQ(changed, std::vector<int>{1});
+    EXPECT_TRUE(row.Dirty());
+    CheckActionListViewItem<int> silent("no action", nullptr, 7);
+    silent.Select();  // without an action nothing runs and nothing breaks
+    EXPECT_THROW(list->Item(2), base::ArgumentOutOfRangeError);
+}
+
+}  // namespace
+}  // namespace qzr::shell

@@ -1,0 +1,93 @@
+#include "shell/ui/Shell.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/EngineView.h"
+#include "engine/ui/ScreenCanvas.h"
+#include "platform/access/IStatusBar.h"
+#include "shell/Statusbar.h"
+#include "shell/ui/CloseMessageManager.h"
+#include "shell/ui/LoadingScreen.h"
+#include "shell/ui/MessageBoxManager.h"
+#include "shell/ui/ShellTemplates.h"
+#include "shell/ui/StatusbarController.h"
+#include "shell/ui/TabButtonController.h"
+
+namespace qzr::shell {
+
+namespace {
+
+// Failed requests of the data access reach the status bar through this.
+class StatusbarErrors final : public platform::IStatusBar {
+public:
+    void ShowError(const std::string& text, double fadeSeconds) override {
+        Statusbar::Register(text, std::nullopt, fadeSeconds, true);
+    }
+};
+
+void RegisterServices() {
+    if (core::InstanceLocator::Resolve<MessageBoxManager>() == nullptr) {
+        core::InstanceLocator::RegisterInstance<MessageBoxManager>(std::make_shared<MessageBoxManager>(),
+                                                                   true);
+        core::InstanceLocator::MarkLongLived<MessageBoxManager>();
+    }
+    if (core::InstanceLocator::Resolve<platform::IStatusBar>() == nullptr) {
+        core::InstanceLocator::RegisterInstance<platform::IStatusBar>(std::make_shared<StatusbarErrors>(),
+                                                                      true);
+    }
+}
+
+}  // namespace
+
+QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
+    RegisterDialogTemplates();
+    RegisterServices();
+
+    auto* root = new QWidget(parent);
+    root->setObjectName("Shell");
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* strip = new QWidget(root);
+    strip->setObjectName("TabStrip");
+    auto* stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(4, 2, 4, 2);
+    stripLayout->setSpacing(2);
+    stripLayout->addStretch(1);
+    strip->hide();
+
+    auto* bar = new QWidget(root);
+    bar->setObjectName("Statusbar");
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(6, 2, 6, 2);
+    auto* text = new QLabel(bar);
+    text->setObjectName("StatusText");
+    barLayout->addWidget(text);
+    bar->hide();
+
+    layout->addWidget(strip);
+    layout->addWidget(view, 1);
+    layout->addWidget(bar);
+
+    LoadingScreen::CreateLoadingCanvas(view->screenCanvas());
+
+    engine::SceneObject* shell = engine::SceneObject::Create("Shell");
+    shell->AddComponent<TabButtonController>(strip);
+    shell->AddComponent<StatusbarController>(bar, text);
+    shell->AddComponent<CloseMessageManager>();
+    return root;
+}
+
+bool ShellAllowsQuit() {
+    CloseMessageManager* manager = CloseMessageManager::Instance();
+    return manager == nullptr || manager->HandleWantsToQuit();
+}
+
+}  // namespace qzr::shell

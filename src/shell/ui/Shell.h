@@ -1,0 +1,21 @@
+#pragma once
+
+// The shell laid out around the 3D view: the tab strip above it (the view is the root tab), the status
+// bar below it, and the loading screen and dialogs over it on its screen canvas. It registers the
+// shell's services and adds its components to the current scene.
+
+class QWidget;
+
+namespace qzr::engine {
+class EngineView;
+}
+
+namespace qzr::shell {
+
+// Returns the widget that holds strip, view and status bar; the view is moved into it.
+QWidget* CreateShell(engine::EngineView* view, QWidget* parent);
+
+// The window's close: true when the program may quit now, otherwise the quit question decides.
+bool ShellAllowsQuit();
+
+}  // namespace qzr::shell

@@ -1,0 +1,33 @@
+#include "shell/ui/ShellTemplates.h"
+
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Templates.h"
+#include "shell/ui/MessageBoxManager.h"
+
+namespace qzr::shell {
+
+namespace {
+
+template <class Handler>
+void RegisterWindow(const char* path, const char* name) {
+    if (engine::Templates::Contains(path)) {
+        return;
+    }
+    engine::Templates::Register(path, [name](engine::SceneObject* parent) {
+        engine::SceneObject* root = engine::SceneObject::Create(name, parent);
+        root->AddComponent<Handler>();
+        return root;
+    });
+}
+
+}  // namespace
+
+void RegisterDialogTemplates() {
+    RegisterWindow<MessageBoxUIHandler>(MessageBoxManager::TemplatePath, "MessageBox");
+}
+
+engine::SceneObject* ScreenCanvasObject() {
+    return engine::SceneObject::Find("ScreenCanvas");
+}
+
+}  // namespace qzr::shell

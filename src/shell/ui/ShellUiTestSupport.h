@@ -1,0 +1,103 @@
+#pragma once
+
+// What the shell's widget tests share: one application for the program, and a host window with a screen
+// canvas over which the dialogs open, frames run by hand on a test clock.
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/Application.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/ScreenCanvas.h"
+#include "testing/core/TestClock.h"
+
+namespace qzr::shell::testing {
+
+inline QApplication& App() {
+    static int argc = 1;
+    static char name[] = "qzr_shell_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static auto* application = new QApplication(argc, argv);
+    return *application;
+}
+
+class ShellHost {
+public:
+    explicit ShellHost(int width = 640, int height = 480) {
+        App();
+        window = std::make_unique<QWidget>();
+        window->resize(width, height);
+        canvas = new engine::ScreenCanvas(window.get());
+        canvas->setGeometry(window->rect());
+        window->show();
+        QTest::qWaitForWindowExposed(window.get());
+        window->activateWindow();
+        QTest::qWaitForWindowActive(window.get());
+    }
+    ~ShellHost() {
+        window.reset();
+        QApplication::processEvents();
+    }
+
+    void Frame(double seconds = 0.1) {
+        clock.Advance(seconds);
+        engine::Application::Frame();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            Frame();
+        }
+    }
+
+    QImage Grab() {
+        QApplication::processEvents();
+        return window->grab().toImage();
+    }
+
+    qzr::testing::TestClock clock;
+    core::ExecutionController executor;
+    core::GuiStateHandler guiState;
+    engine::Scene scene;
+    std::unique_ptr<QWidget> window;
+    engine::ScreenCanvas* canvas = nullptr;
+};
+
+// The visible labels and buttons below `root` whose text contains `text`.
+inline bool ShowsText(QWidget* root, const QString& text) {
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisible()) {
+            continue;
+        }
+        const QString shown = w->property("text").toString();
+        if (!shown.isEmpty() && shown.contains(text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the grabbed image differs anywhere inside `area` from the pixel at its corner: something is
+// drawn there.
+inline bool DrawsSomething(const QImage& image, const QRect& area) {
+    const QRgb first = image.pixel(area.topLeft());
+    for (int y = area.top(); y <= area.bottom(); y += 2) {
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            if (image.pixel(x, y) != first) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace qzr::shell::testing

@@ -1,0 +1,88 @@
+#include "shell/ui/WidgetComponent.h"
+
+#include <QEvent>
+
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/ScreenCanvas.h"
+
+namespace qzr::shell {
+
+namespace {
+
+class Stretcher : public QObject {
+public:
+    Stretcher(QWidget* widget) : QObject(widget), _widget(widget) {
+        if (QWidget* parent = widget->parentWidget()) {
+            parent->installEventFilter(this);
+            widget->setGeometry(parent->rect());
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize && watched == _widget->parentWidget()) {
+            _widget->setGeometry(_widget->parentWidget()->rect());
+        }
+        return false;
+    }
+
+private:
+    QWidget* _widget;
+};
+
+}  // namespace
+
+WidgetComponent::~WidgetComponent() {
+    if (_widget) {
+        _widget->hide();
+        _widget->deleteLater();
+    }
+}
+
+void WidgetComponent::DestroyWindow() {
+    if (_widget) {
+        _widget->hide();
+    }
+    if (!sceneObject().isDestroyed()) {
+        sceneObject().ownerScene().Destroy(&sceneObject());
+    }
+}
+
+void WidgetComponent::SetWidget(QWidget* widget, bool stretch) {
+    _widget = widget;
+    if (stretch) {
+        StretchOverParent(widget);
+    }
+    widget->setVisible(isActiveAndEnabled());
+}
+
+void WidgetComponent::OnEnable() {
+    if (_widget && !sceneObject().isDestroyed()) {
+        _widget->show();
+        _widget->raise();
+    }
+}
+
+void WidgetComponent::OnDisable() {
+    if (_widget) {
+        _widget->hide();
+    }
+}
+
+void WidgetComponent::OnDestroy() {
+    if (_widget) {
+        _widget->hide();
+        _widget->deleteLater();
+        _widget = nullptr;
+    }
+}
+
+QWidget* ScreenCanvasWidget() {
+    return engine::ScreenCanvas::Instance();
+}
+
+void StretchOverParent(QWidget* widget) {
+    new Stretcher(widget);
+}
+
+}  // namespace qzr::shell
