@@ -129,8 +129,6 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     std::vector<streaming::PartInfoData> parts;
     parts.reserve(static_cast<std::size_t>(partCount));
     std::vector<bool> filled(static_cast<std::size_t>(partCount), false);
-    std::vector<shared::BoundsWithItem<streaming::PartIdentifier>> items;
-    items.reserve(static_cast<std::size_t>(partCount));
     std::vector<streaming::PartLodInfo> levels;
     levels.reserve(static_cast<std::size_t>(levelCount));
     std::int32_t objectIndex = 0;
@@ -151,7 +149,6 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                 }
                 // The object's parts take the next rows, in the order of their ids.
                 parts.resize(static_cast<std::size_t>(nextPartIndex + count));
-                items.resize(static_cast<std::size_t>(nextPartIndex + count));
                 math::types::Bounds objectBounds;
                 bool first = true;
                 for (const auto& part : object.Parts) {
@@ -198,7 +195,6 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                     } else {
                         objectBounds.Encapsulate(row.Bounds);
                     }
-                    items[index] = {row.Bounds, row.PartIdentifier};
                     parts[index] = row;
                 }
                 char16_t separator = u'/';
@@ -226,9 +222,17 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
         Corrupt("the file changed between its two readings");
     }
 
-    _octree = std::make_unique<shared::Octree<streaming::PartIdentifier>>(std::move(items));
+    // The octree reads the parts' boxes in the part table rather than keeping a copy of them.
+    auto partTable = std::make_shared<const std::vector<streaming::PartInfoData>>(std::move(parts));
+    std::vector<streaming::PartIdentifier> partIdentifiers;
+    partIdentifiers.reserve(partTable->size());
+    for (const auto& part : *partTable) {
+        partIdentifiers.push_back(part.PartIdentifier);
+    }
+    _octree = std::make_unique<shared::Octree<streaming::PartIdentifier>>(
+        std::move(partIdentifiers), shared::RowBounds(partTable, &streaming::PartInfoData::Bounds));
     auto storage = std::make_shared<elements::ElementStorage>(
-        std::move(elements), std::make_shared<const std::vector<streaming::PartInfoData>>(std::move(parts)),
+        std::move(elements), std::move(partTable),
         std::make_shared<const std::vector<streaming::PartLodInfo>>(std::move(levels)), simplePhysicalAspect,
         laserscanAspect);
     core::Logger().Log("Octree loading completed.");
