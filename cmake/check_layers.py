@@ -18,7 +18,7 @@ import sys
 
 # Bottom-up order of the subfolders of a library; folders on one line may not include each other.
 SUBFOLDER_ORDER = {
-    "src/model": [["io"], ["schema"], ["ids"], ["elements", "streaming"], ["files"], ["meshes"], ["render"]],
+    "src/model": [["io"], ["schema"], ["ids"], ["elements", "streaming"], ["files"], ["meshes"], ["render"], ["projects"]],
     "src/pid": [["vector"], ["repositories"], ["view"], ["controller"]],
     "src/attributes": [["custom"], ["sets"], ["changeable"], ["keys_and_sets"], ["query"]],
 }

@@ -169,6 +169,45 @@ class Xvfb(unittest.TestCase):
         self.assertIn('"qzrviewer"', wm_class)
 
 
+class StartScreen(Folder):
+    """Without --model the start screen opens; a package's folder typed into it opens the main scene."""
+
+    def test_a_typed_package_folder_opens_and_streams(self):
+        package = os.path.join(self.folder, "plant")
+        subprocess.run([os.environ["QZR_MAKE_SAMPLE"], package], check=True, capture_output=True, timeout=120)
+        log = os.path.join(self.folder, "viewer.err")
+        home = os.path.join(self.folder, "home")
+        os.makedirs(home)
+        environment = dict(os.environ, QT_QPA_PLATFORM="xcb", HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                           XDG_DATA_HOME=os.path.join(home, "data"))
+        errors = open(log, "w")
+        process = subprocess.Popen([VIEWER], env=environment, stdout=subprocess.DEVNULL, stderr=errors)
+        try:
+            window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "QZR Viewer"],
+                                    capture_output=True, text=True, timeout=60).stdout.split()[0]
+            time.sleep(1.0)
+            self.assertNotIn("Model loaded", open(log).read(), "the start screen opens nothing by itself")
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=30)
+            subprocess.run(["xdotool", "type", "--delay", "5", package], check=True, timeout=60)
+            subprocess.run(["xdotool", "key", "Return"], check=True, timeout=30)
+            deadline = time.time() + 120
+            text = ""
+            while time.time() < deadline:
+                text = open(log).read()
+                if "Model loaded" in text or "cannot be opened" in text:
+                    break
+                time.sleep(0.2)
+        finally:
+            process.kill()
+            process.communicate()
+            errors.close()
+        self.assertIn("Model loaded: file://" + package + "/", text)
+        self.assertNotIn("cannot be opened", text)
+        # The opened package heads the recent projects.
+        settings = open(os.path.join(home, "config", "qzr-viewer", "settings.json")).read()
+        self.assertIn("file://" + package + "/", settings)
+
+
 class Screenshots(Folder):
     """Headless pictures, checked with Pillow."""
 

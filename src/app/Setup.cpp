@@ -11,6 +11,7 @@
 #include "attributes/query/SelectionAttributeSet.h"
 #include "base/Errors.h"
 
+#include "app/SorviPidStartup.h"
 #include "app/StartCamera.h"
 #include "core/jobs/AsyncJob.h"
 #include "core/jobs/CustomThreadPool.h"
@@ -35,6 +36,8 @@
 #include "model/meshes/AspectController.h"
 #include "model/meshes/LoadOrderController.h"
 #include "model/meshes/MeshCache.h"
+#include "model/projects/ModelChecker.h"
+#include "model/projects/ProjectCacheLoader.h"
 #include "model/render/ColorControllers.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshController.h"
@@ -47,6 +50,7 @@
 #include "platform/access/FileDownload.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
+#include "platform/auth/AuthenticationManager.h"
 #include "platform/download/FileDownloader.h"
 #include "shared/io/ChunkedStream.h"
 
@@ -65,13 +69,6 @@ std::string PackageAddress(std::string path) {
         if (!error) {
             path = absolute.string();
         }
-    }
-    return path;
-}
-
-std::string WithTrailingSlash(std::string path) {
-    if (!path.empty() && path.back() != '/' && path.back() != '\\') {
-        path += '/';
     }
     return path;
 }
@@ -144,11 +141,15 @@ void Setup::Awake() {
     core::InstanceLocator::RegisterInstance<core::GuiStateHandler>(core::GuiStateHandler::Instance(), true);
     _messages = std::make_shared<core::MessageManager>();
     core::InstanceLocator::RegisterInstance(_messages, true);
-    _paths = std::make_shared<model::ModelFilePathProvider>(WithTrailingSlash(PackageAddress(_modelPath)));
+    // Every stored or compared project location is in normal form, so the saved copy's map finds the
+    // URLs this start-up asks for.
+    _modelUrl = model::projects::ProjectCacheLoader::ConvertToDownloadUrl(PackageAddress(_modelPath));
+    _paths = std::make_shared<model::ModelFilePathProvider>(_modelUrl);
     core::InstanceLocator::RegisterInstance(_paths, true);
-    // Every package file is read through one factory: folders and web addresses alike.
-    _downloaders = std::make_shared<platform::FileDownloaderFactory>(_paths, nullptr);
-    core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(_downloaders, true);
+    // Requests find their authentication domain here.
+    core::InstanceLocator::MarkLongLived<platform::IAuthenticationManager>();
+    core::InstanceLocator::RegisterInstance<platform::IAuthenticationManager>(
+        platform::AuthenticationManager::Instance(), true);
     _meshStorage = std::make_shared<model::streaming::MeshStorage>();
     core::InstanceLocator::RegisterInstance(_meshStorage, true);
     _meshCache = std::make_shared<model::meshes::MeshCache>(_meshStorage);
@@ -186,11 +187,15 @@ void Setup::OnDestroy() {
         core::ExecutionController::Instance());
     core::InstanceLocator::UnregisterInstance<core::CustomThreadPool>(&core::AsyncJob::ThreadPool());
     core::InstanceLocator::UnregisterInstance<core::GuiStateHandler>(core::GuiStateHandler::Instance());
+    core::InstanceLocator::UnregisterInstance<platform::IAuthenticationManager>(
+        platform::AuthenticationManager::Instance());
     core::InstanceLocator::UnregisterInstance(_messages.get());
     core::InstanceLocator::UnregisterInstance(_paths.get());
-    core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(_downloaders.get());
     core::InstanceLocator::UnregisterInstance(_meshStorage.get());
     core::InstanceLocator::UnregisterInstance(_meshCache.get());
+    if (_downloaderFactory) {
+        core::InstanceLocator::UnregisterInstance(_downloaderFactory.get());
+    }
     core::InstanceLocator::UnregisterInstance(_attributeKeys.get());
     core::InstanceLocator::UnregisterInstance(_customAttributes.get());
     core::InstanceLocator::UnregisterInstance(_changeableAttributes.get());
@@ -317,6 +322,26 @@ core::Routine Setup::PreInitialization() {
         ~HideLoadingScreen() { model::render::RenderController::SetLoadingScreenEnabled(false); }
     } hide;
     try {
+        // The model check: a saved copy of the package, its login and its data version window. The
+        // package is then read through the factory the check made (bound to the saved copy, if any).
+        {
+            model::projects::ModelChecker checker(_modelUrl);
+            std::string problem;
+            checker.Callback = [&problem](const std::string& text, bool isError) {
+                if (isError) {
+                    problem = text;
+                }
+            };
+            co_yield checker.Execute(false, true);
+            const auto& result = checker.Result();
+            if (!result.ProjectInfo ||
+                model::projects::HasFlag(result.Flags, model::projects::ProjectFlags::AuthenticationNeeded)) {
+                throw base::IOError(problem.empty() ? std::string("Authentication required") : problem);
+            }
+            _downloaderFactory = result.FileDownloaderFactory;
+            core::InstanceLocator::RegisterInstance(_downloaderFactory, true);
+        }
+
         // Project info, with the window of data versions this viewer reads.
         shared::ChunkedData projectInfoBytes;
         co_yield Download(std::make_shared<platform::RequestPath>(_paths->GetProjectInfoFilePath()),
@@ -349,9 +374,12 @@ core::Routine Setup::PreInitialization() {
         ownStorages.Sketch = std::make_shared<model::elements::SketchElementStorage>();
         ownStorages.Spraying = std::make_shared<model::elements::SprayingElementStorage>();
         ownStorages.PointOfInterest = std::make_shared<model::elements::PointOfInterestElementStorage>();
+        ownStorages.SorviPidSketch =
+            std::make_shared<pid::SorviPidElementStorage>(model::elements::ElementSource::SorviPidSketch);
         _masterElements = std::make_shared<model::elements::MasterElementStorage>(
             _elements, std::make_shared<pid::SorviPidElementStorage>(), std::move(ownStorages));
         core::InstanceLocator::RegisterInstance(_masterElements, true);
+        AddSorviPidViewer(_paths, _masterElements, _messages.get());
         _aspects = std::make_shared<model::meshes::AspectController>(*_octree);
         core::InstanceLocator::RegisterInstance(_aspects, true);
 

@@ -95,6 +95,8 @@ private:
     void Fail(const std::string& message);
 
     std::string _modelPath;
+    std::string _modelUrl;
+    std::shared_ptr<platform::IFileDownloaderFactory> _downloaderFactory;
     StartCamera* _camera;
     LoadState _state = LoadState::Loading;
     std::string _failure;
@@ -113,7 +115,6 @@ private:
     std::shared_ptr<attributes::CustomAttributeRepositoryManager> _customAttributes;
     std::shared_ptr<attributes::AttributeKeyManager> _attributeKeys;
     std::shared_ptr<attributes::ISelectedObjects> _selectedObjects;
-    std::shared_ptr<platform::IFileDownloaderFactory> _downloaders;
     std::shared_ptr<model::SerializationModel::ObjectGuidStore> _guidStore;
     std::shared_ptr<model::SerializationModel::AttributeStringStore> _stringStore;
     model::render::MeshCombiner* _combiner = nullptr;

@@ -15,12 +15,16 @@
 #include "model/render/RenderBuffer.h"
 #include "model/render/RenderController.h"
 #include "model/render/SuspendRendering.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 
 namespace qzr::app {
 
 namespace {
 
 const math::types::Color kBackground(0.192F, 0.302F, 0.475F, 1.0F);
+
+engine::SceneObject* g_setup = nullptr;
+StartCamera* g_startCamera = nullptr;
 
 }  // namespace
 
@@ -46,6 +50,8 @@ engine::Camera* CreateStartScene() {
     sceneCamera->setClearFlags(engine::CameraClearFlags::SolidColor);
     sceneCamera->setBackgroundColor(kBackground);
     sceneCamera->setFarClipPlane(10000.0F);
+    // P&ID sheets have a camera of their own.
+    sceneCamera->setCullingMask(~(1 << pid::SorviPidElementHighlighter::SorviPidLayer));
     // Mouse, wheel, touch and keys move the camera that draws the model (orbit about the point in front
     // of it); the 3D view renders it when it moves.
     interaction::AddInteraction(*sceneCamera);
@@ -63,10 +69,21 @@ engine::Camera* CreateStartScene() {
     rendering->AddComponent<model::render::RenderController>();
     rendering->AddComponent<model::render::SuspendRendering>();
 
+    g_setup = setup;
+    g_startCamera = startCamera;
     if (!core::Globals::LoadedProjectPath.empty()) {
-        setup->AddComponent<Setup>(core::Globals::LoadedProjectPath, startCamera);
+        OpenModel(core::Globals::LoadedProjectPath);
     }
     return camera;
+}
+
+bool OpenModel(const std::string& path) {
+    if (g_setup == nullptr || Setup::Instance() != nullptr) {
+        return false;
+    }
+    core::Globals::LoadedProjectPath = path;
+    g_setup->AddComponent<Setup>(path, g_startCamera);
+    return true;
 }
 
 }  // namespace qzr::app

@@ -5,6 +5,8 @@
 // given (core::Globals::LoadedProjectPath), the start-up that opens it. Later start-up steps add the user
 // interface to it.
 
+#include <string>
+
 namespace qzr::engine {
 class Camera;
 }
@@ -15,5 +17,9 @@ namespace qzr::app {
 // to the worker pool and switches the parallel loops on, so the window layer installs its screen
 // information before it calls this.
 engine::Camera* CreateStartScene();
+
+// Adds the start-up that opens the package at `path` to the start scene (once a start screen has chosen
+// it). False when the start scene does not exist or a package is already being opened.
+bool OpenModel(const std::string& path);
 
 }  // namespace qzr::app

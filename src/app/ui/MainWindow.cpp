@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QSurfaceFormat>
 
 #include <cstdlib>
@@ -15,8 +16,11 @@
 
 #include "app/StartScene.h"
 #include "app/ui/QtClipboard.h"
+#include "app/ui/ShellPidTabBar.h"
+#include "app/ui/StartScreen.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
+#include "core/services/Globals.h"
 #include "engine/ui/EngineView.h"
 #include "qzr/Version.h"
 #include "shell/ui/Shell.h"
@@ -136,7 +140,25 @@ std::optional<std::string> WindowOpenGlProblem() {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine::EngineView(this)) {
     setWindowTitle(QString("QZR Viewer ") + qzr::ApplicationVersion);
-    setCentralWidget(shell::CreateShell(_view, this));
+    // Without a package on the command line the start screen comes first; the 3D view keeps running
+    // behind it, so the checks it starts are stepped frame by frame.
+    auto* pages = new QStackedWidget(this);
+    pages->addWidget(shell::CreateShell(_view, pages));
+    if (core::Globals::LoadedProjectPath.empty()) {
+        auto* start = new StartScreen(
+            [pages](const std::string& url) {
+                if (!OpenModel(url)) {
+                    return false;
+                }
+                pages->setCurrentIndex(0);
+                return true;
+            },
+            pages);
+        pages->addWidget(start);
+        pages->setCurrentWidget(start);
+    }
+    setCentralWidget(pages);
+    ShellPidTabBar::Install();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

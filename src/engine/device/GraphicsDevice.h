@@ -29,7 +29,14 @@ public:
     // Makes a program current; the values bound after it apply to it until the next UseProgram.
     virtual void UseProgram(GpuHandle program) = 0;
     // Sets a uniform, sampler or storage block of the current program; names the program lacks are ignored.
-    virtual void BindValue(std::string_view name, const ShaderValue& value) = 0;
+    virtual void BindValue(PropertyId name, const ShaderValue& value) = 0;
+    // Whether the current program declares a uniform or block of that name: a value it lacks need not be
+    // worked out.
+    virtual bool Declares(PropertyId name) const = 0;
+    // The same by text, for calls off the per-draw path.
+    void BindValue(std::string_view name, const ShaderValue& value) {
+        BindValue(ShaderPropertyId(name), value);
+    }
     virtual void SetRenderState(const RenderState& state) = 0;
 
     // Buffers.

@@ -1,10 +1,29 @@
 #include "engine/device/GraphicsTypes.h"
 
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "base/Errors.h"
 
 namespace qzr::engine {
+
+PropertyId ShaderPropertyId(std::string_view name) {
+    // Names are interned from any thread (blocks are filled off the main thread); the table only grows.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    static std::mutex mutex;
+    static std::unordered_map<std::string, PropertyId, Hash, std::equal_to<>> ids;
+    const std::lock_guard lock(mutex);
+    if (const auto found = ids.find(name); found != ids.end()) {
+        return found->second;
+    }
+    const auto id = static_cast<PropertyId>(ids.size());
+    ids.emplace(std::string(name), id);
+    return id;
+}
 
 std::size_t FormatSize(VertexAttributeFormat format) {
     switch (format) {

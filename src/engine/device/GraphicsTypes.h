@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -68,7 +69,8 @@ enum class MeshTopology : std::int32_t { Triangles = 0, Quads = 2, Lines = 3, Li
 
 struct SubMeshDescriptor {
     SubMeshDescriptor() = default;
-    SubMeshDescriptor(std::int32_t start, std::int32_t count, MeshTopology meshTopology = MeshTopology::Triangles)
+    SubMeshDescriptor(std::int32_t start, std::int32_t count,
+                      MeshTopology meshTopology = MeshTopology::Triangles)
         : indexStart(start), indexCount(count), topology(meshTopology) {}
 
     std::int32_t indexStart = 0;
@@ -144,6 +146,11 @@ struct TextureBinding {
 struct BufferBinding {
     GpuHandle buffer = 0;
 };
+
+// A uniform or block name as a small number: the same name always gives the same id, ids count up from 0.
+// Programs resolve their names to ids once when they link, so binding a value by id looks up no text.
+using PropertyId = std::int32_t;
+PropertyId ShaderPropertyId(std::string_view name);
 
 // A value handed to the program that is in use, by uniform or block name.
 using ShaderValue = std::variant<std::int32_t, float, math::types::Vector4, math::types::Matrix4x4,

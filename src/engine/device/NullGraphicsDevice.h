@@ -22,7 +22,9 @@ public:
     void DestroyProgram(GpuHandle program) override;
     std::array<std::int32_t, 3> ComputeWorkGroupSize(GpuHandle program) override;
     void UseProgram(GpuHandle program) override { _program = program; }
-    void BindValue(std::string_view name, const ShaderValue& value) override {}
+    using GraphicsDevice::BindValue;
+    void BindValue(PropertyId name, const ShaderValue& value) override {}
+    bool Declares(PropertyId name) const override { return false; }
     void SetRenderState(const RenderState& state) override {}
 
     GpuHandle CreateBuffer(std::size_t bytes, BufferKind kind) override;

@@ -244,6 +244,12 @@ GpuHandle GlGraphicsDevice::CreateProgram(const engine::ProgramSource& source) {
     // Samplers and storage blocks get fixed units and binding points once, so binding a value later is a
     // single bind call.
     Program info;
+    auto remember = [](std::vector<std::int32_t>& byId, engine::PropertyId id, std::int32_t slot) {
+        if (static_cast<std::size_t>(id) >= byId.size()) {
+            byId.resize(static_cast<std::size_t>(id) + 1, -1);
+        }
+        byId[static_cast<std::size_t>(id)] = slot;
+    };
     GLint count = 0;
     glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
     GLint textureUnit = 0;
@@ -266,7 +272,13 @@ GpuHandle GlGraphicsDevice::CreateProgram(const engine::ProgramSource& source) {
             uniform.unit = textureUnit;
             glProgramUniform1i(program, location, textureUnit++);
         }
-        info.uniforms[uniformName] = uniform;
+        const engine::PropertyId id = engine::ShaderPropertyId(uniformName);
+        if (const std::int32_t slot = Slot(info.uniformById, id); slot >= 0) {
+            info.uniforms[static_cast<std::size_t>(slot)] = uniform;
+        } else {
+            remember(info.uniformById, id, static_cast<std::int32_t>(info.uniforms.size()));
+            info.uniforms.push_back(uniform);
+        }
     }
     GLint blocks = 0;
     glGetProgramInterfaceiv(program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &blocks);
@@ -276,7 +288,8 @@ GpuHandle GlGraphicsDevice::CreateProgram(const engine::ProgramSource& source) {
         glGetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), sizeof(name),
                                  &length, name);
         glShaderStorageBlockBinding(program, static_cast<GLuint>(i), static_cast<GLuint>(i));
-        info.blocks[std::string(name, static_cast<std::size_t>(length))] = static_cast<std::uint32_t>(i);
+        remember(info.blockById,
+                 engine::ShaderPropertyId(std::string_view(name, static_cast<std::size_t>(length))), i);
     }
     _programs[program] = std::move(info);
     return program;
@@ -287,6 +300,7 @@ void GlGraphicsDevice::DestroyProgram(GpuHandle program) {
     _programs.erase(program);
     if (_program == program) {
         _program = 0;
+        _current = nullptr;
     }
     glDeleteProgram(program);
 }
@@ -301,29 +315,29 @@ std::array<std::int32_t, 3> GlGraphicsDevice::ComputeWorkGroupSize(GpuHandle pro
 void GlGraphicsDevice::UseProgram(GpuHandle program) {
     Ensure();
     _program = program;
+    const auto found = _programs.find(program);
+    _current = found == _programs.end() ? nullptr : &found->second;
     ++_programUse;
     glUseProgram(program);
 }
 
-void GlGraphicsDevice::BindValue(std::string_view name, const engine::ShaderValue& value) {
+void GlGraphicsDevice::BindValue(engine::PropertyId name, const engine::ShaderValue& value) {
     Ensure();
-    const auto found = _programs.find(_program);
-    if (found == _programs.end()) {
+    if (_current == nullptr) {
         return;
     }
-    Program& program = found->second;
-    const std::string key(name);
+    Program& program = *_current;
     if (const auto* buffer = std::get_if<engine::BufferBinding>(&value)) {
-        if (auto block = program.blocks.find(key); block != program.blocks.end()) {
-            glBindBufferBase(GL_SHADER_STORAGE_BUFFER, block->second, buffer->buffer);
+        if (const std::int32_t binding = Slot(program.blockById, name); binding >= 0) {
+            glBindBufferBase(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(binding), buffer->buffer);
         }
         return;
     }
-    const auto uniformFound = program.uniforms.find(key);
-    if (uniformFound == program.uniforms.end()) {
+    const std::int32_t slot = Slot(program.uniformById, name);
+    if (slot < 0) {
         return;
     }
-    Uniform& u = uniformFound->second;
+    Uniform& u = program.uniforms[static_cast<std::size_t>(slot)];
     u.setIn = _programUse;
     u.holdsValue = true;
     const GLuint p = _program;
@@ -394,14 +408,13 @@ void GlGraphicsDevice::BindValue(std::string_view name, const engine::ShaderValu
 }
 
 void GlGraphicsDevice::ResetValuesNotGiven() {
-    const auto found = _programs.find(_program);
-    if (found == _programs.end()) {
+    if (_current == nullptr) {
         return;
     }
     static const std::vector<float> zeros(16 * 64, 0.0F);
     static const std::vector<GLint> intZeros(4 * 64, 0);
     const GLuint p = _program;
-    for (auto& [name, u] : found->second.uniforms) {
+    for (Uniform& u : _current->uniforms) {
         if (!u.holdsValue || u.setIn == _programUse) {
             continue;
         }

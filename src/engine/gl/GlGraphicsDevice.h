@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/device/GraphicsDevice.h"
 
@@ -33,7 +34,12 @@ public:
     void DestroyProgram(engine::GpuHandle program) override;
     std::array<std::int32_t, 3> ComputeWorkGroupSize(engine::GpuHandle program) override;
     void UseProgram(engine::GpuHandle program) override;
-    void BindValue(std::string_view name, const engine::ShaderValue& value) override;
+    using engine::GraphicsDevice::BindValue;
+    void BindValue(engine::PropertyId name, const engine::ShaderValue& value) override;
+    bool Declares(engine::PropertyId name) const override {
+        return _current != nullptr &&
+               (Slot(_current->uniformById, name) >= 0 || Slot(_current->blockById, name) >= 0);
+    }
     void SetRenderState(const engine::RenderState& state) override;
 
     engine::GpuHandle CreateBuffer(std::size_t bytes, engine::BufferKind kind) override;
@@ -80,10 +86,17 @@ private:
         std::uint64_t setIn = 0;
         bool holdsValue = false;
     };
+    // Every uniform location and block binding, resolved once at link time: by name id, the index into
+    // uniforms (or -1) and the storage binding point (or -1).
     struct Program {
-        std::unordered_map<std::string, Uniform> uniforms;
-        std::unordered_map<std::string, std::uint32_t> blocks;
+        std::vector<Uniform> uniforms;
+        std::vector<std::int32_t> uniformById;
+        std::vector<std::int32_t> blockById;
     };
+    static std::int32_t Slot(const std::vector<std::int32_t>& byId, engine::PropertyId id) {
+        return id >= 0 && static_cast<std::size_t>(id) < byId.size() ? byId[static_cast<std::size_t>(id)]
+                                                                     : -1;
+    }
     // Program state outlives a draw: a value one renderer gave (an override, a texture) would show in the
     // next draw that does not give it. Values not given since UseProgram go back to zero before drawing.
     void ResetValuesNotGiven();
@@ -99,6 +112,7 @@ private:
     std::unordered_map<engine::GpuHandle, Program> _programs;
     std::unordered_map<engine::GpuHandle, bool> _multisampledTextures;
     engine::GpuHandle _program = 0;
+    Program* _current = nullptr;  // the entry of _program
     std::uint64_t _programUse = 0;
     engine::GpuHandle _boundFramebuffer = 0;
     std::uint32_t _screenFramebuffer = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -111,24 +112,43 @@ VisibleSet Cull(Camera& camera) {
 }
 
 // In render queue order; opaque things nearest first, transparent ones farthest first so that blending
-// sees what lies behind.
-std::vector<Entry> SortForDrawing(const VisibleSet& visible, const Vector3& eye) {
-    std::vector<Entry> entries;
-    entries.reserve(visible.items.size() + visible.queued.size());
+// sees what lies behind; equal ones in the order they were collected. A scene that did not move since the
+// last frame keeps that frame's order, which is checked in one pass instead of sorted again.
+std::vector<Entry> SortForDrawing(const VisibleSet& visible, const Vector3& eye,
+                                  std::vector<std::uint32_t>& lastOrder) {
+    std::vector<Entry> collected;
+    collected.reserve(visible.items.size() + visible.queued.size());
     for (const RenderItem& item : visible.items) {
         const Vector3 center = item.matrix.MultiplyPoint3x4(item.mesh->bounds().center);
-        entries.push_back(Entry{&item, nullptr, item.material->renderQueue(), (center - eye).sqrMagnitude()});
+        collected.push_back(
+            Entry{&item, nullptr, item.material->renderQueue(), (center - eye).sqrMagnitude()});
     }
     for (const QueuedDraw& draw : visible.queued) {
         const Vector3 center = draw.matrix.MultiplyPoint3x4(draw.bounds.center);
-        entries.push_back(Entry{nullptr, &draw, draw.material->renderQueue(), (center - eye).sqrMagnitude()});
+        collected.push_back(
+            Entry{nullptr, &draw, draw.material->renderQueue(), (center - eye).sqrMagnitude()});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    auto before = [&collected](std::uint32_t i, std::uint32_t j) {
+        const Entry& a = collected[i];
+        const Entry& b = collected[j];
         if (a.queue != b.queue) {
             return a.queue < b.queue;
         }
-        return a.queue >= kFirstTransparentQueue ? a.distance > b.distance : a.distance < b.distance;
-    });
+        if (a.distance != b.distance) {
+            return a.queue >= kFirstTransparentQueue ? a.distance > b.distance : a.distance < b.distance;
+        }
+        return i < j;
+    };
+    if (lastOrder.size() != collected.size() || !std::is_sorted(lastOrder.begin(), lastOrder.end(), before)) {
+        lastOrder.resize(collected.size());
+        std::iota(lastOrder.begin(), lastOrder.end(), 0U);
+        std::sort(lastOrder.begin(), lastOrder.end(), before);
+    }
+    std::vector<Entry> entries;
+    entries.reserve(collected.size());
+    for (std::uint32_t i : lastOrder) {
+        entries.push_back(collected[i]);
+    }
     return entries;
 }
 
@@ -430,7 +450,7 @@ void Camera::Render() {
     Graphics::currentCameraValues() = values;
     ClearTarget(device, _clearFlags, _backgroundColor);
 
-    const std::vector<Entry> entries = SortForDrawing(visible, values.position);
+    const std::vector<Entry> entries = SortForDrawing(visible, values.position, _drawOrder);
     auto draw = [&](const Entry& entry) {
         DrawEntry(device, entry, _replacementShader.get(), _replacementTag);
     };

@@ -139,6 +139,8 @@ private:
     std::string _replacementTag;
     std::vector<std::pair<CameraEvent, std::shared_ptr<CommandBuffer>>> _commandBuffers;
     bool _rendering = false;
+    // The order of the last frame's draws, by their place in collection order.
+    std::vector<std::uint32_t> _drawOrder;
 };
 
 }  // namespace qzr::engine

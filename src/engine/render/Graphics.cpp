@@ -20,6 +20,18 @@ using math::types::Vector4;
 
 namespace {
 
+// The values every pass may declare, by id: the per-draw path looks up no names.
+const PropertyId kMatrixV = ShaderPropertyId("_MatrixV");
+const PropertyId kMatrixP = ShaderPropertyId("_MatrixP");
+const PropertyId kMatrixVP = ShaderPropertyId("_MatrixVP");
+const PropertyId kWorldSpaceCameraPos = ShaderPropertyId("_WorldSpaceCameraPos");
+const PropertyId kScreenParams = ShaderPropertyId("_ScreenParams");
+const PropertyId kMainLightDirection = ShaderPropertyId("_MainLightDirection");
+const PropertyId kMainLightColor = ShaderPropertyId("_MainLightColor");
+const PropertyId kAmbientColor = ShaderPropertyId("_AmbientColor");
+const PropertyId kObjectToWorld = ShaderPropertyId("_ObjectToWorld");
+const PropertyId kWorldToObject = ShaderPropertyId("_WorldToObject");
+
 std::vector<QueuedDraw>& Queue() {
     static std::vector<QueuedDraw> queue;
     return queue;
@@ -46,20 +58,20 @@ bool Graphics::BindPass(GraphicsDevice& device, Shader& shader, std::int32_t pas
     Shader::globals().Apply(device);
     shader.defaults().Apply(device);
     const CameraValues& camera = currentCameraValues();
-    device.BindValue("_MatrixV", camera.view);
-    device.BindValue("_MatrixP", camera.projection);
-    device.BindValue("_MatrixVP", camera.projection * camera.view);
-    device.BindValue("_WorldSpaceCameraPos",
+    device.BindValue(kMatrixV, camera.view);
+    device.BindValue(kMatrixP, camera.projection);
+    device.BindValue(kMatrixVP, camera.projection * camera.view);
+    device.BindValue(kWorldSpaceCameraPos,
                      Vector4(camera.position.x, camera.position.y, camera.position.z, 1.0F));
     const float width = static_cast<float>(std::max(1, camera.targetWidth));
     const float height = static_cast<float>(std::max(1, camera.targetHeight));
-    device.BindValue("_ScreenParams", Vector4(width, height, 1.0F + 1.0F / width, 1.0F + 1.0F / height));
-    device.BindValue("_MainLightDirection", Vector4(camera.lightDirection.x, camera.lightDirection.y,
-                                                    camera.lightDirection.z, 0.0F));
-    device.BindValue("_MainLightColor", Vector4(camera.lightColor.r, camera.lightColor.g, camera.lightColor.b,
-                                                camera.lightColor.a));
-    device.BindValue("_AmbientColor", Vector4(camera.ambientColor.r, camera.ambientColor.g,
-                                              camera.ambientColor.b, camera.ambientColor.a));
+    device.BindValue(kScreenParams, Vector4(width, height, 1.0F + 1.0F / width, 1.0F + 1.0F / height));
+    device.BindValue(kMainLightDirection, Vector4(camera.lightDirection.x, camera.lightDirection.y,
+                                                  camera.lightDirection.z, 0.0F));
+    device.BindValue(kMainLightColor, Vector4(camera.lightColor.r, camera.lightColor.g, camera.lightColor.b,
+                                              camera.lightColor.a));
+    device.BindValue(kAmbientColor, Vector4(camera.ambientColor.r, camera.ambientColor.g,
+                                            camera.ambientColor.b, camera.ambientColor.a));
     if (materialValues != nullptr) {
         materialValues->Apply(device);
     }
@@ -78,8 +90,11 @@ void Graphics::Submit(GraphicsDevice& device, Mesh& mesh, std::int32_t subMesh, 
     if (binding == 0) {
         return;
     }
-    device.BindValue("_ObjectToWorld", matrix);
-    device.BindValue("_WorldToObject", matrix.inverse());
+    device.BindValue(kObjectToWorld, matrix);
+    // Inverting costs more than the rest of a small draw's binding: only for programs that read it.
+    if (device.Declares(kWorldToObject)) {
+        device.BindValue(kWorldToObject, matrix.inverse());
+    }
     const SubMeshDescriptor& sub = mesh.GetSubMesh(subMesh);
     DrawCommand command;
     command.vertexBinding = binding;

@@ -8,9 +8,17 @@
 
 namespace qzr::engine {
 
+void MaterialPropertyBlock::Set(std::string_view name, Value value) {
+    auto [entry, added] = _values.try_emplace(std::string(name));
+    if (added) {
+        entry->second.id = ShaderPropertyId(name);
+    }
+    entry->second.value = std::move(value);
+}
+
 const MaterialPropertyBlock::Value* MaterialPropertyBlock::Find(std::string_view name) const {
     const auto found = _values.find(std::string(name));
-    return found == _values.end() ? nullptr : &found->second;
+    return found == _values.end() ? nullptr : &found->second.value;
 }
 
 std::int32_t MaterialPropertyBlock::GetInt(std::string_view name) const {
@@ -79,23 +87,24 @@ std::shared_ptr<StructuredBuffer> MaterialPropertyBlock::GetBuffer(std::string_v
 }
 
 void MaterialPropertyBlock::Apply(GraphicsDevice& device) const {
-    for (const auto& [name, value] : _values) {
+    for (const auto& [name, entry] : _values) {
+        const PropertyId id = entry.id;
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, std::shared_ptr<Texture>>) {
                     if (v) {
-                        device.BindValue(name, v->Bind(device));
+                        device.BindValue(id, v->Bind(device));
                     }
                 } else if constexpr (std::is_same_v<T, std::shared_ptr<StructuredBuffer>>) {
                     if (v) {
-                        device.BindValue(name, BufferBinding{v->Handle(device)});
+                        device.BindValue(id, BufferBinding{v->Handle(device)});
                     }
                 } else {
-                    device.BindValue(name, ShaderValue(v));
+                    device.BindValue(id, ShaderValue(v));
                 }
             },
-            value);
+            entry.value);
     }
 }
 

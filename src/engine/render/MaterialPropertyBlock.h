@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/device/GraphicsTypes.h"
 #include "math/types/Color.h"
 #include "math/types/Matrix4x4.h"
 #include "math/types/Vector4.h"
@@ -51,7 +52,7 @@ public:
         Set(name, std::move(buffer));
     }
 
-    bool HasProperty(std::string_view name) const { return _values.find(std::string(name)) != _values.end(); }
+    bool HasProperty(std::string_view name) const { return Find(name) != nullptr; }
     // Reads a value of the given kind: an int read as a float and a float as an int convert; a missing
     // name or another kind gives the default.
     std::int32_t GetInt(std::string_view name) const;
@@ -66,15 +67,19 @@ public:
     void Remove(std::string_view name) { _values.erase(std::string(name)); }
     void Clear() { _values.clear(); }
     bool isEmpty() const { return _values.empty(); }
-    const std::unordered_map<std::string, Value>& values() const { return _values; }
 
     // Hands every value to the device's current program, uploading textures and buffers that need it.
     void Apply(GraphicsDevice& device) const;
 
 private:
-    void Set(std::string_view name, Value value) { _values[std::string(name)] = std::move(value); }
+    // A value with its name's id, taken once when the name is first set, so applying looks up no text.
+    struct Entry {
+        PropertyId id = 0;
+        Value value;
+    };
+    void Set(std::string_view name, Value value);
 
-    std::unordered_map<std::string, Value> _values;
+    std::unordered_map<std::string, Entry> _values;
 };
 
 }  // namespace qzr::engine

@@ -4,8 +4,12 @@
 #include <utility>
 
 #include "base/Errors.h"
+#include "math/algebra/Helper.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/TreeRow.h"
+#include "math/symbols/Aspect.h"
+#include "math/text/NumberText.h"
+#include "math/units/Units.h"
 
 namespace qzr::math {
 
@@ -65,6 +69,65 @@ void TreeCell::SetEvaluatedDictionaryClear(bool value) {
     for (std::int32_t key = 0; key < count; ++key) {
         _evaluated[key] = value;
     }
+}
+
+namespace {
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+}  // namespace
+
+std::string TreeCell::FormattedValue() {
+    const std::string v = HasNumericValue() ? NumericValue() : std::string();
+    if (v.starts_with("Error")) {
+        Status = "!";
+        return v;
+    }
+    if (v.find('\'') != std::string::npos) {
+        return v.substr(1);
+    }
+    if (Quantity == "Aspect") {
+        Status = "";
+        const auto trimmed = Helper::IsNumeric(v) ? Helper::DoubleParseInvariant(v) : 0.5;
+        if (trimmed != static_cast<double>(static_cast<std::int32_t>(trimmed))) {
+            throw base::FormatError("The aspect value '" + v + "' is not a whole number");
+        }
+        const auto it = Aspect::List.find(static_cast<std::int32_t>(trimmed));
+        if (it != Aspect::List.end()) {
+            return it->second;
+        }
+        Status = "!";
+        return "Unknown aspect";
+    }
+    if (Quantity == "logical value") {
+        Status = "";
+        if (Helper::IsNumeric(v)) {
+            return Helper::DoubleParseInvariant(v) == 0.0 ? "False" : "True";
+        }
+        return v;
+    }
+    std::string text = Units::ConvertFromBase(v, Symbol);
+    if (Quantity == "time zone") {
+        text = FormatDouble(Helper::DoubleParseInvariant(text) / 86400.0) + Space + Symbol;
+    } else if (Helper::IsNumeric(text)) {
+        text = FormatDouble(Helper::DoubleParseInvariant(text), NumberFormat) + Space + Symbol;
+    }
+    ReplaceAll(text, "^(-1)", "-\u00b9");
+    ReplaceAll(text, "^(-2)", "-\u00b2");
+    ReplaceAll(text, "^(-3)", "-\u00b3");
+    ReplaceAll(text, "^2", "\u00b2");
+    ReplaceAll(text, "^3", "\u00b3");
+    ReplaceAll(text, "*", "\u00b7");
+    if (v.empty() && (Quantity == "Distance" || Quantity == "plane angle")) {
+        Status = "!";
+        return "Formula not solvable";
+    }
+    Status = "";
+    return text;
 }
 
 std::optional<std::string> TreeCell::Key() const {

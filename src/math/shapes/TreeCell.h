@@ -68,6 +68,11 @@ public:
     // Sets the flags of the positions 0 .. count - 1.
     void SetEvaluatedDictionaryClear(bool value);
 
+    // The display text of the value in the cell's unit and number format; sets Status ("!" for an error,
+    // an unknown aspect or an empty distance or angle, "" otherwise). An aspect value that is not a whole
+    // number is a base::FormatError.
+    std::string FormattedValue();
+
     // The attached row's Id; none without a row.
     std::optional<std::string> Key() const;
 

@@ -8,7 +8,7 @@ std::array<std::string, Base::ShapeNameCount> Base::ShapeNames;
 std::unordered_set<PipingPortMapping, PipingPortMappingComparer, PipingPortMappingComparer>
     Base::PipingPortMappings;
 std::map<std::string, std::string> Base::PipingPortCodeListMappings;
-std::map<std::string, std::string> Base::ParserDictionary;
+Equation::ParserDictionary Base::ParserDictionary;
 std::string Base::PlaneAngleSiBaseUnit = "rad";
 
 void Base::ShapeNamesInit() {

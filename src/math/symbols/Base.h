@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "math/expressions/Equation.h"
 #include "math/symbols/PipingPortMapping.h"
 
 namespace qzr::math {
@@ -35,7 +36,7 @@ public:
     // Code-list texts of port values ("EndPreparation_" + code and the like).
     static std::map<std::string, std::string> PipingPortCodeListMappings;
     // Token substitutions handed to every formula evaluation (aspect names to their values).
-    static std::map<std::string, std::string> ParserDictionary;
+    static Equation::ParserDictionary ParserDictionary;
     static std::string PlaneAngleSiBaseUnit;
 
     // The version of the generated code; no code file is ever made here, so always 1998.

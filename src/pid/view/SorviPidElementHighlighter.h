@@ -57,8 +57,9 @@ public:
     static constexpr float MobileDelayAfterTwoTouches = 0.5F;
     static constexpr float AreaRefreshRate = 0.0F;
     static inline const Vector2 NeutralPoint{-9999.0F, -9999.0F};
-    // The layer of every pickable sheet collider.
-    static constexpr int SorviPidLayer = 8;
+    // The layer of every sheet object and pickable sheet collider: one no other part of the scene uses (the
+    // model's geometry has its own), so that only the sheet camera draws sheets.
+    static constexpr int SorviPidLayer = 10;
 
     SorviPidElementHighlighter();
     ~SorviPidElementHighlighter() override;

@@ -37,6 +37,8 @@ SorviPidView* SorviPidView::Instantiate(engine::SceneObject* parent, std::shared
                                         engine::Camera* camera) {
     auto* object =
         engine::SceneObject::Create(drawing && drawing->FileName ? *drawing->FileName : "SorviPid", parent);
+    // Everything below the view is drawn by the sheet camera alone, which sees only this layer.
+    object->setLayer(SorviPidElementHighlighter::SorviPidLayer);
     auto* view = object->AddComponent<SorviPidView>();
     view->SetDrawing(std::move(drawing));
     view->_state = std::make_shared<DrawingState>(view->_drawingElement);

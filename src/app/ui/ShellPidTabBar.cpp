@@ -1,0 +1,91 @@
+#include "app/ui/ShellPidTabBar.h"
+
+#include <memory>
+
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "shell/TabInfo.h"
+#include "shell/ui/TabButtonController.h"
+
+namespace qzr::app {
+
+namespace {
+
+shell::TabInfo TabOf(const std::shared_ptr<pid::DrawingElement>& drawing) {
+    return shell::TabInfo(shell::TabViewType::SorviPid, std::shared_ptr<const pid::DrawingElement>(drawing));
+}
+
+pid::PidTab PidTabOf(const shell::TabButtonBehaviour* tab) {
+    pid::PidTab result;
+    if (tab != nullptr && tab->ViewType() == shell::TabViewType::SorviPid) {
+        result.IsSorviPid = true;
+        // The tab was opened for a drawing of the P&ID viewer, which hands it out for changing.
+        result.Drawing = std::const_pointer_cast<pid::DrawingElement>(tab->TabIdentifier.DrawingElement);
+    }
+    return result;
+}
+
+}  // namespace
+
+ShellPidTabBar::ShellPidTabBar(shell::TabButtonController& tabs) : _tabs(tabs) {
+    _changed = _tabs.OnTabChanged.Subscribe([this](const shell::TabChangedEventArgs& e) {
+        OnTabChanged(pid::PidTabChangedEventArgs{PidTabOf(e.OldValue), PidTabOf(e.NewValue)});
+    });
+    _closed = _tabs.OnTabClosed.Subscribe(
+        [this](const shell::TabClosedEventArgs& e) { OnTabClosed(PidTabOf(e.Tab)); });
+}
+
+ShellPidTabBar::~ShellPidTabBar() {
+    if (shell::TabButtonController::Instance() == &_tabs) {
+        _tabs.OnTabChanged.Unsubscribe(_changed);
+        _tabs.OnTabClosed.Unsubscribe(_closed);
+    }
+}
+
+void ShellPidTabBar::AddTab(const std::shared_ptr<pid::DrawingElement>& drawing, bool switchTo) {
+    _tabs.AddTab(TabOf(drawing), switchTo, false);
+}
+
+void ShellPidTabBar::SwitchTo(const std::shared_ptr<pid::DrawingElement>& drawing) {
+    _tabs.SwitchTo(TabOf(drawing));
+}
+
+void ShellPidTabBar::SwitchTo3DTab() {
+    _tabs.SwitchTo3DTab();
+}
+
+void ShellPidTabBar::CloseTab(const std::shared_ptr<pid::DrawingElement>& drawing) {
+    _tabs.CloseTab(TabOf(drawing));
+}
+
+pid::PidTab ShellPidTabBar::ActiveTab() const {
+    return PidTabOf(_tabs.ActiveTab());
+}
+
+namespace {
+
+// The tab controller takes its place when the shell's components start, in the first frame.
+class Installer final : public engine::Component {
+protected:
+    void Update() override {
+        static std::unique_ptr<ShellPidTabBar> bar;
+        if (shell::TabButtonController* tabs = shell::TabButtonController::Instance()) {
+            if (bar) {
+                core::InstanceLocator::UnregisterInstance<pid::ISorviPidTabBar>(bar.get());
+            }
+            bar = std::make_unique<ShellPidTabBar>(*tabs);
+            core::InstanceLocator::RegisterInstance<pid::ISorviPidTabBar>(bar.get(), true);
+            engine::Destroy(&sceneObject());
+        }
+    }
+};
+
+}  // namespace
+
+void ShellPidTabBar::Install() {
+    engine::SceneObject::Create("SorviPidTabBar")->AddComponent<Installer>();
+}
+
+}  // namespace qzr::app

@@ -1,0 +1,326 @@
+#include "pid/controller/SorviPidController.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/scene/SceneObject.h"
+#include "math/types/Color32.h"
+#include "model/elements/MasterElementStorage.h"
+#include "pid/controller/SorviPidTabController.h"
+#include "pid/controller/ViewLoadManager.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "pid/view/SorviPidColor.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidIdContainer.h"
+#include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidUiElementFactory.h"
+#include "pid/view/SorviPidUtilities.h"
+#include "pid/view/SorviPidView.h"
+#include "pid/view/SorviPidZoomHandler.h"
+#include "shared/colors/ColorHelper.h"
+
+namespace qzr::pid {
+
+namespace {
+
+SorviPidController* gInstance = nullptr;
+
+}  // namespace
+
+SorviPidController::SorviPidController() = default;
+
+SorviPidController::~SorviPidController() {
+    if (gInstance == this) {
+        gInstance = nullptr;
+        SorviPidView::SetCurrentProvider(nullptr);
+    }
+}
+
+SorviPidController* SorviPidController::Instance() {
+    return gInstance;
+}
+
+void SorviPidController::Awake() {
+    if (core::InstanceLocator::Resolve<SorviPidController>() != nullptr) {
+        core::Logger().LogError("2nd instance of SorviPidController not allowed!");
+        _inert = true;
+        return;
+    }
+    _viewLoadManager = sceneObject().AddComponent<pid::ViewLoadManager>();
+    _viewLoadManager->InitView = [this](SorviPidView& view) { InitView(view); };
+    gInstance = this;
+    SorviPidView::SetCurrentProvider(
+        [] { return gInstance != nullptr ? gInstance->CurrentView() : nullptr; });
+    core::InstanceLocator::RegisterInstance<SorviPidController>(this, true);
+}
+
+void SorviPidController::Start() {
+    if (_inert) {
+        return;
+    }
+    _guiStateToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) { OnGuiStateChanged(e); },
+        lifetimeToken());
+    core::InitializationObserver::Observe<model::elements::MasterElementStorage>(
+        [](model::elements::MasterElementStorage* master) {
+            // The registry is shared by the locator; the viewer's statics keep it without owning it.
+            SorviPidStores::Master() = std::shared_ptr<model::elements::MasterElementStorage>(
+                master, [](model::elements::MasterElementStorage*) {});
+        },
+        lifetimeToken());
+    core::InitializationObserver::Observe<SorviPidRepository>(
+        [this](SorviPidRepository* repository) { _sorviPidRepository = repository; }, lifetimeToken());
+    core::InitializationObserver::Observe<SorviPidTabController>(
+        [this](SorviPidTabController* tabs) {
+            _sorviPidTabController = tabs;
+            tabs->SetViewLoadManager(_viewLoadManager);
+        },
+        lifetimeToken());
+}
+
+void SorviPidController::OnDestroy() {
+    if (_guiStateToken) {
+        core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiStateToken);
+    }
+    if (gInstance == this) {
+        core::InstanceLocator::UnregisterInstance<SorviPidController>(this);
+        SorviPidView::SetCurrentProvider(nullptr);
+        gInstance = nullptr;
+    }
+}
+
+void SorviPidController::OnGuiStateChanged(const core::GuiStateChangedEventArgs& e) {
+    switch (e.Key) {
+        case core::ConfigKey::SorviPidVerticalTextOffset: {
+            const auto value = static_cast<float>(e.GetNewValue<int>());
+            if (value != _verticalTextOffset) {
+                const float delta = value - _verticalTextOffset;
+                _verticalTextOffset = value;
+                for (SorviPidView* view : GetLoadedViews()) {
+                    view->UiElementFactory->VerticalTextOffset = value;
+                }
+                for (SorviPidView* view : GetLoadedViews()) {
+                    view->PerformVerticalTextOffset(delta);
+                }
+            }
+            return;
+        }
+        case core::ConfigKey::SorviPidMarkerWidth: {
+            // The text marker that takes the width is not part of the sheet view yet; the value waits here.
+            _markerWidth = static_cast<float>(e.GetNewValue<int>());
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void SorviPidController::InitView(SorviPidView& currentView) const {
+    currentView.UiElementFactory->VerticalTextOffset = _verticalTextOffset;
+    currentView.SetBackgroundColor(_pidBackgroundColor);
+}
+
+SorviPidView* SorviPidController::CurrentView() const {
+    return _viewLoadManager != nullptr ? _viewLoadManager->CurrentView() : nullptr;
+}
+
+std::vector<SorviPidView*> SorviPidController::GetLoadedViews() const {
+    return _sorviPidTabController != nullptr ? _sorviPidTabController->GetViewsInMemory()
+                                             : std::vector<SorviPidView*>{};
+}
+
+std::vector<std::shared_ptr<DrawingElement>> SorviPidController::OpenDrawings() const {
+    return _sorviPidTabController != nullptr ? _sorviPidTabController->GetOpenTabDrawings()
+                                             : std::vector<std::shared_ptr<DrawingElement>>{};
+}
+
+std::vector<ElementIdentifier> SorviPidController::SelectedElements() const {
+    SorviPidView* view = CurrentView();
+    if (view == nullptr) {
+        return {};
+    }
+    const auto& selection = view->SelectedElements();
+    return {selection.begin(), selection.end()};
+}
+
+SorviPidElementContainer* SorviPidController::GetSorviPidElementContainer(SorviPidView* view) const {
+    if (view == nullptr || view->ElementContainer == nullptr) {
+        core::Logger().LogError("The sheet view has no element container (key-line template missing)");
+        return nullptr;
+    }
+    return view->ElementContainer;
+}
+
+void SorviPidController::ZoomIn() {
+    if (SorviPidView* view = CurrentView()) {
+        view->ZoomHandler->ZoomIn(std::nullopt, true);
+        view->ZoomHandler->ZoomIn(std::nullopt, true);
+    }
+}
+
+void SorviPidController::ZoomOut() {
+    if (SorviPidView* view = CurrentView()) {
+        view->ZoomHandler->ZoomOut(std::nullopt, true);
+        view->ZoomHandler->ZoomOut(std::nullopt, true);
+    }
+}
+
+void SorviPidController::CurrentPidZoomToFit() {
+    if (SorviPidView* view = CurrentView()) {
+        const auto selected = SelectedElements();
+        if (selected.empty()) {
+            view->ZoomHandler->ZoomToFit();
+        } else {
+            view->ZoomHandler->ZoomToElements(selected);
+        }
+    }
+}
+
+void SorviPidController::CurrentPidZoomToElement(const SorviPidIdContainer& element, float zoomValue) {
+    if (SorviPidView* view = CurrentView()) {
+        view->ZoomHandler->ZoomToElement(element, zoomValue);
+    }
+}
+
+void SorviPidController::JumpIn3DModel() {
+    JumpIn3DModel(SelectedElements());
+}
+
+void SorviPidController::JumpIn3DModel(const std::vector<ElementIdentifier>& pidElementUids) {
+    if (pidElementUids.empty() || _sorviPidRepository == nullptr || _threeDSelection == nullptr) {
+        return;
+    }
+    std::vector<ElementIdentifier> linked;
+    std::unordered_set<ElementIdentifier> seen;
+    for (const ElementIdentifier& id : pidElementUids) {
+        for (const ElementIdentifier& threeD : _sorviPidRepository->GetLinked3DUids(id)) {
+            if (seen.insert(threeD).second) {
+                linked.push_back(threeD);
+            }
+        }
+    }
+    _threeDSelection->SetSelectionExclusive(linked);
+    const auto selected = _threeDSelection->SelectedObjectIds();
+    if (!selected.empty()) {
+        _threeDSelection->FitCameraToObjects(selected);
+        if (_sorviPidTabController != nullptr && _sorviPidTabController->TabBar() != nullptr) {
+            _sorviPidTabController->TabBar()->SwitchTo3DTab();
+        }
+    }
+}
+
+core::Routine SorviPidController::SelectElement(ElementIdentifier id, bool forBreakline) {
+    if (forBreakline) {
+        co_yield nullptr;
+        co_yield nullptr;
+        co_yield nullptr;
+    }
+    if (SorviPidView* view = CurrentView()) {
+        view->State().UpdateSelection({id}, true);
+    }
+}
+
+void SorviPidController::SelectObjects(const std::vector<ElementIdentifier>& uids) {
+    if (_viewLoadManager != nullptr) {
+        _viewLoadManager->SelectObjectsAndOpenPid(uids, true);
+    }
+}
+
+void SorviPidController::HighlightLinkedObjects() {
+    SorviPidView* view = CurrentView();
+    const auto paths =
+        view != nullptr ? view->ElementContainer->AllPaths() : std::vector<SorviPidLinePath*>{};
+    if (_highlightLinkedObjectsState) {
+        for (SorviPidLinePath* path : paths) {
+            if (path != nullptr) {
+                if (auto* highlighter = path->GetComponent<SorviPidHighlighter>()) {
+                    highlighter->SetGreyedOut(false);
+                }
+            }
+        }
+        _highlightLinkedObjectsState = false;
+        return;
+    }
+    for (SorviPidLinePath* path : paths) {
+        if (path == nullptr || _sorviPidRepository == nullptr) {
+            continue;
+        }
+        const auto* ids = path->GetComponent<SorviPidIdContainer>();
+        if (ids == nullptr || ids->Id() == ElementIdentifier::Empty) {
+            continue;
+        }
+        if (_sorviPidRepository->GetLinked3DUids(ids->Id()).empty()) {
+            if (auto* highlighter = path->GetComponent<SorviPidHighlighter>()) {
+                highlighter->SetGreyedOut(true);
+            }
+        }
+    }
+    _highlightLinkedObjectsState = true;
+}
+
+void SorviPidController::DeactivateHighlightLinkedObjects() {
+    if (_highlightLinkedObjectsState) {
+        HighlightLinkedObjects();
+    }
+}
+
+std::string SorviPidController::GetHexColorForPidElement(const ElementIdentifier& id) const {
+    // Every view in memory is searched, not only up to the first that lacks the element.
+    for (SorviPidView* view : GetLoadedViews()) {
+        if (view->ElementContainer->GetPath(id) == nullptr) {
+            continue;
+        }
+        for (SorviPidHighlighter* highlighter : view->ElementContainer->GetSorviPidHighlighter(id)) {
+            if (const auto color = highlighter->SharedColor()) {
+                return shared::ColorHelper::GetHexFromColor(math::types::Color32(*color), false);
+            }
+        }
+    }
+    return {};
+}
+
+core::Routine SorviPidController::LoadDefaultDrawing(std::string name) {
+    co_yield nullptr;
+    bool pidOnly = false;
+    if (name.empty()) {
+        auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+        while (master == nullptr) {
+            co_yield nullptr;
+            master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+        }
+        model::elements::ElementIdentifier found;
+        pidOnly = master->GetThreeDElementStorage().TryGetElementStorageIdentifier(
+            core::Guid::Parse(PidOnlyMarkerGuid), found);
+    }
+    if (!pidOnly && name.empty()) {
+        co_return;
+    }
+    auto* repository = core::InstanceLocator::Resolve<SorviPidRepository>();
+    if (repository == nullptr) {
+        co_return;
+    }
+    co_yield nullptr;
+    while (repository->GetAllDrawings().empty()) {
+        co_yield nullptr;
+    }
+    std::shared_ptr<DrawingElement> drawing;
+    if (pidOnly) {
+        auto drawings = repository->GetAllDrawings();
+        const auto key = [](const DrawingElement& d) {
+            return d.DrawingFolder.value_or("") + d.DisplayName.value_or("");
+        };
+        drawing = *std::min_element(drawings.begin(), drawings.end(),
+                                    [&](const auto& a, const auto& b) { return key(*a) < key(*b); });
+    } else {
+        drawing = repository->GetDrawingByName(name);
+    }
+    if (drawing && _viewLoadManager != nullptr) {
+        _viewLoadManager->OpenPid(drawing, nullptr, std::nullopt);
+    }
+}
+
+}  // namespace qzr::pid

@@ -1,0 +1,90 @@
+#pragma once
+
+// The one service through which the program reaches the P&ID viewer: it owns the view load manager,
+// keeps the settings every open sheet shares, tells which sheet is current, zooms it, leads from selected
+// P&ID elements to their 3D objects and back, greys out the elements that have no 3D link and opens the
+// start-up drawing.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/jobs/Routine.h"
+#include "engine/scene/Component.h"
+#include "math/types/Color.h"
+#include "pid/controller/SorviPidSeams.h"
+
+namespace qzr::core {
+struct GuiStateChangedEventArgs;
+class GuiStateHandler;
+}  // namespace qzr::core
+
+namespace qzr::pid {
+
+class SorviPidElementContainer;
+class SorviPidIdContainer;
+class SorviPidRepository;
+class SorviPidTabController;
+class SorviPidView;
+class ViewLoadManager;
+
+class SorviPidController final : public engine::Component {
+public:
+    SorviPidController();
+    ~SorviPidController() override;
+
+    static SorviPidController* Instance();
+
+    pid::ViewLoadManager* ViewLoadManager() const { return _viewLoadManager; }
+    // The 3D selection the jump to 3D sets (the program's selection service).
+    void SetThreeDSelection(IThreeDSelection* selection) { _threeDSelection = selection; }
+
+    SorviPidView* CurrentView() const;
+    std::vector<SorviPidView*> GetLoadedViews() const;
+    std::vector<std::shared_ptr<DrawingElement>> OpenDrawings() const;
+    std::vector<ElementIdentifier> SelectedElements() const;
+    SorviPidElementContainer* GetSorviPidElementContainer(SorviPidView* view) const;
+
+    void ZoomIn();
+    void ZoomOut();
+    void CurrentPidZoomToFit();
+    void CurrentPidZoomToElement(const SorviPidIdContainer& element, float zoomValue);
+
+    void JumpIn3DModel();
+    void JumpIn3DModel(const std::vector<ElementIdentifier>& pidElementUids);
+    core::Routine SelectElement(ElementIdentifier id, bool forBreakline);
+    void SelectObjects(const std::vector<ElementIdentifier>& uids);
+    void HighlightLinkedObjects();
+    void DeactivateHighlightLinkedObjects();
+    bool HighlightLinkedObjectsState() const { return _highlightLinkedObjectsState; }
+    std::string GetHexColorForPidElement(const ElementIdentifier& id) const;
+
+    void InitView(SorviPidView& currentView) const;
+    core::Routine LoadDefaultDrawing(std::string name);
+
+    // The GUID of the marker object that the 3D model of a package with sheets only carries.
+    static constexpr const char* PidOnlyMarkerGuid = "00000000-0000-0000-0000-000000000001";
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void OnGuiStateChanged(const core::GuiStateChangedEventArgs& e);
+
+    pid::ViewLoadManager* _viewLoadManager = nullptr;
+    SorviPidRepository* _sorviPidRepository = nullptr;
+    SorviPidTabController* _sorviPidTabController = nullptr;
+    IThreeDSelection* _threeDSelection = nullptr;
+    float _verticalTextOffset = 0.0F;
+    float _markerWidth = 0.0F;
+    math::types::Color _markerColor{0, 0, 0, 0};
+    math::types::Color _pidBackgroundColor{1, 1, 1, 1};
+    bool _highlightLinkedObjectsState = false;
+    bool _inert = false;
+    std::optional<std::uint64_t> _guiStateToken;
+};
+
+}  // namespace qzr::pid

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the P&ID viewer needs of the rest of the program, as small interfaces the program implements: the
+// main window's tab bar (P&ID tabs are identified by their drawing) and the 3D selection.
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/messages/Event.h"
+#include "model/ids/ElementIdentifier.h"
+#include "pid/repositories/ExtendedDrawingElement.h"
+
+namespace qzr::pid {
+
+using model::elements::ElementIdentifier;
+
+// A tab of the tab bar as the P&ID viewer sees it: a P&ID tab with its drawing, or a tab of another kind.
+struct PidTab {
+    bool IsSorviPid = false;
+    std::shared_ptr<DrawingElement> Drawing;
+};
+
+struct PidTabChangedEventArgs {
+    PidTab OldValue;
+    PidTab NewValue;
+};
+
+class ISorviPidTabBar {
+public:
+    virtual ~ISorviPidTabBar() = default;
+    // A tab that is already open raises an error (the caller logs it and keeps the open tab).
+    virtual void AddTab(const std::shared_ptr<DrawingElement>& drawing, bool switchTo) = 0;
+    virtual void SwitchTo(const std::shared_ptr<DrawingElement>& drawing) = 0;
+    virtual void SwitchTo3DTab() = 0;
+    virtual void CloseTab(const std::shared_ptr<DrawingElement>& drawing) = 0;
+    // The tab bar's selected tab.
+    virtual PidTab ActiveTab() const = 0;
+
+    core::Event<const PidTabChangedEventArgs&> OnTabChanged;
+    // Raised after a tab is gone.
+    core::Event<const PidTab&> OnTabClosed;
+};
+
+// The selection of 3D objects: replaced by identifiers, read back, and fitted into the 3D view.
+class IThreeDSelection {
+public:
+    virtual ~IThreeDSelection() = default;
+    // Makes exactly these elements the selection (none clears it).
+    virtual void SetSelectionExclusive(std::span<const ElementIdentifier> elements) = 0;
+    virtual std::vector<ElementIdentifier> SelectedObjectIds() const = 0;
+    virtual void FitCameraToObjects(std::span<const ElementIdentifier> elements) = 0;
+};
+
+}  // namespace qzr::pid

@@ -1,0 +1,272 @@
+// Opening sample sheets through the view load manager and the tab controller, with a tab bar of the test's
+// own: one view per sheet however often it is asked for, callbacks in order, the memory limit, reloading
+// an unloaded tab, and the jump between P&ID elements and 3D objects.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/Routine.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/Application.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/controller/SorviPidSeams.h"
+#include "pid/controller/SorviPidTabController.h"
+#include "pid/controller/ViewLoadManager.h"
+#include "pid/repositories/RepositoryTestSupport.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidUtilities.h"
+#include "pid/view/SorviPidView.h"
+#include "platform/access/IFileDownloader.h"
+#include "testing/core/TestClock.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
+
+namespace qzr::pid {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Same(const std::shared_ptr<DrawingElement>& a, const std::shared_ptr<DrawingElement>& b) {
+    return model::SerializationModel::DrawingElementPtrEqual()(a, b);
+}
+
+// Tabs in a list; a switch raises the change at once.
+class ListTabBar final : public ISorviPidTabBar {
+public:
+    void AddTab(const std::shared_ptr<DrawingElement>& drawing, bool switchTo) override {
+        if (Find(drawing) != Tabs.end()) {
+            throw base::InvalidOperationError("open");
+        }
+        Tabs.push_back(drawing);
+        if (switchTo) {
+            SwitchTo(drawing);
+        }
+    }
+    void SwitchTo(const std::shared_ptr<DrawingElement>& drawing) override {
+        const PidTab old = Active;
+        Active = PidTab{true, drawing};
+        OnTabChanged(PidTabChangedEventArgs{old, Active});
+    }
+    void SwitchTo3DTab() override {
+        const PidTab old = Active;
+        Active = PidTab{};
+        OnTabChanged(PidTabChangedEventArgs{old, Active});
+    }
+    void CloseTab(const std::shared_ptr<DrawingElement>& drawing) override {
+        Tabs.erase(Find(drawing));
+        OnTabClosed(PidTab{true, drawing});
+    }
+    PidTab ActiveTab() const override { return Active; }
+
+    std::vector<std::shared_ptr<DrawingElement>>::iterator Find(const std::shared_ptr<DrawingElement>& d) {
+        return std::find_if(Tabs.begin(), Tabs.end(), [&](const auto& t) { return Same(t, d); });
+    }
+    std::vector<std::shared_ptr<DrawingElement>> Tabs;
+    PidTab Active;
+};
+
+class RecordingSelection final : public IThreeDSelection {
+public:
+    void SetSelectionExclusive(std::span<const ElementIdentifier> elements) override {
+        Selected.assign(elements.begin(), elements.end());
+    }
+    std::vector<ElementIdentifier> SelectedObjectIds() const override { return Selected; }
+    void FitCameraToObjects(std::span<const ElementIdentifier> elements) override {
+        Fitted = elements.size();
+    }
+    std::vector<ElementIdentifier> Selected;
+    std::size_t Fitted = 0;
+};
+
+class SorviPidViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Screen::SetSize(800, 600);
+        root = fs::temp_directory_path() / ("qzr_pid_viewer_" + std::to_string(::getpid()));
+        const auto plant = testing::SamplePlant::Build();
+        testing::SamplePackage::Write(plant, root);
+        std::vector<core::Guid> objects;
+        for (const auto& object : plant.Objects) {
+            objects.push_back(object.Uid);
+        }
+        master = testsupport::MakeMaster(objects);
+        SorviPidStores::Master() = master;
+        paths = std::make_shared<model::ModelFilePathProvider>(root.string() + "/");
+        downloads = std::make_shared<testsupport::FolderDownloaderFactory>();
+        core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloads.get(), false);
+        repository = std::make_shared<SorviPidRepository>(downloads, paths, master);
+        core::RunToCompletion(repository->LoadDrawingMapping());
+        core::InstanceLocator::RegisterInstance<SorviPidRepository>(repository.get(), true);
+
+        engine::SceneObject* layer = engine::SceneObject::Create("SorviPid");
+        camera = engine::SceneObject::Create("SorviPidCamera", layer)->AddComponent<engine::Camera>();
+        tabs = layer->AddComponent<SorviPidTabController>();
+        controller = layer->AddComponent<SorviPidController>();
+        controller->SetThreeDSelection(&selection);
+        tabs->SetTabBar(&bar);
+        controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera);
+        Frames(1);
+        sheets = repository->GetAllDrawings();
+        ASSERT_EQ(sheets.size(), 2U);
+    }
+    void TearDown() override {
+        core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloads.get());
+        core::InstanceLocator::UnregisterInstance<SorviPidRepository>(repository.get());
+        SorviPidStores::Master().reset();
+        fs::remove_all(root);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.Advance(1.0 / 60.0);
+            engine::Application::Frame();
+        }
+    }
+    ViewLoadManager& Loader() { return *controller->ViewLoadManager(); }
+    // The same sheet under another name: a second entry object that compares equal.
+    std::shared_ptr<DrawingElement> Copy(int i) { return std::make_shared<DrawingElement>(*sheets[i]); }
+
+    testing::TestClock clock;
+    core::ExecutionController executor;
+    core::GuiStateHandler guiState;
+    engine::Scene scene;
+    fs::path root;
+    std::shared_ptr<model::elements::MasterElementStorage> master;
+    std::shared_ptr<model::ModelFilePathProvider> paths;
+    std::shared_ptr<testsupport::FolderDownloaderFactory> downloads;
+    std::shared_ptr<SorviPidRepository> repository;
+    engine::Camera* camera = nullptr;
+    SorviPidTabController* tabs = nullptr;
+    SorviPidController* controller = nullptr;
+    ListTabBar bar;
+    RecordingSelection selection;
+    std::vector<std::shared_ptr<DrawingElement>> sheets;
+};
+
+TEST_F(SorviPidViewerTest, OpeningTwiceWhileLoadingMakesOneViewAndRunsBothCallbacksInOrder) {
+    std::vector<int> order;
+    Loader().OpenPid(
+        sheets[0], [&] { order.push_back(1); }, std::nullopt);
+    EXPECT_TRUE(Loader().IsPidCurrentlyLoading(sheets[0]));
+    Loader().OpenPid(
+        Copy(0), [&] { order.push_back(2); }, std::nullopt);
+    Frames(10);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(Loader().IsPidCurrentlyLoading(sheets[0]));
+    ASSERT_EQ(tabs->GetViewsInMemory().size(), 1U);
+    EXPECT_EQ(bar.Tabs.size(), 1U);
+    SorviPidView* view = controller->CurrentView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(SorviPidView::Current(), view);
+    EXPECT_TRUE(view->IsInitiated());
+    EXPECT_FALSE(view->ElementContainer->AllPaths().empty());
+    EXPECT_TRUE(tabs->IsActive());
+    EXPECT_TRUE(guiState.GetValue<bool>(core::ConfigKey::SorviPidTabActive));
+
+    // Open already: the tab comes to the front and the callback runs two frames later, without a download.
+    Loader().OpenPid(sheets[1], nullptr, std::nullopt);
+    Frames(10);
+    int ran = 0;
+    Loader().OpenPid(
+        sheets[0], [&] { ++ran; }, std::nullopt);
+    EXPECT_FALSE(Loader().IsPidCurrentlyLoading(sheets[0]));
+    EXPECT_EQ(controller->CurrentView(), view);
+    Frames(1);
+    EXPECT_EQ(ran, 0);
+    Frames(2);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(tabs->GetViewsInMemory().size(), 2U);
+}
+
+TEST_F(SorviPidViewerTest, OverTheLimitTheLeastRecentlyShownViewIsUnloadedAndItsTabReloadsIt) {
+    guiState.Set(core::ConfigKey::SorviPidMaxOpenTabs, 1);
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    Loader().OpenPid(sheets[1], nullptr, std::nullopt);
+    Frames(10);
+    // One view in memory: the first sheet's view is gone, its tab stays.
+    EXPECT_EQ(tabs->GetViewsInMemory().size(), 1U);
+    EXPECT_FALSE(tabs->Contains(sheets[0]));
+    EXPECT_TRUE(tabs->Contains(sheets[1]));
+    EXPECT_EQ(tabs->GetOpenTabDrawings().size(), 2U);
+    EXPECT_EQ(bar.Tabs.size(), 2U);
+
+    // Selecting the tab downloads and reads the sheet again and shows it.
+    bar.SwitchTo(sheets[0]);
+    EXPECT_FALSE(tabs->IsActive()) << "the layer waits for the sheet";
+    Frames(10);
+    ASSERT_TRUE(tabs->Contains(sheets[0]));
+    EXPECT_EQ(controller->CurrentView(), tabs->Find(sheets[0]));
+    EXPECT_TRUE(tabs->IsActive());
+    EXPECT_FALSE(tabs->Contains(sheets[1]));
+    EXPECT_EQ(bar.Tabs.size(), 2U) << "the reload adds no second tab";
+
+    // Leaving the layer switches every view off; closing a tab forgets its sheet.
+    bar.SwitchTo3DTab();
+    EXPECT_EQ(controller->CurrentView(), nullptr);
+    EXPECT_FALSE(guiState.GetValue<bool>(core::ConfigKey::SorviPidTabActive));
+    tabs->CloseAll();
+    Frames(1);
+    EXPECT_TRUE(tabs->GetOpenTabDrawings().empty());
+    EXPECT_TRUE(bar.Tabs.empty());
+}
+
+TEST_F(SorviPidViewerTest, TheJumpSelectsTheLinkedThreeDObjectsAndTheWayBackSelectsOnTheSheet) {
+    const std::vector<ElementIdentifier> onSheet = [&] {
+        std::vector<ElementIdentifier> ids;
+        for (const ElementIdentifier& id : repository->GetElementsIn({sheets[0]})) {
+            ids.push_back(id);
+        }
+        return ids;
+    }();
+    ASSERT_GE(onSheet.size(), 2U);
+    // Nothing selected: no 3D selection and no tab change.
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    controller->JumpIn3DModel();
+    EXPECT_TRUE(selection.Selected.empty());
+    EXPECT_TRUE(bar.Active.IsSorviPid);
+
+    // The way back: 3D objects select their P&ID elements and open their sheet.
+    const auto linked = repository->GetLinked3DUids(onSheet[0]);
+    ASSERT_FALSE(linked.empty());
+    controller->SelectObjects(repository->GetPidElementsLinkedTo(linked.front()));
+    Frames(5);
+    SorviPidView* view = controller->CurrentView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->SelectedElements().contains(onSheet[0]));
+
+    controller->JumpIn3DModel();
+    std::vector<ElementIdentifier> expected;
+    for (const ElementIdentifier& id : view->SelectedElements()) {
+        for (const ElementIdentifier& threeD : repository->GetLinked3DUids(id)) {
+            if (std::find(expected.begin(), expected.end(), threeD) == expected.end()) {
+                expected.push_back(threeD);
+            }
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    auto selected = selection.Selected;
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, expected);
+    EXPECT_GT(selection.Fitted, 0U);
+    EXPECT_FALSE(bar.Active.IsSorviPid) << "the 3D tab shows the objects";
+}
+
+}  // namespace
+}  // namespace qzr::pid

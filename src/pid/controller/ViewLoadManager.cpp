@@ -1,0 +1,362 @@
+#include "pid/controller/ViewLoadManager.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "base/Ascii.h"
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/Routine.h"
+#include "core/logging/IDebugLogger.h"
+#include "engine/scene/SceneObject.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "pid/controller/SorviPidTabController.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "pid/view/SorviPidReader.h"
+#include "pid/view/SorviPidUiElementFactory.h"
+#include "pid/view/SorviPidView.h"
+#include "pid/view/SorviPidZoomHandler.h"
+#include "platform/access/FileDownload.h"
+#include "platform/access/IFileDownloader.h"
+
+namespace qzr::pid {
+
+namespace {
+
+std::string PathOf(const DrawingElement* pid) {
+    return pid != nullptr ? pid->Path() : std::string();
+}
+
+core::Routine WaitFrames(int frames, std::function<void()> then) {
+    for (int i = 0; i < frames; ++i) {
+        co_yield nullptr;
+    }
+    then();
+}
+
+}  // namespace
+
+// Drawings compare ignoring case, as the tab controller's keys do.
+bool ViewLoadManager::KeyLess::operator()(const Key& a, const Key& b) const {
+    const auto text = [](const Key& k) {
+        if (!k) {
+            return std::string();
+        }
+        return base::Ascii::Lower(k->FileName.value_or("") + "\n" + k->DrawingFolder.value_or("") + "\n" +
+                                  k->DisplayName.value_or("") + "\n" + k->OriginalFileName.value_or(""));
+    };
+    return text(a) < text(b);
+}
+
+ViewLoadManager::ViewLoadManager() = default;
+
+void ViewLoadManager::OnDestroy() {
+    *_alive = false;
+}
+
+void ViewLoadManager::SetServices(SorviPidRepository* repository, SorviPidTabController* tabController,
+                                  std::shared_ptr<const model::ModelFilePathProvider> paths,
+                                  engine::Camera* camera) {
+    _sorviPidRepository = repository;
+    _sorviPidTabController = tabController;
+    _paths = std::move(paths);
+    _camera = camera;
+}
+
+void ViewLoadManager::OpenPid(const std::string& pidPath, Callback callback) {
+    OpenPid(_sorviPidRepository != nullptr ? _sorviPidRepository->GetDrawing(pidPath) : nullptr,
+            std::move(callback), std::nullopt);
+}
+
+void ViewLoadManager::OpenPid(const std::shared_ptr<DrawingElement>& pid, Callback callback,
+                              std::optional<bool> setExplicitFit) {
+    if (!pid || _sorviPidTabController == nullptr) {
+        return;
+    }
+    RegisterCallback(pid, std::move(callback), DefaultPriority);
+    SetFit(pid, setExplicitFit);
+    if (IsPidCurrentlyLoading(pid)) {
+        return;
+    }
+    ISorviPidTabBar* tabBar = _sorviPidTabController->TabBar();
+    if (!_sorviPidTabController->Contains(pid) || tabBar == nullptr) {
+        std::weak_ptr<bool> alive = _alive;
+        Download(pid, [this, alive, pid](bool success) {
+            if (alive.expired() || !success) {
+                return;
+            }
+            RegisterCallback(
+                pid,
+                [this, pid] {
+                    if (SorviPidView* view = _sorviPidTabController->Find(pid)) {
+                        SorviPidUiElementFactory::HandleSameIdItems(*view->ElementContainer);
+                    }
+                },
+                DefaultPriority);
+            OnOpenFinish(pid);
+        });
+        return;
+    }
+    // Already open: the tab bar's change makes the tab controller switch to the sheet.
+    tabBar->SwitchTo(pid);
+    std::weak_ptr<bool> alive = _alive;
+    core::ExecutionController::StartRoutine(WaitFrames(2, [this, alive, pid] {
+        if (!alive.expired()) {
+            OnOpenFinish(pid);
+        }
+    }));
+}
+
+void ViewLoadManager::Open(const std::vector<std::shared_ptr<DrawingElement>>& drawings,
+                           std::optional<bool> explicitFit) {
+    if (drawings.empty()) {
+        return;
+    }
+    const auto others = std::vector<std::shared_ptr<DrawingElement>>(drawings.begin() + 1, drawings.end());
+    OpenPid(
+        drawings.front(), [this, others, explicitFit] { OpenInBackground(others, explicitFit); },
+        explicitFit);
+}
+
+void ViewLoadManager::OpenAllPids(const std::vector<ElementIdentifier>& uids) {
+    if (_sorviPidRepository == nullptr) {
+        return;
+    }
+    std::vector<std::shared_ptr<DrawingElement>> sheets;
+    for (const auto& [sheet, elements] : _sorviPidRepository->GetRelatedDrawings(uids)) {
+        if (!sheet) {
+            core::Logger().LogError("PidName empty");
+        } else {
+            sheets.push_back(sheet);
+        }
+    }
+    Open(sheets, std::nullopt);
+}
+
+void ViewLoadManager::OpenInBackground(const std::vector<std::shared_ptr<DrawingElement>>& pidToOpenTabs,
+                                       std::optional<bool> explicitFit) {
+    if (_sorviPidTabController == nullptr) {
+        return;
+    }
+    for (const auto& pid : pidToOpenTabs) {
+        if (!pid || _sorviPidTabController->Contains(pid)) {
+            continue;
+        }
+        _sorviPidTabController->Add(pid, nullptr);
+        _sorviPidTabController->RegisterNewTab(pid, false);
+        SetFit(pid, explicitFit);
+    }
+}
+
+void ViewLoadManager::SelectObjectsAndOpenPid(const std::vector<ElementIdentifier>& uids,
+                                              bool zoomToSelection) {
+    if (_sorviPidRepository == nullptr) {
+        return;
+    }
+    const std::optional<bool> fit = zoomToSelection ? std::optional<bool>(true) : std::nullopt;
+    std::vector<std::shared_ptr<DrawingElement>> toOpen;
+    for (const auto& [sheet, elements] : _sorviPidRepository->GetRelatedDrawings(uids)) {
+        if (!sheet) {
+            core::Logger().LogError("PidName empty");
+            continue;
+        }
+        const auto states = _sorviPidRepository->States().find(sheet);
+        if (states == _sorviPidRepository->States().end() || states->second.empty()) {
+            core::Logger().LogError("Problem loading the drawing state for" + sheet->Path());
+            continue;
+        }
+        for (const auto& state : states->second) {
+            state->UpdateSelection(elements, true);
+        }
+        SetFit(sheet, fit);
+        const bool known = std::any_of(toOpen.begin(), toOpen.end(), [&](const auto& s) {
+            return model::SerializationModel::DrawingElementPtrEqual()(s, sheet);
+        });
+        if (!known) {
+            toOpen.push_back(sheet);
+        }
+    }
+    if (toOpen.empty()) {
+        return;
+    }
+    OpenPid(
+        toOpen.front(), [this, toOpen, fit] { OpenInBackground(toOpen, fit); }, fit);
+}
+
+void ViewLoadManager::RegisterCallback(const std::shared_ptr<DrawingElement>& pid, Callback callback,
+                                       int priority) {
+    if (!callback) {
+        return;
+    }
+    _callbacks[pid].push_back({priority, ++_order, std::move(callback)});
+}
+
+void ViewLoadManager::SetFit(const std::shared_ptr<DrawingElement>& pid, std::optional<bool> shouldFit) {
+    if (shouldFit) {
+        _fitOnOpen[pid] = *shouldFit;
+    }
+}
+
+bool ViewLoadManager::IsPidCurrentlyLoading(const std::shared_ptr<DrawingElement>& pid) const {
+    return _pendingViewsCurrentlyLoading.contains(pid);
+}
+
+platform::RequestPath ViewLoadManager::GetDownloadPath(const DrawingElement& pid) const {
+    return _paths->GetSorviPidSvgFilePath(pid.FileName.value_or(""));
+}
+
+void ViewLoadManager::Download(const std::shared_ptr<DrawingElement>& pid,
+                               std::function<void(bool)> finished) {
+    _pendingViewsCurrentlyLoading[pid] = true;
+    std::weak_ptr<bool> alive = _alive;
+    auto job = std::make_shared<platform::FileDownload>(
+        std::make_shared<platform::RequestPath>(GetDownloadPath(*pid)),
+        platform::FileDownload::DownloaderCallback(
+            [this, alive, pid, finished](std::shared_ptr<platform::IFileDownloader> downloader) {
+                if (alive.expired()) {
+                    return;
+                }
+                shared::ChunkedData data;
+                std::string error;
+                if (const auto message = downloader->ErrorMessage(); message && !message->empty()) {
+                    error = downloader->Url() + ": " + *message;
+                } else {
+                    data = downloader->Buffer();
+                }
+                CreateView(pid, data, error, finished);
+            }));
+    core::ExecutionController::Instance()->EnqueueJob(job);
+}
+
+void ViewLoadManager::CreateView(const std::shared_ptr<DrawingElement>& pid, const shared::ChunkedData& data,
+                                 const std::string& downloadError, std::function<void(bool)> finished) {
+    if (SorviPidView* current = CurrentView()) {
+        SetViewActive(*current, false);
+    }
+    SorviPidView* view = SorviPidView::Instantiate(&_sorviPidTabController->sceneObject(), pid, _camera);
+    view->sceneObject().setName(pid->Path());
+    _sorviPidTabController->RegisterNewSorviPidView(pid);
+    _sorviPidTabController->Add(pid, view);
+    _fitOnOpen[pid] = true;
+    SwitchTo(pid);
+    bool created = false;
+    if (SorviPidView* current = CurrentView()) {
+        created = true;
+        try {
+            current->OnLoadFinished(_sorviPidRepository);
+            if (InitView) {
+                InitView(*current);
+            }
+            if (!data) {
+                throw base::IOError(downloadError.empty()
+                                        ? GetDownloadPath(*pid).ToString() + " could not be read"
+                                        : downloadError);
+            }
+            const std::vector<std::uint8_t> bytes = data->ToArray();
+            current->Reader->LoadSorviPid(bytes);
+            // The sheet has its elements now: the state it kept while closed shows on it.
+            current->ApplyState();
+        } catch (const std::exception& error) {
+            ShowReadError(*pid, error.what());
+        }
+    }
+    _pendingViewsCurrentlyLoading.erase(pid);
+    finished(created);
+}
+
+void ViewLoadManager::ShowReadError(const DrawingElement& pid, const std::string& message) const {
+    core::Logger().LogError("The P&ID sheet " + pid.Path() + " could not be read: " + message);
+    if (ShowReadErrorBox) {
+        ShowReadErrorBox(pid.FileName.value_or(""), message);
+    }
+}
+
+void ViewLoadManager::SwitchTo(const std::shared_ptr<DrawingElement>& pid) {
+    SorviPidView* view = _sorviPidTabController != nullptr ? _sorviPidTabController->Find(pid) : nullptr;
+    if (!pid || view == nullptr) {
+        core::Logger().LogError("P&ID " + PathOf(pid.get()) + " not found!");
+        return;
+    }
+    SorviPidView* previous = CurrentView();
+    if (previous != nullptr && previous != view) {
+        previous->ZoomHandler->StoreCameraPosition(true);
+        SetViewActive(*previous, false);
+    }
+    _current = pid;
+    SetViewActive(*view, true);
+    OnSorviPidChanged(view);
+    view->ZoomHandler->RestoreCameraPosition(true);
+    _sorviPidTabController->UpdateLastUsedOrder(pid);
+    // The view may have been the one unloaded over the limit.
+    view = _sorviPidTabController->Find(pid);
+    if (view != nullptr && view->IsInitiated()) {
+        view->ApplyState();
+        TryExecuteFit(pid);
+    }
+}
+
+SorviPidView* ViewLoadManager::CurrentView() const {
+    return _current && _sorviPidTabController != nullptr ? _sorviPidTabController->Find(_current) : nullptr;
+}
+
+std::shared_ptr<DrawingElement> ViewLoadManager::GetCurrentOpenPid() const {
+    SorviPidView* view = CurrentView();
+    return view != nullptr ? view->Drawing() : nullptr;
+}
+
+std::vector<std::shared_ptr<DrawingElement>> ViewLoadManager::GetAllOpenPids() const {
+    return _sorviPidTabController != nullptr ? _sorviPidTabController->GetOpenTabDrawings()
+                                             : std::vector<std::shared_ptr<DrawingElement>>{};
+}
+
+void ViewLoadManager::DeactivateAllViews() {
+    if (_sorviPidTabController != nullptr) {
+        for (SorviPidView* view : _sorviPidTabController->GetViewsInMemory()) {
+            SetViewActive(*view, false);
+        }
+    }
+    _current.reset();
+}
+
+void ViewLoadManager::JumpToElements(const std::shared_ptr<DrawingElement>& pid,
+                                     const std::vector<ElementIdentifier>& elements) {
+    SorviPidView* view = _sorviPidTabController != nullptr ? _sorviPidTabController->Find(pid) : nullptr;
+    if (view == nullptr) {
+        return;
+    }
+    if (!elements.empty()) {
+        view->ZoomHandler->ZoomToElements(elements);
+    } else {
+        view->ZoomHandler->ZoomToFit();
+    }
+}
+
+void ViewLoadManager::TryExecuteFit(const std::shared_ptr<DrawingElement>& pid) {
+    const auto wish = _fitOnOpen.find(pid);
+    if (wish != _fitOnOpen.end() && wish->second) {
+        JumpToElements(pid, {});
+        wish->second = false;
+    }
+}
+
+void ViewLoadManager::OnOpenFinish(const std::shared_ptr<DrawingElement>& pid) {
+    const auto found = _callbacks.find(pid);
+    if (found != _callbacks.end()) {
+        std::vector<Queued> queue = std::move(found->second);
+        _callbacks.erase(found);
+        std::stable_sort(queue.begin(), queue.end(), [](const Queued& a, const Queued& b) {
+            return a.Priority != b.Priority ? a.Priority < b.Priority : a.Order < b.Order;
+        });
+        for (const Queued& callback : queue) {
+            callback.Run();
+        }
+    }
+    TryExecuteFit(pid);
+}
+
+void ViewLoadManager::SetViewActive(SorviPidView& view, bool isEnable) {
+    // The view's object carries its components and its children; switching it off switches off all.
+    view.sceneObject().SetActive(isEnable);
+}
+
+}  // namespace qzr::pid

@@ -1,0 +1,113 @@
+#pragma once
+
+// Opens P&ID sheets as views in tabs: downloads a sheet's file, makes its view, has the view read it,
+// switches between open sheets, adds further sheets as background tabs, runs the callbacks callers attach
+// to an opening (lowest priority first, equal priorities in the order they came), and fits a sheet into
+// its view once after it was opened.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/messages/Event.h"
+#include "engine/scene/Component.h"
+#include "pid/controller/SorviPidSeams.h"
+#include "platform/access/RequestPath.h"
+#include "shared/io/ChunkedStream.h"
+
+namespace qzr::engine {
+class Camera;
+}
+
+namespace qzr::model {
+class ModelFilePathProvider;
+}
+
+namespace qzr::pid {
+
+class SorviPidRepository;
+class SorviPidTabController;
+class SorviPidView;
+
+class ViewLoadManager final : public engine::Component {
+public:
+    using Callback = std::function<void()>;
+    // The priority of every callback this class queues.
+    static constexpr int DefaultPriority = 10;
+
+    ViewLoadManager();
+
+    // The sheet of the active view, or none.
+    const std::shared_ptr<DrawingElement>& Current() const { return _current; }
+    core::Event<SorviPidView*> OnSorviPidChanged;
+
+    void SetServices(SorviPidRepository* repository, SorviPidTabController* tabController,
+                     std::shared_ptr<const model::ModelFilePathProvider> paths, engine::Camera* camera);
+    SorviPidRepository* Repository() const { return _sorviPidRepository; }
+
+    void OpenPid(const std::shared_ptr<DrawingElement>& pid, Callback callback,
+                 std::optional<bool> setExplicitFit);
+    void OpenPid(const std::string& pidPath, Callback callback);
+    void Open(const std::vector<std::shared_ptr<DrawingElement>>& drawings, std::optional<bool> explicitFit);
+    void OpenAllPids(const std::vector<ElementIdentifier>& uids);
+    void OpenInBackground(const std::vector<std::shared_ptr<DrawingElement>>& pidToOpenTabs,
+                          std::optional<bool> explicitFit);
+    void SelectObjectsAndOpenPid(const std::vector<ElementIdentifier>& uids, bool zoomToSelection);
+    void RegisterCallback(const std::shared_ptr<DrawingElement>& pid, Callback callback, int priority);
+    void SetFit(const std::shared_ptr<DrawingElement>& pid, std::optional<bool> shouldFit);
+    bool IsPidCurrentlyLoading(const std::shared_ptr<DrawingElement>& pid) const;
+    void SwitchTo(const std::shared_ptr<DrawingElement>& pid);
+    SorviPidView* CurrentView() const;
+    std::shared_ptr<DrawingElement> GetCurrentOpenPid() const;
+    std::vector<std::shared_ptr<DrawingElement>> GetAllOpenPids() const;
+    void DeactivateAllViews();
+    void JumpToElements(const std::shared_ptr<DrawingElement>& pid,
+                        const std::vector<ElementIdentifier>& elements);
+    void TryExecuteFit(const std::shared_ptr<DrawingElement>& pid);
+    void OnOpenFinish(const std::shared_ptr<DrawingElement>& pid);
+    platform::RequestPath GetDownloadPath(const DrawingElement& pid) const;
+    static void SetViewActive(SorviPidView& view, bool isEnable);
+
+    // Called with each new view before it reads its sheet (the controller's shared settings).
+    std::function<void(SorviPidView&)> InitView;
+    // Shows the user that a sheet could not be read: the sheet's file name and why.
+    std::function<void(const std::string& fileName, const std::string& message)> ShowReadErrorBox;
+
+protected:
+    void OnDestroy() override;
+
+private:
+    struct Queued {
+        int Priority;
+        std::uint64_t Order;
+        Callback Run;
+    };
+    using Key = std::shared_ptr<const DrawingElement>;
+    struct KeyLess {
+        bool operator()(const Key& a, const Key& b) const;
+    };
+
+    void Download(const std::shared_ptr<DrawingElement>& pid, std::function<void(bool)> finished);
+    void CreateView(const std::shared_ptr<DrawingElement>& pid, const shared::ChunkedData& data,
+                    const std::string& downloadError, std::function<void(bool)> finished);
+    void ShowReadError(const DrawingElement& pid, const std::string& message) const;
+
+    std::shared_ptr<DrawingElement> _current;
+    std::map<Key, bool, KeyLess> _pendingViewsCurrentlyLoading;
+    std::map<Key, std::vector<Queued>, KeyLess> _callbacks;
+    std::map<Key, bool, KeyLess> _fitOnOpen;
+    std::uint64_t _order = 0;
+    SorviPidRepository* _sorviPidRepository = nullptr;
+    SorviPidTabController* _sorviPidTabController = nullptr;
+    std::shared_ptr<const model::ModelFilePathProvider> _paths;
+    engine::Camera* _camera = nullptr;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace qzr::pid

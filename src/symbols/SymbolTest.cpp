@@ -1,0 +1,211 @@
+#include "symbols/Symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "math/shapes/Body.h"
+#include "math/symbols/Aspect.h"
+#include "math/symbols/Base.h"
+#include "symbols/Resources.h"
+
+namespace qzr::symbols {
+namespace {
+
+std::string Param(const std::string& name, const std::string& value, const std::string& type = "Parameter") {
+    return "<node Name=\"" + name + "\" Type=\"" + type + "\" Value=\"" + value +
+           "\" Quantity=\"length\" Visible=\"-1\"/>";
+}
+
+std::string Group(const std::string& name, const std::string& type, const std::string& children,
+                  const std::string& value = "") {
+    return "<node Name=\"" + name + "\" Type=\"" + type + "\" Value=\"" + value + "\" Visible=\"-1\">" +
+           children + "</node>";
+}
+
+std::string Translation(const std::string& x, const std::string& y, const std::string& z) {
+    return Group("Translation", "Translation", Param("X", x) + Param("Y", y) + Param("Z", z));
+}
+
+// A symbol with a parameter, a box, a union holding a cylinder, a loop of spheres and nodes the loader
+// must refuse.
+std::string SampleXml() {
+    const std::string box =
+        Group("Box", "Box",
+              Group("Geometry", "Geometry", Param("L1", "L1") + Param("L2", "L1 * 2") + Param("L3", "0.1")) +
+                  Translation("1", "0", "0"),
+              "1");
+    const std::string cylinder = Group(
+        "Cylinder", "Cylinder", Group("Geometry", "Geometry", Param("L1", "0.2") + Param("D1", "0.1")), "1");
+    const std::string unionNode =
+        Group("Union", "Union", Group("Geometry", "Geometry", cylinder) + Translation("0", "0", "2"));
+    const std::string sphere = Group(
+        "Sphere", "Sphere",
+        Group("Geometry", "Geometry", Param("D1", "0.1 * Geometry.I")) + Translation("Geometry.I", "0", "0"),
+        "1");
+    const std::string loop =
+        Group("I", "ForLoop",
+              Group("Parameters", "Parameters", Param("From", "1") + Param("To", "3") + Param("Step", "1")) +
+                  Group("Geometry", "Geometry", sphere),
+              "1");
+    // Refused: a hole outside an extruded solid, a connector inside a union, an operator in an operator.
+    const std::string refused = Group("Hole", "CircularHole", "");
+    const std::string nestedConnector =
+        Group("Union2", "Union", Group("Geometry", "Geometry", Group("Port", "PipingConnector", "", "1")));
+    return Group(
+        "Project", "Project",
+        Group("Settings", "Settings",
+              Group("Description", "Description", "<node Name=\"Name\" Type=\"Text\" Value=\"'Default\"/>")) +
+            Group("Symbol", "Symbol",
+                  Group("Parameters", "Parameters", Param("L1", "0.5") + Param("Label", "'abc", "Text")) +
+                      Group("Geometry", "Geometry", box + unionNode + loop + refused + nestedConnector)));
+}
+
+class SymbolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        math::Base::ShapeNamesInit();
+        math::Aspect::Color.clear();
+        _symbol.LoadXml(SampleXml(), false);
+        _symbol.SetTreeParameter("L1", "0.5");
+        _symbol.CheckChildNodes(*_symbol.GetNode("Project"), false);
+    }
+
+    std::string Value(const std::string& key) { return _symbol.CalculateExpression(key); }
+
+    Symbol _symbol;
+};
+
+TEST_F(SymbolTest, TheNodeTreeLoadsAndRefusesDisallowedNodes) {
+    EXPECT_NE(_symbol.GetNode("Project.Symbol.Geometry.Box.Geometry.L2"), nullptr);
+    EXPECT_NE(_symbol.GetNode("Project.Symbol.Geometry.Union.Geometry.Cylinder"), nullptr);
+    EXPECT_EQ(_symbol.GetNode("Project.Symbol.Geometry.Hole"), nullptr);
+    EXPECT_NE(_symbol.GetNode("Project.Symbol.Geometry.Union2"), nullptr);
+    EXPECT_EQ(_symbol.GetNode("Project.Symbol.Geometry.Union2.Geometry.Port"), nullptr);
+    // The box's own dimensions are bound to its body.
+    auto* box = _symbol.GetNode("Project.Symbol.Geometry.Box")->AttachedTreeCell();
+    ASSERT_NE(box->Body(), nullptr);
+    EXPECT_EQ(box->Body()->L2,
+              _symbol.GetNode("Project.Symbol.Geometry.Box.Geometry.L2")->AttachedTreeCell());
+    // A symbol parameter named like a body cell binds to no item.
+    EXPECT_NE(box->Body()->L1, _symbol.GetNode("Project.Symbol.Parameters.L1")->AttachedTreeCell());
+    EXPECT_EQ(_symbol.ShapeCounter[0], 1);  // one box
+    EXPECT_TRUE(_symbol.Variants.HasColumn("L1"));
+    EXPECT_TRUE(_symbol.Variants.HasColumn("Label"));
+
+    // Pasting a template twice numbers the second node; a connector only goes directly into the geometry.
+    _symbol.AddTreeItem("Project.Symbol.Geometry", "Box");
+    EXPECT_NE(_symbol.GetNode("Project.Symbol.Geometry.Box1"), nullptr);
+    EXPECT_EQ(_symbol.Paste("Project.Symbol.Parameters", *Resources::Get("Box")), "'");
+    EXPECT_EQ(_symbol.Paste("Project.Symbol.Geometry.Union.Geometry", *Resources::Get("Box")), "");
+    EXPECT_NE(_symbol.GetNode("Project.Symbol.Geometry.Union.Geometry.Box"), nullptr);
+}
+
+TEST_F(SymbolTest, FormulasFollowTheirPrecedents) {
+    EXPECT_EQ(Value("Geometry.Box.Geometry.L2"), "1");
+    _symbol.SetTreeParameter("L1", "2");
+    EXPECT_FALSE(_symbol.GetTreeCell("Geometry.Box.Geometry.L2")->Evaluated());
+    _symbol.CheckChildNodes(*_symbol.GetNode("Project"), false);
+    EXPECT_EQ(Value("Geometry.Box.Geometry.L2"), "4");
+    EXPECT_EQ(_symbol.GetNode("Project.Symbol.Geometry.Box.Geometry.L2")->DisplayValue(), "4.000 m");
+
+    // A text parameter keeps a word as text; unknown names change nothing.
+    _symbol.SetTreeParameter("Label", "word");
+    EXPECT_EQ(_symbol.GetTreeCell("Label")->Formula, "'word");
+    EXPECT_EQ(_symbol.GetNode("Project.Symbol.Parameters.Label")->DisplayValue(), "word");
+    _symbol.SetTreeParameter("Nothing", "1");
+    EXPECT_EQ(_symbol.CalculateExpression("12.5"), "12.5");
+
+    // A missing name and a cycle end in error values, never in endless evaluation.
+    auto* l3 = _symbol.GetTreeCell("Geometry.Box.Geometry.L3");
+    l3->Formula = "Missing + 1";
+    l3->SetEvaluated(false);
+    EXPECT_EQ(Value("Missing"), "Error: Couldn't find Missing");
+    // The cell stores the text without its apostrophe, as every stored value.
+    EXPECT_EQ(Value("Geometry.Box.Geometry.L3"), "Error: Couldnt find Missing");
+    EXPECT_EQ(_symbol.GetNode("Project.Symbol.Geometry.Box.Geometry.L3")->Status(), "!");
+    l3->Formula = "Geometry.Box.Geometry.L3 + 1";
+    l3->SetEvaluated(false);
+    EXPECT_NE(Value("Geometry.Box.Geometry.L3").find("Error"), std::string::npos);
+}
+
+TEST_F(SymbolTest, TheGeometryRendersToPlacedShapeDefinitions) {
+    const auto shapes = _symbol.RenderShapes("Project.Symbol.Geometry", math::Matrix4D::Identity, "0");
+    std::vector<std::string> lines;
+    for (const auto& shape : shapes) {
+        for (const auto& line : shape->CommandString()) {
+            lines.push_back(line);
+        }
+    }
+    // The box, the cylinder of the union lifted by 2 and one sphere per loop pass sized by the counter.
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].substr(0, 12), "1 PlaceBox 0");
+    EXPECT_NE(lines[0].find(" 1 0 0"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("PlaceCylinder"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find(" 0 0 2"), std::string::npos) << lines[1];
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(lines[2 + i].find("PlaceSphere"), std::string::npos) << lines[2 + i];
+    }
+    EXPECT_NE(lines[4].find("0.3"), std::string::npos) << lines[4];
+    // Loop state is reset afterwards.
+    EXPECT_EQ(_symbol.ForLoopPosition, 0);
+    EXPECT_FALSE(_symbol.FirstRunDone);
+
+    // An unchecked item renders nothing; an unchecked union still renders its children.
+    _symbol.GetNode("Project.Symbol.Geometry.Box")->SetChecked(false);
+    _symbol.GetNode("Project.Symbol.Geometry.Union")->SetChecked(false);
+    EXPECT_EQ(_symbol.RenderShapes("Project.Symbol.Geometry", math::Matrix4D::Identity, "0").size(), 4u);
+    EXPECT_TRUE(_symbol.RenderShapes("Project.Nothing", math::Matrix4D::Identity, "0").empty());
+}
+
+TEST_F(SymbolTest, LoopsWithoutPassesOrCounterUseRenderLess) {
+    const auto count = [&] {
+        return _symbol.RenderShapes("Project.Symbol.Geometry", math::Matrix4D::Identity, "0").size();
+    };
+    _symbol.GetTreeCell("Geometry.I.Parameters.Step")->Formula = "0";
+    _symbol.GetTreeCell("Geometry.I.Parameters.Step")->SetEvaluated(false);
+    EXPECT_EQ(count(), 2u);
+    _symbol.GetTreeCell("Geometry.I.Parameters.Step")->Formula = "-1";
+    _symbol.GetTreeCell("Geometry.I.Parameters.Step")->SetEvaluated(false);
+    EXPECT_EQ(count(), 2u);
+}
+
+TEST_F(SymbolTest, ColoursComeFromTheAspectUnlessSelected) {
+    math::Aspect::Color[1] = math::types::Color32(10, 20, 30, 200);
+    auto shapes = _symbol.RenderShapes("Project.Symbol.Geometry", math::Matrix4D::Identity, "0");
+    auto* box = _symbol.GetTreeCell("Geometry.Box")->Body();
+    EXPECT_EQ(box->Color, math::types::Color32(10, 20, 30, 200));
+    EXPECT_FALSE(box->ShowLocalCoordinates);
+    _symbol.GetNode("Project.Symbol.Geometry.Box")->SetSelected(true);
+    shapes = _symbol.RenderShapes("Project.Symbol.Geometry", math::Matrix4D::Identity, "0");
+    EXPECT_EQ(box->Color, math::types::Color32(255, 127, 0, 255));
+    EXPECT_TRUE(box->ShowLocalCoordinates);
+    math::Aspect::Color.clear();
+}
+
+TEST(SymbolVersion, ProjectVersionsKeepOnlyZeros) {
+    EXPECT_EQ(Symbol::GetProjectVersion("V 0.0.0.0"), "'0.0.0.0");
+    EXPECT_EQ(Symbol::GetProjectVersion("V 1.2.3.4"), "'1.0.0.0");
+    EXPECT_EQ(Symbol::GetProjectVersion(""), "'1.0.0.0");
+}
+
+TEST(SymbolUpgrade, OldNodeTypesAreUpgraded) {
+    Symbol symbol;
+    symbol.LoadXml(
+        Group("Project", "Project",
+              Group("Symbol", "Symbol",
+                    Group("Geometry", "Geometry",
+                          Group("Nozzle", "VariableNozzle", "", "1") + Group("PipePort1", "PipePort", "")))),
+        true);
+    auto* nozzle = symbol.GetTreeCell("Geometry.Nozzle");
+    ASSERT_NE(nozzle, nullptr);
+    EXPECT_EQ(nozzle->NodeType, "PipingConnector");
+    EXPECT_NE(dynamic_cast<math::connectors::PipingConnector*>(nozzle->Body()), nullptr);
+    EXPECT_NE(symbol.GetNode("Project.Symbol.Geometry.PipingPort1"), nullptr);
+    // Malformed XML is logged, not raised.
+    EXPECT_NO_THROW(symbol.LoadXml("<node", false));
+    EXPECT_EQ(symbol.Tree.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace qzr::symbols
