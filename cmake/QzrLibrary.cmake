@@ -35,6 +35,18 @@ function(qzr_record_library target folder)
   set_property(GLOBAL APPEND PROPERTY QZR_LIBRARIES "${target}|${folder}|${deps_text}")
 endfunction()
 
+# The programs that the tests labelled unit run; the target qzr_unit_tests builds them all (and only
+# them), for builds that run no other label (see scripts/test).
+set_property(GLOBAL PROPERTY QZR_UNIT_TEST_PROGRAMS "")
+function(qzr_unit_test_program target)
+  set_property(GLOBAL APPEND PROPERTY QZR_UNIT_TEST_PROGRAMS ${target})
+endfunction()
+function(qzr_add_unit_tests_target)
+  get_property(programs GLOBAL PROPERTY QZR_UNIT_TEST_PROGRAMS)
+  add_custom_target(qzr_unit_tests)
+  add_dependencies(qzr_unit_tests ${programs})
+endfunction()
+
 # One test program of the given kind (unit, gpu, ui, peer) from its files.
 function(qzr_test_program test_target kind)
   cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LINK;ENVIRONMENT" ${ARGN})
@@ -42,6 +54,9 @@ function(qzr_test_program test_target kind)
   target_link_libraries(${test_target} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${test_target} PRIVATE QZR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   qzr_record_library(${test_target} ${ARG_FOLDER} ${ARG_LINK})
+  if(kind STREQUAL "unit")
+    qzr_unit_test_program(${test_target})
+  endif()
   set(properties LABELS ${kind} TIMEOUT 300)
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")

@@ -1,7 +1,13 @@
 #include "testing/fuzz/FuzzSeeds.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <system_error>
+
+#include "core/logging/IDebugLogger.h"
 
 namespace qzr::testing {
 
@@ -23,6 +29,34 @@ void WriteSeed(const std::filesystem::path& folder, const std::string& name,
 void WriteSeed(const std::filesystem::path& folder, const std::string& name, std::string_view text) {
     std::ofstream(folder / name, std::ios::binary)
         .write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+const std::filesystem::path& ScratchFolder(const std::string& name) {
+    static const std::filesystem::path folder = [&name] {
+        std::error_code ec;
+        const std::filesystem::path memory("/dev/shm");
+        const auto parent = std::filesystem::is_directory(memory, ec) && ::access(memory.c_str(), W_OK) == 0
+                                ? memory
+                                : std::filesystem::temp_directory_path();
+        auto path = parent / ("qzr-fuzz-" + name + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(path, ec);
+        std::filesystem::create_directory(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(ScratchFolder({}), ignored);
+        });
+        return path;
+    }();
+    return folder;
+}
+
+void DropLogLines() {
+    struct Dropping final : core::IDebugLogger {
+        void Write(core::LogLevel, std::string_view) override {}
+    };
+    core::SetLogger(std::make_shared<Dropping>());
 }
 
 }  // namespace qzr::testing

@@ -19,4 +19,13 @@ void WriteSeed(const std::filesystem::path& folder, const std::string& name,
                std::span<const std::uint8_t> bytes);
 void WriteSeed(const std::filesystem::path& folder, const std::string& name, std::string_view text);
 
+// A private folder for a target whose code under test reads and writes files, named after `name` and
+// this process, created once and removed when the process ends. It lies in memory (/dev/shm) where the
+// machine has that, so that the file system does not set the pace of a run.
+const std::filesystem::path& ScratchFolder(const std::string& name);
+
+// Drops what the code under test logs, for targets whose inputs end in a logged failure nearly every
+// time: the lines would cost more than the input and fill the run's output.
+void DropLogLines();
+
 }  // namespace qzr::testing

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include <protozero/exception.hpp>
@@ -18,15 +19,18 @@ namespace {
 // Buffered access to the decompressed stream, so that varints are not read byte by byte through it.
 class StreamCursor {
 public:
-    // A block as large as a container chunk, so that the decoder can decode straight into it.
-    explicit StreamCursor(shared::Stream& stream) : _stream(stream), _buffer(1 << 20) {}
+    // A block as large as a container chunk, so that the decoder can decode straight into it. It is left
+    // uncleared: only the bytes a read has put there are ever looked at, and clearing a megabyte would
+    // cost more than reading a small file.
+    explicit StreamCursor(shared::Stream& stream)
+        : _stream(stream), _buffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {}
 
     bool AtEnd() { return !Fill(); }
 
     std::optional<std::uint64_t> ReadVarint() {
         if (_filled - _offset >= 10) {
             // The longest varint is in the buffer: no refill check per byte.
-            const std::uint8_t* at = _buffer.data() + _offset;
+            const std::uint8_t* at = _buffer.get() + _offset;
             std::uint64_t value = 0;
             for (int i = 0; i < 10; ++i) {
                 value |= static_cast<std::uint64_t>(at[i] & 0x7F) << (7 * i);
@@ -68,7 +72,7 @@ public:
                 wire::Fail("The octree file ends inside a field");
             }
             const auto n = std::min(count, _filled - _offset);
-            std::memcpy(target, _buffer.data() + _offset, n);
+            std::memcpy(target, _buffer.get() + _offset, n);
             _offset += n;
             target += n;
             count -= n;
@@ -78,7 +82,7 @@ public:
     // The next count bytes: a view into the buffer when they are all there, else copied into scratch.
     std::string_view View(std::size_t count, std::vector<std::uint8_t>& scratch) {
         if (Fill() && _filled - _offset >= count) {
-            const auto* start = reinterpret_cast<const char*>(_buffer.data() + _offset);
+            const auto* start = reinterpret_cast<const char*>(_buffer.get() + _offset);
             _offset += count;
             return std::string_view(start, count);
         }
@@ -103,13 +107,15 @@ private:
         if (_offset < _filled) {
             return true;
         }
-        _filled = _stream.Read(_buffer);
+        _filled = _stream.Read(std::span<std::uint8_t>(_buffer.get(), kBufferSize));
         _offset = 0;
         return _filled > 0;
     }
 
+    static constexpr std::size_t kBufferSize = 1 << 20;
+
     shared::Stream& _stream;
-    std::vector<std::uint8_t> _buffer;
+    std::unique_ptr<std::uint8_t[]> _buffer;
     std::size_t _offset = 0;
     std::size_t _filled = 0;
 };

@@ -47,6 +47,13 @@ std::shared_ptr<meshnodetest::FakeElementStorage> Elements() {
     return elements;
 }
 
+// One mesh storage for the whole run, as the viewer has: a new one per input would allocate its blocks of
+// a million items each time, which sets the pace of the run.
+std::shared_ptr<streaming::MeshStorage> Meshes() {
+    static const auto meshes = std::make_shared<streaming::MeshStorage>();
+    return meshes;
+}
+
 std::shared_ptr<const ProjectInfoRepository> Project(std::int32_t majorVersion) {
     SM::ProjectInfo info;
     info.DataModelMajorVersion = majorVersion;
@@ -64,6 +71,7 @@ std::vector<std::uint8_t> Tagged(std::uint8_t tag, const std::vector<std::uint8_
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qzr::testing::DropLogLines();
     if (const auto folder = qzr::testing::FuzzSeedFolder()) {
         qzr::testing::MeshNodePart part;
         part.PartId = 1;
@@ -95,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto file = std::make_shared<MemoryStream>(std::vector<std::uint8_t>(data + 1, data + size));
     const auto all = [](const streaming::PartIdentifier&) { return true; };
     if (data[0] % 2 == 0) {
-        auto job = std::make_shared<MeshNodeUnzipAsyncJob>(file, std::make_shared<streaming::MeshStorage>(),
-                                                           Elements(), projects[(data[0] / 2) % 4], all);
+        auto job = std::make_shared<MeshNodeUnzipAsyncJob>(file, Meshes(), Elements(),
+                                                           projects[(data[0] / 2) % 4], all);
         job->Start();
         job->WaitUntilDone();
     } else {

@@ -63,11 +63,15 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
         }
     }
 
-    // Counting pass: every table is then allocated once, at its size.
+    // One pass: the tables grow as the objects are read and are trimmed to their size at the end.
     std::int64_t objectCount = 0;
     std::int64_t partCount = 0;
     std::int64_t levelCount = 0;
     std::int32_t maxProceduralLevels = 0;
+    std::vector<elements::ElementData> elements;
+    std::vector<streaming::PartInfoData> parts;
+    std::vector<streaming::PartLodInfo> levels;
+    std::vector<bool> seen;  // the part ids of the object being read
     SM::Vector3D translation;
     math::types::Bounds viewBounds;
     std::optional<ModelInfoDeserializer::AspectTable> aspects;
@@ -77,81 +81,16 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
         ModelInfoDeserializer::Deserialize(
             *stream,
             [&](const SM::ObjectInfo& object) {
+                const auto objectIndex = static_cast<std::int32_t>(objectCount);
                 AddChecked(objectCount, 1, OctreeRepository::MaxObjectCount, "objects");
                 AddChecked(partCount, static_cast<std::int64_t>(object.Parts.size()),
                            OctreeRepository::MaxPartCount, "parts");
-                for (const auto& part : object.Parts) {
-                    const auto levels = LevelCount(*part);
-                    if (levels > MaxLevelCount) {
-                        Corrupt("a part has " + std::to_string(levels) + " levels of detail, at most " +
-                                std::to_string(MaxLevelCount) + " are supported");
-                    }
-                    if (dynamic_cast<const SM::ProceduralPartInfo*>(part.get()) != nullptr) {
-                        maxProceduralLevels = std::max(maxProceduralLevels, levels);
-                    }
-                    AddChecked(levelCount, levels, OctreeRepository::MaxPartCount * MaxLevelCount,
-                               "levels of detail");
-                }
-            },
-            translation, viewBounds, aspects, rasterSizes);
-    }
-    // Procedural parts are meshed at the raster size of their level, so every level they use needs one.
-    const auto rasterCount = rasterSizes ? static_cast<std::int32_t>(rasterSizes->size()) : 0;
-    if (maxProceduralLevels > rasterCount) {
-        Corrupt("procedural parts use " + std::to_string(maxProceduralLevels) +
-                " levels of detail but only " + std::to_string(rasterCount) + " raster sizes are given");
-    }
-
-    std::optional<std::int32_t> laserscanAspect;
-    std::optional<std::int32_t> simplePhysicalAspect;
-    if (aspects) {
-        for (const auto& [number, name] : *aspects) {
-            if (base::Ascii::EqualsIgnoreCase(name, "Laserscan")) {
-                laserscanAspect = number;
-            }
-            if (base::Ascii::EqualsIgnoreCase(name, "Simple physical")) {
-                simplePhysicalAspect = number;
-            }
-        }
-    }
-    bool upgradeLaserscan = false;
-    if (projectInfo != nullptr && projectInfo->DataModelMajorVersion < 6) {
-        upgradeLaserscan = !(laserscanAspect && *laserscanAspect == -1);
-        if (upgradeLaserscan) {
-            core::Logger().Log("Upgrading laserscan colors");
-        }
-    }
-
-    // Reserved, not filled: each row is written once, when its object is read, so that the memory is
-    // touched once and while it is in the cache.
-    std::vector<elements::ElementData> elements;
-    elements.reserve(static_cast<std::size_t>(objectCount));
-    std::vector<streaming::PartInfoData> parts;
-    parts.reserve(static_cast<std::size_t>(partCount));
-    std::vector<bool> filled(static_cast<std::size_t>(partCount), false);
-    std::vector<shared::BoundsWithItem<streaming::PartIdentifier>> items;
-    items.reserve(static_cast<std::size_t>(partCount));
-    std::vector<streaming::PartLodInfo> levels;
-    levels.reserve(static_cast<std::size_t>(levelCount));
-    std::int32_t objectIndex = 0;
-    std::int32_t nextPartIndex = 0;
-
-    {
-        auto stream = ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(data));
-        ModelInfoDeserializer::Deserialize(
-            *stream,
-            [&](const SM::ObjectInfo& object) {
-                if (objectIndex >= objectCount) {
-                    Corrupt("the file changed between its two readings");
-                }
                 const elements::ElementIdentifier element(objectIndex, elements::ElementSource::ThreeD);
                 const auto count = static_cast<std::int32_t>(object.Parts.size());
-                if (nextPartIndex + static_cast<std::int64_t>(count) > partCount) {
-                    Corrupt("the file changed between its two readings");
-                }
+                const auto firstPart = static_cast<std::int32_t>(parts.size());
                 // The object's parts take the next rows, in the order of their ids.
-                parts.resize(static_cast<std::size_t>(nextPartIndex + count));
-                items.resize(static_cast<std::size_t>(nextPartIndex + count));
+                parts.resize(static_cast<std::size_t>(firstPart + count));
+                seen.assign(static_cast<std::size_t>(count), false);
                 math::types::Bounds objectBounds;
                 bool first = true;
                 for (const auto& part : object.Parts) {
@@ -159,16 +98,19 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                         Corrupt("object " + std::to_string(objectIndex) + " has a part " +
                                 std::to_string(part->Id) + " outside 0 to " + std::to_string(count - 1));
                     }
-                    const auto index = static_cast<std::size_t>(nextPartIndex + part->Id);
-                    if (filled[index]) {
+                    if (seen[static_cast<std::size_t>(part->Id)]) {
                         Corrupt("object " + std::to_string(objectIndex) + " has part " +
                                 std::to_string(part->Id) + " twice");
                     }
-                    filled[index] = true;
-                    auto color = part->DefaultColor;
-                    if (upgradeLaserscan && laserscanAspect && part->Aspect == *laserscanAspect) {
-                        color = {255, 255, 255, 255};
+                    seen[static_cast<std::size_t>(part->Id)] = true;
+                    const auto levelsOfPart = LevelCount(*part);
+                    if (levelsOfPart > MaxLevelCount) {
+                        Corrupt("a part has " + std::to_string(levelsOfPart) + " levels of detail, at most " +
+                                std::to_string(MaxLevelCount) + " are supported");
                     }
+                    AddChecked(levelCount, levelsOfPart, OctreeRepository::MaxPartCount * MaxLevelCount,
+                               "levels of detail");
+                    const auto& color = part->DefaultColor;
                     streaming::PartInfoData row;
                     row.PartIdentifier = streaming::PartIdentifier(element, part->Id);
                     row.Bounds = ToSceneBounds(part->Bounds);
@@ -188,9 +130,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                             levels.emplace_back(level.TrianglesCount, procedural.NodeId);
                         }
                         row.MaxLod = static_cast<std::int8_t>(procedural.LodInfos.size() - 1);
-                    }
-                    if (levels.size() > static_cast<std::size_t>(levelCount)) {
-                        Corrupt("the file changed between its two readings");
+                        maxProceduralLevels = std::max(maxProceduralLevels, levelsOfPart);
                     }
                     if (first) {
                         objectBounds = row.Bounds;
@@ -198,8 +138,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                     } else {
                         objectBounds.Encapsulate(row.Bounds);
                     }
-                    items[index] = {row.Bounds, row.PartIdentifier};
-                    parts[index] = row;
+                    parts[static_cast<std::size_t>(firstPart + part->Id)] = row;
                 }
                 char16_t separator = u'/';
                 if (projectInfo != nullptr) {
@@ -216,19 +155,63 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                         separator = sessions[static_cast<std::size_t>(object.SessionIndex)].PathSeparator;
                     }
                 }
-                elements.emplace_back(object.Uid, objectBounds, nextPartIndex, count, separator);
-                nextPartIndex += count;
-                ++objectIndex;
+                elements.emplace_back(object.Uid, objectBounds, firstPart, count, separator);
             },
-            _geometryTranslation, _viewBounds, _aspects, _rasterSizePerLod);
+            translation, viewBounds, aspects, rasterSizes);
     }
-    if (objectIndex != objectCount) {
-        Corrupt("the file changed between its two readings");
+    elements.shrink_to_fit();
+    parts.shrink_to_fit();
+    levels.shrink_to_fit();
+
+    // Procedural parts are meshed at the raster size of their level, so every level they use needs one.
+    const auto rasterCount = rasterSizes ? static_cast<std::int32_t>(rasterSizes->size()) : 0;
+    if (maxProceduralLevels > rasterCount) {
+        Corrupt("procedural parts use " + std::to_string(maxProceduralLevels) +
+                " levels of detail but only " + std::to_string(rasterCount) + " raster sizes are given");
     }
 
-    _octree = std::make_unique<shared::Octree<streaming::PartIdentifier>>(std::move(items));
+    std::optional<std::int32_t> laserscanAspect;
+    std::optional<std::int32_t> simplePhysicalAspect;
+    if (aspects) {
+        for (const auto& [number, name] : *aspects) {
+            if (base::Ascii::EqualsIgnoreCase(name, "Laserscan")) {
+                laserscanAspect = number;
+            }
+            if (base::Ascii::EqualsIgnoreCase(name, "Simple physical")) {
+                simplePhysicalAspect = number;
+            }
+        }
+    }
+    if (projectInfo != nullptr && projectInfo->DataModelMajorVersion < 6) {
+        // The parts of the laser-scan aspect are drawn white.
+        const bool upgradeLaserscan = !(laserscanAspect && *laserscanAspect == -1);
+        if (upgradeLaserscan) {
+            core::Logger().Log("Upgrading laserscan colors");
+            if (laserscanAspect) {
+                for (auto& part : parts) {
+                    if (part.Aspect == *laserscanAspect) {
+                        part.DefaultColor = math::types::Color32(255, 255, 255, 255);
+                    }
+                }
+            }
+        }
+    }
+
+    _geometryTranslation = translation;
+    _viewBounds = viewBounds;
+    _aspects = std::move(aspects);
+    _rasterSizePerLod = std::move(rasterSizes);
+    // The octree reads the parts' boxes in the part table rather than keeping a copy of them.
+    auto partTable = std::make_shared<const std::vector<streaming::PartInfoData>>(std::move(parts));
+    std::vector<streaming::PartIdentifier> partIdentifiers;
+    partIdentifiers.reserve(partTable->size());
+    for (const auto& part : *partTable) {
+        partIdentifiers.push_back(part.PartIdentifier);
+    }
+    _octree = std::make_unique<shared::Octree<streaming::PartIdentifier>>(
+        std::move(partIdentifiers), shared::RowBounds(partTable, &streaming::PartInfoData::Bounds));
     auto storage = std::make_shared<elements::ElementStorage>(
-        std::move(elements), std::make_shared<const std::vector<streaming::PartInfoData>>(std::move(parts)),
+        std::move(elements), std::move(partTable),
         std::make_shared<const std::vector<streaming::PartLodInfo>>(std::move(levels)), simplePhysicalAspect,
         laserscanAspect);
     core::Logger().Log("Octree loading completed.");

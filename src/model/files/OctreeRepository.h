@@ -28,7 +28,7 @@ public:
 
     OctreeRepository() = default;
 
-    // Reads the octree file content (still in its container) in two passes and returns the new 3D
+    // Reads the octree file content (still in its container) in one pass and returns the new 3D
     // element storage. The project info decides the laser-scan colour upgrade and gives the sessions'
     // path separators; without one, the registered project info repository's is used.
     std::shared_ptr<elements::ElementStorage> Init(

@@ -2,8 +2,6 @@
 // extracted inside the folder or refused with an error of ours, never write outside it, crash or
 // exhaust memory or disk.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -17,9 +15,7 @@
 namespace {
 
 const std::filesystem::path& Root() {
-    static const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("qzr-fuzz-unzip-" + std::to_string(::getpid()));
-    return root;
+    return qzr::testing::ScratchFolder("unzip");
 }
 
 }  // namespace
@@ -37,8 +33,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto target = Root() / "out";
-    std::filesystem::remove_all(Root());
-    std::filesystem::create_directories(target);
+    std::filesystem::remove_all(target);
+    std::filesystem::create_directory(target);
     try {
         qzr::model::ZipUtils::UnzipZipContainer(std::span(data, size), target.string());
     } catch (const qzr::base::Error&) {

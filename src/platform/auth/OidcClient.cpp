@@ -384,7 +384,7 @@ core::Routine OidcClient::Login(LoginRequest request, std::shared_ptr<LoginResul
         Json info = Json::parse(pending->Value().Content, nullptr, false);
         // Claims of another user must not be mixed into this login's.
         if (pending->Value().StatusCode == 200 && info.is_object() &&
-            info.value("sub", std::string()) == claims["sub"]) {
+            Json(info.value("sub", std::string())) == claims["sub"]) {
             for (auto it = info.begin(); it != info.end(); ++it) {
                 if (!claims.contains(it.key())) {
                     claims[it.key()] = it.value();

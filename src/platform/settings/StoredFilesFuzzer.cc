@@ -2,7 +2,6 @@
 // projects, the stored project credentials, the cache map and the authentication configuration. The
 // first byte picks the reader; any input must end in values, a logged failure or an error of ours.
 
-#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -22,20 +21,13 @@ using namespace qzr::platform;
 namespace {
 
 const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        auto path =
-            std::filesystem::temp_directory_path() / ("qzr-fuzz-stored-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
-        return path;
-    }();
-    return folder;
+    return qzr::testing::ScratchFolder("stored");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qzr::testing::DropLogLines();
     if (const auto folder = qzr::testing::FuzzSeedFolder()) {
         StoredSettings settings(Folder() / "seed-settings.json");
         RecentProjectsRepository(settings).SetRecentList({"https://plant.example/a", "/srv/models/b.qzr"});

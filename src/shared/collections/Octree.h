@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,35 @@ struct BoundsWithItem {
     T Item{};
     // Scratch field of the build (the child cell an item goes to); callers leave it as it is.
     int TemporaryChildIndex = -1;
+};
+
+// Boxes that live in another table, one row per item: an octree built over them reads them there instead
+// of keeping a copy of its own. Holds the table alive.
+class RowBounds {
+public:
+    RowBounds() = default;
+    template <typename Row>
+    RowBounds(std::shared_ptr<const std::vector<Row>> rows, math::types::Bounds Row::*member)
+        : _count(rows ? rows->size() : 0), _stride(sizeof(Row)) {
+        if (!rows) {
+            throw base::ArgumentNullError("rows");
+        }
+        if (!rows->empty()) {
+            _first = reinterpret_cast<const std::byte*>(&((*rows)[0].*member));
+        }
+        _owner = std::move(rows);
+    }
+
+    std::size_t Count() const { return _count; }
+    const math::types::Bounds& operator[](std::size_t row) const {
+        return *reinterpret_cast<const math::types::Bounds*>(_first + row * _stride);
+    }
+
+private:
+    std::shared_ptr<const void> _owner;
+    const std::byte* _first = nullptr;
+    std::size_t _count = 0;
+    std::size_t _stride = 0;
 };
 
 template <typename T>
@@ -64,6 +94,8 @@ public:
     using NodeInterceptor = std::function<bool(const OctreeNode&)>;
 
     explicit Octree(std::vector<BoundsWithItem<T>> items);
+    // Item i has the box of row i; the boxes stay in their table (4 bytes an item here instead of 24).
+    Octree(std::vector<T> items, RowBounds bounds);
 
     // The root's loose bounds: the box around every item (a zero box for an empty tree).
     const math::types::Bounds& Boundarys() const { return _boundarys; }
@@ -72,7 +104,9 @@ public:
     const std::vector<OctreeNode>& Nodes() const { return _nodes; }
     const std::vector<T>& Items() const { return _items; }
     // The box an item was stored with, by its index in Items().
-    const math::types::Bounds& ItemBounds(std::size_t itemIndex) const { return _itemBounds[itemIndex]; }
+    const math::types::Bounds& ItemBounds(std::size_t itemIndex) const {
+        return _itemRows.empty() ? _itemBounds[itemIndex] : _rowBounds[_itemRows[itemIndex]];
+    }
 
     // The items of every node whose loose bounds intersect `bounds`: all items whose own box
     // intersects it, and possibly others nearby.
@@ -105,13 +139,20 @@ private:
         bool dealt = false;  // a share of an unsplittable cell: holds its items, never splits
     };
 
+    // Builds the nodes over `count` boxes; keep(i) stores item i (given in build order) as the next item.
+    template <typename BoxOf, typename Keep>
+    void Build(std::size_t count, const BoxOf& boxOf, const Keep& keep);
+
     static math::types::Bounds Grown(const math::types::Vector3& lo, const math::types::Vector3& hi);
     static bool SphereRayReaches(const math::types::Bounds& box, const math::types::Ray& ray,
                                  const RadiusFunction& radius);
 
     std::vector<OctreeNode> _nodes;
     std::vector<T> _items;
+    // Either the items' own boxes, or the rows of _rowBounds that hold them.
     std::vector<math::types::Bounds> _itemBounds;
+    std::vector<std::uint32_t> _itemRows;
+    RowBounds _rowBounds;
     math::types::Bounds _boundarys;
 };
 
@@ -146,12 +187,36 @@ inline math::types::Vector3 MaxOf(const math::types::Vector3& a, const math::typ
 
 template <typename T>
 Octree<T>::Octree(std::vector<BoundsWithItem<T>> items) {
+    _itemBounds.reserve(items.size());
+    Build(
+        items.size(), [&](std::size_t i) -> const math::types::Bounds& { return items[i].Bounds; },
+        [&](std::size_t i) {
+            _items.push_back(std::move(items[i].Item));
+            _itemBounds.push_back(items[i].Bounds);
+        });
+}
+
+template <typename T>
+Octree<T>::Octree(std::vector<T> items, RowBounds bounds) : _rowBounds(std::move(bounds)) {
+    if (items.size() != _rowBounds.Count()) {
+        throw base::ArgumentError("The octree needs one box for every item");
+    }
+    _itemRows.reserve(items.size());
+    Build(
+        items.size(), [&](std::size_t i) -> const math::types::Bounds& { return _rowBounds[i]; },
+        [&](std::size_t i) {
+            _items.push_back(std::move(items[i]));
+            _itemRows.push_back(static_cast<std::uint32_t>(i));
+        });
+}
+
+template <typename T>
+template <typename BoxOf, typename Keep>
+void Octree<T>::Build(std::size_t count, const BoxOf& boxOf, const Keep& keep) {
     using detail::MaxOf;
     using detail::MinOf;
     using math::types::Vector3;
-    const std::size_t count = items.size();
     _items.reserve(count);
-    _itemBounds.reserve(count);
     if (count == 0) {
         _nodes.push_back(OctreeNode{});
         return;
@@ -164,7 +229,7 @@ Octree<T>::Octree(std::vector<BoundsWithItem<T>> items) {
     Vector3 rootLo = Vector3::positiveInfinity;
     Vector3 rootHi = Vector3::negativeInfinity;
     for (std::size_t i = 0; i < count; ++i) {
-        const auto& bounds = items[i].Bounds;
+        const auto& bounds = boxOf(i);
         entries[i] = BuildEntry{bounds.min(), bounds.max(), bounds.center, static_cast<std::uint32_t>(i)};
         rootLo = MinOf(rootLo, entries[i].lo);
         rootHi = MaxOf(rootHi, entries[i].hi);
@@ -204,8 +269,7 @@ Octree<T>::Octree(std::vector<BoundsWithItem<T>> items) {
             node._firstItemIndex = static_cast<int>(_items.size());
             node._itemsCount = static_cast<int>(itemCount);
             for (auto entry = first; entry != last; ++entry) {
-                _items.push_back(std::move(items[entry->item].Item));
-                _itemBounds.push_back(items[entry->item].Bounds);
+                keep(entry->item);
             }
             continue;
         }
@@ -292,7 +356,7 @@ base::Generator<T> Octree<T>::FindPossibleItemsHitByRay(math::types::Ray ray) co
         }
         for (int i = 0; i < node._itemsCount; ++i) {
             const auto index = static_cast<std::size_t>(node._firstItemIndex + i);
-            if (_itemBounds[index].IntersectRay(ray)) {
+            if (ItemBounds(index).IntersectRay(ray)) {
                 co_yield _items[index];
             }
         }
@@ -337,7 +401,7 @@ base::Generator<T> Octree<T>::FindPossibleItemsHitBySphereRay(math::types::Ray r
         }
         for (int i = 0; i < node._itemsCount; ++i) {
             const auto index = static_cast<std::size_t>(node._firstItemIndex + i);
-            if (SphereRayReaches(_itemBounds[index], ray, radius)) {
+            if (SphereRayReaches(ItemBounds(index), ray, radius)) {
                 co_yield _items[index];
             }
         }

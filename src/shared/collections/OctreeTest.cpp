@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <set>
 #include <vector>
@@ -210,6 +211,46 @@ TEST(OctreeTest, GetItemChecksTheIndexAndTheInterceptorPrunesSubtrees) {
         ++visited;
     }
     EXPECT_EQ(visited, 1);  // the root only: its children were rejected
+}
+
+// Rows of a table that holds the boxes among other fields, as the model's part table does.
+struct Row {
+    int Before = 0;
+    Bounds Box;
+    char After = 0;
+};
+
+TEST(OctreeTest, BoxesReadFromATableGiveTheSameTreeAsCopiedBoxes) {
+    std::mt19937 random(77);
+    const auto items = RandomItems(random, 5000, 20.0F, 2.0F);
+    auto rows = std::make_shared<std::vector<Row>>();
+    std::vector<int> ids;
+    for (const auto& item : items) {
+        rows->push_back({item.Item, item.Bounds, 'x'});
+        ids.push_back(item.Item);
+    }
+    const Octree<int> copied(items);
+    const Octree<int> shared(ids, RowBounds(std::shared_ptr<const std::vector<Row>>(rows), &Row::Box));
+    rows.reset();  // the octree keeps the table alive
+
+    ASSERT_EQ(shared.Items(), copied.Items());  // the same items in the same order
+    ASSERT_EQ(shared.Nodes().size(), copied.Nodes().size());
+    for (std::size_t i = 0; i < copied.Count(); ++i) {
+        EXPECT_EQ(shared.ItemBounds(i).center, copied.ItemBounds(i).center);
+        EXPECT_EQ(shared.ItemBounds(i).extents, copied.ItemBounds(i).extents);
+    }
+    for (int round = 0; round < 20; ++round) {
+        const Ray ray(Vector3(-30.0F, round - 10.0F, 0.5F * round), Vector3(1.0F, 0.01F * round, 0.2F));
+        EXPECT_EQ(Collect(shared.FindPossibleItemsHitByRay(ray)),
+                  Collect(copied.FindPossibleItemsHitByRay(ray)));
+        auto radius = [](float distance) { return 0.1F + 0.01F * distance; };
+        EXPECT_EQ(Collect(shared.FindPossibleItemsHitBySphereRay(ray, radius)),
+                  Collect(copied.FindPossibleItemsHitBySphereRay(ray, radius)));
+    }
+
+    const auto table = std::make_shared<const std::vector<Row>>(3);
+    EXPECT_THROW(Octree<int>(std::vector<int>{1, 2}, RowBounds(table, &Row::Box)), base::ArgumentError);
+    EXPECT_THROW(RowBounds(std::shared_ptr<const std::vector<Row>>(), &Row::Box), base::ArgumentNullError);
 }
 
 TEST(OctreeTest, QueriesAreLazyAndAnEmptyTreeAnswersNothing) {

@@ -35,7 +35,9 @@ int Stream::ReadByte() {
 
 std::vector<std::uint8_t> Stream::ReadToEnd(std::size_t maxLength) {
     std::vector<std::uint8_t> result;
-    std::size_t step = 1 << 20;
+    // A stream of unknown length starts small and grows by half of what it holds: most node files are a
+    // few kilobytes, and a first megabyte to clear for each of them would cost more than their reading.
+    std::size_t step = 1 << 12;
     if (CanSeek()) {
         const auto remaining = Length() - Position();
         if (remaining > 0) {

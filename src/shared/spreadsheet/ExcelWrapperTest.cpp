@@ -324,11 +324,16 @@ TEST(XlsReaderTest, RecordsAreCheckedBeforeFreeXlSeesTheFile) {
     EXPECT_EQ(sheets[1], (std::vector<XlsRecordScanner::Position>{{1, 1}}));
 
     // hostile-sheet-without-area.xls is the fixture whose first sheet lost its area record, over which
-    // FreeXL loses memory; hostile-root-size.xls claims a 3.8 GB root stream, which FreeXL allocates.
+    // FreeXL loses memory (also when the sheet starts as a chart, hostile-sheet-kind.xls, since FreeXL
+    // goes by the workbook's list), as it does over hostile-sheet-without-end.xls, whose first sheet lost
+    // its end record and runs into the second; hostile-root-size.xls claims a 3.8 GB root stream, which
+    // FreeXL allocates.
     const std::pair<const char*, const char*> hostiles[] = {
         {"hostile-shared-string.xls", "Unreadable XLS workbook: shared string longer than its record"},
         {"hostile-sheet-without-area.xls",
          "Unreadable XLS workbook: a worksheet without exactly one area record"},
+        {"hostile-sheet-kind.xls", "Unreadable XLS workbook: a worksheet without exactly one area record"},
+        {"hostile-sheet-without-end.xls", "Unreadable XLS workbook: a substream without its end record"},
         {"hostile-root-size.xls",
          "Unreadable XLS workbook: no Excel 97 (BIFF8) workbook stream in a sound compound file"},
     };
@@ -340,6 +345,15 @@ TEST(XlsReaderTest, RecordsAreCheckedBeforeFreeXlSeesTheFile) {
             EXPECT_STREQ(e.what(), message);
         }
     }
+
+    // A chart inside the first sheet, before its cells (in place of a row record of the same size: a
+    // filler record, the chart's start and its end): the cells after it are still the sheet's.
+    auto chart = fixture;
+    const std::uint8_t nested[] = {0x00, 0x00, 0x04, 0x00, 0,    0,    0,    0,    0x09, 0x08,
+                                   0x04, 0x00, 0x00, 0x06, 0x20, 0x00, 0x0A, 0x00, 0x00, 0x00};
+    ASSERT_EQ(chart[0xE6D], 0x08);  // the fourth row record of the first sheet
+    std::copy(std::begin(nested), std::end(nested), chart.begin() + 0xE6D);
+    EXPECT_EQ(XlsRecordScanner::Check(chart), sheets);
 
     // A code page no reader knows.
     auto codePage = fixture;

@@ -428,9 +428,13 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
     }
     constexpr std::size_t kMaxRecord = 8224;
     std::vector<std::size_t> sheetStarts;        // from the sheet records, in workbook order
+    std::vector<bool> sheetIsWorksheet;          // what those records call each sheet
     std::vector<std::size_t> bofs;               // where substreams start
     std::vector<std::vector<Position>> cellsAt;  // per substream after the globals
-    std::vector<int> areas;                      // DIMENSION records per substream; -1 for no worksheet
+    std::vector<int> areas;                      // DIMENSION records per substream
+    std::vector<bool> worksheets;                // substreams whose start calls them worksheets
+    std::vector<std::size_t> open;               // the substreams not yet ended, innermost last
+    bool globalsOpen = false;
     std::optional<std::uint32_t> sharedStrings;
     std::vector<std::uint32_t> labelIndexes;
     std::size_t offset = 0;
@@ -447,8 +451,8 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
             if (length < minimum) {
                 Refuse("a cell record cut short");
             }
-            if (!cellsAt.empty()) {
-                cellsAt.back().push_back({U16(record, rowAt), U16(record, columnAt)});
+            if (!open.empty()) {
+                cellsAt[open.back()].push_back({U16(record, rowAt), U16(record, columnAt)});
             }
         };
         switch (type) {
@@ -456,10 +460,21 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
                 if (length < 4 || U16(record, 0) != 0x0600) {
                     Refuse("a substream of another format version");
                 }
-                if (start != 0) {
+                if (start == 0) {
+                    globalsOpen = true;
+                } else {
+                    open.push_back(bofs.size());
                     bofs.push_back(start);
                     cellsAt.emplace_back();
-                    areas.push_back(U16(record, 2) == 0x0010 ? 0 : -1);
+                    areas.push_back(0);
+                    worksheets.push_back(U16(record, 2) == 0x0010);
+                }
+                break;
+            case 0x000A:  // EOF: ends the innermost substream (a chart may sit inside a worksheet)
+                if (!open.empty()) {
+                    open.pop_back();
+                } else {
+                    globalsOpen = false;
                 }
                 break;
             case 0x002F:  // FILEPASS
@@ -475,6 +490,7 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
                 }
                 CheckString(record, 7, record[6], "sheet name");
                 sheetStarts.push_back(U32(record, 0));
+                sheetIsWorksheet.push_back(record[5] == 0);
                 break;
             case 0x041E:  // FORMAT
                 if (length < 5) {
@@ -528,8 +544,8 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
                     U16(record, 8) > U16(record, 10)) {
                     Refuse("sheet area outside the format's limits");
                 }
-                if (!areas.empty() && areas.back() >= 0) {
-                    ++areas.back();
+                if (!open.empty()) {
+                    ++areas[open.back()];
                 }
                 break;
             case 0x0203:  // NUMBER
@@ -556,9 +572,9 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
                 if (last < first || static_cast<std::size_t>(last - first + 1) * each + 6 != length) {
                     Refuse("a cell run that does not fit its record");
                 }
-                if (!cellsAt.empty()) {
+                if (!open.empty()) {
                     for (std::int32_t column = first; column <= last; ++column) {
-                        cellsAt.back().push_back({U16(record, 0), column});
+                        cellsAt[open.back()].push_back({U16(record, 0), column});
                     }
                 }
                 break;
@@ -567,9 +583,28 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
                 break;
         }
     }
+    // A substream left open runs into the next one, which FreeXL then reads as part of it and loses
+    // memory over.
+    if (globalsOpen || !open.empty()) {
+        Refuse("a substream without its end record");
+    }
+    std::vector<std::size_t> sheetSubstreams;
+    for (std::size_t sheet = 0; sheet < sheetStarts.size(); ++sheet) {
+        const auto found = std::find(bofs.begin(), bofs.end(), sheetStarts[sheet]);
+        if (found == bofs.end()) {
+            Refuse("a sheet that does not start where the workbook says");
+        }
+        sheetSubstreams.push_back(static_cast<std::size_t>(found - bofs.begin()));
+        // FreeXL reads a sheet as a worksheet when the workbook calls it one, whatever its start says.
+        if (sheetIsWorksheet[sheet]) {
+            worksheets[sheetSubstreams.back()] = true;
+        }
+    }
     // A worksheet states its area exactly once; FreeXL loses memory over a sheet that does not.
-    if (std::any_of(areas.begin(), areas.end(), [](int count) { return count >= 0 && count != 1; })) {
-        Refuse("a worksheet without exactly one area record");
+    for (std::size_t substream = 0; substream < areas.size(); ++substream) {
+        if (worksheets[substream] && areas[substream] != 1) {
+            Refuse("a worksheet without exactly one area record");
+        }
     }
     for (const auto index : labelIndexes) {
         if (!sharedStrings || index >= *sharedStrings) {
@@ -577,12 +612,8 @@ std::vector<std::vector<XlsRecordScanner::Position>> XlsRecordScanner::Check(
         }
     }
     std::vector<std::vector<Position>> sheets;
-    for (const auto sheetStart : sheetStarts) {
-        const auto found = std::find(bofs.begin(), bofs.end(), sheetStart);
-        if (found == bofs.end()) {
-            Refuse("a sheet that does not start where the workbook says");
-        }
-        auto cells = cellsAt[static_cast<std::size_t>(found - bofs.begin())];
+    for (const auto substream : sheetSubstreams) {
+        auto cells = cellsAt[substream];
         std::sort(cells.begin(), cells.end());
         cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
         sheets.push_back(std::move(cells));

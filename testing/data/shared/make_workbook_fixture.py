@@ -5,7 +5,10 @@
 # claiming 65535 wide characters: bytes 3264-3266 set to FF FF 01. hostile-sheet-without-area.xls is
 # workbook-fixture.xls whose first sheet's DIMENSION record lost its type: byte 3616 set to 00.
 # hostile-root-size.xls is workbook-fixture.xls whose root directory entry claims a stream of 3.8 GB:
-# byte 5755 set to E6.
+# byte 5755 set to E6. hostile-sheet-without-end.xls is workbook-fixture.xls whose first sheet lost its
+# end record, so that it runs into the second sheet: byte 4093 set to 1A. hostile-sheet-kind.xls is
+# hostile-sheet-without-area.xls whose first sheet starts as a chart, though the workbook lists it as a
+# worksheet: byte 3393 set to 20.
 import datetime
 import openpyxl
 
