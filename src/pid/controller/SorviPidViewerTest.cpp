@@ -144,6 +144,9 @@ protected:
     testing::TestClock clock;
     core::ExecutionController executor;
     core::GuiStateHandler guiState;
+    // The tab bar and the selection outlive the scene, whose controllers leave them as it is torn down.
+    ListTabBar bar;
+    RecordingSelection selection;
     engine::Scene scene;
     fs::path root;
     std::shared_ptr<model::elements::MasterElementStorage> master;
@@ -153,8 +156,6 @@ protected:
     engine::Camera* camera = nullptr;
     SorviPidTabController* tabs = nullptr;
     SorviPidController* controller = nullptr;
-    ListTabBar bar;
-    RecordingSelection selection;
     std::vector<std::shared_ptr<DrawingElement>> sheets;
 };
 
