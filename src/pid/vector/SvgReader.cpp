@@ -19,6 +19,10 @@ namespace qzr::pid::Lintava {
 
 namespace {
 
+// The style key in which sheet editors keep the full font name (family and face) of a text; it is
+// the file format's own name.
+constexpr std::string_view kEditorFontStyleKey = "-inkscape-font-specification";
+
 using base::Ascii::EqualsIgnoreCase;
 using base::Ascii::IsSpace;
 using base::Ascii::Trim;
@@ -550,7 +554,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const pu
         if (!family.empty()) {
             font.Name = family;
         }
-        std::string inkscape = Get(styleMap, "-inkscape-font-specification");
+        std::string inkscape = Get(styleMap, kEditorFontStyleKey);
         inkscape.erase(std::remove(inkscape.begin(), inkscape.end(), '\''), inkscape.end());
         if (!inkscape.empty()) {
             font.FamilyInkscape = inkscape;
@@ -726,7 +730,7 @@ void SvgReader::ReadTextSpans(Text& text, const pugi::xml_node& element) const {
         if (!IsBlank(family)) {
             font = font.WithFamily(family);
         }
-        const std::string inkscape = Get(styleMap, "-inkscape-font-specification");
+        const std::string inkscape = Get(styleMap, kEditorFontStyleKey);
         if (!IsBlank(inkscape)) {
             font.FamilyInkscape = inkscape;
         }
