@@ -28,6 +28,7 @@
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/ElementStorage.h"
+#include "model/elements/GuidManager.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -49,6 +50,7 @@
 #include "model/streaming/ModelStats.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/repositories/SorviPidElementStorage.h"
+#include "pid/repositories/SorviPidSketchElementStorage.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IFileDownloader.h"
 #include "platform/access/RequestPath.h"
@@ -218,6 +220,9 @@ void Setup::Awake() {
                                                                          true);
     // A selection left from another model would name elements of the wrong tables.
     interaction::SelectionController::ClearSelection(false);
+    // GUIDs of new sketch objects, never one of the model's; it finds the model through the registry.
+    _guidManager = std::make_shared<model::elements::GuidManager>();
+    core::InstanceLocator::RegisterInstance(_guidManager, true);
 }
 
 void Setup::Start() {
@@ -243,6 +248,7 @@ void Setup::OnDestroy() {
     core::InstanceLocator::UnregisterInstance(_customAttributes.get());
     core::InstanceLocator::UnregisterInstance(_changeableAttributes.get());
     core::InstanceLocator::UnregisterInstance<attributes::ISelectedObjects>(_selectedObjects.get());
+    core::InstanceLocator::UnregisterInstance(_guidManager.get());
     if (_guidStore) {
         core::InstanceLocator::UnregisterInstance(_guidStore.get());
     }
@@ -483,8 +489,7 @@ core::Routine Setup::PreInitialization() {
         ownStorages.Sketch = std::make_shared<model::elements::SketchElementStorage>();
         ownStorages.Spraying = std::make_shared<model::elements::SprayingElementStorage>();
         ownStorages.PointOfInterest = std::make_shared<model::elements::PointOfInterestElementStorage>();
-        ownStorages.SorviPidSketch =
-            std::make_shared<pid::SorviPidElementStorage>(model::elements::ElementSource::SorviPidSketch);
+        ownStorages.SorviPidSketch = std::make_shared<pid::SorviPidSketchElementStorage>();
         _masterElements = std::make_shared<model::elements::MasterElementStorage>(
             _elements, std::make_shared<pid::SorviPidElementStorage>(), std::move(ownStorages));
         core::InstanceLocator::RegisterInstance(_masterElements, true);

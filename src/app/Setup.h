@@ -43,6 +43,7 @@ class ModelFilePathProvider;
 class OctreeRepository;
 class ProjectInfoRepository;
 namespace elements {
+class GuidManager;
 class ElementStorage;
 class MasterElementStorage;
 }  // namespace elements
@@ -139,6 +140,7 @@ private:
     std::shared_ptr<interaction::RaycastManager> _raycastManager;
     std::shared_ptr<interaction::MeshColliderRepository> _colliderRepository;
     std::shared_ptr<interaction::MeshControllerRaycaster> _meshRaycaster;
+    std::shared_ptr<model::elements::GuidManager> _guidManager;
 };
 
 // The name of a package for the user: the last part of its folder or web address ("plant" for

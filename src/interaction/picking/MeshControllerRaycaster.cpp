@@ -26,7 +26,16 @@ const shared::Octree<PartIdentifier>* PartOctree() {
 
 MeshControllerRaycaster::MeshControllerRaycaster(const model::render::MeshController* meshController,
                                                  std::shared_ptr<MeshColliderRepository> colliderRepository)
-    : BaseRaycaster(std::move(colliderRepository)), _meshController(meshController) {}
+    : BaseRaycaster(colliderRepository), _meshController(meshController), _colliders(colliderRepository) {
+    _deletedToken = model::render::MeshController::OnPartMeshDeleted().Subscribe(
+        [colliders = _colliders.get()](core::CacheEntry entry) {
+            colliders->RemoveFromCollidersCache(entry);
+        });
+}
+
+MeshControllerRaycaster::~MeshControllerRaycaster() {
+    model::render::MeshController::OnPartMeshDeleted().Unsubscribe(_deletedToken);
+}
 
 bool MeshControllerRaycaster::GetMeshData(const PartIdentifier& partIdentifier, ObjectInfo& objectInfo,
                                           RaycastMeshData& meshData,

@@ -1,7 +1,8 @@
 #pragma once
 
 // The raycaster of the loaded 3D plant model: its candidates are the parts whose octree boxes the ray
-// (or the thickened ray of a sphere cast) meets; a part's colliders are built from its loaded mesh.
+// (or the thickened ray of a sphere cast) meets; a part's colliders are built from its loaded mesh and
+// dropped when the mesh controller deletes that mesh.
 
 #include "interaction/picking/BaseRaycaster.h"
 #include "model/ids/PartInfo.h"
@@ -16,6 +17,8 @@ class MeshControllerRaycaster final : public BaseRaycaster<model::streaming::Par
 public:
     MeshControllerRaycaster(const model::render::MeshController* meshController,
                             std::shared_ptr<MeshColliderRepository> colliderRepository);
+    // Stops dropping the colliders of deleted meshes.
+    ~MeshControllerRaycaster() override;
 
     // The part's object and geometry; false with empty values when the part is not loaded.
     static bool GetMeshData(const model::streaming::PartIdentifier& partIdentifier, ObjectInfo& objectInfo,
@@ -35,6 +38,8 @@ protected:
 
 private:
     const model::render::MeshController* _meshController;
+    std::shared_ptr<MeshColliderRepository> _colliders;
+    std::uint64_t _deletedToken = 0;
 };
 
 }  // namespace qzr::interaction

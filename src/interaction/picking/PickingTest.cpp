@@ -7,9 +7,11 @@
 #include "base/Errors.h"
 #include "core/jobs/AsyncJob.h"
 #include "interaction/picking/MeshColliderRepository.h"
+#include "interaction/picking/MeshControllerRaycaster.h"
 #include "interaction/picking/MeshEdgeAndPointDetection.h"
 #include "interaction/picking/RaycastColliders.h"
 #include "interaction/picking/RaycastManager.h"
+#include "model/render/MeshController.h"
 #include "model/streaming/MeshStorage.h"
 #include "testing/core/TestClock.h"
 
@@ -261,6 +263,22 @@ TEST(MeshColliderRepositoryTest, CachesByMeshGroupRaysBuildMeshCollidersOnlyAndI
     repository.RemoveFromCollidersCache(core::CacheEntry());  // any operation cleans up
     EXPECT_EQ(repository.MeshCache().Count(), 0U);
     EXPECT_EQ(repository.PrimitivesCache().Count(), 0U);
+}
+
+TEST(MeshColliderRepositoryTest, ADeletedPartMeshTakesItsCollidersWithIt) {
+    auto storage = std::make_shared<MeshStorage>();
+    auto group = std::make_shared<model::streaming::MeshGroup>(
+        std::vector<std::shared_ptr<MeshStorage::Mesh>>{Cube(storage)});
+    auto repository = std::make_shared<MeshColliderRepository>();
+    MeshControllerRaycaster raycaster(nullptr, repository);
+    repository->GetPartColliders(kPart, RaycastMeshData(group, std::nullopt), 0, ColliderFilter::All)
+        .ToVector();
+    ASSERT_EQ(repository->MeshCache().Count(), 1U);
+    model::render::MeshController::OnPartMeshDeleted().Invoke(core::CacheEntry());
+    EXPECT_EQ(repository->MeshCache().Count(), 1U) << "another group";
+    model::render::MeshController::OnPartMeshDeleted().Invoke(group->CacheEntry());
+    EXPECT_EQ(repository->MeshCache().Count(), 0U);
+    EXPECT_EQ(repository->PrimitivesCache().Count(), 0U);
 }
 
 TEST(ColliderCacheTest, The10001stGroupPushesOutTheLeastRecentlyUsed) {

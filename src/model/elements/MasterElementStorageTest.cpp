@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
+#include "model/elements/GuidManager.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::model::elements {
 namespace {
@@ -322,6 +325,32 @@ TEST(MasterElementStorageSetupTest, NeedsTheModelAndReportsStoragesNotHandedIn) 
         ++count;
     }
     EXPECT_EQ(count, 2);
+}
+
+TEST_F(MasterElementStorageTest, TheGuidManagerNeverHandsOutAModelGuidAndRecordsSketchGuidsOnly) {
+    testing::ScopedLogCapture log;
+    GuidManager manager;
+    const core::Guid modelGuid = GuidOf(10);
+    EXPECT_EQ(manager.GetSource(modelGuid), GuidManager::Source::NotInUse) << "no registry yet";
+    // The manager finds the model once the registry is registered.
+    auto registry = std::make_shared<MasterElementStorage>(model, pid);
+    core::InstanceLocator::RegisterInstance(registry, true);
+    EXPECT_EQ(manager.GetSource(modelGuid), GuidManager::Source::Default);
+    EXPECT_FALSE(manager.Register(modelGuid, GuidManager::Source::Sketch));
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Guid already in use by 3d: " + modelGuid.ToString()), 1);
+
+    const core::Guid free = GuidOf(99);
+    EXPECT_TRUE(manager.Register(free, GuidManager::Source::Default));
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "No need to register guid in Default"), 1);
+    EXPECT_EQ(manager.GetSource(free), GuidManager::Source::NotInUse) << "nothing recorded";
+    EXPECT_TRUE(manager.Register(free, GuidManager::Source::Sketch));
+    EXPECT_TRUE(manager.Register(free, GuidManager::Source::Sketch)) << "already the sketch's";
+    EXPECT_EQ(manager.GetSource(free), GuidManager::Source::Sketch);
+
+    const core::Guid fresh = manager.NewGuid(GuidManager::Source::Sketch);
+    EXPECT_EQ(manager.GetSource(fresh), GuidManager::Source::Sketch);
+    EXPECT_NE(fresh, modelGuid);
+    core::InstanceLocator::UnregisterInstance(registry.get());
 }
 
 }  // namespace

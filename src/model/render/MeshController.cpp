@@ -128,6 +128,11 @@ core::Event<ElementIdentifier>& MeshController::OnSceneObjectDeleted() {
     return event;
 }
 
+core::Event<core::CacheEntry>& MeshController::OnPartMeshDeleted() {
+    static core::Event<core::CacheEntry> event;
+    return event;
+}
+
 void MeshController::Start() {
     _cameraController = core::InstanceLocator::Resolve<IMainCameraInterface>();
     if (_dependencies.ShapeRenderer == nullptr) {
@@ -436,7 +441,12 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
         throw base::KeyNotFoundError("The level is not loaded");
     }
     const std::int32_t triangles = entry->MeshGroup ? entry->MeshGroup->TrianglesCount() : 0;
+    const std::optional<core::CacheEntry> group =
+        entry->MeshGroup ? std::optional<core::CacheEntry>(entry->MeshGroup->CacheEntry()) : std::nullopt;
     list.erase(entry);
+    if (group) {
+        OnPartMeshDeleted().Invoke(*group);
+    }
     if (auto handles = _meshCombinerMeshes.find(meshIdentifier); handles != _meshCombinerMeshes.end()) {
         if (_dependencies.MeshCombiner != nullptr) {
             for (const CombinedMeshIdentifier handle : handles->second) {

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/ids/CacheEntry.h"
 #include "core/jobs/CancellationToken.h"
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
@@ -88,6 +89,8 @@ public:
     // An element got its first loaded level / lost its last one.
     static core::Event<elements::ElementIdentifier>& OnSceneObjectCreated();
     static core::Event<elements::ElementIdentifier>& OnSceneObjectDeleted();
+    // A part's mesh group was deleted: what was built from it (pick colliders) is stale.
+    static core::Event<core::CacheEntry>& OnPartMeshDeleted();
 
     bool ViewHasChanged();
     void SetViewHasChanged(bool value) { _viewHasChanged = value; }

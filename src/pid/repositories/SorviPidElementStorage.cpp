@@ -81,27 +81,6 @@ bool SorviPidElementStorage::TryGetElementStorageIdentifier(const core::Guid& ui
     return false;
 }
 
-model::elements::ElementIdentifier SorviPidElementStorage::Register(const core::Guid& uid,
-                                                                    const Drawing& drawing) {
-    std::unique_lock lock(_lock);
-    std::int32_t index = -1;
-    for (std::size_t k = 0; k < _drawings.size(); ++k) {
-        if (_drawings[k] == drawing || (_drawings[k] && drawing && _drawings[k]->Equals(*drawing))) {
-            index = static_cast<std::int32_t>(k);
-            break;
-        }
-    }
-    if (index < 0) {
-        index = static_cast<std::int32_t>(_drawings.size());
-        _drawings.push_back(drawing);
-    }
-    const auto id = static_cast<std::int32_t>(_records.size());
-    _records.push_back({uid, index});
-    _byGuid[uid].push_back(id);
-    _initialized = true;
-    return ElementIdentifier(id, _source);
-}
-
 std::vector<model::elements::ElementIdentifier> SorviPidElementStorage::GetElements(
     const core::Guid& uid) const {
     std::shared_lock lock(_lock);

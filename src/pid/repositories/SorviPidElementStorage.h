@@ -11,15 +11,10 @@
 namespace qzr::pid {
 
 // The elements of the package's P&ID sheets: one per (GUID, sheet) pair of the P&ID mapping file, numbered
-// in file order with source SorviPid. With source SorviPidSketch it holds the elements drawn or found on a
-// sheet that the mapping file does not know, registered one by one.
+// in file order with source SorviPid.
 class SorviPidElementStorage final : public model::elements::IDrawingElementStorage {
 public:
     using ElementIdentifier = model::elements::ElementIdentifier;
-
-    explicit SorviPidElementStorage(
-        model::elements::ElementSource source = model::elements::ElementSource::SorviPid)
-        : _source(source) {}
 
     struct SorviPidElementData {
         core::Guid Uid;
@@ -44,15 +39,12 @@ public:
                                         ElementIdentifier& identifier) override;
     // Every element of that GUID, on all its sheets.
     std::vector<ElementIdentifier> GetElements(const core::Guid& uid) const;
-    // A new element of the GUID on that sheet (the storage is initialised by the first one).
-    ElementIdentifier Register(const core::Guid& uid, const Drawing& drawing);
-    model::elements::ElementSource Source() const { return _source; }
     std::int32_t Count() const { return static_cast<std::int32_t>(_records.size()); }
 
 private:
     const SorviPidElementData& Row(std::int32_t id) const;
 
-    model::elements::ElementSource _source;
+    static constexpr model::elements::ElementSource _source = model::elements::ElementSource::SorviPid;
     mutable std::shared_mutex _lock;
     std::vector<SorviPidElementData> _records;
     std::vector<Drawing> _drawings;

@@ -1,5 +1,7 @@
 #include "pid/repositories/SorviPidRepository.h"
 
+#include "pid/repositories/SorviPidSketchElementStorage.h"
+
 #include <algorithm>
 #include <set>
 #include <unordered_set>
@@ -70,6 +72,10 @@ void SorviPidRepository::ApplyDownloadedData(std::span<const std::uint8_t> data)
     std::vector<model::elements::IDrawingElementStorage::Drawing> drawings(_mapping->Drawings.begin(),
                                                                            _mapping->Drawings.end());
     PidStorage().InitializeStaticData(std::move(records), drawings);
+    if (auto* sketch = dynamic_cast<SorviPidSketchElementStorage*>(
+            _masterElementStorage->GetSorviPidSketchElementStorage())) {
+        sketch->InitializeDrawings(drawings);
+    }
 
     auto& threeD = _masterElementStorage->GetThreeDElementStorage();
     for (const auto& [object, linked] : file.ThreeDElementToPidElement) {

@@ -19,6 +19,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidElementStorage.h"
+#include "pid/repositories/SorviPidSketchElementStorage.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidReader.h"
 #include "pid/view/SorviPidUtilities.h"
@@ -47,7 +48,7 @@ TEST(SheetViewGpuTest, TheSamplePlantsSheetIsDrawnOnItsPaper) {
     constexpr int kHeight = 480;
     engine::Screen::SetSize(kWidth, kHeight);
     model::elements::MasterElementStorage::OwnStorages own;
-    own.SorviPidSketch = std::make_shared<SorviPidElementStorage>(ElementSource::SorviPidSketch);
+    own.SorviPidSketch = std::make_shared<SorviPidSketchElementStorage>();
     auto threeD = testsupport::MakeMaster({});
     SorviPidStores::Master() = std::make_shared<model::elements::MasterElementStorage>(
         std::shared_ptr<model::elements::ElementStorage>(threeD, &threeD->GetThreeDElementStorage()),
@@ -62,6 +63,7 @@ TEST(SheetViewGpuTest, TheSamplePlantsSheetIsDrawnOnItsPaper) {
     camera->setEnabled(false);
     auto drawing = std::make_shared<DrawingElement>();
     drawing->FileName = "PID-100";
+    SorviPidStores::SketchElements()->InitializeDrawings({drawing});
     SorviPidView* view = SorviPidView::Instantiate(nullptr, drawing, camera);
     view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
     view->ZoomHandler->ZoomToFit();

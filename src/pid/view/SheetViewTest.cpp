@@ -18,6 +18,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidElementStorage.h"
+#include "pid/repositories/SorviPidSketchElementStorage.h"
 #include "pid/view/ColorDefinitions.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -158,7 +159,7 @@ protected:
         engine::Screen::SetSize(800, 400);
         auto threeD = testsupport::MakeMaster({core::Guid::NewGuid()});
         model::elements::MasterElementStorage::OwnStorages own;
-        own.SorviPidSketch = std::make_shared<SorviPidElementStorage>(ElementSource::SorviPidSketch);
+        own.SorviPidSketch = std::make_shared<SorviPidSketchElementStorage>();
         SorviPidStores::Master() = std::make_shared<model::elements::MasterElementStorage>(
             std::shared_ptr<model::elements::ElementStorage>(threeD, &threeD->GetThreeDElementStorage()),
             std::make_shared<SorviPidElementStorage>(), own);
@@ -167,6 +168,7 @@ protected:
         drawing = std::make_shared<DrawingElement>();
         drawing->FileName = "PID-T";
         drawing->DisplayName = "PID T";
+        SorviPidStores::SketchElements()->InitializeDrawings({drawing});
         view = SorviPidView::Instantiate(nullptr, drawing, camera);
         const std::string svg = Sheet();
         view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));

@@ -14,6 +14,7 @@
 #include "engine/ui2d/RectTransform.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/repositories/SorviPidElementStorage.h"
+#include "pid/repositories/SorviPidSketchElementStorage.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidIdContainer.h"
 
@@ -32,8 +33,8 @@ SorviPidElementStorage* SorviPidStores::Elements() {
     return Master() ? dynamic_cast<SorviPidElementStorage*>(Master()->GetSorviPidElementStorage()) : nullptr;
 }
 
-SorviPidElementStorage* SorviPidStores::SketchElements() {
-    return Master() ? dynamic_cast<SorviPidElementStorage*>(Master()->GetSorviPidSketchElementStorage())
+SorviPidSketchElementStorage* SorviPidStores::SketchElements() {
+    return Master() ? dynamic_cast<SorviPidSketchElementStorage*>(Master()->GetSorviPidSketchElementStorage())
                     : nullptr;
 }
 
@@ -211,8 +212,9 @@ ElementIdentifier IdentifierOrNewSketchElement(const core::Guid& uid,
     if (id != ElementIdentifier::Empty) {
         return id;
     }
-    if (auto* sketch = SorviPidStores::SketchElements()) {
-        return sketch->Register(uid, drawing);
+    // A sheet the package does not list holds no elements of ours.
+    if (auto* sketch = SorviPidStores::SketchElements(); sketch != nullptr && sketch->HasDrawing(drawing)) {
+        return sketch->RegisterSketch(uid, nullptr, drawing);
     }
     return ElementIdentifier::Empty;
 }
@@ -233,11 +235,16 @@ void SorviPidUtilities::SetIds(const Lintava::Element& element, SorviPidIdContai
 }
 
 core::Guid SorviPidUtilities::GetUid(const ElementIdentifier& id) {
-    SorviPidElementStorage* storage = id.Source == ElementSource::SorviPidSketch
-                                          ? SorviPidStores::SketchElements()
-                                      : id.Source == ElementSource::SorviPid ? SorviPidStores::Elements()
-                                                                             : nullptr;
-    if (storage == nullptr || id.Id() < 0 || id.Id() >= storage->Count()) {
+    model::elements::IDrawingElementStorage* storage = nullptr;
+    std::int32_t count = 0;
+    if (id.Source == ElementSource::SorviPidSketch && SorviPidStores::SketchElements() != nullptr) {
+        storage = SorviPidStores::SketchElements();
+        count = SorviPidStores::SketchElements()->Count();
+    } else if (id.Source == ElementSource::SorviPid && SorviPidStores::Elements() != nullptr) {
+        storage = SorviPidStores::Elements();
+        count = SorviPidStores::Elements()->Count();
+    }
+    if (storage == nullptr || id.Id() < 0 || id.Id() >= count) {
         return core::Guid::Empty();
     }
     return storage->GetUid(id.Id());
@@ -246,7 +253,9 @@ core::Guid SorviPidUtilities::GetUid(const ElementIdentifier& id) {
 ElementIdentifier SorviPidUtilities::GetId(const core::Guid& guid,
                                            const std::shared_ptr<DrawingElement>& drawing) {
     ElementIdentifier id = ElementIdentifier::Empty;
-    for (SorviPidElementStorage* storage : {SorviPidStores::Elements(), SorviPidStores::SketchElements()}) {
+    for (model::elements::IDrawingElementStorage* storage :
+         {static_cast<model::elements::IDrawingElementStorage*>(SorviPidStores::Elements()),
+          static_cast<model::elements::IDrawingElementStorage*>(SorviPidStores::SketchElements())}) {
         if (storage != nullptr && storage->TryGetElementStorageIdentifier(guid, drawing, id)) {
             return id;
         }

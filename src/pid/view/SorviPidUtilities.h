@@ -31,6 +31,7 @@ class TextGraphic;
 namespace qzr::pid {
 
 class SorviPidElementStorage;
+class SorviPidSketchElementStorage;
 class SorviPidIdContainer;
 
 using math::types::Vector2;
@@ -41,7 +42,7 @@ struct SorviPidStores {
     static std::shared_ptr<model::elements::MasterElementStorage>& Master();
     // The registry's P&ID store and P&ID sketch store (null while there is no registry).
     static SorviPidElementStorage* Elements();
-    static SorviPidElementStorage* SketchElements();
+    static SorviPidSketchElementStorage* SketchElements();
 };
 
 class SorviPidUtilities {
