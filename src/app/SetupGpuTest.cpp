@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionBoundingBoxDrawer.h"
 #include "interaction/selection/SelectionController.h"
+#include "model/render/ColorControllers.h"
 #include "model/render/MeshController.h"
 #include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
@@ -131,18 +133,22 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     }
     EXPECT_GT(outside, 0);
 
+    // The picture once the changes of a few frames are drawn and the view has settled.
+    auto settledPicture = [&] {
+        for (int i = 0; i < 3; ++i) {
+            engine::Application::Frame();
+        }
+        EXPECT_TRUE(runUntil([&] { return setup->IsSettled(); }));
+        model::render::RenderController::ForceScreenUpdate(
+            model::render::RenderController::UpdateType::Immediate);
+        engine::Application::Frame();
+        return engine::gputest::ReadTexture(*screen);
+    };
     // A colour change of every element reaches the screen through the combiner: all of the plant turns red.
     model::render::MeshController::SetBackgroundColor(Color32(255, 0, 0, 255));
     model::render::MeshController::SetUseBackgroundColor(true);
     core::InstanceLocator::Resolve<model::render::MeshController>()->UpdateColors();
-    for (int i = 0; i < 3; ++i) {
-        engine::Application::Frame();
-    }
-    ASSERT_TRUE(runUntil([&] { return setup->IsSettled(); }));
-    model::render::RenderController::ForceScreenUpdate(
-        model::render::RenderController::UpdateType::Immediate);
-    engine::Application::Frame();
-    const std::vector<Color32> red = engine::gputest::ReadTexture(*screen);
+    const std::vector<Color32> red = settledPicture();
     if (const char* picture = std::getenv("QZR_SETUP_TEST_RED_PICTURE")) {
         engine::ScreenCapture::CaptureScreenshot(picture);  // for a look by eye
     }
@@ -196,6 +202,24 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
         green += isGreen && !wasGreen ? 1 : 0;
     }
     EXPECT_GT(green, 20) << "the selection box shows in the highlight colour";
+
+    // The markup colour given to the selection reaches the screen through the combiner, where the
+    // clicked part shows.
+    auto* markup =
+        engine::SceneObject::Find("ManagementObject")->GetComponent<model::render::MarkupColorController>();
+    ASSERT_NE(markup, nullptr);
+    markup->SetMarkupColor(std::optional<math::types::Color>(math::types::Color(0.0F, 0.0F, 1.0F, 1.0F)));
+    // Without the box in front of it.
+    interaction::SelectionController::ClearSelection();
+    const std::vector<Color32> marked = settledPicture();
+    const Color32 clicked = marked[static_cast<std::size_t>(target->Click.y) * kWidth +
+                                   static_cast<std::size_t>(target->Click.x)];
+    // Blue, as lit by the scene's light, where it was not before.
+    auto blue = [](const Color32& p) { return p.b > 40 && p.b > 1.8 * std::max(p.r, p.g); };
+    EXPECT_FALSE(blue(pixel(static_cast<int>(target->Click.x), static_cast<int>(target->Click.y))));
+    EXPECT_TRUE(blue(clicked)) << int(clicked.r) << "," << int(clicked.g) << "," << int(clicked.b);
+    interaction::SelectionController::SetSelection(*expected, interaction::SelectOperation::Exclusive);
+    markup->SetMarkupColor(std::optional<math::types::Color>());
     interaction::SelectionController::ClearSelection();
     EXPECT_FALSE(elements.GetElementProperties(*expected).GetIsSelected());
     interaction::SelectionController::ResetHighlightColor();

@@ -1,10 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "math/types/Vector2.h"
+#include "math/types/Vector3.h"
+
+namespace qzr::engine {
+class SceneObject;
+}
 
 namespace qzr::interaction {
+
+class IEventSystemRaycaster;
 
 // One frame's pointer movement as the camera controllers and the 2D views read it.
 struct Gesture {
@@ -38,7 +46,20 @@ struct Gesture {
     bool SlowMotion = false;
 };
 
-// The pointer event of a click on the view.
+// What one raycaster of the event system found under the pointer; the best result of all raycasters is
+// the object the pointer is over.
+struct RaycastResult {
+    engine::SceneObject* gameObject = nullptr;
+    IEventSystemRaycaster* module = nullptr;
+    float distance = 0.0F;
+    // Higher ranks first; then the nearer distance.
+    float depth = 0.0F;
+    math::types::Vector3 worldPosition;
+    math::types::Vector3 worldNormal;
+    math::types::Vector2 screenPosition;
+};
+
+// The pointer event of a press, release, drag or click on the view.
 struct PointerEventData {
     // 0 left, 1 right, 2 middle.
     int button = 0;
@@ -46,6 +67,8 @@ struct PointerEventData {
     // The pointer moved beyond the drag threshold between press and release.
     bool dragging = false;
     math::types::Vector2 position;
+    // What lies under the pointer, when the event system's raycasters were asked.
+    std::optional<RaycastResult> pointerCurrentRaycast;
 };
 
 }  // namespace qzr::interaction

@@ -21,6 +21,9 @@ namespace {
 
 struct State {
     core::Event<const PointerEventData&> onModelPointerClick;
+    core::Event<const PointerEventData&> onModelPointerDown;
+    core::Event<const PointerEventData&> onModelBeginDrag;
+    core::Event<const PointerEventData&> onModelPointerUp;
     bool isScrollTarget = false;
     bool wasScrollTarget = false;
     bool isDragTarget = false;
@@ -68,6 +71,16 @@ GestureController* GestureController::Instance() {
 
 core::Event<const PointerEventData&>& GestureController::OnModelPointerClick() {
     return S().onModelPointerClick;
+}
+
+core::Event<const PointerEventData&>& GestureController::OnModelPointerDown() {
+    return S().onModelPointerDown;
+}
+core::Event<const PointerEventData&>& GestureController::OnModelBeginDrag() {
+    return S().onModelBeginDrag;
+}
+core::Event<const PointerEventData&>& GestureController::OnModelPointerUp() {
+    return S().onModelPointerUp;
 }
 
 bool GestureController::HasDoubleClicked() {
@@ -161,6 +174,16 @@ void GestureController::OnPointerEnter() {
 }
 void GestureController::OnPointerExit() {
     S().pointerIsOverModel = false;
+}
+
+void GestureController::OnPointerDown(const PointerEventData& eventData) {
+    S().onModelPointerDown.Invoke(eventData);
+}
+void GestureController::OnBeginDrag(const PointerEventData& eventData) {
+    S().onModelBeginDrag.Invoke(eventData);
+}
+void GestureController::OnPointerUp(const PointerEventData& eventData) {
+    S().onModelPointerUp.Invoke(eventData);
 }
 
 void GestureController::Start() {

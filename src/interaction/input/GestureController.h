@@ -28,6 +28,11 @@ public:
     static GestureController* Instance();
 
     static core::Event<const PointerEventData&>& OnModelPointerClick();
+    // The press, drag start and release of a button over the view, as the long press of touch input
+    // reads them.
+    static core::Event<const PointerEventData&>& OnModelPointerDown();
+    static core::Event<const PointerEventData&>& OnModelBeginDrag();
+    static core::Event<const PointerEventData&>& OnModelPointerUp();
 
     static bool HasDoubleClicked();
     static void SetHasDoubleClicked(bool value);
@@ -57,6 +62,9 @@ public:
     void OnDeselect() override;
     void OnPointerEnter() override;
     void OnPointerExit() override;
+    void OnPointerDown(const PointerEventData& eventData) override;
+    void OnBeginDrag(const PointerEventData& eventData) override;
+    void OnPointerUp(const PointerEventData& eventData) override;
 
 protected:
     void Start() override;

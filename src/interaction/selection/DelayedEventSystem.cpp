@@ -70,6 +70,27 @@ void DelayedEventSystem::UnregisterTarget(IPointerTarget* target) {
     }
 }
 
+void DelayedEventSystem::AddRaycaster(IEventSystemRaycaster* raycaster) {
+    if (std::find(_raycasters.begin(), _raycasters.end(), raycaster) == _raycasters.end()) {
+        _raycasters.push_back(raycaster);
+    }
+}
+
+void DelayedEventSystem::RemoveRaycaster(IEventSystemRaycaster* raycaster) {
+    std::erase(_raycasters, raycaster);
+}
+
+std::optional<RaycastResult> DelayedEventSystem::RaycastAll(const PointerEventData& eventData) const {
+    std::vector<RaycastResult> results;
+    for (IEventSystemRaycaster* raycaster : std::vector<IEventSystemRaycaster*>(_raycasters)) {
+        raycaster->Raycast(eventData, results);
+    }
+    const auto best = std::min_element(results.begin(), results.end(), [](const auto& a, const auto& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.distance < b.distance;
+    });
+    return best == results.end() ? std::nullopt : std::optional<RaycastResult>(*best);
+}
+
 void DelayedEventSystem::AddModule(PointerInputModule* module) {
     if (std::find(_modules.begin(), _modules.end(), module) == _modules.end()) {
         _modules.push_back(module);

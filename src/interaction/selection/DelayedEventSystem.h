@@ -5,9 +5,11 @@
 // selected object (the keyboard focus). Focus changes of the application never pause it: the viewer may
 // run inside a host window or be driven remotely.
 
+#include <optional>
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "interaction/input/Gesture.h"
 
 namespace qzr::engine {
 class SceneObject;
@@ -15,6 +17,7 @@ class SceneObject;
 
 namespace qzr::interaction {
 
+class IEventSystemRaycaster;
 class IPointerTarget;
 class PointerInputModule;
 
@@ -40,6 +43,11 @@ public:
     void RegisterTarget(IPointerTarget* target);
     void UnregisterTarget(IPointerTarget* target);
 
+    void AddRaycaster(IEventSystemRaycaster* raycaster);
+    void RemoveRaycaster(IEventSystemRaycaster* raycaster);
+    // The results of every raycaster, best first: higher depth, then nearer; none without a result.
+    std::optional<RaycastResult> RaycastAll(const PointerEventData& eventData) const;
+
     void AddModule(PointerInputModule* module);
     void RemoveModule(PointerInputModule* module);
 
@@ -59,6 +67,7 @@ private:
     IPointerTarget* _viewTarget = nullptr;
     std::vector<IPointerTarget*> _targets;
     std::vector<PointerInputModule*> _modules;
+    std::vector<IEventSystemRaycaster*> _raycasters;
     bool _isFocused = true;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "interaction/input/Gesture.h"
 
 namespace qzr::engine {
@@ -24,6 +26,17 @@ public:
     virtual void OnDeselect() = 0;
     virtual void OnPointerEnter() = 0;
     virtual void OnPointerExit() = 0;
+    // A button went down over the view, the pointer began to drag, the button came up (before its click).
+    virtual void OnPointerDown(const PointerEventData&) {}
+    virtual void OnBeginDrag(const PointerEventData&) {}
+    virtual void OnPointerUp(const PointerEventData&) {}
+};
+
+// A raycaster of the event system: appends what it finds under the pointer.
+class IEventSystemRaycaster {
+public:
+    virtual ~IEventSystemRaycaster() = default;
+    virtual void Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& resultAppendList) = 0;
 };
 
 }  // namespace qzr::interaction

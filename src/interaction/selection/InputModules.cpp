@@ -57,10 +57,15 @@ void PointerInputModule::Process(DelayedEventSystem& events) {
         std::optional<Press>& press = _presses[button];
         if (Input::GetMouseButtonDown(button) && over) {
             press = Press{position, false};
+            data.button = button;
+            data.pointerCurrentRaycast = events.RaycastAll(data);
+            target->OnPointerDown(data);
         }
         if (press && Input::GetMouseButton(button)) {
             if (!press->dragging && Vector2::Distance(press->start, position) > DragThreshold) {
                 press->dragging = true;
+                data.button = button;
+                target->OnBeginDrag(data);
             }
             // Every frame with a button held over the view is a drag frame: the camera moves from the
             // first pixel on.
@@ -79,7 +84,9 @@ void PointerInputModule::Process(DelayedEventSystem& events) {
             data.button = button;
             data.dragging = press->dragging;
             data.clickCount = _clickCount;
+            data.pointerCurrentRaycast = events.RaycastAll(data);
             press.reset();
+            target->OnPointerUp(data);
             target->OnPointerClick(data);
         }
     }

@@ -1,6 +1,8 @@
 #include "interaction/selection/SelectionController.h"
 
 #include <algorithm>
+#include <deque>
+#include <limits>
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
@@ -13,10 +15,14 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
+#include "interaction/camera/IVrController.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/camera/ViewRaycast.h"
 #include "interaction/input/GestureController.h"
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/picking/SceneColliderRaycaster.h"
+#include "interaction/selection/DelayedEventSystem.h"
+#include "interaction/selection/IAttributeTree.h"
 #include "interaction/selection/ISelectable.h"
 #include "interaction/selection/SelectionBoundingBoxDrawer.h"
 #include "model/elements/MasterElementStorage.h"
@@ -214,6 +220,15 @@ ISelectable* SelectableOf(const ElementIdentifier& id) {
         }
     }
     return dynamic_cast<ISelectable*>(element);
+}
+
+// The camera of the current main camera controller, else the one the 3D view renders with.
+const engine::Camera* EventCamera() {
+    if (const auto* main = MainCameraController::Instance()) {
+        return main->CameraComponent();
+    }
+    const auto* view = core::InstanceLocator::Resolve<model::render::IMainCameraInterface>();
+    return view == nullptr ? nullptr : view->CameraComponent();
 }
 
 void RequestUpdate() {
@@ -421,6 +436,32 @@ void SelectionController::ClearSelection(bool triggerSelectionChangedEvents) {
 
 std::vector<ElementIdentifier> SelectionController::GetElementIds(std::span<const core::Guid> uids) {
     std::vector<ElementIdentifier> ids;
+    if (const auto* tree = core::InstanceLocator::Resolve<IAttributeTree>()) {
+        for (const core::Guid& uid : uids) {
+            const auto node = tree->GetAttributeNodeIdentifier(uid);
+            if (!node) {
+                continue;
+            }
+            if (!tree->IsFolder(*node)) {
+                ids.push_back(tree->GetElementIdentifier(*node));
+                continue;
+            }
+            // Breadth first: the elements of nearer levels come first.
+            std::deque<IAttributeTree::NodeIdentifier> folders{*node};
+            while (!folders.empty()) {
+                const IAttributeTree::NodeIdentifier folder = folders.front();
+                folders.pop_front();
+                for (const IAttributeTree::NodeIdentifier child : tree->GetChildren(folder)) {
+                    if (tree->IsFolder(child)) {
+                        folders.push_back(child);
+                    } else {
+                        ids.push_back(tree->GetElementIdentifier(child));
+                    }
+                }
+            }
+        }
+        return ids;
+    }
     auto* storage = ThreeD();
     if (storage == nullptr) {
         return ids;
@@ -489,8 +530,7 @@ std::optional<RayHitInfo> SelectionController::GetSelectedElementId(const math::
 
 std::optional<RayHitInfo> SelectionController::GetSelectedElementId(
     const math::types::Vector2& pointerPosition) const {
-    const auto* main = core::InstanceLocator::Resolve<model::render::IMainCameraInterface>();
-    const engine::Camera* camera = main == nullptr ? nullptr : main->CameraComponent();
+    const engine::Camera* camera = EventCamera();
     if (camera == nullptr) {
         return std::nullopt;
     }
@@ -501,35 +541,73 @@ std::optional<RayHitInfo> SelectionController::GetSelectedElementId(
 }
 
 void SelectionController::PerformSelection(const PointerEventData& eventData, SelectOperation operation) {
-    const auto hit = GetSelectedElementId(eventData.position);
-    if (hit) {
-        const HitInfo hitInfo{hit->ObjectInfo, hit->Location,
-                              hit->SurfaceNormal.value_or(math::types::Vector3::zero)};
-        switch (hit->ObjectInfo.ObjectType) {
-            case ObjectType::Element:
-            case ObjectType::MeshPart:
-                // A part selects its whole element.
-                SetSelection(hit->ObjectInfo.ElementId, operation, hitInfo);
-                return;
-            case ObjectType::SketchObject:
-                if (auto* selectable = dynamic_cast<ISelectable*>(hit->ObjectInfo.LiveSketchObject())) {
-                    SetSelection(selectable, operation);
+    // What the event system found under the pointer; a click that did not come through it is taken as
+    // one on the view itself.
+    engine::SceneObject* target =
+        eventData.pointerCurrentRaycast ? eventData.pointerCurrentRaycast->gameObject : &sceneObject();
+    if (target == &sceneObject()) {
+        target = nullptr;
+        if (const auto hit = GetSelectedElementId(eventData.position)) {
+            const HitInfo hitInfo{hit->ObjectInfo, hit->Location,
+                                  hit->SurfaceNormal.value_or(math::types::Vector3::zero)};
+            switch (hit->ObjectInfo.ObjectType) {
+                case ObjectType::Element:
+                case ObjectType::MeshPart:
+                    // A part selects its whole element.
+                    SetSelection(hit->ObjectInfo.ElementId, operation, hitInfo);
                     return;
-                }
-                break;
-            case ObjectType::GeneralSceneObject:
-                if (engine::SceneObject* object = hit->ObjectInfo.SceneObject.Get()) {
-                    if (auto* selectable = object->GetComponent<ISelectable>()) {
+                case ObjectType::SketchObject:
+                    if (auto* selectable = dynamic_cast<ISelectable*>(hit->ObjectInfo.LiveSketchObject())) {
                         SetSelection(selectable, operation);
                         return;
                     }
-                }
-                break;
-            case ObjectType::Unknown:
-                break;
+                    break;
+                case ObjectType::GeneralSceneObject:
+                    target = hit->ObjectInfo.SceneObject.Get();
+                    break;
+                case ObjectType::Unknown:
+                    break;
+            }
+        }
+    }
+    if (target != nullptr) {
+        if (auto* selectable = target->GetComponent<ISelectable>()) {
+            SetSelection(selectable, operation);
+            return;
         }
     }
     SetSelection(std::span<const ElementIdentifier>(), operation);
+}
+
+void SelectionController::Raycast(const PointerEventData& eventData,
+                                  std::vector<RaycastResult>& resultAppendList) {
+    const engine::Camera* camera = EventCamera();
+    if (camera == nullptr || !camera->pixelRect().Contains(eventData.position)) {
+        return;
+    }
+    RaycastResult result;
+    result.gameObject = &sceneObject();
+    result.module = this;
+    result.distance = std::numeric_limits<float>::max();
+    result.screenPosition = eventData.position;
+    if (const auto hit = GetSelectedElementId(eventData.position)) {
+        if (hit->ObjectInfo.IsValid()) {
+            if (hit->ObjectInfo.ObjectType == ObjectType::SketchObject) {
+                if (ISketchElement* sketch = hit->ObjectInfo.LiveSketchObject()) {
+                    if (engine::SceneObject* object = sketch->SketchSceneObject()) {
+                        result.gameObject = object;
+                    }
+                }
+            } else if (hit->ObjectInfo.ObjectType == ObjectType::GeneralSceneObject) {
+                result.gameObject = hit->ObjectInfo.SceneObject.Get();
+            }
+        }
+        result.distance = (hit->Location - camera->transform().position()).magnitude();
+        result.depth = static_cast<float>(hit->Priority);
+        result.worldPosition = hit->Location;
+        result.worldNormal = hit->SurfaceNormal.value_or(math::types::Vector3::zero);
+    }
+    resultAppendList.push_back(result);
 }
 
 void SelectionController::OnPointerClick(const PointerEventData& eventData) {
@@ -580,9 +658,20 @@ void SelectionController::Awake() {
     core::InstanceLocator::RegisterInstance<ISelectionBounds>(_seams.get(), true);
     _clickToken = GestureController::OnModelPointerClick().Subscribe(
         [this](const PointerEventData& eventData) { OnPointerClick(eventData); });
+    _downToken = GestureController::OnModelPointerDown().Subscribe(
+        [this](const PointerEventData& eventData) { OnPointerDown(eventData); });
+    _dragToken =
+        GestureController::OnModelBeginDrag().Subscribe([this](const PointerEventData&) { OnBeginDrag(); });
+    _upToken =
+        GestureController::OnModelPointerUp().Subscribe([this](const PointerEventData&) { OnPointerUp(); });
 }
 
 void SelectionController::Update() {
+    // The event system may come after the controller.
+    if (_eventSystem == nullptr && DelayedEventSystem::Current() != nullptr) {
+        _eventSystem = DelayedEventSystem::Current();
+        _eventSystem->AddRaycaster(this);
+    }
     if (!_isInitialized) {
         _isInitialized = Initialize();
     }
@@ -618,6 +707,16 @@ bool SelectionController::Initialize() {
             manager->AddRaycaster(_sceneColliderRaycaster.get());
         },
         lifetimeToken());
+    core::InitializationObserver::Observe<IVrController>(
+        [this](IVrController* vr) {
+            _vrController = vr;
+            _vrToken = vr->OnEnabledChanged().Subscribe([](bool enabled) {
+                if (enabled) {
+                    ClearSelection();
+                }
+            });
+        },
+        lifetimeToken());
     _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
             if (args.Key != core::ConfigKey::Mode) {
@@ -637,6 +736,15 @@ bool SelectionController::Initialize() {
 void SelectionController::OnDestroy() {
     StopTouchSelection();
     GestureController::OnModelPointerClick().Unsubscribe(_clickToken);
+    GestureController::OnModelPointerDown().Unsubscribe(_downToken);
+    GestureController::OnModelBeginDrag().Unsubscribe(_dragToken);
+    GestureController::OnModelPointerUp().Unsubscribe(_upToken);
+    if (_eventSystem != nullptr && DelayedEventSystem::Current() == _eventSystem) {
+        _eventSystem->RemoveRaycaster(this);
+    }
+    if (_vrController != nullptr && core::InstanceLocator::Resolve<IVrController>() == _vrController) {
+        _vrController->OnEnabledChanged().Unsubscribe(_vrToken);
+    }
     if (_subscribedStorage != nullptr && ThreeD() == _subscribedStorage) {
         _subscribedStorage->OnElementPropertyChanged.Unsubscribe(_propertyToken);
     }

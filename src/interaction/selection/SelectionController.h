@@ -24,6 +24,7 @@
 #include "interaction/input/Gesture.h"
 #include "interaction/picking/ObjectInfo.h"
 #include "interaction/picking/RayHitInfo.h"
+#include "interaction/selection/IPointerTarget.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color.h"
 #include "math/types/Vector2.h"
@@ -35,7 +36,9 @@ class ElementStorage;
 
 namespace qzr::interaction {
 
+class DelayedEventSystem;
 class ISelectable;
+class IVrController;
 class SceneColliderRaycaster;
 class SelectionBoundingBoxDrawer;
 
@@ -69,7 +72,7 @@ struct SelectionChangedEventArgs {
     std::optional<interaction::HitInfo> HitInfo;
 };
 
-class SelectionController final : public engine::Component {
+class SelectionController final : public engine::Component, public IEventSystemRaycaster {
 public:
     static constexpr float _holdThreshold = 0.75F;
     static constexpr math::types::Color DefaultHighlightColor{1.0F, 0.0F, 0.0F, 1.0F};
@@ -108,8 +111,9 @@ public:
     static void SetSelection(ISelectable* objectToSelect, SelectOperation operation);
     static void ClearSelection(bool triggerSelectionChangedEvents = true);
 
-    // The model elements the GUIDs stand for; a GUID the model lacks stands for nothing. (Folder GUIDs
-    // of the model hierarchy expand once that tree exists.)
+    // The model elements the GUIDs stand for, in order; a folder of the model hierarchy stands for every
+    // element below it, nearer levels first. A GUID the model lacks stands for nothing. Without the
+    // hierarchy tree only element GUIDs are known.
     static std::vector<model::elements::ElementIdentifier> GetElementIds(std::span<const core::Guid> uids);
     // The box round the selected model elements, else round the selected objects that have one; none
     // when nothing selected has a box.
@@ -128,6 +132,9 @@ public:
     void OnPointerDown(const PointerEventData& eventData);
     void OnPointerUp();
     void OnBeginDrag();
+    // The event system's pick: one result, naming the management object (or the hit scene object or
+    // sketch item's object), with the hit's priority as its depth; the largest distance without a hit.
+    void Raycast(const PointerEventData& eventData, std::vector<RaycastResult>& resultAppendList) override;
 
     SelectionBoundingBoxDrawer* SelectionRenderer() const { return _selectionRenderer.Get(); }
     bool IsInitialized() const { return _isInitialized; }
@@ -151,6 +158,12 @@ private:
     std::uint64_t _propertyToken = 0;
     std::optional<std::uint64_t> _guiToken;
     core::Event<const PointerEventData&>::Token _clickToken = 0;
+    core::Event<const PointerEventData&>::Token _downToken = 0;
+    core::Event<const PointerEventData&>::Token _dragToken = 0;
+    core::Event<const PointerEventData&>::Token _upToken = 0;
+    IVrController* _vrController = nullptr;
+    std::uint64_t _vrToken = 0;
+    DelayedEventSystem* _eventSystem = nullptr;
     struct Seams;
     std::unique_ptr<Seams> _seams;
 };

@@ -12,6 +12,7 @@
 #include "engine/Application.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/selection/IAttributeTree.h"
 #include "interaction/selection/ISelectable.h"
 #include "interaction/selection/SelectionBoundingBoxDrawer.h"
 #include "model/elements/MasterElementStorage.h"
@@ -196,6 +197,40 @@ TEST_F(SelectionControllerTest, TheControllerDrawsTheBoxesOfFlaggedElementsAndSe
     EXPECT_EQ(seam->SelectedObjectIds(), std::vector<ElementIdentifier>{Model(5)});
     EXPECT_EQ(changes, 1);
     seam->OnSelectionChanged().Unsubscribe(token);
+}
+
+// Folder 0 holds element 1 and folder 1; folder 1 holds elements 2 and 3. GUIDs are the node numbers.
+class FakeTree final : public IAttributeTree {
+public:
+    std::optional<NodeIdentifier> GetAttributeNodeIdentifier(const core::Guid& uid) const override {
+        for (NodeIdentifier node = 0; node < 5; ++node) {
+            if (Uid(node) == uid) {
+                return node;
+            }
+        }
+        return std::nullopt;
+    }
+    bool IsFolder(NodeIdentifier node) const override { return node < 2; }
+    ElementIdentifier GetElementIdentifier(NodeIdentifier node) const override {
+        return {node - 1, ElementSource::ThreeD};
+    }
+    std::vector<NodeIdentifier> GetChildren(NodeIdentifier folder) const override {
+        return folder == 0 ? std::vector<NodeIdentifier>{1, 2} : std::vector<NodeIdentifier>{3, 4};
+    }
+    static core::Guid Uid(NodeIdentifier node) {
+        return core::Guid::FromHalves(static_cast<std::uint64_t>(node) + 1, 7);
+    }
+};
+
+TEST_F(SelectionControllerTest, AFolderGuidStandsForEveryElementBelowItNearerLevelsFirst) {
+    auto tree = std::make_shared<FakeTree>();
+    core::InstanceLocator::RegisterInstance<IAttributeTree>(tree, true);
+    const core::Guid uids[] = {FakeTree::Uid(0), core::Guid::NewGuid(), FakeTree::Uid(4)};
+    EXPECT_EQ(SelectionController::GetElementIds(uids),
+              (std::vector<ElementIdentifier>{Model(1), Model(2), Model(3), Model(3)}));
+    SelectionController::SetSelection(FakeTree::Uid(1), SelectOperation::Exclusive);
+    EXPECT_EQ(SelectionController::SelectedObjectIds(), (SelectedObjectSet{Model(2), Model(3)}));
+    core::InstanceLocator::UnregisterInstance<IAttributeTree>(tree.get());
 }
 
 }  // namespace

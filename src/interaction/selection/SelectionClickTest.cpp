@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/services/DeviceSpecificSettingsController.h"
+#include "interaction/InteractionTestSupport.h"
+#include "interaction/camera/IVrController.h"
+#include "interaction/picking/RaycastManager.h"
+#include "interaction/selection/DelayedEventSystem.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/render/DemoPlantTestSupport.h"
+
+namespace qzr::interaction {
+namespace {
+
+using model::elements::ElementIdentifier;
+using model::elements::ElementSource;
+
+const ElementIdentifier kPicked(3, ElementSource::ThreeD);
+
+// Hits part 0 of one model element 5 units along any ray, at selection priority 2.
+class FixedRaycaster final : public ICustomRaycaster {
+public:
+    bool hit = true;
+    base::Generator<RayHitInfo> Raycast(math::types::Ray ray) override {
+        if (hit) {
+            co_yield RayHitInfo(5.0F, ray.GetPoint(5.0F), -ray.direction(), RayHitType::Surface, nullptr,
+                                ObjectInfo(model::streaming::PartIdentifier(kPicked, 0)), 2, 0);
+        }
+    }
+    base::Generator<RayHitInfo> Raycast(math::types::Ray ray, ObjectInfo) override { return Raycast(ray); }
+    base::Generator<RayHitInfo> Spherecast(math::types::Ray ray, RadiusFunction) override {
+        return Raycast(ray);
+    }
+    base::Generator<RayHitInfo> Spherecast(math::types::Ray ray, RadiusFunction, ObjectInfo) override {
+        return Raycast(ray);
+    }
+};
+
+class SelectionClickTest : public testing::InteractionTest {
+protected:
+    void SetUp() override {
+        InteractionTest::SetUp();
+        registry = std::make_shared<model::elements::MasterElementStorage>(tables.Elements, nullptr);
+        core::InstanceLocator::RegisterInstance(registry, true);
+        manager = std::make_shared<RaycastManager>();
+        manager->AddRaycaster(&fixed);
+        core::InstanceLocator::RegisterInstance(manager, true);
+        controller = engine::SceneObject::Create("ManagementObject")->AddComponent<SelectionController>();
+        SelectionController::ClearSelection(false);
+        Frame();
+    }
+    void TearDown() override {
+        SelectionController::ClearSelection(false);
+        core::DeviceSpecificSettingsController::SetForceTouchInput(false);
+        InteractionTest::TearDown();
+    }
+    void Press() {
+        input.MoveMouse({400, 300});
+        input.PressMouseButton(0);
+        Frame();
+    }
+    void Release() {
+        input.ReleaseMouseButton(0);
+        Frame();
+    }
+    const SelectedObjectSet& Selected() { return SelectionController::SelectedObjectIds(); }
+
+    model::render::test::DemoPlantTables tables;
+    std::shared_ptr<model::elements::MasterElementStorage> registry;
+    std::shared_ptr<RaycastManager> manager;
+    FixedRaycaster fixed;
+    SelectionController* controller = nullptr;
+};
+
+TEST_F(SelectionClickTest, AClickSelectsThePickedElementAndTheEventSystemSeesTheManagementObject) {
+    PointerEventData data;
+    data.position = {400, 300};
+    const auto result = rig.EventSystem->RaycastAll(data);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->gameObject, &controller->sceneObject());
+    EXPECT_EQ(result->module, controller);
+    EXPECT_FLOAT_EQ(result->depth, 2.0F) << "the hit's priority";
+    EXPECT_NEAR(result->distance, 5.0F + camera->nearClipPlane(), 1e-3F) << "from the camera itself";
+
+    fixed.hit = false;
+    std::vector<RaycastResult> results;
+    controller->Raycast(data, results);
+    ASSERT_EQ(results.size(), 1U) << "also without a hit";
+    EXPECT_EQ(results[0].distance, std::numeric_limits<float>::max());
+    data.position = {900, 300};
+    controller->Raycast(data, results);
+    EXPECT_EQ(results.size(), 1U) << "outside the view: nothing";
+
+    fixed.hit = true;
+    Press();
+    Release();
+    EXPECT_EQ(Selected(), SelectedObjectSet{kPicked});
+    fixed.hit = false;
+    Press();
+    Release();
+    EXPECT_TRUE(Selected().empty()) << "a click on empty space clears";
+}
+
+TEST_F(SelectionClickTest, ALongPressOnATouchScreenTogglesAndTheClickEndingItSelectsNothing) {
+    core::DeviceSpecificSettingsController::SetForceTouchInput(true);
+    Press();
+    for (int i = 0; i < 40 && Selected().empty(); ++i) {
+        Frame(0.02);
+    }
+    EXPECT_EQ(Selected(), SelectedObjectSet{kPicked}) << "toggled on after 0.75 s";
+    Release();
+    EXPECT_EQ(Selected(), SelectedObjectSet{kPicked}) << "the releasing click did not select again";
+    // A short tap selects exclusively; a press released early toggles nothing.
+    Press();
+    Frame(0.2);
+    Release();
+    EXPECT_EQ(Selected(), SelectedObjectSet{kPicked});
+    Press();
+    Frame(0.8);
+    Release();
+    EXPECT_TRUE(Selected().empty()) << "the second long press toggles off";
+}
+
+TEST_F(SelectionClickTest, SwitchingVrOnClearsTheSelection) {
+    SelectionController::SetSelection(kPicked, SelectOperation::Exclusive);
+    rig.Vr->OnEnabledChanged().Invoke(false);
+    EXPECT_FALSE(Selected().empty());
+    rig.Vr->OnEnabledChanged().Invoke(true);
+    EXPECT_TRUE(Selected().empty());
+}
+
+}  // namespace
+}  // namespace qzr::interaction
