@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input/DeviceSensors.h"
 #include "engine/input/KeyCode.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
@@ -59,6 +60,16 @@ public:
 
     virtual bool touchSupported() const = 0;
     virtual const std::vector<Touch>& touches() const = 0;
+
+    // The device's location service and compass; a back-end without them answers with the desktop's.
+    virtual LocationService& location() const {
+        static LocationService none;
+        return none;
+    }
+    virtual engine::Compass& compass() const {
+        static engine::Compass none;
+        return none;
+    }
 
     // Named virtual buttons and axes ("Submit", "Cancel", "Horizontal", "Mouse X" ...); unknown names answer
     // false and 0.

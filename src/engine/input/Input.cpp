@@ -115,6 +115,12 @@ Touch Input::GetTouch(int index) {
     return touches[static_cast<std::size_t>(index)];
 }
 
+LocationService& Input::location() {
+    return current().location();
+}
+Compass& Input::compass() {
+    return current().compass();
+}
 bool Input::GetButtonDown(std::string_view buttonName) {
     return current().GetButtonDown(buttonName);
 }

@@ -41,6 +41,9 @@ public:
     // 0 to touchCount() - 1; anything else is an out-of-range error.
     static Touch GetTouch(int index);
 
+    static LocationService& location();
+    static engine::Compass& compass();
+
     static bool GetButtonDown(std::string_view buttonName);
     static float GetAxis(std::string_view axisName);
 };

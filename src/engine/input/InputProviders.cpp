@@ -51,6 +51,12 @@ std::optional<Vector2> LegacyInputProvider::GetMouseDelta() const {
     }
     return delta;
 }
+LocationService& LegacyInputProvider::location() const {
+    return Input::backend().location();
+}
+Compass& LegacyInputProvider::compass() const {
+    return Input::backend().compass();
+}
 Vector2 LegacyInputProvider::mouseScrollDelta() const {
     return Input::backend().mouseScrollDelta();
 }
@@ -256,6 +262,12 @@ const std::vector<Touch>& NewInputSystemInputProvider::touches() const {
         _touches.push_back(Convert(touch));
     }
     return _touches;
+}
+LocationService& NewInputSystemInputProvider::location() const {
+    return Input::backend().location();
+}
+Compass& NewInputSystemInputProvider::compass() const {
+    return Input::backend().compass();
 }
 
 bool NewInputSystemInputProvider::GetButtonDown(std::string_view buttonName) const {

@@ -45,6 +45,8 @@ public:
     bool mousePresent() const override;
     bool touchSupported() const override;
     const std::vector<Touch>& touches() const override;
+    LocationService& location() const override;
+    engine::Compass& compass() const override;
     bool GetButtonDown(std::string_view buttonName) const override;
     float GetAxis(std::string_view axisName) const override;
 };
@@ -83,6 +85,9 @@ public:
     bool mousePresent() const override;
     bool touchSupported() const override;
     const std::vector<Touch>& touches() const override;
+    // The classic back-end's.
+    LocationService& location() const override;
+    engine::Compass& compass() const override;
     bool GetButtonDown(std::string_view buttonName) const override;
     // "Horizontal" and "Vertical" are the smoothed move action; any other axis is 0.
     float GetAxis(std::string_view axisName) const override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/BufferedInputProvider.h"
 #include "engine/input/Input.h"
 #include "engine/input/KeyCodeMapping.h"
 #include "engine/input/ScriptedInputProvider.h"
@@ -108,6 +109,31 @@ TEST_F(InputProvidersTest, ToggleSwitchesBetweenTheTwoProviders) {
     InputProviderFactory::Toggle();
     EXPECT_FALSE(InputProviderFactory::IsNewInputSystem());
     EXPECT_EQ(&InputProviderFactory::Instance(), &InputProviderFactory::LegacyInputProvider());
+}
+
+TEST_F(InputProvidersTest, LocationAndCompassComeFromTheBackEndWhicheverProviderIsActive) {
+    struct Site final : LocationService {
+        bool isEnabledByUser() const override { return true; }
+    };
+    struct Sensors final : BufferedInputProvider {
+        LocationService& location() const override { return site; }
+        mutable Site site;
+    } sensors;
+    Input::setProvider(&sensors);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(&Input::location(), &sensors.site);
+        EXPECT_EQ(&Input::compass(), &sensors.compass()) << "the back-end's own compass";
+        InputProviderFactory::Toggle();
+    }
+    Input::setProvider(&input);
+    // A machine without a location service fails to start one.
+    LocationService desktop;
+    desktop.Start(5.0F, 2.0F);
+    EXPECT_EQ(desktop.status(), LocationServiceStatus::Failed);
+    sensors.site.Start(5.0F, 2.0F);
+    EXPECT_EQ(sensors.site.status(), LocationServiceStatus::Running);
+    sensors.site.Stop();
+    EXPECT_EQ(sensors.site.status(), LocationServiceStatus::Stopped);
 }
 
 }  // namespace
