@@ -1,9 +1,13 @@
 #include "interaction/input/DoubleClickController.h"
 
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/GestureController.h"
+#include "interaction/input/IProjectionSphereController.h"
+#include "model/elements/MasterElementStorage.h"
 
 namespace qzr::interaction {
 
@@ -30,6 +34,43 @@ std::unique_ptr<LockCounter::HaltHandle> DoubleClickController::SuppressDoubleCl
     return LockCounter::Halt(_clickLock);
 }
 
+bool DoubleClickController::IsLaserScanElement(const model::elements::ElementIdentifier& identifier) {
+    const auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (registry == nullptr || identifier.Source != model::elements::ElementSource::ThreeD) {
+        return false;
+    }
+    model::elements::ElementStorage& storage = registry->GetThreeDElementStorage();
+    const auto& aspect = storage.LaserscanAspect();
+    if (!aspect || identifier.Id() < 0 || identifier.Id() >= storage.ElementsCount()) {
+        return false;
+    }
+    const auto properties = storage.GetElementProperties(identifier);
+    for (std::int32_t part = 0; part < properties.PartsCount(); ++part) {
+        if (properties.GetPartAspect(part) == *aspect) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DoubleClickController::Awake() {
+    _selectionToken =
+        SelectionController::OnSelectionChanged().Subscribe([this](const SelectionChangedEventArgs& args) {
+            if (args.HitInfo && IsLaserScanElement(args.HitInfo->ObjectInfo.ElementId)) {
+                _lastHit = args.HitInfo;
+            } else {
+                _lastHit.reset();
+            }
+        });
+    core::InitializationObserver::Observe<IProjectionSphereController>(
+        [this](IProjectionSphereController* controller) { _projectionSphereController = controller; },
+        lifetimeToken());
+}
+
+void DoubleClickController::OnDestroy() {
+    SelectionController::OnSelectionChanged().Unsubscribe(_selectionToken);
+}
+
 void DoubleClickController::Update() {
     if (!GestureController::HasDoubleClicked() || _clickLock->IsLocked()) {
         return;
@@ -38,8 +79,15 @@ void DoubleClickController::Update() {
     if (camera == nullptr || camera->CameraLocked()) {
         return;
     }
-    if (CameraFittingController* fitting = CameraFittingController::Instance()) {
-        fitting->MoveToSelection();
+    if (!_lastHit || _projectionSphereController == nullptr) {
+        if (CameraFittingController* fitting = CameraFittingController::Instance()) {
+            fitting->MoveToSelection();
+        }
+        return;
+    }
+    const auto spheres = _projectionSphereController->LookForVisibleSpheres(*_lastHit);
+    if (!spheres.empty()) {
+        _projectionSphereController->SetActiveSphere(spheres.front().Sphere, true, true);
     }
 }
 

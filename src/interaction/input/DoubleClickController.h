@@ -1,14 +1,21 @@
 #pragma once
 
-// Reacts to a double click on the 3D view: centres the camera on the selection, unless the camera is
-// halted or double clicks are suppressed (through a hold on the click lock).
+// Reacts to a double click on the 3D view: centres the camera on the selection (which the click made of
+// what lies under the pointer), or, when the click hit a laser-scan element and projection spheres exist,
+// activates the first sphere that sees the clicked point. Nothing happens while the camera is halted or
+// double clicks are suppressed (through a hold on the click lock).
 
 #include <memory>
+#include <optional>
 
+#include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "interaction/camera/LockCounter.h"
+#include "interaction/selection/SelectionController.h"
 
 namespace qzr::interaction {
+
+class IProjectionSphereController;
 
 class DoubleClickController final : public engine::Component {
 public:
@@ -19,12 +26,19 @@ public:
 
     bool DoubleClickSuppressed() const { return _clickLock->IsLocked(); }
     std::unique_ptr<LockCounter::HaltHandle> SuppressDoubleClicks();
+    // One of the element's parts has the model's laser-scan aspect.
+    static bool IsLaserScanElement(const model::elements::ElementIdentifier& identifier);
 
 protected:
+    void Awake() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
+    std::optional<HitInfo> _lastHit;
+    IProjectionSphereController* _projectionSphereController = nullptr;
     std::shared_ptr<LockCounter> _clickLock = LockCounter::Create();
+    core::Event<const SelectionChangedEventArgs&>::Token _selectionToken = 0;
 };
 
 }  // namespace qzr::interaction

@@ -6,9 +6,11 @@
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "interaction/InteractionTestSupport.h"
 #include "interaction/camera/IVrController.h"
+#include "interaction/input/IProjectionSphereController.h"
 #include "interaction/picking/RaycastManager.h"
 #include "interaction/selection/DelayedEventSystem.h"
 #include "interaction/selection/SelectionController.h"
+#include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/DemoPlantTestSupport.h"
 
@@ -24,10 +26,11 @@ const ElementIdentifier kPicked(3, ElementSource::ThreeD);
 class FixedRaycaster final : public ICustomRaycaster {
 public:
     bool hit = true;
+    ElementIdentifier element = kPicked;
     base::Generator<RayHitInfo> Raycast(math::types::Ray ray) override {
         if (hit) {
             co_yield RayHitInfo(5.0F, ray.GetPoint(5.0F), -ray.direction(), RayHitType::Surface, nullptr,
-                                ObjectInfo(model::streaming::PartIdentifier(kPicked, 0)), 2, 0);
+                                ObjectInfo(model::streaming::PartIdentifier(element, 0)), 2, 0);
         }
     }
     base::Generator<RayHitInfo> Raycast(math::types::Ray ray, ObjectInfo) override { return Raycast(ray); }
@@ -67,6 +70,14 @@ protected:
         Frame();
     }
     const SelectedObjectSet& Selected() { return SelectionController::SelectedObjectIds(); }
+    void DoubleClick() {
+        input.MoveMouse({400, 300});
+        Frame(5.0);
+        input.ClickMouseButton(0);
+        Frame();
+        input.ClickMouseButton(0);
+        Frame(0.1);
+    }
 
     model::render::test::DemoPlantTables tables;
     std::shared_ptr<model::elements::MasterElementStorage> registry;
@@ -130,6 +141,71 @@ TEST_F(SelectionClickTest, SwitchingVrOnClearsTheSelection) {
     EXPECT_FALSE(Selected().empty());
     rig.Vr->OnEnabledChanged().Invoke(true);
     EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(SelectionClickTest, ADoubleClickCentresOnWhatLiesUnderThePointer) {
+    Main().SetTarget({0, 0, 100});
+    DoubleClick();
+    EXPECT_EQ(Selected(), SelectedObjectSet{kPicked});
+    EXPECT_TRUE(Main().Target() == tables.Elements->GetElementProperties(kPicked).Bounds().center);
+}
+
+// Spheres see every point; each activation is noted.
+class Spheres final : public IProjectionSphereController {
+public:
+    std::vector<ProjectionSphereInfo> LookForVisibleSpheres(const HitInfo& hit) override {
+        looked.push_back(hit.Location);
+        return visible ? std::vector<ProjectionSphereInfo>{{1.0F, 1.0F, &first}, {2.0F, 1.0F, &second}}
+                       : std::vector<ProjectionSphereInfo>{};
+    }
+    void SetActiveSphere(IProjectionSphere* sphere, bool addToList, bool lookAtClick) override {
+        active = sphere;
+        options = addToList && lookAtClick;
+    }
+    bool visible = true;
+    std::vector<math::types::Vector3> looked;
+    IProjectionSphere first;
+    IProjectionSphere second;
+    IProjectionSphere* active = nullptr;
+    bool options = false;
+};
+
+TEST_F(SelectionClickTest, ADoubleClickOnALaserScanActivatesTheFirstSphereThatSeesThePoint) {
+    // Element 0 is scanned (aspect 3, the laser-scan aspect), element 1 is not.
+    auto parts = std::make_shared<std::vector<model::streaming::PartInfoData>>(2);
+    (*parts)[0].Aspect = 3;
+    (*parts)[1].Aspect = 1;
+    std::vector<model::elements::ElementData> rows;
+    rows.emplace_back(core::Guid::NewGuid(), math::types::Bounds({0, 0, 20}, {2, 2, 2}), 0, 1, u'/');
+    rows.emplace_back(core::Guid::NewGuid(), math::types::Bounds({0, 0, 30}, {2, 2, 2}), 1, 1, u'/');
+    auto scan = std::make_shared<model::elements::ElementStorage>(
+        std::move(rows), parts, std::make_shared<std::vector<model::streaming::PartLodInfo>>(), std::nullopt,
+        3);
+    core::InstanceLocator::UnregisterInstance(registry.get());
+    registry = std::make_shared<model::elements::MasterElementStorage>(scan, nullptr);
+    core::InstanceLocator::RegisterInstance(registry, true);
+    Spheres spheres;
+    core::InstanceLocator::RegisterInstance<IProjectionSphereController>(&spheres, true);
+
+    fixed.element = {0, ElementSource::ThreeD};
+    Main().SetTarget({0, 0, 100});
+    DoubleClick();
+    EXPECT_EQ(spheres.active, &spheres.first);
+    EXPECT_TRUE(spheres.options);
+    ASSERT_FALSE(spheres.looked.empty());
+    EXPECT_NEAR(spheres.looked.back().z, 5.0F, 0.5F) << "at the clicked point";
+    EXPECT_TRUE(Main().Target() == math::types::Vector3(0, 0, 100)) << "the camera stays";
+
+    spheres.active = nullptr;
+    spheres.visible = false;
+    DoubleClick();
+    EXPECT_EQ(spheres.active, nullptr) << "no sphere sees it: nothing";
+    EXPECT_TRUE(Main().Target() == math::types::Vector3(0, 0, 100));
+
+    fixed.element = {1, ElementSource::ThreeD};
+    DoubleClick();
+    EXPECT_TRUE(Main().Target() == math::types::Vector3(0, 0, 30)) << "not scanned: centred on the selection";
+    core::InstanceLocator::UnregisterInstance<IProjectionSphereController>(&spheres);
 }
 
 }  // namespace
