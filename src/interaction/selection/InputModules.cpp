@@ -2,6 +2,7 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "core/time/Time.h"
 #include "engine/input/Input.h"
@@ -9,6 +10,7 @@
 #include "interaction/camera/IVrController.h"
 #include "interaction/selection/DelayedEventSystem.h"
 #include "interaction/selection/IPointerTarget.h"
+#include "interaction/selection/IRenderStreamingManager.h"
 
 namespace qzr::interaction {
 
@@ -133,6 +135,23 @@ InputModuleSwitcher::InputModuleSwitcher(DelayedStandaloneInputModule* standalon
 
 void InputModuleSwitcher::Awake() {
     EnableLegacyInputSystem();
+    core::InitializationObserver::Observe<IRenderStreamingManager>(
+        [this](IRenderStreamingManager* manager) {
+            _streamingManager = manager;
+            _streamingToken =
+                manager->StreamingActive().Subscribe([this](bool connected, bool allowRemoteControl) {
+                    OnStreamingActive(connected, allowRemoteControl);
+                });
+        },
+        lifetimeToken());
+}
+
+void InputModuleSwitcher::OnDestroy() {
+    // A wait that is still pending ends with this component's lifetime.
+    if (_streamingManager != nullptr &&
+        core::InstanceLocator::Resolve<IRenderStreamingManager>() == _streamingManager) {
+        _streamingManager->StreamingActive().Unsubscribe(_streamingToken);
+    }
 }
 
 void InputModuleSwitcher::EnableLegacyInputSystem() {

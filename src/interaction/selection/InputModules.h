@@ -5,6 +5,7 @@
 // into pointer events for the view target: pointer enter and exit, drags while a button is held and the
 // pointer moves, scrolls, and clicks on release (a drag when the pointer went beyond the drag threshold).
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/input/InputProviders.h"
@@ -14,6 +15,7 @@
 namespace qzr::interaction {
 
 class DelayedEventSystem;
+class IRenderStreamingManager;
 class IVrController;
 
 class PointerInputModule : public engine::Component {
@@ -70,12 +72,16 @@ public:
     void OnStreamingActive(bool connected, bool allowRemoteControl);
 
 protected:
+    // Starts with the classic input and follows the streaming manager once it is registered.
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     DelayedStandaloneInputModule* _delayedStandaloneInputModule;
     NewInputSystemInputModule* _newInputModule;
     DelayedEventSystem* _eventSystem;
+    IRenderStreamingManager* _streamingManager = nullptr;
+    std::uint64_t _streamingToken = 0;
 };
 
 }  // namespace qzr::interaction
