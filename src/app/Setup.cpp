@@ -26,6 +26,7 @@
 #include "interaction/picking/MeshColliderRepository.h"
 #include "interaction/picking/MeshControllerRaycaster.h"
 #include "interaction/picking/RaycastManager.h"
+#include "interaction/picking/SketchItemRaycaster.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/GuidManager.h"
@@ -258,6 +259,8 @@ void Setup::OnDestroy() {
     if (_meshRaycaster) {
         _raycastManager->RemoveRaycaster(_meshRaycaster.get());
         core::InstanceLocator::UnregisterInstance(_meshRaycaster.get());
+        _raycastManager->RemoveRaycaster(_sketchRaycaster.get());
+        core::InstanceLocator::UnregisterInstance(_sketchRaycaster.get());
         core::InstanceLocator::UnregisterInstance(_colliderRepository.get());
     }
     interaction::SelectionController::ClearSelection(false);
@@ -526,6 +529,10 @@ core::Routine Setup::PreInitialization() {
             std::make_shared<interaction::MeshControllerRaycaster>(_meshController, _colliderRepository);
         core::InstanceLocator::RegisterInstance(_meshRaycaster, true);
         _raycastManager->AddRaycaster(_meshRaycaster.get());
+        // The items of 3D sketches are picked beside the model, with the same collider cache.
+        _sketchRaycaster = std::make_shared<interaction::SketchItemRaycaster>(_colliderRepository);
+        core::InstanceLocator::RegisterInstance(_sketchRaycaster, true);
+        _raycastManager->AddRaycaster(_sketchRaycaster.get());
         management->AddComponent<interaction::SelectionController>();
         management->AddComponent<model::render::MarkupColorController>();
         management->AddComponent<model::render::HighlightColorController>();

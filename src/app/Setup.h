@@ -69,6 +69,7 @@ class ISelectedObjects;
 namespace qzr::interaction {
 class MeshColliderRepository;
 class MeshControllerRaycaster;
+class SketchItemRaycaster;
 class RaycastManager;
 }  // namespace qzr::interaction
 
@@ -140,6 +141,7 @@ private:
     std::shared_ptr<interaction::RaycastManager> _raycastManager;
     std::shared_ptr<interaction::MeshColliderRepository> _colliderRepository;
     std::shared_ptr<interaction::MeshControllerRaycaster> _meshRaycaster;
+    std::shared_ptr<interaction::SketchItemRaycaster> _sketchRaycaster;
     std::shared_ptr<model::elements::GuidManager> _guidManager;
 };
 

@@ -51,6 +51,34 @@ std::vector<RaycastHit> Physics::RaycastAll(const math::types::Ray& ray, float m
     return hits;
 }
 
+std::vector<RaycastHit> Physics::SphereCastAll(const math::types::Ray& ray, float radius, float maxDistance,
+                                               int layerMask) {
+    std::vector<RaycastHit> hits;
+    if (!(maxDistance >= 0.0F)) {
+        return hits;
+    }
+    for (Collider* c : Colliders()) {
+        if (!InMask(*c, layerMask)) {
+            continue;
+        }
+        math::types::Bounds box = c->bounds();
+        box.Expand(2.0F * radius);
+        float distance = 0.0F;
+        const bool inside = box.Contains(ray.origin());
+        if (inside || (box.IntersectRay(ray, distance) && distance <= maxDistance)) {
+            RaycastHit hit;
+            hit.distance = inside ? 0.0F : distance;
+            hit.point = ray.GetPoint(hit.distance);
+            hit.normal = -ray.direction();
+            hit.collider = c;
+            hits.push_back(hit);
+        }
+    }
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return hits;
+}
+
 std::optional<RaycastHit> Physics::Raycast(const math::types::Ray& ray, float maxDistance, int layerMask) {
     std::optional<RaycastHit> nearest;
     if (!(maxDistance >= 0.0F)) {

@@ -31,6 +31,12 @@ public:
                                               float maxDistance = std::numeric_limits<float>::infinity(),
                                               int layerMask = kDefaultRaycastLayers);
 
+    // Every collider that a sphere of `radius` moved along the ray meets within maxDistance, nearest
+    // first, judged by the collider's box; each hit is where the ray enters the box grown by the radius.
+    static std::vector<RaycastHit> SphereCastAll(const math::types::Ray& ray, float radius,
+                                                 float maxDistance = std::numeric_limits<float>::infinity(),
+                                                 int layerMask = kDefaultRaycastLayers);
+
     // Called by colliders as they are switched on and off.
     static void Add(Collider* collider);
     static void Remove(Collider* collider);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PlaneCollider.h"
@@ -131,6 +133,30 @@ TEST(PhysicsTest, MasksDistancesAndTheSetOfLiveColliders) {
     // A box squashed flat cannot be hit.
     far->transform().setLocalScale({0, 0, 0});
     EXPECT_FALSE(Physics::Raycast(ray).has_value());
+}
+
+TEST(PhysicsTest, ASphereCastMeetsTheBoxesItsRadiusReaches) {
+    Scene scene;
+    // Unit boxes beside the ray along z, 0.9 and 1.2 off its axis, and one behind the origin.
+    Place<BoxCollider>("Near", {0.9F, 0, 5});
+    Place<BoxCollider>("Far", {1.2F, 0, 3});
+    Place<BoxCollider>("Behind", {0, 0, -5});
+    const Ray ray({0, 0, 0}, {0, 0, 1});
+    auto names = [](const std::vector<RaycastHit>& hits) {
+        std::vector<std::string> out;
+        for (const RaycastHit& hit : hits) {
+            out.push_back(hit.sceneObject()->name());
+        }
+        return out;
+    };
+    EXPECT_EQ(names(Physics::SphereCastAll(ray, 0.5F)), std::vector<std::string>{"Near"});
+    const auto wide = Physics::SphereCastAll(ray, 0.8F);
+    EXPECT_EQ(names(wide), (std::vector<std::string>{"Far", "Near"})) << "nearest first";
+    EXPECT_NEAR(wide[0].distance, 3.0F - 0.5F - 0.8F, 1e-4F);
+    EXPECT_TRUE(Physics::SphereCastAll(ray, 0.8F, 1.0F).empty()) << "beyond the distance";
+    EXPECT_EQ(names(Physics::SphereCastAll(Ray({0, 0, 5}, {0, 0, 1}), 0.5F)),
+              std::vector<std::string>{"Near"})
+        << "starting inside the grown box";
 }
 
 }  // namespace
