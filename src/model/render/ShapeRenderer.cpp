@@ -117,8 +117,9 @@ void ShapeRenderer::ProceduralGroup::UpdateBuffer(std::vector<MeshGroupData>& me
         const MeshGroup& group = *groups[static_cast<std::size_t>(id)];
         const auto start = static_cast<std::uint32_t>(_vertexData.size());
         {
-            auto indices = group.Mesh->Indices()->Synchronized();
+            // Vertices before indices: the one order of mesh locks in the program.
             auto vertices = group.Mesh->Vertices()->Synchronized();
+            auto indices = group.Mesh->Indices()->Synchronized();
             auto normals = group.Mesh->Normals()->Synchronized();
             const std::int32_t vertexCount = vertices.Count();
             const bool hasNormals = normals.Count() == vertexCount;
