@@ -3,6 +3,7 @@
 #include "engine/input/InputProviders.h"
 #include "engine/scene/Scene.h"
 #include "interaction/InteractionTestSupport.h"
+#include "interaction/camera/IVrController.h"
 #include "interaction/selection/DelayedEventSystem.h"
 #include "interaction/selection/IRenderStreamingManager.h"
 #include "interaction/selection/InputModules.h"
@@ -52,6 +53,31 @@ TEST_F(InputModulesTest, RemoteControlSwitchesModuleAndProviderAndTheClassicInpu
 TEST_F(InputModulesTest, LosingTheApplicationFocusDoesNotPauseThePointer) {
     rig.EventSystem->OnApplicationFocus(false);
     EXPECT_TRUE(rig.EventSystem->IsFocused());
+}
+
+TEST_F(InputModulesTest, WhileVrIsOnNeitherModuleIsSupported) {
+    class Headset final : public IVrController {
+    public:
+        bool Available() const override { return true; }
+        bool Enabled() const override { return enabled; }
+        bool DisplayActive() const override { return enabled; }
+        void TryEnable(std::function<void(bool)> done) override { done(enabled = true); }
+        void Disable() override { enabled = false; }
+        core::Event<bool>& OnEnabledChanged() override { return changed; }
+        bool enabled = false;
+        core::Event<bool> changed;
+    };
+    core::InstanceLocator::UnregisterInstance<IVrController>(rig.Vr.get());
+    auto headset = std::make_shared<Headset>();
+    core::InstanceLocator::RegisterInstance<IVrController>(headset, true);
+    engine::SceneObject* modules = engine::SceneObject::Create("Modules");
+    auto* standalone = modules->AddComponent<DelayedStandaloneInputModule>();
+    auto* device = modules->AddComponent<NewInputSystemInputModule>();
+    EXPECT_TRUE(standalone->IsModuleSupported() && device->IsModuleSupported());
+    headset->TryEnable([](bool) {});
+    EXPECT_FALSE(standalone->IsModuleSupported() || device->IsModuleSupported());
+    headset->Disable();
+    EXPECT_TRUE(standalone->IsModuleSupported() && device->IsModuleSupported());
 }
 
 }  // namespace
