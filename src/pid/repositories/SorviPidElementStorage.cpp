@@ -1,6 +1,7 @@
 #include "pid/repositories/SorviPidElementStorage.h"
 
 #include <mutex>
+#include <shared_mutex>
 
 #include "base/Errors.h"
 
@@ -33,16 +34,26 @@ model::elements::ElementIdentifierEnumerator::Handle SorviPidElementStorage::Get
 }
 
 std::int32_t SorviPidElementStorage::InternalGetElementCount(const core::Guid& uid) {
+    std::shared_lock lock(_lock);
     const auto found = _byGuid.find(uid);
     return found == _byGuid.end() ? 0 : static_cast<std::int32_t>(found->second.size());
 }
 
 model::elements::ElementIdentifier SorviPidElementStorage::InternalGetValueAt(const core::Guid& uid,
                                                                               std::int32_t index) {
-    return ElementIdentifier(_byGuid.at(uid).at(static_cast<std::size_t>(index)), _source);
+    std::shared_lock lock(_lock);
+    const auto found = _byGuid.find(uid);
+    if (found == _byGuid.end()) {
+        throw base::KeyNotFoundError("Element not found: " + uid.ToString());
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= found->second.size()) {
+        throw base::ArgumentOutOfRangeError("index");
+    }
+    return ElementIdentifier(found->second[static_cast<std::size_t>(index)], _source);
 }
 
 base::Generator<model::elements::ElementIdentifier> SorviPidElementStorage::Ids() const {
+    std::shared_lock lock(_lock);
     for (std::size_t k = 0; k < _records.size(); ++k) {
         co_yield ElementIdentifier(static_cast<std::int32_t>(k), _source);
     }

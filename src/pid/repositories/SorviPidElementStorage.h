@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/elements/IDrawingElementStorage.h"
+#include "model/elements/RecursiveSharedMutex.h"
 
 namespace qzr::pid {
 
@@ -45,7 +46,8 @@ private:
     const SorviPidElementData& Row(std::int32_t id) const;
 
     static constexpr model::elements::ElementSource _source = model::elements::ElementSource::SorviPid;
-    mutable std::shared_mutex _lock;
+    // Cursors hold it for reading while their users read records, so it must allow recursion.
+    mutable model::elements::RecursiveSharedMutex _lock;
     std::vector<SorviPidElementData> _records;
     std::vector<Drawing> _drawings;
     std::unordered_map<core::Guid, std::vector<std::int32_t>> _byGuid;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Errors.h"
+#include "pid/repositories/SorviPidElementStorage.h"
 
 namespace qzr::pid {
 namespace {
@@ -76,6 +77,28 @@ TEST(SorviPidSketchElementStorageTest, UnknownSheetsAndGuidsChangeNothing) {
     }
     // Registration after a failure still works, so no lock was left taken.
     EXPECT_EQ(storage.RegisterSketch(unknown, &item, sheet).Id(), 1);
+}
+
+TEST(SorviPidElementStorageTest, OneElementPerGuidAndSheetFoundBySheetAndReadInsideACursor) {
+    SorviPidElementStorage storage;
+    EXPECT_FALSE(storage.IsInitialized());
+    const auto sheets =
+        std::vector<SorviPidElementStorage::Drawing>{Sheet("PID-0"), Sheet("PID-1"), Sheet("PID-2")};
+    const core::Guid uid = core::Guid::NewGuid();
+    storage.InitializeStaticData({{uid, 0}, {uid, 2}}, sheets);
+    EXPECT_TRUE(storage.IsInitialized());
+    ElementIdentifier found;
+    ASSERT_TRUE(storage.TryGetElementStorageIdentifier(uid, sheets[2], found));
+    EXPECT_EQ(found, ElementIdentifier(1, ElementSource::SorviPid));
+    EXPECT_FALSE(storage.TryGetElementStorageIdentifier(uid, sheets[1], found));
+    EXPECT_EQ(found, ElementIdentifier::Empty);
+    // A cursor holds the read lock while its user reads the records.
+    std::vector<core::Guid> read;
+    for (const ElementIdentifier& id : *storage.GetElementStorageIdentifier(uid)) {
+        read.push_back(storage.GetUid(id.Id()));
+    }
+    EXPECT_EQ(read, (std::vector<core::Guid>{uid, uid}));
+    EXPECT_THROW(storage.InternalGetValueAt(core::Guid::NewGuid(), 0), base::KeyNotFoundError);
 }
 
 }  // namespace
