@@ -282,6 +282,19 @@ TEST(SetupGpuTest, TheCameraFitsThePlantAndItsRestStartsAStreamingPass) {
     EXPECT_TRUE(main->CameraIsIdle());
     ASSERT_TRUE(run.RunUntil([&] { return run.Startup->IsSettled(); }));
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(token);
+
+    // A double click on a part centres the view on what lies under the pointer: the element its first
+    // click selected.
+    const auto target = run.BiggestVisiblePart();
+    ASSERT_TRUE(target.has_value());
+    test::DemoPlantRun::Click(target->Click);
+    test::DemoPlantRun::Click(target->Click);
+    for (int i = 0; i < 3; ++i) {
+        engine::Application::Frame();
+    }
+    const math::types::Bounds element = run.Elements().GetElementProperties(target->Element).Bounds();
+    EXPECT_LT(math::types::Vector3::Distance(main->Target(), element.center), 1e-3F);
+    interaction::SelectionController::ClearSelection();
 }
 
 }  // namespace
