@@ -2,7 +2,9 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "shell/ui/ContextMenuManager.h"
 #include "shell/ui/MessageBoxManager.h"
+#include "shell/ui/TooltipManager.h"
 
 namespace qzr::shell {
 
@@ -24,6 +26,8 @@ void RegisterWindow(const char* path, const char* name) {
 
 void RegisterDialogTemplates() {
     RegisterWindow<MessageBoxUIHandler>(MessageBoxManager::TemplatePath, "MessageBox");
+    RegisterWindow<ContextMenuController>(ContextMenuController::TemplatePath, "ContextMenu");
+    RegisterWindow<TooltipView>(TooltipView::TemplatePath, "Tooltip");
 }
 
 engine::SceneObject* ScreenCanvasObject() {
