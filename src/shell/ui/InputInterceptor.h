@@ -58,6 +58,8 @@ public:
 
 // Tells a listener when its control gets the keyboard focus or is clicked.
 class FocusInterceptor : public QObject {
+    Q_OBJECT
+
 public:
     FocusInterceptor(QWidget* selectable, IFocusInterceptorListener* listener);
 

@@ -57,6 +57,8 @@ private:
 // The tooltip of a control: resting the pointer on it for half a second shows the text; leaving it or
 // releasing the pointer hides it. TranslatedText, when it names a term (not blank, not "-"), wins.
 class TooltipTrigger : public QObject {
+    Q_OBJECT
+
 public:
     explicit TooltipTrigger(QWidget* control, std::string text = {});
 
@@ -83,6 +85,8 @@ private:
 
 // Keeps a trigger's text in the current language.
 class TooltipTranslate : public QObject {
+    Q_OBJECT
+
 public:
     TooltipTranslate(TooltipTrigger* trigger, std::string localizationKey);
     ~TooltipTranslate() override;

@@ -21,6 +21,8 @@ namespace qzr::shell {
 class UiToggle;
 
 class TriStateToggle : public QWidget {
+    Q_OBJECT
+
 public:
     explicit TriStateToggle(QWidget* parent = nullptr);
 
@@ -55,6 +57,8 @@ private:
 
 // Colours (and with MakeBold, emboldens) a caption while its source toggle is on (off with Inverse).
 class TextStyleToggle : public QObject {
+    Q_OBJECT
+
 public:
     TextStyleToggle(QLabel* text, UiToggle* source);
 

@@ -14,6 +14,8 @@
 namespace qzr::shell {
 
 class UiToggle : public QObject {
+    Q_OBJECT
+
 public:
     // `button` is made checkable; the toggle lives as long as it.
     explicit UiToggle(QAbstractButton* button);
@@ -37,6 +39,8 @@ private:
 
 // A slider over a float range, `steps` positions from MinValue to MaxValue.
 class UiSlider : public QObject {
+    Q_OBJECT
+
 public:
     UiSlider(QSlider* slider, float minValue, float maxValue, int steps = 1000);
 
