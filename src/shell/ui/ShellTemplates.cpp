@@ -3,6 +3,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "shell/ui/ContextMenuManager.h"
+#include "shell/ui/DropDownList.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/TooltipManager.h"
 
@@ -28,6 +29,7 @@ void RegisterDialogTemplates() {
     RegisterWindow<MessageBoxUIHandler>(MessageBoxManager::TemplatePath, "MessageBox");
     RegisterWindow<ContextMenuController>(ContextMenuController::TemplatePath, "ContextMenu");
     RegisterWindow<TooltipView>(TooltipView::TemplatePath, "Tooltip");
+    RegisterWindow<DropDownListUIHandler>(DropDownListFactory::DefaultTemplate, "DropDownList");
 }
 
 engine::SceneObject* ScreenCanvasObject() {
