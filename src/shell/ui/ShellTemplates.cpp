@@ -4,6 +4,7 @@
 #include "engine/scene/Templates.h"
 #include "shell/ui/ContextMenuManager.h"
 #include "shell/ui/DropDownList.h"
+#include "shell/ui/InputBoxManager.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/TooltipManager.h"
 
@@ -29,6 +30,9 @@ void RegisterDialogTemplates() {
     RegisterWindow<MessageBoxUIHandler>(MessageBoxManager::TemplatePath, "MessageBox");
     RegisterWindow<ContextMenuController>(ContextMenuController::TemplatePath, "ContextMenu");
     RegisterWindow<TooltipView>(TooltipView::TemplatePath, "Tooltip");
+    RegisterWindow<InputBoxUIHandler>(InputBoxManager::TemplatePath, "InputBox");
+    RegisterWindow<AppendOrReplaceOptionUIHandler>(AppendOrReplaceOptionMessageManager::TemplatePath,
+                                                   "AppendOrReplaceOptionMessage");
     RegisterWindow<DropDownListUIHandler>(DropDownListFactory::DefaultTemplate, "DropDownList");
 }
 
