@@ -4,6 +4,8 @@
 // features listen to the store, not to the controls. Each control carries its menu element identifier
 // and finds its key through UIMapping.
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 
 #include <cstdint>
@@ -15,9 +17,6 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Component.h"
 #include "interaction/input/UiIds.h"
-
-class QLabel;
-class QLineEdit;
 
 namespace qzr::shell {
 

@@ -15,7 +15,7 @@
 
 namespace qzr::shell {
 
-CanvasScaler::CanvasScaler(QWidget* canvas) : _canvas(canvas), _basePointSize(canvas->font().pointSizeF()) {}
+CanvasScaler::CanvasScaler(QWidget* canvas) : QObject(canvas), _canvas(canvas), _basePointSize(canvas->font().pointSizeF()) {}
 
 void CanvasScaler::SetScaleFactor(float factor) {
     _scaleFactor = factor;
@@ -61,7 +61,7 @@ void CanvasRescaler::Start() {
     auto restore = [](CanvasRescaler* self, core::OwnerToken alive, bool canvasOn,
                       bool scalerOn) -> core::Routine {
         co_yield nullptr;
-        if (alive.expired()) {
+        if (alive.expired() || !self->_scaler) {
             co_return;
         }
         if (QWidget* c = self->_scaler->canvas(); c != nullptr) {

@@ -3,6 +3,7 @@
 // Sizing the user interface for the device: the canvas's scaler follows the device's scale and the
 // canvas's own factor; layout sizes that differ by device class; labels that follow the length unit.
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,14 +14,15 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Component.h"
 
-class QLabel;
-
 namespace qzr::shell {
 
 // How a canvas scales its contents: in constant-pixel-size mode its widgets' font (and with it every
 // laid-out size) is the canvas's base font times ScaleFactor.
-class CanvasScaler {
+class CanvasScaler : public QObject {
+    Q_OBJECT
+
 public:
+    // Lives as long as the canvas.
     explicit CanvasScaler(QWidget* canvas);
 
     bool ConstantPixelSize = false;
@@ -43,6 +45,8 @@ class CanvasRescaler : public engine::Component {
 public:
     explicit CanvasRescaler(CanvasScaler* scaler) : _scaler(scaler) {}
 
+    CanvasScaler* scaler() const { return _scaler.data(); }
+
     float ScaleFactor = 1.0F;
     bool ShowDelayed = true;
     std::function<void(float)> OnAdjustScaling;
@@ -57,7 +61,7 @@ protected:
 private:
     void AdjustScaling();
 
-    CanvasScaler* _scaler;
+    QPointer<CanvasScaler> _scaler;
     float _initialScaling = 1.0F;
     float _initialReferencePixelsPerUnit = 100.0F;
     core::Event<float>::Token _scalingToken = 0;

@@ -5,12 +5,11 @@
 // the order of their alpha values and all come back at the wrap.
 
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
+#include <QWidget>
 
 #include "engine/scene/Component.h"
-
-class QLabel;
-class QWidget;
 
 namespace qzr::shell {
 

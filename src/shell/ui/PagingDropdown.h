@@ -4,7 +4,10 @@
 // shows the rows in a paging list that makes row widgets only for the rows in view, over a transparent
 // blocker that closes it on a press beside the list.
 
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QWidget>
 
 #include <cstdint>
 #include <memory>
@@ -14,10 +17,6 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "shell/PagingList.h"
-
-class QLabel;
-class QPushButton;
-class QWidget;
 
 namespace qzr::shell {
 

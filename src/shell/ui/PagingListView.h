@@ -3,6 +3,7 @@
 // A scrolling list that makes row widgets only for the rows in view (and up to two more below) and pages
 // them in and out as the user scrolls.
 
+#include <QLineEdit>
 #include <QPointer>
 
 #include <cstddef>
@@ -15,7 +16,6 @@
 #include "shell/ui/WidgetComponent.h"
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QScrollArea;
 

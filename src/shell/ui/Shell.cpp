@@ -13,6 +13,7 @@
 #include "platform/access/IStatusBar.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Statusbar.h"
+#include "shell/ui/CanvasRescaler.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/ContextMenuManager.h"
 #include "shell/ui/LoadingScreen.h"
@@ -109,6 +110,9 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     shell->AddComponent<TabButtonController>(strip);
     shell->AddComponent<StatusbarController>(bar, text);
     shell->AddComponent<CloseMessageManager>();
+    // The dialogs and panels on the screen canvas follow the device's and the user's scale. Scaled at
+    // once: hiding the canvas for a frame would hide the loading screen that opens with the window.
+    shell->AddComponent<CanvasRescaler>(new CanvasScaler(view->screenCanvas()))->ShowDelayed = false;
     return root;
 }
 
