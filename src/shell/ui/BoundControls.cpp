@@ -61,8 +61,16 @@ void ToggleConfigKey::Start() {
         _toggle->SetIsOn(UIMapping::GetBoolValue(UIID) != Inverse);
     }
     _toggle->OnValueChanged().Subscribe([this, alive = lifetimeToken()](const bool& on) {
-        if (!alive.expired()) {
-            UIMapping::SetValue(UIID, on != Inverse);
+        if (alive.expired() || _restoring) {
+            return;
+        }
+        UIMapping::SetValue(UIID, on != Inverse);
+        // A vetoed write leaves the store as it was: show what it holds, not the refused choice.
+        const bool stored = UIMapping::GetBoolValue(UIID);
+        if (UIMapping::HasKey(UIID) && core::GuiStateHandler::IsInitialized() && stored != (on != Inverse)) {
+            _restoring = true;
+            _toggle->SetIsOn(stored != Inverse);
+            _restoring = false;
         }
     });
     ListenToStore();
@@ -136,6 +144,7 @@ void SliderConfigKey::OnSliderChanged(float value) {
     }
     if (DebounceTime == 0.0F) {
         UIMapping::SetValue(UIID, value);
+        ShowStoredAfterVeto(value);
         return;
     }
     StopDebounce();
@@ -147,10 +156,20 @@ void SliderConfigKey::OnSliderChanged(float value) {
         if (!alive.expired()) {
             self->_debouncing = false;
             UIMapping::SetValue(self->UIID, v);
+            self->ShowStoredAfterVeto(v);
         }
     };
     _debounce = core::ExecutionController::StartRoutine(wait(this, lifetimeToken(), DebounceTime, value));
     _debouncing = true;
+}
+
+void SliderConfigKey::ShowStoredAfterVeto(float written) {
+    if (UIMapping::HasKey(UIID) && core::GuiStateHandler::IsInitialized()) {
+        const float stored = UIMapping::GetValue<float>(UIID);
+        if (stored != written) {
+            SetSlider(stored);
+        }
+    }
 }
 
 void SliderConfigKey::StopDebounce() {
@@ -242,6 +261,7 @@ void TextInputItem::EndEdit(const std::string& text) {
             return;
         }
         store->Set(key, *value);
+        ShowStoredAfterVeto(key, *value);
         return;
     }
     const std::optional<std::int32_t> value = math::TryParseInt32(text);
@@ -249,9 +269,26 @@ void TextInputItem::EndEdit(const std::string& text) {
         return;
     }
     if (ConsiderUserUnit) {
-        store->Set(key, core::UnitSystemConverter::ConvertUIUnitToInternalUnit(static_cast<double>(*value)));
+        const double internal =
+            core::UnitSystemConverter::ConvertUIUnitToInternalUnit(static_cast<double>(*value));
+        store->Set(key, internal);
+        ShowStoredAfterVeto(key, internal);
     } else {
         store->Set(key, *value);
+        ShowStoredAfterVeto(key, *value);
+    }
+}
+
+void TextInputItem::ShowStoredAfterVeto(ConfigKey key, const core::Value& written) {
+    const core::Value& stored = core::GuiStateHandler::Instance()->Get(key);
+    if (stored == written || !_field) {
+        return;
+    }
+    // A vetoed (or replaced) write: the field shows what the store holds.
+    if (DataType == UnderlyingData::Int && !ConsiderUserUnit) {
+        _field->setText(Q(std::to_string(core::GuiStateHandler::Instance()->GetValue<std::int32_t>(key))));
+    } else {
+        ShowDouble(core::GuiStateHandler::Instance()->GetValue<double>(key));
     }
 }
 

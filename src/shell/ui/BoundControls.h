@@ -53,6 +53,7 @@ protected:
 
 private:
     UiToggle* _toggle;
+    bool _restoring = false;
 };
 
 // A toggle that runs its element's command instead of writing the store; with SynchronizeConfig it
@@ -93,6 +94,7 @@ protected:
 private:
     void SetSlider(float value);
     void OnSliderChanged(float value);
+    void ShowStoredAfterVeto(float written);
     void StopDebounce();
 
     UiSlider* _slider;
@@ -122,6 +124,7 @@ private:
     void EndEdit(const std::string& text);
     void RefreshUserUnitValue();
     void ShowDouble(double value);
+    void ShowStoredAfterVeto(core::ConfigKey key, const core::Value& written);
 
     QPointer<QLineEdit> _field;
 };

@@ -136,6 +136,31 @@ TEST(BoundControlsUiTest, AFloatFieldReadsTheCommaAsAGroupSeparator) {
     EXPECT_EQ(field->text(), "15.00");
 }
 
+TEST(BoundControlsUiTest, AVetoedWriteLeavesTheControlShowingTheStoredValue) {
+    ShellHost host;
+    const auto veto =
+        core::GuiStateHandler::OnGuiStateChanging().Subscribe([](core::GuiStateChangingEventArgs& e) {
+            e.Abort = e.Key == ConfigKey::Measure || e.Key == ConfigKey::SorviPidMaxOpenTabs;
+        });
+    auto* box = new QCheckBox(host.canvas);
+    engine::SceneObject::Create("Toggle")->AddComponent<ToggleConfigKey>(new UiToggle(box))->UIID =
+        UIID::Measure;
+    auto* field = new QLineEdit(host.canvas);
+    auto* input = engine::SceneObject::Create("Input")->AddComponent<TextInputItem>(field);
+    input->UIID = UIID::SorviPidMaxOpenTabs;
+    host.Frame();
+    const bool before = host.guiState.Is(ConfigKey::Measure);
+    const std::string tabsBefore =
+        std::to_string(host.guiState.GetValue<std::int32_t>(ConfigKey::SorviPidMaxOpenTabs));
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(host.guiState.Is(ConfigKey::Measure), before);
+    EXPECT_EQ(box->isChecked(), before);
+    input->SetValue("99");
+    EXPECT_EQ(field->text().toStdString(), tabsBefore);
+    core::GuiStateHandler::OnGuiStateChanging().Unsubscribe(veto);
+}
+
 TEST(BoundControlsUiTest, TriStateToggleRaisesOnWritesAndNotOnSilentSets) {
     testing::App();
     const struct {
