@@ -1,6 +1,8 @@
 #include "shell/ui/UIUtils.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "shell/ui/CanvasRescaler.h"
 #include "shell/ui/InputInterceptor.h"
 #include "shell/ui/ShellUiTestSupport.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::shell {
 namespace {
@@ -37,6 +40,48 @@ TEST(UIUtilsUiTest, APopupStickingOutMovesBackAlongTheAskedAxisOnly) {
     lonely.setGeometry(-50, -50, 10, 10);
     UIUtils::EnsureVisibilityOnScreen(Axis::Horizontal, &lonely);
     EXPECT_EQ(lonely.pos(), QPoint(-50, -50));
+}
+
+TEST(UIUtilsUiTest, KeysFromAfarReachTheFocusedTextField) {
+    ShellHost host;
+    auto* field = new QLineEdit(host.canvas);
+    field->setGeometry(10, 10, 200, 24);
+    field->show();
+    EXPECT_FALSE(UIUtils::IsAnyInputFieldFocused());
+    QKeyEvent none(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    EXPECT_FALSE(UIUtils::SendTextToInputField(none));
+    field->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(UIUtils::IsAnyInputFieldFocused());
+    for (const QString& letter : {QString("o"), QString("k")}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+        EXPECT_TRUE(UIUtils::SendTextToInputField(key));
+    }
+    EXPECT_EQ(field->text(), "ok");
+    EXPECT_EQ(UIUtils::GetInputFieldAtPosition(field->mapToGlobal(QPoint(5, 5))), field);
+    EXPECT_EQ(UIUtils::GetInputFieldAtPosition(host.canvas->mapToGlobal(QPoint(300, 300))), nullptr);
+}
+
+TEST(UIUtilsUiTest, DeviceSizesNeedTheirLayoutElement) {
+    ShellHost host;
+    core::DeviceSpecificSettingsController::SetForcedUIScalingFactor(0.0F);
+    auto* sizes =
+        engine::SceneObject::Create("Sizes")->AddComponent<DeviceSpecificLayoutElementSize>(nullptr);
+    sizes->_smartphone = sizes->_tablet = sizes->_desktop = sizes->_largeDisplay = sizes->_veryLargeDisplay =
+        true;
+    ::qzr::testing::ScopedLogCapture log;
+    host.Frame();
+    EXPECT_TRUE(log->Contains("Missing layout element, can't apply settings."));
+
+    auto* element = new QWidget(host.canvas);
+    auto* applied =
+        engine::SceneObject::Create("Sizes")->AddComponent<DeviceSpecificLayoutElementSize>(element);
+    applied->_smartphone = applied->_tablet = applied->_desktop = applied->_largeDisplay =
+        applied->_veryLargeDisplay = true;
+    applied->_minWidth = 120;
+    host.Frame();
+    EXPECT_EQ(element->minimumWidth(), 120);
+    EXPECT_EQ(element->minimumHeight(), 0);  // -1 leaves it unset
 }
 
 TEST(UIUtilsUiTest, AUnitLabelFollowsTheLengthUnit) {
