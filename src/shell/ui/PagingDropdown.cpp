@@ -84,6 +84,10 @@ void PagingDropdown::SetTemplate(std::optional<PagingListTemplate> value) {
 
 void PagingDropdown::SetCaptionText(QLabel* value) {
     m_CaptionText = value;
+    if (m_CaptionText) {
+        // Row texts come from model and code lists: shown as they are, never as markup.
+        m_CaptionText->setTextFormat(Qt::PlainText);
+    }
     RefreshShownValue();
 }
 

@@ -305,6 +305,31 @@ void SearchDropdown::OnTextChanged(const std::string& text) {
 }
 
 void SearchDropdown::OnPointerClick() {
+    if (core::DeviceSpecificSettingsController::TouchInputMode()) {
+        // On touch screens the text is filtered once the screen keyboard ends the editing.
+        if (!IsExpanded()) {
+            ShowList();
+            return;
+        }
+        SetInputEnabled(true);
+        QObject::disconnect(_touchEditing);
+        _touchEditing = QObject::connect(InputField, &QLineEdit::editingFinished, InputField, [this] {
+            QObject::disconnect(_touchEditing);
+            auto filter = [](SearchDropdown* self, core::OwnerToken alive,
+                             std::string match) -> core::Routine {
+                self->FillList(match);
+                self->HideList();
+                co_yield core::WaitForSeconds{0.2};
+                if (!alive.expired()) {
+                    self->ShowList();
+                }
+            };
+            core::ExecutionController::StartRoutine(
+                filter(this, lifetimeToken(), InputField->text().toStdString()));
+        });
+        InputField->setFocus(Qt::MouseFocusReason);
+        return;
+    }
     SetInputEnabled(true);
     InputField->setFocus(Qt::MouseFocusReason);
     InputField->selectAll();

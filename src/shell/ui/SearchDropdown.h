@@ -99,6 +99,7 @@ private:
     bool _filling = false;
     core::RoutineHandle _coOnTextChanged;
     std::unique_ptr<QObject> _keys;
+    QMetaObject::Connection _touchEditing;
 };
 
 }  // namespace qzr::shell
