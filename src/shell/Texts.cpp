@@ -12,4 +12,9 @@ std::string Localize(std::string_view termKey) {
     return std::string(termKey);
 }
 
+core::Event<>& OnLocalizeTexts() {
+    static core::Event<> event;
+    return event;
+}
+
 }  // namespace qzr::shell

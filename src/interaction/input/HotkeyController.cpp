@@ -38,7 +38,7 @@ HotkeyController::Hotkey::Hotkey(UIID identifier, std::function<void()> executeA
       _allowedTabs(std::move(allowedTabs)) {}
 
 bool HotkeyController::Hotkey::IsValid() const {
-    return (Identifier != UIID::None || _executeAction) && KeyDown != KeyCode::None;
+    return (Identifier != UIID::Undefined || _executeAction) && KeyDown != KeyCode::None;
 }
 
 std::string HotkeyController::Hotkey::ToString() const {
@@ -69,7 +69,7 @@ void HotkeyController::Hotkey::Execute() const {
     if (_executeAction) {
         _executeAction();
     }
-    if (Identifier != UIID::None) {
+    if (Identifier != UIID::Undefined) {
         ExecuteCommand(Identifier);
     }
 }
@@ -130,7 +130,7 @@ HotkeyController::HotkeyHandle HotkeyController::Register(std::function<void()> 
                                                           KeyCode keyCode,
                                                           std::vector<TabViewType> allowedTabs,
                                                           bool modifierControl) {
-    return Register(std::make_shared<Hotkey>(UIID::None, std::move(executeAction), keyCode,
+    return Register(std::make_shared<Hotkey>(UIID::Undefined, std::move(executeAction), keyCode,
                                              std::move(allowedTabs), modifierControl,
                                              GetHotkeyPriority(keyCode, modifierControl)));
 }

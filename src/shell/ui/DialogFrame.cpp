@@ -35,6 +35,9 @@ void DialogBackground::mousePressEvent(QMouseEvent* event) {
 }
 
 void DialogBackground::paintEvent(QPaintEvent*) {
+    if (!Dimmed) {
+        return;
+    }
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 110));
 }

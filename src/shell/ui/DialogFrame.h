@@ -17,6 +17,8 @@ class DialogBackground : public QWidget {
 public:
     explicit DialogBackground(QWidget* parent);
     std::function<void()> Clicked;
+    // Off: a fully transparent layer that only catches presses.
+    bool Dimmed = true;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,55 +1,59 @@
 #include "shell/ui/PagingListView.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "shell/ui/TooltipManager.h"
+#include "shell/ui/TriStateToggle.h"
+#include "shell/ui/UIUtils.h"
 
 namespace qzr::shell {
-
-namespace {
-
-Qt::CheckState ToQt(CheckState state) {
-    switch (state) {
-        case CheckState::Checked:
-            return Qt::Checked;
-        case CheckState::Unchecked:
-            return Qt::Unchecked;
-        default:
-            return Qt::PartiallyChecked;
-    }
-}
-
-}  // namespace
 
 PagingListViewItem::PagingListViewItem(QWidget* content, int rowHeight) {
     Root = new QWidget(content);
     Root->setObjectName("PagingListViewItem");
     Root->setFixedHeight(rowHeight);
+    Background = Root;
     auto* layout = new QHBoxLayout(Root);
     layout->setContentsMargins(4, 0, 4, 0);
-    Checkmark = new QCheckBox(Root);
-    Checkmark->setTristate(true);
-    Checkmark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QMargins margins = layout->contentsMargins();
+    _padding = margins.left() + margins.right();
+    ItemSelector = new QPushButton(Root);
+    ItemSelector->setObjectName("Item Selector");
+    ItemSelector->setFlat(true);
+    ItemSelector->setStyleSheet("background: transparent; border: none;");
+    Checkmark = new TriStateToggle(Root);
     QSizePolicy keep = Checkmark->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     Checkmark->setSizePolicy(keep);
     Label = new QLabel(Root);
     Label->setTextFormat(Qt::PlainText);
+    Label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Tooltip = new TooltipTrigger(ItemSelector);
     layout->addWidget(Checkmark);
     layout->addWidget(Label, 1);
-    ItemSelector = new QPushButton(Root);
-    ItemSelector->setFlat(true);
-    ItemSelector->setStyleSheet("background: transparent; border: none;");
+    // Above the selector, so that its box takes its own clicks.
+    Checkmark->raise();
 }
 
 PagingListViewItem::~PagingListViewItem() {
     delete Root.data();
+}
+
+int PagingListViewItem::LabelWidth() const {
+    return Label->sizeHint().width();
+}
+
+int PagingListViewItem::ToggleWidth() const {
+    return Checkmark->sizeHint().width();
 }
 
 void PagingListViewItem::Initialise(PagingListViewTypes::IListViewItem& listItem) {
@@ -59,17 +63,36 @@ void PagingListViewItem::Initialise(PagingListViewTypes::IListViewItem& listItem
 
 void PagingListViewItem::Refresh(PagingListViewTypes::IListViewItem& listItem) {
     Checkmark->setVisible(listItem.HasCheckbox());
-    Checkmark->setCheckState(ToQt(listItem.Checked()));
+    Checkmark->onCheckStateChanged.Unsubscribe(_checkToken);
+    Checkmark->SetStateSilently(listItem.Checked());
+    _checkToken = Checkmark->onCheckStateChanged.Subscribe(
+        [&listItem](CheckState state) { listItem.SetChecked(state); });
     Label->setText(QString::fromStdString(listItem.DisplayText()));
     if (const auto color = listItem.Color()) {
-        Root->setAutoFillBackground(true);
-        QPalette palette = Root->palette();
+        Background->setAutoFillBackground(true);
+        QPalette palette = Background->palette();
         palette.setColor(QPalette::Window, QColor::fromRgbF(color->r, color->g, color->b, color->a));
-        Root->setPalette(palette);
+        Background->setPalette(palette);
     } else {
-        Root->setAutoFillBackground(false);
+        Background->setAutoFillBackground(false);
     }
     listItem.SetDirty(false);
+}
+
+void PagingListViewItem::FitText(int maxTotalWidth, int padding) {
+    if (maxTotalWidth < TotalWidth()) {
+        Root->resize(maxTotalWidth, Root->height());
+        ItemSelector->resize(maxTotalWidth, Root->height());
+    }
+    if (Tooltip == nullptr) {
+        return;
+    }
+    if (LabelWidth() > maxTotalWidth - ToggleWidth() - padding) {
+        Tooltip->text = Label->text().toStdString();
+    } else {
+        delete Tooltip;
+        Tooltip = nullptr;
+    }
 }
 
 PagingListView::PagingListView(QWidget* parent, int rowHeight) : _rowHeight(std::max(rowHeight, 1)) {
@@ -109,19 +132,36 @@ void PagingListView::LateUpdate() {
 void PagingListView::Rebuild() {
     _updateNeeded = false;
     const std::size_t count = _items ? _items->Count() : 0;
+    const int filterHeight =
+        SearchFilter && SearchFilter->isVisibleTo(SearchFilter->parentWidget()) ? SearchFilter->height() : 0;
+    const int contentHeight =
+        count == 0 ? filterHeight
+                   : static_cast<int>(std::min<std::size_t>(count * _rowHeight, 16'000'000)) + filterHeight;
+    const int frame = 2 * _scroll->frameWidth();
+    // The list never grows past the bottom of its screen, but keeps at least 40 pixels (or its whole
+    // content when that is less).
+    if (const QWidget* screen = UIUtils::ScreenOf(_scroll); screen != nullptr && count > 0) {
+        const int room = screen->height() - _scroll->mapTo(screen, QPoint(0, 0)).y() - frame;
+        const int height = std::min(contentHeight, std::max(room, std::min(contentHeight, 40)));
+        _scroll->resize(_scroll->width(), height + frame);
+    }
     const int width = _scroll->viewport()->width();
-    _content->resize(width, static_cast<int>(std::min<std::size_t>(count * _rowHeight, 16'000'000)));
+    _content->resize(width, contentHeight);
     if (count == 0) {
         _placedItems.clear();
         return;
     }
-    const int offset = _scroll->verticalScrollBar()->value();
-    const std::size_t first = static_cast<std::size_t>(std::max(0, offset / _rowHeight));
+    const int offset = std::max(0, _scroll->verticalScrollBar()->value() - filterHeight);
+    const std::size_t first = static_cast<std::size_t>(offset / _rowHeight);
     const double last =
         static_cast<double>(first) + static_cast<double>(_scroll->viewport()->height()) / _rowHeight + 2.0;
     std::erase_if(_placedItems, [&](const auto& entry) {
         return entry.first < first || static_cast<double>(entry.first) > last || entry.first >= count;
     });
+    const QScrollBar* bar = _scroll->verticalScrollBar();
+    const int viewPadding = 1 + (bar->isVisible() ? bar->width() : 0);
+    int widest = 0;
+    std::vector<PagingListViewItem*> created;
     for (std::size_t index = first; static_cast<double>(index) <= last && index < count; ++index) {
         IListViewItem& model = _items->Item(index);
         auto placed = _placedItems.find(index);
@@ -129,16 +169,28 @@ void PagingListView::Rebuild() {
             if (model.Dirty()) {
                 placed->second->Refresh(model);
             }
+            widest = std::max(widest, placed->second->TotalWidth() + viewPadding);
             continue;
         }
         auto row = std::make_unique<PagingListViewItem>(_content, _rowHeight);
-        row->Root->setGeometry(0, static_cast<int>(index) * _rowHeight, width, _rowHeight);
+        const int top = static_cast<int>(index) * _rowHeight + filterHeight;
+        row->Root->setGeometry(0, top, width, _rowHeight);
         row->ItemSelector->setGeometry(0, 0, width, _rowHeight);
+        row->Root->setObjectName(QString::number(index));
         row->Initialise(model);
         QObject::connect(row->ItemSelector, &QPushButton::clicked, row->ItemSelector,
                          [this, index] { OnItemSelected.Invoke(index); });
         row->Root->show();
+        widest = std::max(widest, row->TotalWidth() + viewPadding);
+        created.push_back(row.get());
         _placedItems.emplace(index, std::move(row));
+    }
+    if (widest > 0) {
+        const int clamped = std::clamp(widest, MinTextWidth, std::max(MinTextWidth, MaxListItemWidth));
+        for (PagingListViewItem* row : created) {
+            row->FitText(clamped, viewPadding);
+        }
+        _scroll->resize(clamped + frame, _scroll->height());
     }
 }
 

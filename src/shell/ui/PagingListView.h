@@ -3,9 +3,11 @@
 // A scrolling list that makes row widgets only for the rows in view (and up to two more below) and pages
 // them in and out as the user scrolls.
 
+#include <QLineEdit>
 #include <QPointer>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -13,12 +15,14 @@
 #include "shell/PagingList.h"
 #include "shell/ui/WidgetComponent.h"
 
-class QCheckBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 
 namespace qzr::shell {
+
+class TooltipTrigger;
+class TriStateToggle;
 
 // One row: its check mark, label and the selector that covers it.
 class PagingListViewItem {
@@ -28,11 +32,24 @@ public:
 
     void Initialise(PagingListViewTypes::IListViewItem& listItem);
     void Refresh(PagingListViewTypes::IListViewItem& listItem);
+    // Narrows the row to maxTotalWidth when it is wider; a cut label gets the whole text as its tooltip,
+    // a label that fits loses its tooltip.
+    void FitText(int maxTotalWidth, int padding);
+
+    int LabelWidth() const;
+    int ToggleWidth() const;
+    int TotalWidth() const { return LabelWidth() + ToggleWidth() + _padding; }
 
     QPointer<QWidget> Root;
     QLabel* Label = nullptr;
-    QCheckBox* Checkmark = nullptr;
+    TooltipTrigger* Tooltip = nullptr;
+    TriStateToggle* Checkmark = nullptr;
     QPushButton* ItemSelector = nullptr;
+    QWidget* Background = nullptr;
+
+private:
+    int _padding = 0;
+    std::uint64_t _checkToken = 0;
 };
 
 class PagingListView : public WidgetComponent, public PagingListViewTypes {
@@ -46,6 +63,11 @@ public:
     // Rebuilds at the end of this frame.
     void UpdateView() { _updateNeeded = true; }
     core::Event<std::size_t> OnItemSelected;
+    // The limits of the list's width; the widest row in view decides within them.
+    int MinTextWidth = 0;
+    int MaxListItemWidth = 100000;
+    // A text field above the rows (placed by the owner; its height counts to the content).
+    QPointer<QLineEdit> SearchFilter;
 
     QScrollArea* scrollArea() const { return _scroll; }
     std::size_t PlacedRowCount() const { return _placedItems.size(); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -13,6 +14,8 @@
 #include "shell/PagingList.h"
 #include "shell/ui/PagingListView.h"
 #include "shell/ui/ShellUiTestSupport.h"
+#include "shell/ui/TooltipManager.h"
+#include "shell/ui/TriStateToggle.h"
 
 namespace qzr::shell {
 namespace {
@@ -37,9 +40,13 @@ TEST(PagingListViewTest, MakesRowsOnlyForTheRowsInViewWhateverTheCount) {
     view->scrollArea()->setGeometry(10, 10, 300, 240);
     view->SetItems(Rows(100000, "Pipe "));
     host.Frame();
+    // The list takes the room down to the bottom of the screen.
+    const int viewport = view->scrollArea()->viewport()->height();
+    EXPECT_GT(viewport, 400);
+    EXPECT_LE(view->scrollArea()->geometry().bottom(), 480);
     const std::size_t inView = view->PlacedRowCount();
-    EXPECT_GE(inView, 240U / 24U);
-    EXPECT_LE(inView, 240U / 24U + 3U);
+    EXPECT_GE(inView, static_cast<std::size_t>(viewport / 24));
+    EXPECT_LE(inView, static_cast<std::size_t>(viewport / 24 + 3));
     EXPECT_TRUE(testing::ShowsText(host.window.get(), "Pipe 0"));
 
     view->scrollArea()->verticalScrollBar()->setValue(24 * 50000);
@@ -47,7 +54,7 @@ TEST(PagingListViewTest, MakesRowsOnlyForTheRowsInViewWhateverTheCount) {
     EXPECT_LE(view->PlacedRowCount(), inView + 1);
     EXPECT_TRUE(testing::ShowsText(host.window.get(), "Pipe 50000"));
     EXPECT_FALSE(testing::ShowsText(host.window.get(), "Pipe 0\n"));
-    EXPECT_EQ(view->scrollArea()->findChildren<QLabel*>().size(), view->PlacedRowCount());
+    EXPECT_EQ(view->scrollArea()->findChildren<TriStateToggle*>().size(), view->PlacedRowCount());
 
     std::vector<std::size_t> selected;
     view->OnItemSelected.Subscribe([&](std::size_t i) { selected.push_back(i); });
@@ -63,6 +70,60 @@ TEST(PagingListViewTest, MakesRowsOnlyForTheRowsInViewWhateverTheCount) {
     host.Frame();
     EXPECT_TRUE(testing::ShowsText(host.window.get(), "Valve 0"));
     EXPECT_FALSE(testing::ShowsText(host.window.get(), "Pipe "));
+}
+
+TEST(PagingListViewTest, FitsItsWidthToTheWidestRowAndGivesCutLabelsTheirWholeText) {
+    testing::ShellHost host;
+    auto* view = engine::SceneObject::Create("List")->AddComponent<PagingListView>(host.canvas, 24);
+    view->MinTextWidth = 120;
+    view->MaxListItemWidth = 200;
+    view->scrollArea()->setGeometry(10, 10, 400, 100);
+    auto list = std::make_shared<BasicPagingList>();
+    const std::string longLabel = "A label far too long to fit into two hundred pixels of list width";
+    for (const std::string& text : {std::string("Short"), longLabel}) {
+        list->Add(std::make_shared<ActionListViewItem<int>>(text, nullptr, 0));
+    }
+    view->SetItems(list);
+    host.Frame();
+    const int frame = 2 * view->scrollArea()->frameWidth();
+    EXPECT_EQ(view->scrollArea()->width(), 200 + frame);
+    EXPECT_EQ(view->scrollArea()->height(), 2 * 24 + frame);  // fitted to the content
+    std::vector<std::string> tooltips;
+    for (auto* trigger : view->scrollArea()->findChildren<TooltipTrigger*>()) {
+        tooltips.push_back(trigger->text);
+    }
+    EXPECT_EQ(tooltips, std::vector<std::string>{longLabel});
+
+    view->SetItems(Rows(2, "V"));  // narrow rows: the lower limit
+    host.Frame();
+    EXPECT_EQ(view->scrollArea()->width(), 120 + frame);
+    view->SetItems(std::make_shared<BasicPagingList>());  // empty: no rows, width kept
+    host.Frame();
+    EXPECT_EQ(view->PlacedRowCount(), 0U);
+    EXPECT_EQ(view->scrollArea()->width(), 120 + frame);
+}
+
+TEST(PagingListViewTest, ClickingARowsCheckBoxWritesItsModel) {
+    testing::ShellHost host;
+    std::vector<int> changed;
+    auto* view = engine::SceneObject::Create("List")->AddComponent<PagingListView>(host.canvas, 24);
+    view->scrollArea()->setGeometry(10, 10, 300, 200);
+    auto list = Rows(3, "Layer ", &changed);
+    view->SetItems(list);
+    std::vector<std::size_t> selected;
+    view->OnItemSelected.Subscribe([&](std::size_t i) { selected.push_back(i); });
+    host.Frame();
+    auto boxes = view->scrollArea()->findChildren<TriStateToggle*>();
+    ASSERT_EQ(boxes.size(), 3U);
+    TriStateToggle* second = nullptr;
+    for (auto* box : boxes) {
+        second = box->parentWidget()->objectName() == "1" ? box : second;
+    }
+    ASSERT_NE(second, nullptr);
+    QTest::mouseClick(second->checkBox(), Qt::LeftButton);
+    EXPECT_EQ(list->Item(1).Checked(), CheckState::Unchecked);
+    EXPECT_EQ(changed, std::vector<int>{1});
+    EXPECT_TRUE(selected.empty());
 }
 
 TEST(PagingListViewTest, CheckRowsRunTheirActionOnChangesAndRefreshWhenDirty) {

@@ -13,12 +13,15 @@
 #include "platform/access/IStatusBar.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Statusbar.h"
+#include "shell/ui/CanvasRescaler.h"
 #include "shell/ui/CloseMessageManager.h"
+#include "shell/ui/ContextMenuManager.h"
 #include "shell/ui/LoadingScreen.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/ShellTemplates.h"
 #include "shell/ui/StatusbarController.h"
 #include "shell/ui/TabButtonController.h"
+#include "shell/ui/TooltipManager.h"
 
 namespace qzr::shell {
 
@@ -45,17 +48,23 @@ public:
     void NextSubStep() override { LoadingScreen::NextSubStep(); }
 };
 
+template <class Service>
+void RegisterService() {
+    if (core::InstanceLocator::Resolve<Service>() == nullptr) {
+        core::InstanceLocator::RegisterInstance<Service>(std::make_shared<Service>(), true);
+        core::InstanceLocator::MarkLongLived<Service>();
+    }
+}
+
 void RegisterServices() {
     if (core::InstanceLocator::Resolve<ILoadingScreen>() == nullptr) {
         core::InstanceLocator::RegisterInstance<ILoadingScreen>(std::make_shared<LoadingScreenService>(),
                                                                 true);
         core::InstanceLocator::MarkLongLived<ILoadingScreen>();
     }
-    if (core::InstanceLocator::Resolve<MessageBoxManager>() == nullptr) {
-        core::InstanceLocator::RegisterInstance<MessageBoxManager>(std::make_shared<MessageBoxManager>(),
-                                                                   true);
-        core::InstanceLocator::MarkLongLived<MessageBoxManager>();
-    }
+    RegisterService<MessageBoxManager>();
+    RegisterService<TooltipManager>();
+    RegisterService<ContextMenuManager>();
     if (core::InstanceLocator::Resolve<platform::IStatusBar>() == nullptr) {
         core::InstanceLocator::RegisterInstance<platform::IStatusBar>(std::make_shared<StatusbarErrors>(),
                                                                       true);
@@ -101,6 +110,9 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     shell->AddComponent<TabButtonController>(strip);
     shell->AddComponent<StatusbarController>(bar, text);
     shell->AddComponent<CloseMessageManager>();
+    // The dialogs and panels on the screen canvas follow the device's and the user's scale. Scaled at
+    // once: hiding the canvas for a frame would hide the loading screen that opens with the window.
+    shell->AddComponent<CanvasRescaler>(new CanvasScaler(view->screenCanvas()))->ShowDelayed = false;
     return root;
 }
 

@@ -2,7 +2,11 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "shell/ui/ContextMenuManager.h"
+#include "shell/ui/DropDownList.h"
+#include "shell/ui/InputBoxManager.h"
 #include "shell/ui/MessageBoxManager.h"
+#include "shell/ui/TooltipManager.h"
 
 namespace qzr::shell {
 
@@ -24,6 +28,12 @@ void RegisterWindow(const char* path, const char* name) {
 
 void RegisterDialogTemplates() {
     RegisterWindow<MessageBoxUIHandler>(MessageBoxManager::TemplatePath, "MessageBox");
+    RegisterWindow<ContextMenuController>(ContextMenuController::TemplatePath, "ContextMenu");
+    RegisterWindow<TooltipView>(TooltipView::TemplatePath, "Tooltip");
+    RegisterWindow<InputBoxUIHandler>(InputBoxManager::TemplatePath, "InputBox");
+    RegisterWindow<AppendOrReplaceOptionUIHandler>(AppendOrReplaceOptionMessageManager::TemplatePath,
+                                                   "AppendOrReplaceOptionMessage");
+    RegisterWindow<DropDownListUIHandler>(DropDownListFactory::DefaultTemplate, "DropDownList");
 }
 
 engine::SceneObject* ScreenCanvasObject() {

@@ -1,6 +1,7 @@
 #include "shell/ui/StatusbarController.h"
 
 #include <QLabel>
+#include <QTextDocumentFragment>
 #include <QWidget>
 
 #include <exception>
@@ -10,12 +11,14 @@
 #include "shell/RichText.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/TabButtonController.h"
+#include "shell/ui/TooltipManager.h"
 
 namespace qzr::shell {
 
 StatusbarController::StatusbarController(QWidget* baseContainer, QLabel* text)
     : BaseContainer(baseContainer), Text(text) {
     Text->setTextFormat(Qt::RichText);
+    new TooltipTrigger(Text);
 }
 
 void StatusbarController::Start() {
@@ -65,6 +68,8 @@ void StatusbarController::Show(const std::vector<std::string>& texts) {
         }
         BaseContainer->show();
         Text->setText(QString::fromStdString(html));
+        TooltipTrigger::Of(Text)->text =
+            QTextDocumentFragment::fromHtml(Text->text()).toPlainText().toStdString();
     } catch (const std::exception& error) {
         core::Logger().LogError(std::string("The status bar could not show its messages: ") + error.what());
     }

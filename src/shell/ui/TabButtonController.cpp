@@ -15,6 +15,7 @@
 #include "engine/scene/Templates.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/MessageBoxManager.h"
+#include "shell/ui/TooltipManager.h"
 
 namespace qzr::shell {
 
@@ -55,6 +56,7 @@ TabButtonBehaviour::TabButtonBehaviour() {
     TabButton->setFlat(true);
     TabButton->setFocusPolicy(Qt::NoFocus);
     QObject::connect(TabButton, &QPushButton::clicked, TabButton, [this] { OnSelect(); });
+    new TooltipTrigger(TabButton);
     CloseButtonContainer = new QWidget(face);
     auto* closeLayout = new QHBoxLayout(CloseButtonContainer);
     closeLayout->setContentsMargins(0, 0, 0, 0);
@@ -78,6 +80,8 @@ std::string TabButtonBehaviour::Text() const {
 
 void TabButtonBehaviour::SetText(const std::string& text) {
     TabButton->setText(QString::fromStdString(text));
+    // The full name, also where the strip has to cut it.
+    TooltipTrigger::Of(TabButton)->text = text;
 }
 
 bool TabButtonBehaviour::Interactable() const {

@@ -14,6 +14,7 @@
 #include "shell/ui/DialogFrame.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "shell/ui/TabButtonController.h"
+#include "shell/ui/TabDependentActiveSetter.h"
 
 namespace qzr::shell {
 namespace {
@@ -231,6 +232,28 @@ TEST_F(TabsTest, TabFilteredStatusMessagesFollowTheActiveTab) {
     tabs->SwitchTo(kSketch);
     EXPECT_EQ(Statusbar::GetMessages(true).size(), 1U);
     message->Dispose();
+}
+
+TEST_F(TabsTest, APanelShowsOnlyWithItsTabsAndStaysHiddenWhenTheUserHidIt) {
+    engine::SceneObject* panel = engine::SceneObject::Create("SketchPanel");
+    panel->AddComponent<TabDependentActiveSetter>()->ActiveIn = {TabViewType::Sketch};
+    host.Frame();
+    tabs->AddTab(kSketch, true, false);
+    host.Frames(2);
+    EXPECT_TRUE(panel->activeSelf());
+    tabs->SwitchTo3DTab();
+    host.Frames(2);
+    EXPECT_FALSE(panel->activeSelf());
+    tabs->SwitchTo(kSketch);
+    host.Frames(2);
+    EXPECT_TRUE(panel->activeSelf());
+
+    panel->SetActive(false);  // the user closes the panel in its tab
+    tabs->SwitchTo3DTab();
+    host.Frames(2);
+    tabs->SwitchTo(kSketch);
+    host.Frames(2);
+    EXPECT_FALSE(panel->activeSelf());
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+#pragma once
+
+// Menu controls that show one GUI state key and write the user's changes back into the store; the
+// features listen to the store, not to the controls. Each control carries its menu element identifier
+// and finds its key through UIMapping.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/messages/Event.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/scene/Component.h"
+#include "interaction/input/UiIds.h"
+
+namespace qzr::shell {
+
+class UiToggle;
+class UiSlider;
+
+// The element's name for messages; a value that names no member shows as its number.
+std::string UiidName(interaction::UIID uiid);
+
+// The base of the bound controls: listens to the store from Start until it is destroyed.
+class GuiStateBoundControl : public engine::Component {
+public:
+    interaction::UIID UIID = interaction::UIID::Undefined;
+
+protected:
+    void ListenToStore();
+    void OnDestroy() override;
+    virtual void OnStoreChanged(const core::GuiStateChangedEventArgs& args) = 0;
+
+private:
+    core::GuiStateHandler::ChangedEvent::Token _token = 0;
+    bool _listening = false;
+};
+
+// A toggle that shows the mapped boolean key (negated with Inverse) and writes every change.
+class ToggleConfigKey : public GuiStateBoundControl {
+public:
+    explicit ToggleConfigKey(UiToggle* toggle) : _toggle(toggle) {}
+    bool Inverse = false;
+
+protected:
+    void Start() override;
+    void OnStoreChanged(const core::GuiStateChangedEventArgs& args) override;
+
+private:
+    UiToggle* _toggle;
+    bool _restoring = false;
+};
+
+// A toggle that runs its element's command instead of writing the store; with SynchronizeConfig it
+// follows the mapped key.
+class ToggleCommand : public GuiStateBoundControl {
+public:
+    using Command = std::function<void(bool on)>;
+
+    explicit ToggleCommand(UiToggle* toggle) : _toggle(toggle) {}
+    bool SynchronizeConfig = false;
+    bool Inverse = false;
+
+    // The command an element runs; the feature that owns it registers it when it starts (an element
+    // without one does nothing). An empty command removes it.
+    static void SetCommand(interaction::UIID uiid, Command command);
+
+protected:
+    void Start() override;
+    void OnStoreChanged(const core::GuiStateChangedEventArgs& args) override;
+
+private:
+    UiToggle* _toggle;
+};
+
+// A slider that shows the mapped key as a float and writes changes, at once or after DebounceTime
+// seconds without a further change.
+class SliderConfigKey : public GuiStateBoundControl {
+public:
+    explicit SliderConfigKey(UiSlider* slider) : _slider(slider) {}
+    float DebounceTime = 0.0F;
+    QPointer<QLabel> DebouncedSliderInfoText;
+
+protected:
+    void Start() override;
+    void OnDisable() override;
+    void OnStoreChanged(const core::GuiStateChangedEventArgs& args) override;
+
+private:
+    void SetSlider(float value);
+    void OnSliderChanged(float value);
+    void ShowStoredAfterVeto(float written);
+    void StopDebounce();
+
+    UiSlider* _slider;
+    core::RoutineHandle _debounce;
+    bool _debouncing = false;
+};
+
+// A number field that shows the mapped key and writes it when editing ends.
+class TextInputItem : public GuiStateBoundControl {
+public:
+    enum class UnderlyingData : std::int32_t { Int = 1, Float = 2 };
+    enum class Validation : std::int32_t { None, Integer, Decimal, Alphanumeric, Name, EmailAddress };
+
+    explicit TextInputItem(QLineEdit* field) : _field(field) {}
+    UnderlyingData DataType = UnderlyingData::Int;
+    Validation CharacterValidation = Validation::None;
+    bool ConsiderUserUnit = false;
+
+    // Puts the text into the field and handles it as the end of editing.
+    void SetValue(const std::string& text);
+
+protected:
+    void Start() override;
+    void OnStoreChanged(const core::GuiStateChangedEventArgs& args) override;
+
+private:
+    void EndEdit(const std::string& text);
+    void RefreshUserUnitValue();
+    void ShowDouble(double value);
+    void ShowStoredAfterVeto(core::ConfigKey key, const core::Value& written);
+
+    QPointer<QLineEdit> _field;
+};
+
+}  // namespace qzr::shell

@@ -1,0 +1,143 @@
+#include "shell/ui/TooltipManager.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "core/services/InstanceLocator.h"
+#include "platform/access/IStatusBar.h"
+#include "shell/Texts.h"
+#include "shell/ui/ShellUiTestSupport.h"
+
+namespace qzr::shell {
+namespace {
+
+using testing::ShellHost;
+
+// Puts the pointer where a test says.
+class FakePointer {
+public:
+    FakePointer() : _previous(TooltipView::PointerPosition()) {
+        TooltipView::PointerPosition() = [this] { return at; };
+    }
+    ~FakePointer() { TooltipView::PointerPosition() = _previous; }
+    QPoint at{0, 0};
+
+private:
+    std::function<QPoint()> _previous;
+};
+
+// The program's tooltip service (another test may have started the shell, which registers it).
+class ScopedTooltips {
+public:
+    ScopedTooltips() {
+        manager = core::InstanceLocator::Resolve<TooltipManager>();
+        if (manager == nullptr) {
+            _own = std::make_shared<TooltipManager>();
+            core::InstanceLocator::RegisterInstance(_own, false);
+            manager = _own.get();
+        }
+    }
+    ~ScopedTooltips() {
+        if (_own) {
+            core::InstanceLocator::UnregisterInstance(_own.get());
+        }
+    }
+    TooltipManager* manager = nullptr;
+
+private:
+    std::shared_ptr<TooltipManager> _own;
+};
+
+TEST(TooltipUiTest, ShowsBelowRightOfThePointerKeptOnScreenUntilThePointerMoves) {
+    ShellHost host(640, 480);
+    FakePointer pointer;
+    TooltipManager tooltips;
+    tooltips.Hide();  // before any Show: nothing happens
+    EXPECT_EQ(tooltips.View(), nullptr);
+
+    pointer.at = {100, 100};
+    tooltips.Show("Fit the view", QPoint(100, 380));
+    host.Frame();
+    TooltipView* view = tooltips.View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->Shown());
+    EXPECT_EQ(view->ImageRect->pos(), QPoint(103, 120));
+    EXPECT_TRUE(testing::ShowsText(host.window.get(), "Fit the view"));
+
+    pointer.at = {101, 100};
+    host.Frame();
+    EXPECT_FALSE(view->Shown());
+
+    // At the right edge: shifted left by what sticks out, one frame after it was shown.
+    tooltips.Show("A tooltip text long enough to stick out", QPoint(630, 380));
+    const int width = view->ImageRect->width();
+    host.Frame();
+    EXPECT_EQ(view->ImageRect->geometry().right() + 1, 640);
+    EXPECT_EQ(view->ImageRect->width(), width);
+    EXPECT_TRUE(view->Shown());
+}
+
+TEST(TooltipUiTest, ATriggerShowsItsTextAfterResting) {
+    ShellHost host(640, 480);
+    FakePointer pointer;
+    ScopedTooltips scoped;
+    auto* button = new QPushButton("3D", host.canvas);
+    button->setGeometry(20, 20, 80, 30);
+    button->show();
+    auto* trigger = new TooltipTrigger(button, "The 3D view");
+    EXPECT_EQ(TooltipTrigger::Of(button), trigger);
+
+    pointer.at = {40, 30};
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(button, &enter);
+    host.Frame(0.2);
+    host.Frame(0.2);
+    EXPECT_EQ(scoped.manager->View(), nullptr);
+    host.Frame(0.2);
+    host.Frame(0.2);
+    ASSERT_NE(scoped.manager->View(), nullptr);
+    EXPECT_TRUE(scoped.manager->View()->Shown());
+    EXPECT_EQ(scoped.manager->View()->tooltipText->text(), "The 3D view");
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    EXPECT_FALSE(scoped.manager->View()->Shown());
+
+    // Moving while waiting ends the wait without a tooltip.
+    QApplication::sendEvent(button, &enter);
+    host.Frame(0.2);
+    pointer.at = {45, 30};
+    host.Frames(8);
+    EXPECT_FALSE(scoped.manager->View()->Shown());
+}
+
+class Language final : public platform::ITermLocalizer {
+public:
+    std::string Localize(std::string_view term) const override {
+        return (finnish ? "fi:" : "en:") + std::string(term);
+    }
+    bool finnish = false;
+};
+
+TEST(TooltipUiTest, ATranslatedTriggerFollowsTheLanguage) {
+    testing::App();
+    auto language = std::make_shared<Language>();
+    core::InstanceLocator::RegisterInstance<platform::ITermLocalizer>(language, false);
+    QWidget control;
+    auto* trigger = new TooltipTrigger(&control);
+    new TooltipTranslate(trigger, "TXT_Fit");
+    EXPECT_EQ(trigger->text, "en:TXT_Fit");
+    language->finnish = true;
+    OnLocalizeTexts().Invoke();
+    EXPECT_EQ(trigger->ShownText(), "fi:TXT_Fit");
+    trigger->TranslatedText = "-";
+    EXPECT_EQ(trigger->ShownText(), "fi:TXT_Fit");
+    trigger->TranslatedText = "TXT_Other";
+    EXPECT_EQ(trigger->ShownText(), "fi:TXT_Other");
+    core::InstanceLocator::UnregisterInstance<platform::ITermLocalizer>(language.get());
+}
+
+}  // namespace
+}  // namespace qzr::shell
