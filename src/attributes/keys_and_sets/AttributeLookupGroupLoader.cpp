@@ -14,6 +14,79 @@ namespace qzr::attributes {
 
 using model::elements::ElementSource;
 
+namespace {
+
+// Group number to the requested elements in it, groups in the order first met.
+using GroupedElements = std::vector<std::pair<std::int32_t, std::vector<ElementIdentifier>>>;
+
+// A selection of a few objects is looked up at once: a worker would cost more in waiting for a thread
+// than the look-ups themselves. Larger work goes to a worker, frame by frame.
+constexpr std::size_t InlineElements = 256;
+
+core::Routine RunWork(std::size_t elements, std::function<void()> work) {
+    if (elements <= InlineElements) {
+        work();
+        co_return;
+    }
+    auto job = std::make_shared<core::VoidAsyncJob>(std::move(work));
+    job->Start();
+    while (!job->IsDone()) {
+        co_yield nullptr;
+    }
+}
+
+void FindGroups(model::elements::MasterElementStorage& master, const model::ModelFilePathProvider& paths,
+                AttributeSource source, const std::vector<ElementIdentifier>& requested, LookupResult& result,
+                GroupedElements& groups) {
+    std::unordered_map<std::int32_t, std::size_t> positions;
+    auto& storage = master.GetThreeDElementStorage();
+    for (const auto& element : requested) {
+        const auto kind = element.Source;
+        if (source == AttributeSource::Default &&
+            (kind == ElementSource::Sketch || kind == ElementSource::Spraying ||
+             kind == ElementSource::PointOfInterest)) {
+            continue;
+        }
+        if (source == AttributeSource::SorviPid && kind == ElementSource::SorviPidSketch) {
+            continue;
+        }
+        core::Guid uid;
+        if (source == AttributeSource::Default) {
+            // Identifiers from outside are checked before they index the storage.
+            if (kind != ElementSource::ThreeD || element.Id() < 0 ||
+                element.Id() >= storage.ElementsCount()) {
+                continue;
+            }
+            uid = storage.GetUid(element.Id());
+        } else {
+            uid = master.GetUid(element);
+        }
+        const auto group = paths.GetAttributeLookupGroupIndex(source, uid);
+        auto [it, added] = positions.try_emplace(group, groups.size());
+        if (added) {
+            groups.emplace_back(group, std::vector<ElementIdentifier>{});
+        }
+        groups[it->second].second.push_back(element);
+        result.try_emplace(element);
+    }
+}
+
+void CopyValues(const model::AttributeLookupGroup& group, const std::vector<ElementIdentifier>& members,
+                LookupResult& result) {
+    for (const auto& element : members) {
+        const auto* table = group.Find(element);
+        if (!table) {
+            continue;
+        }
+        auto& values = result[element];
+        for (const auto& [name, value] : *table) {
+            values.insert_or_assign(name, value);
+        }
+    }
+}
+
+}  // namespace
+
 AttributeLookupGroupDownload::AttributeLookupGroupDownload(platform::RequestPath lookupGroupPath,
                                                            AttributeSource attributeSource)
     : _fileDownloaderFactory(AttributeServices::Downloaders()),
@@ -112,51 +185,17 @@ core::Routine AttributeLookupGroupLoader::Execute() {
             throw base::InvalidOperationError("The elements of the model are not loaded");
         }
         // Group number to the requested elements in it, groups in the order first met.
-        auto groups =
-            std::make_shared<std::vector<std::pair<std::int32_t, std::vector<ElementIdentifier>>>>();
+        auto groups = std::make_shared<GroupedElements>();
         {
             auto* master = _masterElementStorage;
             auto paths = _modelFilePathProvider;
             const auto source = _attributeSource;
             const auto& requested = _selectedObjectIds;
-            auto job =
-                std::make_shared<core::VoidAsyncJob>([master, paths, source, &requested, result, groups] {
-                    std::unordered_map<std::int32_t, std::size_t> positions;
-                    auto& storage = master->GetThreeDElementStorage();
-                    for (const auto& element : requested) {
-                        const auto kind = element.Source;
-                        if (source == AttributeSource::Default &&
-                            (kind == ElementSource::Sketch || kind == ElementSource::Spraying ||
-                             kind == ElementSource::PointOfInterest)) {
-                            continue;
-                        }
-                        if (source == AttributeSource::SorviPid && kind == ElementSource::SorviPidSketch) {
-                            continue;
-                        }
-                        core::Guid uid;
-                        if (source == AttributeSource::Default) {
-                            // Identifiers from outside are checked before they index the storage.
-                            if (kind != ElementSource::ThreeD || element.Id() < 0 ||
-                                element.Id() >= storage.ElementsCount()) {
-                                continue;
-                            }
-                            uid = storage.GetUid(element.Id());
-                        } else {
-                            uid = master->GetUid(element);
-                        }
-                        const auto group = paths->GetAttributeLookupGroupIndex(source, uid);
-                        auto [it, added] = positions.try_emplace(group, groups->size());
-                        if (added) {
-                            groups->emplace_back(group, std::vector<ElementIdentifier>{});
-                        }
-                        (*groups)[it->second].second.push_back(element);
-                        result->try_emplace(element);
-                    }
-                });
-            job->Start();
-            while (!job->IsDone()) {
-                co_yield nullptr;
-            }
+            // Made before the yield: a temporary with captures must not live across it.
+            auto find = RunWork(requested.size(), [master, paths, source, &requested, result, groups] {
+                FindGroups(*master, *paths, source, requested, *result, *groups);
+            });
+            co_yield std::move(find);
         }
         for (const auto& [group, elements] : *groups) {
             if (Abort()) {
@@ -174,22 +213,9 @@ core::Routine AttributeLookupGroupLoader::Execute() {
                 continue;
             }
             const auto& members = elements;
-            auto job = std::make_shared<core::VoidAsyncJob>([loaded, &members, result] {
-                for (const auto& element : members) {
-                    const auto* table = loaded->Find(element);
-                    if (!table) {
-                        continue;
-                    }
-                    auto& values = (*result)[element];
-                    for (const auto& [name, value] : *table) {
-                        values.insert_or_assign(name, value);
-                    }
-                }
-            });
-            job->Start();
-            while (!job->IsDone()) {
-                co_yield nullptr;
-            }
+            auto copy = RunWork(members.size(),
+                                [loaded, &members, result] { CopyValues(*loaded, members, *result); });
+            co_yield std::move(copy);
         }
         // Only the requested elements take changeable values.
         const ElementFilter requested(_selectedObjectIds.begin(), _selectedObjectIds.end());
