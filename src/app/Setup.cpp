@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "attributes/keys_and_sets/AttributeConfigurationLoader.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeKeysLoader.h"
 #include "attributes/query/SelectionAttributeSet.h"
@@ -57,6 +58,7 @@
 #include "shared/io/ChunkedStream.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Statusbar.h"
+#include "shell/Texts.h"
 
 namespace qzr::app {
 
@@ -410,6 +412,21 @@ core::Routine Setup::LoadAttributeStores() {
     (*_attributeKeys)[source].SetAvailableAttributes(std::move(*keys));
 }
 
+core::Routine Setup::LoadActiveAttributes() {
+    // The first of the package's settings: its default levels of the model hierarchy tree.
+    if (shell::ILoadingScreen* screen = LoadingScreen()) {
+        screen->SetText(shell::Localize(
+            "ControllerScripts/Settings/SettingsLoadOrderController/TXT_LoadingActiveAttributes"));
+    }
+    auto& keys = (*_attributeKeys)[attributes::AttributeSource::Default];
+    auto loader = std::make_shared<attributes::AttributeConfigurationLoader>(
+        [&keys](std::vector<std::string> names) { keys.SetAttributeKeys(names); });
+    core::ExecutionController::Instance()->EnqueueJob(loader);
+    while (!loader->IsFinished()) {
+        co_yield nullptr;
+    }
+}
+
 core::Routine Setup::PreInitialization() {
     const std::string name = PackageDisplayName(_modelPath);
     model::render::RenderController::SetLoadingScreenEnabled(true);
@@ -533,6 +550,7 @@ core::Routine Setup::PreInitialization() {
             core::Logger().LogError("The attributes of the model '" + _modelPath +
                                     "' cannot be read: " + error.what());
         }
+        co_yield LoadActiveAttributes();
         _state = LoadState::Loaded;
         core::Logger().Log("Model loaded: " + _modelPath);
         StartRepositories();
