@@ -16,9 +16,11 @@
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "attributes/query/SelectionAttributeSet.h"
+#include "attributes/tree/AttributeTreeRepository.h"
 #include "core/jobs/ExecutionController.h"
 #include "engine/render/GpuTestSupport.h"
 #include "interaction/selection/SelectionController.h"
+#include "model/files/ObjectRepository.h"
 #include "testing/core/NginxServer.h"
 
 namespace qzr::app {
@@ -76,8 +78,16 @@ void PickAndReadAttributes(test::DemoPlantRun& run) {
     for (const auto& attribute : object->Attributes) {
         EXPECT_NE(std::find(known->begin(), known->end(), attribute.Key), known->end()) << attribute.Key;
     }
-    // ... and the package's tree levels, the known ones each once.
+    // ... and the package's tree levels, the known ones each once, with the repository that loads their
+    // values over the model's elements.
     EXPECT_EQ(*keys.ActiveAttributeKeys(), (std::vector<std::string>{"type", "Hierarchy path"}));
+    const auto* tree = core::InstanceLocator::Resolve<attributes::AttributeTreeRepository>();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->ElementStorage(), &run.Elements());
+    // The demo plant has no additional objects.
+    const auto* objects = core::InstanceLocator::Resolve<model::ObjectRepository>();
+    ASSERT_NE(objects, nullptr);
+    EXPECT_TRUE(run.RunUntil([&] { return objects->Error(); }));
 
     // One file value changed in memory and one the files do not know.
     auto& changeable =

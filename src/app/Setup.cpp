@@ -10,6 +10,7 @@
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeKeysLoader.h"
 #include "attributes/query/SelectionAttributeSet.h"
+#include "attributes/tree/AttributeTreeRepository.h"
 
 #include "app/SorviPidStartup.h"
 #include "app/StartCamera.h"
@@ -32,6 +33,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "model/files/ObjectRepository.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/files/ZipUtils.h"
@@ -211,6 +213,9 @@ void Setup::Awake() {
         (*_attributeKeys)[source].SetCustomAttributeStore((*_customAttributes)[source]);
     }
     core::InstanceLocator::RegisterInstance(_attributeKeys, true);
+    // The model hierarchy tree's values per level; it takes the elements when their registry comes.
+    _attributeTree = std::make_shared<attributes::AttributeTreeRepository>();
+    core::InstanceLocator::RegisterInstance(_attributeTree, true);
     _selectedObjects = std::make_shared<ControllerSelection>();
     core::InstanceLocator::RegisterInstance<attributes::ISelectedObjects>(_selectedObjects, true);
     // Picks of every kind go through the raycast manager; the camera asks it what lies under the pointer.
@@ -245,6 +250,7 @@ void Setup::OnDestroy() {
     core::InstanceLocator::UnregisterInstance(_customAttributes.get());
     core::InstanceLocator::UnregisterInstance(_changeableAttributes.get());
     core::InstanceLocator::UnregisterInstance<attributes::ISelectedObjects>(_selectedObjects.get());
+    core::InstanceLocator::UnregisterInstance(_attributeTree.get());
     if (_guidStore) {
         core::InstanceLocator::UnregisterInstance(_guidStore.get());
     }
@@ -542,6 +548,8 @@ core::Routine Setup::PreInitialization() {
         management->AddComponent<model::render::MarkupColorController>();
         management->AddComponent<model::render::HighlightColorController>();
         management->AddComponent<model::render::BackgroundColorController>();
+        // The package's list of additional objects, for those who offer them.
+        management->AddComponent<model::ObjectRepository>();
         // The model shows and answers picks without its attributes; without them a selection lists none.
         LoadingStep("Reading the attributes of " + name);
         try {

@@ -62,6 +62,7 @@ class MeshController;
 
 namespace qzr::attributes {
 class AttributeKeyManager;
+class AttributeTreeRepository;
 class ChangeableAttributeMasterRepositoryManager;
 class CustomAttributeRepositoryManager;
 class ISelectedObjects;
@@ -132,6 +133,7 @@ private:
     std::shared_ptr<attributes::CustomAttributeRepositoryManager> _customAttributes;
     std::shared_ptr<attributes::AttributeKeyManager> _attributeKeys;
     std::shared_ptr<attributes::ISelectedObjects> _selectedObjects;
+    std::shared_ptr<attributes::AttributeTreeRepository> _attributeTree;
     std::shared_ptr<model::SerializationModel::ObjectGuidStore> _guidStore;
     std::shared_ptr<model::SerializationModel::AttributeStringStore> _stringStore;
     model::render::MeshCombiner* _combiner = nullptr;
