@@ -191,11 +191,13 @@ core::Routine AttributeLookupGroupLoader::Execute() {
             auto paths = _modelFilePathProvider;
             const auto source = _attributeSource;
             const auto& requested = _selectedObjectIds;
-            // Made before the yield: a temporary with captures must not live across it.
+            // Stepped here: a job yields plain steps only.
             auto find = RunWork(requested.size(), [master, paths, source, &requested, result, groups] {
                 FindGroups(*master, *paths, source, requested, *result, *groups);
             });
-            co_yield std::move(find);
+            while (find.Step()) {
+                co_yield nullptr;
+            }
         }
         for (const auto& [group, elements] : *groups) {
             if (Abort()) {
@@ -213,9 +215,11 @@ core::Routine AttributeLookupGroupLoader::Execute() {
                 continue;
             }
             const auto& members = elements;
-            auto copy = RunWork(members.size(),
+            auto copy = RunWork(_selectedObjectIds.size(),
                                 [loaded, &members, result] { CopyValues(*loaded, members, *result); });
-            co_yield std::move(copy);
+            while (copy.Step()) {
+                co_yield nullptr;
+            }
         }
         // Only the requested elements take changeable values.
         const ElementFilter requested(_selectedObjectIds.begin(), _selectedObjectIds.end());

@@ -112,11 +112,15 @@ core::Routine AttributeTreeRepository::LoadAttribute(IAttributeTree& tree, std::
             cache = std::make_shared<CachedAttributeSet>();
         }
         auto load = LoadCache(tree, name, std::move(cache));
-        co_yield std::move(load);
+        while (load.Step()) {
+            co_yield nullptr;
+        }
     }
     if (sortName && !tree.AttributeSetCache().contains(*sortName)) {
         auto load = LoadCache(tree, *sortName, std::make_shared<CachedAttributeSortIndexSet>());
-        co_yield std::move(load);
+        while (load.Step()) {
+            co_yield nullptr;
+        }
     }
     const auto cache = tree.AttributeSetCache().at(name);
     std::shared_ptr<const CachedAttributeSortIndexSet> sortSet;
@@ -192,7 +196,9 @@ core::Routine AttributeTreeRepository::LoadAttribute(IAttributeTree& tree, std::
         }
         auto create =
             tree.CreateFolders(folderToLoad, *lease.Array, attributeIndex, subAttributeIndex, sortSet);
-        co_yield std::move(create);
+        while (create.Step()) {
+            co_yield nullptr;
+        }
     }
     lease.GiveBack();
     if (resultAction) {
