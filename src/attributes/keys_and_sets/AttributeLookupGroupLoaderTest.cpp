@@ -57,30 +57,17 @@ private:
     std::shared_ptr<platform::IFileDownloaderFactory> _inner;
 };
 
-class AttributeLookupGroupLoaderTest : public ::testing::Test {
+class AttributeLookupGroupLoaderTest : public test::DemoPlantPackageTest {
 protected:
-    static void SetUpTestSuite() {
-        Root() = std::filesystem::temp_directory_path() / ("qzr_lookup_groups_" + std::to_string(::getpid()));
-        testing::SamplePackage::Write(testing::SamplePlant::Build(), Root());
-    }
-    static void TearDownTestSuite() { std::filesystem::remove_all(Root()); }
-    static std::filesystem::path& Root() {
-        static std::filesystem::path root;
-        return root;
-    }
-
     void SetUp() override {
         Package.LoadKeys();
         core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(
             Package.Downloaders.get());
         core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(Downloaders, false);
-        for (const auto& object : Plant.Objects) {
-            ElementIdentifier element;
-            ASSERT_TRUE(Package.Storage().TryGetElementStorageIdentifier(object.Uid, element));
-            Elements.push_back(element);
-            Values& expected = Expected[element];
-            for (const auto& attribute : object.Attributes) {
-                expected[attribute.Key] = attribute.Value;
+        Elements = PlantElements();
+        for (std::size_t i = 0; i < Elements.size(); ++i) {
+            for (const auto& attribute : Plant.Objects[i].Attributes) {
+                Expected[Elements[i]][attribute.Key] = attribute.Value;
             }
         }
     }
@@ -111,8 +98,6 @@ protected:
         return plain;
     }
 
-    testing::SamplePlant Plant = testing::SamplePlant::Build();
-    test::AttributePackage Package{Root(), testing::PackageWriter(Root()).Prefix()};
     std::shared_ptr<RecordingDownloaders> Downloaders =
         std::make_shared<RecordingDownloaders>(Package.Downloaders);
     std::vector<ElementIdentifier> Elements;

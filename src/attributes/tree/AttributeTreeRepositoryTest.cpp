@@ -86,28 +86,13 @@ private:
     std::unordered_map<std::string, std::vector<ElementIdentifier>> _values;
 };
 
-class AttributeTreeRepositoryTest : public ::testing::Test {
+class AttributeTreeRepositoryTest : public test::DemoPlantPackageTest {
 protected:
-    static void SetUpTestSuite() {
-        Root() =
-            std::filesystem::temp_directory_path() / ("qzr_attribute_tree_" + std::to_string(::getpid()));
-        testing::SamplePackage::Write(testing::SamplePlant::Build(), Root());
-    }
-    static void TearDownTestSuite() { std::filesystem::remove_all(Root()); }
-    static std::filesystem::path& Root() {
-        static std::filesystem::path root;
-        return root;
-    }
-
     void SetUp() override {
         Package.LoadKeys();
         // As the start-up announces the registry once the octree is read.
         core::InitializationObserver::Notify(Package.Elements.get());
-        for (const auto& object : Plant.Objects) {
-            ElementIdentifier element;
-            ASSERT_TRUE(Package.Storage().TryGetElementStorageIdentifier(object.Uid, element));
-            Elements.push_back(element);
-        }
+        Elements = PlantElements();
     }
 
     IAttributeKeyRepository& Keys() { return (*Package.Keys)[AttributeSource::Default]; }
@@ -128,8 +113,6 @@ protected:
         return result;
     }
 
-    testing::SamplePlant Plant = testing::SamplePlant::Build();
-    test::AttributePackage Package{Root(), testing::PackageWriter(Root()).Prefix()};
     std::unique_ptr<AttributeTreeRepository> Repository = std::make_unique<AttributeTreeRepository>();
     std::vector<ElementIdentifier> Elements;
 };
