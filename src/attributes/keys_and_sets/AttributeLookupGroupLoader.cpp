@@ -5,6 +5,8 @@
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "base/Errors.h"
 #include "core/jobs/AsyncJob.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/text/TypeName.h"
 #include "model/files/AttributeStores.h"
 #include "model/files/ZipUtils.h"
 #include "platform/cache/FileCacheManager.h"
@@ -22,6 +24,8 @@ using GroupedElements = std::vector<std::pair<std::int32_t, std::vector<ElementI
 // A selection of a few objects is looked up at once: a worker would cost more in waiting for a thread
 // than the look-ups themselves. Larger work goes to a worker, frame by frame.
 constexpr std::size_t InlineElements = 256;
+// Likewise a lookup-group file of up to this many bytes is read at once.
+constexpr std::int64_t InlineDecodeBytes = 64 * 1024;
 
 core::Routine RunWork(std::size_t elements, std::function<void()> work) {
     if (elements <= InlineElements) {
@@ -106,17 +110,27 @@ void AttributeLookupGroupDownload::BeginDownload() {
         [stores,
          source](shared::ChunkedData data) -> base::Generator<std::shared_ptr<model::AttributeLookupGroup>> {
         auto result = std::make_shared<std::shared_ptr<model::AttributeLookupGroup>>();
-        auto job = std::make_shared<core::VoidAsyncJob>([data, stores, source, result] {
+        auto read = [data, stores, source, result] {
             auto stream = model::ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(data));
             const auto bytes = stream->ReadToEnd();
             stream->Close();
             *result = std::make_shared<model::AttributeLookupGroup>(
                 model::AttributeLookupGroupDeserializer::Deserialize(std::span<const std::uint8_t>(bytes),
                                                                      source, stores));
-        });
-        job->Start();
-        while (!job->IsDone()) {
-            co_yield nullptr;
+        };
+        if (data && data->Length <= InlineDecodeBytes) {
+            // A file as small as a group usually is takes less time to read than a worker takes to start.
+            try {
+                read();
+            } catch (const std::exception& error) {
+                core::Logger().LogError(core::TypeName(typeid(error)) + ": " + error.what());
+            }
+        } else {
+            auto job = std::make_shared<core::VoidAsyncJob>(std::move(read));
+            job->Start();
+            while (!job->IsDone()) {
+                co_yield nullptr;
+            }
         }
         co_yield std::move(*result);
     };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -189,6 +190,26 @@ TEST_F(AttributeLookupGroupLoaderTest, OneElementAndSketchItemsAndAnAbortedJob) 
     EXPECT_FALSE(called);
     EXPECT_EQ(Downloaders->Groups.size(), 2u);
     repository->Unregister(store);
+}
+
+TEST_F(AttributeLookupGroupLoaderTest, ADamagedGroupFileGivesNoValuesAndTheOtherGroupsStillDo) {
+    const auto file = Root() / "Data/attributeLookupGroups/2.bytes";
+    const auto original = testing::PackageWriter::ReadFile(file);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a lookup group";
+    platform::FileCacheManager::Reset();
+    const auto damaged = ElementInGroup(2, 0);
+    const auto intact = ElementInGroup(3, 0);
+    std::optional<LookupResult> result;
+    Package.Run(std::make_shared<AttributeLookupGroupLoader>([&](LookupResult r) { result = std::move(r); },
+                                                             std::vector<ElementIdentifier>{damaged, intact},
+                                                             AttributeSource::Default, false, false));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(original.data()), static_cast<std::streamsize>(original.size()));
+    ASSERT_TRUE(result);
+    const auto plain = Plain(*result);
+    EXPECT_TRUE(plain.at(damaged).empty());
+    EXPECT_EQ(plain.at(intact), Expected.at(intact));
+    EXPECT_EQ(Package.Env.Log->Texts(core::LogLevel::Error).size(), 1u);
 }
 
 }  // namespace
