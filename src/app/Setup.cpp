@@ -54,6 +54,7 @@
 #include "pid/repositories/SorviPidElementStorage.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IFileDownloader.h"
+#include "platform/access/IStatusBar.h"
 #include "platform/access/RequestPath.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/download/FileDownloader.h"
@@ -421,8 +422,13 @@ core::Routine Setup::LoadAttributeStores() {
 core::Routine Setup::LoadActiveAttributes() {
     // The first of the package's settings: its default levels of the model hierarchy tree.
     if (shell::ILoadingScreen* screen = LoadingScreen()) {
-        screen->SetText(shell::Localize(
-            "ControllerScripts/Settings/SettingsLoadOrderController/TXT_LoadingActiveAttributes"));
+        // Until the program has its texts, the screen says it in English rather than by the term's key.
+        if (core::InstanceLocator::Resolve<platform::ITermLocalizer>() != nullptr) {
+            screen->SetText(shell::Localize(
+                "ControllerScripts/Settings/SettingsLoadOrderController/TXT_LoadingActiveAttributes"));
+        } else {
+            screen->SetText("Reading the hierarchy levels of " + PackageDisplayName(_modelPath));
+        }
     }
     auto& keys = (*_attributeKeys)[attributes::AttributeSource::Default];
     auto loader = std::make_shared<attributes::AttributeConfigurationLoader>(
