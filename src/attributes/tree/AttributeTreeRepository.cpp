@@ -150,11 +150,21 @@ core::Routine AttributeTreeRepository::LoadAttribute(IAttributeTree& tree, std::
         bool NonNullValueFound = false;
     };
     auto found = std::make_shared<Found>();
+    // A routine given up while the worker fills the array waits for it before the array goes back.
+    std::shared_ptr<core::VoidAsyncJob> job;
+    struct WaitForWorker {
+        std::shared_ptr<core::VoidAsyncJob>& Job;
+        ~WaitForWorker() {
+            if (Job) {
+                Job->WaitUntilDone();
+            }
+        }
+    } waitForWorker{job};
     {
         // Only reads the folder and the cache; writes the array, which nobody else holds meanwhile.
         auto names = lease.Array;
         auto* folderTree = &tree;
-        auto job = std::make_shared<core::VoidAsyncJob>(
+        job = std::make_shared<core::VoidAsyncJob>(
             [folderTree, folderToLoad, cache, names, subAttributeIndex, found] {
                 const std::int32_t count = folderTree->ChildCount(folderToLoad);
                 std::string value;
