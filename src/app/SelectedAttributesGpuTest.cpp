@@ -1,11 +1,14 @@
-// A click on the demo plant in the assembled program, then the attributes of the picked object: its
-// lookup group read from the package, with a value changed in memory over the file's.
+// A click on the demo plant in the assembled program, from its folder and from a web server, then the
+// attributes of the picked object: its lookup group read from the package, with a value changed in memory
+// over the file's and a custom value beside them; and the package's tree levels in force after start-up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/SetupTestSupport.h"
 #include "attributes/changeable/ChangeableAttributeRepository.h"
@@ -13,18 +16,41 @@
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "attributes/query/SelectionAttributeSet.h"
+#include "attributes/tree/AttributeTreeRepository.h"
 #include "core/jobs/ExecutionController.h"
 #include "engine/render/GpuTestSupport.h"
 #include "interaction/selection/SelectionController.h"
+#include "model/files/ObjectRepository.h"
+#include "testing/core/NginxServer.h"
 
 namespace qzr::app {
 namespace {
 
 using Values = std::map<std::string, std::optional<std::string>>;
 
-TEST(SelectedAttributesGpuTest, APickedObjectGivesTheAttributesThePackageHoldsForItWithItsChangedValues) {
-    QZR_REQUIRE_GPU();
-    test::DemoPlantRun run;
+// A custom attribute that gives "<tag>-checked" for every element with a Tag.
+class CheckedTag final : public attributes::ICustomAttribute {
+public:
+    CheckedTag() {
+        _definition.Name = "Checked tag";
+        _definition.SourceDefinitions = {{"tag"}};
+    }
+    const attributes::CustomAttributeDefinition& Definition() const override { return _definition; }
+    std::optional<std::string> GetCustomValue(const std::optional<std::string>& source,
+                                              const model::elements::ElementIdentifier&) const override {
+        return source ? std::optional<std::string>(*source + "-checked") : std::nullopt;
+    }
+
+private:
+    attributes::CustomAttributeDefinition _definition;
+};
+
+// The package's tree levels: known keys in any case, an unknown one and a repeat.
+void WriteTreeLevels(const std::filesystem::path& root) {
+    std::ofstream(root / "Data/activeAttributeConfiguration.csv") << "type&Nothing&Hierarchy path&Type";
+}
+
+void PickAndReadAttributes(test::DemoPlantRun& run) {
     ASSERT_NO_FATAL_FAILURE(run.LoadWholePlant());
     const auto target = run.BiggestVisiblePart();
     ASSERT_TRUE(target.has_value());
@@ -52,6 +78,16 @@ TEST(SelectedAttributesGpuTest, APickedObjectGivesTheAttributesThePackageHoldsFo
     for (const auto& attribute : object->Attributes) {
         EXPECT_NE(std::find(known->begin(), known->end(), attribute.Key), known->end()) << attribute.Key;
     }
+    // ... and the package's tree levels, the known ones each once, with the repository that loads their
+    // values over the model's elements.
+    EXPECT_EQ(*keys.ActiveAttributeKeys(), (std::vector<std::string>{"type", "Hierarchy path"}));
+    const auto* tree = core::InstanceLocator::Resolve<attributes::AttributeTreeRepository>();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->ElementStorage(), &run.Elements());
+    // The demo plant has no additional objects.
+    const auto* objects = core::InstanceLocator::Resolve<model::ObjectRepository>();
+    ASSERT_NE(objects, nullptr);
+    EXPECT_TRUE(run.RunUntil([&] { return objects->Error(); }));
 
     // One file value changed in memory and one the files do not know.
     auto& changeable =
@@ -66,6 +102,9 @@ TEST(SelectedAttributesGpuTest, APickedObjectGivesTheAttributesThePackageHoldsFo
     store.CreateAttribute(changedKey).SetValue("Changed on site");
     store.CreateAttribute("Inspection").SetValue("Due");
     store.RegisterToRepository();
+    auto& custom = *(*core::InstanceLocator::Resolve<
+                     attributes::CustomAttributeRepositoryManager>())[attributes::AttributeSource::Default];
+    custom.SetCustomAttributes({std::make_shared<CheckedTag>()});
 
     // The selection as the attribute queries see it, then the lookup group of what it holds.
     const attributes::SelectionAttributeSet selection(attributes::AttributeSource::Default);
@@ -84,7 +123,11 @@ TEST(SelectedAttributesGpuTest, APickedObjectGivesTheAttributesThePackageHoldsFo
     Values expected;
     for (const auto& attribute : object->Attributes) {
         expected[attribute.Key] = attribute.Value;
+        if (attribute.Key == "Tag") {
+            expected["Checked tag"] = attribute.Value + "-checked";
+        }
     }
+    ASSERT_TRUE(expected.contains("Checked tag")) << object->Name;
     expected[changedKey] = "Changed on site";
     expected["Inspection"] = "Due";
     for (const auto& [element, values] : *result) {
@@ -96,7 +139,32 @@ TEST(SelectedAttributesGpuTest, APickedObjectGivesTheAttributesThePackageHoldsFo
         EXPECT_EQ(actual, expected) << object->Name;
     }
     repository->Unregister(store);
+    custom.SetCustomAttributes({});
     interaction::SelectionController::ClearSelection();
+}
+
+TEST(SelectedAttributesGpuTest, APickedObjectGivesItsFileChangedAndCustomValuesFromAFolder) {
+    QZR_REQUIRE_GPU();
+    test::DemoPlantRun run(
+        std::filesystem::temp_directory_path() / ("qzr-selected-attributes-" + std::to_string(::getpid())),
+        {}, WriteTreeLevels);
+    PickAndReadAttributes(run);
+}
+
+TEST(SelectedAttributesGpuTest, APickedObjectGivesItsFileChangedAndCustomValuesFromAWebServer) {
+    QZR_REQUIRE_GPU();
+    if (!testing::NginxServer::Available()) {
+        GTEST_SKIP() << "nginx is not installed";
+    }
+    testing::NginxServer server;
+    ASSERT_TRUE(server.Running()) << server.Error();
+    {
+        test::DemoPlantRun run(server.Root(), server.BaseUrl() + "/", WriteTreeLevels);
+        PickAndReadAttributes(run);
+    }
+    const std::string log = server.ReadLog();
+    EXPECT_NE(log.find("/Data/attributeLookupGroups/"), std::string::npos) << log;
+    EXPECT_NE(log.find("/Data/activeAttributeConfiguration.csv"), std::string::npos) << log;
 }
 
 }  // namespace

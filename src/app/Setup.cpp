@@ -6,9 +6,11 @@
 #include <functional>
 #include <utility>
 
+#include "attributes/keys_and_sets/AttributeConfigurationLoader.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeKeysLoader.h"
 #include "attributes/query/SelectionAttributeSet.h"
+#include "attributes/tree/AttributeTreeRepository.h"
 
 #include "app/SorviPidStartup.h"
 #include "app/StartCamera.h"
@@ -33,6 +35,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "model/files/ObjectRepository.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/files/ZipUtils.h"
@@ -54,12 +57,14 @@
 #include "pid/repositories/SorviPidSketchElementStorage.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/IFileDownloader.h"
+#include "platform/access/IStatusBar.h"
 #include "platform/access/RequestPath.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/download/FileDownloader.h"
 #include "shared/io/ChunkedStream.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Statusbar.h"
+#include "shell/Texts.h"
 
 namespace qzr::app {
 
@@ -212,6 +217,9 @@ void Setup::Awake() {
         (*_attributeKeys)[source].SetCustomAttributeStore((*_customAttributes)[source]);
     }
     core::InstanceLocator::RegisterInstance(_attributeKeys, true);
+    // The model hierarchy tree's values per level; it takes the elements when their registry comes.
+    _attributeTree = std::make_shared<attributes::AttributeTreeRepository>();
+    core::InstanceLocator::RegisterInstance(_attributeTree, true);
     _selectedObjects = std::make_shared<ControllerSelection>();
     core::InstanceLocator::RegisterInstance<attributes::ISelectedObjects>(_selectedObjects, true);
     // Picks of every kind go through the raycast manager; the camera asks it what lies under the pointer.
@@ -250,6 +258,7 @@ void Setup::OnDestroy() {
     core::InstanceLocator::UnregisterInstance(_changeableAttributes.get());
     core::InstanceLocator::UnregisterInstance<attributes::ISelectedObjects>(_selectedObjects.get());
     core::InstanceLocator::UnregisterInstance(_guidManager.get());
+    core::InstanceLocator::UnregisterInstance(_attributeTree.get());
     if (_guidStore) {
         core::InstanceLocator::UnregisterInstance(_guidStore.get());
     }
@@ -419,6 +428,26 @@ core::Routine Setup::LoadAttributeStores() {
     (*_attributeKeys)[source].SetAvailableAttributes(std::move(*keys));
 }
 
+core::Routine Setup::LoadActiveAttributes() {
+    // The first of the package's settings: its default levels of the model hierarchy tree.
+    if (shell::ILoadingScreen* screen = LoadingScreen()) {
+        // Until the program has its texts, the screen says it in English rather than by the term's key.
+        if (core::InstanceLocator::Resolve<platform::ITermLocalizer>() != nullptr) {
+            screen->SetText(shell::Localize(
+                "ControllerScripts/Settings/SettingsLoadOrderController/TXT_LoadingActiveAttributes"));
+        } else {
+            screen->SetText("Reading the hierarchy levels of " + PackageDisplayName(_modelPath));
+        }
+    }
+    auto& keys = (*_attributeKeys)[attributes::AttributeSource::Default];
+    auto loader = std::make_shared<attributes::AttributeConfigurationLoader>(
+        [&keys](std::vector<std::string> names) { keys.SetAttributeKeys(names); });
+    core::ExecutionController::Instance()->EnqueueJob(loader);
+    while (!loader->IsFinished()) {
+        co_yield nullptr;
+    }
+}
+
 core::Routine Setup::PreInitialization() {
     const std::string name = PackageDisplayName(_modelPath);
     model::render::RenderController::SetLoadingScreenEnabled(true);
@@ -537,6 +566,8 @@ core::Routine Setup::PreInitialization() {
         management->AddComponent<model::render::MarkupColorController>();
         management->AddComponent<model::render::HighlightColorController>();
         management->AddComponent<model::render::BackgroundColorController>();
+        // The package's list of additional objects, for those who offer them.
+        management->AddComponent<model::ObjectRepository>();
         // The model shows and answers picks without its attributes; without them a selection lists none.
         LoadingStep("Reading the attributes of " + name);
         try {
@@ -545,6 +576,7 @@ core::Routine Setup::PreInitialization() {
             core::Logger().LogError("The attributes of the model '" + _modelPath +
                                     "' cannot be read: " + error.what());
         }
+        co_yield LoadActiveAttributes();
         _state = LoadState::Loaded;
         core::Logger().Log("Model loaded: " + _modelPath);
         StartRepositories();

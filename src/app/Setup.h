@@ -4,9 +4,10 @@
 // locator and then, frame by frame, reads the package (project info with its version window, the octree
 // with its integrity test), fits the camera to the whole model, adds the streaming components, which bring
 // the model to the screen, reads what the attribute queries need (the GUID and string stores, the
-// attribute set and lookup-group mappings, the attribute keys) and starts the drawing repository
-// and the P&ID viewer of the package. The loading screen shows the steps until the first streaming pass is
-// done, the status bar what is loading. Later start-up steps (textures, user interface) join here.
+// attribute set and lookup-group mappings, the attribute keys) and the package's default levels of the
+// model hierarchy tree, and starts the drawing repository and the P&ID viewer of the package. The loading
+// screen shows the steps until the first streaming pass is done, the status bar what is loading. Later
+// start-up steps (textures, user interface) join here.
 
 #include <memory>
 #include <string>
@@ -62,6 +63,7 @@ class MeshController;
 
 namespace qzr::attributes {
 class AttributeKeyManager;
+class AttributeTreeRepository;
 class ChangeableAttributeMasterRepositoryManager;
 class CustomAttributeRepositoryManager;
 class ISelectedObjects;
@@ -108,6 +110,7 @@ private:
     void StartRepositories();
     void ShowStatus(const std::string& text);
     core::Routine LoadAttributeStores();
+    core::Routine LoadActiveAttributes();
     core::Routine Download(std::shared_ptr<platform::RequestPath> path, shared::ChunkedData& data);
     void Fail(const std::string& message);
 
@@ -132,6 +135,7 @@ private:
     std::shared_ptr<attributes::CustomAttributeRepositoryManager> _customAttributes;
     std::shared_ptr<attributes::AttributeKeyManager> _attributeKeys;
     std::shared_ptr<attributes::ISelectedObjects> _selectedObjects;
+    std::shared_ptr<attributes::AttributeTreeRepository> _attributeTree;
     std::shared_ptr<model::SerializationModel::ObjectGuidStore> _guidStore;
     std::shared_ptr<model::SerializationModel::AttributeStringStore> _stringStore;
     model::render::MeshCombiner* _combiner = nullptr;

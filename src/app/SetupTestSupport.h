@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -62,14 +63,23 @@ public:
     static constexpr int Height = 240;
 
     DemoPlantRun()
-        : Root(std::filesystem::temp_directory_path() / ("qzr-setup-gpu-test-" + std::to_string(::getpid()))),
+        : DemoPlantRun(std::filesystem::temp_directory_path() /
+                       ("qzr-setup-gpu-test-" + std::to_string(::getpid()))) {}
+    // The package written to `root` and opened at `address` (the folder itself when empty, or a web
+    // server's address that serves the folder); `beforeOpening` may add files to the package first.
+    explicit DemoPlantRun(std::filesystem::path root, std::string address = {},
+                          const std::function<void(const std::filesystem::path&)>& beforeOpening = {})
+        : Root(std::move(root)),
           Plant(testing::SamplePlant::Build()),
           Screen(std::make_shared<engine::RenderTexture>(Width, Height, 24, 1)) {
         std::filesystem::remove_all(Root);
         testing::SamplePackage::Write(Plant, Root);
+        if (beforeOpening) {
+            beforeOpening(Root);
+        }
         engine::Screen::setOffscreenTarget(Screen);
         engine::SceneRenderer::Install();
-        core::Globals::LoadedProjectPath = Root.string();
+        core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
         CreateStartScene();
         Startup = Setup::Instance();
     }

@@ -5,6 +5,7 @@
 // run frame by frame.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,8 @@
 #include "platform/download/FileDownloader.h"
 #include "testing/model/PackageWriter.h"
 #include "testing/platform/RequestTestEnvironment.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
 
 namespace qzr::attributes::test {
 
@@ -130,6 +133,37 @@ public:
     std::shared_ptr<ChangeableAttributeMasterRepositoryManager> Changeable;
     std::shared_ptr<CustomAttributeRepositoryManager> Custom;
     std::shared_ptr<AttributeKeyManager> Keys;
+};
+
+// Tests over the demo plant, written once per suite to a temporary folder and read through the services
+// of a fresh AttributePackage in each test.
+class DemoPlantPackageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Root() = std::filesystem::temp_directory_path() /
+                 ("qzr_attributes_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_suite()->name());
+        testing::SamplePackage::Write(testing::SamplePlant::Build(), Root());
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(Root()); }
+    static std::filesystem::path& Root() {
+        static std::filesystem::path root;
+        return root;
+    }
+
+    // The element of each of the plant's objects, in the plant's order.
+    std::vector<ElementIdentifier> PlantElements() const {
+        std::vector<ElementIdentifier> elements;
+        for (const auto& object : Plant.Objects) {
+            ElementIdentifier element;
+            EXPECT_TRUE(Package.Storage().TryGetElementStorageIdentifier(object.Uid, element));
+            elements.push_back(element);
+        }
+        return elements;
+    }
+
+    testing::SamplePlant Plant = testing::SamplePlant::Build();
+    AttributePackage Package{Root(), testing::PackageWriter(Root()).Prefix()};
 };
 
 }  // namespace qzr::attributes::test

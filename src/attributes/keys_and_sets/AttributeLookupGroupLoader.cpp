@@ -5,6 +5,8 @@
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "base/Errors.h"
 #include "core/jobs/AsyncJob.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/text/TypeName.h"
 #include "model/files/AttributeStores.h"
 #include "model/files/ZipUtils.h"
 #include "platform/cache/FileCacheManager.h"
@@ -13,6 +15,81 @@
 namespace qzr::attributes {
 
 using model::elements::ElementSource;
+
+namespace {
+
+// Group number to the requested elements in it, groups in the order first met.
+using GroupedElements = std::vector<std::pair<std::int32_t, std::vector<ElementIdentifier>>>;
+
+// A selection of a few objects is looked up at once: a worker would cost more in waiting for a thread
+// than the look-ups themselves. Larger work goes to a worker, frame by frame.
+constexpr std::size_t InlineElements = 256;
+// Likewise a lookup-group file of up to this many bytes is read at once.
+constexpr std::int64_t InlineDecodeBytes = 64 * 1024;
+
+core::Routine RunWork(std::size_t elements, std::function<void()> work) {
+    if (elements <= InlineElements) {
+        work();
+        co_return;
+    }
+    auto job = std::make_shared<core::VoidAsyncJob>(std::move(work));
+    job->Start();
+    while (!job->IsDone()) {
+        co_yield nullptr;
+    }
+}
+
+void FindGroups(model::elements::MasterElementStorage& master, const model::ModelFilePathProvider& paths,
+                AttributeSource source, const std::vector<ElementIdentifier>& requested, LookupResult& result,
+                GroupedElements& groups) {
+    std::unordered_map<std::int32_t, std::size_t> positions;
+    auto& storage = master.GetThreeDElementStorage();
+    for (const auto& element : requested) {
+        const auto kind = element.Source;
+        if (source == AttributeSource::Default &&
+            (kind == ElementSource::Sketch || kind == ElementSource::Spraying ||
+             kind == ElementSource::PointOfInterest)) {
+            continue;
+        }
+        if (source == AttributeSource::SorviPid && kind == ElementSource::SorviPidSketch) {
+            continue;
+        }
+        core::Guid uid;
+        if (source == AttributeSource::Default) {
+            // Identifiers from outside are checked before they index the storage.
+            if (kind != ElementSource::ThreeD || element.Id() < 0 ||
+                element.Id() >= storage.ElementsCount()) {
+                continue;
+            }
+            uid = storage.GetUid(element.Id());
+        } else {
+            uid = master.GetUid(element);
+        }
+        const auto group = paths.GetAttributeLookupGroupIndex(source, uid);
+        auto [it, added] = positions.try_emplace(group, groups.size());
+        if (added) {
+            groups.emplace_back(group, std::vector<ElementIdentifier>{});
+        }
+        groups[it->second].second.push_back(element);
+        result.try_emplace(element);
+    }
+}
+
+void CopyValues(const model::AttributeLookupGroup& group, const std::vector<ElementIdentifier>& members,
+                LookupResult& result) {
+    for (const auto& element : members) {
+        const auto* table = group.Find(element);
+        if (!table) {
+            continue;
+        }
+        auto& values = result[element];
+        for (const auto& [name, value] : *table) {
+            values.insert_or_assign(name, value);
+        }
+    }
+}
+
+}  // namespace
 
 AttributeLookupGroupDownload::AttributeLookupGroupDownload(platform::RequestPath lookupGroupPath,
                                                            AttributeSource attributeSource)
@@ -33,17 +110,27 @@ void AttributeLookupGroupDownload::BeginDownload() {
         [stores,
          source](shared::ChunkedData data) -> base::Generator<std::shared_ptr<model::AttributeLookupGroup>> {
         auto result = std::make_shared<std::shared_ptr<model::AttributeLookupGroup>>();
-        auto job = std::make_shared<core::VoidAsyncJob>([data, stores, source, result] {
+        auto read = [data, stores, source, result] {
             auto stream = model::ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(data));
             const auto bytes = stream->ReadToEnd();
             stream->Close();
             *result = std::make_shared<model::AttributeLookupGroup>(
                 model::AttributeLookupGroupDeserializer::Deserialize(std::span<const std::uint8_t>(bytes),
                                                                      source, stores));
-        });
-        job->Start();
-        while (!job->IsDone()) {
-            co_yield nullptr;
+        };
+        if (data && data->Length <= InlineDecodeBytes) {
+            // A file as small as a group usually is takes less time to read than a worker takes to start.
+            try {
+                read();
+            } catch (const std::exception& error) {
+                core::Logger().LogError(core::TypeName(typeid(error)) + ": " + error.what());
+            }
+        } else {
+            auto job = std::make_shared<core::VoidAsyncJob>(std::move(read));
+            job->Start();
+            while (!job->IsDone()) {
+                co_yield nullptr;
+            }
         }
         co_yield std::move(*result);
     };
@@ -112,49 +199,17 @@ core::Routine AttributeLookupGroupLoader::Execute() {
             throw base::InvalidOperationError("The elements of the model are not loaded");
         }
         // Group number to the requested elements in it, groups in the order first met.
-        auto groups =
-            std::make_shared<std::vector<std::pair<std::int32_t, std::vector<ElementIdentifier>>>>();
+        auto groups = std::make_shared<GroupedElements>();
         {
             auto* master = _masterElementStorage;
             auto paths = _modelFilePathProvider;
             const auto source = _attributeSource;
             const auto& requested = _selectedObjectIds;
-            auto job =
-                std::make_shared<core::VoidAsyncJob>([master, paths, source, &requested, result, groups] {
-                    std::unordered_map<std::int32_t, std::size_t> positions;
-                    auto& storage = master->GetThreeDElementStorage();
-                    for (const auto& element : requested) {
-                        const auto kind = element.Source;
-                        if (source == AttributeSource::Default &&
-                            (kind == ElementSource::Sketch || kind == ElementSource::Spraying ||
-                             kind == ElementSource::PointOfInterest)) {
-                            continue;
-                        }
-                        if (source == AttributeSource::SorviPid && kind == ElementSource::SorviPidSketch) {
-                            continue;
-                        }
-                        core::Guid uid;
-                        if (source == AttributeSource::Default) {
-                            // Identifiers from outside are checked before they index the storage.
-                            if (kind != ElementSource::ThreeD || element.Id() < 0 ||
-                                element.Id() >= storage.ElementsCount()) {
-                                continue;
-                            }
-                            uid = storage.GetUid(element.Id());
-                        } else {
-                            uid = master->GetUid(element);
-                        }
-                        const auto group = paths->GetAttributeLookupGroupIndex(source, uid);
-                        auto [it, added] = positions.try_emplace(group, groups->size());
-                        if (added) {
-                            groups->emplace_back(group, std::vector<ElementIdentifier>{});
-                        }
-                        (*groups)[it->second].second.push_back(element);
-                        result->try_emplace(element);
-                    }
-                });
-            job->Start();
-            while (!job->IsDone()) {
+            // Stepped here: a job yields plain steps only.
+            auto find = RunWork(requested.size(), [master, paths, source, &requested, result, groups] {
+                FindGroups(*master, *paths, source, requested, *result, *groups);
+            });
+            while (find.Step()) {
                 co_yield nullptr;
             }
         }
@@ -174,20 +229,9 @@ core::Routine AttributeLookupGroupLoader::Execute() {
                 continue;
             }
             const auto& members = elements;
-            auto job = std::make_shared<core::VoidAsyncJob>([loaded, &members, result] {
-                for (const auto& element : members) {
-                    const auto* table = loaded->Find(element);
-                    if (!table) {
-                        continue;
-                    }
-                    auto& values = (*result)[element];
-                    for (const auto& [name, value] : *table) {
-                        values.insert_or_assign(name, value);
-                    }
-                }
-            });
-            job->Start();
-            while (!job->IsDone()) {
+            auto copy = RunWork(_selectedObjectIds.size(),
+                                [loaded, &members, result] { CopyValues(*loaded, members, *result); });
+            while (copy.Step()) {
                 co_yield nullptr;
             }
         }

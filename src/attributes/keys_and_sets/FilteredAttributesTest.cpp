@@ -17,17 +17,8 @@
 namespace qzr::attributes {
 namespace {
 
-class DemoPlantFolder : public ::testing::Test {
+class DemoPlantFolder : public test::DemoPlantPackageTest {
 protected:
-    static void SetUpTestSuite() {
-        Root() = std::filesystem::temp_directory_path() / ("qzr_filtered_" + std::to_string(::getpid()));
-        testing::SamplePackage::Write(testing::SamplePlant::Build(), Root());
-    }
-    static void TearDownTestSuite() { std::filesystem::remove_all(Root()); }
-    static std::filesystem::path& Root() {
-        static std::filesystem::path root;
-        return root;
-    }
     static std::filesystem::path ConfigurationFile() {
         return Root() / test::Relative().GetActiveAttributesConfigFileName().Url;
     }
@@ -50,9 +41,6 @@ protected:
         EXPECT_TRUE(Package.Storage().TryGetElementStorageIdentifier(object.Uid, element));
         return element;
     }
-
-    testing::SamplePlant Plant = testing::SamplePlant::Build();
-    test::AttributePackage Package{Root(), testing::PackageWriter(Root()).Prefix()};
 };
 
 TEST_F(DemoPlantFolder, TheConfiguredTreeLevelsAreTrimmedKnownKeysEachOnce) {

@@ -1,7 +1,11 @@
-// The attributes of selected objects of the demo plant, read from a folder and from a real web server,
-// with changeable values over the file values and custom values beside them.
+// The attributes of selected objects of the demo plant, read from a folder, from a real web server and
+// from attribute files that protobuf's own runtime wrote again, with changeable values over the file
+// values and custom values beside them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <map>
 
 #include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
@@ -158,6 +162,31 @@ TEST(SelectedAttributesPeerTest,
     EXPECT_NE(log.find("/Data/attributeLookupGroups/"), std::string::npos);
     EXPECT_NE(log.find("/Data/attributeSets/"), std::string::npos);
     EXPECT_NE(log.find("/Data/attributeKeys.bytes"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qzr::attributes
+
+namespace qzr::attributes {
+namespace {
+
+TEST(SelectedAttributesPeerTest, AttributeFilesWrittenByProtobufsRuntimeGiveTheSameValues) {
+    const auto root =
+        std::filesystem::temp_directory_path() / ("qzr_selected_python_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    const auto plant = testing::SamplePlant::Build();
+    testing::SamplePackage::Write(plant, root / "package");
+    // Element lists packed, each file framed by an independent writer.
+    const std::string command = "/usr/bin/python3 '" QZR_SOURCE_DIR
+                                "/testing/fixtures/rewrite_attribute_files.py' '" +
+                                (root / "work").string() + "' '" + (root / "package").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    const std::vector<std::size_t> objects = {plant.Objects.size() / 3, plant.Objects.size() - 2};
+    const auto outcome =
+        ReadSelected(root / "package", testing::PackageWriter(root / "package").Prefix(), objects);
+    CheckAgainstPlant(outcome, root / "package", objects);
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -38,9 +38,18 @@ core::Routine FileRequestHandler::Execute() {
         co_return;
     }
 
+    // A read looks for the file and reads it in one go on the worker: each hand-over to a worker
+    // costs the wait for a free thread, which dominates the read of a small file.
     auto exists = std::make_shared<bool>(false);
+    auto content = std::make_shared<std::vector<std::uint8_t>>();
     {
-        auto job = RunOnWorker([exists, path] { *exists = CustomIO::FileExists(path); });
+        const bool read = options.Method == HttpMethod::Get;
+        auto job = RunOnWorker([exists, content, path, read] {
+            *exists = CustomIO::FileExists(path);
+            if (*exists && read) {
+                *content = CustomIO::FileReadAllBytes(path);
+            }
+        });
         while (!job->IsDone()) {
             co_yield nullptr;
         }
@@ -88,11 +97,6 @@ core::Routine FileRequestHandler::Execute() {
     }
 
     if (*exists) {
-        auto content = std::make_shared<std::vector<std::uint8_t>>();
-        auto job = RunOnWorker([content, path] { *content = CustomIO::FileReadAllBytes(path); });
-        while (!job->IsDone()) {
-            co_yield nullptr;
-        }
         if (!*_exception) {
             shared::ChunkedStream stream;
             if (!content->empty()) {

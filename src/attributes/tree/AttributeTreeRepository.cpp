@@ -1,0 +1,219 @@
+#include "attributes/tree/AttributeTreeRepository.h"
+
+#include "attributes/keys_and_sets/AttributeSetLoader.h"
+#include "base/Errors.h"
+#include "core/jobs/AsyncJob.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
+#include "core/text/Utf8.h"
+#include "model/elements/MasterElementStorage.h"
+
+namespace qzr::attributes {
+
+namespace {
+
+constexpr std::string_view NullText = "NULL";
+
+bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) {
+        return false;
+    }
+    const auto tail = text.substr(text.size() - suffix.size());
+    // A cut inside a character is no match.
+    return (tail.empty() || (static_cast<unsigned char>(tail.front()) & 0xC0) != 0x80) &&
+           core::Utf8::EqualsIgnoreCase(tail, suffix);
+}
+
+bool IsPathAttribute(std::string_view name) {
+    return EndsWithIgnoreCase(name, "path");
+}
+
+// The first key that ends with the name and "_sort" (any letter case), or none.
+std::optional<std::string> SortAttributeOf(IAttributeKeyRepository& keys, const std::string& name) {
+    const std::string suffix = name + "_sort";
+    for (const auto& key : *keys.AllAttributeKeysList()) {
+        if (EndsWithIgnoreCase(key, suffix)) {
+            return key;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string AttributeNodeIdentifier::ToString() const {
+    return (NodeType == AttributeNodeType::Folder ? "Folder " : "Element ") + std::to_string(_id);
+}
+
+bool AttributeTreeRepository::AttributeSetHandler::IsAttributeNameRequested(const std::string* name) {
+    _attributeSetCache->BeginInitialization(name ? *name : std::string());
+    return true;
+}
+
+void AttributeTreeRepository::AttributeSetHandler::HandleAttributeValue(
+    const std::string*, const std::string* value, const std::vector<ElementIdentifier>& elements) {
+    _attributeSetCache->AddValue(value ? AttributeValue(*value) : std::nullopt, elements);
+}
+
+AttributeTreeRepository::AttributeTreeRepository()
+    : _frameUtils(core::InstanceLocator::Resolve<core::IFrameUtils>()) {
+    core::InitializationObserver::Observe<model::elements::MasterElementStorage>(
+        [this](model::elements::MasterElementStorage* master) {
+            _elementStorage = &master->GetThreeDElementStorage();
+            const auto count = static_cast<std::size_t>(_elementStorage->ElementsCount());
+            // One array is kept for the next folder; one slot per element, cleared when it comes back.
+            _folderNameForElementIdPool = std::make_unique<core::ObjectPool<Names>>(
+                1,
+                [](Names& names) {
+                    for (auto& name : *names) {
+                        name.clear();
+                    }
+                },
+                [count] { return std::make_shared<std::vector<std::string>>(count); });
+        },
+        _lifetime.Token());
+}
+
+core::Routine AttributeTreeRepository::LoadCache(IAttributeTree& tree, const std::string& name,
+                                                 std::shared_ptr<ICachedAttributeSet> cache) {
+    // The handler must outlive the loader's run, which reads into it on a worker.
+    auto handler = std::make_shared<AttributeSetHandler>(cache);
+    auto loader =
+        std::make_shared<AttributeSetLoader>(*handler, name, tree.AttributeKeyRepository().Source(), false);
+    core::ExecutionController::Instance()->EnqueueJob(loader);
+    while (!loader->IsFinished()) {
+        co_yield nullptr;
+    }
+    tree.AttributeSetCache()[name] = std::move(cache);
+}
+
+core::Routine AttributeTreeRepository::LoadAttribute(IAttributeTree& tree, std::int32_t attributeIndex,
+                                                     std::int32_t subAttributeIndex,
+                                                     AttributeNodeIdentifier folderToLoad,
+                                                     ResultAction resultAction) {
+    if (!_folderNameForElementIdPool) {
+        throw base::InvalidOperationError("The elements of the model are not loaded");
+    }
+    auto& keys = tree.AttributeKeyRepository();
+    const auto active = keys.ActiveAttributeKeys();
+    if (attributeIndex < 0 || static_cast<std::size_t>(attributeIndex) >= active->size()) {
+        throw base::ArgumentOutOfRangeError("attributeIndex");
+    }
+    const std::string name = (*active)[static_cast<std::size_t>(attributeIndex)];
+    const auto sortName = SortAttributeOf(keys, name);
+    const bool isPath = IsPathAttribute(name);
+
+    if (!tree.AttributeSetCache().contains(name)) {
+        std::shared_ptr<ICachedAttributeSet> cache;
+        if (isPath) {
+            cache = std::make_shared<CachedSplittedPathAttributeSet>(_elementStorage);
+        } else {
+            cache = std::make_shared<CachedAttributeSet>();
+        }
+        auto load = LoadCache(tree, name, std::move(cache));
+        while (load.Step()) {
+            co_yield nullptr;
+        }
+    }
+    if (sortName && !tree.AttributeSetCache().contains(*sortName)) {
+        auto load = LoadCache(tree, *sortName, std::make_shared<CachedAttributeSortIndexSet>());
+        while (load.Step()) {
+            co_yield nullptr;
+        }
+    }
+    const auto cache = tree.AttributeSetCache().at(name);
+    std::shared_ptr<const CachedAttributeSortIndexSet> sortSet;
+    if (sortName) {
+        sortSet = std::dynamic_pointer_cast<const CachedAttributeSortIndexSet>(
+            tree.AttributeSetCache().at(*sortName));
+    }
+
+    // The array goes back to the pool before the result is given, and also when a step fails.
+    struct Lease {
+        core::ObjectPool<Names>& Pool;
+        Names Array;
+        void GiveBack() {
+            if (Array) {
+                Pool.Store(std::move(Array));
+                Array = nullptr;
+            }
+        }
+        ~Lease() { GiveBack(); }
+    } lease{*_folderNameForElementIdPool, _folderNameForElementIdPool->New()};
+    if (isPath && subAttributeIndex == -1) {
+        subAttributeIndex = 0;
+    }
+
+    struct Found {
+        std::int32_t Matches = 0;
+        bool NonNullValueFound = false;
+    };
+    auto found = std::make_shared<Found>();
+    // A routine given up while the worker fills the array waits for it before the array goes back.
+    std::shared_ptr<core::VoidAsyncJob> job;
+    struct WaitForWorker {
+        std::shared_ptr<core::VoidAsyncJob>& Job;
+        ~WaitForWorker() {
+            if (Job) {
+                Job->WaitUntilDone();
+            }
+        }
+    } waitForWorker{job};
+    {
+        // Only reads the folder and the cache; writes the array, which nobody else holds meanwhile.
+        auto names = lease.Array;
+        auto* folderTree = &tree;
+        job = std::make_shared<core::VoidAsyncJob>(
+            [folderTree, folderToLoad, cache, names, subAttributeIndex, found] {
+                const std::int32_t count = folderTree->ChildCount(folderToLoad);
+                std::string value;
+                for (std::int32_t i = 0; i < count; ++i) {
+                    const auto child = folderTree->GetChildNodeIdentifier(folderToLoad, i);
+                    if (child.NodeType != AttributeNodeType::Element) {
+                        continue;
+                    }
+                    const auto element = folderTree->GetElementIdentifier(child);
+                    if (!cache->TryGetValue(element, subAttributeIndex, value)) {
+                        continue;
+                    }
+                    // An element outside the model's table has no slot to hold its value.
+                    if (element.Id() < 0 || static_cast<std::size_t>(element.Id()) >= names->size()) {
+                        continue;
+                    }
+                    (*names)[static_cast<std::size_t>(element.Id())] = value;
+                    ++found->Matches;
+                    if (!core::Utf8::EqualsIgnoreCase(value, NullText)) {
+                        found->NonNullValueFound = true;
+                    }
+                }
+            });
+        job->Start();
+        while (!job->IsDone()) {
+            co_yield nullptr;
+        }
+    }
+
+    Result result = Result::NeedAnotherAttribute;
+    if (isPath && found->Matches > 0 && !found->NonNullValueFound) {
+        result = Result::NeedAnotherSubAttribute;
+    } else if (found->Matches > 0 && found->NonNullValueFound) {
+        result = Result::AddedFolder;
+        const bool needsBreak =
+            _frameUtils ? _frameUtils->FrameNeedsABreak() : core::FrameUtils::CurrentFrameNeedsABreak();
+        if (needsBreak) {
+            co_yield nullptr;
+        }
+        auto create =
+            tree.CreateFolders(folderToLoad, *lease.Array, attributeIndex, subAttributeIndex, sortSet);
+        while (create.Step()) {
+            co_yield nullptr;
+        }
+    }
+    lease.GiveBack();
+    if (resultAction) {
+        resultAction(result);
+    }
+}
+
+}  // namespace qzr::attributes

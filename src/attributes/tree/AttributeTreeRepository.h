@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/sets/CachedAttributeSet.h"
+#include "core/jobs/Routine.h"
+#include "core/messages/Lifetime.h"
+#include "core/services/ObjectPool.h"
+#include "core/time/FrameUtils.h"
+#include "model/elements/ElementStorage.h"
+#include "model/files/AttributeSetRepresentationDeserializer.h"
+
+namespace qzr::attributes {
+
+enum class AttributeNodeType : std::uint8_t { Element = 0, Folder = 1 };
+
+// One node of the model hierarchy tree: the index of its record in the folder or in the element store.
+struct AttributeNodeIdentifier {
+    std::int32_t _id = 0;
+    AttributeNodeType NodeType = AttributeNodeType::Element;
+
+    friend bool operator==(const AttributeNodeIdentifier&, const AttributeNodeIdentifier&) = default;
+    explicit operator std::int32_t() const { return _id; }
+    // "Folder 12", "Element 3".
+    std::string ToString() const;
+};
+
+// The attribute sets loaded for the tree, by attribute name (any letter case).
+using AttributeSetCacheMap = std::unordered_map<std::string, std::shared_ptr<ICachedAttributeSet>,
+                                                shared::IgnoreCaseHash, shared::IgnoreCaseEqual>;
+
+// What the tree repository reads of the model hierarchy tree and asks of it. The children of a folder are
+// read from a worker while the folder is being loaded; the tree does not change that folder meanwhile.
+class IAttributeTree {
+public:
+    virtual ~IAttributeTree() = default;
+    // The keys whose active entries make the levels of the tree.
+    virtual IAttributeKeyRepository& AttributeKeyRepository() = 0;
+    virtual AttributeSetCacheMap& AttributeSetCache() = 0;
+    virtual std::int32_t ChildCount(AttributeNodeIdentifier folder) const = 0;
+    // Child number `index` of the folder: its child folders first, then its elements.
+    virtual AttributeNodeIdentifier GetChildNodeIdentifier(AttributeNodeIdentifier folder,
+                                                           std::int32_t index) const = 0;
+    // The model element of an element node.
+    virtual ElementIdentifier GetElementIdentifier(AttributeNodeIdentifier element) const = 0;
+    // Groups the folder's elements into child folders by the names (indexed by element id; empty: none),
+    // ordered by the sort set when there is one. Runs one step per frame.
+    virtual core::Routine CreateFolders(
+        AttributeNodeIdentifier folder, const std::vector<std::string>& folderNameForElementId,
+        std::int32_t attributeIndex, std::int32_t subAttributeIndex,
+        std::shared_ptr<const CachedAttributeSortIndexSet> sortAttributeSet) = 0;
+};
+
+// Loads the attribute values that one level of the model hierarchy tree is grouped by, on demand: the
+// set of the level's attribute (and its sort companion) is read into the tree's cache once, the values of
+// a folder's elements are collected on a worker, and the folder then makes its subfolders. Created at
+// start-up; it takes the 3D element storage when the element registry is announced. Main thread only,
+// except the collection of values.
+class AttributeTreeRepository {
+public:
+    enum class Result : std::int32_t {
+        AddedFolder = 0,
+        NeedAnotherAttribute = 1,
+        NeedAnotherSubAttribute = 2
+    };
+    using ResultAction = std::function<void(Result)>;
+
+    // Fills one cache from the attribute set loader's stream.
+    class AttributeSetHandler final : public model::IDeserializeHandler {
+    public:
+        explicit AttributeSetHandler(std::shared_ptr<ICachedAttributeSet> attributeSetCache)
+            : _attributeSetCache(std::move(attributeSetCache)) {}
+        bool IsAttributeNameRequested(const std::string* name) override;
+        bool IsAttributeValueRequested(const std::string*, const std::string*) override { return true; }
+        void HandleAttributeValue(const std::string* name, const std::string* value,
+                                  const std::vector<ElementIdentifier>& elements) override;
+        void HandleAttributeSetFinished(const std::string*) override {}
+        void HandleDeserializeFinished() override { _attributeSetCache->FinishInitialization(); }
+
+    private:
+        std::shared_ptr<ICachedAttributeSet> _attributeSetCache;
+    };
+
+    AttributeTreeRepository();
+
+    // `attributeIndex` indexes the tree's active keys; `subAttributeIndex` is -1 for a whole value, else
+    // the part of a path. The caller steps the routine once per frame; `resultAction` gets the outcome.
+    core::Routine LoadAttribute(IAttributeTree& tree, std::int32_t attributeIndex,
+                                std::int32_t subAttributeIndex, AttributeNodeIdentifier folderToLoad,
+                                ResultAction resultAction);
+
+    // Null until the element registry is there.
+    const model::elements::ElementStorage* ElementStorage() const { return _elementStorage; }
+
+private:
+    using Names = std::shared_ptr<std::vector<std::string>>;
+
+    core::Routine LoadCache(IAttributeTree& tree, const std::string& name,
+                            std::shared_ptr<ICachedAttributeSet> cache);
+
+    const core::IFrameUtils* _frameUtils;
+    // Owned by the element registry, which lives as long as the loaded model.
+    const model::elements::ElementStorage* _elementStorage = nullptr;
+    std::unique_ptr<core::ObjectPool<Names>> _folderNameForElementIdPool;
+    core::Lifetime _lifetime;
+};
+
+}  // namespace qzr::attributes
+
+template <>
+struct std::hash<qzr::attributes::AttributeNodeIdentifier> {
+    std::size_t operator()(const qzr::attributes::AttributeNodeIdentifier& id) const noexcept {
+        return static_cast<std::size_t>(static_cast<std::uint32_t>(id._id * 397) ^
+                                        static_cast<std::uint32_t>(id.NodeType));
+    }
+};
