@@ -269,7 +269,9 @@ core::Routine CombinedSearchMatchWorker::ProcessDownloadResult(std::shared_ptr<I
         auto job = std::make_shared<core::VoidAsyncJob>([this, values = std::move(elementValues), custom,
                                                          group, download] { FindMatches(values, *custom); });
         job->Start();
-        co_yield job;
+        while (!job->IsDone()) {
+            co_yield nullptr;
+        }
     }
     --RemainingDataProvidersToProcess;
 }
