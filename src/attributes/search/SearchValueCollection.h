@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "math/types/Color32.h"
+
+namespace qzr::attributes {
+
+// Elements hit by one value, each once, enumerated in the order they were first added.
+class HitSet {
+public:
+    bool Add(const ElementIdentifier& element);
+    template <typename Range>
+    void AddRange(const Range& elements) {
+        for (const auto& element : elements) {
+            Add(element);
+        }
+    }
+    bool Contains(const ElementIdentifier& element) const { return _index.contains(element); }
+    std::size_t size() const { return _elements.size(); }
+    bool empty() const { return _elements.empty(); }
+    auto begin() const { return _elements.begin(); }
+    auto end() const { return _elements.end(); }
+    const std::vector<ElementIdentifier>& Elements() const { return _elements; }
+
+private:
+    std::vector<ElementIdentifier> _elements;
+    std::unordered_set<ElementIdentifier> _index;
+};
+
+// Orders texts ordinal ignoring case: code point by code point on the upper-case form.
+struct UpperOrdinalLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+
+// Matching attribute values, each to the elements that carry it; values that differ only in letter case
+// are one value (the spelling added first stays).
+class SearchValueCollection {
+public:
+    using Map = std::map<std::string, HitSet, UpperOrdinalLess>;
+
+    explicit SearchValueCollection(SearchMode usedSearchMode);
+
+    SearchMode UsedSearchMode() const { return _usedSearchMode; }
+    const std::optional<math::types::Color32>& TextColor() const { return _textColor; }
+    void SetTextColor(const std::optional<math::types::Color32>& color);
+    const std::optional<std::string>& TextColorHex() const { return _textColorHex; }
+    bool HasOverflown = false;
+    std::int32_t OverflowBorder = 0;
+
+    // The set of the value, made empty when missing.
+    HitSet& operator[](std::string_view value);
+    const HitSet* Find(std::string_view value) const;
+    bool Remove(std::string_view value);
+    std::size_t Count() const { return _values.size(); }
+    const Map& Values() const { return _values; }
+    // Every hit, value by value in key order.
+    std::vector<ElementIdentifier> GetMergedIds() const;
+
+private:
+    Map _values;
+    std::optional<math::types::Color32> _textColor;
+    std::optional<std::string> _textColorHex;
+    SearchMode _usedSearchMode;
+};
+
+// Gathers the hits of one attribute and run, then splits them into value collections.
+class ISearchValueCollectionBuilder {
+public:
+    virtual ~ISearchValueCollectionBuilder() = default;
+    virtual SearchMode UsedSearchMode() const = 0;
+    virtual std::vector<SearchValueCollection> Finish() = 0;
+    virtual HitSet& GetOrCreateSearchValueCollectionEntry(std::string_view attributeValue) = 0;
+    virtual HitSet* TryGetSearchValueCollectionEntry(std::string_view attributeValue) = 0;
+};
+
+// The 3D model: changeable and custom attributes are split by the sketch view of their sketch elements.
+class DefaultSearchValueCollectionBuilder final : public ISearchValueCollectionBuilder {
+public:
+    static constexpr std::string_view EmptyAttributeKey = "(empty)";
+
+    DefaultSearchValueCollectionBuilder(SearchMode usedSearchMode, std::string attributeKey);
+
+    SearchMode UsedSearchMode() const override { return _usedSearchMode; }
+    std::vector<SearchValueCollection> Finish() override;
+    HitSet& GetOrCreateSearchValueCollectionEntry(std::string_view attributeValue) override;
+    HitSet* TryGetSearchValueCollectionEntry(std::string_view attributeValue) override;
+
+private:
+    std::string _attributeKey;
+    SearchMode _usedSearchMode;
+    SearchValueCollection::Map _searchCollection;
+};
+
+// The P&ID sheets: one collection per drawing.
+class SorviPidSearchValueCollectionBuilder final : public ISearchValueCollectionBuilder {
+public:
+    explicit SorviPidSearchValueCollectionBuilder(SearchMode usedSearchMode);
+
+    SearchMode UsedSearchMode() const override { return _usedSearchMode; }
+    std::vector<SearchValueCollection> Finish() override;
+    HitSet& GetOrCreateSearchValueCollectionEntry(std::string_view attributeValue) override;
+    HitSet* TryGetSearchValueCollectionEntry(std::string_view attributeValue) override;
+
+private:
+    SearchMode _usedSearchMode;
+    SearchValueCollection::Map _searchCollection;
+};
+
+// The key an attribute value is listed under.
+std::string_view SearchValueKey(std::string_view attributeValue);
+
+}  // namespace qzr::attributes
