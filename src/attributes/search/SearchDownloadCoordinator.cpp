@@ -156,6 +156,11 @@ core::Routine SearchDownloadCoordinator::Execute() {
                 static_cast<std::int32_t>(static_cast<double>(_currentStep) / _maxSteps * 100.0));
         }
 
+        // An abort empties the queue before more downloads could start from it.
+        if (_abort) {
+            _matcher->Abort = true;
+            _downloadQueue.clear();
+        }
         while (static_cast<std::int32_t>(_activeDownloads.size()) < _maxParallelProcessed &&
                !_downloadQueue.empty()) {
             auto provider = std::move(_downloadQueue.front());
@@ -168,13 +173,9 @@ core::Routine SearchDownloadCoordinator::Execute() {
             _activeDownloads.push_back(std::move(provider));
         }
 
-        if (_abort) {
-            _matcher->Abort = true;
-            _downloadQueue.clear();
-            if (_activeDownloads.empty() && _activeConverts.empty()) {
-                Finish();
-                co_return;
-            }
+        if (_abort && _activeDownloads.empty() && _activeConverts.empty()) {
+            Finish();
+            co_return;
         }
         co_yield nullptr;
     }
