@@ -9,6 +9,7 @@
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeKeysLoader.h"
 #include "attributes/query/SelectionAttributeSet.h"
+#include "attributes/search/DocumentLinkConditionSearch.h"
 
 #include "app/SorviPidStartup.h"
 #include "app/StartCamera.h"
@@ -30,6 +31,7 @@
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
+#include "model/files/DocumentsRepository.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
@@ -270,6 +272,11 @@ void Setup::OnDestroy() {
         core::InstanceLocator::UnregisterInstance(_masterElements.get());
     }
     _drawings.reset();
+    _documents.reset();
+    if (_linkCaches) {
+        core::InstanceLocator::UnregisterInstance(_linkConditions.get());
+        core::InstanceLocator::UnregisterInstance(_linkCaches.get());
+    }
     if (_status) {
         _status->Dispose();
         _status.reset();
@@ -292,6 +299,13 @@ void Setup::StartRepositories() {
         _drawings = std::make_unique<pid::DrawingRepository>(_downloaderFactory, _paths, _masterElements);
         _drawings->Start();
     }
+    // The document links of the 3D objects and the P&ID elements, their conditions run as searches.
+    _linkCaches = std::make_shared<model::DocumentLinkCacheManager>();
+    core::InstanceLocator::RegisterInstance(_linkCaches, true);
+    _linkConditions = std::make_shared<attributes::DocumentLinkConditionSearch>();
+    core::InstanceLocator::RegisterInstance(_linkConditions, true);
+    _documents = std::make_unique<model::DocumentsRepository>(_downloaderFactory, _paths, _linkCaches);
+    _documents->Start();
 }
 
 core::Routine Setup::ReportStreaming() {

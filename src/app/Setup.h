@@ -40,6 +40,9 @@ struct AttributeStringStore;
 struct ObjectGuidStore;
 }  // namespace SerializationModel
 class ModelFilePathProvider;
+class DocumentLinkCacheManager;
+class DocumentsRepository;
+class ILinkConditionSearch;
 class OctreeRepository;
 class ProjectInfoRepository;
 namespace elements {
@@ -135,6 +138,9 @@ private:
     model::render::MeshCombiner* _combiner = nullptr;
     model::render::MeshController* _meshController = nullptr;
     std::unique_ptr<pid::DrawingRepository> _drawings;
+    std::shared_ptr<model::DocumentLinkCacheManager> _linkCaches;
+    std::shared_ptr<model::ILinkConditionSearch> _linkConditions;
+    std::unique_ptr<model::DocumentsRepository> _documents;
     std::shared_ptr<shell::StatusMessage> _status;
     std::shared_ptr<interaction::RaycastManager> _raycastManager;
     std::shared_ptr<interaction::MeshColliderRepository> _colliderRepository;
