@@ -17,7 +17,8 @@ ElementIdentifier E(std::int32_t id, ElementSource source = ElementSource::Three
     return {id, source};
 }
 
-SearchValueCollection Collection(SearchMode mode, std::vector<std::pair<std::string, std::vector<std::int32_t>>> values) {
+SearchValueCollection Collection(SearchMode mode,
+                                 std::vector<std::pair<std::string, std::vector<std::int32_t>>> values) {
     SearchValueCollection collection(mode);
     for (const auto& [value, ids] : values) {
         for (auto id : ids) {
@@ -36,17 +37,20 @@ std::vector<std::int32_t> Ids(const std::vector<ElementIdentifier>& elements) {
 }
 
 TEST(SearchValueCollectionTest, ValuesAreOneKeyIgnoringCaseAndEntriesCarryTheirColour) {
-    auto collection = Collection(SearchMode::Standard, {{"Pump", {1}}, {"PUMP", {2, 1}}, {"apple", {3}}, {"Zed", {4}}});
+    auto collection =
+        Collection(SearchMode::Standard, {{"Pump", {1}}, {"PUMP", {2, 1}}, {"apple", {3}}, {"Zed", {4}}});
     ASSERT_EQ(collection.Count(), 3u);
     EXPECT_EQ(collection.Values().begin()->first, "apple");
     EXPECT_EQ(collection.Values().find("pump")->first, "Pump");
     EXPECT_EQ(Ids(collection.GetMergedIds()), (std::vector<std::int32_t>{3, 1, 2, 4}));
     EXPECT_FALSE(collection.TextColorHex());
 
-    SearchCategory category("Type", Collection(SearchMode::Loose, {{"<b>x&y", {5}}}), SearchTypes::Default, false);
+    SearchCategory category("Type", Collection(SearchMode::Loose, {{"<b>x&y", {5}}}), SearchTypes::Default,
+                            false);
     EXPECT_EQ(category.SearchValueCollections.GetCollectionEntries()[0].TextColorHex(), "#C8C8C8");
     // The value's own markup characters are made plain before the colour wraps it.
-    EXPECT_EQ(category.SearchValueCollections.Item(0)->DisplayText, "<color=#C8C8C8>&lt;b&gt;x&amp;y</color>");
+    EXPECT_EQ(category.SearchValueCollections.Item(0)->DisplayText,
+              "<color=#C8C8C8>&lt;b&gt;x&amp;y</color>");
     EXPECT_EQ(category.SearchValueCollections.Item(0)->AttributeKey, "<b>x&y");
     EXPECT_EQ(category.SearchValueCollections.Item(0)->Checked, CheckState::Checked);
 
@@ -70,7 +74,8 @@ TEST(SearchValueCollectionTest, ValuesAreOneKeyIgnoringCaseAndEntriesCarryTheirC
 TEST(SearchValueCollectionTest, TheDropdownPagesThroughEveryCollection) {
     SearchValueCollectionPagingListWrapper wrapper(SearchTypes::Default);
     wrapper.Add(Collection(SearchMode::Standard, {{"a", {1}}, {"b", {2}}}));
-    wrapper.Add(std::vector<SearchValueCollection>{Collection(SearchMode::Loose, {{"c", {3}}, {"d", {4}}, {"b", {5}}})});
+    wrapper.Add(std::vector<SearchValueCollection>{
+        Collection(SearchMode::Loose, {{"c", {3}}, {"d", {4}}, {"b", {5}}})});
     EXPECT_EQ(wrapper.Count(), 5);
     EXPECT_EQ(wrapper.Item(3)->AttributeKey, "c");
     EXPECT_EQ(wrapper.Item(2)->AttributeKey, "b");
@@ -98,16 +103,22 @@ TEST(SearchCategoryTest, ActiveHitsFollowTheSelectedValueTheModesAndTheSource) {
     const auto standardEmpty = [] { return Collection(SearchMode::Standard, {}); };
     const auto looseTwo = [] { return Collection(SearchMode::Loose, {{"x", {1}}, {"y", {2}}}); };
     const auto standardOne = [] { return Collection(SearchMode::Standard, {{"s", {9}}}); };
-    const auto looseThree = [] { return Collection(SearchMode::Loose, {{"x", {1}}, {"y", {2}}, {"z", {3}}}); };
+    const auto looseThree = [] {
+        return Collection(SearchMode::Loose, {{"x", {1}}, {"y", {2}}, {"z", {3}}});
+    };
     std::vector<Case> cases;
-    cases.push_back({"loose only, no value", SearchTypes::Default, {standardEmpty(), looseTwo()}, {}, -1, {1, 2}});
-    cases.push_back({"loose only, value", SearchTypes::Default, {standardEmpty(), looseTwo()}, "x", -1, {1, 2}});
+    cases.push_back(
+        {"loose only, no value", SearchTypes::Default, {standardEmpty(), looseTwo()}, {}, -1, {1, 2}});
+    cases.push_back(
+        {"loose only, value", SearchTypes::Default, {standardEmpty(), looseTwo()}, "x", -1, {1, 2}});
     cases.push_back({"standard first", SearchTypes::Default, {standardOne(), looseThree()}, {}, -1, {9}});
-    cases.push_back({"empty value set", SearchTypes::Default, {standardOne(), looseThree()}, "", -1, {9, 1, 2, 3}});
+    cases.push_back(
+        {"empty value set", SearchTypes::Default, {standardOne(), looseThree()}, "", -1, {9, 1, 2, 3}});
     cases.push_back({"picked entry", SearchTypes::Default, {standardOne(), looseThree()}, {}, 2, {2}});
     cases.push_back({"picked first", SearchTypes::Default, {standardOne(), looseThree()}, {}, 0, {9}});
     cases.push_back({"P&ID standard", SearchTypes::SorviPid, {standardOne(), looseThree()}, {}, -1, {9}});
-    cases.push_back({"P&ID falls back", SearchTypes::SorviPid, {standardEmpty(), looseTwo()}, {}, -1, {1, 2}});
+    cases.push_back(
+        {"P&ID falls back", SearchTypes::SorviPid, {standardEmpty(), looseTwo()}, {}, -1, {1, 2}});
     for (auto& c : cases) {
         SearchCategory category("Name", std::nullopt, c.source, false);
         category.SearchValueCollections.Add(std::move(c.collections));
@@ -116,9 +127,11 @@ TEST(SearchCategoryTest, ActiveHitsFollowTheSelectedValueTheModesAndTheSource) {
         EXPECT_EQ(Ids(category.ActiveElementHits()), c.hits) << c.name;
         EXPECT_EQ(category.GetHitsOfCurrentSelectedItems() != nullptr, c.selection != -1) << c.name;
     }
-    EXPECT_EQ(SearchCategory("a", std::nullopt, 3, SearchTypes::Default, true).CurrentDropdownSelectionIndex, 0);
-    EXPECT_TRUE(SearchCategory("a", std::nullopt, SearchTypes::Default, false).Equals(
-        PdfSearchCategory("f", "a", "p", "d", std::nullopt, SearchTypes::Documents, false)));
+    EXPECT_EQ(SearchCategory("a", std::nullopt, 3, SearchTypes::Default, true).CurrentDropdownSelectionIndex,
+              0);
+    EXPECT_TRUE(
+        SearchCategory("a", std::nullopt, SearchTypes::Default, false)
+            .Equals(PdfSearchCategory("f", "a", "p", "d", std::nullopt, SearchTypes::Documents, false)));
     EXPECT_FALSE(PdfSearchCategory("f", "a", "p", "d", std::nullopt, SearchTypes::Documents, false)
                      .Equals(SearchCategory("a", std::nullopt, SearchTypes::Default, false)));
 }
@@ -151,7 +164,8 @@ class Tag final : public ICustomAttribute {
 public:
     Tag() { _definition.Name = "Note"; }
     const CustomAttributeDefinition& Definition() const override { return _definition; }
-    std::optional<std::string> GetCustomValue(const std::optional<std::string>&, const ElementIdentifier&) const override {
+    std::optional<std::string> GetCustomValue(const std::optional<std::string>&,
+                                              const ElementIdentifier&) const override {
         return std::nullopt;
     }
 
@@ -164,8 +178,8 @@ TEST(DefaultSearchValueCollectionBuilderTest, SketchHitsOfCustomAttributesStandB
     model::elements::MasterElementStorage::OwnStorages own;
     own.Sketch = sketches;
     auto registry = std::make_shared<model::elements::MasterElementStorage>(
-        std::make_shared<model::elements::ElementStorage>(std::vector<model::elements::ElementData>{}, nullptr,
-                                                          nullptr, std::nullopt, std::nullopt),
+        std::make_shared<model::elements::ElementStorage>(std::vector<model::elements::ElementData>{},
+                                                          nullptr, nullptr, std::nullopt, std::nullopt),
         nullptr, own);
     ChangeableAttributeMasterRepositoryManager changeable;
     AttributeKeyManager keys(changeable);
