@@ -93,11 +93,12 @@ protected:
     void FitCamera() const;
     model::elements::MasterElementStorage* Registry() const;
 
+    std::vector<std::shared_ptr<SearchCategory>> _searchCategories;
+
 private:
     void ClearSearchCategories();
     void Focus(std::int32_t step);
 
-    std::vector<std::shared_ptr<SearchCategory>> _searchCategories;
     std::shared_ptr<Search> _currentSearch;
     std::shared_ptr<SearchCategory> _activeSearchCategory;
     // Each search's callbacks carry its number; those of an older search find it changed.
@@ -121,7 +122,7 @@ protected:
 };
 
 // The P&ID sheets' searches: hits are selected in their drawings, which are opened.
-class SorviPidSearchManager final : public SearchManager {
+class SorviPidSearchManager : public SearchManager {
 public:
     static constexpr std::int32_t MaxDrawingsOpenedUnasked = 5;
     static constexpr const char* OpenRelatedQuestion =
