@@ -9,6 +9,7 @@
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeKeysLoader.h"
 #include "attributes/query/SelectionAttributeSet.h"
+#include "attributes/search/SearchManagers.h"
 
 #include "app/SorviPidStartup.h"
 #include "app/StartCamera.h"
@@ -269,6 +270,10 @@ void Setup::OnDestroy() {
     if (_masterElements) {
         core::InstanceLocator::UnregisterInstance(_masterElements.get());
     }
+    if (_modelSearch) {
+        core::InstanceLocator::UnregisterInstance(_modelSearch.get());
+        core::InstanceLocator::UnregisterInstance(_sheetSearch.get());
+    }
     _drawings.reset();
     if (_status) {
         _status->Dispose();
@@ -292,6 +297,11 @@ void Setup::StartRepositories() {
         _drawings = std::make_unique<pid::DrawingRepository>(_downloaderFactory, _paths, _masterElements);
         _drawings->Start();
     }
+    // The searches of the 3D model and of the P&ID sheets, once the attributes can be read.
+    _modelSearch = std::make_shared<attributes::DefaultSearchManager>();
+    core::InstanceLocator::RegisterInstance(_modelSearch, true);
+    _sheetSearch = std::make_shared<attributes::SorviPidSearchManager>();
+    core::InstanceLocator::RegisterInstance(_sheetSearch, true);
 }
 
 core::Routine Setup::ReportStreaming() {

@@ -2,6 +2,7 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/scene/Scene.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/ColorControllers.h"
@@ -107,7 +108,8 @@ void SearchManager::HighlightActiveCategory() {
     if (!_activeSearchCategory) {
         return;
     }
-    if (auto* background = core::InstanceLocator::Resolve<model::render::BackgroundColorController>()) {
+    if (auto* background =
+            engine::Scene::current().FindObjectOfType<model::render::BackgroundColorController>()) {
         background->SetHighlight(_activeSearchCategory->ActiveElementHits());
     }
     if (_autoZoomActive) {
