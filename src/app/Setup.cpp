@@ -10,6 +10,7 @@
 #include "attributes/keys_and_sets/AttributeKeysLoader.h"
 #include "attributes/query/SelectionAttributeSet.h"
 #include "attributes/search/DocumentLinkConditionSearch.h"
+#include "attributes/search/SearchManagers.h"
 
 #include "app/SorviPidStartup.h"
 #include "app/StartCamera.h"
@@ -271,6 +272,10 @@ void Setup::OnDestroy() {
     if (_masterElements) {
         core::InstanceLocator::UnregisterInstance(_masterElements.get());
     }
+    if (_modelSearch) {
+        core::InstanceLocator::UnregisterInstance(_modelSearch.get());
+        core::InstanceLocator::UnregisterInstance(_sheetSearch.get());
+    }
     _drawings.reset();
     _documents.reset();
     if (_linkCaches) {
@@ -306,6 +311,11 @@ void Setup::StartRepositories() {
     core::InstanceLocator::RegisterInstance(_linkConditions, true);
     _documents = std::make_unique<model::DocumentsRepository>(_downloaderFactory, _paths, _linkCaches);
     _documents->Start();
+    // The searches of the 3D model and of the P&ID sheets, once the attributes can be read.
+    _modelSearch = std::make_shared<attributes::DefaultSearchManager>();
+    core::InstanceLocator::RegisterInstance(_modelSearch, true);
+    _sheetSearch = std::make_shared<attributes::SorviPidSearchManager>();
+    core::InstanceLocator::RegisterInstance(_sheetSearch, true);
 }
 
 core::Routine Setup::ReportStreaming() {

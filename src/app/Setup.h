@@ -30,6 +30,11 @@ namespace qzr::pid {
 class DrawingRepository;
 }  // namespace qzr::pid
 
+namespace qzr::attributes {
+class DefaultSearchManager;
+class SorviPidSearchManager;
+}  // namespace qzr::attributes
+
 namespace qzr::shell {
 class StatusMessage;
 }
@@ -145,6 +150,8 @@ private:
     std::shared_ptr<interaction::RaycastManager> _raycastManager;
     std::shared_ptr<interaction::MeshColliderRepository> _colliderRepository;
     std::shared_ptr<interaction::MeshControllerRaycaster> _meshRaycaster;
+    std::shared_ptr<attributes::DefaultSearchManager> _modelSearch;
+    std::shared_ptr<attributes::SorviPidSearchManager> _sheetSearch;
 };
 
 // The name of a package for the user: the last part of its folder or web address ("plant" for
