@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "attributes/search/DocumentSearch.h"
+#include "attributes/search/DocumentSearchManager.h"
 #include "core/services/InstanceLocator.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/schema/DocumentMessages.h"
@@ -160,6 +161,90 @@ TEST_F(DocumentSearchTest, DamagedIndexReportsTheEntriesBeforeTheDamage) {
     ASSERT_EQ(outcome.Categories.size(), 1u);
     EXPECT_EQ(outcome.Categories[0]->PdfFileName, "A");
     EXPECT_TRUE(Env.Log->Contains("search index"));
+}
+
+// The PDF viewer of the window: records what it was asked; a view becomes current when a test says so.
+class RecordingPdfViewer final : public IDocumentPdfViewer {
+public:
+    void OpenPdf(const platform::RequestPath& path, const std::string& tabName, bool isDocument,
+                 std::shared_ptr<SM::DrawingElement>) override {
+        Opened.push_back(path.Url + " | " + tabName + (isDocument ? " | document" : " | drawing"));
+    }
+    bool SearchInCurrentView(const std::string& text) override {
+        if (!ViewCurrent) {
+            return false;
+        }
+        Searched.push_back(text);
+        return true;
+    }
+    std::vector<std::string> Opened;
+    std::vector<std::string> Searched;
+    bool ViewCurrent = false;
+};
+
+TEST_F(DocumentSearchTest, ManagerOpensTheChosenDocumentAndSearchesItOnceItsViewIsCurrent) {
+    core::InstanceLocator::RegisterInstance(Paths, false);
+    RecordingPdfViewer viewer;
+    core::InstanceLocator::RegisterInstance<IDocumentPdfViewer>(&viewer, false);
+    Drawings = {Drawing("DS-100.pdf", "Equipment data sheets")};
+    WriteIndex({{"DS-100.pdf", "V-102 Separator", "Data/docs"}, {"X.pdf", "separator", "Data/docs"}});
+    DocumentSearchManager manager(
+        SearchTypes::Documents, [this] { return Drawings; }, Paths->GetDocumentSearchIndexMappingFileName());
+
+    std::vector<std::string> reported;
+    int finished = 0;
+    manager.StartSearch(
+        "separator", [&](std::shared_ptr<SearchCategory> category) { reported.push_back(category->Name); },
+        [&] { ++finished; }, nullptr);
+    RunOut(*manager.CurrentDocumentSearch());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(reported, (std::vector<std::string>{"Equipment data sheets", "X"}));
+    ASSERT_EQ(manager.SearchCategories().size(), 2u);
+
+    manager.SetActiveCategory(manager.SearchCategories()[0], std::nullopt);
+    manager.SelectActiveCategory();
+    ASSERT_EQ(viewer.Opened.size(), 1u);
+    EXPECT_EQ(viewer.Opened[0],
+              Paths->GetDocumentPdfFilePath("DS-100.pdf").Url + " | Equipment data sheets | document");
+    manager.SetActiveCategory(manager.SearchCategories()[1], std::nullopt);
+    manager.SelectActiveCategory();  // no drawing for "X": nothing opens
+    EXPECT_EQ(viewer.Opened.size(), 1u);
+
+    manager.FitSelection({});
+    Env.Frames.RunFrames(3);
+    EXPECT_TRUE(viewer.Searched.empty());
+    viewer.ViewCurrent = true;
+    Env.Frames.RunFrame();
+    EXPECT_EQ(viewer.Searched, std::vector<std::string>{"separator"});
+
+    // Without a view the search gives up after a while.
+    viewer.ViewCurrent = false;
+    manager.FitSelection({});
+    const int frames = static_cast<int>(DocumentSearchManager::PdfViewWaitSeconds / 0.25) + 4;
+    Env.Frames.RunFrames(frames);
+    EXPECT_EQ(Env.Executor.RoutineCount(), 0u);
+    EXPECT_TRUE(Env.Log->Contains("No PDF view became current"));
+    core::InstanceLocator::UnregisterInstance<IDocumentPdfViewer>(&viewer);
+    core::InstanceLocator::UnregisterInstance(Paths.get());
+}
+
+TEST_F(DocumentSearchTest, ManagerDropsTheLateCategoriesOfAnOlderSearch) {
+    WriteIndex({{"A.pdf", "pump and valve", "Data/docs"}});
+    DocumentSearchManager manager(SearchTypes::Drawings, nullptr,
+                                  Paths->GetDocumentSearchIndexMappingFileName());
+    std::vector<std::string> reported;
+    const auto collect = [&](std::shared_ptr<SearchCategory> category) {
+        reported.push_back(category->Name);
+    };
+    manager.StartSearch("pump", collect, nullptr, nullptr);
+    const auto first = manager.CurrentDocumentSearch();
+    EXPECT_TRUE(Env.RunUntil([&] { return first->IsFinished(); }));  // the index is still to come
+    manager.StartSearch("valve", collect, nullptr, nullptr);
+    RunOut(*manager.CurrentDocumentSearch());
+    Env.Frames.RunFrames(2);
+    EXPECT_EQ(reported, std::vector<std::string>{"A"});
+    EXPECT_EQ(manager.SearchCategories().size(), 1u);
+    EXPECT_EQ(manager.SearchCategories()[0]->AttributeSource, SearchTypes::Drawings);
 }
 
 }  // namespace
