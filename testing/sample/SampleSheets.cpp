@@ -211,9 +211,11 @@ SampleSheets SampleSheets::Build(const SamplePlant& plant) {
             dataSheet.push_back(AttributeOf(object, "Tag") + " " + type + " " +
                                 AttributeOf(object, "Service"));
             out.LinkMapping.Mapping[object.Uid].push_back(0);
+            out.DocumentMapping.Mapping[object.Uid].push_back(0);
         }
     }
     out.Documents.push_back(Page("DS-100", "DS-100 Equipment data sheets", dataSheet));
+    out.DocumentMapping.Drawings = {Entry("DS-100.pdf", "Data sheets", "DS-100 Equipment data sheets")};
     out.LinkMapping.Links.push_back(
         {"GA-100 Equipment", "drawings/GA-100.pdf", std::string(), SM::LinkSource::ModelLinks, std::nullopt});
     out.LinksText =
@@ -238,6 +240,7 @@ void SampleSheets::Write(const PackageWriter& writer) const {
     }
     writer.WriteMessage("Data/drawings/searchIndex.bytes", Index(Drawings, "General arrangement"));
     writer.WriteMessage("Data/docs/searchIndex.bytes", Index(Documents, "Data sheets"));
+    writer.WriteMessage("Data/pdfMapping.bytes", DocumentMapping);
     writer.WriteMessage("Data/linkMapping.bytes", LinkMapping);
     writer.WriteFile("Data/links.txt",
                      std::span(reinterpret_cast<const std::uint8_t*>(LinksText.data()), LinksText.size()));

@@ -35,13 +35,15 @@ struct SampleSheets {
     model::SerializationModel::SorviPidDrawingObjectMapping PidMapping;
     model::SerializationModel::DrawingObjectMapping DrawingMapping;
     std::vector<SampleDrawing> Documents;
+    // The documents and the objects each is about.
+    model::SerializationModel::DrawingObjectMapping DocumentMapping;
     // The general arrangement drawing as a link of each piece of equipment.
     model::SerializationModel::LinkMapping LinkMapping;
     // Data sheet links by condition, one line a link.
     std::string LinksText;
 
     static SampleSheets Build(const SamplePlant& plant);
-    // Data/sorviPids/<name>.svg, Data/drawings/<name>.pdf, Data/docs/<name>.pdf, the two mapping files, the
+    // Data/sorviPids/<name>.svg, Data/drawings/<name>.pdf, Data/docs/<name>.pdf, the three mapping files, the
     // two search indexes, Data/linkMapping.bytes and Data/links.txt.
     void Write(const PackageWriter& writer) const;
 };
