@@ -331,5 +331,19 @@ TEST_F(DocumentsRepositoryTest, UnreadableMappingIsLoggedAndTheRepositoryStillAn
     EXPECT_TRUE(Env.Log->Contains("DocumentsRepository: "));
 }
 
+TEST_F(DocumentsRepositoryTest, RepositoryThatGoesMidLoadStopsItsLoadsUnannounced) {
+    bool announced = false;
+    core::InitializationObserver::Observe<DocumentsRepository>([&](DocumentsRepository*) { announced = true; });
+    {
+        DocumentsRepository early(Downloaders, Paths, Caches);
+        early.Start();
+        EXPECT_GT(Env.Executor.RoutineCount(), 0u);
+    }
+    // The transfers already under way end on their own; the loads take no further step.
+    EXPECT_TRUE(Env.RunUntil([&] { return Env.Executor.RoutineCount() == 0; }));
+    EXPECT_FALSE(announced);
+    EXPECT_FALSE(Env.Log->Contains("Document mapping file not available"));
+}
+
 }  // namespace
 }  // namespace qzr::model

@@ -51,13 +51,17 @@ DocumentsRepository::DocumentsRepository(std::shared_ptr<platform::IFileDownload
     : _downloaders(std::move(downloaders)), _paths(std::move(paths)), _caches(std::move(caches)) {}
 
 DocumentsRepository::~DocumentsRepository() {
+    _stopping = true;
+    for (const auto handle : _loads) {
+        core::ExecutionController::StopRoutine(handle);
+    }
     core::InstanceLocator::UnregisterInstance<DocumentsRepository>(this);
 }
 
 void DocumentsRepository::Start() {
     core::InstanceLocator::RegisterInstance<DocumentsRepository>(this, false);
-    core::ExecutionController::StartRoutine(Load(AttributeSource::Default));
-    core::ExecutionController::StartRoutine(Load(AttributeSource::SorviPid));
+    _loads.push_back(core::ExecutionController::StartRoutine(Load(AttributeSource::Default)));
+    _loads.push_back(core::ExecutionController::StartRoutine(Load(AttributeSource::SorviPid)));
 }
 
 void DocumentsRepository::LogFileStatus(const platform::IFileDownloader& downloader) {
@@ -79,7 +83,11 @@ core::Routine DocumentsRepository::Load(AttributeSource source) {
     // The observer hears of the repository however the load ends.
     struct Announce {
         DocumentsRepository* Repository;
-        ~Announce() { core::InitializationObserver::Notify<DocumentsRepository>(Repository); }
+        ~Announce() {
+            if (!Repository->_stopping) {
+                core::InitializationObserver::Notify<DocumentsRepository>(Repository);
+            }
+        }
     } announce{this};
 
     auto& cache = (*_caches)[source];

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "model/files/AttributeSource.h"
 #include "model/files/DocumentLinkCache.h"
@@ -37,6 +39,9 @@ private:
     std::shared_ptr<platform::IFileDownloaderFactory> _downloaders;
     std::shared_ptr<const ModelFilePathProvider> _paths;
     std::shared_ptr<DocumentLinkCacheManager> _caches;
+    // The loads still under way stop when the repository goes.
+    std::vector<core::RoutineHandle> _loads;
+    bool _stopping = false;
 };
 
 }  // namespace qzr::model
