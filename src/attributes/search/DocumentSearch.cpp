@@ -1,8 +1,9 @@
 #include "attributes/search/DocumentSearch.h"
 
-#include <filesystem>
+#include <exception>
 
 #include "attributes/search/SearchRunParser.h"
+#include "core/jobs/AsyncJob.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/text/Utf8.h"
 #include "model/files/ZipUtils.h"
@@ -37,10 +38,17 @@ DocumentSearchHandler::DeserializeHandler::DeserializeHandler(DocumentRepository
       _searchResultAction(std::move(searchResultAction)) {}
 
 void DocumentSearchHandler::DeserializeHandler::HandleEntry(SM::DocumentSearchIndexEntry entry) {
-    // An entry without text holds nothing to find.
-    if (!entry.TextContent || !core::Utf8::ContainsIgnoreCase(*entry.TextContent, _searchValue)) {
-        return;
+    if (Matches(entry)) {
+        Report(entry);
     }
+}
+
+bool DocumentSearchHandler::DeserializeHandler::Matches(const SM::DocumentSearchIndexEntry& entry) const {
+    // An entry without text holds nothing to find.
+    return entry.TextContent && core::Utf8::ContainsIgnoreCase(*entry.TextContent, _searchValue);
+}
+
+void DocumentSearchHandler::DeserializeHandler::Report(const SM::DocumentSearchIndexEntry& entry) const {
     const auto fileName = entry.FileName.value_or("");
     const auto name = Stem(fileName);
     std::shared_ptr<SM::DrawingElement> match;
@@ -80,13 +88,53 @@ void DocumentSearchHandler::ProcessSearchIndexFile(const shared::ChunkedData& da
     if (!data || data->Length == 0) {
         return;
     }
-    auto stream = model::ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(data));
-    struct Close {
-        shared::Stream& Stream;
-        ~Close() { Stream.Close(); }
-    } close{*stream};
-    DeserializeHandler handler(_documentRepository, _searchTypes, _searchValue, _searchResultAction);
-    model::DocumentSearchIndexDeserializer::Deserialize(*stream, handler);
+    core::ExecutionController::StartRoutine(ReadSearchIndex(data));
+}
+
+core::Routine DocumentSearchHandler::ReadSearchIndex(shared::ChunkedData data) const {
+    // What the worker hands over: the matching entries without their texts, and how the reading ended.
+    struct Read {
+        std::vector<SM::DocumentSearchIndexEntry> Hits;
+        std::exception_ptr Failure;
+    };
+    class Collect final : public model::IDocumentSearchIndexDeserializeHandler {
+    public:
+        Collect(const DeserializeHandler& test, Read& read) : _test(test), _read(read) {}
+        void HandleEntry(SM::DocumentSearchIndexEntry entry) override {
+            if (_test.Matches(entry)) {
+                entry.TextContent = std::string();
+                _read.Hits.push_back(std::move(entry));
+            }
+        }
+
+    private:
+        const DeserializeHandler& _test;
+        Read& _read;
+    };
+    const auto handler = std::make_shared<DeserializeHandler>(_documentRepository, _searchTypes, _searchValue,
+                                                              _searchResultAction);
+    const auto read = std::make_shared<Read>();
+    auto job = std::make_shared<core::VoidAsyncJob>([data, handler, read] {
+        try {
+            auto stream = model::ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(data));
+            struct Close {
+                shared::Stream& Stream;
+                ~Close() { Stream.Close(); }
+            } close{*stream};
+            Collect collect(*handler, *read);
+            model::DocumentSearchIndexDeserializer::Deserialize(*stream, collect);
+        } catch (...) {
+            read->Failure = std::current_exception();
+        }
+    });
+    job->Start();
+    co_yield job;
+    for (const auto& hit : read->Hits) {
+        handler->Report(hit);
+    }
+    if (read->Failure) {
+        std::rethrow_exception(read->Failure);
+    }
 }
 
 DocumentSearch::DocumentSearch(DocumentRepository documentRepository, SearchTypes searchType,

@@ -30,6 +30,10 @@ public:
         DeserializeHandler(DocumentRepository documentRepository, SearchTypes searchTypes,
                            std::string searchValue, PdfSearchResultAction searchResultAction);
         void HandleEntry(model::SerializationModel::DocumentSearchIndexEntry entry) override;
+        // Whether the entry's text holds the search text (ignoring case); any thread.
+        bool Matches(const model::SerializationModel::DocumentSearchIndexEntry& entry) const;
+        // The category of a matching entry, named after its drawing; main thread.
+        void Report(const model::SerializationModel::DocumentSearchIndexEntry& entry) const;
 
     private:
         SearchTypes _searchTypes;
@@ -44,9 +48,12 @@ public:
     void Deserialize(DocumentRepository documentRepository, platform::RequestPath filePath,
                      SearchTypes searchTypes, std::string searchValue,
                      PdfSearchResultAction searchResultAction);
-    // No data (a missing file or failed download) or an empty file reports nothing; a damaged file fails
-    // after the entries before the damage have been reported.
+    // No data (a missing file or failed download) or an empty file reports nothing. Otherwise the index is
+    // decompressed and its texts searched on a worker thread, keeping only the names of the matching
+    // files; the categories follow on the main thread. A damaged file fails after the entries before the
+    // damage have been reported.
     void ProcessSearchIndexFile(const shared::ChunkedData& data) const;
+    core::Routine ReadSearchIndex(shared::ChunkedData data) const;
 
 private:
     DocumentRepository _documentRepository;

@@ -51,7 +51,8 @@ protected:
     void RunOut(const DocumentSearch& job) {
         EXPECT_TRUE(Env.RunUntil([&] { return job.IsFinished(); }));
         Env.Frames.RunFrame();
-        EXPECT_TRUE(Env.RunUntil([&] { return Env.Executor.JobCount() == 0; }));
+        EXPECT_TRUE(
+            Env.RunUntil([&] { return Env.Executor.JobCount() == 0 && Env.Executor.RoutineCount() == 0; }));
     }
 
     void WriteIndex(std::vector<SM::DocumentSearchIndexEntry> entries) {
