@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "base/Ascii.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "model/elements/MasterElementStorage.h"
@@ -86,15 +87,28 @@ bool UpperOrdinalLess::operator()(std::string_view a, std::string_view b) const 
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
-        const auto ca = core::Utf8::Decode(a, i);
-        const auto cb = core::Utf8::Decode(b, j);
-        const char32_t ua = core::Utf8::ToUpperInvariant(ca.codePoint);
-        const char32_t ub = core::Utf8::ToUpperInvariant(cb.codePoint);
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[j]);
+        if (ca < 0x80 && cb < 0x80) {
+            // Plain ASCII, the common case: upper-case by table, no decoding.
+            const char32_t ua = base::Ascii::Upper(static_cast<char>(ca));
+            const char32_t ub = base::Ascii::Upper(static_cast<char>(cb));
+            if (ua != ub) {
+                return ua < ub;
+            }
+            ++i;
+            ++j;
+            continue;
+        }
+        const auto da = core::Utf8::Decode(a, i);
+        const auto db = core::Utf8::Decode(b, j);
+        const char32_t ua = core::Utf8::ToUpperInvariant(da.codePoint);
+        const char32_t ub = core::Utf8::ToUpperInvariant(db.codePoint);
         if (ua != ub) {
             return ua < ub;
         }
-        i += std::max<std::size_t>(ca.length, 1);
-        j += std::max<std::size_t>(cb.length, 1);
+        i += std::max<std::size_t>(da.length, 1);
+        j += std::max<std::size_t>(db.length, 1);
     }
     return i >= a.size() && j < b.size();
 }
@@ -192,11 +206,17 @@ std::vector<SearchValueCollection> DefaultSearchValueCollectionBuilder::Finish()
         }
     }
     if (!splitBySketchView) {
-        if (const auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
+        if (auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
             splitBySketchView = (*keys)[AttributeSource::Default].IsCustomAttribute(_attributeKey);
         }
     }
     std::vector<SearchValueCollection> result;
+    if (!splitBySketchView) {
+        main.SetValues(std::move(_searchCollection));
+        _searchCollection.clear();
+        result.push_back(std::move(main));
+        return result;
+    }
     CollectionsByOwner<model::elements::ISketchViewElement*> views;
     const auto* registry = core::InstanceLocator::Resolve<MasterElementStorage>();
     for (auto& [value, hits] : _searchCollection) {

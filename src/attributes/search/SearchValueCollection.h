@@ -62,6 +62,8 @@ public:
     bool Remove(std::string_view value);
     std::size_t Count() const { return _values.size(); }
     const Map& Values() const { return _values; }
+    // Replaces every value at once.
+    void SetValues(Map values) { _values = std::move(values); }
     // Every hit, value by value in key order.
     std::vector<ElementIdentifier> GetMergedIds() const;
 
