@@ -182,9 +182,31 @@ HitSet* TryEntry(SearchValueCollection::Map& map, std::string_view attributeValu
 
 }  // namespace
 
-DefaultSearchValueCollectionBuilder::DefaultSearchValueCollectionBuilder(SearchMode usedSearchMode,
-                                                                         std::string attributeKey)
-    : _attributeKey(std::move(attributeKey)), _usedSearchMode(usedSearchMode) {}
+std::shared_ptr<const SearchCollectionContext> SearchCollectionContext::Capture() {
+    auto context = std::make_shared<SearchCollectionContext>();
+    context->Registry = core::InstanceLocator::Resolve<MasterElementStorage>();
+    if (const auto* changeable =
+            core::InstanceLocator::Resolve<ChangeableAttributeMasterRepositoryManager>()) {
+        for (const auto& key : (*changeable)[AttributeSource::Default].AttributeKeys()) {
+            context->SketchSplitKeys.insert(key);
+        }
+    }
+    if (auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
+        if (const auto& custom = (*keys)[AttributeSource::Default].GetCustomAttributeStore()) {
+            for (const auto& attribute : custom->GetCustomAttributes()) {
+                context->SketchSplitKeys.insert(attribute->Definition().Name);
+            }
+        }
+    }
+    return context;
+}
+
+DefaultSearchValueCollectionBuilder::DefaultSearchValueCollectionBuilder(
+    SearchMode usedSearchMode, std::string attributeKey,
+    std::shared_ptr<const SearchCollectionContext> context)
+    : _attributeKey(std::move(attributeKey)),
+      _usedSearchMode(usedSearchMode),
+      _context(context ? std::move(context) : SearchCollectionContext::Capture()) {}
 
 HitSet& DefaultSearchValueCollectionBuilder::GetOrCreateSearchValueCollectionEntry(
     std::string_view attributeValue) {
@@ -198,18 +220,7 @@ HitSet* DefaultSearchValueCollectionBuilder::TryGetSearchValueCollectionEntry(
 
 std::vector<SearchValueCollection> DefaultSearchValueCollectionBuilder::Finish() {
     SearchValueCollection main(_usedSearchMode);
-    bool splitBySketchView = false;
-    if (const auto* changeable =
-            core::InstanceLocator::Resolve<ChangeableAttributeMasterRepositoryManager>()) {
-        for (const auto& key : (*changeable)[AttributeSource::Default].AttributeKeys()) {
-            splitBySketchView = splitBySketchView || core::Utf8::EqualsIgnoreCase(key, _attributeKey);
-        }
-    }
-    if (!splitBySketchView) {
-        if (auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
-            splitBySketchView = (*keys)[AttributeSource::Default].IsCustomAttribute(_attributeKey);
-        }
-    }
+    const bool splitBySketchView = _context->SketchSplitKeys.contains(_attributeKey);
     std::vector<SearchValueCollection> result;
     if (!splitBySketchView) {
         main.SetValues(std::move(_searchCollection));
@@ -218,7 +229,7 @@ std::vector<SearchValueCollection> DefaultSearchValueCollectionBuilder::Finish()
         return result;
     }
     CollectionsByOwner<model::elements::ISketchViewElement*> views;
-    const auto* registry = core::InstanceLocator::Resolve<MasterElementStorage>();
+    const auto* registry = _context->Registry;
     for (auto& [value, hits] : _searchCollection) {
         const bool anySketch = splitBySketchView && std::any_of(hits.begin(), hits.end(), [&](const auto& e) {
                                    return SketchViewOf(registry, e) != nullptr;
@@ -239,8 +250,10 @@ std::vector<SearchValueCollection> DefaultSearchValueCollectionBuilder::Finish()
     return result;
 }
 
-SorviPidSearchValueCollectionBuilder::SorviPidSearchValueCollectionBuilder(SearchMode usedSearchMode)
-    : _usedSearchMode(usedSearchMode) {}
+SorviPidSearchValueCollectionBuilder::SorviPidSearchValueCollectionBuilder(
+    SearchMode usedSearchMode, std::shared_ptr<const SearchCollectionContext> context)
+    : _usedSearchMode(usedSearchMode),
+      _context(context ? std::move(context) : SearchCollectionContext::Capture()) {}
 
 HitSet& SorviPidSearchValueCollectionBuilder::GetOrCreateSearchValueCollectionEntry(
     std::string_view attributeValue) {
@@ -255,7 +268,7 @@ HitSet* SorviPidSearchValueCollectionBuilder::TryGetSearchValueCollectionEntry(
 std::vector<SearchValueCollection> SorviPidSearchValueCollectionBuilder::Finish() {
     using Drawing = model::elements::IDrawingElementStorage::Drawing;
     CollectionsByOwner<Drawing> drawings;
-    const auto* registry = core::InstanceLocator::Resolve<MasterElementStorage>();
+    const auto* registry = _context->Registry;
     for (auto& [value, hits] : _searchCollection) {
         for (const auto& element : hits) {
             Drawing drawing = registry != nullptr ? registry->GetSorviPid(element) : nullptr;

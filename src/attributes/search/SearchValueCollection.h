@@ -10,6 +10,7 @@
 
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "math/types/Color32.h"
+#include "model/elements/MasterElementStorage.h"
 
 namespace qzr::attributes {
 
@@ -74,6 +75,17 @@ private:
     SearchMode _usedSearchMode;
 };
 
+// What the builders need of the services the main thread owns, taken there before matching starts on
+// other threads.
+struct SearchCollectionContext {
+    const model::elements::MasterElementStorage* Registry = nullptr;
+    // The changeable and custom attributes of the 3D model: their sketch hits stand by sketch view.
+    NameSet SketchSplitKeys;
+
+    // On the main thread.
+    static std::shared_ptr<const SearchCollectionContext> Capture();
+};
+
 // Gathers the hits of one attribute and run, then splits them into value collections.
 class ISearchValueCollectionBuilder {
 public:
@@ -89,7 +101,9 @@ class DefaultSearchValueCollectionBuilder final : public ISearchValueCollectionB
 public:
     static constexpr std::string_view EmptyAttributeKey = "(empty)";
 
-    DefaultSearchValueCollectionBuilder(SearchMode usedSearchMode, std::string attributeKey);
+    // Without a context one is taken now (on the main thread).
+    DefaultSearchValueCollectionBuilder(SearchMode usedSearchMode, std::string attributeKey,
+                                        std::shared_ptr<const SearchCollectionContext> context = nullptr);
 
     SearchMode UsedSearchMode() const override { return _usedSearchMode; }
     std::vector<SearchValueCollection> Finish() override;
@@ -100,12 +114,14 @@ private:
     std::string _attributeKey;
     SearchMode _usedSearchMode;
     SearchValueCollection::Map _searchCollection;
+    std::shared_ptr<const SearchCollectionContext> _context;
 };
 
 // The P&ID sheets: one collection per drawing.
 class SorviPidSearchValueCollectionBuilder final : public ISearchValueCollectionBuilder {
 public:
-    explicit SorviPidSearchValueCollectionBuilder(SearchMode usedSearchMode);
+    explicit SorviPidSearchValueCollectionBuilder(
+        SearchMode usedSearchMode, std::shared_ptr<const SearchCollectionContext> context = nullptr);
 
     SearchMode UsedSearchMode() const override { return _usedSearchMode; }
     std::vector<SearchValueCollection> Finish() override;
@@ -115,6 +131,7 @@ public:
 private:
     SearchMode _usedSearchMode;
     SearchValueCollection::Map _searchCollection;
+    std::shared_ptr<const SearchCollectionContext> _context;
 };
 
 // The key an attribute value is listed under.
