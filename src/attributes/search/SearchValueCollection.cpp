@@ -75,9 +75,34 @@ model::elements::ISketchViewElement* SketchViewOf(const MasterElementStorage* re
 
 }  // namespace
 
+HitSet::HitSet(const HitSet& other)
+    : _elements(other._elements),
+      _index(other._index ? std::make_unique<std::unordered_set<ElementIdentifier>>(*other._index)
+                          : nullptr) {}
+
+HitSet& HitSet::operator=(const HitSet& other) {
+    if (this != &other) {
+        HitSet copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+bool HitSet::Contains(const ElementIdentifier& element) const {
+    return _index ? _index->contains(element)
+                  : std::find(_elements.begin(), _elements.end(), element) != _elements.end();
+}
+
 bool HitSet::Add(const ElementIdentifier& element) {
-    if (!_index.insert(element).second) {
+    if (_index) {
+        if (!_index->insert(element).second) {
+            return false;
+        }
+    } else if (std::find(_elements.begin(), _elements.end(), element) != _elements.end()) {
         return false;
+    } else if (_elements.size() + 1 >= IndexFrom) {
+        _index = std::make_unique<std::unordered_set<ElementIdentifier>>(_elements.begin(), _elements.end());
+        _index->insert(element);
     }
     _elements.push_back(element);
     return true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@ namespace qzr::attributes {
 // Elements hit by one value, each once, enumerated in the order they were first added.
 class HitSet {
 public:
+    HitSet() = default;
+    HitSet(const HitSet& other);
+    HitSet& operator=(const HitSet& other);
+    HitSet(HitSet&&) noexcept = default;
+    HitSet& operator=(HitSet&&) noexcept = default;
+
     bool Add(const ElementIdentifier& element);
     template <typename Range>
     void AddRange(const Range& elements) {
@@ -24,7 +31,7 @@ public:
             Add(element);
         }
     }
-    bool Contains(const ElementIdentifier& element) const { return _index.contains(element); }
+    bool Contains(const ElementIdentifier& element) const;
     std::size_t size() const { return _elements.size(); }
     bool empty() const { return _elements.empty(); }
     auto begin() const { return _elements.begin(); }
@@ -32,8 +39,12 @@ public:
     const std::vector<ElementIdentifier>& Elements() const { return _elements; }
 
 private:
+    // Most values are held by a few elements: those are checked in the list; an index is made only for
+    // values with many.
+    static constexpr std::size_t IndexFrom = 16;
+
     std::vector<ElementIdentifier> _elements;
-    std::unordered_set<ElementIdentifier> _index;
+    std::unique_ptr<std::unordered_set<ElementIdentifier>> _index;
 };
 
 // Orders texts ordinal ignoring case: code point by code point on the upper-case form.
