@@ -9,14 +9,14 @@
 
 namespace qzr::attributes {
 
-std::unique_ptr<ISearchValueCollectionBuilder> MakeSearchValueCollectionBuilder(AttributeSource source,
-                                                                                SearchMode mode,
-                                                                                const std::string& name) {
+std::unique_ptr<ISearchValueCollectionBuilder> MakeSearchValueCollectionBuilder(
+    AttributeSource source, SearchMode mode, const std::string& name,
+    const std::shared_ptr<const SearchCollectionContext>& context) {
     switch (source) {
         case AttributeSource::Default:
-            return std::make_unique<DefaultSearchValueCollectionBuilder>(mode, name);
+            return std::make_unique<DefaultSearchValueCollectionBuilder>(mode, name, context);
         case AttributeSource::SorviPid:
-            return std::make_unique<SorviPidSearchValueCollectionBuilder>(mode);
+            return std::make_unique<SorviPidSearchValueCollectionBuilder>(mode, context);
         default:
             throw base::ArgumentOutOfRangeError("attributeSource");
     }
@@ -51,8 +51,8 @@ public:
                 _worker.AddToResult(SearchValueCollection(run.ValueCollectionDisplayType), *name);
             } else {
                 _currentSearchRuns.emplace_back(
-                    &run,
-                    MakeSearchValueCollectionBuilder(_worker.Source, run.ValueCollectionDisplayType, *name));
+                    &run, MakeSearchValueCollectionBuilder(_worker.Source, run.ValueCollectionDisplayType,
+                                                           *name, _worker._context));
             }
         }
         return !_currentSearchRuns.empty();
@@ -129,6 +129,13 @@ private:
     std::vector<std::pair<const SearchRun*, std::unique_ptr<ISearchValueCollectionBuilder>>>
         _currentSearchRuns;
 };
+
+AttributeSetRepositoryMatchWorker::AttributeSetRepositoryMatchWorker(
+    SearchConfiguration searchConfiguration, std::vector<std::string> attributeKeys,
+    SearchCategoryCallback searchResultCallback, AttributeSource attributeSource)
+    : AbstractMatchWorker(std::move(searchConfiguration), std::move(attributeKeys),
+                          std::move(searchResultCallback), attributeSource),
+      _context(SearchCollectionContext::Capture()) {}
 
 void AttributeSetRepositoryMatchWorker::TakeSnapshot() {
     auto snapshot = std::make_shared<ChangeableSnapshot>();
@@ -347,7 +354,7 @@ ISearchValueCollectionBuilder& CombinedSearchMatchWorker::GetSearchValueCollecti
             return *builder;
         }
     }
-    builders.push_back(MakeSearchValueCollectionBuilder(Source, mode, key));
+    builders.push_back(MakeSearchValueCollectionBuilder(Source, mode, key, _context));
     return *builders.back();
 }
 

@@ -17,7 +17,11 @@ namespace qzr::attributes {
 // through its handler on the readers' threads, and each attribute's category is reported once read.
 class AttributeSetRepositoryMatchWorker final : public AbstractMatchWorker {
 public:
-    using AbstractMatchWorker::AbstractMatchWorker;
+    // Made on the main thread.
+    AttributeSetRepositoryMatchWorker(SearchConfiguration searchConfiguration,
+                                      std::vector<std::string> attributeKeys,
+                                      SearchCategoryCallback searchResultCallback,
+                                      AttributeSource attributeSource);
 
     core::Routine ProcessDownloadResult(std::shared_ptr<IDataProvider> download) override;
     void OnFinish() override {}
@@ -37,6 +41,7 @@ private:
     void TakeSnapshot();
 
     std::shared_ptr<const ChangeableSnapshot> _snapshot;
+    std::shared_ptr<const SearchCollectionContext> _context;
     std::deque<std::string> _pendingResults;
     std::mutex _pendingResultsLock;
 };
@@ -72,10 +77,11 @@ private:
                      shared::IgnoreCaseHash, shared::IgnoreCaseEqual>
         _results;
     std::mutex _resultsLock;
+    std::shared_ptr<const SearchCollectionContext> _context;
 };
 
-std::unique_ptr<ISearchValueCollectionBuilder> MakeSearchValueCollectionBuilder(AttributeSource source,
-                                                                                SearchMode mode,
-                                                                                const std::string& name);
+std::unique_ptr<ISearchValueCollectionBuilder> MakeSearchValueCollectionBuilder(
+    AttributeSource source, SearchMode mode, const std::string& name,
+    const std::shared_ptr<const SearchCollectionContext>& context);
 
 }  // namespace qzr::attributes

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
+#include <set>
 
+#include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "core/services/InstanceLocator.h"
+#include "core/text/Utf8.h"
 
 namespace qzr::attributes {
 namespace {
@@ -162,6 +166,108 @@ TEST_F(MatchWorkersTest, ElementByElementEveryClauseNeedsOneOfTheElementsValues)
     EXPECT_EQ(Reported[0]->Name, "Type");
     EXPECT_EQ(Contents(*Reported[1]), (Collections{{{"Rotating", {1}}}, {{"Rotating", {1}}}}));
     EXPECT_THROW(custom->CreateDeserializationHandler(), base::NotSupportedError);
+}
+
+// Per run: key -> value -> elements.
+using RunHits = std::vector<std::map<std::string, std::map<std::string, std::set<std::int32_t>>>>;
+
+RunHits Gathered(const std::vector<std::shared_ptr<SearchCategory>>& reported, std::size_t runs) {
+    RunHits hits(runs);
+    for (const auto& category : reported) {
+        for (const auto& collection : category->SearchValueCollections.GetCollectionEntries()) {
+            const std::size_t run = collection.UsedSearchMode() == SearchMode::Loose ? 1 : 0;
+            for (const auto& [value, elements] : collection.Values()) {
+                for (const auto& e : elements) {
+                    hits[run][category->Name][core::Utf8::ToUpperInvariant(value)].insert(e.Id());
+                }
+            }
+        }
+    }
+    return hits;
+}
+
+TEST_F(MatchWorkersTest, BothWorkersAgreeWithABruteForceReadingOfGeneratedValues) {
+    const std::vector<std::string> keys{"Type", "Name", "Size"};
+    const std::vector<std::string> vocabulary{"P-101", "p101", "Pump A", "valve",  "X-12",
+                                              "7.5 m", "12",   "P 101",  "Valve B"};
+    const std::vector<std::string> terms{"p-101", "pump*", ">= 10", "valve", "x?12", "*"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 20; ++round) {
+        // Elements with a random value (or none) per key.
+        std::map<std::int32_t, std::map<std::string, std::string>> elements;
+        for (std::int32_t id = 0; id < 30; ++id) {
+            for (const auto& key : keys) {
+                if (random() % 4 != 0) {
+                    elements[id][key] = vocabulary[random() % vocabulary.size()];
+                }
+            }
+        }
+        std::string text = terms[random() % terms.size()];
+        const bool combined = random() % 2 == 0;
+        for (std::size_t n = random() % 3; n > 0; --n) {
+            text += (combined ? "&" : "|") + terms[random() % (terms.size() - 1)];
+        }
+        const auto configuration = Parse(text);
+        const std::size_t runs = configuration.SearchRuns.size();
+
+        // The brute-force answer, clause by clause.
+        RunHits expected(runs);
+        for (std::size_t r = 0; r < runs; ++r) {
+            const auto& clauses = configuration.SearchRuns[r].MatchClauses;
+            for (const auto& [id, values] : elements) {
+                std::vector<std::pair<std::string, std::string>> accepted;
+                bool all = true;
+                for (const auto& clause : clauses) {
+                    bool any = false;
+                    for (const auto& [key, value] : values) {
+                        if (clause->IsMatch()(value)) {
+                            accepted.emplace_back(key, value);
+                            any = true;
+                        }
+                    }
+                    all = all && any;
+                }
+                if (configuration.CombineType == SearchConfiguration::CombineTypes::And && !all) {
+                    continue;
+                }
+                for (const auto& [key, value] : accepted) {
+                    expected[r][key][core::Utf8::ToUpperInvariant(value)].insert(id);
+                }
+            }
+        }
+
+        Reported.clear();
+        if (configuration.CombineType == SearchConfiguration::CombineTypes::And) {
+            LookupResult values;
+            for (const auto& [id, pairs] : elements) {
+                auto& table = values[E(id)];
+                for (const auto& [key, value] : pairs) {
+                    table.insert({key, value});
+                }
+            }
+            CombinedSearchMatchWorker worker(configuration, keys, Report, AttributeSource::Default);
+            RunToCompletion(worker.ProcessDownloadResult(
+                std::make_shared<ChangeableAttributeLookupGroupProvider>(values)));
+            worker.OnFinish();
+        } else {
+            AttributeSetRepositoryMatchWorker worker(configuration, keys, Report, AttributeSource::Default);
+            auto handler = worker.CreateDeserializationHandler();
+            for (const auto& key : keys) {
+                AttributeValueDictionary set;
+                for (const auto& [id, pairs] : elements) {
+                    if (const auto it = pairs.find(key); it != pairs.end()) {
+                        set[it->second].push_back(E(id));
+                    }
+                }
+                ReplayAttributeSet(AttributeSet(key, std::move(set)), *handler);
+            }
+            RunToCompletion(worker.ProcessDownloadResult(nullptr));
+        }
+        for (auto& run : expected) {
+            std::erase_if(run, [](const auto& entry) { return entry.second.empty(); });
+        }
+        EXPECT_EQ(Gathered(Reported, runs), expected) << text;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "base/Ascii.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "model/elements/MasterElementStorage.h"
@@ -74,9 +75,34 @@ model::elements::ISketchViewElement* SketchViewOf(const MasterElementStorage* re
 
 }  // namespace
 
+HitSet::HitSet(const HitSet& other)
+    : _elements(other._elements),
+      _index(other._index ? std::make_unique<std::unordered_set<ElementIdentifier>>(*other._index)
+                          : nullptr) {}
+
+HitSet& HitSet::operator=(const HitSet& other) {
+    if (this != &other) {
+        HitSet copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+bool HitSet::Contains(const ElementIdentifier& element) const {
+    return _index ? _index->contains(element)
+                  : std::find(_elements.begin(), _elements.end(), element) != _elements.end();
+}
+
 bool HitSet::Add(const ElementIdentifier& element) {
-    if (!_index.insert(element).second) {
+    if (_index) {
+        if (!_index->insert(element).second) {
+            return false;
+        }
+    } else if (std::find(_elements.begin(), _elements.end(), element) != _elements.end()) {
         return false;
+    } else if (_elements.size() + 1 >= IndexFrom) {
+        _index = std::make_unique<std::unordered_set<ElementIdentifier>>(_elements.begin(), _elements.end());
+        _index->insert(element);
     }
     _elements.push_back(element);
     return true;
@@ -86,15 +112,28 @@ bool UpperOrdinalLess::operator()(std::string_view a, std::string_view b) const 
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
-        const auto ca = core::Utf8::Decode(a, i);
-        const auto cb = core::Utf8::Decode(b, j);
-        const char32_t ua = core::Utf8::ToUpperInvariant(ca.codePoint);
-        const char32_t ub = core::Utf8::ToUpperInvariant(cb.codePoint);
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[j]);
+        if (ca < 0x80 && cb < 0x80) {
+            // Plain ASCII, the common case: upper-case by table, no decoding.
+            const char32_t ua = base::Ascii::Upper(static_cast<char>(ca));
+            const char32_t ub = base::Ascii::Upper(static_cast<char>(cb));
+            if (ua != ub) {
+                return ua < ub;
+            }
+            ++i;
+            ++j;
+            continue;
+        }
+        const auto da = core::Utf8::Decode(a, i);
+        const auto db = core::Utf8::Decode(b, j);
+        const char32_t ua = core::Utf8::ToUpperInvariant(da.codePoint);
+        const char32_t ub = core::Utf8::ToUpperInvariant(db.codePoint);
         if (ua != ub) {
             return ua < ub;
         }
-        i += std::max<std::size_t>(ca.length, 1);
-        j += std::max<std::size_t>(cb.length, 1);
+        i += std::max<std::size_t>(da.length, 1);
+        j += std::max<std::size_t>(db.length, 1);
     }
     return i >= a.size() && j < b.size();
 }
@@ -168,9 +207,31 @@ HitSet* TryEntry(SearchValueCollection::Map& map, std::string_view attributeValu
 
 }  // namespace
 
-DefaultSearchValueCollectionBuilder::DefaultSearchValueCollectionBuilder(SearchMode usedSearchMode,
-                                                                         std::string attributeKey)
-    : _attributeKey(std::move(attributeKey)), _usedSearchMode(usedSearchMode) {}
+std::shared_ptr<const SearchCollectionContext> SearchCollectionContext::Capture() {
+    auto context = std::make_shared<SearchCollectionContext>();
+    context->Registry = core::InstanceLocator::Resolve<MasterElementStorage>();
+    if (const auto* changeable =
+            core::InstanceLocator::Resolve<ChangeableAttributeMasterRepositoryManager>()) {
+        for (const auto& key : (*changeable)[AttributeSource::Default].AttributeKeys()) {
+            context->SketchSplitKeys.insert(key);
+        }
+    }
+    if (auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
+        if (const auto& custom = (*keys)[AttributeSource::Default].GetCustomAttributeStore()) {
+            for (const auto& attribute : custom->GetCustomAttributes()) {
+                context->SketchSplitKeys.insert(attribute->Definition().Name);
+            }
+        }
+    }
+    return context;
+}
+
+DefaultSearchValueCollectionBuilder::DefaultSearchValueCollectionBuilder(
+    SearchMode usedSearchMode, std::string attributeKey,
+    std::shared_ptr<const SearchCollectionContext> context)
+    : _attributeKey(std::move(attributeKey)),
+      _usedSearchMode(usedSearchMode),
+      _context(context ? std::move(context) : SearchCollectionContext::Capture()) {}
 
 HitSet& DefaultSearchValueCollectionBuilder::GetOrCreateSearchValueCollectionEntry(
     std::string_view attributeValue) {
@@ -184,21 +245,16 @@ HitSet* DefaultSearchValueCollectionBuilder::TryGetSearchValueCollectionEntry(
 
 std::vector<SearchValueCollection> DefaultSearchValueCollectionBuilder::Finish() {
     SearchValueCollection main(_usedSearchMode);
-    bool splitBySketchView = false;
-    if (const auto* changeable =
-            core::InstanceLocator::Resolve<ChangeableAttributeMasterRepositoryManager>()) {
-        for (const auto& key : (*changeable)[AttributeSource::Default].AttributeKeys()) {
-            splitBySketchView = splitBySketchView || core::Utf8::EqualsIgnoreCase(key, _attributeKey);
-        }
-    }
-    if (!splitBySketchView) {
-        if (const auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
-            splitBySketchView = (*keys)[AttributeSource::Default].IsCustomAttribute(_attributeKey);
-        }
-    }
+    const bool splitBySketchView = _context->SketchSplitKeys.contains(_attributeKey);
     std::vector<SearchValueCollection> result;
+    if (!splitBySketchView) {
+        main.SetValues(std::move(_searchCollection));
+        _searchCollection.clear();
+        result.push_back(std::move(main));
+        return result;
+    }
     CollectionsByOwner<model::elements::ISketchViewElement*> views;
-    const auto* registry = core::InstanceLocator::Resolve<MasterElementStorage>();
+    const auto* registry = _context->Registry;
     for (auto& [value, hits] : _searchCollection) {
         const bool anySketch = splitBySketchView && std::any_of(hits.begin(), hits.end(), [&](const auto& e) {
                                    return SketchViewOf(registry, e) != nullptr;
@@ -219,8 +275,10 @@ std::vector<SearchValueCollection> DefaultSearchValueCollectionBuilder::Finish()
     return result;
 }
 
-SorviPidSearchValueCollectionBuilder::SorviPidSearchValueCollectionBuilder(SearchMode usedSearchMode)
-    : _usedSearchMode(usedSearchMode) {}
+SorviPidSearchValueCollectionBuilder::SorviPidSearchValueCollectionBuilder(
+    SearchMode usedSearchMode, std::shared_ptr<const SearchCollectionContext> context)
+    : _usedSearchMode(usedSearchMode),
+      _context(context ? std::move(context) : SearchCollectionContext::Capture()) {}
 
 HitSet& SorviPidSearchValueCollectionBuilder::GetOrCreateSearchValueCollectionEntry(
     std::string_view attributeValue) {
@@ -235,7 +293,7 @@ HitSet* SorviPidSearchValueCollectionBuilder::TryGetSearchValueCollectionEntry(
 std::vector<SearchValueCollection> SorviPidSearchValueCollectionBuilder::Finish() {
     using Drawing = model::elements::IDrawingElementStorage::Drawing;
     CollectionsByOwner<Drawing> drawings;
-    const auto* registry = core::InstanceLocator::Resolve<MasterElementStorage>();
+    const auto* registry = _context->Registry;
     for (auto& [value, hits] : _searchCollection) {
         for (const auto& element : hits) {
             Drawing drawing = registry != nullptr ? registry->GetSorviPid(element) : nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,12 +11,19 @@
 
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "math/types/Color32.h"
+#include "model/elements/MasterElementStorage.h"
 
 namespace qzr::attributes {
 
 // Elements hit by one value, each once, enumerated in the order they were first added.
 class HitSet {
 public:
+    HitSet() = default;
+    HitSet(const HitSet& other);
+    HitSet& operator=(const HitSet& other);
+    HitSet(HitSet&&) noexcept = default;
+    HitSet& operator=(HitSet&&) noexcept = default;
+
     bool Add(const ElementIdentifier& element);
     template <typename Range>
     void AddRange(const Range& elements) {
@@ -23,7 +31,7 @@ public:
             Add(element);
         }
     }
-    bool Contains(const ElementIdentifier& element) const { return _index.contains(element); }
+    bool Contains(const ElementIdentifier& element) const;
     std::size_t size() const { return _elements.size(); }
     bool empty() const { return _elements.empty(); }
     auto begin() const { return _elements.begin(); }
@@ -31,8 +39,12 @@ public:
     const std::vector<ElementIdentifier>& Elements() const { return _elements; }
 
 private:
+    // Most values are held by a few elements: those are checked in the list; an index is made only for
+    // values with many.
+    static constexpr std::size_t IndexFrom = 16;
+
     std::vector<ElementIdentifier> _elements;
-    std::unordered_set<ElementIdentifier> _index;
+    std::unique_ptr<std::unordered_set<ElementIdentifier>> _index;
 };
 
 // Orders texts ordinal ignoring case: code point by code point on the upper-case form.
@@ -62,6 +74,8 @@ public:
     bool Remove(std::string_view value);
     std::size_t Count() const { return _values.size(); }
     const Map& Values() const { return _values; }
+    // Replaces every value at once.
+    void SetValues(Map values) { _values = std::move(values); }
     // Every hit, value by value in key order.
     std::vector<ElementIdentifier> GetMergedIds() const;
 
@@ -70,6 +84,17 @@ private:
     std::optional<math::types::Color32> _textColor;
     std::optional<std::string> _textColorHex;
     SearchMode _usedSearchMode;
+};
+
+// What the builders need of the services the main thread owns, taken there before matching starts on
+// other threads.
+struct SearchCollectionContext {
+    const model::elements::MasterElementStorage* Registry = nullptr;
+    // The changeable and custom attributes of the 3D model: their sketch hits stand by sketch view.
+    NameSet SketchSplitKeys;
+
+    // On the main thread.
+    static std::shared_ptr<const SearchCollectionContext> Capture();
 };
 
 // Gathers the hits of one attribute and run, then splits them into value collections.
@@ -87,7 +112,9 @@ class DefaultSearchValueCollectionBuilder final : public ISearchValueCollectionB
 public:
     static constexpr std::string_view EmptyAttributeKey = "(empty)";
 
-    DefaultSearchValueCollectionBuilder(SearchMode usedSearchMode, std::string attributeKey);
+    // Without a context one is taken now (on the main thread).
+    DefaultSearchValueCollectionBuilder(SearchMode usedSearchMode, std::string attributeKey,
+                                        std::shared_ptr<const SearchCollectionContext> context = nullptr);
 
     SearchMode UsedSearchMode() const override { return _usedSearchMode; }
     std::vector<SearchValueCollection> Finish() override;
@@ -98,12 +125,14 @@ private:
     std::string _attributeKey;
     SearchMode _usedSearchMode;
     SearchValueCollection::Map _searchCollection;
+    std::shared_ptr<const SearchCollectionContext> _context;
 };
 
 // The P&ID sheets: one collection per drawing.
 class SorviPidSearchValueCollectionBuilder final : public ISearchValueCollectionBuilder {
 public:
-    explicit SorviPidSearchValueCollectionBuilder(SearchMode usedSearchMode);
+    explicit SorviPidSearchValueCollectionBuilder(
+        SearchMode usedSearchMode, std::shared_ptr<const SearchCollectionContext> context = nullptr);
 
     SearchMode UsedSearchMode() const override { return _usedSearchMode; }
     std::vector<SearchValueCollection> Finish() override;
@@ -113,6 +142,7 @@ public:
 private:
     SearchMode _usedSearchMode;
     SearchValueCollection::Map _searchCollection;
+    std::shared_ptr<const SearchCollectionContext> _context;
 };
 
 // The key an attribute value is listed under.
