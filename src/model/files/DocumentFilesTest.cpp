@@ -333,7 +333,8 @@ TEST_F(DocumentsRepositoryTest, UnreadableMappingIsLoggedAndTheRepositoryStillAn
 
 TEST_F(DocumentsRepositoryTest, RepositoryThatGoesMidLoadStopsItsLoadsUnannounced) {
     bool announced = false;
-    core::InitializationObserver::Observe<DocumentsRepository>([&](DocumentsRepository*) { announced = true; });
+    core::InitializationObserver::Observe<DocumentsRepository>(
+        [&](DocumentsRepository*) { announced = true; });
     {
         DocumentsRepository early(Downloaders, Paths, Caches);
         early.Start();
