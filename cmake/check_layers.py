@@ -20,7 +20,7 @@ import sys
 SUBFOLDER_ORDER = {
     "src/model": [["io"], ["schema"], ["ids"], ["elements", "streaming"], ["files"], ["meshes"], ["render"], ["projects"]],
     "src/pid": [["vector"], ["repositories"], ["view"], ["controller"]],
-    "src/attributes": [["custom"], ["sets"], ["changeable"], ["keys_and_sets"], ["query"], ["tree"]],
+    "src/attributes": [["custom"], ["sets"], ["changeable"], ["keys_and_sets"], ["query"], ["search"], ["tree"]],
 }
 
 SOURCE = re.compile(r"\.(h|hpp|cpp|cc)$")

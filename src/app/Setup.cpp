@@ -11,6 +11,8 @@
 #include "attributes/keys_and_sets/AttributeKeysLoader.h"
 #include "attributes/query/SelectionAttributeSet.h"
 #include "attributes/tree/AttributeTreeRepository.h"
+#include "attributes/search/DocumentLinkConditionSearch.h"
+#include "attributes/search/SearchManagers.h"
 
 #include "app/SorviPidStartup.h"
 #include "app/StartCamera.h"
@@ -34,6 +36,7 @@
 #include "model/elements/GuidManager.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
+#include "model/files/DocumentsRepository.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ObjectRepository.h"
 #include "model/files/OctreeRepository.h"
@@ -287,7 +290,16 @@ void Setup::OnDestroy() {
     if (_masterElements) {
         core::InstanceLocator::UnregisterInstance(_masterElements.get());
     }
+    if (_modelSearch) {
+        core::InstanceLocator::UnregisterInstance(_modelSearch.get());
+        core::InstanceLocator::UnregisterInstance(_sheetSearch.get());
+    }
     _drawings.reset();
+    _documents.reset();
+    if (_linkCaches) {
+        core::InstanceLocator::UnregisterInstance(_linkConditions.get());
+        core::InstanceLocator::UnregisterInstance(_linkCaches.get());
+    }
     if (_status) {
         _status->Dispose();
         _status.reset();
@@ -310,6 +322,18 @@ void Setup::StartRepositories() {
         _drawings = std::make_unique<pid::DrawingRepository>(_downloaderFactory, _paths, _masterElements);
         _drawings->Start();
     }
+    // The document links of the 3D objects and the P&ID elements, their conditions run as searches.
+    _linkCaches = std::make_shared<model::DocumentLinkCacheManager>();
+    core::InstanceLocator::RegisterInstance(_linkCaches, true);
+    _linkConditions = std::make_shared<attributes::DocumentLinkConditionSearch>();
+    core::InstanceLocator::RegisterInstance(_linkConditions, true);
+    _documents = std::make_unique<model::DocumentsRepository>(_downloaderFactory, _paths, _linkCaches);
+    _documents->Start();
+    // The searches of the 3D model and of the P&ID sheets, once the attributes can be read.
+    _modelSearch = std::make_shared<attributes::DefaultSearchManager>();
+    core::InstanceLocator::RegisterInstance(_modelSearch, true);
+    _sheetSearch = std::make_shared<attributes::SorviPidSearchManager>();
+    core::InstanceLocator::RegisterInstance(_sheetSearch, true);
 }
 
 core::Routine Setup::ReportStreaming() {

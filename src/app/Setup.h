@@ -31,6 +31,11 @@ namespace qzr::pid {
 class DrawingRepository;
 }  // namespace qzr::pid
 
+namespace qzr::attributes {
+class DefaultSearchManager;
+class SorviPidSearchManager;
+}  // namespace qzr::attributes
+
 namespace qzr::shell {
 class StatusMessage;
 }
@@ -41,6 +46,9 @@ struct AttributeStringStore;
 struct ObjectGuidStore;
 }  // namespace SerializationModel
 class ModelFilePathProvider;
+class DocumentLinkCacheManager;
+class DocumentsRepository;
+class ILinkConditionSearch;
 class OctreeRepository;
 class ProjectInfoRepository;
 namespace elements {
@@ -141,12 +149,17 @@ private:
     model::render::MeshCombiner* _combiner = nullptr;
     model::render::MeshController* _meshController = nullptr;
     std::unique_ptr<pid::DrawingRepository> _drawings;
+    std::shared_ptr<model::DocumentLinkCacheManager> _linkCaches;
+    std::shared_ptr<model::ILinkConditionSearch> _linkConditions;
+    std::unique_ptr<model::DocumentsRepository> _documents;
     std::shared_ptr<shell::StatusMessage> _status;
     std::shared_ptr<interaction::RaycastManager> _raycastManager;
     std::shared_ptr<interaction::MeshColliderRepository> _colliderRepository;
     std::shared_ptr<interaction::MeshControllerRaycaster> _meshRaycaster;
     std::shared_ptr<interaction::SketchItemRaycaster> _sketchRaycaster;
     std::shared_ptr<model::elements::GuidManager> _guidManager;
+    std::shared_ptr<attributes::DefaultSearchManager> _modelSearch;
+    std::shared_ptr<attributes::SorviPidSearchManager> _sheetSearch;
 };
 
 // The name of a package for the user: the last part of its folder or web address ("plant" for

@@ -21,6 +21,7 @@
 #include "interaction/selection/SelectionBoundingBoxDrawer.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/ColorControllers.h"
+#include "model/files/DocumentsRepository.h"
 #include "model/render/MeshController.h"
 #include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
@@ -249,6 +250,13 @@ TEST(SetupGpuTest, TheCameraFitsThePlantAndItsRestStartsAStreamingPass) {
     ASSERT_TRUE(run.RunUntil([&] { return drawings->IsReady() && sheets->IsReady(); }));
     EXPECT_FALSE(drawings->GetDrawings().empty());
     EXPECT_FALSE(sheets->GetAllDrawings().empty());
+    // The document links of the equipment: the drawing from the mapping file, the data sheet by condition.
+    auto* links = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
+    ASSERT_NE(links, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto& cache = (*links)[model::AttributeSource::Default];
+        return cache.DistinctLinkCount() >= 3 && core::InstanceLocator::Resolve<model::DocumentsRepository>();
+    }));
 
     int pictures = 0;
     const auto token =

@@ -31,9 +31,11 @@ public:
     void ShowYesNo(const std::string& text, const std::string& title, platform::MessageBoxResult preselected,
                    platform::MessageBoxResult cancelButton,
                    std::function<void(platform::MessageBoxResult)> onClosed) override;
+    void ShowError(const std::string& text) override { Errors.push_back(text); }
     // Closes the open box with the answer.
     void Answer(platform::MessageBoxResult answer);
     std::vector<std::string> Questions;
+    std::vector<std::string> Errors;
     bool IsOpen() const { return static_cast<bool>(_onClosed); }
 
 private:

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "model/schema/DocumentMessages.h"
 #include "testing/model/PackageWriter.h"
 
 namespace qzr::testing {
@@ -142,6 +143,23 @@ std::vector<std::uint8_t> Pdf(const std::string& title, const std::vector<std::s
     return {pdf.begin(), pdf.end()};
 }
 
+SampleDrawing Page(const std::string& fileName, const std::string& title,
+                   const std::vector<std::string>& lines) {
+    std::string text = title;
+    for (const auto& line : lines) {
+        text += "\n" + line;
+    }
+    return {fileName, Pdf(title, lines), text};
+}
+
+SM::DocumentSearchIndex Index(const std::vector<SampleDrawing>& files, const std::string& folder) {
+    SM::DocumentSearchIndex index;
+    for (const auto& file : files) {
+        index.Drawings.push_back({file.FileName + ".pdf", file.Text, folder});
+    }
+    return index;
+}
+
 }  // namespace
 
 SampleSheets SampleSheets::Build(const SamplePlant& plant) {
@@ -183,8 +201,26 @@ SampleSheets SampleSheets::Build(const SamplePlant& plant) {
 
     out.DrawingMapping.Drawings = {Entry("GA-100", "General arrangement", "GA-100 Equipment"),
                                    Entry("GA-200", "General arrangement", "GA-200 Steel structure")};
-    out.Drawings.push_back({"GA-100", Pdf("GA-100 Equipment", equipmentTags)});
-    out.Drawings.push_back({"GA-200", Pdf("GA-200 Steel structure", steelTags)});
+    out.Drawings.push_back(Page("GA-100", "GA-100 Equipment", equipmentTags));
+    out.Drawings.push_back(Page("GA-200", "GA-200 Steel structure", steelTags));
+
+    std::vector<std::string> dataSheet;
+    for (const SampleObject& object : plant.Objects) {
+        const std::string type = AttributeOf(object, "Type");
+        if (type == "Vessel" || type == "Drum") {
+            dataSheet.push_back(AttributeOf(object, "Tag") + " " + type + " " +
+                                AttributeOf(object, "Service"));
+            out.LinkMapping.Mapping[object.Uid].push_back(0);
+            out.DocumentMapping.Mapping[object.Uid].push_back(0);
+        }
+    }
+    out.Documents.push_back(Page("DS-100", "DS-100 Equipment data sheets", dataSheet));
+    out.DocumentMapping.Drawings = {Entry("DS-100.pdf", "Data sheets", "DS-100 Equipment data sheets")};
+    out.LinkMapping.Links.push_back(
+        {"GA-100 Equipment", "drawings/GA-100.pdf", std::string(), SM::LinkSource::ModelLinks, std::nullopt});
+    out.LinksText =
+        "docs/DS-100.pdf|Type=Vessel|Vessel data sheet\n"
+        "docs/DS-100.pdf|Type=Drum|Drum data sheet|#3366CC\n";
     return out;
 }
 
@@ -199,6 +235,15 @@ void SampleSheets::Write(const PackageWriter& writer) const {
     }
     writer.WriteMessage("Data/sorviPidMapping.bytes", PidMapping);
     writer.WriteMessage("Data/drawingMapping.bytes", DrawingMapping);
+    for (const SampleDrawing& document : Documents) {
+        writer.WriteFile("Data/docs/" + document.FileName + ".pdf", document.Pdf);
+    }
+    writer.WriteMessage("Data/drawings/searchIndex.bytes", Index(Drawings, "General arrangement"));
+    writer.WriteMessage("Data/docs/searchIndex.bytes", Index(Documents, "Data sheets"));
+    writer.WriteMessage("Data/pdfMapping.bytes", DocumentMapping);
+    writer.WriteMessage("Data/linkMapping.bytes", LinkMapping);
+    writer.WriteFile("Data/links.txt",
+                     std::span(reinterpret_cast<const std::uint8_t*>(LinksText.data()), LinksText.size()));
 }
 
 }  // namespace qzr::testing

@@ -2,13 +2,15 @@
 
 // The P&ID sheets and PDF drawings of the sample plant, with the mapping files that link their elements to
 // the plant's objects: a sheet of the columns and vessels and one of the drums, each with the pipe lines
-// that serve them, and general arrangement drawings of the equipment and of the steel frame.
+// that serve them, general arrangement drawings of the equipment and of the steel frame, a data sheet
+// document of the equipment, the full-text indexes of the drawings and documents, and document links.
 
 #include <string>
 #include <vector>
 
 #include "core/ids/Guid.h"
 #include "model/schema/DrawingMappingMessages.h"
+#include "model/schema/LinkMessages.h"
 #include "testing/sample/SamplePlant.h"
 
 namespace qzr::testing {
@@ -23,6 +25,8 @@ struct SampleSheet {
 struct SampleDrawing {
     std::string FileName;
     std::vector<std::uint8_t> Pdf;
+    // The text on its page, as the full-text index holds it.
+    std::string Text;
 };
 
 struct SampleSheets {
@@ -30,9 +34,17 @@ struct SampleSheets {
     std::vector<SampleDrawing> Drawings;
     model::SerializationModel::SorviPidDrawingObjectMapping PidMapping;
     model::SerializationModel::DrawingObjectMapping DrawingMapping;
+    std::vector<SampleDrawing> Documents;
+    // The documents and the objects each is about.
+    model::SerializationModel::DrawingObjectMapping DocumentMapping;
+    // The general arrangement drawing as a link of each piece of equipment.
+    model::SerializationModel::LinkMapping LinkMapping;
+    // Data sheet links by condition, one line a link.
+    std::string LinksText;
 
     static SampleSheets Build(const SamplePlant& plant);
-    // Data/sorviPids/<name>.svg, Data/drawings/<name>.pdf and the two mapping files.
+    // Data/sorviPids/<name>.svg, Data/drawings/<name>.pdf, Data/docs/<name>.pdf, the three mapping files, the
+    // two search indexes, Data/linkMapping.bytes and Data/links.txt.
     void Write(const PackageWriter& writer) const;
 };
 

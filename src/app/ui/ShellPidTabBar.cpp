@@ -74,9 +74,11 @@ protected:
         if (shell::TabButtonController* tabs = shell::TabButtonController::Instance()) {
             if (bar) {
                 core::InstanceLocator::UnregisterInstance<pid::ISorviPidTabBar>(bar.get());
+                core::InstanceLocator::UnregisterInstance<attributes::IThreeDTabSwitcher>(bar.get());
             }
             bar = std::make_unique<ShellPidTabBar>(*tabs);
             core::InstanceLocator::RegisterInstance<pid::ISorviPidTabBar>(bar.get(), true);
+            core::InstanceLocator::RegisterInstance<attributes::IThreeDTabSwitcher>(bar.get(), true);
             engine::Destroy(&sceneObject());
         }
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "attributes/search/SearchManagers.h"
 #include "pid/controller/SorviPidSeams.h"
 
 namespace qzr::shell {
@@ -13,7 +14,8 @@ struct TabInfo;
 
 namespace qzr::app {
 
-class ShellPidTabBar final : public pid::ISorviPidTabBar {
+// Also the way the search managers bring the 3D view to the front.
+class ShellPidTabBar final : public pid::ISorviPidTabBar, public attributes::IThreeDTabSwitcher {
 public:
     explicit ShellPidTabBar(shell::TabButtonController& tabs);
     ~ShellPidTabBar() override;

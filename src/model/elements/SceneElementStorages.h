@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <shared_mutex>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +50,8 @@ class ISketchViewElement {
 public:
     virtual ~ISketchViewElement() = default;
     virtual core::OwnerToken LifetimeToken() const = 0;
+    // The name the user gave the view; search results list their hits by it.
+    virtual std::string DisplayName() const { return {}; }
 };
 
 class ISprayedElement : public ISceneElement {

@@ -8,6 +8,7 @@
 #include <protozero/exception.hpp>
 #include <protozero/varint.hpp>
 
+#include "model/files/WireStreamCursor.h"
 #include "model/schema/WireFormat.h"
 
 namespace qzr::model {
@@ -15,110 +16,6 @@ namespace qzr::model {
 namespace SM = SerializationModel;
 
 namespace {
-
-// Buffered access to the decompressed stream, so that varints are not read byte by byte through it.
-class StreamCursor {
-public:
-    // A block as large as a container chunk, so that the decoder can decode straight into it. It is left
-    // uncleared: only the bytes a read has put there are ever looked at, and clearing a megabyte would
-    // cost more than reading a small file.
-    explicit StreamCursor(shared::Stream& stream)
-        : _stream(stream), _buffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {}
-
-    bool AtEnd() { return !Fill(); }
-
-    std::optional<std::uint64_t> ReadVarint() {
-        if (_filled - _offset >= 10) {
-            // The longest varint is in the buffer: no refill check per byte.
-            const std::uint8_t* at = _buffer.get() + _offset;
-            std::uint64_t value = 0;
-            for (int i = 0; i < 10; ++i) {
-                value |= static_cast<std::uint64_t>(at[i] & 0x7F) << (7 * i);
-                if ((at[i] & 0x80) == 0) {
-                    _offset += i + 1;
-                    return value;
-                }
-            }
-            wire::Fail("A varint of the octree file is longer than 10 bytes");
-        }
-        std::uint64_t value = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            if (!Fill()) {
-                if (shift == 0) {
-                    return std::nullopt;
-                }
-                wire::Fail("The octree file ends inside a field");
-            }
-            const std::uint8_t byte = _buffer[_offset++];
-            value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-            if ((byte & 0x80) == 0) {
-                return value;
-            }
-        }
-        wire::Fail("A varint of the octree file is longer than 10 bytes");
-    }
-
-    std::uint64_t RequiredVarint() {
-        const auto value = ReadVarint();
-        if (!value) {
-            wire::Fail("The octree file ends inside a field");
-        }
-        return *value;
-    }
-
-    void Read(std::uint8_t* target, std::size_t count) {
-        while (count > 0) {
-            if (!Fill()) {
-                wire::Fail("The octree file ends inside a field");
-            }
-            const auto n = std::min(count, _filled - _offset);
-            std::memcpy(target, _buffer.get() + _offset, n);
-            _offset += n;
-            target += n;
-            count -= n;
-        }
-    }
-
-    // The next count bytes: a view into the buffer when they are all there, else copied into scratch.
-    std::string_view View(std::size_t count, std::vector<std::uint8_t>& scratch) {
-        if (Fill() && _filled - _offset >= count) {
-            const auto* start = reinterpret_cast<const char*>(_buffer.get() + _offset);
-            _offset += count;
-            return std::string_view(start, count);
-        }
-        scratch.resize(count);
-        Read(scratch.data(), count);
-        return std::string_view(reinterpret_cast<const char*>(scratch.data()), count);
-    }
-
-    void Skip(std::uint64_t count) {
-        while (count > 0) {
-            if (!Fill()) {
-                wire::Fail("The octree file ends inside a field");
-            }
-            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, _filled - _offset));
-            _offset += n;
-            count -= n;
-        }
-    }
-
-private:
-    bool Fill() {
-        if (_offset < _filled) {
-            return true;
-        }
-        _filled = _stream.Read(std::span<std::uint8_t>(_buffer.get(), kBufferSize));
-        _offset = 0;
-        return _filled > 0;
-    }
-
-    static constexpr std::size_t kBufferSize = 1 << 20;
-
-    shared::Stream& _stream;
-    std::unique_ptr<std::uint8_t[]> _buffer;
-    std::size_t _offset = 0;
-    std::size_t _filled = 0;
-};
 
 // Spare records of one kind; a record comes back reset.
 template <class T>
@@ -516,7 +413,7 @@ void ModelInfoDeserializer::Deserialize(shared::Stream& stream, const ObjectCall
     Pools pools;
     SM::ObjectInfo object;
     std::vector<std::uint8_t> field;
-    StreamCursor cursor(stream);
+    WireStreamCursor cursor(stream, "octree file");
 
     const auto readField = [&]() -> std::string_view {
         const auto length = cursor.RequiredVarint();
@@ -617,22 +514,7 @@ void ModelInfoDeserializer::Deserialize(shared::Stream& stream, const ObjectCall
                     break;
                 }
                 default:
-                    switch (wireType) {
-                        case 0:
-                            cursor.RequiredVarint();
-                            break;
-                        case 1:
-                            cursor.Skip(8);
-                            break;
-                        case 2:
-                            cursor.Skip(cursor.RequiredVarint());
-                            break;
-                        case 5:
-                            cursor.Skip(4);
-                            break;
-                        default:
-                            wire::Fail("The octree file holds a field of an unknown wire type");
-                    }
+                    cursor.SkipField(wireType);
             }
         }
     } catch (const protozero::exception& error) {

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "core/ids/Guid.h"
 #include "core/collections/OrderedMap.h"
+#include "core/ids/Guid.h"
 #include "model/schema/FieldTable.h"
 #include "model/schema/ValueMessages.h"
 
@@ -22,6 +23,14 @@ struct LinkData {
     std::optional<std::string> Condition;
     LinkSource Source = LinkSource::ModelLinks;
     std::optional<MaterialColor> Color;
+
+    // Links are equal when all five fields are (texts compared exactly, an absent colour differs from
+    // every present one).
+    friend bool operator==(const LinkData&, const LinkData&) = default;
+};
+
+struct LinkDataHash {
+    std::size_t operator()(const LinkData& link) const noexcept;
 };
 
 struct LinkMapping {

@@ -15,6 +15,8 @@ public:
     // Shows a Yes/No box; `onClosed` receives the answer once the box closes (on the main thread).
     virtual void ShowYesNo(const std::string& text, const std::string& title, MessageBoxResult preselected,
                            MessageBoxResult cancelButton, std::function<void(MessageBoxResult)> onClosed) = 0;
+    // Shows an error with one OK button and no action when it closes.
+    virtual void ShowError(const std::string& text) = 0;
 };
 
 }  // namespace qzr::platform

@@ -1,0 +1,149 @@
+// One search clause over 10^6 attribute values of a loaded set, the way a search meets them (the match
+// worker's handler, value by value, the accepted ones collected), against a bare loop that matches the
+// same values with the same compiled pattern: milliseconds and their ratio (goal: the clause within 50 ms).
+//
+// A query of three conditions joined by "&" over a package: milliseconds per query. QZR_SEARCH_BENCH_PACKAGE
+// names a package folder written by qzr-make-sample (for instance with --objects 1000000); without it a
+// plant of 20000 objects is written to a temporary folder.
+
+#include <benchmark/benchmark.h>
+#include <re2/re2.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
+#include "attributes/keys_and_sets/AttributeSetLoader.h"
+#include "attributes/search/MatchWorkers.h"
+#include "attributes/search/MultiSearchQuery.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
+
+namespace {
+
+namespace A = qzr::attributes;
+using qzr::model::elements::ElementIdentifier;
+using qzr::model::elements::ElementSource;
+
+constexpr int ValueCount = 1'000'000;
+
+const A::AttributeSet& MillionValues() {
+    static const A::AttributeSet set = [] {
+        A::AttributeValueDictionary values;
+        values.Reserve(ValueCount);
+        for (int i = 0; i < ValueCount; ++i) {
+            values.Add("P-" + std::to_string(i) + "-A", {ElementIdentifier(i, ElementSource::ThreeD)});
+        }
+        return A::AttributeSet("Tag", std::move(values));
+    }();
+    return set;
+}
+
+A::SearchConfiguration OneClause(const std::string& term) {
+    A::SearchConfiguration configuration;
+    A::SearchRun run;
+    run.MatchClauses.push_back(
+        std::make_shared<const A::MatchClause>(A::SearchMode::UseWildcards, A::NameSet{}, term));
+    configuration.SearchRuns.push_back(std::move(run));
+    return configuration;
+}
+
+template <typename F>
+double BestMilliseconds(int rounds, F&& work) {
+    double best = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        best = std::min(
+            best,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+void BM_SearchClauseAgainstBareLoop(benchmark::State& state) {
+    const auto& set = MillionValues();
+    const std::string term = "p-12*";
+    const auto configuration = OneClause(term);
+    const std::string pattern = configuration.SearchRuns[0].MatchClauses[0]->PatternText();
+    double clause = 0, bare = 0;
+    std::size_t found = 0, bareFound = 0;
+    for (auto _ : state) {
+        clause = BestMilliseconds(3, [&] {
+            std::size_t hits = 0;
+            auto worker = std::make_shared<A::AttributeSetRepositoryMatchWorker>(
+                configuration, std::vector<std::string>{"Tag"},
+                [&](std::shared_ptr<A::SearchCategory> c) { hits = c->SearchValueCollections.Count(); },
+                qzr::model::AttributeSource::Default);
+            auto handler = worker->CreateDeserializationHandler();
+            A::ReplayAttributeSet(set, *handler);
+            qzr::core::RunToCompletion(worker->ProcessDownloadResult(nullptr));
+            found = hits;
+        });
+        bare = BestMilliseconds(3, [&] {
+            re2::RE2::Options options;
+            options.set_case_sensitive(false);
+            options.set_dot_nl(true);
+            const re2::RE2 regex(pattern, options);
+            std::size_t hits = 0;
+            set.AttributeValueIds().ForEach([&](const A::AttributeValue& value, const A::ElementList&) {
+                hits += value && re2::RE2::PartialMatch(*value, regex) ? 1 : 0;
+            });
+            bareFound = hits;
+        });
+    }
+    state.counters["clause_ms"] = clause;
+    state.counters["bare_ms"] = bare;
+    state.counters["ratio"] = clause / bare;
+    std::printf(
+        "one clause over %d values: %.1f ms (goal <= 50 ms), bare RE2 loop %.1f ms, ratio %.2f; %zu = %zu "
+        "hits\n",
+        ValueCount, clause, bare, clause / bare, found, bareFound);
+}
+
+BENCHMARK(BM_SearchClauseAgainstBareLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The package the query benchmark reads; one written here is removed when the program ends.
+struct WrittenPackage {
+    std::filesystem::path Root =
+        std::filesystem::temp_directory_path() / ("qzr_search_bench_" + std::to_string(::getpid()));
+    WrittenPackage() { qzr::testing::SamplePackage::Write(qzr::testing::SamplePlant::Build(20'000), Root); }
+    ~WrittenPackage() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Root, ignored);
+    }
+};
+
+std::filesystem::path QueryPackage() {
+    if (const char* named = std::getenv("QZR_SEARCH_BENCH_PACKAGE"); named && *named) {
+        return named;
+    }
+    static WrittenPackage written;
+    return written.Root;
+}
+
+void BM_ThreeConditionQuery(benchmark::State& state) {
+    const auto root = QueryPackage();
+    A::test::AttributePackage package(root, qzr::testing::PackageWriter(root).Prefix());
+    package.LoadKeys();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        package.Run(std::make_shared<A::MultiSearchQuery>(
+            "Type=Beam&Profile=IPE*&Tag=*1*", qzr::model::AttributeSource::Default,
+            [&](std::vector<ElementIdentifier> elements) { found = elements.size(); },
+            std::vector<std::string>{}, false, false));
+    }
+    state.counters["elements"] = static_cast<double>(package.Storage().ElementsCount());
+    state.counters["found"] = static_cast<double>(found);
+}
+
+BENCHMARK(BM_ThreeConditionQuery)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

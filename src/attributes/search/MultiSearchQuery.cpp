@@ -1,0 +1,375 @@
+#include "attributes/search/MultiSearchQuery.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "attributes/keys_and_sets/AttributeSetLoader.h"
+#include "attributes/query/SelectionAttributeSet.h"
+#include "attributes/search/SearchRegex.h"
+#include "attributes/search/SearchRunParser.h"
+#include "core/jobs/AsyncJob.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
+#include "core/text/Utf8.h"
+#include "model/elements/MasterElementStorage.h"
+#include "shared/text/PredicateParser.h"
+
+namespace qzr::attributes {
+
+namespace {
+
+using ElementSet = std::unordered_set<ElementIdentifier>;
+using JobList = std::vector<std::shared_ptr<MultiSearchQuery::QueryJob>>;
+
+template <typename Map, typename Key>
+void AddJobToList(Map& dictionary, const Key& key, const std::shared_ptr<MultiSearchQuery::QueryJob>& job) {
+    dictionary[key].push_back(job);
+}
+
+bool Contains(const std::vector<std::string>& list, std::string_view text, bool ignoreCase) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& entry) {
+        return ignoreCase ? core::Utf8::EqualsIgnoreCase(entry, text) : entry == text;
+    });
+}
+
+}  // namespace
+
+MultiSearchQuery::QueryJob::QueryJob(std::string query, std::int32_t index)
+    : _query(std::move(query)), _index(index) {
+    for (auto& [key, value] : shared::PredicateParser::ParseAttributes(_query)) {
+        if (!Contains(_allConditionAttributes, key, false)) {
+            _allConditionAttributes.push_back(key);
+        }
+        _pendingConditions.emplace_back(std::move(key), std::move(value));
+    }
+    std::stable_sort(
+        _allConditionAttributes.begin(), _allConditionAttributes.end(),
+        [](const std::string& a, const std::string& b) { return core::Utf8::CompareIgnoreCase(a, b) < 0; });
+}
+
+std::vector<ElementIdentifier> MultiSearchQuery::QueryJob::Elements() const {
+    return _result ? std::vector<ElementIdentifier>(_result->begin(), _result->end())
+                   : std::vector<ElementIdentifier>{};
+}
+
+void MultiSearchQuery::QueryJob::MergeTemporaryResult(const ElementSet& elements, bool append) {
+    if (!_result) {
+        _result = elements;
+    } else if (append) {
+        _result->insert(elements.begin(), elements.end());
+    } else {
+        std::erase_if(*_result, [&](const ElementIdentifier& e) { return !elements.contains(e); });
+    }
+    _resultMaxCount = std::max(_resultMaxCount, _result->size());
+    if (_resultMaxCount >= 1 &&
+        static_cast<float>(_result->size()) / static_cast<float>(_resultMaxCount) < _cleanupFactor) {
+        ElementSet trimmed(_result->begin(), _result->end());
+        _result->swap(trimmed);
+        _resultMaxCount = _result->size();
+    }
+}
+
+void MultiSearchQuery::QueryJob::FailCondition(bool append) {
+    MergeTemporaryResult({}, append);
+}
+
+void MultiSearchQuery::QueryJob::RemoveConditionByAttribute(std::string_view attribute) {
+    std::erase_if(_pendingConditions, [&](const Condition& condition) {
+        return core::Utf8::EqualsIgnoreCase(condition.first, attribute);
+    });
+}
+
+const MultiSearchQuery::QueryJobPriorityComparer& MultiSearchQuery::QueryJobPriorityComparer::Instance() {
+    static const QueryJobPriorityComparer instance;
+    return instance;
+}
+
+const std::string* MultiSearchQuery::QueryJobPriorityComparer::GetElementAt(
+    std::size_t index, const std::vector<std::string>& list) {
+    return index < list.size() ? &list[index] : nullptr;
+}
+
+int MultiSearchQuery::QueryJobPriorityComparer::Compare(const QueryJob& x, const QueryJob& y) const {
+    const auto& a = x.AllConditionAttributes();
+    const auto& b = y.AllConditionAttributes();
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const std::string* left = GetElementAt(i, a);
+        const std::string* right = GetElementAt(i, b);
+        if (left == nullptr || right == nullptr) {
+            return left == right ? 0 : (left == nullptr ? -1 : 1);
+        }
+        if (const int order = core::Utf8::CompareIgnoreCase(*left, *right); order != 0) {
+            return order < 0 ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
+MultiSearchQuery::MultiSearchQuery(AttributeSource attributeSource, std::function<void(Result)> callback,
+                                   bool append)
+    : _callback(std::move(callback)), _append(append), _attributeSource(attributeSource) {
+    if (auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+        _elementStorage = &registry->GetThreeDElementStorage();
+    }
+    if (auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
+        _attributeKeyRepository = &(*keys)[attributeSource];
+    }
+}
+
+MultiSearchQuery::MultiSearchQuery(std::string query, AttributeSource attributeSource,
+                                   std::function<void(std::vector<ElementIdentifier>)> callback,
+                                   const std::vector<std::string>& enabledSpecialAttributes, bool append,
+                                   bool isCustomAttributeInitialization)
+    : MultiSearchQuery(
+          attributeSource,
+          [callback = std::move(callback)](Result result) { callback(std::move(result.Elements)); }, append) {
+    _enabledSpecialAttributes.insert(enabledSpecialAttributes.begin(), enabledSpecialAttributes.end());
+    _isCustomAttributeInitialization = isCustomAttributeInitialization;
+    _pendingQueries.push_back(std::make_shared<QueryJob>(std::move(query), 0));
+}
+
+MultiSearchQuery::MultiSearchQuery(const std::vector<std::string>& queries, AttributeSource attributeSource,
+                                   std::function<void(Result)> callback, bool append)
+    : MultiSearchQuery(attributeSource, std::move(callback), append) {
+    std::vector<std::shared_ptr<QueryJob>> jobs;
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        jobs.push_back(std::make_shared<QueryJob>(queries[i], static_cast<std::int32_t>(i)));
+    }
+    std::stable_sort(jobs.begin(), jobs.end(), [](const auto& x, const auto& y) {
+        return QueryJobPriorityComparer::Instance().Compare(*x, *y) < 0;
+    });
+    _pendingQueries.assign(jobs.begin(), jobs.end());
+}
+
+bool MultiSearchQuery::IsSpecialSelectionAttribute(const std::string& attribute) const {
+    if (!core::Utf8::EqualsIgnoreCase(attribute, SelectionAttributeKey) ||
+        !_enabledSpecialAttributes.contains(SelectionAttributeKey)) {
+        return false;
+    }
+    if (_attributeKeyRepository == nullptr) {
+        return true;
+    }
+    const auto all = _attributeKeyRepository->AllAttributeKeysList();
+    return !(all && Contains(*all, SelectionAttributeKey, false)) &&
+           !Contains(_attributeKeyRepository->ChangeableAttributeKeyList(), SelectionAttributeKey, false);
+}
+
+bool MultiSearchQuery::CanUseUidOptimization(const Condition& condition, core::Guid& guid) const {
+    if (!core::Utf8::EqualsIgnoreCase(condition.first, "uid") || !condition.second ||
+        _attributeSource != AttributeSource::Default) {
+        return false;
+    }
+    const auto parsed = core::Guid::TryParse(*condition.second);
+    if (!parsed) {
+        return false;
+    }
+    guid = *parsed;
+    return true;
+}
+
+void MultiSearchQuery::EnqueueNewJobs(JobList& activeQueries, NameSet& requiredAttributes,
+                                      std::vector<std::string>& requiredOrder) {
+    while (activeQueries.size() < static_cast<std::size_t>(_batchSize) && !_pendingQueries.empty()) {
+        auto job = std::move(_pendingQueries.front());
+        _pendingQueries.pop_front();
+        for (const auto& attribute : job->AllConditionAttributes()) {
+            if (requiredAttributes.insert(attribute).second) {
+                requiredOrder.push_back(attribute);
+            }
+        }
+        activeQueries.push_back(std::move(job));
+    }
+    _maxActive = std::max(_maxActive, activeQueries.size());
+}
+
+core::Routine MultiSearchQuery::Execute() {
+    Running running(*this);
+    JobList active;
+    NameSet required;
+    std::vector<std::string> requiredOrder;
+    while (!_pendingQueries.empty() || !active.empty()) {
+        EnqueueNewJobs(active, required, requiredOrder);
+        if (!requiredOrder.empty()) {
+            const std::string attribute = requiredOrder.front();
+            requiredOrder.erase(requiredOrder.begin());
+            required.erase(attribute);
+
+            // The conditions of the active queries on this attribute.
+            std::unordered_map<ElementIdentifier, JobList> uidSearches;
+            std::vector<std::pair<std::shared_ptr<const SearchRegex>,
+                                  std::pair<std::shared_ptr<QueryJob>, ElementSet>>>
+                regexSearches;
+            std::unordered_map<std::string, JobList, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>
+                normalSearches;
+            JobList withoutValue;
+            for (const auto& job : active) {
+                for (const auto& condition : job->PendingConditions()) {
+                    if (!core::Utf8::EqualsIgnoreCase(condition.first, attribute)) {
+                        continue;
+                    }
+                    core::Guid guid;
+                    ElementIdentifier element;
+                    if (CanUseUidOptimization(condition, guid) && _elementStorage != nullptr &&
+                        _elementStorage->TryGetElementStorageIdentifier(guid, element)) {
+                        AddJobToList(uidSearches, element, job);
+                    } else if (!condition.second) {
+                        // A condition without "=" names no value: it matches nothing.
+                        withoutValue.push_back(job);
+                    } else if (!SearchRunParser::ContainsPatterns(*condition.second)) {
+                        AddJobToList(normalSearches, *condition.second, job);
+                    } else {
+                        regexSearches.emplace_back(
+                            std::make_shared<const SearchRegex>(
+                                SearchRunParser::ConvertSearchKeyToValidRegex(*condition.second, true)),
+                            std::make_pair(job, ElementSet{}));
+                    }
+                }
+            }
+
+            std::shared_ptr<IAttributeSet> set;
+            bool loadFailed = false;
+            if (!regexSearches.empty() || !normalSearches.empty()) {
+                if (IsSpecialSelectionAttribute(attribute)) {
+                    set = std::make_shared<SelectionAttributeSet>(_attributeSource);
+                } else {
+                    auto loader = std::make_shared<AttributeSetLoader>(
+                        [&set](std::shared_ptr<IAttributeSet> delivered) { set = std::move(delivered); },
+                        attribute, _attributeSource, true, _isCustomAttributeInitialization);
+                    auto wait = RunJob(loader);
+                    while (wait.Step()) {
+                        co_yield nullptr;
+                    }
+                    loadFailed = set == nullptr;
+                }
+            }
+
+            bool mergeFailed = false;
+            const bool append = _append;
+            auto merge = std::make_shared<core::VoidAsyncJob>([&] {
+                try {
+                    for (const auto& [element, jobs] : uidSearches) {
+                        for (const auto& job : jobs) {
+                            job->MergeTemporaryResult(ElementSet{element}, append);
+                        }
+                    }
+                    for (const auto& job : withoutValue) {
+                        job->MergeTemporaryResult({}, append);
+                    }
+                    if (!set) {
+                        return;
+                    }
+                    set->AttributeValueIds().ForEach(
+                        [&](const AttributeValue& value, const ElementList& elements) {
+                            if (value) {
+                                for (auto& [regex, gathered] : regexSearches) {
+                                    if (regex->IsMatch(*value)) {
+                                        gathered.second.insert(elements.begin(), elements.end());
+                                    }
+                                }
+                            }
+                            const auto found = normalSearches.find(value ? std::string_view(*value) : "NULL");
+                            if (found != normalSearches.end()) {
+                                const ElementSet hits(elements.begin(), elements.end());
+                                for (const auto& job : found->second) {
+                                    job->MergeTemporaryResult(hits, append);
+                                }
+                                normalSearches.erase(found);
+                            }
+                        });
+                    for (auto& [regex, gathered] : regexSearches) {
+                        gathered.first->MergeTemporaryResult(gathered.second, append);
+                    }
+                    for (const auto& [value, jobs] : normalSearches) {
+                        for (const auto& job : jobs) {
+                            job->MergeTemporaryResult({}, append);
+                        }
+                    }
+                } catch (const std::exception& error) {
+                    core::Logger().LogError("Query attribute " + attribute +
+                                            " could not be matched: " + error.what());
+                    mergeFailed = true;
+                }
+            });
+            merge->Start();
+            while (!merge->IsDone()) {
+                co_yield nullptr;
+            }
+
+            // An attribute that could not be read never widens a query: its conditions match nothing.
+            if (loadFailed || mergeFailed) {
+                core::Logger().LogWarning("Query attribute " + attribute +
+                                          " could not be read; its conditions match nothing");
+                for (auto& [regex, gathered] : regexSearches) {
+                    gathered.first->FailCondition(append);
+                }
+                for (const auto& [value, jobs] : normalSearches) {
+                    for (const auto& job : jobs) {
+                        job->FailCondition(append);
+                    }
+                }
+            }
+            for (const auto& job : active) {
+                job->RemoveConditionByAttribute(attribute);
+            }
+        }
+        // Report the queries that are complete.
+        JobList finished;
+        std::erase_if(active, [&](const std::shared_ptr<QueryJob>& job) {
+            if (job->HasPendingConditions()) {
+                return false;
+            }
+            finished.push_back(job);
+            return true;
+        });
+        for (const auto& job : finished) {
+            _callback(Result{job->Query(), job->Elements(), job->Index()});
+        }
+    }
+}
+
+bool MultiSearchQuery::IsQueryStringValid(const std::string& query, AttributeSource attributeSource,
+                                          const std::vector<std::string>& enabledSpecialAttributes,
+                                          std::optional<std::string>& message,
+                                          std::optional<std::vector<Condition>>& keyValues) {
+    keyValues.reset();
+    if (query.empty()) {
+        message = "The Query is empty!";
+        return false;
+    }
+    std::vector<std::string> allowed(enabledSpecialAttributes);
+    allowed.emplace_back("uid");
+    keyValues = shared::PredicateParser::ParseAttributes(query);
+    IAttributeKeyRepository* keys = nullptr;
+    if (auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
+        keys = &(*manager)[attributeSource];
+    }
+    const auto all = keys != nullptr ? keys->AllAttributeKeysList() : nullptr;
+    const auto changeable = keys != nullptr ? keys->ChangeableAttributeKeyList() : std::vector<std::string>{};
+    for (const auto& [key, value] : *keyValues) {
+        if (Contains(allowed, key, true) || (all && Contains(*all, key, true)) ||
+            Contains(changeable, key, true)) {
+            continue;
+        }
+        if (!key.empty()) {
+            message = core::Format("Unknown Attribute '{0}'", key);
+            return false;
+        }
+        break;
+    }
+    message.reset();
+    return true;
+}
+
+bool MultiSearchQuery::IsQueryValid(const std::string& query, AttributeSource attributeSource,
+                                    const std::vector<std::string>& enabledSpecialAttributes) {
+    std::optional<std::string> message;
+    std::optional<std::vector<Condition>> keyValues;
+    if (IsQueryStringValid(query, attributeSource, enabledSpecialAttributes, message, keyValues)) {
+        return true;
+    }
+    core::Logger().LogWarning("Query invalid (" + query + "): " + message.value_or(""));
+    return false;
+}
+
+}  // namespace qzr::attributes

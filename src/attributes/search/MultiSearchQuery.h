@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "attributes/keys_and_sets/AttributeJob.h"
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "model/elements/ElementStorage.h"
+
+namespace qzr::attributes {
+
+// Finds the elements whose attributes satisfy query texts such as "Name=P-101&Type=Pump", many texts at
+// once: every attribute the active queries name is loaded once and matched once for all of them.
+class MultiSearchQuery final : public AttributeJob {
+public:
+    static constexpr std::string_view SelectionAttributeKey = "QZRSelected";
+    static constexpr std::int32_t BatchSize = 500;
+
+    struct Result {
+        std::string Query;
+        std::vector<ElementIdentifier> Elements;
+        std::int32_t Index = 0;
+    };
+
+    using Condition = std::pair<std::string, std::optional<std::string>>;
+
+    // One query in evaluation.
+    class QueryJob {
+    public:
+        QueryJob(std::string query, std::int32_t index);
+
+        const std::string& Query() const { return _query; }
+        std::int32_t Index() const { return _index; }
+        void SetIndex(std::int32_t index) { _index = index; }
+        const std::vector<Condition>& PendingConditions() const { return _pendingConditions; }
+        const std::vector<std::string>& AllConditionAttributes() const { return _allConditionAttributes; }
+        bool HasPendingConditions() const { return !_pendingConditions.empty(); }
+        std::vector<ElementIdentifier> Elements() const;
+        void MergeTemporaryResult(const std::unordered_set<ElementIdentifier>& elements, bool append);
+        void RemoveConditionByAttribute(std::string_view attribute);
+        // A condition whose attribute could not be read: the query can no longer be answered in full, so
+        // an intersection finds nothing (a union keeps what the other conditions find).
+        void FailCondition(bool append);
+
+    private:
+        std::optional<std::unordered_set<ElementIdentifier>> _result;
+        std::size_t _resultMaxCount = 0;
+        float _cleanupFactor = 0.8F;
+        std::vector<Condition> _pendingConditions;
+        std::vector<std::string> _allConditionAttributes;
+        std::string _query;
+        std::int32_t _index = 0;
+    };
+
+    struct QueryJobPriorityComparer {
+        static const QueryJobPriorityComparer& Instance();
+        int Compare(const QueryJob& x, const QueryJob& y) const;
+        static const std::string* GetElementAt(std::size_t index, const std::vector<std::string>& list);
+    };
+
+    // One query; the callback gets its elements.
+    MultiSearchQuery(std::string query, AttributeSource attributeSource,
+                     std::function<void(std::vector<ElementIdentifier>)> callback,
+                     const std::vector<std::string>& enabledSpecialAttributes, bool append,
+                     bool isCustomAttributeInitialization);
+    // Many queries; the callback gets one result per query, with its position in `queries`.
+    MultiSearchQuery(const std::vector<std::string>& queries, AttributeSource attributeSource,
+                     std::function<void(Result)> callback, bool append);
+
+    core::Routine Execute() override;
+
+    static bool IsQueryStringValid(const std::string& query, AttributeSource attributeSource,
+                                   const std::vector<std::string>& enabledSpecialAttributes,
+                                   std::optional<std::string>& message,
+                                   std::optional<std::vector<Condition>>& keyValues);
+    static bool IsQueryValid(const std::string& query, AttributeSource attributeSource,
+                             const std::vector<std::string>& enabledSpecialAttributes);
+
+    bool IsSpecialSelectionAttribute(const std::string& attribute) const;
+    bool CanUseUidOptimization(const Condition& condition, core::Guid& guid) const;
+
+    // How many queries were active at most at one time.
+    std::size_t MaxActiveQueries() const { return _maxActive; }
+
+private:
+    MultiSearchQuery(AttributeSource attributeSource, std::function<void(Result)> callback, bool append);
+
+    void EnqueueNewJobs(std::vector<std::shared_ptr<QueryJob>>& activeQueries, NameSet& requiredAttributes,
+                        std::vector<std::string>& requiredOrder);
+
+    std::function<void(Result)> _callback;
+    std::deque<std::shared_ptr<QueryJob>> _pendingQueries;
+    bool _append = false;
+    bool _isCustomAttributeInitialization = false;
+    AttributeSource _attributeSource;
+    NameSet _enabledSpecialAttributes;
+    std::int32_t _batchSize = BatchSize;
+    model::elements::ElementStorage* _elementStorage = nullptr;
+    IAttributeKeyRepository* _attributeKeyRepository = nullptr;
+    std::size_t _maxActive = 0;
+};
+
+}  // namespace qzr::attributes

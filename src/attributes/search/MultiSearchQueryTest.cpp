@@ -1,0 +1,232 @@
+// Query texts over the demo plant: plain, wildcard and uid conditions, intersection and union against a
+// brute-force reading of the plant, many queries in batches, and validation.
+#include "attributes/search/MultiSearchQuery.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+
+#include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
+#include "core/text/Utf8.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
+
+namespace qzr::attributes {
+namespace {
+
+using Ids = std::set<std::int32_t>;
+
+class MultiSearchQueryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Root() = std::filesystem::temp_directory_path() / ("qzr_multisearch_" + std::to_string(::getpid()));
+        testing::SamplePackage::Write(testing::SamplePlant::Build(), Root());
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(Root()); }
+    static std::filesystem::path& Root() {
+        static std::filesystem::path root;
+        return root;
+    }
+    void SetUp() override { Package.LoadKeys(); }
+
+    ElementIdentifier Element(const testing::SampleObject& object) const {
+        ElementIdentifier element;
+        EXPECT_TRUE(Package.Storage().TryGetElementStorageIdentifier(object.Uid, element));
+        return element;
+    }
+    // The elements whose objects satisfy the conditions, read straight from the plant.
+    Ids Oracle(const std::vector<std::pair<std::string, std::string>>& conditions, bool append) const {
+        Ids ids;
+        for (const auto& object : Plant.Objects) {
+            const auto holds = [&](const std::pair<std::string, std::string>& condition) {
+                return std::any_of(object.Attributes.begin(), object.Attributes.end(), [&](const auto& a) {
+                    return core::Utf8::EqualsIgnoreCase(a.Key, condition.first) &&
+                           core::Utf8::EqualsIgnoreCase(a.Value, condition.second);
+                });
+            };
+            if (append ? std::any_of(conditions.begin(), conditions.end(), holds)
+                       : std::all_of(conditions.begin(), conditions.end(), holds)) {
+                ids.insert(Element(object).Id());
+            }
+        }
+        return ids;
+    }
+    Ids Run(const std::string& query, bool append = false, std::vector<std::string> special = {}) {
+        std::optional<Ids> found;
+        Package.Run(std::make_shared<MultiSearchQuery>(
+            query, AttributeSource::Default,
+            [&](std::vector<ElementIdentifier> elements) {
+                EXPECT_FALSE(found) << "reported twice: " << query;
+                found.emplace();
+                for (const auto& e : elements) {
+                    found->insert(e.Id());
+                }
+            },
+            special, append, false));
+        EXPECT_TRUE(found) << query << " "
+                           << ::testing::PrintToString(Package.Env.Log->Texts(core::LogLevel::Error));
+        return found.value_or(Ids{});
+    }
+    std::string ValueOf(const testing::SampleObject& object, const std::string& key) const {
+        for (const auto& a : object.Attributes) {
+            if (a.Key == key) {
+                return a.Value;
+            }
+        }
+        return {};
+    }
+
+    testing::SamplePlant Plant = testing::SamplePlant::Build();
+    test::AttributePackage Package{Root(), testing::PackageWriter(Root()).Prefix()};
+};
+
+TEST_F(MultiSearchQueryTest, ConditionsCombineLikeABruteForceReadingOfThePlant) {
+    // Conditions drawn from the plant's own values (and some it does not have), joined both ways.
+    std::vector<std::pair<std::string, std::string>> pool;
+    for (const auto& object : Plant.Objects) {
+        for (const auto& a : object.Attributes) {
+            if (a.Key == "Type" || a.Key == "Service" || a.Key == "Profile" || a.Key == "Tag") {
+                pool.emplace_back(a.Key, a.Value);
+            }
+        }
+    }
+    pool.emplace_back("Type", "Pump");
+    pool.emplace_back("Service", "nothing");
+    std::mt19937 random(7);
+    for (int round = 0; round < 12; ++round) {
+        std::vector<std::pair<std::string, std::string>> conditions;
+        std::string query;
+        for (std::size_t n = 1 + random() % 3; conditions.size() < n;) {
+            auto condition = pool[random() % pool.size()];
+            if (random() % 2 == 0) {
+                condition.second = core::Utf8::ToUpperInvariant(condition.second);
+            }
+            query += (query.empty() ? "" : "&") + condition.first + "=" + condition.second;
+            conditions.push_back(condition);
+        }
+        for (const bool append : {false, true}) {
+            EXPECT_EQ(Run(query, append), Oracle(conditions, append)) << query << (append ? " (union)" : "");
+        }
+    }
+    EXPECT_TRUE(Run("Type=Pump&Type=Valve").empty());
+    EXPECT_EQ(Run("Type=Beam&Type=Column", true), Oracle({{"Type", "Beam"}, {"Type", "Column"}}, true));
+    EXPECT_TRUE(Package.Env.Log->Texts(core::LogLevel::Error).empty());
+}
+
+TEST_F(MultiSearchQueryTest, WildcardUidAndSpecialConditions) {
+    const auto& beam = *std::find_if(Plant.Objects.begin(), Plant.Objects.end(),
+                                     [&](const auto& o) { return ValueOf(o, "Type") == "Beam"; });
+    const std::string tag = ValueOf(beam, "Tag");
+    // Wildcards: the whole tag with its last character free, and a prefix.
+    EXPECT_TRUE(Run("Tag=" + tag.substr(0, tag.size() - 1) + "_").contains(Element(beam).Id()));
+    Ids beams = Oracle({{"Type", "Beam"}}, false);
+    EXPECT_EQ(Run("Type=bea*"), beams);
+    EXPECT_EQ(Run("Type=B%m"), beams);
+    EXPECT_EQ(Run("Type=Bea"), Ids{});
+    // A GUID the model knows is found without reading any attribute; with union it joins the others.
+    const std::string uid = "uid=" + beam.Uid.ToString();
+    EXPECT_EQ(Run(uid), Ids{Element(beam).Id()});
+    EXPECT_EQ(Run(uid + "&Type=Column", true), [&] {
+        Ids ids = Oracle({{"Type", "Column"}}, false);
+        ids.insert(Element(beam).Id());
+        return ids;
+    }());
+    // An unknown attribute matches nothing: it empties an intersection and leaves a union alone.
+    EXPECT_EQ(Run("Foo=1"), Ids{});
+    EXPECT_EQ(Run("Foo=1&Type=Beam", true), beams);
+    EXPECT_EQ(Run("Foo=1&Type=Beam"), Ids{});
+    // A condition without a value matches nothing; an empty text reports one empty result.
+    EXPECT_EQ(Run("Type&Type=Beam", true), beams);
+    EXPECT_EQ(Run(""), Ids{});
+    // The selection pseudo attribute, once enabled.
+    EXPECT_EQ(Run("QZRSelected=false", false, {"QZRSelected"}).size(),
+              static_cast<std::size_t>(Package.Storage().ElementsCount()));
+    EXPECT_EQ(Run("QZRSelected=false"), Ids{});
+}
+
+TEST_F(MultiSearchQueryTest, AnAttributeThatCannotBeReadNeverWidensAQuery) {
+    const auto& beam = *std::find_if(Plant.Objects.begin(), Plant.Objects.end(),
+                                     [&](const auto& o) { return ValueOf(o, "Type") == "Beam"; });
+    const std::string query = "uid=" + beam.Uid.ToString() + "&Type=Beam";
+    ASSERT_EQ(Run(query), Ids{Element(beam).Id()});
+    // Every attribute set file damaged: the Type condition cannot be answered, so the intersection finds
+    // nothing rather than everything the uid condition names.
+    std::map<std::filesystem::path, std::vector<std::uint8_t>> saved;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Root())) {
+        if (entry.path().parent_path().filename() == "attributeSets") {
+            saved[entry.path()] = testing::PackageWriter::ReadFile(entry.path());
+            std::ofstream(entry.path(), std::ios::binary) << "damaged";
+        }
+    }
+    ASSERT_FALSE(saved.empty());
+    platform::FileCacheManager::Reset();
+    EXPECT_EQ(Run(query), Ids{});
+    EXPECT_EQ(Run(query, true), Ids{Element(beam).Id()});
+    EXPECT_GE(Package.Env.Log->Count(core::LogLevel::Warning, "Query attribute Type could not be read"), 1);
+    for (const auto& [path, bytes] : saved) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    platform::FileCacheManager::Reset();
+}
+
+TEST_F(MultiSearchQueryTest, ManyQueriesRunInBatchesAndReportEachOnceWithItsIndex) {
+    const std::vector<std::string> texts{"Type=Beam", "Type=Column&Profile=HEB 300", "Service=*",
+                                         "Name=none"};
+    std::vector<std::string> queries;
+    for (int i = 0; i < 1201; ++i) {
+        queries.push_back(texts[i % texts.size()]);
+    }
+    std::map<std::int32_t, std::size_t> reported;
+    std::vector<std::size_t> expected;
+    for (const auto& text : texts) {
+        expected.push_back(Run(text).size());
+    }
+    auto query = std::make_shared<MultiSearchQuery>(
+        queries, AttributeSource::Default,
+        [&](MultiSearchQuery::Result result) {
+            EXPECT_EQ(result.Query, queries[result.Index]);
+            EXPECT_TRUE(reported.emplace(result.Index, result.Elements.size()).second) << result.Index;
+        },
+        false);
+    Package.Run(query);
+    ASSERT_EQ(reported.size(), queries.size());
+    for (const auto& [index, count] : reported) {
+        EXPECT_EQ(count, expected[index % texts.size()]) << index;
+    }
+    EXPECT_LE(query->MaxActiveQueries(), 500u);
+    EXPECT_EQ(query->MaxActiveQueries(), 500u);
+}
+
+TEST_F(MultiSearchQueryTest, ValidationNamesTheFirstUnknownAttribute) {
+    struct Case {
+        const char* query;
+        std::vector<std::string> special;
+        bool valid;
+        std::optional<std::string> message;
+    };
+    for (const Case& c : {Case{"", {}, false, "The Query is empty!"}, Case{"Type=Beam&tag=x", {}, true, {}},
+                          Case{"Foo=1", {}, false, "Unknown Attribute 'Foo'"},
+                          Case{"QZRSelected=true", {}, false, "Unknown Attribute 'QZRSelected'"},
+                          Case{"qzrselected=true", {"QZRSelected"}, true, {}},
+                          Case{"uid=x&CMD!Select=1", {}, true, {}}, Case{" =1", {}, true, {}}}) {
+        std::optional<std::string> message;
+        std::optional<std::vector<MultiSearchQuery::Condition>> keyValues;
+        EXPECT_EQ(MultiSearchQuery::IsQueryStringValid(c.query, AttributeSource::Default, c.special, message,
+                                                       keyValues),
+                  c.valid)
+            << c.query;
+        EXPECT_EQ(message, c.message) << c.query;
+        EXPECT_EQ(keyValues.has_value(), std::string(c.query) != "") << c.query;
+    }
+    EXPECT_FALSE(MultiSearchQuery::IsQueryValid("Foo=1", AttributeSource::Default, {}));
+    EXPECT_EQ(
+        Package.Env.Log->Count(core::LogLevel::Warning, "Query invalid (Foo=1): Unknown Attribute 'Foo'"), 1);
+}
+
+}  // namespace
+}  // namespace qzr::attributes

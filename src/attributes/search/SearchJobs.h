@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "attributes/keys_and_sets/AttributeJob.h"
+#include "attributes/search/AbstractMatchWorker.h"
+#include "attributes/search/SearchRunParser.h"
+
+namespace qzr::attributes {
+
+using ProgressCallback = std::function<void(std::int32_t)>;
+
+// Runs the match worker that fits a configuration through a search download coordinator.
+class SearchQuery final : public AttributeJob {
+public:
+    SearchQuery(std::vector<std::string> attributeKeys, SearchConfiguration searchConfiguration,
+                SearchCategoryCallback searchResultAction, ProgressCallback progressChanged,
+                AttributeSource attributeSource);
+
+    bool HandlesAbort() const override { return true; }
+    core::Routine Execute() override;
+
+private:
+    SearchCategoryCallback _searchResultAction;
+    ProgressCallback _progressChanged;
+    std::vector<std::string> _attributeKeys;
+    AttributeSource _attributeSource;
+    SearchConfiguration _searchConfiguration;
+};
+
+// One search of the attribute values of a source, from the typed text to the reported categories; a plain
+// search of the 3D model also reports the elements that no category holds.
+class Search final : public AttributeJob {
+public:
+    Search(std::string searchValue, SearchCategoryCallback searchResultAction,
+           std::function<void()> finishedCallback, ProgressCallback progressChanged,
+           AttributeSource attributeSource);
+
+    bool HandlesAbort() const override { return true; }
+    core::Routine Execute() override;
+
+    const std::vector<std::string>& AttributesToSearch() const { return _attributesToSearch; }
+    const std::optional<SearchConfiguration>& Configuration() const { return _searchConfiguration; }
+
+    // The elements of `allElements` that no standard collection of the categories holds, as one category;
+    // none when every element is matched.
+    static std::shared_ptr<SearchCategory> GenerateUnmatchedCategory(
+        const std::vector<std::shared_ptr<SearchCategory>>& categories,
+        const std::vector<ElementIdentifier>& allElements, SearchTypes searchType);
+
+private:
+    std::string _searchValue;
+    SearchCategoryCallback _searchResultAction;
+    std::function<void()> _finishedCallback;
+    ProgressCallback _progressChanged;
+    std::vector<std::string> _attributesToSearch;
+    AttributeSource _attributeSource;
+    std::optional<SearchConfiguration> _searchConfiguration;
+    SearchTypes _searchType;
+};
+
+}  // namespace qzr::attributes

@@ -1,0 +1,282 @@
+// Searches of the demo plant from the typed text to categories, the elements no category holds, and the
+// managers acting on a picked category: stepping, showing only its hits, dropping an older search, and the
+// P&ID sheets' way of opening drawings.
+#include "attributes/search/SearchManagers.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
+#include "core/text/Utf8.h"
+#include "model/schema/DrawingElement.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
+
+namespace qzr::attributes {
+namespace {
+
+using Ids = std::set<std::int32_t>;
+
+Ids IdsOf(const std::vector<ElementIdentifier>& elements) {
+    Ids ids;
+    for (const auto& e : elements) {
+        ids.insert(e.Id());
+    }
+    return ids;
+}
+
+class SearchOfThePlant : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Root() = std::filesystem::temp_directory_path() / ("qzr_search_" + std::to_string(::getpid()));
+        testing::SamplePackage::Write(testing::SamplePlant::Build(), Root());
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(Root()); }
+    static std::filesystem::path& Root() {
+        static std::filesystem::path root;
+        return root;
+    }
+    void SetUp() override { Package.LoadKeys(); }
+
+    // The elements with some attribute value equal to `value` (any case), read straight from the plant.
+    Ids Holding(const std::string& value) const {
+        Ids ids;
+        for (const auto& object : Plant.Objects) {
+            for (const auto& a : object.Attributes) {
+                if (core::Utf8::EqualsIgnoreCase(a.Value, value)) {
+                    ElementIdentifier element;
+                    EXPECT_TRUE(Package.Storage().TryGetElementStorageIdentifier(object.Uid, element));
+                    ids.insert(element.Id());
+                }
+            }
+        }
+        return ids;
+    }
+    // Runs a search on the manager until it has finished.
+    std::vector<std::shared_ptr<SearchCategory>> Run(SearchManager& manager, const std::string& text) {
+        std::vector<std::shared_ptr<SearchCategory>> reported;
+        bool finished = false;
+        manager.StartSearch(
+            text, [&](std::shared_ptr<SearchCategory> c) { reported.push_back(std::move(c)); },
+            [&] { finished = true; }, nullptr);
+        EXPECT_TRUE(Package.Env.RunUntil([&] { return finished; })) << text;
+        EXPECT_FALSE(manager.CurrentSearch());
+        EXPECT_EQ(manager.SearchCategories(), reported);
+        return reported;
+    }
+
+    testing::SamplePlant Plant = testing::SamplePlant::Build();
+    test::AttributePackage Package{Root(), testing::PackageWriter(Root()).Prefix()};
+};
+
+TEST_F(SearchOfThePlant, APlainSearchReportsItsCategoriesThenTheUnmatchedElements) {
+    DefaultSearchManager manager;
+    const auto reported = Run(manager, "beam");
+    ASSERT_GE(reported.size(), 2u);
+    const auto& type =
+        *std::find_if(reported.begin(), reported.end(), [](const auto& c) { return c->Name == "Type"; });
+    EXPECT_EQ(type->SearchValueCollections.GetCollectionEntries()[0].Values().begin()->first, "Beam");
+    EXPECT_EQ(type->AttributeSource, SearchTypes::Default);
+    Ids matched;
+    for (std::size_t i = 0; i + 1 < reported.size(); ++i) {
+        const auto standard = reported[i]->SearchValueCollections.GetMergedIds(SearchMode::Standard);
+        const auto ids = IdsOf(standard);
+        matched.insert(ids.begin(), ids.end());
+        EXPECT_GE(reported[i]->SortOrder, 0);
+    }
+    EXPECT_EQ(matched, Holding("beam"));
+    const auto& unmatched = *reported.back();
+    EXPECT_EQ(unmatched.Name, SearchCategory::Unmatched());
+    EXPECT_EQ(unmatched.SortOrder, -1);
+    EXPECT_TRUE(unmatched.DropdownDisabled);
+    EXPECT_EQ(unmatched.SearchValueCollections.Count(), 1);
+    EXPECT_EQ(unmatched.SearchValueCollections.Item(0)->AttributeKey, "NULL");
+    const auto rest = IdsOf(unmatched.SearchValueCollections.GetMergedIds());
+    EXPECT_EQ(rest.size() + matched.size(), static_cast<std::size_t>(Package.Storage().ElementsCount()));
+    for (auto id : matched) {
+        EXPECT_FALSE(rest.contains(id));
+    }
+
+    // Joined by "&", the same search reports its categories only; and a mixed text nothing at all.
+    const auto combined = Run(manager, "beam&IPE*");
+    ASSERT_FALSE(combined.empty());
+    EXPECT_NE(combined.back()->Name, SearchCategory::Unmatched());
+    EXPECT_TRUE(IdsOf(combined.front()->SearchValueCollections.GetMergedIds(SearchMode::Standard)).size() <=
+                Holding("beam").size());
+    EXPECT_TRUE(Run(manager, "beam&a|b").empty());
+    EXPECT_TRUE(Package.Env.Log->Texts(core::LogLevel::Error).size() <= 1);  // the mixed text's message
+}
+
+// A manager that records the hits it is asked to show.
+class RecordingManager final : public SorviPidSearchManager {
+public:
+    void Hold(std::shared_ptr<SearchCategory> category) { _searchCategories.push_back(std::move(category)); }
+    std::vector<std::int32_t> Shown;
+
+protected:
+    void SelectAndFit(const ElementIdentifier& id) override { Shown.push_back(id.Id()); }
+};
+
+std::shared_ptr<SearchCategory> CategoryOf(
+    const std::string& name, std::vector<std::int32_t> ids,
+    model::elements::ElementSource source = model::elements::ElementSource::ThreeD) {
+    SearchValueCollection collection(SearchMode::Standard);
+    for (auto id : ids) {
+        collection["v" + std::to_string(id)].Add({id, source});
+    }
+    return std::make_shared<SearchCategory>(name, std::move(collection), SearchTypes::SorviPid, false);
+}
+
+TEST(SearchManagerTest, SteppingCyclesThroughTheActiveHits) {
+    RecordingManager manager;
+    manager.Hold(CategoryOf("Tag", {1, 2, 3}));
+    manager.Hold(CategoryOf("Empty", {}));
+    manager.FocusNext();
+    EXPECT_TRUE(manager.Shown.empty()) << "no active category";
+    manager.SetActiveCategory(CategoryOf("Tag", {}), std::nullopt);  // another search's category of that name
+    ASSERT_EQ(manager.ActiveSearchCategory(), manager.SearchCategories()[0]);
+    std::vector<std::int32_t> indices;
+    for (int i = 0; i < 4; ++i) {
+        manager.FocusNext();
+        indices.push_back(manager.CurrentElementIndex());
+    }
+    EXPECT_EQ(manager.Shown, (std::vector<std::int32_t>{1, 2, 3, 1}));
+    EXPECT_EQ(indices, (std::vector<std::int32_t>{0, 1, 2, 0}));
+    manager.Shown.clear();
+    manager.SetActiveCategory(manager.SearchCategories()[0], std::nullopt);
+    EXPECT_EQ(manager.CurrentElementIndex(), -1);
+    for (int i = 0; i < 4; ++i) {
+        manager.FocusPrevious();
+    }
+    EXPECT_EQ(manager.Shown, (std::vector<std::int32_t>{3, 2, 1, 3}));
+    EXPECT_EQ(manager.CurrentElementIndex(), 2);
+
+    manager.Shown.clear();
+    manager.SetActiveCategory(manager.SearchCategories()[1], std::nullopt);
+    manager.FocusNext();
+    EXPECT_TRUE(manager.Shown.empty());
+    EXPECT_EQ(manager.CurrentElementIndex(), -1);
+    manager.SetActiveCategory(CategoryOf("Unknown", {1}), std::nullopt);
+    EXPECT_FALSE(manager.ActiveSearchCategory());
+    manager.SetActiveCategory(nullptr, std::nullopt);
+    EXPECT_FALSE(manager.ActiveSearchCategory());
+    manager.EndSearch();
+    EXPECT_TRUE(manager.SearchCategories().empty());
+}
+
+class FakeViews final : public ISorviPidSearchViews {
+public:
+    DrawingHits GetRelatedDrawings(const std::vector<ElementIdentifier>& hits) override {
+        DrawingHits groups;
+        for (const auto& hit : hits) {
+            // Hits 1–3 lie in the first drawing, every other in one of its own.
+            const std::size_t index = hit.Id() <= 3 ? 0 : static_cast<std::size_t>(hit.Id());
+            while (drawings.size() <= index) {
+                auto drawing = std::make_shared<model::SerializationModel::DrawingElement>();
+                drawing->FileName = "sheet" + std::to_string(drawings.size());
+                drawings.push_back(drawing);
+            }
+            auto found = std::find_if(groups.begin(), groups.end(),
+                                      [&](const auto& g) { return g.first == drawings[index]; });
+            if (found == groups.end()) {
+                groups.emplace_back(drawings[index], std::vector<ElementIdentifier>{});
+                found = groups.end() - 1;
+            }
+            found->second.push_back(hit);
+        }
+        return groups;
+    }
+    void SetSelection(const DrawingHits& groups) override { selectedGroups = groups.size(); }
+    void AskOpenRelated(const std::vector<ElementIdentifier>&, const std::string& message) override {
+        asked.push_back(message);
+    }
+    void Open(const std::vector<Drawing>& opened, bool explicitFit) override {
+        openedCount = opened.size();
+        fitted = explicitFit;
+    }
+    void SelectObjectsAndOpenPid(const std::vector<ElementIdentifier>& ids, bool) override {
+        zoomedTo = ids.size();
+    }
+
+    std::vector<Drawing> drawings;
+    std::size_t selectedGroups = 0;
+    std::vector<std::string> asked;
+    std::size_t openedCount = 0;
+    bool fitted = false;
+    std::size_t zoomedTo = 0;
+};
+
+TEST(SorviPidSearchManagerTest, HitsInMoreThanFiveDrawingsAskBeforeOpening) {
+    FakeViews views;
+    core::InstanceLocator::RegisterInstance<ISorviPidSearchViews>(&views, false);
+    RecordingManager manager;
+    manager.Hold(CategoryOf("Five", {1, 4, 5, 6, 7}));
+    manager.Hold(CategoryOf("Six", {1, 4, 5, 6, 7, 8}));
+    manager.Hold(CategoryOf("One", {1, 2, 3}));
+    manager.SetActiveCategory(manager.SearchCategories()[0], std::nullopt);
+    manager.SelectActiveCategory();
+    EXPECT_EQ(views.openedCount, 5u);
+    EXPECT_TRUE(views.fitted);
+    EXPECT_TRUE(views.asked.empty());
+    manager.FitSelection({});
+    EXPECT_EQ(views.zoomedTo, 0u) << "hits in several drawings";
+
+    manager.SetActiveCategory(manager.SearchCategories()[1], std::nullopt);
+    views.openedCount = 0;
+    manager.SelectActiveCategory();
+    EXPECT_EQ(views.selectedGroups, 6u);
+    EXPECT_EQ(views.openedCount, 0u);
+    EXPECT_EQ(views.asked,
+              std::vector<std::string>{
+                  "Search results are located in {0} drawing(s). Do you want them to be opened?"});
+
+    manager.SetActiveCategory(manager.SearchCategories()[2], std::nullopt);
+    manager.FitSelection({});
+    EXPECT_EQ(views.zoomedTo, 3u);
+    core::InstanceLocator::UnregisterInstance<ISorviPidSearchViews>(&views);
+}
+
+TEST_F(SearchOfThePlant, ANewSearchDropsTheOlderOneAndShowOnlyHidesEverythingElse) {
+    DefaultSearchManager manager;
+    std::vector<std::string> firstNames;
+    bool firstFinished = false;
+    manager.StartSearch(
+        "column", [&](std::shared_ptr<SearchCategory> c) { firstNames.push_back(c->Name); },
+        [&] { firstFinished = true; }, nullptr);
+    const auto reported = Run(manager, "beam");
+    EXPECT_TRUE(firstNames.empty());
+    EXPECT_FALSE(firstFinished);
+    ASSERT_FALSE(reported.empty());
+
+    const auto type =
+        *std::find_if(reported.begin(), reported.end(), [](const auto& c) { return c->Name == "Type"; });
+    manager.SetActiveCategory(type, std::string("Beam"));
+    EXPECT_EQ(type->AttributeValue, "Beam");
+    manager.ShowOnlyActiveCategory();
+    const auto hits = IdsOf(type->ActiveElementHits());
+    EXPECT_EQ(hits, Holding("beam"));
+    std::size_t enabled = 0;
+    for (const auto& element : Package.Elements->AllThreeDElements()) {
+        if (Package.Elements->GetEnabled(element)) {
+            ++enabled;
+            EXPECT_TRUE(hits.contains(element.Id()));
+        }
+    }
+    EXPECT_EQ(enabled, hits.size());
+    manager.ShowHiddenObjects();
+    for (const auto& element : Package.Elements->AllThreeDElements()) {
+        EXPECT_TRUE(Package.Elements->GetEnabled(element));
+    }
+    // An aborted search finishes with what it has.
+    bool finished = false;
+    manager.StartSearch(
+        "pipe", nullptr, [&] { finished = true; }, nullptr);
+    EXPECT_TRUE(manager.AbortSearch());
+    EXPECT_TRUE(Package.Env.RunUntil([&] { return finished; }));
+    EXPECT_FALSE(manager.AbortSearch());
+}
+
+}  // namespace
+}  // namespace qzr::attributes

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace re2 {
+class RE2;
+}
+
+namespace qzr::attributes {
+
+// A pattern made from a user's or a file's text, matched in time linear in the value whatever the pattern
+// (no backtracking), ignoring case, with "." also matching a line break. A pattern that does not compile
+// (or would need more memory than a search may take) matches nothing; the failure is logged once.
+class SearchRegex {
+public:
+    explicit SearchRegex(const std::string& pattern);
+    ~SearchRegex();
+    SearchRegex(const SearchRegex&) = delete;
+    SearchRegex& operator=(const SearchRegex&) = delete;
+
+    bool Ok() const;
+    const std::string& Pattern() const { return _pattern; }
+    // True when the pattern matches somewhere in the value; anchors in the pattern pin it to the ends.
+    bool IsMatch(std::string_view value) const;
+
+private:
+    std::string _pattern;
+    std::unique_ptr<re2::RE2> _regex;
+};
+
+}  // namespace qzr::attributes

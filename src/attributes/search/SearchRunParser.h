@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "attributes/search/MatchClause.h"
+
+namespace qzr::attributes {
+
+// The clauses of one pass over the values; the hits of a run are collected and shown under its mode.
+struct SearchRun {
+    SearchMode ValueCollectionDisplayType = SearchMode::Standard;
+    // A comparison clause stands in both runs of a configuration as one object.
+    std::vector<std::shared_ptr<const MatchClause>> MatchClauses;
+};
+
+// A parsed search text: its runs and how their terms combine.
+struct SearchConfiguration {
+    enum class CombineTypes : std::int32_t { Or = 0, And = 1 };
+
+    std::vector<SearchRun> SearchRuns;
+    CombineTypes CombineType = CombineTypes::Or;
+
+    // One line "run:" per run.
+    std::string ToString() const;
+};
+
+// The search text syntax: wildcard patterns ("*" and "%" any run of characters, "?" at most one, "_"
+// exactly one), loose patterns, comparisons, terms joined by "&" (all) or "|" (any).
+class SearchRunParser {
+public:
+    static constexpr const char* CombinedSearchTerm =
+        "Attributes/Search/SearchRunParser/TXT_ACombinedSearchIsNotPossible";
+
+    // Wildcards, applied in this order after escaping.
+    static const std::vector<std::pair<std::string, std::string>>& SearchPatterns();
+    // Characters of the regular-expression syntax, escaped in this order.
+    static const std::vector<std::pair<std::string, std::string>>& EscapePatterns();
+
+    static std::string ConvertSearchKeyToValidRegex(std::string_view pattern, bool matchWholeWord);
+    static bool ContainsPatterns(std::string_view input);
+
+    // None when the text mixes "&" and "|" (the user is told) or holds no term at all. Empty terms between
+    // separators are left out.
+    static std::optional<SearchConfiguration> ParseCommands(
+        std::string_view searchCommand, AttributeSource attributeSource,
+        const std::vector<std::string>& attributesToSearch);
+};
+
+}  // namespace qzr::attributes

@@ -1,0 +1,194 @@
+// Search texts: wildcard conversions, comparison terms, the parse into runs and clauses, and the clauses'
+// matching, including a pattern that would take exponential time on a backtracking matcher.
+#include "attributes/search/SearchRunParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/services/InstanceLocator.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/platform/RequestTestEnvironment.h"
+
+namespace qzr::attributes {
+namespace {
+
+TEST(SearchRunParserTest, WildcardTextsBecomeEscapedPatterns) {
+    struct Case {
+        const char* term;
+        bool whole;
+        const char* pattern;
+    };
+    for (const Case c :
+         {Case{"a.b*", true, "^a\\.b.*$"}, Case{"P?1", true, "^P.?1$"}, Case{"x_y", true, "^x.y$"},
+          Case{"5%", false, "5.*"}, Case{"a b", true, "^a\\ b$"},
+          Case{"\\+(){}[]|#$^", false, "\\\\\\+\\(\\)\\{\\}\\[\\]\\|\\#\\$\\^"}, Case{"A-1", false, "A-1"}}) {
+        EXPECT_EQ(SearchRunParser::ConvertSearchKeyToValidRegex(c.term, c.whole), c.pattern) << c.term;
+    }
+    EXPECT_TRUE(SearchRunParser::ContainsPatterns("A_1"));
+    EXPECT_TRUE(SearchRunParser::ContainsPatterns("%"));
+    EXPECT_FALSE(SearchRunParser::ContainsPatterns("A-1"));
+}
+
+TEST(CompareOperationParserTest, ComparisonTermsGiveNumericPredicates) {
+    testing::ScopedLogCapture log;
+    struct Case {
+        const char* term;
+        std::vector<float> trueFor;
+        std::vector<float> falseFor;
+    };
+    for (const Case& c :
+         {Case{">= 5", {5.0F, 5.0009F, 7.0F}, {4.998F}}, Case{"== 5", {5.0009F}, {5.002F}},
+          Case{"!= 5", {6.0F}, {5.0005F}}, Case{"> 1,5", {1.6F}, {1.5F}}, Case{"<2.5", {2.0F}, {2.5F}},
+          Case{"<= 2", {2.0F, 1.0F}, {2.1F}}, Case{"> 1e2", {101.0F}, {99.0F}}}) {
+        const auto predicate = CompareOperationParser::Create()->TrySetMatchFunctionFrom(c.term);
+        ASSERT_TRUE(predicate) << c.term;
+        for (float v : c.trueFor) {
+            EXPECT_TRUE((*predicate)(v)) << c.term << " " << v;
+        }
+        for (float v : c.falseFor) {
+            EXPECT_FALSE((*predicate)(v)) << c.term << " " << v;
+        }
+    }
+    for (const char* term : {"5", "=5", "abc", "<-5", ""}) {
+        EXPECT_FALSE(CompareOperationParser::Create()->TrySetMatchFunctionFrom(term)) << term;
+    }
+    EXPECT_TRUE(log->Texts(core::LogLevel::Info).empty());
+    EXPECT_FALSE(CompareOperationParser::Create()->TrySetMatchFunctionFrom("> 5 m"));
+    EXPECT_EQ(log->Count(core::LogLevel::Info, "Could not parse number from: 5 m"), 1);
+}
+
+std::vector<std::string> Patterns(const SearchRun& run) {
+    std::vector<std::string> patterns;
+    for (const auto& clause : run.MatchClauses) {
+        patterns.push_back(clause->PatternText());
+    }
+    return patterns;
+}
+
+TEST(SearchRunParserTest, TextsParseIntoRunsOfClauses) {
+    using Combine = SearchConfiguration::CombineTypes;
+    struct Case {
+        const char* text;
+        Combine combine;
+        std::vector<std::string> main;  // patterns of the main run; the loose run has as many clauses
+        std::size_t runs;
+    };
+    for (const Case& c : {
+             Case{"*", Combine::Or, {"^.*$"}, 1},
+             Case{"%%", Combine::Or, {"^.*.*$"}, 1},
+             Case{"*%*", Combine::Or, {"^.*.*.*$"}, 1},
+             Case{"*pump", Combine::Or, {"^.*pump$"}, 2},
+             Case{"a&b", Combine::And, {"^a$", "^b$"}, 2},
+             Case{"a|b", Combine::Or, {"^a$", "^b$"}, 2},
+             Case{"a", Combine::Or, {"^a$"}, 2},
+             Case{"a | b", Combine::Or, {"^a\\ $", "^\\ b$"}, 2},
+             // Empty terms are left out rather than failing the whole search.
+             Case{"a|", Combine::Or, {"^a$"}, 2},
+             Case{"&x&&", Combine::And, {"^x$"}, 2},
+         }) {
+        const auto configuration = SearchRunParser::ParseCommands(c.text, AttributeSource::Default, {});
+        ASSERT_TRUE(configuration) << c.text;
+        EXPECT_EQ(configuration->CombineType, c.combine) << c.text;
+        ASSERT_EQ(configuration->SearchRuns.size(), c.runs) << c.text;
+        EXPECT_EQ(configuration->SearchRuns[0].ValueCollectionDisplayType, SearchMode::Standard);
+        EXPECT_EQ(Patterns(configuration->SearchRuns[0]), c.main) << c.text;
+        if (c.runs == 2) {
+            EXPECT_EQ(configuration->SearchRuns[1].ValueCollectionDisplayType, SearchMode::Loose);
+            EXPECT_EQ(configuration->SearchRuns[1].MatchClauses.size(), c.main.size());
+            EXPECT_EQ(configuration->SearchRuns[1].MatchClauses[0]->GetSearchMode(), SearchMode::Loose);
+        }
+        EXPECT_EQ(configuration->ToString().size(), c.runs * 5) << c.text;
+    }
+    // A comparison is one clause standing in both runs.
+    const auto compare = SearchRunParser::ParseCommands(">= 5", AttributeSource::Default, {});
+    ASSERT_TRUE(compare);
+    EXPECT_EQ(compare->SearchRuns[0].MatchClauses[0], compare->SearchRuns[1].MatchClauses[0]);
+    EXPECT_EQ(compare->SearchRuns[0].MatchClauses[0]->GetSearchMode(), SearchMode::Compare);
+
+    testing::ScopedLogCapture log;
+    EXPECT_FALSE(SearchRunParser::ParseCommands("", AttributeSource::Default, {}));
+    EXPECT_FALSE(SearchRunParser::ParseCommands("|", AttributeSource::Default, {}));
+}
+
+TEST(SearchRunParserTest, AMixedTextIsRefusedWithTheUsersMessage) {
+    testing::ScopedLogCapture log;
+    testing::ScriptedMessageBoxes boxes;
+    core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&boxes, false);
+    EXPECT_FALSE(SearchRunParser::ParseCommands("pump&valve|x", AttributeSource::Default, {}));
+    core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(&boxes);
+    EXPECT_EQ(boxes.Errors, std::vector<std::string>{SearchRunParser::CombinedSearchTerm});
+}
+
+bool Matches(const MatchClause& clause, const std::string& value) {
+    return clause.IsMatch()(value);
+}
+
+TEST(MatchClauseTest, ClausesMatchValuesByTheirMode) {
+    struct Case {
+        SearchMode mode;
+        const char* term;
+        std::vector<std::string> matches;
+        std::vector<std::string> misses;
+    };
+    for (const Case& c : {
+             Case{SearchMode::UseWildcards, "P-101", {"p-101", "P-101"}, {"P-101A", "XP-101"}},
+             Case{SearchMode::UseWildcards, "P-10*", {"p-101", "P-10", "P-10\nx"}, {"P-1"}},
+             Case{SearchMode::UseWildcards, "P_101", {"P-101", "PX101"}, {"P101"}},
+             Case{SearchMode::UseWildcards, "P?1", {"P1", "PX1"}, {"PXY1"}},
+             Case{SearchMode::UseWildcards, "*", {"", "anything"}, {}},
+             Case{SearchMode::UseWildcards, "a ", {"a "}, {"a"}},
+             Case{SearchMode::UseWildcards, "ä*", {"Äpfel"}, {"apfel"}},
+             Case{SearchMode::Loose, "P-101", {"XP_101A", "p101", "P  101", "p-101"}, {"P - 101", "P1O1"}},
+             Case{SearchMode::Loose, "a ", {"a", "xa--"}, {"b"}},
+             Case{SearchMode::Compare, ">= 5", {"5", "5.0004", "12 kg", "7,5"}, {".5e1", "abc", "-7", "4"}},
+             Case{SearchMode::Compare, "== 1,5", {"1,5", "1.5"}, {"15"}},
+             Case{SearchMode::Standard, "Pump", {"pump", "PUMP"}, {"Pump A"}},
+         }) {
+        const MatchClause clause(c.mode, {}, c.term);
+        for (const auto& value : c.matches) {
+            EXPECT_TRUE(Matches(clause, value)) << c.term << " ~ " << value;
+        }
+        for (const auto& value : c.misses) {
+            EXPECT_FALSE(Matches(clause, value)) << c.term << " !~ " << value;
+        }
+    }
+    EXPECT_EQ(MatchClause(SearchMode::Loose, {}, "P 101").PatternText(),
+              "^.*P[^a-zA-Z\\d]{0,2}[^a-zA-Z\\d]{0,2}101.*$");
+    EXPECT_EQ(MatchClause(SearchMode::Loose, {}, "p101").PatternText(), "^.*p[^a-zA-Z\\d]{0,2}101.*$");
+
+    // A comparison clause whose term is none, and an undefined mode, match nothing and say why.
+    testing::ScopedLogCapture log;
+    EXPECT_FALSE(Matches(MatchClause(SearchMode::Compare, {}, "abc"), "abc"));
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "searchValue not a valid for SearchMode.Compare"), 1);
+    EXPECT_FALSE(Matches(MatchClause(static_cast<SearchMode>(7), {}, "x"), "x"));
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "Searchmode not implemented: 7"), 1);
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "Searchmode not supported: 7"), 1);
+}
+
+TEST(MatchClauseTest, APatternThatBacktracksExponentiallyElsewhereRunsThrough) {
+    // "*a*a*…*a*b" against a long run of "a": a backtracking matcher tries every split of the run.
+    std::string term;
+    for (int i = 0; i < 30; ++i) {
+        term += "*a";
+    }
+    term += "*b";
+    const std::string value(5000, 'a');
+    for (const auto mode : {SearchMode::UseWildcards, SearchMode::Loose}) {
+        const MatchClause clause(mode, {}, term);
+        EXPECT_FALSE(Matches(clause, value));
+        EXPECT_TRUE(Matches(clause, value + "b"));
+    }
+    // A term too long to compile matches nothing instead of taking the memory.
+    testing::ScopedLogCapture log;
+    std::string huge;
+    for (int i = 0; i < 200000; ++i) {
+        huge += "a1";
+    }
+    EXPECT_FALSE(Matches(MatchClause(SearchMode::Loose, {}, huge), huge));
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "Search pattern cannot be used"), 1);
+}
+
+}  // namespace
+}  // namespace qzr::attributes

@@ -1,0 +1,315 @@
+#include "attributes/search/SearchValueCollection.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "base/Ascii.h"
+#include "core/services/InstanceLocator.h"
+#include "core/text/Utf8.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/elements/SceneElementStorages.h"
+#include "model/schema/DrawingElement.h"
+
+namespace qzr::attributes {
+
+namespace {
+
+using model::elements::ElementSource;
+using model::elements::MasterElementStorage;
+
+bool SameOwner(model::elements::ISketchViewElement* a, model::elements::ISketchViewElement* b) {
+    return a == b;
+}
+bool SameOwner(const model::elements::IDrawingElementStorage::Drawing& a,
+               const model::elements::IDrawingElementStorage::Drawing& b) {
+    return model::SerializationModel::DrawingElement::Equals(a.get(), b.get());
+}
+
+// Collections keyed by their view or drawing, in order of first use, sorted by display name at the end.
+template <typename TKey>
+class CollectionsByOwner {
+public:
+    SearchValueCollection& For(const TKey& key, SearchMode mode) {
+        for (auto& entry : _entries) {
+            if (SameOwner(entry.Owner, key)) {
+                return entry.Collection;
+            }
+        }
+        _entries.push_back({key, SearchValueCollection(mode)});
+        return _entries.back().Collection;
+    }
+    bool empty() const { return _entries.empty(); }
+    void AppendSortedTo(std::vector<SearchValueCollection>& result,
+                        const std::function<std::string(const TKey&)>& displayName) {
+        std::vector<std::pair<std::string, std::size_t>> order;
+        for (std::size_t i = 0; i < _entries.size(); ++i) {
+            order.emplace_back(displayName(_entries[i].Owner), i);
+        }
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+            return core::Utf8::CompareIgnoreCase(a.first, b.first) < 0 ||
+                   (core::Utf8::CompareIgnoreCase(a.first, b.first) == 0 && a.first < b.first);
+        });
+        for (const auto& [name, index] : order) {
+            result.push_back(std::move(_entries[index].Collection));
+        }
+    }
+
+private:
+    struct Entry {
+        TKey Owner;
+        SearchValueCollection Collection;
+    };
+    std::vector<Entry> _entries;
+};
+
+model::elements::ISketchViewElement* SketchViewOf(const MasterElementStorage* registry,
+                                                  const ElementIdentifier& element) {
+    if (registry == nullptr || element.Source != ElementSource::Sketch) {
+        return nullptr;
+    }
+    auto* sketches =
+        dynamic_cast<model::elements::SketchElementStorage*>(registry->GetSketchElementStorage());
+    return sketches != nullptr ? sketches->GetSketchView(element.Id()) : nullptr;
+}
+
+}  // namespace
+
+HitSet::HitSet(const HitSet& other)
+    : _elements(other._elements),
+      _index(other._index ? std::make_unique<std::unordered_set<ElementIdentifier>>(*other._index)
+                          : nullptr) {}
+
+HitSet& HitSet::operator=(const HitSet& other) {
+    if (this != &other) {
+        HitSet copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+bool HitSet::Contains(const ElementIdentifier& element) const {
+    return _index ? _index->contains(element)
+                  : std::find(_elements.begin(), _elements.end(), element) != _elements.end();
+}
+
+bool HitSet::Add(const ElementIdentifier& element) {
+    if (_index) {
+        if (!_index->insert(element).second) {
+            return false;
+        }
+    } else if (std::find(_elements.begin(), _elements.end(), element) != _elements.end()) {
+        return false;
+    } else if (_elements.size() + 1 >= IndexFrom) {
+        _index = std::make_unique<std::unordered_set<ElementIdentifier>>(_elements.begin(), _elements.end());
+        _index->insert(element);
+    }
+    _elements.push_back(element);
+    return true;
+}
+
+bool UpperOrdinalLess::operator()(std::string_view a, std::string_view b) const {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[j]);
+        if (ca < 0x80 && cb < 0x80) {
+            // Plain ASCII, the common case: upper-case by table, no decoding.
+            const char32_t ua = base::Ascii::Upper(static_cast<char>(ca));
+            const char32_t ub = base::Ascii::Upper(static_cast<char>(cb));
+            if (ua != ub) {
+                return ua < ub;
+            }
+            ++i;
+            ++j;
+            continue;
+        }
+        const auto da = core::Utf8::Decode(a, i);
+        const auto db = core::Utf8::Decode(b, j);
+        const char32_t ua = core::Utf8::ToUpperInvariant(da.codePoint);
+        const char32_t ub = core::Utf8::ToUpperInvariant(db.codePoint);
+        if (ua != ub) {
+            return ua < ub;
+        }
+        i += std::max<std::size_t>(da.length, 1);
+        j += std::max<std::size_t>(db.length, 1);
+    }
+    return i >= a.size() && j < b.size();
+}
+
+std::string_view SearchValueKey(std::string_view attributeValue) {
+    return attributeValue.empty() ? DefaultSearchValueCollectionBuilder::EmptyAttributeKey : attributeValue;
+}
+
+SearchValueCollection::SearchValueCollection(SearchMode usedSearchMode) : _usedSearchMode(usedSearchMode) {
+    if (usedSearchMode == SearchMode::Loose) {
+        SetTextColor(math::types::Color32(200, 200, 200, 0));
+    }
+}
+
+void SearchValueCollection::SetTextColor(const std::optional<math::types::Color32>& color) {
+    _textColor = color;
+    if (!color) {
+        _textColorHex.reset();
+        return;
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", color->r, color->g, color->b);
+    _textColorHex = hex;
+}
+
+HitSet& SearchValueCollection::operator[](std::string_view value) {
+    auto it = _values.find(value);
+    if (it == _values.end()) {
+        it = _values.emplace(std::string(value), HitSet()).first;
+    }
+    return it->second;
+}
+
+const HitSet* SearchValueCollection::Find(std::string_view value) const {
+    const auto it = _values.find(value);
+    return it == _values.end() ? nullptr : &it->second;
+}
+
+bool SearchValueCollection::Remove(std::string_view value) {
+    const auto it = _values.find(value);
+    if (it == _values.end()) {
+        return false;
+    }
+    _values.erase(it);
+    return true;
+}
+
+std::vector<ElementIdentifier> SearchValueCollection::GetMergedIds() const {
+    std::vector<ElementIdentifier> ids;
+    for (const auto& [value, hits] : _values) {
+        ids.insert(ids.end(), hits.begin(), hits.end());
+    }
+    return ids;
+}
+
+namespace {
+
+HitSet& Entry(SearchValueCollection::Map& map, std::string_view attributeValue) {
+    const std::string_view key = SearchValueKey(attributeValue);
+    auto it = map.find(key);
+    if (it == map.end()) {
+        it = map.emplace(std::string(key), HitSet()).first;
+    }
+    return it->second;
+}
+
+HitSet* TryEntry(SearchValueCollection::Map& map, std::string_view attributeValue) {
+    const auto it = map.find(SearchValueKey(attributeValue));
+    return it == map.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::shared_ptr<const SearchCollectionContext> SearchCollectionContext::Capture() {
+    auto context = std::make_shared<SearchCollectionContext>();
+    context->Registry = core::InstanceLocator::Resolve<MasterElementStorage>();
+    if (const auto* changeable =
+            core::InstanceLocator::Resolve<ChangeableAttributeMasterRepositoryManager>()) {
+        for (const auto& key : (*changeable)[AttributeSource::Default].AttributeKeys()) {
+            context->SketchSplitKeys.insert(key);
+        }
+    }
+    if (auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
+        if (const auto& custom = (*keys)[AttributeSource::Default].GetCustomAttributeStore()) {
+            for (const auto& attribute : custom->GetCustomAttributes()) {
+                context->SketchSplitKeys.insert(attribute->Definition().Name);
+            }
+        }
+    }
+    return context;
+}
+
+DefaultSearchValueCollectionBuilder::DefaultSearchValueCollectionBuilder(
+    SearchMode usedSearchMode, std::string attributeKey,
+    std::shared_ptr<const SearchCollectionContext> context)
+    : _attributeKey(std::move(attributeKey)),
+      _usedSearchMode(usedSearchMode),
+      _context(context ? std::move(context) : SearchCollectionContext::Capture()) {}
+
+HitSet& DefaultSearchValueCollectionBuilder::GetOrCreateSearchValueCollectionEntry(
+    std::string_view attributeValue) {
+    return Entry(_searchCollection, attributeValue);
+}
+
+HitSet* DefaultSearchValueCollectionBuilder::TryGetSearchValueCollectionEntry(
+    std::string_view attributeValue) {
+    return TryEntry(_searchCollection, attributeValue);
+}
+
+std::vector<SearchValueCollection> DefaultSearchValueCollectionBuilder::Finish() {
+    SearchValueCollection main(_usedSearchMode);
+    const bool splitBySketchView = _context->SketchSplitKeys.contains(_attributeKey);
+    std::vector<SearchValueCollection> result;
+    if (!splitBySketchView) {
+        main.SetValues(std::move(_searchCollection));
+        _searchCollection.clear();
+        result.push_back(std::move(main));
+        return result;
+    }
+    CollectionsByOwner<model::elements::ISketchViewElement*> views;
+    const auto* registry = _context->Registry;
+    for (auto& [value, hits] : _searchCollection) {
+        const bool anySketch = splitBySketchView && std::any_of(hits.begin(), hits.end(), [&](const auto& e) {
+                                   return SketchViewOf(registry, e) != nullptr;
+                               });
+        if (!anySketch) {
+            main[value].AddRange(hits);
+            continue;
+        }
+        for (const auto& element : hits) {
+            auto* view = SketchViewOf(registry, element);
+            (view != nullptr ? views.For(view, _usedSearchMode) : main)[value].Add(element);
+        }
+    }
+    result.push_back(std::move(main));
+    views.AppendSortedTo(
+        result, [](model::elements::ISketchViewElement* const& view) { return view->DisplayName(); });
+    _searchCollection.clear();
+    return result;
+}
+
+SorviPidSearchValueCollectionBuilder::SorviPidSearchValueCollectionBuilder(
+    SearchMode usedSearchMode, std::shared_ptr<const SearchCollectionContext> context)
+    : _usedSearchMode(usedSearchMode),
+      _context(context ? std::move(context) : SearchCollectionContext::Capture()) {}
+
+HitSet& SorviPidSearchValueCollectionBuilder::GetOrCreateSearchValueCollectionEntry(
+    std::string_view attributeValue) {
+    return Entry(_searchCollection, attributeValue);
+}
+
+HitSet* SorviPidSearchValueCollectionBuilder::TryGetSearchValueCollectionEntry(
+    std::string_view attributeValue) {
+    return TryEntry(_searchCollection, attributeValue);
+}
+
+std::vector<SearchValueCollection> SorviPidSearchValueCollectionBuilder::Finish() {
+    using Drawing = model::elements::IDrawingElementStorage::Drawing;
+    CollectionsByOwner<Drawing> drawings;
+    const auto* registry = _context->Registry;
+    for (auto& [value, hits] : _searchCollection) {
+        for (const auto& element : hits) {
+            Drawing drawing = registry != nullptr ? registry->GetSorviPid(element) : nullptr;
+            drawings.For(drawing, _usedSearchMode)[value].Add(element);
+        }
+    }
+    _searchCollection.clear();
+    std::vector<SearchValueCollection> result;
+    if (drawings.empty()) {
+        result.emplace_back(_usedSearchMode);
+        return result;
+    }
+    drawings.AppendSortedTo(result, [](const Drawing& drawing) {
+        return drawing ? drawing->DisplayName.value_or(std::string()) : std::string();
+    });
+    return result;
+}
+
+}  // namespace qzr::attributes

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "math/types/Color32.h"
+#include "model/elements/MasterElementStorage.h"
+
+namespace qzr::attributes {
+
+// Elements hit by one value, each once, enumerated in the order they were first added.
+class HitSet {
+public:
+    HitSet() = default;
+    HitSet(const HitSet& other);
+    HitSet& operator=(const HitSet& other);
+    HitSet(HitSet&&) noexcept = default;
+    HitSet& operator=(HitSet&&) noexcept = default;
+
+    bool Add(const ElementIdentifier& element);
+    template <typename Range>
+    void AddRange(const Range& elements) {
+        for (const auto& element : elements) {
+            Add(element);
+        }
+    }
+    bool Contains(const ElementIdentifier& element) const;
+    std::size_t size() const { return _elements.size(); }
+    bool empty() const { return _elements.empty(); }
+    auto begin() const { return _elements.begin(); }
+    auto end() const { return _elements.end(); }
+    const std::vector<ElementIdentifier>& Elements() const { return _elements; }
+
+private:
+    // Most values are held by a few elements: those are checked in the list; an index is made only for
+    // values with many.
+    static constexpr std::size_t IndexFrom = 16;
+
+    std::vector<ElementIdentifier> _elements;
+    std::unique_ptr<std::unordered_set<ElementIdentifier>> _index;
+};
+
+// Orders texts ordinal ignoring case: code point by code point on the upper-case form.
+struct UpperOrdinalLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+
+// Matching attribute values, each to the elements that carry it; values that differ only in letter case
+// are one value (the spelling added first stays).
+class SearchValueCollection {
+public:
+    using Map = std::map<std::string, HitSet, UpperOrdinalLess>;
+
+    explicit SearchValueCollection(SearchMode usedSearchMode);
+
+    SearchMode UsedSearchMode() const { return _usedSearchMode; }
+    const std::optional<math::types::Color32>& TextColor() const { return _textColor; }
+    void SetTextColor(const std::optional<math::types::Color32>& color);
+    const std::optional<std::string>& TextColorHex() const { return _textColorHex; }
+    bool HasOverflown = false;
+    std::int32_t OverflowBorder = 0;
+
+    // The set of the value, made empty when missing.
+    HitSet& operator[](std::string_view value);
+    const HitSet* Find(std::string_view value) const;
+    bool Remove(std::string_view value);
+    std::size_t Count() const { return _values.size(); }
+    const Map& Values() const { return _values; }
+    // Replaces every value at once.
+    void SetValues(Map values) { _values = std::move(values); }
+    // Every hit, value by value in key order.
+    std::vector<ElementIdentifier> GetMergedIds() const;
+
+private:
+    Map _values;
+    std::optional<math::types::Color32> _textColor;
+    std::optional<std::string> _textColorHex;
+    SearchMode _usedSearchMode;
+};
+
+// What the builders need of the services the main thread owns, taken there before matching starts on
+// other threads.
+struct SearchCollectionContext {
+    const model::elements::MasterElementStorage* Registry = nullptr;
+    // The changeable and custom attributes of the 3D model: their sketch hits stand by sketch view.
+    NameSet SketchSplitKeys;
+
+    // On the main thread.
+    static std::shared_ptr<const SearchCollectionContext> Capture();
+};
+
+// Gathers the hits of one attribute and run, then splits them into value collections.
+class ISearchValueCollectionBuilder {
+public:
+    virtual ~ISearchValueCollectionBuilder() = default;
+    virtual SearchMode UsedSearchMode() const = 0;
+    virtual std::vector<SearchValueCollection> Finish() = 0;
+    virtual HitSet& GetOrCreateSearchValueCollectionEntry(std::string_view attributeValue) = 0;
+    virtual HitSet* TryGetSearchValueCollectionEntry(std::string_view attributeValue) = 0;
+};
+
+// The 3D model: changeable and custom attributes are split by the sketch view of their sketch elements.
+class DefaultSearchValueCollectionBuilder final : public ISearchValueCollectionBuilder {
+public:
+    static constexpr std::string_view EmptyAttributeKey = "(empty)";
+
+    // Without a context one is taken now (on the main thread).
+    DefaultSearchValueCollectionBuilder(SearchMode usedSearchMode, std::string attributeKey,
+                                        std::shared_ptr<const SearchCollectionContext> context = nullptr);
+
+    SearchMode UsedSearchMode() const override { return _usedSearchMode; }
+    std::vector<SearchValueCollection> Finish() override;
+    HitSet& GetOrCreateSearchValueCollectionEntry(std::string_view attributeValue) override;
+    HitSet* TryGetSearchValueCollectionEntry(std::string_view attributeValue) override;
+
+private:
+    std::string _attributeKey;
+    SearchMode _usedSearchMode;
+    SearchValueCollection::Map _searchCollection;
+    std::shared_ptr<const SearchCollectionContext> _context;
+};
+
+// The P&ID sheets: one collection per drawing.
+class SorviPidSearchValueCollectionBuilder final : public ISearchValueCollectionBuilder {
+public:
+    explicit SorviPidSearchValueCollectionBuilder(
+        SearchMode usedSearchMode, std::shared_ptr<const SearchCollectionContext> context = nullptr);
+
+    SearchMode UsedSearchMode() const override { return _usedSearchMode; }
+    std::vector<SearchValueCollection> Finish() override;
+    HitSet& GetOrCreateSearchValueCollectionEntry(std::string_view attributeValue) override;
+    HitSet* TryGetSearchValueCollectionEntry(std::string_view attributeValue) override;
+
+private:
+    SearchMode _usedSearchMode;
+    SearchValueCollection::Map _searchCollection;
+    std::shared_ptr<const SearchCollectionContext> _context;
+};
+
+// The key an attribute value is listed under.
+std::string_view SearchValueKey(std::string_view attributeValue);
+
+}  // namespace qzr::attributes

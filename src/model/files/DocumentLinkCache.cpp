@@ -1,0 +1,230 @@
+#include "model/files/DocumentLinkCache.h"
+
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
+#include "model/elements/MasterElementStorage.h"
+
+namespace qzr::model {
+
+namespace {
+
+std::string LineText(const shared::LinkParserLink& line) {
+    std::string text = line.Url + "|" + line.Query + "|" + line.Name;
+    if (line.Color) {
+        text +=
+            core::Format("|#{0:X2}{1:X2}{2:X2}", int{line.Color->r}, int{line.Color->g}, int{line.Color->b});
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string LinkLoaderResult::ToString() const {
+    return core::Format(
+        "Links file imported: {3}- {0} lines successfully {3}- {1} lines skipped. {3}Total lines {2}.",
+        SucceededCount, SkippedCount, AllLinesCount, "\n");
+}
+
+std::vector<elements::ElementIdentifier> DocumentLinkCache::ElementsWithLink() const {
+    std::vector<elements::ElementIdentifier> elements;
+    elements.reserve(_elementLinks.size());
+    for (const auto& [element, links] : _elementLinks) {
+        elements.push_back(element);
+    }
+    return elements;
+}
+
+std::vector<DocumentLinkCache::LinkPtr> DocumentLinkCache::GetLinks(
+    const elements::ElementIdentifier& element) const {
+    const auto found = _elementLinks.find(element);
+    if (found == _elementLinks.end()) {
+        return {};
+    }
+    return {found->second.begin(), found->second.end()};
+}
+
+DocumentLinkCache::LinkPtr DocumentLinkCache::Canonical(const LinkData& link) {
+    auto [at, added] = _linkTable.try_emplace(link, nullptr);
+    if (added) {
+        at->second = std::make_shared<const LinkData>(link);
+    }
+    return at->second;
+}
+
+void DocumentLinkCache::AddLinks(const LinkData& link,
+                                 const std::vector<elements::ElementIdentifier>& elements) {
+    const auto canonical = Canonical(link);
+    for (const auto& element : elements) {
+        _elementLinks[element].insert(canonical);
+    }
+}
+
+void DocumentLinkCache::AddLinks(const elements::ElementIdentifier& element,
+                                 const std::vector<LinkPtr>& links) {
+    auto& set = _elementLinks[element];
+    for (const auto& link : links) {
+        if (link) {
+            set.insert(link);
+        }
+    }
+}
+
+void DocumentLinkCache::AddLinks(const LinkMapping& mapping) {
+    auto* master = core::InstanceLocator::Resolve<elements::MasterElementStorage>();
+    if (!master) {
+        throw base::InvalidOperationError("No element storage to map document links onto");
+    }
+    const auto& storage = master->GetThreeDElementStorage();
+    for (const auto& [guid, positions] : mapping.Mapping) {
+        elements::ElementIdentifier element;
+        if (!storage.TryGetElementStorageIdentifier(guid, element)) {
+            continue;
+        }
+        for (const auto position : positions) {
+            if (position < 0 || static_cast<std::size_t>(position) >= mapping.Links.size()) {
+                throw base::ArgumentOutOfRangeError(
+                    core::Format("Link position {0} is outside the {1} links of the mapping", position,
+                                 static_cast<std::int64_t>(mapping.Links.size())));
+            }
+            _elementLinks[element].insert(Canonical(mapping.Links[static_cast<std::size_t>(position)]));
+        }
+    }
+}
+
+void DocumentLinkCache::Clear() {
+    _linkTable.clear();
+    for (auto it = _elementLinks.begin(); it != _elementLinks.end();) {
+        std::erase_if(it->second, [this](const LinkPtr& link) {
+            const auto found = _linkTable.find(*link);
+            return found == _linkTable.end() || found->second != link;
+        });
+        it = it->second.empty() ? _elementLinks.erase(it) : std::next(it);
+    }
+}
+
+void DocumentLinkCache::ParseFileContent(shared::IExcelElement& workbook, bool clear, LinkSource source,
+                                         LoadedCallback callback) {
+    core::ExecutionController::StartRoutine(ParseFileContentAsync(
+        shared::DocumentLinkParser::ParseLinks(workbook), clear, source, std::move(callback)));
+}
+
+void DocumentLinkCache::ParseFileContent(std::string_view text, bool clear, LinkSource source,
+                                         LoadedCallback callback) {
+    core::ExecutionController::StartRoutine(ParseFileContentAsync(
+        shared::DocumentLinkParser::ParseLinks(text), clear, source, std::move(callback)));
+}
+
+core::Routine DocumentLinkCache::ParseFileContentAsync(shared::LinkParserResult parsed, bool clear,
+                                                       LinkSource source, LoadedCallback callback) {
+    if (clear) {
+        Clear();
+    }
+    for (const auto& error : parsed.Errors) {
+        core::Logger().LogError(error);
+    }
+    auto* search = core::InstanceLocator::Resolve<ILinkConditionSearch>();
+    std::vector<LinkData> links;
+    for (const auto& line : parsed.Links) {
+        const auto invalid = search ? search->ValidateQuery(line.Query, _attributeSource)
+                                    : std::optional<std::string>("No attribute search is available");
+        if (invalid) {
+            core::Logger().LogError(core::Format("Error in Line '{0}': {1}.", LineText(line), *invalid));
+            continue;
+        }
+        std::optional<SerializationModel::MaterialColor> color;
+        if (line.Color) {
+            color =
+                SerializationModel::MaterialColor{line.Color->r, line.Color->g, line.Color->b, line.Color->a};
+        }
+        links.push_back(LinkData{line.Name, line.Url, line.Query, source, color});
+    }
+    std::int32_t succeeded = 0;
+    co_yield LoadLinkElements(std::move(links), [&](LinkMultiSearchResult result) {
+        AddLinks(*result.Link, result.AffectedGuids);
+        ++succeeded;
+    });
+    if (callback) {
+        callback(LinkLoaderResult{parsed.AllLinesCount, succeeded, parsed.AllLinesCount - succeeded});
+    }
+}
+
+core::Routine DocumentLinkCache::LoadLinkElements(std::vector<LinkData> links,
+                                                  std::function<void(LinkMultiSearchResult)> callback) {
+    // The links of each distinct condition, in the order of first appearance.
+    std::vector<std::string> conditions;
+    std::vector<std::vector<LinkPtr>> groups;
+    std::unordered_map<std::string, std::size_t> groupOf;
+    for (auto& link : links) {
+        const auto condition = link.Condition.value_or("");
+        const auto [at, added] = groupOf.try_emplace(condition, conditions.size());
+        if (added) {
+            conditions.push_back(condition);
+            groups.emplace_back();
+        }
+        groups[at->second].push_back(std::make_shared<const LinkData>(std::move(link)));
+    }
+    if (conditions.empty()) {
+        co_return;
+    }
+    auto* search = core::InstanceLocator::Resolve<ILinkConditionSearch>();
+    if (!search) {
+        for (const auto& group : groups) {
+            for (const auto& link : group) {
+                callback(LinkMultiSearchResult{link, {}});
+            }
+        }
+        co_return;
+    }
+    co_yield search->Search(
+        std::move(conditions), _attributeSource,
+        [&groups, &callback](std::size_t condition, std::vector<elements::ElementIdentifier> found) {
+            if (condition >= groups.size()) {
+                return;
+            }
+            for (const auto& link : groups[condition]) {
+                callback(LinkMultiSearchResult{link, found});
+            }
+        });
+}
+
+DocumentLinkModel DocumentLinkCache::GetData(bool onlyLinksForConfig) const {
+    DocumentLinkModel model;
+    for (const auto& [link, canonical] : _linkTable) {
+        if (!onlyLinksForConfig || link.Source == LinkSource::UserConfig) {
+            model.Links.push_back(link);
+        }
+    }
+    return model;
+}
+
+void DocumentLinkCache::LoadData(DocumentLinkModel model, bool clear) {
+    core::ExecutionController::StartRoutine(
+        [](DocumentLinkCache& cache, DocumentLinkModel model, bool clear) -> core::Routine {
+            if (clear) {
+                cache.Clear();
+            }
+            co_yield cache.LoadLinkElements(std::move(model.Links), [&cache](LinkMultiSearchResult result) {
+                cache.AddLinks(*result.Link, result.AffectedGuids);
+            });
+        }(*this, std::move(model), clear));
+}
+
+DocumentLinkCacheManager::DocumentLinkCacheManager() {
+    for (const auto source : {AttributeSource::Default, AttributeSource::SorviPid}) {
+        _caches.emplace(source, std::make_unique<DocumentLinkCache>(source));
+    }
+}
+
+DocumentLinkCache& DocumentLinkCacheManager::operator[](AttributeSource source) {
+    const auto found = _caches.find(source);
+    if (found == _caches.end()) {
+        throw base::KeyNotFoundError(core::Format("No document link cache for attribute source {0}",
+                                                  static_cast<std::int32_t>(source)));
+    }
+    return *found->second;
+}
+
+}  // namespace qzr::model
