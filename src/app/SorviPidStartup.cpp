@@ -96,12 +96,18 @@ private:
 class SheetSearchViews final : public attributes::ISorviPidSearchViews,
                                public std::enable_shared_from_this<SheetSearchViews> {
 public:
-    SheetSearchViews(std::shared_ptr<pid::SorviPidRepository> repository, pid::ViewLoadManager& views)
-        : _repository(std::move(repository)), _views(&views), _viewsLifetime(views.lifetimeToken()) {}
+    // The repository is held weakly: it goes with its package, and the service locator (which owns this)
+    // must not be the one to end it.
+    SheetSearchViews(const std::shared_ptr<pid::SorviPidRepository>& repository, pid::ViewLoadManager& views)
+        : _repository(repository), _views(&views), _viewsLifetime(views.lifetimeToken()) {}
 
     DrawingHits GetRelatedDrawings(const std::vector<ElementIdentifier>& hits) override {
         DrawingHits groups;
-        for (auto& [drawing, elements] : _repository->GetRelatedDrawings(hits)) {
+        const auto repository = _repository.lock();
+        if (!repository) {
+            return groups;
+        }
+        for (auto& [drawing, elements] : repository->GetRelatedDrawings(hits)) {
             groups.emplace_back(std::move(drawing), std::move(elements));
         }
         return groups;
@@ -111,11 +117,13 @@ public:
         for (const auto& [drawing, elements] : groups) {
             related.emplace_back(std::const_pointer_cast<pid::DrawingElement>(drawing), elements);
         }
-        _repository->SetSelection(related);
+        if (const auto repository = _repository.lock()) {
+            repository->SetSelection(related);
+        }
     }
     void AskOpenRelated(const std::vector<ElementIdentifier>& hits, const std::string& message) override {
         auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
-        const std::string text = core::Format(message, _repository->GetRelatedDrawings(hits).size());
+        const std::string text = core::Format(message, GetRelatedDrawings(hits).size());
         if (boxes == nullptr) {
             core::Logger().LogWarning(text + " (no one to ask: the drawings stay closed)");
             return;
@@ -147,7 +155,7 @@ public:
 private:
     pid::ViewLoadManager* Views() const { return _viewsLifetime.expired() ? nullptr : _views; }
 
-    std::shared_ptr<pid::SorviPidRepository> _repository;
+    std::weak_ptr<pid::SorviPidRepository> _repository;
     pid::ViewLoadManager* _views;
     core::OwnerToken _viewsLifetime;
 };
