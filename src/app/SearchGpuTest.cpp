@@ -26,6 +26,10 @@ TEST(SearchGpuTest, ATypedSearchSelectsHighlightsIsolatesAndStepsThroughItsHits)
     auto* manager = core::InstanceLocator::Resolve<attributes::DefaultSearchManager>();
     ASSERT_NE(manager, nullptr);
     ASSERT_NE(core::InstanceLocator::Resolve<attributes::SorviPidSearchManager>(), nullptr);
+    // The P&ID viewer answers the sheets' search; the plant's sheets carry no attributes to search.
+    auto* sheets = core::InstanceLocator::Resolve<attributes::ISorviPidSearchViews>();
+    ASSERT_NE(sheets, nullptr);
+    EXPECT_TRUE(sheets->GetRelatedDrawings({}).empty());
 
     bool finished = false;
     std::vector<std::shared_ptr<attributes::SearchCategory>> categories;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "attributes/search/SearchManagers.h"
+#include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/state/ModeType.h"
+#include "core/text/Format.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/input/GestureController.h"
@@ -21,6 +24,7 @@
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidZoomHandler.h"
+#include "platform/access/IMessageBoxService.h"
 #include "platform/download/FileDownloader.h"
 
 namespace qzr::app {
@@ -87,6 +91,75 @@ private:
     std::vector<ElementIdentifier> _selected;
 };
 
+// The P&ID sheets' search finds the drawings of its hits in the sheets' repository and opens them
+// through the view loader.
+class SheetSearchViews final : public attributes::ISorviPidSearchViews,
+                               public std::enable_shared_from_this<SheetSearchViews> {
+public:
+    // The repository is held weakly: it goes with its package, and the service locator (which owns this)
+    // must not be the one to end it.
+    SheetSearchViews(const std::shared_ptr<pid::SorviPidRepository>& repository, pid::ViewLoadManager& views)
+        : _repository(repository), _views(&views), _viewsLifetime(views.lifetimeToken()) {}
+
+    DrawingHits GetRelatedDrawings(const std::vector<ElementIdentifier>& hits) override {
+        DrawingHits groups;
+        const auto repository = _repository.lock();
+        if (!repository) {
+            return groups;
+        }
+        for (auto& [drawing, elements] : repository->GetRelatedDrawings(hits)) {
+            groups.emplace_back(std::move(drawing), std::move(elements));
+        }
+        return groups;
+    }
+    void SetSelection(const DrawingHits& groups) override {
+        pid::SorviPidRepository::RelatedDrawings related;
+        for (const auto& [drawing, elements] : groups) {
+            related.emplace_back(std::const_pointer_cast<pid::DrawingElement>(drawing), elements);
+        }
+        if (const auto repository = _repository.lock()) {
+            repository->SetSelection(related);
+        }
+    }
+    void AskOpenRelated(const std::vector<ElementIdentifier>& hits, const std::string& message) override {
+        auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+        const std::string text = core::Format(message, GetRelatedDrawings(hits).size());
+        if (boxes == nullptr) {
+            core::Logger().LogWarning(text + " (no one to ask: the drawings stay closed)");
+            return;
+        }
+        boxes->ShowYesNo(
+            text, "", platform::MessageBoxResult::Yes, platform::MessageBoxResult::No,
+            [self = weak_from_this(), hits](platform::MessageBoxResult answer) {
+                const auto views = self.lock();
+                if (answer == platform::MessageBoxResult::Yes && views && views->Views() != nullptr) {
+                    views->Views()->OpenAllPids(hits);
+                }
+            });
+    }
+    void Open(const std::vector<Drawing>& drawings, bool explicitFit) override {
+        std::vector<std::shared_ptr<pid::DrawingElement>> sheets;
+        for (const auto& drawing : drawings) {
+            sheets.push_back(std::const_pointer_cast<pid::DrawingElement>(drawing));
+        }
+        if (auto* views = Views()) {
+            views->Open(sheets, explicitFit);
+        }
+    }
+    void SelectObjectsAndOpenPid(const std::vector<ElementIdentifier>& ids, bool zoom) override {
+        if (auto* views = Views()) {
+            views->SelectObjectsAndOpenPid(ids, zoom);
+        }
+    }
+
+private:
+    pid::ViewLoadManager* Views() const { return _viewsLifetime.expired() ? nullptr : _views; }
+
+    std::weak_ptr<pid::SorviPidRepository> _repository;
+    pid::ViewLoadManager* _views;
+    core::OwnerToken _viewsLifetime;
+};
+
 }  // namespace
 
 pid::IThreeDSelection* ThreeDSelection() {
@@ -119,6 +192,12 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     auto* controller = layer->AddComponent<pid::SorviPidController>();
     controller->SetThreeDSelection(ThreeDSelection());
     controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera);
+    static std::shared_ptr<SheetSearchViews> searchViews;
+    if (searchViews) {
+        core::InstanceLocator::UnregisterInstance<attributes::ISorviPidSearchViews>(searchViews.get());
+    }
+    searchViews = std::make_shared<SheetSearchViews>(repository, *controller->ViewLoadManager());
+    core::InstanceLocator::RegisterInstance<attributes::ISorviPidSearchViews>(searchViews, true);
     core::InitializationObserver::Observe<pid::ISorviPidTabBar>(
         [tabs](pid::ISorviPidTabBar* bar) { tabs->SetTabBar(bar); }, tabs->lifetimeToken());
 

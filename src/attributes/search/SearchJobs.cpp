@@ -95,7 +95,7 @@ Search::Search(std::string searchValue, SearchCategoryCallback searchResultActio
 
 std::shared_ptr<SearchCategory> Search::GenerateUnmatchedCategory(
     const std::vector<std::shared_ptr<SearchCategory>>& categories,
-    const std::vector<ElementIdentifier>& allElements, SearchTypes searchType) {
+    const std::vector<ElementIdentifier>& allElements, SearchTypes searchType, std::string name) {
     // Every standard collection counts, the sketch views' too: an element found in any of them is matched.
     std::unordered_set<ElementIdentifier> matched;
     for (const auto& category : categories) {
@@ -121,8 +121,7 @@ std::shared_ptr<SearchCategory> Search::GenerateUnmatchedCategory(
     if (hits == nullptr) {
         return nullptr;
     }
-    return std::make_shared<SearchCategory>(SearchCategory::Unmatched(), std::move(unmatched), -1, searchType,
-                                            true);
+    return std::make_shared<SearchCategory>(std::move(name), std::move(unmatched), -1, searchType, true);
 }
 
 core::Routine Search::Execute() {
@@ -162,8 +161,9 @@ core::Routine Search::Execute() {
                     all.push_back(element);
                 }
                 std::shared_ptr<SearchCategory> unmatched;
-                auto job = std::make_shared<core::VoidAsyncJob>(
-                    [&] { unmatched = GenerateUnmatchedCategory(reported, all, _searchType); });
+                auto job = std::make_shared<core::VoidAsyncJob>([&, name = SearchCategory::Unmatched()] {
+                    unmatched = GenerateUnmatchedCategory(reported, all, _searchType, name);
+                });
                 job->Start();
                 while (!job->IsDone()) {
                     co_yield nullptr;

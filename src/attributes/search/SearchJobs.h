@@ -51,7 +51,7 @@ public:
     // none when every element is matched.
     static std::shared_ptr<SearchCategory> GenerateUnmatchedCategory(
         const std::vector<std::shared_ptr<SearchCategory>>& categories,
-        const std::vector<ElementIdentifier>& allElements, SearchTypes searchType);
+        const std::vector<ElementIdentifier>& allElements, SearchTypes searchType, std::string name);
 
 private:
     std::string _searchValue;

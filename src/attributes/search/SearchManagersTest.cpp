@@ -166,6 +166,37 @@ TEST(SearchManagerTest, SteppingCyclesThroughTheActiveHits) {
     EXPECT_TRUE(manager.SearchCategories().empty());
 }
 
+TEST(SearchTest, TheUnmatchedCategoryHoldsWhatNoStandardCollectionHolds) {
+    std::vector<ElementIdentifier> all;
+    for (std::int32_t i = 0; i < 100; ++i) {
+        all.emplace_back(i, model::elements::ElementSource::ThreeD);
+    }
+    const auto category = [](std::int32_t from, std::int32_t to, SearchMode mode) {
+        SearchValueCollection collection(mode);
+        for (std::int32_t i = from; i < to; ++i) {
+            collection["v"].Add({i, model::elements::ElementSource::ThreeD});
+        }
+        auto c = std::make_shared<SearchCategory>("Tag", std::nullopt, SearchTypes::Default, false);
+        c->SearchValueCollections.Add(std::move(collection));
+        return c;
+    };
+    // 30 found by a standard run, 50 more only loosely: 70 stay unmatched.
+    const auto unmatched = Search::GenerateUnmatchedCategory(
+        {category(0, 30, SearchMode::Standard), category(30, 80, SearchMode::Loose)}, all,
+        SearchTypes::Default, "U");
+    ASSERT_TRUE(unmatched);
+    EXPECT_EQ(unmatched->Name, "U");
+    EXPECT_EQ(unmatched->SortOrder, -1);
+    EXPECT_TRUE(unmatched->DropdownDisabled);
+    EXPECT_EQ(unmatched->CurrentDropdownSelectionIndex, 0);
+    EXPECT_EQ(unmatched->SearchValueCollections.GetCollectionEntries()[0].UsedSearchMode(),
+              SearchMode::UseWildcards);
+    ASSERT_TRUE(unmatched->SearchValueCollections.FirstValueWithKey("NULL"));
+    EXPECT_EQ(unmatched->SearchValueCollections.FirstValueWithKey("NULL")->size(), 70u);
+    EXPECT_FALSE(Search::GenerateUnmatchedCategory({category(0, 100, SearchMode::Standard)}, all,
+                                                   SearchTypes::Default, "U"));
+}
+
 class FakeViews final : public ISorviPidSearchViews {
 public:
     DrawingHits GetRelatedDrawings(const std::vector<ElementIdentifier>& hits) override {

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <shared_mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
