@@ -309,4 +309,58 @@ MessageBoxUIHandler* MessageBoxManager::Show(GetMessageCallback& parameter, Clos
                                   std::move(closeAction));
 }
 
+namespace {
+
+ButtonType ToButton(platform::MessageBoxResult result) {
+    switch (result) {
+        case platform::MessageBoxResult::Ok:
+            return ButtonType::OK;
+        case platform::MessageBoxResult::Yes:
+            return ButtonType::Yes;
+        case platform::MessageBoxResult::No:
+            return ButtonType::No;
+        case platform::MessageBoxResult::Cancel:
+            return ButtonType::Cancel;
+        case platform::MessageBoxResult::None:
+            break;
+    }
+    return ButtonType::None;
+}
+
+platform::MessageBoxResult ToResult(ButtonType button) {
+    switch (button) {
+        case ButtonType::OK:
+            return platform::MessageBoxResult::Ok;
+        case ButtonType::Yes:
+            return platform::MessageBoxResult::Yes;
+        case ButtonType::No:
+            return platform::MessageBoxResult::No;
+        case ButtonType::Cancel:
+            return platform::MessageBoxResult::Cancel;
+        case ButtonType::None:
+            break;
+    }
+    return platform::MessageBoxResult::None;
+}
+
+}  // namespace
+
+void PlatformMessageBoxService::ShowYesNo(const std::string& text, const std::string& title,
+                                          platform::MessageBoxResult preselected,
+                                          platform::MessageBoxResult cancelButton,
+                                          std::function<void(platform::MessageBoxResult)> onClosed) {
+    _boxes.Show(
+        text, title, MessageBoxButtonLayout::YesNo,
+        [onClosed = std::move(onClosed)](ButtonType clicked) {
+            if (onClosed) {
+                onClosed(ToResult(clicked));
+            }
+        },
+        ToButton(preselected), ToButton(cancelButton));
+}
+
+void PlatformMessageBoxService::ShowError(const std::string& text) {
+    _boxes.ShowError(text);
+}
+
 }  // namespace qzr::shell

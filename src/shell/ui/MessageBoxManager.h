@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/access/IMessageBoxService.h"
 #include "shell/ui/WidgetComponent.h"
 
 class QLabel;
@@ -148,6 +149,21 @@ private:
     MessageBoxUIHandler* ShowTitled(const std::string& message, const std::string& title,
                                     MessageBoxButtonLayout layout, CloseAction closeAction,
                                     ButtonType preselectedBotton, ButtonType cancelButton);
+};
+
+// The questions and errors of code below the user interface (data access, searches) as boxes of this
+// manager.
+class PlatformMessageBoxService final : public platform::IMessageBoxService {
+public:
+    explicit PlatformMessageBoxService(MessageBoxManager& boxes) : _boxes(boxes) {}
+
+    void ShowYesNo(const std::string& text, const std::string& title, platform::MessageBoxResult preselected,
+                   platform::MessageBoxResult cancelButton,
+                   std::function<void(platform::MessageBoxResult)> onClosed) override;
+    void ShowError(const std::string& text) override;
+
+private:
+    MessageBoxManager& _boxes;
 };
 
 }  // namespace qzr::shell

@@ -68,6 +68,29 @@ TEST_F(MessageBoxTest, YesNoBoxShowsItsTextsAndReportsTheButtonThenCloses) {
     EXPECT_TRUE(host.canvas->findChildren<DialogBackground*>().empty()) << "the window is gone";
 }
 
+// Code below the user interface asks through the platform's service and gets the platform's answers.
+TEST_F(MessageBoxTest, ThePlatformServiceOpensBoxesAndMapsTheirAnswers) {
+    PlatformMessageBoxService service(boxes);
+    std::vector<platform::MessageBoxResult> results;
+    service.ShowYesNo("Open 6 drawings?", "Question", platform::MessageBoxResult::No,
+                      platform::MessageBoxResult::No,
+                      [&](platform::MessageBoxResult r) { results.push_back(r); });
+    host.Frame();
+    auto windows = host.canvas->findChildren<DialogBackground*>();
+    ASSERT_EQ(windows.size(), 1U);
+    EXPECT_TRUE(ShowsText(host.window.get(), "Open 6 drawings?"));
+    QPushButton* no = windows[0]->findChild<QPushButton*>("NoButton");
+    ASSERT_NE(no, nullptr);
+    EXPECT_TRUE(no->hasFocus()) << "the preselected answer has the focus";
+    Click(no);
+    EXPECT_EQ(results, std::vector<platform::MessageBoxResult>{platform::MessageBoxResult::No});
+
+    service.ShowError("The search text is not valid.");
+    host.Frame();
+    EXPECT_TRUE(ShowsText(host.window.get(), "The search text is not valid."));
+    EXPECT_TRUE(ShowsText(host.window.get(), MessageBoxManager::Error));
+}
+
 TEST_F(MessageBoxTest, ButtonsReportTheirValuesAndTheBackgroundTheCancelButton) {
     struct Case {
         MessageBoxButtonLayout layout;

@@ -65,6 +65,12 @@ void RegisterServices() {
     RegisterService<MessageBoxManager>();
     RegisterService<TooltipManager>();
     RegisterService<ContextMenuManager>();
+    if (core::InstanceLocator::Resolve<platform::IMessageBoxService>() == nullptr) {
+        core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(
+            std::make_shared<PlatformMessageBoxService>(*core::InstanceLocator::Resolve<MessageBoxManager>()),
+            true);
+        core::InstanceLocator::MarkLongLived<platform::IMessageBoxService>();
+    }
     if (core::InstanceLocator::Resolve<platform::IStatusBar>() == nullptr) {
         core::InstanceLocator::RegisterInstance<platform::IStatusBar>(std::make_shared<StatusbarErrors>(),
                                                                       true);
