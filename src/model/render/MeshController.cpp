@@ -18,6 +18,7 @@
 #include "model/meshes/AspectController.h"
 #include "model/meshes/GetVisibleMeshes.h"
 #include "model/meshes/MeshRepository.h"
+#include "model/render/ElementColorSources.h"
 #include "model/render/IMainCameraInterface.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/ShapeRenderer.h"
@@ -483,16 +484,46 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
     ModelStats::TrianglesCount -= triangles;
 }
 
+MeshController::ColorSources MeshController::ColorSources::Current() {
+    ColorSources sources;
+    sources.CustomAttributeEditing = core::InstanceLocator::Resolve<ICustomAttributeEditing>();
+    sources.LineTracking = core::InstanceLocator::Resolve<ILineTrackingColors>();
+    sources.CenterOfGravity = core::InstanceLocator::Resolve<ICenterOfGravityColors>();
+    sources.DefaultColors = core::InstanceLocator::Resolve<ICustomAttributeDefaultColors>();
+    return sources;
+}
+
 std::optional<math::types::Color32> MeshController::CalculateBaseElementColor(
     const ElementIdentifier& element) const {
+    return CalculateBaseElementColor(element, ColorSources::Current());
+}
+
+std::optional<math::types::Color32> MeshController::CalculateBaseElementColor(
+    const ElementIdentifier& element, const ColorSources& sources) const {
     if (!_loadedElements.contains(element)) {
         return math::types::Color32(0, 0, 0, 0);
     }
     const Shared& s = S();
+    if (sources.CustomAttributeEditing != nullptr && sources.CustomAttributeEditing->IsInEditingMode() &&
+        !sources.CustomAttributeEditing->IsMarked(element)) {
+        return s.backgroundColor;
+    }
+    if (sources.LineTracking != nullptr && sources.LineTracking->IsAffected(element)) {
+        return sources.LineTracking->LineHighlightColor();
+    }
+    if (sources.CenterOfGravity != nullptr && sources.CenterOfGravity->ShowCOG()) {
+        return math::types::Color32(sources.CenterOfGravity->GetColor(element));
+    }
     const bool backgroundAffected = s.backgroundAffected && s.backgroundAffected(element);
     const bool linkedAffected = s.linkedAffected && s.linkedAffected(element);
     if ((s.useBackgroundColor && !backgroundAffected) ||
         (s.useBackgroundColorForLinkedObjects && !linkedAffected)) {
+        return s.backgroundColor;
+    }
+    if (sources.DefaultColors != nullptr && sources.DefaultColors->IsEnabled()) {
+        if (const std::optional<math::types::Color> color = sources.DefaultColors->GetColor(element)) {
+            return math::types::Color32(*color);
+        }
         return s.backgroundColor;
     }
     return std::nullopt;
@@ -521,12 +552,12 @@ void MeshController::ForEachCombinedMesh(
     }
 }
 
-void MeshController::ApplyElementColor(const ElementIdentifier& element) {
+void MeshController::ApplyElementColor(const ElementIdentifier& element, const ColorSources& sources) {
     if (!_loadedElements.contains(element)) {
         return;
     }
     elements::ElementProperties properties = _dependencies.ElementStorage->GetElementProperties(element);
-    const std::optional<math::types::Color32> base = CalculateBaseElementColor(element);
+    const std::optional<math::types::Color32> base = CalculateBaseElementColor(element, sources);
     ForEachCombinedMesh(element, [&](const streaming::PartIdentifier& part, CombinedMeshIdentifier handle) {
         _dependencies.MeshCombiner->SetMeshColor(handle, ColorForPart(properties, part.PartId, base));
     });
@@ -551,13 +582,14 @@ void MeshController::ApplyElementColor(const ElementIdentifier& element) {
 }
 
 void MeshController::UpdateColors() {
+    const ColorSources sources = ColorSources::Current();
     for (const auto& [element, parts] : _loadedElements) {
-        ApplyElementColor(element);
+        ApplyElementColor(element, sources);
     }
 }
 
 void MeshController::UpdateColors(const ElementIdentifier& elementIdentifier) {
-    ApplyElementColor(elementIdentifier);
+    ApplyElementColor(elementIdentifier, ColorSources::Current());
 }
 
 void MeshController::UpdateTexture(const ElementIdentifier& elementIdentifier) {

@@ -36,6 +36,10 @@ class MeshRepository;
 
 namespace qzr::model::render {
 
+class ICenterOfGravityColors;
+class ICustomAttributeDefaultColors;
+class ICustomAttributeEditing;
+class ILineTrackingColors;
 class IMainCameraInterface;
 class MeshCombiner;
 
@@ -142,7 +146,17 @@ protected:
     void OnDestroy() override;
 
 private:
-    void ApplyElementColor(const elements::ElementIdentifier& element);
+    // The colour services present now, looked up once for a run over many elements.
+    struct ColorSources {
+        const ICustomAttributeEditing* CustomAttributeEditing = nullptr;
+        const ILineTrackingColors* LineTracking = nullptr;
+        const ICenterOfGravityColors* CenterOfGravity = nullptr;
+        const ICustomAttributeDefaultColors* DefaultColors = nullptr;
+        static ColorSources Current();
+    };
+    std::optional<math::types::Color32> CalculateBaseElementColor(const elements::ElementIdentifier& element,
+                                                                  const ColorSources& sources) const;
+    void ApplyElementColor(const elements::ElementIdentifier& element, const ColorSources& sources);
     // Calls `action` with each loaded part of the element and the combiner handles of each of its levels.
     void ForEachCombinedMesh(
         const elements::ElementIdentifier& element,
