@@ -33,7 +33,7 @@ class ICenterOfGravityColors {
 public:
     virtual ~ICenterOfGravityColors() = default;
     virtual bool ShowCOG() const = 0;
-    virtual math::types::Color GetColor(const elements::ElementIdentifier& element) const = 0;
+    virtual math::types::Color GetCenterOfGravityColor(const elements::ElementIdentifier& element) const = 0;
 };
 
 // Colours by a custom attribute's value; an element without one goes to the background.

@@ -512,7 +512,7 @@ std::optional<math::types::Color32> MeshController::CalculateBaseElementColor(
         return sources.LineTracking->LineHighlightColor();
     }
     if (sources.CenterOfGravity != nullptr && sources.CenterOfGravity->ShowCOG()) {
-        return math::types::Color32(sources.CenterOfGravity->GetColor(element));
+        return math::types::Color32(sources.CenterOfGravity->GetCenterOfGravityColor(element));
     }
     const bool backgroundAffected = s.backgroundAffected && s.backgroundAffected(element);
     const bool linkedAffected = s.linkedAffected && s.linkedAffected(element);
