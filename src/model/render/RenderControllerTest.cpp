@@ -10,6 +10,7 @@
 #include "engine/Application.h"
 #include "engine/device/NullGraphicsDevice.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SceneRenderer.h"
@@ -258,6 +259,7 @@ TEST_F(RenderControllerTest, TheViewCubeIsDrawnWithTheSceneOverlaysUnlessTheyAre
 
 TEST_F(RenderControllerTest, PostProcessingRunsAboveTheLowestLevelAndNotForPlainPictures) {
     auto* post = cameras.scene->sceneObject().AddComponent<PostProcessLayer>();
+    post->Effects.push_back(std::make_shared<engine::Material>("Hidden/BlitCopy"));
     StartController();
     EXPECT_FALSE(post->enabled());  // Low
     quality->SetQualityMode(QualityController::QualityLevel::Medium);
@@ -276,6 +278,17 @@ TEST_F(RenderControllerTest, PostProcessingRunsAboveTheLowestLevelAndNotForPlain
     RenderController::OnCameraPreCull().Unsubscribe(token);
     EXPECT_FALSE(onDuringRender);
     EXPECT_TRUE(post->enabled());  // restored after the render
+
+    // The effect is one pass over the picture and one copy back, and leaves no scratch target behind.
+    auto drawsOfARender = [&](bool plain) {
+        options.DisablePostprocessing = plain;
+        const auto before = device->drawCount();
+        RenderController::Render(options);
+        return device->drawCount() - before;
+    };
+    const auto live = device->liveObjectCount();
+    EXPECT_EQ(drawsOfARender(false) - drawsOfARender(true), 2);
+    EXPECT_EQ(device->liveObjectCount(), live);
 
     quality->SetQualityMode(QualityController::QualityLevel::Low);
     EXPECT_FALSE(post->enabled());
