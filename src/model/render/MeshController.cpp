@@ -12,15 +12,19 @@
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
 #include "engine/render/Camera.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProceduralMeshCache.h"
 #include "model/meshes/AspectController.h"
 #include "model/meshes/GetVisibleMeshes.h"
+#include "model/meshes/LoadOrderController.h"
 #include "model/meshes/MeshRepository.h"
 #include "model/render/ElementColorSources.h"
 #include "model/render/IMainCameraInterface.h"
 #include "model/render/MeshCombiner.h"
+#include "model/render/RenderController.h"
 #include "model/render/ShapeRenderer.h"
 #include "model/streaming/ModelStats.h"
 
@@ -136,6 +140,8 @@ core::Event<core::CacheEntry>& MeshController::OnPartMeshDeleted() {
 
 void MeshController::Start() {
     _cameraController = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    _vrModeEnabled = RenderController::VrModeEnabled();
+    _automaticUpdate = !_vrModeEnabled;
     if (_dependencies.ShapeRenderer == nullptr) {
         _dependencies.ShapeRenderer = core::InstanceLocator::Resolve<ShapeRenderer>();
     }
@@ -209,6 +215,26 @@ bool MeshController::ShouldReload() {
 void MeshController::Update() {
     if (_cameraController == nullptr) {
         _cameraController = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    }
+    // Developer switch: step the only level of detail to load.
+    if (engine::Input::GetButtonDown(OnlyLoadLodLevelButton) &&
+        engine::Input::GetKey(engine::KeyCode::LeftShift) &&
+        engine::Input::GetKey(engine::KeyCode::CapsLock)) {
+        if (auto* order = dynamic_cast<meshes::LoadOrderController*>(_loadOrderController.get())) {
+            const std::int32_t next = order->OnlyLoadLodLevel() + 1;
+            if (next >= 6) {
+                order->ResetOnlyLoadLodLevel();
+            } else {
+                order->SetOnlyLoadLodLevel(next);
+            }
+        }
+    }
+    // In VR the view changes all the time: passes run only when one is asked for, and switching VR
+    // loads for the new view at once.
+    if (const bool vr = RenderController::VrModeEnabled(); vr != _vrModeEnabled) {
+        _vrModeEnabled = vr;
+        _automaticUpdate = !vr;
+        ManualUpdateLoadedMeshes(std::make_shared<core::CancellationToken>(), [] {});
     }
     if (ShouldReload()) {
         _cameraMoved = false;

@@ -68,6 +68,8 @@ public:
     };
 
     static constexpr std::int32_t MaxChangeRequestsPerFrame = 10000;
+    // The input button that, with Left Shift and Caps Lock held, steps the only level of detail loaded.
+    static constexpr const char* OnlyLoadLodLevelButton = "OnlyLoadLodLevel";
     static constexpr math::types::Color32 DefaultBackgroundColor{128, 128, 128, 255};
 
     explicit MeshController(Dependencies dependencies);
@@ -166,6 +168,7 @@ private:
 
     Dependencies _dependencies;
     bool _automaticUpdate = true;
+    bool _vrModeEnabled = false;
     bool _cameraMoved = false;
     bool _viewHasChanged = false;
     std::shared_ptr<core::CancellationToken> _currentlyRunningCancellationToken;

@@ -10,9 +10,12 @@
 
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/Application.h"
+#include "engine/input/ScriptedInputProvider.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "model/files/OctreeRepository.h"
+#include "model/meshes/LoadOrderController.h"
 #include "model/render/DemoPlantTestSupport.h"
 #include "model/render/ElementColorSources.h"
 #include "model/streaming/MeshGroup.h"
@@ -159,6 +162,34 @@ TEST_F(MeshControllerTest, BaseColoursTakeTheFirstRuleThatAppliesAndSkipMissingS
     EXPECT_FALSE(controller->CalculateBaseElementColor(element).has_value());
     MeshController::SetUseBackgroundColor(false);
     MeshController::SetBackgroundColorAffected({});
+}
+
+TEST_F(MeshControllerTest, TheDeveloperSwitchStepsTheOnlyLevelLoadedWithShiftAndCapsLockHeld) {
+    engine::DestroyImmediate(&controller->sceneObject());
+    MeshController::Dependencies dependencies;
+    dependencies.OctreeRepository = std::shared_ptr<const OctreeRepository>(std::shared_ptr<void>(), octree);
+    dependencies.ElementStorage = elements;
+    std::shared_ptr<meshes::LoadOrderController> order;
+    dependencies.CreateLoadOrderController = [&](auto repository, auto storage) {
+        order = std::make_shared<meshes::LoadOrderController>(*repository, storage);
+        return order;
+    };
+    engine::SceneObject::Create("Mesh Controller")->AddComponent<MeshController>(dependencies);
+    engine::ScriptedInputProvider input;
+    engine::Application::Frame();
+    ASSERT_NE(order, nullptr);
+    auto press = [&] {
+        input.PressButton(MeshController::OnlyLoadLodLevelButton);
+        engine::Application::Frame();
+        return order->OnlyLoadLodLevel();
+    };
+    EXPECT_EQ(press(), -1);  // without the keys held
+    input.PressKey(engine::KeyCode::LeftShift);
+    EXPECT_EQ(press(), -1);
+    input.PressKey(engine::KeyCode::CapsLock);
+    for (std::int32_t level : {0, 1, 2, 3, 4, 5, -1, 0}) {
+        EXPECT_EQ(press(), level);
+    }
 }
 
 }  // namespace
