@@ -4,6 +4,7 @@
 #include "app/StartCamera.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
+#include "core/services/InitializationObserver.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
@@ -11,6 +12,8 @@
 #include "engine/scene/OptionalParallelActivator.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/InteractionRig.h"
+#include "interaction/camera/IVrController.h"
+#include "model/render/PostProcessLayer.h"
 #include "model/render/QualityController.h"
 #include "model/render/RenderBuffer.h"
 #include "model/render/RenderController.h"
@@ -55,6 +58,8 @@ engine::Camera* CreateStartScene() {
     // Mouse, wheel, touch and keys move the camera that draws the model (orbit about the point in front
     // of it); the 3D view renders it when it moves.
     interaction::AddInteraction(*sceneCamera);
+    // Its post-processing runs above the lowest quality level.
+    sceneEye->AddComponent<model::render::PostProcessLayer>();
     auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera);
 
     engine::SceneObject* sun = engine::SceneObject::Create("Sun");
@@ -68,6 +73,12 @@ engine::Camera* CreateStartScene() {
     rendering->AddComponent<model::render::QualityController>();
     rendering->AddComponent<model::render::RenderController>();
     rendering->AddComponent<model::render::SuspendRendering>();
+    // With the VR display on every frame is rendered.
+    core::InitializationObserver::Observe<interaction::IVrController>([](interaction::IVrController* vr) {
+        model::render::RenderController::SetVrModeEnabled(vr->Enabled());
+        vr->OnEnabledChanged().Subscribe(
+            [](bool on) { model::render::RenderController::SetVrModeEnabled(on); });
+    });
 
     g_setup = setup;
     g_startCamera = startCamera;

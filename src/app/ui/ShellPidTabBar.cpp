@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/ui/ThreeDViewTabs.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
@@ -77,6 +78,7 @@ protected:
                 core::InstanceLocator::UnregisterInstance<attributes::IThreeDTabSwitcher>(bar.get());
             }
             bar = std::make_unique<ShellPidTabBar>(*tabs);
+            FollowTabsInThreeDView(*tabs);
             core::InstanceLocator::RegisterInstance<pid::ISorviPidTabBar>(bar.get(), true);
             core::InstanceLocator::RegisterInstance<attributes::IThreeDTabSwitcher>(bar.get(), true);
             engine::Destroy(&sceneObject());

@@ -26,6 +26,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
 #include "engine/ui2d/MeshGraphic.h"
+#include "model/render/RenderController.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/ViewLoadManager.h"
@@ -106,6 +107,9 @@ TEST(SorviPidViewerUiTest, ASheetOpensInItsTabAndAClickLeadsToItsThreeDObjectAnd
         ASSERT_NE(tabs->ActiveTab(), nullptr);
         EXPECT_EQ(tabs->ActiveTab()->ViewType(), shell::TabViewType::SorviPid);
         EXPECT_EQ(tabs->ActiveTab()->Text(), sheet->DisplayName.value_or(""));
+        // Behind the sheet's tab the 3D view renders the sheet, not the model.
+        EXPECT_EQ(model::render::RenderController::CurrentRenderMode(),
+                  model::render::RenderController::RenderMode::SorviPid);
 
         // A line of the sheet that is linked to a 3D object, and a point on it on the screen.
         pid::SorviPidLinePath* line = nullptr;
@@ -168,6 +172,8 @@ TEST(SorviPidViewerUiTest, ASheetOpensInItsTabAndAClickLeadsToItsThreeDObjectAnd
         const auto threeD = ThreeDSelection()->SelectedObjectIds();
         EXPECT_EQ(threeD, repository->GetLinked3DUids(element));
         EXPECT_TRUE(tabs->Is3DActive());
+        EXPECT_EQ(model::render::RenderController::CurrentRenderMode(),
+                  model::render::RenderController::RenderMode::ThreeD);
 
         // And back: selecting the 3D object shows its P&ID elements on the sheet.
         sheetView->State().ClearSelection(true);

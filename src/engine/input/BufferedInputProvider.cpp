@@ -161,6 +161,9 @@ bool BufferedInputProvider::GetButtonDown(std::string_view buttonName) const {
     if (buttonName == "Cancel") {
         return GetKeyDown(KeyCode::Escape);
     }
+    if (buttonName == "OnlyLoadLodLevel") {
+        return GetKeyDown(KeyCode::L);
+    }
     return false;
 }
 

@@ -186,18 +186,24 @@ void BackgroundColorController::Start() {
             }
         },
         lifetimeToken());
-    if (ISelectionController* selection = Selection()) {
-        _selectionToken = selection->OnSelectionChanged().Subscribe([this] { UpdateButtonState(); });
-    }
+    // The selection controller may come after this component.
+    core::InitializationObserver::Observe<ISelectionController>(
+        [this](ISelectionController* selection) {
+            _selection = selection;
+            _selectionToken = selection->OnSelectionChanged().Subscribe([this] { UpdateButtonState(); });
+        },
+        lifetimeToken());
     MeshController::SetBackgroundColorAffected(
         [this](const elements::ElementIdentifier& id) { return _affected && _affected->contains(id); });
     core::InstanceLocator::RegisterInstance<BackgroundColorController>(this, true);
 }
 
 void BackgroundColorController::OnDestroy() {
-    if (ISelectionController* selection = Selection()) {
-        selection->OnSelectionChanged().Unsubscribe(_selectionToken);
+    // Only from the one subscribed to, while it is still there.
+    if (_selection != nullptr && Selection() == _selection) {
+        _selection->OnSelectionChanged().Unsubscribe(_selectionToken);
     }
+    _selection = nullptr;
 }
 
 const std::unordered_set<elements::ElementIdentifier>& BackgroundColorController::Affected() {

@@ -26,6 +26,8 @@ class MasterElementStorage;
 
 namespace qzr::model::render {
 
+class ISelectionController;
+
 class ColorController : public engine::Component {
 public:
     // The 70 colours offered to the user: ten rows of six shades of a base colour and one strong colour.
@@ -86,6 +88,7 @@ private:
     void UpdateColor(const std::optional<std::string>& text);
 
     std::optional<std::unordered_set<elements::ElementIdentifier>> _affected;
+    ISelectionController* _selection = nullptr;
     core::Event<>::Token _selectionToken = 0;
 };
 

@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         master = std::make_shared<elements::MasterElementStorage>(tables.Elements, nullptr);
         core::InstanceLocator::RegisterInstance<elements::MasterElementStorage>(master.get(), true);
-        core::InstanceLocator::RegisterInstance<ISelectionController>(&selection, false);
+        core::InstanceLocator::RegisterInstance<ISelectionController>(&selection, true);
         first = octree.Octree()->Items()[0].ElementIdentifier;
         second = octree.Octree()->Items().back().ElementIdentifier;
         selection.selected = {first, second};
@@ -91,8 +91,11 @@ TEST_F(ColorControllersTest, MarkupOpacityAndColourWorkOnTheSelection) {
 }
 
 TEST_F(ColorControllersTest, TheBackgroundModeFollowsItsCallsAndTheGuiState) {
+    // The selection controller arrives after the background mode has started.
+    core::InstanceLocator::UnregisterInstance<ISelectionController>(&selection);
     auto* background = engine::SceneObject::Create("Background")->AddComponent<BackgroundColorController>();
     engine::Application::Frame();
+    core::InstanceLocator::RegisterInstance<ISelectionController>(&selection, true);
     EXPECT_TRUE(background->Affected().empty());
     background->SetHighlight(std::vector{first});
     EXPECT_TRUE(background->Active());

@@ -8,14 +8,17 @@
 #include "base/Errors.h"
 #include "core/jobs/AsyncJob.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "core/services/MemoryController.h"
 #include "core/time/Time.h"
 #include "engine/render/Material.h"
 #include "engine/scene/LayerMask.h"
 #include "engine/scene/SceneObject.h"
+#include "model/render/IRenderModeController.h"
 #include "model/render/MeshSplitter.h"
 #include "model/render/RenderController.h"
+#include "model/streaming/ModelStats.h"
 
 namespace qzr::model::render {
 
@@ -98,6 +101,35 @@ void MeshCombiner::Start() {
     _resources->OpaqueTexturedMaterial = MakeMaterial("Custom/SpecularWithoutCulling", "UseUvTexture");
     _resources->TransparentTexturedMaterial =
         MakeMaterial("Custom/SpecularTransparentWithoutCulling", "UseUvTexture");
+    core::InitializationObserver::Observe<IRenderModeController>(
+        [this](IRenderModeController* controller) {
+            _renderModeController = controller;
+            HandleRenderModeUpdate(*controller);
+            _renderModeToken = controller->OnRenderModeUpdated().Subscribe(
+                [this] { HandleRenderModeUpdate(*_renderModeController); });
+        },
+        lifetimeToken());
+}
+
+void MeshCombiner::OnDestroy() {
+    // Only while the controller is still the registered one: otherwise it went first, with its event.
+    if (_renderModeController != nullptr &&
+        core::InstanceLocator::Resolve<IRenderModeController>() == _renderModeController) {
+        _renderModeController->OnRenderModeUpdated().Unsubscribe(_renderModeToken);
+    }
+    _renderModeController = nullptr;
+}
+
+void MeshCombiner::HandleRenderModeUpdate(IRenderModeController& controller) {
+    for (const auto& material :
+         {_resources->OpaqueMaterial, _resources->TransparentMaterial,
+          _resources->OpaqueSphericalProjectionMaterial, _resources->TransparentMaterialProjectionMaterial,
+          _resources->OpaqueTexturedMaterial, _resources->TransparentTexturedMaterial}) {
+        if (material) {
+            controller.UpdateMaterial(*material);
+        }
+    }
+    RenderController::ForceScreenUpdate(RenderController::UpdateType::Responsive);
 }
 
 CombinedMeshIdentifier MeshCombiner::AddMesh(const streaming::MeshWithTransform& meshData,
@@ -416,6 +448,8 @@ core::Routine MeshCombiner::CommitChanges() {
 }
 
 core::Routine MeshCombiner::UpdateRequests() {
+    streaming::ModelStats::SetMeshCombinerWorking(_working || QueuedRequestCount() > 0 ||
+                                                  _affectedMeshes.Count() > 0);
     if (QueuedRequestCount() > 0) {
         auto job = std::make_shared<core::VoidAsyncJob>([this] { ApplyChanges(); });
         job->Start();

@@ -17,6 +17,8 @@
 
 namespace qzr::model::render {
 
+class IRenderModeController;
+
 // Wrappers waiting for preparation and upload: new ones before changed ones, each once.
 class AffectedMeshes {
 public:
@@ -70,9 +72,13 @@ public:
     void ApplyChanges();
     void OptimizeMeshes();
 
+    // Gives the six materials the render mode's values and asks for a new picture.
+    void HandleRenderModeUpdate(IRenderModeController& controller);
+
 protected:
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     using Key = std::optional<TextureConfiguration>;
@@ -102,6 +108,8 @@ private:
     bool _isApplierRunning = false;
     std::size_t _commitsRunning = 0;
     core::Routine _cycle;
+    IRenderModeController* _renderModeController = nullptr;
+    core::Event<>::Token _renderModeToken = 0;
 };
 
 }  // namespace qzr::model::render

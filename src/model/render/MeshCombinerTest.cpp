@@ -11,6 +11,7 @@
 
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/device/NullGraphicsDevice.h"
 #include "engine/render/Material.h"
@@ -18,8 +19,11 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "model/render/IRenderModeController.h"
 #include "model/render/MeshWrapper.h"
+#include "model/render/RenderController.h"
 #include "model/streaming/MeshStorage.h"
+#include "model/streaming/ModelStats.h"
 #include "testing/core/TestClock.h"
 
 namespace qzr::model::render {
@@ -241,9 +245,14 @@ TEST_F(MeshCombinerTest, MeshesOfOnePassShareWrappersAndLaterPassesGetNewOnes) {
         EXPECT_EQ(wrapper->SceneObject()->layer(), combiner->Resources()->Layer);
     }
     // A later small mesh does not join the half-empty wrapper; the idle optimisation then merges them.
+    // While the later mesh waits for its pass and its upload, the statistics see the combiner at work.
     const auto late =
         combiner->AddMesh(MeshWithTransform(Strip(*storage, 300), MeshTransform::Identity), kRed, nullptr);
+    EXPECT_FALSE(streaming::ModelStats::MeshCombinerWorking());
+    engine::Application::Frame();
+    EXPECT_TRUE(streaming::ModelStats::MeshCombinerWorking());
     ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_FALSE(streaming::ModelStats::MeshCombinerWorking());
     EXPECT_EQ(UsedVertices(), (std::vector<std::int32_t>{30000, 60300}));
     combiner->RemoveMesh(late);
     Settle();
@@ -299,6 +308,40 @@ TEST_F(MeshCombinerTest, ABadRequestDoesNotLoseTheChangesOfItsPass) {
     combiner->SetMeshColor(first, kGlass);
     Settle();
     EXPECT_EQ(wrapper->EngineMesh()->subMeshCount(), 2);
+}
+
+// Puts the materials into the height-map mode, as the render mode controller does.
+class HeightMapMode final : public IRenderModeController {
+public:
+    void UpdateMaterial(engine::Material& material) override { material.SetInt("RenderHeightMap", mode); }
+    core::Event<>& OnRenderModeUpdated() override { return updated; }
+    std::int32_t mode = 1;
+    core::Event<> updated;
+};
+
+TEST_F(MeshCombinerTest, TheMaterialsFollowTheRenderModeOnceItsControllerArrives) {
+    HeightMapMode renderMode;
+    core::InstanceLocator::RegisterInstance<IRenderModeController>(&renderMode, true);
+    const auto& r = *combiner->Resources();
+    const std::shared_ptr<engine::Material> all[] = {r.OpaqueMaterial,
+                                                     r.TransparentMaterial,
+                                                     r.OpaqueSphericalProjectionMaterial,
+                                                     r.TransparentMaterialProjectionMaterial,
+                                                     r.OpaqueTexturedMaterial,
+                                                     r.TransparentTexturedMaterial};
+    for (const auto& material : all) {
+        EXPECT_EQ(material->GetInt("RenderHeightMap"), 1);
+    }
+    renderMode.mode = 0;
+    renderMode.updated.Invoke();
+    for (const auto& material : all) {
+        EXPECT_EQ(material->GetInt("RenderHeightMap"), 0);
+    }
+    EXPECT_GE(static_cast<int>(RenderController::PendingUpdateType()),
+              static_cast<int>(RenderController::UpdateType::Responsive));
+    engine::DestroyImmediate(&combiner->sceneObject());
+    EXPECT_EQ(renderMode.updated.Count(), 0U);
+    core::InstanceLocator::UnregisterInstance<IRenderModeController>(&renderMode);
 }
 
 }  // namespace

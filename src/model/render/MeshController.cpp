@@ -12,14 +12,19 @@
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
 #include "engine/render/Camera.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProceduralMeshCache.h"
 #include "model/meshes/AspectController.h"
 #include "model/meshes/GetVisibleMeshes.h"
+#include "model/meshes/LoadOrderController.h"
 #include "model/meshes/MeshRepository.h"
+#include "model/render/ElementColorSources.h"
 #include "model/render/IMainCameraInterface.h"
 #include "model/render/MeshCombiner.h"
+#include "model/render/RenderController.h"
 #include "model/render/ShapeRenderer.h"
 #include "model/streaming/ModelStats.h"
 
@@ -135,6 +140,8 @@ core::Event<core::CacheEntry>& MeshController::OnPartMeshDeleted() {
 
 void MeshController::Start() {
     _cameraController = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    _vrModeEnabled = RenderController::VrModeEnabled();
+    _automaticUpdate = !_vrModeEnabled;
     if (_dependencies.ShapeRenderer == nullptr) {
         _dependencies.ShapeRenderer = core::InstanceLocator::Resolve<ShapeRenderer>();
     }
@@ -208,6 +215,26 @@ bool MeshController::ShouldReload() {
 void MeshController::Update() {
     if (_cameraController == nullptr) {
         _cameraController = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    }
+    // Developer switch: step the only level of detail to load.
+    if (engine::Input::GetButtonDown(OnlyLoadLodLevelButton) &&
+        engine::Input::GetKey(engine::KeyCode::LeftShift) &&
+        engine::Input::GetKey(engine::KeyCode::CapsLock)) {
+        if (auto* order = dynamic_cast<meshes::LoadOrderController*>(_loadOrderController.get())) {
+            const std::int32_t next = order->OnlyLoadLodLevel() + 1;
+            if (next >= 6) {
+                order->ResetOnlyLoadLodLevel();
+            } else {
+                order->SetOnlyLoadLodLevel(next);
+            }
+        }
+    }
+    // In VR the view changes all the time: passes run only when one is asked for, and switching VR
+    // loads for the new view at once.
+    if (const bool vr = RenderController::VrModeEnabled(); vr != _vrModeEnabled) {
+        _vrModeEnabled = vr;
+        _automaticUpdate = !vr;
+        ManualUpdateLoadedMeshes(std::make_shared<core::CancellationToken>(), [] {});
     }
     if (ShouldReload()) {
         _cameraMoved = false;
@@ -483,16 +510,46 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
     ModelStats::TrianglesCount -= triangles;
 }
 
+MeshController::ColorSources MeshController::ColorSources::Current() {
+    ColorSources sources;
+    sources.CustomAttributeEditing = core::InstanceLocator::Resolve<ICustomAttributeEditing>();
+    sources.LineTracking = core::InstanceLocator::Resolve<ILineTrackingColors>();
+    sources.CenterOfGravity = core::InstanceLocator::Resolve<ICenterOfGravityColors>();
+    sources.DefaultColors = core::InstanceLocator::Resolve<ICustomAttributeDefaultColors>();
+    return sources;
+}
+
 std::optional<math::types::Color32> MeshController::CalculateBaseElementColor(
     const ElementIdentifier& element) const {
+    return CalculateBaseElementColor(element, ColorSources::Current());
+}
+
+std::optional<math::types::Color32> MeshController::CalculateBaseElementColor(
+    const ElementIdentifier& element, const ColorSources& sources) const {
     if (!_loadedElements.contains(element)) {
         return math::types::Color32(0, 0, 0, 0);
     }
     const Shared& s = S();
+    if (sources.CustomAttributeEditing != nullptr && sources.CustomAttributeEditing->IsInEditingMode() &&
+        !sources.CustomAttributeEditing->IsMarked(element)) {
+        return s.backgroundColor;
+    }
+    if (sources.LineTracking != nullptr && sources.LineTracking->IsAffected(element)) {
+        return sources.LineTracking->LineHighlightColor();
+    }
+    if (sources.CenterOfGravity != nullptr && sources.CenterOfGravity->ShowCOG()) {
+        return math::types::Color32(sources.CenterOfGravity->GetCenterOfGravityColor(element));
+    }
     const bool backgroundAffected = s.backgroundAffected && s.backgroundAffected(element);
     const bool linkedAffected = s.linkedAffected && s.linkedAffected(element);
     if ((s.useBackgroundColor && !backgroundAffected) ||
         (s.useBackgroundColorForLinkedObjects && !linkedAffected)) {
+        return s.backgroundColor;
+    }
+    if (sources.DefaultColors != nullptr && sources.DefaultColors->IsEnabled()) {
+        if (const std::optional<math::types::Color> color = sources.DefaultColors->GetColor(element)) {
+            return math::types::Color32(*color);
+        }
         return s.backgroundColor;
     }
     return std::nullopt;
@@ -521,12 +578,12 @@ void MeshController::ForEachCombinedMesh(
     }
 }
 
-void MeshController::ApplyElementColor(const ElementIdentifier& element) {
+void MeshController::ApplyElementColor(const ElementIdentifier& element, const ColorSources& sources) {
     if (!_loadedElements.contains(element)) {
         return;
     }
     elements::ElementProperties properties = _dependencies.ElementStorage->GetElementProperties(element);
-    const std::optional<math::types::Color32> base = CalculateBaseElementColor(element);
+    const std::optional<math::types::Color32> base = CalculateBaseElementColor(element, sources);
     ForEachCombinedMesh(element, [&](const streaming::PartIdentifier& part, CombinedMeshIdentifier handle) {
         _dependencies.MeshCombiner->SetMeshColor(handle, ColorForPart(properties, part.PartId, base));
     });
@@ -551,13 +608,14 @@ void MeshController::ApplyElementColor(const ElementIdentifier& element) {
 }
 
 void MeshController::UpdateColors() {
+    const ColorSources sources = ColorSources::Current();
     for (const auto& [element, parts] : _loadedElements) {
-        ApplyElementColor(element);
+        ApplyElementColor(element, sources);
     }
 }
 
 void MeshController::UpdateColors(const ElementIdentifier& elementIdentifier) {
-    ApplyElementColor(elementIdentifier);
+    ApplyElementColor(elementIdentifier, ColorSources::Current());
 }
 
 void MeshController::UpdateTexture(const ElementIdentifier& elementIdentifier) {

@@ -36,6 +36,10 @@ class MeshRepository;
 
 namespace qzr::model::render {
 
+class ICenterOfGravityColors;
+class ICustomAttributeDefaultColors;
+class ICustomAttributeEditing;
+class ILineTrackingColors;
 class IMainCameraInterface;
 class MeshCombiner;
 
@@ -64,6 +68,8 @@ public:
     };
 
     static constexpr std::int32_t MaxChangeRequestsPerFrame = 10000;
+    // The input button that, with Left Shift and Caps Lock held, steps the only level of detail loaded.
+    static constexpr const char* OnlyLoadLodLevelButton = "OnlyLoadLodLevel";
     static constexpr math::types::Color32 DefaultBackgroundColor{128, 128, 128, 255};
 
     explicit MeshController(Dependencies dependencies);
@@ -142,7 +148,17 @@ protected:
     void OnDestroy() override;
 
 private:
-    void ApplyElementColor(const elements::ElementIdentifier& element);
+    // The colour services present now, looked up once for a run over many elements.
+    struct ColorSources {
+        const ICustomAttributeEditing* CustomAttributeEditing = nullptr;
+        const ILineTrackingColors* LineTracking = nullptr;
+        const ICenterOfGravityColors* CenterOfGravity = nullptr;
+        const ICustomAttributeDefaultColors* DefaultColors = nullptr;
+        static ColorSources Current();
+    };
+    std::optional<math::types::Color32> CalculateBaseElementColor(const elements::ElementIdentifier& element,
+                                                                  const ColorSources& sources) const;
+    void ApplyElementColor(const elements::ElementIdentifier& element, const ColorSources& sources);
     // Calls `action` with each loaded part of the element and the combiner handles of each of its levels.
     void ForEachCombinedMesh(
         const elements::ElementIdentifier& element,
@@ -152,6 +168,7 @@ private:
 
     Dependencies _dependencies;
     bool _automaticUpdate = true;
+    bool _vrModeEnabled = false;
     bool _cameraMoved = false;
     bool _viewHasChanged = false;
     std::shared_ptr<core::CancellationToken> _currentlyRunningCancellationToken;

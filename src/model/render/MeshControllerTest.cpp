@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/Application.h"
+#include "engine/input/ScriptedInputProvider.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "model/files/OctreeRepository.h"
+#include "model/meshes/LoadOrderController.h"
 #include "model/render/DemoPlantTestSupport.h"
+#include "model/render/ElementColorSources.h"
 #include "model/streaming/MeshGroup.h"
 #include "model/streaming/MeshStorage.h"
 #include "shared/io/ChunkedStream.h"
@@ -89,20 +94,102 @@ TEST_F(MeshControllerTest, LevelsAreKeptInAscendingOrderAndTheElementIsAnnounced
     MeshController::OnSceneObjectDeleted().Unsubscribe(b);
 }
 
-TEST_F(MeshControllerTest, BaseColoursFollowTheBackgroundMode) {
+// The services that colour elements, each one switched on or off by the test.
+struct ColorServices final : ICustomAttributeEditing,
+                             ILineTrackingColors,
+                             ICenterOfGravityColors,
+                             ICustomAttributeDefaultColors {
+    bool IsInEditingMode() const override { return editing; }
+    bool IsMarked(const elements::ElementIdentifier&) const override { return marked; }
+    bool IsAffected(const elements::ElementIdentifier&) const override { return onTrackedLine; }
+    math::types::Color32 LineHighlightColor() const override { return {255, 255, 0, 255}; }
+    bool ShowCOG() const override { return showCog; }
+    math::types::Color GetCenterOfGravityColor(const elements::ElementIdentifier&) const override {
+        return {0, 0.5F, 1, 1};
+    }
+    bool IsEnabled() const override { return defaultColors; }
+    std::optional<math::types::Color> GetColor(const elements::ElementIdentifier&) const override {
+        return hasDefaultColor ? std::optional<math::types::Color>({1, 0, 0, 1}) : std::nullopt;
+    }
+
+    bool editing = false, marked = false, onTrackedLine = false, showCog = false, defaultColors = false,
+         hasDefaultColor = false;
+};
+
+TEST_F(MeshControllerTest, BaseColoursTakeTheFirstRuleThatAppliesAndSkipMissingServices) {
+    using math::types::Color32;
     const elements::ElementIdentifier element = part.ElementIdentifier;
-    EXPECT_EQ(controller->CalculateBaseElementColor(element),
-              math::types::Color32(0, 0, 0, 0));  // not loaded
+    EXPECT_EQ(controller->CalculateBaseElementColor(element), Color32(0, 0, 0, 0));  // not loaded
     controller->CreateMesh(Level(0));
+    const Color32 background(10, 20, 30, 255);
+    MeshController::SetBackgroundColor(background);
+
+    // Without any of the services only the background mode decides.
     EXPECT_FALSE(controller->CalculateBaseElementColor(element).has_value());
-    MeshController::SetBackgroundColor(MeshController::DefaultBackgroundColor);
     MeshController::SetUseBackgroundColor(true);
-    EXPECT_EQ(controller->CalculateBaseElementColor(element), MeshController::DefaultBackgroundColor);
+    EXPECT_EQ(controller->CalculateBaseElementColor(element), background);
     MeshController::SetBackgroundColorAffected(
         [&](const elements::ElementIdentifier& id) { return id == element; });
     EXPECT_FALSE(controller->CalculateBaseElementColor(element).has_value());
+
+    ColorServices services;
+    core::InstanceLocator::RegisterInstance<ICustomAttributeEditing>(&services, false);
+    core::InstanceLocator::RegisterInstance<ILineTrackingColors>(&services, false);
+    core::InstanceLocator::RegisterInstance<ICenterOfGravityColors>(&services, false);
+    core::InstanceLocator::RegisterInstance<ICustomAttributeDefaultColors>(&services, false);
+    struct Case {
+        const char* what;
+        void (*set)(ColorServices&);
+        std::optional<Color32> expected;
+    } cases[] = {
+        {"highlighted, default colours off", [](ColorServices&) {}, std::nullopt},
+        {"default colours without a value", [](ColorServices& c) { c.defaultColors = true; }, background},
+        {"default colours with a value", [](ColorServices& c) { c.hasDefaultColor = true; },
+         Color32(255, 0, 0, 255)},
+        {"centres of gravity", [](ColorServices& c) { c.showCog = true; }, Color32(0, 128, 255, 255)},
+        {"a traced line", [](ColorServices& c) { c.onTrackedLine = true; }, Color32(255, 255, 0, 255)},
+        {"editing, marked", [](ColorServices& c) { c.editing = c.marked = true; }, Color32(255, 255, 0, 255)},
+        {"editing, not marked", [](ColorServices& c) { c.marked = false; }, background},
+    };
+    for (const Case& c : cases) {
+        c.set(services);
+        EXPECT_EQ(controller->CalculateBaseElementColor(element), c.expected) << c.what;
+    }
+    core::InstanceLocator::UnregisterInstance<ICustomAttributeEditing>(&services);
+    core::InstanceLocator::UnregisterInstance<ILineTrackingColors>(&services);
+    core::InstanceLocator::UnregisterInstance<ICenterOfGravityColors>(&services);
+    core::InstanceLocator::UnregisterInstance<ICustomAttributeDefaultColors>(&services);
+    EXPECT_FALSE(controller->CalculateBaseElementColor(element).has_value());
     MeshController::SetUseBackgroundColor(false);
     MeshController::SetBackgroundColorAffected({});
+}
+
+TEST_F(MeshControllerTest, TheDeveloperSwitchStepsTheOnlyLevelLoadedWithShiftAndCapsLockHeld) {
+    engine::DestroyImmediate(&controller->sceneObject());
+    MeshController::Dependencies dependencies;
+    dependencies.OctreeRepository = std::shared_ptr<const OctreeRepository>(std::shared_ptr<void>(), octree);
+    dependencies.ElementStorage = elements;
+    std::shared_ptr<meshes::LoadOrderController> order;
+    dependencies.CreateLoadOrderController = [&](auto repository, auto storage) {
+        order = std::make_shared<meshes::LoadOrderController>(*repository, storage);
+        return order;
+    };
+    engine::SceneObject::Create("Mesh Controller")->AddComponent<MeshController>(dependencies);
+    engine::ScriptedInputProvider input;
+    engine::Application::Frame();
+    ASSERT_NE(order, nullptr);
+    auto press = [&] {
+        input.PressButton(MeshController::OnlyLoadLodLevelButton);
+        engine::Application::Frame();
+        return order->OnlyLoadLodLevel();
+    };
+    EXPECT_EQ(press(), -1);  // without the keys held
+    input.PressKey(engine::KeyCode::LeftShift);
+    EXPECT_EQ(press(), -1);
+    input.PressKey(engine::KeyCode::CapsLock);
+    for (std::int32_t level : {0, 1, 2, 3, 4, 5, -1, 0}) {
+        EXPECT_EQ(press(), level);
+    }
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include "engine/render/Screen.h"
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/LayerMask.h"
+#include "model/render/ICommonViewsController.h"
 #include "model/render/IMainCameraInterface.h"
+#include "model/render/PostProcessLayer.h"
 #include "model/render/QualityController.h"
 
 namespace qzr::model::render {
@@ -33,6 +35,7 @@ struct State {
     bool wasRenderedInHighQuality = false;
     float lastFrameUpdate = 0.0F;
     std::int32_t autoUpdateCountdown = 0;
+    RenderController::TabViewType activeTab = RenderController::RootTab;
     RenderMode renderMode = RenderMode::ThreeD;
     engine::Camera* sceneCamera = nullptr;
     engine::Camera* sceneUiCamera = nullptr;
@@ -49,6 +52,7 @@ struct State {
     std::shared_ptr<engine::CommandBuffer> commandBuffer;
     bool handleCameraRenderEvents = false;
     std::int32_t skyboxLayerMask = 0;
+    PostProcessLayer* postProcessLayer = nullptr;
     std::shared_ptr<engine::RenderTexture> sceneRenderTexture;
     RenderController::IRenderTarget* renderTarget = nullptr;
     RenderController* host = nullptr;
@@ -125,11 +129,16 @@ void RecreateTextures() {
     ReleaseTexture(s.lowQualityTexture);
     ReleaseTexture(s.highQualityTexture);
     const auto [width, height] = s.lastResolution;
+    if (width < 1 || height < 1) {
+        // Not sized yet: the next frame makes them.
+        RenderController::ForceScreenUpdate(UpdateType::Immediate);
+        return;
+    }
     if (LowQualityRenderingAvailable()) {
         s.lowQualityTexture = std::make_shared<engine::RenderTexture>(width, height, 32, 1);
         s.lowQualityTexture->Create();
     }
-    if (engine::QualitySettings::antiAliasing() > 1) {
+    if (HighQualityRenderingAvailable()) {
         s.highQualityTexture = std::make_shared<engine::RenderTexture>(
             width, height, 32, engine::QualitySettings::antiAliasing());
         s.highQualityTexture->Create();
@@ -157,6 +166,12 @@ UpdateType CalculateRequiredUpdateType() {
     return Higher(own, s.nextRequiredUpdateType) ? own : s.nextRequiredUpdateType;
 }
 
+// The scene camera carries the post-processing; the other cameras draw without.
+PostProcessLayer* PostProcessingOf(const engine::Camera* camera) {
+    const State& s = S();
+    return camera != nullptr && camera == s.sceneCamera ? s.postProcessLayer : nullptr;
+}
+
 void RenderCamera(engine::Camera* camera, const RenderController::RenderOptions& options) {
     if (camera == nullptr) {
         return;
@@ -171,7 +186,12 @@ void RenderCamera(engine::Camera* camera, const RenderController::RenderOptions&
         bool allowMsaa;
         bool forceIntoTexture;
         bool orthographic;
+        PostProcessLayer* postProcessing;
+        bool postProcessingOn;
         ~Saved() {
+            if (postProcessing != nullptr) {
+                postProcessing->setEnabled(postProcessingOn);
+            }
             camera->setTargetTexture(target);
             camera->setCullingMask(cullingMask);
             camera->setClearFlags(clearFlags);
@@ -188,7 +208,9 @@ void RenderCamera(engine::Camera* camera, const RenderController::RenderOptions&
             camera->backgroundColor(),
             camera->allowMSAA(),
             camera->forceIntoRenderTexture(),
-            camera->orthographic()};
+            camera->orthographic(),
+            PostProcessingOf(camera),
+            PostProcessingOf(camera) != nullptr && PostProcessingOf(camera)->enabled()};
 
     camera->setForceIntoRenderTexture(true);
     camera->setAllowMSAA(options.TargetTexture && options.TargetTexture->antiAliasing() > 1);
@@ -198,6 +220,9 @@ void RenderCamera(engine::Camera* camera, const RenderController::RenderOptions&
     }
     if (options.RenderOrthographic) {
         camera->setOrthographic(*options.RenderOrthographic);
+    }
+    if (options.DisablePostprocessing && saved.postProcessing != nullptr) {
+        saved.postProcessing->setEnabled(false);
     }
     if (options.DontClear) {
         camera->setClearFlags(engine::CameraClearFlags::Nothing);
@@ -219,6 +244,9 @@ void RenderCamera(engine::Camera* camera, const RenderController::RenderOptions&
         camera->Render();
     }
     s.handleCameraRenderEvents = false;
+    if (saved.postProcessing != nullptr && saved.postProcessing->enabled()) {
+        saved.postProcessing->Apply(options.TargetTexture);
+    }
 }
 
 void BlitSceneImage() {
@@ -311,8 +339,15 @@ void OnPreCull(engine::Camera& camera) {
     }
 }
 
+// Post-processing only above the lowest level.
+void ApplyQualityToPostProcessing() {
+    if (PostProcessLayer* postProcessing = S().postProcessLayer) {
+        postProcessing->setEnabled(QualityLevelNow() != QualityController::QualityLevel::Low);
+    }
+}
+
 void OnQualityChanged() {
-    // There is no post-processing stack yet; the level only decides the textures.
+    ApplyQualityToPostProcessing();
     RecreateTextures();
 }
 
@@ -357,6 +392,26 @@ RenderController::RenderMode RenderController::CurrentRenderMode() {
 void RenderController::SetCurrentRenderMode(RenderMode mode) {
     S().renderMode = mode;
     ForceScreenUpdate(UpdateType::Immediate);
+}
+
+RenderController::TabViewType RenderController::CurrentTab() {
+    return S().activeTab;
+}
+
+void RenderController::SetCurrentTab(TabViewType tab) {
+    S().activeTab = tab;
+    ForceScreenUpdate(UpdateType::Immediate);
+}
+
+void RenderController::OnTabChanged(TabViewType newTab) {
+    SetCurrentTab(newTab);
+    if (newTab == RootTab || newTab == SketchTab) {
+        SetCurrentRenderMode(RenderMode::ThreeD);
+    } else if (newTab == SorviPidTab) {
+        SetCurrentRenderMode(RenderMode::SorviPid);
+    } else {
+        SetCurrentRenderMode(RenderMode::Disabled);
+    }
 }
 
 bool RenderController::VrModeEnabled() {
@@ -437,6 +492,10 @@ void RenderController::Render(const RenderOptions& renderOptions) {
                 if (VrModeEnabled()) {
                     RenderCamera(s.vrUiCamera, ui);
                 } else {
+                    // Looked up at each render: the view cube may come and go with the shell.
+                    if (const auto* cube = core::InstanceLocator::Resolve<ICommonViewsController>()) {
+                        RenderCamera(cube->ViewCubeCamera(), ui);
+                    }
                     RenderCamera(s.sceneUiCamera, ui);
                 }
             }
@@ -507,9 +566,13 @@ void RenderController::Start() {
         s.mainCamera->AddCommandBuffer(engine::CameraEvent::BeforeForwardAlpha, s.commandBuffer);
     }
     s.skyboxLayerMask = engine::LayerMask::GetMask({"Skybox"});
+    s.postProcessLayer = s.sceneCamera != nullptr ? s.sceneCamera->GetComponent<PostProcessLayer>() : nullptr;
+    s.activeTab = RootTab;
     s.renderMode = RenderMode::ThreeD;
     ForceScreenUpdate(UpdateType::Immediate);
     s.quality = QualityController::OnQualitySettingsChanged().Subscribe(OnQualityChanged);
+    // The textures follow in the first frame, which knows the render size.
+    ApplyQualityToPostProcessing();
     s.preCull = engine::Camera::onPreCull().Subscribe(OnPreCull);
     s.preRender = engine::Camera::onPreRender().Subscribe(OnPreRender);
     s.postRender = engine::Camera::onPostRender().Subscribe(OnPostRender);
@@ -550,6 +613,7 @@ void RenderController::OnDestroy() {
     s.mainCamera = nullptr;
     s.sceneCamera = s.sceneUiCamera = s.screenUiCamera = s.vrUiCamera = s.sorviPidCamera = nullptr;
     s.cameraInterface = nullptr;
+    s.postProcessLayer = nullptr;
 }
 
 }  // namespace qzr::model::render

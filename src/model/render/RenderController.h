@@ -68,6 +68,16 @@ public:
 
     static RenderMode CurrentRenderMode();
     static void SetCurrentRenderMode(RenderMode mode);
+    // The view type of the tab in front, numbered as the tab bar numbers them; the 3D tab at first.
+    using TabViewType = std::int32_t;
+    static constexpr TabViewType RootTab = 0;
+    static constexpr TabViewType SketchTab = 3;
+    static constexpr TabViewType SorviPidTab = 8;
+    static TabViewType CurrentTab();
+    static void SetCurrentTab(TabViewType tab);
+    // The tab bar switched tabs: the 3D and sketch tabs show the model, the P&ID tab its sheet, and
+    // behind any other tab nothing is rendered (the last picture stays).
+    static void OnTabChanged(TabViewType newTab);
     // The quality controller's VR flag.
     static bool VrModeEnabled();
     static void SetVrModeEnabled(bool enabled);

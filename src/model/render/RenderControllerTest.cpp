@@ -10,13 +10,16 @@
 #include "engine/Application.h"
 #include "engine/device/NullGraphicsDevice.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "model/render/ICommonViewsController.h"
 #include "model/render/IMainCameraInterface.h"
+#include "model/render/PostProcessLayer.h"
 #include "model/render/QualityController.h"
 #include "testing/core/TestClock.h"
 
@@ -28,12 +31,22 @@ using Update = RenderController::UpdateType;
 class FakeCamera final : public IMainCameraInterface {
 public:
     engine::Camera* CameraComponent() const override { return scene; }
+    engine::Camera* SceneUiCamera() const override { return sceneUi; }
+    engine::Camera* SorviPidCamera() const override { return sorviPid; }
     bool IsCameraIdle() const override { return idle; }
     bool CameraMoved() const override { return false; }
     math::types::Vector3 CameraPosition() const override { return {}; }
 
     engine::Camera* scene = nullptr;
+    engine::Camera* sceneUi = nullptr;
+    engine::Camera* sorviPid = nullptr;
     bool idle = true;
+};
+
+class FakeViewCube final : public ICommonViewsController {
+public:
+    engine::Camera* ViewCubeCamera() const override { return camera; }
+    engine::Camera* camera = nullptr;
 };
 
 class RenderControllerTest : public ::testing::Test {
@@ -57,6 +70,20 @@ protected:
         engine::Application::setRenderer(nullptr);
         engine::Screen::setOffscreenTarget(nullptr);
         engine::GraphicsDevice::setCurrent(nullptr);
+    }
+
+    // Which of the cameras the controller rendered, in order, while `action` ran.
+    template <typename Action>
+    std::vector<engine::Camera*> RenderedCameras(Action action) {
+        std::vector<engine::Camera*> cameraList;
+        const auto token = RenderController::OnCameraPreCull().Subscribe(
+            [&](engine::Camera& c) { cameraList.push_back(&c); });
+        action();
+        RenderController::OnCameraPreCull().Unsubscribe(token);
+        return cameraList;
+    }
+    engine::Camera* AddCamera(const char* name) {
+        return engine::SceneObject::Create(name)->AddComponent<engine::Camera>();
     }
 
     void StartController() {
@@ -167,6 +194,104 @@ TEST_F(RenderControllerTest, MovingCameraUsesTheTextureWithoutMultisamplingAndRe
     ASSERT_TRUE(resting);
     EXPECT_NE(resting, moving);
     EXPECT_EQ(rendered, 2);
+}
+
+TEST_F(RenderControllerTest, TheTabInFrontChoosesWhatIsRendered) {
+    cameras.sceneUi = AddCamera("Scene UI Camera");
+    cameras.sorviPid = AddCamera("P&ID Camera");
+    StartController();
+    EXPECT_EQ(RenderController::CurrentTab(), RenderController::RootTab);
+    auto afterSwitchTo = [&](RenderController::TabViewType tab) {
+        return RenderedCameras([&] {
+            RenderController::OnTabChanged(tab);
+            Frame();
+        });
+    };
+    constexpr RenderController::TabViewType settingsTab = 1;
+    struct Case {
+        RenderController::TabViewType tab;
+        RenderController::RenderMode mode;
+        std::vector<engine::Camera*> cameras;
+    } cases[] = {
+        {settingsTab, RenderController::RenderMode::Disabled, {}},
+        {RenderController::SorviPidTab,
+         RenderController::RenderMode::SorviPid,
+         {cameras.sorviPid, cameras.sceneUi}},
+        {RenderController::SketchTab, RenderController::RenderMode::ThreeD, {cameras.scene, cameras.sceneUi}},
+        {RenderController::RootTab, RenderController::RenderMode::ThreeD, {cameras.scene, cameras.sceneUi}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        EXPECT_EQ(afterSwitchTo(c.tab), c.cameras);
+        EXPECT_EQ(RenderController::CurrentTab(), c.tab);
+        EXPECT_EQ(RenderController::CurrentRenderMode(), c.mode);
+    }
+    // Behind a tab without the model the last picture stays and nothing is drawn, however often asked.
+    afterSwitchTo(settingsTab);
+    const auto shown = RenderController::SceneRenderTexture();
+    EXPECT_TRUE(RenderedCameras([&] {
+                    RenderController::ForceScreenUpdate(Update::Immediate);
+                    Frame();
+                }).empty());
+    EXPECT_EQ(RenderController::SceneRenderTexture(), shown);
+    afterSwitchTo(RenderController::RootTab);
+}
+
+TEST_F(RenderControllerTest, TheViewCubeIsDrawnWithTheSceneOverlaysUnlessTheyAreHidden) {
+    cameras.sceneUi = AddCamera("Scene UI Camera");
+    FakeViewCube cube;
+    core::InstanceLocator::RegisterInstance<ICommonViewsController>(&cube, false);
+    StartController();
+    RenderController::RenderOptions options;
+    options.TargetTexture = std::make_shared<engine::RenderTexture>(8, 8, 24);
+    options.RenderMode = RenderController::RenderMode::ThreeD;
+    // A cube without its camera yet draws nothing of its own.
+    EXPECT_EQ(RenderedCameras([&] { RenderController::Render(options); }),
+              (std::vector<engine::Camera*>{cameras.scene, cameras.sceneUi}));
+    cube.camera = AddCamera("View Cube Camera");
+    EXPECT_EQ(RenderedCameras([&] { RenderController::Render(options); }),
+              (std::vector<engine::Camera*>{cameras.scene, cube.camera, cameras.sceneUi}));
+    options.HideUi = true;
+    EXPECT_EQ(RenderedCameras([&] { RenderController::Render(options); }),
+              (std::vector<engine::Camera*>{cameras.scene}));
+    core::InstanceLocator::UnregisterInstance<ICommonViewsController>(&cube);
+}
+
+TEST_F(RenderControllerTest, PostProcessingRunsAboveTheLowestLevelAndNotForPlainPictures) {
+    auto* post = cameras.scene->sceneObject().AddComponent<PostProcessLayer>();
+    post->Effects.push_back(std::make_shared<engine::Material>("Hidden/BlitCopy"));
+    StartController();
+    EXPECT_FALSE(post->enabled());  // Low
+    quality->SetQualityMode(QualityController::QualityLevel::Medium);
+    EXPECT_TRUE(post->enabled());
+    quality->SetQualityMode(QualityController::QualityLevel::High);
+    EXPECT_TRUE(post->enabled());
+
+    RenderController::RenderOptions options;
+    options.TargetTexture = std::make_shared<engine::RenderTexture>(8, 8, 24);
+    options.RenderMode = RenderController::RenderMode::ThreeD;
+    options.DisablePostprocessing = true;
+    bool onDuringRender = true;
+    const auto token = RenderController::OnCameraPreCull().Subscribe(
+        [&](engine::Camera& c) { onDuringRender = &c == cameras.scene ? post->enabled() : onDuringRender; });
+    RenderController::Render(options);
+    RenderController::OnCameraPreCull().Unsubscribe(token);
+    EXPECT_FALSE(onDuringRender);
+    EXPECT_TRUE(post->enabled());  // restored after the render
+
+    // The effect is one pass over the picture and one copy back, and leaves no scratch target behind.
+    auto drawsOfARender = [&](bool plain) {
+        options.DisablePostprocessing = plain;
+        const auto before = device->drawCount();
+        RenderController::Render(options);
+        return device->drawCount() - before;
+    };
+    const auto live = device->liveObjectCount();
+    EXPECT_EQ(drawsOfARender(false) - drawsOfARender(true), 2);
+    EXPECT_EQ(device->liveObjectCount(), live);
+
+    quality->SetQualityMode(QualityController::QualityLevel::Low);
+    EXPECT_FALSE(post->enabled());
 }
 
 TEST(RenderControllerDensity, UnknownDensityCountsAs96AndSizesAreAtLeastTwo) {
