@@ -108,6 +108,8 @@ struct TextureDescription {
     std::int32_t samples = 1;
     FilterMode filter = FilterMode::Bilinear;
     TextureWrapMode wrap = TextureWrapMode::Clamp;
+    // Six square faces (width by width) sampled by direction instead of one image.
+    bool cube = false;
 };
 
 enum class BufferKind : std::int32_t { Vertex, Index, Structured, IndirectArguments };

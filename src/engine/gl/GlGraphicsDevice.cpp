@@ -548,8 +548,8 @@ GpuHandle GlGraphicsDevice::CreateTexture(const engine::TextureDescription& d) {
         _multisampledTextures[texture] = true;
         return texture;
     }
-    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
-    glTextureStorage2D(texture, std::max(1, d.mipCount), format, d.width, d.height);
+    glCreateTextures(d.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, std::max(1, d.mipCount), format, d.width, d.cube ? d.width : d.height);
     SetSampler(texture, d.filter, d.wrap);
     if (d.mipCount <= 1) {
         glTextureParameteri(texture, GL_TEXTURE_MAX_LEVEL, 0);
@@ -562,6 +562,13 @@ void GlGraphicsDevice::WriteTexture(GpuHandle texture, std::int32_t level, const
     Ensure();
     glTextureSubImage2D(texture, level, rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE,
                         rgba);
+}
+
+void GlGraphicsDevice::WriteTextureLayer(GpuHandle texture, std::int32_t layer, std::int32_t level,
+                                         const engine::IntRect& rect, const std::uint8_t* rgba) {
+    Ensure();
+    glTextureSubImage3D(texture, level, rect.x, rect.y, layer, rect.width, rect.height, 1, GL_RGBA,
+                        GL_UNSIGNED_BYTE, rgba);
 }
 
 void GlGraphicsDevice::GenerateMipmaps(GpuHandle texture) {
@@ -584,6 +591,7 @@ void GlGraphicsDevice::SetSampler(GpuHandle texture, engine::FilterMode filter,
     const GLint mode = wrap == engine::TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTextureParameteri(texture, GL_TEXTURE_WRAP_S, mode);
     glTextureParameteri(texture, GL_TEXTURE_WRAP_T, mode);
+    glTextureParameteri(texture, GL_TEXTURE_WRAP_R, mode);
 }
 
 void GlGraphicsDevice::DestroyTexture(GpuHandle texture) {

@@ -56,6 +56,8 @@ public:
     engine::GpuHandle CreateTexture(const engine::TextureDescription& description) override;
     void WriteTexture(engine::GpuHandle texture, std::int32_t level, const engine::IntRect& rect,
                       const std::uint8_t* rgba) override;
+    void WriteTextureLayer(engine::GpuHandle texture, std::int32_t layer, std::int32_t level,
+                           const engine::IntRect& rect, const std::uint8_t* rgba) override;
     void GenerateMipmaps(engine::GpuHandle texture) override;
     void SetSampler(engine::GpuHandle texture, engine::FilterMode filter,
                     engine::TextureWrapMode wrap) override;

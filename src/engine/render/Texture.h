@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
+#include "engine/device/GraphicsDevice.h"
 #include "engine/device/GraphicsTypes.h"
 
 namespace qzr::engine {
-
-class GraphicsDevice;
 
 class Texture {
 public:
@@ -33,6 +32,11 @@ public:
 protected:
     Texture() = default;
     Texture(std::int32_t width, std::int32_t height) : _width(width), _height(height) {}
+
+    // Makes `texture` on the device when it was not made there yet (marking an upload) and brings its
+    // sampler up to date. False when it is not made and nothing is left to upload from (`readable` false).
+    bool PrepareDeviceTexture(GraphicsDevice& device, DeviceObject& texture, TextureDescription description,
+                              bool readable, bool& uploadPending);
 
     std::int32_t _width = 0;
     std::int32_t _height = 0;
