@@ -56,26 +56,13 @@ class TexturedElementGpuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QZR_REQUIRE_GPU();
-        engine::SceneObject* eye = engine::SceneObject::Create("Camera");
-        eye->transform().setPosition({0, 0, -4});
-        camera = eye->AddComponent<engine::Camera>();
-        camera->setEnabled(false);
-        camera->setFieldOfView(53.13F);  // a half-height of 2 at the square's distance
-        camera->setClearFlags(engine::CameraClearFlags::SolidColor);
-        camera->setBackgroundColor(math::types::Color::black);
-        camera->setTargetTexture(target);
-        main.camera = camera;
-        core::InstanceLocator::RegisterInstance<IMainCameraInterface>(&main, false);
-        preCull = engine::Camera::onPreCull().Subscribe(
-            [](engine::Camera& c) { RenderController::OnCameraPreCull().Invoke(c); });
+        // A half-height of 2 at the square's distance.
+        eye = std::make_unique<testing::OffscreenMainCamera>(Vector3(0, 0, -4), 53.13F, target);
         registry = engine::SceneObject::Create("Textures")->AddComponent<TextureController>();
         combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>();
         Frame();
     }
-    void TearDown() override {
-        engine::Camera::onPreCull().Unsubscribe(preCull);
-        core::InstanceLocator::UnregisterInstance<IMainCameraInterface>(&main);
-    }
+    void TearDown() override { eye.reset(); }
 
     void Frame() {
         clock.Advance(0.3);
@@ -108,7 +95,7 @@ protected:
         return pixels[static_cast<std::size_t>(y * kSize) * kSize + static_cast<std::size_t>(x * kSize)];
     }
     std::vector<Color32> Render() {
-        camera->Render();
+        eye->camera->Render();
         return engine::gputest::ReadTexture(*target);
     }
 
@@ -116,9 +103,7 @@ protected:
     core::ExecutionController executor;
     engine::Scene scene;
     std::shared_ptr<engine::RenderTexture> target = std::make_shared<engine::RenderTexture>(kSize, kSize, 24);
-    engine::Camera* camera = nullptr;
-    testing::FixedMainCamera main;
-    core::Event<engine::Camera&>::Token preCull = 0;
+    std::unique_ptr<testing::OffscreenMainCamera> eye;
     std::shared_ptr<streaming::MeshStorage> storage = std::make_shared<streaming::MeshStorage>();
     TextureController* registry = nullptr;
     MeshCombiner* combiner = nullptr;
