@@ -85,6 +85,10 @@ constexpr bool kAnySizeSupported = true;
 TextureController::TextureController() = default;
 
 TextureController::~TextureController() {
+    // The routine and its loads refer to this registry.
+    if (_updateRoutine) {
+        core::ExecutionController::StopRoutine(_updateRoutine);
+    }
     for (TextureIdentifier* identifier : _identifiers) {
         identifier->_registry = nullptr;
     }
@@ -606,26 +610,37 @@ core::Routine TextureController::LoadLevel(TextureLoadInfo info, std::shared_ptr
     SM::TextureFrameCollection frames;
     if (!TryGetCustomTexture(level.FileId, frames)) {
         const auto* paths = core::InstanceLocator::Resolve<ModelFilePathProvider>();
-        if (paths == nullptr) {
+        auto* executor = core::ExecutionController::Instance();
+        if (paths == nullptr || executor == nullptr) {
             co_return;
         }
-        shared::ChunkedData bytes;
+        // The download may outlive this load (when the registry goes first): it writes into bytes of
+        // its own and is told to give up.
+        auto bytes = std::make_shared<shared::ChunkedData>();
         auto download = std::make_shared<platform::FileDownload>(
             std::make_shared<platform::RequestPath>(paths->GetTextureFilePath(level.FileId)),
             platform::FileDownload::BytesCallback(
-                [&bytes](shared::ChunkedData data) { bytes = std::move(data); }));
-        if (auto* executor = core::ExecutionController::Instance()) {
-            executor->EnqueueJob(download);
-        }
+                [bytes](shared::ChunkedData data) { *bytes = std::move(data); }));
+        struct AbortOnExit {
+            std::shared_ptr<platform::FileDownload> download;
+            ~AbortOnExit() {
+                if (!download->IsFinished()) {
+                    download->SetAbort(true);
+                }
+            }
+        } abortOnExit{download};
+        executor->EnqueueJob(download);
         while (!download->IsFinished()) {
             co_yield nullptr;
         }
-        if (!bytes) {
-            co_return;  // the download reported its failure
+        if (!*bytes) {
+            core::Logger().LogWarning("Texture level " + std::to_string(level.FileId) +
+                                      " could not be loaded; the texture keeps what it shows");
+            co_return;
         }
         try {
-            frames =
-                ZipUtils::Extract<SM::TextureFrameCollection>(std::make_shared<shared::ChunkedStream>(bytes));
+            frames = ZipUtils::Extract<SM::TextureFrameCollection>(
+                std::make_shared<shared::ChunkedStream>(*bytes));
         } catch (const std::exception& error) {
             core::Logger().LogError(std::string("Texture level could not be read: ") + error.what());
             co_return;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -14,8 +18,12 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "platform/download/FileDownloader.h"
 #include "shared/images/ImageCodec.h"
 #include "testing/core/TestClock.h"
+#include "testing/model/PackageWriter.h"
+#include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::model::render {
 namespace {
@@ -283,6 +291,78 @@ TEST_F(TextureControllerTest, PanoramaUsesMatchTheirTextureKindAndLookOutFromThe
         EXPECT_LT(Vector3::Distance(ahead, -(c.rotation * Vector3::forward)), 1e-4F);
     }
     math::Extensions::SetGeometryTranslationProvider(nullptr);
+}
+
+TEST(ModelTextureTest, LevelsLoadFromThePackageAndAMissingFileKeepsTheStandIn) {
+    const auto root =
+        std::filesystem::temp_directory_path() / ("qzr_model_textures_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    testing::PackageWriter package(root);
+    SM::TextureFrameCollection frames;
+    shared::Image picture;
+    picture.width = 4;
+    picture.height = 2;
+    picture.rgba.assign(4 * 2 * 4, 90);
+    frames.Frames.push_back({shared::ImageCodec::EncodePng(picture), SM::CubemapFace::Undefined});
+    package.WriteMessage("Data/textures/7.bytes", frames);
+
+    auto collection = std::make_shared<SM::TextureInfoCollection>();
+    for (const auto& [id, fileId] : {std::pair{3, 7}, std::pair{4, 8}}) {
+        SM::TextureInfo info;
+        info.Id = id;
+        info.TextureType = SM::TextureType::TwoD;
+        auto level = std::make_shared<SM::TextureLodInfo>(Level(4, 2));
+        level->FileId = fileId;
+        level->FileFormat = SM::ImageFileFormat::Png;
+        info.LodInfos.push_back(level);
+        collection->Textures.push_back(info);
+    }
+    testing::RequestTestEnvironment env;
+    auto device = std::make_shared<engine::NullGraphicsDevice>();
+    engine::GraphicsDevice::setCurrent(device);
+    auto paths = std::make_shared<ModelFilePathProvider>(package.Prefix());
+    auto downloaders = std::make_shared<platform::FileDownloaderFactory>(paths, nullptr);
+    core::InstanceLocator::RegisterInstance(collection, false);
+    core::InstanceLocator::RegisterInstance(paths, false);
+    core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloaders, false);
+    {
+        engine::Scene scene;
+        auto* registry = engine::SceneObject::Create("Textures")->AddComponent<TextureController>();
+        engine::Application::Frame();
+        auto found = registry->CreateTextureIdentifier(3, {});
+        auto missing = registry->CreateTextureIdentifier(4, {});
+        ASSERT_NE(found, nullptr);
+        ASSERT_NE(missing, nullptr);
+        // Textures added at run time are numbered after the package's.
+        EXPECT_EQ(registry->Add2DTexture(shared::ImageCodec::EncodePng(picture)), 5);
+        for (TextureIdentifier* use : {found.get(), missing.get()}) {
+            use->Enabled = true;
+            registry->UpdateTextureUsage(*use);
+        }
+        const auto state = found->Configuration().State;
+        // The environment's frames run the jobs and move its clock on; the scene's frames run the registry.
+        EXPECT_TRUE(env.RunUntil([&] {
+            engine::Application::Frame();
+            return state->LoadedLodLevel().has_value() && !registry->IsUpdating();
+        }));
+        ASSERT_NE(state->ActiveTexture(), nullptr);
+        EXPECT_EQ(state->ActiveTexture()->width(), 4);
+        EXPECT_EQ(state->ActiveTexture()->height(), 2);
+        EXPECT_FALSE(missing->Configuration().State->LoadedLodLevel().has_value());
+        EXPECT_EQ(missing->Configuration().State->ActiveTexture(),
+                  registry->GetDummyTexture(SM::TextureType::TwoD));
+        const auto warnings = env.Log->Texts(core::LogLevel::Warning);
+        EXPECT_NE(std::find_if(warnings.begin(), warnings.end(),
+                               [](const std::string& w) {
+                                   return w.starts_with("Texture level 8 could not be loaded");
+                               }),
+                  warnings.end());
+    }
+    engine::GraphicsDevice::setCurrent(nullptr);
+    core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloaders.get());
+    core::InstanceLocator::UnregisterInstance(paths.get());
+    core::InstanceLocator::UnregisterInstance(collection.get());
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
