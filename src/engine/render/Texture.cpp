@@ -13,12 +13,13 @@ bool Texture::PrepareDeviceTexture(GraphicsDevice& device, DeviceObject& texture
         description.height = _height;
         description.filter = _filterMode;
         description.wrap = _wrapMode;
+        description.anisoLevel = _anisoLevel;
         texture.Set(device, device.CreateTexture(description));
         uploadPending = true;
         _samplerDirty = false;
     }
     if (_samplerDirty) {
-        device.SetSampler(texture.handle(), _filterMode, _wrapMode);
+        device.SetSampler(texture.handle(), _filterMode, _wrapMode, _anisoLevel);
         _samplerDirty = false;
     }
     return true;

@@ -20,6 +20,12 @@ public:
         _filterMode = mode;
         _samplerDirty = true;
     }
+    // Samples of anisotropic filtering (1: none), as far as the device offers them.
+    std::int32_t anisoLevel() const { return _anisoLevel; }
+    void setAnisoLevel(std::int32_t level) {
+        _anisoLevel = level;
+        _samplerDirty = true;
+    }
     TextureWrapMode wrapMode() const { return _wrapMode; }
     void setWrapMode(TextureWrapMode mode) {
         _wrapMode = mode;
@@ -42,6 +48,7 @@ protected:
     std::int32_t _height = 0;
     FilterMode _filterMode = FilterMode::Bilinear;
     TextureWrapMode _wrapMode = TextureWrapMode::Repeat;
+    std::int32_t _anisoLevel = 1;
     bool _samplerDirty = true;
 };
 

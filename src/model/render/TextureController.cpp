@@ -77,6 +77,8 @@ bool IsCube(const TextureState& state) {
     return state.TextureInfo().TextureType == SM::TextureType::Cube;
 }
 
+constexpr std::int32_t kAnisoLevel = 8;
+
 // The GL device samples textures of any size fully.
 constexpr bool kAnySizeSupported = true;
 
@@ -652,6 +654,7 @@ core::Routine TextureController::LoadLevel(TextureLoadInfo info, std::shared_ptr
         case SM::TextureType::TwoD: {
             auto texture = std::make_shared<engine::Texture2D>(level.Width, level.Height, true);
             texture->setFilterMode(engine::FilterMode::Trilinear);
+            texture->setAnisoLevel(kAnisoLevel);
             for (const SM::TextureFrame& frame : frames.Frames) {
                 if (frame.ImageData && !texture->LoadImage(*frame.ImageData, true)) {
                     core::Logger().LogError("A texture frame could not be decoded");
@@ -667,6 +670,7 @@ core::Routine TextureController::LoadLevel(TextureLoadInfo info, std::shared_ptr
             // Faces are square: the level's width is their side.
             auto cube = std::make_shared<engine::Cubemap>(level.Width, true);
             cube->setFilterMode(engine::FilterMode::Trilinear);
+            cube->setAnisoLevel(kAnisoLevel);
             for (const SM::TextureFrame& frame : frames.Frames) {
                 const engine::CubeFace face = ConvertFaceIndexToFace(frame.CubemapFace);
                 engine::Texture2D decoded(1, 1, false);
