@@ -566,7 +566,10 @@ core::Routine TextureController::UpdateTextures() {
     while (!byPriority.empty() || !jobs.empty()) {
         for (std::size_t i = 0; i < jobs.size();) {
             if (!jobs[i].Routine.Step()) {
-                used += jobs[i].Info.MemorySizeChange;
+                // A level that could not be loaded leaves the memory of the one held, counted already.
+                if (jobs[i].Info.Texture->LoadedLodLevel() == jobs[i].Info.NewLod) {
+                    used += jobs[i].Info.MemorySizeChange;
+                }
                 jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(i));
             } else {
                 ++i;
