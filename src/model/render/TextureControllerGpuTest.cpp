@@ -146,6 +146,18 @@ TEST_F(TexturedElementGpuTest, AnElementShowsItsTextureOnceLoadedAndItsColourCha
     pixels = Render();
     EXPECT_GT(At(pixels, 0.35F, 0.5F).r, kLit);
     EXPECT_LT(At(pixels, 0.65F, 0.5F).b, kDark);
+
+    // Without its texture the element is plain yellow, and with it again textured.
+    combiner->SetMeshTexture(part, nullptr);
+    FramesUntil([&] { return !combiner->IsWorking() && !combiner->OptimizationsPossible(); });
+    pixels = Render();
+    EXPECT_GT(At(pixels, 0.65F, 0.5F).g, kLit);
+    EXPECT_GT(At(pixels, 0.35F, 0.5F).g, kLit);
+    combiner->SetMeshTexture(part, use.get());
+    FramesUntil([&] { return !combiner->IsWorking() && !combiner->OptimizationsPossible(); });
+    pixels = Render();
+    EXPECT_LT(At(pixels, 0.35F, 0.5F).g, kDark);
+    EXPECT_LT(At(pixels, 0.65F, 0.5F).b, kDark);
 }
 
 TEST_F(TexturedElementGpuTest, ACubePanoramaColoursTheElementFromTheFaceItLooksAt) {
