@@ -358,6 +358,25 @@ TEST(ModelTextureTest, LevelsLoadFromThePackageAndAMissingFileKeepsTheStandIn) {
                                }),
                   warnings.end());
     }
+    {
+        // A registry that goes while its level downloads leaves the download to end on its own.
+        std::unique_ptr<TextureIdentifier> use;
+        {
+            engine::Scene scene;
+            auto* registry = engine::SceneObject::Create("Textures")->AddComponent<TextureController>();
+            engine::Application::Frame();
+            use = registry->CreateTextureIdentifier(3, {});
+            use->Enabled = true;
+            registry->UpdateTextureUsage(*use);
+            EXPECT_TRUE(env.RunUntil([&] {
+                engine::Application::Frame();
+                return registry->IsUpdating();
+            }));
+            engine::Application::Frame();
+        }
+        env.Frames.RunFrames(20);
+        EXPECT_FALSE(use->Configuration().State->LoadedLodLevel().has_value());
+    }
     engine::GraphicsDevice::setCurrent(nullptr);
     core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloaders.get());
     core::InstanceLocator::UnregisterInstance(paths.get());
