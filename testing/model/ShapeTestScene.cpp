@@ -2,6 +2,12 @@
 
 #include <vector>
 
+#include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/scene/SceneObject.h"
+#include "model/render/RenderController.h"
+
 namespace qzr::testing {
 
 std::shared_ptr<model::streaming::MeshStorage::Mesh> Cube(model::streaming::MeshStorage& storage,
@@ -32,6 +38,27 @@ std::shared_ptr<model::streaming::MeshStorage::Mesh> Cube(model::streaming::Mesh
     mesh->SetNormals(normals);
     mesh->SetIndices(indices);
     return mesh;
+}
+
+OffscreenMainCamera::OffscreenMainCamera(const math::types::Vector3& position, float fieldOfView,
+                                         std::shared_ptr<engine::RenderTexture> target) {
+    engine::SceneObject* eye = engine::SceneObject::Create("Camera");
+    eye->transform().setPosition(position);
+    camera = eye->AddComponent<engine::Camera>();
+    camera->setEnabled(false);
+    camera->setFieldOfView(fieldOfView);
+    camera->setClearFlags(engine::CameraClearFlags::SolidColor);
+    camera->setBackgroundColor(math::types::Color::black);
+    camera->setTargetTexture(std::move(target));
+    _main.camera = camera;
+    core::InstanceLocator::RegisterInstance<model::render::IMainCameraInterface>(&_main, false);
+    _preCull = engine::Camera::onPreCull().Subscribe(
+        [](engine::Camera& c) { model::render::RenderController::OnCameraPreCull().Invoke(c); });
+}
+
+OffscreenMainCamera::~OffscreenMainCamera() {
+    engine::Camera::onPreCull().Unsubscribe(_preCull);
+    core::InstanceLocator::UnregisterInstance<model::render::IMainCameraInterface>(&_main);
 }
 
 }  // namespace qzr::testing

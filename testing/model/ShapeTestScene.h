@@ -2,8 +2,14 @@
 
 #include <memory>
 
+#include "core/messages/Event.h"
+#include "math/types/Vector3.h"
 #include "model/render/IMainCameraInterface.h"
 #include "model/streaming/MeshStorage.h"
+
+namespace qzr::engine {
+class RenderTexture;
+}
 
 namespace qzr::testing {
 
@@ -20,6 +26,24 @@ public:
     math::types::Vector3 CameraPosition() const override { return {}; }
 
     engine::Camera* camera = nullptr;
+};
+
+// A switched-off camera at `position`, looking along +Z, that draws into `target` on black when told to;
+// it is the main camera and gets what the render controller does for the cameras it renders. Undone when
+// it goes.
+class OffscreenMainCamera {
+public:
+    OffscreenMainCamera(const math::types::Vector3& position, float fieldOfView,
+                        std::shared_ptr<engine::RenderTexture> target);
+    ~OffscreenMainCamera();
+    OffscreenMainCamera(const OffscreenMainCamera&) = delete;
+    OffscreenMainCamera& operator=(const OffscreenMainCamera&) = delete;
+
+    engine::Camera* camera = nullptr;
+
+private:
+    FixedMainCamera _main;
+    core::Event<engine::Camera&>::Token _preCull = 0;
 };
 
 }  // namespace qzr::testing

@@ -56,8 +56,13 @@ public:
     virtual GpuHandle CreateTexture(const TextureDescription& description) = 0;
     virtual void WriteTexture(GpuHandle texture, std::int32_t level, const IntRect& rect,
                               const std::uint8_t* rgba) = 0;
+    // The same for one face of a cube map (0 to 5: +X, -X, +Y, -Y, +Z, -Z).
+    virtual void WriteTextureLayer(GpuHandle texture, std::int32_t layer, std::int32_t level,
+                                   const IntRect& rect, const std::uint8_t* rgba) = 0;
     virtual void GenerateMipmaps(GpuHandle texture) = 0;
-    virtual void SetSampler(GpuHandle texture, FilterMode filter, TextureWrapMode wrap) = 0;
+    // Anisotropic filtering of `anisoLevel` samples, within what the device offers (1: none).
+    virtual void SetSampler(GpuHandle texture, FilterMode filter, TextureWrapMode wrap,
+                            std::int32_t anisoLevel) = 0;
     virtual void DestroyTexture(GpuHandle texture) = 0;
 
     // Framebuffers of a colour and an optional depth texture of the same size and sample count.

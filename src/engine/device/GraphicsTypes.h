@@ -108,6 +108,9 @@ struct TextureDescription {
     std::int32_t samples = 1;
     FilterMode filter = FilterMode::Bilinear;
     TextureWrapMode wrap = TextureWrapMode::Clamp;
+    std::int32_t anisoLevel = 1;
+    // Six square faces (width by width) sampled by direction instead of one image.
+    bool cube = false;
 };
 
 enum class BufferKind : std::int32_t { Vertex, Index, Structured, IndirectArguments };
@@ -134,6 +137,8 @@ struct DeviceCapabilities {
     std::int32_t maxComputeBufferInputsVertex = 0;
     std::int32_t maxComputeBufferInputsFragment = 0;
     std::int32_t maxTextureSize = 0;
+    // The most samples of anisotropic filtering; 1 without it.
+    float maxAnisotropy = 1.0F;
     std::int32_t maxSamples = 1;
     std::array<std::int32_t, 3> maxComputeWorkGroupSize{0, 0, 0};
 };

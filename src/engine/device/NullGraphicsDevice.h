@@ -40,8 +40,11 @@ public:
     GpuHandle CreateTexture(const TextureDescription& description) override;
     void WriteTexture(GpuHandle texture, std::int32_t level, const IntRect& rect,
                       const std::uint8_t* rgba) override {}
+    void WriteTextureLayer(GpuHandle texture, std::int32_t layer, std::int32_t level, const IntRect& rect,
+                           const std::uint8_t* rgba) override {}
     void GenerateMipmaps(GpuHandle texture) override {}
-    void SetSampler(GpuHandle texture, FilterMode filter, TextureWrapMode wrap) override {}
+    void SetSampler(GpuHandle texture, FilterMode filter, TextureWrapMode wrap,
+                    std::int32_t anisoLevel) override {}
     void DestroyTexture(GpuHandle texture) override;
 
     GpuHandle CreateFramebuffer(GpuHandle colorTexture, GpuHandle depthTexture) override;

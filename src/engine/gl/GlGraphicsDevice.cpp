@@ -170,6 +170,12 @@ std::shared_ptr<GlGraphicsDevice> GlGraphicsDevice::Create() {
     caps.maxComputeBufferInputsVertex = Integer(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS);
     caps.maxComputeBufferInputsFragment = Integer(GL_MAX_FRAGMENT_SHADER_STORAGE_BLOCKS);
     caps.maxTextureSize = Integer(GL_MAX_TEXTURE_SIZE);
+    if (epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
+        GLfloat most = 1.0F;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+        caps.maxAnisotropy = std::max(1.0F, most);
+    }
     caps.maxSamples = std::max(1, std::min({Integer(GL_MAX_SAMPLES), Integer(GL_MAX_COLOR_TEXTURE_SAMPLES),
                                             Integer(GL_MAX_DEPTH_TEXTURE_SAMPLES)}));
     for (GLuint i = 0; i < 3; ++i) {
@@ -548,9 +554,9 @@ GpuHandle GlGraphicsDevice::CreateTexture(const engine::TextureDescription& d) {
         _multisampledTextures[texture] = true;
         return texture;
     }
-    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
-    glTextureStorage2D(texture, std::max(1, d.mipCount), format, d.width, d.height);
-    SetSampler(texture, d.filter, d.wrap);
+    glCreateTextures(d.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, std::max(1, d.mipCount), format, d.width, d.cube ? d.width : d.height);
+    SetSampler(texture, d.filter, d.wrap, d.anisoLevel);
     if (d.mipCount <= 1) {
         glTextureParameteri(texture, GL_TEXTURE_MAX_LEVEL, 0);
     }
@@ -564,13 +570,20 @@ void GlGraphicsDevice::WriteTexture(GpuHandle texture, std::int32_t level, const
                         rgba);
 }
 
+void GlGraphicsDevice::WriteTextureLayer(GpuHandle texture, std::int32_t layer, std::int32_t level,
+                                         const engine::IntRect& rect, const std::uint8_t* rgba) {
+    Ensure();
+    glTextureSubImage3D(texture, level, rect.x, rect.y, layer, rect.width, rect.height, 1, GL_RGBA,
+                        GL_UNSIGNED_BYTE, rgba);
+}
+
 void GlGraphicsDevice::GenerateMipmaps(GpuHandle texture) {
     Ensure();
     glGenerateTextureMipmap(texture);
 }
 
-void GlGraphicsDevice::SetSampler(GpuHandle texture, engine::FilterMode filter,
-                                  engine::TextureWrapMode wrap) {
+void GlGraphicsDevice::SetSampler(GpuHandle texture, engine::FilterMode filter, engine::TextureWrapMode wrap,
+                                  std::int32_t anisoLevel) {
     Ensure();
     if (_multisampledTextures.count(texture) != 0) {
         return;
@@ -584,6 +597,11 @@ void GlGraphicsDevice::SetSampler(GpuHandle texture, engine::FilterMode filter,
     const GLint mode = wrap == engine::TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTextureParameteri(texture, GL_TEXTURE_WRAP_S, mode);
     glTextureParameteri(texture, GL_TEXTURE_WRAP_T, mode);
+    glTextureParameteri(texture, GL_TEXTURE_WRAP_R, mode);
+    if (_capabilities.maxAnisotropy > 1.0F) {
+        glTextureParameterf(texture, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                            std::clamp(static_cast<float>(anisoLevel), 1.0F, _capabilities.maxAnisotropy));
+    }
 }
 
 void GlGraphicsDevice::DestroyTexture(GpuHandle texture) {

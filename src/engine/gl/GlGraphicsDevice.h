@@ -56,9 +56,11 @@ public:
     engine::GpuHandle CreateTexture(const engine::TextureDescription& description) override;
     void WriteTexture(engine::GpuHandle texture, std::int32_t level, const engine::IntRect& rect,
                       const std::uint8_t* rgba) override;
+    void WriteTextureLayer(engine::GpuHandle texture, std::int32_t layer, std::int32_t level,
+                           const engine::IntRect& rect, const std::uint8_t* rgba) override;
     void GenerateMipmaps(engine::GpuHandle texture) override;
-    void SetSampler(engine::GpuHandle texture, engine::FilterMode filter,
-                    engine::TextureWrapMode wrap) override;
+    void SetSampler(engine::GpuHandle texture, engine::FilterMode filter, engine::TextureWrapMode wrap,
+                    std::int32_t anisoLevel) override;
     void DestroyTexture(engine::GpuHandle texture) override;
 
     engine::GpuHandle CreateFramebuffer(engine::GpuHandle colorTexture,

@@ -163,7 +163,7 @@ TextureBinding RenderTexture::Bind(GraphicsDevice& device) {
     Resolve(device);
     const DeviceObject& sampled = _antiAliasing > 1 ? _resolvedColor : _color;
     if (_samplerDirty) {
-        device.SetSampler(sampled.handle(), _filterMode, _wrapMode);
+        device.SetSampler(sampled.handle(), _filterMode, _wrapMode, _anisoLevel);
         _samplerDirty = false;
     }
     return TextureBinding{sampled.handle(), false};

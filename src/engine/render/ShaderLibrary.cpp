@@ -50,7 +50,7 @@ uniform float _SpecularStrength;
 uniform int UseUvTexture;
 uniform sampler2D _UvTexture;
 uniform int UseCubeProjectionTexture;
-uniform sampler2D _CubeProjectionTexture;
+uniform samplerCube _CubeProjectionTexture;
 uniform mat4 _ProjectionMatrix;
 out vec4 fragColor;
 void main() {
@@ -60,7 +60,7 @@ void main() {
     }
     if (UseCubeProjectionTexture == 1) {
         vec4 projected = _ProjectionMatrix * vec4(worldPosition, 1.0);
-        base *= texture(_CubeProjectionTexture, projected.xy / max(abs(projected.w), 1e-6) * 0.5 + 0.5);
+        base *= texture(_CubeProjectionTexture, projected.xyz);
     }
     vec3 n = length(worldNormal) > 1e-6 ? normalize(worldNormal) : vec3(0.0, 1.0, 0.0);
     if (!gl_FrontFacing) {

@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
+#include "engine/device/GraphicsDevice.h"
 #include "engine/device/GraphicsTypes.h"
 
 namespace qzr::engine {
-
-class GraphicsDevice;
 
 class Texture {
 public:
@@ -19,6 +18,12 @@ public:
     FilterMode filterMode() const { return _filterMode; }
     void setFilterMode(FilterMode mode) {
         _filterMode = mode;
+        _samplerDirty = true;
+    }
+    // Samples of anisotropic filtering (1: none), as far as the device offers them.
+    std::int32_t anisoLevel() const { return _anisoLevel; }
+    void setAnisoLevel(std::int32_t level) {
+        _anisoLevel = level;
         _samplerDirty = true;
     }
     TextureWrapMode wrapMode() const { return _wrapMode; }
@@ -34,10 +39,16 @@ protected:
     Texture() = default;
     Texture(std::int32_t width, std::int32_t height) : _width(width), _height(height) {}
 
+    // Makes `texture` on the device when it was not made there yet (marking an upload) and brings its
+    // sampler up to date. False when it is not made and nothing is left to upload from (`readable` false).
+    bool PrepareDeviceTexture(GraphicsDevice& device, DeviceObject& texture, TextureDescription description,
+                              bool readable, bool& uploadPending);
+
     std::int32_t _width = 0;
     std::int32_t _height = 0;
     FilterMode _filterMode = FilterMode::Bilinear;
     TextureWrapMode _wrapMode = TextureWrapMode::Repeat;
+    std::int32_t _anisoLevel = 1;
     bool _samplerDirty = true;
 };
 

@@ -151,26 +151,12 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
 }
 
 TextureBinding Texture2D::Bind(GraphicsDevice& device) {
-    if (!_texture.MadeOn(device)) {
-        if (!_readable) {
-            // The pixels went away after an upload to another device; nothing left to show.
-            return {};
-        }
-        TextureDescription description;
-        description.width = _width;
-        description.height = _height;
-        description.mipCount = _mipCount;
-        description.filter = _filterMode;
-        description.wrap = _wrapMode;
-        _texture.Set(device, device.CreateTexture(description));
-        _uploadPending = true;
-        _samplerDirty = false;
+    TextureDescription description;
+    description.mipCount = _mipCount;
+    if (!PrepareDeviceTexture(device, _texture, description, _readable, _uploadPending)) {
+        return {};
     }
     const GpuHandle handle = _texture.handle();
-    if (_samplerDirty) {
-        device.SetSampler(handle, _filterMode, _wrapMode);
-        _samplerDirty = false;
-    }
     if (_uploadPending && _readable) {
         device.WriteTexture(handle, 0, IntRect{0, 0, _width, _height},
                             reinterpret_cast<const std::uint8_t*>(_pixels.data()));

@@ -55,19 +55,8 @@ class ShapeRendererGpuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QZR_REQUIRE_GPU();
-        engine::SceneObject* eye = engine::SceneObject::Create("Camera");
-        eye->transform().setPosition({0, 1, -8});
-        camera = eye->AddComponent<engine::Camera>();
-        camera->setEnabled(false);
-        camera->setFieldOfView(60.0F);
-        camera->setClearFlags(engine::CameraClearFlags::SolidColor);
-        camera->setBackgroundColor(math::types::Color::black);
-        camera->setTargetTexture(target);
-        main.camera = camera;
-        core::InstanceLocator::RegisterInstance<IMainCameraInterface>(&main, false);
-        // What the render controller does for the cameras it renders.
-        preCull = engine::Camera::onPreCull().Subscribe(
-            [](engine::Camera& c) { RenderController::OnCameraPreCull().Invoke(c); });
+        eye = std::make_unique<testing::OffscreenMainCamera>(Vector3(0, 1, -8), 60.0F, target);
+        camera = eye->camera;
         auto cube = testing::Cube(*storage);
         auto quad = Quad(*storage);
         const Quaternion turned = Quaternion::Euler(20, 35, 10);
@@ -82,10 +71,7 @@ protected:
              Color32(250, 250, 250, 128)},
         };
     }
-    void TearDown() override {
-        engine::Camera::onPreCull().Unsubscribe(preCull);
-        core::InstanceLocator::UnregisterInstance<IMainCameraInterface>(&main);
-    }
+    void TearDown() override { eye.reset(); }
 
     std::vector<Color32> Render() {
         camera->Render();
@@ -122,9 +108,8 @@ protected:
     engine::Scene scene;
     std::shared_ptr<engine::RenderTexture> target =
         std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24);
+    std::unique_ptr<testing::OffscreenMainCamera> eye;
     engine::Camera* camera = nullptr;
-    testing::FixedMainCamera main;
-    core::Event<engine::Camera&>::Token preCull = 0;
     std::shared_ptr<streaming::MeshStorage> storage = std::make_shared<streaming::MeshStorage>();
     std::vector<Shape> shapes;
 };

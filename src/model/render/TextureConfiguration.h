@@ -11,6 +11,7 @@
 
 namespace qzr::model::render {
 
+class TextureController;
 class TextureState;
 
 enum class TextureProjectionType : std::int32_t { Unknown = 0, Spherical = 1, Cube = 2, Plane = 3, Uv = 4 };
@@ -47,6 +48,10 @@ public:
           Rotation(rotation),
           AllowExtremeQuality(allowExtremeQuality),
           _configuration(std::move(configuration)) {}
+    // A use that goes away is forgotten by the registry that made it, so that it never plans with it.
+    ~TextureIdentifier();
+    TextureIdentifier(const TextureIdentifier&) = delete;
+    TextureIdentifier& operator=(const TextureIdentifier&) = delete;
 
     math::types::Vector3 Position;
     math::types::Quaternion Rotation;
@@ -57,7 +62,10 @@ public:
     std::int32_t TextureId() const;
 
 private:
+    friend class TextureController;
+
     TextureConfiguration _configuration;
+    TextureController* _registry = nullptr;
 };
 
 }  // namespace qzr::model::render

@@ -11,7 +11,9 @@
 #include "core/services/MemoryController.h"
 #include "core/time/Time.h"
 #include "core/time/TimeWatcher.h"
+#include "engine/render/Cubemap.h"
 #include "engine/render/Texture2D.h"
+#include "math/conversions/CoordinateConversions.h"
 #include "math/text/NumberText.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ZipUtils.h"
@@ -42,6 +44,27 @@ std::shared_ptr<engine::Texture> WhiteTexture(std::int32_t size) {
     return texture;
 }
 
+std::shared_ptr<engine::Texture> WhiteCubemap(std::int32_t size) {
+    auto cube = std::make_shared<engine::Cubemap>(size, true);
+    std::vector<math::types::Color32> white(static_cast<std::size_t>(size) * size,
+                                            math::types::Color32(255, 255, 255, 255));
+    for (std::int32_t face = 0; face < 6; ++face) {
+        cube->SetPixels32(white, static_cast<engine::CubeFace>(face));
+    }
+    cube->Apply();
+    return cube;
+}
+
+// Levels are held as 8-bit RGBA whatever their files hold: a JPEG level decodes opaque.
+void CheckTextureFormat(SM::ImageFileFormat format) {
+    if (format != SM::ImageFileFormat::Png && format != SM::ImageFileFormat::Jpeg) {
+        core::Logger().LogWarning("Unknown texture file format: " +
+                                  std::string(format == SM::ImageFileFormat::Unknown
+                                                  ? "Unknown"
+                                                  : std::to_string(static_cast<int>(format))));
+    }
+}
+
 std::int64_t RoundToNextPowerOfTwo(std::int64_t value) {
     std::int64_t power = 1;
     while (power < value) {
@@ -54,6 +77,8 @@ bool IsCube(const TextureState& state) {
     return state.TextureInfo().TextureType == SM::TextureType::Cube;
 }
 
+constexpr std::int32_t kAnisoLevel = 8;
+
 // The GL device samples textures of any size fully.
 constexpr bool kAnySizeSupported = true;
 
@@ -62,6 +87,13 @@ constexpr bool kAnySizeSupported = true;
 TextureController::TextureController() = default;
 
 TextureController::~TextureController() {
+    // The routine and its loads refer to this registry.
+    if (_updateRoutine) {
+        core::ExecutionController::StopRoutine(_updateRoutine);
+    }
+    for (TextureIdentifier* identifier : _identifiers) {
+        identifier->_registry = nullptr;
+    }
     if (g_instance == this) {
         g_instance = nullptr;
     }
@@ -73,8 +105,7 @@ TextureController* TextureController::Instance() {
 }
 
 void TextureController::Start() {
-    // The stand-in of a cube map is a white texture too: what it shows is the same.
-    _dummyCubemap = WhiteTexture(4);
+    _dummyCubemap = WhiteCubemap(4);
     _dummy2D = WhiteTexture(4);
     if (const auto* collection = core::InstanceLocator::Resolve<SM::TextureInfoCollection>()) {
         for (const SM::TextureInfo& info : collection->Textures) {
@@ -130,14 +161,38 @@ std::int32_t TextureController::Add2DTexture(std::vector<std::uint8_t> content, 
     return info.Id;
 }
 
+std::int32_t TextureController::AddProjectionTexture(std::span<const std::uint8_t> content,
+                                                     SM::TextureProjectionType imageProjectionType) {
+    if (!_cubeImageBuilder) {
+        throw base::InvalidOperationError("Projection textures can't be made: no cube image builder");
+    }
+    std::vector<std::shared_ptr<SM::TextureLodInfo>> levels;
+    std::vector<std::pair<std::int32_t, SM::TextureFrameCollection>> frames;
+    _cubeImageBuilder(content, imageProjectionType, _nextAvailableFileId,
+                      [&](SM::TextureFrameCollection collection, SM::TextureLodInfo level) {
+                          frames.emplace_back(level.FileId, std::move(collection));
+                          levels.push_back(std::make_shared<SM::TextureLodInfo>(level));
+                      });
+    SM::TextureInfo info;
+    info.Id = _nextAvailableTextureId++;
+    // The levels hold the six faces of a cube, and are built as one.
+    info.TextureType = SM::TextureType::Cube;
+    info.LodInfos = std::move(levels);
+    _textureMapping[info.Id] = std::make_shared<TextureState>(info, _dummyCubemap);
+    for (auto& [fileId, collection] : frames) {
+        _customTextureStorage[fileId] = std::move(collection);
+    }
+    return info.Id;
+}
+
 std::unique_ptr<TextureIdentifier> TextureController::CreateTextureIdentifier(
     std::int32_t textureId, const math::types::Vector3& position) {
     auto state = GetTextureState(textureId);
     if (!state || state->TextureInfo().TextureType != SM::TextureType::TwoD) {
         return nullptr;
     }
-    return std::make_unique<TextureIdentifier>(TextureConfiguration::CreateUVTextureConfiguration(state),
-                                               position, math::types::Quaternion::identity, false);
+    return MakeIdentifier(TextureConfiguration::CreateUVTextureConfiguration(state), position,
+                          math::types::Quaternion::identity, false);
 }
 
 std::unique_ptr<TextureIdentifier> TextureController::CreateTextureIdentifier(
@@ -149,9 +204,110 @@ std::unique_ptr<TextureIdentifier> TextureController::CreateTextureIdentifier(
     }
     const math::types::Matrix4x4 matrix =
         math::types::Matrix4x4::Rotate(rotation) * math::types::Matrix4x4::Translate(-position);
-    return std::make_unique<TextureIdentifier>(TextureConfiguration::CreatePlaneTextureConfiguration(
-                                                   state, matrix, verticalFieldOfView, aspectRatio),
-                                               position, rotation, false);
+    return MakeIdentifier(TextureConfiguration::CreatePlaneTextureConfiguration(
+                              state, matrix, verticalFieldOfView, aspectRatio),
+                          position, rotation, false);
+}
+
+std::unique_ptr<TextureIdentifier> TextureController::CreateTextureIdentifier(const SM::Panorama& view,
+                                                                              bool allowExtremeQuality) {
+    using math::types::Quaternion;
+    using math::types::Vector3;
+    // A picture of its own becomes a cube texture with the six faces in every level, so it is drawn as a
+    // cube panorama; its angles keep the meaning of the projection the picture was taken in.
+    const bool ownPicture = view.PictureFileData.has_value();
+    const std::int32_t id =
+        ownPicture ? AddProjectionTexture(*view.PictureFileData, SM::TextureProjectionType::Spherical)
+                   : view.TextureId;
+    auto state = GetTextureState(id);
+    if (!state) {
+        return nullptr;
+    }
+    const SM::TextureType type = state->TextureInfo().TextureType;
+    const bool cube = type == SM::TextureType::Cube &&
+                      (ownPicture || view.ProjectionType == SM::TextureProjectionType::Cube);
+    const bool spherical =
+        type == SM::TextureType::TwoD && view.ProjectionType == SM::TextureProjectionType::Spherical;
+    if (!cube && !spherical) {
+        return nullptr;
+    }
+    const Vector3 position = math::Extensions::ToSmallCoordinates(
+        math::Vector3D(view.Position.X, view.Position.Y, view.Position.Z));
+    const auto& angles = view.Rotation;
+    Quaternion orientation;
+    float turn = 0.0F;
+    if (view.ProjectionType == SM::TextureProjectionType::Spherical) {
+        orientation = Quaternion::AngleAxis(90.0F, Vector3::up) *
+                      Quaternion::AngleAxis(static_cast<float>(angles.X), Vector3::right) *
+                      Quaternion::AngleAxis(static_cast<float>(angles.Y), Vector3::forward);
+        turn = static_cast<float>(angles.Z);
+    } else {
+        orientation = Quaternion::Euler(static_cast<float>(angles.X), static_cast<float>(angles.Y),
+                                        static_cast<float>(angles.Z));
+        turn = 180.0F;
+    }
+    const Quaternion rotation = orientation * Quaternion::AngleAxis(turn, Vector3::up);
+    const TextureProjectionType projection =
+        cube ? TextureProjectionType::Cube : TextureProjectionType::Spherical;
+    return MakeIdentifier(TextureConfiguration::CreateProjectionMatrixTextureConfiguration(
+                              state, projection, CreatePanoramaMatrix(rotation, position)),
+                          position, rotation, allowExtremeQuality);
+}
+
+math::types::Matrix4x4 TextureController::CreatePanoramaMatrix(const math::types::Quaternion& rotation,
+                                                               const math::types::Vector3& position) {
+    using math::types::Matrix4x4;
+    return Matrix4x4::Scale({-1.0F, -1.0F, -1.0F}) * Matrix4x4::Rotate(rotation) *
+           Matrix4x4::Translate(-position);
+}
+
+std::unique_ptr<TextureIdentifier> TextureController::MakeIdentifier(TextureConfiguration configuration,
+                                                                     const math::types::Vector3& position,
+                                                                     const math::types::Quaternion& rotation,
+                                                                     bool allowExtremeQuality) {
+    auto identifier = std::make_unique<TextureIdentifier>(std::move(configuration), position, rotation,
+                                                          allowExtremeQuality);
+    identifier->_registry = this;
+    _identifiers.insert(identifier.get());
+    return identifier;
+}
+
+void TextureController::ForgetIdentifier(TextureIdentifier& identifier) {
+    _identifiers.erase(&identifier);
+    _changedTextures.erase(&identifier);
+    _activeTextures.erase(&identifier);
+    if (const auto& state = identifier.Configuration().State) {
+        state->Usages().erase(&identifier);
+        if (state->Usages().empty() && state->LoadedLodLevel()) {
+            ResetTexture(*state);
+        }
+    }
+}
+
+TextureIdentifier::~TextureIdentifier() {
+    if (_registry != nullptr) {
+        _registry->ForgetIdentifier(*this);
+    }
+}
+
+engine::CubeFace TextureController::ConvertFaceIndexToFace(SM::CubemapFace face) {
+    switch (face) {
+        case SM::CubemapFace::PositiveX:
+            return engine::CubeFace::PositiveX;
+        case SM::CubemapFace::NegativeX:
+            return engine::CubeFace::NegativeX;
+        case SM::CubemapFace::PositiveY:
+            return engine::CubeFace::NegativeY;
+        case SM::CubemapFace::NegativeY:
+            return engine::CubeFace::PositiveY;
+        case SM::CubemapFace::PositiveZ:
+            return engine::CubeFace::PositiveZ;
+        case SM::CubemapFace::NegativeZ:
+            return engine::CubeFace::NegativeZ;
+        default:
+            throw base::ArgumentOutOfRangeError("Cube map face " + std::to_string(static_cast<int>(face)) +
+                                                " is out of range.");
+    }
 }
 
 std::shared_ptr<TextureState> TextureController::GetTextureState(std::int32_t textureId) const {
@@ -410,7 +566,10 @@ core::Routine TextureController::UpdateTextures() {
     while (!byPriority.empty() || !jobs.empty()) {
         for (std::size_t i = 0; i < jobs.size();) {
             if (!jobs[i].Routine.Step()) {
-                used += jobs[i].Info.MemorySizeChange;
+                // A level that could not be loaded leaves the memory of the one held, counted already.
+                if (jobs[i].Info.Texture->LoadedLodLevel() == jobs[i].Info.NewLod) {
+                    used += jobs[i].Info.MemorySizeChange;
+                }
                 jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(i));
             } else {
                 ++i;
@@ -456,47 +615,89 @@ core::Routine TextureController::LoadLevel(TextureLoadInfo info, std::shared_ptr
     SM::TextureFrameCollection frames;
     if (!TryGetCustomTexture(level.FileId, frames)) {
         const auto* paths = core::InstanceLocator::Resolve<ModelFilePathProvider>();
-        if (paths == nullptr) {
+        auto* executor = core::ExecutionController::Instance();
+        if (paths == nullptr || executor == nullptr) {
             co_return;
         }
-        shared::ChunkedData bytes;
+        // The download may outlive this load (when the registry goes first): it writes into bytes of
+        // its own and is told to give up.
+        auto bytes = std::make_shared<shared::ChunkedData>();
         auto download = std::make_shared<platform::FileDownload>(
             std::make_shared<platform::RequestPath>(paths->GetTextureFilePath(level.FileId)),
             platform::FileDownload::BytesCallback(
-                [&bytes](shared::ChunkedData data) { bytes = std::move(data); }));
-        if (auto* executor = core::ExecutionController::Instance()) {
-            executor->EnqueueJob(download);
-        }
+                [bytes](shared::ChunkedData data) { *bytes = std::move(data); }));
+        struct AbortOnExit {
+            std::shared_ptr<platform::FileDownload> download;
+            ~AbortOnExit() {
+                if (!download->IsFinished()) {
+                    download->SetAbort(true);
+                }
+            }
+        } abortOnExit{download};
+        executor->EnqueueJob(download);
         while (!download->IsFinished()) {
             co_yield nullptr;
         }
-        if (!bytes) {
-            co_return;  // the download reported its failure
+        if (!*bytes) {
+            core::Logger().LogWarning("Texture level " + std::to_string(level.FileId) +
+                                      " could not be loaded; the texture keeps what it shows");
+            co_return;
         }
         try {
-            frames =
-                ZipUtils::Extract<SM::TextureFrameCollection>(std::make_shared<shared::ChunkedStream>(bytes));
+            frames = ZipUtils::Extract<SM::TextureFrameCollection>(
+                std::make_shared<shared::ChunkedStream>(*bytes));
         } catch (const std::exception& error) {
             core::Logger().LogError(std::string("Texture level could not be read: ") + error.what());
             co_return;
         }
     }
-    if (state.TextureInfo().TextureType != SM::TextureType::TwoD) {
-        // Cube maps come with the panorama spheres.
-        core::Logger().LogWarning("Cube map textures are not built yet; the texture keeps its stand-in");
-        co_return;
-    }
-    auto texture = std::make_shared<engine::Texture2D>(level.Width, level.Height, true);
-    texture->setFilterMode(engine::FilterMode::Trilinear);
-    for (const SM::TextureFrame& frame : frames.Frames) {
-        if (frame.ImageData && !texture->LoadImage(*frame.ImageData, true)) {
-            core::Logger().LogError("A texture frame could not be decoded");
+    CheckTextureFormat(level.FileFormat);
+    std::shared_ptr<engine::Texture> built;
+    switch (state.TextureInfo().TextureType) {
+        case SM::TextureType::TwoD: {
+            auto texture = std::make_shared<engine::Texture2D>(level.Width, level.Height, true);
+            texture->setFilterMode(engine::FilterMode::Trilinear);
+            texture->setAnisoLevel(kAnisoLevel);
+            for (const SM::TextureFrame& frame : frames.Frames) {
+                if (frame.ImageData && !texture->LoadImage(*frame.ImageData, true)) {
+                    core::Logger().LogError("A texture frame could not be decoded");
+                }
+                if (!watcher->AnyTimeLeft()) {
+                    co_yield nullptr;
+                }
+            }
+            built = texture;
+            break;
         }
-        if (!watcher->AnyTimeLeft()) {
-            co_yield nullptr;
+        case SM::TextureType::Cube: {
+            // Faces are square: the level's width is their side.
+            auto cube = std::make_shared<engine::Cubemap>(level.Width, true);
+            cube->setFilterMode(engine::FilterMode::Trilinear);
+            cube->setAnisoLevel(kAnisoLevel);
+            for (const SM::TextureFrame& frame : frames.Frames) {
+                const engine::CubeFace face = ConvertFaceIndexToFace(frame.CubemapFace);
+                engine::Texture2D decoded(1, 1, false);
+                if (!frame.ImageData || !decoded.LoadImage(*frame.ImageData)) {
+                    core::Logger().LogError("A cube map face could not be decoded");
+                } else if (decoded.width() != level.Width || decoded.height() != level.Width) {
+                    core::Logger().LogError("A cube map face of " + std::to_string(decoded.width()) + "x" +
+                                            std::to_string(decoded.height()) + " does not fit faces of " +
+                                            std::to_string(level.Width));
+                } else {
+                    cube->SetPixels32(decoded.GetPixels32(), face);
+                }
+                if (!watcher->AnyTimeLeft()) {
+                    co_yield nullptr;
+                }
+            }
+            cube->Apply(true, true);
+            built = cube;
+            break;
         }
+        default:
+            co_return;  // a texture of no known kind keeps its stand-in
     }
-    state.UpdateTexture(texture, texture, info.NewLod);
+    state.UpdateTexture(built, built, info.NewLod);
 }
 
 }  // namespace qzr::model::render

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "math/types/Vector3.h"
 #include "model/render/TextureConfiguration.h"
 #include "model/render/TextureState.h"
+#include "model/schema/PanoramaMessages.h"
 #include "model/schema/TextureMessages.h"
 
 namespace qzr::core {
@@ -24,7 +27,8 @@ class TimeWatcher;
 
 namespace qzr::engine {
 class Texture;
-}
+enum class CubeFace : std::int32_t;
+}  // namespace qzr::engine
 
 namespace qzr::model::render {
 
@@ -71,6 +75,15 @@ public:
     using ByPriority = std::set<TextureLoadInfo, TextureLoadInfoPriorityComparer>;
     using BySize = std::set<TextureLoadInfo, TextureLoadInfoMemorySizeChangeComparer>;
 
+    // Builds the levels of a cube texture from an encoded picture (a spherical panorama, or a picture that
+    // holds the six faces): each level is reported with its frames, one per face, and takes the next
+    // number of the file counter. Errors reach the caller.
+    using LevelCallback =
+        std::function<void(SerializationModel::TextureFrameCollection, SerializationModel::TextureLodInfo)>;
+    using CubeImageBuilder = std::function<void(
+        std::span<const std::uint8_t> picture, SerializationModel::TextureProjectionType type,
+        std::int32_t& nextTextureFileId, const LevelCallback& callback)>;
+
     TextureController();
     ~TextureController() override;
 
@@ -82,6 +95,11 @@ public:
     std::int32_t Add2DTexture(std::vector<std::uint8_t> content);
     std::int32_t Add2DTexture(std::vector<std::uint8_t> content, std::int32_t width, std::int32_t height,
                               SerializationModel::ImageFileFormat format);
+    // A picture turned into a cube texture by the cube image builder; every level holds the six faces.
+    // Without a builder it is an InvalidOperationError.
+    std::int32_t AddProjectionTexture(std::span<const std::uint8_t> content,
+                                      SerializationModel::TextureProjectionType imageProjectionType);
+    void SetCubeImageBuilder(CubeImageBuilder builder) { _cubeImageBuilder = std::move(builder); }
     // A use mapped by the model's texture coordinates; none for an unknown or non-2D texture.
     std::unique_ptr<TextureIdentifier> CreateTextureIdentifier(std::int32_t textureId,
                                                                const math::types::Vector3& position);
@@ -90,6 +108,9 @@ public:
                                                                const math::types::Vector3& position,
                                                                const math::types::Quaternion& rotation,
                                                                float verticalFieldOfView, float aspectRatio);
+    // The sphere of a panorama, seen from its position; none when it has no texture of a panorama's kind.
+    std::unique_ptr<TextureIdentifier> CreateTextureIdentifier(const SerializationModel::Panorama& view,
+                                                               bool allowExtremeQuality);
     // Takes effect in the next update; an unknown texture is an InvalidOperationError.
     void UpdateTextureUsage(TextureIdentifier& identifier);
     void RemoveTexture(std::int32_t id);
@@ -101,6 +122,13 @@ public:
     bool HasPendingChanges() const { return _updateForced || !_changedTextures.empty(); }
     void ResetTexture(TextureState& state);
     bool IsUpdating() const { return static_cast<bool>(_updateRoutine); }
+
+    // The cube-map face a stored face goes into (the two Y faces change sides); a value outside 1 to 6 is
+    // an ArgumentOutOfRangeError.
+    static engine::CubeFace ConvertFaceIndexToFace(SerializationModel::CubemapFace face);
+    // The panorama's projection: the direction from its position, turned by `rotation`, mirrored.
+    static math::types::Matrix4x4 CreatePanoramaMatrix(const math::types::Quaternion& rotation,
+                                                       const math::types::Vector3& position);
 
     // The planning rules, public for their tests.
     static std::int32_t CalculateMaxAllowedTextureResolution(float distance, bool isCube);
@@ -120,6 +148,12 @@ private:
     core::Routine UpdateTextures();
     core::Routine LoadLevel(TextureLoadInfo info, std::shared_ptr<core::TimeWatcher> watcher);
     std::int64_t TextureMemoryLimit() const;
+    std::unique_ptr<TextureIdentifier> MakeIdentifier(TextureConfiguration configuration,
+                                                      const math::types::Vector3& position,
+                                                      const math::types::Quaternion& rotation,
+                                                      bool allowExtremeQuality);
+    friend class TextureIdentifier;
+    void ForgetIdentifier(TextureIdentifier& identifier);
 
     std::shared_ptr<engine::Texture> _dummyCubemap;
     std::shared_ptr<engine::Texture> _dummy2D;
@@ -133,6 +167,9 @@ private:
     std::unordered_set<TextureIdentifier*> _activeTextures;
     std::unordered_set<TextureIdentifier*> _changedTextures;
     std::unordered_set<std::int32_t> _texturesToRemove;
+    // Every identifier made here and still alive, told when the registry goes first.
+    std::unordered_set<TextureIdentifier*> _identifiers;
+    CubeImageBuilder _cubeImageBuilder;
 };
 
 }  // namespace qzr::model::render

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -10,10 +14,16 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/device/NullGraphicsDevice.h"
+#include "engine/render/Cubemap.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "platform/download/FileDownloader.h"
 #include "shared/images/ImageCodec.h"
 #include "testing/core/TestClock.h"
+#include "testing/model/PackageWriter.h"
+#include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::model::render {
 namespace {
@@ -58,12 +68,36 @@ protected:
         engine::Application::Frame();
     }
 
-    static std::vector<std::uint8_t> Png(int width, int height) {
+    static std::vector<std::uint8_t> Png(int width, int height, std::uint8_t value = 200) {
         shared::Image image;
         image.width = width;
         image.height = height;
-        image.rgba.assign(static_cast<std::size_t>(width) * height * 4, 200);
+        image.rgba.assign(static_cast<std::size_t>(width) * height * 4, value);
         return shared::ImageCodec::EncodePng(image);
+    }
+
+    // Stands in for the package's cube builder: one level of 2-pixel faces, the face number as grey
+    // value, stored in the order of `faces`.
+    void UseCubeBuilder(std::vector<SM::CubemapFace> faces) {
+        registry->SetCubeImageBuilder([faces](std::span<const std::uint8_t>, SM::TextureProjectionType,
+                                              std::int32_t& next,
+                                              const TextureController::LevelCallback& done) {
+            SM::TextureFrameCollection frames;
+            for (const SM::CubemapFace face : faces) {
+                frames.Frames.push_back(
+                    {Png(2, 2, static_cast<std::uint8_t>(10 * static_cast<int>(face))), face});
+            }
+            SM::TextureLodInfo level = Level(2, 2, static_cast<int>(faces.size()));
+            level.FileId = ++next;
+            level.FileFormat = SM::ImageFileFormat::Png;
+            done(std::move(frames), level);
+        });
+    }
+
+    void FramesUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 20 && !done(); ++i) {
+            Frame(0.3);
+        }
     }
 
     testing::TestClock clock;
@@ -141,6 +175,213 @@ TEST_F(TextureControllerTest, OneTextureUsedTwiceIsPlannedOnceAtItsNearestUse) {
     TextureController::BySize noneBySize;
     registry->CalculateLoadableTextures(usages, none, noneBySize, 0);
     EXPECT_TRUE(none.empty());
+}
+
+TEST_F(TextureControllerTest, PicturesBecomeCubeTexturesWithTheYFacesSwapped) {
+    EXPECT_THROW(registry->AddProjectionTexture(Png(4, 4), SM::TextureProjectionType::Spherical),
+                 base::InvalidOperationError);
+    const auto dummy =
+        std::dynamic_pointer_cast<engine::Cubemap>(registry->GetDummyTexture(SM::TextureType::Cube));
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_EQ(dummy->GetPixels32(engine::CubeFace::NegativeZ).front(),
+              math::types::Color32(255, 255, 255, 255));
+
+    using F = SM::CubemapFace;
+    UseCubeBuilder({F::PositiveX, F::NegativeX, F::PositiveY, F::NegativeY, F::PositiveZ, F::NegativeZ});
+    SM::Panorama view;
+    view.ProjectionType = SM::TextureProjectionType::Spherical;
+    view.PictureFileData = Png(8, 4);
+    auto use = registry->CreateTextureIdentifier(view, false);
+    ASSERT_NE(use, nullptr);
+    EXPECT_EQ(use->Configuration().ProjectionType, TextureProjectionType::Cube);
+    auto state = use->Configuration().State;
+    EXPECT_EQ(state->TextureInfo().TextureType, SM::TextureType::Cube);
+    EXPECT_EQ(state->ActiveTexture(), dummy);
+
+    use->Enabled = true;
+    registry->UpdateTextureUsage(*use);
+    FramesUntil([&] { return state->LoadedLodLevel().has_value(); });
+    const auto cube = std::dynamic_pointer_cast<engine::Cubemap>(state->ActiveTexture());
+    ASSERT_NE(cube, nullptr);
+    const auto grey = [&](engine::CubeFace face) { return cube->GetPixels32(face).front().r; };
+    EXPECT_EQ(grey(engine::CubeFace::PositiveX), 10);
+    EXPECT_EQ(grey(engine::CubeFace::NegativeX), 20);
+    EXPECT_EQ(grey(engine::CubeFace::NegativeY), 30);  // stored as positive Y
+    EXPECT_EQ(grey(engine::CubeFace::PositiveY), 40);
+    EXPECT_EQ(grey(engine::CubeFace::PositiveZ), 50);
+    EXPECT_EQ(grey(engine::CubeFace::NegativeZ), 60);
+
+    // A use that goes away is forgotten: its texture loses its level and nothing plans with it later.
+    use.reset();
+    EXPECT_FALSE(state->LoadedLodLevel().has_value());
+    EXPECT_EQ(state->ActiveTexture(), dummy);
+    registry->ForceUpdate();
+    Frame(1.5);
+    Frame(1.5);
+
+    // A stored face outside the six ends the load; the texture keeps its stand-in and later plans run.
+    UseCubeBuilder({F::PositiveX, F::Undefined});
+    const std::int32_t broken = registry->AddProjectionTexture(Png(8, 4), SM::TextureProjectionType::Cube);
+    SM::Panorama cubeView;
+    cubeView.TextureId = broken;
+    cubeView.ProjectionType = SM::TextureProjectionType::Cube;
+    auto brokenUse = registry->CreateTextureIdentifier(cubeView, false);
+    ASSERT_NE(brokenUse, nullptr);
+    brokenUse->Enabled = true;
+    registry->UpdateTextureUsage(*brokenUse);
+    for (int i = 0; i < 6; ++i) {
+        Frame(0.3);
+    }
+    EXPECT_FALSE(registry->IsUpdating());
+    EXPECT_EQ(brokenUse->Configuration().State->ActiveTexture(), dummy);
+}
+
+class FixedTranslation final : public math::IGeometryTranslationProvider {
+public:
+    std::optional<math::Vector3D> GeometryTranslation() const override { return math::Vector3D(100, 0, -50); }
+};
+
+TEST_F(TextureControllerTest, PanoramaUsesMatchTheirTextureKindAndLookOutFromTheirPosition) {
+    auto translation = std::make_shared<FixedTranslation>();
+    math::Extensions::SetGeometryTranslationProvider(translation);
+    UseCubeBuilder({SM::CubemapFace::PositiveX});
+    const std::int32_t flat = registry->Add2DTexture(Png(8, 4));
+    const std::int32_t cube = registry->AddProjectionTexture(Png(8, 4), SM::TextureProjectionType::Cube);
+    using P = SM::TextureProjectionType;
+    using math::types::Quaternion;
+    using math::types::Vector3;
+    struct Case {
+        std::int32_t texture;
+        P view;
+        std::optional<TextureProjectionType> expected;
+        Quaternion rotation;
+    };
+    const Quaternion spherical =
+        Quaternion::AngleAxis(90, Vector3::up) * Quaternion::AngleAxis(10, Vector3::right) *
+        Quaternion::AngleAxis(20, Vector3::forward) * Quaternion::AngleAxis(30, Vector3::up);
+    const Quaternion cubic = Quaternion::Euler(10, 20, 30) * Quaternion::AngleAxis(180, Vector3::up);
+    const Case cases[] = {
+        {flat, P::Spherical, TextureProjectionType::Spherical, spherical},
+        {cube, P::Cube, TextureProjectionType::Cube, cubic},
+        {flat, P::Cube, std::nullopt, {}},
+        {cube, P::Spherical, std::nullopt, {}},
+        {cube + 1, P::Cube, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.view));
+        SM::Panorama view;
+        view.TextureId = c.texture;
+        view.ProjectionType = c.view;
+        view.Position = {1, 2, 3};
+        view.Rotation = {10, 20, 30};
+        auto use = registry->CreateTextureIdentifier(view, true);
+        ASSERT_EQ(use != nullptr, c.expected.has_value());
+        if (!use) {
+            continue;
+        }
+        EXPECT_EQ(use->Configuration().ProjectionType, *c.expected);
+        EXPECT_TRUE(use->AllowExtremeQuality);
+        const Vector3 position(101, 2, -47);
+        EXPECT_LT(Vector3::Distance(use->Position, position), 1e-4F);
+        // The panorama's own position is the centre of the projection; a point ahead of the view lies in
+        // the mirrored turned direction.
+        const auto& m = use->Configuration().ProjectionMatrix;
+        EXPECT_LT(m.MultiplyPoint3x4(position).magnitude(), 1e-4F);
+        const Vector3 ahead = m.MultiplyPoint3x4(position + Vector3::forward);
+        EXPECT_LT(Vector3::Distance(ahead, -(c.rotation * Vector3::forward)), 1e-4F);
+    }
+    math::Extensions::SetGeometryTranslationProvider(nullptr);
+}
+
+TEST(ModelTextureTest, LevelsLoadFromThePackageAndAMissingFileKeepsTheStandIn) {
+    const auto root =
+        std::filesystem::temp_directory_path() / ("qzr_model_textures_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    testing::PackageWriter package(root);
+    SM::TextureFrameCollection frames;
+    shared::Image picture;
+    picture.width = 4;
+    picture.height = 2;
+    picture.rgba.assign(4 * 2 * 4, 90);
+    frames.Frames.push_back({shared::ImageCodec::EncodePng(picture), SM::CubemapFace::Undefined});
+    package.WriteMessage("Data/textures/7.bytes", frames);
+
+    auto collection = std::make_shared<SM::TextureInfoCollection>();
+    for (const auto& [id, fileId] : {std::pair{3, 7}, std::pair{4, 8}}) {
+        SM::TextureInfo info;
+        info.Id = id;
+        info.TextureType = SM::TextureType::TwoD;
+        auto level = std::make_shared<SM::TextureLodInfo>(Level(4, 2));
+        level->FileId = fileId;
+        level->FileFormat = SM::ImageFileFormat::Png;
+        info.LodInfos.push_back(level);
+        collection->Textures.push_back(info);
+    }
+    testing::RequestTestEnvironment env;
+    auto device = std::make_shared<engine::NullGraphicsDevice>();
+    engine::GraphicsDevice::setCurrent(device);
+    auto paths = std::make_shared<ModelFilePathProvider>(package.Prefix());
+    auto downloaders = std::make_shared<platform::FileDownloaderFactory>(paths, nullptr);
+    core::InstanceLocator::RegisterInstance(collection, false);
+    core::InstanceLocator::RegisterInstance(paths, false);
+    core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloaders, false);
+    {
+        engine::Scene scene;
+        auto* registry = engine::SceneObject::Create("Textures")->AddComponent<TextureController>();
+        engine::Application::Frame();
+        auto found = registry->CreateTextureIdentifier(3, {});
+        auto missing = registry->CreateTextureIdentifier(4, {});
+        ASSERT_NE(found, nullptr);
+        ASSERT_NE(missing, nullptr);
+        // Textures added at run time are numbered after the package's.
+        EXPECT_EQ(registry->Add2DTexture(shared::ImageCodec::EncodePng(picture)), 5);
+        for (TextureIdentifier* use : {found.get(), missing.get()}) {
+            use->Enabled = true;
+            registry->UpdateTextureUsage(*use);
+        }
+        const auto state = found->Configuration().State;
+        // The environment's frames run the jobs and move its clock on; the scene's frames run the registry.
+        EXPECT_TRUE(env.RunUntil([&] {
+            engine::Application::Frame();
+            return state->LoadedLodLevel().has_value() && !registry->IsUpdating();
+        }));
+        ASSERT_NE(state->ActiveTexture(), nullptr);
+        EXPECT_EQ(state->ActiveTexture()->width(), 4);
+        EXPECT_EQ(state->ActiveTexture()->height(), 2);
+        EXPECT_FALSE(missing->Configuration().State->LoadedLodLevel().has_value());
+        EXPECT_EQ(missing->Configuration().State->ActiveTexture(),
+                  registry->GetDummyTexture(SM::TextureType::TwoD));
+        const auto warnings = env.Log->Texts(core::LogLevel::Warning);
+        EXPECT_NE(std::find_if(warnings.begin(), warnings.end(),
+                               [](const std::string& w) {
+                                   return w.starts_with("Texture level 8 could not be loaded");
+                               }),
+                  warnings.end());
+    }
+    {
+        // A registry that goes while its level downloads leaves the download to end on its own.
+        std::unique_ptr<TextureIdentifier> use;
+        {
+            engine::Scene scene;
+            auto* registry = engine::SceneObject::Create("Textures")->AddComponent<TextureController>();
+            engine::Application::Frame();
+            use = registry->CreateTextureIdentifier(3, {});
+            use->Enabled = true;
+            registry->UpdateTextureUsage(*use);
+            EXPECT_TRUE(env.RunUntil([&] {
+                engine::Application::Frame();
+                return registry->IsUpdating();
+            }));
+            engine::Application::Frame();
+        }
+        env.Frames.RunFrames(20);
+        EXPECT_FALSE(use->Configuration().State->LoadedLodLevel().has_value());
+    }
+    engine::GraphicsDevice::setCurrent(nullptr);
+    core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloaders.get());
+    core::InstanceLocator::UnregisterInstance(paths.get());
+    core::InstanceLocator::UnregisterInstance(collection.get());
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
