@@ -236,7 +236,8 @@ CombinedSearchMatchWorker::CombinedSearchMatchWorker(SearchConfiguration searchC
                                                      SearchCategoryCallback searchResultCallback,
                                                      AttributeSource attributeSource)
     : AbstractMatchWorker(std::move(searchConfiguration), std::move(attributeKeys),
-                          std::move(searchResultCallback), attributeSource) {
+                          std::move(searchResultCallback), attributeSource),
+      _context(SearchCollectionContext::Capture()) {
     for (const auto& key : OrderedAttributeKeys) {
         if (!_results.contains(key)) {
             _results.insert({key, {}});
