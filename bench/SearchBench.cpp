@@ -1,6 +1,7 @@
 // One search clause over 10^6 attribute values of a loaded set, the way a search meets them (the match
 // worker's handler, value by value, the accepted ones collected), against a bare loop that matches the
-// same values with the same compiled pattern: milliseconds and their ratio (goal: the clause within 50 ms).
+// same values with the same pattern and the same call into it and keeps the accepted values with their
+// elements: milliseconds and their ratio (goal: the clause within 50 ms).
 //
 // A query of three conditions joined by "&" over a package: milliseconds per query. QZR_SEARCH_BENCH_PACKAGE
 // names a package folder written by qzr-make-sample (for instance with --objects 1000000); without it a
@@ -90,11 +91,15 @@ void BM_SearchClauseAgainstBareLoop(benchmark::State& state) {
             options.set_case_sensitive(false);
             options.set_dot_nl(true);
             const re2::RE2 regex(pattern, options);
-            std::size_t hits = 0;
-            set.AttributeValueIds().ForEach([&](const A::AttributeValue& value, const A::ElementList&) {
-                hits += value && re2::RE2::PartialMatch(*value, regex) ? 1 : 0;
-            });
-            bareFound = hits;
+            // The accepted values and their elements are kept, as the clause keeps them.
+            std::vector<std::pair<std::string, A::ElementList>> kept;
+            set.AttributeValueIds().ForEach(
+                [&](const A::AttributeValue& value, const A::ElementList& elements) {
+                    if (value && regex.Match(*value, 0, value->size(), re2::RE2::UNANCHORED, nullptr, 0)) {
+                        kept.emplace_back(*value, elements);
+                    }
+                });
+            bareFound = kept.size();
         });
     }
     state.counters["clause_ms"] = clause;

@@ -31,12 +31,11 @@ MatchClause::MatchClause(SearchMode searchMode, NameSet excludedAttributes, cons
             value.clear();
             break;
     }
-    std::shared_ptr<const SearchRegex> regex;
     if (!_patternText.empty()) {
-        regex = std::make_shared<const SearchRegex>(_patternText);
+        _regex = std::make_shared<const SearchRegex>(_patternText);
         value = _patternText;
     }
-    _isMatch = SearchMatch::CreateMatcher(*this, value, std::move(regex));
+    _isMatch = SearchMatch::CreateMatcher(*this, value, _regex);
 }
 
 namespace SearchMatch {

@@ -22,7 +22,13 @@ public:
 
     SearchMode GetSearchMode() const { return _searchMode; }
     const MatchPredicate& IsMatch() const { return _isMatch; }
-    void SetIsMatch(MatchPredicate isMatch) { _isMatch = std::move(isMatch); }
+    void SetIsMatch(MatchPredicate isMatch) {
+        _isMatch = std::move(isMatch);
+        _regex.reset();
+    }
+    // What IsMatch answers; a pattern clause asks its pattern directly, value by value without the
+    // predicate's indirections.
+    bool Matches(std::string_view value) const { return _regex ? _regex->IsMatch(value) : _isMatch(value); }
     const NameSet& ExcludedAttributes() const { return _excludedAttributes; }
     void SetExcludedAttributes(NameSet excluded) { _excludedAttributes = std::move(excluded); }
     // The pattern behind the predicate, for the wildcard and loose modes; empty otherwise.
@@ -33,6 +39,8 @@ private:
     NameSet _excludedAttributes;
     std::string _patternText;
     MatchPredicate _isMatch;
+    // The pattern the predicate asks, while the predicate is the clause's own.
+    std::shared_ptr<const SearchRegex> _regex;
 };
 
 namespace SearchMatch {

@@ -43,6 +43,7 @@ public:
         if (_worker.Abort || name == nullptr || !_worker.AttributesKeys.contains(*name)) {
             return false;
         }
+        _acceptedValue = nullptr;
         for (const auto& run : _worker.Configuration.SearchRuns) {
             const bool excluded =
                 std::all_of(run.MatchClauses.begin(), run.MatchClauses.end(),
@@ -50,27 +51,34 @@ public:
             if (excluded) {
                 _worker.AddToResult(SearchValueCollection(run.ValueCollectionDisplayType), *name);
             } else {
-                _currentSearchRuns.emplace_back(
-                    &run, MakeSearchValueCollectionBuilder(_worker.Source, run.ValueCollectionDisplayType,
-                                                           *name, _worker._context));
+                _currentSearchRuns.push_back(
+                    {&run, MakeSearchValueCollectionBuilder(_worker.Source, run.ValueCollectionDisplayType,
+                                                            *name, _worker._context)});
             }
         }
         return !_currentSearchRuns.empty();
     }
 
     bool IsAttributeValueRequested(const std::string*, const std::string* value) override {
+        _acceptedValue = nullptr;
         if (value == nullptr || _worker.Abort) {
             return false;
         }
         bool accepted = false;
-        for (auto& [run, builder] : _currentSearchRuns) {
-            for (const auto& clause : run->MatchClauses) {
-                if (clause->IsMatch()(*value)) {
-                    builder->GetOrCreateSearchValueCollectionEntry(*value);
+        const std::string_view text(*value);
+        for (auto& current : _currentSearchRuns) {
+            current.Accepted = nullptr;
+            for (const auto& clause : current.Run->MatchClauses) {
+                if (clause->Matches(text)) {
+                    current.Accepted = &current.Builder->GetOrCreateSearchValueCollectionEntry(text);
                     accepted = true;
                     break;
                 }
             }
+        }
+        if (accepted) {
+            _acceptedValue = value;
+            _acceptedText = text;
         }
         return accepted;
     }
@@ -80,11 +88,19 @@ public:
         if (_worker.Abort || value == nullptr) {
             return;
         }
-        for (auto& [run, builder] : _currentSearchRuns) {
-            if (auto* hits = builder->TryGetSearchValueCollectionEntry(*value)) {
+        // The elements of the value just accepted go to the entries found then; of any other value, to
+        // the entries it has.
+        const bool justAccepted = value == _acceptedValue && value->data() == _acceptedText.data() &&
+                                  value->size() == _acceptedText.size();
+        for (auto& current : _currentSearchRuns) {
+            HitSet* hits = justAccepted && current.Accepted != nullptr
+                               ? current.Accepted
+                               : current.Builder->TryGetSearchValueCollectionEntry(*value);
+            if (hits != nullptr) {
                 hits->AddRange(elements);
             }
         }
+        _acceptedValue = nullptr;
     }
 
     void HandleAttributeSetFinished(const std::string* name) override {
@@ -101,7 +117,8 @@ public:
                 }
             }
         }
-        for (auto& [run, builder] : _currentSearchRuns) {
+        _acceptedValue = nullptr;
+        for (auto& [run, builder, accepted] : _currentSearchRuns) {
             auto collections = builder->Finish();
             const bool multiple = collections.size() > 1 || _worker.Source == AttributeSource::SorviPid;
             for (auto& collection : collections) {
@@ -126,8 +143,16 @@ public:
 private:
     AttributeSetRepositoryMatchWorker& _worker;
     std::shared_ptr<const ChangeableSnapshot> _snapshot;
-    std::vector<std::pair<const SearchRun*, std::unique_ptr<ISearchValueCollectionBuilder>>>
-        _currentSearchRuns;
+    struct CurrentRun {
+        const SearchRun* Run;
+        std::unique_ptr<ISearchValueCollectionBuilder> Builder;
+        // The entry of the value last asked for, when the run accepted it.
+        HitSet* Accepted = nullptr;
+    };
+    std::vector<CurrentRun> _currentSearchRuns;
+    // The value last accepted, until its elements come.
+    const std::string* _acceptedValue = nullptr;
+    std::string_view _acceptedText;
 };
 
 AttributeSetRepositoryMatchWorker::AttributeSetRepositoryMatchWorker(
@@ -211,7 +236,8 @@ CombinedSearchMatchWorker::CombinedSearchMatchWorker(SearchConfiguration searchC
                                                      SearchCategoryCallback searchResultCallback,
                                                      AttributeSource attributeSource)
     : AbstractMatchWorker(std::move(searchConfiguration), std::move(attributeKeys),
-                          std::move(searchResultCallback), attributeSource) {
+                          std::move(searchResultCallback), attributeSource),
+      _context(SearchCollectionContext::Capture()) {
     for (const auto& key : OrderedAttributeKeys) {
         if (!_results.contains(key)) {
             _results.insert({key, {}});
@@ -325,7 +351,7 @@ bool CombinedSearchMatchWorker::CheckElementForMatches(const ElementIdentifier& 
             }
             auto known = judged.find(*value);
             if (known == judged.end()) {
-                known = judged.emplace(*value, clause.IsMatch()(*value)).first;
+                known = judged.emplace(*value, clause.Matches(*value)).first;
             }
             if (known->second) {
                 hits[c].emplace_back(&name, &*value);

@@ -50,6 +50,8 @@ private:
 // one of its searched values; all categories are reported at the end.
 class CombinedSearchMatchWorker final : public AbstractMatchWorker {
 public:
+    // Made on the main thread: the builders the matching threads make use what is taken of the main
+    // thread's services now.
     CombinedSearchMatchWorker(SearchConfiguration searchConfiguration, std::vector<std::string> attributeKeys,
                               SearchCategoryCallback searchResultCallback, AttributeSource attributeSource);
 

@@ -71,6 +71,32 @@ TEST(SearchValueCollectionTest, ValuesAreOneKeyIgnoringCaseAndEntriesCarryTheirC
     EXPECT_EQ(pid[0].Count(), 0u);
 }
 
+TEST(SearchValueCollectionTest, KeysOrderByTheirUpperCaseCodePoints) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;  // of a against b: -1 before, 0 the same key, 1 after
+    };
+    const Case cases[] = {
+        {"ab", "abc", -1},
+        {"Pump", "pUMP", 0},
+        {"ABC", "abd", -1},
+        {"P-12a", "P-12_", -1},
+        {"p-12A", "P-12b", -1},
+        {"P-1z", "P-1\xc3\xa4", -1},
+        {"x\xc3\xa4", "X\xc3\x84", 0},
+        {"x\xc3\xa4", "x\xc3\xb6", -1},
+        {"", "a", -1},
+        {"same", "same", 0},
+    };
+    const UpperOrdinalLess less;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(less(c.a, c.b), c.order < 0);
+        EXPECT_EQ(less(c.b, c.a), c.order > 0);
+    }
+}
+
 TEST(SearchValueCollectionTest, TheDropdownPagesThroughEveryCollection) {
     SearchValueCollectionPagingListWrapper wrapper(SearchTypes::Default);
     wrapper.Add(Collection(SearchMode::Standard, {{"a", {1}}, {"b", {2}}}));

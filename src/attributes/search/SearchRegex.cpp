@@ -34,17 +34,22 @@ SearchRegex::SearchRegex(const std::string& pattern) : _pattern(pattern) {
     _regex = std::make_unique<re2::RE2>(pattern, SearchOptions());
     if (!_regex->ok()) {
         core::Logger().LogError("Search pattern cannot be used (" + _regex->error() + "): " + pattern);
+        return;
     }
+    _usable = _regex.get();
 }
 
 SearchRegex::~SearchRegex() = default;
 
 bool SearchRegex::Ok() const {
-    return _regex && _regex->ok();
+    return _usable != nullptr;
 }
 
 bool SearchRegex::IsMatch(std::string_view value) const {
-    return Ok() && re2::RE2::PartialMatch(re2::StringPiece(value.data(), value.size()), *_regex);
+    // The unanchored match without submatches: what a partial match without arguments does, without the
+    // argument handling around it.
+    return _usable != nullptr && _usable->Match(re2::StringPiece(value.data(), value.size()), 0, value.size(),
+                                                re2::RE2::UNANCHORED, nullptr, 0);
 }
 
 }  // namespace qzr::attributes

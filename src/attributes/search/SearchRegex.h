@@ -28,6 +28,8 @@ public:
 private:
     std::string _pattern;
     std::unique_ptr<re2::RE2> _regex;
+    // The compiled pattern once it compiled; none when it did not.
+    const re2::RE2* _usable = nullptr;
 };
 
 }  // namespace qzr::attributes

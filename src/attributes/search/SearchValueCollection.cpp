@@ -111,6 +111,12 @@ bool HitSet::Add(const ElementIdentifier& element) {
 bool UpperOrdinalLess::operator()(std::string_view a, std::string_view b) const {
     std::size_t i = 0;
     std::size_t j = 0;
+    // The common beginning of plain ASCII bytes compares equal whatever the case.
+    const std::size_t common = std::min(a.size(), b.size());
+    while (i < common && a[i] == b[i] && static_cast<unsigned char>(a[i]) < 0x80) {
+        ++i;
+    }
+    j = i;
     while (i < a.size() && j < b.size()) {
         const auto ca = static_cast<unsigned char>(a[i]);
         const auto cb = static_cast<unsigned char>(b[j]);
@@ -160,9 +166,9 @@ void SearchValueCollection::SetTextColor(const std::optional<math::types::Color3
 }
 
 HitSet& SearchValueCollection::operator[](std::string_view value) {
-    auto it = _values.find(value);
-    if (it == _values.end()) {
-        it = _values.emplace(std::string(value), HitSet()).first;
+    auto it = _values.lower_bound(value);
+    if (it == _values.end() || _values.key_comp()(value, it->first)) {
+        it = _values.emplace_hint(it, std::string(value), HitSet());
     }
     return it->second;
 }
@@ -193,9 +199,10 @@ namespace {
 
 HitSet& Entry(SearchValueCollection::Map& map, std::string_view attributeValue) {
     const std::string_view key = SearchValueKey(attributeValue);
-    auto it = map.find(key);
-    if (it == map.end()) {
-        it = map.emplace(std::string(key), HitSet()).first;
+    // One descent: the first entry not before the key is the key's own, or where it goes.
+    auto it = map.lower_bound(key);
+    if (it == map.end() || map.key_comp()(key, it->first)) {
+        it = map.emplace_hint(it, std::string(key), HitSet());
     }
     return it->second;
 }
