@@ -41,6 +41,8 @@ struct ObjectGuidStore;
 }  // namespace SerializationModel
 class ModelFilePathProvider;
 class OctreeRepository;
+class TextureIndexFiles;
+class VolumeRepository;
 class ProjectInfoRepository;
 namespace elements {
 class ElementStorage;
@@ -135,6 +137,8 @@ private:
     model::render::MeshCombiner* _combiner = nullptr;
     model::render::MeshController* _meshController = nullptr;
     std::unique_ptr<pid::DrawingRepository> _drawings;
+    std::unique_ptr<model::TextureIndexFiles> _textureIndexes;
+    std::unique_ptr<model::VolumeRepository> _volumes;
     std::shared_ptr<shell::StatusMessage> _status;
     std::shared_ptr<interaction::RaycastManager> _raycastManager;
     std::shared_ptr<interaction::MeshColliderRepository> _colliderRepository;
