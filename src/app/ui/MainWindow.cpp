@@ -30,7 +30,9 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/EngineView.h"
 #include "model/render/RenderController.h"
+#include "platform/auth/AuthenticationManager.h"
 #include "qzr/Version.h"
+#include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/Shell.h"
 
 namespace qzr::app {
@@ -213,6 +215,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
         pages->setCurrentWidget(start);
     }
     setCentralWidget(pages);
+    // A server that asks for basic authentication gets the login dialog.
+    platform::AuthenticationManager::Instance()->SetDialogFactory(
+        [](const auto&, bool offerRemember, const std::string& userName, const std::string& password) {
+            return shell::ShowAuthenticationViewer(userName, password, offerRemember);
+        });
     ShellPidTabBar::Install();
     // The renderer draws only when asked to; the window composes and swaps only what it drew.
     WindowFrames().OnOwnPicture = [view = _view] { view->RequestPresent(); };
@@ -224,6 +231,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
 }
 
 MainWindow::~MainWindow() {
+    platform::AuthenticationManager::Instance()->SetDialogFactory(nullptr);
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
     WindowFrames().OnOwnPicture = nullptr;
     engine::SceneRenderer::Install();
