@@ -1,5 +1,6 @@
 #include "app/StartScene.h"
 
+#include "app/ResetController.h"
 #include "app/Setup.h"
 #include "app/StartCamera.h"
 #include "core/services/DeviceSpecificSettingsController.h"
@@ -11,6 +12,7 @@
 #include "engine/scene/OptionalParallelActivator.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/InteractionRig.h"
+#include "interaction/input/HotkeyController.h"
 #include "model/render/QualityController.h"
 #include "model/render/RenderBuffer.h"
 #include "model/render/RenderController.h"
@@ -55,6 +57,11 @@ engine::Camera* CreateStartScene() {
     // Mouse, wheel, touch and keys move the camera that draws the model (orbit about the point in front
     // of it); the 3D view renders it when it moves.
     interaction::AddInteraction(*sceneCamera);
+    interaction::HotkeyController::SetCommandExecutor([](interaction::UIID id) {
+        if (id == interaction::UIID::ResetView) {
+            ResetController::Reset();
+        }
+    });
     auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera);
 
     engine::SceneObject* sun = engine::SceneObject::Create("Sun");
