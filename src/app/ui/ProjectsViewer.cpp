@@ -159,13 +159,13 @@ ProjectsViewer::ProjectsViewer(StartScreen* modelSelector, QLineEdit* selectionT
 
 ProjectsViewer::~ProjectsViewer() {
     while (!_projects.empty()) {
-        RemoveProject(_projects.front().first);
+        RemoveProject(std::string(_projects.front().first));
     }
 }
 
 void ProjectsViewer::Refresh() {
     while (!_projects.empty()) {
-        RemoveProject(_projects.front().first);
+        RemoveProject(std::string(_projects.front().first));
     }
     std::vector<model::projects::CachedProjectManager::CachedProject> saved;
     try {
