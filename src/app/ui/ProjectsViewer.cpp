@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "app/ui/StartScreen.h"
+#include "app/ui/StartScreenParts.h"
 #include "core/logging/IDebugLogger.h"
 #include "model/projects/CachedProjectManager.h"
 #include "model/projects/ProjectListCheck.h"
@@ -57,7 +58,7 @@ QPushButton* Button(const char* name, const QString& text, QWidget* parent) {
 
 ProjectLineItem::ProjectLineItem(QWidget* parent)
     : QFrame(parent),
-      TextComponent(new QLabel(this)),
+      TextComponent(new DynamicTextWidth(this)),
       OnlineIcon(Mark("OnlineIcon", "\u2601", "Opened from its source", this)),
       CachedIcon(Mark("CachedIcon", "\u2b73", "Saved on this device", this)),
       OutdatedIcon(Mark("OutdatedIcon", "\u26a0", "The saved copy is outdated", this)),
@@ -75,7 +76,7 @@ ProjectLineItem::ProjectLineItem(QWidget* parent)
     setObjectName("ProjectLineItem");
     setFrameShape(QFrame::StyledPanel);
     TextComponent->setObjectName("TextComponent");
-    TextComponent->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    TextComponent->setToolTip("");
     StatusText->setObjectName("StatusText");
     ButtonsPanel->setObjectName("ButtonsPanel");
     MenuButton->setObjectName("MenuButton");

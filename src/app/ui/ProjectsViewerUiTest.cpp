@@ -17,6 +17,7 @@
 
 #include "app/ui/ProjectsViewer.h"
 #include "app/ui/StartScreen.h"
+#include "app/ui/StartScreenParts.h"
 #include "model/projects/CachedProjectManager.h"
 #include "model/projects/ProjectCacheLoader.h"
 #include "model/projects/RecentProjectManager.h"
@@ -155,6 +156,39 @@ TEST_F(ProjectsViewerUiTest, RemovingAProjectAsksFirstAndForgetsItOnlyOnYes) {
         EXPECT_EQ(model::projects::RecentProjectManager::Instance().GetRecentProjects().empty(),
                   answer == QMessageBox::Yes);
     }
+}
+
+TEST_F(ProjectsViewerUiTest, TheSmallPartsOfTheStartScreenAnswerAsTheyShould) {
+    StartScreen start([](const std::string&) { return false; });
+    start.resize(480, 320);
+    start.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&start));
+
+    LocalModelPrompt& prompt = *start.LocalModelPopup();
+    for (const bool yes : {false, true}) {
+        prompt.Show();
+        EXPECT_TRUE(prompt.IsWaitingForInput());
+        QTest::mouseClick(yes ? prompt.YesButton : prompt.NoButton, Qt::LeftButton);
+        EXPECT_FALSE(prompt.IsWaitingForInput());
+        EXPECT_EQ(prompt.WasCanceled(), !yes);
+        prompt.Hide();
+    }
+
+    QTest::mouseClick(start.findChild<QPushButton*>("HelpButton"), Qt::LeftButton);
+    HelpViewController& help = *start.Help();
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_TRUE(help.HelpPanelMedium->isVisible()) << "a desktop display gets the medium panel";
+    EXPECT_FALSE(help.HelpPanelSmall->isVisible());
+    QTest::mouseClick(&help, Qt::LeftButton);
+    EXPECT_FALSE(help.isVisible());
+
+    DynamicTextWidth text(&start);
+    text.setGeometry(0, 0, 60, 20);
+    text.setText("/data/plants/north/unit-7/area-12/");
+    EXPECT_LT(text.TextOffset(), 0) << "a long path shows its end";
+    EXPECT_EQ(text.TextOffset(), 60 - text.fontMetrics().horizontalAdvance(text.text()));
+    text.setText("/a/");
+    EXPECT_EQ(text.TextOffset(), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "app/ui/ProjectsViewer.h"
+#include "app/ui/StartScreenParts.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -51,6 +52,8 @@ StartScreen::StartScreen(std::function<bool(const std::string&)> open, QWidget* 
       _loadOffline(new QPushButton("Save to device and open", this)),
       _projects(nullptr),
       _cacheOptions(new shell::CacheProjectOptionsViewer(this)),
+      _localModelPrompt(new LocalModelPrompt(this)),
+      _help(new HelpViewController(this)),
       _status(new QLabel(this)) {
     setObjectName("StartScreen");
     _pathInput->setObjectName("PathInput");
@@ -62,8 +65,14 @@ StartScreen::StartScreen(std::function<bool(const std::string&)> open, QWidget* 
     _projects = new ProjectsViewer(this, _pathInput, this);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel("<h2>Open a model</h2>", this);
-    layout->addWidget(title);
+    auto* heading = new QHBoxLayout();
+    heading->addWidget(new QLabel("<h2>Open a model</h2>", this), 1);
+    auto* helpButton = new QPushButton("?", this);
+    helpButton->setObjectName("HelpButton");
+    helpButton->setToolTip("Help");
+    heading->addWidget(helpButton);
+    layout->addLayout(heading);
+    connect(helpButton, &QPushButton::clicked, this, [this] { _help->Open(); });
     auto* row = new QHBoxLayout();
     row->addWidget(_pathInput, 1);
     row->addWidget(_loadOnline);
@@ -261,6 +270,27 @@ void StartScreen::CacheAndOpen(const std::string& path) {
             self->TryLoadModel(path, false);
         }
     }(this, path));
+}
+
+core::Routine StartScreen::NotifyLocalModel(std::string path) {
+    const std::string url = Normal(path);
+    model::projects::ModelChecker checker(url);
+    co_yield checker.Execute(false, false);
+    const auto& result = checker.Result();
+    const bool found =
+        result.ProjectInfo && model::projects::HasFlag(result.Flags, model::projects::ProjectFlags::Cached);
+    core::Logger().Log(std::string("Local Version Found: ") + (found ? "True" : "False"));
+    if (!found) {
+        co_return;
+    }
+    _localModelPrompt->Show();
+    while (_localModelPrompt->IsWaitingForInput()) {
+        co_yield nullptr;
+    }
+    _localModelPrompt->Hide();
+    if (!_localModelPrompt->WasCanceled()) {
+        TryLoadModel(path, false);
+    }
 }
 
 void StartScreen::DeleteLocalProject(const std::string& path) {

@@ -27,6 +27,8 @@ class CacheProjectOptionsViewer;
 
 namespace qzr::app {
 
+class HelpViewController;
+class LocalModelPrompt;
 class ProjectsViewer;
 
 class StartScreen : public QWidget {
@@ -46,6 +48,8 @@ public:
     // A refresh keeps the old copy until the new one is complete.
     core::Routine CacheProject(std::string path, bool forceOverride,
                                std::optional<model::projects::CacheOptions> options, bool* saved = nullptr);
+    // Offers the copy of `path` saved on this device and opens it when the user says yes.
+    core::Routine NotifyLocalModel(std::string path);
     // Deletes the saved copies of a project.
     void DeleteLocalProject(const std::string& path);
     // Forgets a project: its saved copies, its recent entry, its line and its credentials.
@@ -57,6 +61,8 @@ public:
 
     ProjectsViewer* Projects() const { return _projects; }
     shell::CacheProjectOptionsViewer* CacheOptionsPanel() const { return _cacheOptions; }
+    LocalModelPrompt* LocalModelPopup() const { return _localModelPrompt; }
+    HelpViewController* Help() const { return _help; }
 
 private:
     void SetBusy(bool busy);
@@ -68,6 +74,8 @@ private:
     QPushButton* _loadOffline;
     ProjectsViewer* _projects;
     shell::CacheProjectOptionsViewer* _cacheOptions;
+    LocalModelPrompt* _localModelPrompt;
+    HelpViewController* _help;
     QLabel* _status;
     bool _busy = false;
 };
