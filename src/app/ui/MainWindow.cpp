@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStackedWidget>
 #include <QSurfaceFormat>
 
@@ -31,6 +32,7 @@
 #include "engine/ui/EngineView.h"
 #include "model/render/RenderController.h"
 #include "platform/auth/AuthenticationManager.h"
+#include "platform/auth/RedirectChannel.h"
 #include "qzr/Version.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/Shell.h"
@@ -320,6 +322,26 @@ int RunWindow(int argc, char** argv, int width, int height) {
     MainWindow window;
     window.ResizeToFit(width, height);
     window.show();
+    // Login redirects of the program's own scheme, handed over by the instance the desktop starts for them.
+    std::unique_ptr<platform::RedirectChannel> redirects;
+    std::unique_ptr<QSocketNotifier> redirectNotifier;
+    try {
+        redirects = std::make_unique<platform::RedirectChannel>(platform::RedirectChannel::SocketPath());
+        std::string problem;
+        if (redirects->Listen(&problem)) {
+            redirectNotifier =
+                std::make_unique<QSocketNotifier>(redirects->Descriptor(), QSocketNotifier::Read);
+            QObject::connect(redirectNotifier.get(), &QSocketNotifier::activated, [&redirects] {
+                for (const std::string& url : redirects->Receive()) {
+                    platform::RedirectChannel::Deliver(url);
+                }
+            });
+        } else {
+            core::Logger().LogWarning("Login redirects are not taken: " + problem);
+        }
+    } catch (const std::exception& error) {
+        core::Logger().LogWarning(std::string("Login redirects are not taken: ") + error.what());
+    }
     return QApplication::exec();
 }
 
