@@ -25,6 +25,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/IFrameRenderer.h"
 #include "engine/render/Camera.h"
@@ -36,6 +37,7 @@
 #include "qzr/Version.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/Shell.h"
+#include "shell/ui/WaitBoxService.h"
 
 namespace qzr::app {
 
@@ -184,6 +186,11 @@ OnDemandFrameRenderer& WindowFrames() {
     return frames;
 }
 
+shell::WaitBoxService& WaitBoxes() {
+    static shell::WaitBoxService service;
+    return service;
+}
+
 std::optional<std::string> WindowOpenGlProblem() {
     QOpenGLContext context;
     context.setFormat(QSurfaceFormat::defaultFormat());
@@ -217,7 +224,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
         pages->setCurrentWidget(start);
     }
     setCentralWidget(pages);
-    // A server that asks for basic authentication gets the login dialog.
+    // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
+    // gets the login dialog.
+    core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
+    core::InstanceLocator::RegisterInstance<platform::IWaitBoxService>(&WaitBoxes(), false);
     platform::AuthenticationManager::Instance()->SetDialogFactory(
         [](const auto&, bool offerRemember, const std::string& userName, const std::string& password) {
             return shell::ShowAuthenticationViewer(userName, password, offerRemember);
@@ -234,6 +244,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
 
 MainWindow::~MainWindow() {
     platform::AuthenticationManager::Instance()->SetDialogFactory(nullptr);
+    core::InstanceLocator::UnregisterInstance<platform::IWaitBoxService>(&WaitBoxes());
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
     WindowFrames().OnOwnPicture = nullptr;
     engine::SceneRenderer::Install();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/CacheProjectOptionsViewer.h"
 #include "shell/ui/ShellUiTestSupport.h"
+#include "shell/ui/WaitBoxService.h"
 
 namespace qzr::shell {
 namespace {
@@ -105,6 +107,34 @@ TEST(LoginDialogsUiTest, TheCacheOptionsDeliverTheTogglesOnOkAndNothingOnCancel)
     EXPECT_FALSE(results[1]->CatalogueItems);
     options.SetInteractible(false);
     EXPECT_FALSE(options.OkButton->isEnabled());
+}
+
+TEST(LoginDialogsUiTest, TheWaitBoxReportsItsEndOnceHoweverItCloses) {
+    testing::ShellHost host;
+    WaitBoxService service;
+    for (const int road : {0, 1, 2}) {
+        int closed = 0;
+        auto box = service.ShowWaitBox("Waiting for browser reply...", "External authentication", "Cancel",
+                                       [&] { ++closed; });
+        WaitBoxWindow* window = nullptr;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* found = qobject_cast<WaitBoxWindow*>(widget); found != nullptr && found->isVisible()) {
+                window = found;
+            }
+        }
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->Text->text(), "Waiting for browser reply...");
+        EXPECT_EQ(window->windowTitle(), "External authentication");
+        if (road == 0) {
+            QTest::mouseClick(window->Button, Qt::LeftButton);  // the user gives up
+        } else if (road == 1) {
+            window->close();  // the window's close button
+        }
+        box->Close();
+        box->Close();
+        host.Frame();
+        EXPECT_EQ(closed, 1) << "road " << road;
+    }
 }
 
 }  // namespace
