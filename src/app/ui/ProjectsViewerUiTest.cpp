@@ -139,6 +139,8 @@ TEST_F(ProjectsViewerUiTest, ALineShowsItsStateWithMarksButtonsAndText) {
 
 TEST_F(ProjectsViewerUiTest, RemovingAProjectAsksFirstAndForgetsItOnlyOnYes) {
     model::projects::RecentProjectManager::Instance().AddProject(Url("plant"));
+    auto* authentication = platform::AuthenticationManager::Instance();
+    authentication->AddProject(Url("plant"), {"ann", "s3cret", std::nullopt});
     StartScreen start([](const std::string&) { return false; });
     start.show();
     ProjectsViewer& list = *start.Projects();
@@ -155,6 +157,9 @@ TEST_F(ProjectsViewerUiTest, RemovingAProjectAsksFirstAndForgetsItOnlyOnYes) {
         EXPECT_EQ(listed, answer == QMessageBox::No);
         EXPECT_EQ(model::projects::RecentProjectManager::Instance().GetRecentProjects().empty(),
                   answer == QMessageBox::Yes);
+        // Its stored credentials go with it.
+        EXPECT_EQ(authentication->GetProjectsAuthenticationData().count(Url("plant")),
+                  answer == QMessageBox::No ? 1u : 0u);
     }
 }
 
