@@ -191,5 +191,79 @@ TEST(OpeningUiTest, AProtectedWebPackageIsSavedThroughTheLoginDialogAndOpensWith
     fs::remove_all(home);
 }
 
+TEST(OpeningUiTest, SavingAsksForTheOptionsRefusesASecondCopyAndARefreshReplacesTheCopyOnlyWhenDone) {
+    if (!testing::NginxServer::Available()) {
+        GTEST_SKIP() << "nginx is not installed";
+    }
+    const fs::path home = fs::temp_directory_path() / ("qzr-saving-ui-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    platform::StoredSettings::SetCurrent(std::make_shared<platform::StoredSettings>(home / "settings.json"));
+    model::projects::CachedProjectManager::SetInstance(
+        std::make_unique<model::projects::CachedProjectManager>(home / "ProjectCache"));
+    platform::AuthenticationManager::SetInstance(nullptr);
+    auto server = std::make_unique<testing::NginxServer>();
+    ASSERT_TRUE(server->Running()) << server->Error();
+    testing::SamplePackage::Write(testing::SamplePlant::Build(), server->Root() / "plant");
+    const std::string url =
+        model::projects::ProjectCacheLoader::ConvertToDownloadUrl(server->BaseUrl() + "/plant");
+
+    int argc = 1;
+    char name[] = "qzr_app_ui_tests";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    {
+        std::vector<std::string> opened;
+        StartScreen start([&](const std::string& path) {
+            opened.push_back(path);
+            return false;
+        });
+        start.show();
+        auto* status = start.findChild<QLabel*>("StatusText");
+        auto* save = start.findChild<QPushButton*>("LoadOfflineButton");
+        start.findChild<QLineEdit*>("PathInput")->setText(QString::fromStdString(url));
+        auto& cached = model::projects::CachedProjectManager::Instance();
+        const auto waitForStatus = [&](const QString& text) {
+            return QTest::qWaitFor([&] { return status->text() == text && save->isEnabled(); }, 60000);
+        };
+
+        // Cancelled options save nothing.
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return start.CacheOptionsPanel()->IsOpen(); }, 30000));
+        QTest::mouseClick(start.CacheOptionsPanel()->CancelButton, Qt::LeftButton);
+        ASSERT_TRUE(waitForStatus("Operation aborted")) << status->text().toStdString();
+        EXPECT_TRUE(cached.GetCachedProjects().empty());
+
+        // Saved, then opened from the copy.
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return start.CacheOptionsPanel()->IsOpen(); }, 30000));
+        QTest::mouseClick(start.CacheOptionsPanel()->OkButton, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 60000)) << status->text().toStdString();
+        EXPECT_EQ(opened, std::vector<std::string>{url});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return save->isEnabled(); }, 30000));
+        const auto first = cached.GetCachedProjects();
+        ASSERT_EQ(first.size(), 1u);
+
+        // A second save of a saved project is refused; the list's refresh replaces the copy.
+        start.findChild<QLineEdit*>("PathInput")->setText(QString::fromStdString(url));
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(
+            waitForStatus("The project is already saved on this device; refresh it from the project list"));
+        EXPECT_EQ(opened.size(), 1u) << "nothing else was opened";
+        start.StartCacheProject(url, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return start.CacheOptionsPanel()->IsOpen(); }, 30000));
+        EXPECT_EQ(cached.GetCachedProjects().size(), 1u) << "the old copy stays while the new one is made";
+        QTest::mouseClick(start.CacheOptionsPanel()->OkButton, Qt::LeftButton);
+        ASSERT_TRUE(waitForStatus("Project successfully saved")) << status->text().toStdString();
+        const auto second = cached.GetCachedProjects();
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_NE(second[0].Directory, first[0].Directory);
+        EXPECT_FALSE(fs::exists(first[0].Directory));
+    }
+    platform::AuthenticationManager::SetInstance(nullptr);
+    model::projects::CachedProjectManager::SetInstance(nullptr);
+    platform::StoredSettings::SetCurrent(nullptr);
+    fs::remove_all(home);
+}
+
 }  // namespace
 }  // namespace qzr::app
