@@ -139,6 +139,7 @@ void StartScreen::TryLoadModel(const std::string& path, bool forceOnline) {
     const std::string url = Normal(path);
     core::Logger().Log("Checking model: " + url);
     _pathInput->setText(QString::fromStdString(path));
+    _projects->SetProjectLoading(url, true);
     core::ExecutionController::StartRoutine([](StartScreen* self, std::string url,
                                                bool forceOnline) -> core::Routine {
         model::projects::ModelChecker checker(url);
@@ -159,6 +160,7 @@ void StartScreen::TryLoadModel(const std::string& path, bool forceOnline) {
                 co_return;
             }
         }
+        self->_projects->SetProjectLoading(url, false);
         self->SetBusy(false);
     }(this, url, forceOnline));
 }
