@@ -248,6 +248,8 @@ void Setup::OnDestroy() {
     core::InstanceLocator::UnregisterInstance(_customAttributes.get());
     core::InstanceLocator::UnregisterInstance(_changeableAttributes.get());
     core::InstanceLocator::UnregisterInstance<attributes::ISelectedObjects>(_selectedObjects.get());
+    _volumes.reset();
+    _textureIndexes.reset();
     if (_guidStore) {
         core::InstanceLocator::UnregisterInstance(_guidStore.get());
     }
@@ -275,8 +277,6 @@ void Setup::OnDestroy() {
         core::InstanceLocator::UnregisterInstance(_masterElements.get());
     }
     _drawings.reset();
-    _volumes.reset();
-    _textureIndexes.reset();
     if (_status) {
         _status->Dispose();
         _status.reset();
@@ -294,14 +294,14 @@ void Setup::ShowStatus(const std::string& text) {
 }
 
 void Setup::StartRepositories() {
+    // The package's named clipping volumes.
+    _volumes = std::make_unique<model::VolumeRepository>(_downloaderFactory, _paths);
+    _volumes->Start();
     // The P&ID sheets' repository comes with the P&ID viewer.
     if (PackageHasFile(_paths->GetDrawingMappingFilePath())) {
         _drawings = std::make_unique<pid::DrawingRepository>(_downloaderFactory, _paths, _masterElements);
         _drawings->Start();
     }
-    // The package's named clipping volumes.
-    _volumes = std::make_unique<model::VolumeRepository>(_downloaderFactory, _paths);
-    _volumes->Start();
 }
 
 core::Routine Setup::ReportStreaming() {

@@ -134,11 +134,11 @@ private:
     std::shared_ptr<attributes::ISelectedObjects> _selectedObjects;
     std::shared_ptr<model::SerializationModel::ObjectGuidStore> _guidStore;
     std::shared_ptr<model::SerializationModel::AttributeStringStore> _stringStore;
+    std::unique_ptr<model::TextureIndexFiles> _textureIndexes;
+    std::unique_ptr<model::VolumeRepository> _volumes;
     model::render::MeshCombiner* _combiner = nullptr;
     model::render::MeshController* _meshController = nullptr;
     std::unique_ptr<pid::DrawingRepository> _drawings;
-    std::unique_ptr<model::TextureIndexFiles> _textureIndexes;
-    std::unique_ptr<model::VolumeRepository> _volumes;
     std::shared_ptr<shell::StatusMessage> _status;
     std::shared_ptr<interaction::RaycastManager> _raycastManager;
     std::shared_ptr<interaction::MeshColliderRepository> _colliderRepository;
