@@ -238,6 +238,8 @@ void Setup::OnDestroy() {
     core::InstanceLocator::UnregisterInstance<platform::IAuthenticationManager>(
         platform::AuthenticationManager::Instance());
     core::InstanceLocator::UnregisterInstance(_messages.get());
+    _volumes.reset();
+    _textureIndexes.reset();
     core::InstanceLocator::UnregisterInstance(_paths.get());
     core::InstanceLocator::UnregisterInstance(_meshStorage.get());
     core::InstanceLocator::UnregisterInstance(_meshCache.get());
@@ -248,8 +250,6 @@ void Setup::OnDestroy() {
     core::InstanceLocator::UnregisterInstance(_customAttributes.get());
     core::InstanceLocator::UnregisterInstance(_changeableAttributes.get());
     core::InstanceLocator::UnregisterInstance<attributes::ISelectedObjects>(_selectedObjects.get());
-    _volumes.reset();
-    _textureIndexes.reset();
     if (_guidStore) {
         core::InstanceLocator::UnregisterInstance(_guidStore.get());
     }
