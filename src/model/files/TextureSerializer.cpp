@@ -177,13 +177,23 @@ namespace {
 
 // Downloads an optional file; nothing when it is missing or failed.
 core::Routine DownloadOptional(platform::RequestPath path, shared::ChunkedData& data) {
-    auto job = std::make_shared<platform::FileDownload>(
-        std::make_shared<platform::RequestPath>(std::move(path)),
-        platform::FileDownload::BytesCallback([&data](shared::ChunkedData received) { data = received; }));
+    auto job =
+        std::make_shared<platform::FileDownload>(std::make_shared<platform::RequestPath>(std::move(path)),
+                                                 platform::FileDownload::BytesCallback(nullptr));
     core::ExecutionController::Instance()->EnqueueJob(job);
+    // A routine stopped on the way leaves the job to finish on its own, with nothing to write to.
+    struct AbortLeftJob {
+        std::shared_ptr<platform::FileDownload> job;
+        ~AbortLeftJob() {
+            if (!job->IsFinished()) {
+                job->SetAbort(true);
+            }
+        }
+    } abort{job};
     while (!job->IsFinished()) {
         co_yield nullptr;
     }
+    data = job->Result();
 }
 
 template <typename T>

@@ -40,11 +40,13 @@ VolumeRepository::VolumeRepository(std::shared_ptr<platform::IFileDownloaderFact
       _paths(paths ? std::move(paths) : Registered<ModelFilePathProvider>()) {}
 
 VolumeRepository::~VolumeRepository() {
+    *_alive = false;
+    core::ExecutionController::StopRoutine(_loading);
     core::InstanceLocator::UnregisterInstance<VolumeRepository>(this);
 }
 
 void VolumeRepository::Start() {
-    core::ExecutionController::StartRoutine(Load());
+    _loading = core::ExecutionController::StartRoutine(Load());
     core::InstanceLocator::RegisterInstance<VolumeRepository>(this, false);
 }
 
@@ -86,8 +88,13 @@ core::Routine VolumeRepository::Load() {
     // Whatever happens, the components waiting for the volumes are called back.
     struct Announce {
         VolumeRepository* repository;
-        ~Announce() { core::InitializationObserver::Notify<VolumeRepository>(repository); }
-    } announce{this};
+        std::shared_ptr<bool> alive;
+        ~Announce() {
+            if (*alive) {
+                core::InitializationObserver::Notify<VolumeRepository>(repository);
+            }
+        }
+    } announce{this, _alive};
     bool done = false;
     if (!_fileDownloaderFactory || !_paths) {
         _error = true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/collections/OrderedMap.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "math/types/Bounds.h"
 
@@ -31,7 +32,7 @@ public:
     ~VolumeRepository();
 
     // Starts the load on the executor and registers the repository (without announcing it); the load
-    // announces it when it ends.
+    // announces it when it ends. A repository that goes first stops its load, unannounced.
     void Start();
     core::Routine Load();
 
@@ -48,6 +49,10 @@ private:
 
     std::shared_ptr<platform::IFileDownloaderFactory> _fileDownloaderFactory;
     std::shared_ptr<const ModelFilePathProvider> _paths;
+    core::RoutineHandle _loading;
+    // False once the repository is gone: a load stopped then (perhaps only later, by the executor)
+    // announces nothing.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     bool _initialized = false;
     bool _error = false;
     core::OrderedMap<std::string, math::types::Bounds> _volumes;

@@ -117,5 +117,17 @@ TEST_F(VolumeRepositoryTest, MissingOrBrokenWorkbooksEndInErrorAndStillAnnounce)
     EXPECT_TRUE(env.Log->Contains("Error while loading Volume XLS-File"));
 }
 
+TEST_F(VolumeRepositoryTest, ARepositoryThatGoesFirstStopsItsLoadUnannounced) {
+    int announced = 0;
+    core::InitializationObserver::Observe<VolumeRepository>([&](VolumeRepository*) { ++announced; });
+    {
+        VolumeRepository repository(std::make_shared<LocalFiles>(),
+                                    std::make_shared<ModelFilePathProvider>(folder.string() + "/"));
+        repository.Start();
+    }
+    env.Frames.RunFrames(10);
+    EXPECT_EQ(announced, 0);
+}
+
 }  // namespace
 }  // namespace qzr::model
