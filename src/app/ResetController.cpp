@@ -3,6 +3,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/camera/MainCameraController.h"
+#include "interaction/input/HotkeyController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/meshes/AspectController.h"
 #include "model/render/ColorControllers.h"
@@ -33,6 +34,14 @@ void ResetController::Reset() {
     if (auto* background = core::InstanceLocator::Resolve<model::render::BackgroundColorController>()) {
         background->ClearHighlight();
     }
+}
+
+void ResetController::InstallCommand() {
+    interaction::HotkeyController::SetCommandExecutor([](interaction::UIID id) {
+        if (id == interaction::UIID::ResetView) {
+            Reset();
+        }
+    });
 }
 
 }  // namespace qzr::app

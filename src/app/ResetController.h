@@ -8,6 +8,8 @@ namespace qzr::app {
 class ResetController {
 public:
     static void Reset();
+    // Makes the reset-view command (its hotkey) run Reset.
+    static void InstallCommand();
 };
 
 }  // namespace qzr::app

@@ -12,7 +12,6 @@
 #include "engine/scene/OptionalParallelActivator.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/InteractionRig.h"
-#include "interaction/input/HotkeyController.h"
 #include "model/render/QualityController.h"
 #include "model/render/RenderBuffer.h"
 #include "model/render/RenderController.h"
@@ -57,11 +56,6 @@ engine::Camera* CreateStartScene() {
     // Mouse, wheel, touch and keys move the camera that draws the model (orbit about the point in front
     // of it); the 3D view renders it when it moves.
     interaction::AddInteraction(*sceneCamera);
-    interaction::HotkeyController::SetCommandExecutor([](interaction::UIID id) {
-        if (id == interaction::UIID::ResetView) {
-            ResetController::Reset();
-        }
-    });
     auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera);
 
     engine::SceneObject* sun = engine::SceneObject::Create("Sun");
@@ -76,6 +70,7 @@ engine::Camera* CreateStartScene() {
     rendering->AddComponent<model::render::RenderController>();
     rendering->AddComponent<model::render::SuspendRendering>();
 
+    ResetController::InstallCommand();
     g_setup = setup;
     g_startCamera = startCamera;
     if (!core::Globals::LoadedProjectPath.empty()) {
