@@ -55,6 +55,38 @@ class CommandLine(Folder):
                 self.assertIsNotNone(line, option)
                 self.assertGreater(len(line.strip()), len(option) + 10, option)  # a meaning follows
 
+    def test_a_login_redirect_is_handed_to_the_running_viewer(self):
+        import socket
+        import threading
+        url = "qzrapi://auth?code=c0de&state=5tate"
+        runtime = {"XDG_RUNTIME_DIR": self.folder}
+        result = viewer(url, env=runtime)
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, "qzrviewer: no running viewer takes login redirects\n"))
+        # A listener where the running viewer listens receives the address, and the instance ends at once.
+        folder = os.path.join(self.folder, "qzrviewer")
+        self.assertEqual(os.stat(folder).st_mode & 0o777, 0o700)
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(os.path.join(folder, "redirect"))
+        listener.listen(1)
+        received = []
+
+        def take():
+            connection, _ = listener.accept()
+            with connection:
+                data = b""
+                while chunk := connection.recv(4096):
+                    data += chunk
+                received.append(data.decode())
+
+        reader = threading.Thread(target=take)
+        reader.start()
+        result = viewer(url, env=runtime)
+        reader.join(10)
+        listener.close()
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
+        self.assertEqual(received, [url])
+
     def test_version_is_one_line_on_standard_output(self):
         result = viewer("--version")
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, f"qzrviewer {VERSION}\n", ""))

@@ -23,6 +23,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
+#include "core/services/UserInfoRepository.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
@@ -41,6 +42,8 @@
 #include "model/files/ObjectRepository.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ProjectInfoRepository.h"
+#include "model/files/TextureSerializer.h"
+#include "model/files/VolumeRepository.h"
 #include "model/files/ZipUtils.h"
 #include "model/meshes/AspectController.h"
 #include "model/meshes/LoadOrderController.h"
@@ -180,6 +183,8 @@ Setup* Setup::Instance() {
 void Setup::Awake() {
     // The package opened here has not been brought to the screen yet, whatever an earlier one did.
     model::streaming::ModelStats::InitialLoadingDone = false;
+    // Who runs the viewer where, for the configuration filters and the workcards.
+    core::UserInfoRepository::Initialize();
     // The services every subsystem finds through the locator. The executor and the GUI state store may
     // exist already (a host that made them); then they are found, not made again.
     if (core::ExecutionController::Instance() == nullptr) {
@@ -250,6 +255,8 @@ void Setup::OnDestroy() {
     core::InstanceLocator::UnregisterInstance<platform::IAuthenticationManager>(
         platform::AuthenticationManager::Instance());
     core::InstanceLocator::UnregisterInstance(_messages.get());
+    _volumes.reset();
+    _textureIndexes.reset();
     core::InstanceLocator::UnregisterInstance(_paths.get());
     core::InstanceLocator::UnregisterInstance(_meshStorage.get());
     core::InstanceLocator::UnregisterInstance(_meshCache.get());
@@ -317,6 +324,9 @@ void Setup::ShowStatus(const std::string& text) {
 }
 
 void Setup::StartRepositories() {
+    // The package's named clipping volumes.
+    _volumes = std::make_unique<model::VolumeRepository>(_downloaderFactory, _paths);
+    _volumes->Start();
     // The P&ID sheets' repository comes with the P&ID viewer.
     if (PackageHasFile(_paths->GetDrawingMappingFilePath())) {
         _drawings = std::make_unique<pid::DrawingRepository>(_downloaderFactory, _paths, _masterElements);
@@ -552,6 +562,9 @@ core::Routine Setup::PreInitialization() {
         AddSorviPidViewer(_paths, _masterElements, _messages.get());
         _aspects = std::make_shared<model::meshes::AspectController>(*_octree);
         core::InstanceLocator::RegisterInstance(_aspects, true);
+        // The texture, panorama and picture indexes, which the texture controller reads as it starts.
+        _textureIndexes = std::make_unique<model::TextureIndexFiles>();
+        co_yield _textureIndexes->Load(*_paths);
         LoadingStep("Placing the camera");
 
         // The home view on the model's bounds, the start view fitted to the whole model, then the

@@ -50,6 +50,8 @@ class DocumentLinkCacheManager;
 class DocumentsRepository;
 class ILinkConditionSearch;
 class OctreeRepository;
+class TextureIndexFiles;
+class VolumeRepository;
 class ProjectInfoRepository;
 namespace elements {
 class GuidManager;
@@ -146,6 +148,8 @@ private:
     std::shared_ptr<attributes::AttributeTreeRepository> _attributeTree;
     std::shared_ptr<model::SerializationModel::ObjectGuidStore> _guidStore;
     std::shared_ptr<model::SerializationModel::AttributeStringStore> _stringStore;
+    std::unique_ptr<model::TextureIndexFiles> _textureIndexes;
+    std::unique_ptr<model::VolumeRepository> _volumes;
     model::render::MeshCombiner* _combiner = nullptr;
     model::render::MeshController* _meshController = nullptr;
     std::unique_ptr<pid::DrawingRepository> _drawings;

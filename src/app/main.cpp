@@ -11,6 +11,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/CommandLineHelper.h"
 #include "core/services/Globals.h"
+#include "platform/auth/RedirectChannel.h"
 #include "qzr/Version.h"
 
 namespace {
@@ -27,6 +28,21 @@ int UsageError(const std::string& text) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Started by the desktop with a login redirect: the running viewer waits for it.
+    if (arguments.size() == 1 && qzr::platform::RedirectChannel::IsRedirect(arguments[0])) {
+        try {
+            const auto problem = qzr::platform::RedirectChannel::Send(
+                arguments[0], qzr::platform::RedirectChannel::SocketPath());
+            if (problem) {
+                std::cerr << "qzrviewer: " << *problem << "\n";
+                return 1;
+            }
+            return 0;
+        } catch (const std::exception& error) {
+            std::cerr << "qzrviewer: " << error.what() << "\n";
+            return 1;
+        }
+    }
     qzr::app::RunOptions run;
     try {
         run = qzr::app::ParseRunOptions(arguments);

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStackedWidget>
 #include <QSurfaceFormat>
 
@@ -24,14 +25,19 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/IFrameRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/EngineView.h"
 #include "model/render/RenderController.h"
+#include "platform/auth/AuthenticationManager.h"
+#include "platform/auth/RedirectChannel.h"
 #include "qzr/Version.h"
+#include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/Shell.h"
+#include "shell/ui/WaitBoxService.h"
 
 namespace qzr::app {
 
@@ -180,6 +186,11 @@ OnDemandFrameRenderer& WindowFrames() {
     return frames;
 }
 
+shell::WaitBoxService& WaitBoxes() {
+    static shell::WaitBoxService service;
+    return service;
+}
+
 std::optional<std::string> WindowOpenGlProblem() {
     QOpenGLContext context;
     context.setFormat(QSurfaceFormat::defaultFormat());
@@ -213,6 +224,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
         pages->setCurrentWidget(start);
     }
     setCentralWidget(pages);
+    // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
+    // gets the login dialog.
+    core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
+    core::InstanceLocator::RegisterInstance<platform::IWaitBoxService>(&WaitBoxes(), false);
+    platform::AuthenticationManager::Instance()->SetDialogFactory(
+        [](const auto&, bool offerRemember, const std::string& userName, const std::string& password) {
+            return shell::ShowAuthenticationViewer(userName, password, offerRemember);
+        });
     ShellPidTabBar::Install();
     // The renderer draws only when asked to; the window composes and swaps only what it drew.
     WindowFrames().OnOwnPicture = [view = _view] { view->RequestPresent(); };
@@ -224,6 +243,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
 }
 
 MainWindow::~MainWindow() {
+    platform::AuthenticationManager::Instance()->SetDialogFactory(nullptr);
+    core::InstanceLocator::UnregisterInstance<platform::IWaitBoxService>(&WaitBoxes());
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
     WindowFrames().OnOwnPicture = nullptr;
     engine::SceneRenderer::Install();
@@ -312,6 +333,26 @@ int RunWindow(int argc, char** argv, int width, int height) {
     MainWindow window;
     window.ResizeToFit(width, height);
     window.show();
+    // Login redirects of the program's own scheme, handed over by the instance the desktop starts for them.
+    std::unique_ptr<platform::RedirectChannel> redirects;
+    std::unique_ptr<QSocketNotifier> redirectNotifier;
+    try {
+        redirects = std::make_unique<platform::RedirectChannel>(platform::RedirectChannel::SocketPath());
+        std::string problem;
+        if (redirects->Listen(&problem)) {
+            redirectNotifier =
+                std::make_unique<QSocketNotifier>(redirects->Descriptor(), QSocketNotifier::Read);
+            QObject::connect(redirectNotifier.get(), &QSocketNotifier::activated, [&redirects] {
+                for (const std::string& url : redirects->Receive()) {
+                    platform::RedirectChannel::Deliver(url);
+                }
+            });
+        } else {
+            core::Logger().LogWarning("Login redirects are not taken: " + problem);
+        }
+    } catch (const std::exception& error) {
+        core::Logger().LogWarning(std::string("Login redirects are not taken: ") + error.what());
+    }
     return QApplication::exec();
 }
 

@@ -3,32 +3,43 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 
+#include "app/ui/ProjectsViewer.h"
+#include "app/ui/StartScreenParts.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
+#include "model/files/ModelFilePathProvider.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/projects/CachedProjectManager.h"
 #include "model/projects/ModelChecker.h"
 #include "model/projects/ProjectCacheLoader.h"
+#include "model/projects/RecentProjectManager.h"
 #include "platform/auth/AuthenticationManager.h"
-#include "platform/settings/RecentProjectsRepository.h"
 #include "shared/uri/PathHelper.h"
+#include "shell/ui/CacheProjectOptionsViewer.h"
 
 namespace qzr::app {
 
 namespace {
 
-constexpr std::size_t MaxRecentProjects = 20;
-constexpr int UrlRole = Qt::UserRole;
-
 std::string Normal(const std::string& path) {
     return model::projects::ProjectCacheLoader::ConvertToDownloadUrl(path);
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+    return shared::PathHelper::ArePathsEqual(a, b, shared::PathType::Folder);
+}
+
+std::vector<model::projects::CachedProjectManager::CachedProject> SavedCopiesOf(const std::string& url) {
+    auto projects = model::projects::CachedProjectManager::Instance().GetCachedProjects();
+    std::erase_if(projects, [&](const auto& project) { return !SamePath(project.ProjectUrl, url); });
+    return projects;
 }
 
 }  // namespace
@@ -39,22 +50,29 @@ StartScreen::StartScreen(std::function<bool(const std::string&)> open, QWidget* 
       _pathInput(new QLineEdit(this)),
       _loadOnline(new QPushButton("Load", this)),
       _loadOffline(new QPushButton("Save to device and open", this)),
-      _remove(new QPushButton("Remove", this)),
-      _projects(new QListWidget(this)),
+      _projects(nullptr),
+      _cacheOptions(new shell::CacheProjectOptionsViewer(this)),
+      _localModelPrompt(new LocalModelPrompt(this)),
+      _help(new HelpViewController(this)),
       _status(new QLabel(this)) {
     setObjectName("StartScreen");
     _pathInput->setObjectName("PathInput");
     _pathInput->setPlaceholderText("Folder or web address of a model package");
     _loadOnline->setObjectName("LoadOnlineButton");
     _loadOffline->setObjectName("LoadOfflineButton");
-    _remove->setObjectName("RemoveProjectButton");
-    _projects->setObjectName("ProjectsViewer");
     _status->setObjectName("StatusText");
     _status->setWordWrap(true);
+    _projects = new ProjectsViewer(this, _pathInput, this);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel("<h2>Open a model</h2>", this);
-    layout->addWidget(title);
+    auto* heading = new QHBoxLayout();
+    heading->addWidget(new QLabel("<h2>Open a model</h2>", this), 1);
+    auto* helpButton = new QPushButton("?", this);
+    helpButton->setObjectName("HelpButton");
+    helpButton->setToolTip("Help");
+    heading->addWidget(helpButton);
+    layout->addLayout(heading);
+    connect(helpButton, &QPushButton::clicked, this, [this] { _help->Open(); });
     auto* row = new QHBoxLayout();
     row->addWidget(_pathInput, 1);
     row->addWidget(_loadOnline);
@@ -62,8 +80,10 @@ StartScreen::StartScreen(std::function<bool(const std::string&)> open, QWidget* 
     layout->addLayout(row);
     layout->addWidget(_status);
     layout->addWidget(new QLabel("Recent and saved projects", this));
-    layout->addWidget(_projects, 1);
-    layout->addWidget(_remove, 0, Qt::AlignRight);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(_projects);
+    layout->addWidget(scroll, 1);
 
     connect(_pathInput, &QLineEdit::returnPressed, this,
             [this] { TryLoadModel(_pathInput->text().trimmed().toStdString(), false); });
@@ -71,14 +91,6 @@ StartScreen::StartScreen(std::function<bool(const std::string&)> open, QWidget* 
             [this] { TryLoadModel(_pathInput->text().trimmed().toStdString(), true); });
     connect(_loadOffline, &QPushButton::clicked, this,
             [this] { CacheAndOpen(_pathInput->text().trimmed().toStdString()); });
-    connect(_projects, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        TryLoadModel(item->data(UrlRole).toString().toStdString(), false);
-    });
-    connect(_remove, &QPushButton::clicked, this, [this] {
-        if (auto* item = _projects->currentItem()) {
-            DeleteProject(item->data(UrlRole).toString().toStdString());
-        }
-    });
     // The checks run as step routines. The 3D view, which runs the frames, is hidden behind this screen
     // and starts only when a model opens, so while the screen shows, it steps the executor itself.
     if (core::ExecutionController::Instance() == nullptr) {
@@ -96,7 +108,11 @@ StartScreen::StartScreen(std::function<bool(const std::string&)> open, QWidget* 
     _pathInput->setFocus();
 }
 
-StartScreen::~StartScreen() = default;
+StartScreen::~StartScreen() {
+    // The background checks refer to the list; they end with it, before the executor goes.
+    delete _projects;
+    _projects = nullptr;
+}
 
 void StartScreen::ShowStatus(const std::string& text, bool isError) {
     _status->setText(QString::fromStdString(text));
@@ -106,66 +122,13 @@ void StartScreen::ShowStatus(const std::string& text, bool isError) {
 void StartScreen::SetBusy(bool busy) {
     _busy = busy;
     for (QWidget* control :
-         std::initializer_list<QWidget*>{_pathInput, _loadOnline, _loadOffline, _remove, _projects}) {
+         std::initializer_list<QWidget*>{_pathInput, _loadOnline, _loadOffline, _projects}) {
         control->setEnabled(!busy);
     }
 }
 
 void StartScreen::RefreshProjects() {
-    _projects->clear();
-    std::vector<std::string> recent;
-    try {
-        recent = platform::RecentProjectsRepository().GetRecentList();
-    } catch (const std::exception& error) {
-        core::Logger().LogError(std::string("Reading the recent projects failed: ") + error.what());
-    }
-    std::vector<model::projects::CachedProjectManager::CachedProject> saved;
-    try {
-        saved = model::projects::CachedProjectManager::Instance().GetCachedProjects();
-    } catch (const std::exception& error) {
-        core::Logger().LogError(std::string("Reading the saved projects failed: ") + error.what());
-    }
-    auto isSaved = [&](const std::string& url) {
-        return std::any_of(saved.begin(), saved.end(), [&](const auto& p) {
-            return shared::PathHelper::ArePathsEqual(p.ProjectUrl, url, shared::PathType::Folder);
-        });
-    };
-    for (const std::string& url : recent) {
-        auto* item = new QListWidgetItem(
-            QString::fromStdString(
-                shared::PathHelper::ConvertPathToUserFriendlyPath(url, shared::PathType::Folder) +
-                (isSaved(Normal(url)) ? "  (saved on this device)" : "")),
-            _projects);
-        item->setData(UrlRole, QString::fromStdString(url));
-    }
-    for (const auto& project : saved) {
-        const bool listed = std::any_of(recent.begin(), recent.end(), [&](const std::string& url) {
-            return shared::PathHelper::ArePathsEqual(Normal(url), project.ProjectUrl,
-                                                     shared::PathType::Folder);
-        });
-        if (!listed) {
-            auto* item = new QListWidgetItem(
-                QString::fromStdString(project.ProjectUrl + "  (saved on this device)"), _projects);
-            item->setData(UrlRole, QString::fromStdString(project.ProjectUrl));
-        }
-    }
-}
-
-void StartScreen::AddRecentProject(const std::string& url) {
-    try {
-        platform::RecentProjectsRepository repository;
-        std::vector<std::string> list = repository.GetRecentList();
-        std::erase_if(list, [&](const std::string& entry) {
-            return shared::PathHelper::ArePathsEqual(Normal(entry), url, shared::PathType::Folder);
-        });
-        list.insert(list.begin(), url);
-        if (list.size() > MaxRecentProjects) {
-            list.resize(MaxRecentProjects);
-        }
-        repository.SetRecentList(list);
-    } catch (const std::exception& error) {
-        core::Logger().LogError(std::string("Storing the recent projects failed: ") + error.what());
-    }
+    _projects->Refresh();
 }
 
 void StartScreen::TryLoadModel(const std::string& path, bool forceOnline) {
@@ -176,6 +139,7 @@ void StartScreen::TryLoadModel(const std::string& path, bool forceOnline) {
     const std::string url = Normal(path);
     core::Logger().Log("Checking model: " + url);
     _pathInput->setText(QString::fromStdString(path));
+    _projects->SetProjectLoading(url, true);
     core::ExecutionController::StartRoutine([](StartScreen* self, std::string url,
                                                bool forceOnline) -> core::Routine {
         model::projects::ModelChecker checker(url);
@@ -186,83 +150,177 @@ void StartScreen::TryLoadModel(const std::string& path, bool forceOnline) {
             result.ProjectInfo &&
             !model::projects::HasFlag(result.Flags, model::projects::ProjectFlags::AuthenticationNeeded);
         if (passed) {
-            self->AddRecentProject(url);
+            try {
+                model::projects::RecentProjectManager::Instance().AddProject(url);
+            } catch (const std::exception& error) {
+                core::Logger().LogError(std::string("Storing the recent projects failed: ") + error.what());
+            }
             if (self->_open && self->_open(url)) {
                 self->ShowStatus("Opening model...", false);
                 co_return;
             }
         }
+        self->_projects->SetProjectLoading(url, false);
         self->SetBusy(false);
     }(this, url, forceOnline));
+}
+
+void StartScreen::StartCacheProject(const std::string& path, bool forceOverride) {
+    if (_busy || path.empty()) {
+        return;
+    }
+    core::ExecutionController::StartRoutine(CacheProject(path, forceOverride, std::nullopt));
+}
+
+core::Routine StartScreen::CacheProject(std::string path, bool forceOverride,
+                                        std::optional<model::projects::CacheOptions> options, bool* saved) {
+    _pathInput->setText(QString::fromStdString(
+        shared::PathHelper::ConvertPathToUserFriendlyPath(path, shared::PathType::Folder)));
+    ShowStatus("Searching model...", false);
+    const std::string url = Normal(path);
+    const auto previous = SavedCopiesOf(url);
+    if (!previous.empty() && !forceOverride) {
+        ShowStatus("The project is already saved on this device; refresh it from the project list", false);
+        co_return;
+    }
+    model::projects::ModelChecker checker(url);
+    checker.Callback = [this](const std::string& text, bool isError) { ShowStatus(text, isError); };
+    co_yield checker.Execute(true, true);
+    const auto result = checker.Result();
+    if (!result.ProjectInfo) {
+        co_return;
+    }
+    if (!result.ProjectInfo->ProjectInfo()->AllowDownload) {
+        ShowStatus("You are not allowed to download this project", true);
+        co_return;
+    }
+    SetBusy(true);
+    enum class End { Aborted, Saved, Failed } end = End::Aborted;
+    // On every road out the controls come back and the status says how the save ended.
+    struct Closing {
+        StartScreen* self;
+        End& end;
+        ~Closing() {
+            switch (end) {
+                case End::Saved:
+                    self->ShowStatus("Project successfully saved", false);
+                    break;
+                case End::Aborted:
+                    self->ShowStatus("Operation aborted", false);
+                    break;
+                case End::Failed:
+                    self->ShowStatus("An error occurred while saving the project", true);
+                    break;
+            }
+            self->SetBusy(false);
+        }
+    } closing{this, end};
+    if (!options) {
+        bool answered = false;
+        _cacheOptions->Show([&](std::optional<model::projects::CacheOptions> chosen) {
+            answered = true;
+            options = chosen;
+        });
+        while (!answered) {
+            co_yield nullptr;
+        }
+        if (!options) {
+            co_return;
+        }
+    }
+    ShowStatus("Downloading project...", false);
+    auto& cached = model::projects::CachedProjectManager::Instance();
+    float progress = 0.0f;
+    float shown = 0.0f;
+    core::Routine save = cached.CacheProject(url, std::make_shared<model::ModelFilePathProvider>(url),
+                                             result.FileDownloaderFactory, *options, &progress);
+    try {
+        while (save.Step()) {
+            if (progress != shown) {
+                shown = progress;
+                ShowStatus("Downloading project (" + QString::number(progress * 100.0, 'f', 1).toStdString() +
+                               "%)...",
+                           false);
+            }
+            co_yield nullptr;
+        }
+    } catch (const std::exception& error) {
+        core::Logger().LogError(std::string("Saving the project failed: ") + error.what());
+        end = End::Failed;
+        co_return;
+    }
+    // A refresh saved into a new folder; the old copies go only now that the new one is complete.
+    for (const auto& old : previous) {
+        model::projects::CachedProjectManager::DeleteProjectDirectory(old.Directory);
+    }
+    end = End::Saved;
+    if (saved != nullptr) {
+        *saved = true;
+    }
+    _projects->SetProjectCached(url, true);
+    _projects->SetProjectOutdated(url, false);
 }
 
 void StartScreen::CacheAndOpen(const std::string& path) {
     if (_busy || path.empty()) {
         return;
     }
-    SetBusy(true);
-    const std::string url = Normal(path);
-    core::ExecutionController::StartRoutine([](StartScreen* self, std::string url) -> core::Routine {
-        model::projects::ModelChecker checker(url);
-        checker.Callback = [self](const std::string& text, bool isError) { self->ShowStatus(text, isError); };
-        co_yield checker.Execute(true, true);
-        const auto result = checker.Result();
-        if (!result.ProjectInfo) {
-            self->SetBusy(false);
-            co_return;
-        }
-        // A refresh saves into a new folder and drops the old copies only once the new one is complete,
-        // so a failed save never costs the copy the user had.
-        auto& cached = model::projects::CachedProjectManager::Instance();
-        const auto previous = cached.GetCachedProjects();
-        float progress = 0.0f;
-        core::Routine save = cached.CacheProject(url, result.FilePathProvider, result.FileDownloaderFactory,
-                                                 model::projects::CacheOptions::All(), &progress);
+    core::ExecutionController::StartRoutine([](StartScreen* self, std::string path) -> core::Routine {
         bool saved = false;
-        try {
-            while (save.Step()) {
-                self->ShowStatus("Downloading project (" +
-                                     QString::number(progress * 100.0, 'f', 1).toStdString() + "%)...",
-                                 false);
-                co_yield nullptr;
-            }
-            saved = true;
-        } catch (const std::exception& error) {
-            core::Logger().LogError(std::string("Saving the project failed: ") + error.what());
-            self->ShowStatus("Saving the project failed", true);
-        }
+        co_yield self->CacheProject(path, false, std::nullopt, &saved);
         if (saved) {
-            for (const auto& old : previous) {
-                if (shared::PathHelper::ArePathsEqual(old.ProjectUrl, url, shared::PathType::Folder)) {
-                    model::projects::CachedProjectManager::DeleteProjectDirectory(old.Directory);
-                }
-            }
+            self->TryLoadModel(path, false);
         }
-        self->RefreshProjects();
-        self->SetBusy(false);
-        if (saved) {
-            self->TryLoadModel(url, false);
-        }
-    }(this, url));
+    }(this, path));
+}
+
+core::Routine StartScreen::NotifyLocalModel(std::string path) {
+    const std::string url = Normal(path);
+    model::projects::ModelChecker checker(url);
+    co_yield checker.Execute(false, false);
+    const auto& result = checker.Result();
+    const bool found =
+        result.ProjectInfo && model::projects::HasFlag(result.Flags, model::projects::ProjectFlags::Cached);
+    core::Logger().Log(std::string("Local Version Found: ") + (found ? "True" : "False"));
+    if (!found) {
+        co_return;
+    }
+    _localModelPrompt->Show();
+    while (_localModelPrompt->IsWaitingForInput()) {
+        co_yield nullptr;
+    }
+    _localModelPrompt->Hide();
+    if (!_localModelPrompt->WasCanceled()) {
+        TryLoadModel(path, false);
+    }
+}
+
+void StartScreen::DeleteLocalProject(const std::string& path) {
+    const std::string url = Normal(path);
+    if (SavedCopiesOf(url).empty()) {
+        ShowStatus("The project is not saved on this device", false);
+        return;
+    }
+    model::projects::CachedProjectManager::Instance().DeleteProject(url);
+    _projects->SetProjectCached(url, false);
+    _projects->SetProjectOutdated(url, false);
+    ShowStatus("The saved copy was deleted", false);
 }
 
 void StartScreen::DeleteProject(const std::string& path) {
     const std::string url = Normal(path);
     model::projects::CachedProjectManager::Instance().DeleteProject(url);
-    // Removing a project also forgets its stored credentials.
-    platform::AuthenticationManager::Instance()->Remove(url);
-    platform::AuthenticationManager::Instance()->ClearBasicAuthCredentials(url);
     try {
-        platform::RecentProjectsRepository repository;
-        std::vector<std::string> list = repository.GetRecentList();
-        std::erase_if(list, [&](const std::string& entry) {
-            return shared::PathHelper::ArePathsEqual(Normal(entry), url, shared::PathType::Folder);
-        });
-        repository.SetRecentList(list);
+        model::projects::RecentProjectManager::Instance().Remove(url);
     } catch (const std::exception& error) {
         core::Logger().LogError(std::string("Storing the recent projects failed: ") + error.what());
     }
-    RefreshProjects();
+    _projects->RemoveProject(path);
+    _projects->RemoveProject(url);
+    // Removing a project also forgets its credentials, the stored ones too.
+    platform::AuthenticationManager::Instance()->Remove(url);
+    platform::AuthenticationManager::Instance()->ClearBasicAuthCredentials(url);
+    ShowStatus("Project removed", false);
 }
 
 }  // namespace qzr::app

@@ -14,9 +14,11 @@
 
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ProjectInfoRepository.h"
+#include "model/files/ZipUtils.h"
 #include "model/projects/CachedProjectManager.h"
 #include "model/projects/ModelChecker.h"
 #include "model/projects/ProjectCacheLoader.h"
+#include "model/projects/ProjectListCheck.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/download/FileDownloader.h"
 #include "platform/files/CustomIO.h"
@@ -282,6 +284,40 @@ TEST_F(ProjectsPeerTest, ACopyCutShortByTheServerStoppingLeavesNothingThatReadsA
         }
     }
     EXPECT_EQ(folders, 0);
+}
+
+TEST_F(ProjectsPeerTest, TheListCheckMarksASavedCopyOutdatedOnceItsSourceIsConvertedAgain) {
+    WriteSample("plant");
+    WriteSample("protected/plant");
+    const std::string url = Url("plant");
+    const Check online = RunCheck(url, true, false);
+    ASSERT_TRUE(online.result.ProjectInfo);
+    core::Routine save = cached->CacheProject(url, online.result.FilePathProvider,
+                                              online.result.FileDownloaderFactory, CacheOptions{}, nullptr);
+    Drive(save);
+
+    const auto listCheck = [&](const std::string& project, bool saved) {
+        ProjectFlags flags = ProjectFlags::Loading;
+        core::Routine check = CheckListedProject(project, saved, flags, auth.get(), cached.get());
+        Drive(check);
+        return static_cast<unsigned>(flags);
+    };
+    using F = ProjectFlags;
+    EXPECT_EQ(listCheck(url, true), static_cast<unsigned>(F::Cached));
+    EXPECT_EQ(listCheck(Url("protected/plant"), false), static_cast<unsigned>(F::AuthenticationNeeded))
+        << "a background check never logs in";
+    EXPECT_EQ(listCheck(Url("nothing-here"), false), static_cast<unsigned>(F::Invalid));
+
+    // Converted again: the package at the source has a new conversion date.
+    const fs::path infoFile = server->Root() / "plant/Data/projectInfo.bytes";
+    auto info = ZipUtils::Extract<SerializationModel::ProjectInfo>(
+        platform::CustomIO::FileReadAllBytes(infoFile.string()));
+    info.ConversionDate += 10'000'000;
+    testing::PackageWriter(server->Root() / "plant").WriteProjectInfo(info);
+    EXPECT_EQ(listCheck(url, true), static_cast<unsigned>(F::Cached | F::Outdated));
+    // With the source gone, the saved copy still opens and nothing says it is outdated.
+    server.reset();
+    EXPECT_EQ(listCheck(url, true), static_cast<unsigned>(F::Cached));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/auth/AppAuthClient.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/IdTokenValidator.h"
@@ -378,6 +380,68 @@ TEST_F(OidcLoginPeerTest, SeveralDomainsLogInInTheirOrderAndEachRequestCarriesOn
     const auto hostRequests = host->Requests();
     ASSERT_FALSE(hostRequests.empty());
     EXPECT_EQ(hostRequests.back().Path, "/plant/workflow/identity");
+}
+
+TEST_F(OidcLoginPeerTest, ARefreshTheProviderRefusesEndsTheSessionAndItsTokens) {
+    manager.SetConfig(Domain(), Config());
+    auto login = StartLogin();
+    AuthenticationManager::FinishAuth(SignInInBrowser("cy"));
+    ASSERT_TRUE(env.RunUntil([&] { return login->IsDone(); }));
+    auto handler = Handler();
+    ASSERT_TRUE(handler && handler->AccessToken() && handler->RefreshToken());
+    const std::string access = *handler->AccessToken();
+
+    // The provider revokes the refresh token: the next refresh is refused, the tokens go, and the
+    // domain's requests no longer carry them.
+    const auto discovery = nlohmann::json::parse(
+        testing::HttpGet(provider->Issuer() + "/.well-known/openid-configuration").Body);
+    const auto revoked = testing::HttpPostForm(discovery.at("revocation_endpoint").get<std::string>(),
+                                               {{"token", *handler->RefreshToken()},
+                                                {"token_type_hint", "refresh_token"},
+                                                {"client_id", OpenIdProvider::ClientId}});
+    ASSERT_EQ(revoked.Status, 200) << revoked.Body;
+    int changes = 0;
+    const auto token = handler->TokenChanged().Subscribe([&] { ++changes; });
+    handler->ScheduleRefresh(0);
+    ASSERT_TRUE(env.RunUntil([&] { return changes > 0; }));
+    handler->TokenChanged().Unsubscribe(token);
+    EXPECT_FALSE(handler->AccessToken());
+    EXPECT_FALSE(handler->RefreshToken());
+    EXPECT_TRUE(handler->IsError());
+    EXPECT_TRUE(env.Log->Contains("AppAuthClient::Refresh refused: "));
+    EXPECT_EQ(manager.GetDomainEntry(Domain())->Headers().at("Authorization"), "Bearer ");
+    EXPECT_EQ(Get("Data/projectInfo.bytes")->ResponseCode(), 401);
+    EXPECT_FALSE(env.Log->Contains(access)) << "no token reaches the log";
+}
+
+TEST_F(OidcLoginPeerTest, ARefreshThatCannotReachTheProviderIsTriedAgainLaterEachTimeLonger) {
+    manager.SetConfig(Domain(), Config());
+    auto login = StartLogin();
+    AuthenticationManager::FinishAuth(SignInInBrowser("dee"));
+    ASSERT_TRUE(env.RunUntil([&] { return login->IsDone(); }));
+    auto handler = Handler();
+    ASSERT_TRUE(handler && handler->AccessToken());
+    const std::string access = *handler->AccessToken();
+    provider.reset();
+    handler->ScheduleRefresh(0);
+    // Each failed attempt schedules the next after twice the wait, up to the maximum; the frames here
+    // run on a clock of their own, so the waits pass quickly.
+    std::vector<double> waits;
+    ASSERT_TRUE(env.RunUntil(
+        [&] {
+            const auto wait = handler->LastRefreshDelay();
+            if (wait && (waits.empty() || waits.back() != *wait)) {
+                waits.push_back(*wait);
+            }
+            return waits.size() >= 4;
+        },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(waits,
+              (std::vector<double>{0, AppAuthClient::FirstRetrySeconds, 2 * AppAuthClient::FirstRetrySeconds,
+                                   4 * AppAuthClient::FirstRetrySeconds}));
+    EXPECT_EQ(handler->AccessToken(), access) << "the tokens stay until the provider says otherwise";
+    EXPECT_FALSE(handler->IsError());
+    EXPECT_TRUE(env.Log->Contains("AppAuthClient::Refresh failed: "));
 }
 
 }  // namespace

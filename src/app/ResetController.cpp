@@ -1,0 +1,47 @@
+#include "app/ResetController.h"
+
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "interaction/camera/MainCameraController.h"
+#include "interaction/input/HotkeyController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/meshes/AspectController.h"
+#include "model/render/ColorControllers.h"
+#include "pid/controller/SorviPidSeams.h"
+
+namespace qzr::app {
+
+void ResetController::Reset() {
+    if (interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance()) {
+        camera->ResetView();
+    }
+    if (auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>()) {
+        aspects->SetAllAspectStates(true);
+    }
+    if (auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+        for (const model::elements::ElementIdentifier& id : elements->AllThreeDElements()) {
+            elements->SetFilledColor(id, std::nullopt);
+            elements->SetEnabled(id, true);
+        }
+        model::render::ColorController::UpdateAllObjectsColor();
+    }
+    if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
+        state->Set(core::ConfigKey::FlightMode, "orbit");
+    }
+    if (auto* tabs = core::InstanceLocator::Resolve<pid::ISorviPidTabBar>()) {
+        tabs->SwitchTo3DTab();
+    }
+    if (auto* background = core::InstanceLocator::Resolve<model::render::BackgroundColorController>()) {
+        background->ClearHighlight();
+    }
+}
+
+void ResetController::InstallCommand() {
+    interaction::HotkeyController::SetCommandExecutor([](interaction::UIID id) {
+        if (id == interaction::UIID::ResetView) {
+            Reset();
+        }
+    });
+}
+
+}  // namespace qzr::app

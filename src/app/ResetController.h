@@ -1,0 +1,15 @@
+#pragma once
+
+namespace qzr::app {
+
+// Returns the view to its start state: the camera to its initial position and target, every aspect
+// shown, every 3D element without fill colour and enabled, the camera in orbit mode, the 3D tab active
+// and no background highlight. Services that are not there (no model open) are passed over.
+class ResetController {
+public:
+    static void Reset();
+    // Makes the reset-view command (its hotkey) run Reset.
+    static void InstallCommand();
+};
+
+}  // namespace qzr::app
