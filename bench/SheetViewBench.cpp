@@ -28,6 +28,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidElementStorage.h"
+#include "pid/repositories/SorviPidSketchElementStorage.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidReader.h"
 #include "pid/view/SorviPidUtilities.h"
@@ -62,8 +63,7 @@ public:
     SheetScene() {
         engine::Screen::SetSize(kWidth, kHeight);
         model::elements::MasterElementStorage::OwnStorages own;
-        own.SorviPidSketch =
-            std::make_shared<pid::SorviPidElementStorage>(model::elements::ElementSource::SorviPidSketch);
+        own.SorviPidSketch = std::make_shared<pid::SorviPidSketchElementStorage>();
         _threeD = pid::testsupport::MakeMaster({});
         pid::SorviPidStores::Master() = std::make_shared<model::elements::MasterElementStorage>(
             std::shared_ptr<model::elements::ElementStorage>(_threeD, &_threeD->GetThreeDElementStorage()),
