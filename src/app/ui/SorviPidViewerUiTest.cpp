@@ -1,19 +1,20 @@
 // A P&ID sheet of the sample package in the running window: it opens in a tab of its own, a click selects
-// one of its elements, the jump to 3D selects the element's 3D object, and selecting that object shows
-// on the sheet again.
+// one of its elements and the element's 3D object, the jump to 3D shows the 3D tab, and selecting that
+// object in 3D shows on the sheet again.
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
-#include "app/SorviPidStartup.h"
 #include "app/ui/WindowTestSupport.h"
 #include "engine/render/Camera.h"
 #include "engine/ui2d/MeshGraphic.h"
+#include "interaction/selection/SelectionController.h"
 #include "pid/controller/SorviPidController.h"
-#include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/ColorDefinitions.h"
@@ -79,13 +80,28 @@ TEST(SorviPidViewerUiTest, ASheetOpensInItsTabAndAClickLeadsToItsThreeDObjectAnd
     frames(2);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, click);
     frames(3);
+    const auto colourOf = [&] {
+        return sheetView->ElementContainer->GetSorviPidHighlighter(element)
+            .front()
+            ->GetComponent<engine::MeshGraphic>()
+            ->color();
+    };
+    const auto selectedColour = [](const math::types::Color& c) {
+        return c == pid::ColorDefinitions::HighlightedAndSelected ||
+               c == pid::ColorDefinitions::SelectionColor();
+    };
     EXPECT_TRUE(sheetView->SelectedElements().contains(element));
-    const auto colour = sheetView->ElementContainer->GetSorviPidHighlighter(element)
-                            .front()
-                            ->GetComponent<engine::MeshGraphic>()
-                            ->color();
-    EXPECT_TRUE(colour == pid::ColorDefinitions::HighlightedAndSelected ||
-                colour == pid::ColorDefinitions::SelectionColor());
+    EXPECT_TRUE(selectedColour(colourOf()));
+    // The click selects the element's 3D objects as well.
+    const auto threeDOf = [] {
+        const auto& ids = interaction::SelectionController::SelectedObjectIds();
+        std::vector<ElementIdentifier> sorted(ids.begin(), ids.end());
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    };
+    auto linked = repository->GetLinked3DUids(element);
+    std::sort(linked.begin(), linked.end());
+    EXPECT_EQ(threeDOf(), linked);
 
     // The window shows the sheet's paper where the 3D view was.
     const QImage shot = window.grab().toImage();
@@ -104,17 +120,20 @@ TEST(SorviPidViewerUiTest, ASheetOpensInItsTabAndAClickLeadsToItsThreeDObjectAnd
     }
     EXPECT_GT(white, samples / 3) << "white " << white << " of " << samples;
 
-    // The jump to 3D (the P&ID tab's command) selects the linked 3D objects and shows the 3D tab.
+    // The jump to 3D (the P&ID tab's command) keeps that selection and shows the 3D tab.
     controller->JumpIn3DModel();
     frames(3);
-    const auto threeD = ThreeDSelection()->SelectedObjectIds();
-    EXPECT_EQ(threeD, repository->GetLinked3DUids(element));
+    EXPECT_EQ(threeDOf(), linked);
     EXPECT_TRUE(tabs->Is3DActive());
 
-    // And back: selecting the 3D object shows its P&ID elements on the sheet.
-    sheetView->State().ClearSelection(true);
-    ThreeDSelection()->SetSelectionExclusive(threeD);
+    // And back: a selection in 3D clears the sheet and then shows the object's P&ID elements on it.
+    interaction::SelectionController::ClearSelection();
+    EXPECT_TRUE(sheetView->SelectedElements().empty());
+    EXPECT_FALSE(selectedColour(colourOf()));
+    interaction::SelectionController::SetSelection(linked.front(), interaction::SelectOperation::Exclusive);
+    frames(2);
     EXPECT_TRUE(sheetView->SelectedElements().contains(element));
+    EXPECT_TRUE(selectedColour(colourOf()));
     window.close();
 }
 

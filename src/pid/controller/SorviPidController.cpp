@@ -1,6 +1,7 @@
 #include "pid/controller/SorviPidController.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/logging/IDebugLogger.h"
@@ -8,6 +9,8 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/camera/CameraFittingController.h"
+#include "interaction/selection/SelectionController.h"
 #include "math/types/Color32.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/controller/SorviPidTabController.h"
@@ -15,6 +18,7 @@
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidUiElementFactory.h"
@@ -65,6 +69,12 @@ void SorviPidController::Start() {
     _guiStateToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) { OnGuiStateChanged(e); },
         lifetimeToken());
+    _sheetSelectionSubscription = core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&>(
+        SorviPidElementHighlighter::OnSelectionChanged(),
+        [this](const SorviPidSelectionChangedEventArgs& e) { OnSheetSelectionChanged(e); });
+    _threeDSelectionSubscription = core::ScopedSubscription<const interaction::SelectionChangedEventArgs&>(
+        interaction::SelectionController::OnSelectionChanged(),
+        [this](const interaction::SelectionChangedEventArgs& e) { OnThreeDSelectionChanged(e); });
     core::InitializationObserver::Observe<model::elements::MasterElementStorage>(
         [](model::elements::MasterElementStorage* master) {
             // The registry is shared by the locator; the viewer's statics keep it without owning it.
@@ -83,6 +93,8 @@ void SorviPidController::Start() {
 }
 
 void SorviPidController::OnDestroy() {
+    _sheetSelectionSubscription.Reset();
+    _threeDSelectionSubscription.Reset();
     if (_guiStateToken) {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiStateToken);
     }
@@ -190,11 +202,12 @@ void SorviPidController::JumpIn3DModel() {
     JumpIn3DModel(SelectedElements());
 }
 
-void SorviPidController::JumpIn3DModel(const std::vector<ElementIdentifier>& pidElementUids) {
-    if (pidElementUids.empty() || _sorviPidRepository == nullptr || _threeDSelection == nullptr) {
-        return;
-    }
+std::vector<ElementIdentifier> SorviPidController::Linked3DUids(
+    const std::vector<ElementIdentifier>& pidElementUids) const {
     std::vector<ElementIdentifier> linked;
+    if (_sorviPidRepository == nullptr) {
+        return linked;
+    }
     std::unordered_set<ElementIdentifier> seen;
     for (const ElementIdentifier& id : pidElementUids) {
         for (const ElementIdentifier& threeD : _sorviPidRepository->GetLinked3DUids(id)) {
@@ -203,14 +216,85 @@ void SorviPidController::JumpIn3DModel(const std::vector<ElementIdentifier>& pid
             }
         }
     }
-    _threeDSelection->SetSelectionExclusive(linked);
-    const auto selected = _threeDSelection->SelectedObjectIds();
+    return linked;
+}
+
+void SorviPidController::JumpIn3DModel(const std::vector<ElementIdentifier>& pidElementUids) {
+    if (pidElementUids.empty() || _sorviPidRepository == nullptr) {
+        return;
+    }
+    const auto linked = Linked3DUids(pidElementUids);
+    // The sheets keep the selection the jump started from.
+    _followingSelection = true;
+    interaction::SelectionController::SetSelection(std::span<const ElementIdentifier>(linked),
+                                                   interaction::SelectOperation::Exclusive);
+    _followingSelection = false;
+    const auto selected = interaction::SelectionController::SelectedObjectIds();
     if (!selected.empty()) {
-        _threeDSelection->FitCameraToObjects(selected);
+        if (auto* fitting = interaction::CameraFittingController::Instance()) {
+            const std::vector<ElementIdentifier> objects(selected.begin(), selected.end());
+            fitting->FitObjects(objects, true);
+        }
         if (_sorviPidTabController != nullptr && _sorviPidTabController->TabBar() != nullptr) {
             _sorviPidTabController->TabBar()->SwitchTo3DTab();
         }
     }
+}
+
+void SorviPidController::OnSheetSelectionChanged(const SorviPidSelectionChangedEventArgs& e) {
+    if (!e.Picked || _followingSelection || _sorviPidRepository == nullptr) {
+        return;
+    }
+    std::vector<ElementIdentifier> picked;
+    if (e.SelectedObjects) {
+        picked.assign(e.SelectedObjects->begin(), e.SelectedObjects->end());
+    }
+    const auto linked = Linked3DUids(picked);
+    _followingSelection = true;
+    interaction::SelectionController::SetSelection(std::span<const ElementIdentifier>(linked),
+                                                   interaction::SelectOperation::Exclusive);
+    _followingSelection = false;
+}
+
+void SorviPidController::OnThreeDSelectionChanged(const interaction::SelectionChangedEventArgs& e) {
+    if (_followingSelection || _sorviPidRepository == nullptr) {
+        return;
+    }
+    std::vector<ElementIdentifier> pidElements;
+    std::unordered_set<ElementIdentifier> seen;
+    for (const ElementIdentifier& threeD : e.SelectedObjects) {
+        if (threeD.Source != model::elements::ElementSource::ThreeD) {
+            continue;
+        }
+        for (const ElementIdentifier& id : _sorviPidRepository->GetPidElementsLinkedTo(threeD)) {
+            if (seen.insert(id).second) {
+                pidElements.push_back(id);
+            }
+        }
+    }
+    // Every sheet shows exactly the linked elements it holds; a sheet without any is cleared.
+    std::unordered_map<std::shared_ptr<const DrawingElement>, std::vector<ElementIdentifier>,
+                       model::SerializationModel::DrawingElementPtrHash,
+                       model::SerializationModel::DrawingElementPtrEqual>
+        bySheet;
+    for (auto& [sheet, elements] : _sorviPidRepository->GetRelatedDrawings(pidElements)) {
+        if (sheet) {
+            bySheet[sheet] = std::move(elements);
+        }
+    }
+    _followingSelection = true;
+    for (auto& [sheet, states] : _sorviPidRepository->States()) {
+        const auto found = bySheet.find(sheet);
+        const std::vector<ElementIdentifier> elements =
+            found != bySheet.end() ? found->second : std::vector<ElementIdentifier>{};
+        const std::unordered_set<ElementIdentifier> wanted(elements.begin(), elements.end());
+        for (const auto& state : states) {
+            if (*state->CurrentSelection() != wanted) {
+                state->UpdateSelection(elements, true);
+            }
+        }
+    }
+    _followingSelection = false;
 }
 
 core::Routine SorviPidController::SelectElement(ElementIdentifier id, bool forBreakline) {

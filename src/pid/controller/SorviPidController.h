@@ -3,7 +3,8 @@
 // The one service through which the program reaches the P&ID viewer: it owns the view load manager,
 // keeps the settings every open sheet shares, tells which sheet is current, zooms it, leads from selected
 // P&ID elements to their 3D objects and back, greys out the elements that have no 3D link and opens the
-// start-up drawing.
+// start-up drawing. It keeps the two selections in step: a pick on a sheet selects the linked 3D objects,
+// and a change of the 3D selection shows the linked P&ID elements on every sheet.
 
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/jobs/Routine.h"
+#include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "math/types/Color.h"
 #include "pid/controller/SorviPidSeams.h"
@@ -20,8 +22,13 @@ struct GuiStateChangedEventArgs;
 class GuiStateHandler;
 }  // namespace qzr::core
 
+namespace qzr::interaction {
+struct SelectionChangedEventArgs;
+}
+
 namespace qzr::pid {
 
+struct SorviPidSelectionChangedEventArgs;
 class SorviPidElementContainer;
 class SorviPidIdContainer;
 class SorviPidRepository;
@@ -37,8 +44,6 @@ public:
     static SorviPidController* Instance();
 
     pid::ViewLoadManager* ViewLoadManager() const { return _viewLoadManager; }
-    // The 3D selection the jump to 3D sets (the program's selection service).
-    void SetThreeDSelection(IThreeDSelection* selection) { _threeDSelection = selection; }
 
     SorviPidView* CurrentView() const;
     std::vector<SorviPidView*> GetLoadedViews() const;
@@ -73,11 +78,13 @@ protected:
 
 private:
     void OnGuiStateChanged(const core::GuiStateChangedEventArgs& e);
+    void OnSheetSelectionChanged(const SorviPidSelectionChangedEventArgs& e);
+    void OnThreeDSelectionChanged(const interaction::SelectionChangedEventArgs& e);
+    std::vector<ElementIdentifier> Linked3DUids(const std::vector<ElementIdentifier>& pidElementUids) const;
 
     pid::ViewLoadManager* _viewLoadManager = nullptr;
     SorviPidRepository* _sorviPidRepository = nullptr;
     SorviPidTabController* _sorviPidTabController = nullptr;
-    IThreeDSelection* _threeDSelection = nullptr;
     float _verticalTextOffset = 0.0F;
     float _markerWidth = 0.0F;
     math::types::Color _markerColor{0, 0, 0, 0};
@@ -85,6 +92,10 @@ private:
     bool _highlightLinkedObjectsState = false;
     bool _inert = false;
     std::optional<std::uint64_t> _guiStateToken;
+    core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&> _sheetSelectionSubscription;
+    core::ScopedSubscription<const interaction::SelectionChangedEventArgs&> _threeDSelectionSubscription;
+    // Set while one selection is made to follow the other, so that the change does not travel back.
+    bool _followingSelection = false;
 };
 
 }  // namespace qzr::pid

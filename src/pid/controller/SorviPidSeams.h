@@ -1,11 +1,9 @@
 #pragma once
 
-// What the P&ID viewer needs of the rest of the program, as small interfaces the program implements: the
-// main window's tab bar (P&ID tabs are identified by their drawing) and the 3D selection.
+// What the P&ID viewer needs of the rest of the program, as a small interface the program implements: the
+// main window's tab bar (P&ID tabs are identified by their drawing).
 
 #include <memory>
-#include <span>
-#include <vector>
 
 #include "core/messages/Event.h"
 #include "model/ids/ElementIdentifier.h"
@@ -40,16 +38,6 @@ public:
     core::Event<const PidTabChangedEventArgs&> OnTabChanged;
     // Raised after a tab is gone.
     core::Event<const PidTab&> OnTabClosed;
-};
-
-// The selection of 3D objects: replaced by identifiers, read back, and fitted into the 3D view.
-class IThreeDSelection {
-public:
-    virtual ~IThreeDSelection() = default;
-    // Makes exactly these elements the selection (none clears it).
-    virtual void SetSelectionExclusive(std::span<const ElementIdentifier> elements) = 0;
-    virtual std::vector<ElementIdentifier> SelectedObjectIds() const = 0;
-    virtual void FitCameraToObjects(std::span<const ElementIdentifier> elements) = 0;
 };
 
 }  // namespace qzr::pid

@@ -1,6 +1,6 @@
 // Opening sample sheets through the view load manager and the tab controller, with a tab bar of the test's
 // own: one view per sheet however often it is asked for, callbacks in order, the memory limit, reloading
-// an unloaded tab, and the jump between P&ID elements and 3D objects.
+// an unloaded tab, the jump between P&ID elements and 3D objects, and the two selections kept in step.
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,13 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/Application.h"
+#include "engine/input/InputProviders.h"
+#include "engine/input/ScriptedInputProvider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/selection/SelectionController.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
@@ -30,6 +33,7 @@
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 #include "platform/access/IFileDownloader.h"
@@ -81,18 +85,16 @@ public:
     PidTab Active;
 };
 
-class RecordingSelection final : public IThreeDSelection {
-public:
-    void SetSelectionExclusive(std::span<const ElementIdentifier> elements) override {
-        Selected.assign(elements.begin(), elements.end());
-    }
-    std::vector<ElementIdentifier> SelectedObjectIds() const override { return Selected; }
-    void FitCameraToObjects(std::span<const ElementIdentifier> elements) override {
-        Fitted = elements.size();
-    }
-    std::vector<ElementIdentifier> Selected;
-    std::size_t Fitted = 0;
-};
+std::vector<ElementIdentifier> Sorted(std::vector<ElementIdentifier> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+std::vector<ElementIdentifier> ThreeDSelection() {
+    const auto& selected = interaction::SelectionController::SelectedObjectIds();
+    return Sorted({selected.begin(), selected.end()});
+}
 
 class SorviPidViewerTest : public ::testing::Test {
 protected:
@@ -107,6 +109,8 @@ protected:
         }
         master = testsupport::MakeMaster(objects);
         SorviPidStores::Master() = master;
+        core::InstanceLocator::RegisterInstance<model::elements::MasterElementStorage>(master.get(), false);
+        engine::InputProviderFactory::EnableLegacyInputProvider();
         paths = std::make_shared<model::ModelFilePathProvider>(root.string() + "/");
         downloads = std::make_shared<testsupport::FolderDownloaderFactory>();
         core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloads.get(), false);
@@ -118,7 +122,6 @@ protected:
         camera = engine::SceneObject::Create("SorviPidCamera", layer)->AddComponent<engine::Camera>();
         tabs = layer->AddComponent<SorviPidTabController>();
         controller = layer->AddComponent<SorviPidController>();
-        controller->SetThreeDSelection(&selection);
         tabs->SetTabBar(&bar);
         controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera);
         Frames(1);
@@ -126,6 +129,8 @@ protected:
         ASSERT_EQ(sheets.size(), 2U);
     }
     void TearDown() override {
+        interaction::SelectionController::ClearSelection(false);
+        core::InstanceLocator::UnregisterInstance<model::elements::MasterElementStorage>(master.get());
         core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloads.get());
         core::InstanceLocator::UnregisterInstance<SorviPidRepository>(repository.get());
         SorviPidStores::Master().reset();
@@ -144,9 +149,9 @@ protected:
     testing::TestClock clock;
     core::ExecutionController executor;
     core::GuiStateHandler guiState;
-    // The tab bar and the selection outlive the scene, whose controllers leave them as it is torn down.
+    // The tab bar outlives the scene, whose controllers leave it as it is torn down.
     ListTabBar bar;
-    RecordingSelection selection;
+    engine::ScriptedInputProvider input;
     engine::Scene scene;
     fs::path root;
     std::shared_ptr<model::elements::MasterElementStorage> master;
@@ -240,7 +245,7 @@ TEST_F(SorviPidViewerTest, TheJumpSelectsTheLinkedThreeDObjectsAndTheWayBackSele
     Loader().OpenPid(sheets[0], nullptr, std::nullopt);
     Frames(10);
     controller->JumpIn3DModel();
-    EXPECT_TRUE(selection.Selected.empty());
+    EXPECT_TRUE(ThreeDSelection().empty());
     EXPECT_TRUE(bar.Active.IsSorviPid);
 
     // The way back: 3D objects select their P&ID elements and open their sheet.
@@ -256,17 +261,68 @@ TEST_F(SorviPidViewerTest, TheJumpSelectsTheLinkedThreeDObjectsAndTheWayBackSele
     std::vector<ElementIdentifier> expected;
     for (const ElementIdentifier& id : view->SelectedElements()) {
         for (const ElementIdentifier& threeD : repository->GetLinked3DUids(id)) {
-            if (std::find(expected.begin(), expected.end(), threeD) == expected.end()) {
-                expected.push_back(threeD);
-            }
+            expected.push_back(threeD);
         }
     }
-    std::sort(expected.begin(), expected.end());
-    auto selected = selection.Selected;
-    std::sort(selected.begin(), selected.end());
-    EXPECT_EQ(selected, expected);
-    EXPECT_GT(selection.Fitted, 0U);
+    EXPECT_EQ(ThreeDSelection(), Sorted(expected));
     EXPECT_FALSE(bar.Active.IsSorviPid) << "the 3D tab shows the objects";
+}
+
+TEST_F(SorviPidViewerTest, APickOnASheetSelectsItsThreeDObjectsAndA3DSelectionShowsOnEverySheet) {
+    Loader().OpenPid(sheets[1], nullptr, std::nullopt);
+    Frames(10);
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(40);  // past the half second in which a new sheet shows no mouse-over
+    SorviPidView* view = controller->CurrentView();
+    ASSERT_NE(view, nullptr);
+    // A line of the sheet linked to 3D objects, and a point on it.
+    SorviPidLinePath* line = nullptr;
+    ElementIdentifier element;
+    for (const ElementIdentifier& id : repository->GetElementsIn({sheets[0]})) {
+        SorviPidLinePath* path = view->ElementContainer->GetPath(id);
+        if (path != nullptr && !repository->GetLinked3DUids(id).empty() &&
+            path->OriginalVertices.size() >= 2) {
+            line = path;
+            element = id;
+            break;
+        }
+    }
+    ASSERT_NE(line, nullptr);
+    const math::types::Vector2 a = line->OriginalVertices[0];
+    const math::types::Vector2 b = line->OriginalVertices[1];
+    const auto screen = camera->WorldToScreenPoint(math::types::Vector3((a.x + b.x) / 2, (a.y + b.y) / 2, 0));
+    input.MoveMouse({screen.x, screen.y});
+    Frames(1);
+    input.PressMouseButton(0);
+    Frames(1);
+    input.ReleaseMouseButton(0);
+    Frames(1);
+    ASSERT_EQ(view->SelectedElements(), (DrawingState::Selection{element}));
+    EXPECT_EQ(ThreeDSelection(), Sorted(repository->GetLinked3DUids(element)))
+        << "the pick selects the linked 3D objects";
+    EXPECT_EQ(view->SelectedElements(), (DrawingState::Selection{element})) << "and the sheet keeps the pick";
+
+    // A 3D selection shows its linked elements on each sheet state and clears those without any.
+    const ElementIdentifier threeD = repository->GetLinked3DUids(element).front();
+    const auto pidOfThreeD = repository->GetPidElementsLinkedTo(threeD);
+    auto& otherState = *repository->States().at(sheets[1]).front();
+    for (const ElementIdentifier& id : repository->GetElementsIn({sheets[1]})) {
+        otherState.UpdateSelection({id}, true);
+        break;
+    }
+    ASSERT_FALSE(otherState.CurrentSelection()->empty());
+    interaction::SelectionController::SetSelection(threeD, interaction::SelectOperation::Exclusive);
+    std::vector<ElementIdentifier> shown(view->SelectedElements().begin(), view->SelectedElements().end());
+    EXPECT_EQ(Sorted(shown), Sorted(repository->GetPidElementsLinkedTo(threeD, sheets[0])));
+    std::vector<ElementIdentifier> other(otherState.CurrentSelection()->begin(),
+                                         otherState.CurrentSelection()->end());
+    EXPECT_EQ(Sorted(other), Sorted(repository->GetPidElementsLinkedTo(threeD, sheets[1])));
+    EXPECT_FALSE(pidOfThreeD.empty());
+    EXPECT_EQ(ThreeDSelection(), (std::vector<ElementIdentifier>{threeD})) << "the 3D selection stays";
+
+    interaction::SelectionController::ClearSelection();
+    EXPECT_TRUE(view->SelectedElements().empty());
+    EXPECT_TRUE(otherState.CurrentSelection()->empty());
 }
 
 }  // namespace

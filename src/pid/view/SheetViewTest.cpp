@@ -254,8 +254,12 @@ TEST_F(SheetViewTest, ClickSelectsControlTogglesAndEmptyClickClears) {
     const ElementIdentifier a = IdOf(kUidA);
     const ElementIdentifier b = view->ElementContainer->AllElementIdentifiers()[1];
     int notified = 0;
+    int notPicked = 0;
     core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&> listen(
-        SorviPidElementHighlighter::OnSelectionChanged(), [&](const auto&) { ++notified; });
+        SorviPidElementHighlighter::OnSelectionChanged(), [&](const SorviPidSelectionChangedEventArgs& e) {
+            ++notified;
+            notPicked += e.Picked ? 0 : 1;
+        });
 
     MoveTo({50, 52});
     EXPECT_EQ(ColorOf(a), ColorDefinitions::MouseOverColor());
@@ -280,13 +284,19 @@ TEST_F(SheetViewTest, ClickSelectsControlTogglesAndEmptyClickClears) {
     Click({120, 5});
     EXPECT_TRUE(view->SelectedElements().empty());
     EXPECT_EQ(ColorOf(b), Color::red);
+    EXPECT_EQ(notPicked, 0) << "every notification here tells of a pick";
 }
 
 TEST_F(SheetViewTest, SelectionMadeElsewhereShowsOnTheSheet) {
     // The sheet state forwards a selection made elsewhere to the open sheet.
     const ElementIdentifier a = IdOf(kUidA);
+    std::vector<bool> picked;
+    core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&> listen(
+        SorviPidElementHighlighter::OnSelectionChanged(),
+        [&](const SorviPidSelectionChangedEventArgs& e) { picked.push_back(e.Picked); });
     view->State().UpdateSelection({a}, true);
     EXPECT_EQ(ColorOf(a), ColorDefinitions::SelectionColor());
+    EXPECT_EQ(picked, std::vector<bool>{false}) << "the sheet tells that it shows a selection made elsewhere";
     view->State().ClearSelection(true);
     EXPECT_EQ(ColorOf(a), Color::black);
 }

@@ -291,6 +291,12 @@ void SorviPidElementHighlighter::HandleSelectedElements(const std::unordered_set
     }
     DrawingState& state = view->State();
     const bool addition = AdditionSelectionButtonPressed();
+    // Every notification raised from here on, also through the sheet state, tells of the user's pick.
+    _picking = true;
+    struct EndPick {
+        bool& Flag;
+        ~EndPick() { Flag = false; }
+    } endPick{_picking};
     if (picked.empty() && !addition) {
         ClearCompleteSelection(false);
         return;
@@ -521,7 +527,7 @@ void SorviPidElementHighlighter::TriggerOnSelectionChangedNotification(bool even
         return;
     }
     OnSelectionChanged().Invoke(
-        SorviPidSelectionChangedEventArgs{view->State().CurrentSelection(), view->Drawing()});
+        SorviPidSelectionChangedEventArgs{view->State().CurrentSelection(), view->Drawing(), _picking});
 }
 
 void SorviPidElementHighlighter::ExternalSorviPidSelectionUpdate(const ElementsChangedEventArgs& e) {

@@ -39,6 +39,9 @@ using model::elements::ElementIdentifier;
 struct SorviPidSelectionChangedEventArgs {
     std::shared_ptr<const DrawingState::Selection> SelectedObjects;
     std::shared_ptr<DrawingElement> SorviPid;
+    // Raised for a pick of the user on the sheet (a left-button release), not for a selection made
+    // elsewhere that the sheet shows.
+    bool Picked = false;
 };
 
 // Whether the pointer is over the sheet's view and which gesture moves it; the 3D view's gesture
@@ -141,6 +144,7 @@ private:
     bool _pressOnLinePath = false;
     bool _higlightTextmarker = false;
     bool _resetAreaAtEndOfFrame = false;
+    bool _picking = false;
     core::ScopedSubscription<const ElementsChangedEventArgs&> _selectionSubscription;
     core::ScopedSubscription<const ElementsChangedEventArgs&> _colorSubscription;
 };
