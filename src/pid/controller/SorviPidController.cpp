@@ -21,6 +21,7 @@
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidUiElementFactory.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
@@ -122,8 +123,13 @@ void SorviPidController::OnGuiStateChanged(const core::GuiStateChangedEventArgs&
             return;
         }
         case core::ConfigKey::SorviPidMarkerWidth: {
-            // The text marker that takes the width is not part of the sheet view yet; the value waits here.
-            _markerWidth = static_cast<float>(e.GetNewValue<int>());
+            const auto value = static_cast<float>(e.GetNewValue<int>());
+            if (value != _markerWidth) {
+                _markerWidth = value;
+                for (SorviPidView* view : GetLoadedViews()) {
+                    view->TextMarker->TextMarkerThickness = value;
+                }
+            }
             return;
         }
         default:
@@ -133,6 +139,8 @@ void SorviPidController::OnGuiStateChanged(const core::GuiStateChangedEventArgs&
 
 void SorviPidController::InitView(SorviPidView& currentView) const {
     currentView.UiElementFactory->VerticalTextOffset = _verticalTextOffset;
+    currentView.TextMarker->TextMarkerThickness = _markerWidth;
+    currentView.TextMarker->TextMarkerColor = _markerColor;
     currentView.SetBackgroundColor(_pidBackgroundColor);
 }
 
@@ -196,6 +204,20 @@ void SorviPidController::CurrentPidZoomToElement(const SorviPidIdContainer& elem
     if (SorviPidView* view = CurrentView()) {
         view->ZoomHandler->ZoomToElement(element, zoomValue);
     }
+}
+
+void SorviPidController::CloseAllOpenTabs() {
+    auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>();
+    if (boxes == nullptr || _sorviPidTabController == nullptr) {
+        return;
+    }
+    const core::OwnerToken alive = lifetimeToken();
+    boxes->AskYesNo(LocalizeTerm(CloseAllTabsQuestionTerm), LocalizeTerm(CloseTabTitleTerm),
+                    [this, alive](bool yes) {
+                        if (yes && !alive.expired() && _sorviPidTabController != nullptr) {
+                            _sorviPidTabController->CloseAll();
+                        }
+                    });
 }
 
 void SorviPidController::JumpIn3DModel() {

@@ -56,6 +56,9 @@ public:
     void CurrentPidZoomToFit();
     void CurrentPidZoomToElement(const SorviPidIdContainer& element, float zoomValue);
 
+    // Asks whether every P&ID tab shall close, and on Yes closes them all.
+    void CloseAllOpenTabs();
+
     void JumpIn3DModel();
     void JumpIn3DModel(const std::vector<ElementIdentifier>& pidElementUids);
     core::Routine SelectElement(ElementIdentifier id, bool forBreakline);
@@ -70,6 +73,10 @@ public:
 
     // The GUID of the marker object that the 3D model of a package with sheets only carries.
     static constexpr const char* PidOnlyMarkerGuid = "00000000-0000-0000-0000-000000000001";
+    static constexpr const char* CloseAllTabsQuestionTerm =
+        "UIScripts/MessageBox/CloseMessageManager/TXT_CloseAllTabsQuestion";
+    static constexpr const char* CloseTabTitleTerm =
+        "UIScripts/MessageBox/CloseMessageManager/TXT_CloseTabTitle";
 
 protected:
     void Awake() override;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/TextGraphic.h"
+#include "engine/ui2d/Canvas.h"
+#include "engine/ui2d/RectTransform.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/SorviPidController.h"
@@ -32,8 +36,12 @@
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/view/CustomSymbolItem.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidReader.h"
+#include "pid/view/SorviPidTextMarker.h"
+#include "pid/view/SorviPidUiElementFactory.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 #include "platform/access/IFileDownloader.h"
@@ -85,6 +93,19 @@ public:
     PidTab Active;
 };
 
+// Message boxes that note what they show and answer at once.
+class AnsweringBoxes final : public ISorviPidMessageBoxes {
+public:
+    void ShowError(const std::string& text) override { Errors.push_back(text); }
+    void AskYesNo(const std::string& text, const std::string&, std::function<void(bool)> answered) override {
+        Questions.push_back(text);
+        answered(Answer);
+    }
+    bool Answer = false;
+    std::vector<std::string> Errors;
+    std::vector<std::string> Questions;
+};
+
 std::vector<ElementIdentifier> Sorted(std::vector<ElementIdentifier> ids) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -117,6 +138,7 @@ protected:
         repository = std::make_shared<SorviPidRepository>(downloads, paths, master);
         core::RunToCompletion(repository->LoadDrawingMapping());
         core::InstanceLocator::RegisterInstance<SorviPidRepository>(repository.get(), true);
+        core::InstanceLocator::RegisterInstance<ISorviPidMessageBoxes>(&boxes, false);
 
         engine::SceneObject* layer = engine::SceneObject::Create("SorviPid");
         camera = engine::SceneObject::Create("SorviPidCamera", layer)->AddComponent<engine::Camera>();
@@ -133,6 +155,7 @@ protected:
         core::InstanceLocator::UnregisterInstance<model::elements::MasterElementStorage>(master.get());
         core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloads.get());
         core::InstanceLocator::UnregisterInstance<SorviPidRepository>(repository.get());
+        core::InstanceLocator::UnregisterInstance<ISorviPidMessageBoxes>(&boxes);
         SorviPidStores::Master().reset();
         fs::remove_all(root);
     }
@@ -151,6 +174,7 @@ protected:
     core::GuiStateHandler guiState;
     // The tab bar outlives the scene, whose controllers leave it as it is torn down.
     ListTabBar bar;
+    AnsweringBoxes boxes;
     engine::ScriptedInputProvider input;
     engine::Scene scene;
     fs::path root;
@@ -323,6 +347,128 @@ TEST_F(SorviPidViewerTest, APickOnASheetSelectsItsThreeDObjectsAndA3DSelectionSh
     interaction::SelectionController::ClearSelection();
     EXPECT_TRUE(view->SelectedElements().empty());
     EXPECT_TRUE(otherState.CurrentSelection()->empty());
+}
+
+TEST_F(SorviPidViewerTest, ASymbolFileIsBuiltIntoItsRectangleOnTheCurrentSheetAtTheSymbolsScale) {
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    SorviPidView* view = controller->CurrentView();
+    ASSERT_NE(view, nullptr);
+    const std::size_t sheetPaths = view->ElementContainer->AllPaths().size();
+    // A symbol of half the sheet's drawing factor drawn at twice the default: scale 2 over the file.
+    const std::string symbol =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" DrawingFactor="1167.186">)"
+        R"(<path uid="33333333-3333-3333-3333-333333333333" d="M 0 0 L 10 0" style="stroke:#000;stroke-width:0.5;fill:none"/>)"
+        R"(<path d="M 0 5 L 10 5" style="stroke:#000;stroke-width:1;fill:none"/>)"
+        R"(<text attribute="TAG" style="font-size:4px"><tspan x="1" y="15">P-1</tspan></text>)"
+        R"(<text attribute="TAG" style="font-size:4px"><tspan x="1" y="19">P-2</tspan></text></svg>)";
+    const auto file = paths->GetSorviPidSvgFilePath("SYMBOL");
+    {
+        std::ofstream out(root / "Data" / "sorviPids" / "SYMBOL.svg", std::ios::binary);
+        out << symbol;
+    }
+    auto item = std::make_shared<CustomSymbolItem>();
+    item->DrawingFactor = 2334.372F;
+    item->Layout = engine::Canvas::CreateObject("Symbol", view->sceneObject());
+    int done = 0;
+    Loader().OpenPidForCustomSymbol(
+        file, [&] { ++done; }, item);
+    Frames(3);
+    ASSERT_EQ(done, 1);
+    // Both paths are parts of the symbol (also the one without identifiers), none of the sheet.
+    const auto built = item->Layout->sceneObject().GetComponentsInChildren<SorviPidLinePath>();
+    ASSERT_EQ(built.size(), 2U);
+    EXPECT_EQ(view->ElementContainer->AllPaths().size(), sheetPaths + 2);
+    EXPECT_NEAR(built[0]->OriginalVertices.back().x, 20.0F, 1e-3F) << "the symbol is built at scale 2";
+    EXPECT_NEAR(built[0]->Thickness, 2.0F / 3.47F, 1e-3F);
+    EXPECT_EQ(item->Vertices.size(), built[0]->OriginalVertices.size() + built[1]->OriginalVertices.size());
+    // The first text of an attribute shows it; the second does not break the symbol.
+    ASSERT_EQ(item->AttributeTexts.size(), 1U);
+    EXPECT_EQ(item->AttributeTexts.at("TAG")->text(), "P-1");
+    EXPECT_EQ(view->Reader->CustomSymbol, nullptr);
+    EXPECT_FLOAT_EQ(view->UiElementFactory->LineThickness, 1.0F) << "the sheet's line width stays";
+
+    // A symbol file that is missing is reported; nothing is built.
+    auto missing = std::make_shared<CustomSymbolItem>();
+    missing->Layout = engine::Canvas::CreateObject("Missing", view->sceneObject());
+    Loader().OpenPidForCustomSymbol(
+        paths->GetSorviPidSvgFilePath("NONE"), [&] { ++done; }, missing);
+    Frames(3);
+    EXPECT_EQ(done, 1);
+    ASSERT_EQ(boxes.Errors.size(), 1U);
+    EXPECT_NE(boxes.Errors[0].find("NONE"), std::string::npos);
+    EXPECT_TRUE(missing->Vertices.empty());
+}
+
+TEST_F(SorviPidViewerTest, ThePdfExportGetsTheSheetsFileWhetherTheSheetIsOpenOrNot) {
+    std::ifstream in(root / "Data" / "sorviPids" / (sheets[1]->FileName.value_or("") + ".svg"),
+                     std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(expected.empty());
+    std::vector<std::string> got;
+    const auto take = [&](const shared::ChunkedData& data) {
+        ASSERT_TRUE(data);
+        const auto bytes = data->ToArray();
+        got.emplace_back(bytes.begin(), bytes.end());
+    };
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    // Not open: the sheet opens and becomes current first.
+    Loader().PdfOpenPid(sheets[1], take);
+    Frames(10);
+    ASSERT_EQ(got.size(), 1U);
+    EXPECT_EQ(got[0], expected);
+    ASSERT_NE(controller->CurrentView(), nullptr);
+    EXPECT_TRUE(Same(controller->CurrentView()->Drawing(), sheets[1]));
+    // Open: only the file is fetched again.
+    Loader().PdfOpenPid(sheets[1], take);
+    Frames(3);
+    ASSERT_EQ(got.size(), 2U);
+    EXPECT_EQ(got[1], expected);
+    EXPECT_EQ(tabs->GetViewsInMemory().size(), 2U);
+}
+
+TEST_F(SorviPidViewerTest, ClosingAllTabsAsksFirstAndEverySheetTakesTheSharedMarkerWidth) {
+    guiState.Set(core::ConfigKey::SorviPidMarkerWidth, 7);
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    ASSERT_NE(controller->CurrentView(), nullptr);
+    EXPECT_FLOAT_EQ(controller->CurrentView()->TextMarker->TextMarkerThickness, 7.0F);
+    guiState.Set(core::ConfigKey::SorviPidMarkerWidth, 3);
+    EXPECT_FLOAT_EQ(controller->CurrentView()->TextMarker->TextMarkerThickness, 3.0F);
+
+    boxes.Answer = false;
+    controller->CloseAllOpenTabs();
+    ASSERT_EQ(boxes.Questions.size(), 1U);
+    EXPECT_EQ(boxes.Questions[0], SorviPidController::CloseAllTabsQuestionTerm);
+    EXPECT_EQ(bar.Tabs.size(), 1U) << "No keeps the tabs";
+    boxes.Answer = true;
+    controller->CloseAllOpenTabs();
+    Frames(1);
+    EXPECT_TRUE(bar.Tabs.empty());
+    EXPECT_TRUE(tabs->GetOpenTabDrawings().empty());
+    EXPECT_FALSE(bar.Active.IsSorviPid);
+}
+
+TEST_F(SorviPidViewerTest, AskingToOpenRelatedSheetsOpensThemOnYesOnly) {
+    std::vector<ElementIdentifier> elements;
+    for (const auto& sheet : sheets) {
+        for (const ElementIdentifier& id : repository->GetElementsIn({sheet})) {
+            elements.push_back(id);
+            break;
+        }
+    }
+    Loader().AskOpenRelated({}, "{0}");
+    EXPECT_TRUE(boxes.Questions.empty()) << "no sheet, no question";
+    Loader().AskOpenRelated(elements, "Open {0} drawing(s)?");
+    Frames(10);
+    ASSERT_EQ(boxes.Questions, (std::vector<std::string>{"Open 2 drawing(s)?"}));
+    EXPECT_TRUE(bar.Tabs.empty());
+    boxes.Answer = true;
+    Loader().AskOpenRelated(elements, "Open {0} drawing(s)?");
+    Frames(10);
+    EXPECT_EQ(bar.Tabs.size(), 2U);
+    EXPECT_EQ(tabs->GetViewsInMemory().size(), 1U) << "the second opens in the background";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidReader.h"
+#include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidUiElementFactory.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidZoomHandler.h"
@@ -63,6 +64,7 @@ SorviPidView* SorviPidView::Instantiate(engine::SceneObject* parent, std::shared
     view->PanHandler = object->AddComponent<SorviPidPanHandler>();
     view->PanHandler->View = view;
     view->ElementHighlighter = object->AddComponent<SorviPidElementHighlighter>();
+    view->TextMarker = object->AddComponent<SorviPidTextMarker>();
     return view;
 }
 

@@ -28,6 +28,7 @@ class SorviPidElementContainer;
 class SorviPidElementHighlighter;
 class SorviPidPanHandler;
 class SorviPidReader;
+class SorviPidTextMarker;
 class SorviPidRepository;
 class SorviPidUiElementFactory;
 class SorviPidZoomHandler;
@@ -54,6 +55,7 @@ public:
     SorviPidZoomHandler* ZoomHandler = nullptr;
     SorviPidElementContainer* ElementContainer = nullptr;
     SorviPidElementHighlighter* ElementHighlighter = nullptr;
+    SorviPidTextMarker* TextMarker = nullptr;
     engine::Camera* SorviPidCamera = nullptr;
     float SvgHeight = 0.0F;
     float DrawingFactor = 0.0F;
