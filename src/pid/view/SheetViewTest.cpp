@@ -1,5 +1,6 @@
 // The sheet view built from a small sheet: display utilities, the element container's indexes and bounds,
-// picking and the control-key selection rules with their colours, and the zoom limits and fits.
+// picking and the control-key selection rules with their colours, the zoom limits and fits, and the zoom to
+// a drawn rectangle.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -343,6 +344,33 @@ TEST_F(SheetViewTest, ZoomStopsAtItsLimitsAndFitsUseTheirDivisors) {
     zoom.SetViewSection(3, 3, 50);
     zoom.RestoreCameraPosition(true);
     EXPECT_NEAR(camera->transform().position().x, line.x + line.width / 2, 1e-3F);
+}
+
+TEST_F(SheetViewTest, ARectangleDrawnInZoomModeIsZoomedToAndSelectsNothing) {
+    SorviPidZoomToSelection& rectangle = *view->ZoomToSelection;
+    rectangle.ZoomToSelection();
+    ASSERT_TRUE(rectangle.Active());
+    // From a point on line "A" to the lower right: a drag that would otherwise select.
+    MoveTo({50, 50});
+    input.PressMouseButton(0);
+    Frames(1);
+    MoveTo({150, 20});
+    EXPECT_TRUE(view->ElementHighlighter->SelectionFence()->sceneObject().activeSelf());
+    input.ReleaseMouseButton(0);
+    Frames(1);
+    EXPECT_FALSE(rectangle.Active());
+    EXPECT_TRUE(view->SelectedElements().empty());
+    EXPECT_NEAR(camera->transform().position().x, 100.0F, 0.5F);
+    EXPECT_NEAR(camera->transform().position().y, 35.0F, 0.5F);
+    EXPECT_NEAR(camera->orthographicSize(), 30.0F / 1.2F, 0.5F);
+    EXPECT_TRUE(view->ElementHighlighter->enabled()) << "picking is back";
+
+    // The button again before a corner: off without zooming.
+    rectangle.ZoomToSelection();
+    rectangle.ZoomToSelection();
+    Frames(1);
+    EXPECT_FALSE(rectangle.Active());
+    EXPECT_NEAR(camera->orthographicSize(), 30.0F / 1.2F, 0.5F);
 }
 
 TEST(SorviPidElementContainerTest, TwoLinePathsWithOneIdKeepTheFirstAndLogOnce) {

@@ -65,6 +65,8 @@ SorviPidView* SorviPidView::Instantiate(engine::SceneObject* parent, std::shared
     view->PanHandler->View = view;
     view->ElementHighlighter = object->AddComponent<SorviPidElementHighlighter>();
     view->TextMarker = object->AddComponent<SorviPidTextMarker>();
+    view->ZoomToSelection = object->AddComponent<SorviPidZoomToSelection>();
+    view->ZoomToSelection->View = view;
     return view;
 }
 

@@ -32,6 +32,7 @@ class SorviPidTextMarker;
 class SorviPidRepository;
 class SorviPidUiElementFactory;
 class SorviPidZoomHandler;
+class SorviPidZoomToSelection;
 
 using model::elements::ElementIdentifier;
 
@@ -56,6 +57,7 @@ public:
     SorviPidElementContainer* ElementContainer = nullptr;
     SorviPidElementHighlighter* ElementHighlighter = nullptr;
     SorviPidTextMarker* TextMarker = nullptr;
+    SorviPidZoomToSelection* ZoomToSelection = nullptr;
     engine::Camera* SorviPidCamera = nullptr;
     float SvgHeight = 0.0F;
     float DrawingFactor = 0.0F;
