@@ -10,6 +10,7 @@
 #include "engine/Application.h"
 #include "engine/input/InputProviders.h"
 #include "engine/input/ScriptedInputProvider.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
@@ -27,6 +28,7 @@
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidReader.h"
+#include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidUiElementFactory.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
@@ -371,6 +373,37 @@ TEST_F(SheetViewTest, ARectangleDrawnInZoomModeIsZoomedToAndSelectsNothing) {
     Frames(1);
     EXPECT_FALSE(rectangle.Active());
     EXPECT_NEAR(camera->orthographicSize(), 30.0F / 1.2F, 0.5F);
+}
+
+TEST_F(SheetViewTest, LinesFromPointsShareTheirNameCounterAndAreBuiltAgainOnResize) {
+    SorviPidUiElementFactory& factory = *view->UiElementFactory;
+    engine::RectTransform& root = *view->Reader->Container;
+    EXPECT_EQ(factory.CreateTextMarker({{1, 1}}, root, Color::red, 2), nullptr) << "one point is no line";
+    TextMarkerItem* marker = factory.CreateTextMarker({{10, 10}, {60, 10}}, root, Color::red, 2);
+    ASSERT_NE(marker, nullptr);
+    factory.LineThickness = 4;
+    SorviPidLinePath* comment =
+        factory.CreateCommentLine({{10, 20}, {60, 20}, {60, 40}}, root, Color::blue, 2, true);
+    ASSERT_NE(comment, nullptr);
+    const std::string markerName = marker->sceneObject().name();
+    ASSERT_EQ(markerName.rfind("Textmarker", 0), 0U);
+    const int n = std::stoi(markerName.substr(10));
+    EXPECT_EQ(comment->sceneObject().name(), "CommentLine" + std::to_string(n + 1));
+    EXPECT_FLOAT_EQ(comment->Thickness, 4 * 0.5F * 2);
+    EXPECT_EQ(comment->GetComponent<SorviPidHighlighter>(), nullptr);
+    EXPECT_EQ(comment->GetComponent<SorviPidIdContainer>(), nullptr);
+    // Neither enters the sheet's index.
+    EXPECT_EQ(view->ElementContainer->AllPaths().size(), 2U);
+    Frames(2);
+    auto* line = marker->GetComponent<SorviPidLinePath>();
+    ASSERT_FALSE(line->GetComponentsInChildren<engine::Collider2D>().empty());
+
+    factory.ResizeLinePath(*line, {{10, 10}, {110, 10}}, root, Color::red, 3, "unused", false);
+    Frames(2);
+    EXPECT_EQ(line->sceneObject().name(), markerName);
+    EXPECT_FLOAT_EQ(line->Thickness, 3);
+    EXPECT_NEAR(line->OriginalVertices.back().x, 110, 1e-4F);
+    EXPECT_TRUE(line->GetComponentsInChildren<engine::Collider2D>().empty()) << "the old colliders are gone";
 }
 
 TEST(SorviPidElementContainerTest, TwoLinePathsWithOneIdKeepTheFirstAndLogOnce) {
