@@ -302,6 +302,13 @@ TEST_F(SheetViewTest, SelectionMadeElsewhereShowsOnTheSheet) {
     EXPECT_EQ(picked, std::vector<bool>{false}) << "the sheet tells that it shows a selection made elsewhere";
     view->State().ClearSelection(true);
     EXPECT_EQ(ColorOf(a), Color::black);
+    // Marked from outside without the state: only the colours follow.
+    view->ElementHighlighter->ExternalSelectionUpdate({a}, false);
+    EXPECT_EQ(ColorOf(a), ColorDefinitions::SelectionColor());
+    EXPECT_TRUE(view->SelectedElements().empty());
+    testing::ScopedLogCapture log;
+    SorviPidElementHighlighter::PrintElements("picked", {a});
+    EXPECT_TRUE(log->Contains("picked: " + a.ToString() + "/"));
 }
 
 TEST_F(SheetViewTest, AreaSelectionTakesEverythingInsideTheFence) {

@@ -383,15 +383,32 @@ void SorviPidElementHighlighter::HandleMouseOverElement(const ElementIdentifier&
         (view == nullptr || !view->State().CurrentSelection()->contains(*_currentMouseOver))) {
         SwitchMouseOver(*_currentMouseOver, false, false);
     }
-    if (Input::touchCount() >= 2) {
-        _mobileDelay = MobileDelayAfterTwoTouches;
-        return;
-    }
-    if (_mobileDelay > 0.0F) {
+    if (DeactivateTemporaryOnMobile()) {
         return;
     }
     _currentMouseOver = id;
     SwitchMouseOver(id, true, false);
+}
+
+bool SorviPidElementHighlighter::DeactivateTemporaryOnMobile() {
+    if (Input::touchCount() >= 2) {
+        _mobileDelay = MobileDelayAfterTwoTouches;
+        return true;
+    }
+    return _mobileDelay > 0.0F;
+}
+
+void SorviPidElementHighlighter::ExternalSelectionUpdate(const std::vector<ElementIdentifier>& ids, bool) {
+    SelectElements({ids.begin(), ids.end()});
+}
+
+void SorviPidElementHighlighter::PrintElements(const std::string& message,
+                                               const std::unordered_set<ElementIdentifier>& ids) {
+    std::string line = message + ": ";
+    for (const ElementIdentifier& id : ids) {
+        line += id.ToString() + "/";
+    }
+    core::Logger().Log(line);
 }
 
 void SorviPidElementHighlighter::SwitchMouseOver(const ElementIdentifier& id, bool active,

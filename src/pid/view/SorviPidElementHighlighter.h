@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -99,6 +100,12 @@ public:
     std::unordered_set<ElementIdentifier> GetMouseOverElements(std::span<engine::Collider2D*> buffer,
                                                                bool closestOnly, const Vector2& p);
     void SelectElements(const std::unordered_set<ElementIdentifier>& ids);
+    // Marks exactly these elements as selected, as SelectElements does.
+    void ExternalSelectionUpdate(const std::vector<ElementIdentifier>& ids, bool unused);
+    // With two or more touches the mouse-over rests for a while; true while it rests.
+    bool DeactivateTemporaryOnMobile();
+    // One log line: the message, then each element followed by a slash.
+    static void PrintElements(const std::string& message, const std::unordered_set<ElementIdentifier>& ids);
     void TriggerOnSelectionChangedNotification(bool evenIfInactive);
     bool AdditionSelectionButtonPressed() const;
     bool IsCustomAttributeColorModeEnabled() const { return false; }
