@@ -133,6 +133,7 @@ protected:
         core::InstanceLocator::RegisterInstance<model::elements::MasterElementStorage>(master.get(), false);
         engine::InputProviderFactory::EnableLegacyInputProvider();
         paths = std::make_shared<model::ModelFilePathProvider>(root.string() + "/");
+        core::InstanceLocator::RegisterInstance(paths, false);
         downloads = std::make_shared<testsupport::FolderDownloaderFactory>();
         core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloads.get(), false);
         repository = std::make_shared<SorviPidRepository>(downloads, paths, master);
@@ -156,6 +157,7 @@ protected:
         core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloads.get());
         core::InstanceLocator::UnregisterInstance<SorviPidRepository>(repository.get());
         core::InstanceLocator::UnregisterInstance<ISorviPidMessageBoxes>(&boxes);
+        core::InstanceLocator::UnregisterInstance<model::ModelFilePathProvider>(paths.get());
         SorviPidStores::Master().reset();
         fs::remove_all(root);
     }
@@ -420,6 +422,8 @@ TEST_F(SorviPidViewerTest, ThePdfExportGetsTheSheetsFileWhetherTheSheetIsOpenOrN
     EXPECT_EQ(got[0], expected);
     ASSERT_NE(controller->CurrentView(), nullptr);
     EXPECT_TRUE(Same(controller->CurrentView()->Drawing(), sheets[1]));
+    EXPECT_EQ(controller->CurrentView()->FilePath()->ToString(),
+              Loader().GetDownloadPath(*sheets[1]).ToString());
     // Open: only the file is fetched again.
     Loader().PdfOpenPid(sheets[1], take);
     Frames(3);

@@ -8,6 +8,7 @@
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
+#include "model/files/ModelFilePathProvider.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -83,6 +84,14 @@ std::optional<std::string> SorviPidView::TabName() const {
         return std::nullopt;
     }
     return _drawingElement->DisplayName.value_or(std::string());
+}
+
+std::optional<platform::RequestPath> SorviPidView::FilePath() const {
+    const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+    if (!_drawingElement || paths == nullptr) {
+        return std::nullopt;
+    }
+    return paths->GetSorviPidSvgFilePath(_drawingElement->FileName.value_or(std::string()));
 }
 
 void SorviPidView::OnLoadFinished(SorviPidRepository* repository) {
