@@ -79,6 +79,8 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     auto* tabs = layer->AddComponent<pid::SorviPidTabController>();
     auto* controller = layer->AddComponent<pid::SorviPidController>();
     controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera);
+    // No start-up drawing is configured: a package of sheets only opens its first sheet.
+    controller->StartLoadDefaultDrawing({});
     core::InitializationObserver::Observe<pid::ISorviPidTabBar>(
         [tabs](pid::ISorviPidTabBar* bar) { tabs->SetTabBar(bar); }, tabs->lifetimeToken());
 

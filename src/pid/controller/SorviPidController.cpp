@@ -93,7 +93,17 @@ void SorviPidController::Start() {
         lifetimeToken());
 }
 
+void SorviPidController::StartLoadDefaultDrawing(std::string name) {
+    if (_defaultDrawingRoutine) {
+        core::ExecutionController::StopRoutine(*_defaultDrawingRoutine);
+    }
+    _defaultDrawingRoutine = core::ExecutionController::StartRoutine(LoadDefaultDrawing(std::move(name)));
+}
+
 void SorviPidController::OnDestroy() {
+    if (_defaultDrawingRoutine) {
+        core::ExecutionController::StopRoutine(*_defaultDrawingRoutine);
+    }
     _sheetSelectionSubscription.Reset();
     _threeDSelectionSubscription.Reset();
     if (_guiStateToken) {

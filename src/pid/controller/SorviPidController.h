@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
@@ -70,6 +71,8 @@ public:
 
     void InitView(SorviPidView& currentView) const;
     core::Routine LoadDefaultDrawing(std::string name);
+    // Runs LoadDefaultDrawing for as long as this controller lives.
+    void StartLoadDefaultDrawing(std::string name);
 
     // The GUID of the marker object that the 3D model of a package with sheets only carries.
     static constexpr const char* PidOnlyMarkerGuid = "00000000-0000-0000-0000-000000000001";
@@ -103,6 +106,7 @@ private:
     core::ScopedSubscription<const interaction::SelectionChangedEventArgs&> _threeDSelectionSubscription;
     // Set while one selection is made to follow the other, so that the change does not travel back.
     bool _followingSelection = false;
+    std::optional<core::RoutineHandle> _defaultDrawingRoutine;
 };
 
 }  // namespace qzr::pid

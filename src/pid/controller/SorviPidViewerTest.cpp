@@ -475,5 +475,15 @@ TEST_F(SorviPidViewerTest, AskingToOpenRelatedSheetsOpensThemOnYesOnly) {
     EXPECT_EQ(tabs->GetViewsInMemory().size(), 1U) << "the second opens in the background";
 }
 
+TEST_F(SorviPidViewerTest, TheStartUpDrawingOpensByNameAndAPackageWithA3DModelOpensNoneWithout) {
+    controller->StartLoadDefaultDrawing({});
+    Frames(10);
+    EXPECT_TRUE(bar.Tabs.empty()) << "the model is no sheets-only package";
+    controller->StartLoadDefaultDrawing(sheets[1]->DisplayName.value_or(""));
+    Frames(10);
+    ASSERT_NE(controller->CurrentView(), nullptr);
+    EXPECT_TRUE(Same(controller->CurrentView()->Drawing(), sheets[1]));
+}
+
 }  // namespace
 }  // namespace qzr::pid
