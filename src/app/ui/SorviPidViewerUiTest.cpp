@@ -134,6 +134,8 @@ TEST(SorviPidViewerUiTest, ASheetOpensInItsTabAndAClickLeadsToItsThreeDObjectAnd
     frames(2);
     EXPECT_TRUE(sheetView->SelectedElements().contains(element));
     EXPECT_TRUE(selectedColour(colourOf()));
+    // The selection is the process's: the next window starts without it.
+    interaction::SelectionController::ClearSelection();
     window.close();
 }
 

@@ -234,15 +234,21 @@ void SorviPidController::JumpIn3DModel() {
     JumpIn3DModel(SelectedElements());
 }
 
+SorviPidRepository* SorviPidController::Repository() const {
+    // The repository of the package now open: one of a package closed since is gone.
+    return core::InstanceLocator::Resolve<SorviPidRepository>();
+}
+
 std::vector<ElementIdentifier> SorviPidController::Linked3DUids(
     const std::vector<ElementIdentifier>& pidElementUids) const {
     std::vector<ElementIdentifier> linked;
-    if (_sorviPidRepository == nullptr) {
+    SorviPidRepository* repository = Repository();
+    if (repository == nullptr) {
         return linked;
     }
     std::unordered_set<ElementIdentifier> seen;
     for (const ElementIdentifier& id : pidElementUids) {
-        for (const ElementIdentifier& threeD : _sorviPidRepository->GetLinked3DUids(id)) {
+        for (const ElementIdentifier& threeD : repository->GetLinked3DUids(id)) {
             if (seen.insert(threeD).second) {
                 linked.push_back(threeD);
             }
@@ -252,7 +258,7 @@ std::vector<ElementIdentifier> SorviPidController::Linked3DUids(
 }
 
 void SorviPidController::JumpIn3DModel(const std::vector<ElementIdentifier>& pidElementUids) {
-    if (pidElementUids.empty() || _sorviPidRepository == nullptr) {
+    if (pidElementUids.empty() || Repository() == nullptr) {
         return;
     }
     const auto linked = Linked3DUids(pidElementUids);
@@ -274,7 +280,7 @@ void SorviPidController::JumpIn3DModel(const std::vector<ElementIdentifier>& pid
 }
 
 void SorviPidController::OnSheetSelectionChanged(const SorviPidSelectionChangedEventArgs& e) {
-    if (!e.Picked || _followingSelection || _sorviPidRepository == nullptr) {
+    if (!e.Picked || _followingSelection || Repository() == nullptr) {
         return;
     }
     std::vector<ElementIdentifier> picked;
@@ -289,7 +295,8 @@ void SorviPidController::OnSheetSelectionChanged(const SorviPidSelectionChangedE
 }
 
 void SorviPidController::OnThreeDSelectionChanged(const interaction::SelectionChangedEventArgs& e) {
-    if (_followingSelection || _sorviPidRepository == nullptr) {
+    SorviPidRepository* repository = Repository();
+    if (_followingSelection || repository == nullptr) {
         return;
     }
     std::vector<ElementIdentifier> pidElements;
@@ -298,7 +305,7 @@ void SorviPidController::OnThreeDSelectionChanged(const interaction::SelectionCh
         if (threeD.Source != model::elements::ElementSource::ThreeD) {
             continue;
         }
-        for (const ElementIdentifier& id : _sorviPidRepository->GetPidElementsLinkedTo(threeD)) {
+        for (const ElementIdentifier& id : repository->GetPidElementsLinkedTo(threeD)) {
             if (seen.insert(id).second) {
                 pidElements.push_back(id);
             }
@@ -309,13 +316,13 @@ void SorviPidController::OnThreeDSelectionChanged(const interaction::SelectionCh
                        model::SerializationModel::DrawingElementPtrHash,
                        model::SerializationModel::DrawingElementPtrEqual>
         bySheet;
-    for (auto& [sheet, elements] : _sorviPidRepository->GetRelatedDrawings(pidElements)) {
+    for (auto& [sheet, elements] : repository->GetRelatedDrawings(pidElements)) {
         if (sheet) {
             bySheet[sheet] = std::move(elements);
         }
     }
     _followingSelection = true;
-    for (auto& [sheet, states] : _sorviPidRepository->States()) {
+    for (auto& [sheet, states] : repository->States()) {
         const auto found = bySheet.find(sheet);
         const std::vector<ElementIdentifier> elements =
             found != bySheet.end() ? found->second : std::vector<ElementIdentifier>{};

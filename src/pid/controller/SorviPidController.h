@@ -91,6 +91,7 @@ private:
     void OnSheetSelectionChanged(const SorviPidSelectionChangedEventArgs& e);
     void OnThreeDSelectionChanged(const interaction::SelectionChangedEventArgs& e);
     std::vector<ElementIdentifier> Linked3DUids(const std::vector<ElementIdentifier>& pidElementUids) const;
+    SorviPidRepository* Repository() const;
 
     pid::ViewLoadManager* _viewLoadManager = nullptr;
     SorviPidRepository* _sorviPidRepository = nullptr;
