@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessMemory.h"
 #include "model/files/ModelInfoDeserializer.h"
 #include "model/files/OctreeRepository.h"
 #include "model/files/ZipUtils.h"
@@ -27,6 +28,8 @@
 namespace {
 
 namespace SM = qzr::model::SerializationModel;
+using qzr::benchsupport::ResetPeak;
+using qzr::benchsupport::StatusKilobytes;
 constexpr int ObjectCount = 1'000'000;
 
 void AppendVarint(std::vector<std::uint8_t>& out, std::uint64_t value) {
@@ -168,28 +171,6 @@ double Seconds(F&& run, int runs = 1) {
             std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
-}
-
-// A memory figure of this process in kilobytes from the kernel's accounting ("VmRSS" resident now,
-// "VmHWM" the peak since the last reset); -1 where the system does not give it.
-long StatusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0) {
-            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-        }
-    }
-    return -1;
-}
-
-// Starts a new peak at the present resident size, so that the peak after a load is the load's own.
-bool ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
 }
 
 }  // namespace

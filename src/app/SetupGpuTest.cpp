@@ -34,19 +34,7 @@ namespace {
 using math::types::Color32;
 using math::types::Vector3;
 
-// Red, green and blue as a direction, so that lighting (which scales them) does not matter.
-float ColourAgreement(const Color32& a, const Color32& b) {
-    const Vector3 x(a.r, a.g, a.b);
-    const Vector3 y(b.r, b.g, b.b);
-    if (x.magnitude() < 1.0F || y.magnitude() < 1.0F) {
-        return x.magnitude() < 1.0F && y.magnitude() < 1.0F ? 1.0F : 0.0F;
-    }
-    return Vector3::Dot(x, y) / (x.magnitude() * y.magnitude());
-}
-
-bool IsBackground(const Color32& pixel) {
-    return std::abs(pixel.r - 49) <= 2 && std::abs(pixel.g - 77) <= 2 && std::abs(pixel.b - 121) <= 2;
-}
+using test::IsBackground;
 
 TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     QZR_REQUIRE_GPU();
@@ -70,69 +58,18 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
         engine::ScreenCapture::CaptureScreenshot(picture);  // for a look by eye
     }
     auto pixel = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * kWidth + x]; };
-    int plant = 0;
-    for (const Color32& p : pixels) {
-        plant += IsBackground(p) ? 0 : 1;
-    }
-    EXPECT_GT(plant, kWidth * kHeight / 20) << "the plant covers at least 5% of the picture";
-
+    const test::PlantPicture picture =
+        test::ReadPlantPicture(pixel, kWidth, kHeight, run.Camera(), *octree, elements);
+    EXPECT_GT(picture.Plant, kWidth * kHeight / 20) << "the plant covers at least 5% of the picture";
     // Where the parts' centres project, the picture shows the plant in the colour of a part.
-    const engine::Camera* camera = &run.Camera();
-    std::vector<Color32> colours;
-    for (const auto& part : octree->Octree()->Items()) {
-        colours.push_back(
-            elements.GetElementProperties(part.ElementIdentifier).GetDefaultPartColor(part.PartId));
-    }
-    int inside = 0;
-    int hit = 0;
-    int coloured = 0;
-    float minX = kWidth, minY = kHeight, maxX = 0, maxY = 0;
-    for (const auto& part : octree->Octree()->Items()) {
-        const auto bounds = elements.GetElementProperties(part.ElementIdentifier).GetPartBounds(part.PartId);
-        for (int corner = 0; corner < 8; ++corner) {
-            const Vector3 c =
-                bounds.center + Vector3::Scale(Vector3(corner & 1 ? 1.0F : -1.0F, corner & 2 ? 1.0F : -1.0F,
-                                                       corner & 4 ? 1.0F : -1.0F),
-                                               bounds.extents);
-            const Vector3 s = camera->WorldToScreenPoint(c);
-            minX = std::min(minX, s.x);
-            maxX = std::max(maxX, s.x);
-            minY = std::min(minY, s.y);
-            maxY = std::max(maxY, s.y);
-        }
-        const Vector3 s = camera->WorldToScreenPoint(bounds.center);
-        const int x = static_cast<int>(s.x);
-        const int y = static_cast<int>(s.y);
-        if (s.z <= 0 || x < 0 || y < 0 || x >= kWidth || y >= kHeight) {
-            continue;
-        }
-        ++inside;
-        const Color32 p = pixel(x, y);
-        if (IsBackground(p)) {
-            continue;
-        }
-        ++hit;
-        for (const Color32& c : colours) {
-            if (ColourAgreement(p, c) > 0.97F) {
-                ++coloured;
-                break;
-            }
-        }
-    }
-    ASSERT_GT(inside, 10);
-    EXPECT_GT(hit, inside * 6 / 10) << hit << " of " << inside;
-    EXPECT_GT(coloured, hit * 6 / 10) << coloured << " of " << hit;
+    ASSERT_GT(picture.Inside, 10);
+    EXPECT_GT(picture.Hit, picture.Inside * 6 / 10) << picture.Hit << " of " << picture.Inside;
+    EXPECT_GT(picture.Coloured, picture.Hit * 6 / 10) << picture.Coloured << " of " << picture.Hit;
     // Outside the screen box of all parts there is only background.
-    int outside = 0;
-    for (int y = 0; y < kHeight; y += 4) {
-        for (int x = 0; x < kWidth; x += 4) {
-            if (x < minX - 2 || x > maxX + 2 || y < minY - 2 || y > maxY + 2) {
-                ++outside;
-                EXPECT_TRUE(IsBackground(pixel(x, y))) << x << "," << y;
-            }
-        }
-    }
-    EXPECT_GT(outside, 0);
+    EXPECT_GT(picture.Outside, 0);
+    EXPECT_TRUE(picture.StrayOutside.empty())
+        << picture.StrayOutside.size() << " pixels, first at " << picture.StrayOutside.front().first << ","
+        << picture.StrayOutside.front().second;
 
     // The picture once the changes of a few frames are drawn and the view has settled.
     auto settledPicture = [&] {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/Setup.h"
@@ -56,6 +59,94 @@ public:
 private:
     std::vector<model::streaming::MeshIdentifier> _ids;
 };
+
+// Red, green and blue as a direction, so that lighting (which scales them) does not matter.
+inline float ColourAgreement(const math::types::Color32& a, const math::types::Color32& b) {
+    const math::types::Vector3 x(a.r, a.g, a.b);
+    const math::types::Vector3 y(b.r, b.g, b.b);
+    if (x.magnitude() < 1.0F || y.magnitude() < 1.0F) {
+        return x.magnitude() < 1.0F && y.magnitude() < 1.0F ? 1.0F : 0.0F;
+    }
+    return math::types::Vector3::Dot(x, y) / (x.magnitude() * y.magnitude());
+}
+
+// The main camera's background colour.
+inline bool IsBackground(const math::types::Color32& pixel) {
+    return std::abs(pixel.r - 49) <= 2 && std::abs(pixel.g - 77) <= 2 && std::abs(pixel.b - 121) <= 2;
+}
+
+// What a picture of the plant shows where `camera` projects the parts of the loaded octree.
+struct PlantPicture {
+    int Plant = 0;     // pixels that are not background
+    int Inside = 0;    // part centres that project into the picture
+    int Hit = 0;       // of these, the ones that show something other than background
+    int Coloured = 0;  // of these, the ones in the colour of a part
+    int Outside = 0;   // pixels (every fourth way) outside the screen box of all parts
+    std::vector<std::pair<int, int>> StrayOutside;  // of these, the ones that are not background
+};
+
+// `pixel(x, y)` reads the picture in the camera's screen pixels (y up from the bottom).
+template <typename Pixel>
+PlantPicture ReadPlantPicture(const Pixel& pixel, int width, int height, const engine::Camera& camera,
+                              const model::OctreeRepository& octree,
+                              model::elements::ElementStorage& elements) {
+    PlantPicture result;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            result.Plant += IsBackground(pixel(x, y)) ? 0 : 1;
+        }
+    }
+    std::vector<math::types::Color32> colours;
+    for (const auto& part : octree.Octree()->Items()) {
+        colours.push_back(
+            elements.GetElementProperties(part.ElementIdentifier).GetDefaultPartColor(part.PartId));
+    }
+    float minX = static_cast<float>(width), minY = static_cast<float>(height), maxX = 0, maxY = 0;
+    for (const auto& part : octree.Octree()->Items()) {
+        const auto bounds = elements.GetElementProperties(part.ElementIdentifier).GetPartBounds(part.PartId);
+        for (int corner = 0; corner < 8; ++corner) {
+            const math::types::Vector3 c =
+                bounds.center + math::types::Vector3::Scale(
+                                    math::types::Vector3(corner & 1 ? 1.0F : -1.0F, corner & 2 ? 1.0F : -1.0F,
+                                                         corner & 4 ? 1.0F : -1.0F),
+                                    bounds.extents);
+            const math::types::Vector3 s = camera.WorldToScreenPoint(c);
+            minX = std::min(minX, s.x);
+            maxX = std::max(maxX, s.x);
+            minY = std::min(minY, s.y);
+            maxY = std::max(maxY, s.y);
+        }
+        const math::types::Vector3 s = camera.WorldToScreenPoint(bounds.center);
+        const int x = static_cast<int>(s.x);
+        const int y = static_cast<int>(s.y);
+        if (s.z <= 0 || x < 0 || y < 0 || x >= width || y >= height) {
+            continue;
+        }
+        ++result.Inside;
+        const math::types::Color32 p = pixel(x, y);
+        if (IsBackground(p)) {
+            continue;
+        }
+        ++result.Hit;
+        for (const math::types::Color32& c : colours) {
+            if (ColourAgreement(p, c) > 0.97F) {
+                ++result.Coloured;
+                break;
+            }
+        }
+    }
+    for (int y = 0; y < height; y += 4) {
+        for (int x = 0; x < width; x += 4) {
+            if (x < minX - 2 || x > maxX + 2 || y < minY - 2 || y > maxY + 2) {
+                ++result.Outside;
+                if (!IsBackground(pixel(x, y))) {
+                    result.StrayOutside.emplace_back(x, y);
+                }
+            }
+        }
+    }
+    return result;
+}
 
 class DemoPlantRun {
 public:

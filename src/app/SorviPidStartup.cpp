@@ -7,7 +7,6 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InitializationObserver.h"
-#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/state/ModeType.h"
 #include "core/text/Format.h"
@@ -20,7 +19,6 @@
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/controller/ViewLoadManager.h"
-#include "pid/repositories/SorviPidElementStorage.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidZoomHandler.h"
@@ -30,8 +28,6 @@
 namespace qzr::app {
 
 namespace {
-
-using model::elements::ElementIdentifier;
 
 // The sheets read the 3D view's gesture: the same mouse pans and zooms a sheet while its tab is shown.
 class SheetGestures final : public pid::ISheetGestureSource {
@@ -62,33 +58,6 @@ public:
                 return Gesture::None;
         }
     }
-};
-
-// Stands in for the 3D selection service until the program has one: it keeps the selected 3D objects
-// and, as the selection service does, shows their linked P&ID elements on the sheets.
-class LinkedThreeDSelection final : public pid::IThreeDSelection {
-public:
-    void SetSelectionExclusive(std::span<const ElementIdentifier> elements) override {
-        _selected.assign(elements.begin(), elements.end());
-        auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
-        if (repository == nullptr) {
-            return;
-        }
-        std::vector<ElementIdentifier> pidElements;
-        for (const ElementIdentifier& id : _selected) {
-            for (const ElementIdentifier& linked : repository->GetPidElementsLinkedTo(id)) {
-                if (std::find(pidElements.begin(), pidElements.end(), linked) == pidElements.end()) {
-                    pidElements.push_back(linked);
-                }
-            }
-        }
-        repository->SetSelection(pidElements);
-    }
-    std::vector<ElementIdentifier> SelectedObjectIds() const override { return _selected; }
-    void FitCameraToObjects(std::span<const ElementIdentifier>) override {}
-
-private:
-    std::vector<ElementIdentifier> _selected;
 };
 
 // The P&ID sheets' search finds the drawings of its hits in the sheets' repository and opens them
@@ -162,11 +131,6 @@ private:
 
 }  // namespace
 
-pid::IThreeDSelection* ThreeDSelection() {
-    static LinkedThreeDSelection selection;
-    return &selection;
-}
-
 void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths,
                        std::shared_ptr<model::elements::MasterElementStorage> master,
                        core::MessageManager* messages) {
@@ -190,7 +154,6 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
 
     auto* tabs = layer->AddComponent<pid::SorviPidTabController>();
     auto* controller = layer->AddComponent<pid::SorviPidController>();
-    controller->SetThreeDSelection(ThreeDSelection());
     controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera);
     static std::shared_ptr<SheetSearchViews> searchViews;
     if (searchViews) {
@@ -198,6 +161,8 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     }
     searchViews = std::make_shared<SheetSearchViews>(repository, *controller->ViewLoadManager());
     core::InstanceLocator::RegisterInstance<attributes::ISorviPidSearchViews>(searchViews, true);
+    // No start-up drawing is configured: a package of sheets only opens its first sheet.
+    controller->StartLoadDefaultDrawing({});
     core::InitializationObserver::Observe<pid::ISorviPidTabBar>(
         [tabs](pid::ISorviPidTabBar* bar) { tabs->SetTabBar(bar); }, tabs->lifetimeToken());
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The P&ID viewer in the running program: the sheet repository, the layer that holds the sheet views with
-// its camera, the tab and viewer controllers, and what they need of the 3D side (gestures, the selection
-// of 3D objects, the camera lock while a sheet is shown).
+// its camera, the tab and viewer controllers, and what they need of the 3D side (gestures and the camera
+// lock while a sheet is shown).
 
 #include <memory>
 
@@ -16,10 +16,6 @@ class MasterElementStorage;
 }  // namespace elements
 }  // namespace qzr::model
 
-namespace qzr::pid {
-class IThreeDSelection;
-}
-
 namespace qzr::app {
 
 // Registers the P&ID repository (which starts reading the sheet list) and adds the viewer's objects to
@@ -27,8 +23,5 @@ namespace qzr::app {
 void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths,
                        std::shared_ptr<model::elements::MasterElementStorage> master,
                        core::MessageManager* messages);
-
-// The 3D selection the viewer sets and follows.
-pid::IThreeDSelection* ThreeDSelection();
 
 }  // namespace qzr::app

@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "shell/TabInfo.h"
+#include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/TabButtonController.h"
 
 namespace qzr::app {
@@ -65,6 +66,27 @@ pid::PidTab ShellPidTabBar::ActiveTab() const {
     return PidTabOf(_tabs.ActiveTab());
 }
 
+void ShellPidMessageBoxes::ShowError(const std::string& text) {
+    if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+        boxes->ShowError(text);
+    }
+}
+
+void ShellPidMessageBoxes::AskYesNo(const std::string& text, const std::string& title,
+                                    std::function<void(bool yes)> answered) {
+    if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+        // A box closed without an answer counts as No.
+        boxes->Show(
+            text, title, shell::MessageBoxButtonLayout::YesNo,
+            [answered](shell::ButtonType button) {
+                if (answered) {
+                    answered(button == shell::ButtonType::Yes);
+                }
+            },
+            shell::ButtonType::Yes, shell::ButtonType::No);
+    }
+}
+
 namespace {
 
 // The tab controller takes its place when the shell's components start, in the first frame.
@@ -81,6 +103,11 @@ protected:
             FollowTabsInThreeDView(*tabs);
             core::InstanceLocator::RegisterInstance<pid::ISorviPidTabBar>(bar.get(), true);
             core::InstanceLocator::RegisterInstance<attributes::IThreeDTabSwitcher>(bar.get(), true);
+            if (core::InstanceLocator::Resolve<pid::ISorviPidMessageBoxes>() == nullptr) {
+                core::InstanceLocator::RegisterInstance<pid::ISorviPidMessageBoxes>(
+                    std::make_shared<ShellPidMessageBoxes>(), true);
+                core::InstanceLocator::MarkLongLived<pid::ISorviPidMessageBoxes>();
+            }
             engine::Destroy(&sceneObject());
         }
     }

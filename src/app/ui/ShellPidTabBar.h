@@ -1,6 +1,7 @@
 #pragma once
 
-// The shell's tab bar as the P&ID viewer uses it: P&ID tabs by drawing, its changes and closes.
+// The shell's tab bar as the P&ID viewer uses it: P&ID tabs by drawing, its changes and closes; and the
+// shell's message boxes for the viewer's errors and questions.
 
 #include <cstdint>
 
@@ -26,13 +27,21 @@ public:
     void CloseTab(const std::shared_ptr<pid::DrawingElement>& drawing) override;
     pid::PidTab ActiveTab() const override;
 
-    // Makes the bar for the shell's tab controller and announces it once that controller has started.
+    // Makes the bar for the shell's tab controller and announces it once that controller has started,
+    // with the message boxes.
     static void Install();
 
 private:
     shell::TabButtonController& _tabs;
     std::uint64_t _changed = 0;
     std::uint64_t _closed = 0;
+};
+
+class ShellPidMessageBoxes final : public pid::ISorviPidMessageBoxes {
+public:
+    void ShowError(const std::string& text) override;
+    void AskYesNo(const std::string& text, const std::string& title,
+                  std::function<void(bool yes)> answered) override;
 };
 
 }  // namespace qzr::app

@@ -82,7 +82,13 @@ RoutineHandle ExecutionController::Start(Routine routine) {
     Advance(r);
     --_iterating;
     const RoutineHandle handle(r.id);
-    RemoveEnded();
+    // Only the new routine can have ended here (others that its first step stopped go with the next pass),
+    // so a start costs the same however many routines run.
+    if (r.ended && _iterating == 0) {
+        const auto own = std::find_if(_routines.rbegin(), _routines.rend(),
+                                      [&](const auto& record) { return record.get() == &r; });
+        _routines.erase(std::next(own).base());
+    }
     return handle;
 }
 

@@ -183,8 +183,22 @@ std::shared_ptr<GlGraphicsDevice> GlGraphicsDevice::Create() {
         glGetIntegeri_v(GL_MAX_COMPUTE_WORK_GROUP_SIZE, i, &size);
         caps.maxComputeWorkGroupSize[i] = size;
     }
+    device->RestoreContextState();
+    return device;
+}
+
+GlGraphicsDevice::~GlGraphicsDevice() = default;
+
+void GlGraphicsDevice::RestoreContextState() {
+    Ensure();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlendEquation(GL_FUNC_ADD);
     // The scene is left-handed: faces wound clockwise as the camera sees them are front faces.
     glFrontFace(GL_CW);
     // Meshes without colours draw white, not black: the value an absent attribute reads.
@@ -192,10 +206,10 @@ std::shared_ptr<GlGraphicsDevice> GlGraphicsDevice::Create() {
     glEnable(GL_PROGRAM_POINT_SIZE);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    return device;
+    glBindVertexArray(0);
+    glUseProgram(_program);
+    glBindFramebuffer(GL_FRAMEBUFFER, GlFramebuffer(_boundFramebuffer));
 }
-
-GlGraphicsDevice::~GlGraphicsDevice() = default;
 
 void GlGraphicsDevice::SetContextHooks(std::function<bool()> isCurrent, std::function<void()> makeCurrent) {
     _isCurrent = std::move(isCurrent);

@@ -22,8 +22,15 @@ public:
 
     const engine::DeviceCapabilities& capabilities() const override { return _capabilities; }
 
-    // The framebuffer that stands for the screen (Qt draws a widget through a framebuffer of its own).
+    // The framebuffer that stands for the screen (Qt draws a widget through a framebuffer of its own, and
+    // makes a new one when the widget's size changes).
     void setScreenFramebuffer(std::uint32_t framebuffer) { _screenFramebuffer = framebuffer; }
+    std::uint32_t screenFramebuffer() const { return _screenFramebuffer; }
+
+    // Sets again the context state every draw relies on (tests, winding, pixel packing, the bound program
+    // and framebuffer). A window host shares the context with the toolkit, which makes, clears and reads
+    // its framebuffers with it between frames: call this when a frame starts.
+    void RestoreContextState();
 
     // A window host makes its context current only around painting and frames, but objects are also made
     // and released from event handlers in between. With these hooks every call first makes sure the

@@ -50,6 +50,10 @@ void EngineView::ConfigureDefaultFormat() {
 }
 
 EngineView::EngineView(QWidget* parent) : QOpenGLWidget(parent), _canvas(new ScreenCanvas(this)) {
+    // The frames draw outside painting, so the framebuffer must keep their picture until Qt shows it. With
+    // the default behaviour Qt clears the framebuffer before each paint (on desktop OpenGL, with whatever
+    // clear colour the last frame left in the context), and only that colour would ever be seen.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -105,7 +109,16 @@ void EngineView::UpdateScreen() {
     }
 }
 
+void EngineView::AdoptContext() {
+    if (auto* gl = dynamic_cast<gl::GlGraphicsDevice*>(_device.get())) {
+        gl->setScreenFramebuffer(defaultFramebufferObject());
+        gl->RestoreContextState();
+    }
+}
+
 void EngineView::resizeGL(int, int) {
+    // Qt made a new framebuffer for the new size, and made and cleared it with the frames' context.
+    AdoptContext();
     UpdateScreen();
     _presentRequested = true;
     // The widget's framebuffer is new and empty: the picture has to be drawn again.
@@ -145,9 +158,7 @@ void EngineView::RunFrame() {
     }
     _wasShown = shown;
     makeCurrent();
-    if (auto* gl = dynamic_cast<gl::GlGraphicsDevice*>(_device.get())) {
-        gl->setScreenFramebuffer(defaultFramebufferObject());
-    }
+    AdoptContext();
     GraphicsDevice::setCurrent(_device);
     UpdateScreen();
     static NoPictureRenderer noPicture;

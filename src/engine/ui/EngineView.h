@@ -62,6 +62,9 @@ protected:
 
 private:
     void ScheduleNextFrame();
+    // With the widget's context current: the device draws the screen into the widget's framebuffer of
+    // the moment, and the context state Qt's own use of the context changed is put back.
+    void AdoptContext();
     void UpdateScreen();
 
     std::shared_ptr<GraphicsDevice> _device;

@@ -750,6 +750,9 @@ void SelectionController::OnDestroy() {
     }
     if (_guiToken) {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiToken);
+        // The halt of another tab's mode ends with the subscription that set it, not at the end of the
+        // process, when the log it writes is already gone.
+        S().inactiveTabLock.reset();
     }
     if (_sceneColliderRaycaster != nullptr) {
         if (auto* manager = core::InstanceLocator::Resolve<RaycastManager>()) {

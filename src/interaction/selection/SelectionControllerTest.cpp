@@ -9,6 +9,7 @@
 
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "core/state/ModeType.h"
 #include "engine/Application.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -197,6 +198,13 @@ TEST_F(SelectionControllerTest, TheControllerDrawsTheBoxesOfFlaggedElementsAndSe
     EXPECT_EQ(seam->SelectedObjectIds(), std::vector<ElementIdentifier>{Model(5)});
     EXPECT_EQ(changes, 1);
     seam->OnSelectionChanged().Unsubscribe(token);
+
+    // Another tab's mode halts selecting; the halt ends with the controller, not with the process.
+    gui.Set(core::ConfigKey::Mode, core::ModeType::SorviPidMode);
+    EXPECT_FALSE(SelectionController::ShouldSelectionHappen());
+    engine::Destroy(&controller->sceneObject());
+    engine::Application::Frame();
+    EXPECT_TRUE(SelectionController::ShouldSelectionHappen());
 }
 
 // Folder 0 holds element 1 and folder 1; folder 1 holds elements 2 and 3. GUIDs are the node numbers.

@@ -1,6 +1,7 @@
 #include "pid/controller/SorviPidController.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/logging/IDebugLogger.h"
@@ -8,6 +9,8 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/camera/CameraFittingController.h"
+#include "interaction/selection/SelectionController.h"
 #include "math/types/Color32.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/controller/SorviPidTabController.h"
@@ -15,8 +18,10 @@
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidUiElementFactory.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
@@ -65,6 +70,12 @@ void SorviPidController::Start() {
     _guiStateToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
         [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) { OnGuiStateChanged(e); },
         lifetimeToken());
+    _sheetSelectionSubscription = core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&>(
+        SorviPidElementHighlighter::OnSelectionChanged(),
+        [this](const SorviPidSelectionChangedEventArgs& e) { OnSheetSelectionChanged(e); });
+    _threeDSelectionSubscription = core::ScopedSubscription<const interaction::SelectionChangedEventArgs&>(
+        interaction::SelectionController::OnSelectionChanged(),
+        [this](const interaction::SelectionChangedEventArgs& e) { OnThreeDSelectionChanged(e); });
     core::InitializationObserver::Observe<model::elements::MasterElementStorage>(
         [](model::elements::MasterElementStorage* master) {
             // The registry is shared by the locator; the viewer's statics keep it without owning it.
@@ -82,7 +93,19 @@ void SorviPidController::Start() {
         lifetimeToken());
 }
 
+void SorviPidController::StartLoadDefaultDrawing(std::string name) {
+    if (_defaultDrawingRoutine) {
+        core::ExecutionController::StopRoutine(*_defaultDrawingRoutine);
+    }
+    _defaultDrawingRoutine = core::ExecutionController::StartRoutine(LoadDefaultDrawing(std::move(name)));
+}
+
 void SorviPidController::OnDestroy() {
+    if (_defaultDrawingRoutine) {
+        core::ExecutionController::StopRoutine(*_defaultDrawingRoutine);
+    }
+    _sheetSelectionSubscription.Reset();
+    _threeDSelectionSubscription.Reset();
     if (_guiStateToken) {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiStateToken);
     }
@@ -110,8 +133,13 @@ void SorviPidController::OnGuiStateChanged(const core::GuiStateChangedEventArgs&
             return;
         }
         case core::ConfigKey::SorviPidMarkerWidth: {
-            // The text marker that takes the width is not part of the sheet view yet; the value waits here.
-            _markerWidth = static_cast<float>(e.GetNewValue<int>());
+            const auto value = static_cast<float>(e.GetNewValue<int>());
+            if (value != _markerWidth) {
+                _markerWidth = value;
+                for (SorviPidView* view : GetLoadedViews()) {
+                    view->TextMarker->TextMarkerThickness = value;
+                }
+            }
             return;
         }
         default:
@@ -121,6 +149,8 @@ void SorviPidController::OnGuiStateChanged(const core::GuiStateChangedEventArgs&
 
 void SorviPidController::InitView(SorviPidView& currentView) const {
     currentView.UiElementFactory->VerticalTextOffset = _verticalTextOffset;
+    currentView.TextMarker->TextMarkerThickness = _markerWidth;
+    currentView.TextMarker->TextMarkerColor = _markerColor;
     currentView.SetBackgroundColor(_pidBackgroundColor);
 }
 
@@ -186,31 +216,124 @@ void SorviPidController::CurrentPidZoomToElement(const SorviPidIdContainer& elem
     }
 }
 
+void SorviPidController::CloseAllOpenTabs() {
+    auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>();
+    if (boxes == nullptr || _sorviPidTabController == nullptr) {
+        return;
+    }
+    const core::OwnerToken alive = lifetimeToken();
+    boxes->AskYesNo(LocalizeTerm(CloseAllTabsQuestionTerm), LocalizeTerm(CloseTabTitleTerm),
+                    [this, alive](bool yes) {
+                        if (yes && !alive.expired() && _sorviPidTabController != nullptr) {
+                            _sorviPidTabController->CloseAll();
+                        }
+                    });
+}
+
 void SorviPidController::JumpIn3DModel() {
     JumpIn3DModel(SelectedElements());
 }
 
-void SorviPidController::JumpIn3DModel(const std::vector<ElementIdentifier>& pidElementUids) {
-    if (pidElementUids.empty() || _sorviPidRepository == nullptr || _threeDSelection == nullptr) {
-        return;
-    }
+SorviPidRepository* SorviPidController::Repository() const {
+    // The repository of the package now open: one of a package closed since is gone.
+    return core::InstanceLocator::Resolve<SorviPidRepository>();
+}
+
+std::vector<ElementIdentifier> SorviPidController::Linked3DUids(
+    const std::vector<ElementIdentifier>& pidElementUids) const {
     std::vector<ElementIdentifier> linked;
+    SorviPidRepository* repository = Repository();
+    if (repository == nullptr) {
+        return linked;
+    }
     std::unordered_set<ElementIdentifier> seen;
     for (const ElementIdentifier& id : pidElementUids) {
-        for (const ElementIdentifier& threeD : _sorviPidRepository->GetLinked3DUids(id)) {
+        for (const ElementIdentifier& threeD : repository->GetLinked3DUids(id)) {
             if (seen.insert(threeD).second) {
                 linked.push_back(threeD);
             }
         }
     }
-    _threeDSelection->SetSelectionExclusive(linked);
-    const auto selected = _threeDSelection->SelectedObjectIds();
+    return linked;
+}
+
+void SorviPidController::JumpIn3DModel(const std::vector<ElementIdentifier>& pidElementUids) {
+    if (pidElementUids.empty() || Repository() == nullptr) {
+        return;
+    }
+    const auto linked = Linked3DUids(pidElementUids);
+    // The sheets keep the selection the jump started from.
+    _followingSelection = true;
+    interaction::SelectionController::SetSelection(std::span<const ElementIdentifier>(linked),
+                                                   interaction::SelectOperation::Exclusive);
+    _followingSelection = false;
+    const auto selected = interaction::SelectionController::SelectedObjectIds();
     if (!selected.empty()) {
-        _threeDSelection->FitCameraToObjects(selected);
+        if (auto* fitting = interaction::CameraFittingController::Instance()) {
+            const std::vector<ElementIdentifier> objects(selected.begin(), selected.end());
+            fitting->FitObjects(objects, true);
+        }
         if (_sorviPidTabController != nullptr && _sorviPidTabController->TabBar() != nullptr) {
             _sorviPidTabController->TabBar()->SwitchTo3DTab();
         }
     }
+}
+
+void SorviPidController::OnSheetSelectionChanged(const SorviPidSelectionChangedEventArgs& e) {
+    if (!e.Picked || _followingSelection || Repository() == nullptr) {
+        return;
+    }
+    std::vector<ElementIdentifier> picked;
+    if (e.SelectedObjects) {
+        picked.assign(e.SelectedObjects->begin(), e.SelectedObjects->end());
+    }
+    const auto linked = Linked3DUids(picked);
+    _followingSelection = true;
+    interaction::SelectionController::SetSelection(std::span<const ElementIdentifier>(linked),
+                                                   interaction::SelectOperation::Exclusive);
+    _followingSelection = false;
+}
+
+void SorviPidController::OnThreeDSelectionChanged(const interaction::SelectionChangedEventArgs& e) {
+    SorviPidRepository* repository = Repository();
+    if (_followingSelection || repository == nullptr) {
+        return;
+    }
+    std::vector<ElementIdentifier> pidElements;
+    std::unordered_set<ElementIdentifier> seen;
+    for (const ElementIdentifier& threeD : e.SelectedObjects) {
+        if (threeD.Source != model::elements::ElementSource::ThreeD) {
+            continue;
+        }
+        for (const ElementIdentifier& id : repository->GetPidElementsLinkedTo(threeD)) {
+            if (seen.insert(id).second) {
+                pidElements.push_back(id);
+            }
+        }
+    }
+    // Every sheet shows exactly the linked elements it holds; a sheet without any is cleared.
+    std::unordered_map<std::shared_ptr<const DrawingElement>, std::vector<ElementIdentifier>,
+                       model::SerializationModel::DrawingElementPtrHash,
+                       model::SerializationModel::DrawingElementPtrEqual>
+        bySheet;
+    for (auto& [sheet, elements] : repository->GetRelatedDrawings(pidElements)) {
+        if (sheet) {
+            bySheet[sheet] = std::move(elements);
+        }
+    }
+    _followingSelection = true;
+    for (auto& [sheet, states] : repository->States()) {
+        const auto found = bySheet.find(sheet);
+        const std::vector<ElementIdentifier> elements =
+            found != bySheet.end() ? found->second : std::vector<ElementIdentifier>{};
+        const std::unordered_set<ElementIdentifier> wanted(elements.begin(), elements.end());
+        for (const auto& state : states) {
+            if (*state->CurrentSelection() != wanted) {
+                state->UpdateSelection(elements, true);
+            }
+        }
+    }
+    _followingSelection = false;
 }
 
 core::Routine SorviPidController::SelectElement(ElementIdentifier id, bool forBreakline) {

@@ -3,14 +3,17 @@
 // The one service through which the program reaches the P&ID viewer: it owns the view load manager,
 // keeps the settings every open sheet shares, tells which sheet is current, zooms it, leads from selected
 // P&ID elements to their 3D objects and back, greys out the elements that have no 3D link and opens the
-// start-up drawing.
+// start-up drawing. It keeps the two selections in step: a pick on a sheet selects the linked 3D objects,
+// and a change of the 3D selection shows the linked P&ID elements on every sheet.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
+#include "core/messages/Event.h"
 #include "engine/scene/Component.h"
 #include "math/types/Color.h"
 #include "pid/controller/SorviPidSeams.h"
@@ -20,8 +23,13 @@ struct GuiStateChangedEventArgs;
 class GuiStateHandler;
 }  // namespace qzr::core
 
+namespace qzr::interaction {
+struct SelectionChangedEventArgs;
+}
+
 namespace qzr::pid {
 
+struct SorviPidSelectionChangedEventArgs;
 class SorviPidElementContainer;
 class SorviPidIdContainer;
 class SorviPidRepository;
@@ -37,8 +45,6 @@ public:
     static SorviPidController* Instance();
 
     pid::ViewLoadManager* ViewLoadManager() const { return _viewLoadManager; }
-    // The 3D selection the jump to 3D sets (the program's selection service).
-    void SetThreeDSelection(IThreeDSelection* selection) { _threeDSelection = selection; }
 
     SorviPidView* CurrentView() const;
     std::vector<SorviPidView*> GetLoadedViews() const;
@@ -51,6 +57,9 @@ public:
     void CurrentPidZoomToFit();
     void CurrentPidZoomToElement(const SorviPidIdContainer& element, float zoomValue);
 
+    // Asks whether every P&ID tab shall close, and on Yes closes them all.
+    void CloseAllOpenTabs();
+
     void JumpIn3DModel();
     void JumpIn3DModel(const std::vector<ElementIdentifier>& pidElementUids);
     core::Routine SelectElement(ElementIdentifier id, bool forBreakline);
@@ -62,9 +71,15 @@ public:
 
     void InitView(SorviPidView& currentView) const;
     core::Routine LoadDefaultDrawing(std::string name);
+    // Runs LoadDefaultDrawing for as long as this controller lives.
+    void StartLoadDefaultDrawing(std::string name);
 
     // The GUID of the marker object that the 3D model of a package with sheets only carries.
     static constexpr const char* PidOnlyMarkerGuid = "00000000-0000-0000-0000-000000000001";
+    static constexpr const char* CloseAllTabsQuestionTerm =
+        "UIScripts/MessageBox/CloseMessageManager/TXT_CloseAllTabsQuestion";
+    static constexpr const char* CloseTabTitleTerm =
+        "UIScripts/MessageBox/CloseMessageManager/TXT_CloseTabTitle";
 
 protected:
     void Awake() override;
@@ -73,11 +88,14 @@ protected:
 
 private:
     void OnGuiStateChanged(const core::GuiStateChangedEventArgs& e);
+    void OnSheetSelectionChanged(const SorviPidSelectionChangedEventArgs& e);
+    void OnThreeDSelectionChanged(const interaction::SelectionChangedEventArgs& e);
+    std::vector<ElementIdentifier> Linked3DUids(const std::vector<ElementIdentifier>& pidElementUids) const;
+    SorviPidRepository* Repository() const;
 
     pid::ViewLoadManager* _viewLoadManager = nullptr;
     SorviPidRepository* _sorviPidRepository = nullptr;
     SorviPidTabController* _sorviPidTabController = nullptr;
-    IThreeDSelection* _threeDSelection = nullptr;
     float _verticalTextOffset = 0.0F;
     float _markerWidth = 0.0F;
     math::types::Color _markerColor{0, 0, 0, 0};
@@ -85,6 +103,11 @@ private:
     bool _highlightLinkedObjectsState = false;
     bool _inert = false;
     std::optional<std::uint64_t> _guiStateToken;
+    core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&> _sheetSelectionSubscription;
+    core::ScopedSubscription<const interaction::SelectionChangedEventArgs&> _threeDSelectionSubscription;
+    // Set while one selection is made to follow the other, so that the change does not travel back.
+    bool _followingSelection = false;
+    std::optional<core::RoutineHandle> _defaultDrawingRoutine;
 };
 
 }  // namespace qzr::pid

@@ -1,15 +1,17 @@
 #pragma once
 
 // What the P&ID viewer needs of the rest of the program, as small interfaces the program implements: the
-// main window's tab bar (P&ID tabs are identified by their drawing) and the 3D selection.
+// main window's tab bar (P&ID tabs are identified by their drawing) and its message boxes.
 
+#include <functional>
 #include <memory>
-#include <span>
-#include <vector>
+#include <string>
 
 #include "core/messages/Event.h"
+#include "core/services/InstanceLocator.h"
 #include "model/ids/ElementIdentifier.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
+#include "platform/access/IStatusBar.h"
 
 namespace qzr::pid {
 
@@ -42,14 +44,20 @@ public:
     core::Event<const PidTab&> OnTabClosed;
 };
 
-// The selection of 3D objects: replaced by identifiers, read back, and fitted into the 3D view.
-class IThreeDSelection {
+// The message boxes of the main window. Each returns at once; the answer comes when the box closes.
+class ISorviPidMessageBoxes {
 public:
-    virtual ~IThreeDSelection() = default;
-    // Makes exactly these elements the selection (none clears it).
-    virtual void SetSelectionExclusive(std::span<const ElementIdentifier> elements) = 0;
-    virtual std::vector<ElementIdentifier> SelectedObjectIds() const = 0;
-    virtual void FitCameraToObjects(std::span<const ElementIdentifier> elements) = 0;
+    virtual ~ISorviPidMessageBoxes() = default;
+    virtual void ShowError(const std::string& text) = 0;
+    // Yes is preselected.
+    virtual void AskYesNo(const std::string& text, const std::string& title,
+                          std::function<void(bool yes)> answered) = 0;
 };
+
+// The text of a term in the current language; the term itself while there is no localisation service.
+inline std::string LocalizeTerm(const std::string& term) {
+    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
+    return localizer != nullptr ? localizer->Localize(term) : term;
+}
 
 }  // namespace qzr::pid

@@ -1,11 +1,12 @@
 // Opening sample sheets through the view load manager and the tab controller, with a tab bar of the test's
 // own: one view per sheet however often it is asked for, callbacks in order, the memory limit, reloading
-// an unloaded tab, and the jump between P&ID elements and 3D objects.
+// an unloaded tab, the jump between P&ID elements and 3D objects, and the two selections kept in step.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,10 +19,16 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/Application.h"
+#include "engine/input/InputProviders.h"
+#include "engine/input/ScriptedInputProvider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/TextGraphic.h"
+#include "engine/ui2d/Canvas.h"
+#include "engine/ui2d/RectTransform.h"
+#include "interaction/selection/SelectionController.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
@@ -29,7 +36,12 @@
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/view/CustomSymbolItem.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidReader.h"
+#include "pid/view/SorviPidTextMarker.h"
+#include "pid/view/SorviPidUiElementFactory.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 #include "platform/access/IFileDownloader.h"
@@ -81,18 +93,29 @@ public:
     PidTab Active;
 };
 
-class RecordingSelection final : public IThreeDSelection {
+// Message boxes that note what they show and answer at once.
+class AnsweringBoxes final : public ISorviPidMessageBoxes {
 public:
-    void SetSelectionExclusive(std::span<const ElementIdentifier> elements) override {
-        Selected.assign(elements.begin(), elements.end());
+    void ShowError(const std::string& text) override { Errors.push_back(text); }
+    void AskYesNo(const std::string& text, const std::string&, std::function<void(bool)> answered) override {
+        Questions.push_back(text);
+        answered(Answer);
     }
-    std::vector<ElementIdentifier> SelectedObjectIds() const override { return Selected; }
-    void FitCameraToObjects(std::span<const ElementIdentifier> elements) override {
-        Fitted = elements.size();
-    }
-    std::vector<ElementIdentifier> Selected;
-    std::size_t Fitted = 0;
+    bool Answer = false;
+    std::vector<std::string> Errors;
+    std::vector<std::string> Questions;
 };
+
+std::vector<ElementIdentifier> Sorted(std::vector<ElementIdentifier> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+std::vector<ElementIdentifier> ThreeDSelection() {
+    const auto& selected = interaction::SelectionController::SelectedObjectIds();
+    return Sorted({selected.begin(), selected.end()});
+}
 
 class SorviPidViewerTest : public ::testing::Test {
 protected:
@@ -107,18 +130,21 @@ protected:
         }
         master = testsupport::MakeMaster(objects);
         SorviPidStores::Master() = master;
+        core::InstanceLocator::RegisterInstance<model::elements::MasterElementStorage>(master.get(), false);
+        engine::InputProviderFactory::EnableLegacyInputProvider();
         paths = std::make_shared<model::ModelFilePathProvider>(root.string() + "/");
+        core::InstanceLocator::RegisterInstance(paths, false);
         downloads = std::make_shared<testsupport::FolderDownloaderFactory>();
         core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(downloads.get(), false);
         repository = std::make_shared<SorviPidRepository>(downloads, paths, master);
         core::RunToCompletion(repository->LoadDrawingMapping());
         core::InstanceLocator::RegisterInstance<SorviPidRepository>(repository.get(), true);
+        core::InstanceLocator::RegisterInstance<ISorviPidMessageBoxes>(&boxes, false);
 
         engine::SceneObject* layer = engine::SceneObject::Create("SorviPid");
         camera = engine::SceneObject::Create("SorviPidCamera", layer)->AddComponent<engine::Camera>();
         tabs = layer->AddComponent<SorviPidTabController>();
         controller = layer->AddComponent<SorviPidController>();
-        controller->SetThreeDSelection(&selection);
         tabs->SetTabBar(&bar);
         controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera);
         Frames(1);
@@ -126,8 +152,12 @@ protected:
         ASSERT_EQ(sheets.size(), 2U);
     }
     void TearDown() override {
+        interaction::SelectionController::ClearSelection(false);
+        core::InstanceLocator::UnregisterInstance<model::elements::MasterElementStorage>(master.get());
         core::InstanceLocator::UnregisterInstance<platform::IFileDownloaderFactory>(downloads.get());
         core::InstanceLocator::UnregisterInstance<SorviPidRepository>(repository.get());
+        core::InstanceLocator::UnregisterInstance<ISorviPidMessageBoxes>(&boxes);
+        core::InstanceLocator::UnregisterInstance<model::ModelFilePathProvider>(paths.get());
         SorviPidStores::Master().reset();
         fs::remove_all(root);
     }
@@ -144,9 +174,10 @@ protected:
     testing::TestClock clock;
     core::ExecutionController executor;
     core::GuiStateHandler guiState;
-    // The tab bar and the selection outlive the scene, whose controllers leave them as it is torn down.
+    // The tab bar outlives the scene, whose controllers leave it as it is torn down.
     ListTabBar bar;
-    RecordingSelection selection;
+    AnsweringBoxes boxes;
+    engine::ScriptedInputProvider input;
     engine::Scene scene;
     fs::path root;
     std::shared_ptr<model::elements::MasterElementStorage> master;
@@ -240,7 +271,7 @@ TEST_F(SorviPidViewerTest, TheJumpSelectsTheLinkedThreeDObjectsAndTheWayBackSele
     Loader().OpenPid(sheets[0], nullptr, std::nullopt);
     Frames(10);
     controller->JumpIn3DModel();
-    EXPECT_TRUE(selection.Selected.empty());
+    EXPECT_TRUE(ThreeDSelection().empty());
     EXPECT_TRUE(bar.Active.IsSorviPid);
 
     // The way back: 3D objects select their P&ID elements and open their sheet.
@@ -256,17 +287,202 @@ TEST_F(SorviPidViewerTest, TheJumpSelectsTheLinkedThreeDObjectsAndTheWayBackSele
     std::vector<ElementIdentifier> expected;
     for (const ElementIdentifier& id : view->SelectedElements()) {
         for (const ElementIdentifier& threeD : repository->GetLinked3DUids(id)) {
-            if (std::find(expected.begin(), expected.end(), threeD) == expected.end()) {
-                expected.push_back(threeD);
-            }
+            expected.push_back(threeD);
         }
     }
-    std::sort(expected.begin(), expected.end());
-    auto selected = selection.Selected;
-    std::sort(selected.begin(), selected.end());
-    EXPECT_EQ(selected, expected);
-    EXPECT_GT(selection.Fitted, 0U);
+    EXPECT_EQ(ThreeDSelection(), Sorted(expected));
     EXPECT_FALSE(bar.Active.IsSorviPid) << "the 3D tab shows the objects";
+}
+
+TEST_F(SorviPidViewerTest, APickOnASheetSelectsItsThreeDObjectsAndA3DSelectionShowsOnEverySheet) {
+    Loader().OpenPid(sheets[1], nullptr, std::nullopt);
+    Frames(10);
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(40);  // past the half second in which a new sheet shows no mouse-over
+    SorviPidView* view = controller->CurrentView();
+    ASSERT_NE(view, nullptr);
+    // A line of the sheet linked to 3D objects, and a point on it.
+    SorviPidLinePath* line = nullptr;
+    ElementIdentifier element;
+    for (const ElementIdentifier& id : repository->GetElementsIn({sheets[0]})) {
+        SorviPidLinePath* path = view->ElementContainer->GetPath(id);
+        if (path != nullptr && !repository->GetLinked3DUids(id).empty() &&
+            path->OriginalVertices.size() >= 2) {
+            line = path;
+            element = id;
+            break;
+        }
+    }
+    ASSERT_NE(line, nullptr);
+    const math::types::Vector2 a = line->OriginalVertices[0];
+    const math::types::Vector2 b = line->OriginalVertices[1];
+    const auto screen = camera->WorldToScreenPoint(math::types::Vector3((a.x + b.x) / 2, (a.y + b.y) / 2, 0));
+    input.MoveMouse({screen.x, screen.y});
+    Frames(1);
+    input.PressMouseButton(0);
+    Frames(1);
+    input.ReleaseMouseButton(0);
+    Frames(1);
+    ASSERT_EQ(view->SelectedElements(), (DrawingState::Selection{element}));
+    EXPECT_EQ(ThreeDSelection(), Sorted(repository->GetLinked3DUids(element)))
+        << "the pick selects the linked 3D objects";
+    EXPECT_EQ(view->SelectedElements(), (DrawingState::Selection{element})) << "and the sheet keeps the pick";
+
+    // A 3D selection shows its linked elements on each sheet state and clears those without any.
+    const ElementIdentifier threeD = repository->GetLinked3DUids(element).front();
+    const auto pidOfThreeD = repository->GetPidElementsLinkedTo(threeD);
+    auto& otherState = *repository->States().at(sheets[1]).front();
+    for (const ElementIdentifier& id : repository->GetElementsIn({sheets[1]})) {
+        otherState.UpdateSelection({id}, true);
+        break;
+    }
+    ASSERT_FALSE(otherState.CurrentSelection()->empty());
+    interaction::SelectionController::SetSelection(threeD, interaction::SelectOperation::Exclusive);
+    std::vector<ElementIdentifier> shown(view->SelectedElements().begin(), view->SelectedElements().end());
+    EXPECT_EQ(Sorted(shown), Sorted(repository->GetPidElementsLinkedTo(threeD, sheets[0])));
+    std::vector<ElementIdentifier> other(otherState.CurrentSelection()->begin(),
+                                         otherState.CurrentSelection()->end());
+    EXPECT_EQ(Sorted(other), Sorted(repository->GetPidElementsLinkedTo(threeD, sheets[1])));
+    EXPECT_FALSE(pidOfThreeD.empty());
+    EXPECT_EQ(ThreeDSelection(), (std::vector<ElementIdentifier>{threeD})) << "the 3D selection stays";
+
+    interaction::SelectionController::ClearSelection();
+    EXPECT_TRUE(view->SelectedElements().empty());
+    EXPECT_TRUE(otherState.CurrentSelection()->empty());
+}
+
+TEST_F(SorviPidViewerTest, ASymbolFileIsBuiltIntoItsRectangleOnTheCurrentSheetAtTheSymbolsScale) {
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    SorviPidView* view = controller->CurrentView();
+    ASSERT_NE(view, nullptr);
+    const std::size_t sheetPaths = view->ElementContainer->AllPaths().size();
+    // A symbol of half the sheet's drawing factor drawn at twice the default: scale 2 over the file.
+    const std::string symbol =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" DrawingFactor="1167.186">)"
+        R"(<path uid="33333333-3333-3333-3333-333333333333" d="M 0 0 L 10 0" style="stroke:#000;stroke-width:0.5;fill:none"/>)"
+        R"(<path d="M 0 5 L 10 5" style="stroke:#000;stroke-width:1;fill:none"/>)"
+        R"(<text attribute="TAG" style="font-size:4px"><tspan x="1" y="15">P-1</tspan></text>)"
+        R"(<text attribute="TAG" style="font-size:4px"><tspan x="1" y="19">P-2</tspan></text></svg>)";
+    const auto file = paths->GetSorviPidSvgFilePath("SYMBOL");
+    {
+        std::ofstream out(root / "Data" / "sorviPids" / "SYMBOL.svg", std::ios::binary);
+        out << symbol;
+    }
+    auto item = std::make_shared<CustomSymbolItem>();
+    item->DrawingFactor = 2334.372F;
+    item->Layout = engine::Canvas::CreateObject("Symbol", view->sceneObject());
+    int done = 0;
+    Loader().OpenPidForCustomSymbol(
+        file, [&] { ++done; }, item);
+    Frames(3);
+    ASSERT_EQ(done, 1);
+    // Both paths are parts of the symbol (also the one without identifiers), none of the sheet.
+    const auto built = item->Layout->sceneObject().GetComponentsInChildren<SorviPidLinePath>();
+    ASSERT_EQ(built.size(), 2U);
+    EXPECT_EQ(view->ElementContainer->AllPaths().size(), sheetPaths + 2);
+    EXPECT_NEAR(built[0]->OriginalVertices.back().x, 20.0F, 1e-3F) << "the symbol is built at scale 2";
+    EXPECT_NEAR(built[0]->Thickness, 2.0F / 3.47F, 1e-3F);
+    EXPECT_EQ(item->Vertices.size(), built[0]->OriginalVertices.size() + built[1]->OriginalVertices.size());
+    // The first text of an attribute shows it; the second does not break the symbol.
+    ASSERT_EQ(item->AttributeTexts.size(), 1U);
+    EXPECT_EQ(item->AttributeTexts.at("TAG")->text(), "P-1");
+    EXPECT_EQ(view->Reader->CustomSymbol, nullptr);
+    EXPECT_FLOAT_EQ(view->UiElementFactory->LineThickness, 1.0F) << "the sheet's line width stays";
+
+    // A symbol file that is missing is reported; nothing is built.
+    auto missing = std::make_shared<CustomSymbolItem>();
+    missing->Layout = engine::Canvas::CreateObject("Missing", view->sceneObject());
+    Loader().OpenPidForCustomSymbol(
+        paths->GetSorviPidSvgFilePath("NONE"), [&] { ++done; }, missing);
+    Frames(3);
+    EXPECT_EQ(done, 1);
+    ASSERT_EQ(boxes.Errors.size(), 1U);
+    EXPECT_NE(boxes.Errors[0].find("NONE"), std::string::npos);
+    EXPECT_TRUE(missing->Vertices.empty());
+}
+
+TEST_F(SorviPidViewerTest, ThePdfExportGetsTheSheetsFileWhetherTheSheetIsOpenOrNot) {
+    std::ifstream in(root / "Data" / "sorviPids" / (sheets[1]->FileName.value_or("") + ".svg"),
+                     std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(expected.empty());
+    std::vector<std::string> got;
+    const auto take = [&](const shared::ChunkedData& data) {
+        ASSERT_TRUE(data);
+        const auto bytes = data->ToArray();
+        got.emplace_back(bytes.begin(), bytes.end());
+    };
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    // Not open: the sheet opens and becomes current first.
+    Loader().PdfOpenPid(sheets[1], take);
+    Frames(10);
+    ASSERT_EQ(got.size(), 1U);
+    EXPECT_EQ(got[0], expected);
+    ASSERT_NE(controller->CurrentView(), nullptr);
+    EXPECT_TRUE(Same(controller->CurrentView()->Drawing(), sheets[1]));
+    EXPECT_EQ(controller->CurrentView()->FilePath()->ToString(),
+              Loader().GetDownloadPath(*sheets[1]).ToString());
+    // Open: only the file is fetched again.
+    Loader().PdfOpenPid(sheets[1], take);
+    Frames(3);
+    ASSERT_EQ(got.size(), 2U);
+    EXPECT_EQ(got[1], expected);
+    EXPECT_EQ(tabs->GetViewsInMemory().size(), 2U);
+}
+
+TEST_F(SorviPidViewerTest, ClosingAllTabsAsksFirstAndEverySheetTakesTheSharedMarkerWidth) {
+    guiState.Set(core::ConfigKey::SorviPidMarkerWidth, 7);
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    ASSERT_NE(controller->CurrentView(), nullptr);
+    EXPECT_FLOAT_EQ(controller->CurrentView()->TextMarker->TextMarkerThickness, 7.0F);
+    guiState.Set(core::ConfigKey::SorviPidMarkerWidth, 3);
+    EXPECT_FLOAT_EQ(controller->CurrentView()->TextMarker->TextMarkerThickness, 3.0F);
+
+    boxes.Answer = false;
+    controller->CloseAllOpenTabs();
+    ASSERT_EQ(boxes.Questions.size(), 1U);
+    EXPECT_EQ(boxes.Questions[0], SorviPidController::CloseAllTabsQuestionTerm);
+    EXPECT_EQ(bar.Tabs.size(), 1U) << "No keeps the tabs";
+    boxes.Answer = true;
+    controller->CloseAllOpenTabs();
+    Frames(1);
+    EXPECT_TRUE(bar.Tabs.empty());
+    EXPECT_TRUE(tabs->GetOpenTabDrawings().empty());
+    EXPECT_FALSE(bar.Active.IsSorviPid);
+}
+
+TEST_F(SorviPidViewerTest, AskingToOpenRelatedSheetsOpensThemOnYesOnly) {
+    std::vector<ElementIdentifier> elements;
+    for (const auto& sheet : sheets) {
+        for (const ElementIdentifier& id : repository->GetElementsIn({sheet})) {
+            elements.push_back(id);
+            break;
+        }
+    }
+    Loader().AskOpenRelated({}, "{0}");
+    EXPECT_TRUE(boxes.Questions.empty()) << "no sheet, no question";
+    Loader().AskOpenRelated(elements, "Open {0} drawing(s)?");
+    Frames(10);
+    ASSERT_EQ(boxes.Questions, (std::vector<std::string>{"Open 2 drawing(s)?"}));
+    EXPECT_TRUE(bar.Tabs.empty());
+    boxes.Answer = true;
+    Loader().AskOpenRelated(elements, "Open {0} drawing(s)?");
+    Frames(10);
+    EXPECT_EQ(bar.Tabs.size(), 2U);
+    EXPECT_EQ(tabs->GetViewsInMemory().size(), 1U) << "the second opens in the background";
+}
+
+TEST_F(SorviPidViewerTest, TheStartUpDrawingOpensByNameAndAPackageWithA3DModelOpensNoneWithout) {
+    controller->StartLoadDefaultDrawing({});
+    Frames(10);
+    EXPECT_TRUE(bar.Tabs.empty()) << "the model is no sheets-only package";
+    controller->StartLoadDefaultDrawing(sheets[1]->DisplayName.value_or(""));
+    Frames(10);
+    ASSERT_NE(controller->CurrentView(), nullptr);
+    EXPECT_TRUE(Same(controller->CurrentView()->Drawing(), sheets[1]));
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/vector/SvgReader.h"
+#include "pid/view/CustomSymbolItem.h"
 #include "pid/view/SorviPidReader.h"
 #include "pid/view/SorviPidUiElementFactory.h"
 #include "pid/view/SorviPidView.h"
@@ -80,21 +83,7 @@ void ViewLoadManager::OpenPid(const std::shared_ptr<DrawingElement>& pid, Callba
     }
     ISorviPidTabBar* tabBar = _sorviPidTabController->TabBar();
     if (!_sorviPidTabController->Contains(pid) || tabBar == nullptr) {
-        std::weak_ptr<bool> alive = _alive;
-        Download(pid, [this, alive, pid](bool success) {
-            if (alive.expired() || !success) {
-                return;
-            }
-            RegisterCallback(
-                pid,
-                [this, pid] {
-                    if (SorviPidView* view = _sorviPidTabController->Find(pid)) {
-                        SorviPidUiElementFactory::HandleSameIdItems(*view->ElementContainer);
-                    }
-                },
-                DefaultPriority);
-            OnOpenFinish(pid);
-        });
+        DownloadAndFinish(pid, nullptr);
         return;
     }
     // Already open: the tab bar's change makes the tab controller switch to the sheet.
@@ -105,6 +94,28 @@ void ViewLoadManager::OpenPid(const std::shared_ptr<DrawingElement>& pid, Callba
             OnOpenFinish(pid);
         }
     }));
+}
+
+void ViewLoadManager::DownloadAndFinish(const std::shared_ptr<DrawingElement>& pid,
+                                        std::function<void()> then) {
+    std::weak_ptr<bool> alive = _alive;
+    Download(pid, [this, alive, pid, then](bool success) {
+        if (alive.expired() || !success) {
+            return;
+        }
+        RegisterCallback(
+            pid,
+            [this, pid] {
+                if (SorviPidView* view = _sorviPidTabController->Find(pid)) {
+                    SorviPidUiElementFactory::HandleSameIdItems(*view->ElementContainer);
+                }
+            },
+            DefaultPriority);
+        OnOpenFinish(pid);
+        if (then) {
+            then();
+        }
+    });
 }
 
 void ViewLoadManager::Open(const std::vector<std::shared_ptr<DrawingElement>>& drawings,
@@ -183,6 +194,99 @@ void ViewLoadManager::SelectObjectsAndOpenPid(const std::vector<ElementIdentifie
         toOpen.front(), [this, toOpen, fit] { OpenInBackground(toOpen, fit); }, fit);
 }
 
+void ViewLoadManager::AskOpenRelated(const std::vector<ElementIdentifier>& elements,
+                                     const std::string& message) {
+    if (_sorviPidRepository == nullptr) {
+        return;
+    }
+    std::vector<std::shared_ptr<DrawingElement>> sheets;
+    for (const auto& [sheet, ids] : _sorviPidRepository->GetRelatedDrawings(elements)) {
+        if (sheet) {
+            sheets.push_back(sheet);
+        }
+    }
+    auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>();
+    if (sheets.empty() || boxes == nullptr) {
+        return;
+    }
+    std::string text = message;
+    if (const auto at = text.find("{0}"); at != std::string::npos) {
+        text.replace(at, 3, std::to_string(sheets.size()));
+    }
+    std::weak_ptr<bool> alive = _alive;
+    boxes->AskYesNo(text, OpenRelatedTitle, [this, alive, sheets](bool yes) {
+        if (yes && !alive.expired()) {
+            Open(sheets, true);
+        }
+    });
+}
+
+void ViewLoadManager::PdfOpenPid(const std::shared_ptr<DrawingElement>& pid, DataCallback callback) {
+    if (!pid || _sorviPidTabController == nullptr || !callback) {
+        return;
+    }
+    if (_sorviPidTabController->Contains(pid) && _sorviPidTabController->TabBar() != nullptr) {
+        LoadPid(GetDownloadPath(*pid), std::move(callback));
+        return;
+    }
+    DownloadAndFinish(pid, [this, pid, callback] {
+        _sorviPidTabController->HandleTabChange(pid, true);
+        LoadPid(GetDownloadPath(*pid), callback);
+    });
+}
+
+void ViewLoadManager::OpenPidForCustomSymbol(const platform::RequestPath& pid, Callback callback,
+                                             std::shared_ptr<CustomSymbolItem> customSymbolItem) {
+    std::weak_ptr<bool> alive = _alive;
+    const std::string name = pid.ToString();
+    LoadPid(pid, [this, alive, name, callback, customSymbolItem](const shared::ChunkedData& data) {
+        SorviPidView* view = alive.expired() ? nullptr : CurrentView();
+        if (view == nullptr || !customSymbolItem) {
+            return;
+        }
+        try {
+            if (!data) {
+                throw base::IOError(name + " could not be read");
+            }
+            const std::vector<std::uint8_t> bytes = data->ToArray();
+            const Lintava::SvgReader reader(bytes, SorviPidReader::PixelsPerInch);
+            SorviPidReader& sheetReader = *view->Reader;
+            sheetReader.Graphic = reader.Graphic;
+            sheetReader.CustomSymbol = customSymbolItem.get();
+            struct Done {
+                SorviPidReader& Reader;
+                ~Done() { Reader.CustomSymbol = nullptr; }
+            } done{sheetReader};
+            sheetReader.HandleGraphic(reader.Graphic);
+        } catch (const std::exception& error) {
+            ShowReadError(name, error.what());
+            return;
+        }
+        if (callback) {
+            callback();
+        }
+    });
+}
+
+void ViewLoadManager::LoadPid(const platform::RequestPath& pidPath, DataCallback callback) {
+    std::weak_ptr<bool> alive = _alive;
+    auto job = std::make_shared<platform::FileDownload>(
+        std::make_shared<platform::RequestPath>(pidPath),
+        platform::FileDownload::DownloaderCallback(
+            [alive, callback](std::shared_ptr<platform::IFileDownloader> downloader) {
+                if (alive.expired() || !callback) {
+                    return;
+                }
+                if (const auto message = downloader->ErrorMessage(); message && !message->empty()) {
+                    core::Logger().LogError(downloader->Url() + ": " + *message);
+                    callback(nullptr);
+                    return;
+                }
+                callback(downloader->Buffer());
+            }));
+    core::ExecutionController::Instance()->EnqueueJob(job);
+}
+
 void ViewLoadManager::RegisterCallback(const std::shared_ptr<DrawingElement>& pid, Callback callback,
                                        int priority) {
     if (!callback) {
@@ -257,18 +361,24 @@ void ViewLoadManager::CreateView(const std::shared_ptr<DrawingElement>& pid, con
             // The sheet has its elements now: the state it kept while closed shows on it.
             current->ApplyState();
         } catch (const std::exception& error) {
-            ShowReadError(*pid, error.what());
+            core::Logger().LogError("The P&ID sheet " + pid->Path() + " could not be read: " + error.what());
+            ShowReadError(pid->FileName.value_or(""), error.what());
         }
     }
     _pendingViewsCurrentlyLoading.erase(pid);
     finished(created);
 }
 
-void ViewLoadManager::ShowReadError(const DrawingElement& pid, const std::string& message) const {
-    core::Logger().LogError("The P&ID sheet " + pid.Path() + " could not be read: " + message);
-    if (ShowReadErrorBox) {
-        ShowReadErrorBox(pid.FileName.value_or(""), message);
+void ViewLoadManager::ShowReadError(const std::string& fileName, const std::string& message) const {
+    auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>();
+    if (boxes == nullptr) {
+        return;
     }
+    std::string text = LocalizeTerm(CouldNotOpenTerm);
+    if (const auto at = text.find("{FILE}"); at != std::string::npos) {
+        text.replace(at, 6, fileName);
+    }
+    boxes->ShowError(text + "\n" + message);
 }
 
 void ViewLoadManager::SwitchTo(const std::shared_ptr<DrawingElement>& pid) {

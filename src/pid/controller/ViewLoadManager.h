@@ -3,7 +3,8 @@
 // Opens P&ID sheets as views in tabs: downloads a sheet's file, makes its view, has the view read it,
 // switches between open sheets, adds further sheets as background tabs, runs the callbacks callers attach
 // to an opening (lowest priority first, equal priorities in the order they came), and fits a sheet into
-// its view once after it was opened.
+// its view once after it was opened. It also hands a sheet's file to the PDF export and reads symbol files
+// into the current sheet.
 
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,7 @@ class ModelFilePathProvider;
 
 namespace qzr::pid {
 
+struct CustomSymbolItem;
 class SorviPidRepository;
 class SorviPidTabController;
 class SorviPidView;
@@ -38,6 +40,12 @@ class SorviPidView;
 class ViewLoadManager final : public engine::Component {
 public:
     using Callback = std::function<void()>;
+    // Receives a downloaded file; no data when the download failed.
+    using DataCallback = std::function<void(const shared::ChunkedData& data)>;
+    // The term of the box that tells that a sheet or symbol file could not be read; "{FILE}" is its name.
+    static constexpr const char* CouldNotOpenTerm =
+        "ControllerScripts/SorviPid/SorviPidController/TXT_SVGFileCouldntBeOpened";
+    static constexpr const char* OpenRelatedTitle = "Open related drawings?";
     // The priority of every callback this class queues.
     static constexpr int DefaultPriority = 10;
 
@@ -59,6 +67,15 @@ public:
     void OpenInBackground(const std::vector<std::shared_ptr<DrawingElement>>& pidToOpenTabs,
                           std::optional<bool> explicitFit);
     void SelectObjectsAndOpenPid(const std::vector<ElementIdentifier>& uids, bool zoomToSelection);
+    // Asks whether to open the sheets of the elements; `message` holds "{0}" for their number.
+    void AskOpenRelated(const std::vector<ElementIdentifier>& elements, const std::string& message);
+    // Makes sure the sheet is open, then hands a fresh download of its file to `callback`; not called when
+    // no view could be made.
+    void PdfOpenPid(const std::shared_ptr<DrawingElement>& pid, DataCallback callback);
+    // Reads a symbol file into the current view for the symbol; nothing without a current view.
+    void OpenPidForCustomSymbol(const platform::RequestPath& pid, Callback callback,
+                                std::shared_ptr<CustomSymbolItem> customSymbolItem);
+    void LoadPid(const platform::RequestPath& pidPath, DataCallback callback);
     void RegisterCallback(const std::shared_ptr<DrawingElement>& pid, Callback callback, int priority);
     void SetFit(const std::shared_ptr<DrawingElement>& pid, std::optional<bool> shouldFit);
     bool IsPidCurrentlyLoading(const std::shared_ptr<DrawingElement>& pid) const;
@@ -76,8 +93,6 @@ public:
 
     // Called with each new view before it reads its sheet (the controller's shared settings).
     std::function<void(SorviPidView&)> InitView;
-    // Shows the user that a sheet could not be read: the sheet's file name and why.
-    std::function<void(const std::string& fileName, const std::string& message)> ShowReadErrorBox;
 
 protected:
     void OnDestroy() override;
@@ -96,7 +111,9 @@ private:
     void Download(const std::shared_ptr<DrawingElement>& pid, std::function<void(bool)> finished);
     void CreateView(const std::shared_ptr<DrawingElement>& pid, const shared::ChunkedData& data,
                     const std::string& downloadError, std::function<void(bool)> finished);
-    void ShowReadError(const DrawingElement& pid, const std::string& message) const;
+    void ShowReadError(const std::string& fileName, const std::string& message) const;
+    // Downloads the sheet and makes its view; then the factory's handling of shared ids and the callbacks.
+    void DownloadAndFinish(const std::shared_ptr<DrawingElement>& pid, std::function<void()> then);
 
     std::shared_ptr<DrawingElement> _current;
     std::map<Key, bool, KeyLess> _pendingViewsCurrentlyLoading;

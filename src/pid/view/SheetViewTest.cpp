@@ -1,5 +1,6 @@
 // The sheet view built from a small sheet: display utilities, the element container's indexes and bounds,
-// picking and the control-key selection rules with their colours, and the zoom limits and fits.
+// picking and the control-key selection rules with their colours, the zoom limits and fits, and the zoom to
+// a drawn rectangle.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "engine/Application.h"
 #include "engine/input/InputProviders.h"
 #include "engine/input/ScriptedInputProvider.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Scene.h"
@@ -26,6 +28,7 @@
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidReader.h"
+#include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidUiElementFactory.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
@@ -254,8 +257,12 @@ TEST_F(SheetViewTest, ClickSelectsControlTogglesAndEmptyClickClears) {
     const ElementIdentifier a = IdOf(kUidA);
     const ElementIdentifier b = view->ElementContainer->AllElementIdentifiers()[1];
     int notified = 0;
+    int notPicked = 0;
     core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&> listen(
-        SorviPidElementHighlighter::OnSelectionChanged(), [&](const auto&) { ++notified; });
+        SorviPidElementHighlighter::OnSelectionChanged(), [&](const SorviPidSelectionChangedEventArgs& e) {
+            ++notified;
+            notPicked += e.Picked ? 0 : 1;
+        });
 
     MoveTo({50, 52});
     EXPECT_EQ(ColorOf(a), ColorDefinitions::MouseOverColor());
@@ -280,15 +287,28 @@ TEST_F(SheetViewTest, ClickSelectsControlTogglesAndEmptyClickClears) {
     Click({120, 5});
     EXPECT_TRUE(view->SelectedElements().empty());
     EXPECT_EQ(ColorOf(b), Color::red);
+    EXPECT_EQ(notPicked, 0) << "every notification here tells of a pick";
 }
 
 TEST_F(SheetViewTest, SelectionMadeElsewhereShowsOnTheSheet) {
     // The sheet state forwards a selection made elsewhere to the open sheet.
     const ElementIdentifier a = IdOf(kUidA);
+    std::vector<bool> picked;
+    core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&> listen(
+        SorviPidElementHighlighter::OnSelectionChanged(),
+        [&](const SorviPidSelectionChangedEventArgs& e) { picked.push_back(e.Picked); });
     view->State().UpdateSelection({a}, true);
     EXPECT_EQ(ColorOf(a), ColorDefinitions::SelectionColor());
+    EXPECT_EQ(picked, std::vector<bool>{false}) << "the sheet tells that it shows a selection made elsewhere";
     view->State().ClearSelection(true);
     EXPECT_EQ(ColorOf(a), Color::black);
+    // Marked from outside without the state: only the colours follow.
+    view->ElementHighlighter->ExternalSelectionUpdate({a}, false);
+    EXPECT_EQ(ColorOf(a), ColorDefinitions::SelectionColor());
+    EXPECT_TRUE(view->SelectedElements().empty());
+    testing::ScopedLogCapture log;
+    SorviPidElementHighlighter::PrintElements("picked", {a});
+    EXPECT_TRUE(log->Contains("picked: " + a.ToString() + "/"));
 }
 
 TEST_F(SheetViewTest, AreaSelectionTakesEverythingInsideTheFence) {
@@ -333,6 +353,64 @@ TEST_F(SheetViewTest, ZoomStopsAtItsLimitsAndFitsUseTheirDivisors) {
     zoom.SetViewSection(3, 3, 50);
     zoom.RestoreCameraPosition(true);
     EXPECT_NEAR(camera->transform().position().x, line.x + line.width / 2, 1e-3F);
+}
+
+TEST_F(SheetViewTest, ARectangleDrawnInZoomModeIsZoomedToAndSelectsNothing) {
+    SorviPidZoomToSelection& rectangle = *view->ZoomToSelection;
+    rectangle.ZoomToSelection();
+    ASSERT_TRUE(rectangle.Active());
+    // From a point on line "A" to the lower right: a drag that would otherwise select.
+    MoveTo({50, 50});
+    input.PressMouseButton(0);
+    Frames(1);
+    MoveTo({150, 20});
+    EXPECT_TRUE(view->ElementHighlighter->SelectionFence()->sceneObject().activeSelf());
+    input.ReleaseMouseButton(0);
+    Frames(1);
+    EXPECT_FALSE(rectangle.Active());
+    EXPECT_TRUE(view->SelectedElements().empty());
+    EXPECT_NEAR(camera->transform().position().x, 100.0F, 0.5F);
+    EXPECT_NEAR(camera->transform().position().y, 35.0F, 0.5F);
+    EXPECT_NEAR(camera->orthographicSize(), 30.0F / 1.2F, 0.5F);
+    EXPECT_TRUE(view->ElementHighlighter->enabled()) << "picking is back";
+
+    // The button again before a corner: off without zooming.
+    rectangle.ZoomToSelection();
+    rectangle.ZoomToSelection();
+    Frames(1);
+    EXPECT_FALSE(rectangle.Active());
+    EXPECT_NEAR(camera->orthographicSize(), 30.0F / 1.2F, 0.5F);
+}
+
+TEST_F(SheetViewTest, LinesFromPointsShareTheirNameCounterAndAreBuiltAgainOnResize) {
+    SorviPidUiElementFactory& factory = *view->UiElementFactory;
+    engine::RectTransform& root = *view->Reader->Container;
+    EXPECT_EQ(factory.CreateTextMarker({{1, 1}}, root, Color::red, 2), nullptr) << "one point is no line";
+    TextMarkerItem* marker = factory.CreateTextMarker({{10, 10}, {60, 10}}, root, Color::red, 2);
+    ASSERT_NE(marker, nullptr);
+    factory.LineThickness = 4;
+    SorviPidLinePath* comment =
+        factory.CreateCommentLine({{10, 20}, {60, 20}, {60, 40}}, root, Color::blue, 2, true);
+    ASSERT_NE(comment, nullptr);
+    const std::string markerName = marker->sceneObject().name();
+    ASSERT_EQ(markerName.rfind("Textmarker", 0), 0U);
+    const int n = std::stoi(markerName.substr(10));
+    EXPECT_EQ(comment->sceneObject().name(), "CommentLine" + std::to_string(n + 1));
+    EXPECT_FLOAT_EQ(comment->Thickness, 4 * 0.5F * 2);
+    EXPECT_EQ(comment->GetComponent<SorviPidHighlighter>(), nullptr);
+    EXPECT_EQ(comment->GetComponent<SorviPidIdContainer>(), nullptr);
+    // Neither enters the sheet's index.
+    EXPECT_EQ(view->ElementContainer->AllPaths().size(), 2U);
+    Frames(2);
+    auto* line = marker->GetComponent<SorviPidLinePath>();
+    ASSERT_FALSE(line->GetComponentsInChildren<engine::Collider2D>().empty());
+
+    factory.ResizeLinePath(*line, {{10, 10}, {110, 10}}, root, Color::red, 3, "unused", false);
+    Frames(2);
+    EXPECT_EQ(line->sceneObject().name(), markerName);
+    EXPECT_FLOAT_EQ(line->Thickness, 3);
+    EXPECT_NEAR(line->OriginalVertices.back().x, 110, 1e-4F);
+    EXPECT_TRUE(line->GetComponentsInChildren<engine::Collider2D>().empty()) << "the old colliders are gone";
 }
 
 TEST(SorviPidElementContainerTest, TwoLinePathsWithOneIdKeepTheFirstAndLogOnce) {

@@ -291,6 +291,12 @@ void SorviPidElementHighlighter::HandleSelectedElements(const std::unordered_set
     }
     DrawingState& state = view->State();
     const bool addition = AdditionSelectionButtonPressed();
+    // Every notification raised from here on, also through the sheet state, tells of the user's pick.
+    _picking = true;
+    struct EndPick {
+        bool& Flag;
+        ~EndPick() { Flag = false; }
+    } endPick{_picking};
     if (picked.empty() && !addition) {
         ClearCompleteSelection(false);
         return;
@@ -377,15 +383,32 @@ void SorviPidElementHighlighter::HandleMouseOverElement(const ElementIdentifier&
         (view == nullptr || !view->State().CurrentSelection()->contains(*_currentMouseOver))) {
         SwitchMouseOver(*_currentMouseOver, false, false);
     }
-    if (Input::touchCount() >= 2) {
-        _mobileDelay = MobileDelayAfterTwoTouches;
-        return;
-    }
-    if (_mobileDelay > 0.0F) {
+    if (DeactivateTemporaryOnMobile()) {
         return;
     }
     _currentMouseOver = id;
     SwitchMouseOver(id, true, false);
+}
+
+bool SorviPidElementHighlighter::DeactivateTemporaryOnMobile() {
+    if (Input::touchCount() >= 2) {
+        _mobileDelay = MobileDelayAfterTwoTouches;
+        return true;
+    }
+    return _mobileDelay > 0.0F;
+}
+
+void SorviPidElementHighlighter::ExternalSelectionUpdate(const std::vector<ElementIdentifier>& ids, bool) {
+    SelectElements({ids.begin(), ids.end()});
+}
+
+void SorviPidElementHighlighter::PrintElements(const std::string& message,
+                                               const std::unordered_set<ElementIdentifier>& ids) {
+    std::string line = message + ": ";
+    for (const ElementIdentifier& id : ids) {
+        line += id.ToString() + "/";
+    }
+    core::Logger().Log(line);
 }
 
 void SorviPidElementHighlighter::SwitchMouseOver(const ElementIdentifier& id, bool active,
@@ -521,7 +544,7 @@ void SorviPidElementHighlighter::TriggerOnSelectionChangedNotification(bool even
         return;
     }
     OnSelectionChanged().Invoke(
-        SorviPidSelectionChangedEventArgs{view->State().CurrentSelection(), view->Drawing()});
+        SorviPidSelectionChangedEventArgs{view->State().CurrentSelection(), view->Drawing(), _picking});
 }
 
 void SorviPidElementHighlighter::ExternalSorviPidSelectionUpdate(const ElementsChangedEventArgs& e) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -39,6 +40,9 @@ using model::elements::ElementIdentifier;
 struct SorviPidSelectionChangedEventArgs {
     std::shared_ptr<const DrawingState::Selection> SelectedObjects;
     std::shared_ptr<DrawingElement> SorviPid;
+    // Raised for a pick of the user on the sheet (a left-button release), not for a selection made
+    // elsewhere that the sheet shows.
+    bool Picked = false;
 };
 
 // Whether the pointer is over the sheet's view and which gesture moves it; the 3D view's gesture
@@ -96,6 +100,12 @@ public:
     std::unordered_set<ElementIdentifier> GetMouseOverElements(std::span<engine::Collider2D*> buffer,
                                                                bool closestOnly, const Vector2& p);
     void SelectElements(const std::unordered_set<ElementIdentifier>& ids);
+    // Marks exactly these elements as selected, as SelectElements does.
+    void ExternalSelectionUpdate(const std::vector<ElementIdentifier>& ids, bool unused);
+    // With two or more touches the mouse-over rests for a while; true while it rests.
+    bool DeactivateTemporaryOnMobile();
+    // One log line: the message, then each element followed by a slash.
+    static void PrintElements(const std::string& message, const std::unordered_set<ElementIdentifier>& ids);
     void TriggerOnSelectionChangedNotification(bool evenIfInactive);
     bool AdditionSelectionButtonPressed() const;
     bool IsCustomAttributeColorModeEnabled() const { return false; }
@@ -141,6 +151,7 @@ private:
     bool _pressOnLinePath = false;
     bool _higlightTextmarker = false;
     bool _resetAreaAtEndOfFrame = false;
+    bool _picking = false;
     core::ScopedSubscription<const ElementsChangedEventArgs&> _selectionSubscription;
     core::ScopedSubscription<const ElementsChangedEventArgs&> _colorSubscription;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/logging/IDebugLogger.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui2d/Canvas.h"
@@ -54,8 +55,28 @@ void SorviPidReader::ClearContainer() {
     }
 }
 
+engine::RectTransform* SorviPidReader::Root() const {
+    return CustomSymbol != nullptr ? CustomSymbol->Layout.Get() : Container;
+}
+
+float SorviPidReader::Scale() const {
+    return CustomSymbol != nullptr ? CustomSymbol->DrawingFactor / GetDrawingFactor() : 1.0F;
+}
+
 void SorviPidReader::HandleGraphic(const std::shared_ptr<Lintava::Graphic>& graphic) {
     Graphic = graphic;
+    // A symbol's line widths are its own: the sheet's paths keep the factory's width.
+    const float lineThickness =
+        View != nullptr && View->UiElementFactory != nullptr ? View->UiElementFactory->LineThickness : 1.0F;
+    struct RestoreThickness {
+        SorviPidReader& Reader;
+        float Value;
+        ~RestoreThickness() {
+            if (Reader.CustomSymbol != nullptr && Reader.View != nullptr && Reader.View->UiElementFactory) {
+                Reader.View->UiElementFactory->LineThickness = Value;
+            }
+        }
+    } restore{*this, lineThickness};
     LineGroups groups;
     bool first = true;
     for (const auto& element : graphic->Children) {
@@ -105,8 +126,17 @@ void SorviPidReader::HandleElement(const std::shared_ptr<Lintava::Element>& elem
         return;
     }
     if (auto* text = dynamic_cast<Lintava::Text*>(element.get())) {
-        if (View != nullptr && View->UiElementFactory != nullptr && Container != nullptr) {
-            View->UiElementFactory->CreateText(*text, *Container, nullptr, 1.0F);
+        engine::RectTransform* root = Root();
+        if (View == nullptr || View->UiElementFactory == nullptr || root == nullptr) {
+            return;
+        }
+        engine::TextGraphic* shown = View->UiElementFactory->CreateText(*text, *root, nullptr, Scale());
+        // Display texts are one line and never wrap, so a symbol's attribute text keeps its length.
+        if (shown != nullptr && CustomSymbol != nullptr && !text->Attribute.empty() &&
+            !CustomSymbol->AttributeTexts.emplace(text->Attribute, shown).second) {
+            // The first text of an attribute shows its value; the symbol is still built whole.
+            core::Logger().LogWarning("The symbol shows the attribute " + text->Attribute +
+                                      " more than once");
         }
         return;
     }
@@ -122,7 +152,12 @@ void SorviPidReader::HandleElement(const std::shared_ptr<Lintava::Element>& elem
 void SorviPidReader::HandlePaths(LineGroups& groups) {
     for (const std::string& key : groups.keys) {
         const auto& paths = groups.paths.at(key);
-        if (key.empty()) {
+        if (key.empty() && CustomSymbol != nullptr) {
+            // Paths without identifiers of a symbol are parts of the symbol like the others.
+            for (const auto& path : paths) {
+                AddMultiPaths({path}, nullptr);
+            }
+        } else if (key.empty()) {
             for (const auto& path : paths) {
                 if (View != nullptr && View->UiElementFactory != nullptr && Container != nullptr) {
                     View->UiElementFactory->CreateLinePath(*path, *Container, 1.0F);
@@ -136,18 +171,32 @@ void SorviPidReader::HandlePaths(LineGroups& groups) {
 
 SorviPidLinePath* SorviPidReader::AddMultiPaths(const std::vector<std::shared_ptr<Lintava::Path>>& paths,
                                                 SorviPidLinePath* rootPath) {
-    if (View == nullptr || View->UiElementFactory == nullptr || Container == nullptr) {
+    engine::RectTransform* root = Root();
+    if (View == nullptr || View->UiElementFactory == nullptr || root == nullptr) {
         return rootPath;
     }
     SorviPidUiElementFactory& factory = *View->UiElementFactory;
+    const float scale = Scale();
+    const auto addVertices = [this](const SorviPidLinePath* made) {
+        if (made != nullptr && CustomSymbol != nullptr) {
+            CustomSymbol->Vertices.insert(CustomSymbol->Vertices.end(), made->OriginalVertices.begin(),
+                                          made->OriginalVertices.end());
+        }
+    };
     for (const auto& path : paths) {
+        if (CustomSymbol != nullptr && path->StrokeWidth > 0.0F) {
+            factory.LineThickness =
+                CustomSymbol->DrawingFactor / DefaultDrawingFactor / path->StrokeWidth / SymbolLineDivisor;
+        }
         if (rootPath != nullptr) {
-            if (SorviPidLinePath* part = factory.CreateSimpleLinePath(*path, *Container, rootPath, 1.0F)) {
+            if (SorviPidLinePath* part = factory.CreateSimpleLinePath(*path, *root, rootPath, scale)) {
                 part->sceneObject().SetParent(&rootPath->sceneObject(), true);
                 SorviPidUtilities::RemoveHighlighter(part->sceneObject());
+                addVertices(part);
             }
         } else {
-            rootPath = factory.CreateLinePath(*path, *Container, 1.0F);
+            rootPath = factory.CreateLinePath(*path, *root, scale);
+            addVertices(rootPath);
         }
     }
     return rootPath;

@@ -2,7 +2,8 @@
 
 // Reads a sheet file into the vector model and hands its texts, pictures and paths to the view's factory:
 // group transforms are composed into each element, and the paths that share a uid (else an id) become one
-// selectable line path.
+// selectable line path. With a custom symbol set, a symbol file's texts and paths are built into the
+// symbol's rectangle instead, scaled from the file's drawing factor to the symbol's.
 
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "engine/scene/Component.h"
 #include "math/types/Vector2.h"
 #include "pid/vector/Elements.h"
+#include "pid/view/CustomSymbolItem.h"
 
 namespace qzr::engine {
 class RectTransform;
@@ -33,6 +35,8 @@ public:
     SorviPidView* View = nullptr;
     engine::RectTransform* Container = nullptr;
     std::shared_ptr<Lintava::Graphic> Graphic;
+    // The symbol the next graphic is built for; none for the sheet itself.
+    CustomSymbolItem* CustomSymbol = nullptr;
 
     void LoadSorviPid(std::span<const std::uint8_t> stream);
     std::shared_ptr<Lintava::Graphic> LoadGraphic(std::span<const std::uint8_t> stream);
@@ -56,6 +60,9 @@ private:
     void HandleElement(const std::shared_ptr<Lintava::Element>& element, LineGroups& groups,
                        const std::optional<Lintava::NTransform>& parent);
     void HandlePaths(LineGroups& groups);
+    // Where the elements go and at which scale: the sheet's container at 1, or the custom symbol's.
+    engine::RectTransform* Root() const;
+    float Scale() const;
     SorviPidLinePath* AddMultiPaths(const std::vector<std::shared_ptr<Lintava::Path>>& paths,
                                     SorviPidLinePath* rootPath);
 };

@@ -7,6 +7,7 @@
 #include "base/Ascii.h"
 #include "core/jobs/ExecutionController.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
@@ -16,6 +17,7 @@
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 
@@ -529,10 +531,9 @@ SorviPidLinePath* SorviPidUiElementFactory::CreateLinePath(const Lintava::Path& 
     return line;
 }
 
-SorviPidLinePath* SorviPidUiElementFactory::CreateSketchLinePath(const std::vector<Vector2>& points,
-                                                                 engine::RectTransform& root,
-                                                                 const math::types::Color& color,
-                                                                 float thickness, std::string name) {
+SorviPidLinePath* SorviPidUiElementFactory::BuildPointLine(
+    const std::vector<Vector2>& points, engine::RectTransform& root, const math::types::Color& color,
+    float thickness, SorviPidLinePath* existing, const std::string& name, bool fill, bool addCollider) {
     if (points.size() < 2) {
         return nullptr;
     }
@@ -547,17 +548,74 @@ SorviPidLinePath* SorviPidUiElementFactory::CreateSketchLinePath(const std::vect
     float maxY = 0;
     const std::vector<Vector2> validated = Validated(outline, minX, minY, maxX, maxY);
     Lintava::Path path;
-    path.HasStroke = true;
+    path.HasStroke = !fill;
+    path.HasFill = fill;
     path.Color = Lintava::Color(color.r, color.g, color.b, color.a);
-    if (name.empty()) {
-        name = "SketchPath" + std::to_string(_skechLinePathCounter++);
+    if (fill) {
+        path.FillColor = path.Color;
     }
-    SorviPidLinePath* line = NewLinePath(root, name);
+    SorviPidLinePath* line = existing;
+    if (line == nullptr) {
+        line = NewLinePath(root, name);
+    } else {
+        for (engine::Collider2D* collider :
+             line->sceneObject().GetComponentsInChildren<engine::Collider2D>()) {
+            engine::Destroy(collider);
+        }
+        line->InitSubMeshes();
+    }
     line->Thickness = thickness;
     const std::vector<bool> flags(points.size(), false);
-    InitLinePath(path, isMoveOp, flags, points, validated, minX, minY, maxX, maxY, *line, true);
-    line->Routing = true;
+    InitLinePath(path, isMoveOp, flags, points, validated, minX, minY, maxX, maxY, *line, addCollider);
     return line;
+}
+
+SorviPidLinePath* SorviPidUiElementFactory::CreateSketchLinePath(const std::vector<Vector2>& points,
+                                                                 engine::RectTransform& root,
+                                                                 const math::types::Color& color,
+                                                                 float thickness, std::string name) {
+    if (name.empty() && points.size() >= 2) {
+        name = "SketchPath" + std::to_string(_skechLinePathCounter++);
+    }
+    SorviPidLinePath* line = BuildPointLine(points, root, color, thickness, nullptr, name, false, true);
+    if (line != nullptr) {
+        line->Routing = true;
+    }
+    return line;
+}
+
+TextMarkerItem* SorviPidUiElementFactory::CreateTextMarker(const std::vector<Vector2>& points,
+                                                           engine::RectTransform& root,
+                                                           const math::types::Color& color, float thickness) {
+    SorviPidLinePath* line = BuildPointLine(points, root, color, thickness, nullptr,
+                                            "Textmarker" + std::to_string(_textMarkerId), false, true);
+    if (line == nullptr) {
+        return nullptr;
+    }
+    ++_textMarkerId;
+    return line->sceneObject().AddComponent<TextMarkerItem>();
+}
+
+SorviPidLinePath* SorviPidUiElementFactory::CreateCommentLine(const std::vector<Vector2>& points,
+                                                              engine::RectTransform& root,
+                                                              const math::types::Color& color,
+                                                              float scaleFactor, bool isFill) {
+    const float thickness = LineThickness * 0.5F * scaleFactor;
+    SorviPidLinePath* line = BuildPointLine(points, root, color, thickness, nullptr,
+                                            "CommentLine" + std::to_string(_textMarkerId), isFill, true);
+    if (line == nullptr) {
+        return nullptr;
+    }
+    ++_textMarkerId;
+    SorviPidUtilities::RemoveHighlighter(line->sceneObject());
+    line->Thickness = thickness;
+    return line;
+}
+
+void SorviPidUiElementFactory::ResizeLinePath(SorviPidLinePath& linePath, const std::vector<Vector2>& points,
+                                              engine::RectTransform& root, const math::types::Color& color,
+                                              float thickness, const std::string&, bool addCollider) {
+    BuildPointLine(points, root, color, thickness, &linePath, {}, false, addCollider);
 }
 
 }  // namespace qzr::pid

@@ -26,6 +26,7 @@ namespace qzr::pid {
 class SorviPidElementContainer;
 class SorviPidLinePath;
 class SorviPidView;
+class TextMarkerItem;
 
 using math::types::Vector2;
 
@@ -76,6 +77,17 @@ public:
                                            engine::RectTransform& rootContainer,
                                            const math::types::Color& color, float thickness,
                                            std::string newLinePathName);
+    // Lines from display points for text markers, comment and legend lines, and resized sketch lines. None
+    // gets identifiers or enters the element container: their callers do that.
+    TextMarkerItem* CreateTextMarker(const std::vector<Vector2>& points, engine::RectTransform& rootContainer,
+                                     const math::types::Color& color, float thickness);
+    SorviPidLinePath* CreateCommentLine(const std::vector<Vector2>& points,
+                                        engine::RectTransform& rootContainer, const math::types::Color& color,
+                                        float scaleFactor, bool isFill);
+    // Builds the given line again from the points; its colliders and meshes are replaced.
+    void ResizeLinePath(SorviPidLinePath& linePath, const std::vector<Vector2>& points,
+                        engine::RectTransform& rootContainer, const math::types::Color& color,
+                        float thickness, const std::string& newLinePathName, bool addCollider);
 
 private:
     void ExtractSubPathAfterCloseOperation(const Lintava::Path& path, SorviPidLinePath& rootPath,
@@ -86,8 +98,15 @@ private:
                       const std::vector<Vector2>& validated, float x, float y, float maxX, float maxY,
                       SorviPidLinePath& linePath, bool addCollider);
     SorviPidLinePath* NewLinePath(engine::RectTransform& root, const std::string& name);
+    // The steps the lines from points share; `existing` is built again instead of a new line.
+    SorviPidLinePath* BuildPointLine(const std::vector<Vector2>& points, engine::RectTransform& root,
+                                     const math::types::Color& color, float thickness,
+                                     SorviPidLinePath* existing, const std::string& name, bool fill,
+                                     bool addCollider);
 
     static inline int _skechLinePathCounter = 0;
+    // Shared by text markers and comment lines.
+    static inline int _textMarkerId = 0;
 };
 
 }  // namespace qzr::pid

@@ -8,12 +8,14 @@
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
+#include "model/files/ModelFilePathProvider.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidReader.h"
+#include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidUiElementFactory.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidZoomHandler.h"
@@ -63,6 +65,9 @@ SorviPidView* SorviPidView::Instantiate(engine::SceneObject* parent, std::shared
     view->PanHandler = object->AddComponent<SorviPidPanHandler>();
     view->PanHandler->View = view;
     view->ElementHighlighter = object->AddComponent<SorviPidElementHighlighter>();
+    view->TextMarker = object->AddComponent<SorviPidTextMarker>();
+    view->ZoomToSelection = object->AddComponent<SorviPidZoomToSelection>();
+    view->ZoomToSelection->View = view;
     return view;
 }
 
@@ -79,6 +84,14 @@ std::optional<std::string> SorviPidView::TabName() const {
         return std::nullopt;
     }
     return _drawingElement->DisplayName.value_or(std::string());
+}
+
+std::optional<platform::RequestPath> SorviPidView::FilePath() const {
+    const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+    if (!_drawingElement || paths == nullptr) {
+        return std::nullopt;
+    }
+    return paths->GetSorviPidSvgFilePath(_drawingElement->FileName.value_or(std::string()));
 }
 
 void SorviPidView::OnLoadFinished(SorviPidRepository* repository) {

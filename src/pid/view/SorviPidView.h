@@ -15,6 +15,7 @@
 #include "model/ids/ElementIdentifier.h"
 #include "pid/repositories/DrawingState.h"
 #include "pid/repositories/ExtendedDrawingElement.h"
+#include "platform/access/RequestPath.h"
 
 namespace qzr::engine {
 class Camera;
@@ -28,9 +29,11 @@ class SorviPidElementContainer;
 class SorviPidElementHighlighter;
 class SorviPidPanHandler;
 class SorviPidReader;
+class SorviPidTextMarker;
 class SorviPidRepository;
 class SorviPidUiElementFactory;
 class SorviPidZoomHandler;
+class SorviPidZoomToSelection;
 
 using model::elements::ElementIdentifier;
 
@@ -54,6 +57,8 @@ public:
     SorviPidZoomHandler* ZoomHandler = nullptr;
     SorviPidElementContainer* ElementContainer = nullptr;
     SorviPidElementHighlighter* ElementHighlighter = nullptr;
+    SorviPidTextMarker* TextMarker = nullptr;
+    SorviPidZoomToSelection* ZoomToSelection = nullptr;
     engine::Camera* SorviPidCamera = nullptr;
     float SvgHeight = 0.0F;
     float DrawingFactor = 0.0F;
@@ -66,6 +71,8 @@ public:
     bool IsInitiated() const { return _isInitiated; }
 
     std::optional<std::string> TabName() const;
+    // Where the sheet's file is downloaded from; none without a drawing (or a package).
+    std::optional<platform::RequestPath> FilePath() const;
     const DrawingState::Selection& SelectedElements() const { return *_state->CurrentSelection(); }
 
     // Takes the sheet's state from the repository (an error is logged when it has none).

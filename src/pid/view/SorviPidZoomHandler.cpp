@@ -1,6 +1,7 @@
 #include "pid/view/SorviPidZoomHandler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 #include "core/logging/IDebugLogger.h"
@@ -12,6 +13,7 @@
 #include "engine/ui2d/RectTransform.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidView.h"
 
@@ -252,6 +254,46 @@ void SorviPidPanHandler::Update() {
     }
     // The pointer in canvas units after the move, so the next frame's delta is the pointer's own motion.
     _lastMousePosition = camera->ScreenToWorldPoint(engine::Input::mousePosition());
+}
+
+void SorviPidZoomToSelection::ZoomToSelection() {
+    _zoomToSelectionActive = !_zoomToSelectionActive;
+    if (View != nullptr && View->ElementHighlighter != nullptr) {
+        View->ElementHighlighter->setEnabled(!_zoomToSelectionActive);
+        if (!_zoomToSelectionActive) {
+            View->ElementHighlighter->DeactivateSelectionFence();
+        }
+    }
+}
+
+void SorviPidZoomToSelection::Update() {
+    if (!_zoomToSelectionActive) {
+        _startPoint = Vector3(0, 0, 0);
+        return;
+    }
+    if (View == nullptr || View->ElementHighlighter == nullptr || View->ZoomHandler == nullptr) {
+        return;
+    }
+    SorviPidElementHighlighter& highlighter = *View->ElementHighlighter;
+    highlighter.ResetAreaFocus();
+    const Vector2 offset = SorviPidZoomHandler::StandardCanvasOffset;
+    const Vector2 m = highlighter.GetMousePositionOnCanvas() - offset;
+    const bool hasCorner = _startPoint != Vector3(0, 0, 0);
+    if (engine::Input::GetMouseButtonDown(0) && !hasCorner) {
+        _startPoint = Vector3(m.x, m.y, 0);
+        return;
+    }
+    if (!hasCorner) {
+        return;
+    }
+    const Vector2 start(_startPoint.x, _startPoint.y);
+    highlighter.UpdateSelectionFence(start + offset, m + offset);
+    if (!engine::Input::GetMouseButton(0)) {
+        ZoomToSelection();
+        const math::types::Rect rectangle(std::min(start.x, m.x), std::min(start.y, m.y),
+                                          std::abs(m.x - start.x), std::abs(m.y - start.y));
+        View->ZoomHandler->SetViewSectionBestFit(rectangle, false);
+    }
 }
 
 }  // namespace qzr::pid

@@ -91,4 +91,23 @@ private:
     bool _mobileDevice = false;
 };
 
+// Zoom to a rectangle the user draws: while the mode is on, a left press sets the first corner, the
+// selection fence follows the pointer, and the release zooms the sheet to the rectangle and ends the mode.
+// The sheet's picking is off meanwhile, so the drag selects nothing.
+class SorviPidZoomToSelection final : public engine::Component {
+public:
+    SorviPidView* View = nullptr;
+
+    void ZoomToSelection();
+    bool Active() const { return _zoomToSelectionActive; }
+
+protected:
+    void Update() override;
+
+private:
+    bool _zoomToSelectionActive = false;
+    // (0, 0, 0) while there is no corner.
+    math::types::Vector3 _startPoint{0, 0, 0};
+};
+
 }  // namespace qzr::pid

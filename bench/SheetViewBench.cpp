@@ -1,0 +1,180 @@
+// A P&ID sheet of 10,000 elements in a sheet view on the headless OpenGL context, drawn by its orthographic
+// camera into a 1280 × 720 render texture as the sheet's tab shows it: the time from the sheet's bytes to
+// the first finished picture (reading, building the view's elements and drawing), and the frame time of a
+// pan over the whole sheet fitted to the view once the view's start-up routines have ended (the camera
+// moves a little each frame, the elements stay).
+// The figures are printed after the benchmarks.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "SheetSample.h"
+#include "core/jobs/ExecutionController.h"
+#include "engine/Application.h"
+#include "engine/gl/EglHeadlessContext.h"
+#include "engine/gl/GlGraphicsDevice.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "model/elements/MasterElementStorage.h"
+#include "pid/repositories/RepositoryTestSupport.h"
+#include "pid/repositories/SorviPidElementStorage.h"
+#include "pid/repositories/SorviPidSketchElementStorage.h"
+#include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidReader.h"
+#include "pid/view/SorviPidUtilities.h"
+#include "pid/view/SorviPidView.h"
+#include "pid/view/SorviPidZoomHandler.h"
+#include "testing/core/TestClock.h"
+
+namespace {
+
+using namespace qzr;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kElements = 10'000;
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+std::unique_ptr<engine::gl::EglHeadlessContext>& Context() {
+    static std::unique_ptr<engine::gl::EglHeadlessContext> context =
+        []() -> std::unique_ptr<engine::gl::EglHeadlessContext> {
+        try {
+            return std::make_unique<engine::gl::EglHeadlessContext>();
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }();
+    return context;
+}
+
+// A sheet's camera and view on an empty 3D model, as the P&ID viewer makes them for a tab.
+class SheetScene {
+public:
+    SheetScene() {
+        engine::Screen::SetSize(kWidth, kHeight);
+        model::elements::MasterElementStorage::OwnStorages own;
+        own.SorviPidSketch = std::make_shared<pid::SorviPidSketchElementStorage>();
+        _threeD = pid::testsupport::MakeMaster({});
+        pid::SorviPidStores::Master() = std::make_shared<model::elements::MasterElementStorage>(
+            std::shared_ptr<model::elements::ElementStorage>(_threeD, &_threeD->GetThreeDElementStorage()),
+            std::make_shared<pid::SorviPidElementStorage>(), own);
+        Camera = engine::SceneObject::Create("SorviPidCamera")->AddComponent<engine::Camera>();
+        Camera->setTargetTexture(std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24, 1));
+        Camera->setClearFlags(engine::CameraClearFlags::SolidColor);
+        Camera->setBackgroundColor(math::types::Color::white);
+        Camera->setCullingMask(1 << pid::SorviPidElementHighlighter::SorviPidLayer);
+        engine::SceneRenderer::Install();
+    }
+    ~SheetScene() {
+        engine::Application::setRenderer(nullptr);
+        pid::SorviPidStores::Master().reset();
+    }
+
+    // Reads the sheet into a new view, fits it to the picture and draws it until the picture is finished.
+    pid::SorviPidView* Open(const std::string& svg) {
+        auto drawing = std::make_shared<pid::DrawingElement>();
+        drawing->FileName = "PID-BENCH";
+        pid::SorviPidView* view = pid::SorviPidView::Instantiate(nullptr, drawing, Camera);
+        view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
+        view->ZoomHandler->ZoomToFit();
+        Frame();
+        return view;
+    }
+    static void Frame() {
+        engine::Application::Frame();
+        Context()->device()->Finish();
+    }
+
+    core::ExecutionController Executor;
+    engine::Scene Scene;
+    engine::Camera* Camera = nullptr;
+
+private:
+    std::shared_ptr<model::elements::MasterElementStorage> _threeD;
+};
+
+double gOpenMilliseconds = 0;
+double gLongestPanFrameMilliseconds = 0;
+int gSettleFrames = 0;
+double gSettleMilliseconds = 0;
+
+void BM_SheetLoadAndFirstDraw(benchmark::State& state) {
+    if (!Context()) {
+        state.SkipWithError("no EGL device");
+        return;
+    }
+    const std::string& svg = benchsupport::Sheet(kElements);
+    testing::TestClock clock;
+    for (auto _ : state) {
+        SheetScene scene;
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(scene.Open(svg));
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        gOpenMilliseconds = seconds * 1e3;
+    }
+    state.counters["elements"] = kElements;
+}
+BENCHMARK(BM_SheetLoadAndFirstDraw)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_SheetPanFrame(benchmark::State& state) {
+    if (!Context()) {
+        state.SkipWithError("no EGL device");
+        return;
+    }
+    testing::TestClock clock;
+    SheetScene scene;
+    scene.Open(benchsupport::Sheet(kElements));
+    // The view builds its elements' colliders in routines over the first frames; the pan comes after.
+    const auto settling = Clock::now();
+    while (scene.Executor.RoutineCount() > 0 && gSettleFrames < 100'000) {
+        SheetScene::Frame();
+        ++gSettleFrames;
+    }
+    gSettleMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - settling).count();
+    engine::Transform& eye = scene.Camera->transform();
+    const math::types::Vector3 start = eye.position();
+    // Across a tenth of the fitted view's height each way, a pixel or two a frame.
+    const float reach = scene.Camera->orthographicSize() * 0.1F;
+    std::int64_t frames = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        const float t = static_cast<float>(frames % 200) / 100.0F - 1.0F;
+        eye.setPosition(start + math::types::Vector3(reach * t, reach * 0.5F * t, 0.0F));
+        const auto begin = Clock::now();
+        SheetScene::Frame();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        ++frames;
+    }
+    gLongestPanFrameMilliseconds = longest;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SheetPanFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gOpenMilliseconds > 0) {
+        std::printf(
+            "sheet of %d elements at %d x %d: load and first draw %.0f ms; its routines end %d frames (%.0f "
+            "ms) "
+            "later; pan frames of at most %.1f ms\n",
+            kElements, kWidth, kHeight, gOpenMilliseconds, gSettleFrames, gSettleMilliseconds,
+            gLongestPanFrameMilliseconds);
+    }
+    return 0;
+}

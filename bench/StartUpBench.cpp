@@ -1,0 +1,185 @@
+// The program's start-up as `qzrviewer --offscreen` runs it (headless OpenGL, a screen of the window's
+// first size, 1280 × 800), on the demo plant and on plants of 100,000 and 1,000,000 objects written by the
+// sample writer: the time from the start scene to the first picture that shows the model (goal for 10^6:
+// 2 s) and to the plant fully loaded, streaming at rest (goal for 10^6: 20 s), the longest main-thread
+// frame on the way, and how much the peak memory grew per object. Each plant starts in a process of its
+// own (this program, run again with --plant), so that one start-up's memory and services do not carry over
+// into the next. The figures are printed after the benchmarks.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProcessMemory.h"
+#include "app/Setup.h"
+#include "app/StartScene.h"
+#include "core/services/Globals.h"
+#include "engine/Application.h"
+#include "engine/gl/EglHeadlessContext.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/render/Texture2D.h"
+#include "model/streaming/ModelStats.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
+
+namespace {
+
+using namespace qzr;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+constexpr auto kTimeout = std::chrono::seconds(600);
+
+struct StartUp {
+    double firstPictureSeconds = -1;
+    double loadedSeconds = -1;
+    double longestFrameMs = 0;
+    double peakGrowthMegabytes = -1;
+    long frames = 0;
+};
+
+// Whether the screen shows anything besides the main camera's background.
+bool ShowsTheModel() {
+    const std::unique_ptr<engine::Texture2D> picture = engine::ScreenCapture::CaptureScreenshotAsTexture();
+    const auto pixels = picture->GetPixels32();
+    return std::any_of(pixels.begin(), pixels.end(), [](const auto& p) {
+        return std::abs(p.r - 49) > 2 || std::abs(p.g - 77) > 2 || std::abs(p.b - 121) > 2;
+    });
+}
+
+// The start-up in this process; prints its figures as one line for the process that asked.
+int RunPlant(const std::string& folder) {
+    std::unique_ptr<engine::gl::EglHeadlessContext> context;
+    try {
+        context = std::make_unique<engine::gl::EglHeadlessContext>();
+    } catch (const std::exception&) {
+        return 2;
+    }
+    engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24, 1));
+    engine::SceneRenderer::Install();
+    core::Globals::LoadedProjectPath = folder;
+    const bool peakReset = benchsupport::ResetPeak();
+    const long before = benchsupport::StatusKilobytes("VmRSS");
+    StartUp run;
+    const auto start = Clock::now();
+    app::CreateStartScene();
+    const app::Setup* setup = app::Setup::Instance();
+    while (setup != nullptr && setup->State() != app::Setup::LoadState::Failed &&
+           Clock::now() - start < kTimeout) {
+        const auto frameStart = Clock::now();
+        engine::Application::Frame();
+        run.longestFrameMs = std::max(
+            run.longestFrameMs, std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+        ++run.frames;
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        // Reading the picture back costs a few milliseconds: only once triangles are on their way.
+        if (run.firstPictureSeconds < 0 && model::streaming::ModelStats::TrianglesCount > 0 &&
+            ShowsTheModel()) {
+            run.firstPictureSeconds = elapsed;
+        }
+        if (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled() &&
+            run.firstPictureSeconds >= 0) {
+            run.loadedSeconds = elapsed;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const long peak = benchsupport::StatusKilobytes("VmHWM");
+    if (peakReset && before > 0 && peak > 0) {
+        run.peakGrowthMegabytes = (peak - before) / 1024.0;
+    }
+    std::printf("startup %f %f %f %f %ld\n", run.firstPictureSeconds, run.loadedSeconds, run.longestFrameMs,
+                run.peakGrowthMegabytes, run.frames);
+    std::fflush(stdout);
+    // The process ends here: what the start-up built goes with it.
+    std::_Exit(run.loadedSeconds >= 0 ? 0 : 1);
+}
+
+std::string& Program() {
+    static std::string path;
+    return path;
+}
+
+struct Figures {
+    std::size_t objects = 0;
+    StartUp run;
+};
+std::vector<Figures>& AllFigures() {
+    static std::vector<Figures> figures;
+    return figures;
+}
+
+// Arg 0: the demo plant; otherwise a plant of that many objects.
+void BM_StartUp(benchmark::State& state) {
+    const auto objects = static_cast<std::size_t>(state.range(0));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("qzr-startup-bench-" + std::to_string(::getpid()) + "-" + std::to_string(objects));
+    const testing::SamplePlant plant =
+        objects == 0 ? testing::SamplePlant::Build() : testing::SamplePlant::Build(objects);
+    testing::SamplePackage::Write(plant, folder);
+    Figures figures{plant.Objects.size(), {}};
+    for (auto _ : state) {
+        const std::string command = "'" + Program() + "' --plant '" + folder.string() + "/' 2>/dev/null";
+        FILE* child = ::popen(command.c_str(), "r");
+        char line[256] = {};
+        const bool read = child != nullptr && std::fgets(line, sizeof line, child) != nullptr;
+        const int status = child != nullptr ? ::pclose(child) : -1;
+        if (!read || status != 0 ||
+            std::sscanf(line, "startup %lf %lf %lf %lf %ld", &figures.run.firstPictureSeconds,
+                        &figures.run.loadedSeconds, &figures.run.longestFrameMs,
+                        &figures.run.peakGrowthMegabytes, &figures.run.frames) != 5) {
+            state.SkipWithError("the start-up did not load the plant");
+            break;
+        }
+        state.SetIterationTime(figures.run.loadedSeconds);
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["objects"] = static_cast<double>(figures.objects);
+    state.counters["first_picture_s"] = figures.run.firstPictureSeconds;
+    state.counters["loaded_s"] = figures.run.loadedSeconds;
+    state.counters["longest_frame_ms"] = figures.run.longestFrameMs;
+    state.counters["peak_bytes_per_object"] = figures.run.peakGrowthMegabytes * 1048576.0 / figures.objects;
+    AllFigures().push_back(figures);
+}
+BENCHMARK(BM_StartUp)
+    ->Arg(0)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--plant") {
+        return RunPlant(argv[2]);
+    }
+    Program() = std::filesystem::canonical("/proc/self/exe").string();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const Figures& f : AllFigures()) {
+        std::printf(
+            "plant of %zu objects: first picture %.2f s, fully loaded %.2f s (%ld frames, the longest %.0f "
+            "ms), "
+            "peak memory grew %.0f MB (%.0f bytes an object)\n",
+            f.objects, f.run.firstPictureSeconds, f.run.loadedSeconds, f.run.frames, f.run.longestFrameMs,
+            f.run.peakGrowthMegabytes, f.run.peakGrowthMegabytes * 1048576.0 / f.objects);
+    }
+    return 0;
+}

@@ -1,0 +1,185 @@
+// The main window's picture of a package, read twice: as the window hands it out (QWidget::grab) and as
+// the X server shows it. The 3D view shows the plant in its colours where its parts project and the
+// background elsewhere; a P&ID sheet's tab shows the sheet's paper with its pipe lines where they lie.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "app/SetupTestSupport.h"
+#include "app/ui/WindowTestSupport.h"
+#include "model/render/RenderController.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidView.h"
+
+namespace qzr::app {
+namespace {
+
+using math::types::Color32;
+using math::types::Vector2;
+using math::types::Vector3;
+
+// The 3D view's area of one picture of the window, read in the cameras' screen pixels (y up).
+class ViewPicture {
+public:
+    ViewPicture(QImage image, QPoint origin, QSize size)
+        : _image(std::move(image)), _origin(origin), _size(size) {}
+
+    static ViewPicture Grabbed(MainWindow& window) {
+        const engine::EngineView* view = window.view();
+        return ViewPicture(window.grab().toImage(), view->mapTo(&window, QPoint(0, 0)), view->size());
+    }
+    // What the X server shows where the view is.
+    static ViewPicture OnScreen(MainWindow& window) {
+        const engine::EngineView* view = window.view();
+        const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+        const QPixmap shot =
+            window.screen()->grabWindow(0, origin.x(), origin.y(), view->width(), view->height());
+        return ViewPicture(shot.toImage(), QPoint(0, 0), view->size());
+    }
+
+    int width() const { return _size.width(); }
+    int height() const { return _size.height(); }
+    Color32 operator()(int x, int y) const {
+        const QColor c = _image.pixelColor(_origin.x() + x, _origin.y() + _size.height() - 1 - y);
+        return Color32(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                       static_cast<std::uint8_t>(c.blue()), 255);
+    }
+    void Save(const char* path) const {
+        if (path != nullptr) {
+            _image.copy(QRect(_origin, _size)).save(path);
+        }
+    }
+
+private:
+    QImage _image;
+    QPoint _origin;
+    QSize _size;
+};
+
+void ExpectThePlant(const ViewPicture& picture, const test::PlantPicture& found, const char* which) {
+    SCOPED_TRACE(which);
+    EXPECT_GT(found.Plant, picture.width() * picture.height() / 20) << "the plant covers 5% of the view";
+    ASSERT_GT(found.Inside, 10);
+    EXPECT_GT(found.Hit, found.Inside * 6 / 10) << found.Hit << " of " << found.Inside;
+    EXPECT_GT(found.Coloured, found.Hit * 6 / 10) << found.Coloured << " of " << found.Hit;
+    EXPECT_GT(found.Outside, 0);
+    EXPECT_TRUE(found.StrayOutside.empty())
+        << found.StrayOutside.size() << " pixels beside the plant, first at "
+        << found.StrayOutside.front().first << "," << found.StrayOutside.front().second;
+}
+
+bool IsPaper(const Color32& c) {
+    return c.r > 240 && c.g > 240 && c.b > 240;
+}
+
+// How much of the sheet's picture is paper, and at how many of the middles of its pipe lines' segments
+// ink shows within two pixels.
+struct SheetPicture {
+    int Paper = 0;
+    int Samples = 0;
+    int Segments = 0;
+    int Inked = 0;
+};
+
+SheetPicture ReadSheetPicture(const ViewPicture& picture, const std::vector<Vector3>& lineMiddles) {
+    SheetPicture result;
+    for (int y = 10; y < picture.height() - 10; y += 7) {
+        for (int x = 10; x < picture.width() - 10; x += 7) {
+            result.Paper += IsPaper(picture(x, y)) ? 1 : 0;
+            ++result.Samples;
+        }
+    }
+    for (const Vector3& s : lineMiddles) {
+        const int x = static_cast<int>(s.x);
+        const int y = static_cast<int>(s.y);
+        if (x < 2 || y < 2 || x >= picture.width() - 2 || y >= picture.height() - 2) {
+            continue;
+        }
+        ++result.Segments;
+        bool ink = false;
+        for (int dy = -2; dy <= 2 && !ink; ++dy) {
+            for (int dx = -2; dx <= 2 && !ink; ++dx) {
+                ink = !IsPaper(picture(x + dx, y + dy));
+            }
+        }
+        result.Inked += ink ? 1 : 0;
+    }
+    return result;
+}
+
+void ExpectTheSheet(const SheetPicture& found, const char* which) {
+    SCOPED_TRACE(which);
+    EXPECT_GT(found.Paper, found.Samples / 3) << "paper " << found.Paper << " of " << found.Samples;
+    ASSERT_GT(found.Segments, 10);
+    EXPECT_GT(found.Inked, found.Segments * 8 / 10) << found.Inked << " of " << found.Segments;
+}
+
+TEST(WindowPictureUiTest, TheWindowShowsThePlantWhereItsPartsProjectAndASheetInItsTab) {
+    test::SampleWindowRun run("qzr-window-picture-ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    MainWindow& window = run.Window();
+    app::Setup* setup = app::Setup::Instance();
+    auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>();
+    auto& elements =
+        core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetThreeDElementStorage();
+    model::render::MeshController::SetActiveMeshLoadOrderCalculator(
+        std::make_shared<test::AllPartsCoarsest>(*octree, elements));
+    run.Frames(5);
+    ASSERT_TRUE(run.RunUntil([&] { return setup->IsSettled(); }));
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Immediate);
+    run.Frames(3);
+
+    const engine::Camera& camera =
+        *core::InstanceLocator::Resolve<model::render::IMainCameraInterface>()->CameraComponent();
+    const ViewPicture grabbed = ViewPicture::Grabbed(window);
+    const ViewPicture shown = ViewPicture::OnScreen(window);
+    shown.Save(std::getenv("QZR_WINDOW_TEST_PICTURE"));
+    ASSERT_EQ(engine::Screen::width(), grabbed.width());
+    ASSERT_EQ(engine::Screen::height(), grabbed.height());
+    ExpectThePlant(
+        grabbed,
+        test::ReadPlantPicture(grabbed, grabbed.width(), grabbed.height(), camera, *octree, elements),
+        "grabbed from the window");
+    ExpectThePlant(shown,
+                   test::ReadPlantPicture(shown, shown.width(), shown.height(), camera, *octree, elements),
+                   "shown by the X server");
+
+    // A sheet in its tab: the sheet's camera draws it by itself, every frame.
+    const auto sheet = run.OpenFirstSheet();
+    ASSERT_NE(sheet, nullptr);
+    run.Frames(5);
+    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    pid::SorviPidView* sheetView = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(sheetView, nullptr);
+    // The sheet's canvas sits at the origin of the scene, so canvas points are scene points.
+    std::vector<Vector3> lineMiddles;
+    for (const auto& id : repository->GetElementsIn({sheet})) {
+        const pid::SorviPidLinePath* path = sheetView->ElementContainer->GetPath(id);
+        if (path != nullptr && path->IsPipe) {
+            const auto& points = path->OriginalVertices;
+            for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+                const Vector2 middle = (points[i] + points[i + 1]) / 2.0F;
+                lineMiddles.push_back(
+                    sheetView->SorviPidCamera->WorldToScreenPoint(Vector3(middle.x, middle.y, 0)));
+            }
+        }
+    }
+    const ViewPicture sheetGrabbed = ViewPicture::Grabbed(window);
+    const ViewPicture sheetShown = ViewPicture::OnScreen(window);
+    sheetShown.Save(std::getenv("QZR_WINDOW_TEST_SHEET_PICTURE"));
+    ExpectTheSheet(ReadSheetPicture(sheetGrabbed, lineMiddles), "grabbed from the window");
+    ExpectTheSheet(ReadSheetPicture(sheetShown, lineMiddles), "shown by the X server");
+    window.close();
+}
+
+}  // namespace
+}  // namespace qzr::app

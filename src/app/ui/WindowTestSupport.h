@@ -1,0 +1,121 @@
+#pragma once
+
+// The main window on the sample plant's package (written to a temporary folder), shown on the display,
+// with the 3D view's frames run by the test, and the road by which a P&ID sheet opens in its tab.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/Setup.h"
+#include "app/StartScene.h"
+#include "app/ui/MainWindow.h"
+#include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/EngineView.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/controller/ViewLoadManager.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
+
+namespace qzr::app::test {
+
+class SampleWindowRun {
+public:
+    explicit SampleWindowRun(const std::string& name) : Root(Prepare(name)), _application(_argc, _argv) {
+        core::Globals::LoadedProjectPath = Root.string();
+        CreateStartScene();
+        _window.emplace();
+        _window->resize(1000, 700);
+        _window->show();
+    }
+    ~SampleWindowRun() {
+        _window.reset();
+        std::filesystem::remove_all(Root);
+    }
+
+    MainWindow& Window() { return *_window; }
+    engine::EngineView& View() { return *_window->view(); }
+
+    // Waits for the window on the display, then for the package to load; from here on the test runs the
+    // frames.
+    void WaitUntilLoaded() {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+        View().setRunning(false);
+        ASSERT_TRUE(RunUntil([] {
+            return Setup::Instance() != nullptr && Setup::Instance()->State() != Setup::LoadState::Loading;
+        }));
+        ASSERT_EQ(Setup::Instance()->State(), Setup::LoadState::Loaded) << Setup::Instance()->Failure();
+    }
+
+    // Runs frames until `condition` holds or two minutes have passed since the start.
+    template <typename Condition>
+    bool RunUntil(Condition condition) {
+        while (!condition() && std::chrono::steady_clock::now() < _deadline) {
+            QApplication::processEvents();
+            View().RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    }
+    // Frames, then the events in which Qt composes and shows what they drew.
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            QApplication::processEvents();
+            View().RunFrame();
+        }
+        QApplication::processEvents();
+    }
+
+    // Opens the package's first sheet as the drawing tree does and waits until it is open.
+    std::shared_ptr<pid::DrawingElement> OpenFirstSheet() {
+        auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+        pid::SorviPidController* controller = pid::SorviPidController::Instance();
+        EXPECT_NE(repository, nullptr);
+        EXPECT_NE(controller, nullptr);
+        if (repository == nullptr || controller == nullptr ||
+            !RunUntil([&] { return !repository->GetAllDrawings().empty(); })) {
+            return nullptr;
+        }
+        const auto sheet = repository->GetAllDrawings().front();
+        bool opened = false;
+        controller->ViewLoadManager()->OpenPid(
+            sheet, [&] { opened = true; }, std::nullopt);
+        EXPECT_TRUE(RunUntil([&] { return opened; }));
+        return opened ? sheet : nullptr;
+    }
+
+    std::filesystem::path Root;
+
+private:
+    // Writes the package, and asks for the view's OpenGL format before the application exists.
+    static std::filesystem::path Prepare(const std::string& name) {
+        const std::filesystem::path root =
+            std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
+        engine::EngineView::ConfigureDefaultFormat();
+        return root;
+    }
+
+    int _argc = 1;
+    char _name[17] = "qzr_app_ui_tests";
+    char* _argv[2] = {_name, nullptr};
+    QApplication _application;
+    engine::Scene _scene;
+    std::optional<MainWindow> _window;
+    std::chrono::steady_clock::time_point _deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(120);
+};
+
+}  // namespace qzr::app::test
