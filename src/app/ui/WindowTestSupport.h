@@ -47,8 +47,8 @@ public:
     MainWindow& Window() { return *_window; }
     engine::EngineView& View() { return *_window->view(); }
 
-    // Waits for the window on the display, then for the package to load; from here on the test runs the
-    // frames.
+    // Waits for the window on the display, then for the package to load and its streaming to come to rest
+    // (until then the loading screen covers the view); from here on the test runs the frames.
     void WaitUntilLoaded() {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
         View().setRunning(false);
@@ -56,6 +56,7 @@ public:
             return Setup::Instance() != nullptr && Setup::Instance()->State() != Setup::LoadState::Loading;
         }));
         ASSERT_EQ(Setup::Instance()->State(), Setup::LoadState::Loaded) << Setup::Instance()->Failure();
+        ASSERT_TRUE(RunUntil([] { return Setup::Instance()->IsSettled(); }));
     }
 
     // Runs frames until `condition` holds or two minutes have passed since the start.
@@ -68,13 +69,21 @@ public:
         }
         return condition();
     }
-    // Frames, then the events in which Qt composes and shows what they drew.
+    // Frames, then the events in which Qt composes and shows what they drew. Where those events resize the
+    // view (the status bar comes or goes), Qt gives it a new, empty framebuffer, which one more frame fills.
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {
             QApplication::processEvents();
             View().RunFrame();
         }
-        QApplication::processEvents();
+        for (int i = 0; i < 10; ++i) {
+            const QSize size = View().size();
+            QApplication::processEvents();
+            if (View().size() == size) {
+                break;
+            }
+            View().RunFrame();
+        }
     }
 
     // Opens the package's first sheet as the drawing tree does and waits until it is open.
