@@ -73,6 +73,8 @@ protected:
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // After the object moved under another parent (its transform already re-expressed as asked).
+    virtual void OnTransformParentChanged() {}
 
 private:
     friend class SceneObject;

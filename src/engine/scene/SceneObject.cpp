@@ -134,6 +134,9 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
             _transform.setLocalScale(scale);
         }
     }
+    for (const auto& component : _components) {
+        component->OnTransformParentChanged();
+    }
     RefreshActivity();
 }
 

@@ -16,6 +16,11 @@ RectTransform::RectTransform() {
     _anchoredPosition = Vector2(local.x, local.y) - AnchorPoint();
 }
 
+void RectTransform::OnTransformParentChanged() {
+    const Vector3& local = transform().localPosition();
+    _anchoredPosition = Vector2(local.x, local.y) - AnchorPoint();
+}
+
 Vector2 RectTransform::AnchorPoint() const {
     const RectTransform* parent = parentRect();
     if (parent == nullptr) {

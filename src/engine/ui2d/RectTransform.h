@@ -56,6 +56,11 @@ public:
     // this one's.
     void Apply();
 
+protected:
+    // The object keeps the local position its new parent gave it: that becomes its anchored position, so a
+    // later layout under the new parent's rectangle does not move it.
+    void OnTransformParentChanged() override;
+
 private:
     Vector2 AnchorPoint() const;
 

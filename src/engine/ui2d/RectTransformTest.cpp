@@ -122,5 +122,33 @@ TEST_F(RectTransformTest, AddingARectTransformKeepsTheObjectInPlaceAndTheCameraS
     EXPECT_NEAR(upperRight.y, 1, 1e-4F);
 }
 
+TEST_F(RectTransformTest, MovedUnderAnotherParentTheObjectStaysWhereItIsThroughLaterLayouts) {
+    const auto corner = [&](const char* name, Vector2 at) {
+        RectTransform* rt = Canvas::CreateObject(name, canvas->sceneObject());
+        rt->setAnchorMin({0, 0});
+        rt->setAnchorMax({0, 0});
+        rt->setPivot({0, 0});
+        rt->setAnchoredPosition(at);
+        rt->setSizeDelta({50, 20});
+        return rt;
+    };
+    RectTransform* parent = corner("parent", {100, 50});
+    RectTransform* label = corner("label", {120, 80});
+    label->sceneObject().SetParent(&parent->sceneObject(), true);
+    ExpectNear(label->transform().position(), {120, 80, 0});
+    EXPECT_NEAR(label->anchoredPosition().x, 20, 1e-4F);
+    EXPECT_NEAR(label->anchoredPosition().y, 30, 1e-4F);
+    // Resizing the label or its parent lays it out again from its anchored position.
+    label->SetSizeWithCurrentAnchors({60, 30});
+    parent->setSizeDelta({70, 40});
+    ExpectNear(label->transform().position(), {120, 80, 0});
+
+    // Moved without keeping its place, it keeps its local position under the new parent.
+    RectTransform* other = corner("other", {10, 10});
+    other->sceneObject().SetParent(&parent->sceneObject(), false);
+    other->setSizeDelta({5, 5});
+    ExpectNear(other->transform().position(), {110, 60, 0});
+}
+
 }  // namespace
 }  // namespace qzr::engine

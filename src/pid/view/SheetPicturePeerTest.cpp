@@ -27,6 +27,7 @@
 #include "engine/ui2d/RectTransform.h"
 #include "pid/vector/PathOps.h"
 #include "pid/vector/SvgReader.h"
+#include "pid/view/SheetDrawingTestSupport.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "shared/images/ImageCodec.h"
 #include "testing/core/RunCommand.h"
@@ -300,6 +301,36 @@ TEST_F(SheetPicturePeerTest, HandWrittenSheetWithRelativeCommandsAndTransformsMa
                      {130, 60, kWhite},                          // where the bar was before turning
                      {60, 95, Color32(0xa0, 0, 0, 255)},         // the polyline's vertical leg
                  });
+}
+
+// The sheet view itself (reader, element factory, line paths, texts) against rsvg-convert on a symbol
+// with both a fill and an outline: the same colours at the same points, and ink where each text is.
+TEST_F(SheetPicturePeerTest, AFilledAndOutlinedSymbolAndItsTextsAsTheViewDrawsThemMatchRsvg) {
+    const fs::path svg = _folder / "vessel.svg";
+    std::ofstream(svg) << sheettest::VesselSheet();
+    const Picture theirs = RenderWithRsvg(svg);
+    ASSERT_EQ(theirs.width, 200);
+    const sheettest::DrawnSheet ours(sheettest::VesselSheet());
+    for (const auto& probe : sheettest::VesselProbes()) {
+        const Color32 a = ours.At(probe.x, probe.y);
+        const Color32 b = theirs.At(static_cast<int>(probe.x), static_cast<int>(probe.y));
+        for (const Color32& c : {a, b}) {
+            const char* who = &c == &a ? " ours" : " rsvg";
+            EXPECT_NEAR(c.r, probe.colour.r, 16) << probe.what << who;
+            EXPECT_NEAR(c.g, probe.colour.g, 16) << probe.what << who;
+            EXPECT_NEAR(c.b, probe.colour.b, 16) << probe.what << who;
+        }
+    }
+    for (const auto& box : sheettest::VesselTexts()) {
+        int ink = 0;
+        for (int y = static_cast<int>(box.top); y < static_cast<int>(box.bottom); ++y) {
+            for (int x = static_cast<int>(box.left); x < static_cast<int>(box.right); ++x) {
+                ink += theirs.Covered(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 20) << box.what << " rsvg";
+        EXPECT_GT(ours.InkIn(box.left, box.top, box.right, box.bottom), 20) << box.what << " ours";
+    }
 }
 
 }  // namespace

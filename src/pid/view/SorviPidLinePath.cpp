@@ -144,17 +144,23 @@ void SorviPidLinePath::SetLineWidthFactor(float value) {
 
 void SorviPidLinePath::OnPopulateMesh(engine::VertexHelper& vh) {
     const Color32 vertexColor = Color32(color());
-    if (FillColor) {
-        PopulateFill(vh, vertexColor);
-    } else {
+    if (!FillColor) {
         PopulateStroke(vh, vertexColor);
+        return;
+    }
+    // A filled path draws its area first and its outline over it. The outline keeps its own colour while
+    // the path shows its fill colour, and takes the path's colour when it is highlighted.
+    PopulateFill(vh, vertexColor);
+    if (StrokeColor) {
+        PopulateStroke(vh, Color32(color() == *FillColor ? *StrokeColor : color()));
     }
 }
 
 void SorviPidLinePath::PopulateFill(engine::VertexHelper& vh, const Color32& color) {
     std::vector<std::vector<Vector2>> rings;
     for (const auto& sub : _subMeshes) {
-        if (sub.MeshPoints.size() >= 2) {
+        // Fill rings carry no move flags; the outline's sub meshes do.
+        if (!sub.IsMoveOp && sub.MeshPoints.size() >= 2) {
             rings.push_back(sub.MeshPoints);
         }
     }
@@ -173,7 +179,7 @@ void SorviPidLinePath::PopulateFill(engine::VertexHelper& vh, const Color32& col
 void SorviPidLinePath::PopulateStroke(engine::VertexHelper& vh, const Color32& color) {
     for (const auto& sub : _subMeshes) {
         const auto& p = sub.MeshPoints;
-        if (p.size() < 2) {
+        if (p.size() < 2 || (FillColor && !sub.IsMoveOp)) {
             continue;
         }
         const std::int32_t base = vh.currentVertCount();

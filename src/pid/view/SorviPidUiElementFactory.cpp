@@ -467,6 +467,15 @@ void SorviPidUiElementFactory::ExtractSubPathAfterCloseOperation(const Lintava::
         if (!points.empty()) {
             rootPath.AddSubMesh(std::move(points), isMoveOp);
         }
+        if (path.HasFill && vertices.size() >= 2) {
+            // The ring adds its area to the path's fill as well, under the path's fill rule.
+            std::vector<Vector2> ring;
+            ring.reserve(vertices.size());
+            for (const Vector2& v : vertices) {
+                ring.push_back(Vector2(v.x, height - v.y) - anchor);
+            }
+            rootPath.AddSubMesh(std::move(ring), std::nullopt);
+        }
         operationToRemoveCount = more ? consumed : 0;
     }
 }

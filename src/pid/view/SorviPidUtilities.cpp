@@ -49,7 +49,9 @@ Vector2 SorviPidUtilities::GetTextPosition(const Lintava::Text& text) {
         const Lintava::Point p = text.Spans.front().Position.value();
         return TransformVertex(text.Transform, {static_cast<float>(p.X), static_cast<float>(p.Y)});
     }
-    return {static_cast<float>(text.Transform.E), static_cast<float>(text.Transform.F)};
+    // A text placed by its own x and y (no positioned span) starts at that point of its coordinates.
+    return TransformVertex(text.Transform,
+                           {static_cast<float>(text.Frame.X), static_cast<float>(text.Frame.Y)});
 }
 
 float SorviPidUtilities::CalculateRotation(const Lintava::NTransform& nt) {
