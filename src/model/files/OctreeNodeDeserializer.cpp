@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -46,9 +47,24 @@ constexpr std::size_t kReadLength = 1 << 20;
 // Buffered little-endian reads over the decompressed stream; a short read is the end of the node.
 class OctreeNodeDeserializer::Reader {
 public:
-    // `buffer` is the deserializer's, kept from node to node.
-    Reader(shared::Stream& stream, std::vector<std::uint8_t>& buffer) : _stream(stream), _buffer(buffer) {
-        _buffer.resize(kReadLength);
+    // `buffer` is the deserializer's, kept from node to node. It is made once and never cleared: only
+    // what the stream writes into it is read, and zero-filling a megabyte would cost a small node more
+    // than decoding it.
+    Reader(shared::Stream& stream, std::unique_ptr<std::uint8_t[]>& buffer) : _stream(stream) {
+        if (!buffer) {
+            buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kReadLength);
+        }
+        _buffer = {buffer.get(), kReadLength};
+    }
+
+    // The next `length` bytes where they lie in the buffer, taken as read; none when fewer are buffered.
+    const std::uint8_t* TakeBuffered(std::size_t length) {
+        if (_length - _offset < length) {
+            return nullptr;
+        }
+        const std::uint8_t* const at = _buffer.data() + _offset;
+        _offset += length;
+        return at;
     }
 
     std::int32_t ReadInt32() {
@@ -102,7 +118,7 @@ private:
     }
 
     shared::Stream& _stream;
-    std::vector<std::uint8_t>& _buffer;
+    std::span<std::uint8_t> _buffer;
     std::size_t _offset = 0;
     std::size_t _length = 0;
 };
@@ -143,11 +159,16 @@ std::size_t ReadList(auto& reader, std::vector<std::uint8_t>& bytes, std::vector
     std::size_t left = static_cast<std::size_t>(count);
     while (left > 0) {
         const std::size_t n = std::min(left, perBatch);
-        reader.ReadExact({bytes.data(), n * itemBytes});
+        // Converted where the bytes lie when the reader holds them already, else copied out first.
+        const std::uint8_t* in = reader.TakeBuffered(n * itemBytes);
+        if (in == nullptr) {
+            reader.ReadExact({bytes.data(), n * itemBytes});
+            in = bytes.data();
+        }
         GrowTo(items, start + n);
         T* const out = items.data() + start;
         for (std::size_t i = 0; i < n; ++i) {
-            out[i] = convert(bytes.data() + i * itemBytes);
+            out[i] = convert(in + i * itemBytes);
         }
         start += n;
         left -= n;
@@ -306,10 +327,9 @@ void OctreeNodeDeserializer::Finish(Current& current, std::vector<AppMeshObject>
         mesh.SetUvs({_uvs.data(), uvCount});
     }
     if (vertexCount > 0) {
-        GrowTo(_normals, vertexCount);
-        ComputeNormals({_vertices.data(), vertexCount}, {indices, indexCount}, _normalSums,
-                       {_normals.data(), vertexCount});
-        mesh.SetNormals({_normals.data(), vertexCount});
+        mesh.WriteNormals(vertexCount, [&](std::span<NumberCompressor::CompressedNormal> normals) {
+            ComputeNormals({_vertices.data(), vertexCount}, {indices, indexCount}, _normalSums, normals);
+        });
     }
     result.push_back({current.PartIdentifier, std::move(current.Mesh)});
     current.Mesh.reset();
@@ -405,6 +425,22 @@ inline void PackNormals(const Directions4& d, std::size_t lanes, NumberCompresso
     const Int4 bx = UnitFloatsToBytes(unit(d.x));
     const Int4 by = UnitFloatsToBytes(unit(d.y));
     const Int4 bz = UnitFloatsToBytes(unit(d.z));
+    if (lanes == 4) {
+        // Each lane's three bytes side by side (0x00zzyyxx), then the twelve bytes of the four normals in
+        // a row, written as one 8-byte and one 4-byte store.
+        const Int4 combined = bx | (by << 8) | (bz << 16);
+        std::uint32_t lane[4];
+        std::memcpy(lane, &combined, sizeof lane);
+        const std::uint64_t low = static_cast<std::uint64_t>(lane[0]) |
+                                  static_cast<std::uint64_t>(lane[1]) << 24 |
+                                  static_cast<std::uint64_t>(lane[2]) << 48;
+        const std::uint32_t high = lane[2] >> 16 | lane[3] << 8;
+        static_assert(sizeof(NumberCompressor::CompressedNormal) == 3);
+        auto* bytes = reinterpret_cast<unsigned char*>(out);
+        std::memcpy(bytes, &low, sizeof low);
+        std::memcpy(bytes + sizeof low, &high, sizeof high);
+        return;
+    }
     for (std::size_t lane = 0; lane < lanes; ++lane) {
         out[lane] = {static_cast<std::uint8_t>(bx[lane]), static_cast<std::uint8_t>(by[lane]),
                      static_cast<std::uint8_t>(bz[lane])};
@@ -413,6 +449,16 @@ inline void PackNormals(const Directions4& d, std::size_t lanes, NumberCompresso
 
 // The sums of up to four vertices from `sums` (four lanes a vertex), missing ones zero.
 inline Directions4 LoadDirections(const float* sums, std::size_t lanes) {
+    if (lanes == 4) {
+        const Float4 a = Load4(sums), b = Load4(sums + 4), c = Load4(sums + 8), e = Load4(sums + 12);
+        const Float4 abLow = __builtin_shufflevector(a, b, 0, 4, 1, 5);   // ax bx ay by
+        const Float4 ceLow = __builtin_shufflevector(c, e, 0, 4, 1, 5);   // cx ex cy ey
+        const Float4 abHigh = __builtin_shufflevector(a, b, 2, 6, 3, 7);  // az bz
+        const Float4 ceHigh = __builtin_shufflevector(c, e, 2, 6, 3, 7);  // cz ez
+        return {__builtin_shufflevector(abLow, ceLow, 0, 1, 4, 5),
+                __builtin_shufflevector(abLow, ceLow, 2, 3, 6, 7),
+                __builtin_shufflevector(abHigh, ceHigh, 0, 1, 4, 5)};
+    }
     Float4 v[4] = {};
     for (std::size_t lane = 0; lane < lanes; ++lane) {
         v[lane] = Load4(sums + 4 * lane);

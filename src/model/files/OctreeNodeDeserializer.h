@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_set>
@@ -82,9 +83,8 @@ private:
     bool _hasIndices = false;
     bool _hasUvs = false;
     std::vector<float> _normalSums;
-    std::vector<streaming::NumberCompressor::CompressedNormal> _normals;
     std::vector<std::uint8_t> _bytes;
-    std::vector<std::uint8_t> _readBuffer;
+    std::unique_ptr<std::uint8_t[]> _readBuffer;
     std::unordered_set<streaming::PartIdentifier> _seenParts;
 };
 
