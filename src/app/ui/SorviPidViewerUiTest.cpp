@@ -26,6 +26,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
 #include "engine/ui2d/MeshGraphic.h"
+#include "model/streaming/ModelStats.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/ViewLoadManager.h"
@@ -86,6 +87,9 @@ TEST(SorviPidViewerUiTest, ASheetOpensInItsTabAndAClickLeadsToItsThreeDObjectAnd
             return Setup::Instance() != nullptr && Setup::Instance()->State() != Setup::LoadState::Loading;
         }));
         ASSERT_EQ(Setup::Instance()->State(), Setup::LoadState::Loaded) << Setup::Instance()->Failure();
+        // The sheet is opened once the plant's first streaming pass has brought it to the screen, as a
+        // user sees it: a pass that the opening cancels leaves the loading screen over the sheet.
+        ASSERT_TRUE(runUntil([] { return model::streaming::ModelStats::InitialLoadingDone.load(); }));
         auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
         ASSERT_NE(repository, nullptr);
         ASSERT_TRUE(runUntil([&] { return !repository->GetAllDrawings().empty(); }));
