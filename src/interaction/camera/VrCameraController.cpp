@@ -2,6 +2,7 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/text/Format.h"
 #include "engine/input/Input.h"
@@ -41,7 +42,10 @@ void VrCameraController::Subscribe() {
 }
 
 void VrCameraController::Unsubscribe() {
-    if (_vrController != nullptr && _enabledToken) {
+    // The service locator owns the VR controller and may have let it go before this component (a scene
+    // torn down after its services): only the one still registered is told.
+    if (_vrController != nullptr && _enabledToken &&
+        core::InstanceLocator::Resolve<IVrController>() == _vrController) {
         _vrController->OnEnabledChanged().Unsubscribe(*_enabledToken);
     }
     _enabledToken.reset();
