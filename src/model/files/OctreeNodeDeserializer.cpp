@@ -396,6 +396,20 @@ inline Int4 UnitFloatsToBytes(Float4 value) {
     return truncated | ((shifted >= 2.0F) & 255);
 }
 
+// Four lanes' bytes (0x00zzyyxx each) as the twelve bytes of four normals in a row, written as one
+// 8-byte and one 4-byte store.
+inline void StoreFourNormals(Int4 combined, NumberCompressor::CompressedNormal* out) {
+    std::uint32_t lane[4];
+    std::memcpy(lane, &combined, sizeof lane);
+    const std::uint64_t low = static_cast<std::uint64_t>(lane[0]) | static_cast<std::uint64_t>(lane[1]) << 24 |
+                              static_cast<std::uint64_t>(lane[2]) << 48;
+    const std::uint32_t high = lane[2] >> 16 | lane[3] << 8;
+    static_assert(sizeof(NumberCompressor::CompressedNormal) == 3);
+    auto* bytes = reinterpret_cast<unsigned char*>(out);
+    std::memcpy(bytes, &low, sizeof low);
+    std::memcpy(bytes + sizeof low, &high, sizeof high);
+}
+
 // The directions of four vertices, one axis a register.
 struct Directions4 {
     Float4 x, y, z;
@@ -410,10 +424,10 @@ inline Int4 VanishingLanes(const Directions4& d) {
     return small(d.x) & small(d.y) & small(d.z);
 }
 
-// Normalises four directions and packs them into `out` (`lanes` of them), as a scalar normalisation
-// would: the length is sqrt((x x + y y) + z z) in single precision (the double root rounded is the
-// same, both being correctly rounded), and a direction no longer than the vector epsilon becomes zero.
-inline void PackNormals(const Directions4& d, std::size_t lanes, NumberCompressor::CompressedNormal* out) {
+// Normalises four directions as a scalar normalisation would: the length is sqrt((x x + y y) + z z) in
+// single precision (the double root rounded is the same, both being correctly rounded), and a direction
+// no longer than the vector epsilon becomes zero.
+inline void UnitDirections(const Directions4& d, Directions4& unitOut) {
     const Float4 length = Sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     const Int4 longEnough = length > Vector3::kEpsilon;
     // Short lanes divide by 1 and are then zeroed.
@@ -422,23 +436,18 @@ inline void PackNormals(const Directions4& d, std::size_t lanes, NumberCompresso
     const auto unit = [&](Float4 axis) {
         return reinterpret_cast<Float4>(reinterpret_cast<Int4>(axis / divisor) & longEnough);
     };
-    const Int4 bx = UnitFloatsToBytes(unit(d.x));
-    const Int4 by = UnitFloatsToBytes(unit(d.y));
-    const Int4 bz = UnitFloatsToBytes(unit(d.z));
+    unitOut = {unit(d.x), unit(d.y), unit(d.z)};
+}
+
+// Normalises four directions and packs them into `out` (`lanes` of them).
+inline void PackNormals(const Directions4& d, std::size_t lanes, NumberCompressor::CompressedNormal* out) {
+    Directions4 unit;
+    UnitDirections(d, unit);
+    const Int4 bx = UnitFloatsToBytes(unit.x);
+    const Int4 by = UnitFloatsToBytes(unit.y);
+    const Int4 bz = UnitFloatsToBytes(unit.z);
     if (lanes == 4) {
-        // Each lane's three bytes side by side (0x00zzyyxx), then the twelve bytes of the four normals in
-        // a row, written as one 8-byte and one 4-byte store.
-        const Int4 combined = bx | (by << 8) | (bz << 16);
-        std::uint32_t lane[4];
-        std::memcpy(lane, &combined, sizeof lane);
-        const std::uint64_t low = static_cast<std::uint64_t>(lane[0]) |
-                                  static_cast<std::uint64_t>(lane[1]) << 24 |
-                                  static_cast<std::uint64_t>(lane[2]) << 48;
-        const std::uint32_t high = lane[2] >> 16 | lane[3] << 8;
-        static_assert(sizeof(NumberCompressor::CompressedNormal) == 3);
-        auto* bytes = reinterpret_cast<unsigned char*>(out);
-        std::memcpy(bytes, &low, sizeof low);
-        std::memcpy(bytes + sizeof low, &high, sizeof high);
+        StoreFourNormals(bx | (by << 8) | (bz << 16), out);
         return;
     }
     for (std::size_t lane = 0; lane < lanes; ++lane) {
@@ -476,8 +485,8 @@ void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
     // Every vertex of every decoded part comes through here: one pass adds each triangle's direction to
     // the sums of its corners (four floats a vertex), one normalises and packs the sums.
     const std::size_t count = vertices.size();
-    // The positions in four lanes (the fourth 0), then the sums.
-    scratch.resize(8 * count);
+    // The positions in four lanes (the fourth 0), the sums, and the unit vectors of whole groups of four.
+    scratch.resize(8 * count + 3 * (count / 4) * 4);
     const Vector3* const v = vertices.data();
     float* const positions = scratch.data();
     float* const sums = positions + 4 * count;
@@ -499,8 +508,27 @@ void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
     // Four vertices at a time, one axis a register.
     NumberCompressor::CompressedNormal* const packed = result.data();
     Int4 vanishing = {0, 0, 0, 0};
-    for (std::size_t i = 0; i < count; i += 4) {
-        const std::size_t lanes = std::min<std::size_t>(4, count - i);
+    // Whole groups of four in two passes, so that the long chain of square root, division and packing of
+    // one group does not hold up the next: the first normalises (into the unit vectors, one axis a
+    // register), the second packs.
+    const std::size_t whole = count / 4;
+    Float4* const units = reinterpret_cast<Float4*>(sums + 4 * count);
+    for (std::size_t g = 0; g < whole; ++g) {
+        const Directions4 d = LoadDirections(sums + 16 * g, 4);
+        vanishing |= VanishingLanes(d);
+        Directions4 unit;
+        UnitDirections(d, unit);
+        std::memcpy(&units[3 * g], &unit, sizeof unit);
+    }
+    for (std::size_t g = 0; g < whole; ++g) {
+        Directions4 unit;
+        std::memcpy(&unit, &units[3 * g], sizeof unit);
+        StoreFourNormals(UnitFloatsToBytes(unit.x) | (UnitFloatsToBytes(unit.y) << 8) |
+                             (UnitFloatsToBytes(unit.z) << 16),
+                         packed + 4 * g);
+    }
+    if (const std::size_t i = 4 * whole; i < count) {
+        const std::size_t lanes = count - i;
         const Directions4 d = LoadDirections(sums + 4 * i, lanes);
         // Missing lanes are zero, which would read as vanishing.
         const Int4 present = Int4{0, 1, 2, 3} < static_cast<std::int32_t>(lanes);
