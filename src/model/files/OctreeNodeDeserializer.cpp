@@ -67,6 +67,12 @@ public:
         return at;
     }
 
+    // Whether the next `length` bytes are all in the buffer and start at a multiple of `alignment`.
+    bool IsBufferedAligned(std::size_t length, std::size_t alignment) const {
+        return _length - _offset >= length &&
+               reinterpret_cast<std::uintptr_t>(_buffer.data() + _offset) % alignment == 0;
+    }
+
     std::int32_t ReadInt32() {
         std::int32_t value;
         ReadExact({reinterpret_cast<std::uint8_t*>(&value), sizeof value});
@@ -108,8 +114,14 @@ public:
         }
     }
 
+    // Called before the buffer is filled anew, while it still holds what TakeBuffered handed out.
+    std::function<void()> BeforeRefill;
+
 private:
     void Fill() {
+        if (BeforeRefill) {
+            BeforeRefill();
+        }
         _offset = 0;
         _length = _stream.Read(_buffer);
         if (_length == 0) {
@@ -221,25 +233,69 @@ void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices
     _hasVertices = true;
 }
 
+namespace {
+
+// The `count` items of a list where the reader holds all their bytes already, suitably aligned, taken as
+// read; none otherwise (they are then read into a list of their own).
+template <typename T>
+const T* TakeBufferedList(auto& reader, std::int32_t count) {
+    const std::size_t length = static_cast<std::size_t>(count) * sizeof(T);
+    if (!reader.IsBufferedAligned(length, alignof(T))) {
+        return nullptr;
+    }
+    return reinterpret_cast<const T*>(reader.TakeBuffered(length));
+}
+
+}  // namespace
+
+void OctreeNodeDeserializer::KeepBufferedLists() {
+    // The buffer is about to be overwritten: the lists still read in place move into lists of their own.
+    if (_indexData != nullptr && _indexData != _indices.data()) {
+        GrowTo(_indices, _indexCount);
+        std::memcpy(_indices.data(), _indexData, _indexCount * sizeof(std::int32_t));
+        _indexData = _indices.data();
+    }
+    if (_uvData != nullptr && _uvData != _uvs.data()) {
+        GrowTo(_uvs, _uvCount);
+        std::memcpy(static_cast<void*>(_uvs.data()), _uvData, _uvCount * sizeof(Vector2));
+        _uvData = _uvs.data();
+    }
+}
+
 void OctreeNodeDeserializer::ReadIndices(Reader& reader) {
     const std::int32_t count = ReadCount(reader, "index");
+    _hasIndices = true;
+    // Short lists stay where the decompressor put them until the part is done (or the buffer is refilled).
+    if (const auto* inPlace = TakeBufferedList<std::int32_t>(reader, count)) {
+        _indexData = inPlace;
+        _indexCount = static_cast<std::size_t>(count);
+        return;
+    }
+    _indexData = nullptr;
     _indexCount = ReadListInPlace(reader, _bytes, _indices, count, [](const std::uint8_t* p) {
         std::int32_t value;
         std::memcpy(&value, p, sizeof value);
         return value;
     });
-    _hasIndices = true;
+    _indexData = _indices.data();
 }
 
 void OctreeNodeDeserializer::ReadUvs(Reader& reader) {
     const std::int32_t count = ReadCount(reader, "texture coordinate");
     static_assert(sizeof(Vector2) == 8);
+    _hasUvs = true;
+    if (const auto* inPlace = TakeBufferedList<Vector2>(reader, count)) {
+        _uvData = inPlace;
+        _uvCount = static_cast<std::size_t>(count);
+        return;
+    }
+    _uvData = nullptr;
     _uvCount = ReadListInPlace(reader, _bytes, _uvs, count, [](const std::uint8_t* p) {
         float uv[2];
         std::memcpy(uv, p, sizeof uv);
         return Vector2(uv[0], uv[1]);
     });
-    _hasUvs = true;
+    _uvData = _uvs.data();
 }
 
 std::optional<streaming::PartIdentifier> OctreeNodeDeserializer::ReadPartIdentifier(
@@ -299,8 +355,8 @@ void OctreeNodeDeserializer::Finish(Current& current, std::vector<AppMeshObject>
     }
     // One pass without branches finds whether any index is bad (a negative one reads as a large unsigned
     // value); only then is the first bad one looked for, for the message.
-    const std::int32_t* const indices = _indices.data();
-    if (AnyIndexOutside({_indices.data(), indexCount}, vertexCount)) {
+    const std::int32_t* const indices = _hasIndices ? _indexData : nullptr;
+    if (AnyIndexOutside({indices, indexCount}, vertexCount)) {
         for (std::size_t i = 0; i < indexCount; ++i) {
             const std::int32_t index = indices[i];
             if (index < 0 || static_cast<std::size_t>(index) >= vertexCount) {
@@ -324,7 +380,7 @@ void OctreeNodeDeserializer::Finish(Current& current, std::vector<AppMeshObject>
         mesh.SetIndices({indices, indexCount});
     }
     if (_hasUvs) {
-        mesh.SetUvs({_uvs.data(), uvCount});
+        mesh.SetUvs({_uvData, uvCount});
     }
     if (vertexCount > 0) {
         mesh.WriteNormals(vertexCount, [&](std::span<NumberCompressor::CompressedNormal> normals) {
@@ -564,6 +620,9 @@ std::vector<AppMeshObject> OctreeNodeDeserializer::DeserializeOctreeNode(
     shared::Stream& stream, streaming::MeshStorage& meshStorage, elements::IElementStorage& elementStorage,
     const PartFilter& isPartIdRequested, bool useDoubleVertices, bool useBlockLayout) {
     Reader reader(stream, _readBuffer);
+    _indexData = nullptr;
+    _uvData = nullptr;
+    reader.BeforeRefill = [this] { KeepBufferedLists(); };
     std::vector<AppMeshObject> result;
     _seenParts.clear();
     Current current;
@@ -571,6 +630,8 @@ std::vector<AppMeshObject> OctreeNodeDeserializer::DeserializeOctreeNode(
     // Starts a part: its mesh becomes current when it is still wanted.
     auto begin = [&](Reader& r) {
         _hasVertices = _hasIndices = _hasUvs = false;
+        _indexData = nullptr;
+        _uvData = nullptr;
         const auto part = ReadPartIdentifier(r, elementStorage);
         if (part && isPartIdRequested(*part)) {
             current.PartIdentifier = *part;
