@@ -457,7 +457,8 @@ inline Int4 UnitFloatsToBytes(Float4 value) {
 inline void StoreFourNormals(Int4 combined, NumberCompressor::CompressedNormal* out) {
     std::uint32_t lane[4];
     std::memcpy(lane, &combined, sizeof lane);
-    const std::uint64_t low = static_cast<std::uint64_t>(lane[0]) | static_cast<std::uint64_t>(lane[1]) << 24 |
+    const std::uint64_t low = static_cast<std::uint64_t>(lane[0]) |
+                              static_cast<std::uint64_t>(lane[1]) << 24 |
                               static_cast<std::uint64_t>(lane[2]) << 48;
     const std::uint32_t high = lane[2] >> 16 | lane[3] << 8;
     static_assert(sizeof(NumberCompressor::CompressedNormal) == 3);
@@ -579,9 +580,9 @@ void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
     for (std::size_t g = 0; g < whole; ++g) {
         Directions4 unit;
         std::memcpy(&unit, &units[3 * g], sizeof unit);
-        StoreFourNormals(UnitFloatsToBytes(unit.x) | (UnitFloatsToBytes(unit.y) << 8) |
-                             (UnitFloatsToBytes(unit.z) << 16),
-                         packed + 4 * g);
+        StoreFourNormals(
+            UnitFloatsToBytes(unit.x) | (UnitFloatsToBytes(unit.y) << 8) | (UnitFloatsToBytes(unit.z) << 16),
+            packed + 4 * g);
     }
     if (const std::size_t i = 4 * whole; i < count) {
         const std::size_t lanes = count - i;

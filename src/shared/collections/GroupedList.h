@@ -65,6 +65,7 @@ public:
         auto state = std::make_unique<GroupState>(GroupState{block, block->used, count});
         write(std::span<T>(block->Items() + block->used, count));
         block->used += count;
+        ++block->liveGroups;
         GroupState* raw = state.get();
         block->groups.push_back(std::move(state));
         return std::make_shared<Group>(_storage, raw);
@@ -99,6 +100,7 @@ private:
         Block* block;
         std::size_t offset;
         std::size_t count;
+        bool released = false;  // its group has gone; the entry leaves at the next compaction
     };
     // The items are plain values kept in raw memory: a new block is not cleared first, since every
     // item is written when its group is made and read only through it.
@@ -113,7 +115,8 @@ private:
         std::size_t capacity;
         std::size_t used = 0;
         std::size_t released = 0;
-        std::vector<std::unique_ptr<GroupState>> groups;  // in the order of their offsets
+        std::size_t liveGroups = 0;
+        std::vector<std::unique_ptr<GroupState>> groups;  // in the order of their offsets, released ones too
     };
     struct Storage {
         std::shared_mutex lock;  // guards the item data and the offsets
@@ -123,12 +126,13 @@ private:
         void CompactLocked() {
             for (auto it = blocks.begin(); it != blocks.end();) {
                 Block& block = **it;
-                if (block.groups.empty() && blocks.size() > 1) {
+                if (block.liveGroups == 0 && blocks.size() > 1) {
                     it = blocks.erase(it);
                     continue;
                 }
                 if (static_cast<double>(block.released) >
                     CompactionShare * static_cast<double>(block.capacity)) {
+                    std::erase_if(block.groups, [](const auto& group) { return group->released; });
                     std::size_t next = 0;
                     for (auto& group : block.groups) {
                         if (group->offset != next) {
@@ -156,9 +160,8 @@ private:
             std::lock_guard books(_storage->books);
             Block* block = _state->block;
             block->released += _state->count;
-            auto& groups = block->groups;
-            groups.erase(std::find_if(groups.begin(), groups.end(),
-                                      [this](const auto& g) { return g.get() == _state; }));
+            --block->liveGroups;
+            _state->released = true;
         }
         Group(const Group&) = delete;
         Group& operator=(const Group&) = delete;
