@@ -179,8 +179,12 @@ std::size_t ReadList(auto& reader, std::vector<std::uint8_t>& bytes, std::vector
         }
         GrowTo(items, start + n);
         T* const out = items.data() + start;
-        for (std::size_t i = 0; i < n; ++i) {
-            out[i] = convert(in + i * itemBytes);
+        if constexpr (requires { convert(in, out, n); }) {
+            convert(in, out, n);  // a whole batch at once
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                out[i] = convert(in + i * itemBytes);
+            }
         }
         start += n;
         left -= n;
@@ -216,12 +220,28 @@ std::size_t ReadListInPlace(auto& reader, std::vector<std::uint8_t>& bytes, std:
 void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices) {
     const std::int32_t count = ReadCount(reader, "vertex");
     if (useDoubleVertices) {
-        _vertexCount = ReadList(reader, _bytes, _vertices, count, 24, [](const std::uint8_t* p) {
-            double xyz[3];
-            std::memcpy(xyz, p, sizeof xyz);
-            return Vector3(static_cast<float>(xyz[0]), static_cast<float>(xyz[1]),
-                           static_cast<float>(xyz[2]));
-        });
+        // The 3 n coordinates of n vertices, two at a time (each rounded as a single conversion would).
+        static_assert(sizeof(Vector3) == 12);
+        const auto toFloats = [](const std::uint8_t* in, Vector3* out, std::size_t n) {
+            using Double2 = double __attribute__((vector_size(16)));
+            using Float2 = float __attribute__((vector_size(8)));
+            auto* const bytes = reinterpret_cast<unsigned char*>(out);
+            const std::size_t values = 3 * n;
+            std::size_t k = 0;
+            for (; k + 2 <= values; k += 2) {
+                Double2 pair;
+                std::memcpy(&pair, in + 8 * k, sizeof pair);
+                const Float2 rounded = __builtin_convertvector(pair, Float2);
+                std::memcpy(bytes + 4 * k, &rounded, sizeof rounded);
+            }
+            if (k < values) {
+                double last;
+                std::memcpy(&last, in + 8 * k, sizeof last);
+                const auto rounded = static_cast<float>(last);
+                std::memcpy(bytes + 4 * k, &rounded, sizeof rounded);
+            }
+        };
+        _vertexCount = ReadList(reader, _bytes, _vertices, count, 24, toFloats);
     } else {
         static_assert(sizeof(Vector3) == 12);
         _vertexCount = ReadListInPlace(reader, _bytes, _vertices, count, [](const std::uint8_t* p) {
