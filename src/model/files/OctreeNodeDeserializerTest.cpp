@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "base/Errors.h"
@@ -168,6 +169,23 @@ TEST_F(OctreeNodeDeserializerTest, AnUnknownGuidIsWarnedAboutAndTheFollowingPart
                              "Unexpected UID for mesh:abcdef01-2345-6789-abcd-ef0123456789"),
                   1);
     }
+}
+
+TEST_F(OctreeNodeDeserializerTest,
+       AListReadWhereItLayKeepsItsValuesWhenTheReadBufferIsRefilledBeforeItsPartEnds) {
+    // The part's indices and texture coordinates are read in place; the unknown block after them is
+    // longer than the read buffer, so the buffer is filled anew before the part is finished.
+    const auto triangle = Triangle(1, kPump, true);
+    const auto blocks = MeshNodeWriter::WritePlain(std::vector{triangle}, MeshNodeWriter::Options{});
+    std::int32_t count = 0;
+    std::memcpy(&count, blocks.data(), sizeof count);
+    MeshNodeWriter::Bytes file;
+    file.Int32(count + 1)
+        .Append(std::span(blocks).subspan(4))
+        .Block(99, std::vector<std::uint8_t>(1'300'000, 0xCD));
+    const auto result = Decode(file.Data(), true, true);
+    ASSERT_EQ(result.size(), 1U);
+    ExpectWrittenMesh(triangle, result[0]);
 }
 
 TEST_F(OctreeNodeDeserializerTest, BlocksOutsideAPartNormalsAndUnknownKindsAreSkippedByLength) {
