@@ -270,12 +270,12 @@ const T* TakeBufferedList(auto& reader, std::int32_t count) {
 
 void OctreeNodeDeserializer::KeepBufferedLists() {
     // The buffer is about to be overwritten: the lists still read in place move into lists of their own.
-    if (_indexData != nullptr && _indexData != _indices.data()) {
+    if (_indexData != nullptr && _indexData != _indices.data() && _indexCount > 0) {
         GrowTo(_indices, _indexCount);
         std::memcpy(_indices.data(), _indexData, _indexCount * sizeof(std::int32_t));
         _indexData = _indices.data();
     }
-    if (_uvData != nullptr && _uvData != _uvs.data()) {
+    if (_uvData != nullptr && _uvData != _uvs.data() && _uvCount > 0) {
         GrowTo(_uvs, _uvCount);
         std::memcpy(static_cast<void*>(_uvs.data()), _uvData, _uvCount * sizeof(Vector2));
         _uvData = _uvs.data();

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "base/Errors.h"
 #include "model/files/MeshNodeTestSupport.h"
+#include "model/io/LZ4Stream.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/model/MeshNodeWriter.h"
 
@@ -186,6 +190,22 @@ TEST_F(OctreeNodeDeserializerTest,
     const auto result = Decode(file.Data(), true, true);
     ASSERT_EQ(result.size(), 1U);
     ExpectWrittenMesh(triangle, result[0]);
+}
+
+// Node files the fuzz target found faults with (in the container, as downloaded): each must decode or fail
+// with an error of ours, and never reach undefined behaviour.
+TEST_F(OctreeNodeDeserializerTest, FilesFoundByFuzzingDecodeOrFailCleanly) {
+    for (const char* name : {"mesh-node-empty-index-list.lz4"}) {
+        std::ifstream in(std::string(QZR_SOURCE_DIR) + "/testing/data/model/" + name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        LZ4DecoderStream stream(std::make_shared<shared::MemoryStream>(bytes));
+        try {
+            (void)_deserializer.DeserializeOctreeNode(
+                stream, *_storage, _elements, [](const PartIdentifier&) { return true; }, true, true);
+        } catch (const base::Error&) {
+        }
+    }
 }
 
 TEST_F(OctreeNodeDeserializerTest, BlocksOutsideAPartNormalsAndUnknownKindsAreSkippedByLength) {
