@@ -51,6 +51,7 @@ endfunction()
 function(qzr_test_program test_target kind)
   cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LINK;ENVIRONMENT" ${ARGN})
   add_executable(${test_target} ${ARG_SOURCES})
+  target_compile_options(${test_target} PRIVATE ${QZR_TEST_COMPILE_OPTIONS})
   target_link_libraries(${test_target} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${test_target} PRIVATE QZR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   qzr_record_library(${test_target} ${ARG_FOLDER} ${ARG_LINK})
@@ -194,9 +195,16 @@ function(qzr_write_layers file)
 endfunction()
 
 # qzr_benchmark(<name> <sources...> DEPENDS <libs...>) -> bench/bench_<name>
+#
+# Benchmarks are not part of the default build (no test runs them): the target qzr_benchmarks builds them
+# all, scripts/bench builds and runs them.
 function(qzr_benchmark name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  add_executable(bench_${name} ${ARG_UNPARSED_ARGUMENTS})
+  if(NOT TARGET qzr_benchmarks)
+    add_custom_target(qzr_benchmarks)
+  endif()
+  add_executable(bench_${name} EXCLUDE_FROM_ALL ${ARG_UNPARSED_ARGUMENTS})
+  add_dependencies(qzr_benchmarks bench_${name})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark)
   qzr_record_library(bench_${name} bench ${ARG_DEPENDS})
 endfunction()

@@ -36,6 +36,12 @@ void AsyncJob::Start() {
     }
 }
 
+void AsyncJob::RunOnThisThread() {
+    _state->isDone.store(false, std::memory_order_seq_cst);
+    _state->pendingRuns.fetch_add(1);
+    Run(*this, *_state);
+}
+
 void AsyncJob::WaitUntilDone() const {
     while (!_state->isDone.load(std::memory_order_seq_cst)) {
         _state->isDone.wait(false, std::memory_order_seq_cst);

@@ -30,6 +30,10 @@ public:
     // Blocks the calling thread until the work has ended. Only for drivers that run a routine to its end at
     // once; work on the pool never needs the main thread, so this cannot wait for ever on a frame.
     void WaitUntilDone() const;
+    // Runs the work at once on the calling thread, as a run on the pool would (a failure is logged, the
+    // job is done after). For drivers that run one short job after another, such as the fuzz targets,
+    // where a thread for each would cost more than the work.
+    void RunOnThisThread();
 
     // The pool every job runs on; made on first use.
     static CustomThreadPool& ThreadPool();

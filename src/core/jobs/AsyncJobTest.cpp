@@ -62,6 +62,21 @@ TEST(AsyncJobTest, FailingWorkIsLoggedOnceAndTheJobStillCountsAsDoneWithoutResul
     EXPECT_EQ(log->Count(LogLevel::Error, "action failed"), 1);
 }
 
+TEST(AsyncJobTest, RunOnThisThreadEndsDoneOnTheCallingThreadAndLogsAFailure) {
+    testing::ScopedLogCapture log;
+    std::thread::id workThread;
+    VoidAsyncJob job([&] { workThread = std::this_thread::get_id(); });
+    job.RunOnThisThread();
+    EXPECT_TRUE(job.IsDone());
+    EXPECT_EQ(workThread, std::this_thread::get_id());
+
+    SquareJob failing(-2);
+    failing.RunOnThisThread();
+    EXPECT_TRUE(failing.IsDone());
+    EXPECT_FALSE(failing.Result.has_value());
+    EXPECT_EQ(log->Count(LogLevel::Error, "negative input"), 1);
+}
+
 TEST(AsyncJobTest, IsDoneStaysFalseWhileTheWorkRuns) {
     std::latch release(1);
     auto job = std::make_shared<VoidAsyncJob>([&] { release.wait(); });

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/state/ModeType.h"
 #include "engine/input/Input.h"
@@ -9,6 +10,7 @@
 #include "interaction/InteractionTestSupport.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/CameraZoomer.h"
+#include "interaction/camera/IVrController.h"
 #include "interaction/camera/OrbitCameraController.h"
 #include "testing/core/CapturingLogger.h"
 
@@ -35,6 +37,17 @@ protected:
         Main().SetTarget({0, 0, 10});
     }
 };
+
+TEST_F(CameraControllersTest, TheVrCameraLeavesAVrControllerAloneThatWentBeforeTheScene) {
+    // The start scene leaves the VR controller to the service locator, which may let it go before the
+    // scene's components are torn down; the VR camera (bound to the main camera) must not call it then.
+    ASSERT_NE(core::InstanceLocator::Resolve<IVrController>(), nullptr);
+    core::InstanceLocator::UnregisterInstance<IVrController>(rig.Vr.get());
+    rig.Vr.reset();
+    Frame();
+    EXPECT_EQ(core::InstanceLocator::Resolve<IVrController>(), nullptr);
+    // The scene is torn down after this body: a call into the freed controller is a sanitizer report.
+}
 
 TEST_F(CameraControllersTest, SmallPoseChangesAreNoMovementAndTheCameraRestsAfterAThirdOfASecond) {
     int changes = 0;

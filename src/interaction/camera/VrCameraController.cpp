@@ -2,6 +2,7 @@
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/text/Format.h"
 #include "engine/input/Input.h"
@@ -30,9 +31,17 @@ void VrCameraController::OnDestroy() {
     core::InitializationObserver::RemoveObserve<IVrController>(lifetimeToken());
 }
 
+IVrController* VrCameraController::LiveVrController() const {
+    // The service locator owns the VR controller and may let it go before this component (a scene torn
+    // down after its services): only the one still registered is used.
+    return _vrController != nullptr && core::InstanceLocator::Resolve<IVrController>() == _vrController
+               ? _vrController
+               : nullptr;
+}
+
 void VrCameraController::Subscribe() {
-    if (_vrController != nullptr && !_enabledToken) {
-        _enabledToken = _vrController->OnEnabledChanged().Subscribe([this](bool enabled) {
+    if (IVrController* const vr = LiveVrController(); vr != nullptr && !_enabledToken) {
+        _enabledToken = vr->OnEnabledChanged().Subscribe([this](bool enabled) {
             if (!enabled) {
                 SwitchToPreviousCamera();
             }
@@ -41,8 +50,8 @@ void VrCameraController::Subscribe() {
 }
 
 void VrCameraController::Unsubscribe() {
-    if (_vrController != nullptr && _enabledToken) {
-        _vrController->OnEnabledChanged().Unsubscribe(*_enabledToken);
+    if (IVrController* vr = LiveVrController(); vr != nullptr && _enabledToken) {
+        vr->OnEnabledChanged().Unsubscribe(*_enabledToken);
     }
     _enabledToken.reset();
 }
@@ -62,12 +71,13 @@ void VrCameraController::Align(const Vector3& newForward) {
 void VrCameraController::OnSwitchTo(CameraController* previous) {
     core::Logger().Log(core::Format("Camera mode set to {0}.", std::string("vr")));
     _previousCamera = previous != nullptr ? previous->Name() : std::string();
-    if (_vrController == nullptr || !_vrController->Available()) {
+    IVrController* const vr = LiveVrController();
+    if (vr == nullptr || !vr->Available()) {
         SwitchToPreviousCamera();
         return;
     }
     const Vector3 forward = MainCamera().Forward();
-    _vrController->TryEnable([this, forward](bool success) {
+    vr->TryEnable([this, forward](bool success) {
         if (!success) {
             SwitchToPreviousCamera();
             return;
@@ -88,10 +98,10 @@ void VrCameraController::Update() {
 void VrCameraController::OnSwitchOut() {
     IMainCameraInterface& camera = MainCamera();
     UpdateRotation(Quaternion::LookRotation(camera.Forward(), Vector3::up));
-    if (_vrController != nullptr && _vrController->Enabled()) {
+    if (IVrController* const vr = LiveVrController(); vr != nullptr && vr->Enabled()) {
         Unsubscribe();
         try {
-            _vrController->Disable();
+            vr->Disable();
         } catch (...) {
             Subscribe();
             throw;
@@ -113,7 +123,8 @@ void VrCameraController::UpdateRotation(const Quaternion& rotation) {
 }
 
 void VrCameraController::HandleMouseLook(const Gesture& gesture) {
-    if ((_vrController != nullptr && _vrController->DisplayActive()) || gesture.Mode != Mode::Rotate) {
+    if (const IVrController* const vr = LiveVrController();
+        (vr != nullptr && vr->DisplayActive()) || gesture.Mode != Mode::Rotate) {
         return;
     }
     engine::Camera* main = engine::Camera::main();

@@ -46,6 +46,9 @@ private:
     std::string _previousCamera;
     // The VR pointer is on while VR runs.
     bool _pointer = false;
+    // The VR controller announced to this component, while the service locator still holds it.
+    IVrController* LiveVrController() const;
+
     IVrController* _vrController = nullptr;
     std::optional<std::uint64_t> _enabledToken;
     // Frames until the view is aligned to `_alignForward` after VR came on.

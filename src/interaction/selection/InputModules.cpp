@@ -35,7 +35,10 @@ void PointerInputModule::OnDisable() {
 }
 
 bool PointerInputModule::IsModuleSupported() const {
-    return _vrController == nullptr || !_vrController->Enabled();
+    // Only while the service locator still holds the VR controller: it may let it go before this module.
+    const bool live =
+        _vrController != nullptr && core::InstanceLocator::Resolve<IVrController>() == _vrController;
+    return !live || !_vrController->Enabled();
 }
 
 void PointerInputModule::Process(DelayedEventSystem& events) {

@@ -1,7 +1,7 @@
 // libFuzzer target for the node files of a package: mesh nodes (every layout and vertex width the data
 // model versions choose) and procedural nodes. The first byte picks the reader and the version; any
 // input must end in parts or a logged failure, never a crash, a sanitizer report or an unbounded
-// allocation.
+// allocation. The jobs run on the fuzzer's thread: a pool thread for each input would set the pace.
 
 #include <cstdint>
 #include <memory>
@@ -105,13 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[0] % 2 == 0) {
         auto job = std::make_shared<MeshNodeUnzipAsyncJob>(file, Meshes(), Elements(),
                                                            projects[(data[0] / 2) % 4], all);
-        job->Start();
-        job->WaitUntilDone();
+        job->RunOnThisThread();
     } else {
         auto job = std::make_shared<ProceduralNodeUnzipAsyncJob>(file, Elements(),
                                                                  std::make_shared<UnitCache>(), all);
-        job->Start();
-        job->WaitUntilDone();
+        job->RunOnThisThread();
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -46,9 +47,30 @@ constexpr std::size_t kReadLength = 1 << 20;
 // Buffered little-endian reads over the decompressed stream; a short read is the end of the node.
 class OctreeNodeDeserializer::Reader {
 public:
-    // `buffer` is the deserializer's, kept from node to node.
-    Reader(shared::Stream& stream, std::vector<std::uint8_t>& buffer) : _stream(stream), _buffer(buffer) {
-        _buffer.resize(kReadLength);
+    // `buffer` is the deserializer's, kept from node to node. It is made once and never cleared: only
+    // what the stream writes into it is read, and zero-filling a megabyte would cost a small node more
+    // than decoding it.
+    Reader(shared::Stream& stream, std::unique_ptr<std::uint8_t[]>& buffer) : _stream(stream) {
+        if (!buffer) {
+            buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kReadLength);
+        }
+        _buffer = {buffer.get(), kReadLength};
+    }
+
+    // The next `length` bytes where they lie in the buffer, taken as read; none when fewer are buffered.
+    const std::uint8_t* TakeBuffered(std::size_t length) {
+        if (_length - _offset < length) {
+            return nullptr;
+        }
+        const std::uint8_t* const at = _buffer.data() + _offset;
+        _offset += length;
+        return at;
+    }
+
+    // Whether the next `length` bytes are all in the buffer and start at a multiple of `alignment`.
+    bool IsBufferedAligned(std::size_t length, std::size_t alignment) const {
+        return _length - _offset >= length &&
+               reinterpret_cast<std::uintptr_t>(_buffer.data() + _offset) % alignment == 0;
     }
 
     std::int32_t ReadInt32() {
@@ -92,8 +114,14 @@ public:
         }
     }
 
+    // Called before the buffer is filled anew, while it still holds what TakeBuffered handed out.
+    std::function<void()> BeforeRefill;
+
 private:
     void Fill() {
+        if (BeforeRefill) {
+            BeforeRefill();
+        }
         _offset = 0;
         _length = _stream.Read(_buffer);
         if (_length == 0) {
@@ -102,7 +130,7 @@ private:
     }
 
     shared::Stream& _stream;
-    std::vector<std::uint8_t>& _buffer;
+    std::span<std::uint8_t> _buffer;
     std::size_t _offset = 0;
     std::size_t _length = 0;
 };
@@ -143,11 +171,20 @@ std::size_t ReadList(auto& reader, std::vector<std::uint8_t>& bytes, std::vector
     std::size_t left = static_cast<std::size_t>(count);
     while (left > 0) {
         const std::size_t n = std::min(left, perBatch);
-        reader.ReadExact({bytes.data(), n * itemBytes});
+        // Converted where the bytes lie when the reader holds them already, else copied out first.
+        const std::uint8_t* in = reader.TakeBuffered(n * itemBytes);
+        if (in == nullptr) {
+            reader.ReadExact({bytes.data(), n * itemBytes});
+            in = bytes.data();
+        }
         GrowTo(items, start + n);
         T* const out = items.data() + start;
-        for (std::size_t i = 0; i < n; ++i) {
-            out[i] = convert(bytes.data() + i * itemBytes);
+        if constexpr (requires { convert(in, out, n); }) {
+            convert(in, out, n);  // a whole batch at once
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                out[i] = convert(in + i * itemBytes);
+            }
         }
         start += n;
         left -= n;
@@ -183,12 +220,28 @@ std::size_t ReadListInPlace(auto& reader, std::vector<std::uint8_t>& bytes, std:
 void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices) {
     const std::int32_t count = ReadCount(reader, "vertex");
     if (useDoubleVertices) {
-        _vertexCount = ReadList(reader, _bytes, _vertices, count, 24, [](const std::uint8_t* p) {
-            double xyz[3];
-            std::memcpy(xyz, p, sizeof xyz);
-            return Vector3(static_cast<float>(xyz[0]), static_cast<float>(xyz[1]),
-                           static_cast<float>(xyz[2]));
-        });
+        // The 3 n coordinates of n vertices, two at a time (each rounded as a single conversion would).
+        static_assert(sizeof(Vector3) == 12);
+        const auto toFloats = [](const std::uint8_t* in, Vector3* out, std::size_t n) {
+            using Double2 = double __attribute__((vector_size(16)));
+            using Float2 = float __attribute__((vector_size(8)));
+            auto* const bytes = reinterpret_cast<unsigned char*>(out);
+            const std::size_t values = 3 * n;
+            std::size_t k = 0;
+            for (; k + 2 <= values; k += 2) {
+                Double2 pair;
+                std::memcpy(&pair, in + 8 * k, sizeof pair);
+                const Float2 rounded = __builtin_convertvector(pair, Float2);
+                std::memcpy(bytes + 4 * k, &rounded, sizeof rounded);
+            }
+            if (k < values) {
+                double last;
+                std::memcpy(&last, in + 8 * k, sizeof last);
+                const auto rounded = static_cast<float>(last);
+                std::memcpy(bytes + 4 * k, &rounded, sizeof rounded);
+            }
+        };
+        _vertexCount = ReadList(reader, _bytes, _vertices, count, 24, toFloats);
     } else {
         static_assert(sizeof(Vector3) == 12);
         _vertexCount = ReadListInPlace(reader, _bytes, _vertices, count, [](const std::uint8_t* p) {
@@ -200,25 +253,69 @@ void OctreeNodeDeserializer::ReadVertices(Reader& reader, bool useDoubleVertices
     _hasVertices = true;
 }
 
+namespace {
+
+// The `count` items of a list where the reader holds all their bytes already, suitably aligned, taken as
+// read; none otherwise (they are then read into a list of their own).
+template <typename T>
+const T* TakeBufferedList(auto& reader, std::int32_t count) {
+    const std::size_t length = static_cast<std::size_t>(count) * sizeof(T);
+    if (!reader.IsBufferedAligned(length, alignof(T))) {
+        return nullptr;
+    }
+    return reinterpret_cast<const T*>(reader.TakeBuffered(length));
+}
+
+}  // namespace
+
+void OctreeNodeDeserializer::KeepBufferedLists() {
+    // The buffer is about to be overwritten: the lists still read in place move into lists of their own.
+    if (_indexData != nullptr && _indexData != _indices.data() && _indexCount > 0) {
+        GrowTo(_indices, _indexCount);
+        std::memcpy(_indices.data(), _indexData, _indexCount * sizeof(std::int32_t));
+        _indexData = _indices.data();
+    }
+    if (_uvData != nullptr && _uvData != _uvs.data() && _uvCount > 0) {
+        GrowTo(_uvs, _uvCount);
+        std::memcpy(static_cast<void*>(_uvs.data()), _uvData, _uvCount * sizeof(Vector2));
+        _uvData = _uvs.data();
+    }
+}
+
 void OctreeNodeDeserializer::ReadIndices(Reader& reader) {
     const std::int32_t count = ReadCount(reader, "index");
+    _hasIndices = true;
+    // Short lists stay where the decompressor put them until the part is done (or the buffer is refilled).
+    if (const auto* inPlace = TakeBufferedList<std::int32_t>(reader, count)) {
+        _indexData = inPlace;
+        _indexCount = static_cast<std::size_t>(count);
+        return;
+    }
+    _indexData = nullptr;
     _indexCount = ReadListInPlace(reader, _bytes, _indices, count, [](const std::uint8_t* p) {
         std::int32_t value;
         std::memcpy(&value, p, sizeof value);
         return value;
     });
-    _hasIndices = true;
+    _indexData = _indices.data();
 }
 
 void OctreeNodeDeserializer::ReadUvs(Reader& reader) {
     const std::int32_t count = ReadCount(reader, "texture coordinate");
     static_assert(sizeof(Vector2) == 8);
+    _hasUvs = true;
+    if (const auto* inPlace = TakeBufferedList<Vector2>(reader, count)) {
+        _uvData = inPlace;
+        _uvCount = static_cast<std::size_t>(count);
+        return;
+    }
+    _uvData = nullptr;
     _uvCount = ReadListInPlace(reader, _bytes, _uvs, count, [](const std::uint8_t* p) {
         float uv[2];
         std::memcpy(uv, p, sizeof uv);
         return Vector2(uv[0], uv[1]);
     });
-    _hasUvs = true;
+    _uvData = _uvs.data();
 }
 
 std::optional<streaming::PartIdentifier> OctreeNodeDeserializer::ReadPartIdentifier(
@@ -278,8 +375,8 @@ void OctreeNodeDeserializer::Finish(Current& current, std::vector<AppMeshObject>
     }
     // One pass without branches finds whether any index is bad (a negative one reads as a large unsigned
     // value); only then is the first bad one looked for, for the message.
-    const std::int32_t* const indices = _indices.data();
-    if (AnyIndexOutside({_indices.data(), indexCount}, vertexCount)) {
+    const std::int32_t* const indices = _hasIndices ? _indexData : nullptr;
+    if (AnyIndexOutside({indices, indexCount}, vertexCount)) {
         for (std::size_t i = 0; i < indexCount; ++i) {
             const std::int32_t index = indices[i];
             if (index < 0 || static_cast<std::size_t>(index) >= vertexCount) {
@@ -303,13 +400,12 @@ void OctreeNodeDeserializer::Finish(Current& current, std::vector<AppMeshObject>
         mesh.SetIndices({indices, indexCount});
     }
     if (_hasUvs) {
-        mesh.SetUvs({_uvs.data(), uvCount});
+        mesh.SetUvs({_uvData, uvCount});
     }
     if (vertexCount > 0) {
-        GrowTo(_normals, vertexCount);
-        ComputeNormals({_vertices.data(), vertexCount}, {indices, indexCount}, _normalSums,
-                       {_normals.data(), vertexCount});
-        mesh.SetNormals({_normals.data(), vertexCount});
+        mesh.WriteNormals(vertexCount, [&](std::span<NumberCompressor::CompressedNormal> normals) {
+            ComputeNormals({_vertices.data(), vertexCount}, {indices, indexCount}, _normalSums, normals);
+        });
     }
     result.push_back({current.PartIdentifier, std::move(current.Mesh)});
     current.Mesh.reset();
@@ -376,6 +472,21 @@ inline Int4 UnitFloatsToBytes(Float4 value) {
     return truncated | ((shifted >= 2.0F) & 255);
 }
 
+// Four lanes' bytes (0x00zzyyxx each) as the twelve bytes of four normals in a row, written as one
+// 8-byte and one 4-byte store.
+inline void StoreFourNormals(Int4 combined, NumberCompressor::CompressedNormal* out) {
+    std::uint32_t lane[4];
+    std::memcpy(lane, &combined, sizeof lane);
+    const std::uint64_t low = static_cast<std::uint64_t>(lane[0]) |
+                              static_cast<std::uint64_t>(lane[1]) << 24 |
+                              static_cast<std::uint64_t>(lane[2]) << 48;
+    const std::uint32_t high = lane[2] >> 16 | lane[3] << 8;
+    static_assert(sizeof(NumberCompressor::CompressedNormal) == 3);
+    auto* bytes = reinterpret_cast<unsigned char*>(out);
+    std::memcpy(bytes, &low, sizeof low);
+    std::memcpy(bytes + sizeof low, &high, sizeof high);
+}
+
 // The directions of four vertices, one axis a register.
 struct Directions4 {
     Float4 x, y, z;
@@ -390,10 +501,10 @@ inline Int4 VanishingLanes(const Directions4& d) {
     return small(d.x) & small(d.y) & small(d.z);
 }
 
-// Normalises four directions and packs them into `out` (`lanes` of them), as a scalar normalisation
-// would: the length is sqrt((x x + y y) + z z) in single precision (the double root rounded is the
-// same, both being correctly rounded), and a direction no longer than the vector epsilon becomes zero.
-inline void PackNormals(const Directions4& d, std::size_t lanes, NumberCompressor::CompressedNormal* out) {
+// Normalises four directions as a scalar normalisation would: the length is sqrt((x x + y y) + z z) in
+// single precision (the double root rounded is the same, both being correctly rounded), and a direction
+// no longer than the vector epsilon becomes zero.
+inline void UnitDirections(const Directions4& d, Directions4& unitOut) {
     const Float4 length = Sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     const Int4 longEnough = length > Vector3::kEpsilon;
     // Short lanes divide by 1 and are then zeroed.
@@ -402,9 +513,20 @@ inline void PackNormals(const Directions4& d, std::size_t lanes, NumberCompresso
     const auto unit = [&](Float4 axis) {
         return reinterpret_cast<Float4>(reinterpret_cast<Int4>(axis / divisor) & longEnough);
     };
-    const Int4 bx = UnitFloatsToBytes(unit(d.x));
-    const Int4 by = UnitFloatsToBytes(unit(d.y));
-    const Int4 bz = UnitFloatsToBytes(unit(d.z));
+    unitOut = {unit(d.x), unit(d.y), unit(d.z)};
+}
+
+// Normalises four directions and packs them into `out` (`lanes` of them).
+inline void PackNormals(const Directions4& d, std::size_t lanes, NumberCompressor::CompressedNormal* out) {
+    Directions4 unit;
+    UnitDirections(d, unit);
+    const Int4 bx = UnitFloatsToBytes(unit.x);
+    const Int4 by = UnitFloatsToBytes(unit.y);
+    const Int4 bz = UnitFloatsToBytes(unit.z);
+    if (lanes == 4) {
+        StoreFourNormals(bx | (by << 8) | (bz << 16), out);
+        return;
+    }
     for (std::size_t lane = 0; lane < lanes; ++lane) {
         out[lane] = {static_cast<std::uint8_t>(bx[lane]), static_cast<std::uint8_t>(by[lane]),
                      static_cast<std::uint8_t>(bz[lane])};
@@ -413,6 +535,16 @@ inline void PackNormals(const Directions4& d, std::size_t lanes, NumberCompresso
 
 // The sums of up to four vertices from `sums` (four lanes a vertex), missing ones zero.
 inline Directions4 LoadDirections(const float* sums, std::size_t lanes) {
+    if (lanes == 4) {
+        const Float4 a = Load4(sums), b = Load4(sums + 4), c = Load4(sums + 8), e = Load4(sums + 12);
+        const Float4 abLow = __builtin_shufflevector(a, b, 0, 4, 1, 5);   // ax bx ay by
+        const Float4 ceLow = __builtin_shufflevector(c, e, 0, 4, 1, 5);   // cx ex cy ey
+        const Float4 abHigh = __builtin_shufflevector(a, b, 2, 6, 3, 7);  // az bz
+        const Float4 ceHigh = __builtin_shufflevector(c, e, 2, 6, 3, 7);  // cz ez
+        return {__builtin_shufflevector(abLow, ceLow, 0, 1, 4, 5),
+                __builtin_shufflevector(abLow, ceLow, 2, 3, 6, 7),
+                __builtin_shufflevector(abHigh, ceHigh, 0, 1, 4, 5)};
+    }
     Float4 v[4] = {};
     for (std::size_t lane = 0; lane < lanes; ++lane) {
         v[lane] = Load4(sums + 4 * lane);
@@ -430,8 +562,8 @@ void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
     // Every vertex of every decoded part comes through here: one pass adds each triangle's direction to
     // the sums of its corners (four floats a vertex), one normalises and packs the sums.
     const std::size_t count = vertices.size();
-    // The positions in four lanes (the fourth 0), then the sums.
-    scratch.resize(8 * count);
+    // The positions in four lanes (the fourth 0), the sums, and the unit vectors of whole groups of four.
+    scratch.resize(8 * count + 3 * (count / 4) * 4);
     const Vector3* const v = vertices.data();
     float* const positions = scratch.data();
     float* const sums = positions + 4 * count;
@@ -453,8 +585,27 @@ void OctreeNodeDeserializer::ComputeNormals(std::span<const Vector3> vertices,
     // Four vertices at a time, one axis a register.
     NumberCompressor::CompressedNormal* const packed = result.data();
     Int4 vanishing = {0, 0, 0, 0};
-    for (std::size_t i = 0; i < count; i += 4) {
-        const std::size_t lanes = std::min<std::size_t>(4, count - i);
+    // Whole groups of four in two passes, so that the long chain of square root, division and packing of
+    // one group does not hold up the next: the first normalises (into the unit vectors, one axis a
+    // register), the second packs.
+    const std::size_t whole = count / 4;
+    Float4* const units = reinterpret_cast<Float4*>(sums + 4 * count);
+    for (std::size_t g = 0; g < whole; ++g) {
+        const Directions4 d = LoadDirections(sums + 16 * g, 4);
+        vanishing |= VanishingLanes(d);
+        Directions4 unit;
+        UnitDirections(d, unit);
+        std::memcpy(&units[3 * g], &unit, sizeof unit);
+    }
+    for (std::size_t g = 0; g < whole; ++g) {
+        Directions4 unit;
+        std::memcpy(&unit, &units[3 * g], sizeof unit);
+        StoreFourNormals(
+            UnitFloatsToBytes(unit.x) | (UnitFloatsToBytes(unit.y) << 8) | (UnitFloatsToBytes(unit.z) << 16),
+            packed + 4 * g);
+    }
+    if (const std::size_t i = 4 * whole; i < count) {
+        const std::size_t lanes = count - i;
         const Directions4 d = LoadDirections(sums + 4 * i, lanes);
         // Missing lanes are zero, which would read as vanishing.
         const Int4 present = Int4{0, 1, 2, 3} < static_cast<std::int32_t>(lanes);
@@ -490,6 +641,9 @@ std::vector<AppMeshObject> OctreeNodeDeserializer::DeserializeOctreeNode(
     shared::Stream& stream, streaming::MeshStorage& meshStorage, elements::IElementStorage& elementStorage,
     const PartFilter& isPartIdRequested, bool useDoubleVertices, bool useBlockLayout) {
     Reader reader(stream, _readBuffer);
+    _indexData = nullptr;
+    _uvData = nullptr;
+    reader.BeforeRefill = [this] { KeepBufferedLists(); };
     std::vector<AppMeshObject> result;
     _seenParts.clear();
     Current current;
@@ -497,6 +651,8 @@ std::vector<AppMeshObject> OctreeNodeDeserializer::DeserializeOctreeNode(
     // Starts a part: its mesh becomes current when it is still wanted.
     auto begin = [&](Reader& r) {
         _hasVertices = _hasIndices = _hasUvs = false;
+        _indexData = nullptr;
+        _uvData = nullptr;
         const auto part = ReadPartIdentifier(r, elementStorage);
         if (part && isPartIdRequested(*part)) {
             current.PartIdentifier = *part;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_set>
@@ -70,11 +71,15 @@ private:
     std::optional<streaming::PartIdentifier> ReadPartIdentifier(Reader& reader,
                                                                 elements::IElementStorage& elementStorage);
     void Finish(Current& current, std::vector<AppMeshObject>& result);
+    void KeepBufferedLists();
 
     // The lists of the current part: the first _vertexCount (and so on) items; they only ever grow.
     std::vector<math::types::Vector3> _vertices;
     std::vector<std::int32_t> _indices;
     std::vector<math::types::Vector2> _uvs;
+    // The current part's indices and texture coordinates: in their lists, or still in the read buffer.
+    const std::int32_t* _indexData = nullptr;
+    const math::types::Vector2* _uvData = nullptr;
     std::size_t _vertexCount = 0;
     std::size_t _indexCount = 0;
     std::size_t _uvCount = 0;
@@ -82,9 +87,8 @@ private:
     bool _hasIndices = false;
     bool _hasUvs = false;
     std::vector<float> _normalSums;
-    std::vector<streaming::NumberCompressor::CompressedNormal> _normals;
     std::vector<std::uint8_t> _bytes;
-    std::vector<std::uint8_t> _readBuffer;
+    std::unique_ptr<std::uint8_t[]> _readBuffer;
     std::unordered_set<streaming::PartIdentifier> _seenParts;
 };
 

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "base/Errors.h"
 #include "model/files/MeshNodeTestSupport.h"
+#include "model/io/LZ4Stream.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/model/MeshNodeWriter.h"
 
@@ -167,6 +172,39 @@ TEST_F(OctreeNodeDeserializerTest, AnUnknownGuidIsWarnedAboutAndTheFollowingPart
         EXPECT_EQ(log->Count(core::LogLevel::Warning,
                              "Unexpected UID for mesh:abcdef01-2345-6789-abcd-ef0123456789"),
                   1);
+    }
+}
+
+TEST_F(OctreeNodeDeserializerTest,
+       AListReadWhereItLayKeepsItsValuesWhenTheReadBufferIsRefilledBeforeItsPartEnds) {
+    // The part's indices and texture coordinates are read in place; the unknown block after them is
+    // longer than the read buffer, so the buffer is filled anew before the part is finished.
+    const auto triangle = Triangle(1, kPump, true);
+    const auto blocks = MeshNodeWriter::WritePlain(std::vector{triangle}, MeshNodeWriter::Options{});
+    std::int32_t count = 0;
+    std::memcpy(&count, blocks.data(), sizeof count);
+    MeshNodeWriter::Bytes file;
+    file.Int32(count + 1)
+        .Append(std::span(blocks).subspan(4))
+        .Block(99, std::vector<std::uint8_t>(1'300'000, 0xCD));
+    const auto result = Decode(file.Data(), true, true);
+    ASSERT_EQ(result.size(), 1U);
+    ExpectWrittenMesh(triangle, result[0]);
+}
+
+// Node files the fuzz target found faults with (in the container, as downloaded): each must decode or fail
+// with an error of ours, and never reach undefined behaviour.
+TEST_F(OctreeNodeDeserializerTest, FilesFoundByFuzzingDecodeOrFailCleanly) {
+    for (const char* name : {"mesh-node-empty-index-list.lz4"}) {
+        std::ifstream in(std::string(QZR_SOURCE_DIR) + "/testing/data/model/" + name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        LZ4DecoderStream stream(std::make_shared<shared::MemoryStream>(bytes));
+        try {
+            (void)_deserializer.DeserializeOctreeNode(
+                stream, *_storage, _elements, [](const PartIdentifier&) { return true; }, true, true);
+        } catch (const base::Error&) {
+        }
     }
 }
 

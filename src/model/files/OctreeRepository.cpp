@@ -63,7 +63,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
         }
     }
 
-    // One pass: the tables grow as the objects are read and are trimmed to their size at the end.
+    // One pass: the tables grow as the objects are read.
     std::int64_t objectCount = 0;
     std::int64_t partCount = 0;
     std::int64_t levelCount = 0;
@@ -159,9 +159,9 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
             },
             translation, viewBounds, aspects, rasterSizes);
     }
-    elements.shrink_to_fit();
-    parts.shrink_to_fit();
-    levels.shrink_to_fit();
+    // The tables keep the capacity they grew to: trimming them would copy every row once more (a tenth of
+    // the load for a large plant), and the unused tail is address space that nothing ever writes, which
+    // the system does not back with memory.
 
     // Procedural parts are meshed at the raster size of their level, so every level they use needs one.
     const auto rasterCount = rasterSizes ? static_cast<std::int32_t>(rasterSizes->size()) : 0;

@@ -1,6 +1,7 @@
 #include "model/streaming/MeshStorage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -66,6 +67,10 @@ void MeshStorage::Mesh::SetNormals(std::span<const NumberCompressor::CompressedN
                                    std::size_t count) {
     _normals = _storage->_normals.CreateGroup(items, count);
 }
+void MeshStorage::Mesh::WriteNormals(
+    std::size_t count, const std::function<void(std::span<NumberCompressor::CompressedNormal>)>& write) {
+    _normals = _storage->_normals.WriteGroup(count, write);
+}
 void MeshStorage::Mesh::SetColors(std::span<const math::types::Color32> items, std::size_t count) {
     _colors = _storage->_colors.CreateGroup(items, count);
 }
@@ -79,9 +84,23 @@ void MeshStorage::Mesh::RecalculateBounds(std::span<const math::types::Vector3> 
         return;
     }
     constexpr float kMax = 3.4028235e38F;
-    float minX = kMax, minY = kMax, minZ = kMax;
-    float maxX = -kMax, maxY = -kMax, maxZ = -kMax;
-    for (const auto& vertex : vertices) {
+    // Four lanes at a time: each vertex but the last is read as 16 bytes (its own 12 and the next
+    // vertex's x, which lands in the unused fourth lane); a lane takes a value only when it is smaller
+    // (larger), as std::min (std::max) does, so a NaN coordinate is passed over.
+    using Float4 = float __attribute__((vector_size(16)));
+    Float4 low = {kMax, kMax, kMax, kMax};
+    Float4 high = {-kMax, -kMax, -kMax, -kMax};
+    static_assert(sizeof(math::types::Vector3) == 12);
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(vertices.data());
+    for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+        Float4 p;
+        std::memcpy(&p, bytes + 12 * i, sizeof p);
+        low = p < low ? p : low;
+        high = p > high ? p : high;
+    }
+    float minX = low[0], minY = low[1], minZ = low[2];
+    float maxX = high[0], maxY = high[1], maxZ = high[2];
+    for (const auto& vertex : vertices.last(1)) {
         minX = std::min(minX, vertex.x);
         minY = std::min(minY, vertex.y);
         minZ = std::min(minZ, vertex.z);

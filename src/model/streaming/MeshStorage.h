@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,6 +69,10 @@ public:
         }
         void SetColors(std::span<const math::types::Color32> items) { SetColors(items, items.size()); }
         void SetUvs(std::span<const math::types::Vector2> items) { SetUvs(items, items.size()); }
+        // A new group of `count` normals that `write` computes straight into their place. It runs while
+        // the storage's normals are locked for writing: it must be short and must not touch this storage.
+        void WriteNormals(std::size_t count,
+                          const std::function<void(std::span<NumberCompressor::CompressedNormal>)>& write);
 
         bool HasVertexColors() const { return Colors()->Count() > 0; }
 

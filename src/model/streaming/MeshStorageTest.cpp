@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <thread>
 #include <vector>
@@ -42,6 +43,12 @@ TEST(MeshStorageTest, VerticesSetTheBoundsAndAMismatchedCountKeepsThePreviousGro
     mesh->SetVertices(three);
     EXPECT_EQ(mesh->Bounds()->min(), Vector3(-1, -2, 0));
     EXPECT_EQ(mesh->Bounds()->max(), Vector3(3, 5, 4));
+    // A NaN coordinate, first or last, is passed over on its axis.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto withNan = MeshStorage::Mesh::Create(*storage);
+    withNan->SetVertices(std::vector<Vector3>{{nan, 1, 2}, {-1, 0, 4}, {3, -2, 0}, {0, 5, nan}});
+    EXPECT_EQ(withNan->Bounds()->min(), Vector3(-1, -2, 0));
+    EXPECT_EQ(withNan->Bounds()->max(), Vector3(3, 5, 4));
 
     try {
         mesh->SetVertices(three, 4);

@@ -13,6 +13,8 @@
 namespace Lintava = qzr::pid::Lintava;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Most inputs hold elements the reader passes over with a logged line.
+    qzr::testing::DropLogLines();
     if (const auto folder = qzr::testing::FuzzSeedFolder()) {
         const char* seeds[] = {
             R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200mm" height="100mm" viewBox="0 0 200 100">

@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "base/Errors.h"
@@ -38,12 +40,20 @@ public:
         if (items.size() > count) {
             throw base::ArgumentError("Items contains too many elements");
         }
-        std::unique_lock write(_storage->lock);
+        return WriteGroup(count,
+                          [&](std::span<T> place) { std::copy(items.begin(), items.end(), place.begin()); });
+    }
+    // Makes a group of `count` items that `write(std::span<T>)` writes in their place, with no copy in
+    // between. It runs while the storage is locked for writing, so it must be short and must not touch this
+    // storage; if it throws, no group is made.
+    template <typename Write>
+    std::shared_ptr<ISynchronizeableList<T>> WriteGroup(std::size_t count, Write&& write) {
+        std::unique_lock lock(_storage->lock);
         std::lock_guard books(_storage->books);
         _storage->CompactLocked();
         Block* block = nullptr;
         for (auto& candidate : _storage->blocks) {
-            if (candidate->data.size() - candidate->used >= count) {
+            if (candidate->capacity - candidate->used >= count) {
                 block = candidate.get();
                 break;
             }
@@ -53,8 +63,9 @@ public:
             block = _storage->blocks.back().get();
         }
         auto state = std::make_unique<GroupState>(GroupState{block, block->used, count});
-        std::copy(items.begin(), items.end(), block->data.begin() + static_cast<std::ptrdiff_t>(block->used));
+        write(std::span<T>(block->Items() + block->used, count));
         block->used += count;
+        ++block->liveGroups;
         GroupState* raw = state.get();
         block->groups.push_back(std::move(state));
         return std::make_shared<Group>(_storage, raw);
@@ -89,13 +100,23 @@ private:
         Block* block;
         std::size_t offset;
         std::size_t count;
+        bool released = false;  // its group has gone; the entry leaves at the next compaction
     };
+    // The items are plain values kept in raw memory: a new block is not cleared first, since every
+    // item is written when its group is made and read only through it.
+    static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     struct Block {
-        explicit Block(std::size_t capacity) : data(capacity) {}
-        std::vector<T> data;  // never resized: readers of other groups read it while a group is added
+        explicit Block(std::size_t capacity)
+            : bytes(std::make_unique_for_overwrite<std::byte[]>(capacity * sizeof(T))), capacity(capacity) {}
+        T* Items() { return reinterpret_cast<T*>(bytes.get()); }
+        const T* Items() const { return reinterpret_cast<const T*>(bytes.get()); }
+        // Never moved: readers of other groups read it while a group is added.
+        std::unique_ptr<std::byte[]> bytes;
+        std::size_t capacity;
         std::size_t used = 0;
         std::size_t released = 0;
-        std::vector<std::unique_ptr<GroupState>> groups;  // in the order of their offsets
+        std::size_t liveGroups = 0;
+        std::vector<std::unique_ptr<GroupState>> groups;  // in the order of their offsets, released ones too
     };
     struct Storage {
         std::shared_mutex lock;  // guards the item data and the offsets
@@ -105,19 +126,18 @@ private:
         void CompactLocked() {
             for (auto it = blocks.begin(); it != blocks.end();) {
                 Block& block = **it;
-                if (block.groups.empty() && blocks.size() > 1) {
+                if (block.liveGroups == 0 && blocks.size() > 1) {
                     it = blocks.erase(it);
                     continue;
                 }
                 if (static_cast<double>(block.released) >
-                    CompactionShare * static_cast<double>(block.data.size())) {
+                    CompactionShare * static_cast<double>(block.capacity)) {
+                    std::erase_if(block.groups, [](const auto& group) { return group->released; });
                     std::size_t next = 0;
                     for (auto& group : block.groups) {
                         if (group->offset != next) {
-                            std::move(block.data.begin() + static_cast<std::ptrdiff_t>(group->offset),
-                                      block.data.begin() +
-                                          static_cast<std::ptrdiff_t>(group->offset + group->count),
-                                      block.data.begin() + static_cast<std::ptrdiff_t>(next));
+                            std::memmove(block.Items() + next, block.Items() + group->offset,
+                                         group->count * sizeof(T));
                             group->offset = next;
                         }
                         next += group->count;
@@ -140,9 +160,8 @@ private:
             std::lock_guard books(_storage->books);
             Block* block = _state->block;
             block->released += _state->count;
-            auto& groups = block->groups;
-            groups.erase(std::find_if(groups.begin(), groups.end(),
-                                      [this](const auto& g) { return g.get() == _state; }));
+            --block->liveGroups;
+            _state->released = true;
         }
         Group(const Group&) = delete;
         Group& operator=(const Group&) = delete;
@@ -153,11 +172,11 @@ private:
             if (index < 0 || static_cast<std::size_t>(index) >= _state->count) {
                 detail::ThrowIndexOutOfRange();
             }
-            return _state->block->data[_state->offset + static_cast<std::size_t>(index)];
+            return _state->block->Items()[_state->offset + static_cast<std::size_t>(index)];
         }
         SynchronizedList<T> Synchronized() const override {
             std::shared_lock read(_storage->lock);
-            const T* data = _state->block->data.data() + _state->offset;
+            const T* data = _state->block->Items() + _state->offset;
             return SynchronizedList<T>(std::move(read), data, _state->count);
         }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <numeric>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,20 @@ TEST(GroupedListTest, AGroupHoldsExactlyItsItemsAndRefusesAWrongCount) {
         EXPECT_STREQ(e.what(), "Items contains too many elements");
     }
     EXPECT_EQ(list.CreateGroup(std::vector<int>{}, 0)->Count(), 0);
+}
+
+TEST(GroupedListTest, AWrittenGroupHoldsWhatItsWriterPutInPlaceAndAFailingWriterMakesNone) {
+    GroupedList<int> list;
+    const auto group =
+        list.WriteGroup(4, [](std::span<int> place) { std::iota(place.begin(), place.end(), 7); });
+    EXPECT_EQ(std::vector<int>(group->begin(), group->end()), Sequence(7, 4));
+
+    EXPECT_THROW(list.WriteGroup(3, [](std::span<int>) { throw base::FormatError("bad"); }),
+                 base::FormatError);
+    EXPECT_EQ(list.UsedItems(), 4U);
+    const auto next = list.CreateGroup(Sequence(20, 2), 2);
+    EXPECT_EQ(std::vector<int>(next->begin(), next->end()), Sequence(20, 2));
+    EXPECT_EQ(std::vector<int>(group->begin(), group->end()), Sequence(7, 4));
 }
 
 TEST(GroupedListTest, ASynchronizedViewFailsOnceReleased) {
