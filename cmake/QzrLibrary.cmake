@@ -166,8 +166,8 @@ function(qzr_ui_library folder)
   qzr_record_library(${test_target} src/${folder}/ui ${target} ${ARG_TEST_DEPENDS})
   if(ARG_XVFB)
     add_test(NAME ${test_target}
-             COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${test_target}>)
-    # Two virtual displays starting at once may pick the same display number: tests on one take turns.
+             COMMAND ${PROJECT_SOURCE_DIR}/cmake/xvfb_run.sh --screen 1280x1024x24 $<TARGET_FILE:${test_target}>)
+    # Each runs on a display of its own; they take turns because each renders on all cores.
     set_tests_properties(${test_target} PROPERTIES LABELS ui TIMEOUT 300
                          ENVIRONMENT "QT_QPA_PLATFORM=xcb;${QZR_DRIVER_TEST_ENVIRONMENT}" RESOURCE_LOCK xvfb)
   else()

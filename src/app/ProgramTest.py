@@ -162,7 +162,7 @@ class NoDisplay(unittest.TestCase):
 
 
 class Xvfb(unittest.TestCase):
-    """On a virtual X display (run under xvfb-run)."""
+    """On a virtual X display (run under cmake/xvfb_run.sh)."""
 
     def test_without_opengl_45_a_message_box_says_so_and_the_exit_is_1(self):
         environment = dict(os.environ, MESA_GL_VERSION_OVERRIDE="3.3", QT_QPA_PLATFORM="xcb")

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual X display of its own: xvfb_run.sh [--screen WxHxD] COMMAND [ARGS...]
+# The X server picks a free display number itself (-displayfd), so runs that start at the same time
+# (parallel tests, several builds on one machine) never end up on one display or on none.
+set -uo pipefail
+screen="1280x1024x24"
+if [ "${1:-}" = "--screen" ]; then
+  screen="$2"
+  shift 2
+fi
+dir="$(mktemp -d)"
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
+for _ in $(seq 1 300); do
+  [ -s "$dir/display" ] && break
+  if ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "xvfb_run.sh: the virtual display did not start:" >&2
+    cat "$dir/log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+if [ ! -s "$dir/display" ]; then
+  echo "xvfb_run.sh: the virtual display did not start in time" >&2
+  exit 1
+fi
+DISPLAY=":$(head -n1 "$dir/display")" "$@"
