@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "base/Errors.h"
+#include "core/jobs/AsyncJob.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
@@ -42,36 +43,55 @@ SorviPidElementStorage& SorviPidRepository::PidStorage() const {
     return *storage;
 }
 
-void SorviPidRepository::ApplyDownloadedData(std::span<const std::uint8_t> data) {
+// The file as read on the worker: its P&ID elements already numbered in the order of the file.
+struct SorviPidRepository::DecodedMapping {
     SorviPidDrawingObjectMapping file;
-    try {
-        file = model::ZipUtils::Extract<SorviPidDrawingObjectMapping>(data);
-    } catch (const std::exception& error) {
-        core::Logger().LogError(error.what());
-        return;
-    }
-    const std::size_t sheetCount = file.Drawings.size();
     std::vector<SorviPidElementStorage::SorviPidElementData> records;
     std::unordered_map<core::Guid, std::vector<ElementIdentifier>> elementsOf;
-    for (const auto& [guid, indices] : file.PidElementToDrawingIndex) {
-        for (const std::int32_t index : indices) {
-            // An element on a sheet the file does not list would name no drawing.
-            if (index < 0 || static_cast<std::size_t>(index) >= sheetCount) {
-                core::Logger().LogWarning("P&ID element " + guid.ToString() + " names sheet " +
-                                          std::to_string(index) + ", which the mapping does not list");
-                continue;
-            }
-            elementsOf[guid].emplace_back(static_cast<std::int32_t>(records.size()),
-                                          model::elements::ElementSource::SorviPid);
-            records.push_back({guid, index});
+};
+
+SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
+    return [](std::span<const std::uint8_t> data) -> ApplyStep {
+        auto decoded = std::make_shared<DecodedMapping>();
+        try {
+            decoded->file = model::ZipUtils::Extract<SorviPidDrawingObjectMapping>(data);
+        } catch (const std::exception& error) {
+            core::Logger().LogError(error.what());
+            return {};
         }
-    }
+        const std::size_t sheetCount = decoded->file.Drawings.size();
+        for (const auto& [guid, indices] : decoded->file.PidElementToDrawingIndex) {
+            for (const std::int32_t index : indices) {
+                // An element on a sheet the file does not list would name no drawing.
+                if (index < 0 || static_cast<std::size_t>(index) >= sheetCount) {
+                    core::Logger().LogWarning("P&ID element " + guid.ToString() + " names sheet " +
+                                              std::to_string(index) + ", which the mapping does not list");
+                    continue;
+                }
+                decoded->elementsOf[guid].emplace_back(static_cast<std::int32_t>(decoded->records.size()),
+                                                       model::elements::ElementSource::SorviPid);
+                decoded->records.push_back({guid, index});
+            }
+        }
+        return [decoded](DrawingRepository& repository) mutable {
+            static_cast<SorviPidRepository&>(repository).Apply(*decoded);
+            // Freeing a large file's records takes a while: a worker does it.
+            std::make_shared<core::VoidAsyncJob>([decoded = std::move(decoded)]() mutable {
+                decoded.reset();
+            })->Start();
+        };
+    };
+}
+
+void SorviPidRepository::Apply(DecodedMapping& decoded) {
+    const auto& file = decoded.file;
+    const auto& elementsOf = decoded.elementsOf;
     auto mapping = std::make_shared<DrawingObjectMapping>();
     mapping->Drawings = file.Drawings;
     SetDrawingMapping(mapping);
     std::vector<model::elements::IDrawingElementStorage::Drawing> drawings(_mapping->Drawings.begin(),
                                                                            _mapping->Drawings.end());
-    PidStorage().InitializeStaticData(std::move(records), drawings);
+    PidStorage().InitializeStaticData(std::move(decoded.records), drawings);
     if (auto* sketch = dynamic_cast<SorviPidSketchElementStorage*>(
             _masterElementStorage->GetSorviPidSketchElementStorage())) {
         sketch->InitializeDrawings(drawings);
