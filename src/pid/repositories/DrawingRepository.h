@@ -69,7 +69,7 @@ protected:
     // Reads the downloaded bytes into the step that applies them. A decoder runs on a worker thread, so it
     // touches no repository (large packages take a second to read, which the frames must not wait for);
     // the step runs on the main thread. The P&ID repository reads its own message.
-    using Decoder = ApplyStep (*)(std::span<const std::uint8_t> data);
+    using Decoder = std::function<ApplyStep(std::span<const std::uint8_t> data)>;
     virtual Decoder DownloadDecoder() const;
 
     std::shared_ptr<platform::IFileDownloaderFactory> _downloaders;

@@ -43,15 +43,65 @@ SorviPidElementStorage& SorviPidRepository::PidStorage() const {
     return *storage;
 }
 
-// The file as read on the worker: its P&ID elements already numbered in the order of the file.
+namespace {
+
+using ElementIdentifier = model::elements::ElementIdentifier;
+using Links = std::unordered_map<ElementIdentifier, std::vector<ElementIdentifier>>;
+
+// Adds the file's 3D objects with their P&ID elements to the links; objects new to them are appended to
+// the keys in the file's order.
+void LinkObjects(const SorviPidDrawingObjectMapping& file,
+                 const std::unordered_map<core::Guid, std::vector<ElementIdentifier>>& elementsOf,
+                 const model::elements::ElementStorage& threeD, std::vector<ElementIdentifier>& keys,
+                 Links& pidsOf3D) {
+    for (const auto& [object, linked] : file.ThreeDElementToPidElement) {
+        std::vector<ElementIdentifier> collected;
+        for (const core::Guid& uid : linked) {
+            if (const auto found = elementsOf.find(uid); found != elementsOf.end()) {
+                collected.insert(collected.end(), found->second.begin(), found->second.end());
+            }
+        }
+        ElementIdentifier id;
+        if (threeD.TryGetElementStorageIdentifier(object, id)) {
+            auto [it, added] = pidsOf3D.try_emplace(id);
+            if (added) {
+                keys.push_back(id);
+            }
+            it->second.insert(it->second.end(), collected.begin(), collected.end());
+        }
+    }
+}
+
+// The 3D objects of each P&ID element, each once, in the order of the keys.
+Links ReverseLinks(const std::vector<ElementIdentifier>& keys, const Links& pidsOf3D) {
+    Links reverse;
+    std::unordered_map<ElementIdentifier, std::unordered_set<ElementIdentifier>> seen;
+    for (const ElementIdentifier& threeDId : keys) {
+        for (const ElementIdentifier& pid : pidsOf3D.at(threeDId)) {
+            if (seen[pid].insert(threeDId).second) {
+                reverse[pid].push_back(threeDId);
+            }
+        }
+    }
+    return reverse;
+}
+
+}  // namespace
+
+// The file as read on the worker: its P&ID elements numbered in the order of the file, and the links of
+// its 3D objects.
 struct SorviPidRepository::DecodedMapping {
     SorviPidDrawingObjectMapping file;
     std::vector<SorviPidElementStorage::SorviPidElementData> records;
     std::unordered_map<core::Guid, std::vector<ElementIdentifier>> elementsOf;
+    std::vector<ElementIdentifier> keys;
+    Links pidsOf3D;
+    Links threeDsOfPid;
 };
 
 SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
-    return [](std::span<const std::uint8_t> data) -> ApplyStep {
+    // The 3D objects' storage is complete before the repository starts, and stays as it is.
+    return [master = _masterElementStorage](std::span<const std::uint8_t> data) -> ApplyStep {
         auto decoded = std::make_shared<DecodedMapping>();
         try {
             decoded->file = model::ZipUtils::Extract<SorviPidDrawingObjectMapping>(data);
@@ -73,6 +123,9 @@ SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
                 decoded->records.push_back({guid, index});
             }
         }
+        LinkObjects(decoded->file, decoded->elementsOf, master->GetThreeDElementStorage(), decoded->keys,
+                    decoded->pidsOf3D);
+        decoded->threeDsOfPid = ReverseLinks(decoded->keys, decoded->pidsOf3D);
         return [decoded](DrawingRepository& repository) mutable {
             static_cast<SorviPidRepository&>(repository).Apply(*decoded);
             // Freeing a large file's records takes a while: a worker does it.
@@ -84,10 +137,8 @@ SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
 }
 
 void SorviPidRepository::Apply(DecodedMapping& decoded) {
-    const auto& file = decoded.file;
-    const auto& elementsOf = decoded.elementsOf;
     auto mapping = std::make_shared<DrawingObjectMapping>();
-    mapping->Drawings = file.Drawings;
+    mapping->Drawings = decoded.file.Drawings;
     SetDrawingMapping(mapping);
     std::vector<model::elements::IDrawingElementStorage::Drawing> drawings(_mapping->Drawings.begin(),
                                                                            _mapping->Drawings.end());
@@ -96,34 +147,16 @@ void SorviPidRepository::Apply(DecodedMapping& decoded) {
             _masterElementStorage->GetSorviPidSketchElementStorage())) {
         sketch->InitializeDrawings(drawings);
     }
-
-    auto& threeD = _masterElementStorage->GetThreeDElementStorage();
-    for (const auto& [object, linked] : file.ThreeDElementToPidElement) {
-        std::vector<ElementIdentifier> collected;
-        for (const core::Guid& uid : linked) {
-            if (const auto found = elementsOf.find(uid); found != elementsOf.end()) {
-                collected.insert(collected.end(), found->second.begin(), found->second.end());
-            }
-        }
-        ElementIdentifier id;
-        if (threeD.TryGetElementStorageIdentifier(object, id)) {
-            auto [it, added] = _3DIdToPidIds.try_emplace(id);
-            if (added) {
-                _3DKeys.push_back(id);
-            }
-            it->second.insert(it->second.end(), collected.begin(), collected.end());
-        }
+    if (_3DKeys.empty()) {
+        _3DKeys = std::move(decoded.keys);
+        _3DIdToPidIds = std::move(decoded.pidsOf3D);
+        _pidIdTo3DIds = std::move(decoded.threeDsOfPid);
+    } else {
+        // A second file joins the links the first one made.
+        LinkObjects(decoded.file, decoded.elementsOf, _masterElementStorage->GetThreeDElementStorage(),
+                    _3DKeys, _3DIdToPidIds);
+        _pidIdTo3DIds = ReverseLinks(_3DKeys, _3DIdToPidIds);
     }
-    std::unordered_map<ElementIdentifier, std::vector<ElementIdentifier>> reverse;
-    std::unordered_map<ElementIdentifier, std::unordered_set<ElementIdentifier>> seen;
-    for (const ElementIdentifier& threeDId : _3DKeys) {
-        for (const ElementIdentifier& pid : _3DIdToPidIds[threeDId]) {
-            if (seen[pid].insert(threeDId).second) {
-                reverse[pid].push_back(threeDId);
-            }
-        }
-    }
-    _pidIdTo3DIds = std::move(reverse);
     for (const auto& sheet : _mapping->Drawings) {
         _states[sheet] = {std::make_shared<DrawingState>(sheet)};
     }
