@@ -30,6 +30,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/render/Texture2D.h"
+#include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
@@ -74,6 +75,11 @@ int RunPlant(const std::string& folder) {
     const bool peakReset = benchsupport::ResetPeak();
     const long before = benchsupport::StatusKilobytes("VmRSS");
     StartUp run;
+    // The screen changes only when the render controller renders: the picture is read back after those
+    // frames alone, so that the reading does not slow the frames that stream the model.
+    bool rendered = false;
+    const auto renders = model::render::RenderController::OnRequiredFrameRendered().Subscribe(
+        [&rendered] { rendered = true; });
     const auto start = Clock::now();
     app::CreateStartScene();
     const app::Setup* setup = app::Setup::Instance();
@@ -86,9 +92,11 @@ int RunPlant(const std::string& folder) {
         ++run.frames;
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         // Reading the picture back costs a few milliseconds: only once triangles are on their way.
-        if (run.firstPictureSeconds < 0 && model::streaming::ModelStats::TrianglesCount > 0 &&
-            ShowsTheModel()) {
-            run.firstPictureSeconds = elapsed;
+        if (run.firstPictureSeconds < 0 && rendered && model::streaming::ModelStats::TrianglesCount > 0) {
+            rendered = false;
+            if (ShowsTheModel()) {
+                run.firstPictureSeconds = elapsed;
+            }
         }
         if (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled() &&
             run.firstPictureSeconds >= 0) {
@@ -97,6 +105,7 @@ int RunPlant(const std::string& folder) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(renders);
     const long peak = benchsupport::StatusKilobytes("VmHWM");
     if (peakReset && before > 0 && peak > 0) {
         run.peakGrowthMegabytes = (peak - before) / 1024.0;

@@ -10,9 +10,9 @@
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeKeysLoader.h"
 #include "attributes/query/SelectionAttributeSet.h"
-#include "attributes/tree/AttributeTreeRepository.h"
 #include "attributes/search/DocumentLinkConditionSearch.h"
 #include "attributes/search/SearchManagers.h"
+#include "attributes/tree/AttributeTreeRepository.h"
 
 #include "app/SorviPidStartup.h"
 #include "app/StartCamera.h"
@@ -27,6 +27,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/camera/ViewRaycast.h"
 #include "interaction/picking/MeshColliderRepository.h"
 #include "interaction/picking/MeshControllerRaycaster.h"
@@ -575,6 +576,11 @@ core::Routine Setup::PreInitialization() {
         if (auto* fitting = interaction::CameraFittingController::Instance()) {
             fitting->Fit(_octree->ViewBounds(), false);
         }
+        // The program placed the view: the camera rests there at once, so the first pass need not wait.
+        if (auto* main = dynamic_cast<interaction::MainCameraController*>(
+                interaction::MainCameraController::Instance())) {
+            main->RestAtPresentPlace();
+        }
         engine::SceneObject* management = engine::SceneObject::Create("ManagementObject");
         management->AddComponent<model::render::TextureController>();
         _combiner = management->AddComponent<model::render::MeshCombiner>();
@@ -587,6 +593,7 @@ core::Routine Setup::PreInitialization() {
         dependencies.ShapeRenderer = management->AddComponent<model::render::ShapeRenderer>();
         dependencies.CreateLoadOrderController = LoadOrderFactory(_aspects);
         _meshController = management->AddComponent<model::render::MeshController>(std::move(dependencies));
+        model::render::MeshController::ForceUpdate();
         core::ExecutionController::StartRoutine(ReportStreaming());
         // Picking of the loaded meshes, and the selection that clicks in the view make.
         _colliderRepository = std::make_shared<interaction::MeshColliderRepository>();

@@ -194,6 +194,12 @@ void MainCameraController::Update() {
     }
 }
 
+void MainCameraController::RestAtPresentPlace() {
+    _lastPosition = Position();
+    _lastRotation = Rotation();
+    _cameraIsIdle = true;
+}
+
 engine::Transform& MainCameraController::CameraContainer() const {
     return *_cameraContainer;
 }

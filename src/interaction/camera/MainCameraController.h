@@ -49,6 +49,9 @@ public:
     }
 
     bool CameraIsIdle() const override { return _cameraIsIdle; }
+    // Takes the camera's present place as the one it rests at: a view the program placed, not one the user
+    // moves to, needs no time to come to rest.
+    void RestAtPresentPlace();
     bool CameraMoved() const override { return _cameraMoved; }
     float TimeStampLastMovement() const override { return _timeStampLastMovement; }
     engine::Transform& CameraContainer() const override;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 
+#include "core/jobs/AsyncJob.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
@@ -11,7 +13,6 @@
 #include "platform/access/RequestPath.h"
 
 namespace qzr::pid {
-
 
 DrawingRepository::DrawingRepository(
     std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
@@ -46,10 +47,33 @@ core::Routine DrawingRepository::LoadDrawingMapping() {
     }
     const auto error = _downloader->ErrorMessage();
     if (!error || error->empty()) {
+        // Shared with the worker, which may outlive this routine when the repository goes first.
+        struct Decoding {
+            ApplyStep apply;
+            std::exception_ptr failure;
+        };
+        auto decoding = std::make_shared<Decoding>();
+        auto job = std::make_shared<core::VoidAsyncJob>(
+            [decoding, decoder = DownloadDecoder(), buffer = _downloader->Buffer()] {
+                try {
+                    const std::vector<std::uint8_t> bytes =
+                        buffer ? buffer->ToArray() : std::vector<std::uint8_t>();
+                    decoding->apply = decoder(bytes);
+                } catch (...) {
+                    decoding->failure = std::current_exception();
+                }
+            });
+        job->Start();
+        while (!job->IsDone()) {
+            co_yield nullptr;
+        }
         try {
-            const auto buffer = _downloader->Buffer();
-            const std::vector<std::uint8_t> bytes = buffer ? buffer->ToArray() : std::vector<std::uint8_t>();
-            ApplyDownloadedData(bytes);
+            if (decoding->failure) {
+                std::rethrow_exception(decoding->failure);
+            }
+            if (decoding->apply) {
+                decoding->apply(*this);
+            }
         } catch (...) {
             // A broken file: the repository still becomes ready, and the runner logs the error.
             Finish();
@@ -65,10 +89,12 @@ void DrawingRepository::Finish() {
     NotifyObserver();
 }
 
-void DrawingRepository::ApplyDownloadedData(std::span<const std::uint8_t> data) {
-    auto mapping =
-        std::make_shared<DrawingObjectMapping>(model::ZipUtils::Extract<DrawingObjectMapping>(data));
-    SetDrawingMapping(std::move(mapping));
+DrawingRepository::Decoder DrawingRepository::DownloadDecoder() const {
+    return [](std::span<const std::uint8_t> data) -> ApplyStep {
+        auto mapping =
+            std::make_shared<DrawingObjectMapping>(model::ZipUtils::Extract<DrawingObjectMapping>(data));
+        return [mapping](DrawingRepository& repository) { repository.SetDrawingMapping(mapping); };
+    };
 }
 
 void DrawingRepository::SetDrawingMapping(std::shared_ptr<DrawingObjectMapping> mapping) {

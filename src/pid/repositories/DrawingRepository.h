@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -63,8 +64,13 @@ public:
     void SetIsReady(bool value) { _isReady = value; }
 
 protected:
-    // Decodes what the downloader received; the P&ID repository reads its own message.
-    virtual void ApplyDownloadedData(std::span<const std::uint8_t> data);
+    // What a decoder made of the downloaded bytes: the step that puts it into the repository.
+    using ApplyStep = std::function<void(DrawingRepository&)>;
+    // Reads the downloaded bytes into the step that applies them. A decoder runs on a worker thread, so it
+    // touches no repository (large packages take a second to read, which the frames must not wait for);
+    // the step runs on the main thread. The P&ID repository reads its own message.
+    using Decoder = std::function<ApplyStep(std::span<const std::uint8_t> data)>;
+    virtual Decoder DownloadDecoder() const;
 
     std::shared_ptr<platform::IFileDownloaderFactory> _downloaders;
     std::shared_ptr<const model::ModelFilePathProvider> _paths;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "base/Errors.h"
+#include "core/jobs/AsyncJob.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
@@ -42,42 +43,17 @@ SorviPidElementStorage& SorviPidRepository::PidStorage() const {
     return *storage;
 }
 
-void SorviPidRepository::ApplyDownloadedData(std::span<const std::uint8_t> data) {
-    SorviPidDrawingObjectMapping file;
-    try {
-        file = model::ZipUtils::Extract<SorviPidDrawingObjectMapping>(data);
-    } catch (const std::exception& error) {
-        core::Logger().LogError(error.what());
-        return;
-    }
-    const std::size_t sheetCount = file.Drawings.size();
-    std::vector<SorviPidElementStorage::SorviPidElementData> records;
-    std::unordered_map<core::Guid, std::vector<ElementIdentifier>> elementsOf;
-    for (const auto& [guid, indices] : file.PidElementToDrawingIndex) {
-        for (const std::int32_t index : indices) {
-            // An element on a sheet the file does not list would name no drawing.
-            if (index < 0 || static_cast<std::size_t>(index) >= sheetCount) {
-                core::Logger().LogWarning("P&ID element " + guid.ToString() + " names sheet " +
-                                          std::to_string(index) + ", which the mapping does not list");
-                continue;
-            }
-            elementsOf[guid].emplace_back(static_cast<std::int32_t>(records.size()),
-                                          model::elements::ElementSource::SorviPid);
-            records.push_back({guid, index});
-        }
-    }
-    auto mapping = std::make_shared<DrawingObjectMapping>();
-    mapping->Drawings = file.Drawings;
-    SetDrawingMapping(mapping);
-    std::vector<model::elements::IDrawingElementStorage::Drawing> drawings(_mapping->Drawings.begin(),
-                                                                           _mapping->Drawings.end());
-    PidStorage().InitializeStaticData(std::move(records), drawings);
-    if (auto* sketch = dynamic_cast<SorviPidSketchElementStorage*>(
-            _masterElementStorage->GetSorviPidSketchElementStorage())) {
-        sketch->InitializeDrawings(drawings);
-    }
+namespace {
 
-    auto& threeD = _masterElementStorage->GetThreeDElementStorage();
+using ElementIdentifier = model::elements::ElementIdentifier;
+using Links = std::unordered_map<ElementIdentifier, std::vector<ElementIdentifier>>;
+
+// Adds the file's 3D objects with their P&ID elements to the links; objects new to them are appended to
+// the keys in the file's order.
+void LinkObjects(const SorviPidDrawingObjectMapping& file,
+                 const std::unordered_map<core::Guid, std::vector<ElementIdentifier>>& elementsOf,
+                 const model::elements::ElementStorage& threeD, std::vector<ElementIdentifier>& keys,
+                 Links& pidsOf3D) {
     for (const auto& [object, linked] : file.ThreeDElementToPidElement) {
         std::vector<ElementIdentifier> collected;
         for (const core::Guid& uid : linked) {
@@ -87,23 +63,100 @@ void SorviPidRepository::ApplyDownloadedData(std::span<const std::uint8_t> data)
         }
         ElementIdentifier id;
         if (threeD.TryGetElementStorageIdentifier(object, id)) {
-            auto [it, added] = _3DIdToPidIds.try_emplace(id);
+            auto [it, added] = pidsOf3D.try_emplace(id);
             if (added) {
-                _3DKeys.push_back(id);
+                keys.push_back(id);
             }
             it->second.insert(it->second.end(), collected.begin(), collected.end());
         }
     }
-    std::unordered_map<ElementIdentifier, std::vector<ElementIdentifier>> reverse;
+}
+
+// The 3D objects of each P&ID element, each once, in the order of the keys.
+Links ReverseLinks(const std::vector<ElementIdentifier>& keys, const Links& pidsOf3D) {
+    Links reverse;
     std::unordered_map<ElementIdentifier, std::unordered_set<ElementIdentifier>> seen;
-    for (const ElementIdentifier& threeDId : _3DKeys) {
-        for (const ElementIdentifier& pid : _3DIdToPidIds[threeDId]) {
+    for (const ElementIdentifier& threeDId : keys) {
+        for (const ElementIdentifier& pid : pidsOf3D.at(threeDId)) {
             if (seen[pid].insert(threeDId).second) {
                 reverse[pid].push_back(threeDId);
             }
         }
     }
-    _pidIdTo3DIds = std::move(reverse);
+    return reverse;
+}
+
+}  // namespace
+
+// The file as read on the worker: its P&ID elements numbered in the order of the file, and the links of
+// its 3D objects.
+struct SorviPidRepository::DecodedMapping {
+    SorviPidDrawingObjectMapping file;
+    std::vector<SorviPidElementStorage::SorviPidElementData> records;
+    std::unordered_map<core::Guid, std::vector<ElementIdentifier>> elementsOf;
+    std::vector<ElementIdentifier> keys;
+    Links pidsOf3D;
+    Links threeDsOfPid;
+};
+
+SorviPidRepository::Decoder SorviPidRepository::DownloadDecoder() const {
+    // The 3D objects' storage is complete before the repository starts, and stays as it is.
+    return [master = _masterElementStorage](std::span<const std::uint8_t> data) -> ApplyStep {
+        auto decoded = std::make_shared<DecodedMapping>();
+        try {
+            decoded->file = model::ZipUtils::Extract<SorviPidDrawingObjectMapping>(data);
+        } catch (const std::exception& error) {
+            core::Logger().LogError(error.what());
+            return {};
+        }
+        const std::size_t sheetCount = decoded->file.Drawings.size();
+        for (const auto& [guid, indices] : decoded->file.PidElementToDrawingIndex) {
+            for (const std::int32_t index : indices) {
+                // An element on a sheet the file does not list would name no drawing.
+                if (index < 0 || static_cast<std::size_t>(index) >= sheetCount) {
+                    core::Logger().LogWarning("P&ID element " + guid.ToString() + " names sheet " +
+                                              std::to_string(index) + ", which the mapping does not list");
+                    continue;
+                }
+                decoded->elementsOf[guid].emplace_back(static_cast<std::int32_t>(decoded->records.size()),
+                                                       model::elements::ElementSource::SorviPid);
+                decoded->records.push_back({guid, index});
+            }
+        }
+        LinkObjects(decoded->file, decoded->elementsOf, master->GetThreeDElementStorage(), decoded->keys,
+                    decoded->pidsOf3D);
+        decoded->threeDsOfPid = ReverseLinks(decoded->keys, decoded->pidsOf3D);
+        return [decoded](DrawingRepository& repository) mutable {
+            static_cast<SorviPidRepository&>(repository).Apply(*decoded);
+            // Freeing a large file's records takes a while: a worker does it.
+            std::make_shared<core::VoidAsyncJob>([decoded = std::move(decoded)]() mutable {
+                decoded.reset();
+            })->Start();
+        };
+    };
+}
+
+void SorviPidRepository::Apply(DecodedMapping& decoded) {
+    auto mapping = std::make_shared<DrawingObjectMapping>();
+    mapping->Drawings = decoded.file.Drawings;
+    SetDrawingMapping(mapping);
+    std::vector<model::elements::IDrawingElementStorage::Drawing> drawings(_mapping->Drawings.begin(),
+                                                                           _mapping->Drawings.end());
+    PidStorage().InitializeStaticData(std::move(decoded.records), drawings);
+    if (auto* sketch = dynamic_cast<SorviPidSketchElementStorage*>(
+            _masterElementStorage->GetSorviPidSketchElementStorage())) {
+        sketch->InitializeDrawings(drawings);
+    }
+    if (_3DKeys.empty()) {
+        _3DKeys = std::move(decoded.keys);
+        _3DIdToPidIds = std::move(decoded.pidsOf3D);
+        _pidIdTo3DIds = std::move(decoded.threeDsOfPid);
+    } else {
+        // A second file joins the links the first one made.
+        LinkObjects(decoded.file, decoded.elementsOf, _masterElementStorage->GetThreeDElementStorage(),
+                    _3DKeys, _3DIdToPidIds);
+        _pidIdTo3DIds = ReverseLinks(_3DKeys, _3DIdToPidIds);
+    }
     for (const auto& sheet : _mapping->Drawings) {
         _states[sheet] = {std::make_shared<DrawingState>(sheet)};
     }

@@ -69,9 +69,11 @@ public:
     StateMap& States() { return _states; }
 
 protected:
-    void ApplyDownloadedData(std::span<const std::uint8_t> data) override;
+    Decoder DownloadDecoder() const override;
 
 private:
+    struct DecodedMapping;
+    void Apply(DecodedMapping& decoded);
     SorviPidElementStorage& PidStorage() const;
 
     std::vector<ElementIdentifier> _3DKeys;
