@@ -17,10 +17,12 @@ namespace qzr::engine {
 namespace {
 IFrameRenderer* gRenderer = nullptr;
 bool gRenderRequested = false;
+bool gPromptFrameRequested = false;
 int gTargetFrameRate = -1;
 }  // namespace
 
 void Application::Frame() {
+    gPromptFrameRequested = false;
     core::Time::BeginFrame();
     Input::BeginFrame();
     core::ExecutionController* executor = core::ExecutionController::Instance();
@@ -44,6 +46,9 @@ void Application::Frame() {
     executor = core::ExecutionController::Instance();
     if (executor != nullptr) {
         executor->EndOfFrame();
+        if (executor->HasWorkForNextFrame()) {
+            gPromptFrameRequested = true;
+        }
     }
     Scene::current().ProcessDestroyed();
 }
@@ -66,6 +71,14 @@ int Application::targetFrameRate() {
 
 void Application::setTargetFrameRate(int framesPerSecond) {
     gTargetFrameRate = framesPerSecond > 0 ? framesPerSecond : -1;
+}
+
+void Application::RequestPromptFrame() {
+    gPromptFrameRequested = true;
+}
+
+bool Application::promptFrameRequested() {
+    return gPromptFrameRequested;
 }
 
 double Application::secondsUntilNextFrame() {

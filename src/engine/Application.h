@@ -25,6 +25,12 @@ public:
     // Seconds the loop should wait before the next frame to keep the target rate (0 when it is late or
     // there is no target), measured on the frame clock from the start of the last frame.
     static double secondsUntilNextFrame();
+    // Work that goes on over frames (the executor's jobs and routines, streaming, the mesh combiner) asks
+    // for the next frame to come at once instead of at the pace of the target frame rate, so that it ends
+    // as soon as the machine allows. Asked anew in every frame: a frame without such work clears it, and
+    // an idle program is back to its pace.
+    static void RequestPromptFrame();
+    static bool promptFrameRequested();
 
     // Whether the program's window has the input focus; the window host reports changes (true when
     // there is no window).

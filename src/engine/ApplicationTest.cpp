@@ -129,5 +129,24 @@ TEST_F(ApplicationTest, TargetFrameRateSpacesTheFrames) {
     EXPECT_EQ(Application::targetFrameRate(), -1);
 }
 
+TEST_F(ApplicationTest, WorkOverFramesAsksForThePromptFrameOnlyWhileItLasts) {
+    Application::Frame();
+    EXPECT_FALSE(Application::promptFrameRequested());
+    // The executor's routine goes on in the next frame: that frame comes at once, until the routine ends.
+    core::ExecutionController::StartRoutine([]() -> core::Routine {
+        co_yield nullptr;
+        co_yield nullptr;
+    }());
+    Application::Frame();
+    EXPECT_TRUE(Application::promptFrameRequested());
+    Application::Frame();
+    EXPECT_FALSE(Application::promptFrameRequested());
+    // Asked for by other work, it holds for one frame.
+    Application::RequestPromptFrame();
+    EXPECT_TRUE(Application::promptFrameRequested());
+    Application::Frame();
+    EXPECT_FALSE(Application::promptFrameRequested());
+}
+
 }  // namespace
 }  // namespace qzr::engine

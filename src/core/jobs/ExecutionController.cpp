@@ -111,6 +111,26 @@ std::size_t ExecutionController::RoutineCount() const {
         std::count_if(_routines.begin(), _routines.end(), [](const auto& r) { return !r->ended; }));
 }
 
+bool ExecutionController::HasWorkForNextFrame() const {
+    if (!_jobs.empty()) {
+        return true;
+    }
+    {
+        std::lock_guard lock(_queueLock);
+        if (!_queue.empty()) {
+            return true;
+        }
+    }
+    return std::any_of(_routines.begin(), _routines.end(), [](const auto& r) {
+        if (r->ended) {
+            return false;
+        }
+        const YieldInstruction& wait = r->routine.Pending();
+        return wait.Kind == YieldKind::None || wait.Kind == YieldKind::Nested ||
+               (wait.Kind == YieldKind::Until && static_cast<bool>(wait.Block));
+    });
+}
+
 void ExecutionController::Step() {
     if (_iterating > 0) {
         throw base::InvalidOperationError("ExecutionController.Step may not be called from inside a step.");

@@ -70,6 +70,9 @@ public:
 
     std::size_t JobCount() const { return _jobs.size(); }
     std::size_t RoutineCount() const;
+    // Whether the next frame has work here: a job, or a routine that goes on in the next frame or waits
+    // for work on a worker thread (not one that waits for time to pass or for a condition of its own).
+    bool HasWorkForNextFrame() const;
 
 private:
     struct KeptJob {
@@ -93,7 +96,7 @@ private:
     void Advance(RunningRoutine& r);
     void RemoveEnded();
 
-    std::mutex _queueLock;
+    mutable std::mutex _queueLock;
     std::vector<std::shared_ptr<IExecutable>> _queue;
     std::vector<KeptJob> _jobs;
     // Pointers so a routine that starts another one while it steps does not move its own record.

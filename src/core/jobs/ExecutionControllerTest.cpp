@@ -405,6 +405,39 @@ TEST_F(ExecutionControllerTest, RoutineWaitingOnAWorkerJobResumesInTheFirstFrame
     EXPECT_EQ(t, (Trace{"job done"}));
 }
 
+TEST_F(ExecutionControllerTest, WorkForTheNextFrameIsAJobOrARoutineThatGoesOnOrWaitsForAWorker) {
+    EXPECT_FALSE(executor.HasWorkForNextFrame());
+    std::latch release(1);
+    auto worker = std::make_shared<VoidAsyncJob>([&] { release.wait(); });
+    worker->Start();
+    const struct {
+        const char* wait;
+        std::function<Routine()> routine;
+        bool work;
+    } cases[] = {
+        {"next frame", [] { return [](int) -> Routine { co_yield nullptr; }(0); }, true},
+        {"a worker job",
+         [&] { return [](std::shared_ptr<VoidAsyncJob> j) -> Routine { co_yield j; }(worker); }, true},
+        {"seconds", [] { return [](int) -> Routine { co_yield WaitForSeconds{5.0}; }(0); }, false},
+        {"a condition", [] { return [](int) -> Routine { co_yield WaitUntil{[] { return false; }}; }(0); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wait);
+        const RoutineHandle handle = ExecutionController::StartRoutine(c.routine());
+        EXPECT_EQ(executor.HasWorkForNextFrame(), c.work);
+        ExecutionController::StopRoutine(handle);
+        EXPECT_FALSE(executor.HasWorkForNextFrame());
+    }
+    // A queued job, from the moment it is queued until it has finished.
+    executor.EnqueueJob(std::make_shared<TestJob>([](TestJob&) -> Routine { co_yield nullptr; }));
+    EXPECT_TRUE(executor.HasWorkForNextFrame());
+    frames.RunFrames(3);
+    EXPECT_FALSE(executor.HasWorkForNextFrame());
+    release.count_down();
+    worker->WaitUntilDone();
+}
+
 TEST_F(ExecutionControllerTest, StepFromInsideAStepIsRefused) {
     ExecutionController::StartRoutine([](ExecutionController& e) -> Routine {
         co_yield nullptr;

@@ -26,6 +26,9 @@ namespace {
 
 // Without a target frame rate the window still paces itself to the usual display rate.
 constexpr int kDefaultFrameMilliseconds = 16;
+// While work goes on over frames, the next frame follows after this pause, in which Qt handles input and
+// shows the picture.
+constexpr int kPromptFrameMilliseconds = 1;
 // Input that arrives while the next frame is further off than this runs it at once (the loop slows down
 // when nobody uses the program).
 constexpr int kWakeMilliseconds = 50;
@@ -198,7 +201,9 @@ void EngineView::ScheduleNextFrame() {
         return;
     }
     int milliseconds = kDefaultFrameMilliseconds;
-    if (Application::targetFrameRate() > 0) {
+    if (Application::promptFrameRequested()) {
+        milliseconds = kPromptFrameMilliseconds;
+    } else if (Application::targetFrameRate() > 0) {
         milliseconds = static_cast<int>(std::lround(Application::secondsUntilNextFrame() * 1000.0));
     }
     _timer.start(std::max(0, milliseconds));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -10,6 +11,7 @@
 #include "interaction/InteractionTestSupport.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/CameraZoomer.h"
+#include "interaction/camera/ExactFitter.h"
 #include "interaction/camera/IVrController.h"
 #include "interaction/camera/OrbitCameraController.h"
 #include "testing/core/CapturingLogger.h"
@@ -228,6 +230,42 @@ TEST_F(CameraControllersTest, FittingFillsTheViewWithTheBoxWithoutTurning) {
     EXPECT_TRUE(std::abs(r.width - 800.0F) < 3.0F || std::abs(r.height - 600.0F) < 3.0F);
     EXPECT_TRUE(Main().Target() == box.center);
     EXPECT_LE(rig.Fitting->LastPassCount(), CameraFittingController::MaxPasses);
+}
+
+// A flat plant seen almost edge-on, from the home view the viewer opens it with: after centring, its top
+// and bottom margins are equal, and the far top corner must not lead the zoom past the near corners.
+TEST_F(CameraControllersTest, FittingAFlatModelSeenEdgeOnHoldsForEveryWindowShape) {
+    const Bounds plant({1322.0F, 11.0547752F, 1342.5F}, {2648.0F, 22.1095504F, 2685.30004F});
+    const struct {
+        int width;
+        int height;
+    } windows[] = {{1280, 720}, {1600, 900}, {640, 360},   {1920, 1080}, {1280, 710},  {1280, 730},
+                   {1281, 720}, {800, 600},  {1000, 1000}, {720, 1280},  {2560, 1080}, {1920, 1200}};
+    for (const auto& window : windows) {
+        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
+        engine::Screen::SetSize(window.width, window.height);
+        camera->setFarClipPlane(10000.0F);
+        Main().SetPosition({3348.13208F, 27.972023F, 3397.17236F});
+        Main().SetRotation(Quaternion(-0.00111226377F, 0.925208092F, -0.00271202694F, -0.379448831F));
+        const Quaternion rotation = Main().Rotation();
+        rig.Fitting->Fit(plant, false);
+        EXPECT_TRUE(Quaternion::Angle(rotation, Main().Rotation()) < 0.01F);
+        for (const Vector3& corner : ExactFitter::Corners(plant)) {
+            EXPECT_GT(Vector3::Dot(corner - Main().Position(), Main().Forward()), camera->nearClipPlane());
+        }
+        const auto w = static_cast<float>(window.width);
+        const auto h = static_cast<float>(window.height);
+        const math::types::Rect r = WorldToScreenBounds(*camera, plant);
+        EXPECT_GE(r.x, -1.0F);
+        EXPECT_GE(r.y, -1.0F);
+        EXPECT_LE(r.x + r.width, w + 1.0F);
+        EXPECT_LE(r.y + r.height, h + 1.0F);
+        // The nearest corner is close to the camera and reacts strongly to each centring step, so the
+        // sixteen steps end within a few pixels of the centre.
+        EXPECT_NEAR(r.x + r.width / 2, w / 2, 0.01F * w);
+        EXPECT_NEAR(r.y + r.height / 2, h / 2, 0.01F * h);
+        EXPECT_TRUE(std::abs(r.width - w) < 0.02F * w || std::abs(r.height - h) < 0.02F * h);
+    }
 }
 
 TEST_F(CameraControllersTest, FitToObjectCenterAndBoxesWithoutBoundsAreSkipped) {

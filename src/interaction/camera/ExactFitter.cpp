@@ -125,7 +125,33 @@ float ExactFitter::FitExactZoom(const Bounds& box) {
     consider(h - e.TopScreen.y, h, e.TopScreen, e.Top);
     const math::types::Ray ray = camera.ScreenPointToRay({screen.x, screen.y, 0.0F});
     const float d = Vector3::Distance(ray.origin(), corner);
-    return MoveBy(_camera.Forward() * (2.0F * (margin / size) * d));
+    float step = 2.0F * (margin / size) * d;
+    if (step > 0.0F) {
+        // The step brings the chosen corner to its edge. Where another corner lies nearer the camera at
+        // about the same place on the screen (a flat box seen almost edge-on, whose top and bottom margins
+        // are equal after centring), that corner would leave the view first, or even end up behind the
+        // camera, where its projection means nothing and the next steps run away. Going in stops where
+        // the first corner reaches an edge.
+        step = std::min(step, ForwardRoom(box));
+    }
+    return MoveBy(_camera.Forward() * step);
+}
+
+float ExactFitter::ForwardRoom(const Bounds& box) const {
+    const engine::Camera& camera = *_camera.CameraComponent();
+    float room = INFINITY;
+    for (const Vector3& corner : Corners(box)) {
+        const Vector3 viewport = camera.WorldToViewportPoint(corner);
+        const float depth = viewport.z;
+        if (camera.orthographic()) {
+            room = std::min(room, depth - _camera.NearClipPlane());
+            continue;
+        }
+        // A corner at depth z and normalised device offset n reaches the edge at depth z·|n|.
+        const float offset = std::max(std::abs(2.0F * viewport.x - 1.0F), std::abs(2.0F * viewport.y - 1.0F));
+        room = std::min(room, depth * (1.0F - offset));
+    }
+    return std::max(room, 0.0F);
 }
 
 float ExactFitter::ExactFit(const Bounds& box) {

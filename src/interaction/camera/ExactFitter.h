@@ -43,6 +43,8 @@ private:
     template <class Step>
     float IterateWhileCameraMovingOrLimitReached(Step step);
     float MoveBy(const math::types::Vector3& offset);
+    // How far the camera can move forward before the first corner of the box reaches an edge of the view.
+    float ForwardRoom(const math::types::Bounds& box) const;
 
     IMainCameraInterface& _camera;
 };

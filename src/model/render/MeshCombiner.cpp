@@ -12,6 +12,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/services/MemoryController.h"
 #include "core/time/Time.h"
+#include "engine/Application.h"
 #include "engine/render/Material.h"
 #include "engine/scene/LayerMask.h"
 #include "engine/scene/SceneObject.h"
@@ -481,6 +482,9 @@ void MeshCombiner::Update() {
         _cycle = {};
         _isApplierRunning = false;
         _commitsRunning = 0;
+    }
+    if (IsWorking()) {
+        engine::Application::RequestPromptFrame();
     }
 }
 
