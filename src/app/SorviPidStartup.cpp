@@ -29,6 +29,8 @@ namespace qzr::app {
 
 namespace {
 
+using model::elements::ElementIdentifier;
+
 // The sheets read the 3D view's gesture: the same mouse pans and zooms a sheet while its tab is shown.
 class SheetGestures final : public pid::ISheetGestureSource {
 public:

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
     // What tests before this one left in the service locator goes; the scene is this test's own.
     core::InstanceLocator::ClearAll();
     core::InitializationObserver::Clear();
-    engine::Scene scene;
+    auto scene = std::make_unique<engine::Scene>();
     core::Globals::LoadedProjectPath = root.string();
     CreateStartScene();
     const app::Setup* setup = app::Setup::Instance();
@@ -109,6 +110,8 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
         EXPECT_NE(view, middle) << "the view shows again";
     }
     QApplication::processEvents();
+    // The scene's components let go of the services before the locator frees them.
+    scene.reset();
     core::InstanceLocator::ClearAll();
     core::InitializationObserver::Clear();
     core::Globals::LoadedProjectPath.clear();

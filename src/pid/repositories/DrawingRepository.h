@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Ascii.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -65,6 +66,8 @@ public:
 protected:
     // Decodes what the downloader received; the P&ID repository reads its own message.
     virtual void ApplyDownloadedData(std::span<const std::uint8_t> data);
+    // Runs LoadDrawingMapping on the executor until it ends or the repository goes.
+    void StartLoad();
 
     std::shared_ptr<platform::IFileDownloaderFactory> _downloaders;
     std::shared_ptr<const model::ModelFilePathProvider> _paths;
@@ -75,6 +78,7 @@ private:
     void Finish();
 
     std::shared_ptr<platform::IFileDownloader> _downloader;
+    core::RoutineHandle _load;
     bool _isReady = false;
 };
 
