@@ -10,9 +10,9 @@
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeKeysLoader.h"
 #include "attributes/query/SelectionAttributeSet.h"
+#include "attributes/tree/AttributeTreeRepository.h"
 #include "attributes/search/DocumentLinkConditionSearch.h"
 #include "attributes/search/SearchManagers.h"
-#include "attributes/tree/AttributeTreeRepository.h"
 
 #include "app/SorviPidStartup.h"
 #include "app/StartCamera.h"
