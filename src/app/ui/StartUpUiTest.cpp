@@ -100,7 +100,9 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
         EXPECT_FALSE(shell::LoadingScreen::Enabled())
             << "the loading screen is gone once the plant is loaded";
         QTest::qWait(200);
-        EXPECT_TRUE(Contains(shell::Statusbar::GetMessages(false), "plant is loaded"));
+        // The status bar hears of it in the frame after the plant is on the screen.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return Contains(shell::Statusbar::GetMessages(false), "plant is loaded"); }, 10000));
         EXPECT_TRUE(window.windowTitle().startsWith("plant")) << window.windowTitle().toStdString();
         const QImage shown = window.grab().toImage();
         if (const char* picture = std::getenv("QZR_START_UP_TEST_PICTURE")) {
