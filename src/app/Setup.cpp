@@ -128,21 +128,26 @@ void LoadingStep(const std::string& text) {
 }
 
 // Runs `work` on a worker, frame by frame until it is done; what it throws is thrown here.
+// A routine stopped while the work runs waits for it, since the work writes to what the caller owns.
 core::Routine OnWorker(std::function<void()> work) {
-    std::exception_ptr error;
-    auto job = std::make_shared<core::VoidAsyncJob>([&] {
+    auto error = std::make_shared<std::exception_ptr>();
+    auto job = std::make_shared<core::VoidAsyncJob>([work = std::move(work), error] {
         try {
             work();
         } catch (...) {
-            error = std::current_exception();
+            *error = std::current_exception();
         }
     });
     job->Start();
+    struct AwaitWork {
+        const core::VoidAsyncJob& job;
+        ~AwaitWork() { job.WaitUntilDone(); }
+    } await{*job};
     while (!job->IsDone()) {
         co_yield nullptr;
     }
-    if (error) {
-        std::rethrow_exception(error);
+    if (*error) {
+        std::rethrow_exception(*error);
     }
 }
 
@@ -172,6 +177,9 @@ Setup::Setup(std::string modelPath, StartCamera* camera) : _modelPath(std::move(
 }
 
 Setup::~Setup() {
+    // The start-up routines read and fill this object; they end with it.
+    core::ExecutionController::StopRoutine(_reporting);
+    core::ExecutionController::StopRoutine(_loading);
     if (g_instance == this) {
         g_instance = nullptr;
     }
@@ -244,7 +252,7 @@ void Setup::Awake() {
 }
 
 void Setup::Start() {
-    core::ExecutionController::StartRoutine(PreInitialization());
+    _loading = core::ExecutionController::StartRoutine(PreInitialization());
 }
 
 void Setup::OnDestroy() {
@@ -389,22 +397,38 @@ void Setup::Fail(const std::string& message) {
 }
 
 core::Routine Setup::Download(std::shared_ptr<platform::RequestPath> path, shared::ChunkedData& data) {
-    std::string error;
+    // The job lives on the executor and may outlast this routine (stopped with its owner): it fills what
+    // it shares with the routine, and a routine that goes first tells it to drop the result.
+    struct Received {
+        std::string error;
+        shared::ChunkedData data;
+    };
+    auto received = std::make_shared<Received>();
     auto job = std::make_shared<platform::FileDownload>(
         path, platform::FileDownload::DownloaderCallback(
-                  [&](std::shared_ptr<platform::IFileDownloader> downloader) {
+                  [received](std::shared_ptr<platform::IFileDownloader> downloader) {
                       if (const auto message = downloader->ErrorMessage()) {
-                          error = downloader->Url() + ": " + *message;
+                          received->error = downloader->Url() + ": " + *message;
                       } else {
-                          data = downloader->Buffer();
+                          received->data = downloader->Buffer();
                       }
                   }));
+    struct AbortUnfinished {
+        platform::FileDownload& job;
+        ~AbortUnfinished() {
+            if (!job.IsFinished()) {
+                job.SetAbort(true);
+            }
+        }
+    } abort{*job};
     core::ExecutionController::Instance()->EnqueueJob(job);
     while (!job->IsFinished()) {
         co_yield nullptr;
     }
+    data = received->data;
     if (!data) {
-        throw base::IOError(error.empty() ? path->ToString() + " could not be read" : error);
+        throw base::IOError(received->error.empty() ? path->ToString() + " could not be read"
+                                                    : received->error);
     }
 }
 
@@ -474,9 +498,11 @@ core::Routine Setup::LoadActiveAttributes() {
             screen->SetText("Reading the hierarchy levels of " + PackageDisplayName(_modelPath));
         }
     }
-    auto& keys = (*_attributeKeys)[attributes::AttributeSource::Default];
+    // The loader may outlast this routine; it holds the keys it fills.
     auto loader = std::make_shared<attributes::AttributeConfigurationLoader>(
-        [&keys](std::vector<std::string> names) { keys.SetAttributeKeys(names); });
+        [keys = _attributeKeys](std::vector<std::string> names) {
+            (*keys)[attributes::AttributeSource::Default].SetAttributeKeys(names);
+        });
     core::ExecutionController::Instance()->EnqueueJob(loader);
     while (!loader->IsFinished()) {
         co_yield nullptr;
@@ -594,7 +620,7 @@ core::Routine Setup::PreInitialization() {
         dependencies.CreateLoadOrderController = LoadOrderFactory(_aspects);
         _meshController = management->AddComponent<model::render::MeshController>(std::move(dependencies));
         model::render::MeshController::ForceUpdate();
-        core::ExecutionController::StartRoutine(ReportStreaming());
+        _reporting = core::ExecutionController::StartRoutine(ReportStreaming());
         // Picking of the loaded meshes, and the selection that clicks in the view make.
         _colliderRepository = std::make_shared<interaction::MeshColliderRepository>();
         core::InstanceLocator::RegisterInstance(_colliderRepository, true);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "engine/scene/Component.h"
 #include "shared/io/ChunkedStream.h"
@@ -131,6 +132,8 @@ private:
     LoadState _state = LoadState::Loading;
     std::string _failure;
     std::unique_ptr<core::ExecutionController> _executor;
+    core::RoutineHandle _loading;
+    core::RoutineHandle _reporting;
     std::unique_ptr<core::GuiStateHandler> _guiState;
     std::shared_ptr<core::MessageManager> _messages;
     std::shared_ptr<model::ModelFilePathProvider> _paths;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
@@ -68,6 +69,32 @@ TEST(SetupTest, APackageThatCannotBeOpenedEndsInOneClearMessage) {
         core::SetLogger(previous);
         EXPECT_FALSE(core::InstanceLocator::Resolve<attributes::AttributeKeyManager>()) << c.name;
     }
+    std::filesystem::remove_all(root);
+}
+
+// A start-up that goes while it still reads the package takes its routines with it: the downloads it
+// had asked for end on the host's executor without reaching it, and nothing reports on the package.
+TEST(SetupTest, AStartUpThatGoesWhileReadingThePackageLeavesNothingRunning) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("qzr-setup-test-gone-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Data");
+    auto logger = std::make_shared<testing::CapturingLogger>();
+    const auto previous = core::SetLogger(logger);
+    core::ExecutionController executor;
+    {
+        engine::Scene scene;
+        auto* setup = engine::SceneObject::Create("Setup")->AddComponent<app::Setup>(root.string(), nullptr);
+        engine::Application::Frame();
+        ASSERT_EQ(setup->State(), app::Setup::LoadState::Loading);
+    }
+    for (int i = 0; i < 5000 && executor.JobCount() + executor.RoutineCount() > 0; ++i) {
+        engine::Application::Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(executor.JobCount() + executor.RoutineCount(), 0U);
+    EXPECT_EQ(logger->Count(core::LogLevel::Error, "cannot be opened"), 0);
+    core::SetLogger(previous);
     std::filesystem::remove_all(root);
 }
 

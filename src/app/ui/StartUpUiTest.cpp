@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
     // What tests before this one left in the service locator goes; the scene is this test's own.
     core::InstanceLocator::ClearAll();
     core::InitializationObserver::Clear();
-    engine::Scene scene;
+    auto scene = std::make_unique<engine::Scene>();
     core::Globals::LoadedProjectPath = root.string();
     CreateStartScene();
     const app::Setup* setup = app::Setup::Instance();
@@ -99,7 +100,9 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
         EXPECT_FALSE(shell::LoadingScreen::Enabled())
             << "the loading screen is gone once the plant is loaded";
         QTest::qWait(200);
-        EXPECT_TRUE(Contains(shell::Statusbar::GetMessages(false), "plant is loaded"));
+        // The status bar hears of it in the frame after the plant is on the screen.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return Contains(shell::Statusbar::GetMessages(false), "plant is loaded"); }, 10000));
         EXPECT_TRUE(window.windowTitle().startsWith("plant")) << window.windowTitle().toStdString();
         const QImage shown = window.grab().toImage();
         if (const char* picture = std::getenv("QZR_START_UP_TEST_PICTURE")) {
@@ -109,6 +112,8 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
         EXPECT_NE(view, middle) << "the view shows again";
     }
     QApplication::processEvents();
+    // The scene's components let go of the services before the locator frees them.
+    scene.reset();
     core::InstanceLocator::ClearAll();
     core::InitializationObserver::Clear();
     core::Globals::LoadedProjectPath.clear();

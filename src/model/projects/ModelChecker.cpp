@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/logging/IDebugLogger.h"
+#include "core/messages/Lifetime.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/projects/CachedProjectManager.h"
@@ -87,6 +88,8 @@ core::Routine ModelChecker::Execute(bool forceOnline, bool enableAutoLogin) {
     // The login probe.
     bool loginError = false;
     std::int64_t probeCode = 0;
+    // The login may call back after this check has gone (its routine stopped with its owner).
+    const core::Lifetime checking;
     {
         auto probe = factory.Create();
         auto checkPath =
@@ -97,7 +100,10 @@ core::Routine ModelChecker::Execute(bool forceOnline, bool enableAutoLogin) {
         auto login = std::dynamic_pointer_cast<platform::FileDownloader>(probe);
         if (enableAutoLogin && !usesCopy && login) {
             login->LoginDomain(authenticationDomain, checkPath->Url,
-                               [&](const std::string& text, bool isError) {
+                               [&, alive = checking.Token()](const std::string& text, bool isError) {
+                                   if (alive.expired()) {
+                                       return;
+                                   }
                                    if (isError) {
                                        loginError = true;
                                    }

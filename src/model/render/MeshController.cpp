@@ -79,7 +79,32 @@ MeshController::MeshController(Dependencies dependencies)
     : _dependencies(std::move(dependencies)),
       _loadedMeshParts(std::make_shared<streaming::LoadedMeshParts>()) {}
 
-MeshController::~MeshController() = default;
+MeshController::~MeshController() {
+    StopPasses();
+}
+
+void MeshController::StartPass(std::shared_ptr<core::CancellationToken> cancellationToken,
+                               std::function<void()> onFinishedCallback) {
+    if (auto* executor = core::ExecutionController::Instance()) {
+        std::erase_if(_passes, [executor](const Pass& pass) { return !executor->IsRunning(pass.Routine); });
+    }
+    const core::RoutineHandle routine = core::ExecutionController::StartRoutine(
+        UpdateMeshes(cancellationToken, std::move(onFinishedCallback)));
+    if (routine) {
+        _passes.push_back({routine, std::move(cancellationToken)});
+    }
+}
+
+void MeshController::StopPasses() {
+    // A pass that ends here counts as cancelled: it has not brought the model to the screen.
+    for (const Pass& pass : _passes) {
+        if (pass.Token) {
+            pass.Token->Cancel = true;
+        }
+        core::ExecutionController::StopRoutine(pass.Routine);
+    }
+    _passes.clear();
+}
 
 void MeshController::ForceUpdate() {
     S().forceUpdate = true;
@@ -192,6 +217,7 @@ void MeshController::OnDestroy() {
     if (_currentlyRunningCancellationToken) {
         _currentlyRunningCancellationToken->Cancel = true;
     }
+    StopPasses();
     core::InstanceLocator::UnregisterInstance<MeshController>(this);
     if (S().activeCalculator == _loadOrderController) {
         S().activeCalculator.reset();
@@ -241,8 +267,7 @@ void MeshController::Update() {
         _viewHasChanged = false;
         S().forceUpdate = false;
         _currentlyRunningCancellationToken = std::make_shared<core::CancellationToken>();
-        core::ExecutionController::StartRoutine(UpdateMeshes(
-            _currentlyRunningCancellationToken, [this] { _currentlyRunningCancellationToken.reset(); }));
+        StartPass(_currentlyRunningCancellationToken, [this] { _currentlyRunningCancellationToken.reset(); });
     }
     if (_cameraController != nullptr && _cameraController->CameraMoved()) {
         _cameraMoved = true;
@@ -254,8 +279,7 @@ void MeshController::Update() {
 
 void MeshController::ManualUpdateLoadedMeshes(std::shared_ptr<core::CancellationToken> cancellationToken,
                                               std::function<void()> onFinishedCallback) {
-    core::ExecutionController::StartRoutine(
-        UpdateMeshes(std::move(cancellationToken), std::move(onFinishedCallback)));
+    StartPass(std::move(cancellationToken), std::move(onFinishedCallback));
 }
 
 core::Routine MeshController::UpdateMeshes(std::shared_ptr<core::CancellationToken> cancellationToken,

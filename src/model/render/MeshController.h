@@ -11,6 +11,7 @@
 
 #include "core/ids/CacheEntry.h"
 #include "core/jobs/CancellationToken.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
@@ -166,6 +167,16 @@ private:
     math::types::Color32 ColorForPart(const elements::ElementProperties& properties, std::int32_t partId,
                                       const std::optional<math::types::Color32>& baseColor) const;
 
+    // Runs a streaming pass on the executor; the passes end with the controller, whose members they use.
+    void StartPass(std::shared_ptr<core::CancellationToken> cancellationToken,
+                   std::function<void()> onFinishedCallback);
+    void StopPasses();
+
+    struct Pass {
+        core::RoutineHandle Routine;
+        std::shared_ptr<core::CancellationToken> Token;
+    };
+    std::vector<Pass> _passes;
     Dependencies _dependencies;
     bool _automaticUpdate = true;
     bool _vrModeEnabled = false;

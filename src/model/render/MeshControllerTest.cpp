@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/input/ScriptedInputProvider.h"
@@ -20,6 +21,7 @@
 #include "model/render/ElementColorSources.h"
 #include "model/streaming/MeshGroup.h"
 #include "model/streaming/MeshStorage.h"
+#include "model/streaming/ModelStats.h"
 #include "shared/io/ChunkedStream.h"
 
 namespace qzr::model::render {
@@ -190,6 +192,20 @@ TEST_F(MeshControllerTest, TheDeveloperSwitchStepsTheOnlyLevelLoadedWithShiftAnd
     for (std::int32_t level : {0, 1, 2, 3, 4, 5, -1, 0}) {
         EXPECT_EQ(press(), level);
     }
+}
+
+// A controller that goes while a streaming pass waits to run takes the pass with it: the pass works on the
+// controller's members and must never step again.
+TEST_F(MeshControllerTest, AControllerThatGoesEndsItsStreamingPasses) {
+    core::ExecutionController executor;
+    streaming::ModelStats::SetMeshControllerWorking(true);  // another pass runs: this one waits
+    controller->ManualUpdateLoadedMeshes(std::make_shared<core::CancellationToken>(), [] {});
+    const std::size_t waiting = executor.RoutineCount();
+    engine::DestroyImmediate(controller);
+    const std::size_t left = executor.RoutineCount();
+    streaming::ModelStats::SetMeshControllerWorking(false);
+    EXPECT_EQ(waiting, 1U);
+    EXPECT_EQ(left, 0U);
 }
 
 }  // namespace

@@ -23,12 +23,19 @@ DrawingRepository::DrawingRepository(
       _masterElementStorage(std::move(masterElementStorage)) {}
 
 DrawingRepository::~DrawingRepository() {
+    // A load still running would step on in a repository that is gone.
+    core::ExecutionController::StopRoutine(_load);
     core::InstanceLocator::UnregisterInstance<DrawingRepository>(this);
 }
 
 void DrawingRepository::Start() {
     core::InstanceLocator::RegisterInstance<DrawingRepository>(this, false);
-    core::ExecutionController::StartRoutine(LoadDrawingMapping());
+    StartLoad();
+}
+
+void DrawingRepository::StartLoad() {
+    core::ExecutionController::StopRoutine(_load);
+    _load = core::ExecutionController::StartRoutine(LoadDrawingMapping());
 }
 
 platform::RequestPath DrawingRepository::GetDrawingMappingFilePath() const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Ascii.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -71,6 +72,8 @@ protected:
     // the step runs on the main thread. The P&ID repository reads its own message.
     using Decoder = std::function<ApplyStep(std::span<const std::uint8_t> data)>;
     virtual Decoder DownloadDecoder() const;
+    // Runs LoadDrawingMapping on the executor until it ends or the repository goes.
+    void StartLoad();
 
     std::shared_ptr<platform::IFileDownloaderFactory> _downloaders;
     std::shared_ptr<const model::ModelFilePathProvider> _paths;
@@ -81,6 +84,7 @@ private:
     void Finish();
 
     std::shared_ptr<platform::IFileDownloader> _downloader;
+    core::RoutineHandle _load;
     bool _isReady = false;
 };
 

@@ -24,7 +24,7 @@ SorviPidRepository::~SorviPidRepository() {
 
 void SorviPidRepository::Start() {
     core::InstanceLocator::RegisterInstance<SorviPidRepository>(this, false);
-    core::ExecutionController::StartRoutine(LoadDrawingMapping());
+    StartLoad();
 }
 
 platform::RequestPath SorviPidRepository::GetDrawingMappingFilePath() const {
