@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual X display of its own: xvfb_run.sh [--screen WxHxD] COMMAND [ARGS...]
 # The X server picks a free display number itself (-displayfd), so runs that start at the same time
-# (parallel tests, several builds on one machine) never end up on one display or on none.
+# (parallel tests, several builds on one machine) never end up on one display or on none. It is not
+# reset when its last client goes, so a test program that closes one application and opens the next
+# keeps its display.
 set -uo pipefail
 screen="1280x1024x24"
 if [ "${1:-}" = "--screen" ]; then
@@ -9,7 +11,7 @@ if [ "${1:-}" = "--screen" ]; then
   shift 2
 fi
 dir="$(mktemp -d)"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
 for _ in $(seq 1 300); do
