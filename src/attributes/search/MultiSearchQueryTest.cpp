@@ -3,41 +3,22 @@
 #include "attributes/search/MultiSearchQuery.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <map>
 #include <random>
 #include <set>
 
-#include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
+#include "attributes/search/SamplePlantTestSupport.h"
 #include "core/text/Utf8.h"
-#include "testing/sample/SamplePackage.h"
-#include "testing/sample/SamplePlant.h"
 
 namespace qzr::attributes {
 namespace {
 
 using Ids = std::set<std::int32_t>;
 
-class MultiSearchQueryTest : public ::testing::Test {
+class MultiSearchQueryTest : public test::SamplePlantTest {
 protected:
-    static void SetUpTestSuite() {
-        Root() = std::filesystem::temp_directory_path() / ("qzr_multisearch_" + std::to_string(::getpid()));
-        testing::SamplePackage::Write(testing::SamplePlant::Build(), Root());
-    }
-    static void TearDownTestSuite() { std::filesystem::remove_all(Root()); }
-    static std::filesystem::path& Root() {
-        static std::filesystem::path root;
-        return root;
-    }
-    void SetUp() override { Package.LoadKeys(); }
-
-    ElementIdentifier Element(const testing::SampleObject& object) const {
-        ElementIdentifier element;
-        EXPECT_TRUE(Package.Storage().TryGetElementStorageIdentifier(object.Uid, element));
-        return element;
-    }
     // The elements whose objects satisfy the conditions, read straight from the plant.
     Ids Oracle(const std::vector<std::pair<std::string, std::string>>& conditions, bool append) const {
         Ids ids;
@@ -79,9 +60,6 @@ protected:
         }
         return {};
     }
-
-    testing::SamplePlant Plant = testing::SamplePlant::Build();
-    test::AttributePackage Package{Root(), testing::PackageWriter(Root()).Prefix()};
 };
 
 TEST_F(MultiSearchQueryTest, ConditionsCombineLikeABruteForceReadingOfThePlant) {

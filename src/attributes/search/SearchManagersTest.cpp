@@ -8,7 +8,7 @@
 
 #include <set>
 
-#include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
+#include "attributes/search/SamplePlantTestSupport.h"
 #include "core/text/Utf8.h"
 #include "model/schema/DrawingElement.h"
 #include "testing/sample/SamplePackage.h"
@@ -27,28 +27,15 @@ Ids IdsOf(const std::vector<ElementIdentifier>& elements) {
     return ids;
 }
 
-class SearchOfThePlant : public ::testing::Test {
+class SearchOfThePlant : public test::SamplePlantTest {
 protected:
-    static void SetUpTestSuite() {
-        Root() = std::filesystem::temp_directory_path() / ("qzr_search_" + std::to_string(::getpid()));
-        testing::SamplePackage::Write(testing::SamplePlant::Build(), Root());
-    }
-    static void TearDownTestSuite() { std::filesystem::remove_all(Root()); }
-    static std::filesystem::path& Root() {
-        static std::filesystem::path root;
-        return root;
-    }
-    void SetUp() override { Package.LoadKeys(); }
-
     // The elements with some attribute value equal to `value` (any case), read straight from the plant.
     Ids Holding(const std::string& value) const {
         Ids ids;
         for (const auto& object : Plant.Objects) {
             for (const auto& a : object.Attributes) {
                 if (core::Utf8::EqualsIgnoreCase(a.Value, value)) {
-                    ElementIdentifier element;
-                    EXPECT_TRUE(Package.Storage().TryGetElementStorageIdentifier(object.Uid, element));
-                    ids.insert(element.Id());
+                    ids.insert(Element(object).Id());
                 }
             }
         }
@@ -66,9 +53,6 @@ protected:
         EXPECT_EQ(manager.SearchCategories(), reported);
         return reported;
     }
-
-    testing::SamplePlant Plant = testing::SamplePlant::Build();
-    test::AttributePackage Package{Root(), testing::PackageWriter(Root()).Prefix()};
 };
 
 TEST_F(SearchOfThePlant, APlainSearchReportsItsCategoriesThenTheUnmatchedElements) {
