@@ -68,9 +68,12 @@ function(qzr_test_program test_target kind)
     PROPERTIES ${properties})
 endfunction()
 
-# qzr_library(<folder> DEPENDS <libs...> [TEST_DEPENDS <libs...>] [TEST_ENVIRONMENT <VAR=value...>])
+# qzr_library(<folder> DEPENDS <libs...> [WRAPS <third-party libs...>] [TEST_DEPENDS <libs...>]
+#             [TEST_ENVIRONMENT <VAR=value...>])
 #
-# Builds src/<folder> as the library qzr_<folder>. Sources are every .cpp below the folder except
+# Builds src/<folder> as the library qzr_<folder>. DEPENDS are linked PUBLIC: the libraries below it whose
+# headers its own headers include. WRAPS are the third-party libraries it is the one home of: linked
+# PRIVATE, so that their headers reach no library above (tests that need one name it in TEST_DEPENDS). Sources are every .cpp below the folder except
 # tests, Qt code (ui/ subfolders, see qzr_ui_library) and a program's main.cpp. A folder without sources
 # is a header-only library. Tests sit beside the code and are grouped by their file name:
 #   *Test.cpp     -> qzr_<folder>_tests       (label unit)
@@ -78,7 +81,7 @@ endfunction()
 #   *UiTest.cpp   -> qzr_<folder>_ui_tests    (label ui; Qt tests are built by qzr_ui_library)
 #   *PeerTest.cpp -> qzr_<folder>_peer_tests  (label peer)
 function(qzr_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;TEST_DEPENDS;TEST_ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;WRAPS;TEST_DEPENDS;TEST_ENVIRONMENT" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   set(lib_sources "")
@@ -112,6 +115,12 @@ function(qzr_library folder)
   endif()
   qzr_include_root(${target} src/${folder} ${scope})
   target_link_libraries(${target} ${scope} ${ARG_DEPENDS})
+  if(ARG_WRAPS)
+    if(scope STREQUAL "INTERFACE")
+      message(FATAL_ERROR "${target} has no sources of its own to wrap ${ARG_WRAPS} in")
+    endif()
+    target_link_libraries(${target} PRIVATE ${ARG_WRAPS})
+  endif()
   qzr_record_library(${target} src/${folder} ${ARG_DEPENDS})
 
   foreach(kind unit gpu ui peer)
@@ -192,6 +201,54 @@ function(qzr_write_layers file)
   get_property(libraries GLOBAL PROPERTY QZR_LIBRARIES)
   list(JOIN libraries "\n" text)
   file(GENERATE OUTPUT ${file} CONTENT "${text}\n")
+endfunction()
+
+# Fences the third-party headers that cmake/layers.txt lists ("fence <imported target>: <headers>"):
+# every target of the tree that does not link the imported target itself finds, ahead of the real header,
+# one that stops the compiler and names the library's home. Headers in the compiler's own folders are
+# reachable from everywhere, so a PRIVATE link alone would not keep them from the libraries above.
+function(qzr_fence_third_party)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/layers.txt lines REGEX "^fence ")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/layers.txt homes REGEX "^header ")
+  get_property(libraries GLOBAL PROPERTY QZR_LIBRARIES)
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "^fence ([^ ]+): +(.*)$" _ "${line}")
+    set(imported ${CMAKE_MATCH_1})
+    string(REPLACE " " ";" patterns "${CMAKE_MATCH_2}")
+    string(MAKE_C_IDENTIFIER ${imported} id)
+    set(fence ${CMAKE_BINARY_DIR}/fences/${id})
+    foreach(pattern IN LISTS patterns)
+      file(GLOB headers RELATIVE /usr/include /usr/include/${pattern})
+      foreach(header IN LISTS headers)
+        # The folders that layers.txt names as the header's home, for the message.
+        set(home "the library that wraps it")
+        foreach(entry IN LISTS homes)
+          if(entry MATCHES "^header ([^:]+): *(.*)$")
+            string(FIND "${header}" "${CMAKE_MATCH_1}" at)
+            if(at EQUAL 0)
+              set(home "${CMAKE_MATCH_2}")
+            endif()
+          endif()
+        endforeach()
+        file(CONFIGURE OUTPUT ${fence}/${header}
+             CONTENT "#error \"<${header}> is included only in ${home}: use what that library offers\"\n")
+      endforeach()
+    endforeach()
+    foreach(record IN LISTS libraries)
+      string(REGEX MATCH "^[^|]+" target "${record}")
+      if(NOT TARGET ${target})
+        continue()
+      endif()
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "INTERFACE_LIBRARY")
+        continue()
+      endif()
+      get_target_property(links ${target} LINK_LIBRARIES)
+      if(NOT imported IN_LIST links)
+        target_include_directories(${target} BEFORE PRIVATE ${fence})
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # qzr_benchmark(<name> <sources...> DEPENDS <libs...>) -> bench/bench_<name>

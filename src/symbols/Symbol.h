@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "math/algebra/Matrix4D.h"
 #include "math/shapes/ShapeDefinition.h"
 #include "math/shapes/TreeCell.h"
@@ -22,6 +20,11 @@
 #include "math/symbols/Tree.h"
 #include "math/types/Color32.h"
 #include "shared/spreadsheet/Workbook.h"
+
+// The node XML is read with pugixml inside this library only.
+namespace pugi {
+class xml_node;
+}
 
 namespace qzr::symbols {
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <pugixml.hpp>
+
 #include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/expressions/Formula.h"

@@ -1,7 +1,5 @@
 #include "model/files/ProjectInfoRepository.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -9,36 +7,9 @@
 #include "core/logging/IDebugLogger.h"
 #include "model/files/ZipUtils.h"
 #include "qzr/Version.h"
+#include "shared/crypto/Digests.h"
 
 namespace qzr::model {
-
-namespace {
-
-class Sha256 {
-public:
-    Sha256() : _context(EVP_MD_CTX_new()) {
-        if (_context == nullptr || EVP_DigestInit_ex(_context, EVP_sha256(), nullptr) != 1) {
-            EVP_MD_CTX_free(_context);
-            throw base::InvalidOperationError("SHA-256 is not available");
-        }
-    }
-    ~Sha256() { EVP_MD_CTX_free(_context); }
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
-
-    void Update(const std::uint8_t* data, std::size_t length) { EVP_DigestUpdate(_context, data, length); }
-    std::array<std::uint8_t, 32> Final() {
-        std::array<std::uint8_t, 32> digest{};
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(_context, digest.data(), &length);
-        return digest;
-    }
-
-private:
-    EVP_MD_CTX* _context;
-};
-
-}  // namespace
 
 void ProjectInfoRepository::Init(std::shared_ptr<shared::Stream> stream) {
     _projectInfo.reset();
@@ -77,20 +48,20 @@ std::string ProjectInfoRepository::GetApplicationVersion() {
 }
 
 std::array<std::uint8_t, 32> ProjectInfoRepository::ComputeModelHash(shared::Stream& modelData) {
-    Sha256 file;
+    shared::Sha256 file;
     std::vector<std::uint8_t> block(65536);
     while (true) {
         const auto n = modelData.Read(block);
         if (n == 0) {
             break;
         }
-        file.Update(block.data(), n);
+        file.Update(std::span<const std::uint8_t>(block.data(), n));
     }
     const auto fileDigest = file.Final();
-    Sha256 salted;
-    salted.Update(ModelHashSalt.data(), ModelHashSalt.size());
-    salted.Update(fileDigest.data(), fileDigest.size());
-    salted.Update(ModelHashSalt.data(), ModelHashSalt.size());
+    shared::Sha256 salted;
+    salted.Update(std::span<const std::uint8_t>(ModelHashSalt.data(), ModelHashSalt.size()));
+    salted.Update(fileDigest);
+    salted.Update(std::span<const std::uint8_t>(ModelHashSalt.data(), ModelHashSalt.size()));
     return salted.Final();
 }
 

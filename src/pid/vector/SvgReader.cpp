@@ -13,7 +13,7 @@
 #include "core/ids/Guid.h"
 #include "core/logging/IDebugLogger.h"
 #include "pid/vector/Dash.h"
-#include "platform/settings/Base64.h"
+#include "shared/crypto/Base64.h"
 
 namespace qzr::pid::Lintava {
 
@@ -811,7 +811,7 @@ std::vector<std::uint8_t> SvgReader::ReadImage(std::string_view attribute) {
             compact += c;
         }
     }
-    auto bytes = platform::Base64::Decode(compact);
+    auto bytes = shared::Base64::Decode(compact);
     if (!bytes) {
         core::Logger().LogWarning("An embedded image is not valid Base64 and is left empty");
         return {};

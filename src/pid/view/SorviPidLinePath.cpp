@@ -14,7 +14,7 @@
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui2d/RectTransform.h"
-#include "pid/view/FillTessellator.h"
+#include "math/polygons/FillTessellator.h"
 
 namespace qzr::pid {
 
@@ -167,7 +167,7 @@ void SorviPidLinePath::PopulateFill(engine::VertexHelper& vh, const Color32& col
     // The area each ring's fan would cover under the path's fill rule, cut into triangles once here rather
     // than resolved per pixel.
     std::vector<Vector2> points;
-    const std::vector<std::int32_t> triangles = TessellateFill(rings, _nonZero, points);
+    const std::vector<std::int32_t> triangles = math::TessellateFill(rings, _nonZero, points);
     for (const Vector2& p : points) {
         vh.AddVert(p, color);
     }

@@ -1,6 +1,5 @@
 #include "pid/view/SorviPidUiElementFactory.h"
 
-#include <openssl/evp.h>
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +19,7 @@
 #include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
+#include "shared/crypto/Digests.h"
 
 namespace qzr::pid {
 
@@ -33,10 +33,8 @@ bool IsIdentity(const NTransform& t) {
 
 // The GUID of a text's id when the sheet gives it none: the MD5 digest of the id's UTF-8 bytes.
 std::string UidFromId(const std::string& id) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(id.data(), id.size(), digest, &length, EVP_md5(), nullptr);
-    return core::Guid::FromByteArray(std::span<const std::uint8_t>(digest, 16)).ToString();
+    const auto digest = shared::Md5(id);
+    return core::Guid::FromByteArray(std::span<const std::uint8_t>(digest.data(), digest.size())).ToString();
 }
 
 bool ContainsNarrow(const std::string& text) {

@@ -7,7 +7,7 @@
 #include "platform/auth/IdTokenValidator.h"
 #include "platform/auth/OidcCrypto.h"
 #include "platform/download/FileDownloader.h"
-#include "platform/settings/Base64.h"
+#include "shared/crypto/Base64.h"
 #include "testing/platform/LoopbackHttpServer.h"
 #include "testing/platform/OpenIdProvider.h"
 #include "testing/platform/RequestTestEnvironment.h"
@@ -23,8 +23,8 @@ using testing::RecordedRequest;
 FakeResponse CheckBearer(const std::string& issuer, const RecordedRequest& request) {
     const std::string header = request.Header("Authorization").value_or("");
     if (header.rfind("Bearer ", 0) == 0 && header.size() > 7) {
-        const std::string basic = Base64::Encode(std::string(OpenIdProvider::IntrospectionClient) + ":" +
-                                                 OpenIdProvider::IntrospectionSecret);
+        const std::string basic = shared::Base64::Encode(std::string(OpenIdProvider::IntrospectionClient) +
+                                                         ":" + OpenIdProvider::IntrospectionSecret);
         auto answer = testing::HttpPostForm(issuer + "/token/introspection", {{"token", header.substr(7)}},
                                             {{"Authorization", "Basic " + basic}});
         auto json = nlohmann::json::parse(answer.Body, nullptr, false);
@@ -291,7 +291,7 @@ public:
 };
 
 TEST_F(OidcLoginPeerTest, SeveralDomainsLogInInTheirOrderAndEachRequestCarriesOnlyItsOwnDomainsCredentials) {
-    const std::string basic = "Basic " + Base64::Encode(std::string("ann:pw"));
+    const std::string basic = "Basic " + shared::Base64::Encode(std::string("ann:pw"));
     testing::LoopbackHttpServer package([&](const RecordedRequest& r) -> FakeResponse {
         if (r.Header("Authorization") == basic)
             return {200, "package", "application/octet-stream"};

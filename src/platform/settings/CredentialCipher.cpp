@@ -1,18 +1,20 @@
 #include "platform/settings/CredentialCipher.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
-#include "platform/settings/Base64.h"
+#include "shared/crypto/Aes.h"
+#include "shared/crypto/Base64.h"
+#include "shared/crypto/Random.h"
 
 namespace qzr::platform {
 
@@ -22,19 +24,6 @@ constexpr std::string_view Magic = "QZG1";
 constexpr std::size_t KeySize = 32;
 constexpr std::size_t NonceSize = 12;
 constexpr std::size_t TagSize = 16;
-
-struct CipherContextDeleter {
-    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
-
-CipherContext NewContext() {
-    CipherContext ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) {
-        throw base::InvalidOperationError("Cannot create a cipher context");
-    }
-    return ctx;
-}
 
 class Fd {
 public:
@@ -97,8 +86,8 @@ CredentialCipher::CredentialCipher(std::filesystem::path keyFile, std::string pu
     : _keyFile(std::move(keyFile)), _purpose(std::move(purpose)) {}
 
 void CredentialCipher::SetLegacyKey(std::string_view keyBase64, std::string_view ivBase64) {
-    auto key = Base64::Decode(keyBase64);
-    auto iv = Base64::Decode(ivBase64);
+    auto key = shared::Base64::Decode(keyBase64);
+    auto iv = shared::Base64::Decode(ivBase64);
     if (!key || key->size() != 32) {
         throw base::ArgumentError("The legacy credential key must be 32 bytes in Base64");
     }
@@ -124,7 +113,7 @@ std::vector<std::uint8_t> CredentialCipher::LoadKey(bool create) const {
     std::error_code ec;
     std::filesystem::create_directories(_keyFile.parent_path(), ec);
     std::vector<std::uint8_t> key(KeySize);
-    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) {
+    if (!shared::RandomBytes(key)) {
         throw base::IOError("No random bytes for a credential key");
     }
     fd = ::open(_keyFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -146,37 +135,14 @@ std::vector<std::uint8_t> CredentialCipher::LoadKey(bool create) const {
 std::vector<std::uint8_t> CredentialCipher::Encrypt(std::string_view plainText) const {
     std::vector<std::uint8_t> key = LoadKey(true);
     std::vector<std::uint8_t> out(Magic.begin(), Magic.end());
-    out.resize(Magic.size() + NonceSize);
-    std::uint8_t* nonce = out.data() + Magic.size();
-    if (RAND_bytes(nonce, static_cast<int>(NonceSize)) != 1) {
+    out.resize(Magic.size() + NonceSize + plainText.size() + TagSize);
+    std::span<std::uint8_t> nonce(out.data() + Magic.size(), NonceSize);
+    if (!shared::RandomBytes(nonce)) {
         throw base::IOError("No random bytes for a nonce");
     }
-    auto ctx = NewContext();
-    int len = 0;
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(NonceSize), nullptr) != 1 ||
-        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), nonce) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(_purpose.data()),
-                          static_cast<int>(_purpose.size())) != 1) {
-        throw base::InvalidOperationError("Encryption failed");
-    }
-    std::size_t start = out.size();
-    out.resize(start + plainText.size() + TagSize);
-    if (EVP_EncryptUpdate(ctx.get(), out.data() + start, &len,
-                          reinterpret_cast<const unsigned char*>(plainText.data()),
-                          static_cast<int>(plainText.size())) != 1) {
-        throw base::InvalidOperationError("Encryption failed");
-    }
-    std::size_t written = static_cast<std::size_t>(len);
-    if (EVP_EncryptFinal_ex(ctx.get(), out.data() + start + written, &len) != 1) {
-        throw base::InvalidOperationError("Encryption failed");
-    }
-    written += static_cast<std::size_t>(len);
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(TagSize),
-                            out.data() + start + written) != 1) {
-        throw base::InvalidOperationError("Encryption failed");
-    }
-    out.resize(start + written + TagSize);
+    std::span<std::uint8_t> cipher(nonce.data() + NonceSize, plainText.size());
+    auto tag = shared::Aes::GcmEncrypt(key, nonce, _purpose, plainText, cipher);
+    std::copy(tag.begin(), tag.end(), cipher.data() + cipher.size());
     return out;
 }
 
@@ -190,47 +156,26 @@ std::string CredentialCipher::Decrypt(const std::vector<std::uint8_t>& data) con
     if (key.empty()) {
         throw base::FormatError("No credential key to decrypt with");
     }
-    const std::uint8_t* nonce = data.data() + Magic.size();
-    const std::uint8_t* cipher = nonce + NonceSize;
+    std::span<const std::uint8_t> nonce(data.data() + Magic.size(), NonceSize);
     std::size_t cipherSize = data.size() - Magic.size() - NonceSize - TagSize;
-    std::vector<std::uint8_t> tag(cipher + cipherSize, cipher + cipherSize + TagSize);
-    auto ctx = NewContext();
-    int len = 0;
-    std::string plain(cipherSize, '\0');
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(NonceSize), nullptr) != 1 ||
-        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), nonce) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(_purpose.data()),
-                          static_cast<int>(_purpose.size())) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, cipher,
-                          static_cast<int>(cipherSize)) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(TagSize), tag.data()) != 1) {
+    std::span<const std::uint8_t> cipher(nonce.data() + NonceSize, cipherSize);
+    std::span<const std::uint8_t> tag(cipher.data() + cipherSize, TagSize);
+    auto plain = shared::Aes::GcmDecrypt(key, nonce, _purpose, cipher, tag);
+    if (!plain) {
         throw base::FormatError("The stored credentials do not decrypt");
     }
-    std::size_t written = static_cast<std::size_t>(len);
-    if (EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + written, &len) != 1) {
-        throw base::FormatError("The stored credentials do not decrypt");
-    }
-    plain.resize(written + static_cast<std::size_t>(len));
-    return plain;
+    return std::move(*plain);
 }
 
 std::string CredentialCipher::DecryptLegacy(const std::vector<std::uint8_t>& data) const {
     if (_legacyKey.empty() || data.empty() || data.size() % 16 != 0) {
         throw base::FormatError("The stored credentials do not decrypt");
     }
-    auto ctx = NewContext();
-    std::string plain(data.size() + 16, '\0');
-    int len = 0;
-    int last = 0;
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, _legacyKey.data(), _legacyIv.data()) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, data.data(),
-                          static_cast<int>(data.size())) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + len, &last) != 1) {
+    auto plain = shared::Aes::CbcDecrypt(_legacyKey, _legacyIv, data);
+    if (!plain) {
         throw base::FormatError("The stored credentials do not decrypt");
     }
-    plain.resize(static_cast<std::size_t>(len + last));
-    return plain;
+    return std::move(*plain);
 }
 
 }  // namespace qzr::platform

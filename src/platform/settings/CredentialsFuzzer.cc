@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/Errors.h"
-#include "platform/settings/Base64.h"
 #include "platform/settings/CredentialCipher.h"
+#include "shared/crypto/Base64.h"
 #include "testing/fuzz/FuzzSeeds.h"
 
 using qzr::platform::CredentialCipher;
@@ -27,8 +27,8 @@ CredentialCipher& Cipher() {
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace);
         CredentialCipher c(folder / CredentialCipher::KeyFileName);
-        c.SetLegacyKey(qzr::platform::Base64::Encode(std::string(32, 'k')),
-                       qzr::platform::Base64::Encode(std::string(16, 'v')));
+        c.SetLegacyKey(qzr::shared::Base64::Encode(std::string(32, 'k')),
+                       qzr::shared::Base64::Encode(std::string(16, 'v')));
         return c;
     }();
     return cipher;
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::string seed(1, '\1');
         seed.append(secret.begin(), secret.end());
         qzr::testing::WriteSeed(*folder, "cipher", seed);
-        qzr::testing::WriteSeed(*folder, "base64", "\x00" + qzr::platform::Base64::Encode(seed));
+        qzr::testing::WriteSeed(*folder, "base64", "\x00" + qzr::shared::Base64::Encode(seed));
     }
     return 0;
 }
@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     if (data[0] % 2 == 0) {
-        if (const auto bytes = qzr::platform::Base64::Decode(text)) {
-            qzr::platform::Base64::Decode(qzr::platform::Base64::Encode(*bytes));
+        if (const auto bytes = qzr::shared::Base64::Decode(text)) {
+            qzr::shared::Base64::Decode(qzr::shared::Base64::Encode(*bytes));
         }
         return 0;
     }

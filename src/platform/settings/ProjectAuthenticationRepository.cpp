@@ -5,9 +5,9 @@
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/text/Utf8.h"
-#include "platform/settings/Base64.h"
 #include "platform/settings/RecentProjectsRepository.h"
 #include "platform/settings/StoredSettings.h"
+#include "shared/crypto/Base64.h"
 
 namespace qzr::platform {
 
@@ -53,7 +53,7 @@ ProjectAuthenticationRepository::GetProjectsWithAuthenticationData() const {
         return map;
     }
     try {
-        auto bytes = Base64::Decode(*stored);
+        auto bytes = shared::Base64::Decode(*stored);
         if (!bytes) {
             throw base::FormatError("The stored credentials are no Base64 text");
         }
@@ -102,7 +102,7 @@ void ProjectAuthenticationRepository::SetProjectAuthenticationData(const Project
         Json json = Json::object();
         json["ProjecsWithAuthentication"] = std::move(list);
         std::string text = std::string(Prefix) + json.dump();
-        std::string encoded = Base64::Encode(Encrypt(text));
+        std::string encoded = shared::Base64::Encode(Encrypt(text));
         auto previous = _settings.GetString(Key);
         _settings.SetString(Key, encoded);
         try {

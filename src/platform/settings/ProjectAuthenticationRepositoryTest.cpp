@@ -6,8 +6,8 @@
 #include <random>
 
 #include "base/Errors.h"
-#include "platform/settings/Base64.h"
 #include "platform/settings/StoredSettings.h"
+#include "shared/crypto/Base64.h"
 #include "testing/core/CapturingLogger.h"
 
 namespace qzr::platform {
@@ -43,7 +43,7 @@ TEST_F(ProjectAuthenticationRepositoryTest, ProjectsComeBackInOrderWithTheirValu
     // Nothing of the plain text is visible in the store.
     auto stored = settings->GetString("ProjectsAuthentication");
     ASSERT_TRUE(stored);
-    auto bytes = Base64::Decode(*stored);
+    auto bytes = shared::Base64::Decode(*stored);
     ASSERT_TRUE(bytes);
     std::string raw(bytes->begin(), bytes->end());
     EXPECT_EQ(raw.find("bob"), std::string::npos);
@@ -87,14 +87,14 @@ TEST_F(ProjectAuthenticationRepositoryTest, TheKeyIsRandomPerUserAndReadableByIt
 TEST_F(ProjectAuthenticationRepositoryTest, EmptyMapIsStoredAsAnEmptyList) {
     ProjectAuthenticationRepository repository(*settings);
     repository.SetProjectAuthenticationData({});
-    auto bytes = Base64::Decode(*settings->GetString("ProjectsAuthentication"));
+    auto bytes = shared::Base64::Decode(*settings->GetString("ProjectsAuthentication"));
     EXPECT_EQ(repository.Decrypt(*bytes), R"(AES:{"ProjecsWithAuthentication":[]})");
     EXPECT_TRUE(repository.GetProjectsWithAuthenticationData().empty());
 }
 
 TEST_F(ProjectAuthenticationRepositoryTest, TextWithoutThePrefixReadsAsNothingWithoutALogLine) {
     ProjectAuthenticationRepository repository(*settings);
-    settings->SetString("ProjectsAuthentication", Base64::Encode(repository.Encrypt(R"({"x":1})")));
+    settings->SetString("ProjectsAuthentication", shared::Base64::Encode(repository.Encrypt(R"({"x":1})")));
     testing::ScopedLogCapture log;
     EXPECT_TRUE(repository.GetProjectsWithAuthenticationData().empty());
     EXPECT_TRUE(log->Lines().empty());
@@ -102,8 +102,8 @@ TEST_F(ProjectAuthenticationRepositoryTest, TextWithoutThePrefixReadsAsNothingWi
 
 TEST_F(ProjectAuthenticationRepositoryTest, UnreadableValuesLogKeepTheReadPartAndAreKeptAside) {
     ProjectAuthenticationRepository repository(*settings);
-    auto good = Base64::Encode(repository.Encrypt("AES:{\"ProjecsWithAuthentication\":[]}"));
-    auto tampered = *Base64::Decode(good);
+    auto good = shared::Base64::Encode(repository.Encrypt("AES:{\"ProjecsWithAuthentication\":[]}"));
+    auto tampered = *shared::Base64::Decode(good);
     tampered.back() ^= 1;
     std::string twice =
         R"(AES:{"ProjecsWithAuthentication":[{"Project":"p","AuthenticationValues":{"UserName":"u"}},)"
@@ -112,9 +112,9 @@ TEST_F(ProjectAuthenticationRepositoryTest, UnreadableValuesLogKeepTheReadPartAn
         std::string stored;
         std::size_t expected;
     };
-    for (const Case& c : {Case{"not base64!", 0}, Case{Base64::Encode(tampered), 0},
-                          Case{Base64::Encode(repository.Encrypt("AES:{bad json")), 0},
-                          Case{Base64::Encode(repository.Encrypt(twice)), 1}}) {
+    for (const Case& c : {Case{"not base64!", 0}, Case{shared::Base64::Encode(tampered), 0},
+                          Case{shared::Base64::Encode(repository.Encrypt("AES:{bad json")), 0},
+                          Case{shared::Base64::Encode(repository.Encrypt(twice)), 1}}) {
         settings->SetString("ProjectsAuthentication", c.stored);
         testing::ScopedLogCapture log;
         EXPECT_EQ(repository.GetProjectsWithAuthenticationData().size(), c.expected) << c.stored;

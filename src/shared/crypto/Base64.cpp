@@ -1,8 +1,8 @@
-#include "platform/settings/Base64.h"
+#include "shared/crypto/Base64.h"
 
 #include <openssl/evp.h>
 
-namespace qzr::platform::Base64 {
+namespace qzr::shared::Base64 {
 
 std::string Encode(const std::uint8_t* data, std::size_t size) {
     std::string out(4 * ((size + 2) / 3), '\0');
@@ -53,4 +53,4 @@ std::optional<std::vector<std::uint8_t>> Decode(std::string_view text) {
     return out;
 }
 
-}  // namespace qzr::platform::Base64
+}  // namespace qzr::shared::Base64

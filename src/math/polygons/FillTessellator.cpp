@@ -1,4 +1,4 @@
-#include "pid/view/FillTessellator.h"
+#include "math/polygons/FillTessellator.h"
 
 #include <GL/glu.h>
 
@@ -9,12 +9,12 @@
 #define CALLBACK
 #endif
 
-namespace qzr::pid {
+namespace qzr::math {
 
 namespace {
 
 struct State {
-    std::vector<math::types::Vector2>* points;
+    std::vector<types::Vector2>* points;
     std::vector<std::int32_t> triangles;
     std::deque<std::array<GLdouble, 3>> coordinates;
     std::deque<std::int32_t> ids;
@@ -37,8 +37,8 @@ void CALLBACK OnCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, v
 
 }  // namespace
 
-std::vector<std::int32_t> TessellateFill(const std::vector<std::vector<math::types::Vector2>>& rings,
-                                         bool nonZero, std::vector<math::types::Vector2>& points) {
+std::vector<std::int32_t> TessellateFill(const std::vector<std::vector<types::Vector2>>& rings, bool nonZero,
+                                         std::vector<types::Vector2>& points) {
     State state;
     state.points = &points;
     GLUtesselator* tess = gluNewTess();
@@ -70,4 +70,4 @@ std::vector<std::int32_t> TessellateFill(const std::vector<std::vector<math::typ
     return state.triangles;
 }
 
-}  // namespace qzr::pid
+}  // namespace qzr::math

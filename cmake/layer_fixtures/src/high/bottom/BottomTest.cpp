@@ -1,0 +1,2 @@
+// Tests may use the whole library to build their inputs.
+#include "high/top/Top.h"

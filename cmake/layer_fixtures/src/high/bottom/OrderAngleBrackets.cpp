@@ -1,0 +1,1 @@
+#include <high/top/Top.h>

@@ -1,0 +1,3 @@
+#include "Top.h"
+#include "../bottom/Bottom.h"
+#include <high/bottom/Bottom.h>
