@@ -20,11 +20,7 @@
 #include "math/symbols/Tree.h"
 #include "math/types/Color32.h"
 #include "shared/spreadsheet/Workbook.h"
-
-// The node XML is read with pugixml inside this library only.
-namespace pugi {
-class xml_node;
-}
+#include "shared/xml/XmlDocument.h"
 
 namespace qzr::symbols {
 
@@ -49,7 +45,7 @@ public:
     // the load, the nodes loaded so far stay. DTDs and entities are never resolved.
     void LoadXml(const std::string& xml, bool upgradeFromOldVersion);
     // Loads one node and its children; the node's trailing number text, "'" when refused or merged.
-    std::string LoadNodeToTree(math::TreeCell* parent, pugi::xml_node node, bool upgrade);
+    std::string LoadNodeToTree(math::TreeCell* parent, shared::XmlNode node, bool upgrade);
     math::TreeCell* AddCell(const std::string& key);
     void AddTreeItem(const std::string& keyParent, const std::string& keyChild);
     std::string Paste(const std::string& targetNodeName, const std::string& xml);
@@ -118,8 +114,8 @@ public:
     static constexpr std::int32_t MaximumLoopPasses = 10000;
 
 private:
-    void LoadChildNodes(math::TreeCell& cell, pugi::xml_node node, bool upgrade);
-    bool MergePort(math::TreeCell& parent, pugi::xml_node node);
+    void LoadChildNodes(math::TreeCell& cell, shared::XmlNode node, bool upgrade);
+    bool MergePort(math::TreeCell& parent, shared::XmlNode node);
     void Bind(math::TreeCell& cell, const std::string& name, const std::string& type, math::TreeCell* parent);
     std::string UniqueName(const std::string& parentKey, std::string& name) const;
     math::Matrix4D Placement(const std::string& path, bool& hasPlacement);

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include <pugixml.hpp>
-
 #include "base/Errors.h"
 #include "math/algebra/Helper.h"
 #include "math/expressions/Formula.h"
@@ -129,14 +127,14 @@ TreeCell* Body::*BodyCell(std::string_view name) {
     return it == cells.end() ? nullptr : it->second;
 }
 
-std::string Attribute(pugi::xml_node node, const char* name) {
+std::string Attribute(shared::XmlNode node, const char* name) {
     return node.attribute(name).as_string();
 }
 
 // A collapsed, hidden node that upgrading an old symbol adds.
-pugi::xml_node AppendHiddenNode(pugi::xml_node parent, const char* name, const char* type, const char* value,
-                                const char* quantity, const char* format, const char* space,
-                                const char* unit = "") {
+shared::XmlNode AppendHiddenNode(shared::XmlNode parent, const char* name, const char* type,
+                                 const char* value, const char* quantity, const char* format,
+                                 const char* space, const char* unit = "") {
     auto node = parent.append_child("node");
     const std::pair<const char*, const char*> attributes[] = {
         {"Name", name},         {"Type", type},           {"Value", value},
@@ -191,12 +189,12 @@ void Symbol::LoadXml(const std::string& xml, bool upgradeFromOldVersion) {
     LightColorBlue.clear();
     ShapeCounter.fill(0);
     try {
-        pugi::xml_document document;
+        shared::XmlDocument document;
         // Entities are never expanded and no DTD is read: the defaults of the parser.
-        const auto result = document.load_string(xml.c_str(), pugi::parse_default);
+        const auto result = document.load_string(std::string_view(xml.c_str()));
         if (!result) {
             throw base::FormatError(std::string("The symbol's node XML does not parse: ") +
-                                    result.description() + " at offset " + std::to_string(result.offset));
+                                    result.description + " at offset " + std::to_string(result.offset));
         }
         LoadNodeToTree(nullptr, document.document_element(), upgradeFromOldVersion);
     } catch (const std::exception& exception) {
@@ -253,10 +251,10 @@ std::string Symbol::UniqueName(const std::string& parentKey, std::string& name) 
     return number;
 }
 
-bool Symbol::MergePort(TreeCell& parent, pugi::xml_node node) {
+bool Symbol::MergePort(TreeCell& parent, shared::XmlNode node) {
     const auto parentKey = parent.Key().value_or("");
     for (auto child : node.children()) {
-        if (child.type() != pugi::node_element) {
+        if (child.type() != shared::XmlNodeType::Element) {
             continue;
         }
         auto* row = Tree.GetById(parentKey + "." + Attribute(child, "Name"));
@@ -278,11 +276,11 @@ bool Symbol::MergePort(TreeCell& parent, pugi::xml_node node) {
     return true;
 }
 
-std::string Symbol::LoadNodeToTree(TreeCell* parent, pugi::xml_node node, bool upgrade) {
+std::string Symbol::LoadNodeToTree(TreeCell* parent, shared::XmlNode node, bool upgrade) {
     if (!node) {
         return "'";
     }
-    if (node.type() != pugi::node_element) {
+    if (node.type() != shared::XmlNodeType::Element) {
         return "1";
     }
     std::string name = Attribute(node, "Name");
@@ -447,9 +445,9 @@ std::string Symbol::LoadNodeToTree(TreeCell* parent, pugi::xml_node node, bool u
     return number;
 }
 
-void Symbol::LoadChildNodes(TreeCell& cell, pugi::xml_node node, bool upgrade) {
+void Symbol::LoadChildNodes(TreeCell& cell, shared::XmlNode node, bool upgrade) {
     for (auto child : node.children()) {
-        if (child.type() == pugi::node_element) {
+        if (child.type() == shared::XmlNodeType::Element) {
             LoadNodeToTree(&cell, child, upgrade);
         }
     }
@@ -533,8 +531,8 @@ void Symbol::Bind(TreeCell& cell, const std::string& name, const std::string& ty
 }
 
 std::string Symbol::Paste(const std::string& targetNodeName, const std::string& xml) {
-    pugi::xml_document document;
-    if (!document.load_string(xml.c_str(), pugi::parse_default)) {
+    shared::XmlDocument document;
+    if (!document.load_string(std::string_view(xml.c_str()))) {
         throw base::FormatError("A node template does not parse");
     }
     TreeCell* target = nullptr;
@@ -627,7 +625,7 @@ void Symbol::AddTreeItem(const std::string& keyParent, const std::string& keyChi
             localtime_r(&now, &local);
             char today[16];
             std::strftime(today, sizeof today, "%Y-%m-%d", &local);
-            pugi::xml_document document;
+            shared::XmlDocument document;
             document.load_string(
                 text::Replace(Resources::Get("Project").value_or(""), "yyyy-MM-dd", today).c_str());
             LoadNodeToTree(nullptr, document.document_element(), false);

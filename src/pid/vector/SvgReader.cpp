@@ -1,7 +1,5 @@
 #include "pid/vector/SvgReader.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -14,6 +12,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "pid/vector/Dash.h"
 #include "shared/crypto/Base64.h"
+#include "shared/xml/XmlDocument.h"
 
 namespace qzr::pid::Lintava {
 
@@ -88,9 +87,9 @@ float RequireFloat(std::string_view text) {
 }
 
 // The attributes of an element by local name; two with the same local name are an error of the file.
-SvgReader::StyleMap AttributeMap(const pugi::xml_node& element) {
+SvgReader::StyleMap AttributeMap(const shared::XmlNode& element) {
     SvgReader::StyleMap map;
-    for (const pugi::xml_attribute& attribute : element.attributes()) {
+    for (const shared::XmlAttribute& attribute : element.attributes()) {
         const std::string_view name = attribute.name();
         if (name == "xmlns" || name.starts_with("xmlns:")) {
             continue;
@@ -206,12 +205,12 @@ std::vector<std::string> CodePoints(const std::string& text) {
     return characters;
 }
 
-std::string ValueOf(const pugi::xml_node& node) {
+std::string ValueOf(const shared::XmlNode& node) {
     std::string value;
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+    for (const shared::XmlNode& child : node.children()) {
+        if (child.type() == shared::XmlNodeType::PCData || child.type() == shared::XmlNodeType::CData) {
             value += child.value();
-        } else if (child.type() == pugi::node_element) {
+        } else if (child.type() == shared::XmlNodeType::Element) {
             value += ValueOf(child);
         }
     }
@@ -233,16 +232,13 @@ void SvgReader::Load(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > MaxFileBytes) {
         throw base::FormatError("The sheet file is larger than " + std::to_string(MaxFileBytes) + " bytes");
     }
-    pugi::xml_document document;
+    shared::XmlDocument document;
     // No DOCTYPE node and no entity expansion beyond the five XML ones: nothing is loaded from elsewhere.
-    const unsigned options = pugi::parse_default & ~pugi::parse_doctype;
-    const pugi::xml_parse_result result =
-        document.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+    const shared::XmlParseResult result = document.load_buffer(bytes);
     if (!result) {
-        throw base::FormatError(std::string(result.description()) + " at offset " +
-                                std::to_string(result.offset));
+        throw base::FormatError(result.description + " at offset " + std::to_string(result.offset));
     }
-    const pugi::xml_node root = document.document_element();
+    const shared::XmlNode root = document.document_element();
     if (!root) {
         throw base::FormatError("The sheet file has no root element");
     }
@@ -454,7 +450,7 @@ void SvgReader::ApplyStyle(const StyleMap& map, std::shared_ptr<Pen>& pen, bool&
     hasBrush = false;
 }
 
-void SvgReader::Read(const pugi::xml_node& root) {
+void SvgReader::Read(const shared::XmlNode& root) {
     const StyleMap attributes = AttributeMap(root);
     double w = ReadNumber(Get(attributes, "width"));
     double h = ReadNumber(Get(attributes, "height"));
@@ -496,20 +492,20 @@ void SvgReader::Read(const pugi::xml_node& root) {
     AddElements(Graphic->Children, root, nullptr, Brushes::Black(), 1);
 }
 
-void SvgReader::AddElements(std::vector<std::shared_ptr<Element>>& list, const pugi::xml_node& parent,
+void SvgReader::AddElements(std::vector<std::shared_ptr<Element>>& list, const shared::XmlNode& parent,
                             const std::shared_ptr<Pen>& inheritPen,
                             const std::shared_ptr<Brush>& inheritBrush, int depth) {
     if (depth > MaxDepth) {
         throw base::FormatError("The sheet nests its elements deeper than " + std::to_string(MaxDepth));
     }
-    for (const pugi::xml_node& child : parent.children()) {
-        if (child.type() == pugi::node_element) {
+    for (const shared::XmlNode& child : parent.children()) {
+        if (child.type() == shared::XmlNodeType::Element) {
             AddElement(list, child, inheritPen, inheritBrush, depth);
         }
     }
 }
 
-void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const pugi::xml_node& node,
+void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const shared::XmlNode& node,
                            const std::shared_ptr<Pen>& inheritPen, const std::shared_ptr<Brush>& inheritBrush,
                            int depth) {
     if (++_elementCount > MaxElements) {
@@ -609,7 +605,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const pu
         element = group;
     } else if (name == "image") {
         std::optional<std::string> href;
-        for (const pugi::xml_attribute& attribute : node.attributes()) {
+        for (const shared::XmlAttribute& attribute : node.attributes()) {
             if (EqualsIgnoreCase(LocalName(attribute.name()), "href")) {
                 href = attribute.value();
                 break;
@@ -693,13 +689,13 @@ void SvgReader::ApplyPathStyle(Path& path, const StyleMap& attributes) const {
     }
 }
 
-void SvgReader::ReadTextSpans(Text& text, const pugi::xml_node& element) const {
-    for (const pugi::xml_node& child : element.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+void SvgReader::ReadTextSpans(Text& text, const shared::XmlNode& element) const {
+    for (const shared::XmlNode& child : element.children()) {
+        if (child.type() == shared::XmlNodeType::PCData || child.type() == shared::XmlNodeType::CData) {
             text.Spans.push_back(TextSpan{std::nullopt, std::nullopt, child.value()});
             continue;
         }
-        if (child.type() != pugi::node_element || LocalName(child.name()) != "tspan") {
+        if (child.type() != shared::XmlNodeType::Element || LocalName(child.name()) != "tspan") {
             continue;
         }
         const StyleMap attributes = AttributeMap(child);
@@ -763,7 +759,7 @@ void SvgReader::ReadTextSpans(Text& text, const pugi::xml_node& element) const {
     text.Trim();
 }
 
-void SvgReader::HandleIds(const pugi::xml_node& element, const StyleMap& attributes, Element& target) {
+void SvgReader::HandleIds(const shared::XmlNode& element, const StyleMap& attributes, Element& target) {
     if (Has(attributes, "id")) {
         target.Id = std::string(Trim(Get(attributes, "id")));
     }
@@ -773,12 +769,12 @@ void SvgReader::HandleIds(const pugi::xml_node& element, const StyleMap& attribu
     if (Has(attributes, "uid")) {
         target.Uid = Get(attributes, "uid");
     }
-    for (const pugi::xml_node& child : element.children()) {
-        for (const pugi::xml_node& grandchild : child.children()) {
-            if (grandchild.type() != pugi::node_element || LocalName(grandchild.name()) != "Uid") {
+    for (const shared::XmlNode& child : element.children()) {
+        for (const shared::XmlNode& grandchild : child.children()) {
+            if (grandchild.type() != shared::XmlNodeType::Element || LocalName(grandchild.name()) != "Uid") {
                 continue;
             }
-            const pugi::xml_attribute uid = grandchild.attribute("uid");
+            const shared::XmlAttribute uid = grandchild.attribute("uid");
             if (!uid) {
                 continue;
             }

@@ -13,10 +13,7 @@
 #include <vector>
 
 #include "pid/vector/Elements.h"
-
-namespace pugi {
-class xml_node;
-}
+#include "shared/xml/XmlDocument.h"
 
 namespace qzr::pid::Lintava {
 
@@ -49,16 +46,16 @@ public:
 
 private:
     void Load(std::span<const std::uint8_t> bytes);
-    void Read(const pugi::xml_node& root);
-    void AddElements(std::vector<std::shared_ptr<Element>>& list, const pugi::xml_node& parent,
+    void Read(const shared::XmlNode& root);
+    void AddElements(std::vector<std::shared_ptr<Element>>& list, const shared::XmlNode& parent,
                      const std::shared_ptr<Pen>& inheritPen, const std::shared_ptr<Brush>& inheritBrush,
                      int depth);
-    void AddElement(std::vector<std::shared_ptr<Element>>& list, const pugi::xml_node& element,
+    void AddElement(std::vector<std::shared_ptr<Element>>& list, const shared::XmlNode& element,
                     const std::shared_ptr<Pen>& inheritPen, const std::shared_ptr<Brush>& inheritBrush,
                     int depth);
-    void ReadTextSpans(Text& text, const pugi::xml_node& element) const;
+    void ReadTextSpans(Text& text, const shared::XmlNode& element) const;
     void ApplyPathStyle(Path& path, const StyleMap& attributes) const;
-    static void HandleIds(const pugi::xml_node& element, const StyleMap& attributes, Element& target);
+    static void HandleIds(const shared::XmlNode& element, const StyleMap& attributes, Element& target);
     static std::vector<std::uint8_t> ReadImage(std::string_view attribute);
 
     std::unordered_map<std::string, StyleMap> _styleCache;
