@@ -203,13 +203,15 @@ function(qzr_write_layers file)
   file(GENERATE OUTPUT ${file} CONTENT "${text}\n")
 endfunction()
 
-# Fences the third-party headers that cmake/layers.txt lists ("fence <imported target>: <headers>"):
+# Fences the third-party headers that cmake/layer_rules.txt lists ("fence <imported target>: <headers>"):
 # every target of the tree that does not link the imported target itself finds, ahead of the real header,
 # one that stops the compiler and names the library's home. Headers in the compiler's own folders are
 # reachable from everywhere, so a PRIVATE link alone would not keep them from the libraries above.
 function(qzr_fence_third_party)
-  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/layers.txt lines REGEX "^fence ")
-  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/layers.txt homes REGEX "^header ")
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/cmake/layer_rules.txt)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/layer_rules.txt lines REGEX "^fence ")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/layer_rules.txt homes REGEX "^header ")
   get_property(libraries GLOBAL PROPERTY QZR_LIBRARIES)
   foreach(line IN LISTS lines)
     string(REGEX MATCH "^fence ([^ ]+): +(.*)$" _ "${line}")
@@ -220,7 +222,7 @@ function(qzr_fence_third_party)
     foreach(pattern IN LISTS patterns)
       file(GLOB headers RELATIVE /usr/include /usr/include/${pattern})
       foreach(header IN LISTS headers)
-        # The folders that layers.txt names as the header's home, for the message.
+        # The folders that layer_rules.txt names as the header's home, for the message.
         set(home "the library that wraps it")
         foreach(entry IN LISTS homes)
           if(entry MATCHES "^header ([^:]+): *(.*)$")

@@ -11,7 +11,7 @@ spelling: a quoted include first beside the including file (so "Panel.h", "ui/Pa
 include roots ("model/files/X.h" is src/model/files/X.h). The include is allowed when the library that
 holds the file it reaches is the including file's own or one it depends on, directly or through others.
 
-The table (layers.txt beside this script unless given) holds the rest: inside a library with an order,
+The table (layer_rules.txt beside this script unless given) holds the rest: inside a library with an order,
 a subfolder's code may include only itself and the subfolders before it (its tests may use the whole
 library to build their inputs); and a third-party library's headers may be included only in the folders
 that wrap it.
@@ -173,7 +173,7 @@ def main():
         return 2
     root, libraries = sys.argv[1], sys.argv[2]
     table = sys.argv[3] if len(sys.argv) == 4 else os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                                  "layers.txt")
+                                                                  "layer_rules.txt")
     layers = Layers(root, read_libraries(libraries), *read_table(table))
     faults = []
     for top in ("src", "testing", "bench"):
