@@ -1,17 +1,17 @@
-#include "engine/ui/UiHelpers.h"
+#include "shell/ui/UiControls.h"
 
 #include <gtest/gtest.h>
 
-namespace qzr::engine {
+namespace qzr::shell {
 namespace {
 
-TEST(UiHelpersTest, CheckStatesAndBooleansConvertBothWays) {
-    EXPECT_TRUE(Extensions::ToBool(Qt::Checked));
-    EXPECT_FALSE(Extensions::ToBool(Qt::PartiallyChecked));
-    EXPECT_FALSE(Extensions::ToBool(Qt::Unchecked));
-    EXPECT_EQ(Extensions::ToCheckState(true), Qt::Checked);
-    EXPECT_EQ(Extensions::ToCheckState(false), Qt::Unchecked);
+TEST(UiControlsTest, CheckStatesAndBooleansConvertBothWays) {
+    EXPECT_TRUE(ToBool(Qt::Checked));
+    EXPECT_FALSE(ToBool(Qt::PartiallyChecked));
+    EXPECT_FALSE(ToBool(Qt::Unchecked));
+    EXPECT_EQ(ToCheckState(true), Qt::Checked);
+    EXPECT_EQ(ToCheckState(false), Qt::Unchecked);
 }
 
 }  // namespace
-}  // namespace qzr::engine
+}  // namespace qzr::shell
