@@ -119,4 +119,25 @@ public:
     std::vector<std::string> Lines;
 };
 
+// `makeMesh` refuses its dimensions: it builds an empty mesh and traces exactly `warning`.
+template <typename MakeMesh>
+::testing::AssertionResult RefusesWithWarning(MakeMesh&& makeMesh, const std::string& warning) {
+    TraceCapture trace;
+    const PseudoMesh mesh = makeMesh();
+    if (mesh.GetVertices(false).Count() != 0 || !mesh.Triangles.empty()) {
+        return ::testing::AssertionFailure()
+               << "a mesh of " << mesh.GetVertices(false).Count() << " vertices and "
+               << mesh.Triangles.size() / 3 << " triangles was built";
+    }
+    if (trace.Lines != std::vector<std::string>{warning}) {
+        auto failure = ::testing::AssertionFailure()
+                       << trace.Lines.size() << " trace lines instead of \"" << warning << "\":";
+        for (const std::string& line : trace.Lines) {
+            failure << " \"" << line << "\"";
+        }
+        return failure;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace qzr::math::testing

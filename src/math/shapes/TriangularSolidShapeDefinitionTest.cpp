@@ -106,12 +106,7 @@ TEST(TriangularSolidShapeDefinition, SidesThatCannotCloseTheTriangleGiveNoGeomet
     for (const Case& c : cases) {
         SCOPED_TRACE(c.warning);
         const TriangularSolidShapeDefinition shape(0, c.l1, c.l2, c.l3, Vector3D(), Vector3D());
-        testing::TraceCapture trace;
-        const PseudoMesh mesh = shape.GetMesh(8);
-        EXPECT_EQ(mesh.GetVertices(false).Count(), 0);
-        EXPECT_TRUE(mesh.Triangles.empty());
-        ASSERT_EQ(trace.Lines.size(), 1u);
-        EXPECT_EQ(trace.Lines[0], c.warning);
+        EXPECT_TRUE(testing::RefusesWithWarning([&] { return shape.GetMesh(8); }, c.warning));
         if (c.l1 >= 0) {
             // Nothing to pick at not-a-number positions.
             EXPECT_TRUE(shape.GetCornerPoints().ToVector().empty());

@@ -116,12 +116,7 @@ TEST(TruncatedRectangularPrismShapeDefinition, BadDimensionsGiveAnEmptyMeshAndOn
          "PlaceTruncatedRectangularPrism: tz = NaN is not a finite number; no mesh is built"},
     };
     for (const Case& c : cases) {
-        testing::TraceCapture trace;
-        const PseudoMesh mesh = c.shape.GetMesh(8);
-        EXPECT_EQ(mesh.GetVertices(false).Count(), 0);
-        EXPECT_TRUE(mesh.Triangles.empty());
-        ASSERT_EQ(trace.Lines.size(), 1u);
-        EXPECT_EQ(trace.Lines[0], c.warning);
+        EXPECT_TRUE(testing::RefusesWithWarning([&] { return c.shape.GetMesh(8); }, c.warning));
     }
 }
 
