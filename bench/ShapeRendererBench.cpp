@@ -74,13 +74,13 @@ struct View {
         camera->setFarClipPlane(100000.0F);
         camera->setTargetTexture(target);
         main.camera = camera;
-        core::InstanceLocator::RegisterInstance<model::render::IMainCameraInterface>(&main, false);
+        core::InstanceLocator::RegisterInstance<model::render::IViewCamera>(&main, false);
         preCull = engine::Camera::onPreCull().Subscribe(
             [](engine::Camera& c) { model::render::RenderController::OnCameraPreCull().Invoke(c); });
     }
     ~View() {
         engine::Camera::onPreCull().Unsubscribe(preCull);
-        core::InstanceLocator::UnregisterInstance<model::render::IMainCameraInterface>(&main);
+        core::InstanceLocator::UnregisterInstance<model::render::IViewCamera>(&main);
     }
     // One frame, waited for: rendered and a pixel read back.
     void Frame() {

@@ -34,7 +34,7 @@
 #include "math/geometry/Math3D.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
-#include "model/render/IMainCameraInterface.h"
+#include "model/render/IViewCamera.h"
 #include "model/render/MeshController.h"
 #include "testing/sample/SamplePackage.h"
 
@@ -212,7 +212,7 @@ public:
             ->GetThreeDElementStorage();
     }
     const engine::Camera& Camera() const {
-        return *core::InstanceLocator::Resolve<model::render::IMainCameraInterface>()->CameraComponent();
+        return *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
     }
 
     // The element that a test of every loaded triangle finds nearest along `ray`.

@@ -21,11 +21,11 @@ interaction::IMainCameraInterface* Controller() {
 }  // namespace
 
 StartCamera::StartCamera(engine::Camera* sceneCamera) : _sceneCamera(sceneCamera) {
-    core::InstanceLocator::RegisterInstance<model::render::IMainCameraInterface>(this, true);
+    core::InstanceLocator::RegisterInstance<model::render::IViewCamera>(this, true);
 }
 
 StartCamera::~StartCamera() {
-    core::InstanceLocator::UnregisterInstance<model::render::IMainCameraInterface>(this);
+    core::InstanceLocator::UnregisterInstance<model::render::IViewCamera>(this);
 }
 
 engine::Camera* StartCamera::CameraComponent() const {
@@ -46,7 +46,7 @@ engine::Camera* StartCamera::SorviPidCamera() const {
     return Controller() != nullptr ? Controller()->SorviPidCamera() : nullptr;
 }
 
-bool StartCamera::IsCameraIdle() const {
+bool StartCamera::CameraIsIdle() const {
     const auto* controller = Controller();
     return controller != nullptr ? controller->CameraIsIdle() && !_moved : !_moved;
 }
@@ -56,7 +56,7 @@ bool StartCamera::CameraMoved() const {
     return _moved || (controller != nullptr && controller->CameraMoved());
 }
 
-math::types::Vector3 StartCamera::CameraPosition() const {
+math::types::Vector3 StartCamera::Position() const {
     return CameraComponent()->transform().position();
 }
 

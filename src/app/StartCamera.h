@@ -7,7 +7,7 @@
 
 #include "engine/scene/Component.h"
 #include "math/types/Bounds.h"
-#include "model/render/IMainCameraInterface.h"
+#include "model/render/IViewCamera.h"
 
 namespace qzr::engine {
 class Camera;
@@ -15,7 +15,7 @@ class Camera;
 
 namespace qzr::app {
 
-class StartCamera final : public engine::Component, public model::render::IMainCameraInterface {
+class StartCamera final : public engine::Component, public model::render::IViewCamera {
 public:
     // `sceneCamera` draws the model; it lives as long as this component.
     explicit StartCamera(engine::Camera* sceneCamera);
@@ -31,9 +31,9 @@ public:
     engine::Camera* ScreenUiCamera() const override;
     engine::Camera* VrUiCamera() const override;
     engine::Camera* SorviPidCamera() const override;
-    bool IsCameraIdle() const override;
+    bool CameraIsIdle() const override;
     bool CameraMoved() const override;
-    math::types::Vector3 CameraPosition() const override;
+    math::types::Vector3 Position() const override;
 
 protected:
     void Update() override;

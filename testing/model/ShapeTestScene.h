@@ -4,7 +4,7 @@
 
 #include "core/messages/Event.h"
 #include "math/types/Vector3.h"
-#include "model/render/IMainCameraInterface.h"
+#include "model/render/IViewCamera.h"
 #include "model/streaming/MeshStorage.h"
 
 namespace qzr::engine {
@@ -18,12 +18,12 @@ std::shared_ptr<model::streaming::MeshStorage::Mesh> Cube(model::streaming::Mesh
                                                           float size = 1.0F);
 
 // A main camera that is always at rest, for the shape renderer, which serves only the main camera.
-class FixedMainCamera final : public model::render::IMainCameraInterface {
+class FixedMainCamera final : public model::render::IViewCamera {
 public:
     engine::Camera* CameraComponent() const override { return camera; }
-    bool IsCameraIdle() const override { return true; }
+    bool CameraIsIdle() const override { return true; }
     bool CameraMoved() const override { return false; }
-    math::types::Vector3 CameraPosition() const override { return {}; }
+    math::types::Vector3 Position() const override { return {}; }
 
     engine::Camera* camera = nullptr;
 };

@@ -139,7 +139,7 @@ TEST(WindowPictureUiTest, TheWindowShowsThePlantWhereItsPartsProjectAndASheetInI
     run.Frames(3);
 
     const engine::Camera& camera =
-        *core::InstanceLocator::Resolve<model::render::IMainCameraInterface>()->CameraComponent();
+        *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
     const ViewPicture grabbed = ViewPicture::Grabbed(window);
     const ViewPicture shown = ViewPicture::OnScreen(window);
     shown.Save(std::getenv("QZR_WINDOW_TEST_PICTURE"));

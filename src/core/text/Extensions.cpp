@@ -178,10 +178,6 @@ std::string AddQueryParam(std::string_view url, std::string_view queryFragment) 
     return WithQuerySeparator(url) + std::string(queryFragment);
 }
 
-math::types::Color32 ToColor32(const math::types::Color& color) {
-    return math::types::Color32(color);
-}
-
 std::string ToHexString(const math::types::Color32& color, bool withAlpha) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out = "#";
@@ -194,7 +190,7 @@ std::string ToHexString(const math::types::Color32& color, bool withAlpha) {
 }
 
 std::string ToHexString(const math::types::Color& color, bool withAlpha) {
-    return ToHexString(ToColor32(color), withAlpha);
+    return ToHexString(math::types::Color32(color), withAlpha);
 }
 
 math::types::Color32 ReplaceAlpha(const math::types::Color32& color, std::uint8_t alpha) {
@@ -209,25 +205,3 @@ bool IsLayerActive(std::int32_t mask, int layer) {
 }
 
 }  // namespace qzr::core::Extensions
-
-namespace qzr::core {
-
-CollectionUpdater::CollectionUpdater(std::function<void()> beginAction, std::function<void()> endAction)
-    : _endAction(std::move(endAction)) {
-    if (beginAction) {
-        beginAction();
-    }
-}
-
-CollectionUpdater::~CollectionUpdater() {
-    if (!_endAction) {
-        return;
-    }
-    try {
-        _endAction();
-    } catch (const std::exception& e) {
-        Logger().LogError(e.what());
-    }
-}
-
-}  // namespace qzr::core

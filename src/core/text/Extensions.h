@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/time/DateTime.h"
 #include "base/Generator.h"
+#include "core/time/DateTime.h"
 #include "core/time/TimeSpan.h"
 #include "math/types/Color.h"
 #include "math/types/Color32.h"
@@ -117,8 +117,6 @@ std::string AddQueryParam(std::string_view url, std::string_view key, std::strin
 // Appends a ready query fragment, unescaped, with the same separator rule.
 std::string AddQueryParam(std::string_view url, std::string_view queryFragment);
 
-// A float colour as 8-bit channels: each clamped to 0..1, times 255, rounded halves to even.
-math::types::Color32 ToColor32(const math::types::Color& color);
 // "#RRGGBB", or "#RRGGBBAA" with alpha, upper case.
 std::string ToHexString(const math::types::Color& color, bool withAlpha);
 std::string ToHexString(const math::types::Color32& color, bool withAlpha);
@@ -128,20 +126,3 @@ math::types::Color32 ReplaceAlpha(const math::types::Color32& color, std::uint8_
 bool IsLayerActive(std::int32_t mask, int layer);
 
 }  // namespace qzr::core::Extensions
-
-namespace qzr::core {
-
-// Holds back a list's change notifications for a scope: the begin action runs at construction, the end
-// action at destruction. Neither may throw out of it.
-class CollectionUpdater {
-public:
-    CollectionUpdater(std::function<void()> beginAction, std::function<void()> endAction);
-    ~CollectionUpdater();
-    CollectionUpdater(const CollectionUpdater&) = delete;
-    CollectionUpdater& operator=(const CollectionUpdater&) = delete;
-
-private:
-    std::function<void()> _endAction;
-};
-
-}  // namespace qzr::core

@@ -87,7 +87,8 @@ TEST(ExtensionsTest, TextTests) {
 
     EXPECT_TRUE(X::ContainsIgnoreCase("Pump P-101 Ölfilter", "p-101 ölFILTER"));
     EXPECT_FALSE(X::ContainsIgnoreCase("Pump", "valve"));
-    EXPECT_THROW(X::ContainsIgnoreCase(static_cast<const std::string*>(nullptr), "x"), base::ArgumentNullError);
+    EXPECT_THROW(X::ContainsIgnoreCase(static_cast<const std::string*>(nullptr), "x"),
+                 base::ArgumentNullError);
 }
 
 TEST(ExtensionsTest, TextLinesSkipBlankLinesAndHonourTheByteOrderMark) {
@@ -161,26 +162,12 @@ TEST(ExtensionsTest, ColoursAsHexText) {
     using math::types::Color32;
     EXPECT_EQ(X::ToHexString(Color(1.0F, 0.0F, 0.0F, 1.0F), false), "#FF0000");
     EXPECT_EQ(X::ToHexString(Color(2.0F, -1.0F, 0.5F, 0.25F), true), "#FF008040");
-    // 0.5 * 255 = 127.5 rounds to the even 128; 1.5 / 255 * 255 to 2.
-    EXPECT_EQ(X::ToColor32(Color(0.5F, 1.5F / 255.0F, 0.0F, 0.0F)).r, 128);
     EXPECT_EQ(X::ToHexString(Color32(10, 171, 205, 18), true), "#0AABCD12");
     EXPECT_EQ(X::ReplaceAlpha(Color32(1, 2, 3, 4), 200), Color32(1, 2, 3, 200));
     EXPECT_TRUE(X::IsLayerActive(0b1010, 1));
     EXPECT_FALSE(X::IsLayerActive(0b1010, 2));
     EXPECT_TRUE(X::IsLayerActive(-1, 31));
     EXPECT_FALSE(X::IsLayerActive(-1, 32));
-}
-
-TEST(ExtensionsTest, CollectionUpdaterRunsBeginAtOnceAndEndWhenGone) {
-    std::vector<std::string> calls;
-    {
-        CollectionUpdater updater([&] { calls.emplace_back("begin"); }, [&] { calls.emplace_back("end"); });
-        calls.emplace_back("work");
-    }
-    {
-        CollectionUpdater without(nullptr, [&] { calls.emplace_back("end2"); });
-    }
-    EXPECT_EQ(calls, (std::vector<std::string>{"begin", "work", "end", "end2"}));
 }
 
 }  // namespace

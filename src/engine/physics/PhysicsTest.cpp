@@ -10,18 +10,13 @@
 #include "engine/physics/PlaneCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/Scene.h"
+#include "math/types/TypesTestSupport.h"
 
 namespace qzr::engine {
 namespace {
 
 using math::types::Ray;
 using math::types::Vector3;
-
-void ExpectNear(const Vector3& actual, const Vector3& expected, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4F) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4F) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4F) << what;
-}
 
 template <class T>
 T* Place(const char* name, const Vector3& position, const Vector3& euler = {},
@@ -70,13 +65,13 @@ TEST(PhysicsTest, RaysHitEachShapeWhereExpected) {
         ASSERT_TRUE(hit.has_value()) << c.name;
         EXPECT_EQ(hit->sceneObject()->name(), c.hitName) << c.name;
         EXPECT_NEAR(hit->distance, c.distance, 1e-4F) << c.name;
-        ExpectNear(hit->normal, c.normal, c.name);
-        ExpectNear(hit->point, c.ray.GetPoint(c.distance), c.name);
+        EXPECT_TRUE(math::types::Near(hit->normal, c.normal, 1e-4F)) << c.name;
+        EXPECT_TRUE(math::types::Near(hit->point, c.ray.GetPoint(c.distance), 1e-4F)) << c.name;
     }
 
     const auto box = scene.Find("Beam")->GetComponent<BoxCollider>()->bounds();
-    ExpectNear(box.min(), {9.5F, -0.5F, 8}, "bounds of the turned box");
-    ExpectNear(box.max(), {10.5F, 0.5F, 12}, "bounds of the turned box");
+    EXPECT_TRUE(math::types::Near(box.min(), {9.5F, -0.5F, 8}, 1e-4F)) << "bounds of the turned box";
+    EXPECT_TRUE(math::types::Near(box.max(), {10.5F, 0.5F, 12}, 1e-4F)) << "bounds of the turned box";
 }
 
 TEST(PhysicsTest, MasksDistancesAndTheSetOfLiveColliders) {

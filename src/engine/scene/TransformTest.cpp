@@ -3,18 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/Scene.h"
+#include "math/types/TypesTestSupport.h"
 
 namespace qzr::engine {
 namespace {
 
 using math::types::Quaternion;
 using math::types::Vector3;
-
-void ExpectNear(const Vector3& actual, const Vector3& expected, const char* what) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-4F) << what;
-    EXPECT_NEAR(actual.y, expected.y, 1e-4F) << what;
-    EXPECT_NEAR(actual.z, expected.z, 1e-4F) << what;
-}
 
 TEST(TransformTest, HierarchyMapsPointsBothWays) {
     struct Case {
@@ -58,11 +53,14 @@ TEST(TransformTest, HierarchyMapsPointsBothWays) {
         child.setLocalPosition(c.childPosition);
         child.setLocalEulerAngles(c.childEuler);
 
-        ExpectNear(child.TransformPoint(c.point), c.world, c.name);
-        ExpectNear(child.InverseTransformPoint(c.world), c.point, c.name);
-        ExpectNear(child.localToWorldMatrix().MultiplyPoint3x4(c.point), c.world, c.name);
-        ExpectNear(child.worldToLocalMatrix().MultiplyPoint3x4(c.world), c.point, c.name);
-        ExpectNear(child.position(), child.TransformPoint(Vector3::zero), c.name);
+        EXPECT_TRUE(math::types::Near(child.TransformPoint(c.point), c.world, 1e-4F)) << c.name;
+        EXPECT_TRUE(math::types::Near(child.InverseTransformPoint(c.world), c.point, 1e-4F)) << c.name;
+        EXPECT_TRUE(math::types::Near(child.localToWorldMatrix().MultiplyPoint3x4(c.point), c.world, 1e-4F))
+            << c.name;
+        EXPECT_TRUE(math::types::Near(child.worldToLocalMatrix().MultiplyPoint3x4(c.world), c.point, 1e-4F))
+            << c.name;
+        EXPECT_TRUE(math::types::Near(child.position(), child.TransformPoint(Vector3::zero), 1e-4F))
+            << c.name;
     }
 }
 
@@ -75,44 +73,49 @@ TEST(TransformTest, WorldValuesAndMovements) {
     Transform& child = SceneObject::Create("C", &parent.sceneObject())->transform();
     child.setLocalScale({1, 3, 1});
 
-    ExpectNear(child.position(), {1, 2, 3}, "child at the parent's origin");
-    ExpectNear(child.lossyScale(), {2, 3, 1}, "scales multiply");
-    ExpectNear(child.eulerAngles(), {0, 90, 0}, "rotation inherited");
-    ExpectNear(child.forward(), {1, 0, 0}, "forward turned about y");
-    ExpectNear(child.TransformDirection({1, 0, 0}), {0, 0, -1}, "directions ignore scale");
-    ExpectNear(child.TransformVector({1, 0, 0}), {0, 0, -2}, "vectors take scale");
-    ExpectNear(child.InverseTransformDirection({0, 0, -1}), {1, 0, 0}, "inverse direction");
+    EXPECT_TRUE(math::types::Near(child.position(), {1, 2, 3}, 1e-4F)) << "child at the parent's origin";
+    EXPECT_TRUE(math::types::Near(child.lossyScale(), {2, 3, 1}, 1e-4F)) << "scales multiply";
+    EXPECT_TRUE(math::types::Near(child.eulerAngles(), {0, 90, 0}, 1e-4F)) << "rotation inherited";
+    EXPECT_TRUE(math::types::Near(child.forward(), {1, 0, 0}, 1e-4F)) << "forward turned about y";
+    EXPECT_TRUE(math::types::Near(child.TransformDirection({1, 0, 0}), {0, 0, -1}, 1e-4F))
+        << "directions ignore scale";
+    EXPECT_TRUE(math::types::Near(child.TransformVector({1, 0, 0}), {0, 0, -2}, 1e-4F))
+        << "vectors take scale";
+    EXPECT_TRUE(math::types::Near(child.InverseTransformDirection({0, 0, -1}), {1, 0, 0}, 1e-4F))
+        << "inverse direction";
 
     child.setPosition({5, 5, 5});
-    ExpectNear(child.position(), {5, 5, 5}, "world position set under a parent");
+    EXPECT_TRUE(math::types::Near(child.position(), {5, 5, 5}, 1e-4F)) << "world position set under a parent";
     child.setRotation(Quaternion::identity);
-    ExpectNear(child.localEulerAngles(), {0, 270, 0}, "local rotation undoes the parent's");
+    EXPECT_TRUE(math::types::Near(child.localEulerAngles(), {0, 270, 0}, 1e-4F))
+        << "local rotation undoes the parent's";
 
     child.setPosition({1, 2, 3});
     child.Translate({0, 0, 1});  // along its own forward, which is the world's z now
-    ExpectNear(child.position(), {1, 2, 4}, "translate in own space");
+    EXPECT_TRUE(math::types::Near(child.position(), {1, 2, 4}, 1e-4F)) << "translate in own space";
     child.Translate({1, 0, 0}, Space::World);
-    ExpectNear(child.position(), {2, 2, 4}, "translate in world space");
+    EXPECT_TRUE(math::types::Near(child.position(), {2, 2, 4}, 1e-4F)) << "translate in world space";
 
     Transform& free = SceneObject::Create("F")->transform();
     free.setPosition({1, 0, 0});
     free.RotateAround(Vector3::zero, Vector3::up, 90);
-    ExpectNear(free.position(), {0, 0, -1}, "rotate around moves the position");
-    ExpectNear(free.eulerAngles(), {0, 90, 0}, "rotate around turns the object");
+    EXPECT_TRUE(math::types::Near(free.position(), {0, 0, -1}, 1e-4F)) << "rotate around moves the position";
+    EXPECT_TRUE(math::types::Near(free.eulerAngles(), {0, 90, 0}, 1e-4F)) << "rotate around turns the object";
 
     free.setPosition({0, 0, 0});
     free.LookAt(Vector3{0, 0, -5});
-    ExpectNear(free.forward(), {0, 0, -1}, "look at");
-    ExpectNear(free.up(), {0, 1, 0}, "look at keeps up");
+    EXPECT_TRUE(math::types::Near(free.forward(), {0, 0, -1}, 1e-4F)) << "look at";
+    EXPECT_TRUE(math::types::Near(free.up(), {0, 1, 0}, 1e-4F)) << "look at keeps up";
     free.LookAt(Vector3{0, 0, 0});  // at its own position: no change
-    ExpectNear(free.forward(), {0, 0, -1}, "look at itself");
+    EXPECT_TRUE(math::types::Near(free.forward(), {0, 0, -1}, 1e-4F)) << "look at itself";
 
     free.setRotation(Quaternion::identity);
     free.Rotate({0, 0, 90});
-    ExpectNear(free.right(), {0, 1, 0}, "rotate by Euler angles");
+    EXPECT_TRUE(math::types::Near(free.right(), {0, 1, 0}, 1e-4F)) << "rotate by Euler angles";
     free.Rotate(Vector3::up, 90, Space::World);
-    ExpectNear(free.right(), {0, 1, 0}, "world turn about y leaves an up-pointing axis");
-    ExpectNear(free.up(), {0, 0, 1}, "world turn about y");
+    EXPECT_TRUE(math::types::Near(free.right(), {0, 1, 0}, 1e-4F))
+        << "world turn about y leaves an up-pointing axis";
+    EXPECT_TRUE(math::types::Near(free.up(), {0, 0, 1}, 1e-4F)) << "world turn about y";
 }
 
 TEST(TransformTest, ReparentingKeepsWorldOrLocalValues) {
@@ -126,20 +129,21 @@ TEST(TransformTest, ReparentingKeepsWorldOrLocalValues) {
     a.setEulerAngles({0, 45, 0});
 
     a.SetParent(&parent);
-    ExpectNear(a.position(), {1, 2, 3}, "world position stays");
-    ExpectNear(a.eulerAngles(), {0, 45, 0}, "world rotation stays");
-    ExpectNear(a.lossyScale(), {1, 1, 1}, "world scale stays");
-    ExpectNear(a.localScale(), {0.5F, 0.5F, 0.5F}, "local scale compensates");
+    EXPECT_TRUE(math::types::Near(a.position(), {1, 2, 3}, 1e-4F)) << "world position stays";
+    EXPECT_TRUE(math::types::Near(a.eulerAngles(), {0, 45, 0}, 1e-4F)) << "world rotation stays";
+    EXPECT_TRUE(math::types::Near(a.lossyScale(), {1, 1, 1}, 1e-4F)) << "world scale stays";
+    EXPECT_TRUE(math::types::Near(a.localScale(), {0.5F, 0.5F, 0.5F}, 1e-4F)) << "local scale compensates";
     EXPECT_EQ(a.parent(), &parent);
 
     a.SetParent(nullptr, false);
-    ExpectNear(a.position(), a.localPosition(), "a root's world values are its local ones");
-    ExpectNear(a.localScale(), {0.5F, 0.5F, 0.5F}, "local values stay");
+    EXPECT_TRUE(math::types::Near(a.position(), a.localPosition(), 1e-4F))
+        << "a root's world values are its local ones";
+    EXPECT_TRUE(math::types::Near(a.localScale(), {0.5F, 0.5F, 0.5F}, 1e-4F)) << "local values stay";
 
     Transform& b = SceneObject::Create("B")->transform();
     b.setLocalPosition({1, 0, 0});
     b.SetParent(&parent, false);
-    ExpectNear(b.position(), {10, 0, -2}, "local values stay, world moves");
+    EXPECT_TRUE(math::types::Near(b.position(), {10, 0, -2}, 1e-4F)) << "local values stay, world moves";
     EXPECT_TRUE(b.IsChildOf(parent));
     EXPECT_EQ(&b.root(), &parent);
     EXPECT_EQ(parent.childCount(), 1U);

@@ -5,18 +5,13 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
+#include "math/types/TypesTestSupport.h"
 
 namespace qzr::engine {
 namespace {
 
 using math::types::Vector2;
 using math::types::Vector3;
-
-void ExpectNear(const Vector3& a, const Vector3& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4F);
-    EXPECT_NEAR(a.y, b.y, 1e-4F);
-    EXPECT_NEAR(a.z, b.z, 1e-4F);
-}
 
 class RectTransformTest : public ::testing::Test {
 protected:
@@ -55,7 +50,7 @@ TEST_F(RectTransformTest, AnchorsPivotAndAnchoredPositionPlaceTheObjectInItsPare
         rt->setPivot(c.pivot);
         rt->setAnchoredPosition(c.anchored);
         rt->setSizeDelta(c.sizeDelta);
-        ExpectNear(rt->transform().localPosition(), c.local);
+        EXPECT_TRUE(math::types::Near(rt->transform().localPosition(), c.local, 1e-4F));
         EXPECT_NEAR(rt->rect().width, c.size.x, 1e-4F);
         EXPECT_NEAR(rt->rect().height, c.size.y, 1e-4F);
         EXPECT_NEAR(rt->rect().x, c.rectMin.x, 1e-4F);
@@ -73,11 +68,11 @@ TEST_F(RectTransformTest, ChildrenFollowAResizedParentAndScaleAndRotationTurnThe
     badge->setAnchorMax({1, 1});
     badge->setPivot({1, 1});
     badge->setSizeDelta({10, 10});
-    ExpectNear(badge->transform().position(), {400, 200, 0});
+    EXPECT_TRUE(math::types::Near(badge->transform().position(), {400, 200, 0}, 1e-4F));
 
     canvas->setSize({800, 600});
     EXPECT_NEAR(panel->rect().width, 800, 1e-4F);
-    ExpectNear(badge->transform().position(), {800, 600, 0});
+    EXPECT_TRUE(math::types::Near(badge->transform().position(), {800, 600, 0}, 1e-4F));
 
     // SetSizeWithCurrentAnchors works out the size delta for the current anchors.
     panel->SetSizeWithCurrentAnchors({700, 500});
@@ -94,8 +89,9 @@ TEST_F(RectTransformTest, ChildrenFollowAResizedParentAndScaleAndRotationTurnThe
     box->setLocalRotation(90);
     EXPECT_NEAR(box->localRotation(), 90, 1e-3F);
     const auto corners = box->GetWorldCorners();
-    ExpectNear(corners[0], {100, 100, 0});
-    ExpectNear(corners[2], {80, 140, 0});  // (20, 10) doubled and turned a quarter anticlockwise
+    EXPECT_TRUE(math::types::Near(corners[0], {100, 100, 0}, 1e-4F));
+    EXPECT_TRUE(math::types::Near(corners[2], {80, 140, 0},
+                                  1e-4F));  // (20, 10) doubled and turned a quarter anticlockwise
     const Vector2 back = box->WorldToLocal(corners[2]);
     EXPECT_NEAR(back.x, 20, 1e-3F);
     EXPECT_NEAR(back.y, 10, 1e-3F);
@@ -105,7 +101,7 @@ TEST_F(RectTransformTest, AddingARectTransformKeepsTheObjectInPlaceAndTheCameraS
     SceneObject* object = SceneObject::Create("placed", &canvas->sceneObject());
     object->transform().setLocalPosition({30, 40, 0});
     auto* rt = object->AddComponent<RectTransform>();
-    ExpectNear(object->transform().localPosition(), {30, 40, 0});
+    EXPECT_TRUE(math::types::Near(object->transform().localPosition(), {30, 40, 0}, 1e-4F));
     EXPECT_NEAR(rt->anchoredPosition().x, 30 - 200, 1e-4F);  // anchors at the canvas centre by default
 
     SceneObject* cameraObject = SceneObject::Create("camera");
@@ -135,19 +131,19 @@ TEST_F(RectTransformTest, MovedUnderAnotherParentTheObjectStaysWhereItIsThroughL
     RectTransform* parent = corner("parent", {100, 50});
     RectTransform* label = corner("label", {120, 80});
     label->sceneObject().SetParent(&parent->sceneObject(), true);
-    ExpectNear(label->transform().position(), {120, 80, 0});
+    EXPECT_TRUE(math::types::Near(label->transform().position(), {120, 80, 0}, 1e-4F));
     EXPECT_NEAR(label->anchoredPosition().x, 20, 1e-4F);
     EXPECT_NEAR(label->anchoredPosition().y, 30, 1e-4F);
     // Resizing the label or its parent lays it out again from its anchored position.
     label->SetSizeWithCurrentAnchors({60, 30});
     parent->setSizeDelta({70, 40});
-    ExpectNear(label->transform().position(), {120, 80, 0});
+    EXPECT_TRUE(math::types::Near(label->transform().position(), {120, 80, 0}, 1e-4F));
 
     // Moved without keeping its place, it keeps its local position under the new parent.
     RectTransform* other = corner("other", {10, 10});
     other->sceneObject().SetParent(&parent->sceneObject(), false);
     other->setSizeDelta({5, 5});
-    ExpectNear(other->transform().position(), {110, 60, 0});
+    EXPECT_TRUE(math::types::Near(other->transform().position(), {110, 60, 0}, 1e-4F));
 }
 
 }  // namespace

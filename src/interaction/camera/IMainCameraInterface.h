@@ -11,6 +11,7 @@
 #include "math/types/ScenePlane.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
+#include "model/render/IViewCamera.h"
 
 namespace qzr::engine {
 class Camera;
@@ -21,16 +22,16 @@ namespace qzr::interaction {
 
 class CameraController;
 
-// The main camera service: every part reads and moves the camera of the 3D view through it.
-class IMainCameraInterface {
+// The main camera service: every part reads and moves the camera of the 3D view through it. What
+// rendering needs of the camera (the cameras, idle and moved flags, the position) it shares with the
+// view's narrower interface, under the same names.
+class IMainCameraInterface : public model::render::IViewCamera {
 public:
     using Vector3 = math::types::Vector3;
     using Quaternion = math::types::Quaternion;
 
-    virtual ~IMainCameraInterface() = default;
+    ~IMainCameraInterface() override = default;
 
-    virtual bool CameraIsIdle() const = 0;
-    virtual bool CameraMoved() const = 0;
     // Real time of the last movement, seconds since start-up.
     virtual float TimeStampLastMovement() const = 0;
     virtual engine::Transform& CameraContainer() const = 0;
@@ -41,7 +42,6 @@ public:
     virtual bool IsCameraUpright() const = 0;
     virtual Vector3 Target() const = 0;
     virtual void SetTarget(const Vector3& value) = 0;
-    virtual Vector3 Position() const = 0;
     // Through the current controller's UpdatePosition.
     virtual void SetPosition(const Vector3& value) = 0;
     virtual Vector3 Forward() const = 0;
@@ -59,11 +59,11 @@ public:
     virtual float VerticalFov() const = 0;
     virtual void SetVerticalFov(float degrees) = 0;
     virtual float HorizontalFov() const = 0;
-    virtual engine::Camera* CameraComponent() const = 0;
-    virtual engine::Camera* ScreenUiCamera() const = 0;
-    virtual engine::Camera* SceneUiCamera() const = 0;
-    virtual engine::Camera* VrUiCamera() const = 0;
-    virtual engine::Camera* SorviPidCamera() const = 0;
+    // Every main camera answers for the further cameras of its rig (null for one the rig lacks).
+    engine::Camera* ScreenUiCamera() const override = 0;
+    engine::Camera* SceneUiCamera() const override = 0;
+    engine::Camera* VrUiCamera() const override = 0;
+    engine::Camera* SorviPidCamera() const override = 0;
     virtual bool AllowCameraMovement() const = 0;
     virtual void SetAllowCameraMovement(bool value) = 0;
     virtual float CameraNotMovedSince() const = 0;

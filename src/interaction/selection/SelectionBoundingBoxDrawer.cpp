@@ -7,7 +7,7 @@
 #include "engine/render/Mesh.h"
 #include "interaction/selection/SelectionController.h"
 #include "math/types/Matrix4x4.h"
-#include "model/render/IMainCameraInterface.h"
+#include "model/render/IViewCamera.h"
 #include "model/render/RenderController.h"
 
 namespace qzr::interaction {
@@ -73,7 +73,7 @@ void SelectionBoundingBoxDrawer::Draw(engine::Camera& camera) {
     if (!_active || BoundsToRender.empty()) {
         return;
     }
-    const auto* main = core::InstanceLocator::Resolve<model::render::IMainCameraInterface>();
+    const auto* main = core::InstanceLocator::Resolve<model::render::IViewCamera>();
     if (main == nullptr || main->CameraComponent() != &camera) {
         return;
     }

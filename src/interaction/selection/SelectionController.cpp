@@ -27,8 +27,8 @@
 #include "interaction/selection/SelectionBoundingBoxDrawer.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
-#include "model/render/IMainCameraInterface.h"
 #include "model/render/ISelectionController.h"
+#include "model/render/IViewCamera.h"
 #include "model/render/RenderController.h"
 
 namespace qzr::interaction {
@@ -227,7 +227,7 @@ const engine::Camera* EventCamera() {
     if (const auto* main = MainCameraController::Instance()) {
         return main->CameraComponent();
     }
-    const auto* view = core::InstanceLocator::Resolve<model::render::IMainCameraInterface>();
+    const auto* view = core::InstanceLocator::Resolve<model::render::IViewCamera>();
     return view == nullptr ? nullptr : view->CameraComponent();
 }
 

@@ -12,12 +12,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-void ExpectNear(const Vector3D& actual, const Vector3D& expected) {
-    EXPECT_NEAR(actual.X, expected.X, 1e-12);
-    EXPECT_NEAR(actual.Y, expected.Y, 1e-12);
-    EXPECT_NEAR(actual.Z, expected.Z, 1e-12);
-}
-
 TEST(BoxShapeDefinition, CornersRunFromTheFaceAtTheOriginAcrossYAndZ) {
     const BoxShapeDefinition box(0, 2, 4, 6, Vector3D(), Vector3D());
     const auto corners = box.GetCornerPoints().ToVector();
@@ -25,16 +19,16 @@ TEST(BoxShapeDefinition, CornersRunFromTheFaceAtTheOriginAcrossYAndZ) {
     const std::vector<Vector3D> expected{{0, -3, -2}, {0, -3, 2}, {0, 3, -2}, {0, 3, 2},
                                          {2, -3, -2}, {2, -3, 2}, {2, 3, -2}, {2, 3, 2}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        ExpectNear(corners[i], expected[i]);
+        EXPECT_TRUE(testing::Near(corners[i], expected[i]));
     }
 }
 
 TEST(BoxShapeDefinition, CornersAreTurnedAndMovedByThePlacement) {
     const BoxShapeDefinition turned(0, 2, 4, 6, Vector3D(0, 0, kPi / 2), Vector3D());
     // Corner e = (Length1, -h3, -h2) lands at (h3, Length1, -h2).
-    ExpectNear(turned.GetCornerPoints().ToVector()[4], Vector3D(3, 2, -2));
+    EXPECT_TRUE(testing::Near(turned.GetCornerPoints().ToVector()[4], Vector3D(3, 2, -2)));
     const BoxShapeDefinition moved(0, 2, 4, 6, Vector3D(), Vector3D(1, 1, 1));
-    ExpectNear(moved.GetCornerPoints().ToVector()[7], Vector3D(3, 4, 3));
+    EXPECT_TRUE(testing::Near(moved.GetCornerPoints().ToVector()[7], Vector3D(3, 4, 3)));
 }
 
 TEST(BoxShapeDefinition, EdgesJoinTheCornersInTheirFixedOrder) {
@@ -68,8 +62,8 @@ TEST(BoxShapeDefinition, EachFaceHasItsOwnFourVerticesWithTheFaceNormal) {
             EXPECT_DOUBLE_EQ(offset, face == 0 ? 0.0 : (face == 1 ? 2.0 : (face < 4 ? 2.0 : 3.0)));
         }
     }
-    ExpectNear(p[0], Vector3D(0, -3, -2));  // a
-    ExpectNear(p[6], Vector3D(2, 3, 2));    // h
+    EXPECT_TRUE(testing::Near(p[0], Vector3D(0, -3, -2)));  // a
+    EXPECT_TRUE(testing::Near(p[6], Vector3D(2, 3, 2)));    // h
     const std::vector<std::int32_t> firstFaces{0, 2, 1, 2, 0, 3, 4, 5, 6, 4, 6, 7};
     EXPECT_EQ(std::vector<std::int32_t>(mesh.Triangles.begin(), mesh.Triangles.begin() + 12), firstFaces);
     EXPECT_TRUE(mesh.Flags.empty());

@@ -16,12 +16,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 const types::Color32 kRed(255, 0, 0, 255);
 
-void ExpectNear(const Vector3D& actual, const Vector3D& expected, double tolerance = 1e-12) {
-    EXPECT_NEAR(actual.X, expected.X, tolerance);
-    EXPECT_NEAR(actual.Y, expected.Y, tolerance);
-    EXPECT_NEAR(actual.Z, expected.Z, tolerance);
-}
-
 TEST(CylinderShapeDefinition, MeshHasCapsThenSideRingsWithTheirOwnNormals) {
     const CylinderShapeDefinition cylinder(0, 2, 10, Vector3D(), Vector3D());
     const PseudoMesh mesh = cylinder.GetMesh(16);
@@ -29,16 +23,16 @@ TEST(CylinderShapeDefinition, MeshHasCapsThenSideRingsWithTheirOwnNormals) {
     const auto n = testing::Normals(mesh);
     ASSERT_EQ(p.size(), 66u);
     EXPECT_EQ(mesh.Triangles.size(), 64u * 3);
-    ExpectNear(p[0], Vector3D(0, 0, 0));
-    ExpectNear(p[1], Vector3D(0, -1, 0));
+    EXPECT_TRUE(testing::Near(p[0], Vector3D(0, 0, 0)));
+    EXPECT_TRUE(testing::Near(p[1], Vector3D(0, -1, 0)));
     EXPECT_TRUE(n[1].Equals(Vector3D(-1, 0, 0)));
-    ExpectNear(p[5], Vector3D(0, 0, 1));  // a quarter turn goes from -Y towards +Z
-    ExpectNear(p[17], Vector3D(10, 0, 0));
+    EXPECT_TRUE(testing::Near(p[5], Vector3D(0, 0, 1)));  // a quarter turn goes from -Y towards +Z
+    EXPECT_TRUE(testing::Near(p[17], Vector3D(10, 0, 0)));
     EXPECT_TRUE(n[17].Equals(Vector3D(1, 0, 0)));
-    ExpectNear(p[34], Vector3D(0, -1, 0));
-    ExpectNear(n[34], Vector3D(0, -1, 0));
-    ExpectNear(p[50], Vector3D(10, -1, 0));
-    ExpectNear(n[50], Vector3D(0, -1, 0));
+    EXPECT_TRUE(testing::Near(p[34], Vector3D(0, -1, 0)));
+    EXPECT_TRUE(testing::Near(n[34], Vector3D(0, -1, 0)));
+    EXPECT_TRUE(testing::Near(p[50], Vector3D(10, -1, 0)));
+    EXPECT_TRUE(testing::Near(n[50], Vector3D(0, -1, 0)));
 }
 
 TEST(CylinderShapeDefinition, CapRimsAndQuarterGeneratorsAreFlagged) {
@@ -78,27 +72,27 @@ TEST(CylinderShapeDefinition, DetectionSequencesFollowThePlacement) {
     const CylinderShapeDefinition cylinder(0, 2, 5, Vector3D(0, 0, kPi / 2), Vector3D(1, 2, 3));
     const auto circles = cylinder.GetCircles().ToVector();
     ASSERT_EQ(circles.size(), 2u);
-    ExpectNear(circles[0].Translation, Vector3D(1, 2, 3));
-    ExpectNear(circles[0].Normal(), Vector3D(0, -1, 0), 1e-4);
-    ExpectNear(circles[1].Translation, Vector3D(1, 7, 3));
-    ExpectNear(circles[1].Normal(), Vector3D(0, 1, 0), 1e-4);
+    EXPECT_TRUE(testing::Near(circles[0].Translation, Vector3D(1, 2, 3)));
+    EXPECT_TRUE(testing::Near(circles[0].Normal(), Vector3D(0, -1, 0), 1e-4));
+    EXPECT_TRUE(testing::Near(circles[1].Translation, Vector3D(1, 7, 3)));
+    EXPECT_TRUE(testing::Near(circles[1].Normal(), Vector3D(0, 1, 0), 1e-4));
     EXPECT_DOUBLE_EQ(circles[1].Radius, 1.0);
 
     const auto edges = cylinder.GetEdges().ToVector();
     ASSERT_EQ(edges.size(), 5u);
     EXPECT_EQ(edges[0].Type, DetectionEdgeType::CenterLine);
-    ExpectNear(edges[0].Vertices[0], Vector3D(1, 2, 3));
-    ExpectNear(edges[0].Vertices[1], Vector3D(1, 7, 3));
+    EXPECT_TRUE(testing::Near(edges[0].Vertices[0], Vector3D(1, 2, 3)));
+    EXPECT_TRUE(testing::Near(edges[0].Vertices[1], Vector3D(1, 7, 3)));
     for (std::size_t i = 1; i < 5; ++i) {
         EXPECT_EQ(edges[i].Type, DetectionEdgeType::Default);
     }
     // Side line at local -Y: turned by a quarter about Z it lies at world +X.
-    ExpectNear(edges[1].Vertices[0], Vector3D(2, 2, 3));
+    EXPECT_TRUE(testing::Near(edges[1].Vertices[0], Vector3D(2, 2, 3)));
 
     const auto corners = cylinder.GetCornerPoints().ToVector();
     ASSERT_EQ(corners.size(), 8u);
-    ExpectNear(corners[0], Vector3D(2, 2, 3));
-    ExpectNear(corners[7], Vector3D(1, 7, 4));
+    EXPECT_TRUE(testing::Near(corners[0], Vector3D(2, 2, 3)));
+    EXPECT_TRUE(testing::Near(corners[7], Vector3D(1, 7, 4)));
 }
 
 TEST(ConeShapeDefinition, APointedConeKeepsATinyTopAndOnlyItsBaseCircle) {
@@ -107,14 +101,14 @@ TEST(ConeShapeDefinition, APointedConeKeepsATinyTopAndOnlyItsBaseCircle) {
     const auto p = testing::Positions(mesh);
     // The top ring has diameter 0.001; its centre follows from the raised diameter, so it sits half a
     // thousandth off the axis in Y and Z and its first point (at -Y) lands at (3, 0, 0.0005).
-    ExpectNear(p[9], Vector3D(3, 0.0005, 0.0005));
-    ExpectNear(p[10], Vector3D(3, 0, 0.0005));
+    EXPECT_TRUE(testing::Near(p[9], Vector3D(3, 0.0005, 0.0005)));
+    EXPECT_TRUE(testing::Near(p[10], Vector3D(3, 0, 0.0005)));
     const auto circles = cone.GetCircles().ToVector();
     ASSERT_EQ(circles.size(), 1u);
     EXPECT_DOUBLE_EQ(circles[0].Radius, 1.0);
     const auto corners = cone.GetCornerPoints().ToVector();
     ASSERT_EQ(corners.size(), 1u);
-    ExpectNear(corners[0], Vector3D(3, 0, 0));
+    EXPECT_TRUE(testing::Near(corners[0], Vector3D(3, 0, 0)));
     const auto edges = cone.GetEdges().ToVector();
     ASSERT_EQ(edges.size(), 1u);
     EXPECT_EQ(edges[0].Type, DetectionEdgeType::CenterLine);
@@ -142,7 +136,7 @@ TEST(CylinderShapeDefinition, NegativeDimensionsStillMesh) {
     const auto q = testing::Positions(backward);
     ASSERT_EQ(q.size(), p.size());
     for (std::size_t i = 0; i < p.size(); ++i) {
-        ExpectNear(q[i], Vector3D(-p[i].X, p[i].Y, p[i].Z));
+        EXPECT_TRUE(testing::Near(q[i], Vector3D(-p[i].X, p[i].Y, p[i].Z)));
     }
     EXPECT_EQ(backward.Triangles, forward.Triangles);
     EXPECT_LT(testing::SignedVolume(backward), 0.0);
@@ -156,12 +150,12 @@ TEST(EccentricCircularConeShapeDefinition, FlushSectionsMakeAFlatBottomedReducer
     const int e = 12;
     const PseudoMesh mesh = reducer.GetMesh(e);
     const auto p = testing::Positions(mesh);
-    ExpectNear(p[e + 1], Vector3D(5, -1, -1));
-    ExpectNear(p[e + 2], Vector3D(5, -2, -1));
-    ExpectNear(p[1], Vector3D(0, -2, 0));
+    EXPECT_TRUE(testing::Near(p[e + 1], Vector3D(5, -1, -1)));
+    EXPECT_TRUE(testing::Near(p[e + 2], Vector3D(5, -2, -1)));
+    EXPECT_TRUE(testing::Near(p[1], Vector3D(0, -2, 0)));
     const auto corners = reducer.GetCornerPoints().ToVector();
     ASSERT_EQ(corners.size(), 2u);
-    ExpectNear(corners[1], Vector3D(5, -1, -1));
+    EXPECT_TRUE(testing::Near(corners[1], Vector3D(5, -1, -1)));
     const auto edges = reducer.GetEdges().ToVector();
     ASSERT_EQ(edges.size(), 1u);
     EXPECT_EQ(edges[0].Type, DetectionEdgeType::Default);
@@ -192,7 +186,7 @@ TEST(EccentricCircularConeShapeDefinition, TiltedSectionsKeepFlatCapNormals) {
     const auto p = testing::Positions(mesh);
     const auto n = testing::Normals(mesh);
     // θ = π/2 is ring point 2 of 8.
-    ExpectNear(p[3], Vector3D(1.5 * std::sin(a1), 0, 1.5 * std::cos(a1)));
+    EXPECT_TRUE(testing::Near(p[3], Vector3D(1.5 * std::sin(a1), 0, 1.5 * std::cos(a1))));
     for (int i = 0; i <= 8; ++i) {
         EXPECT_TRUE(n[i].Equals(Vector3D(-1, 0, 0)));
     }
@@ -204,10 +198,10 @@ TEST(EccentricCircularConeShapeDefinition, CirclesIgnoreTiltAndKeepAZeroTop) {
                                                      Vector3D(1, 0, 0));
     const auto circles = shape.GetCircles().ToVector();
     ASSERT_EQ(circles.size(), 2u);
-    ExpectNear(circles[0].Translation, Vector3D(1, 0, 0));
-    ExpectNear(circles[0].Normal(), Vector3D(-1, 0, 0), 1e-4);
+    EXPECT_TRUE(testing::Near(circles[0].Translation, Vector3D(1, 0, 0)));
+    EXPECT_TRUE(testing::Near(circles[0].Normal(), Vector3D(-1, 0, 0), 1e-4));
     EXPECT_DOUBLE_EQ(circles[0].Radius, 2.0);
-    ExpectNear(circles[1].Translation, Vector3D(6, -2, -2));
+    EXPECT_TRUE(testing::Near(circles[1].Translation, Vector3D(6, -2, -2)));
     EXPECT_DOUBLE_EQ(circles[1].Radius, 0.0);
 }
 

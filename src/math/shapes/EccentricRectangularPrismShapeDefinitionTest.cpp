@@ -15,12 +15,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 const types::Color32 kGrey(128, 128, 128, 255);
 
-void ExpectNear(const Vector3D& actual, const Vector3D& expected, double tolerance = 1e-12) {
-    EXPECT_NEAR(actual.X, expected.X, tolerance);
-    EXPECT_NEAR(actual.Y, expected.Y, tolerance);
-    EXPECT_NEAR(actual.Z, expected.Z, tolerance);
-}
-
 EccentricRectangularPrismShapeDefinition Offset() {
     return EccentricRectangularPrismShapeDefinition(0, 0, 0, 2, 3, 5, 7, 11, 13, 17, Vector3D(), Vector3D());
 }
@@ -41,9 +35,9 @@ TEST(EccentricRectangularPrismShapeDefinition, MeshPutsTheTopRectangleAtItsOffse
         EXPECT_TRUE(p[4 + i].Y == 12.0 || p[4 + i].Y == 17.0);
         EXPECT_TRUE(p[4 + i].Z == 15.5 || p[4 + i].Z == 22.5);
     }
-    ExpectNear(p[4], Vector3D(11, 12, 15.5));
-    ExpectNear(n[0], Vector3D(-1, 0, 0));
-    ExpectNear(n[4], Vector3D(1, 0, 0));
+    EXPECT_TRUE(testing::Near(p[4], Vector3D(11, 12, 15.5)));
+    EXPECT_TRUE(testing::Near(n[0], Vector3D(-1, 0, 0)));
+    EXPECT_TRUE(testing::Near(n[4], Vector3D(1, 0, 0)));
     EXPECT_DOUBLE_EQ(n[8].X, 0.7633862853691146);
     EXPECT_DOUBLE_EQ(n[8].Y, -0.6459422414661738);
     EXPECT_DOUBLE_EQ(n[8].Z, 0.0);
@@ -62,7 +56,7 @@ TEST(EccentricRectangularPrismShapeDefinition, CornerPointsAndEdgesIgnoreOffsets
                                          {11, -1, -1.5}, {11, 4, -1.5}, {11, 4, 5.5}, {11, -1, 5.5}};
     ASSERT_EQ(corners.size(), 8u);
     for (std::size_t i = 0; i < corners.size(); ++i) {
-        ExpectNear(corners[i], expected[i]);
+        EXPECT_TRUE(testing::Near(corners[i], expected[i]));
     }
     const auto edges = shape.GetEdges().ToVector();
     ASSERT_EQ(edges.size(), 12u);
@@ -71,12 +65,12 @@ TEST(EccentricRectangularPrismShapeDefinition, CornerPointsAndEdgesIgnoreOffsets
     for (std::size_t i = 0; i < edges.size(); ++i) {
         ASSERT_EQ(edges[i].Vertices.size(), 2u);
         EXPECT_EQ(edges[i].Type, DetectionEdgeType::Default);
-        ExpectNear(edges[i].Vertices[0], expected[pairs[i][0]]);
-        ExpectNear(edges[i].Vertices[1], expected[pairs[i][1]]);
+        EXPECT_TRUE(testing::Near(edges[i].Vertices[0], expected[pairs[i][0]]));
+        EXPECT_TRUE(testing::Near(edges[i].Vertices[1], expected[pairs[i][1]]));
     }
     const EccentricRectangularPrismShapeDefinition tilted(0, 0.4, -0.2, 2, 3, 5, 7, 11, 13, 17,
                                                           Vector3D(0, 0, kPi / 2), Vector3D(1, 2, 3));
-    ExpectNear(tilted.GetCornerPoints().ToVector()[5], Vector3D(1 - 4, 2 + 11, 3 - 1.5));
+    EXPECT_TRUE(testing::Near(tilted.GetCornerPoints().ToVector()[5], Vector3D(1 - 4, 2 + 11, 3 - 1.5)));
 }
 
 TEST(EccentricRectangularPrismShapeDefinition, TiltsAndCentredOffsetsShapeTheEnds) {
@@ -84,8 +78,8 @@ TEST(EccentricRectangularPrismShapeDefinition, TiltsAndCentredOffsetsShapeTheEnd
     const PseudoMesh reducer = EccentricRectangularPrismShapeDefinition::PlaceEccentricRectangularPrism(
         0, 0, 4, 6, 2, 2, 5, 1, 2, 0, 0, 0, 0, 0, 0, kGrey);
     const auto r = testing::Positions(reducer);
-    ExpectNear(r[4], Vector3D(5, -1, -1));
-    ExpectNear(r[7], Vector3D(5, 1, 1));
+    EXPECT_TRUE(testing::Near(r[4], Vector3D(5, -1, -1)));
+    EXPECT_TRUE(testing::Near(r[7], Vector3D(5, 1, 1)));
     EXPECT_EQ(testing::TrianglesFacingAgainstNormals(reducer), 0);
     EXPECT_NEAR(testing::SignedVolume(reducer), 5.0 / 6.0 * (24 + 4 * 3 * 4 + 4), 1e-9);
 
@@ -97,7 +91,7 @@ TEST(EccentricRectangularPrismShapeDefinition, TiltsAndCentredOffsetsShapeTheEnd
         EXPECT_NEAR(t[i].Z, 0.0, 1e-12);
         EXPECT_NEAR(std::fabs(t[i].X), 2.0, 1e-12);
     }
-    ExpectNear(testing::Normals(tilted)[0], Vector3D(0, 0, 1));
+    EXPECT_TRUE(testing::Near(testing::Normals(tilted)[0], Vector3D(0, 0, 1)));
 
     // Differing tilts twist the sides; each face still carries one unit normal.
     const PseudoMesh twisted = EccentricRectangularPrismShapeDefinition::PlaceEccentricRectangularPrism(
@@ -123,12 +117,7 @@ TEST(EccentricRectangularPrismShapeDefinition, BadDimensionsGiveAnEmptyMeshAndOn
          "PlaceEccentricRectangularPrism: l5 = NaN is not a finite number; no mesh is built"},
     };
     for (const Case& c : cases) {
-        testing::TraceCapture trace;
-        const PseudoMesh mesh = c.shape.GetMesh(8);
-        EXPECT_EQ(mesh.GetVertices(false).Count(), 0);
-        EXPECT_TRUE(mesh.Triangles.empty());
-        ASSERT_EQ(trace.Lines.size(), 1u);
-        EXPECT_EQ(trace.Lines[0], c.warning);
+        EXPECT_TRUE(testing::RefusesWithWarning([&] { return c.shape.GetMesh(8); }, c.warning));
     }
     // Only values the corners use keep them from being picked.
     EXPECT_TRUE(cases[3].shape.GetCornerPoints().ToVector().empty());

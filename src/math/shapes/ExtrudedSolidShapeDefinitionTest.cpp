@@ -19,12 +19,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-void ExpectNear(const Vector3D& actual, const Vector3D& expected, double tolerance = 1e-12) {
-    EXPECT_NEAR(actual.X, expected.X, tolerance);
-    EXPECT_NEAR(actual.Y, expected.Y, tolerance);
-    EXPECT_NEAR(actual.Z, expected.Z, tolerance);
-}
-
 std::vector<Vector2D> Square(double size, bool clockwise = false) {
     const double h = size / 2;
     std::vector<Vector2D> corners = {Vector2D(-h, -h), Vector2D(h, -h), Vector2D(h, h), Vector2D(-h, h)};
@@ -57,8 +51,8 @@ TEST(ExtrudedSolidShapeDefinition, ASquareProfileMakesABoxOfWallsAndTwoCaps) {
         EXPECT_LT(testing::LargestNormalLengthError(mesh), 1e-12);
         const auto bounds = mesh.GetBounds(false);
         ASSERT_TRUE(bounds.has_value());
-        ExpectNear(bounds->Min(), Vector3D(0, -0.5, -0.5));
-        ExpectNear(bounds->Max(), Vector3D(2, 0.5, 0.5));
+        EXPECT_TRUE(testing::Near(bounds->Min(), Vector3D(0, -0.5, -0.5)));
+        EXPECT_TRUE(testing::Near(bounds->Max(), Vector3D(2, 0.5, 0.5)));
         // Each wall quad keeps its own corners, flagged on its outline.
         EXPECT_TRUE(mesh.Flags[0] && !mesh.Flags[1] && mesh.Flags[2]);
         EXPECT_TRUE(!mesh.Flags[3] && mesh.Flags[4] && mesh.Flags[5]);
@@ -91,7 +85,7 @@ TEST(ExtrudedSolidShapeDefinition, BelowTheSolidLengthTheProfileIsOneFaceAtTheSt
     EXPECT_EQ(Count(mesh), 6);
     EXPECT_TRUE(mesh.Flags.empty());
     for (const Vector3D& n : testing::Normals(mesh)) {
-        ExpectNear(n, Vector3D(-1, 0, 0));
+        EXPECT_TRUE(testing::Near(n, Vector3D(-1, 0, 0)));
     }
     for (const Vector3D& v : testing::Positions(mesh)) {
         EXPECT_EQ(v.X, 0.0);
@@ -146,11 +140,11 @@ TEST(ExtrudedSolidShapeDefinition, EdgesAndCornersFollowTheStoredCorners) {
     const auto edges = shape.GetEdges().ToVector();
     ASSERT_EQ(edges.size(), 12u);
     // Start edge, lateral edge, end edge per corner; the extrusion runs along world +Y here.
-    ExpectNear(edges[0].Vertices[0], Vector3D(1.5, 0, -0.5));
-    ExpectNear(edges[0].Vertices[1], Vector3D(0.5, 0, -0.5));
-    ExpectNear(edges[1].Vertices[1], Vector3D(1.5, 2, -0.5));
-    ExpectNear(edges[2].Vertices[0], Vector3D(1.5, 2, -0.5));
-    ExpectNear(edges[2].Vertices[1], Vector3D(0.5, 2, -0.5));
+    EXPECT_TRUE(testing::Near(edges[0].Vertices[0], Vector3D(1.5, 0, -0.5)));
+    EXPECT_TRUE(testing::Near(edges[0].Vertices[1], Vector3D(0.5, 0, -0.5)));
+    EXPECT_TRUE(testing::Near(edges[1].Vertices[1], Vector3D(1.5, 2, -0.5)));
+    EXPECT_TRUE(testing::Near(edges[2].Vertices[0], Vector3D(1.5, 2, -0.5)));
+    EXPECT_TRUE(testing::Near(edges[2].Vertices[1], Vector3D(0.5, 2, -0.5)));
     const auto corners = shape.GetCornerPoints().ToVector();
     ASSERT_EQ(corners.size(), 8u);
     EXPECT_NEAR(corners[0].Y, 0.0, 1e-12);

@@ -17,12 +17,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 const types::Color32 kRed(255, 0, 0, 255);
 
-void ExpectNear(const Vector3D& a, const Vector3D& b, double tolerance = 1e-9) {
-    EXPECT_NEAR(a.X, b.X, tolerance);
-    EXPECT_NEAR(a.Y, b.Y, tolerance);
-    EXPECT_NEAR(a.Z, b.Z, tolerance);
-}
-
 // Extremes along X of the vertices [from, to).
 std::pair<double, double> XRange(const PseudoMesh& mesh, int from, int to) {
     const auto p = testing::Positions(mesh);
@@ -113,7 +107,7 @@ TEST(AngularHandleShapeDefinition, TheArcAndTheBallFollowTheAngleButNotTheLimits
         lo = Vector3D(std::min(lo.X, p[i].X), std::min(lo.Y, p[i].Y), std::min(lo.Z, p[i].Z));
         hi = Vector3D(std::max(hi.X, p[i].X), std::max(hi.Y, p[i].Y), std::max(hi.Z, p[i].Z));
     }
-    ExpectNear((lo + hi) * 0.5, Vector3D(0, 0, 1));
+    EXPECT_TRUE(testing::Near((lo + hi) * 0.5, Vector3D(0, 0, 1), 1e-9));
     EXPECT_NEAR(hi.Z - lo.Z, 0.1, 1e-9);
     for (int i = 0; i < arc; ++i) {
         EXPECT_NEAR(std::hypot(p[i].Y, p[i].Z), 1.0, 0.005 + 1e-9);

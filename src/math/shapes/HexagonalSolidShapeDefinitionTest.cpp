@@ -6,7 +6,6 @@
 #include <limits>
 #include <numbers>
 
-#include "base/Errors.h"
 #include "math/shapes/OctagonalSolidShapeDefinition.h"
 #include "math/shapes/ShapeTestSupport.h"
 
@@ -15,12 +14,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 const types::Color32 kGrey(128, 128, 128, 255);
-
-void ExpectNear(const Vector3D& actual, const Vector3D& expected, double tolerance = 1e-12) {
-    EXPECT_NEAR(actual.X, expected.X, tolerance);
-    EXPECT_NEAR(actual.Y, expected.Y, tolerance);
-    EXPECT_NEAR(actual.Z, expected.Z, tolerance);
-}
 
 struct PrismCase {
     const char* name;
@@ -65,12 +58,12 @@ TEST(RegularPolygonSolids, AreClosedPrismsWithTheirFlatSidesOnTheAxes) {
         EXPECT_NEAR(testing::SignedVolume(c.mesh), area * 10, 1e-9);
         const auto bounds = c.mesh.GetBounds(false);
         ASSERT_TRUE(bounds.has_value());
-        ExpectNear(bounds->Min(), c.min);
-        ExpectNear(bounds->Max(), c.max);
+        EXPECT_TRUE(testing::Near(bounds->Min(), c.min));
+        EXPECT_TRUE(testing::Near(bounds->Max(), c.max));
         // The first ring point turned half a segment from -Y towards -Z.
         const double turn = kPi / e;
-        ExpectNear(testing::Positions(c.mesh)[1],
-                   Vector3D(0, -c.circumradius * std::cos(turn), -c.circumradius * std::sin(turn)));
+        EXPECT_TRUE(testing::Near(testing::Positions(c.mesh)[1], Vector3D(0, -c.circumradius * std::cos(turn),
+                                                                          -c.circumradius * std::sin(turn))));
     }
 }
 
@@ -91,8 +84,8 @@ TEST(RegularPolygonSolids, EachFlatSideShadesWithItsOwnFaceNormal) {
             EXPECT_NEAR(Vector3D::Dot(p[first], n[first]), c.circumradius * std::cos(kPi / e), 1e-12);
         }
         // Caps keep the cylinder's layout and axis normals.
-        ExpectNear(n[0], Vector3D(-1, 0, 0));
-        ExpectNear(n[e + 1], Vector3D(1, 0, 0));
+        EXPECT_TRUE(testing::Near(n[0], Vector3D(-1, 0, 0)));
+        EXPECT_TRUE(testing::Near(n[e + 1], Vector3D(1, 0, 0)));
     }
 }
 
@@ -123,13 +116,13 @@ TEST(RegularPolygonSolids, RotationAboutTheAxisAddsToTheHalfSegmentTurn) {
     const auto bounds = turned.GetMesh(8).GetBounds(false);
     ASSERT_TRUE(bounds.has_value());
     // Corners now on the Y axis.
-    ExpectNear(bounds->Min(), Vector3D(0, -1, -std::cos(kPi / 6)));
+    EXPECT_TRUE(testing::Near(bounds->Min(), Vector3D(0, -1, -std::cos(kPi / 6))));
     EXPECT_EQ(turned.CommandString().ToVector(),
               std::vector<std::string>{"0 PlaceHexagonalSolid 10 1 30 0 0 0 0 0"});
     const OctagonalSolidShapeDefinition placed(2, 3, 0.5, Vector3D(0, 0, kPi / 2), Vector3D(1, 2, 3));
     EXPECT_EQ(placed.CommandString().ToVector(),
               std::vector<std::string>{"2 PlaceOctagonalSolid 3 0.5 0 0 90 1 2 3"});
-    ExpectNear(testing::Positions(placed.GetMesh(8))[9], Vector3D(1, 2 + 3, 3));
+    EXPECT_TRUE(testing::Near(testing::Positions(placed.GetMesh(8))[9], Vector3D(1, 2 + 3, 3)));
 }
 
 TEST(RegularPolygonSolids, BadDimensionsGiveAnEmptyMeshAndOneWarning) {
@@ -174,13 +167,7 @@ TEST(RegularPolygonSolids, KindsAndUnsupportedSequences) {
     EXPECT_EQ(static_cast<int>(ShapeType::OctagonalSolid), 8);
     for (const ShapeDefinition* shape :
          {static_cast<const ShapeDefinition*>(&hexagon), static_cast<const ShapeDefinition*>(&octagon)}) {
-        EXPECT_FALSE(shape->SupportsCircles());
-        EXPECT_FALSE(shape->SupportsEdges());
-        EXPECT_FALSE(shape->SupportsCornerPoints());
-        EXPECT_TRUE(shape->SupportsMeshGeneration());
-        EXPECT_THROW(shape->GetCircles().ToVector(), base::NotSupportedError);
-        EXPECT_THROW(shape->GetEdges().ToVector(), base::NotSupportedError);
-        EXPECT_THROW(shape->GetCornerPoints().ToVector(), base::NotSupportedError);
+        testing::ExpectMeshesOnly(*shape);
         EXPECT_EQ(testing::Positions(shape->GetMesh(3)), testing::Positions(shape->GetMesh(48)));
     }
 }

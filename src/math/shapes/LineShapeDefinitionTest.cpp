@@ -16,12 +16,6 @@
 namespace qzr::math {
 namespace {
 
-void ExpectNear(const Vector3D& actual, const Vector3D& expected, double tolerance = 1e-12) {
-    EXPECT_NEAR(actual.X, expected.X, tolerance);
-    EXPECT_NEAR(actual.Y, expected.Y, tolerance);
-    EXPECT_NEAR(actual.Z, expected.Z, tolerance);
-}
-
 // The face normal of each triangle agrees with the outward direction of its tube face.
 TEST(LineShapeDefinition, OneSegmentIsAThinTriangularTubeWoundOutwards) {
     const LineShapeDefinition line(0, {Vector3D(0, 0, 0), Vector3D(1, 0, 0)}, Vector3D(), Vector3D());
@@ -30,11 +24,11 @@ TEST(LineShapeDefinition, OneSegmentIsAThinTriangularTubeWoundOutwards) {
     ASSERT_EQ(p.size(), 6u);
     ASSERT_EQ(mesh.Triangles.size(), 18u);
     const double h = 0.005 * std::sqrt(3.0) / 2.0;
-    ExpectNear(p[0], Vector3D(0, -0.005, 0));
-    ExpectNear(p[1], Vector3D(0, 0.0025, h));
-    ExpectNear(p[2], Vector3D(0, 0.0025, -h));
-    ExpectNear(p[3], Vector3D(1, -0.005, 0));
-    ExpectNear(p[5], Vector3D(1, 0.0025, -h));
+    EXPECT_TRUE(testing::Near(p[0], Vector3D(0, -0.005, 0)));
+    EXPECT_TRUE(testing::Near(p[1], Vector3D(0, 0.0025, h)));
+    EXPECT_TRUE(testing::Near(p[2], Vector3D(0, 0.0025, -h)));
+    EXPECT_TRUE(testing::Near(p[3], Vector3D(1, -0.005, 0)));
+    EXPECT_TRUE(testing::Near(p[5], Vector3D(1, 0.0025, -h)));
     EXPECT_EQ(testing::TrianglesFacingAgainstNormals(mesh), 0);
     EXPECT_LT(testing::LargestNormalLengthError(mesh), 1e-12);
     for (const Vector3D& n : testing::Normals(mesh)) {
@@ -65,8 +59,8 @@ TEST(LineShapeDefinition, EverySegmentIsATubeOfItsOwn) {
     EXPECT_EQ(testing::TrianglesFacingAgainstNormals(mesh), 0);
     const auto edges = line.GetEdges().ToVector();
     ASSERT_EQ(edges.size(), 2u);
-    ExpectNear(edges[1].Vertices[0], Vector3D(5, 1, 0));
-    ExpectNear(edges[1].Vertices[1], Vector3D(4, 1, 0));
+    EXPECT_TRUE(testing::Near(edges[1].Vertices[0], Vector3D(5, 1, 0)));
+    EXPECT_TRUE(testing::Near(edges[1].Vertices[1], Vector3D(4, 1, 0)));
     EXPECT_EQ(edges[1].Type, DetectionEdgeType::Default);
     EXPECT_EQ(line.GetCornerPoints().ToVector().size(), 3u);
 }
@@ -78,7 +72,7 @@ TEST(LineShapeDefinition, ASegmentOfNoLengthIsATubeOfNoLength) {
     for (const Vector3D& point : p) {
         EXPECT_TRUE(std::isfinite(point.X) && std::isfinite(point.Y) && std::isfinite(point.Z));
     }
-    ExpectNear(p[0], p[3]);
+    EXPECT_TRUE(testing::Near(p[0], p[3]));
 }
 
 TEST(LineShapeDefinition, FewerThanTwoPointsDrawNothing) {
@@ -123,7 +117,7 @@ TEST(LineShapeDefinition, BodyGivesPointsInWholeTriplesAndNeverHidesTheLine) {
     body.Aspect = 4;
     const LineShapeDefinition line(body);
     ASSERT_EQ(line.Vertices.size(), 2u);
-    ExpectNear(line.Vertices[1], Vector3D(1, 2, 3));
+    EXPECT_TRUE(testing::Near(line.Vertices[1], Vector3D(1, 2, 3)));
     EXPECT_TRUE(line.Visible);
     EXPECT_EQ(line.Aspect, 4);
 }

@@ -19,12 +19,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-void ExpectNear(const Vector3D& actual, const Vector3D& expected, double tolerance = 1e-12) {
-    EXPECT_NEAR(actual.X, expected.X, tolerance);
-    EXPECT_NEAR(actual.Y, expected.Y, tolerance);
-    EXPECT_NEAR(actual.Z, expected.Z, tolerance);
-}
-
 RotationalSolidShapeDefinition Tube(std::vector<Vector2D> profile, double angle = 2 * kPi, int degree = 0) {
     return RotationalSolidShapeDefinition(0, degree, angle, std::move(profile), Vector3D(), Vector3D());
 }
@@ -35,14 +29,14 @@ TEST(RotationalSolidShapeDefinition, AStraightProfileTurnsIntoATubeAlongMinusX) 
     const auto n = testing::Normals(mesh);
     ASSERT_EQ(p.size(), 16u);
     EXPECT_EQ(mesh.Triangles.size(), 24u);
-    ExpectNear(p[0], Vector3D(0, 0, 1));
-    ExpectNear(p[1], Vector3D(-2, 0, 1));
-    ExpectNear(p[2], Vector3D(0, -1, 0));
-    ExpectNear(p[3], Vector3D(-2, -1, 0));
-    ExpectNear(n[0], Vector3D(0, 0, 1));
-    ExpectNear(n[2], Vector3D(0, -1, 0));
+    EXPECT_TRUE(testing::Near(p[0], Vector3D(0, 0, 1)));
+    EXPECT_TRUE(testing::Near(p[1], Vector3D(-2, 0, 1)));
+    EXPECT_TRUE(testing::Near(p[2], Vector3D(0, -1, 0)));
+    EXPECT_TRUE(testing::Near(p[3], Vector3D(-2, -1, 0)));
+    EXPECT_TRUE(testing::Near(n[0], Vector3D(0, 0, 1)));
+    EXPECT_TRUE(testing::Near(n[2], Vector3D(0, -1, 0)));
     // The last step ends back at the start, with vertices of its own.
-    ExpectNear(p[14], Vector3D(0, 0, 1));
+    EXPECT_TRUE(testing::Near(p[14], Vector3D(0, 0, 1)));
     EXPECT_EQ(testing::TrianglesFacingAgainstNormals(mesh), 0);
     EXPECT_LT(testing::LargestNormalLengthError(mesh), 1e-12);
 }
@@ -64,9 +58,9 @@ TEST(RotationalSolidShapeDefinition, AClosedProfileEnclosesItsAnalyticVolume) {
 TEST(RotationalSolidShapeDefinition, AHalfTurnGoesFromPlusZOverMinusYToMinusZ) {
     const auto p = testing::Positions(Tube({Vector2D(0, 1), Vector2D(1, 1)}, kPi).GetMesh(8));
     ASSERT_EQ(p.size(), 32u);
-    ExpectNear(p[0], Vector3D(0, 0, 1));
-    ExpectNear(p[4 * 4], Vector3D(0, -1, 0));
-    ExpectNear(p[7 * 4 + 2], Vector3D(0, 0, -1));
+    EXPECT_TRUE(testing::Near(p[0], Vector3D(0, 0, 1)));
+    EXPECT_TRUE(testing::Near(p[4 * 4], Vector3D(0, -1, 0)));
+    EXPECT_TRUE(testing::Near(p[7 * 4 + 2], Vector3D(0, 0, -1)));
     for (const Vector3D& point : p) {
         EXPECT_LE(point.Y, 1e-12);
     }
@@ -104,7 +98,7 @@ TEST(RotationalSolidShapeDefinition, DetectionUsesOnlyTheFirstAndLastProfilePoin
     ASSERT_EQ(edges.size(), 5u);
     EXPECT_EQ(edges[0].Type, DetectionEdgeType::CenterLine);
     // The local -X axis points along world -Y after the quarter turn about Z.
-    ExpectNear(edges[0].Vertices[1], Vector3D(1, -1, 1));
+    EXPECT_TRUE(testing::Near(edges[0].Vertices[1], Vector3D(1, -1, 1)));
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(edges[i].Vertices, otherEdges[i].Vertices);
     }
@@ -112,8 +106,8 @@ TEST(RotationalSolidShapeDefinition, DetectionUsesOnlyTheFirstAndLastProfilePoin
     ASSERT_EQ(bulge.GetCornerPoints().ToVector().size(), 8u);
     const auto circles = bulge.GetCircles().ToVector();
     ASSERT_EQ(circles.size(), 2u);
-    ExpectNear(circles[1].Translation, Vector3D(1, -1, 1));
-    ExpectNear(circles[1].Normal(), Vector3D(0, 1, 0), 1e-4);
+    EXPECT_TRUE(testing::Near(circles[1].Translation, Vector3D(1, -1, 1)));
+    EXPECT_TRUE(testing::Near(circles[1].Normal(), Vector3D(0, 1, 0), 1e-4));
     EXPECT_DOUBLE_EQ(circles[0].Radius, 1.0);
 }
 

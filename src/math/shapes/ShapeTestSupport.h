@@ -1,18 +1,40 @@
 #pragma once
 
-// Checks shared by the shape tests: orientation by signed volume and by face normals, unit normals, and
-// capture of the diagnostic trace.
+// Checks shared by the shape tests: points within a tolerance, orientation by signed volume and by face
+// normals, unit normals, and capture of the diagnostic trace.
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/Errors.h"
 #include "math/algebra/DiagnosticTrace.h"
 #include "math/algebra/Vector3D.h"
 #include "math/mesh/PseudoMesh.h"
+#include "math/shapes/ShapeDefinition.h"
 
 namespace qzr::math::testing {
+
+// Each coordinate of `actual` within `tolerance` of `expected`; for EXPECT_TRUE, so that a failure names
+// the line of the check and both points.
+inline ::testing::AssertionResult Near(const Vector3D& actual, const Vector3D& expected,
+                                       double tolerance = 1e-12) {
+    const double error = std::max({std::fabs(actual.X - expected.X), std::fabs(actual.Y - expected.Y),
+                                   std::fabs(actual.Z - expected.Z)});
+    if (error <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    std::ostringstream text;
+    text.precision(17);
+    text << "(" << actual.X << ", " << actual.Y << ", " << actual.Z << ") is " << error << " from ("
+         << expected.X << ", " << expected.Y << ", " << expected.Z << "), more than " << tolerance;
+    return ::testing::AssertionFailure() << text.str();
+}
 
 inline std::vector<Vector3D> Positions(const PseudoMesh& mesh) {
     return mesh.GetVertices(false).ToVector();
@@ -71,6 +93,18 @@ inline double LargestNormalLengthError(const PseudoMesh& mesh) {
     return error;
 }
 
+// A shape that builds meshes and nothing else: no circles, edges or corner points, and asking for them
+// is an error.
+inline void ExpectMeshesOnly(const ShapeDefinition& shape) {
+    EXPECT_FALSE(shape.SupportsCircles());
+    EXPECT_FALSE(shape.SupportsEdges());
+    EXPECT_FALSE(shape.SupportsCornerPoints());
+    EXPECT_TRUE(shape.SupportsMeshGeneration());
+    EXPECT_THROW(shape.GetCircles().ToVector(), base::NotSupportedError);
+    EXPECT_THROW(shape.GetEdges().ToVector(), base::NotSupportedError);
+    EXPECT_THROW(shape.GetCornerPoints().ToVector(), base::NotSupportedError);
+}
+
 // Collects the diagnostic trace while alive.
 class TraceCapture {
 public:
@@ -84,5 +118,26 @@ public:
 
     std::vector<std::string> Lines;
 };
+
+// `makeMesh` refuses its dimensions: it builds an empty mesh and traces exactly `warning`.
+template <typename MakeMesh>
+::testing::AssertionResult RefusesWithWarning(MakeMesh&& makeMesh, const std::string& warning) {
+    TraceCapture trace;
+    const PseudoMesh mesh = makeMesh();
+    if (mesh.GetVertices(false).Count() != 0 || !mesh.Triangles.empty()) {
+        return ::testing::AssertionFailure()
+               << "a mesh of " << mesh.GetVertices(false).Count() << " vertices and "
+               << mesh.Triangles.size() / 3 << " triangles was built";
+    }
+    if (trace.Lines != std::vector<std::string>{warning}) {
+        auto failure = ::testing::AssertionFailure()
+                       << trace.Lines.size() << " trace lines instead of \"" << warning << "\":";
+        for (const std::string& line : trace.Lines) {
+            failure << " \"" << line << "\"";
+        }
+        return failure;
+    }
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace qzr::math::testing

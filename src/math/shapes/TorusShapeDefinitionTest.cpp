@@ -14,12 +14,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 const types::Color32 kGreen(0, 255, 0, 255);
 
-void ExpectNear(const Vector3D& actual, const Vector3D& expected, double tolerance = 1e-12) {
-    EXPECT_NEAR(actual.X, expected.X, tolerance);
-    EXPECT_NEAR(actual.Y, expected.Y, tolerance);
-    EXPECT_NEAR(actual.Z, expected.Z, tolerance);
-}
-
 // Segments along the bend, from the vertex count 2 + (n + 3)·E.
 int AlongTheBend(const PseudoMesh& mesh, int around) {
     return (mesh.GetVertices(false).Count() - 2) / around - 3;
@@ -32,12 +26,12 @@ TEST(TorusShapeDefinition, QuarterBendStartsAtTheOriginAndEndsAboveTheBendCentre
     const auto n = testing::Normals(mesh);
     ASSERT_EQ(p.size(), 146u);
     EXPECT_EQ(mesh.Triangles.size(), 224u * 3);
-    ExpectNear(p[1], Vector3D(2, 2, 0));
-    ExpectNear(n[1], Vector3D(0, 1, 0));
-    ExpectNear(p[2], Vector3D(0, -0.5, 0));
-    ExpectNear(n[2], Vector3D(0, -1, 0));
+    EXPECT_TRUE(testing::Near(p[1], Vector3D(2, 2, 0)));
+    EXPECT_TRUE(testing::Near(n[1], Vector3D(0, 1, 0)));
+    EXPECT_TRUE(testing::Near(p[2], Vector3D(0, -0.5, 0)));
+    EXPECT_TRUE(testing::Near(n[2], Vector3D(0, -1, 0)));
     // A ring turns from the -Y side towards -Z.
-    ExpectNear(p[6], Vector3D(0, 0, -0.5));
+    EXPECT_TRUE(testing::Near(p[6], Vector3D(0, 0, -0.5)));
     EXPECT_TRUE(mesh.Flags.empty());
 }
 
@@ -70,11 +64,11 @@ TEST(TorusShapeDefinition, CirclesAreTheEndsOfAnOpenBendOnly) {
     const TorusShapeDefinition bend(0, kPi / 2, 1, 2, Vector3D(0, 0, kPi / 2), Vector3D(1, 1, 1));
     const auto circles = bend.GetCircles().ToVector();
     ASSERT_EQ(circles.size(), 2u);
-    ExpectNear(circles[0].Translation, Vector3D(1, 1, 1));
-    ExpectNear(circles[0].Normal(), Vector3D(0, -1, 0), 1e-4);
+    EXPECT_TRUE(testing::Near(circles[0].Translation, Vector3D(1, 1, 1)));
+    EXPECT_TRUE(testing::Near(circles[0].Normal(), Vector3D(0, -1, 0), 1e-4));
     // Local end (2, 2, 0) turned a quarter about Z is (-2, 2, 0); its normal (0, 1, 0) becomes (-1, 0, 0).
-    ExpectNear(circles[1].Translation, Vector3D(-1, 3, 1));
-    ExpectNear(circles[1].Normal(), Vector3D(-1, 0, 0), 1e-4);
+    EXPECT_TRUE(testing::Near(circles[1].Translation, Vector3D(-1, 3, 1)));
+    EXPECT_TRUE(testing::Near(circles[1].Normal(), Vector3D(-1, 0, 0), 1e-4));
     EXPECT_DOUBLE_EQ(circles[1].Radius, 0.5);
 
     EXPECT_TRUE(
@@ -86,11 +80,11 @@ TEST(TorusShapeDefinition, CornersIncludeWhereTheEndTangentsMeet) {
     const auto quarter =
         TorusShapeDefinition(0, kPi / 2, 1, 2, Vector3D(), Vector3D()).GetCornerPoints().ToVector();
     ASSERT_EQ(quarter.size(), 3u);
-    ExpectNear(quarter[0], Vector3D(0, 0, 0));
-    ExpectNear(quarter[1], Vector3D(2, 2, 0));
-    ExpectNear(quarter[2], Vector3D(2, 0, 0));
+    EXPECT_TRUE(testing::Near(quarter[0], Vector3D(0, 0, 0)));
+    EXPECT_TRUE(testing::Near(quarter[1], Vector3D(2, 2, 0)));
+    EXPECT_TRUE(testing::Near(quarter[2], Vector3D(2, 0, 0)));
     const auto half = TorusShapeDefinition(0, kPi, 1, 2, Vector3D(), Vector3D()).GetCornerPoints().ToVector();
-    ExpectNear(half[2], Vector3D(0, 0, 0));
+    EXPECT_TRUE(testing::Near(half[2], Vector3D(0, 0, 0)));
 }
 
 TEST(RectangularTorusShapeDefinition, QuarterBendVerticesAndNormals) {
@@ -100,16 +94,16 @@ TEST(RectangularTorusShapeDefinition, QuarterBendVerticesAndNormals) {
     const auto n = testing::Normals(mesh);
     ASSERT_EQ(p.size(), 80u);
     EXPECT_EQ(mesh.Triangles.size(), 68u * 3);
-    ExpectNear(p[5], Vector3D(4, 3, -0.5));
-    ExpectNear(n[5], Vector3D(0, 1, 0));
-    ExpectNear(p[8], Vector3D(0, 1, -0.5));
-    ExpectNear(n[8], Vector3D(0, 1, 0));
-    ExpectNear(p[9], Vector3D(0, -1, -0.5));
-    ExpectNear(n[9], Vector3D(0, -1, 0));
+    EXPECT_TRUE(testing::Near(p[5], Vector3D(4, 3, -0.5)));
+    EXPECT_TRUE(testing::Near(n[5], Vector3D(0, 1, 0)));
+    EXPECT_TRUE(testing::Near(p[8], Vector3D(0, 1, -0.5)));
+    EXPECT_TRUE(testing::Near(n[8], Vector3D(0, 1, 0)));
+    EXPECT_TRUE(testing::Near(p[9], Vector3D(0, -1, -0.5)));
+    EXPECT_TRUE(testing::Near(n[9], Vector3D(0, -1, 0)));
     // Bottom and top faces repeat the positions with flat normals.
-    ExpectNear(p[4 * 8 + 12], p[8]);
-    ExpectNear(n[4 * 8 + 12], Vector3D(0, 0, -1));
-    ExpectNear(n[4 * 8 + 12 + 3], Vector3D(0, 0, 1));
+    EXPECT_TRUE(testing::Near(p[4 * 8 + 12], p[8]));
+    EXPECT_TRUE(testing::Near(n[4 * 8 + 12], Vector3D(0, 0, -1)));
+    EXPECT_TRUE(testing::Near(n[4 * 8 + 12 + 3], Vector3D(0, 0, 1)));
 }
 
 TEST(RectangularTorusShapeDefinition, TheSegmentCountAloneSetsTheVertexCount) {
@@ -135,12 +129,12 @@ TEST(RectangularTorusShapeDefinition, OnlyAClosedRingHasCircles) {
     const RectangularTorusShapeDefinition ring(0, 2 * kPi, 2, 1, 3, Vector3D(), Vector3D());
     const auto circles = ring.GetCircles().ToVector();
     ASSERT_EQ(circles.size(), 4u);
-    ExpectNear(circles[0].Translation, Vector3D(0, 3, -0.5));
-    ExpectNear(circles[0].Normal(), Vector3D(0, 0, -1), 1e-4);
+    EXPECT_TRUE(testing::Near(circles[0].Translation, Vector3D(0, 3, -0.5)));
+    EXPECT_TRUE(testing::Near(circles[0].Normal(), Vector3D(0, 0, -1), 1e-4));
     EXPECT_DOUBLE_EQ(circles[0].Radius, 4.0);
     EXPECT_DOUBLE_EQ(circles[1].Radius, 2.0);
-    ExpectNear(circles[2].Translation, Vector3D(0, 3, 0.5));
-    ExpectNear(circles[3].Normal(), Vector3D(0, 0, 1), 1e-4);
+    EXPECT_TRUE(testing::Near(circles[2].Translation, Vector3D(0, 3, 0.5)));
+    EXPECT_TRUE(testing::Near(circles[3].Normal(), Vector3D(0, 0, 1), 1e-4));
     const RectangularTorusShapeDefinition almost(0, 2 * kPi - 0.001, 2, 1, 3, Vector3D(), Vector3D());
     EXPECT_TRUE(almost.GetCircles().ToVector().empty());
     EXPECT_EQ(ring.GetCornerPoints().ToVector().size(), 3u);

@@ -6,7 +6,6 @@
 #include <limits>
 #include <numbers>
 
-#include "base/Errors.h"
 #include "math/shapes/EccentricTransitionElementShapeDefinition.h"
 #include "math/shapes/ShapeTestSupport.h"
 
@@ -15,12 +14,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 const types::Color32 kGrey(128, 128, 128, 255);
-
-void ExpectNear(const Vector3D& actual, const Vector3D& expected, double tolerance = 1e-12) {
-    EXPECT_NEAR(actual.X, expected.X, tolerance);
-    EXPECT_NEAR(actual.Y, expected.Y, tolerance);
-    EXPECT_NEAR(actual.Z, expected.Z, tolerance);
-}
 
 TEST(TransitionElementShapeDefinition, MeshJoinsTheRectangleToTheCircleByFansAndFlatSides) {
     const TransitionElementShapeDefinition transition(0, 2, 4, 6, 10, Vector3D(), Vector3D());
@@ -34,31 +27,31 @@ TEST(TransitionElementShapeDefinition, MeshJoinsTheRectangleToTheCircleByFansAnd
     }
     EXPECT_EQ(std::vector<std::int32_t>(mesh.Triangles.end() - 6, mesh.Triangles.end()),
               (std::vector<std::int32_t>{228, 229, 231, 228, 231, 230}));
-    ExpectNear(p[0], Vector3D(10, 0, 0));
-    ExpectNear(p[1], Vector3D(10, 0, 1));
-    ExpectNear(p[2], Vector3D(10, -0.17364817766693033, 0.984807753012208));
-    ExpectNear(n[2], Vector3D(1, 0, 0));
-    ExpectNear(p[108], Vector3D(0, -2, 3));
-    ExpectNear(n[108], Vector3D(0, -2, 3));
-    ExpectNear(p[109], Vector3D(10, -1, 0));
-    ExpectNear(n[109], Vector3D(0, -1, 0));
-    ExpectNear(p[162], Vector3D(0, 2, -3));
-    ExpectNear(p[163], Vector3D(10, 1, 0));
+    EXPECT_TRUE(testing::Near(p[0], Vector3D(10, 0, 0)));
+    EXPECT_TRUE(testing::Near(p[1], Vector3D(10, 0, 1)));
+    EXPECT_TRUE(testing::Near(p[2], Vector3D(10, -0.17364817766693033, 0.984807753012208)));
+    EXPECT_TRUE(testing::Near(n[2], Vector3D(1, 0, 0)));
+    EXPECT_TRUE(testing::Near(p[108], Vector3D(0, -2, 3)));
+    EXPECT_TRUE(testing::Near(n[108], Vector3D(0, -2, 3)));
+    EXPECT_TRUE(testing::Near(p[109], Vector3D(10, -1, 0)));
+    EXPECT_TRUE(testing::Near(n[109], Vector3D(0, -1, 0)));
+    EXPECT_TRUE(testing::Near(p[162], Vector3D(0, 2, -3)));
+    EXPECT_TRUE(testing::Near(p[163], Vector3D(10, 1, 0)));
     EXPECT_TRUE(n[162].Equals(n[163]));
-    ExpectNear(n[162], Vector3D(0, 1, 0));
-    ExpectNear(p[216], Vector3D(10, -1, 0));
-    ExpectNear(n[216], Vector3D(0, -1, 0));
-    ExpectNear(p[225], Vector3D(10, 0, 1));
-    ExpectNear(p[228], Vector3D(0, 2, -3));
-    ExpectNear(n[228], Vector3D(-1, 0, 0));
+    EXPECT_TRUE(testing::Near(n[162], Vector3D(0, 1, 0)));
+    EXPECT_TRUE(testing::Near(p[216], Vector3D(10, -1, 0)));
+    EXPECT_TRUE(testing::Near(n[216], Vector3D(0, -1, 0)));
+    EXPECT_TRUE(testing::Near(p[225], Vector3D(10, 0, 1)));
+    EXPECT_TRUE(testing::Near(p[228], Vector3D(0, 2, -3)));
+    EXPECT_TRUE(testing::Near(n[228], Vector3D(-1, 0, 0)));
 
     EXPECT_EQ(testing::TrianglesFacingAgainstNormals(mesh), 0);
     EXPECT_TRUE(mesh.Flags.empty());
     EXPECT_TRUE(mesh.GetUvs().empty());
     const auto bounds = mesh.GetBounds(false);
     ASSERT_TRUE(bounds.has_value());
-    ExpectNear(bounds->Min(), Vector3D(0, -2, -3));
-    ExpectNear(bounds->Max(), Vector3D(10, 2, 3));
+    EXPECT_TRUE(testing::Near(bounds->Min(), Vector3D(0, -2, -3)));
+    EXPECT_TRUE(testing::Near(bounds->Max(), Vector3D(10, 2, 3)));
     // A closed surface encloses the same volume wherever it stands; the solid lies between the cone
     // over the circle and the pyramid over the rectangle.
     const double volume = testing::SignedVolume(mesh);
@@ -72,13 +65,13 @@ TEST(TransitionElementShapeDefinition, MeshJoinsTheRectangleToTheCircleByFansAnd
 TEST(TransitionElementShapeDefinition, CircleNormalsScaleWithTheRadiusAndAZeroDiameterStillMeshes) {
     const PseudoMesh wide =
         TransitionElementShapeDefinition::PlaceTransitionElement(4, 4, 6, 10, 0, 0, 0, 0, 0, 0, kGrey);
-    ExpectNear(testing::Normals(wide)[109], Vector3D(0, -2, 0));
+    EXPECT_TRUE(testing::Near(testing::Normals(wide)[109], Vector3D(0, -2, 0)));
     const PseudoMesh pointed =
         TransitionElementShapeDefinition::PlaceTransitionElement(0, 4, 6, 10, 0, 0, 0, 0, 0, 0, kGrey);
     const auto p = testing::Positions(pointed);
     ASSERT_EQ(p.size(), 232u);
     for (int i = 0; i < 108; ++i) {
-        ExpectNear(p[i], Vector3D(10, 0, 0));
+        EXPECT_TRUE(testing::Near(p[i], Vector3D(10, 0, 0)));
     }
     EXPECT_GT(testing::SignedVolume(pointed), 0.0);
 }
@@ -87,15 +80,15 @@ TEST(TransitionElementShapeDefinition, EccentricFormTiltsAndOffsetsItsSections) 
     const EccentricTransitionElementShapeDefinition tilted(0, 0.3, 0, 2, 4, 6, 10, 0, 0, Vector3D(),
                                                            Vector3D());
     const auto p = testing::Positions(tilted.GetMesh(4));
-    ExpectNear(p[108], Vector3D(3 * std::sin(0.3), -2, 3 * std::cos(0.3)));
+    EXPECT_TRUE(testing::Near(p[108], Vector3D(3 * std::sin(0.3), -2, 3 * std::cos(0.3))));
     const EccentricTransitionElementShapeDefinition offset(0, 0, kPi / 2, 2, 4, 6, 10, 1, -1, Vector3D(),
                                                            Vector3D());
     const PseudoMesh mesh = offset.GetMesh(4);
     const auto q = testing::Positions(mesh);
-    ExpectNear(q[0], Vector3D(10, 1, -1));
+    EXPECT_TRUE(testing::Near(q[0], Vector3D(10, 1, -1)));
     // Turned a quarter about its Y line, the circle's +Z point lies on the axis ahead of the centre.
-    ExpectNear(q[1], Vector3D(11, 1, -1));
-    ExpectNear(q[225], Vector3D(11, 1, -1));
+    EXPECT_TRUE(testing::Near(q[1], Vector3D(11, 1, -1)));
+    EXPECT_TRUE(testing::Near(q[225], Vector3D(11, 1, -1)));
     // The concentric form is the eccentric one without tilts and offsets.
     EXPECT_EQ(testing::Positions(TransitionElementShapeDefinition::PlaceTransitionElement(
                   2, 4, 6, 10, 0, 0, 0.5, 1, 2, 3, kGrey)),
@@ -130,12 +123,7 @@ TEST(TransitionElementShapeDefinition, BadDimensionsGiveAnEmptyMeshAndOneWarning
          "PlaceEccentricTransitionElement: a2 = NaN is not a finite number; no mesh is built"},
     };
     for (const Case& c : cases) {
-        testing::TraceCapture trace;
-        const PseudoMesh mesh = c.place();
-        EXPECT_EQ(mesh.GetVertices(false).Count(), 0);
-        EXPECT_TRUE(mesh.Triangles.empty());
-        ASSERT_EQ(trace.Lines.size(), 1u);
-        EXPECT_EQ(trace.Lines[0], c.warning);
+        EXPECT_TRUE(testing::RefusesWithWarning(c.place, c.warning));
     }
 }
 
@@ -154,13 +142,7 @@ TEST(TransitionElementShapeDefinition, CommandLinesKindsAndUnsupportedSequences)
     EXPECT_EQ(static_cast<int>(ShapeType::EccentricTransitionElement), 5);
     for (const ShapeDefinition* shape : {static_cast<const ShapeDefinition*>(&concentric),
                                          static_cast<const ShapeDefinition*>(&eccentric)}) {
-        EXPECT_FALSE(shape->SupportsCircles());
-        EXPECT_FALSE(shape->SupportsEdges());
-        EXPECT_FALSE(shape->SupportsCornerPoints());
-        EXPECT_TRUE(shape->SupportsMeshGeneration());
-        EXPECT_THROW(shape->GetCircles().ToVector(), base::NotSupportedError);
-        EXPECT_THROW(shape->GetEdges().ToVector(), base::NotSupportedError);
-        EXPECT_THROW(shape->GetCornerPoints().ToVector(), base::NotSupportedError);
+        testing::ExpectMeshesOnly(*shape);
         EXPECT_EQ(testing::Positions(shape->GetMesh(3)), testing::Positions(shape->GetMesh(64)));
     }
 }

@@ -15,12 +15,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 const types::Color32 kGrey(128, 128, 128, 255);
 
-void ExpectNear(const Vector3D& actual, const Vector3D& expected, double tolerance = 1e-12) {
-    EXPECT_NEAR(actual.X, expected.X, tolerance);
-    EXPECT_NEAR(actual.Y, expected.Y, tolerance);
-    EXPECT_NEAR(actual.Z, expected.Z, tolerance);
-}
-
 const std::vector<Vector3D> kWedgeCorners{{0, 4.0 / 3, -3},  {0, 4.0 / 3, 3},  {0, -8.0 / 3, 0},
                                           {10, 4.0 / 3, -3}, {10, 4.0 / 3, 3}, {10, -8.0 / 3, 0}};
 
@@ -29,12 +23,12 @@ TEST(TriangularSolidShapeDefinition, CornersPutTheCentroidOnTheAxisAndTheApexTow
     const auto corners = wedge.GetCornerPoints().ToVector();
     ASSERT_EQ(corners.size(), 6u);
     for (std::size_t i = 0; i < corners.size(); ++i) {
-        ExpectNear(corners[i], kWedgeCorners[i]);
+        EXPECT_TRUE(testing::Near(corners[i], kWedgeCorners[i]));
     }
     const auto moved = TriangularSolidShapeDefinition(0, 5, 6, 10, Vector3D(0, 0, kPi / 2), Vector3D(1, 0, 0))
                            .GetCornerPoints()
                            .ToVector();
-    ExpectNear(moved[5], Vector3D(1 + 8.0 / 3, 10, 0));
+    EXPECT_TRUE(testing::Near(moved[5], Vector3D(1 + 8.0 / 3, 10, 0)));
 }
 
 TEST(TriangularSolidShapeDefinition, EdgesJoinTheCornersInTheirFixedOrder) {
@@ -45,8 +39,8 @@ TEST(TriangularSolidShapeDefinition, EdgesJoinTheCornersInTheirFixedOrder) {
     for (std::size_t i = 0; i < edges.size(); ++i) {
         ASSERT_EQ(edges[i].Vertices.size(), 2u);
         EXPECT_EQ(edges[i].Type, DetectionEdgeType::Default);
-        ExpectNear(edges[i].Vertices[0], kWedgeCorners[pairs[i][0]]);
-        ExpectNear(edges[i].Vertices[1], kWedgeCorners[pairs[i][1]]);
+        EXPECT_TRUE(testing::Near(edges[i].Vertices[0], kWedgeCorners[pairs[i][0]]));
+        EXPECT_TRUE(testing::Near(edges[i].Vertices[1], kWedgeCorners[pairs[i][1]]));
     }
 }
 
@@ -58,13 +52,13 @@ TEST(TriangularSolidShapeDefinition, MeshHasOwnVerticesPerFaceWithTrueFaceNormal
     ASSERT_EQ(p.size(), 18u);
     EXPECT_EQ(mesh.Triangles, (std::vector<std::int32_t>{0,  2,  1,  3,  4,  5,  6,  7,  8,  7,  9,  8,
                                                          10, 12, 11, 11, 12, 13, 14, 15, 16, 15, 17, 16}));
-    ExpectNear(p[0], kWedgeCorners[0]);
-    ExpectNear(p[2], kWedgeCorners[2]);
-    ExpectNear(p[4], kWedgeCorners[4]);
+    EXPECT_TRUE(testing::Near(p[0], kWedgeCorners[0]));
+    EXPECT_TRUE(testing::Near(p[2], kWedgeCorners[2]));
+    EXPECT_TRUE(testing::Near(p[4], kWedgeCorners[4]));
     // Side B–C rises 4 over a run of 3: its normal is (0, -3, 4) / 5.
-    ExpectNear(n[6], Vector3D(0, -0.6, 0.8));
-    ExpectNear(n[10], Vector3D(0, -0.6, -0.8));
-    ExpectNear(n[14], Vector3D(0, 1, 0));
+    EXPECT_TRUE(testing::Near(n[6], Vector3D(0, -0.6, 0.8)));
+    EXPECT_TRUE(testing::Near(n[10], Vector3D(0, -0.6, -0.8)));
+    EXPECT_TRUE(testing::Near(n[14], Vector3D(0, 1, 0)));
     const int faceStarts[] = {0, 3, 6, 10, 14, 18};
     for (int face = 0; face < 5; ++face) {
         for (int v = faceStarts[face]; v < faceStarts[face + 1]; ++v) {
@@ -77,8 +71,8 @@ TEST(TriangularSolidShapeDefinition, MeshHasOwnVerticesPerFaceWithTrueFaceNormal
     EXPECT_NEAR(testing::SignedVolume(mesh), 0.5 * 6 * 4 * 10, 1e-9);
     const auto bounds = mesh.GetBounds(false);
     ASSERT_TRUE(bounds.has_value());
-    ExpectNear(bounds->Min(), Vector3D(0, -8.0 / 3, -3));
-    ExpectNear(bounds->Max(), Vector3D(10, 4.0 / 3, 3));
+    EXPECT_TRUE(testing::Near(bounds->Min(), Vector3D(0, -8.0 / 3, -3)));
+    EXPECT_TRUE(testing::Near(bounds->Max(), Vector3D(10, 4.0 / 3, 3)));
 }
 
 TEST(TriangularSolidShapeDefinition, EquilateralAndFlatSectionsStayClosed) {
@@ -112,12 +106,7 @@ TEST(TriangularSolidShapeDefinition, SidesThatCannotCloseTheTriangleGiveNoGeomet
     for (const Case& c : cases) {
         SCOPED_TRACE(c.warning);
         const TriangularSolidShapeDefinition shape(0, c.l1, c.l2, c.l3, Vector3D(), Vector3D());
-        testing::TraceCapture trace;
-        const PseudoMesh mesh = shape.GetMesh(8);
-        EXPECT_EQ(mesh.GetVertices(false).Count(), 0);
-        EXPECT_TRUE(mesh.Triangles.empty());
-        ASSERT_EQ(trace.Lines.size(), 1u);
-        EXPECT_EQ(trace.Lines[0], c.warning);
+        EXPECT_TRUE(testing::RefusesWithWarning([&] { return shape.GetMesh(8); }, c.warning));
         if (c.l1 >= 0) {
             // Nothing to pick at not-a-number positions.
             EXPECT_TRUE(shape.GetCornerPoints().ToVector().empty());

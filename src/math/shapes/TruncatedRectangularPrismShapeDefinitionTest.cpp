@@ -6,7 +6,6 @@
 #include <limits>
 #include <numbers>
 
-#include "base/Errors.h"
 #include "math/shapes/ShapeTestSupport.h"
 
 namespace qzr::math {
@@ -14,12 +13,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 const types::Color32 kGrey(128, 128, 128, 255);
-
-void ExpectNear(const Vector3D& actual, const Vector3D& expected) {
-    EXPECT_NEAR(actual.X, expected.X, 1e-12);
-    EXPECT_NEAR(actual.Y, expected.Y, 1e-12);
-    EXPECT_NEAR(actual.Z, expected.Z, 1e-12);
-}
 
 // A frustum's volume from the areas of its two end rectangles and the one halfway between them.
 double FrustumVolume(double l1, double l2, double l3, double l4, double l5) {
@@ -33,15 +26,15 @@ TEST(TruncatedRectangularPrismShapeDefinition, CornersLieOnTheTwoCentredRectangl
     const auto p = testing::Positions(mesh);
     ASSERT_EQ(p.size(), 24u);
     EXPECT_EQ(mesh.Triangles.size(), 36u);
-    ExpectNear(p[0], Vector3D(0, 1, -1.5));
-    ExpectNear(p[4], Vector3D(11, -2.5, -3.5));
-    ExpectNear(p[21], Vector3D(11, 2.5, 3.5));
+    EXPECT_TRUE(testing::Near(p[0], Vector3D(0, 1, -1.5)));
+    EXPECT_TRUE(testing::Near(p[4], Vector3D(11, -2.5, -3.5)));
+    EXPECT_TRUE(testing::Near(p[21], Vector3D(11, 2.5, 3.5)));
     const std::vector<std::int32_t> firstFaces{0, 1, 2, 2, 3, 0, 4, 5, 6, 4, 6, 7, 8, 9, 11, 9, 10, 11};
     EXPECT_EQ(std::vector<std::int32_t>(mesh.Triangles.begin(), mesh.Triangles.begin() + 18), firstFaces);
     const auto bounds = mesh.GetBounds(false);
     ASSERT_TRUE(bounds.has_value());
-    ExpectNear(bounds->Min(), Vector3D(0, -2.5, -3.5));
-    ExpectNear(bounds->Max(), Vector3D(11, 2.5, 3.5));
+    EXPECT_TRUE(testing::Near(bounds->Min(), Vector3D(0, -2.5, -3.5)));
+    EXPECT_TRUE(testing::Near(bounds->Max(), Vector3D(11, 2.5, 3.5)));
     EXPECT_TRUE(mesh.Flags.empty());
     EXPECT_TRUE(mesh.GetUvs().empty());
     EXPECT_EQ(mesh.GetColors().front(), kGrey);
@@ -54,10 +47,10 @@ TEST(TruncatedRectangularPrismShapeDefinition, SlantedSidesCarryTheirTrueUnitFac
     const auto n = testing::Normals(mesh);
     EXPECT_LT(testing::LargestNormalLengthError(mesh), 1e-12);
     EXPECT_EQ(testing::TrianglesFacingAgainstNormals(mesh), 0);
-    ExpectNear(n[0], Vector3D(-1, 0, 0));
-    ExpectNear(n[4], Vector3D(1, 0, 0));
+    EXPECT_TRUE(testing::Near(n[0], Vector3D(-1, 0, 0)));
+    EXPECT_TRUE(testing::Near(n[4], Vector3D(1, 0, 0)));
     // The +Y side widens from y = 1 to y = 2.5 over 11, so it leans back by atan(1.5 / 11).
-    ExpectNear(n[21], Vector3D(-1.5, 11, 0).Normalized());
+    EXPECT_TRUE(testing::Near(n[21], Vector3D(-1.5, 11, 0).Normalized()));
     for (int face = 0; face < 6; ++face) {
         const Vector3D& v0 = p[face * 4];
         const Vector3D& normal = n[face * 4];
@@ -90,9 +83,9 @@ TEST(TruncatedRectangularPrismShapeDefinition, EnclosesTheFrustumVolumeWoundOutw
 TEST(TruncatedRectangularPrismShapeDefinition, IsPlacedByItsRotationAndTranslation) {
     const TruncatedRectangularPrismShapeDefinition turned(0, 2, 3, 5, 7, 11, Vector3D(0, 0, kPi / 2),
                                                           Vector3D());
-    ExpectNear(testing::Positions(turned.GetMesh(3))[4], Vector3D(2.5, 11, -3.5));
+    EXPECT_TRUE(testing::Near(testing::Positions(turned.GetMesh(3))[4], Vector3D(2.5, 11, -3.5)));
     const TruncatedRectangularPrismShapeDefinition moved(0, 2, 3, 5, 7, 11, Vector3D(), Vector3D(1, 2, 3));
-    ExpectNear(testing::Positions(moved.GetMesh(24))[4], Vector3D(12, -0.5, -0.5));
+    EXPECT_TRUE(testing::Near(testing::Positions(moved.GetMesh(24))[4], Vector3D(12, -0.5, -0.5)));
 }
 
 TEST(TruncatedRectangularPrismShapeDefinition, CommandLineKindAndUnsupportedSequences) {
@@ -105,13 +98,7 @@ TEST(TruncatedRectangularPrismShapeDefinition, CommandLineKindAndUnsupportedSequ
               std::vector<std::string>{"3 PlaceTruncatedRectangularPrism 1 2 3 4 5 90 0 -180 1.5 0 -2"});
     EXPECT_EQ(prism.ShapeType(), ShapeType::TruncatedRectangularPrism);
     EXPECT_EQ(static_cast<int>(ShapeType::TruncatedRectangularPrism), 16);
-    EXPECT_FALSE(prism.SupportsCircles());
-    EXPECT_FALSE(prism.SupportsEdges());
-    EXPECT_FALSE(prism.SupportsCornerPoints());
-    EXPECT_TRUE(prism.SupportsMeshGeneration());
-    EXPECT_THROW(prism.GetCircles().ToVector(), base::NotSupportedError);
-    EXPECT_THROW(prism.GetEdges().ToVector(), base::NotSupportedError);
-    EXPECT_THROW(prism.GetCornerPoints().ToVector(), base::NotSupportedError);
+    testing::ExpectMeshesOnly(prism);
 }
 
 TEST(TruncatedRectangularPrismShapeDefinition, BadDimensionsGiveAnEmptyMeshAndOneWarning) {
@@ -129,12 +116,7 @@ TEST(TruncatedRectangularPrismShapeDefinition, BadDimensionsGiveAnEmptyMeshAndOn
          "PlaceTruncatedRectangularPrism: tz = NaN is not a finite number; no mesh is built"},
     };
     for (const Case& c : cases) {
-        testing::TraceCapture trace;
-        const PseudoMesh mesh = c.shape.GetMesh(8);
-        EXPECT_EQ(mesh.GetVertices(false).Count(), 0);
-        EXPECT_TRUE(mesh.Triangles.empty());
-        ASSERT_EQ(trace.Lines.size(), 1u);
-        EXPECT_EQ(trace.Lines[0], c.warning);
+        EXPECT_TRUE(testing::RefusesWithWarning([&] { return c.shape.GetMesh(8); }, c.warning));
     }
 }
 

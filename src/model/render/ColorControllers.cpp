@@ -82,7 +82,7 @@ void MarkupColorController::SetMarkupColor(const std::optional<math::types::Colo
         return;
     }
     for (const elements::ElementIdentifier& id : selection->SelectedObjectIds()) {
-        SetColorForObject(id, color ? std::optional(core::Extensions::ToColor32(*color)) : std::nullopt);
+        SetColorForObject(id, color ? std::optional(math::types::Color32(*color)) : std::nullopt);
     }
 }
 
@@ -252,7 +252,7 @@ void BackgroundColorController::UpdateOpacity(std::int32_t value) {
     try {
         const math::types::Color current(MeshController::BackgroundColor());
         MeshController::SetBackgroundColor(
-            core::Extensions::ToColor32(WithAlpha(current, static_cast<float>(value) / 100.0F)));
+            math::types::Color32(WithAlpha(current, static_cast<float>(value) / 100.0F)));
         if (Active()) {
             UpdateAllObjectsColor();
         }
@@ -264,7 +264,7 @@ void BackgroundColorController::UpdateOpacity(std::int32_t value) {
 void BackgroundColorController::UpdateColor(const std::optional<std::string>& text) {
     try {
         MeshController::SetBackgroundColor(
-            text ? core::Extensions::ToColor32(shared::ColorHelper::GetColorFromHex(*text))
+            text ? math::types::Color32(shared::ColorHelper::GetColorFromHex(*text))
                  : MeshController::DefaultBackgroundColor);
         if (Active()) {
             UpdateAllObjectsColor();

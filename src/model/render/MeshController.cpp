@@ -22,7 +22,7 @@
 #include "model/meshes/LoadOrderController.h"
 #include "model/meshes/MeshRepository.h"
 #include "model/render/ElementColorSources.h"
-#include "model/render/IMainCameraInterface.h"
+#include "model/render/IViewCamera.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/RenderController.h"
 #include "model/render/ShapeRenderer.h"
@@ -164,7 +164,7 @@ core::Event<core::CacheEntry>& MeshController::OnPartMeshDeleted() {
 }
 
 void MeshController::Start() {
-    _cameraController = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    _cameraController = core::InstanceLocator::Resolve<IViewCamera>();
     _vrModeEnabled = RenderController::VrModeEnabled();
     _automaticUpdate = !_vrModeEnabled;
     if (_dependencies.ShapeRenderer == nullptr) {
@@ -235,12 +235,12 @@ bool MeshController::ViewHasChanged() {
 
 bool MeshController::ShouldReload() {
     return _automaticUpdate && !_currentlyRunningCancellationToken && !ModelStats::MeshControllerWorking() &&
-           _cameraController != nullptr && _cameraController->IsCameraIdle() && ViewHasChanged();
+           _cameraController != nullptr && _cameraController->CameraIsIdle() && ViewHasChanged();
 }
 
 void MeshController::Update() {
     if (_cameraController == nullptr) {
-        _cameraController = core::InstanceLocator::Resolve<IMainCameraInterface>();
+        _cameraController = core::InstanceLocator::Resolve<IViewCamera>();
     }
     // Developer switch: step the only level of detail to load.
     if (engine::Input::GetButtonDown(OnlyLoadLodLevelButton) &&
@@ -311,7 +311,7 @@ core::Routine MeshController::UpdateMeshes(std::shared_ptr<core::CancellationTok
     math::types::Vector3 position;
     streaming::FrustumPlanes planes{};
     if (_cameraController != nullptr) {
-        position = _cameraController->CameraPosition();
+        position = _cameraController->Position();
         if (engine::Camera* camera = _cameraController->CameraComponent()) {
             planes = camera->CalculateFrustumPlanes();
         }

@@ -41,7 +41,7 @@ class ICenterOfGravityColors;
 class ICustomAttributeDefaultColors;
 class ICustomAttributeEditing;
 class ILineTrackingColors;
-class IMainCameraInterface;
+class IViewCamera;
 class MeshCombiner;
 
 // Drives geometry streaming: whenever the view has changed and the camera has come to rest, or someone
@@ -183,7 +183,7 @@ private:
     bool _cameraMoved = false;
     bool _viewHasChanged = false;
     std::shared_ptr<core::CancellationToken> _currentlyRunningCancellationToken;
-    IMainCameraInterface* _cameraController = nullptr;
+    IViewCamera* _cameraController = nullptr;
     std::shared_ptr<streaming::IMeshLoadOrderCalculator> _loadOrderController;
     std::shared_ptr<meshes::MeshRepository> _meshRepository;
     std::unordered_map<streaming::MeshIdentifier, std::vector<CombinedMeshIdentifier>> _meshCombinerMeshes;

@@ -18,7 +18,7 @@
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/LayerMask.h"
 #include "model/render/ICommonViewsController.h"
-#include "model/render/IMainCameraInterface.h"
+#include "model/render/IViewCamera.h"
 #include "model/render/PostProcessLayer.h"
 #include "model/render/QualityController.h"
 
@@ -43,7 +43,7 @@ struct State {
     engine::Camera* vrUiCamera = nullptr;
     engine::Camera* mainCamera = nullptr;
     engine::Camera* sorviPidCamera = nullptr;
-    IMainCameraInterface* cameraInterface = nullptr;
+    IViewCamera* cameraInterface = nullptr;
     std::shared_ptr<engine::RenderTexture> lowQualityTexture;
     std::shared_ptr<engine::RenderTexture> highQualityTexture;
     std::pair<std::int32_t, std::int32_t> lastResolution{0, 0};
@@ -102,8 +102,8 @@ bool TexturesValid() {
 bool ShouldRenderInHighQuality() {
     switch (S().renderMode) {
         case RenderMode::ThreeD: {
-            const IMainCameraInterface* camera = S().cameraInterface;
-            return (camera != nullptr && camera->IsCameraIdle()) || RenderController::VrModeEnabled();
+            const IViewCamera* camera = S().cameraInterface;
+            return (camera != nullptr && camera->CameraIsIdle()) || RenderController::VrModeEnabled();
         }
         case RenderMode::SorviPid:
         case RenderMode::Pdf:
@@ -534,7 +534,7 @@ core::Event<>& RenderController::OnRequiredFrameRendered() {
 void RenderController::Start() {
     State& s = S();
     s.host = this;
-    s.cameraInterface = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    s.cameraInterface = core::InstanceLocator::Resolve<IViewCamera>();
     auto switchOff = [](engine::Camera* camera) {
         if (camera != nullptr) {
             camera->setEnabled(false);

@@ -18,7 +18,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "model/render/ICommonViewsController.h"
-#include "model/render/IMainCameraInterface.h"
+#include "model/render/IViewCamera.h"
 #include "model/render/PostProcessLayer.h"
 #include "model/render/QualityController.h"
 #include "testing/core/TestClock.h"
@@ -28,14 +28,14 @@ namespace {
 
 using Update = RenderController::UpdateType;
 
-class FakeCamera final : public IMainCameraInterface {
+class FakeCamera final : public IViewCamera {
 public:
     engine::Camera* CameraComponent() const override { return scene; }
     engine::Camera* SceneUiCamera() const override { return sceneUi; }
     engine::Camera* SorviPidCamera() const override { return sorviPid; }
-    bool IsCameraIdle() const override { return idle; }
+    bool CameraIsIdle() const override { return idle; }
     bool CameraMoved() const override { return false; }
-    math::types::Vector3 CameraPosition() const override { return {}; }
+    math::types::Vector3 Position() const override { return {}; }
 
     engine::Camera* scene = nullptr;
     engine::Camera* sceneUi = nullptr;
@@ -60,13 +60,13 @@ protected:
         main->setTag("MainCamera");
         main->AddComponent<engine::Camera>()->setCullingMask(0);
         cameras.scene = engine::SceneObject::Create("Scene Camera")->AddComponent<engine::Camera>();
-        core::InstanceLocator::RegisterInstance<IMainCameraInterface>(&cameras, false);
+        core::InstanceLocator::RegisterInstance<IViewCamera>(&cameras, false);
         renders = RenderController::OnRequiredFrameRendered().Subscribe([this] { ++rendered; });
     }
     void TearDown() override {
         RenderController::OnRequiredFrameRendered().Unsubscribe(renders);
         engine::DestroyImmediate(&controller->sceneObject());
-        core::InstanceLocator::UnregisterInstance<IMainCameraInterface>(&cameras);
+        core::InstanceLocator::UnregisterInstance<IViewCamera>(&cameras);
         engine::Application::setRenderer(nullptr);
         engine::Screen::setOffscreenTarget(nullptr);
         engine::GraphicsDevice::setCurrent(nullptr);

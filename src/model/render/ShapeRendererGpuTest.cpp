@@ -15,7 +15,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "model/render/IMainCameraInterface.h"
+#include "model/render/IViewCamera.h"
 #include "model/render/MeshWrapper.h"
 #include "model/render/RenderController.h"
 #include "model/streaming/MeshStorage.h"

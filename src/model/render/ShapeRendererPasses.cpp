@@ -21,7 +21,7 @@
 #include "engine/render/StructuredBuffer.h"
 #include "engine/render/SystemInfo.h"
 #include "engine/scene/LayerMask.h"
-#include "model/render/IMainCameraInterface.h"
+#include "model/render/IViewCamera.h"
 #include "model/render/ShapeRenderer.h"
 
 namespace qzr::model::render {
@@ -555,7 +555,7 @@ std::vector<MeshSlotData> ShapeRenderer::ReadMeshSlots() {
 }
 
 void ShapeRenderer::RenderIntoCamera(engine::Camera& camera) {
-    auto* main = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    auto* main = core::InstanceLocator::Resolve<IViewCamera>();
     if (main == nullptr || main->CameraComponent() != &camera) {
         return;
     }

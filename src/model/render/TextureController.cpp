@@ -17,7 +17,7 @@
 #include "math/text/NumberText.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ZipUtils.h"
-#include "model/render/IMainCameraInterface.h"
+#include "model/render/IViewCamera.h"
 #include "model/streaming/ModelStats.h"
 #include "platform/access/FileDownload.h"
 #include "platform/access/RequestPath.h"
@@ -476,7 +476,7 @@ std::int64_t TextureController::TextureMemoryLimit() const {
 }
 
 void TextureController::Update() {
-    const IMainCameraInterface* camera = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    const IViewCamera* camera = core::InstanceLocator::Resolve<IViewCamera>();
     if (camera != nullptr && camera->CameraMoved()) {
         _updateForced = true;
     }
@@ -501,9 +501,9 @@ core::Routine TextureController::UpdateTextures() {
     if (_changedTextures.empty() && _activeTextures.empty() && _texturesToRemove.empty()) {
         co_return;
     }
-    const IMainCameraInterface* camera = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    const IViewCamera* camera = core::InstanceLocator::Resolve<IViewCamera>();
     const math::types::Vector3 cameraPosition =
-        camera != nullptr ? camera->CameraPosition() : math::types::Vector3();
+        camera != nullptr ? camera->Position() : math::types::Vector3();
     for (const std::int32_t id : _texturesToRemove) {
         if (auto state = GetTextureState(id)) {
             for (TextureIdentifier* use :

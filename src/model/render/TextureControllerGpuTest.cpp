@@ -14,7 +14,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "model/render/IMainCameraInterface.h"
+#include "model/render/IViewCamera.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/RenderController.h"
 #include "model/render/TextureController.h"

@@ -13,7 +13,8 @@ namespace qzr::platform {
 class RequestPath;
 
 // A job that runs one request to its end and hands over the received bytes, or the finished downloader.
-// The downloader comes from the registered IFileDownloaderFactory, else a DirectFileDownloader.
+// It is not a downloader itself: it creates one (from the registered IFileDownloaderFactory, else a
+// DirectFileDownloader), waits for it on the job executor, then calls back.
 // Abort suppresses the callbacks; the transfer itself still runs to its end.
 class FileDownload final : public core::IExecutable {
 public:

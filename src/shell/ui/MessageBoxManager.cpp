@@ -112,7 +112,7 @@ MessageBoxUIHandler::MessageBoxUIHandler() {
 
 void MessageBoxUIHandler::Show(const std::string& message, const std::string& title, bool showInputField,
                                const std::string& inputDefaultValue, MessageBoxButtonLayout layout,
-                               CloseInputAction closeAction, ButtonType preselectedBotton,
+                               CloseInputAction closeAction, ButtonType preselectedButton,
                                ButtonType cancelButton, const std::string& okButtonText,
                                const std::string& yesButtonText, const std::string& noButtonText) {
     Message->setText(Q(message));
@@ -123,10 +123,10 @@ void MessageBoxUIHandler::Show(const std::string& message, const std::string& ti
     YesButton.SetLabel(yesButtonText);
     NoButton.SetLabel(noButtonText);
     OkButton.SetLabel(okButtonText);
-    YesButton.SetActive(yesNo, preselectedBotton == ButtonType::Yes);
-    NoButton.SetActive(yesNo, preselectedBotton == ButtonType::No);
+    YesButton.SetActive(yesNo, preselectedButton == ButtonType::Yes);
+    NoButton.SetActive(yesNo, preselectedButton == ButtonType::No);
     OkButton.SetActive(!yesNo && layout != MessageBoxButtonLayout::Progress,
-                       preselectedBotton == ButtonType::OK);
+                       preselectedButton == ButtonType::OK);
     InputText->setText(Q(inputDefaultValue));
     InputText->setVisible(showInputField);
     if (showInputField) {
@@ -142,14 +142,14 @@ void MessageBoxUIHandler::Show(const std::string& message, const std::string& ti
 void MessageBoxUIHandler::ShowCustomThreeButtons(const std::string& message, const std::string& title,
                                                  bool showInputField, const std::string& button1,
                                                  const std::string& button2, const std::string& button3,
-                                                 CloseInputAction closeAction, ButtonType preselectedBotton,
+                                                 CloseInputAction closeAction, ButtonType preselectedButton,
                                                  ButtonType cancelButton) {
     Message->setText(Q(message));
     Title->setText(Q(title));
     _closeAction = std::move(closeAction);
     _cancelButton = cancelButton;
     InputText->setVisible(showInputField);
-    const auto preselected = static_cast<std::int32_t>(preselectedBotton);
+    const auto preselected = static_cast<std::int32_t>(preselectedButton);
     OkButton.SetLabel(button1);
     YesButton.SetLabel(button2);
     NoButton.SetLabel(button3);
@@ -203,52 +203,52 @@ void MessageBoxUIHandler::Report(ButtonType button) {
 
 MessageBoxUIHandler* MessageBoxManager::ShowTitled(const std::string& message, const std::string& title,
                                                    MessageBoxButtonLayout layout, CloseAction closeAction,
-                                                   ButtonType preselectedBotton, ButtonType cancelButton) {
+                                                   ButtonType preselectedButton, ButtonType cancelButton) {
     CloseInputAction action = Wrap(std::move(closeAction));
     MessageBoxUIHandler* window = NewWindow();
     core::Logger().Log("MessageBox (" + title + "): " + message);
-    window->Show(message, title, false, "", layout, std::move(action), preselectedBotton, cancelButton,
+    window->Show(message, title, false, "", layout, std::move(action), preselectedButton, cancelButton,
                  Localize(kOk), Localize(kYes), Localize(kNo));
     return window;
 }
 
 MessageBoxUIHandler* MessageBoxManager::Show(const std::string& message, const std::string& title,
                                              MessageBoxButtonLayout layout, CloseAction closeAction,
-                                             ButtonType preselectedBotton, ButtonType cancelButton) {
-    return ShowTitled(message, title, layout, std::move(closeAction), preselectedBotton, cancelButton);
+                                             ButtonType preselectedButton, ButtonType cancelButton) {
+    return ShowTitled(message, title, layout, std::move(closeAction), preselectedButton, cancelButton);
 }
 
 MessageBoxUIHandler* MessageBoxManager::ShowError(const std::string& message, MessageBoxButtonLayout layout,
-                                                  CloseAction closeAction, ButtonType preselectedBotton,
+                                                  CloseAction closeAction, ButtonType preselectedButton,
                                                   ButtonType cancelButton) {
-    return ShowTitled(message, Localize(kErrorTitle), layout, std::move(closeAction), preselectedBotton,
+    return ShowTitled(message, Localize(kErrorTitle), layout, std::move(closeAction), preselectedButton,
                       cancelButton);
 }
 
 MessageBoxUIHandler* MessageBoxManager::ShowWarning(const std::string& message, MessageBoxButtonLayout layout,
-                                                    CloseAction closeAction, ButtonType preselectedBotton,
+                                                    CloseAction closeAction, ButtonType preselectedButton,
                                                     ButtonType cancelButton) {
-    return ShowTitled(message, Localize(kWarningTitle), layout, std::move(closeAction), preselectedBotton,
+    return ShowTitled(message, Localize(kWarningTitle), layout, std::move(closeAction), preselectedButton,
                       cancelButton);
 }
 
 MessageBoxUIHandler* MessageBoxManager::ShowInfo(const std::string& message, MessageBoxButtonLayout layout,
-                                                 CloseAction closeAction, ButtonType preselectedBotton,
+                                                 CloseAction closeAction, ButtonType preselectedButton,
                                                  ButtonType cancelButton) {
-    return ShowTitled(message, Localize(kInfoTitle), layout, std::move(closeAction), preselectedBotton,
+    return ShowTitled(message, Localize(kInfoTitle), layout, std::move(closeAction), preselectedButton,
                       cancelButton);
 }
 
 MessageBoxUIHandler* MessageBoxManager::ShowCustomThreeButtons(
     const std::string& message, const std::string& title, const std::string& button1,
     const std::string& button2, const std::string& button3, CloseAction closeAction,
-    ButtonType preselectedBotton, ButtonType cancelButton) {
+    ButtonType preselectedButton, ButtonType cancelButton) {
     CloseInputAction action = Wrap(std::move(closeAction));
     MessageBoxUIHandler* window = NewWindow();
     core::Logger().Log("Custom MessageBox, 3 buttons (" + title + "):[" + button1 + "/" + button2 + "/" +
                        button3 + "] " + message);
     window->ShowCustomThreeButtons(message, title, false, button1, button2, button3, std::move(action),
-                                   preselectedBotton, cancelButton);
+                                   preselectedButton, cancelButton);
     return window;
 }
 
@@ -265,9 +265,10 @@ MessageBoxUIHandler* MessageBoxManager::ShowTextInput(const std::string& message
     return window;
 }
 
-MessageBoxUIHandler* MessageBoxManager::Show(GetMessageCallback& parameter, CloseAction closeAction) {
-    using Title = GetMessageCallback::TitleTypes;
-    using Buttons = GetMessageCallback::ButtonTypes;
+MessageBoxUIHandler* MessageBoxManager::Show(shared::ApiModel::GetMessageCallback& parameter,
+                                             CloseAction closeAction) {
+    using Title = shared::ApiModel::TitleType;
+    using Buttons = shared::ApiModel::ButtonType;
     switch (parameter.TitleType) {
         case Title::Custom:
             break;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/access/IMessageBoxService.h"
+#include "shared/api/ParameterBase.h"
 #include "shell/ui/WidgetComponent.h"
 
 class QLabel;
@@ -35,20 +36,6 @@ enum class MessageBoxButtonLayout : std::int32_t { OK = 1, YesNo = 2, Progress =
 using CloseAction = std::function<void(ButtonType clickedButton)>;
 using CloseInputAction = std::function<void(ButtonType clickedButton, const std::string& inputText)>;
 
-// A message request of the external command API.
-struct GetMessageCallback {
-    enum class TitleTypes : std::int32_t { Custom = 0, Info = 1, Warning = 2, Error = 3 };
-    enum class ButtonTypes : std::int32_t { Custom = 0, Ok = 1, YesNo = 2, YesNoCancel = 3 };
-
-    std::string Message;
-    TitleTypes TitleType = TitleTypes::Custom;
-    std::string CustomTitle;
-    ButtonTypes ButtonType = ButtonTypes::Custom;
-    std::string CustomTextButton1;
-    std::string CustomTextButton2;
-    std::string CustomTextButton3;
-};
-
 // One button of the message box; Label is its text.
 class MessageBoxButton {
 public:
@@ -69,13 +56,13 @@ public:
 
     void Show(const std::string& message, const std::string& title, bool showInputField,
               const std::string& inputDefaultValue, MessageBoxButtonLayout layout,
-              CloseInputAction closeAction = {}, ButtonType preselectedBotton = ButtonType::None,
+              CloseInputAction closeAction = {}, ButtonType preselectedButton = ButtonType::None,
               ButtonType cancelButton = ButtonType::OK, const std::string& okButtonText = "Ok",
               const std::string& yesButtonText = "Yes", const std::string& noButtonText = "No");
     void ShowCustomThreeButtons(const std::string& message, const std::string& title, bool showInputField,
                                 const std::string& button1, const std::string& button2,
                                 const std::string& button3, CloseInputAction closeAction,
-                                ButtonType preselectedBotton = ButtonType::None,
+                                ButtonType preselectedButton = ButtonType::None,
                                 ButtonType cancelButton = ButtonType::OK);
     // Clamped to 0..1: the bar's width share and the text in whole percent ("12%").
     void SetProgress(float progress);
@@ -117,38 +104,38 @@ public:
 
     MessageBoxUIHandler* Show(const std::string& message, const std::string& title = Error,
                               MessageBoxButtonLayout layout = MessageBoxButtonLayout::OK,
-                              CloseAction closeAction = {}, ButtonType preselectedBotton = ButtonType::Yes,
+                              CloseAction closeAction = {}, ButtonType preselectedButton = ButtonType::Yes,
                               ButtonType cancelButton = ButtonType::OK);
     MessageBoxUIHandler* ShowError(const std::string& message,
                                    MessageBoxButtonLayout layout = MessageBoxButtonLayout::OK,
                                    CloseAction closeAction = {},
-                                   ButtonType preselectedBotton = ButtonType::None,
+                                   ButtonType preselectedButton = ButtonType::None,
                                    ButtonType cancelButton = ButtonType::OK);
     MessageBoxUIHandler* ShowWarning(const std::string& message,
                                      MessageBoxButtonLayout layout = MessageBoxButtonLayout::OK,
                                      CloseAction closeAction = {},
-                                     ButtonType preselectedBotton = ButtonType::None,
+                                     ButtonType preselectedButton = ButtonType::None,
                                      ButtonType cancelButton = ButtonType::OK);
     MessageBoxUIHandler* ShowInfo(const std::string& message,
                                   MessageBoxButtonLayout layout = MessageBoxButtonLayout::OK,
                                   CloseAction closeAction = {},
-                                  ButtonType preselectedBotton = ButtonType::None,
+                                  ButtonType preselectedButton = ButtonType::None,
                                   ButtonType cancelButton = ButtonType::OK);
     MessageBoxUIHandler* ShowCustomThreeButtons(const std::string& message, const std::string& title,
                                                 const std::string& button1, const std::string& button2,
                                                 const std::string& button3, CloseAction closeAction,
-                                                ButtonType preselectedBotton = ButtonType::None,
+                                                ButtonType preselectedButton = ButtonType::None,
                                                 ButtonType cancelButton = ButtonType::OK);
     MessageBoxUIHandler* ShowTextInput(const std::string& message, const std::string& title,
                                        const std::string& inputText, CloseInputAction closeAction);
     // A request of the external command API: its title and button types are resolved into texts (written
     // back into the request); an unknown type is an out-of-range error and opens nothing.
-    MessageBoxUIHandler* Show(GetMessageCallback& parameter, CloseAction closeAction);
+    MessageBoxUIHandler* Show(shared::ApiModel::GetMessageCallback& parameter, CloseAction closeAction);
 
 private:
     MessageBoxUIHandler* ShowTitled(const std::string& message, const std::string& title,
                                     MessageBoxButtonLayout layout, CloseAction closeAction,
-                                    ButtonType preselectedBotton, ButtonType cancelButton);
+                                    ButtonType preselectedButton, ButtonType cancelButton);
 };
 
 // The questions and errors of code below the user interface (data access, searches) as boxes of this

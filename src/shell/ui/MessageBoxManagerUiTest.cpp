@@ -176,10 +176,10 @@ TEST_F(MessageBoxTest, TextInputReportsConfirmAndCancelWithTheTypedText) {
 }
 
 TEST_F(MessageBoxTest, RequestFormResolvesTypesAndRejectsUnknownOnes) {
-    GetMessageCallback request;
+    shared::ApiModel::GetMessageCallback request;
     request.Message = "Continue?";
-    request.TitleType = GetMessageCallback::TitleTypes::Warning;
-    request.ButtonType = GetMessageCallback::ButtonTypes::YesNo;
+    request.TitleType = shared::ApiModel::TitleType::Warning;
+    request.ButtonType = shared::ApiModel::ButtonType::YesNo;
     MessageBoxUIHandler* box = boxes.Show(request, Record());
     host.Frame();
     EXPECT_EQ(request.CustomTitle, "UIScripts/MessageBox/MessageBoxManager/TXT_Warning");
@@ -188,7 +188,7 @@ TEST_F(MessageBoxTest, RequestFormResolvesTypesAndRejectsUnknownOnes) {
     Click(box->YesButton.button());
     EXPECT_EQ(answers, std::vector<int>{2}) << "the second button reports 2";
 
-    request.ButtonType = static_cast<GetMessageCallback::ButtonTypes>(7);
+    request.ButtonType = static_cast<shared::ApiModel::ButtonType>(7);
     EXPECT_THROW(boxes.Show(request, Record()), base::ArgumentOutOfRangeError);
     host.Frame();
     EXPECT_TRUE(host.canvas->findChildren<DialogBackground*>().empty());

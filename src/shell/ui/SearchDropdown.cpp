@@ -12,6 +12,7 @@
 #include "core/text/Format.h"
 #include "core/text/Utf8.h"
 #include "shell/ui/UIUtils.h"
+#include "shell/ui/UiControls.h"
 
 namespace qzr::shell {
 
@@ -104,7 +105,7 @@ void SearchDropdown::FillList(const std::string& matchText) {
             // The check mark follows the selection by label.
             const bool selected = std::any_of(_selected.begin(), _selected.end(),
                                               [&](const auto& s) { return s->Label == option->Label; });
-            row->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
+            row->setCheckState(ToCheckState(selected));
         }
     }
     _filling = false;
@@ -216,9 +217,8 @@ void SearchDropdown::SelectOption(const SearchDropdownOption& option) {
     }
     if (MultiSelect && option != nullptr) {
         if (QListWidgetItem* row = Dropdown->item(_currentIndex); row != nullptr) {
-            row->setCheckState(std::find(_selected.begin(), _selected.end(), option) != _selected.end()
-                                   ? Qt::Checked
-                                   : Qt::Unchecked);
+            row->setCheckState(
+                ToCheckState(std::find(_selected.begin(), _selected.end(), option) != _selected.end()));
         }
     }
     RefreshCaption();

@@ -13,6 +13,16 @@
 
 namespace qzr::shell {
 
+// A check box's state as the program's boolean: true exactly for Checked, so a partly checked box counts
+// as not checked.
+inline bool ToBool(Qt::CheckState state) {
+    return state == Qt::Checked;
+}
+
+inline Qt::CheckState ToCheckState(bool value) {
+    return value ? Qt::Checked : Qt::Unchecked;
+}
+
 class UiToggle : public QObject {
     Q_OBJECT
 
