@@ -28,6 +28,7 @@
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/repositories/SorviPidSketchElementStorage.h"
 #include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidZoomHandler.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/RequestPath.h"
@@ -182,6 +183,9 @@ void StartDrawingRepository(PidInstallation& pid,
 void PidInstallation::Uninstall() {
     if (MasterElements) {
         core::InstanceLocator::UnregisterInstance(MasterElements.get());
+        if (SorviPidStores::Master() == MasterElements) {
+            SorviPidStores::Master().reset();
+        }
     }
     Drawings.reset();
 }
