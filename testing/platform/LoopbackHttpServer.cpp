@@ -135,6 +135,8 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, std::string address)
     impl->server.Post(pattern, serve);
     impl->server.Put(pattern, serve);
     impl->server.Delete(pattern, serve);
+    // A client's idle connection holds the server's stop for this long.
+    impl->server.set_keep_alive_timeout(1);
     impl->port = impl->server.bind_to_any_port(impl->address);
     impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
     while (!impl->server.is_running()) {
