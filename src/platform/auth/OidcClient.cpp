@@ -120,12 +120,15 @@ std::optional<int> ReadTokenLifetime(const Json& tokens) {
     } else if (it->is_number_float()) {
         seconds = it->get<double>();
     } else if (it->is_string()) {
-        const std::string& text = it->get_ref<const std::string&>();
-        if (text.empty() || text.size() > 30 ||
+        std::string_view text = it->get_ref<const std::string&>();
+        if (text.empty() ||
             !std::all_of(text.begin(), text.end(), [](char c) { return base::Ascii::IsDigit(c); })) {
             return std::nullopt;
         }
-        seconds = std::stod(text);
+        text.remove_prefix(std::min(text.find_first_not_of('0'), text.size()));
+        // Ten digits or more are beyond any lifetime believed anyway.
+        seconds = text.size() >= 10 ? static_cast<double>(MaximumTokenLifetimeSeconds)
+                                    : static_cast<double>(std::stol(std::string(text.empty() ? "0" : text)));
     } else {
         return std::nullopt;
     }

@@ -1,5 +1,7 @@
 #include "platform/download/FileDownloader.h"
 
+#include <algorithm>
+
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
@@ -247,7 +249,10 @@ core::Routine FileDownloader::PrepareRequest(bool doBasicAuth) {
             for (const auto& [name, value] : *headers) {
                 SetHeader(*_httpRequestOptions->AdditionalHeaders, name, value);
                 // The domain's headers are its keys and tokens: they go to its own origin only.
-                _httpRequestOptions->OriginHeaders.push_back(name);
+                auto& bound = _httpRequestOptions->OriginHeaders;
+                if (std::find(bound.begin(), bound.end(), name) == bound.end()) {
+                    bound.push_back(name);
+                }
             }
         }
     }

@@ -374,12 +374,12 @@ private:
         // repeat the request as it was.
         if ((status == 303 && _method != "HEAD") || ((status == 301 || status == 302) && _method == "POST")) {
             _method = "GET";
-            _request.Body.reset();
-            _request.IsMultipart = false;
             curl_easy_setopt(_easy, CURLOPT_MIMEPOST, nullptr);
             curl_easy_setopt(_easy, CURLOPT_POSTFIELDS, nullptr);
             curl_easy_setopt(_easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
             curl_easy_setopt(_easy, CURLOPT_HTTPGET, 1L);
+            _request.Body.reset();
+            _request.IsMultipart = false;
         }
         _currentUrl = target;
         curl_easy_setopt(_easy, CURLOPT_URL, _currentUrl.c_str());

@@ -109,6 +109,17 @@ TEST(LoginDialogsUiTest, TheCacheOptionsDeliverTheTogglesOnOkAndNothingOnCancel)
     EXPECT_FALSE(options.OkButton->isEnabled());
 }
 
+// The wait box on the screen, as the user sees it; null when none is shown.
+WaitBoxWindow* ShownWaitBox() {
+    WaitBoxWindow* window = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* found = qobject_cast<WaitBoxWindow*>(widget); found != nullptr && found->isVisible()) {
+            window = found;
+        }
+    }
+    return window;
+}
+
 TEST(LoginDialogsUiTest, TheWaitBoxReportsItsEndOnceHoweverItCloses) {
     testing::ShellHost host;
     WaitBoxService service;
@@ -116,12 +127,7 @@ TEST(LoginDialogsUiTest, TheWaitBoxReportsItsEndOnceHoweverItCloses) {
         int closed = 0;
         auto box = service.ShowWaitBox("Waiting for browser reply...", "External authentication", "Cancel",
                                        [&] { ++closed; });
-        WaitBoxWindow* window = nullptr;
-        for (QWidget* widget : QApplication::allWidgets()) {
-            if (auto* found = qobject_cast<WaitBoxWindow*>(widget); found != nullptr && found->isVisible()) {
-                window = found;
-            }
-        }
+        WaitBoxWindow* window = ShownWaitBox();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->Text->text(), "Waiting for browser reply...");
         EXPECT_EQ(window->windowTitle(), "External authentication");
@@ -143,12 +149,7 @@ TEST(LoginDialogsUiTest, TheWaitBoxPreselectsNoButtonSoAStrayKeyDoesNotCancelThe
     int closed = 0;
     auto box = service.ShowWaitBox("Waiting for browser reply...", "External authentication", "Cancel",
                                    [&] { ++closed; });
-    WaitBoxWindow* window = nullptr;
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (auto* found = qobject_cast<WaitBoxWindow*>(widget); found != nullptr && found->isVisible()) {
-            window = found;
-        }
-    }
+    WaitBoxWindow* window = ShownWaitBox();
     ASSERT_NE(window, nullptr);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
