@@ -25,6 +25,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/services/UserInfoRepository.h"
 #include "core/state/GuiStateHandler.h"
+#include "core/text/Format.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/MainCameraController.h"
@@ -71,7 +72,7 @@
 #include "shared/io/ChunkedStream.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Statusbar.h"
-#include "shell/Texts.h"
+#include "shell/localization/ScriptLocalization.h"
 
 namespace qzr::app {
 
@@ -115,6 +116,9 @@ bool PackageHasFile(const platform::RequestPath& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(url, error);
 }
+
+// The texts of the start-up steps.
+using Texts = shell::ScriptLocalization::App_Setup;
 
 shell::ILoadingScreen* LoadingScreen() {
     return core::InstanceLocator::Resolve<shell::ILoadingScreen>();
@@ -367,7 +371,7 @@ core::Routine Setup::ReportStreaming() {
         const int percent = static_cast<int>(std::floor(model::streaming::ModelStats::LoadPercent.load()));
         if (percent != shown && model::streaming::ModelStats::MeshControllerWorking()) {
             shown = percent;
-            ShowStatus("Streaming " + name + ": " + std::to_string(percent) + " %");
+            ShowStatus(core::Format(Texts::TXT_StreamingPercent(), name, std::to_string(percent)));
         }
         co_yield nullptr;
     }
@@ -375,7 +379,7 @@ core::Routine Setup::ReportStreaming() {
         _status->Dispose();
         _status.reset();
     }
-    shell::Statusbar::Register(name + " is loaded", std::nullopt, 5.0);
+    shell::Statusbar::Register(core::Format(Texts::TXT_ModelLoaded(), name), std::nullopt, 5.0);
 }
 
 bool Setup::IsSettled() const {
@@ -392,7 +396,7 @@ void Setup::Fail(const std::string& message) {
         _status->Dispose();
         _status.reset();
     }
-    shell::Statusbar::Register("The model package cannot be opened: " + message, std::nullopt, true);
+    shell::Statusbar::Register(core::Format(Texts::TXT_CannotOpenPackage(), message), std::nullopt, true);
     core::Logger().LogError("The model package '" + _modelPath + "' cannot be opened: " + message);
 }
 
@@ -490,13 +494,8 @@ core::Routine Setup::LoadAttributeStores() {
 core::Routine Setup::LoadActiveAttributes() {
     // The first of the package's settings: its default levels of the model hierarchy tree.
     if (shell::ILoadingScreen* screen = LoadingScreen()) {
-        // Until the program has its texts, the screen says it in English rather than by the term's key.
-        if (core::InstanceLocator::Resolve<platform::ITermLocalizer>() != nullptr) {
-            screen->SetText(shell::Localize(
-                "ControllerScripts/Settings/SettingsLoadOrderController/TXT_LoadingActiveAttributes"));
-        } else {
-            screen->SetText("Reading the hierarchy levels of " + PackageDisplayName(_modelPath));
-        }
+        screen->SetText(shell::ScriptLocalization::ControllerScripts_Settings_SettingsLoadOrderController::
+                            TXT_LoadingActiveAttributes());
     }
     // The loader may outlast this routine; it holds the keys it fills.
     auto loader = std::make_shared<attributes::AttributeConfigurationLoader>(
@@ -515,9 +514,9 @@ core::Routine Setup::PreInitialization() {
     if (shell::ILoadingScreen* screen = LoadingScreen()) {
         screen->SetEnabled(true);
         screen->InitialiseSteps(kLoadingSteps);
-        screen->SetText("Reading the project information of " + name);
+        screen->SetText(shell::ScriptLocalization::Setup::TXT_LoadingProjectInfo());
     }
-    ShowStatus("Opening " + name);
+    ShowStatus(core::Format(Texts::TXT_OpeningModel(), name));
     // On every road out, also a failure: the loading screen never stays over the view.
     struct HideLoadingScreen {
         ~HideLoadingScreen() {
@@ -563,7 +562,7 @@ core::Routine Setup::PreInitialization() {
                 break;
         }
         core::InstanceLocator::RegisterInstance(_projectInfo, true);
-        LoadingStep("Reading the octree of " + name);
+        LoadingStep(shell::ScriptLocalization::Setup::TXT_LoadingOctree());
 
         // The octree, checked against the digest in the project info, decoded on a worker.
         shared::ChunkedData octreeBytes;
@@ -574,7 +573,7 @@ core::Routine Setup::PreInitialization() {
                 throw base::FormatError("Model validation failed");
             }
         }
-        LoadingStep("Decoding the octree of " + name);
+        LoadingStep(Texts::TXT_DecodingOctree());
         _octree = std::make_shared<model::OctreeRepository>();
         co_yield OnWorker([&] { _elements = _octree->Init(octreeBytes, &*_projectInfo->ProjectInfo()); });
         core::InstanceLocator::RegisterInstance(_octree, true);
@@ -592,7 +591,7 @@ core::Routine Setup::PreInitialization() {
         // The texture, panorama and picture indexes, which the texture controller reads as it starts.
         _textureIndexes = std::make_unique<model::TextureIndexFiles>();
         co_yield _textureIndexes->Load(*_paths);
-        LoadingStep("Placing the camera");
+        LoadingStep(Texts::TXT_PlacingCamera());
 
         // The home view on the model's bounds, the start view fitted to the whole model, then the
         // components that stream it to the screen.
@@ -639,7 +638,7 @@ core::Routine Setup::PreInitialization() {
         // The package's list of additional objects, for those who offer them.
         management->AddComponent<model::ObjectRepository>();
         // The model shows and answers picks without its attributes; without them a selection lists none.
-        LoadingStep("Reading the attributes of " + name);
+        LoadingStep(shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());
         try {
             co_yield LoadAttributeStores();
         } catch (const std::exception& error) {
@@ -651,7 +650,7 @@ core::Routine Setup::PreInitialization() {
         core::Logger().Log("Model loaded: " + _modelPath);
         StartRepositories();
 
-        LoadingStep("Streaming " + name);
+        LoadingStep(core::Format(Texts::TXT_StreamingModel(), name));
         while (!model::streaming::ModelStats::InitialLoadingDone) {
             co_yield nullptr;
         }

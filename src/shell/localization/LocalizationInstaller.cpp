@@ -52,6 +52,14 @@ std::vector<std::string> DeviceLanguages() {
     return codes;
 }
 
+void RegisterTermLocalizer() {
+    if (core::InstanceLocator::Resolve<platform::ITermLocalizer>() == nullptr) {
+        core::InstanceLocator::RegisterInstance<platform::ITermLocalizer>(
+            std::make_shared<TableTermLocalizer>(), true);
+        core::InstanceLocator::MarkLongLived<platform::ITermLocalizer>();
+    }
+}
+
 std::optional<std::string> InstallLocalization(platform::StoredSettings* settings,
                                                const std::optional<std::string>& language) {
     LocalizationTable& table = LocalizationTable::Instance();
@@ -66,11 +74,7 @@ std::optional<std::string> InstallLocalization(platform::StoredSettings* setting
             }
         };
     }
-    if (core::InstanceLocator::Resolve<platform::ITermLocalizer>() == nullptr) {
-        core::InstanceLocator::RegisterInstance<platform::ITermLocalizer>(
-            std::make_shared<TableTermLocalizer>(), true);
-        core::InstanceLocator::MarkLongLived<platform::ITermLocalizer>();
-    }
+    RegisterTermLocalizer();
     std::optional<std::string> problem;
     if (language) {
         try {
@@ -78,7 +82,6 @@ std::optional<std::string> InstallLocalization(platform::StoredSettings* setting
             TranslationManager::SetIsLanguageSetByUser(true);
         } catch (const base::ArgumentError& error) {
             problem = error.what();
-            core::Logger().LogError(*problem);
         }
     }
     core::Logger().Log("Language: " + TranslationManager::CurrentLanguage());

@@ -271,7 +271,7 @@ TEST_F(TranslationManagerTest, EveryTermKeyInTheSourcesIsInTheTable) {
         }
     }
     EXPECT_GT(files, 100);
-    EXPECT_GT(keys, 10);
+    EXPECT_GT(keys, 5);
     for (const std::string& term : missing) {
         ADD_FAILURE() << term;
     }
