@@ -1,6 +1,7 @@
 #include "shell/localization/TranslationManager.h"
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 
 #include "base/Ascii.h"
@@ -19,10 +20,12 @@ LocalizationTable& Table() {
     return LocalizationTable::Instance();
 }
 
-// Logs a term once per run and language.
+// Logs a term once per run and language (the libraries below the shell may ask from their workers).
 void LogMissingOnce(std::string_view term, const std::string& language, const std::string& message) {
+    static std::mutex lock;
     static std::set<std::string, std::less<>> logged;
     std::string id = language + "\n" + std::string(term);
+    const std::lock_guard guard(lock);
     if (logged.insert(std::move(id)).second) {
         core::Logger().LogWarning(message);
     }
