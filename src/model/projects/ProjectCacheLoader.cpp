@@ -210,9 +210,11 @@ ProjectCacheLoader::PathList ProjectCacheLoader::CollectOctreeNodeLinks(
                         add(streaming::NodeIdentifier(shape->NodeId, streaming::NodeType::Procedural,
                                                       static_cast<std::int32_t>(i)));
                     }
+                } else if (!part) {
+                    throw base::NotSupportedError("Unknown type null");
                 } else {
-                    throw base::NotSupportedError(std::string("Unknown type ") +
-                                                  (part ? typeid(*part).name() : "null"));
+                    const auto& unknown = *part;
+                    throw base::NotSupportedError(std::string("Unknown type ") + typeid(unknown).name());
                 }
             }
         },
