@@ -64,7 +64,8 @@ std::optional<double> ParseDouble(std::string_view text) {
     }
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
+    // "nan" and "inf" parse, but no size or coordinate can be one: they count as invalid numbers.
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
@@ -72,7 +73,7 @@ std::optional<double> ParseDouble(std::string_view text) {
 
 std::optional<float> ParseFloat(std::string_view text) {
     const auto value = ParseDouble(text);
-    if (!value) {
+    if (!value || !std::isfinite(static_cast<float>(*value))) {
         return std::nullopt;
     }
     return static_cast<float>(*value);
@@ -206,13 +207,23 @@ std::vector<std::string> CodePoints(const std::string& text) {
     return characters;
 }
 
+// The text of every character-data node below the node, in document order. The walk keeps no stack of
+// its own: markup nested however deep inside a span costs no recursion.
 std::string ValueOf(const pugi::xml_node& node) {
     std::string value;
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            value += child.value();
-        } else if (child.type() == pugi::node_element) {
-            value += ValueOf(child);
+    pugi::xml_node at = node.first_child();
+    while (at && at != node) {
+        if (at.type() == pugi::node_pcdata || at.type() == pugi::node_cdata) {
+            value += at.value();
+        } else if (at.type() == pugi::node_element && at.first_child()) {
+            at = at.first_child();
+            continue;
+        }
+        while (at != node && !at.next_sibling()) {
+            at = at.parent();
+        }
+        if (at != node) {
+            at = at.next_sibling();
         }
     }
     return value;
@@ -594,8 +605,15 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const pu
         path->IsPipe = Get(attributes, "IsPipe") == "1";
         HandleIds(node, attributes, *path);
         path->Operations = ReadPathData(d, [this](std::string_view t) { return ReadNumber(t); });
+        TakeSegments(path->Operations);
         ApplyPathStyle(*path, attributes);
-        Dash().ExtractPathDash(*path);
+        Dash dash;
+        dash.ExtractPathDash(*path, &_segmentBudget);
+        if (dash.OverBudget() && !_dashBudgetWarned) {
+            _dashBudgetWarned = true;
+            core::Logger().LogWarning("The sheet has more than " + std::to_string(MaxSegments) +
+                                      " line segments; its further dashed lines are drawn solid");
+        }
         element = path;
     } else if (name == "g") {
         auto group = std::make_shared<Group>();
@@ -637,6 +655,17 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const pu
         element->Id = id;
     }
     list.push_back(std::move(element));
+}
+
+void SvgReader::TakeSegments(const std::vector<PathOp>& operations) {
+    std::size_t segments = 0;
+    for (const PathOp& op : operations) {
+        segments += std::holds_alternative<CurveTo>(op) ? SegmentsPerCurve : 1;
+    }
+    if (segments > _segmentBudget) {
+        throw base::FormatError("The sheet has more than " + std::to_string(MaxSegments) + " line segments");
+    }
+    _segmentBudget -= segments;
 }
 
 void SvgReader::ApplyPathStyle(Path& path, const StyleMap& attributes) const {
@@ -748,6 +777,10 @@ void SvgReader::ReadTextSpans(Text& text, const pugi::xml_node& element) const {
             const auto characters = CodePoints(span.Text);
             const std::size_t n = std::min(xValues.size(), characters.size());
             const double y = ReadNumber(Get(attributes, "y"));
+            // Each span gets its own character only; copying the whole text into every one would cost
+            // the square of the text's length.
+            span.Text.clear();
+            span.Text.shrink_to_fit();
             for (std::size_t i = 0; i < n; ++i) {
                 TextSpan single = span;
                 single.Text = characters[i];
