@@ -283,6 +283,13 @@ std::string Symbol::LoadNodeToTree(TreeCell* parent, pugi::xml_node node, bool u
     if (node.type() != pugi::node_element) {
         return "1";
     }
+    std::size_t depth = 0;
+    for (const TreeCell* up = parent; up != nullptr; up = up->Parent) {
+        if (++depth >= MaxNodeDepth) {
+            throw base::FormatError("The symbol's nodes nest deeper than " + std::to_string(MaxNodeDepth) +
+                                    " levels");
+        }
+    }
     std::string name = Attribute(node, "Name");
     std::string type = Attribute(node, "Type");
     std::string value = Attribute(node, "Value");
