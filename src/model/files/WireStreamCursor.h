@@ -82,14 +82,23 @@ public:
     }
 
     // The next count bytes: a view into the buffer when they are all there, else copied into scratch.
+    // The count is a claim of the file: scratch grows with the bytes that arrive, so a claim beyond the
+    // stream's end costs no more than the stream holds.
     std::string_view View(std::size_t count, std::vector<std::uint8_t>& scratch) {
         if (Fill() && _filled - _offset >= count) {
             const auto* start = reinterpret_cast<const char*>(_buffer.get() + _offset);
             _offset += count;
             return std::string_view(start, count);
         }
-        scratch.resize(count);
-        Read(scratch.data(), count);
+        scratch.clear();
+        while (scratch.size() < count) {
+            if (!Fill()) {
+                Fail("The ", " ends inside a field");
+            }
+            const auto n = std::min(count - scratch.size(), _filled - _offset);
+            scratch.insert(scratch.end(), _buffer.get() + _offset, _buffer.get() + _offset + n);
+            _offset += n;
+        }
         return std::string_view(reinterpret_cast<const char*>(scratch.data()), count);
     }
 
