@@ -550,9 +550,11 @@ core::Routine Setup::PreInitialization() {
 
         // Project info, with the window of data versions this viewer reads.
         shared::ChunkedData projectInfoBytes;
-        co_yield Download(std::make_shared<platform::RequestPath>(_paths->GetProjectInfoFilePath()),
-                          projectInfoBytes);
-        _projectInfo->Init(std::make_shared<shared::ChunkedStream>(projectInfoBytes));
+        const auto projectInfoPath =
+            std::make_shared<platform::RequestPath>(_paths->GetProjectInfoFilePath());
+        co_yield Download(projectInfoPath, projectInfoBytes);
+        _projectInfo->Init(std::make_shared<shared::ChunkedStream>(projectInfoBytes),
+                           "The project info file " + projectInfoPath->Url);
         switch (_projectInfo->CompatibilityStatus()) {
             case model::ProjectInfoRepository::ProjectCompatibilityStatus::OutdatedModel:
                 throw base::NotSupportedError(
@@ -567,16 +569,23 @@ core::Routine Setup::PreInitialization() {
 
         // The octree, checked against the digest in the project info, decoded on a worker.
         shared::ChunkedData octreeBytes;
-        co_yield Download(std::make_shared<platform::RequestPath>(_paths->GetOctreeFilePath()), octreeBytes);
+        const auto octreePath = std::make_shared<platform::RequestPath>(_paths->GetOctreeFilePath());
+        co_yield Download(octreePath, octreeBytes);
         {
             shared::ChunkedStream stream(octreeBytes);
-            if (!model::ProjectInfoRepository::IsModelHashValid(*_projectInfo->ProjectInfo(), &stream)) {
-                throw base::FormatError("Model validation failed");
-            }
+            model::ProjectInfoRepository::ValidateModelHash(*_projectInfo->ProjectInfo(), stream,
+                                                            octreePath->Url);
         }
         LoadingStep("Decoding the octree of " + name);
         _octree = std::make_shared<model::OctreeRepository>();
-        co_yield OnWorker([&] { _elements = _octree->Init(octreeBytes, &*_projectInfo->ProjectInfo()); });
+        co_yield OnWorker([&] {
+            try {
+                _elements = _octree->Init(octreeBytes, &*_projectInfo->ProjectInfo());
+            } catch (const base::FormatError& error) {
+                throw base::FormatError("The octree file " + octreePath->Url +
+                                        " is damaged: " + error.what());
+            }
+        });
         core::InstanceLocator::RegisterInstance(_octree, true);
         model::elements::MasterElementStorage::OwnStorages ownStorages;
         ownStorages.Sketch = std::make_shared<model::elements::SketchElementStorage>();

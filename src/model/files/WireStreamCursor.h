@@ -29,6 +29,9 @@ public:
 
     bool AtEnd() { return !Fill(); }
 
+    // How many bytes of the stream have been taken so far.
+    std::uint64_t Position() const { return _before + _offset; }
+
     std::optional<std::uint64_t> ReadVarint() {
         if (_filled - _offset >= 10) {
             // The longest varint is in the buffer: no refill check per byte.
@@ -142,6 +145,7 @@ private:
         if (_offset < _filled) {
             return true;
         }
+        _before += _filled;
         _filled = _stream.Read(std::span<std::uint8_t>(_buffer.get(), kBufferSize));
         _offset = 0;
         return _filled > 0;
@@ -154,6 +158,7 @@ private:
     std::unique_ptr<std::uint8_t[]> _buffer;
     std::size_t _offset = 0;
     std::size_t _filled = 0;
+    std::uint64_t _before = 0;  // bytes of the stream before the buffer's
 };
 
 }  // namespace qzr::model
