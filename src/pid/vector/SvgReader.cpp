@@ -604,7 +604,14 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const pu
         path->SetBrush(brush);
         path->IsPipe = Get(attributes, "IsPipe") == "1";
         HandleIds(node, attributes, *path);
-        path->Operations = ReadPathData(d, [this](std::string_view t) { return ReadNumber(t); });
+        // A path beyond what is left of the budget stops being read as soon as it goes beyond.
+        bool cut = false;
+        path->Operations = ReadPathData(
+            d, [this](std::string_view t) { return ReadNumber(t); }, _segmentBudget, &cut);
+        if (cut) {
+            throw base::FormatError("The sheet has more than " + std::to_string(MaxSegments) +
+                                    " line segments");
+        }
         TakeSegments(path->Operations);
         ApplyPathStyle(*path, attributes);
         Dash dash;
