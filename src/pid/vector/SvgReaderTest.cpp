@@ -171,10 +171,14 @@ TEST(SvgReaderTest, ASpanPlacedByManyXValuesCostsMemoryInProportion) {
     ASSERT_TRUE(text);
     ASSERT_EQ(text->Spans.size(), 100000u);
     std::size_t bytes = 0;
+    std::size_t held = 0;
     for (const auto& span : text->Spans) {
         bytes += span.Text.size();
+        held += span.Text.capacity();
     }
     EXPECT_EQ(bytes, 100000u);
+    // A one-character text needs no memory of its own beyond the string object.
+    EXPECT_LE(held, 100000u * sizeof(std::string));
     EXPECT_EQ(text->Spans[27].Text, "b");
     EXPECT_EQ(text->Spans[27].Position, (Point{27, 5}));
 }
