@@ -119,8 +119,9 @@ public:
     static constexpr std::size_t MaxNodeDepth = 128;
     static constexpr std::size_t MaxReferenceDepth = 256;
     // What one rendering may make in all, counting shapes and loop passes (loops inside loops multiply
-    // their passes); beyond it the rest is left out with one warning.
+    // their passes); beyond it the rest is left out with one warning. The limit is this symbol's own.
     static constexpr std::size_t MaxRenderedShapes = 100000;
+    std::size_t RenderedShapeLimit = MaxRenderedShapes;
 
 private:
     void LoadChildNodes(math::TreeCell& cell, pugi::xml_node node, bool upgrade);

@@ -324,7 +324,7 @@ bool Symbol::TakeRenderBudget() {
         return false;
     }
     if (--_renderBudget == 0) {
-        core::Logger().LogWarning("The symbol makes more than " + std::to_string(MaxRenderedShapes) +
+        core::Logger().LogWarning("The symbol makes more than " + std::to_string(RenderedShapeLimit) +
                                   " shapes and loop passes; the rest is left out");
     }
     return true;
@@ -334,7 +334,7 @@ std::vector<std::unique_ptr<ShapeDefinition>> Symbol::RenderShapes(const std::st
                                                                    const Matrix4D& transformationMatrix,
                                                                    const std::string& aspectName) {
     if (_renderDepth == 0) {
-        _renderBudget = MaxRenderedShapes;
+        _renderBudget = RenderedShapeLimit;
     }
     ++_renderDepth;
     struct Leave {

@@ -259,12 +259,15 @@ TEST(SymbolHostile, LongReferenceChainsAndExpansionCyclesEndInErrors) {
 TEST(SymbolHostile, NestedLoopsShareOneShapeBudget) {
     math::Base::ShapeNamesInit();
     testing::ScopedLogCapture log;
+    // Two loops of 10 000 passes each once made 10^8 shapes; the limit is lowered here to keep the test
+    // short, the loops' own limits are not.
     Symbol symbol;
+    symbol.RenderedShapeLimit = 3000;
     symbol.LoadXml(HostileSymbols::NestedLoops(Symbol::MaximumLoopPasses), false);
     symbol.CheckChildNodes(*symbol.GetNode("Project"), false);
     const auto shapes = symbol.RenderShapes("Project.Symbol.Geometry", math::Matrix4D::Identity, "0");
-    EXPECT_GT(shapes.size(), 0u);
-    EXPECT_LT(shapes.size(), Symbol::MaxRenderedShapes);
+    EXPECT_GT(shapes.size(), 1000u);
+    EXPECT_LT(shapes.size(), symbol.RenderedShapeLimit);
     EXPECT_EQ(log->Count(core::LogLevel::Warning, "the rest is left out"), 1);
     // The budget is the rendering's: the next one starts afresh.
     EXPECT_EQ(symbol.RenderShapes("Project.Symbol.Geometry", math::Matrix4D::Identity, "0").size(),

@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool upgrade : {false, true}) {
         try {
             qzr::symbols::Symbol symbol;
+            // Loops may make thousands of shapes; a smaller limit keeps each input quick to run.
+            symbol.RenderedShapeLimit = 2000;
             symbol.LoadXml(xml, upgrade);
             if (auto* project = symbol.GetNode("Project")) {
                 symbol.CheckChildNodes(*project, false);
