@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QStackedWidget>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -336,17 +337,27 @@ int RunWindow(int argc, char** argv, int width, int height) {
     // Login redirects of the program's own scheme, handed over by the instance the desktop starts for them.
     std::unique_ptr<platform::RedirectChannel> redirects;
     std::unique_ptr<QSocketNotifier> redirectNotifier;
+    // Senders that have connected but not finished are looked at again shortly, never waited for.
+    QTimer redirectPoll;
+    redirectPoll.setInterval(50);
+    const auto receiveRedirects = [&redirects, &redirectPoll] {
+        for (const std::string& url : redirects->Receive()) {
+            platform::RedirectChannel::Deliver(url);
+        }
+        if (redirects->HasPending()) {
+            redirectPoll.start();
+        } else {
+            redirectPoll.stop();
+        }
+    };
+    QObject::connect(&redirectPoll, &QTimer::timeout, receiveRedirects);
     try {
         redirects = std::make_unique<platform::RedirectChannel>(platform::RedirectChannel::SocketPath());
         std::string problem;
         if (redirects->Listen(&problem)) {
             redirectNotifier =
                 std::make_unique<QSocketNotifier>(redirects->Descriptor(), QSocketNotifier::Read);
-            QObject::connect(redirectNotifier.get(), &QSocketNotifier::activated, [&redirects] {
-                for (const std::string& url : redirects->Receive()) {
-                    platform::RedirectChannel::Deliver(url);
-                }
-            });
+            QObject::connect(redirectNotifier.get(), &QSocketNotifier::activated, receiveRedirects);
         } else {
             core::Logger().LogWarning("Login redirects are not taken: " + problem);
         }

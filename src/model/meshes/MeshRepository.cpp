@@ -72,6 +72,15 @@ public:
                 core::Logger().LogError("Unknown node type " + std::to_string(static_cast<int>(_nodeType)));
                 break;
         }
+        if (repository._modelFilePathProvider != nullptr) {
+            const auto name =
+                repository._modelFilePathProvider->GetOctreeNodeFilePath(group.NodeIdentifier).Url;
+            if (_meshUnzipJob) {
+                _meshUnzipJob->FileName = name;
+            } else if (_proceduralUnzipJob) {
+                _proceduralUnzipJob->FileName = name;
+            }
+        }
     }
 
     void Start() {

@@ -138,6 +138,12 @@ TEST_F(MeshRepositoryFailureTest, AMissingOrDamagedNodeFileIsLoggedAndItsPartsSt
                                                 created, wanted.size())),
             1)
             << c.name;
+        if (c.name == "damaged") {
+            // The failure names the node file.
+            EXPECT_EQ(fixture.Env.Log->Count(core::LogLevel::Error, "The node file "), 1);
+            EXPECT_EQ(fixture.Env.Log->Count(core::LogLevel::Error, "proceduralNodes/0.bytes is damaged: "),
+                      1);
+        }
     }
 }
 
