@@ -81,6 +81,9 @@ MeshController::MeshController(Dependencies dependencies)
 
 MeshController::~MeshController() {
     StopPasses();
+    if (_meshRepository) {
+        _meshRepository->StopJobs();
+    }
 }
 
 void MeshController::StartPass(std::shared_ptr<core::CancellationToken> cancellationToken,
@@ -218,6 +221,11 @@ void MeshController::OnDestroy() {
         _currentlyRunningCancellationToken->Cancel = true;
     }
     StopPasses();
+    // The repository asks this controller for stored shapes on its workers, and a stream may keep the
+    // repository beyond this controller.
+    if (_meshRepository) {
+        _meshRepository->StopJobs();
+    }
     core::InstanceLocator::UnregisterInstance<MeshController>(this);
     if (S().activeCalculator == _loadOrderController) {
         S().activeCalculator.reset();
