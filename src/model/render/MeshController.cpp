@@ -292,25 +292,31 @@ void MeshController::ManualUpdateLoadedMeshes(std::shared_ptr<core::Cancellation
 
 core::Routine MeshController::UpdateMeshes(std::shared_ptr<core::CancellationToken> cancellationToken,
                                            std::function<void()> onFinishedCallback) {
-    while (ModelStats::MeshControllerWorking()) {
-        co_yield nullptr;
-    }
-    ModelStats::SetMeshControllerWorking(true);
-    ModelStats::LoadPercent = 0.0F;
+    // The callback runs however the pass ends, also when it is stopped while it still waits for another
+    // (a screenshot waits for it); the working state is given back only by a pass that took it.
     struct Finally {
         std::shared_ptr<core::CancellationToken> token;
         std::function<void()> callback;
+        bool working = false;
         ~Finally() {
-            ModelStats::SetMeshControllerWorking(false);
-            ModelStats::LoadPercent = 100.0F;
-            if (!token->Cancel) {
-                ModelStats::InitialLoadingDone = true;
+            if (working) {
+                ModelStats::SetMeshControllerWorking(false);
+                ModelStats::LoadPercent = 100.0F;
+                if (!token->Cancel) {
+                    ModelStats::InitialLoadingDone = true;
+                }
             }
             if (callback) {
                 callback();
             }
         }
     } finally{cancellationToken, std::move(onFinishedCallback)};
+    while (ModelStats::MeshControllerWorking()) {
+        co_yield nullptr;
+    }
+    ModelStats::SetMeshControllerWorking(true);
+    ModelStats::LoadPercent = 0.0F;
+    finally.working = true;
 
     std::shared_ptr<streaming::IMeshLoadOrderCalculator> calculator = S().activeCalculator;
     if (!calculator || !_meshRepository) {
@@ -459,6 +465,7 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
                     _dependencies.ShapeRenderer->AddMesh(meshList[i], transformOf(i), color, 0.0F, 0.0F));
             }
         }
+        RemoveDrawnLevel(request.MeshIdentifier);
         _shapeRendererMeshes[request.MeshIdentifier] = std::move(instances);
         UpdateShapeLods(part);
     } else {
@@ -475,6 +482,7 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
                     streaming::MeshWithTransform(meshList[i], transformOf(i)), color, texture));
             }
         }
+        RemoveDrawnLevel(request.MeshIdentifier);
         _meshCombinerMeshes[request.MeshIdentifier] = std::move(handles);
     }
     if (!wasInScene) {
@@ -482,6 +490,25 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
     }
     ModelStats::SceneObjectCount += 1;
     ModelStats::TrianglesCount += request.MeshGroup ? request.MeshGroup->TrianglesCount() : 0;
+}
+
+void MeshController::RemoveDrawnLevel(const streaming::MeshIdentifier& meshIdentifier) {
+    if (auto handles = _meshCombinerMeshes.find(meshIdentifier); handles != _meshCombinerMeshes.end()) {
+        if (_dependencies.MeshCombiner != nullptr) {
+            for (const CombinedMeshIdentifier handle : handles->second) {
+                _dependencies.MeshCombiner->RemoveMesh(handle);
+            }
+        }
+        _meshCombinerMeshes.erase(handles);
+    }
+    if (auto instances = _shapeRendererMeshes.find(meshIdentifier); instances != _shapeRendererMeshes.end()) {
+        if (_dependencies.ShapeRenderer != nullptr) {
+            for (const ShapeRendererIdentifier instance : instances->second) {
+                _dependencies.ShapeRenderer->RemoveMesh(instance);
+            }
+        }
+        _shapeRendererMeshes.erase(instances);
+    }
 }
 
 void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier) {
@@ -506,22 +533,8 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
     if (group) {
         OnPartMeshDeleted().Invoke(*group);
     }
-    if (auto handles = _meshCombinerMeshes.find(meshIdentifier); handles != _meshCombinerMeshes.end()) {
-        if (_dependencies.MeshCombiner != nullptr) {
-            for (const CombinedMeshIdentifier handle : handles->second) {
-                _dependencies.MeshCombiner->RemoveMesh(handle);
-            }
-        }
-        _meshCombinerMeshes.erase(handles);
-    }
-    bool drawnAsShapes = false;
-    if (auto instances = _shapeRendererMeshes.find(meshIdentifier); instances != _shapeRendererMeshes.end()) {
-        drawnAsShapes = true;
-        for (const ShapeRendererIdentifier instance : instances->second) {
-            _dependencies.ShapeRenderer->RemoveMesh(instance);
-        }
-        _shapeRendererMeshes.erase(instances);
-    }
+    const bool drawnAsShapes = _shapeRendererMeshes.contains(meshIdentifier);
+    RemoveDrawnLevel(meshIdentifier);
     properties.DecreaseLoadedPartsCount();
     if (!list.empty() && drawnAsShapes) {
         UpdateShapeLods(part);

@@ -12,6 +12,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
+#include "engine/device/NullGraphicsDevice.h"
 #include "engine/input/ScriptedInputProvider.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -19,6 +20,8 @@
 #include "model/meshes/LoadOrderController.h"
 #include "model/render/DemoPlantTestSupport.h"
 #include "model/render/ElementColorSources.h"
+#include "model/render/MeshCombiner.h"
+#include "model/render/MeshWrapper.h"
 #include "model/streaming/MeshGroup.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/ModelStats.h"
@@ -199,13 +202,45 @@ TEST_F(MeshControllerTest, TheDeveloperSwitchStepsTheOnlyLevelLoadedWithShiftAnd
 TEST_F(MeshControllerTest, AControllerThatGoesEndsItsStreamingPasses) {
     core::ExecutionController executor;
     streaming::ModelStats::SetMeshControllerWorking(true);  // another pass runs: this one waits
-    controller->ManualUpdateLoadedMeshes(std::make_shared<core::CancellationToken>(), [] {});
+    int finished = 0;
+    controller->ManualUpdateLoadedMeshes(std::make_shared<core::CancellationToken>(), [&] { ++finished; });
     const std::size_t waiting = executor.RoutineCount();
     engine::DestroyImmediate(controller);
     const std::size_t left = executor.RoutineCount();
+    const bool stillWorking = streaming::ModelStats::MeshControllerWorking();
     streaming::ModelStats::SetMeshControllerWorking(false);
     EXPECT_EQ(waiting, 1U);
     EXPECT_EQ(left, 0U);
+    // Who waits for the pass (a screenshot) hears that it ended; the other pass keeps the working state.
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(stillWorking);
+}
+
+// A level created again replaces what the combiner draws of it: the first meshes do not stay behind.
+TEST_F(MeshControllerTest, ALevelCreatedAgainTakesTheFirstMeshesOutOfTheCombiner) {
+    engine::GraphicsDevice::setCurrent(std::make_shared<engine::NullGraphicsDevice>());
+    auto* combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>();
+    MeshController::Dependencies dependencies;
+    dependencies.ElementStorage = elements;
+    dependencies.MeshCombiner = combiner;
+    auto* drawn = engine::SceneObject::Create("Drawn")->AddComponent<MeshController>(dependencies);
+    drawn->CreateMesh(Level(2));
+    drawn->CreateMesh(Level(2));
+    combiner->ApplyChanges();
+    std::int32_t vertices = 0;
+    for (const MeshWrapper* wrapper : combiner->Wrappers()) {
+        vertices += wrapper->UsedVertices();
+    }
+    EXPECT_EQ(vertices, 3);
+    drawn->DeleteMesh(MeshIdentifier(part, 2));
+    drawn->DeleteMesh(MeshIdentifier(part, 2));
+    combiner->ApplyChanges();
+    for (const MeshWrapper* wrapper : combiner->Wrappers()) {
+        EXPECT_EQ(wrapper->UsedVertices(), 0);
+    }
+    engine::DestroyImmediate(drawn);
+    engine::DestroyImmediate(&combiner->sceneObject());
+    engine::GraphicsDevice::setCurrent(nullptr);
 }
 
 }  // namespace
