@@ -177,6 +177,13 @@ void MeshController::Start() {
         _loadOrderController = _dependencies.CreateLoadOrderController(_dependencies.OctreeRepository,
                                                                        _dependencies.ElementStorage);
     }
+    if (auto* order = dynamic_cast<meshes::LoadOrderController*>(_loadOrderController.get())) {
+        // A changed setting recomputes the loaded meshes at the next frame; the factor follows VR mode.
+        order->SetForceUpdate([] { ForceUpdate(); });
+        if (_vrModeEnabled) {
+            order->UpdateVrMode(true);
+        }
+    }
     SetActiveMeshLoadOrderCalculator(_loadOrderController);
     _meshRepository = std::make_shared<meshes::MeshRepository>(
         _dependencies.OctreeRepository, _dependencies.ElementStorage, _dependencies.MeshCache,
@@ -268,6 +275,9 @@ void MeshController::Update() {
     if (const bool vr = RenderController::VrModeEnabled(); vr != _vrModeEnabled) {
         _vrModeEnabled = vr;
         _automaticUpdate = !vr;
+        if (auto* order = dynamic_cast<meshes::LoadOrderController*>(_loadOrderController.get())) {
+            order->UpdateVrMode(vr);
+        }
         ManualUpdateLoadedMeshes(std::make_shared<core::CancellationToken>(), [] {});
     }
     if (ShouldReload()) {

@@ -22,6 +22,8 @@
 #include "model/render/ElementColorSources.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshWrapper.h"
+#include "model/render/QualityController.h"
+#include "model/render/RenderController.h"
 #include "model/streaming/MeshGroup.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/ModelStats.h"
@@ -195,6 +197,32 @@ TEST_F(MeshControllerTest, TheDeveloperSwitchStepsTheOnlyLevelLoadedWithShiftAnd
     for (std::int32_t level : {0, 1, 2, 3, 4, 5, -1, 0}) {
         EXPECT_EQ(press(), level);
     }
+}
+
+// In VR the view turns all the time: the load order spends nothing on the frustum while VR is on, and its
+// factor comes back when VR ends.
+TEST_F(MeshControllerTest, TheLoadOrderFollowsTheVrMode) {
+    engine::DestroyImmediate(&controller->sceneObject());
+    auto* quality = engine::SceneObject::Create("Quality")->AddComponent<QualityController>();
+    MeshController::Dependencies dependencies;
+    dependencies.OctreeRepository = std::shared_ptr<const OctreeRepository>(std::shared_ptr<void>(), octree);
+    dependencies.ElementStorage = elements;
+    std::shared_ptr<meshes::LoadOrderController> order;
+    dependencies.CreateLoadOrderController = [&](auto repository, auto storage) {
+        order = std::make_shared<meshes::LoadOrderController>(*repository, storage);
+        return order;
+    };
+    engine::SceneObject::Create("Mesh Controller")->AddComponent<MeshController>(dependencies);
+    engine::Application::Frame();
+    ASSERT_NE(order, nullptr);
+    order->SetLodFrustumTrianglesFactor(0.75);
+    RenderController::SetVrModeEnabled(true);
+    engine::Application::Frame();
+    EXPECT_EQ(order->LodFrustumTrianglesFactor(), 0.0);
+    RenderController::SetVrModeEnabled(false);
+    engine::Application::Frame();
+    EXPECT_EQ(order->LodFrustumTrianglesFactor(), 0.75);
+    engine::DestroyImmediate(&quality->sceneObject());
 }
 
 // A controller that goes while a streaming pass waits to run takes the pass with it: the pass works on the
