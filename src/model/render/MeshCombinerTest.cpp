@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -309,6 +310,25 @@ TEST_F(MeshCombinerTest, ABadRequestDoesNotLoseTheChangesOfItsPass) {
     combiner->SetMeshColor(first, kGlass);
     Settle();
     EXPECT_EQ(wrapper->EngineMesh()->subMeshCount(), 2);
+}
+
+// A wrapper disposed while its build waits for a worker or runs takes the build with it.
+TEST_F(MeshWrapperTest, AWrapperThatGoesStopsItsBuild) {
+    std::unique_ptr<MeshWrapper> wrapper;
+    std::optional<core::Routine> build;
+    auto start = [&] {
+        wrapper = std::make_unique<MeshWrapper>(resources, std::nullopt);
+        wrapper->AddMesh(Part(CombinedMeshIdentifier::Generate(), Strip(*storage, 30000), kRed));
+        build.emplace(wrapper->PrepareCommitChanges());
+        build->Step();
+    };
+    auto destroy = [&] {
+        build.reset();
+        wrapper.reset();
+    };
+    testing::DestroyWhileQueued(start, destroy);
+    testing::DestroyWhileRunning(
+        start, [&] { build->Step(); }, destroy);
 }
 
 // Quitting or changing the model while meshes stream destroys the combiner with a pass queued behind a busy
