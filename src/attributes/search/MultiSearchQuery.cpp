@@ -155,6 +155,26 @@ bool MultiSearchQuery::IsSpecialSelectionAttribute(const std::string& attribute)
            !Contains(_attributeKeyRepository->ChangeableAttributeKeyList(), SelectionAttributeKey, false);
 }
 
+std::unordered_map<std::string, std::unordered_set<ElementIdentifier>> MultiSearchQuery::FindValueHits(
+    const IAttributeValueMap& values, const std::vector<std::string>& texts) {
+    std::unordered_map<std::string, std::size_t, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> index;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        index.try_emplace(texts[i], i);
+    }
+    std::unordered_map<std::string, std::unordered_set<ElementIdentifier>> hits;
+    if (index.empty()) {
+        return hits;
+    }
+    // Every value is looked at: the missing values and the text "NULL" are two entries of the map.
+    values.ForEach([&](const AttributeValue& value, const ElementList& elements) {
+        const auto found = index.find(value ? std::string_view(*value) : std::string_view("NULL"));
+        if (found != index.end()) {
+            hits[texts[found->second]].insert(elements.begin(), elements.end());
+        }
+    });
+    return hits;
+}
+
 bool MultiSearchQuery::CanUseUidOptimization(const Condition& condition, core::Guid& guid) const {
     if (!core::Utf8::EqualsIgnoreCase(condition.first, "uid") || !condition.second ||
         _attributeSource != AttributeSource::Default) {
@@ -270,23 +290,24 @@ core::Routine MultiSearchQuery::Execute() {
                     if (!set) {
                         return;
                     }
-                    std::unordered_map<std::string, ElementSet> normalHits;
-                    set->AttributeValueIds().ForEach(
-                        [&](const AttributeValue& value, const ElementList& elements) {
-                            if (value) {
+                    if (!regexSearches.empty()) {
+                        set->AttributeValueIds().ForEach(
+                            [&](const AttributeValue& value, const ElementList& elements) {
+                                if (!value) {
+                                    return;
+                                }
                                 for (auto& [regex, gathered] : regexSearches) {
                                     if (regex->IsMatch(*value)) {
                                         gathered.second.insert(elements.begin(), elements.end());
                                     }
                                 }
-                            }
-                            // Missing values and the text "NULL" both answer "=NULL", so hits are
-                            // gathered over every value before a condition takes them.
-                            const auto found = normalSearches.find(value ? std::string_view(*value) : "NULL");
-                            if (found != normalSearches.end()) {
-                                normalHits[found->first].insert(elements.begin(), elements.end());
-                            }
-                        });
+                            });
+                    }
+                    std::vector<std::string> texts;
+                    for (const auto& [text, jobs] : normalSearches) {
+                        texts.push_back(text);
+                    }
+                    const auto normalHits = FindValueHits(set->AttributeValueIds(), texts);
                     for (auto& [regex, gathered] : regexSearches) {
                         gathered.first->MergeTemporaryResult(gathered.second, append);
                     }
