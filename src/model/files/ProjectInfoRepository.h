@@ -13,7 +13,8 @@
 namespace qzr::model {
 
 // The project info of the opened package and what the rest of the viewer asks of it.
-class ProjectInfoRepository {
+// Shared: the workers that decode node files keep the repository they read while they run.
+class ProjectInfoRepository : public std::enable_shared_from_this<ProjectInfoRepository> {
 public:
     enum class ProjectCompatibilityStatus { Compatible = 0, OutdatedModel = 1, OutdatedViewer = 2 };
 

@@ -176,9 +176,13 @@ MeshRepository::MeshRepository(std::shared_ptr<const OctreeRepository> octreeRep
     }
     _meshStorage = storage->shared_from_this();
     if (auto* project = core::InstanceLocator::Resolve<ProjectInfoRepository>()) {
-        // The locator keeps the project info for the life of the model, which the repository's is within.
-        _projectInfoRepository =
-            std::shared_ptr<const ProjectInfoRepository>(std::shared_ptr<void>(), project);
+        // The decode jobs hold the project info they read; one registered without an owner must outlive
+        // the repository, whose jobs end with it.
+        _projectInfoRepository = project->weak_from_this().lock();
+        if (!_projectInfoRepository) {
+            _projectInfoRepository =
+                std::shared_ptr<const ProjectInfoRepository>(std::shared_ptr<void>(), project);
+        }
     } else {
         _projectInfoRepository = std::make_shared<ProjectInfoRepository>();
     }
