@@ -192,7 +192,7 @@ core::Routine Setup::PreInitialization() {
         co_yield model::CheckPackage(_model);
         co_yield model::LoadProjectInfo(_model);
         LoadingStep(shell::ScriptLocalization::Setup::TXT_LoadingOctree());
-        co_yield model::LoadOctree(_model, [&name] { LoadingStep(Texts::TXT_DecodingOctree()); });
+        co_yield model::LoadOctree(_model, [] { LoadingStep(Texts::TXT_DecodingOctree()); });
         pid::InstallElementStorages(_pid, _model.Elements);
         pid::AddSorviPidViewer(_model.Paths, _pid.MasterElements, _core.Messages.get());
         co_yield model::LoadMeshIndexes(_model);
