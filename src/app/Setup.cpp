@@ -191,7 +191,14 @@ core::Routine Setup::PreInitialization() {
         co_yield model::CheckPackage(_model);
         co_yield model::LoadProjectInfo(_model);
         LoadingStep("Reading the octree of " + name);
-        co_yield model::LoadOctree(_model, [&name] { LoadingStep("Decoding the octree of " + name); });
+        try {
+            co_yield model::LoadOctree(_model, [&name] { LoadingStep("Decoding the octree of " + name); });
+        } catch (const model::ModelValidationError&) {
+            if (shell::ILoadingScreen* screen = LoadingScreen()) {
+                screen->SetText(shell::Localize("Setup/TXT_ModelDataIsCorrupt"));
+            }
+            throw;
+        }
         pid::InstallElementStorages(_pid, _model.Elements);
         pid::AddSorviPidViewer(_model.Paths, _pid.MasterElements, _core.Messages.get());
         co_yield model::LoadMeshIndexes(_model);
@@ -219,6 +226,11 @@ core::Routine Setup::PreInitialization() {
         LoadingStep("Reading the attributes of " + name);
         try {
             co_yield attributes::LoadAttributeStores(_attributes, *_model.Paths);
+        } catch (const attributes::AttributeKeysError& error) {
+            // Without the model's attribute keys nothing of its attributes can be shown or searched.
+            core::Logger().LogError(std::string("Setup: ") + error.what());
+            throw std::runtime_error(shell::Localize("Setup/TXT_ErrorWhileLoadingAttributeKeys") +
+                                     " (Default)");
         } catch (const std::exception& error) {
             core::Logger().LogError("The attributes of the model '" + _modelPath +
                                     "' cannot be read: " + error.what());

@@ -5,6 +5,7 @@
 
 #include "base/Errors.h"
 #include "core/jobs/WorkerRoutine.h"
+#include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "model/elements/ElementStorage.h"
@@ -128,12 +129,16 @@ core::Routine LoadProjectInfo(ModelInstallation& model) {
 
 core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decoding) {
     shared::ChunkedData bytes;
-    co_yield platform::Download(std::make_shared<platform::RequestPath>(model.Paths->GetOctreeFilePath()),
-                                bytes);
+    try {
+        co_yield platform::Download(std::make_shared<platform::RequestPath>(model.Paths->GetOctreeFilePath()),
+                                    bytes);
+    } catch (const std::exception& error) {
+        throw base::IOError(std::string("Loading octree failed: ") + error.what());
+    }
     {
         shared::ChunkedStream stream(bytes);
         if (!ProjectInfoRepository::IsModelHashValid(*model.ProjectInfo->ProjectInfo(), &stream)) {
-            throw base::FormatError("Model validation failed");
+            throw ModelValidationError();
         }
     }
     if (decoding) {
@@ -143,6 +148,9 @@ core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decodin
     co_yield core::OnWorker(
         [&] { model.Elements = model.Octree->Init(bytes, &*model.ProjectInfo->ProjectInfo()); });
     core::InstanceLocator::RegisterInstance(model.Octree, true);
+    core::Logger().Log("Loaded Octree with " + std::to_string(model.Octree->Lod0TriangleCount()) +
+                       " triangles in LOD 0, " + std::to_string(model.Elements->ElementsCount()) +
+                       " objects and " + std::to_string(model.Octree->PartCount()) + " parts");
 }
 
 core::Routine LoadMeshIndexes(ModelInstallation& model) {

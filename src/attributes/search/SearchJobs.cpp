@@ -70,13 +70,14 @@ core::Routine SearchQuery::Execute() {
 
 Search::Search(std::string searchValue, SearchCategoryCallback searchResultAction,
                std::function<void()> finishedCallback, ProgressCallback progressChanged,
-               AttributeSource attributeSource)
+               AttributeSource attributeSource, bool includeUnmatchedCategory)
     : _searchValue(std::move(searchValue)),
       _searchResultAction(std::move(searchResultAction)),
       _finishedCallback(std::move(finishedCallback)),
       _progressChanged(progressChanged ? std::move(progressChanged) : [](std::int32_t) {}),
       _attributeSource(attributeSource),
-      _searchType(SearchTypeOf(attributeSource)) {
+      _searchType(SearchTypeOf(attributeSource)),
+      _includeUnmatchedCategory(includeUnmatchedCategory) {
     if (auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
         auto& keys = (*manager)[attributeSource];
         NameSet seen;
@@ -124,18 +125,23 @@ std::shared_ptr<SearchCategory> Search::GenerateUnmatchedCategory(
     return std::make_shared<SearchCategory>(std::move(name), std::move(unmatched), -1, searchType, true);
 }
 
+void Search::HandleLoadedCategory(std::shared_ptr<SearchCategory> category) {
+    _reported.push_back(category);
+    _searchResultAction(std::move(category));
+}
+
 core::Routine Search::Execute() {
     Running running(*this);
     try {
-        std::vector<std::shared_ptr<SearchCategory>> reported;
+        _reported.clear();
+        auto& reported = _reported;
         _searchConfiguration =
             SearchRunParser::ParseCommands(_searchValue, _attributeSource, _attributesToSearch);
         if (_searchConfiguration) {
             auto query = std::make_shared<SearchQuery>(
                 _attributesToSearch, *_searchConfiguration,
-                [this, &reported](std::shared_ptr<SearchCategory> category) {
-                    reported.push_back(category);
-                    _searchResultAction(std::move(category));
+                [this](std::shared_ptr<SearchCategory> category) {
+                    HandleLoadedCategory(std::move(category));
                 },
                 _progressChanged, _attributeSource);
             Executor().EnqueueJob(query);
@@ -152,7 +158,7 @@ core::Routine Search::Execute() {
                                        [](const auto& c) { return c->GetSearchMode() != SearchMode::Loose; });
                 });
             const auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-            if (_attributeSource == AttributeSource::Default &&
+            if (_includeUnmatchedCategory && _attributeSource == AttributeSource::Default &&
                 _searchConfiguration->CombineType == SearchConfiguration::CombineTypes::Or && anyStandard &&
                 registry != nullptr) {
                 // The registry is read here, on the main thread; the worker only compares.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/input/InputProviders.h"
 #include "engine/input/ScriptedInputProvider.h"
@@ -23,6 +24,7 @@
 #include "pid/repositories/SorviPidSketchElementStorage.h"
 #include "pid/view/ColorDefinitions.h"
 #include "pid/view/SorviPidColor.h"
+#include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidIdContainer.h"
@@ -309,6 +311,40 @@ TEST_F(SheetViewTest, SelectionMadeElsewhereShowsOnTheSheet) {
     testing::ScopedLogCapture log;
     SorviPidElementHighlighter::PrintElements("picked", {a});
     EXPECT_TRUE(log->Contains("picked: " + a.ToString() + "/"));
+}
+
+TEST_F(SheetViewTest, ColouringByACustomAttributeGivesTheSheetItsStyles) {
+    const ElementIdentifier a = IdOf(kUidA);
+    const ElementIdentifier b = view->ElementContainer->AllElementIdentifiers()[1];
+    const auto reapply = [&] {
+        for (SorviPidHighlighter* part : view->ElementContainer->GetSorviPidHighlighters()) {
+            part->UpdateColor();
+        }
+    };
+    // Without a colour controller the sheet keeps its own colours.
+    EXPECT_FALSE(view->ElementHighlighter->IsCustomAttributeColorModeEnabled());
+    auto colors = std::make_shared<SorviPidColorController>();
+    core::InstanceLocator::RegisterInstance<ISorviPidColorController>(colors, true);
+    EXPECT_FALSE(view->ElementHighlighter->IsCustomAttributeColorModeEnabled()) << "off until it colours";
+
+    int changes = 0;
+    const auto token = colors->OnColorsChanged().Subscribe([&] { ++changes; });
+    colors->ColorBy("Medium", {{a, DisplayStyle(Color::green, 1.0F)}});
+    EXPECT_TRUE(view->ElementHighlighter->IsCustomAttributeColorModeEnabled());
+    ASSERT_TRUE(view->ElementHighlighter->GetCustomAttributeColor(a));
+    EXPECT_FALSE(view->ElementHighlighter->GetCustomAttributeColor(b));
+    reapply();
+    EXPECT_EQ(ColorOf(a), Color::green);
+
+    colors->Reset();
+    reapply();
+    EXPECT_EQ(ColorOf(a), Color::black);
+    EXPECT_EQ(ColorOf(b), Color::red);
+    EXPECT_EQ(changes, 2);
+    colors->Reset();
+    EXPECT_EQ(changes, 2) << "resetting what is off changes nothing";
+    colors->OnColorsChanged().Unsubscribe(token);
+    core::InstanceLocator::UnregisterInstance<ISorviPidColorController>(colors.get());
 }
 
 TEST_F(SheetViewTest, AreaSelectionTakesEverythingInsideTheFence) {
