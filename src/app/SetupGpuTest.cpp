@@ -225,6 +225,14 @@ TEST(SetupGpuTest, AnOctreeThatFailsItsDigestStopsTheStartUp) {
         "Model validation failed", "Setup/TXT_ModelDataIsCorrupt");
 }
 
+// An octree that cannot be read stops the start-up with the cause.
+TEST(SetupGpuTest, AnOctreeThatCannotBeReadStopsTheStartUp) {
+    QZR_REQUIRE_GPU();
+    ExpectDamagedPackageStops(
+        [](const std::filesystem::path& root) { std::filesystem::remove(root / "Data/octree.bytes"); },
+        "Loading octree failed: ", nullptr);
+}
+
 // Without the model's attribute keys nothing of its attributes can be listed or searched.
 TEST(SetupGpuTest, MissingAttributeKeysStopTheStartUp) {
     QZR_REQUIRE_GPU();
