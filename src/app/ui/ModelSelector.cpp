@@ -190,19 +190,24 @@ core::Routine ModelSelector::TryLoadModel(std::string url, StatusReporter guiSta
         ModelSelector* self;
         std::string url;
         bool succeeded = false;
+        // Cleared only while it is still the path this road set (an open model's path stays).
+        std::string loadedPath;
         ~End() {
             self->SetUiState(true);
             if (!succeeded) {
                 if (self->Projects != nullptr) {
                     self->Projects->SetProjectLoading(url, false);
                 }
-                core::Globals::LoadedProjectPath.clear();
+                if (core::Globals::LoadedProjectPath == loadedPath) {
+                    core::Globals::LoadedProjectPath.clear();
+                }
             }
         }
     } end{this, url};
 
     const std::string download = Normal(url);
-    core::Globals::LoadedProjectPath = Display(download);
+    end.loadedPath = Display(download);
+    core::Globals::LoadedProjectPath = end.loadedPath;
     LogPaths(Display(download), download);
     model::projects::ModelChecker checker(download);
     checker.Callback = [guiStatus](const std::string& text, bool isError) {
