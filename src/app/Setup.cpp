@@ -192,7 +192,14 @@ core::Routine Setup::PreInitialization() {
         co_yield model::CheckPackage(_model);
         co_yield model::LoadProjectInfo(_model);
         LoadingStep(shell::ScriptLocalization::Setup::TXT_LoadingOctree());
-        co_yield model::LoadOctree(_model, [] { LoadingStep(Texts::TXT_DecodingOctree()); });
+        try {
+            co_yield model::LoadOctree(_model, [] { LoadingStep(Texts::TXT_DecodingOctree()); });
+        } catch (const model::ModelValidationError&) {
+            if (shell::ILoadingScreen* screen = LoadingScreen()) {
+                screen->SetText(shell::ScriptLocalization::Setup::TXT_ModelDataIsCorrupt());
+            }
+            throw;
+        }
         pid::InstallElementStorages(_pid, _model.Elements);
         pid::AddSorviPidViewer(_model.Paths, _pid.MasterElements, _core.Messages.get());
         co_yield model::LoadMeshIndexes(_model);
@@ -220,6 +227,11 @@ core::Routine Setup::PreInitialization() {
         LoadingStep(shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());
         try {
             co_yield attributes::LoadAttributeStores(_attributes, *_model.Paths);
+        } catch (const attributes::AttributeKeysError& error) {
+            // Without the model's attribute keys nothing of its attributes can be shown or searched.
+            core::Logger().LogError(std::string("Setup: ") + error.what());
+            throw std::runtime_error(shell::ScriptLocalization::Setup::TXT_ErrorWhileLoadingAttributeKeys() +
+                                     " (Default)");
         } catch (const std::exception& error) {
             core::Logger().LogError("The attributes of the model '" + _modelPath +
                                     "' cannot be read: " + error.what());

@@ -4,11 +4,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "app/SetupTestSupport.h"
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/keys_and_sets/AttributeUtils.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/input/InputProviders.h"
@@ -20,13 +26,15 @@
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionBoundingBoxDrawer.h"
 #include "interaction/selection/SelectionController.h"
-#include "model/render/ColorControllers.h"
 #include "model/files/DocumentsRepository.h"
+#include "model/render/ColorControllers.h"
 #include "model/render/MeshController.h"
 #include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "shell/ILoadingScreen.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::app {
 namespace {
@@ -163,6 +171,76 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     interaction::SelectionController::ResetHighlightColor();
 }
 
+// The texts the loading screen shows.
+class RecordingLoadingScreen final : public shell::ILoadingScreen {
+public:
+    void SetEnabled(bool value) override { _enabled = value; }
+    bool Enabled() const override { return _enabled; }
+    void SetText(std::string text) override { Texts.push_back(std::move(text)); }
+    void InitialiseSteps(int, int) override {}
+    void NextStep() override {}
+    void NextSubStep() override {}
+
+    std::vector<std::string> Texts;
+
+private:
+    bool _enabled = false;
+};
+
+// Opens the demo plant damaged by `damage` and expects the start-up to stop with `failure` (and the
+// loading screen to have shown `screenText`, when given). One start-up per test program run.
+void ExpectDamagedPackageStops(const std::function<void(const std::filesystem::path&)>& damage,
+                               const std::string& failure, const char* screenText) {
+    auto logger = std::make_shared<testing::CapturingLogger>();
+    const auto previous = core::SetLogger(logger);
+    {
+        test::DemoPlantRun run(
+            std::filesystem::temp_directory_path() / ("qzr-setup-damaged-" + std::to_string(::getpid())), {},
+            damage);
+        auto screen = std::make_shared<RecordingLoadingScreen>();
+        core::InstanceLocator::RegisterInstance<shell::ILoadingScreen>(screen, true);
+        ASSERT_TRUE(run.RunUntil([&] { return run.Startup->State() != Setup::LoadState::Loading; }));
+        EXPECT_EQ(run.Startup->State(), Setup::LoadState::Failed);
+        EXPECT_NE(run.Startup->Failure().find(failure), std::string::npos) << run.Startup->Failure();
+        if (screenText != nullptr) {
+            EXPECT_NE(std::find(screen->Texts.begin(), screen->Texts.end(), screenText), screen->Texts.end());
+        }
+        EXPECT_EQ(logger->Count(core::LogLevel::Error, "cannot be opened"), 1);
+        core::InstanceLocator::UnregisterInstance<shell::ILoadingScreen>(screen.get());
+    }
+    core::SetLogger(previous);
+}
+
+// An octree that no longer matches the digest of the project info: the package's data are corrupt.
+TEST(SetupGpuTest, AnOctreeThatFailsItsDigestStopsTheStartUp) {
+    QZR_REQUIRE_GPU();
+    ExpectDamagedPackageStops(
+        [](const std::filesystem::path& root) {
+            std::fstream file(root / "Data/octree.bytes", std::ios::in | std::ios::out | std::ios::binary);
+            file.seekg(0, std::ios::end);
+            const auto size = static_cast<std::streamoff>(file.tellg());
+            file.seekp(size / 2);
+            file.put('\x5a');
+        },
+        "Model validation failed", "Setup/TXT_ModelDataIsCorrupt");
+}
+
+// An octree that cannot be read stops the start-up with the cause.
+TEST(SetupGpuTest, AnOctreeThatCannotBeReadStopsTheStartUp) {
+    QZR_REQUIRE_GPU();
+    ExpectDamagedPackageStops(
+        [](const std::filesystem::path& root) { std::filesystem::remove(root / "Data/octree.bytes"); },
+        "Loading octree failed: ", nullptr);
+}
+
+// Without the model's attribute keys nothing of its attributes can be listed or searched.
+TEST(SetupGpuTest, MissingAttributeKeysStopTheStartUp) {
+    QZR_REQUIRE_GPU();
+    ExpectDamagedPackageStops(
+        [](const std::filesystem::path& root) { std::filesystem::remove(root / "Data/attributeKeys.bytes"); },
+        "Setup/TXT_ErrorWhileLoadingAttributeKeys (Default)", nullptr);
+}
+
 // Start-up opens the view fitted to the whole plant and serves the package's drawings and P&ID sheets; an
 // orbit with the mouse is drawn as it goes, and once the camera rests a streaming pass follows.
 TEST(SetupGpuTest, TheCameraFitsThePlantAndItsRestStartsAStreamingPass) {
@@ -179,6 +257,12 @@ TEST(SetupGpuTest, TheCameraFitsThePlantAndItsRestStartsAStreamingPass) {
     EXPECT_LE(box.yMax(), run.Height + 1.0F);
     EXPECT_TRUE(box.width > run.Width * 0.95F || box.height > run.Height * 0.95F)
         << box.width << " x " << box.height << ": the plant fills the view";
+
+    // The attribute events of every source are there, and the model's keys are read.
+    EXPECT_NE(core::InstanceLocator::Resolve<attributes::AttributeEventManager>(), nullptr);
+    auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_FALSE((*keys)[model::AttributeSource::Default].RealAttributeKeyList()->empty());
 
     auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
     auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidRepository>();

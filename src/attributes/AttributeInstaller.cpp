@@ -10,6 +10,7 @@
 #include "attributes/keys_and_sets/AttributeConfigurationLoader.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeKeysLoader.h"
+#include "attributes/keys_and_sets/AttributeUtils.h"
 #include "attributes/query/SelectionAttributeSet.h"
 #include "attributes/search/DocumentLinkConditionSearch.h"
 #include "attributes/search/SearchManagers.h"
@@ -46,6 +47,32 @@ void Unregister(const std::shared_ptr<T>& service) {
     }
 }
 
+// Reads the keys of one source into its key repository, sorted as the lists show them. The 3D model's
+// keys are needed; the P&ID sheets' keys are optional.
+core::Routine LoadAttributeKeys(AttributeInstallation& attributes, const model::ModelFilePathProvider& paths,
+                                AttributeSource source) {
+    std::optional<std::vector<std::string>> keys;
+    auto keysLoader =
+        std::make_shared<AttributeKeysLoader>(source, [&](bool success, std::vector<std::string> loaded) {
+            if (success) {
+                keys = std::move(loaded);
+            }
+        });
+    core::ExecutionController::Instance()->EnqueueJob(keysLoader);
+    while (!keysLoader->IsFinished()) {
+        co_yield nullptr;
+    }
+    if (!keys) {
+        if (source == AttributeSource::Default) {
+            throw AttributeKeysError(paths.GetAttributeKeysFilePath(source).ToString() +
+                                     " could not be read");
+        }
+        co_return;
+    }
+    AttributeKeyRepository::SortKeys(*keys);
+    (*attributes.Keys)[source].SetAvailableAttributes(std::move(*keys));
+}
+
 }  // namespace
 
 AttributeInstallation::AttributeInstallation() = default;
@@ -64,6 +91,8 @@ AttributeInstallation InstallAttributes() {
         (*attributes.Keys)[source].SetCustomAttributeStore((*attributes.CustomAttributes)[source]);
     }
     core::InstanceLocator::RegisterInstance(attributes.Keys, true);
+    attributes.Events = std::make_shared<AttributeEventManager>();
+    core::InstanceLocator::RegisterInstance(attributes.Events, true);
     attributes.Tree = std::make_shared<AttributeTreeRepository>();
     core::InstanceLocator::RegisterInstance(attributes.Tree, true);
     attributes.SelectedObjects = std::make_shared<ControllerSelection>();
@@ -106,22 +135,8 @@ core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::Mode
     paths.AttributeSetMappings[source] = std::move(setMapping);
     paths.AttributeLookupGroupMappings[source] = std::move(lookupGroupMapping);
 
-    std::optional<std::vector<std::string>> keys;
-    auto keysLoader =
-        std::make_shared<AttributeKeysLoader>(source, [&](bool success, std::vector<std::string> loaded) {
-            if (success) {
-                keys = std::move(loaded);
-            }
-        });
-    core::ExecutionController::Instance()->EnqueueJob(keysLoader);
-    while (!keysLoader->IsFinished()) {
-        co_yield nullptr;
-    }
-    if (!keys) {
-        throw base::IOError(paths.GetAttributeKeysFilePath(source).ToString() + " could not be read");
-    }
-    AttributeKeyRepository::SortKeys(*keys);
-    (*attributes.Keys)[source].SetAvailableAttributes(std::move(*keys));
+    co_yield LoadAttributeKeys(attributes, paths, AttributeSource::Default);
+    co_yield LoadAttributeKeys(attributes, paths, AttributeSource::SorviPid);
 }
 
 core::Routine LoadDefaultTreeLevels(AttributeInstallation& attributes) {
@@ -147,6 +162,7 @@ void InstallSearches(AttributeInstallation& attributes) {
 
 void AttributeInstallation::Uninstall() {
     Unregister(Keys);
+    Unregister(Events);
     Unregister(CustomAttributes);
     Unregister(ChangeableAttributes);
     if (SelectedObjects) {

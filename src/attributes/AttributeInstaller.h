@@ -6,6 +6,7 @@
 // searches of the 3D model and of the P&ID sheets.
 
 #include <memory>
+#include <stdexcept>
 
 #include "core/jobs/Routine.h"
 
@@ -20,6 +21,7 @@ struct ObjectGuidStore;
 
 namespace qzr::attributes {
 
+class AttributeEventManager;
 class AttributeKeyManager;
 class AttributeTreeRepository;
 class ChangeableAttributeMasterRepositoryManager;
@@ -28,10 +30,18 @@ class DefaultSearchManager;
 class ISelectedObjects;
 class SorviPidSearchManager;
 
+// The 3D model's attribute keys could not be read; the start-up stops with this.
+class AttributeKeysError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 struct AttributeInstallation {
     std::shared_ptr<ChangeableAttributeMasterRepositoryManager> ChangeableAttributes;
     std::shared_ptr<CustomAttributeRepositoryManager> CustomAttributes;
     std::shared_ptr<AttributeKeyManager> Keys;
+    // The value and set events of every source.
+    std::shared_ptr<AttributeEventManager> Events;
     std::shared_ptr<ISelectedObjects> SelectedObjects;
     std::shared_ptr<AttributeTreeRepository> Tree;
     // Once read (LoadAttributeStores).
@@ -53,14 +63,17 @@ struct AttributeInstallation {
 
 // Registers the changeable attributes, the custom attributes and the keys (each key repository with the
 // custom attributes of its source), the model hierarchy tree's values (it takes the elements when their
-// registry comes) and the selection controller's selection as `ISelectedObjects`.
+// registry comes), the attribute events of every source and the selection controller's selection as
+// `ISelectedObjects`.
 AttributeInstallation InstallAttributes();
 
 // Reads and registers the GUID and string stores that resolve the numbers of every attribute file, sets
 // the mappings that find the set or lookup group of a name or an element into `paths`, and gives the
-// key repository of the default source the keys the attribute lists and searches offer, sorted as they
-// show them. The attribute files themselves are read when asked for. A file that cannot be read throws
-// base::IOError naming it.
+// key repositories of the 3D model and of the P&ID sheets the keys the attribute lists and searches
+// offer, sorted as they show them. The attribute files themselves are read when asked for. A store or
+// mapping file that cannot be read throws base::IOError naming it; keys of the 3D model that cannot be
+// read throw AttributeKeysError (the model cannot be opened without them); the P&ID sheets' keys are
+// optional and a package without them keeps an empty list.
 core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::ModelFilePathProvider& paths);
 
 // Reads the package's default levels of the model hierarchy tree into the default source's keys.

@@ -5,6 +5,7 @@
 
 #include "base/Errors.h"
 #include "core/jobs/WorkerRoutine.h"
+#include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "model/elements/ElementStorage.h"
@@ -130,10 +131,18 @@ core::Routine LoadProjectInfo(ModelInstallation& model) {
 core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decoding) {
     shared::ChunkedData bytes;
     const auto path = std::make_shared<platform::RequestPath>(model.Paths->GetOctreeFilePath());
-    co_yield platform::Download(path, bytes);
+    try {
+        co_yield platform::Download(path, bytes);
+    } catch (const std::exception& error) {
+        throw base::IOError(std::string("Loading octree failed: ") + error.what());
+    }
     {
         shared::ChunkedStream stream(bytes);
-        ProjectInfoRepository::ValidateModelHash(*model.ProjectInfo->ProjectInfo(), stream, path->Url);
+        try {
+            ProjectInfoRepository::ValidateModelHash(*model.ProjectInfo->ProjectInfo(), stream, path->Url);
+        } catch (const base::FormatError& error) {
+            throw ModelValidationError(error.what());
+        }
     }
     if (decoding) {
         decoding();
@@ -147,6 +156,9 @@ core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decodin
         }
     });
     core::InstanceLocator::RegisterInstance(model.Octree, true);
+    core::Logger().Log("Loaded Octree with " + std::to_string(model.Octree->Lod0TriangleCount()) +
+                       " triangles in LOD 0, " + std::to_string(model.Elements->ElementsCount()) +
+                       " objects and " + std::to_string(model.Octree->PartCount()) + " parts");
 }
 
 core::Routine LoadMeshIndexes(ModelInstallation& model) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Errors.h"
 #include "core/jobs/Routine.h"
 
 namespace qzr::engine {
@@ -87,8 +88,15 @@ core::Routine CheckPackage(ModelInstallation& model);
 // base::NotSupportedError.
 core::Routine LoadProjectInfo(ModelInstallation& model);
 
-// Reads the octree, checks it against the digest in the project info (base::FormatError when it
-// differs), calls `decoding` and decodes it on a worker, then registers it with its elements.
+// The octree does not match the digest in the project info: the package's data are corrupt.
+class ModelValidationError : public base::FormatError {
+public:
+    explicit ModelValidationError(const std::string& message) : base::FormatError(message) {}
+};
+
+// Reads the octree (a failed download throws base::IOError "Loading octree failed: " and the cause),
+// checks it against the digest in the project info (ModelValidationError when it differs), calls
+// `decoding` and decodes it on a worker, then registers it with its elements and logs its size.
 core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decoding);
 
 // Registers the aspects of the octree and reads the texture, panorama and picture indexes, which the

@@ -27,6 +27,7 @@
 #include "pid/repositories/SorviPidElementStorage.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/repositories/SorviPidSketchElementStorage.h"
+#include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidZoomHandler.h"
@@ -69,7 +70,9 @@ public:
 
 class SheetPointer final : public ISheetPointer {
 public:
-    bool PointerIsOverView() const override { return true; }
+    // The pointer is over the view area that carries the gesture controller (the 3D view, where the
+    // sheets draw).
+    bool PointerIsOverView() const override { return interaction::GestureController::PointerIsOverModel(); }
     Gesture CurrentGesture() const override {
         switch (interaction::GestureController::GetGesture().Mode) {
             case interaction::Gesture::MoveMode::Pan:
@@ -200,6 +203,13 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
 
     SorviPidZoomHandler::SetGestureSource(std::make_shared<SheetGestures>());
     SorviPidElementHighlighter::SetPointer(std::make_shared<SheetPointer>());
+    // Off until the sheets are coloured by a custom attribute.
+    static std::shared_ptr<SorviPidColorController> colors;
+    if (colors) {
+        core::InstanceLocator::UnregisterInstance<ISorviPidColorController>(colors.get());
+    }
+    colors = std::make_shared<SorviPidColorController>();
+    core::InstanceLocator::RegisterInstance<ISorviPidColorController>(colors, true);
 
     // The sheet camera draws over the 3D picture while a sheet's tab is shown.
     engine::SceneObject* layer = engine::SceneObject::Create("SorviPid");

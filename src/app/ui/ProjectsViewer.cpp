@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/ui/StartScreen.h"
+#include "app/ui/ModelSelector.h"
 #include "app/ui/StartScreenParts.h"
 #include "core/logging/IDebugLogger.h"
 #include "model/projects/CachedProjectManager.h"
@@ -111,11 +111,41 @@ ProjectLineItem::ProjectLineItem(QWidget* parent)
     SetToggleActive(false);
 
     connect(MenuButton, &QToolButton::clicked, this, [this] { SetToggleActive(true); });
-    connect(OpenButton, &QPushButton::clicked, this, [this] { _projectsViewer->LoadModel(_path); });
-    connect(DownloadButton, &QPushButton::clicked, this, [this] { _projectsViewer->CacheModel(_path); });
-    connect(ClearLocalButton, &QPushButton::clicked, this, [this] { _projectsViewer->DeleteCache(_path); });
-    connect(CloneButton, &QPushButton::clicked, this, [this] { _projectsViewer->CloneModel(_path); });
-    connect(DeleteButton, &QPushButton::clicked, this, [this] { _projectsViewer->DeleteModel(_path); });
+    connect(OpenButton, &QPushButton::clicked, this, [this] { OnClick(); });
+    connect(DownloadButton, &QPushButton::clicked, this, [this] { OnDownload(); });
+    connect(ClearLocalButton, &QPushButton::clicked, this, [this] { OnClearLocal(); });
+    connect(CloneButton, &QPushButton::clicked, this, [this] { OnClone(); });
+    connect(DeleteButton, &QPushButton::clicked, this, [this] { OnDelete(); });
+}
+
+void ProjectLineItem::OnClick() {
+    if (_projectsViewer != nullptr) {
+        _projectsViewer->LoadModel(_path);
+    }
+}
+
+void ProjectLineItem::OnDelete() {
+    if (_projectsViewer != nullptr) {
+        _projectsViewer->DeleteModel(_path);
+    }
+}
+
+void ProjectLineItem::OnDownload() {
+    if (_projectsViewer != nullptr) {
+        _projectsViewer->CacheModel(_path);
+    }
+}
+
+void ProjectLineItem::OnClearLocal() {
+    if (_projectsViewer != nullptr) {
+        _projectsViewer->DeleteCache(_path);
+    }
+}
+
+void ProjectLineItem::OnClone() {
+    if (_projectsViewer != nullptr) {
+        _projectsViewer->CloneModel(_path);
+    }
 }
 
 void ProjectLineItem::Initialize(ProjectsViewer* projectsViewer, std::string path, ProjectFlags flags) {
@@ -157,13 +187,12 @@ void ProjectLineItem::SetToggleActive(bool value) {
 
 void ProjectLineItem::mouseDoubleClickEvent(QMouseEvent* event) {
     QFrame::mouseDoubleClickEvent(event);
-    if (_projectsViewer != nullptr) {
-        _projectsViewer->LoadModel(_path);
-    }
+    OnClick();
 }
 
-ProjectsViewer::ProjectsViewer(StartScreen* modelSelector, QLineEdit* selectionTarget, QWidget* parent)
+ProjectsViewer::ProjectsViewer(ModelSelector* modelSelector, QLineEdit* selectionTarget, QWidget* parent)
     : QWidget(parent),
+      ProjectTemplate([](QWidget* owner) { return new ProjectLineItem(owner); }),
       _modelSelector(modelSelector),
       _selectionTarget(selectionTarget),
       _targetContainer(new QVBoxLayout(this)) {
@@ -211,7 +240,7 @@ void ProjectsViewer::Refresh() {
         const bool hasCopy = std::any_of(saved.begin(), saved.end(), [&](const auto& project) {
             return SamePath(project.ProjectUrl, path);
         });
-        auto* line = new ProjectLineItem(this);
+        auto* line = ProjectTemplate(this);
         line->Initialize(this, path, hasCopy ? ProjectFlags::Cached : ProjectFlags::None);
         _targetContainer->insertWidget(_targetContainer->count() - 1, line);
         _projects.emplace_back(path, line);
@@ -295,7 +324,7 @@ void ProjectsViewer::RemoveProject(const std::string& path) {
 }
 
 void ProjectsViewer::LoadModel(const std::string& path) {
-    _modelSelector->TryLoadModel(path, false);
+    _modelSelector->TryLoadModel(path);
 }
 
 void ProjectsViewer::DeleteModel(const std::string& path) {

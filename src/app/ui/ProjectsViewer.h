@@ -7,6 +7,7 @@
 
 #include <QFrame>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,7 +24,7 @@ class QVBoxLayout;
 
 namespace qzr::app {
 
-class StartScreen;
+class ModelSelector;
 class ProjectsViewer;
 
 class ProjectLineItem final : public QFrame {
@@ -36,6 +37,14 @@ public:
     void UpdateFlags(model::projects::ProjectFlags flags);
     // Shows the action buttons in place of the menu button, or the reverse.
     void SetToggleActive(bool value);
+
+    // The line's buttons: open, remove the project (asked first), save to the device (or refresh the
+    // saved copy), remove the saved copy, copy the path into the path field.
+    void OnClick();
+    void OnDelete();
+    void OnDownload();
+    void OnClearLocal();
+    void OnClone();
 
     model::projects::ProjectFlags Flags() const { return _flags; }
     const std::string& Path() const { return _path; }
@@ -69,7 +78,10 @@ class ProjectsViewer final : public QWidget {
     Q_OBJECT
 public:
     // `selectionTarget` receives copied paths.
-    ProjectsViewer(StartScreen* modelSelector, QLineEdit* selectionTarget, QWidget* parent);
+    ProjectsViewer(ModelSelector* modelSelector, QLineEdit* selectionTarget, QWidget* parent);
+
+    // Makes the line of one project; a plain line unless replaced before the list is filled.
+    std::function<ProjectLineItem*(QWidget* parent)> ProjectTemplate;
     ~ProjectsViewer() override;
 
     void Refresh();
@@ -94,7 +106,7 @@ private:
     core::Routine CheckModel(std::string url, bool hasSavedCopy);
     void EndCheck(const std::string& url);
 
-    StartScreen* _modelSelector;
+    ModelSelector* _modelSelector;
     QLineEdit* _selectionTarget;
     QVBoxLayout* _targetContainer;
     // Both keyed by project path, compared as folders.

@@ -99,6 +99,18 @@ TEST_F(ProjectsViewerUiTest, RecentProjectsComeFirstThenSavedOnesEachOnce) {
     QTest::mouseClick(line->CloneButton, Qt::LeftButton);
     EXPECT_EQ(start.findChild<QLineEdit*>("PathInput")->text().toStdString(),
               "http://127.0.0.1:9/saved-only/");
+
+    // Every line of the next refresh is made from the list's line template.
+    int made = 0;
+    list.ProjectTemplate = [&](QWidget* owner) {
+        ++made;
+        auto* made_line = new ProjectLineItem(owner);
+        made_line->setProperty("fromTemplate", true);
+        return made_line;
+    };
+    list.Refresh();
+    EXPECT_EQ(made, 3);
+    EXPECT_TRUE(list.Line(Url("both"))->property("fromTemplate").toBool());
 }
 
 TEST_F(ProjectsViewerUiTest, ALineShowsItsStateWithMarksButtonsAndText) {

@@ -1,18 +1,13 @@
 #pragma once
 
 // The start screen: a field for a package's folder or web address, the buttons that open it from its
-// source or save it to the device first, and the recent and saved projects. Every road runs the model
-// check; a package that passes is handed to the main scene.
+// source, save it to the device first or browse for it, and the recent and saved projects. Its model
+// selector runs every road; a package that passes its check is handed to the main scene.
 
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-
-#include "core/jobs/Routine.h"
-#include "model/projects/CacheOptions.h"
-#include "model/projects/ProjectFlags.h"
 
 class QLabel;
 class QLineEdit;
@@ -29,6 +24,7 @@ namespace qzr::app {
 
 class HelpViewController;
 class LocalModelPrompt;
+class ModelSelector;
 class ProjectsViewer;
 
 class StartScreen : public QWidget {
@@ -38,38 +34,28 @@ public:
     explicit StartScreen(std::function<bool(const std::string&)> open, QWidget* parent = nullptr);
     ~StartScreen() override;
 
-    // Checks the package at `path` and opens it; `forceOnline` ignores a saved copy.
+    // The roads of the screen's model selection (see ModelSelector).
     void TryLoadModel(const std::string& path, bool forceOnline);
-    // Saves the web package at `path` to the device (unless a copy is saved already), then opens the copy.
     void CacheAndOpen(const std::string& path);
-    // The save road on its own; `forceOverride` replaces a saved copy (a refresh).
     void StartCacheProject(const std::string& path, bool forceOverride);
-    // The save road: check, options (asked when not given), copy. `saved` is set after a successful save.
-    // A refresh keeps the old copy until the new one is complete.
-    core::Routine CacheProject(std::string path, bool forceOverride,
-                               std::optional<model::projects::CacheOptions> options, bool* saved = nullptr);
-    // Offers the copy of `path` saved on this device and opens it when the user says yes.
-    core::Routine NotifyLocalModel(std::string path);
-    // Deletes the saved copies of a project.
     void DeleteLocalProject(const std::string& path);
-    // Forgets a project: its saved copies, its recent entry, its line and its credentials.
     void DeleteProject(const std::string& path);
 
     // Shows a message of the check (replacing the last one).
     void ShowStatus(const std::string& text, bool isError);
     void RefreshProjects();
 
+    ModelSelector* Selector() const { return _selector; }
     ProjectsViewer* Projects() const { return _projects; }
     shell::CacheProjectOptionsViewer* CacheOptionsPanel() const { return _cacheOptions; }
     LocalModelPrompt* LocalModelPopup() const { return _localModelPrompt; }
     HelpViewController* Help() const { return _help; }
 
 private:
-    void SetBusy(bool busy);
-
-    std::function<bool(const std::string&)> _open;
     std::unique_ptr<core::ExecutionController> _executor;
+    ModelSelector* _selector;
     QLineEdit* _pathInput;
+    QPushButton* _browse;
     QPushButton* _loadOnline;
     QPushButton* _loadOffline;
     ProjectsViewer* _projects;
@@ -77,7 +63,6 @@ private:
     LocalModelPrompt* _localModelPrompt;
     HelpViewController* _help;
     QLabel* _status;
-    bool _busy = false;
 };
 
 }  // namespace qzr::app

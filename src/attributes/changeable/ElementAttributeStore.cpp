@@ -138,7 +138,7 @@ IAttributeValueProvider& ParametricSymbolAttributeStore::CreateSymbolAttribute(c
     if (!IsSymbolDesignerParameter(key)) {
         return CreateAttribute(key);
     }
-    const SymbolParameterDefinition* definition = nullptr;
+    const ParameterDefinition* definition = nullptr;
     if (_symbolParameterMapping) {
         auto it = _symbolParameterMapping->KeyToDefinition.find(key);
         if (it != _symbolParameterMapping->KeyToDefinition.end()) {

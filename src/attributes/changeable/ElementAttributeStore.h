@@ -158,14 +158,14 @@ private:
 };
 
 // One parameter of a parametric symbol as its definition maps it.
-struct SymbolParameterDefinition {
+struct ParameterDefinition {
     std::string AttributeKey;
     std::optional<std::string> DisplayName;
     bool Hidden = false;
     bool ReadOnly = false;
 };
 struct SymbolDesignerParameterMapping {
-    std::unordered_map<std::string, SymbolParameterDefinition> KeyToDefinition;
+    std::unordered_map<std::string, ParameterDefinition> KeyToDefinition;
 };
 
 // The store of a parametric symbol: its designer parameters live under "Symbol Attributes/" keys.

@@ -42,14 +42,24 @@ struct CustomAttributeDefinition {
 
 class TempCustomAttributeSetHelper;
 
+// A custom value the user gave a source value.
+struct ChangedCustomValue {
+    std::string CustomValue;
+};
+
+// The state of one source value's mapping; `Current` is the custom value in force.
+struct CustomValueState {
+    ChangedCustomValue Current;
+};
+
 // One value mapping of a changeable custom attribute: source values of one source attribute mapped to
 // the custom values the user gave them.
 class ICustomValueMapping {
 public:
     virtual ~ICustomValueMapping() = default;
     virtual const CustomAttributeSourceDefinition& SourceDefinition() const = 0;
-    // (source value, current custom value) of every entry.
-    virtual std::vector<std::pair<std::string, std::string>> AllMappingEntries() const = 0;
+    // (source value, its state) of every entry.
+    virtual std::vector<std::pair<std::string, CustomValueState>> AllMappingEntries() const = 0;
     // Each current custom value to the source values mapped to it (compared exactly).
     virtual std::unordered_map<std::string, std::unordered_set<std::string>> GetDerivedReverseMapping()
         const = 0;

@@ -33,7 +33,8 @@ DerivedAttributeValueToObjectDictionary::DerivedAttributeValueToObjectDictionary
     MappingsWithTempData mappingWithTempData)
     : _mappingWithTempData(std::move(mappingWithTempData)) {
     for (const auto& [mapping, data] : _mappingWithTempData) {
-        for (const auto& [sourceValue, customValue] : mapping->AllMappingEntries()) {
+        for (const auto& [sourceValue, state] : mapping->AllMappingEntries()) {
+            const std::string& customValue = state.Current.CustomValue;
             if (_keySet.insert(customValue).second) {
                 _keys.push_back(customValue);
             }

@@ -141,8 +141,8 @@ TEST(FilteredAttributeLoaderTest, AnElementUnderTwoValuesKeepsTheFirstAndTheRepe
 class TypeMapping final : public ICustomValueMapping {
 public:
     const CustomAttributeSourceDefinition& SourceDefinition() const override { return _source; }
-    std::vector<std::pair<std::string, std::string>> AllMappingEntries() const override {
-        return {{"Vessel", "Tank"}, {"Drum", "Tank"}, {"Beam", "Steel"}};
+    std::vector<std::pair<std::string, CustomValueState>> AllMappingEntries() const override {
+        return {{"Vessel", {{"Tank"}}}, {"Drum", {{"Tank"}}}, {"Beam", {{"Steel"}}}};
     }
     std::unordered_map<std::string, std::unordered_set<std::string>> GetDerivedReverseMapping()
         const override {

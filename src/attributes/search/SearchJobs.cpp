@@ -70,13 +70,14 @@ core::Routine SearchQuery::Execute() {
 
 Search::Search(std::string searchValue, SearchCategoryCallback searchResultAction,
                std::function<void()> finishedCallback, ProgressCallback progressChanged,
-               AttributeSource attributeSource)
+               AttributeSource attributeSource, bool includeUnmatchedCategory)
     : _searchValue(std::move(searchValue)),
       _searchResultAction(std::move(searchResultAction)),
       _finishedCallback(std::move(finishedCallback)),
       _progressChanged(progressChanged ? std::move(progressChanged) : [](std::int32_t) {}),
       _attributeSource(attributeSource),
-      _searchType(SearchTypeOf(attributeSource)) {
+      _searchType(SearchTypeOf(attributeSource)),
+      _includeUnmatchedCategory(includeUnmatchedCategory) {
     if (auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
         auto& keys = (*manager)[attributeSource];
         NameSet seen;
@@ -124,19 +125,23 @@ std::shared_ptr<SearchCategory> Search::GenerateUnmatchedCategory(
     return std::make_shared<SearchCategory>(std::move(name), std::move(unmatched), -1, searchType, true);
 }
 
+void Search::HandleLoadedCategory(std::shared_ptr<SearchCategory> category) {
+    _reported.push_back(category);
+    _searchResultAction(std::move(category));
+}
+
 core::Routine Search::Execute() {
     Running running(*this);
     try {
-        // Shared with the query's callback, which may still report after this routine was abandoned.
-        const auto reported = std::make_shared<std::vector<std::shared_ptr<SearchCategory>>>();
+        _reported.clear();
+        auto& reported = _reported;
         _searchConfiguration =
             SearchRunParser::ParseCommands(_searchValue, _attributeSource, _attributesToSearch);
         if (_searchConfiguration) {
             auto query = std::make_shared<SearchQuery>(
                 _attributesToSearch, *_searchConfiguration,
-                [this, reported](std::shared_ptr<SearchCategory> category) {
-                    reported->push_back(category);
-                    _searchResultAction(std::move(category));
+                [this](std::shared_ptr<SearchCategory> category) {
+                    HandleLoadedCategory(std::move(category));
                 },
                 _progressChanged, _attributeSource);
             Executor().EnqueueJob(query);
@@ -153,7 +158,7 @@ core::Routine Search::Execute() {
                                        [](const auto& c) { return c->GetSearchMode() != SearchMode::Loose; });
                 });
             const auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-            if (_attributeSource == AttributeSource::Default &&
+            if (_includeUnmatchedCategory && _attributeSource == AttributeSource::Default &&
                 _searchConfiguration->CombineType == SearchConfiguration::CombineTypes::Or && anyStandard &&
                 registry != nullptr) {
                 // The registry is read here, on the main thread; the worker only compares.
@@ -161,20 +166,17 @@ core::Routine Search::Execute() {
                 for (const auto& element : registry->AllThreeDElements()) {
                     all.push_back(element);
                 }
-                // The worker gets its own copies: this routine may be abandoned while it compares.
-                const auto unmatched = std::make_shared<std::shared_ptr<SearchCategory>>();
-                auto job = std::make_shared<core::VoidAsyncJob>(
-                    [unmatched, categories = *reported, all = std::move(all), searchType = _searchType,
-                     name = SearchCategory::Unmatched()] {
-                        *unmatched = GenerateUnmatchedCategory(categories, all, searchType, name);
-                    });
+                std::shared_ptr<SearchCategory> unmatched;
+                auto job = std::make_shared<core::VoidAsyncJob>([&, name = SearchCategory::Unmatched()] {
+                    unmatched = GenerateUnmatchedCategory(reported, all, _searchType, name);
+                });
                 job->Start();
                 while (!job->IsDone()) {
                     co_yield nullptr;
                 }
-                if (*unmatched) {
-                    reported->push_back(*unmatched);
-                    _searchResultAction(*unmatched);
+                if (unmatched) {
+                    reported.push_back(unmatched);
+                    _searchResultAction(unmatched);
                 }
             }
         }

@@ -34,12 +34,13 @@ private:
 };
 
 // One search of the attribute values of a source, from the typed text to the reported categories; a plain
-// search of the 3D model also reports the elements that no category holds.
+// search of the 3D model also reports the elements that no category holds, when its manager asks for
+// them (`includeUnmatchedCategory`).
 class Search final : public AttributeJob {
 public:
     Search(std::string searchValue, SearchCategoryCallback searchResultAction,
            std::function<void()> finishedCallback, ProgressCallback progressChanged,
-           AttributeSource attributeSource);
+           AttributeSource attributeSource, bool includeUnmatchedCategory = true);
 
     bool HandlesAbort() const override { return true; }
     core::Routine Execute() override;
@@ -54,6 +55,9 @@ public:
         const std::vector<ElementIdentifier>& allElements, SearchTypes searchType, std::string name);
 
 private:
+    // A category of the query: kept for the unmatched elements and reported.
+    void HandleLoadedCategory(std::shared_ptr<SearchCategory> category);
+
     std::string _searchValue;
     SearchCategoryCallback _searchResultAction;
     std::function<void()> _finishedCallback;
@@ -62,6 +66,8 @@ private:
     AttributeSource _attributeSource;
     std::optional<SearchConfiguration> _searchConfiguration;
     SearchTypes _searchType;
+    bool _includeUnmatchedCategory;
+    std::vector<std::shared_ptr<SearchCategory>> _reported;
 };
 
 }  // namespace qzr::attributes

@@ -71,7 +71,7 @@ void SearchManager::StartSearch(const std::string& searchValue, SearchCategoryCa
                 onProgressChanged(percent);
             }
         },
-        _attributeSource);
+        _attributeSource, IncludeUnmatchedCategory());
     if (auto* executor = core::ExecutionController::Instance()) {
         executor->EnqueueJob(_currentSearch);
     }

@@ -87,6 +87,8 @@ public:
     const std::shared_ptr<Search>& CurrentSearch() const { return _currentSearch; }
     const std::shared_ptr<SearchCategory>& ActiveSearchCategory() const { return _activeSearchCategory; }
     AttributeSource Source() const { return _attributeSource; }
+    // Whether a plain search also reports the elements that no category holds.
+    virtual bool IncludeUnmatchedCategory() const { return false; }
 
 protected:
     virtual void SelectAndFit(const ElementIdentifier& id) = 0;
@@ -112,6 +114,8 @@ private:
 class DefaultSearchManager final : public SearchManager {
 public:
     DefaultSearchManager() : SearchManager(AttributeSource::Default) {}
+
+    bool IncludeUnmatchedCategory() const override { return true; }
 
     void SelectActiveCategory() override;
     void FitSelection(const SearchResultItem& selection) override;

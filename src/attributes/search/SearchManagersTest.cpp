@@ -91,6 +91,22 @@ TEST_F(SearchOfThePlant, APlainSearchReportsItsCategoriesThenTheUnmatchedElement
                 Holding("beam").size());
     EXPECT_TRUE(Run(manager, "beam&a|b").empty());
     EXPECT_TRUE(Package.Env.Log->Texts(core::LogLevel::Error).size() <= 1);  // the mixed text's message
+
+    // A manager of the 3D model that does not ask for the unmatched elements gets the categories only.
+    class CategoriesOnly final : public SearchManager {
+    public:
+        CategoriesOnly() : SearchManager(AttributeSource::Default) {}
+        void SelectActiveCategory() override {}
+        void FitSelection(const SearchResultItem&) override {}
+
+    protected:
+        void SelectAndFit(const ElementIdentifier&) override {}
+    } categoriesOnly;
+    const auto plain = Run(categoriesOnly, "beam");
+    EXPECT_EQ(plain.size() + 1, reported.size());
+    for (const auto& category : plain) {
+        EXPECT_NE(category->Name, SearchCategory::Unmatched());
+    }
 }
 
 // A manager that records the hits it is asked to show.

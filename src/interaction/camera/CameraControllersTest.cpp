@@ -122,6 +122,36 @@ TEST_F(CameraControllersTest, CameraModesByNameIgnoringCaseAndVrWithoutAHeadsetR
     EXPECT_EQ(guiState.GetValue<std::string>(ConfigKey::FlightMode), "FreeFlight");
 }
 
+TEST_F(CameraControllersTest, WalkingKeepsTheHeightTurnsAboutWorldUpAndLiftsWithPageUp) {
+    Main().ChangeCamera("walk");
+    ASSERT_EQ(Current().Name(), "walk");
+    EXPECT_EQ(MainCameraController::PreviousCameraModeName(), "orbit");
+    GestureController::SetIsKeyboardNavigationAllowed(true);
+    // Looking down at 45 degrees, a second forward moves 5 units over the ground and none down.
+    Main().SetPosition({0, 2, 0});
+    Main().SetRotation(Quaternion::Euler(45, 0, 0));
+    input.SetAxis("Vertical", 1.0F);
+    Frame(1.0);
+    input.SetAxis("Vertical", 0.0F);
+    EXPECT_NEAR(Main().Position().y, 2.0F, 1e-3F);
+    EXPECT_NEAR(Main().Position().z, 5.0F * std::cos(45.0F * 3.14159265F / 180.0F), 1e-2F);
+    // A full turn input for half a second turns the view 30 degrees about world up, the tilt kept.
+    input.SetAxis("Horizontal", 1.0F);
+    Frame(0.5);
+    input.SetAxis("Horizontal", 0.0F);
+    EXPECT_NEAR(Main().Rotation().eulerAngles().y, 30.0F, 0.1F);
+    EXPECT_NEAR(Main().Rotation().eulerAngles().x, 45.0F, 0.1F);
+    const float height = Main().Position().y;
+    input.PressKey(engine::KeyCode::PageUp);
+    Frame(1.0);
+    input.ReleaseKey(engine::KeyCode::PageUp);
+    EXPECT_GT(Main().Position().y, height + 3.0F) << "five units a second along the view's up";
+    // Mouse look does nothing while walking.
+    const Quaternion before = Main().Rotation();
+    Current().HandleMouseLook(Gesture(30, 30, 0, {400, 300}, {}, {}, Mode::Rotate, true, false));
+    EXPECT_LT(Quaternion::Angle(before, Main().Rotation()), 1e-3F);
+}
+
 TEST_F(CameraControllersTest, SetupCameraPutsTheHomeViewAtMost1000BeyondTheMaximumCorner) {
     Main().SetupCamera(Bounds(
         {0, 0, 0}, {2 * 3000 / std::sqrt(3.0F), 2 * 3000 / std::sqrt(3.0F), 2 * 3000 / std::sqrt(3.0F)}));

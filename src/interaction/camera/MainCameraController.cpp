@@ -17,6 +17,7 @@
 #include "interaction/camera/OrbitCameraController.h"
 #include "interaction/camera/ViewRaycast.h"
 #include "interaction/camera/VrCameraController.h"
+#include "interaction/camera/WalkCameraController.h"
 #include "interaction/input/GestureController.h"
 
 namespace qzr::interaction {
@@ -94,6 +95,7 @@ void MainCameraController::Awake() {
     _cameraMoved = false;
     BindControllerToCamera<OrbitCameraController>();
     BindControllerToCamera<FreeFlightCameraController>();
+    BindControllerToCamera<WalkCameraController>();
     BindControllerToCamera<VrCameraController>();
     _currentCameraController = _cameraMovementControllers.front();
     _currentCameraController->setEnabled(true);
@@ -335,6 +337,10 @@ bool MainCameraController::IsVisibleByCamera(const Bounds& box,
 }
 
 void MainCameraController::SetupCamera(const Bounds& box) {
+    SetInitialTargetForAllControllers(box);
+}
+
+void MainCameraController::SetInitialTargetForAllControllers(const Bounds& box) {
     const Vector3 c = box.center;
     const Vector3 m = box.max();
     const float d = std::min(Vector3::Distance(m, c), 1000.0F);

@@ -90,7 +90,11 @@ public:
     std::array<math::types::ScenePlane, 6> GetCameraFrustumPlanes() const override;
     bool IsVisibleByCamera(const math::types::Bounds& box,
                            const std::array<math::types::ScenePlane, 6>& planes) const override;
+    // The home view of every movement controller: d further out than the box's maximum corner on the
+    // line from its centre (d its half diagonal, at most 1000), looking at the centre; then the view
+    // goes there.
     void SetupCamera(const math::types::Bounds& box) override;
+    void SetInitialTargetForAllControllers(const math::types::Bounds& box);
     void ResetView() override;
     core::Event<>& OnCameraChanged() override { return _onCameraChanged; }
     std::unique_ptr<LockCounter::HaltHandle> HaltCameraMovement() override;

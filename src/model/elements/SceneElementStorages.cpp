@@ -155,35 +155,63 @@ std::vector<ElementIdentifier> SketchElementStorage::GetElementIdentifiers(const
     return it == _elementMapping.end() ? std::vector<ElementIdentifier>{} : it->second;
 }
 
-math::types::Bounds SketchElementStorage::GetBounds(std::int32_t id) {
-    ISketchItemElement* item = GetElement(id);
+std::vector<SketchElementProperties> SketchElementStorage::GetElementProperties(const core::Guid& uid) {
+    std::vector<SketchElementProperties> handles;
+    for (const ElementIdentifier& id : GetElementIdentifiers(uid)) {
+        handles.push_back(GetElementProperties(id));
+    }
+    return handles;
+}
+
+math::types::Bounds SketchElementProperties::Bounds() const {
+    ISketchItemElement* item = SketchItem();
     return item == nullptr ? math::types::Bounds() : item->Bounds();
 }
 
-bool SketchElementStorage::GetEnabled(std::int32_t id) {
-    ISketchItemElement* item = GetElement(id);
+bool SketchElementProperties::GetEnabled() const {
+    ISketchItemElement* item = SketchItem();
     return item != nullptr && item->IsActive();
 }
 
-void SketchElementStorage::SetEnabled(std::int32_t id, bool value) {
-    if (ISketchItemElement* item = GetElement(id)) {
+void SketchElementProperties::SetEnabled(bool value) const {
+    if (ISketchItemElement* item = SketchItem()) {
         item->SetActive(value);
     }
 }
 
-void SketchElementStorage::SetFilledColor(std::int32_t id, const std::optional<math::types::Color32>& color) {
-    if (ISketchItemElement* item = GetElement(id)) {
+void SketchElementProperties::SetFilledColor(const std::optional<math::types::Color32>& color) const {
+    if (ISketchItemElement* item = SketchItem()) {
         item->ChangeColor(color ? std::optional<math::types::Color>(ToColor(*color)) : std::nullopt);
     }
 }
 
-std::optional<math::types::Color32> SketchElementStorage::GetFilledColor(std::int32_t id) {
-    ISketchItemElement* item = GetElement(id);
+std::optional<math::types::Color32> SketchElementProperties::GetFilledColor() const {
+    ISketchItemElement* item = SketchItem();
     if (item == nullptr) {
         return std::nullopt;
     }
     const auto color = item->Color();
     return color ? std::optional<math::types::Color32>(ToColor32(*color)) : std::nullopt;
+}
+
+math::types::Bounds SketchElementStorage::GetBounds(std::int32_t id) {
+    return GetElementProperties({id, Source}).Bounds();
+}
+
+bool SketchElementStorage::GetEnabled(std::int32_t id) {
+    return GetElementProperties({id, Source}).GetEnabled();
+}
+
+void SketchElementStorage::SetEnabled(std::int32_t id, bool value) {
+    GetElementProperties({id, Source}).SetEnabled(value);
+}
+
+void SketchElementStorage::SetFilledColor(std::int32_t id, const std::optional<math::types::Color32>& color) {
+    GetElementProperties({id, Source}).SetFilledColor(color);
+}
+
+std::optional<math::types::Color32> SketchElementStorage::GetFilledColor(std::int32_t id) {
+    return GetElementProperties({id, Source}).GetFilledColor();
 }
 
 // --- spraying ------------------------------------------------------------------------------------
@@ -196,22 +224,34 @@ ElementIdentifier SprayingElementStorage::Register(ISprayedElement* element) {
     return Append(uid, element, id);
 }
 
-math::types::Bounds SprayingElementStorage::GetBounds(std::int32_t id) {
-    ISprayedElement* element = GetElement(id);
+math::types::Bounds SprayingElementProperties::Bounds() const {
+    ISprayedElement* element = Element();
     return element == nullptr ? math::types::Bounds() : element->Bounds();
 }
 
-void SprayingElementStorage::SetFilledColor(std::int32_t id,
-                                            const std::optional<math::types::Color32>& color) {
-    ISprayedElement* element = GetElement(id);
+void SprayingElementProperties::SetFilledColor(const std::optional<math::types::Color32>& color) const {
+    ISprayedElement* element = Element();
     if (element != nullptr && color) {
         element->SetColor(*color);
     }
 }
 
-std::optional<math::types::Color32> SprayingElementStorage::GetFilledColor(std::int32_t id) {
-    ISprayedElement* element = GetElement(id);
+std::optional<math::types::Color32> SprayingElementProperties::GetFilledColor() const {
+    ISprayedElement* element = Element();
     return element == nullptr ? std::nullopt : std::optional<math::types::Color32>(element->Color());
+}
+
+math::types::Bounds SprayingElementStorage::GetBounds(std::int32_t id) {
+    return GetElementProperties({id, Source}).Bounds();
+}
+
+void SprayingElementStorage::SetFilledColor(std::int32_t id,
+                                            const std::optional<math::types::Color32>& color) {
+    GetElementProperties({id, Source}).SetFilledColor(color);
+}
+
+std::optional<math::types::Color32> SprayingElementStorage::GetFilledColor(std::int32_t id) {
+    return GetElementProperties({id, Source}).GetFilledColor();
 }
 
 // --- points of interest --------------------------------------------------------------------------
@@ -224,9 +264,26 @@ ElementIdentifier PointOfInterestElementStorage::Register(IPointOfInterestElemen
     return Append(uid, element, id);
 }
 
-math::types::Bounds PointOfInterestElementStorage::GetBounds(std::int32_t id) {
-    IPointOfInterestElement* element = GetElement(id);
+math::types::Bounds PointOfInterestElementProperties::Bounds() const {
+    IPointOfInterestElement* element = Element();
     return element == nullptr ? math::types::Bounds() : element->Bounds();
+}
+
+void PointOfInterestElementProperties::SetFilledColor(
+    const std::optional<math::types::Color32>& color) const {
+    IPointOfInterestElement* element = Element();
+    if (element != nullptr && color) {
+        element->SetColor(*color);
+    }
+}
+
+std::optional<math::types::Color32> PointOfInterestElementProperties::GetFilledColor() const {
+    IPointOfInterestElement* element = Element();
+    return element == nullptr ? std::nullopt : std::optional<math::types::Color32>(element->Color());
+}
+
+math::types::Bounds PointOfInterestElementStorage::GetBounds(std::int32_t id) {
+    return GetElementProperties({id, Source}).Bounds();
 }
 
 bool PointOfInterestElementStorage::GetEnabled(std::int32_t id) {
@@ -243,15 +300,11 @@ void PointOfInterestElementStorage::SetEnabled(std::int32_t id, bool value) {
 
 void PointOfInterestElementStorage::SetFilledColor(std::int32_t id,
                                                    const std::optional<math::types::Color32>& color) {
-    IPointOfInterestElement* element = GetElement(id);
-    if (element != nullptr && color) {
-        element->SetColor(*color);
-    }
+    GetElementProperties({id, Source}).SetFilledColor(color);
 }
 
 std::optional<math::types::Color32> PointOfInterestElementStorage::GetFilledColor(std::int32_t id) {
-    IPointOfInterestElement* element = GetElement(id);
-    return element == nullptr ? std::nullopt : std::optional<math::types::Color32>(element->Color());
+    return GetElementProperties({id, Source}).GetFilledColor();
 }
 
 }  // namespace qzr::model::elements

@@ -129,8 +129,40 @@ protected:
     std::unordered_map<core::Guid, std::vector<ElementIdentifier>> _elementMapping;
 };
 
-class SketchElementStorage final : public SceneElementStorage<ISketchItemElement, ElementSource::Sketch> {
+// What a sketch element's handle reads of its storage; each read takes the storage's read lock.
+class IPrivateSketchElementStorage {
 public:
+    virtual ~IPrivateSketchElementStorage() = default;
+    virtual core::Guid GetUid(std::int32_t index) = 0;
+    virtual math::types::Bounds GetBounds(std::int32_t index) = 0;
+    virtual ISketchItemElement* GetSketchItem(std::int32_t index) = 0;
+    virtual ISketchViewElement* GetSketchView(std::int32_t index) = 0;
+};
+
+// One sketch element: its index in its storage. An item that is gone answers as missing: not enabled,
+// no colour, and changes do nothing.
+struct SketchElementProperties {
+    std::int32_t Index = 0;
+    IPrivateSketchElementStorage* Storage = nullptr;
+
+    ElementIdentifier Id() const { return ElementIdentifier(Index, ElementSource::Sketch); }
+    core::Guid Uid() const { return Storage->GetUid(Index); }
+    ISketchItemElement* SketchItem() const { return Storage->GetSketchItem(Index); }
+    ISketchViewElement* SketchView() const { return Storage->GetSketchView(Index); }
+    math::types::Bounds Bounds() const;
+    bool GetEnabled() const;
+    void SetEnabled(bool value) const;
+    // A user change that keeps the item's opacity; none removes the item's colour.
+    void SetFilledColor(const std::optional<math::types::Color32>& color) const;
+    std::optional<math::types::Color32> GetFilledColor() const;
+};
+
+class SketchElementStorage final : public SceneElementStorage<ISketchItemElement, ElementSource::Sketch>,
+                                   public IPrivateSketchElementStorage {
+public:
+    // A record: the GUID and the item; the view that holds it is kept beside it.
+    using SketchElementData = Record;
+
     ElementIdentifier RegisterNew(ISketchItemElement* item, ISketchViewElement* view);
     // The identifier under which the GUID is registered for the view, if any; else a new one.
     ElementIdentifier Register(const core::Guid& uid, ISketchItemElement* item, ISketchViewElement* view);
@@ -140,8 +172,19 @@ public:
     void UpdateRelationship(const ElementIdentifier& identifier, ISketchItemElement* item,
                             ISketchViewElement* view);
     ISketchViewElement* GetSketchView(std::int32_t id) const;
+    ISketchViewElement* GetSketchView(std::int32_t id) override {
+        return static_cast<const SketchElementStorage*>(this)->GetSketchView(id);
+    }
+    ISketchItemElement* GetSketchItem(std::int32_t index) override { return GetElement(index); }
     std::vector<ElementIdentifier> GetElementIdentifiers(const core::Guid& uid);
 
+    // The handle of the identifier (not checked) and the handles of every identifier of the GUID.
+    SketchElementProperties GetElementProperties(const ElementIdentifier& identifier) {
+        return SketchElementProperties{identifier.Id(), this};
+    }
+    std::vector<SketchElementProperties> GetElementProperties(const core::Guid& uid);
+
+    core::Guid GetUid(std::int32_t id) override { return Read(id).Uid; }
     math::types::Bounds GetBounds(std::int32_t id) override;
     bool GetEnabled(std::int32_t id) override;
     void SetEnabled(std::int32_t id, bool value) override;
@@ -156,27 +199,98 @@ private:
     std::vector<LiveReference<ISketchViewElement>> _views;
 };
 
-class SprayingElementStorage final : public SceneElementStorage<ISprayedElement, ElementSource::Spraying> {
+// What a sprayed element's handle reads of its storage.
+class IPrivateSprayingElementStorage {
 public:
+    virtual ~IPrivateSprayingElementStorage() = default;
+    virtual core::Guid GetUid(std::int32_t index) = 0;
+    virtual ISprayedElement* GetElement(std::int32_t index) = 0;
+};
+
+// One sprayed surface. A spraying is never switched off: it stays shown until it is removed.
+struct SprayingElementProperties {
+    std::int32_t Index = 0;
+    IPrivateSprayingElementStorage* Storage = nullptr;
+
+    ElementIdentifier Id() const { return ElementIdentifier(Index, ElementSource::Spraying); }
+    core::Guid Uid() const { return Storage->GetUid(Index); }
+    ISprayedElement* Element() const { return Storage->GetElement(Index); }
+    math::types::Bounds Bounds() const;
+    bool GetEnabled() const { return false; }
+    void SetEnabled(bool) const {}
+    // Without a colour nothing changes.
+    void SetFilledColor(const std::optional<math::types::Color32>& color) const;
+    std::optional<math::types::Color32> GetFilledColor() const;
+};
+
+class SprayingElementStorage final : public SceneElementStorage<ISprayedElement, ElementSource::Spraying>,
+                                     public IPrivateSprayingElementStorage {
+public:
+    using SprayedElementData = Record;
+
     // Under a new random GUID.
     ElementIdentifier Register(ISprayedElement* element);
 
+    SprayingElementProperties GetElementProperties(const ElementIdentifier& identifier) {
+        return SprayingElementProperties{identifier.Id(), this};
+    }
+
+    core::Guid GetUid(std::int32_t id) override { return Read(id).Uid; }
     math::types::Bounds GetBounds(std::int32_t id) override;
-    bool GetEnabled(std::int32_t) override { return false; }
-    void SetEnabled(std::int32_t, bool) override {}
+    bool GetEnabled(std::int32_t id) override { return GetElementProperties({id, Source}).GetEnabled(); }
+    void SetEnabled(std::int32_t id, bool value) override {
+        GetElementProperties({id, Source}).SetEnabled(value);
+    }
     void SetFilledColor(std::int32_t id, const std::optional<math::types::Color32>& color) override;
     std::optional<math::types::Color32> GetFilledColor(std::int32_t id) override;
     std::optional<math::types::Color32> CalculateCurrentPrimaryColor(std::int32_t id) override {
         return GetFilledColor(id);
     }
+
+    using SceneElementStorage::GetElement;
+    ISprayedElement* GetElement(std::int32_t index) override { return Read(index).Element.Get(); }
+};
+
+// What a point of interest's handle reads of its storage; the enabled flag is read and set without
+// the lock.
+class IPrivatePointOfInterestElementStorage {
+public:
+    virtual ~IPrivatePointOfInterestElementStorage() = default;
+    virtual core::Guid GetUid(std::int32_t index) = 0;
+    virtual IPointOfInterestElement* GetElement(std::int32_t index) = 0;
+    virtual bool GetEnabled(std::int32_t index) = 0;
+    virtual void SetEnabled(std::int32_t index, bool value) = 0;
+};
+
+struct PointOfInterestElementProperties {
+    std::int32_t Index = 0;
+    IPrivatePointOfInterestElementStorage* Storage = nullptr;
+
+    ElementIdentifier Id() const { return ElementIdentifier(Index, ElementSource::PointOfInterest); }
+    core::Guid Uid() const { return Storage->GetUid(Index); }
+    IPointOfInterestElement* Element() const { return Storage->GetElement(Index); }
+    math::types::Bounds Bounds() const;
+    bool GetEnabled() const { return Storage->GetEnabled(Index); }
+    void SetEnabled(bool value) const { Storage->SetEnabled(Index, value); }
+    // Without a colour nothing changes.
+    void SetFilledColor(const std::optional<math::types::Color32>& color) const;
+    std::optional<math::types::Color32> GetFilledColor() const;
 };
 
 class PointOfInterestElementStorage final
-    : public SceneElementStorage<IPointOfInterestElement, ElementSource::PointOfInterest> {
+    : public SceneElementStorage<IPointOfInterestElement, ElementSource::PointOfInterest>,
+      public IPrivatePointOfInterestElementStorage {
 public:
+    using PointOfInterestElementData = Record;
+
     // Under a new random GUID.
     ElementIdentifier Register(IPointOfInterestElement* element);
 
+    PointOfInterestElementProperties GetElementProperties(const ElementIdentifier& identifier) {
+        return PointOfInterestElementProperties{identifier.Id(), this};
+    }
+
+    core::Guid GetUid(std::int32_t id) override { return Read(id).Uid; }
     math::types::Bounds GetBounds(std::int32_t id) override;
     bool GetEnabled(std::int32_t id) override;
     void SetEnabled(std::int32_t id, bool value) override;
@@ -185,6 +299,9 @@ public:
     std::optional<math::types::Color32> CalculateCurrentPrimaryColor(std::int32_t id) override {
         return GetFilledColor(id);
     }
+
+    using SceneElementStorage::GetElement;
+    IPointOfInterestElement* GetElement(std::int32_t index) override { return Read(index).Element.Get(); }
 };
 
 }  // namespace qzr::model::elements

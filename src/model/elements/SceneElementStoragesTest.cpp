@@ -70,6 +70,23 @@ TEST(SketchElementStorageTest, OneIdentifierPerViewAndAGoneItemAnswersAsMissing)
     EXPECT_FALSE(storage.GetFilledColor(b.Id()).has_value());
     EXPECT_FALSE(storage.GetEnabled(b.Id()));
     EXPECT_EQ(storage.GetUid(b.Id()), uid);
+
+    // The handles answer as the storage does, and the GUID's handles are those of its views.
+    const auto handle = storage.GetElementProperties(a);
+    EXPECT_EQ(handle.Id(), a);
+    EXPECT_EQ(handle.Uid(), uid);
+    EXPECT_EQ(handle.SketchItem(), &item);
+    EXPECT_EQ(handle.SketchView(), &first);
+    EXPECT_FALSE(handle.GetEnabled());
+    handle.SetEnabled(true);
+    EXPECT_TRUE(storage.GetEnabled(a.Id()));
+    EXPECT_EQ(handle.Bounds().center, item.Bounds().center);
+    const auto handles = storage.GetElementProperties(uid);
+    ASSERT_EQ(handles.size(), 2U);
+    EXPECT_EQ(handles[1].Id(), b);
+    EXPECT_EQ(handles[1].SketchItem(), nullptr) << "its item is gone";
+    EXPECT_THROW(storage.GetElementProperties(ElementIdentifier(99, ElementSource::Sketch)).Uid(),
+                 base::ArgumentOutOfRangeError);
 }
 
 TEST(SprayingElementStorageTest, EachRegistrationGetsTheNextIdAndAFreshGuid) {
@@ -84,6 +101,12 @@ TEST(SprayingElementStorageTest, EachRegistrationGetsTheNextIdAndAFreshGuid) {
     storage.SetFilledColor(0, std::nullopt);
     EXPECT_EQ(storage.GetFilledColor(0), math::types::Color32(1, 2, 3, 4));
     EXPECT_EQ(storage.Ids().ToVector(), (std::vector<ElementIdentifier>{first, second}));
+    const auto handle = storage.GetElementProperties(second);
+    EXPECT_EQ(handle.Element(), &spray);
+    EXPECT_EQ(handle.Uid(), storage.GetUid(1));
+    EXPECT_FALSE(handle.GetEnabled()) << "a spraying stays shown until it is removed";
+    handle.SetFilledColor(math::types::Color32(9, 9, 9, 9));
+    EXPECT_EQ(storage.GetFilledColor(0), math::types::Color32(9, 9, 9, 9)) << "both records hold one spray";
 }
 
 TEST(RecursiveSharedMutexTest, ReadsNestAndAWriterMayReadAndWriteAgain) {

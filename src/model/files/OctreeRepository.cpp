@@ -67,6 +67,7 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     std::int64_t objectCount = 0;
     std::int64_t partCount = 0;
     std::int64_t levelCount = 0;
+    std::int64_t lod0Triangles = 0;
     std::int32_t maxProceduralLevels = 0;
     std::vector<elements::ElementData> elements;
     std::vector<streaming::PartInfoData> parts;
@@ -119,6 +120,9 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                     row.LodInfoStartIndex = static_cast<std::int32_t>(levels.size());
                     if (const auto* mesh = dynamic_cast<const SM::MeshPartInfo*>(part.get())) {
                         row.NodeType = NodeType::Mesh;
+                        if (!mesh->LodInfos.empty()) {
+                            lod0Triangles += mesh->LodInfos.front().TrianglesCount;
+                        }
                         for (const auto& level : mesh->LodInfos) {
                             levels.emplace_back(level.TrianglesCount, level.NodeId);
                         }
@@ -126,6 +130,9 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
                     } else {
                         const auto& procedural = static_cast<const SM::ProceduralPartInfo&>(*part);
                         row.NodeType = NodeType::Procedural;
+                        if (!procedural.LodInfos.empty()) {
+                            lod0Triangles += procedural.LodInfos.front().TrianglesCount;
+                        }
                         for (const auto& level : procedural.LodInfos) {
                             levels.emplace_back(level.TrianglesCount, procedural.NodeId);
                         }
@@ -198,6 +205,8 @@ std::shared_ptr<elements::ElementStorage> OctreeRepository::Init(
     }
 
     _geometryTranslation = translation;
+    _lod0TriangleCount = lod0Triangles;
+    _partCount = partCount;
     _viewBounds = viewBounds;
     _aspects = std::move(aspects);
     _rasterSizePerLod = std::move(rasterSizes);

@@ -39,6 +39,9 @@ public:
     const math::types::Bounds& ViewBounds() const { return _viewBounds; }
     const shared::Octree<streaming::PartIdentifier>* Octree() const { return _octree.get(); }
     const std::optional<std::vector<float>>& RasterSizePerLod() const { return _rasterSizePerLod; }
+    // The triangles of every part at its finest level, and the number of parts of all objects.
+    std::int64_t Lod0TriangleCount() const { return _lod0TriangleCount; }
+    std::int64_t PartCount() const { return _partCount; }
     // A copy, which the caller may change.
     std::optional<ModelInfoDeserializer::AspectTable> GetAspects() const { return _aspects; }
 
@@ -47,6 +50,8 @@ private:
     math::types::Bounds _viewBounds;
     std::optional<ModelInfoDeserializer::AspectTable> _aspects;
     std::optional<std::vector<float>> _rasterSizePerLod;
+    std::int64_t _lod0TriangleCount = 0;
+    std::int64_t _partCount = 0;
     std::unique_ptr<shared::Octree<streaming::PartIdentifier>> _octree;
 };
 

@@ -105,7 +105,7 @@ TextureController* TextureController::Instance() {
 }
 
 void TextureController::Start() {
-    _dummyCubemap = WhiteCubemap(4);
+    _dummyCubemap = GenerateDummyCubemap();
     _dummy2D = WhiteTexture(4);
     if (const auto* collection = core::InstanceLocator::Resolve<SM::TextureInfoCollection>()) {
         for (const SM::TextureInfo& info : collection->Textures) {
@@ -224,10 +224,8 @@ std::unique_ptr<TextureIdentifier> TextureController::CreateTextureIdentifier(co
         return nullptr;
     }
     const SM::TextureType type = state->TextureInfo().TextureType;
-    const bool cube = type == SM::TextureType::Cube &&
-                      (ownPicture || view.ProjectionType == SM::TextureProjectionType::Cube);
-    const bool spherical =
-        type == SM::TextureType::TwoD && view.ProjectionType == SM::TextureProjectionType::Spherical;
+    const bool cube = IsCubePanorama(type, view);
+    const bool spherical = IsSphericalPanorama(type, view);
     if (!cube && !spherical) {
         return nullptr;
     }
@@ -252,6 +250,19 @@ std::unique_ptr<TextureIdentifier> TextureController::CreateTextureIdentifier(co
     return MakeIdentifier(TextureConfiguration::CreateProjectionMatrixTextureConfiguration(
                               state, projection, CreatePanoramaMatrix(rotation, position)),
                           position, rotation, allowExtremeQuality);
+}
+
+bool TextureController::IsCubePanorama(SM::TextureType type, const SM::Panorama& view) {
+    return type == SM::TextureType::Cube &&
+           (view.PictureFileData.has_value() || view.ProjectionType == SM::TextureProjectionType::Cube);
+}
+
+bool TextureController::IsSphericalPanorama(SM::TextureType type, const SM::Panorama& view) {
+    return type == SM::TextureType::TwoD && view.ProjectionType == SM::TextureProjectionType::Spherical;
+}
+
+std::shared_ptr<engine::Texture> TextureController::GenerateDummyCubemap() {
+    return WhiteCubemap(4);
 }
 
 math::types::Matrix4x4 TextureController::CreatePanoramaMatrix(const math::types::Quaternion& rotation,
@@ -373,14 +384,18 @@ std::int64_t TextureController::CalculateRequiredMemory(const SM::TextureLodInfo
     return static_cast<std::int64_t>(math::RoundHalfEven(bytes));
 }
 
+bool TextureController::TextureIdentifierCameraDistanceComparer::operator()(
+    const TextureIdentifier* a, const TextureIdentifier* b) const {
+    return math::types::Vector3::Distance(a->Position, _cameraPosition) <
+           math::types::Vector3::Distance(b->Position, _cameraPosition);
+}
+
 std::vector<TextureController::TextureUsage> TextureController::CalculateDistinctSortedTextures(
     std::vector<TextureIdentifier*> active, const math::types::Vector3& cameraPosition) {
     auto distance = [&](const TextureIdentifier* id) {
         return math::types::Vector3::Distance(id->Position, cameraPosition);
     };
-    std::sort(active.begin(), active.end(), [&](const TextureIdentifier* a, const TextureIdentifier* b) {
-        return distance(a) < distance(b);
-    });
+    std::sort(active.begin(), active.end(), TextureIdentifierCameraDistanceComparer{cameraPosition});
     std::vector<TextureUsage> records;
     std::unordered_map<const TextureState*, std::size_t> seen;
     for (TextureIdentifier* id : active) {

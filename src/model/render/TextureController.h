@@ -50,6 +50,11 @@ public:
     static constexpr float MaxSingleTextureMemoryFactor = 0.7F;
     static constexpr double MaxTimePerFrameForDownload = 0.05;
 
+    // Orders texture uses by their distance to the camera, nearest first.
+    struct TextureIdentifierCameraDistanceComparer {
+        math::types::Vector3 _cameraPosition;
+        bool operator()(const TextureIdentifier* a, const TextureIdentifier* b) const;
+    };
     struct TextureUsage {
         std::shared_ptr<render::TextureState> TextureState;
         bool AllowExtremeQuality = false;
@@ -129,6 +134,16 @@ public:
     // The panorama's projection: the direction from its position, turned by `rotation`, mirrored.
     static math::types::Matrix4x4 CreatePanoramaMatrix(const math::types::Quaternion& rotation,
                                                        const math::types::Vector3& position);
+
+    // Whether a panorama of a texture of `type` is drawn as a cube (a cube texture of a cube panorama,
+    // or a picture of the panorama's own, which is read into a cube texture) or as a sphere (a flat
+    // texture of a spherical panorama).
+    static bool IsCubePanorama(SerializationModel::TextureType type,
+                               const SerializationModel::Panorama& view);
+    static bool IsSphericalPanorama(SerializationModel::TextureType type,
+                                    const SerializationModel::Panorama& view);
+    // The cube map a cube texture shows while none of its levels is loaded: 4 by 4 white pixels a face.
+    static std::shared_ptr<engine::Texture> GenerateDummyCubemap();
 
     // The planning rules, public for their tests.
     static std::int32_t CalculateMaxAllowedTextureResolution(float distance, bool isCube);

@@ -153,11 +153,54 @@ TEST_F(TextureControllerTest, CustomTexturesAreRegisteredUsedAndRemoved) {
     EXPECT_THROW(registry->UpdateTextureUsage(*use), base::InvalidOperationError);
 }
 
+TEST_F(TextureControllerTest, PanoramasAreCubesOrSpheresByTextureAndProjection) {
+    namespace SM = SerializationModel;
+    using Type = SM::TextureType;
+    using Projection = SM::TextureProjectionType;
+    struct Case {
+        Type type;
+        Projection projection;
+        bool ownPicture;
+        bool cube;
+        bool sphere;
+    };
+    for (const Case& c : {Case{Type::Cube, Projection::Cube, false, true, false},
+                          Case{Type::TwoD, Projection::Spherical, false, false, true},
+                          Case{Type::Cube, Projection::Spherical, true, true, false},
+                          Case{Type::Cube, Projection::Spherical, false, false, false},
+                          Case{Type::TwoD, Projection::Cube, false, false, false}}) {
+        SM::Panorama view;
+        view.ProjectionType = c.projection;
+        if (c.ownPicture) {
+            view.PictureFileData = std::vector<std::uint8_t>{1};
+        }
+        EXPECT_EQ(TextureController::IsCubePanorama(c.type, view), c.cube)
+            << static_cast<int>(c.type) << "/" << static_cast<int>(c.projection);
+        EXPECT_EQ(TextureController::IsSphericalPanorama(c.type, view), c.sphere)
+            << static_cast<int>(c.type) << "/" << static_cast<int>(c.projection);
+    }
+
+    const auto dummy = std::dynamic_pointer_cast<engine::Cubemap>(TextureController::GenerateDummyCubemap());
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_EQ(dummy->width(), 4);
+    EXPECT_GT(dummy->mipmapCount(), 1);
+    for (int face = 0; face < 6; ++face) {
+        const auto& pixels = dummy->GetPixels32(static_cast<engine::CubeFace>(face));
+        ASSERT_EQ(pixels.size(), 16U);
+        EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(),
+                                [](const auto& p) { return p == math::types::Color32(255, 255, 255, 255); }));
+    }
+}
+
 TEST_F(TextureControllerTest, OneTextureUsedTwiceIsPlannedOnceAtItsNearestUse) {
     const std::int32_t id = registry->Add2DTexture(Png(4, 4));
     auto near = registry->CreateTextureIdentifier(id, {1, 0, 0});
     auto far = registry->CreateTextureIdentifier(id, {9, 0, 0});
     far->AllowExtremeQuality = true;
+    const TextureController::TextureIdentifierCameraDistanceComparer fromOrigin{{0, 0, 0}};
+    const TextureController::TextureIdentifierCameraDistanceComparer fromEight{{8, 0, 0}};
+    EXPECT_TRUE(fromOrigin(near.get(), far.get()));
+    EXPECT_FALSE(fromEight(near.get(), far.get()));
     const auto usages = TextureController::CalculateDistinctSortedTextures({far.get(), near.get()}, {});
     ASSERT_EQ(usages.size(), 1U);
     EXPECT_FLOAT_EQ(usages[0].NearestDistance, 1.0F);

@@ -37,6 +37,9 @@ class SorviPidRepository;
 class SorviPidTabController;
 class SorviPidView;
 
+// Raised with the view that became the current one.
+using PIDViewLoadedEvent = core::Event<SorviPidView*>;
+
 class ViewLoadManager final : public engine::Component {
 public:
     using Callback = std::function<void()>;
@@ -53,7 +56,7 @@ public:
 
     // The sheet of the active view, or none.
     const std::shared_ptr<DrawingElement>& Current() const { return _current; }
-    core::Event<SorviPidView*> OnSorviPidChanged;
+    PIDViewLoadedEvent OnSorviPidChanged;
 
     void SetServices(SorviPidRepository* repository, SorviPidTabController* tabController,
                      std::shared_ptr<const model::ModelFilePathProvider> paths, engine::Camera* camera);

@@ -15,8 +15,9 @@ void SorviPidElementStorage::InitializeStaticData(std::vector<SorviPidElementDat
     _records = std::move(records);
     _drawings = std::move(drawings);
     _byGuid.clear();
+    _byGuid.reserve(_records.size() + 200);
     for (std::size_t k = 0; k < _records.size(); ++k) {
-        _byGuid[_records[k].Uid].push_back(static_cast<std::int32_t>(k));
+        AddToMapping(_records[k], ElementIdentifier(static_cast<std::int32_t>(k), _source));
     }
     _initialized = true;
 }
@@ -90,6 +91,19 @@ bool SorviPidElementStorage::TryGetElementStorageIdentifier(const core::Guid& ui
         }
     }
     return false;
+}
+
+void SorviPidElementStorage::AddToMapping(const SorviPidElementData& record,
+                                          const ElementIdentifier& identifier) {
+    _byGuid[record.Uid].push_back(identifier.Id());
+}
+
+std::vector<SorviPidElementProperties> SorviPidElementStorage::GetElementProperties(const core::Guid& uid) {
+    std::vector<SorviPidElementProperties> handles;
+    for (const ElementIdentifier& id : GetElements(uid)) {
+        handles.push_back(GetElementProperties(id));
+    }
+    return handles;
 }
 
 std::vector<model::elements::ElementIdentifier> SorviPidElementStorage::GetElements(

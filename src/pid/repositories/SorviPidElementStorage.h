@@ -11,11 +11,34 @@
 
 namespace qzr::pid {
 
+// What a sheet element's handle reads of its storage, under the storage's read lock.
+class IPrivateSorviPidElementStorage {
+public:
+    using Drawing = model::elements::IDrawingElementStorage::Drawing;
+    virtual ~IPrivateSorviPidElementStorage() = default;
+    virtual core::Guid GetUid(std::int32_t index) = 0;
+    virtual Drawing GetSorviPid(std::int32_t index) = 0;
+};
+
+// One element of a sheet: its index in its storage.
+struct SorviPidElementProperties {
+    std::int32_t Index = 0;
+    IPrivateSorviPidElementStorage* Storage = nullptr;
+
+    model::elements::ElementIdentifier Id() const {
+        return model::elements::ElementIdentifier(Index, model::elements::ElementSource::SorviPid);
+    }
+    core::Guid Uid() const { return Storage->GetUid(Index); }
+    IPrivateSorviPidElementStorage::Drawing SorviPid() const { return Storage->GetSorviPid(Index); }
+};
+
 // The elements of the package's P&ID sheets: one per (GUID, sheet) pair of the P&ID mapping file, numbered
 // in file order with source SorviPid.
-class SorviPidElementStorage final : public model::elements::IDrawingElementStorage {
+class SorviPidElementStorage final : public model::elements::IDrawingElementStorage,
+                                     public IPrivateSorviPidElementStorage {
 public:
     using ElementIdentifier = model::elements::ElementIdentifier;
+    using Drawing = model::elements::IDrawingElementStorage::Drawing;
 
     struct SorviPidElementData {
         core::Guid Uid;
@@ -40,9 +63,16 @@ public:
                                         ElementIdentifier& identifier) override;
     // Every element of that GUID, on all its sheets.
     std::vector<ElementIdentifier> GetElements(const core::Guid& uid) const;
+    // The handle of the identifier (not checked), and those of every element of the GUID.
+    SorviPidElementProperties GetElementProperties(const ElementIdentifier& identifier) {
+        return SorviPidElementProperties{identifier.Id(), this};
+    }
+    std::vector<SorviPidElementProperties> GetElementProperties(const core::Guid& uid);
     std::int32_t Count() const { return static_cast<std::int32_t>(_records.size()); }
 
 private:
+    // Lists the identifier under the record's GUID (under the write lock).
+    void AddToMapping(const SorviPidElementData& record, const ElementIdentifier& identifier);
     const SorviPidElementData& Row(std::int32_t id) const;
 
     static constexpr model::elements::ElementSource _source = model::elements::ElementSource::SorviPid;

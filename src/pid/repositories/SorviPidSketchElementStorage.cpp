@@ -55,8 +55,22 @@ model::elements::ElementIdentifier SorviPidSketchElementStorage::RegisterSketch(
     const ElementIdentifier identifier(static_cast<std::int32_t>(_sketchData.size()),
                                        ElementSource::SorviPidSketch);
     _sketchData.push_back({uid, position, item});
-    _mapping[uid].push_back(identifier);
+    AddToMapping(_sketchData.back(), identifier);
     return identifier;
+}
+
+void SorviPidSketchElementStorage::AddToMapping(const SorviPidSketchElementData& record,
+                                                const ElementIdentifier& identifier) {
+    _mapping[record.Uid].push_back(identifier);
+}
+
+std::vector<SorviPidSketchElementProperties> SorviPidSketchElementStorage::GetElementProperties(
+    const core::Guid& uid) {
+    std::vector<SorviPidSketchElementProperties> handles;
+    for (const ElementIdentifier& id : GetElements(uid)) {
+        handles.push_back(GetElementProperties(id));
+    }
+    return handles;
 }
 
 model::elements::ElementIdentifier SorviPidSketchElementStorage::RegisterNewSketch(

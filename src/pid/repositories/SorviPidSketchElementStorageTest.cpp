@@ -53,6 +53,15 @@ TEST(SorviPidSketchElementStorageTest, RecordsPerRegistrationFoundBySheetAndMove
     const SorviPidSketchElementStorage::SorviPidSketchElementData y{uid, 1, &b};
     EXPECT_EQ(x, y) << "the item takes no part";
     EXPECT_EQ(x.GetHashCode(), y.GetHashCode());
+
+    // The handles of the GUID follow the records, the moved one on its new sheet.
+    const auto handles = storage.GetElementProperties(uid);
+    ASSERT_EQ(handles.size(), 2U);
+    EXPECT_EQ(handles[0].Id(), one);
+    EXPECT_EQ(handles[0].SorviPid(), second);
+    EXPECT_EQ(handles[0].SketchItem(), &b);
+    EXPECT_EQ(handles[1].Uid(), uid);
+    EXPECT_EQ(storage.GetElementProperties(two).SorviPid(), first);
 }
 
 TEST(SorviPidSketchElementStorageTest, UnknownSheetsAndGuidsChangeNothing) {
@@ -100,6 +109,12 @@ TEST(SorviPidElementStorageTest, OneElementPerGuidAndSheetFoundBySheetAndReadIns
     }
     EXPECT_EQ(read, (std::vector<core::Guid>{uid, uid}));
     EXPECT_THROW(storage.InternalGetValueAt(core::Guid::NewGuid(), 0), base::KeyNotFoundError);
+    const auto handles = storage.GetElementProperties(uid);
+    ASSERT_EQ(handles.size(), 2U);
+    EXPECT_EQ(handles[1].Id(), ElementIdentifier(1, ElementSource::SorviPid));
+    EXPECT_EQ(handles[1].SorviPid(), sheets[2]);
+    EXPECT_EQ(handles[0].Uid(), uid);
+    EXPECT_TRUE(storage.GetElementProperties(core::Guid::NewGuid()).empty());
 }
 
 }  // namespace

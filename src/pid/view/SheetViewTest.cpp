@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
 #include "engine/input/InputProviders.h"
 #include "engine/input/ScriptedInputProvider.h"
@@ -16,6 +17,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
+#include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
 #include "model/elements/MasterElementStorage.h"
 #include "pid/repositories/RepositoryTestSupport.h"
@@ -23,9 +25,11 @@
 #include "pid/repositories/SorviPidSketchElementStorage.h"
 #include "pid/view/ColorDefinitions.h"
 #include "pid/view/SorviPidColor.h"
+#include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidIdContainer.h"
+#include "pid/view/SorviPidKeyItem.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidReader.h"
 #include "pid/view/SorviPidTextMarker.h"
@@ -33,6 +37,7 @@
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 #include "pid/view/SorviPidZoomHandler.h"
+#include "pid/view/ToSizeFitter.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/core/TestClock.h"
 
@@ -311,6 +316,40 @@ TEST_F(SheetViewTest, SelectionMadeElsewhereShowsOnTheSheet) {
     EXPECT_TRUE(log->Contains("picked: " + a.ToString() + "/"));
 }
 
+TEST_F(SheetViewTest, ColouringByACustomAttributeGivesTheSheetItsStyles) {
+    const ElementIdentifier a = IdOf(kUidA);
+    const ElementIdentifier b = view->ElementContainer->AllElementIdentifiers()[1];
+    const auto reapply = [&] {
+        for (SorviPidHighlighter* part : view->ElementContainer->GetSorviPidHighlighters()) {
+            part->UpdateColor();
+        }
+    };
+    // Without a colour controller the sheet keeps its own colours.
+    EXPECT_FALSE(view->ElementHighlighter->IsCustomAttributeColorModeEnabled());
+    auto colors = std::make_shared<SorviPidColorController>();
+    core::InstanceLocator::RegisterInstance<ISorviPidColorController>(colors, true);
+    EXPECT_FALSE(view->ElementHighlighter->IsCustomAttributeColorModeEnabled()) << "off until it colours";
+
+    int changes = 0;
+    const auto token = colors->OnColorsChanged().Subscribe([&] { ++changes; });
+    colors->ColorBy("Medium", {{a, DisplayStyle(Color::green, 1.0F)}});
+    EXPECT_TRUE(view->ElementHighlighter->IsCustomAttributeColorModeEnabled());
+    ASSERT_TRUE(view->ElementHighlighter->GetCustomAttributeColor(a));
+    EXPECT_FALSE(view->ElementHighlighter->GetCustomAttributeColor(b));
+    reapply();
+    EXPECT_EQ(ColorOf(a), Color::green);
+
+    colors->Reset();
+    reapply();
+    EXPECT_EQ(ColorOf(a), Color::black);
+    EXPECT_EQ(ColorOf(b), Color::red);
+    EXPECT_EQ(changes, 2);
+    colors->Reset();
+    EXPECT_EQ(changes, 2) << "resetting what is off changes nothing";
+    colors->OnColorsChanged().Unsubscribe(token);
+    core::InstanceLocator::UnregisterInstance<ISorviPidColorController>(colors.get());
+}
+
 TEST_F(SheetViewTest, AreaSelectionTakesEverythingInsideTheFence) {
     MoveTo({5, 95});
     input.PressMouseButton(0);
@@ -449,6 +488,67 @@ TEST(SorviPidElementContainerTest, TwoLinePathsWithOneIdKeepTheFirstAndLogOnce) 
     container->AddText(texts[0]);
     container->RemoveText(texts[0], ElementIdentifier::Empty);
     EXPECT_EQ(container->GetTexts(id), nullptr);
+}
+
+TEST(SorviPidElementContainerTest, TheColourKeyIsColouredWithTheSheet) {
+    engine::Scene scene;
+    auto* root = engine::SceneObject::Create("Sheet");
+    auto* container = root->AddComponent<SorviPidElementContainer>();
+    auto* rectangle = engine::SceneObject::Create("key", root);
+    auto* text = engine::SceneObject::Create("key text", root);
+    text->AddComponent<engine::TextGraphic>();
+    auto* rectangleColor = rectangle->AddComponent<SorviPidColor>();
+    auto* textColor = text->AddComponent<SorviPidColor>();
+    container->AddKeyColorRect(rectangle->AddComponent<SorviPidKeyItem>());
+    container->AddKey(text->AddComponent<SorviPidKeyTextItem>());
+    EXPECT_EQ(container->AllKeyItems().size(), 1U);
+    EXPECT_EQ(container->AllKeyColorRectItems().size(), 1U);
+    EXPECT_EQ(container->GetAllPathsAndTexts(), (std::vector<SorviPidColor*>{textColor, rectangleColor}))
+        << "key texts come before key rectangles";
+}
+
+TEST(SorviPidUtilitiesTest, TheWidthOfATextIsATenthOfItsAdvancesAndAFitterTakesItsSize) {
+    engine::Scene scene;
+    auto* canvas = engine::SceneObject::Create("Canvas");
+    engine::RectTransform* source = engine::Canvas::CreateObject("source", *canvas);
+    auto* text = source->sceneObject().AddComponent<engine::TextGraphic>();
+    text->setFontSize(20.0F);
+    text->setText("ab");
+    const float single = [&] {
+        text->setText("a");
+        const float a = SorviPidUtilities::CalculateWidthOfText(*text);
+        text->setText("b");
+        return a + SorviPidUtilities::CalculateWidthOfText(*text);
+    }();
+    text->setText("ab");
+    EXPECT_GT(single, 0.0F);
+    EXPECT_FLOAT_EQ(SorviPidUtilities::CalculateWidthOfText(*text), single) << "advances of each character";
+    text->setText("a");
+    EXPECT_NEAR(SorviPidUtilities::CalculateWidthOfText(*text), text->preferredWidth() / 10.0F, 1e-4F);
+
+    // A short text is fitted to the minimum size; a long one to its own width.
+    engine::RectTransform* own = engine::Canvas::CreateObject("fitted", *canvas);
+    auto* fitter = own->sceneObject().AddComponent<ToSizeFitter>();
+    fitter->ElementToTakeSizeFrom = source;
+    testing::TestClock clock;
+    core::ExecutionController executor;
+    text->setFontSize(4.0F);
+    for (int i = 0; i < 80; ++i) {
+        clock.Advance(1.0 / 60.0);
+        engine::Application::Frame();
+    }
+    EXPECT_FLOAT_EQ(own->rect().width, 20.0F);
+    EXPECT_FLOAT_EQ(own->rect().height, 10.0F);
+    text->setFontSize(40.0F);
+    text->setText("a long heading");
+    fitter->Fit();
+    EXPECT_NEAR(own->rect().width, text->preferredWidth(), 1e-3F);
+
+    testing::ScopedLogCapture log;
+    auto* lonely = engine::SceneObject::Create("lonely", canvas)->AddComponent<ToSizeFitter>();
+    engine::Application::Frame();
+    EXPECT_FALSE(lonely->enabled());
+    EXPECT_TRUE(log->Contains("Trying to use ToSizeFitter without elementToTakeSizeFrom..."));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/ui2d/RectTransform.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidIdContainer.h"
+#include "pid/view/SorviPidKeyItem.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidUtilities.h"
 
@@ -241,6 +242,16 @@ std::vector<SorviPidColor*> SorviPidElementContainer::GetAllPathsAndTexts() cons
     }
     for (const SorviPidLinePath* path : _allLinePaths) {
         if (auto* c = path->GetComponent<SorviPidColor>()) {
+            parts.push_back(c);
+        }
+    }
+    for (const SorviPidKeyTextItem* key : _allKeyItems) {
+        if (auto* c = key->GetComponent<SorviPidColor>()) {
+            parts.push_back(c);
+        }
+    }
+    for (const SorviPidKeyItem* key : _allKeyColorRectItems) {
+        if (auto* c = key->GetComponent<SorviPidColor>()) {
             parts.push_back(c);
         }
     }

@@ -22,6 +22,8 @@ namespace qzr::pid {
 
 class SorviPidColor;
 class SorviPidHighlighter;
+class SorviPidKeyItem;
+class SorviPidKeyTextItem;
 class SorviPidLinePath;
 
 using model::elements::ElementIdentifier;
@@ -36,6 +38,9 @@ public:
     std::vector<ElementIdentifier> AllElementIdentifiers() const;
     const std::vector<SorviPidLinePath*>& AllGapCloser() const { return _gapCloser; }
     const std::vector<SorviPidLinePath*>& AllTextmarker() const { return _allTextmarker; }
+    // The colour key: its texts and its colour rectangles.
+    const std::vector<SorviPidKeyTextItem*>& AllKeyItems() const { return _allKeyItems; }
+    const std::vector<SorviPidKeyItem*>& AllKeyColorRectItems() const { return _allKeyColorRectItems; }
 
     void AddText(Text* text);
     void AddLinePath(SorviPidLinePath* linePath);
@@ -47,6 +52,8 @@ public:
     void AddTextmarker(SorviPidLinePath* textMarker);
     void RemoveTextmarker(SorviPidLinePath* textMarker);
     void AddGapCloser(SorviPidLinePath* gapCloser) { _gapCloser.push_back(gapCloser); }
+    void AddKey(SorviPidKeyTextItem* keyItem) { _allKeyItems.push_back(keyItem); }
+    void AddKeyColorRect(SorviPidKeyItem* keyItem) { _allKeyColorRectItems.push_back(keyItem); }
     // Forgets every element and the cached bounds (the reader destroys the elements next).
     void ClearContainer();
 
@@ -60,6 +67,7 @@ public:
 
     std::vector<SorviPidHighlighter*> GetSorviPidHighlighter(const ElementIdentifier& identifier) const;
     std::vector<SorviPidHighlighter*> GetSorviPidHighlighters() const;
+    // The colours of every text, line path, key text and key rectangle.
     std::vector<SorviPidColor*> GetAllPathsAndTexts() const;
 
     // The bounds of the given parts, or of the whole sheet (cached) when none are given, with a margin of 5;
@@ -83,6 +91,8 @@ private:
     std::unordered_map<ElementIdentifier, SorviPidLinePath*> _textmarkerUidIndexed;
     std::optional<std::optional<math::types::Rect>> _pidSize;
     std::vector<SorviPidLinePath*> _gapCloser;
+    std::vector<SorviPidKeyTextItem*> _allKeyItems;
+    std::vector<SorviPidKeyItem*> _allKeyColorRectItems;
 };
 
 }  // namespace qzr::pid

@@ -7,6 +7,7 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "core/time/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/EdgeCollider2D.h"
@@ -19,6 +20,7 @@
 #include "engine/ui2d/RectTransform.h"
 #include "pid/view/ColorDefinitions.h"
 #include "pid/view/SorviPidColor.h"
+#include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
@@ -58,6 +60,17 @@ protected:
 core::Event<const SorviPidSelectionChangedEventArgs&>& SorviPidElementHighlighter::OnSelectionChanged() {
     static core::Event<const SorviPidSelectionChangedEventArgs&> event;
     return event;
+}
+
+bool SorviPidElementHighlighter::IsCustomAttributeColorModeEnabled() const {
+    const auto* colors = core::InstanceLocator::Resolve<ISorviPidColorController>();
+    return colors != nullptr && colors->IsEnabled();
+}
+
+std::optional<DisplayStyle> SorviPidElementHighlighter::GetCustomAttributeColor(
+    const ElementIdentifier& id) const {
+    const auto* colors = core::InstanceLocator::Resolve<ISorviPidColorController>();
+    return colors != nullptr ? colors->GetColor(id) : std::nullopt;
 }
 
 void SorviPidElementHighlighter::SetPointer(std::shared_ptr<ISheetPointer> pointer) {

@@ -108,10 +108,11 @@ public:
     static void PrintElements(const std::string& message, const std::unordered_set<ElementIdentifier>& ids);
     void TriggerOnSelectionChangedNotification(bool evenIfInactive);
     bool AdditionSelectionButtonPressed() const;
-    bool IsCustomAttributeColorModeEnabled() const { return false; }
-    std::optional<DisplayStyle> GetCustomAttributeColor(const ElementIdentifier&) const {
-        return std::nullopt;
-    }
+    // The colour controller of the sheets (in the service locator) is there and colours by a custom
+    // attribute.
+    bool IsCustomAttributeColorModeEnabled() const;
+    // The controller's style of the element; none without a controller or a colour.
+    std::optional<DisplayStyle> GetCustomAttributeColor(const ElementIdentifier& id) const;
     static void SetColliderEnabled(bool enabled, engine::SceneObject& object);
     void CollectChildren(std::unordered_set<ElementIdentifier>& ids, const ElementIdentifier& parent) const;
 

@@ -10,6 +10,7 @@
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/FontFace.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/RectTransform.h"
 #include "model/elements/MasterElementStorage.h"
@@ -88,6 +89,29 @@ void SorviPidUtilities::FitTextSize(engine::RectTransform& textUi) {
     if (auto* text = textUi.GetComponent<engine::TextGraphic>()) {
         textUi.SetSizeWithCurrentAnchors({GetPreferedWidth(*text), textUi.rect().height});
     }
+}
+
+float SorviPidUtilities::CalculateWidthOfText(engine::TextGraphic& text) {
+    const std::string& content = text.text();
+    const auto& face = text.face();
+    if (!face) {
+        return 0.0F;
+    }
+    float width = 0.0F;
+    for (std::size_t i = 0; i < content.size();) {
+        // One UTF-8 sequence at a time; a broken lead byte stands for itself.
+        const auto lead = static_cast<unsigned char>(content[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        length = std::min(length, content.size() - i);
+        const engine::ShapedText shaped = face->Shape(std::string_view(content).substr(i, length));
+        const bool known = !shaped.glyphs.empty() && std::all_of(shaped.glyphs.begin(), shaped.glyphs.end(),
+                                                                 [](const auto& g) { return g.glyph != 0; });
+        if (known) {
+            width += shaped.advance * text.fontSize() / 10.0F;
+        }
+        i += length;
+    }
+    return width;
 }
 
 Vector2 SorviPidUtilities::ConvertPoint(const Lintava::Point& point, const std::optional<Vector2>& offset) {

@@ -58,6 +58,9 @@ public:
     static Vector2 CalculateVerticalTextOffset(const engine::SceneObject& text, float verticalOffset);
     static float GetPreferedWidth(engine::TextGraphic& text);
     static void FitTextSize(engine::RectTransform& textUi);
+    // The width the comment lines are laid out with: each character's advance at the text's size, a
+    // tenth of it, summed; a character the font lacks adds nothing.
+    static float CalculateWidthOfText(engine::TextGraphic& text);
 
     // Points and bounds.
     static Vector2 ConvertPoint(const Lintava::Point& point, const std::optional<Vector2>& offset);

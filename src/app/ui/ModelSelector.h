@@ -1,0 +1,125 @@
+#pragma once
+
+// The start screen's model selection: every road from a named package (a folder or a web address) to
+// the main view. The path field with its Enter key, the load and save buttons, the folder browser and
+// the project list all end here; each road runs the model check and, when it passes, hands the package
+// to the main view. The selector also saves web packages to the device and removes saved copies and
+// list entries. It holds the screen's parts; the screen builds them.
+
+#include <QFileDialog>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/Routine.h"
+#include "model/projects/CacheOptions.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace qzr::model {
+class ProjectInfoRepository;
+}
+namespace qzr::shell {
+class CacheProjectOptionsViewer;
+}
+
+namespace qzr::app {
+
+class LocalModelPrompt;
+class ProjectsViewer;
+
+class ModelSelector final : public QObject {
+    Q_OBJECT
+public:
+    // A message of a road and whether it tells of an error.
+    using StatusReporter = std::function<void(const std::string& status, bool isError)>;
+    enum class Validation { Visible, Selectable };
+
+    // `open` receives the location of a package that passed its check and answers whether the main
+    // view took it.
+    ModelSelector(std::function<bool(const std::string&)> open, QWidget* screen);
+    // Stops the roads still running; their ends still reach the screen's parts.
+    ~ModelSelector() override;
+
+    // The screen's parts, set with the screen before Start.
+    QLineEdit* PathInput = nullptr;
+    QLabel* StatusText = nullptr;
+    QPushButton* BrowseButton = nullptr;
+    QPushButton* LoadOnlineButton = nullptr;
+    QPushButton* LoadOfflineButton = nullptr;
+    ProjectsViewer* Projects = nullptr;
+    LocalModelPrompt* LocalModelViewer = nullptr;
+    shell::CacheProjectOptionsViewer* CacheProjectOptionsViewer = nullptr;
+    // Made non-interactive while a load or a save to the device runs.
+    std::vector<QWidget*> ControlGroup;
+
+    // Wires the controls to their roads. Nothing is loaded.
+    void Start();
+
+    // The load road: check, then the main view. `forceOnline` ignores a saved copy. A second request
+    // while one runs is ignored.
+    core::Routine TryLoadModel(std::string url, StatusReporter guiStatus, bool forceOnline);
+    // The load road with the status text, not forced online (the project list, the Enter key).
+    void TryLoadModel(const std::string& path);
+    void TryLoadModel(const std::string& path, bool forceOnline);
+    // The load road for a package named from outside the screen: only errors are told, in message boxes.
+    void LoadInitialModel(const std::string& modelPathToLoad);
+    // Loads without prompts: the check's messages go to the loading screen, no login is tried and the
+    // recent projects are not changed.
+    core::Routine ForceLoadModel(std::string url);
+    // Offers the copy of `url` saved on this device and opens it when the user says yes.
+    core::Routine NotifyLocalModel(std::string url);
+    // Runs a check without login and reports the project info of the saved copy (or null).
+    core::Routine CheckForLocalModel(
+        std::string url, std::function<void(std::shared_ptr<model::ProjectInfoRepository>)> result);
+
+    // Saves the web package at `path` to the device (unless a copy is saved already), then opens it.
+    void CacheAndOpen(const std::string& path);
+    // The save road on its own; `forceOverride` replaces a saved copy (a refresh).
+    void StartCacheProject(const std::string& path, bool forceOverride);
+    // The save road: check, options (asked when not given), copy. `saved` is set after a successful save.
+    // A refresh keeps the old copy until the new one is complete.
+    core::Routine CacheProject(std::string path, bool forceOverride,
+                               std::optional<model::projects::CacheOptions> options, bool* saved = nullptr);
+    // Deletes the saved copies of a project.
+    void DeleteLocalProject(const std::string& path);
+    // Forgets a project: its saved copies, its recent entry, its line and its credentials.
+    void DeleteProject(const std::string& path);
+
+    // Opens the folder browser; a confirmed package loads.
+    void SelectAndLoadModel();
+    // A package's Data folder (with its project info) or a ZIP archive can be chosen in the browser.
+    static Validation ValidModel(const std::string& path);
+    // What the browser's confirmation does: the package folder of a chosen Data folder (or a folder that
+    // holds one) loads; an archive starts nothing.
+    void LoadChosenPath(const std::string& path);
+    QFileDialog* Browser() const { return _browser; }
+
+    void SetUiState(bool interactable);
+    bool IsBusy() const { return _busy; }
+    // The status text's reporter: replaces the shown message.
+    void StatusBarAction(const std::string& status, bool isError);
+
+private:
+    StatusReporter StatusBar();
+    StatusReporter ErrorBox();
+    void StartLoad(const std::string& path, StatusReporter reporter, bool forceOnline);
+    // Runs a road on the executor; the roads end with the selector.
+    void Run(core::Routine road);
+
+    std::function<bool(const std::string&)> _open;
+    QWidget* _screen;
+    QPointer<QFileDialog> _browser;
+    bool _busy = false;
+    std::vector<core::RoutineHandle> _roads;
+};
+
+}  // namespace qzr::app

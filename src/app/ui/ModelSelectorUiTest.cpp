@@ -1,0 +1,175 @@
+// The start screen's model selection as a user meets it: a blank path, the folder browser and what it
+// accepts, and the roads that load without the screen's status (from outside, forced, or a saved copy).
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/ModelSelector.h"
+#include "app/ui/ProjectsViewer.h"
+#include "app/ui/StartScreen.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/services/Globals.h"
+#include "model/files/ProjectInfoRepository.h"
+#include "model/projects/CachedProjectManager.h"
+#include "model/projects/ProjectCacheLoader.h"
+#include "platform/auth/AuthenticationManager.h"
+#include "platform/settings/StoredSettings.h"
+#include "testing/sample/SamplePackage.h"
+
+namespace qzr::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ModelSelectorUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = fs::temp_directory_path() / ("qzr-selector-ui-" + std::to_string(::getpid()));
+        fs::remove_all(home);
+        fs::create_directories(home);
+        platform::StoredSettings::SetCurrent(
+            std::make_shared<platform::StoredSettings>(home / "settings.json"));
+        model::projects::CachedProjectManager::SetInstance(
+            std::make_unique<model::projects::CachedProjectManager>(home / "ProjectCache"));
+        platform::AuthenticationManager::SetInstance(nullptr);
+        core::Globals::LoadedProjectPath.clear();
+    }
+    void TearDown() override {
+        platform::AuthenticationManager::SetInstance(nullptr);
+        model::projects::CachedProjectManager::SetInstance(nullptr);
+        platform::StoredSettings::SetCurrent(nullptr);
+        core::Globals::LoadedProjectPath.clear();
+        fs::remove_all(home);
+    }
+    // The demo plant written into `folder` under the test's home.
+    fs::path DemoPackage(const std::string& folder) const {
+        const fs::path root = home / folder;
+        testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
+        return root;
+    }
+
+    int argc = 1;
+    char name[8] = "ui_test";
+    char* argv[2] = {name, nullptr};
+    QApplication application{argc, argv};
+    fs::path home;
+    std::vector<std::string> opened;
+};
+
+TEST_F(ModelSelectorUiTest, ABlankPathAsksForOneAndChangesNothingElse) {
+    StartScreen start([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    start.show();
+    auto* input = start.findChild<QLineEdit*>("PathInput");
+    input->setText("   ");
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(start.findChild<QLabel*>("StatusText")->text().toStdString(),
+              "UIScripts/ModelSelection/ModelSelector/TXT_PleaseFillInAPath");
+    EXPECT_TRUE(input->isEnabled());
+    EXPECT_TRUE(start.findChild<QPushButton*>("LoadOnlineButton")->isEnabled());
+    EXPECT_FALSE(start.Selector()->IsBusy());
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(ModelSelectorUiTest, TheBrowserChoosesAPackagesDataFolderAndLoadsThePackage) {
+    const fs::path package = DemoPackage("plant");
+    fs::create_directories(home / "empty" / "Data");
+    std::ofstream(home / "archive.ZIP") << "not read";
+    std::ofstream(home / "notes.txt") << "text";
+    struct Case {
+        fs::path path;
+        ModelSelector::Validation expected;
+    };
+    for (const Case& c : {Case{package / "Data", ModelSelector::Validation::Selectable},
+                          Case{home / "empty" / "Data", ModelSelector::Validation::Visible},
+                          Case{package, ModelSelector::Validation::Visible},
+                          Case{home / "archive.ZIP", ModelSelector::Validation::Selectable},
+                          Case{home / "notes.txt", ModelSelector::Validation::Visible},
+                          Case{home / "missing", ModelSelector::Validation::Visible}}) {
+        EXPECT_EQ(ModelSelector::ValidModel(c.path.string()), c.expected) << c.path;
+    }
+
+    StartScreen start([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    start.show();
+    QTest::mouseClick(start.findChild<QPushButton*>("BrowseButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start.Selector()->Browser() != nullptr; }, 5000));
+    QFileDialog* browser = start.Selector()->Browser();
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_EQ(browser->fileMode(), QFileDialog::Directory);
+    browser->reject();
+
+    // An archive starts nothing; the Data folder opens the package above it.
+    start.Selector()->LoadChosenPath((home / "archive.ZIP").string());
+    EXPECT_FALSE(start.Selector()->IsBusy());
+    start.Selector()->LoadChosenPath((package / "Data").string());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 30000));
+    EXPECT_EQ(opened.front(), model::projects::ProjectCacheLoader::ConvertToDownloadUrl(package.string()));
+    EXPECT_FALSE(start.Selector()->IsBusy()) << "the controls come back once the road ends";
+}
+
+TEST_F(ModelSelectorUiTest, ALoadFromOutsideTellsOnlyItsErrorsInABox) {
+    StartScreen start([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    start.show();
+    auto* status = start.findChild<QLabel*>("StatusText");
+    start.Selector()->LoadInitialModel((home / "nowhere").string());
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = start.findChild<QMessageBox*>("ErrorBox")); }, 30000));
+    EXPECT_FALSE(box->text().isEmpty());
+    EXPECT_TRUE(status->text().isEmpty()) << "no message reached the status text";
+    EXPECT_TRUE(opened.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !start.Selector()->IsBusy(); }, 30000));
+    EXPECT_TRUE(core::Globals::LoadedProjectPath.empty()) << "a failed load leaves no loaded path";
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+}
+
+TEST_F(ModelSelectorUiTest, AForcedLoadOpensAPackageAndAPackageNotSavedHasNoLocalCopy) {
+    const fs::path package = DemoPackage("forced");
+    const std::string url = model::projects::ProjectCacheLoader::ConvertToDownloadUrl(package.string());
+    StartScreen start([&](const std::string& opening) {
+        opened.push_back(opening);
+        return true;
+    });
+    ModelSelector& selector = *start.Selector();
+
+    bool reported = false;
+    std::shared_ptr<model::ProjectInfoRepository> local;
+    core::ExecutionController::StartRoutine(selector.CheckForLocalModel(
+        package.string(), [&](std::shared_ptr<model::ProjectInfoRepository> info) {
+            reported = true;
+            local = std::move(info);
+        }));
+    start.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reported; }, 30000));
+    EXPECT_EQ(local, nullptr) << "a package that is not saved on the device has no local copy";
+
+    core::ExecutionController::StartRoutine(selector.ForceLoadModel(package.string()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 30000));
+    EXPECT_EQ(opened, std::vector<std::string>{url});
+    EXPECT_TRUE(start.findChild<QLabel*>("StatusText")->text().isEmpty())
+        << "the screen's status is not used";
+}
+
+}  // namespace
+}  // namespace qzr::app
