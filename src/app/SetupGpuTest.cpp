@@ -34,6 +34,7 @@
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "shell/ILoadingScreen.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "testing/core/CapturingLogger.h"
 
 namespace qzr::app {
@@ -190,7 +191,7 @@ private:
 // Opens the demo plant damaged by `damage` and expects the start-up to stop with `failure` (and the
 // loading screen to have shown `screenText`, when given). One start-up per test program run.
 void ExpectDamagedPackageStops(const std::function<void(const std::filesystem::path&)>& damage,
-                               const std::string& failure, const char* screenText) {
+                               const std::string& failure, std::optional<std::string> screenText) {
     auto logger = std::make_shared<testing::CapturingLogger>();
     const auto previous = core::SetLogger(logger);
     {
@@ -202,8 +203,9 @@ void ExpectDamagedPackageStops(const std::function<void(const std::filesystem::p
         ASSERT_TRUE(run.RunUntil([&] { return run.Startup->State() != Setup::LoadState::Loading; }));
         EXPECT_EQ(run.Startup->State(), Setup::LoadState::Failed);
         EXPECT_NE(run.Startup->Failure().find(failure), std::string::npos) << run.Startup->Failure();
-        if (screenText != nullptr) {
-            EXPECT_NE(std::find(screen->Texts.begin(), screen->Texts.end(), screenText), screen->Texts.end());
+        if (screenText) {
+            EXPECT_NE(std::find(screen->Texts.begin(), screen->Texts.end(), *screenText),
+                      screen->Texts.end());
         }
         EXPECT_EQ(logger->Count(core::LogLevel::Error, "cannot be opened"), 1);
         core::InstanceLocator::UnregisterInstance<shell::ILoadingScreen>(screen.get());
@@ -222,7 +224,7 @@ TEST(SetupGpuTest, AnOctreeThatFailsItsDigestStopsTheStartUp) {
             file.seekp(size / 2);
             file.put('\x5a');
         },
-        "Model validation failed", "Setup/TXT_ModelDataIsCorrupt");
+        "Model validation failed", shell::ScriptLocalization::Setup::TXT_ModelDataIsCorrupt());
 }
 
 // An octree that cannot be read stops the start-up with the cause.
@@ -230,7 +232,7 @@ TEST(SetupGpuTest, AnOctreeThatCannotBeReadStopsTheStartUp) {
     QZR_REQUIRE_GPU();
     ExpectDamagedPackageStops(
         [](const std::filesystem::path& root) { std::filesystem::remove(root / "Data/octree.bytes"); },
-        "Loading octree failed: ", nullptr);
+        "Loading octree failed: ", std::nullopt);
 }
 
 // Without the model's attribute keys nothing of its attributes can be listed or searched.
@@ -238,7 +240,7 @@ TEST(SetupGpuTest, MissingAttributeKeysStopTheStartUp) {
     QZR_REQUIRE_GPU();
     ExpectDamagedPackageStops(
         [](const std::filesystem::path& root) { std::filesystem::remove(root / "Data/attributeKeys.bytes"); },
-        "Setup/TXT_ErrorWhileLoadingAttributeKeys (Default)", nullptr);
+        shell::ScriptLocalization::Setup::TXT_ErrorWhileLoadingAttributeKeys() + " (Default)", std::nullopt);
 }
 
 // Start-up opens the view fitted to the whole plant and serves the package's drawings and P&ID sheets; an

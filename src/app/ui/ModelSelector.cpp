@@ -196,7 +196,7 @@ core::Routine ModelSelector::TryLoadModel(std::string url, StatusReporter guiSta
         std::string url;
         bool succeeded = false;
         // Cleared only while it is still the path this road set (an open model's path stays).
-        std::string loadedPath;
+        std::string loadedPath{};
         ~End() {
             self->SetUiState(true);
             if (!succeeded) {

@@ -28,6 +28,7 @@
 #include "model/projects/ProjectCacheLoader.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/settings/StoredSettings.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "testing/sample/SamplePackage.h"
 
 namespace qzr::app {
@@ -80,7 +81,7 @@ TEST_F(ModelSelectorUiTest, ABlankPathAsksForOneAndChangesNothingElse) {
     input->setText("   ");
     QTest::keyClick(input, Qt::Key_Return);
     EXPECT_EQ(start.findChild<QLabel*>("StatusText")->text().toStdString(),
-              "UIScripts/ModelSelection/ModelSelector/TXT_PleaseFillInAPath");
+              shell::ScriptLocalization::UIScripts_ModelSelection_ModelSelector::TXT_PleaseFillInAPath());
     EXPECT_TRUE(input->isEnabled());
     EXPECT_TRUE(start.findChild<QPushButton*>("LoadOnlineButton")->isEnabled());
     EXPECT_FALSE(start.Selector()->IsBusy());
