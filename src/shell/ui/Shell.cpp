@@ -12,11 +12,14 @@
 #include "engine/ui/ScreenCanvas.h"
 #include "platform/access/IStatusBar.h"
 #include "shell/ILoadingScreen.h"
+#include "shell/MenuItemManager.h"
+#include "shell/ModeSetter.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/CanvasRescaler.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/ContextMenuManager.h"
 #include "shell/ui/LoadingScreen.h"
+#include "shell/ui/MainMenu.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/ShellTemplates.h"
 #include "shell/ui/StatusbarController.h"
@@ -65,6 +68,8 @@ void RegisterServices() {
     RegisterService<MessageBoxManager>();
     RegisterService<TooltipManager>();
     RegisterService<ContextMenuManager>();
+    // The hidden menu items of the configuration; the settings and the VR display set them.
+    RegisterService<MenuItemManager>();
     if (core::InstanceLocator::Resolve<platform::IMessageBoxService>() == nullptr) {
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(
             std::make_shared<PlatformMessageBoxService>(*core::InstanceLocator::Resolve<MessageBoxManager>()),
@@ -106,8 +111,27 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     barLayout->addWidget(text);
     bar->hide();
 
+    // The menus: the top menu bar over the view, the side menu beside it.
+    const MainMenuWidgets menu = CreateMainMenu(root);
+    auto* topRow = new QWidget(root);
+    topRow->setObjectName("TopMenuRow");
+    auto* topRowLayout = new QHBoxLayout(topRow);
+    topRowLayout->setContentsMargins(0, 0, 0, 0);
+    topRowLayout->setSpacing(0);
+    topRowLayout->addWidget(menu.TopMenu, 1);
+    topRowLayout->addWidget(menu.ExpandTopMenu);
+    topRowLayout->addStretch(0);
+    auto* middle = new QWidget(root);
+    middle->setObjectName("MenuAndView");
+    auto* middleLayout = new QHBoxLayout(middle);
+    middleLayout->setContentsMargins(0, 0, 0, 0);
+    middleLayout->setSpacing(0);
+    middleLayout->addWidget(menu.SideMenu);
+    middleLayout->addWidget(view, 1);
+
     layout->addWidget(strip);
-    layout->addWidget(view, 1);
+    layout->addWidget(topRow);
+    layout->addWidget(middle, 1);
     layout->addWidget(bar);
 
     LoadingScreen::CreateLoadingCanvas(view->screenCanvas());
@@ -116,6 +140,8 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     shell->AddComponent<TabButtonController>(strip);
     shell->AddComponent<StatusbarController>(bar, text);
     shell->AddComponent<CloseMessageManager>();
+    // The one view mode, from the features' mode messages; the menus follow it.
+    shell->AddComponent<ModeSetter>();
     // The dialogs and panels on the screen canvas follow the device's and the user's scale. Scaled at
     // once: hiding the canvas for a frame would hide the loading screen that opens with the window.
     shell->AddComponent<CanvasRescaler>(new CanvasScaler(view->screenCanvas()))->ShowDelayed = false;

@@ -56,14 +56,19 @@ TEST(ShellTest, TheShellLaysOutAroundTheViewAndItsOverlaysCoverIt) {
         tabs->AddTab(TabInfo(TabViewType::Help, "Help"), false, false);
         frames(1);
         EXPECT_TRUE(strip->isVisible());
-        EXPECT_LT(strip->geometry().bottom(), view->geometry().top() + 1) << "the strip sits above the view";
+        // The view sits beside the side menu, below the top menu.
+        const auto viewInShell = [&] { return QRect(view->mapTo(shell, QPoint(0, 0)), view->size()); };
+        EXPECT_LT(strip->geometry().bottom(), viewInShell().top() + 1) << "the strip sits above the view";
+        QWidget* side = shell->findChild<QWidget*>("SideMenu");
+        ASSERT_NE(side, nullptr);
+        EXPECT_LE(side->mapTo(shell, QPoint(side->width(), 0)).x(), viewInShell().left());
 
         // Failed requests of the data access reach the status bar below the view.
         core::InstanceLocator::Resolve<platform::IStatusBar>()->ShowError("Download failed: 404", 30.0);
         frames(1);
         QWidget* bar = shell->findChild<QWidget*>("Statusbar");
         EXPECT_TRUE(bar->isVisible());
-        EXPECT_GE(bar->geometry().top(), view->geometry().bottom());
+        EXPECT_GE(bar->geometry().top(), viewInShell().bottom());
         EXPECT_TRUE(shell->findChild<QLabel*>("StatusText")->text().contains("Download failed: 404"));
 
         LoadingScreen::SetEnabled(true);
