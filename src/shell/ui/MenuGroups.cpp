@@ -380,7 +380,8 @@ void TopMenuButtonController::UpdateVisibility() {
     bool fits = false;
     if (TopMenu) {
         const QScreen* screen = TopMenu->screen();
-        fits = screen != nullptr && TopMenu->minimumSizeHint().width() < screen->geometry().width();
+        const int needed = TopMenu->minimumSizeHint().expandedTo(TopMenu->minimumSize()).width();
+        fits = screen != nullptr && needed < screen->geometry().width();
     }
     const bool allowed = _visibleByMenuActivator && _visibleByModeActivator;
     const bool shown = _expanded && fits;
