@@ -53,6 +53,20 @@ std::vector<UIID> MenuItemManager::ParseConfig(const std::vector<std::string>& t
     return ids;
 }
 
+std::vector<std::string> MenuItemManager::SplitSetting(std::string_view setting) {
+    std::vector<std::string> texts;
+    std::size_t start = 0;
+    while (start <= setting.size()) {
+        const std::size_t comma = std::min(setting.find(',', start), setting.size());
+        const std::string_view text = setting.substr(start, comma - start);
+        if (text.find_first_not_of(" \t") != std::string_view::npos) {
+            texts.emplace_back(text);
+        }
+        start = comma + 1;
+    }
+    return texts;
+}
+
 void MenuItemManager::SetConfig(std::vector<std::string> texts) {
     _config = std::move(texts);
     Notify(UIID::All, true);

@@ -5,6 +5,7 @@
 // hides the whole menu ("All") while the VR display hides the user interface.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/messages/Event.h"
@@ -57,6 +58,11 @@ public:
 
     // The identifiers the texts name, in order; texts that name none are skipped with a warning.
     static std::vector<UIID> ParseConfig(const std::vector<std::string>& texts);
+    // The texts of the user's setting: element names or numbers separated by commas.
+    static std::vector<std::string> SplitSetting(std::string_view setting);
+
+    // The name of the user's stored setting.
+    static constexpr const char* SettingKey = "HiddenMenuItems";
 
 private:
     void Notify(UIID id, bool active);

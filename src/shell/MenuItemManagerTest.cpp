@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "testing/core/CapturingLogger.h"
@@ -63,6 +64,12 @@ TEST(MenuItemManagerTest, TemporaryChangesLeaveTheConfigAlone) {
     EXPECT_EQ(manager.Config(), (std::vector<std::string>{"Fit"}));
     EXPECT_TRUE(manager.IsAffectedByChangeEvent(UIID::RightMenu, UIID::ShowAvatars));
     EXPECT_FALSE(manager.IsAffectedByChangeEvent(UIID::ShowAvatars, UIID::RightMenu));
+}
+
+TEST(MenuItemManagerTest, TheUsersSettingIsSplitAtCommas) {
+    EXPECT_EQ(MenuItemManager::SplitSetting(" Fit, right menu ,,  ,1000"),
+              (std::vector<std::string>{" Fit", " right menu ", "1000"}));
+    EXPECT_TRUE(MenuItemManager::SplitSetting("").empty());
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <memory>
+#include <string>
 
+#include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EngineView.h"
 #include "engine/ui/ScreenCanvas.h"
 #include "platform/access/IStatusBar.h"
+#include "platform/settings/StoredSettings.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/MenuItemManager.h"
 #include "shell/ModeSetter.h"
@@ -68,8 +72,21 @@ void RegisterServices() {
     RegisterService<MessageBoxManager>();
     RegisterService<TooltipManager>();
     RegisterService<ContextMenuManager>();
-    // The hidden menu items of the configuration; the settings and the VR display set them.
-    RegisterService<MenuItemManager>();
+    // The hidden menu items: the user's setting first; a loaded configuration and the VR display set
+    // them later.
+    if (core::InstanceLocator::Resolve<MenuItemManager>() == nullptr) {
+        auto manager = std::make_shared<MenuItemManager>();
+        try {
+            if (const auto setting =
+                    platform::StoredSettings::Current().GetString(MenuItemManager::SettingKey)) {
+                manager->SetConfig(MenuItemManager::SplitSetting(*setting));
+            }
+        } catch (const std::exception& error) {
+            core::Logger().LogWarning(std::string("The hidden menu items cannot be read: ") + error.what());
+        }
+        core::InstanceLocator::RegisterInstance<MenuItemManager>(manager, true);
+        core::InstanceLocator::MarkLongLived<MenuItemManager>();
+    }
     if (core::InstanceLocator::Resolve<platform::IMessageBoxService>() == nullptr) {
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(
             std::make_shared<PlatformMessageBoxService>(*core::InstanceLocator::Resolve<MessageBoxManager>()),
