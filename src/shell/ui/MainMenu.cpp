@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,6 +27,7 @@
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/MenuGroups.h"
 #include "shell/ui/MenuItems.h"
+#include "shell/ui/MenuLayout.h"
 #include "shell/ui/ToggleVisibility.h"
 #include "shell/ui/ToolsDropdown.h"
 #include "shell/ui/TriStateToggle.h"
@@ -362,15 +365,24 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     menu.Groups = menu.Root->AddComponent<MenuGroupsController>(menu.TopMenuController);
 
     // The side menu: the 3D viewer's groups and the P&ID sheets' group, switched by the view mode.
-    auto* side = new QWidget(parent);
+    // It scrolls when its groups are taller than the window, and starts at the top on each tab.
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName("SideMenuScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* side = new QWidget;
     side->setObjectName("SideMenu");
     side->setMinimumWidth(150);
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(4, 4, 4, 4);
     sideLayout->setSpacing(4);
+    scroll->setWidget(side);
+    scroll->setMinimumWidth(side->minimumWidth() + scroll->verticalScrollBar()->sizeHint().width());
     engine::SceneObject* sideObject = engine::SceneObject::Create("SideMenu", menu.Root);
-    sideObject->AddComponent<MenuItem>(side, UIID::LeftMenu);
+    sideObject->AddComponent<MenuItem>(scroll, UIID::LeftMenu);
     sideObject->AddComponent<MenuItemActivator>(UIID::LeftMenu);
+    sideObject->AddComponent<MenuScrollPositionResetter>(scroll);
     const Place sidePlace{sideObject, side, sideLayout, ""};
 
     const Place threeD = AddModeMenu(sidePlace, "ThreeDMenu", menu.TopMenuController);
@@ -416,7 +428,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
 
     menu.TopMenu = top;
     menu.ExpandTopMenu = expand;
-    menu.SideMenu = side;
+    menu.SideMenu = scroll;
     return menu;
 }
 
