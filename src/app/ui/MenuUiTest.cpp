@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QTest>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/MenuCommandTable.h"
 #include "app/SetupTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/Globals.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
@@ -106,6 +108,16 @@ TEST_F(MenuUiTest, CameraCommandsRunFromTheTopMenuAndTheSideMenu) {
     Click("TopResetView");
     run->Frames(5);
     EXPECT_LT((CameraPosition() - reset).magnitude(), 1e-3F) << "the home view is the same every time";
+
+    // The reset hotkey runs through the same table.
+    Click("TopFit");
+    ASSERT_TRUE(run->RunUntil([&] { return (CameraPosition() - reset).magnitude() > 1e-3F; }));
+    run->View().setFocus();
+    QTest::keyPress(&run->View(), Qt::Key_R, Qt::ControlModifier);
+    run->Frames(2);
+    QTest::keyRelease(&run->View(), Qt::Key_R, Qt::ControlModifier);
+    run->Frames(5);
+    EXPECT_LT((CameraPosition() - reset).magnitude(), 1e-3F) << "Ctrl+R resets the view";
 }
 
 TEST_F(MenuUiTest, FreeFlightIsChosenFromTheFlightModeChoiceAndTheSideMenuFollows) {
@@ -148,6 +160,34 @@ TEST_F(MenuUiTest, TheToolsDropdownOffersOnlyCommandsThatAServiceRuns) {
     run->Frames(1);
     EXPECT_FALSE(blocker->isVisible());
     EXPECT_FALSE(list && list->isVisible());
+}
+
+TEST_F(MenuUiTest, CreateLinkShowsTheSelectedObjectsLinkFromTheToolsDropdown) {
+    EXPECT_FALSE(Find("CreateLink")->isEnabled()) << "one object must be selected";
+    const auto element = FirstElement();
+    SelectionController::SetSelection(element, interaction::SelectOperation::Exclusive);
+    run->Frames(2);
+    EXPECT_TRUE(Find("CreateLink")->isEnabled());
+    Click("TopToolsButton");
+    QAbstractButton* item = nullptr;
+    for (QWidget* list : run->Window().findChildren<QWidget*>("Tools List")) {
+        if (list->isVisible()) {
+            item = list->findChild<QAbstractButton*>("Item 0: Create link");
+        }
+    }
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(item, Qt::LeftButton);
+    run->Frames(2);
+    auto* field = Find<QLineEdit>("InputField");
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->isVisible());
+    const std::string link = field->text().toStdString();
+    EXPECT_EQ(link, shell::CreateObjectLink(core::Globals::LoadedProjectPath, Elements().GetUid(element)));
+    EXPECT_TRUE(link.starts_with("qzrapi://")) << link;
+    EXPECT_TRUE(link.ends_with("&CMD!Select&CMD!Fit")) << link;
+    EXPECT_FALSE(Find("CancelButton")->isVisible());
+    Click("OkButton");
+    EXPECT_FALSE(field->isVisible());
 }
 
 TEST_F(MenuUiTest, HiddenMenuItemsHideTheirElementsAndAnElementWithoutServiceIsHidden) {

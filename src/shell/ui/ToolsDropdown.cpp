@@ -14,7 +14,8 @@ namespace {
 core::Routine DestroyListLater(QPointer<QWidget>* list, core::OwnerToken alive) {
     co_yield core::WaitForSeconds{ToolsDropdown::CloseDelaySeconds};
     if (!alive.expired() && *list) {
-        (*list)->deleteLater();
+        // Run from the frame, not from one of the list's own events: it can go at once.
+        delete list->data();
         *list = nullptr;
     }
 }
