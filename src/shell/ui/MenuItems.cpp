@@ -92,11 +92,13 @@ void MenuItemActivator::Attach(MenuItemManager* manager) {
     if (manager->IsHidden(Id)) {
         HideOnAttach();
     }
-    _token = manager->OnMenuItemVisibilityChange.Subscribe([this](const MenuItemActivationData& data) {
-        if (_manager != nullptr && _manager->IsAffectedByChangeEvent(data.Id, Id)) {
-            SetActiveState(data.Active);
-        }
-    });
+    // The manager may outlive this component without the locator knowing it any more.
+    _token = manager->OnMenuItemVisibilityChange.Subscribe(
+        [this, alive = lifetimeToken()](const MenuItemActivationData& data) {
+            if (!alive.expired() && _manager != nullptr && _manager->IsAffectedByChangeEvent(data.Id, Id)) {
+                SetActiveState(data.Active);
+            }
+        });
 }
 
 void MenuItemActivator::HideOnAttach() {
@@ -139,8 +141,8 @@ void CommandActivator::Awake() {
         sceneObject().SetActive(false);
         _hasChangedActiveState = true;
     }
-    _token = MenuCommands::OnCommandsChanged().Subscribe([this](UIID changed) {
-        if (changed == Id || changed == UIID::All) {
+    _token = MenuCommands::OnCommandsChanged().Subscribe([this, alive = lifetimeToken()](UIID changed) {
+        if (!alive.expired() && (changed == Id || changed == UIID::All)) {
             SetActiveState(IsVisible());
         }
     });

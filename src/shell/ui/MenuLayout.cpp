@@ -117,7 +117,11 @@ void MenuToggleTabChangeListener::Start() {
         [this](MenuItemManager* manager) {
             _manager = manager;
             _menuToken = manager->OnMenuItemVisibilityChange.Subscribe(
-                [this](const MenuItemActivationData&) { CloseToggle(); });
+                [this, alive = lifetimeToken()](const MenuItemActivationData&) {
+                    if (!alive.expired()) {
+                        CloseToggle();
+                    }
+                });
         },
         lifetimeToken());
 }
