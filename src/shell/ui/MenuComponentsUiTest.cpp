@@ -205,6 +205,28 @@ TEST(MenuComponentsUiTest, GroupsBehaveAsAnAccordionThatSparesStickyOnesAndOpens
     EXPECT_TRUE(g.top->IsExpanded()) << "expanding a group expands the top menu";
     EXPECT_TRUE(g.topWidget->isVisible());
 
+    // A control button elsewhere opens a group too; a sub-panel group that opens closes the other groups.
+    auto* control = new QToolButton(host.canvas);
+    engine::SceneObject::Create("Control", g.root)
+        ->AddComponent<WidgetMenuControlButton>(control, g.groups[2]);
+    QTest::mouseClick(control, Qt::LeftButton);
+    EXPECT_TRUE(g.groups[2]->IsExpanded());
+    EXPECT_FALSE(g.groups[0]->IsExpanded());
+    auto* popup = new QWidget(host.canvas);
+    auto* sub = engine::SceneObject::Create("Sub", g.root)->AddComponent<SubPanelMenuGroup>(popup);
+    sub->Type = IMenuGroupType::Search;
+    std::vector<bool> expanded;
+    sub->OnExpand = [&](bool on) { expanded.push_back(on); };
+    host.Frame();
+    sub->ToggleOpenClosePopup();
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->parentWidget(), host.canvas);
+    EXPECT_FALSE(g.groups[2]->IsExpanded()) << "closed by the sub-panel";
+    EXPECT_FALSE(g.groups[1]->IsExpanded()) << "an opening sub-panel closes sticky groups too";
+    sub->OnCloseButtonClick();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(expanded, (std::vector<bool>{true, false}));
+
     // In another mode the groups are not visible, expanded or not.
     host.guiState.Set(ConfigKey::Mode, core::ModeType::Help);
     EXPECT_FALSE(g.groups[0]->Content->isVisible());

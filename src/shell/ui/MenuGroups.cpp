@@ -212,6 +212,62 @@ void ConfigWidgetMenuGroup::OnDestroy() {
     WidgetMenuGroup::OnDestroy();
 }
 
+WidgetMenuControlButton::WidgetMenuControlButton(QAbstractButton* button, WidgetMenuGroup* group)
+    : MenuGroup(group) {
+    QObject::connect(button, &QAbstractButton::clicked, button, [this, alive = lifetimeToken()] {
+        if (alive.expired() || MenuGroup == nullptr) {
+            return;
+        }
+        MenuGroup->ToggleState();
+        if (FocusOn) {
+            FocusOn->setFocus();
+        }
+    });
+}
+
+void SubPanelMenuGroup::Start() {
+    if (!RootCanvas) {
+        RootCanvas = ScreenCanvasWidget();
+    }
+    if (Popup) {
+        _home = Popup->parentWidget();
+    }
+    AbstractMenuGroup::Start();
+}
+
+void SubPanelMenuGroup::SetIsExpanded(bool value) {
+    _expanded = value;
+    if (!Popup) {
+        return;
+    }
+    if (value) {
+        // Onto the screen canvas where it stands, over everything else.
+        if (RootCanvas && Popup->parentWidget() != RootCanvas) {
+            const QPoint at = RootCanvas->mapFromGlobal(Popup->mapToGlobal(QPoint(0, 0)));
+            Popup->setParent(RootCanvas);
+            Popup->move(at);
+        }
+        if (Controller != nullptr) {
+            Controller->CloseAllMenus(this);
+        }
+    } else if (_home && Popup->parentWidget() != _home) {
+        const QPoint at = _home->mapFromGlobal(Popup->mapToGlobal(QPoint(0, 0)));
+        Popup->setParent(_home);
+        Popup->move(at.x(), 0);
+    }
+    Popup->setVisible(value);
+    if (value) {
+        Popup->raise();
+    }
+}
+
+void SubPanelMenuGroup::ToggleOpenClosePopup() {
+    SetIsExpanded(!IsExpanded());
+    if (OnExpand) {
+        OnExpand(IsExpanded());
+    }
+}
+
 ShowSubPanelButton::ShowSubPanelButton(QAbstractButton* button, QWidget* popup)
     : Button(button), Popup(popup) {
     if (button != nullptr) {

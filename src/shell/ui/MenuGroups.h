@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,36 @@ protected:
 private:
     std::uint64_t _token = 0;
     bool _listening = false;
+};
+
+// A button elsewhere in the menu that opens or closes a group, then gives the focus to a field.
+class WidgetMenuControlButton : public engine::Component {
+public:
+    WidgetMenuControlButton(QAbstractButton* button, WidgetMenuGroup* group);
+    WidgetMenuGroup* MenuGroup;
+    QPointer<QWidget> FocusOn;
+};
+
+// A group whose content is a pop-up lifted onto the screen canvas while it is open.
+class SubPanelMenuGroup : public AbstractMenuGroup {
+public:
+    explicit SubPanelMenuGroup(QWidget* popup) : Popup(popup) {}
+    QPointer<QWidget> Popup;
+    QPointer<QWidget> RootCanvas;
+    std::function<void(bool)> OnExpand;
+
+    bool IsExpanded() const override { return _expanded; }
+    void SetIsExpanded(bool value) override;
+    bool IsVisible() const override { return true; }
+    void ToggleOpenClosePopup();
+    void OnCloseButtonClick() { ToggleOpenClosePopup(); }
+
+protected:
+    void Start() override;
+
+private:
+    QPointer<QWidget> _home;
+    bool _expanded = false;
 };
 
 // A button that opens a pop-up sub-panel beside it on the screen canvas and closes the other menus.
