@@ -168,6 +168,8 @@ TEST_F(MenuUiTest, CreateLinkShowsTheSelectedObjectsLinkFromTheToolsDropdown) {
     SelectionController::SetSelection(element, interaction::SelectOperation::Exclusive);
     run->Frames(2);
     EXPECT_TRUE(Find("CreateLink")->isEnabled());
+    // A list closed a moment ago goes 0.15 s later; until then the drop-down does not open again.
+    ASSERT_TRUE(run->RunUntil([] { return Find<QWidget>("Tools List") == nullptr; }));
     Click("TopToolsButton");
     QAbstractButton* item = nullptr;
     for (QWidget* list : run->Window().findChildren<QWidget*>("Tools List")) {
@@ -320,6 +322,23 @@ TEST_F(MenuUiTest, ASheetSwitchesTheMenusToTheSheetMenuWhoseCommandsRunOnTheShee
     Click("SorviPidZoomFit");
     run->Frames(10);
     EXPECT_NEAR(camera->orthographicSize(), before, before * 0.05F);
+
+    // A 3D selection that the sheet shows makes Jump to 3D usable; jumping shows the 3D model.
+    bool shownOnSheet = false;
+    for (const auto& id : Elements().AllThreeDElements()) {
+        SelectionController::SetSelection(id, interaction::SelectOperation::Exclusive);
+        run->Frames(1);
+        if (Find("SorviPidJumpTo3D")->isEnabled()) {
+            shownOnSheet = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(shownOnSheet) << "some 3D element of the sample plant is on its first sheet";
+    Click("SorviPidJumpTo3D");
+    run->Frames(3);
+    EXPECT_EQ(State().GetValue<core::ModeType>(core::ConfigKey::Mode), core::ModeType::Default3DViewer);
+    EXPECT_TRUE(Shown("ThreeDMenu"));
+    SelectionController::ClearSelection();
 
     // Back to the 3D tab: the 3D menus return.
     core::InstanceLocator::Resolve<pid::ISorviPidTabBar>()->SwitchTo3DTab();
