@@ -7,12 +7,15 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EngineView.h"
 #include "engine/ui/ScreenCanvas.h"
+#include "interaction/camera/IVrController.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/ILoadingScreen.h"
@@ -86,6 +89,23 @@ void RegisterServices() {
         }
         core::InstanceLocator::RegisterInstance<MenuItemManager>(manager, true);
         core::InstanceLocator::MarkLongLived<MenuItemManager>();
+        // While the VR display is on the whole menu is hidden; the list before comes back afterwards.
+        core::InitializationObserver::Observe<interaction::IVrController>(
+            [weak = std::weak_ptr<MenuItemManager>(manager)](interaction::IVrController* vr) {
+                auto before = std::make_shared<std::vector<std::string>>();
+                vr->OnEnabledChanged().Subscribe([weak, before](bool on) {
+                    const auto menu = weak.lock();
+                    if (!menu) {
+                        return;
+                    }
+                    if (on) {
+                        *before = menu->Config();
+                        menu->SetConfig({"All"});
+                    } else {
+                        menu->SetConfig(*before);
+                    }
+                });
+            });
     }
     if (core::InstanceLocator::Resolve<platform::IMessageBoxService>() == nullptr) {
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(
