@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/MenuCommandTable.h"
@@ -86,6 +87,10 @@ protected:
 test::SampleWindowRun* MenuUiTest::run = nullptr;
 
 TEST_F(MenuUiTest, CameraCommandsRunFromTheTopMenuAndTheSideMenu) {
+    // The window with its menus, for a look at it.
+    if (const char* path = std::getenv("QZR_MENU_TEST_PICTURE")) {
+        run->Window().grab().save(path);
+    }
     const math::types::Vector3 home = CameraPosition();
     // Centre needs a selection; Fit and Reset do not.
     EXPECT_FALSE(Find("TopCentre")->isEnabled());
