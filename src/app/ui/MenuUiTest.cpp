@@ -10,7 +10,9 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/MenuCommandTable.h"
 #include "app/SetupTestSupport.h"
@@ -31,6 +33,7 @@
 #include "shell/MenuItemManager.h"
 #include "shell/ui/MenuGroups.h"
 #include "shell/ui/ToolsDropdown.h"
+#include "shell/ui/TriStateToggle.h"
 
 namespace qzr::app {
 namespace {
@@ -303,6 +306,41 @@ TEST_F(MenuUiTest, ShowOnlyLeavesTheSelectedElementAloneInThePictureAndResetBrin
         return back.Hit == all.Hit;
     });
     EXPECT_EQ(back.Hit, all.Hit);
+}
+
+TEST_F(MenuUiTest, TheVisibilitySwitchShowsMixedAndShowsTheWholeSelection) {
+    auto* visibility = Find<shell::TriStateToggle>("ToggleVisibility");
+    ASSERT_NE(visibility, nullptr);
+    run->Frames(3);
+    EXPECT_FALSE(visibility->isEnabled()) << "nothing selected";
+    EXPECT_EQ(visibility->State(), shell::CheckState::Unchecked);
+    std::vector<model::elements::ElementIdentifier> three;
+    for (const auto& id : Elements().AllThreeDElements()) {
+        if (three.size() < 3) {
+            three.push_back(id);
+        }
+    }
+    ASSERT_EQ(three.size(), 3U);
+    SelectionController::SetSelection(std::span<const model::elements::ElementIdentifier>(three),
+                                      interaction::SelectOperation::Exclusive);
+    Elements().SetEnabled(three[1], false);
+    ASSERT_TRUE(run->RunUntil([&] { return visibility->State() == shell::CheckState::Mixed; }));
+    EXPECT_TRUE(visibility->isEnabled());
+    // On its box: the check box is as wide as the menu, its text much shorter.
+    const QPoint box(8, visibility->checkBox()->height() / 2);
+    QTest::mouseClick(visibility->checkBox(), Qt::LeftButton, {}, box);
+    run->Frames(2);
+    for (const auto& id : three) {
+        EXPECT_TRUE(Elements().GetEnabled(id));
+    }
+    EXPECT_TRUE(run->RunUntil([&] { return visibility->State() == shell::CheckState::Checked; }));
+    QTest::mouseClick(visibility->checkBox(), Qt::LeftButton, {}, box);
+    run->Frames(2);
+    EXPECT_FALSE(Elements().GetEnabled(three[0])) << "unchecking hides the selection";
+    for (const auto& id : three) {
+        Elements().SetEnabled(id, true);
+    }
+    SelectionController::ClearSelection();
 }
 
 TEST_F(MenuUiTest, ASheetSwitchesTheMenusToTheSheetMenuWhoseCommandsRunOnTheSheet) {
