@@ -3,11 +3,11 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/camera/MainCameraController.h"
-#include "interaction/input/HotkeyController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/meshes/AspectController.h"
 #include "model/render/ColorControllers.h"
 #include "pid/controller/SorviPidSeams.h"
+#include "shell/MenuCommands.h"
 
 namespace qzr::app {
 
@@ -37,11 +37,7 @@ void ResetController::Reset() {
 }
 
 void ResetController::InstallCommand() {
-    interaction::HotkeyController::SetCommandExecutor([](interaction::UIID id) {
-        if (id == interaction::UIID::ResetView) {
-            Reset();
-        }
-    });
+    shell::MenuCommands::Set(interaction::UIID::ResetView, &Reset);
 }
 
 }  // namespace qzr::app

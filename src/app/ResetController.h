@@ -8,7 +8,7 @@ namespace qzr::app {
 class ResetController {
 public:
     static void Reset();
-    // Makes the reset-view command (its hotkey) run Reset.
+    // Makes the reset-view command (its button and its hotkey) run Reset.
     static void InstallCommand();
 };
 

@@ -1,6 +1,6 @@
 #include "app/StartScene.h"
 
-#include "app/ResetController.h"
+#include "app/MenuCommandTable.h"
 #include "app/Setup.h"
 #include "app/StartCamera.h"
 #include "core/services/DeviceSpecificSettingsController.h"
@@ -81,7 +81,7 @@ engine::Camera* CreateStartScene() {
             [](bool on) { model::render::RenderController::SetVrModeEnabled(on); });
     });
 
-    ResetController::InstallCommand();
+    InstallMenuCommands();
     g_setup = setup;
     g_startCamera = startCamera;
     if (!core::Globals::LoadedProjectPath.empty()) {

@@ -119,6 +119,11 @@ const std::unordered_map<UIID, ConfigKey>& Table() {
 
 }  // namespace
 
+std::string UiidName(UIID uiid) {
+    const std::string_view name = core::EnumTypeOf<UIID>().NameOf(static_cast<std::int64_t>(uiid));
+    return name.empty() ? std::to_string(static_cast<std::int32_t>(uiid)) : std::string(name);
+}
+
 ConfigKey UIMapping::Get(UIID uiid) {
     const auto& table = Table();
     const auto it = table.find(uiid);

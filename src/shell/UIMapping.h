@@ -12,6 +12,9 @@
 
 namespace qzr::shell {
 
+// The element's name for messages; a value that names no member shows as its number.
+std::string UiidName(interaction::UIID uiid);
+
 class UIMapping {
 public:
     using UIID = interaction::UIID;

@@ -33,10 +33,13 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/EngineView.h"
 #include "model/render/RenderController.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/RedirectChannel.h"
 #include "qzr/Version.h"
 #include "shell/ui/AuthenticationViewer.h"
+#include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/WaitBoxService.h"
 
@@ -192,6 +195,23 @@ shell::WaitBoxService& WaitBoxes() {
     return service;
 }
 
+// The menu's P&ID elements count the selection of the current sheet.
+void ConnectSheetSelection() {
+    static core::Event<> changed;
+    static bool forwarding = false;
+    if (!forwarding) {
+        forwarding = true;
+        pid::SorviPidElementHighlighter::OnSelectionChanged().Subscribe(
+            [](const pid::SorviPidSelectionChangedEventArgs&) { changed.Invoke(); });
+    }
+    shell::SelectionInteractablePidSetter::SetSheetSelection(
+        [] {
+            const pid::SorviPidController* sheets = pid::SorviPidController::Instance();
+            return sheets != nullptr ? static_cast<int>(sheets->SelectedElements().size()) : 0;
+        },
+        &changed);
+}
+
 std::optional<std::string> WindowOpenGlProblem() {
     QOpenGLContext context;
     context.setFormat(QSurfaceFormat::defaultFormat());
@@ -234,6 +254,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
             return shell::ShowAuthenticationViewer(userName, password, offerRemember);
         });
     ShellPidTabBar::Install();
+    ConnectSheetSelection();
     // The renderer draws only when asked to; the window composes and swaps only what it drew.
     WindowFrames().OnOwnPicture = [view = _view] { view->RequestPresent(); };
     engine::Application::setRenderer(&WindowFrames());

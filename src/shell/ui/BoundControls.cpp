@@ -7,11 +7,13 @@
 #include <QRegularExpressionValidator>
 
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "core/logging/IDebugLogger.h"
 #include "core/units/UnitSystemConverter.h"
 #include "math/text/NumberText.h"
+#include "shell/MenuCommands.h"
 #include "shell/UIMapping.h"
 #include "shell/ui/UiControls.h"
 
@@ -21,6 +23,11 @@ using core::ConfigKey;
 using interaction::UIID;
 
 namespace {
+
+std::unordered_set<UIID>& Running() {
+    static std::unordered_set<UIID> running;
+    return running;
+}
 
 std::unordered_map<UIID, ToggleCommand::Command>& Commands() {
     static std::unordered_map<UIID, ToggleCommand::Command> commands;
@@ -32,11 +39,6 @@ QString Q(const std::string& text) {
 }
 
 }  // namespace
-
-std::string UiidName(UIID uiid) {
-    const std::string_view name = core::EnumTypeOf<UIID>().NameOf(static_cast<std::int64_t>(uiid));
-    return name.empty() ? std::to_string(static_cast<std::int32_t>(uiid)) : std::string(name);
-}
 
 void GuiStateBoundControl::ListenToStore() {
     _token = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
@@ -88,6 +90,12 @@ void ToggleCommand::SetCommand(interaction::UIID uiid, Command command) {
     } else {
         Commands().erase(uiid);
     }
+    // The elements that offer the command follow whether it exists.
+    MenuCommands::OnCommandsChanged().Invoke(uiid);
+}
+
+bool ToggleCommand::HasCommand(interaction::UIID uiid) {
+    return Commands().contains(uiid);
 }
 
 void ToggleCommand::Start() {
@@ -99,12 +107,23 @@ void ToggleCommand::Start() {
         _toggle->SetValueSilently(UIMapping::GetBoolValue(UIID) != Inverse);
     }
     _toggle->OnValueChanged().Subscribe([this, alive = lifetimeToken()](const bool& on) {
-        if (alive.expired()) {
+        // A command that writes its key flips the other toggles of its element, whose handlers would run
+        // it again from inside itself (and two toggles of one element would never stop): while an
+        // element's command runs, its toggles only show the key.
+        if (alive.expired() || Running().contains(UIID)) {
             return;
         }
         const auto it = Commands().find(UIID);
         if (it != Commands().end()) {
-            it->second(on != Inverse);
+            const Command command = it->second;
+            Running().insert(UIID);
+            try {
+                command(on != Inverse);
+            } catch (...) {
+                Running().erase(UIID);
+                throw;
+            }
+            Running().erase(UIID);
         }
     });
     ListenToStore();

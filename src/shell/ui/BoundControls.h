@@ -17,14 +17,12 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Component.h"
 #include "interaction/input/UiIds.h"
+#include "shell/UIMapping.h"
 
 namespace qzr::shell {
 
 class UiToggle;
 class UiSlider;
-
-// The element's name for messages; a value that names no member shows as its number.
-std::string UiidName(interaction::UIID uiid);
 
 // The base of the bound controls: listens to the store from Start until it is destroyed.
 class GuiStateBoundControl : public engine::Component {
@@ -69,6 +67,7 @@ public:
     // The command an element runs; the feature that owns it registers it when it starts (an element
     // without one does nothing). An empty command removes it.
     static void SetCommand(interaction::UIID uiid, Command command);
+    static bool HasCommand(interaction::UIID uiid);
 
 protected:
     void Start() override;

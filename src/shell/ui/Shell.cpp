@@ -4,14 +4,23 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EngineView.h"
 #include "engine/ui/ScreenCanvas.h"
+#include "interaction/camera/IVrController.h"
 #include "platform/access/IStatusBar.h"
+#include "platform/settings/StoredSettings.h"
 #include "shell/ILoadingScreen.h"
+#include "shell/MenuItemManager.h"
+#include "shell/ModeSetter.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/LocalizationInstaller.h"
 #include "shell/ui/CanvasRescaler.h"
@@ -19,6 +28,7 @@
 #include "shell/ui/ContextMenuManager.h"
 #include "shell/ui/FontSwitcher.h"
 #include "shell/ui/LoadingScreen.h"
+#include "shell/ui/MainMenu.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/ShellTemplates.h"
 #include "shell/ui/StatusbarController.h"
@@ -68,6 +78,38 @@ void RegisterServices() {
     RegisterService<MessageBoxManager>();
     RegisterService<TooltipManager>();
     RegisterService<ContextMenuManager>();
+    // The hidden menu items: the user's setting first; a loaded configuration and the VR display set
+    // them later.
+    if (core::InstanceLocator::Resolve<MenuItemManager>() == nullptr) {
+        auto manager = std::make_shared<MenuItemManager>();
+        try {
+            if (const auto setting =
+                    platform::StoredSettings::Current().GetString(MenuItemManager::SettingKey)) {
+                manager->SetConfig(MenuItemManager::SplitSetting(*setting));
+            }
+        } catch (const std::exception& error) {
+            core::Logger().LogWarning(std::string("The hidden menu items cannot be read: ") + error.what());
+        }
+        core::InstanceLocator::RegisterInstance<MenuItemManager>(manager, true);
+        core::InstanceLocator::MarkLongLived<MenuItemManager>();
+        // While the VR display is on the whole menu is hidden; the list before comes back afterwards.
+        core::InitializationObserver::Observe<interaction::IVrController>(
+            [weak = std::weak_ptr<MenuItemManager>(manager)](interaction::IVrController* vr) {
+                auto before = std::make_shared<std::vector<std::string>>();
+                vr->OnEnabledChanged().Subscribe([weak, before](bool on) {
+                    const auto menu = weak.lock();
+                    if (!menu) {
+                        return;
+                    }
+                    if (on) {
+                        *before = menu->Config();
+                        menu->SetConfig({"All"});
+                    } else {
+                        menu->SetConfig(*before);
+                    }
+                });
+            });
+    }
     if (core::InstanceLocator::Resolve<platform::IMessageBoxService>() == nullptr) {
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(
             std::make_shared<PlatformMessageBoxService>(*core::InstanceLocator::Resolve<MessageBoxManager>()),
@@ -109,8 +151,27 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     barLayout->addWidget(text);
     bar->hide();
 
+    // The menus: the top menu bar over the view, the side menu beside it.
+    const MainMenuWidgets menu = CreateMainMenu(root);
+    auto* topRow = new QWidget(root);
+    topRow->setObjectName("TopMenuRow");
+    auto* topRowLayout = new QHBoxLayout(topRow);
+    topRowLayout->setContentsMargins(0, 0, 0, 0);
+    topRowLayout->setSpacing(0);
+    topRowLayout->addWidget(menu.TopMenu, 1);
+    topRowLayout->addWidget(menu.ExpandTopMenu);
+    topRowLayout->addStretch(0);
+    auto* middle = new QWidget(root);
+    middle->setObjectName("MenuAndView");
+    auto* middleLayout = new QHBoxLayout(middle);
+    middleLayout->setContentsMargins(0, 0, 0, 0);
+    middleLayout->setSpacing(0);
+    middleLayout->addWidget(menu.SideMenu);
+    middleLayout->addWidget(view, 1);
+
     layout->addWidget(strip);
-    layout->addWidget(view, 1);
+    layout->addWidget(topRow);
+    layout->addWidget(middle, 1);
     layout->addWidget(bar);
 
     LoadingScreen::CreateLoadingCanvas(view->screenCanvas());
@@ -121,6 +182,8 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     shell->AddComponent<CloseMessageManager>();
     // The interface's font takes the current language's default font first.
     shell->AddComponent<FontSwitcher>();
+    // The one view mode, from the features' mode messages; the menus follow it.
+    shell->AddComponent<ModeSetter>();
     // The dialogs and panels on the screen canvas follow the device's and the user's scale. Scaled at
     // once: hiding the canvas for a frame would hide the loading screen that opens with the window.
     shell->AddComponent<CanvasRescaler>(new CanvasScaler(view->screenCanvas()))->ShowDelayed = false;

@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
@@ -11,7 +14,9 @@
 #include "engine/Application.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
+#include "interaction/camera/IVrController.h"
 #include "platform/access/IStatusBar.h"
+#include "shell/MenuItemManager.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/LoadingScreen.h"
@@ -21,6 +26,17 @@
 
 namespace qzr::shell {
 namespace {
+
+class FakeVr final : public interaction::IVrController {
+public:
+    bool Available() const override { return true; }
+    bool Enabled() const override { return false; }
+    bool DisplayActive() const override { return false; }
+    void TryEnable(std::function<void(bool)>) override {}
+    void Disable() override {}
+    core::Event<bool>& OnEnabledChanged() override { return changed; }
+    core::Event<bool> changed;
+};
 
 // The shell around the real 3D view: the strip and status bar beside it, the loading screen over it.
 TEST(ShellTest, TheShellLaysOutAroundTheViewAndItsOverlaysCoverIt) {
@@ -56,14 +72,19 @@ TEST(ShellTest, TheShellLaysOutAroundTheViewAndItsOverlaysCoverIt) {
         tabs->AddTab(TabInfo(TabViewType::Help, "Help"), false, false);
         frames(1);
         EXPECT_TRUE(strip->isVisible());
-        EXPECT_LT(strip->geometry().bottom(), view->geometry().top() + 1) << "the strip sits above the view";
+        // The view sits beside the side menu, below the top menu.
+        const auto viewInShell = [&] { return QRect(view->mapTo(shell, QPoint(0, 0)), view->size()); };
+        EXPECT_LT(strip->geometry().bottom(), viewInShell().top() + 1) << "the strip sits above the view";
+        QWidget* side = shell->findChild<QWidget*>("SideMenu");
+        ASSERT_NE(side, nullptr);
+        EXPECT_LE(side->mapTo(shell, QPoint(side->width(), 0)).x(), viewInShell().left());
 
         // Failed requests of the data access reach the status bar below the view.
         core::InstanceLocator::Resolve<platform::IStatusBar>()->ShowError("Download failed: 404", 30.0);
         frames(1);
         QWidget* bar = shell->findChild<QWidget*>("Statusbar");
         EXPECT_TRUE(bar->isVisible());
-        EXPECT_GE(bar->geometry().top(), view->geometry().bottom());
+        EXPECT_GE(bar->geometry().top(), viewInShell().bottom());
         EXPECT_TRUE(shell->findChild<QLabel*>("StatusText")->text().contains("Download failed: 404"));
 
         LoadingScreen::SetEnabled(true);
@@ -78,6 +99,19 @@ TEST(ShellTest, TheShellLaysOutAroundTheViewAndItsOverlaysCoverIt) {
         EXPECT_TRUE(testing::ShowsText(window.get(), "Loading octree"));
         EXPECT_LT(qGray(shot.pixel(viewArea.left() + 3, viewArea.top() + 3)), 90);
         LoadingScreen::SetEnabled(false);
+
+        // The VR display hides the whole menu and gives back the hidden items it found.
+        auto* menu = core::InstanceLocator::Resolve<MenuItemManager>();
+        ASSERT_NE(menu, nullptr);
+        menu->SetConfig({"Fit"});
+        auto vr = std::make_shared<FakeVr>();
+        core::InstanceLocator::RegisterInstance<interaction::IVrController>(vr, true);
+        vr->changed.Invoke(true);
+        EXPECT_EQ(menu->Config(), std::vector<std::string>{"All"});
+        vr->changed.Invoke(false);
+        EXPECT_EQ(menu->Config(), std::vector<std::string>{"Fit"});
+        menu->SetConfig({});
+        core::InstanceLocator::UnregisterInstance<interaction::IVrController>(vr.get());
 
         // The window's close asks first.
         EXPECT_FALSE(ShellAllowsQuit());

@@ -1,0 +1,58 @@
+#include "app/MenuCommandTable.h"
+
+#include "app/ResetController.h"
+#include "core/services/InstanceLocator.h"
+#include "interaction/camera/CameraFittingController.h"
+#include "interaction/input/HotkeyController.h"
+#include "model/meshes/AspectController.h"
+#include "pid/controller/SorviPidController.h"
+#include "shell/MenuCommands.h"
+
+namespace qzr::app {
+
+namespace {
+
+using interaction::UIID;
+using shell::MenuCommands;
+
+// Each service is looked up when its command runs: a package may have been opened or closed since.
+template <typename Call>
+void OnFitting(Call call) {
+    if (auto* fitting = interaction::CameraFittingController::Instance()) {
+        call(*fitting);
+    }
+}
+
+template <typename Call>
+void OnSheets(Call call) {
+    if (auto* sheets = pid::SorviPidController::Instance()) {
+        call(*sheets);
+    }
+}
+
+void SetAllAspects(bool shown) {
+    if (auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>()) {
+        aspects->SetAllAspectStates(shown);
+    }
+}
+
+}  // namespace
+
+void InstallMenuCommands() {
+    interaction::HotkeyController::SetCommandExecutor(&MenuCommands::Execute);
+    ResetController::InstallCommand();
+    MenuCommands::Set(UIID::Centre, [] { OnFitting([](auto& f) { f.MoveToSelection(); }); });
+    MenuCommands::Set(UIID::Fit, [] { OnFitting([](auto& f) { f.FitSelection(); }); });
+    MenuCommands::Set(UIID::ShowAllAspects, [] { SetAllAspects(true); });
+    MenuCommands::Set(UIID::HideAllAspects, [] { SetAllAspects(false); });
+    MenuCommands::Set(UIID::SorviPidZoomIn, [] { OnSheets([](auto& s) { s.ZoomIn(); }); });
+    MenuCommands::Set(UIID::SorviPidZoomOut, [] { OnSheets([](auto& s) { s.ZoomOut(); }); });
+    MenuCommands::Set(UIID::SorviPidZoomFit, [] { OnSheets([](auto& s) { s.CurrentPidZoomToFit(); }); });
+    MenuCommands::Set(UIID::SorviPidJumpTo3D, [] { OnSheets([](auto& s) { s.JumpIn3DModel(); }); });
+    MenuCommands::Set(UIID::SorviPidHighlightLinkedObjects,
+                      [] { OnSheets([](auto& s) { s.HighlightLinkedObjects(); }); });
+    MenuCommands::Set(UIID::SorviPidCloseAllOpenTabs,
+                      [] { OnSheets([](auto& s) { s.CloseAllOpenTabs(); }); });
+}
+
+}  // namespace qzr::app

@@ -1,0 +1,118 @@
+#include "shell/MenuCommands.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/logging/IDebugLogger.h"
+#include "core/messages/MessageManager.h"
+#include "core/services/InstanceLocator.h"
+#include "core/text/Extensions.h"
+#include "shell/UIMapping.h"
+
+namespace qzr::shell {
+
+using interaction::UIID;
+
+namespace {
+
+std::unordered_map<UIID, MenuCommands::Action>& Rows() {
+    static std::unordered_map<UIID, MenuCommands::Action> rows;
+    return rows;
+}
+
+// The address without what must not travel with a shared link: the user info of a web address, its
+// query and its fragment.
+std::string ShareableAddress(std::string_view path) {
+    std::string address(path);
+    const std::size_t scheme = address.find("://");
+    if (scheme == std::string::npos) {
+        return address;
+    }
+    const std::size_t authorityStart = scheme + 3;
+    std::size_t authorityEnd = address.find_first_of("/?#", authorityStart);
+    if (authorityEnd == std::string::npos) {
+        authorityEnd = address.size();
+    }
+    const std::size_t at = address.rfind('@', authorityEnd - 1);
+    if (at != std::string::npos && at >= authorityStart && at < authorityEnd) {
+        address.erase(authorityStart, at + 1 - authorityStart);
+    }
+    const std::size_t rest = address.find_first_of("?#", authorityStart);
+    if (rest != std::string::npos) {
+        address.erase(rest);
+    }
+    return address;
+}
+
+// Every character but letters, digits, "-._~" and the path's separators "/" and ":" as %XX.
+std::string PercentEncodePath(std::string_view text) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find_first_of("/:", start), text.size());
+        out += core::Extensions::EscapeDataString(text.substr(start, end - start));
+        if (end < text.size()) {
+            out.push_back(text[end]);
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+void MenuCommands::Set(UIID id, Action action) {
+    if (!action) {
+        Remove(id);
+        return;
+    }
+    const bool added = !Rows().contains(id);
+    Rows()[id] = std::move(action);
+    if (added) {
+        OnCommandsChanged().Invoke(id);
+    }
+}
+
+void MenuCommands::Remove(UIID id) {
+    if (Rows().erase(id) > 0) {
+        OnCommandsChanged().Invoke(id);
+    }
+}
+
+bool MenuCommands::Has(UIID id) {
+    return Rows().contains(id);
+}
+
+void MenuCommands::Clear() {
+    Rows().clear();
+    OnCommandsChanged().Invoke(UIID::All);
+}
+
+void MenuCommands::Execute(UIID id) {
+    const auto it = Rows().find(id);
+    if (it != Rows().end()) {
+        // A copy: the command may replace its own row.
+        const Action action = it->second;
+        action();
+        return;
+    }
+    int taken = 0;
+    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        taken = messages->Send(core::MessageType::ProcessButtonCommand, id);
+    }
+    if (taken == 0) {
+        core::Logger().LogWarning("Unhandled button type " + UiidName(id));
+    }
+}
+
+core::Event<UIID>& MenuCommands::OnCommandsChanged() {
+    static core::Event<UIID> event;
+    return event;
+}
+
+std::string CreateObjectLink(std::string_view packagePath, const core::Guid& uid) {
+    return "qzrapi://" + PercentEncodePath(ShareableAddress(packagePath)) + "?uid=" + uid.ToString("D") +
+           "&CMD!Select&CMD!Fit";
+}
+
+}  // namespace qzr::shell

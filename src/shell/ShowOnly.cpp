@@ -1,0 +1,101 @@
+#include "shell/ShowOnly.h"
+
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
+
+namespace qzr::shell {
+
+namespace {
+
+ShowOnly* g_instance = nullptr;
+
+void SetKey(core::ConfigKey key, bool value) {
+    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+        store->Set(key, value);
+    }
+}
+
+}  // namespace
+
+ShowOnly::ShowOnly() {
+    g_instance = this;
+}
+
+ShowOnly::~ShowOnly() {
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+ShowOnly* ShowOnly::Instance() {
+    return g_instance;
+}
+
+void ShowOnly::Start() {
+    _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
+        [this](const interaction::SelectionChangedEventArgs&) { UpdateButtonState(); });
+    _listening = true;
+    // The locator refers to the component without owning it: it goes with its scene object.
+    if (core::InstanceLocator::Resolve<ShowOnly>() == nullptr) {
+        core::InstanceLocator::MarkLongLived<ShowOnly>();
+        core::InstanceLocator::RegisterInstance<ShowOnly>(this, true);
+    }
+    UpdateButtonState();
+}
+
+void ShowOnly::OnDestroy() {
+    if (_listening) {
+        interaction::SelectionController::OnSelectionChanged().Unsubscribe(_selectionToken);
+        _listening = false;
+    }
+    if (core::InstanceLocator::Resolve<ShowOnly>() == this) {
+        core::InstanceLocator::UnregisterInstance<ShowOnly>(this);
+    }
+}
+
+void ShowOnly::UpdateButtonState() const {
+    SetKey(core::ConfigKey::ShowOnlyButtonDisabled,
+           !_active && interaction::SelectionController::SelectedObjectIds().empty());
+}
+
+void ShowOnly::Run() {
+    Reset();
+    _active = true;
+    SetKey(core::ConfigKey::ShowOnly, true);
+    _hidden.clear();
+    _shown.clear();
+    if (auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+        const auto selected = interaction::SelectionController::SelectedObjectIds();
+        for (const model::elements::ElementIdentifier& id : elements->AllThreeDElements()) {
+            const bool wanted = selected.contains(id);
+            if (elements->GetEnabled(id) != wanted) {
+                (wanted ? _shown : _hidden).push_back(id);
+                elements->SetEnabled(id, wanted);
+            }
+        }
+    }
+    UpdateButtonState();
+}
+
+void ShowOnly::Reset() {
+    if (!_active) {
+        return;
+    }
+    _active = false;
+    SetKey(core::ConfigKey::ShowOnly, false);
+    if (auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+        for (const auto& id : _hidden) {
+            elements->SetEnabled(id, true);
+        }
+        for (const auto& id : _shown) {
+            elements->SetEnabled(id, false);
+        }
+    }
+    _hidden.clear();
+    _shown.clear();
+    UpdateButtonState();
+}
+
+}  // namespace qzr::shell

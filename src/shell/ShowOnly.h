@@ -1,0 +1,40 @@
+#pragma once
+
+// Show-only of the selection: hides every element of the 3D scene but the selected ones and later
+// restores exactly what it changed (elements shown and hidden by it, nothing else). The GUI state keys
+// ShowOnly and ShowOnlyButtonDisabled mirror it for the menu.
+
+#include <vector>
+
+#include "core/messages/Event.h"
+#include "engine/scene/Component.h"
+#include "model/ids/ElementIdentifier.h"
+
+namespace qzr::shell {
+
+class ShowOnly final : public engine::Component {
+public:
+    ShowOnly();
+    ~ShowOnly() override;
+
+    static ShowOnly* Instance();
+
+    bool Active() const { return _active; }
+    void Run();
+    void Reset();
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void UpdateButtonState() const;
+
+    bool _active = false;
+    std::vector<model::elements::ElementIdentifier> _hidden;
+    std::vector<model::elements::ElementIdentifier> _shown;
+    core::Event<>::Token _selectionToken = 0;
+    bool _listening = false;
+};
+
+}  // namespace qzr::shell

@@ -1,0 +1,435 @@
+#include "shell/ui/MainMenu.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/text/Utf8.h"
+#include "engine/scene/SceneObject.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "shell/MenuCommands.h"
+#include "shell/ShowOnly.h"
+#include "shell/Texts.h"
+#include "shell/UIMapping.h"
+#include "shell/ui/BoundControls.h"
+#include "shell/ui/InputBoxManager.h"
+#include "shell/ui/MenuGroups.h"
+#include "shell/ui/MenuItems.h"
+#include "shell/ui/MenuLayout.h"
+#include "shell/ui/ToggleVisibility.h"
+#include "shell/ui/ToolsDropdown.h"
+#include "shell/ui/TriStateToggle.h"
+#include "shell/ui/UiControls.h"
+
+namespace qzr::shell {
+
+using interaction::UIID;
+
+namespace {
+
+// One command of the menus: its element, its caption and its tooltip's term key with the English text.
+struct Command {
+    UIID Id;
+    const char* Caption;
+    const char* TooltipTerm;
+    const char* Tooltip;
+};
+
+// Where the elements of one part of the menu go: their scene objects and their widgets.
+struct Place {
+    engine::SceneObject* Object;
+    QWidget* Widget;
+    QBoxLayout* Layout;
+    std::string Prefix;
+};
+
+QToolButton* NewButton(const Place& place, const std::string& name, const QString& caption,
+                       const std::string& tooltip) {
+    auto* button = new QToolButton(place.Widget);
+    button->setObjectName(QString::fromStdString(place.Prefix + name));
+    button->setText(caption);
+    button->setToolTip(QString::fromStdString(tooltip));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    place.Layout->addWidget(button);
+    return button;
+}
+
+// A button that runs its command; hidden by the hidden-menu-items setting and while no service runs it.
+engine::SceneObject* AddCommand(const Place& place, const Command& command) {
+    const std::string name = UiidName(command.Id);
+    QToolButton* button = NewButton(place, name, QString::fromUtf8(command.Caption),
+                                    MenuText(command.TooltipTerm, command.Tooltip));
+    engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + name, place.Object);
+    object->AddComponent<ButtonCommand>(button, command.Id);
+    object->AddComponent<MenuItemActivator>(command.Id);
+    object->AddComponent<CommandActivator>(command.Id);
+    return object;
+}
+
+// The show-only switch: runs and resets show-only, follows its key, usable with a selection or while on.
+engine::SceneObject* AddShowOnly(const Place& place) {
+    QToolButton* button =
+        NewButton(place, "ShowOnly", "Show only",
+                  MenuText("LeftMenu/ShowOnly/TT_ShowOnly", "Show only the selected objects"));
+    auto* toggle = new UiToggle(button);
+    engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + "ShowOnly", place.Object);
+    object->AddComponent<MenuItem>(button, UIID::ShowOnly);
+    auto* command = object->AddComponent<ToggleCommand>(toggle);
+    command->UIID = UIID::ShowOnly;
+    command->SynchronizeConfig = true;
+    object->AddComponent<MenuItemActivator>(UIID::ShowOnly);
+    object->AddComponent<CommandActivator>(UIID::ShowOnly);
+    object->AddComponent<ConfigKeyInteractableSetter>(
+        std::vector<KeyCondition>{{core::ConfigKey::ShowOnlyButtonDisabled, true}});
+    return object;
+}
+
+engine::SceneObject* AddToggleVisibility(const Place& place) {
+    auto* tri = new TriStateToggle(place.Widget);
+    tri->setObjectName(QString::fromStdString(place.Prefix + "ToggleVisibility"));
+    tri->checkBox()->setText("Visible");
+    tri->setToolTip(QString::fromStdString(
+        MenuText("LeftMenu/ToggleVisibility/TT_ToggleVisibility", "Show or hide the selected objects")));
+    place.Layout->addWidget(tri);
+    engine::SceneObject* object =
+        engine::SceneObject::Create(place.Prefix + "ToggleVisibility", place.Object);
+    object->AddComponent<MenuItem>(tri, UIID::ToggleVisibility);
+    object->AddComponent<ToggleVisibility>(tri);
+    object->AddComponent<MenuItemActivator>(UIID::ToggleVisibility);
+    return object;
+}
+
+struct FlightMode {
+    const char* Name;
+    const char* Caption;
+    const char* TooltipTerm;
+    const char* Tooltip;
+};
+
+constexpr FlightMode kFlightModes[] = {
+    {"orbit", "Orbit", "LeftMenu/CameraMode/TT_OrbitMode", "Orbit about the model"},
+    {"FreeFlight", "Free flight", "LeftMenu/CameraMode/TT_FlightMode", "Fly freely through the model"},
+};
+
+QString FlightModeCaption(const std::string& mode) {
+    for (const FlightMode& m : kFlightModes) {
+        if (core::Utf8::EqualsIgnoreCase(mode, m.Name)) {
+            return QString::fromUtf8(m.Caption);
+        }
+    }
+    return QString::fromStdString(mode);
+}
+
+void SetFlightMode(const char* mode) {
+    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
+        store->Set(core::ConfigKey::FlightMode, std::string(mode));
+    }
+}
+
+// The flight-mode choice of the top menu: a button whose pop-up offers the modes; the button shows the
+// mode the camera is in, whoever chose it.
+engine::SceneObject* AddFlightModeChoice(const Place& place) {
+    QToolButton* button =
+        NewButton(place, "CameraModes", "Orbit",
+                  MenuText("LeftMenu/CameraMode/TT_ChooseCameraMode", "Choose how the camera moves"));
+    button->setCheckable(true);
+    auto* popup = new QWidget(place.Widget);
+    popup->setObjectName("FlightModePopup");
+    popup->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(2, 2, 2, 2);
+    engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + "CameraModes", place.Object);
+    object->AddComponent<MenuItem>(button, UIID::CameraModes);
+    object->AddComponent<MenuItemActivator>(UIID::CameraModes);
+    auto* choice = object->AddComponent<ShowToggleGroupButton>(button, popup);
+    for (const FlightMode& mode : kFlightModes) {
+        auto* option = new QToolButton(popup);
+        option->setObjectName(QString::fromStdString(place.Prefix + "FlightMode_" + mode.Name));
+        option->setText(QString::fromUtf8(mode.Caption));
+        option->setToolTip(QString::fromStdString(MenuText(mode.TooltipTerm, mode.Tooltip)));
+        layout->addWidget(option);
+        QObject::connect(option, &QToolButton::clicked, option,
+                         [choice, mode, alive = choice->lifetimeToken()] {
+                             if (!alive.expired()) {
+                                 SetFlightMode(mode.Name);
+                                 choice->SelectAndClose(QString::fromUtf8(mode.Caption));
+                             }
+                         });
+    }
+    QPointer<QToolButton> shown(button);
+    object->AddComponent<GuiConfigKeyEventTrigger>(core::ConfigKey::FlightMode,
+                                                   [shown](const std::string& mode) {
+                                                       if (shown) {
+                                                           shown->setText(FlightModeCaption(mode));
+                                                       }
+                                                   });
+    return object;
+}
+
+// The flight modes of the side menu: one checked button per mode, checked while the camera is in it.
+void AddFlightModeButtons(const Place& place) {
+    for (const FlightMode& mode : kFlightModes) {
+        QToolButton* button =
+            NewButton(place, std::string("FlightMode_") + mode.Name, QString::fromUtf8(mode.Caption),
+                      MenuText(mode.TooltipTerm, mode.Tooltip));
+        button->setCheckable(true);
+        const std::string current =
+            core::GuiStateHandler::Instance() != nullptr
+                ? core::GuiStateHandler::Instance()->GetValue<std::string>(core::ConfigKey::FlightMode)
+                : std::string("orbit");
+        button->setChecked(core::Utf8::EqualsIgnoreCase(current, mode.Name));
+        engine::SceneObject* object =
+            engine::SceneObject::Create(place.Prefix + "FlightMode_" + mode.Name, place.Object);
+        object->AddComponent<MenuItem>(button, UIID::CameraModes);
+        object->AddComponent<MenuItemActivator>(UIID::CameraModes);
+        QObject::connect(button, &QToolButton::clicked, button, [name = mode.Name] { SetFlightMode(name); });
+        QPointer<QToolButton> shown(button);
+        object->AddComponent<GuiConfigKeyEventTrigger>(
+            core::ConfigKey::FlightMode, [shown, name = mode.Name](const std::string& now) {
+                if (shown) {
+                    shown->setChecked(core::Utf8::EqualsIgnoreCase(now, name));
+                }
+            });
+    }
+}
+
+// The tools drop-down: offers the commands of this list that a service runs.
+ToolsDropdown* AddTools(const Place& place) {
+    static const Command kTools[] = {
+        {UIID::CreateLink, "Create link", "LeftMenu/FileManagement/TT_CreateLink",
+         "Create a link to the selected object"},
+        {UIID::ShowAllAspects, "Show all aspects", "LeftMenu/Tools/TT_OpenTools", "Show every aspect"},
+        {UIID::HideAllAspects, "Hide all aspects", "LeftMenu/Tools/TT_OpenTools", "Hide every aspect"},
+        {UIID::GenerateScreenshot, "Take screenshot", "LeftMenu/Tools/TT_TakeScreenshot",
+         "Take a screenshot"},
+        {UIID::ExportCOG, "Export centre of gravity", "LeftMenu/Tools/TT_ExportCOG",
+         "Export the centre of gravity"},
+    };
+    QToolButton* button = NewButton(place, "ToolsButton", "Tools \u25BE",
+                                    MenuText("LeftMenu/Tools/TT_OpenTools", "Open the tools"));
+    engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + "ToolsButton", place.Object);
+    object->AddComponent<MenuItem>(button, UIID::ToolsButton);
+    object->AddComponent<MenuItemActivator>(UIID::ToolsButton);
+    auto* tools = object->AddComponent<ToolsDropdown>(button);
+    auto offered = std::make_shared<std::vector<UIID>>();
+    const auto refresh = [tools, offered] {
+        tools->Options.clear();
+        offered->clear();
+        for (const Command& command : kTools) {
+            if (MenuCommands::Has(command.Id)) {
+                offered->push_back(command.Id);
+                tools->Options.push_back(OptionData{QString::fromUtf8(command.Caption), std::nullopt});
+            }
+        }
+    };
+    refresh();
+    MenuCommands::OnCommandsChanged().Subscribe([refresh, alive = tools->lifetimeToken()](UIID) {
+        if (!alive.expired()) {
+            refresh();
+        }
+    });
+    tools->OnValueChanged.Subscribe([offered](std::int32_t index) {
+        if (index >= 0 && static_cast<std::size_t>(index) < offered->size()) {
+            MenuCommands::Execute((*offered)[static_cast<std::size_t>(index)]);
+        }
+    });
+    return tools;
+}
+
+// A collapsible group of the side menu, shown in the given modes.
+Place AddGroup(const Place& menu, const std::string& name, const QString& caption, IMenuGroupType type,
+               bool openAtStartup, const std::vector<core::ModeType>& modes) {
+    auto* box = new QWidget(menu.Widget);
+    box->setObjectName(QString::fromStdString("Group" + name));
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setSpacing(1);
+    auto* header = new QToolButton(box);
+    header->setObjectName(QString::fromStdString("Header" + name));
+    header->setText(caption);
+    header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    boxLayout->addWidget(header);
+    auto* content = new QWidget(box);
+    content->setObjectName(QString::fromStdString("Content" + name));
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(8, 0, 0, 4);
+    contentLayout->setSpacing(1);
+    boxLayout->addWidget(content);
+    menu.Layout->addWidget(box);
+
+    engine::SceneObject* object = engine::SceneObject::Create("Group" + name, menu.Object);
+    object->AddComponent<MenuItem>(box, UIID::Undefined);
+    auto* group = object->AddComponent<WidgetMenuGroup>(header, content);
+    group->Type = type;
+    group->OpenAtStartup = openAtStartup;
+    object->AddComponent<ModeObjectActivator>(modes, group);
+    return Place{object, content, contentLayout, ""};
+}
+
+// The menu of one view mode, with its own accordion of groups.
+Place AddModeMenu(const Place& side, const std::string& name, TopMenuButtonController* topMenu) {
+    auto* widget = new QWidget(side.Widget);
+    widget->setObjectName(QString::fromStdString(name));
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    side.Layout->addWidget(widget);
+    engine::SceneObject* object = engine::SceneObject::Create(name, side.Object);
+    object->AddComponent<MenuItem>(widget, UIID::Undefined);
+    object->AddComponent<MenuGroupsController>(topMenu);
+    return Place{object, widget, layout, ""};
+}
+
+constexpr Command kFit{UIID::Fit, "Fit", "LeftMenu/General/TT_FitSelectedObjects",
+                       "Fit the selected objects"};
+constexpr Command kCentre{UIID::Centre, "Centre", "LeftMenu/General/TT_FitSelectedObjects",
+                          "Turn the camera to the selected objects"};
+constexpr Command kReset{UIID::ResetView, "Reset view", "LeftMenu/CameraMode/TT_ResetView", "Reset the view"};
+
+// The link of the selected object, shown in a box from which it can be copied.
+void ShowObjectLink() {
+    const auto selected = interaction::SelectionController::SelectedObject();
+    const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (!selected || elements == nullptr) {
+        return;
+    }
+    const std::string link = CreateObjectLink(core::Globals::LoadedProjectPath, elements->GetUid(*selected));
+    InputBoxManager().Show("The created link is shown below",
+                           MenuText("UIScripts/Menu/ButtonCommand/TXT_CreateLink", "Create link"), link, {},
+                           false);
+}
+
+}  // namespace
+
+std::string MenuText(std::string_view termKey, std::string_view fallback) {
+    std::string text = Localize(termKey);
+    return text.empty() || text == termKey ? std::string(fallback) : text;
+}
+
+MainMenuWidgets CreateMainMenu(QWidget* parent) {
+    MainMenuWidgets menu;
+    menu.Root = engine::SceneObject::Create("Menu");
+    // Show-only of the selection, run and reset by the show-only switches.
+    menu.Root->AddComponent<ShowOnly>();
+    ToggleCommand::SetCommand(UIID::ShowOnly, [](bool on) {
+        if (ShowOnly* service = ShowOnly::Instance()) {
+            on ? service->Run() : service->Reset();
+        }
+    });
+    MenuCommands::Set(UIID::CreateLink, &ShowObjectLink);
+
+    // The top menu bar, in the 3D viewer.
+    auto* top = new QWidget(parent);
+    top->setObjectName("TopMenu");
+    auto* topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(4, 2, 4, 2);
+    topLayout->setSpacing(2);
+    auto* expand = new QToolButton(parent);
+    expand->setObjectName("ExpandTopMenu");
+    expand->setText("\u00BB");
+    expand->setToolTip(QString::fromStdString(MenuText("LeftMenu/General/TT_ShowMenu", "Show the menu")));
+    engine::SceneObject* topObject = engine::SceneObject::Create("TopMenu", menu.Root);
+    const Place topPlace{topObject, top, topLayout, "Top"};
+    AddCommand(topPlace, kFit);
+    AddCommand(topPlace, kCentre)
+        ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::Any);
+    AddCommand(topPlace, kReset);
+    AddShowOnly(topPlace);
+    AddFlightModeChoice(topPlace);
+    menu.Tools = AddTools(topPlace);
+    topLayout->addStretch(1);
+    auto* collapse = new QToolButton(top);
+    collapse->setObjectName("CollapseTopMenu");
+    collapse->setText("\u00AB");
+    collapse->setToolTip(QString::fromStdString(MenuText("LeftMenu/General/TT_HideMenu", "Hide the menu")));
+    topLayout->addWidget(collapse);
+    menu.TopMenuController = topObject->AddComponent<TopMenuButtonController>(top, expand, collapse);
+    menu.TopMenuController->VisibilityKey = core::ConfigKey::LeftMenuVisible;
+    topObject->AddComponent<TopMenuButtonActivator>(UIID::ShowMenu, menu.TopMenuController);
+    topObject->AddComponent<ModeObjectActivator>(
+        std::vector<core::ModeType>{core::ModeType::Default3DViewer, core::ModeType::SketchMode},
+        menu.TopMenuController);
+    menu.Groups = menu.Root->AddComponent<MenuGroupsController>(menu.TopMenuController);
+
+    // The side menu: the 3D viewer's groups and the P&ID sheets' group, switched by the view mode.
+    // It scrolls when its groups are taller than the window, and starts at the top on each tab.
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName("SideMenuScroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* side = new QWidget;
+    side->setObjectName("SideMenu");
+    side->setMinimumWidth(150);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(4, 4, 4, 4);
+    sideLayout->setSpacing(4);
+    scroll->setWidget(side);
+    scroll->setMinimumWidth(side->minimumWidth() + scroll->verticalScrollBar()->sizeHint().width());
+    engine::SceneObject* sideObject = engine::SceneObject::Create("SideMenu", menu.Root);
+    sideObject->AddComponent<MenuItem>(scroll, UIID::LeftMenu);
+    sideObject->AddComponent<MenuItemActivator>(UIID::LeftMenu);
+    sideObject->AddComponent<MenuScrollPositionResetter>(scroll);
+    const Place sidePlace{sideObject, side, sideLayout, ""};
+
+    const Place threeD = AddModeMenu(sidePlace, "ThreeDMenu", menu.TopMenuController);
+    const std::vector<core::ModeType> in3D{core::ModeType::Default3DViewer, core::ModeType::SketchMode};
+    const Place general = AddGroup(threeD, "General", "General", IMenuGroupType::Views, true, in3D);
+    AddCommand(general, kFit);
+    AddCommand(general, kCentre)
+        ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::Any);
+    AddCommand(general, kReset);
+    AddShowOnly(general);
+    AddToggleVisibility(general);
+    AddCommand(general, {UIID::CreateLink, "Create link", "LeftMenu/FileManagement/TT_CreateLink",
+                         "Create a link to the selected object"})
+        ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::ExactlyOne);
+    const Place camera = AddGroup(threeD, "Camera", "Camera", IMenuGroupType::Configuration, false, in3D);
+    AddFlightModeButtons(camera);
+    const Place aspects = AddGroup(threeD, "Aspects", "Aspects", IMenuGroupType::Aspects, false, in3D);
+    AddCommand(aspects,
+               {UIID::ShowAllAspects, "Show all", "LeftMenu/Tools/TT_OpenTools", "Show every aspect"});
+    AddCommand(aspects,
+               {UIID::HideAllAspects, "Hide all", "LeftMenu/Tools/TT_OpenTools", "Hide every aspect"});
+
+    const Place sheets = AddModeMenu(sidePlace, "SorviPidMenu", menu.TopMenuController);
+    const std::vector<core::ModeType> inSheets{core::ModeType::SorviPidMode};
+    const Place pid = AddGroup(sheets, "SorviPid", "P&ID", IMenuGroupType::ColorizePidObject, true, inSheets);
+    AddCommand(pid, {UIID::SorviPidZoomIn, "Zoom in", "LeftMenu/PDFMode/TT_ZoomIn", "Zoom in"});
+    AddCommand(pid, {UIID::SorviPidZoomOut, "Zoom out", "LeftMenu/PDFMode/TT_ZoomOut", "Zoom out"});
+    AddCommand(pid,
+               {UIID::SorviPidZoomFit, "Zoom to fit", "LeftMenu/PDFMode/TT_ZoomFit", "Show the whole sheet"});
+    AddCommand(pid, {UIID::SorviPidJumpTo3D, "Jump to 3D", "LeftMenu/SorviPIDMode/TT_JumpTo3D",
+                     "Show the selected elements in the 3D model"})
+        ->AddComponent<SelectionInteractablePidSetter>(SelectionInteractableSetter::Type::Any);
+    AddCommand(pid,
+               {UIID::SorviPidHighlightLinkedObjects, "Highlight linked",
+                "LeftMenu/SorviPIDMode/TT_HighlightLinkedObjects", "Highlight the elements linked to 3D"});
+    AddCommand(pid, {UIID::SorviPidCloseAllOpenTabs, "Close all sheets",
+                     "LeftMenu/SorviPIDMode/TT_CloseAllOpenTabs", "Close every open sheet"});
+    sideLayout->addStretch(1);
+
+    auto* switcher = sideObject->AddComponent<MenuSwitcher>();
+    switcher->Default3DViewer = threeD.Object;
+    switcher->SorviPidMenu = sheets.Object;
+
+    menu.TopMenu = top;
+    menu.ExpandTopMenu = expand;
+    menu.SideMenu = scroll;
+    return menu;
+}
+
+}  // namespace qzr::shell

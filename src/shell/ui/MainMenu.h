@@ -1,0 +1,41 @@
+#pragma once
+
+// The menus of the main window: the top menu bar over the view and the side menu beside it, with one
+// menu per view mode (the 3D viewer's and the P&ID sheets'), their collapsible groups, the flight-mode
+// choice and the tools drop-down. Every element carries its identifier: buttons run their command
+// through MenuCommands, the hidden-menu-items setting hides them, elements whose command no service of
+// this program offers are hidden, and the GUI state keys and the selections enable and check them.
+
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace qzr::engine {
+class SceneObject;
+}
+
+namespace qzr::shell {
+
+class MenuGroupsController;
+class ToolsDropdown;
+class TopMenuButtonController;
+
+struct MainMenuWidgets {
+    QWidget* TopMenu = nullptr;
+    // The button that brings a collapsed top menu back.
+    QWidget* ExpandTopMenu = nullptr;
+    QWidget* SideMenu = nullptr;
+    engine::SceneObject* Root = nullptr;
+    MenuGroupsController* Groups = nullptr;
+    TopMenuButtonController* TopMenuController = nullptr;
+    ToolsDropdown* Tools = nullptr;
+};
+
+// Builds the menus under `parent` and their components under a scene object "Menu".
+MainMenuWidgets CreateMainMenu(QWidget* parent);
+
+// The menu's text of a term key in the current language; `fallback` while no catalogue knows the key.
+std::string MenuText(std::string_view termKey, std::string_view fallback);
+
+}  // namespace qzr::shell

@@ -1,0 +1,388 @@
+// The menu's components on real widgets: activators and interactable setters combined by AND, the
+// accordion of the menu groups, the top menu bar, the view mode's menus, the tools drop-down and the tab
+// pages.
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/SceneObject.h"
+#include "interaction/selection/SelectionController.h"
+#include "shell/MenuCommands.h"
+#include "shell/ui/MenuGroups.h"
+#include "shell/ui/MenuItems.h"
+#include "shell/ui/ShellUiTestSupport.h"
+#include "shell/ui/TabPageControl.h"
+#include "shell/ui/ToolsDropdown.h"
+#include "shell/ui/UiControls.h"
+#include "testing/core/CapturingLogger.h"
+
+namespace qzr::shell {
+namespace {
+
+using core::ConfigKey;
+using interaction::UIID;
+using testing::ShellHost;
+
+struct MenuHost : ShellHost {
+    MenuHost() { core::InstanceLocator::RegisterInstance(manager, true); }
+    ~MenuHost() {
+        MenuCommands::Clear();
+        core::InstanceLocator::ClearAll();
+    }
+    // A button element on the canvas.
+    engine::SceneObject* Element(const char* name, QToolButton** button = nullptr) {
+        auto* b = new QToolButton(canvas);
+        b->setObjectName(name);
+        if (button != nullptr) {
+            *button = b;
+        }
+        engine::SceneObject* object = engine::SceneObject::Create(name);
+        object->AddComponent<MenuItem>(b, UIID::Undefined);
+        return object;
+    }
+    void Select(int count) {
+        interaction::SelectedObjectSet ids;
+        for (int i = 0; i < count; ++i) {
+            ids.insert(model::elements::ElementIdentifier(i, model::elements::ElementSource::ThreeD));
+        }
+        interaction::SelectionController::OnSelectionChanged().Invoke(
+            interaction::SelectionChangedEventArgs{ids, std::nullopt});
+    }
+    std::shared_ptr<MenuItemManager> manager = std::make_shared<MenuItemManager>();
+};
+
+TEST(MenuComponentsUiTest, AnElementHiddenByTwoActivatorsStaysHiddenWhileEitherSaysSo) {
+    MenuHost host;
+    QToolButton* button = nullptr;
+    engine::SceneObject* fit = host.Element("Fit", &button);
+    fit->AddComponent<MenuItemActivator>(UIID::Fit);
+    fit->AddComponent<ConfigKeyActiveSetter>(KeyCondition{ConfigKey::Measure, false});
+    host.Frame();
+    EXPECT_FALSE(button->isVisible()) << "the key is off";
+    host.guiState.Set(ConfigKey::Measure, true);
+    EXPECT_TRUE(button->isVisible());
+    host.manager->SetConfig({"Fit"});
+    EXPECT_FALSE(button->isVisible());
+    host.guiState.Set(ConfigKey::Measure, false);
+    host.manager->SetConfig({});
+    EXPECT_FALSE(button->isVisible()) << "the key still hides it";
+    host.guiState.Set(ConfigKey::Measure, true);
+    EXPECT_TRUE(button->isVisible());
+
+    // An element the hidden list names from the start never shows; hidden by other means, it is not shown
+    // by the list showing everything.
+    host.manager->SetConfig({"Centre"});
+    engine::SceneObject* centre = host.Element("Centre", &button);
+    centre->AddComponent<MenuItemActivator>(UIID::Centre);
+    host.Frame();
+    EXPECT_FALSE(button->isVisible());
+    host.manager->SetConfig({});
+    EXPECT_TRUE(button->isVisible());
+    centre->SetActive(false);
+    host.manager->SetConfig({"All"});
+    host.manager->SetConfig({});
+    EXPECT_FALSE(button->isVisible());
+}
+
+TEST(MenuComponentsUiTest, AnElementWithoutCommandIsHiddenUntilAServiceOffersIt) {
+    MenuHost host;
+    QToolButton* button = nullptr;
+    engine::SceneObject* object = host.Element("Screenshot", &button);
+    object->AddComponent<CommandActivator>(UIID::GenerateScreenshot);
+    host.Frame();
+    EXPECT_FALSE(button->isVisible());
+    int shots = 0;
+    MenuCommands::Set(UIID::GenerateScreenshot, [&] { ++shots; });
+    EXPECT_TRUE(button->isVisible());
+    engine::SceneObject* press = host.Element("Press", &button);
+    press->AddComponent<ButtonCommand>(button, UIID::GenerateScreenshot);
+    host.Frame();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(shots, 1);
+}
+
+TEST(MenuComponentsUiTest, KeyAndSelectionSettersAreCombined) {
+    MenuHost host;
+    QToolButton* button = nullptr;
+    engine::SceneObject* object = host.Element("Measure", &button);
+    object->AddComponent<ConfigKeyInteractableSetter>(
+        std::vector<KeyCondition>{{ConfigKey::Measure, false}, {ConfigKey::Highlight, true}});
+    object->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::ExactlyOne);
+    host.guiState.Set(ConfigKey::Measure, true);
+    host.guiState.Set(ConfigKey::Highlight, false);
+    host.Frame();
+    EXPECT_FALSE(button->isEnabled()) << "nothing selected";
+    host.Select(1);
+    EXPECT_TRUE(button->isEnabled());
+    host.Select(2);
+    EXPECT_FALSE(button->isEnabled());
+    host.Select(1);
+    host.guiState.Set(ConfigKey::Highlight, true);
+    EXPECT_FALSE(button->isEnabled());
+    host.guiState.Set(ConfigKey::Highlight, false);
+    EXPECT_TRUE(button->isEnabled());
+
+    QToolButton* free = nullptr;
+    host.Element("Free", &free)->AddComponent<ConfigKeyInteractableSetter>(std::vector<KeyCondition>{});
+    QToolButton* orbitOnly = nullptr;
+    host.Element("OrbitOnly", &orbitOnly)->AddComponent<FlightModeChangeListener>();
+    host.Frame();
+    EXPECT_TRUE(free->isEnabled()) << "no keys: usable";
+    host.guiState.Set(ConfigKey::FlightMode, std::string("FreeFlight"));
+    EXPECT_FALSE(orbitOnly->isEnabled());
+    host.guiState.Set(ConfigKey::FlightMode, std::string("ORBIT"));
+    EXPECT_TRUE(orbitOnly->isEnabled());
+    host.Select(0);
+}
+
+TEST(MenuComponentsUiTest, AKeysTextIsRaisedConvertedOrOnlyForTexts) {
+    MenuHost host;
+    std::vector<std::string> converted;
+    std::vector<std::string> texts;
+    auto* object = engine::SceneObject::Create("Trigger");
+    object->AddComponent<GuiConfigKeyEventTrigger>(ConfigKey::SorviPidMaxOpenTabs,
+                                                   [&](const std::string& t) { converted.push_back(t); });
+    object
+        ->AddComponent<GuiConfigKeyEventTrigger>(ConfigKey::SorviPidMaxOpenTabs,
+                                                 [&](const std::string& t) { texts.push_back(t); })
+        ->AutoConvertTypes = false;
+    host.Frame();
+    host.guiState.Set(ConfigKey::SorviPidMaxOpenTabs, 42);
+    EXPECT_EQ(converted, std::vector<std::string>{"42"});
+    EXPECT_TRUE(texts.empty());
+}
+
+struct Groups {
+    explicit Groups(MenuHost& host) {
+        root = engine::SceneObject::Create("Menu");
+        auto* expand = new QToolButton(host.canvas);
+        auto* collapse = new QToolButton(host.canvas);
+        topWidget = new QWidget(host.canvas);
+        top = root->AddComponent<TopMenuButtonController>(topWidget, expand, collapse);
+        controller = root->AddComponent<MenuGroupsController>(top);
+        for (auto [type, sticky] :
+             {std::pair{IMenuGroupType::Views, false}, std::pair{IMenuGroupType::Clipping, true},
+              std::pair{IMenuGroupType::Measure, false}}) {
+            auto* header = new QToolButton(host.canvas);
+            auto* content = new QWidget(host.canvas);
+            engine::SceneObject* object = engine::SceneObject::Create("Group", root);
+            auto* group = object->AddComponent<WidgetMenuGroup>(header, content);
+            group->Type = type;
+            group->Sticky = sticky;
+            object->AddComponent<ModeObjectActivator>(
+                std::vector<core::ModeType>{core::ModeType::Default3DViewer}, group);
+            groups.push_back(group);
+        }
+        host.guiState.Set(ConfigKey::Mode, core::ModeType::Default3DViewer);
+        host.Frame();
+    }
+    engine::SceneObject* root;
+    QWidget* topWidget;
+    TopMenuButtonController* top;
+    MenuGroupsController* controller;
+    std::vector<WidgetMenuGroup*> groups;
+};
+
+TEST(MenuComponentsUiTest, GroupsBehaveAsAnAccordionThatSparesStickyOnesAndOpensTheTopMenu) {
+    MenuHost host;
+    Groups g(host);
+    g.groups[1]->SetState(true);
+    g.groups[2]->SetState(true);
+    g.top->SetIsExpanded(false);
+    EXPECT_FALSE(g.topWidget->isVisible());
+    QTest::mouseClick(g.groups[0]->Header, Qt::LeftButton);
+    EXPECT_TRUE(g.groups[0]->IsExpanded());
+    EXPECT_TRUE(g.groups[1]->IsExpanded()) << "sticky";
+    EXPECT_FALSE(g.groups[2]->IsExpanded());
+    EXPECT_TRUE(g.groups[0]->Content->isVisible());
+    EXPECT_FALSE(g.groups[2]->Content->isVisible());
+    EXPECT_TRUE(g.top->IsExpanded()) << "expanding a group expands the top menu";
+    EXPECT_TRUE(g.topWidget->isVisible());
+
+    // A control button elsewhere opens a group too; a sub-panel group that opens closes the other groups.
+    auto* control = new QToolButton(host.canvas);
+    engine::SceneObject::Create("Control", g.root)
+        ->AddComponent<WidgetMenuControlButton>(control, g.groups[2]);
+    QTest::mouseClick(control, Qt::LeftButton);
+    EXPECT_TRUE(g.groups[2]->IsExpanded());
+    EXPECT_FALSE(g.groups[0]->IsExpanded());
+    auto* popup = new QWidget(host.canvas);
+    auto* sub = engine::SceneObject::Create("Sub", g.root)->AddComponent<SubPanelMenuGroup>(popup);
+    sub->Type = IMenuGroupType::Search;
+    std::vector<bool> expanded;
+    sub->OnExpand = [&](bool on) { expanded.push_back(on); };
+    host.Frame();
+    sub->ToggleOpenClosePopup();
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->parentWidget(), host.canvas);
+    EXPECT_FALSE(g.groups[2]->IsExpanded()) << "closed by the sub-panel";
+    EXPECT_FALSE(g.groups[1]->IsExpanded()) << "an opening sub-panel closes sticky groups too";
+    sub->OnCloseButtonClick();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(expanded, (std::vector<bool>{true, false}));
+
+    // In another mode the groups are not visible, expanded or not.
+    host.guiState.Set(ConfigKey::Mode, core::ModeType::Help);
+    EXPECT_FALSE(g.groups[0]->Content->isVisible());
+    EXPECT_FALSE(g.groups[0]->Header->isVisible());
+}
+
+TEST(MenuComponentsUiTest, TheTopMenuFollowsItsKeyAndHidesWhereItDoesNotFit) {
+    MenuHost host;
+    Groups g(host);
+    g.top->VisibilityKey = ConfigKey::LeftMenuVisible;
+    g.top->SetIsExpanded(false);
+    EXPECT_FALSE(host.guiState.Is(ConfigKey::LeftMenuVisible));
+    EXPECT_TRUE(g.top->ExpandButton->isVisible());
+    host.guiState.Set(ConfigKey::LeftMenuVisible, true);
+    EXPECT_TRUE(g.top->IsExpanded());
+    EXPECT_TRUE(g.topWidget->isVisible());
+    EXPECT_FALSE(g.top->ExpandButton->isVisible());
+
+    // Wider than the screen: only the expand button, whatever the state says.
+    g.topWidget->setMinimumWidth(g.topWidget->screen()->geometry().width() + 10);
+    g.top->UpdateVisibility();
+    EXPECT_FALSE(g.topWidget->isVisible());
+    EXPECT_TRUE(g.top->ExpandButton->isVisible());
+    EXPECT_TRUE(g.top->IsExpanded());
+    g.topWidget->setMinimumWidth(0);
+
+    g.top->SetVisibleByMenuActivator(false);
+    EXPECT_FALSE(g.topWidget->isVisible());
+    EXPECT_FALSE(g.top->ExpandButton->isVisible());
+    EXPECT_FALSE(g.top->CollapseButton->isVisible());
+}
+
+TEST(MenuComponentsUiTest, TheMenuSwitcherShowsTheMenuOfTheMode) {
+    MenuHost host;
+    auto* threeD = engine::SceneObject::Create("ThreeD");
+    auto* pdf = engine::SceneObject::Create("Pdf");
+    auto* sheets = engine::SceneObject::Create("Sheets");
+    auto* every = engine::SceneObject::Create("EveryFlag");
+    every->AddComponent<ModeObjectActivator>(std::vector<core::ModeType>{
+        core::ModeType::Default3DViewer, core::ModeType::SorviPidMode, core::ModeType::SketchMode,
+        core::ModeType::DocumentMode, core::ModeType::DrawingMode, core::ModeType::Screenshot,
+        core::ModeType::Photo, core::ModeType::DrawingSvg});
+    auto* switcher = engine::SceneObject::Create("Switcher")->AddComponent<MenuSwitcher>();
+    switcher->Default3DViewer = threeD;
+    switcher->PdfMenu = pdf;
+    switcher->SorviPidMenu = sheets;
+    host.guiState.Set(ConfigKey::Mode, core::ModeType::Default3DViewer);
+    host.Frame();
+    EXPECT_TRUE(threeD->activeSelf());
+    EXPECT_FALSE(pdf->activeSelf());
+    host.guiState.Set(ConfigKey::Mode, core::ModeType::Help);
+    EXPECT_TRUE(pdf->activeSelf()) << "help shows the document menu";
+    EXPECT_FALSE(threeD->activeSelf());
+    EXPECT_FALSE(every->activeSelf()) << "no activator flag stands for help";
+    host.guiState.Set(ConfigKey::Mode, core::ModeType::SorviPidMode);
+    EXPECT_TRUE(sheets->activeSelf());
+    EXPECT_TRUE(every->activeSelf());
+}
+
+TEST(MenuComponentsUiTest, ASubPanelClosesTheOthersOneFrameLaterAndAChoiceShowsItsCaption) {
+    MenuHost host;
+    auto* root = engine::SceneObject::Create("Menu");
+    root->AddComponent<MenuGroupsController>();
+    std::vector<ShowSubPanelButton*> buttons;
+    for (int i = 0; i < 2; ++i) {
+        auto* button = new QToolButton(host.canvas);
+        button->setText("Mode");
+        auto* popup = new QWidget(host.canvas);
+        popup->resize(50, 50);
+        engine::SceneObject* object = engine::SceneObject::Create("Panel", root);
+        buttons.push_back(i == 0 ? object->AddComponent<ShowSubPanelButton>(button, popup)
+                                 : object->AddComponent<ShowToggleGroupButton>(button, popup));
+    }
+    host.Frame();
+    QTest::mouseClick(buttons[0]->Button, Qt::LeftButton);
+    EXPECT_TRUE(buttons[0]->Popup->isVisible());
+    QTest::mouseClick(buttons[1]->Button, Qt::LeftButton);
+    EXPECT_TRUE(buttons[1]->Popup->isVisible());
+    EXPECT_TRUE(buttons[0]->Popup->isVisible()) << "closed one frame later";
+    host.Frame();
+    EXPECT_FALSE(buttons[0]->Popup->isVisible());
+    auto* choice = static_cast<ShowToggleGroupButton*>(buttons[1]);
+    choice->SelectAndClose("Walk");
+    EXPECT_EQ(choice->Button->text(), "Walk");
+    EXPECT_FALSE(choice->Popup->isVisible());
+    choice->SelectAndClose("");
+    EXPECT_EQ(choice->Button->text(), "Mode") << "no caption brings back the first";
+}
+
+TEST(MenuComponentsUiTest, TheToolsDropdownReportsTheChoiceAndStaysClosedWhileItsListGoes) {
+    MenuHost host;
+    auto* control = new QToolButton(host.canvas);
+    control->setText("Tools");
+    control->move(10, 10);
+    control->show();
+    auto* tools = engine::SceneObject::Create("Tools")->AddComponent<ToolsDropdown>(control);
+    for (const char* text : {"Zero", "One", "Two", "Three", "Four"}) {
+        tools->Options.push_back({QString(text), std::nullopt});
+    }
+    tools->Options.push_back({std::nullopt, std::nullopt});
+    std::vector<std::int32_t> chosen;
+    tools->OnValueChanged.Subscribe([&](std::int32_t i) { chosen.push_back(i); });
+    host.Frame();
+    QTest::mouseClick(control, Qt::LeftButton);
+    ASSERT_TRUE(tools->IsOpen());
+    EXPECT_NE(tools->List()->findChild<QWidget*>("Item 5"), nullptr) << "an option without text";
+    auto* two = tools->List()->findChild<QAbstractButton*>("Item 2: Two");
+    ASSERT_NE(two, nullptr);
+    EXPECT_GT(two->mapTo(host.canvas, QPoint()).y(),
+              tools->List()->findChild<QWidget*>("Item 1: One")->mapTo(host.canvas, QPoint()).y())
+        << "the first option on top";
+    QTest::mouseClick(two, Qt::LeftButton);
+    EXPECT_EQ(chosen, std::vector<std::int32_t>{2});
+    EXPECT_FALSE(tools->List()->isVisible());
+    QTest::mouseClick(control, Qt::LeftButton);
+    EXPECT_FALSE(tools->List()->isVisible()) << "within 0.15 s the list does not open again";
+    host.Frame(0.2);
+    host.Frame(0.01);
+    EXPECT_FALSE(tools->IsOpen());
+    QTest::mouseClick(control, Qt::LeftButton);
+    EXPECT_TRUE(tools->IsOpen());
+    EXPECT_TRUE(tools->Blocker()->isVisible());
+}
+
+TEST(MenuComponentsUiTest, TabPagesShowOnlyTheHeadsOfPagesWithResults) {
+    MenuHost host;
+    std::vector<bool> results{false, true, false, true};
+    std::vector<TabPageControl::Tab> tabs;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        auto* head = new QToolButton(host.canvas);
+        auto* page = new QWidget(host.canvas);
+        page->show();
+        tabs.push_back({page, new UiToggle(head), [&results, i] { return results[i]; }});
+    }
+    auto* none = new QWidget(host.canvas);
+    tabs[0].Head->SetIsOn(true);
+    TabPageControl control(tabs, none);
+    EXPECT_TRUE(tabs[0].Page->isVisible());
+    EXPECT_FALSE(tabs[1].Page->isVisible());
+
+    control.ShowOnlyTabsWithResults();
+    EXPECT_FALSE(tabs[0].Head->button()->isVisible());
+    EXPECT_TRUE(tabs[1].Head->IsOn()) << "the selected tab was empty: the first with results is chosen";
+    EXPECT_TRUE(tabs[1].Page->isVisible());
+    EXPECT_FALSE(none->isVisible());
+
+    results = {false, false, false, false};
+    control.ResetTabs();
+    EXPECT_TRUE(tabs[0].Head->button()->isVisible());
+    control.ShowOnlyTabsWithResults();
+    for (const auto& tab : tabs) {
+        EXPECT_FALSE(tab.Head->button()->isVisible());
+        EXPECT_FALSE(tab.Page->isVisible());
+    }
+    EXPECT_TRUE(none->isVisible());
+}
+
+}  // namespace
+}  // namespace qzr::shell

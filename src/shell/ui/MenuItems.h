@@ -1,0 +1,241 @@
+#pragma once
+
+// The menu elements and the small components beside them that decide whether an element is shown and
+// whether it can be used. Each element is a scene object holding its widget (MenuItem): hiding the object
+// hides the widget. Several activators on one object are combined by AND, and so are several
+// interactable setters. Every command button runs its element's command through MenuCommands.
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/messages/Event.h"
+#include "core/state/ConfigKey.h"
+#include "core/state/GuiStateHandler.h"
+#include "interaction/input/UiIds.h"
+#include "shell/MenuItemManager.h"
+#include "shell/ui/WidgetComponent.h"
+
+namespace qzr::shell {
+
+class IMenuItem {
+public:
+    virtual ~IMenuItem() = default;
+    virtual void SetVisible(bool show) = 0;
+};
+
+// A menu element: its identifier and its widget, shown while its object is active.
+class MenuItem : public WidgetComponent, public IMenuItem {
+public:
+    MenuItem(QWidget* widget, interaction::UIID id);
+    interaction::UIID UIID = interaction::UIID::Undefined;
+
+    void SetVisible(bool show) override;
+};
+
+// A button whose click runs its element's command.
+class ButtonCommand : public MenuItem {
+public:
+    ButtonCommand(QAbstractButton* button, interaction::UIID id);
+
+    // The dispatch of every button and hotkey.
+    static void Execute(interaction::UIID id);
+
+protected:
+    void Start() override;
+};
+
+// Hides its element while the configuration's hidden menu items name it (or a parent it depends on).
+class MenuItemActivator : public engine::Component, public IMenuItemActivator {
+public:
+    explicit MenuItemActivator(interaction::UIID id) : Id(id) {}
+    interaction::UIID Id = interaction::UIID::Undefined;
+
+    bool IsVisible() const override;
+    void SetActiveState(bool newValue) override;
+    std::string ToString() const;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+    // The manager hides this element from the start.
+    virtual void HideOnAttach();
+
+private:
+    void Attach(MenuItemManager* manager);
+
+    MenuItemManager* _manager = nullptr;
+    std::uint64_t _token = 0;
+    bool _hasChangedActiveState = false;
+};
+
+// Hides its element while no service of this program runs its command: a menu never offers a button
+// that would do nothing. Follows the commands as services register and withdraw them.
+class CommandActivator : public engine::Component, public IMenuItemActivator {
+public:
+    explicit CommandActivator(interaction::UIID id) : Id(id) {}
+    interaction::UIID Id = interaction::UIID::Undefined;
+
+    bool IsVisible() const override;
+    void SetActiveState(bool newValue) override;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    std::uint64_t _token = 0;
+    bool _hasChangedActiveState = false;
+};
+
+struct KeyCondition {
+    core::ConfigKey Key = core::ConfigKey::Unknown;
+    bool Inverse = false;
+
+    bool ValueFromState() const;
+    bool Value(bool value) const { return value != Inverse; }
+    bool Value(const core::GuiStateChangedEventArgs& e) const { return Value(e.GetNewValue<bool>()); }
+    bool Matches(const core::GuiStateChangedEventArgs& e) const { return e.Key == Key; }
+    std::string ToString() const;
+};
+
+// Shows its element exactly while a boolean key holds (with the other activators' consent).
+class ConfigKeyActiveSetter : public engine::Component, public IMenuItemActivator {
+public:
+    explicit ConfigKeyActiveSetter(KeyCondition condition) : ActiveCondition(condition) {}
+    KeyCondition ActiveCondition;
+
+    bool IsVisible() const override;
+    void SetActiveState(bool newValue) override;
+    std::string ToString() const;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    std::uint64_t _token = 0;
+};
+
+class IInteractableSetter {
+public:
+    virtual ~IInteractableSetter() = default;
+    virtual bool InteractableState() const = 0;
+};
+
+// The AND of every interactable setter on the object becomes the element's enabled flag.
+void SetTargetInteractable(engine::SceneObject& object);
+
+// Lets its element be used only while every key condition holds.
+class ConfigKeyInteractableSetter : public engine::Component, public IInteractableSetter {
+public:
+    explicit ConfigKeyInteractableSetter(std::vector<KeyCondition> keys) : Keys(std::move(keys)) {}
+    std::vector<KeyCondition> Keys;
+
+    bool InteractableState() const override { return _state; }
+    void RecalculateConditions();
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    bool _state = true;
+    std::uint64_t _token = 0;
+    bool _listening = false;
+};
+
+// Lets its element be used only in the orbit flight mode.
+class FlightModeChangeListener : public engine::Component {
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void Apply(const std::string& mode);
+    std::uint64_t _token = 0;
+    bool _listening = false;
+};
+
+// Lets its element be used by the size of a selection.
+class ExtendedInteractableSetter : public engine::Component, public IInteractableSetter {
+public:
+    bool InteractableState() const override { return _state; }
+    void SetInteractableState(bool value);
+
+protected:
+    void Awake() override;
+
+private:
+    bool _state = true;
+};
+
+class SelectionInteractableSetter : public ExtendedInteractableSetter {
+public:
+    enum class Type : std::int32_t { Any = 0, ExactlyOne = 1, None = 2 };
+    explicit SelectionInteractableSetter(Type activeOn) : ActiveOn(activeOn) {}
+    Type ActiveOn = Type::Any;
+
+    virtual void SetInteractable(int count);
+
+protected:
+    void Start() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+    bool Rule(int count) const;
+
+private:
+    std::uint64_t _token = 0;
+    bool _listening = false;
+};
+
+// The same rule over the selection of the current P&ID sheet, which the P&ID viewer reports through
+// SetSheetSelection.
+class SelectionInteractablePidSetter : public SelectionInteractableSetter {
+public:
+    using SelectionInteractableSetter::SelectionInteractableSetter;
+
+    // How many elements of the current sheet are selected, and the event raised when that changes.
+    static void SetSheetSelection(std::function<int()> count, core::Event<>* changed);
+    static int SheetSelectionCount();
+
+    void SetInteractable(int count) override;
+
+protected:
+    void Start() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+
+private:
+    core::Event<>* _event = nullptr;
+    std::uint64_t _token = 0;
+    int _lastCount = 0;
+};
+
+// Raises the text of a key's value each time it changes.
+class GuiConfigKeyEventTrigger : public engine::Component {
+public:
+    GuiConfigKeyEventTrigger(core::ConfigKey key, std::function<void(const std::string&)> onChanged)
+        : ConfigKey(key), OnStringValueChanged(std::move(onChanged)) {}
+    core::ConfigKey ConfigKey;
+    std::function<void(const std::string&)> OnStringValueChanged;
+    bool AutoConvertTypes = true;
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    std::uint64_t _token = 0;
+    bool _listening = false;
+};
+
+// The widget of a menu element's object, or null.
+QWidget* MenuWidget(const engine::SceneObject& object);
+
+}  // namespace qzr::shell

@@ -1,0 +1,103 @@
+#include "shell/ui/ToggleVisibility.h"
+
+#include "core/services/InstanceLocator.h"
+#include "core/time/Time.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "shell/ui/TriStateToggle.h"
+
+namespace qzr::shell {
+
+using model::elements::ElementSource;
+using model::elements::MasterElementStorage;
+
+CheckState ToggleVisibility::CurrentCheckState() {
+    const auto* elements = core::InstanceLocator::Resolve<MasterElementStorage>();
+    const auto& selected = interaction::SelectionController::SelectedObjectIds();
+    if (elements == nullptr || selected.empty()) {
+        return CheckState::Unchecked;
+    }
+    std::size_t enabled = 0;
+    for (const auto& id : selected) {
+        if (id.Source != ElementSource::Spraying && elements->GetEnabled(id)) {
+            ++enabled;
+        }
+    }
+    return TriStateToggle::GetStateFromRatio(enabled, selected.size());
+}
+
+void ToggleVisibility::Start() {
+    _toggle->SetStateSilently(CheckState::Unchecked);
+    _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
+        [flag = _updateRequired](const interaction::SelectionChangedEventArgs&) { *flag = true; });
+    _checkToken =
+        _toggle->onCheckStateChanged.Subscribe([this](CheckState state) { ChangeVisibility(state); });
+    _listening = true;
+    Attach();
+    UpdateButtonState();
+}
+
+void ToggleVisibility::Attach() {
+    auto* registry = core::InstanceLocator::Resolve<MasterElementStorage>();
+    if (registry == _registry) {
+        return;
+    }
+    _registry = registry;
+    if (registry != nullptr) {
+        _propertyToken = registry->GetThreeDElementStorage().OnElementPropertyChanged.Subscribe(
+            [flag = _updateRequired](const model::elements::ElementProperties&,
+                                     const model::elements::ElementPropertyChangedEventArgs& e) {
+                if (e.PropertyName == model::elements::ElementPropertyName::Enabled) {
+                    *flag = true;
+                }
+            });
+    }
+    *_updateRequired = true;
+}
+
+void ToggleVisibility::Update() {
+    Attach();
+    const double now = core::Time::RealtimeSinceStartup();
+    if (*_updateRequired && (_lastUpdate < 0.0 || now - _lastUpdate >= MinUpdateInterval)) {
+        *_updateRequired = false;
+        _lastUpdate = now;
+        UpdateButtonState();
+    }
+}
+
+void ToggleVisibility::UpdateButtonState() {
+    const int count = interaction::SelectionController::SelectedObjectsCount();
+    _toggle->SetInteractable(count > 0);
+    _toggle->setEnabled(count > 0);
+    _toggle->SetStateSilently(CurrentCheckState());
+}
+
+void ToggleVisibility::ChangeVisibility(CheckState state) {
+    auto* elements = core::InstanceLocator::Resolve<MasterElementStorage>();
+    if (elements == nullptr) {
+        return;
+    }
+    const bool show = state == CheckState::Checked;
+    // A copy: showing an element may change the selection's bookkeeping.
+    const auto selected = interaction::SelectionController::SelectedObjectIds();
+    for (const auto& id : selected) {
+        if (id.Source != ElementSource::Spraying) {
+            elements->SetEnabled(id, show);
+        }
+    }
+    *_updateRequired = true;
+}
+
+void ToggleVisibility::OnDestroy() {
+    if (_listening) {
+        interaction::SelectionController::OnSelectionChanged().Unsubscribe(_selectionToken);
+        _toggle->onCheckStateChanged.Unsubscribe(_checkToken);
+        _listening = false;
+    }
+    if (_registry != nullptr && core::InstanceLocator::Resolve<MasterElementStorage>() == _registry) {
+        _registry->GetThreeDElementStorage().OnElementPropertyChanged.Unsubscribe(_propertyToken);
+    }
+    _registry = nullptr;
+}
+
+}  // namespace qzr::shell

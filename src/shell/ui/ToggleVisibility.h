@@ -1,0 +1,53 @@
+#pragma once
+
+// The visibility switch of the selection: a tri-state check box that shows whether all, some or none of
+// the selected model elements are shown, and shows or hides them all when the user clicks it. Changes of
+// the selection and of the elements' shown flag are gathered into at most one update per 0.1 s.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "engine/scene/Component.h"
+#include "shell/PagingList.h"
+
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
+
+namespace qzr::shell {
+
+class TriStateToggle;
+
+class ToggleVisibility : public engine::Component {
+public:
+    static constexpr double MinUpdateInterval = 0.1;
+
+    explicit ToggleVisibility(TriStateToggle* toggle) : _toggle(toggle) {}
+
+    // Over the selected model elements: all shown gives Checked, none (or nothing selected) Unchecked.
+    static CheckState CurrentCheckState();
+    void UpdateButtonState();
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void ChangeVisibility(CheckState state);
+    void Attach();
+
+    TriStateToggle* _toggle;
+    std::uint64_t _selectionToken = 0;
+    std::uint64_t _checkToken = 0;
+    std::uint64_t _propertyToken = 0;
+    bool _listening = false;
+    // Compared, and used only while the locator still holds it.
+    model::elements::MasterElementStorage* _registry = nullptr;
+    // Raised by property changes, which may come from any thread.
+    std::shared_ptr<std::atomic<bool>> _updateRequired = std::make_shared<std::atomic<bool>>(true);
+    double _lastUpdate = -1.0;
+};
+
+}  // namespace qzr::shell

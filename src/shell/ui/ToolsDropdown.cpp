@@ -1,0 +1,135 @@
+#include "shell/ui/ToolsDropdown.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/jobs/Routine.h"
+#include "shell/ui/WidgetComponent.h"
+
+namespace qzr::shell {
+
+namespace {
+
+core::Routine DestroyListLater(QPointer<QWidget>* list, core::OwnerToken alive) {
+    co_yield core::WaitForSeconds{ToolsDropdown::CloseDelaySeconds};
+    if (!alive.expired() && *list) {
+        // Run from the frame, not from one of the list's own events: it can go at once.
+        delete list->data();
+        *list = nullptr;
+    }
+}
+
+}  // namespace
+
+ToolsDropdown::ToolsDropdown(QAbstractButton* control) : Control(control) {
+    if (control != nullptr) {
+        QObject::connect(control, &QAbstractButton::clicked, control, [this, alive = lifetimeToken()] {
+            if (!alive.expired()) {
+                Show();
+            }
+        });
+    }
+}
+
+void ToolsDropdown::Show() {
+    if (!Control || !Control->isVisible() || !Control->isEnabled() || _list) {
+        return;
+    }
+    QWidget* canvas = ScreenCanvasWidget();
+    if (canvas == nullptr) {
+        return;
+    }
+    // The blocker covers the canvas under the list: a press anywhere beside the list closes it.
+    auto* blocker = new QPushButton(canvas);
+    blocker->setObjectName("Blocker");
+    blocker->setFlat(true);
+    blocker->setStyleSheet("background: transparent; border: none;");
+    blocker->setGeometry(canvas->rect());
+    QObject::connect(blocker, &QPushButton::clicked, blocker, [this, alive = lifetimeToken()] {
+        if (!alive.expired()) {
+            Hide();
+        }
+    });
+    _blocker = blocker;
+
+    auto* list = new QWidget(canvas);
+    list->setObjectName("Tools List");
+    list->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    for (std::size_t k = 0; k < Options.size(); ++k) {
+        const OptionData& option = Options[k];
+        auto* item = new QPushButton(list);
+        QString name = QString("Item %1").arg(k);
+        if (option.Text) {
+            name += ": " + *option.Text;
+            item->setText(*option.Text);
+        }
+        item->setObjectName(name);
+        if (option.Image) {
+            item->setIcon(*option.Image);
+        }
+        item->setFlat(true);
+        item->setStyleSheet("text-align: left; padding: 4px 10px;");
+        const auto index = static_cast<std::int32_t>(k);
+        QObject::connect(item, &QPushButton::clicked, item, [this, index, alive = lifetimeToken()] {
+            if (!alive.expired()) {
+                Choose(index);
+            }
+        });
+        layout->addWidget(item);
+    }
+    list->adjustSize();
+    // Under the control, the first option on top; kept on the canvas.
+    QPoint at = canvas->mapFromGlobal(Control->mapToGlobal(QPoint(0, Control->height())));
+    at.setX(std::clamp(at.x(), 0, std::max(0, canvas->width() - list->width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, canvas->height() - list->height())));
+    list->move(at);
+    _list = list;
+    blocker->show();
+    blocker->raise();
+    list->show();
+    list->raise();
+}
+
+void ToolsDropdown::Choose(std::int32_t index) {
+    if (index >= 0) {
+        OnValueChanged.Invoke(index);
+        Hide();
+    }
+}
+
+void ToolsDropdown::Hide() {
+    if (_list) {
+        _list->hide();
+        if (sceneObject().activeInHierarchy() && core::ExecutionController::Instance() != nullptr) {
+            core::ExecutionController::StopRoutine(_closing);
+            _closing = core::ExecutionController::StartRoutine(DestroyListLater(&_list, lifetimeToken()));
+        } else {
+            _list->deleteLater();
+            _list = nullptr;
+        }
+    }
+    if (_blocker) {
+        _blocker->hide();
+        _blocker->deleteLater();
+        _blocker = nullptr;
+    }
+    if (Control) {
+        Control->setFocus();
+    }
+}
+
+void ToolsDropdown::OnDestroy() {
+    core::ExecutionController::StopRoutine(_closing);
+    if (_list) {
+        _list->deleteLater();
+    }
+    if (_blocker) {
+        _blocker->deleteLater();
+    }
+}
+
+}  // namespace qzr::shell
