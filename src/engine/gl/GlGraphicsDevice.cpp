@@ -738,4 +738,21 @@ void GlGraphicsDevice::Finish() {
     glFinish();
 }
 
+void GlGraphicsDevice::EndFrame() {
+    Ensure();
+    // The previous frame ran meanwhile: waiting for it here costs at most the part of its work that this
+    // frame's own preparation did not cover. Without the wait a renderer that draws on the processor
+    // queues frame after frame, and the first call that has to see results (a barrier, a read-back)
+    // waits for all of them at once.
+    if (_frameFence != nullptr) {
+        auto* previous = static_cast<GLsync>(_frameFence);
+        constexpr GLuint64 kSecond = 1'000'000'000;
+        glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond);
+        glDeleteSync(previous);
+        _frameFence = nullptr;
+    }
+    _frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+}
+
 }  // namespace qzr::engine::gl

@@ -84,6 +84,7 @@ public:
     void Draw(const engine::DrawCommand& command) override;
     void Dispatch(std::int32_t x, std::int32_t y, std::int32_t z) override;
     void Finish() override;
+    void EndFrame() override;
 
 private:
     struct Uniform {
@@ -127,6 +128,9 @@ private:
     std::uint32_t _screenFramebuffer = 0;
     std::int32_t _nextTextureUnit = 0;
     std::int32_t _nextStorageBinding = 0;
+    // The fence after the previous frame's commands (a GLsync), waited for at the end of the next frame;
+    // like the device's other objects it goes with the context when the device does.
+    void* _frameFence = nullptr;
 };
 
 }  // namespace qzr::engine::gl
