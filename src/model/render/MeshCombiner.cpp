@@ -432,7 +432,7 @@ core::Routine MeshCombiner::CommitChanges() {
             } else {
                 ++position;
             }
-            if (Now() - frameStart > CommitTimePerFrame) {
+            if (Now() - frameStart > CommitTimeTargetPerFrame) {
                 break;
             }
         }
