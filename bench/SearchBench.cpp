@@ -1,7 +1,7 @@
 // One search clause over 10^6 attribute values of a loaded set, the way a search meets them (the match
 // worker's handler, value by value, the accepted ones collected), against a bare loop that matches the
 // same values with the same pattern and the same call into it and keeps the accepted values with their
-// elements: milliseconds and their ratio (goal: the clause within 50 ms).
+// elements: milliseconds and their ratio (goals: the clause within 50 ms and 1.3 times the bare loop).
 //
 // A query of three conditions joined by "&" over a package: milliseconds of the first query, which reads
 // the sets, and the median of the queries after it. QZR_SEARCH_BENCH_PACKAGE
@@ -108,7 +108,8 @@ void BM_SearchClauseAgainstBareLoop(benchmark::State& state) {
     state.counters["bare_ms"] = bare;
     state.counters["ratio"] = clause / bare;
     std::printf(
-        "one clause over %d values: %.1f ms (goal <= 50 ms), bare RE2 loop %.1f ms, ratio %.2f; %zu = %zu "
+        "one clause over %d values: %.1f ms (goal <= 50 ms), bare RE2 loop %.1f ms, ratio %.2f (goal <= "
+        "1.3); %zu = %zu "
         "hits\n",
         ValueCount, clause, bare, clause / bare, found, bareFound);
 }
