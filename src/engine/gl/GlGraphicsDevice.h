@@ -3,6 +3,7 @@
 // The OpenGL 4.5 core device. It works on whatever context is current when it is called: a headless EGL
 // context, or the Qt widget's context in the window. Only this folder includes OpenGL headers.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -128,9 +129,10 @@ private:
     std::uint32_t _screenFramebuffer = 0;
     std::int32_t _nextTextureUnit = 0;
     std::int32_t _nextStorageBinding = 0;
-    // The fence after the previous frame's commands (a GLsync), waited for at the end of the next frame;
-    // like the device's other objects it goes with the context when the device does.
-    void* _frameFence = nullptr;
+    // The fences (GLsync) after the commands of the frame before the previous one and of the previous one,
+    // waited for at the end of the frame two later; like the device's other objects they go with the
+    // context when the device does.
+    std::array<void*, 2> _frameFences{};
 };
 
 }  // namespace qzr::engine::gl
