@@ -1,11 +1,13 @@
 // The mesh combiner under the load of a large plant, on the null device: adding and removing 100,000 small
 // meshes (frames until everything is uploaded or gone, and the longest main-thread frame), and a colour
-// change of 100,000 meshes (time until uploaded, longest frame, and the bytes uploaded again).
+// change of 100,000 meshes (time until uploaded, longest frame, and the bytes uploaded again). The longest
+// frame is printed beside its goal.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <unordered_map>
@@ -143,6 +145,11 @@ void BM_AddAndRemove100kMeshes(benchmark::State& state) {
         state.counters["remove_frames"] = removed.frames;
         state.counters["remove_s"] = removed.seconds;
         state.counters["remove_longest_frame_ms"] = removed.longestFrameMs;
+        std::printf(
+            "adding %d meshes: %.2f s over %d frames, the longest %.1f ms (goal <= 16 ms); removing them: "
+            "%.2f s, the longest frame %.1f ms (goal <= 16 ms)\n",
+            kMeshes, added.seconds, added.frames, added.longestFrameMs, removed.seconds,
+            removed.longestFrameMs);
     }
 }
 BENCHMARK(BM_AddAndRemove100kMeshes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -168,6 +175,8 @@ void BM_ColourChangeOf100kMeshes(benchmark::State& state) {
         state.counters["longest_frame_ms"] = changed.longestFrameMs;
         state.counters["reuploaded_MB"] = static_cast<double>(plant.UploadedBytes(before)) / 1e6;
         state.counters["colour_bytes_MB"] = kMeshes * 24 * 4 / 1e6;
+        std::printf("colour change of %d meshes: %.2f s, the longest frame %.1f ms (goal <= 16 ms)\n",
+                    kMeshes, changed.seconds, changed.longestFrameMs);
     }
 }
 BENCHMARK(BM_ColourChangeOf100kMeshes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -1,5 +1,5 @@
 // The octree file of a plant of 1,000,000 objects: the streaming reader against a bare protozero scan
-// of the same decompressed bytes (goal: at least half its speed), and the whole repository load from the
+// of the same decompressed bytes (goal: at least 0.8 of its speed), and the whole repository load from the
 // compressed file with the memory the load itself takes (not the benchmark's input). The figures are
 // printed after the benchmarks.
 
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
     const double scan = Seconds([] { benchmark::DoNotOptimize(ProtozeroScan()); }, 5);
     std::printf(
         "octree file of %d objects (%.0f MB plain): streaming reader %.0f ms, bare protozero scan %.0f ms, "
-        "ratio %.2f (goal >= 0.5)\n",
+        "ratio %.2f (goal >= 0.8)\n",
         ObjectCount, Plain().size() / 1e6, streaming * 1e3, scan * 1e3, scan / streaming);
 
     // The whole load from the compressed file in download blocks, as the start-up step does it.

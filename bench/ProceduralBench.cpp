@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GuidElements.h"
 #include "model/elements/IElementStorage.h"
 #include "model/files/ProceduralNodeUnzipAsyncJob.h"
 #include "model/files/ProceduralObjectToAppMeshConverter.h"
@@ -46,33 +47,7 @@ constexpr int kParts = 500;
 // The raster sizes of levels 0 to 5, as converters write them for a mid-sized plant.
 const std::vector<float> kRasterSizePerLod{0.002F, 0.005F, 0.01F, 0.03F, 0.1F, 0.3F};
 
-class Elements final : public model::elements::IElementStorage {
-public:
-    void Add(const core::Guid& uid, std::int32_t id) {
-        _elements[uid] = model::elements::ElementIdentifier(id, model::elements::ElementSource::ThreeD);
-    }
-    model::elements::ElementIdentifierEnumerator::Handle GetElementStorageIdentifier(
-        const core::Guid& uid) override {
-        return model::elements::ElementIdentifierEnumerator::Create(*this, uid);
-    }
-    std::int32_t InternalGetElementCount(const core::Guid& uid) override {
-        return _elements.contains(uid) ? 1 : 0;
-    }
-    model::elements::ElementIdentifier InternalGetValueAt(const core::Guid& uid, std::int32_t) override {
-        return _elements.at(uid);
-    }
-    void InternalEnterReadLock() override {}
-    void InternalExitReadLock() override {}
-    base::Generator<model::elements::ElementIdentifier> Ids() const override {
-        for (const auto& entry : _elements) {
-            co_yield entry.second;
-        }
-    }
-    bool IsInitialized() const override { return true; }
-
-private:
-    std::unordered_map<core::Guid, model::elements::ElementIdentifier> _elements;
-};
+using Elements = benchsupport::GuidElements;
 
 struct Fixture {
     std::vector<std::uint8_t> file;

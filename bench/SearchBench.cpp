@@ -1,9 +1,10 @@
 // One search clause over 10^6 attribute values of a loaded set, the way a search meets them (the match
 // worker's handler, value by value, the accepted ones collected), against a bare loop that matches the
 // same values with the same pattern and the same call into it and keeps the accepted values with their
-// elements: milliseconds and their ratio (goal: the clause within 50 ms).
+// elements: milliseconds and their ratio (goals: the clause within 50 ms and 1.3 times the bare loop).
 //
-// A query of three conditions joined by "&" over a package: milliseconds per query. QZR_SEARCH_BENCH_PACKAGE
+// A query of three conditions joined by "&" over a package: milliseconds of the first query, which reads
+// the sets, and the median of the queries after it. QZR_SEARCH_BENCH_PACKAGE
 // names a package folder written by qzr-make-sample (for instance with --objects 1000000); without it a
 // plant of 20000 objects is written to a temporary folder.
 
@@ -11,6 +12,7 @@
 #include <re2/re2.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,7 +108,8 @@ void BM_SearchClauseAgainstBareLoop(benchmark::State& state) {
     state.counters["bare_ms"] = bare;
     state.counters["ratio"] = clause / bare;
     std::printf(
-        "one clause over %d values: %.1f ms (goal <= 50 ms), bare RE2 loop %.1f ms, ratio %.2f; %zu = %zu "
+        "one clause over %d values: %.1f ms (goal <= 50 ms), bare RE2 loop %.1f ms, ratio %.2f (goal <= "
+        "1.3); %zu = %zu "
         "hits\n",
         ValueCount, clause, bare, clause / bare, found, bareFound);
 }
@@ -137,17 +140,32 @@ void BM_ThreeConditionQuery(benchmark::State& state) {
     A::test::AttributePackage package(root, qzr::testing::PackageWriter(root).Prefix());
     package.LoadKeys();
     std::size_t found = 0;
+    std::vector<double> milliseconds;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         package.Run(std::make_shared<A::MultiSearchQuery>(
             "Type=Beam&Profile=IPE*&Tag=*1*", qzr::model::AttributeSource::Default,
             [&](std::vector<ElementIdentifier> elements) { found = elements.size(); },
             std::vector<std::string>{}, false, false));
+        milliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    // The first query reads the three sets from the package; the later ones find them parsed.
+    const double first = milliseconds.front();
+    std::vector<double> later(milliseconds.begin() + 1, milliseconds.end());
+    std::sort(later.begin(), later.end());
+    const double median = later.empty() ? first : later[later.size() / 2];
     state.counters["elements"] = static_cast<double>(package.Storage().ElementsCount());
     state.counters["found"] = static_cast<double>(found);
+    state.counters["first_ms"] = first;
+    state.counters["median_ms"] = median;
+    std::printf(
+        "query of three conditions over %zu objects: %.0f ms the first time (sets read), then median %.0f ms "
+        "over %zu queries (goal <= 500 ms at 10^6 objects); %zu found\n",
+        package.Storage().ElementsCount(), first, median, later.size(), found);
 }
 
-BENCHMARK(BM_ThreeConditionQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreeConditionQuery)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

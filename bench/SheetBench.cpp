@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
             },
             runs);
         std::printf(
-            "sheet of %d elements: read %.1f sheets/s (%.2f ms), XML parse alone %.2f ms, ratio %.1f\n",
+            "sheet of %d elements: read %.1f sheets/s (%.2f ms), XML parse alone %.2f ms, ratio %.1f (goal "
+            "<= 8)\n",
             elements, 1.0 / read, read * 1e3, parse * 1e3, read / parse);
     }
     return 0;

@@ -2,9 +2,10 @@
 // first size, 1280 × 800), on the demo plant and on plants of 100,000 and 1,000,000 objects written by the
 // sample writer: the time from the start scene to the first picture that shows the model (goal for 10^6:
 // 2 s) and to the plant fully loaded, streaming at rest (goal for 10^6: 20 s), the longest main-thread
-// frame on the way, and how much the peak memory grew per object. Each plant starts in a process of its
-// own (this program, run again with --plant), so that one start-up's memory and services do not carry over
-// into the next. The figures are printed after the benchmarks.
+// frame on the way (goal: at most 100 ms in every plant), and how much the peak memory grew per object
+// (goal for 10^6: at most 500 bytes). Each plant starts in a process of its own (this program, run again
+// with --plant), so that one start-up's memory and services do not carry over into the next. The figures
+// are printed after the benchmarks.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -183,12 +184,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const Figures& f : AllFigures()) {
+        const bool million = f.objects >= 1'000'000;
         std::printf(
-            "plant of %zu objects: first picture %.2f s, fully loaded %.2f s (%ld frames, the longest %.0f "
-            "ms), "
-            "peak memory grew %.0f MB (%.0f bytes an object)\n",
-            f.objects, f.run.firstPictureSeconds, f.run.loadedSeconds, f.run.frames, f.run.longestFrameMs,
-            f.run.peakGrowthMegabytes, f.run.peakGrowthMegabytes * 1048576.0 / f.objects);
+            "plant of %zu objects: first picture %.2f s%s, fully loaded %.2f s%s (%ld frames, the longest "
+            "%.0f "
+            "ms; goal <= 100 ms), peak memory grew %.0f MB (%.0f bytes an object%s)\n",
+            f.objects, f.run.firstPictureSeconds, million ? " (goal <= 2 s)" : "", f.run.loadedSeconds,
+            million ? " (goal <= 20 s)" : "", f.run.frames, f.run.longestFrameMs, f.run.peakGrowthMegabytes,
+            f.run.peakGrowthMegabytes * 1048576.0 / f.objects, million ? "; goal <= 500" : "");
     }
     return 0;
 }

@@ -40,7 +40,9 @@ bool RequestTestEnvironment::RunUntil(const std::function<bool()>& condition, st
             return false;
         }
         Frames.RunFrame();
-        std::this_thread::yield();
+        // A short rest between frames, as the program's frames have: spinning here would take a core from
+        // the workers the frames wait for.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     return true;
 }

@@ -198,6 +198,27 @@ NameSet AttributeKeyRepository::ExcludedSearchAttributes(const std::vector<std::
     return excluded;
 }
 
+std::shared_ptr<IAttributeSet> ParsedAttributeSets::Find(AttributeSource source, const std::string& name) {
+    for (auto at = _entries.begin(); at != _entries.end(); ++at) {
+        if (at->Source == source && core::Utf8::EqualsIgnoreCase(at->Name, name)) {
+            std::rotate(_entries.begin(), at, at + 1);
+            return _entries.front().Set;
+        }
+    }
+    return nullptr;
+}
+
+void ParsedAttributeSets::Keep(AttributeSource source, const std::string& name,
+                               std::shared_ptr<IAttributeSet> set) {
+    std::erase_if(_entries, [&](const Entry& entry) {
+        return entry.Source == source && core::Utf8::EqualsIgnoreCase(entry.Name, name);
+    });
+    _entries.insert(_entries.begin(), Entry{source, name, std::move(set)});
+    if (_entries.size() > kKept) {
+        _entries.resize(kKept);
+    }
+}
+
 AttributeKeyManager::AttributeKeyManager(
     const ChangeableAttributeMasterRepositoryManager& changeableAttributes) {
     for (auto source : AllAttributeSources) {

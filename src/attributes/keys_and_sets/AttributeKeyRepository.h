@@ -105,14 +105,37 @@ private:
 };
 
 // One key repository per source.
+// The model attribute sets of one package read whole from its files, each parsed once: a query that asks
+// for the same attribute again takes the set from here. The few used last are kept; main thread only.
+class ParsedAttributeSets {
+public:
+    // Null when the set is not kept.
+    std::shared_ptr<IAttributeSet> Find(AttributeSource source, const std::string& name);
+    void Keep(AttributeSource source, const std::string& name, std::shared_ptr<IAttributeSet> set);
+
+private:
+    // Enough for a query of a few conditions and a colouring beside it: a set of a large package holds
+    // tens of megabytes.
+    static constexpr std::size_t kKept = 6;
+    struct Entry {
+        AttributeSource Source;
+        std::string Name;
+        std::shared_ptr<IAttributeSet> Set;
+    };
+    std::vector<Entry> _entries;  // the one used last first
+};
+
 class AttributeKeyManager {
 public:
     explicit AttributeKeyManager(const ChangeableAttributeMasterRepositoryManager& changeableAttributes);
     // A source outside the enumeration is a base::KeyNotFoundError.
     IAttributeKeyRepository& operator[](AttributeSource source) const;
+    // The parsed sets of the package whose keys these are.
+    ParsedAttributeSets& ParsedSets() const { return *_parsedSets; }
 
 private:
     std::unordered_map<AttributeSource, std::unique_ptr<IAttributeKeyRepository>> _repositories;
+    std::unique_ptr<ParsedAttributeSets> _parsedSets = std::make_unique<ParsedAttributeSets>();
 };
 
 }  // namespace qzr::attributes

@@ -90,6 +90,17 @@ void ReplayAttributeSet(const IAttributeSet& set, model::IDeserializeHandler& ha
 }
 
 namespace {
+
+// Whether the changeable values of the source add to the attribute: its file set alone is then not all.
+bool HasChangeableValues(AttributeSource source, const std::string& name) {
+    for (const auto& repository : AttributeServices::ChangeableAttributes()[source].Repositories()) {
+        if (repository->AttributeKeys().contains(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string SourceName(AttributeSource source) {
     return source == AttributeSource::SorviPid  ? "SorviPid"
            : source == AttributeSource::Default ? "Default"
@@ -260,6 +271,16 @@ core::Routine AttributeSetLoader::Execute() {
         while (!AttributeServices::ModelFinishedLoading()) {
             co_yield nullptr;
         }
+        // A whole set asked for again comes from the sets parsed before, when the file is all it holds.
+        const bool reusable =
+            _resultAction && !_deserializeHandler &&
+            (!_supplementChangeableAttributes || !HasChangeableValues(_attributeSource, _attributeName));
+        if (reusable) {
+            if (auto parsed = AttributeServices::Keys().ParsedSets().Find(_attributeSource, _attributeName)) {
+                _resultAction(parsed);
+                co_return;
+            }
+        }
         AttributeSetNameFilter filter(_attributeName, *receiver);
         std::shared_ptr<AttributeSetRepositoryLoader> loader;
         try {
@@ -278,7 +299,11 @@ core::Routine AttributeSetLoader::Execute() {
                 throw base::InvalidOperationError("The attribute set [" + _attributeName +
                                                   "] could not be read");
             }
-            _resultAction(builder->AttributeSets.begin()->second);
+            const auto& parsed = builder->AttributeSets.begin()->second;
+            if (reusable) {
+                AttributeServices::Keys().ParsedSets().Keep(_attributeSource, _attributeName, parsed);
+            }
+            _resultAction(parsed);
         }
         co_return;
     }

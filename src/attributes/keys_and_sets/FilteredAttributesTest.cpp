@@ -138,6 +138,35 @@ TEST(FilteredAttributeLoaderTest, AnElementUnderTwoValuesKeepsTheFirstAndTheRepe
 }
 
 // "Vessel" and "Drum" are both mapped to "Tank", "Beam" to "Steel".
+// A model set asked for whole is parsed once per package and handed out again; once changeable values join
+// the attribute, it is read anew with them.
+TEST_F(DemoPlantFolder, AWholeModelSetIsParsedOnceUntilChangeableValuesJoinIt) {
+    Package.LoadKeys();
+    const auto load = [&](const std::string& name) {
+        std::shared_ptr<IAttributeSet> set;
+        Package.Run(std::make_shared<AttributeSetLoader>([&](std::shared_ptr<IAttributeSet> s) { set = s; },
+                                                         name, AttributeSource::Default, true));
+        return set;
+    };
+    const auto first = load("Tag");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(load("TAG"), first);
+    EXPECT_NE(load("Type"), first);
+
+    auto repository =
+        std::make_shared<ChangeableAttributeRepository>((*Package.Custom)[AttributeSource::Default]);
+    (*Package.Changeable)[AttributeSource::Default].Register(repository);
+    const auto changed = Element(Plant.Objects.front());
+    ElementAttributeStore store(*repository, changed);
+    store.CreateAttribute("Tag").SetValue("Renamed");
+    store.RegisterToRepository();
+    const auto withChanges = load("Tag");
+    ASSERT_TRUE(withChanges);
+    EXPECT_NE(withChanges, first);
+    EXPECT_TRUE(withChanges->AttributeValueIds().ContainsKey(std::string("Renamed")));
+    EXPECT_FALSE(first->AttributeValueIds().ContainsKey(std::string("Renamed")));
+}
+
 class TypeMapping final : public ICustomValueMapping {
 public:
     const CustomAttributeSourceDefinition& SourceDefinition() const override { return _source; }

@@ -145,9 +145,8 @@ TEST_F(MultiSearchQueryTest, AnAttributeThatCannotBeReadNeverWidensAQuery) {
     const auto& beam = *std::find_if(Plant.Objects.begin(), Plant.Objects.end(),
                                      [&](const auto& o) { return ValueOf(o, "Type") == "Beam"; });
     const std::string query = "uid=" + beam.Uid.ToString() + "&Type=Beam";
-    ASSERT_EQ(Run(query), Ids{Element(beam).Id()});
-    // Every attribute set file damaged: the Type condition cannot be answered, so the intersection finds
-    // nothing rather than everything the uid condition names.
+    // Every attribute set file damaged before any was read: the Type condition cannot be answered, so the
+    // intersection finds nothing rather than everything the uid condition names.
     std::map<std::filesystem::path, std::vector<std::uint8_t>> saved;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Root())) {
         if (entry.path().parent_path().filename() == "attributeSets") {
@@ -165,6 +164,8 @@ TEST_F(MultiSearchQueryTest, AnAttributeThatCannotBeReadNeverWidensAQuery) {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     platform::FileCacheManager::Reset();
+    // A set that could not be read is not kept: the mended file answers.
+    EXPECT_EQ(Run(query), Ids{Element(beam).Id()});
 }
 
 TEST_F(MultiSearchQueryTest, ManyQueriesRunInBatchesAndReportEachOnceWithItsIndex) {

@@ -88,6 +88,10 @@ public:
     virtual void Dispatch(std::int32_t x, std::int32_t y, std::int32_t z) = 0;
     // Waits until every command issued so far has been carried out.
     virtual void Finish() = 0;
+    // Marks the end of a frame's commands. A device whose commands run behind the caller keeps at most
+    // one earlier frame in flight here, so that the wait for the work queued is spread over the frames
+    // instead of falling on whichever later call has to wait for all of it.
+    virtual void EndFrame() {}
 
     // The device that render objects use from now on; null when none. Held by its owner (a context).
     static std::shared_ptr<GraphicsDevice> current();

@@ -751,4 +751,21 @@ void GlGraphicsDevice::Finish() {
     glFinish();
 }
 
+void GlGraphicsDevice::EndFrame() {
+    Ensure();
+    // The frame before the previous one ran meanwhile: waiting for it here costs at most the part of its
+    // work that the two frames since did not cover. Without the wait a renderer that draws on the
+    // processor queues frame after frame, and the first call that has to see results (a barrier, a
+    // read-back) waits for all of them at once.
+    if (_frameFences[0] != nullptr) {
+        auto* oldest = static_cast<GLsync>(_frameFences[0]);
+        constexpr GLuint64 kSecond = 1'000'000'000;
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond);
+        glDeleteSync(oldest);
+    }
+    _frameFences[0] = _frameFences[1];
+    _frameFences[1] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+}
+
 }  // namespace qzr::engine::gl

@@ -3,6 +3,7 @@
 // The OpenGL 4.5 core device. It works on whatever context is current when it is called: a headless EGL
 // context, or the Qt widget's context in the window. Only this folder includes OpenGL headers.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +85,7 @@ public:
     void Draw(const engine::DrawCommand& command) override;
     void Dispatch(std::int32_t x, std::int32_t y, std::int32_t z) override;
     void Finish() override;
+    void EndFrame() override;
 
 private:
     struct Uniform {
@@ -125,6 +127,10 @@ private:
     std::uint64_t _programUse = 0;
     engine::FramebufferHandle _boundFramebuffer;
     std::uint32_t _screenFramebuffer = 0;
+    // The fences (GLsync) after the commands of the frame before the previous one and of the previous one,
+    // waited for at the end of the frame two later; like the device's other objects they go with the
+    // context when the device does.
+    std::array<void*, 2> _frameFences{};
 };
 
 }  // namespace qzr::engine::gl

@@ -420,6 +420,103 @@ void Mesh::UpdateVertexBytes(std::span<const std::uint8_t> bytes, std::size_t by
     }
 }
 
+void Mesh::SetBuffersAndUpload(std::int32_t vertexCount, const std::vector<VertexAttributeDescriptor>& layout,
+                               std::span<const std::uint8_t> vertices,
+                               std::span<const std::span<const std::uint16_t>> indexRuns,
+                               std::vector<SubMeshDescriptor> subMeshes, const Bounds& bounds) {
+    RequireReadable();
+    if (vertexCount < 0) {
+        throw base::ArgumentOutOfRangeError("vertexCount");
+    }
+    const VertexLayoutInfo info = DescribeLayout(layout);
+    if (vertices.size() != static_cast<std::size_t>(vertexCount) * info.stride) {
+        throw base::ArgumentError("The vertex bytes do not hold " + std::to_string(vertexCount) +
+                                  " vertices of the layout.");
+    }
+    std::size_t indexCount = 0;
+    std::uint32_t largest = 0;
+    for (const auto& run : indexRuns) {
+        indexCount += run.size();
+        for (const std::uint16_t index : run) {
+            largest = std::max<std::uint32_t>(largest, index);
+        }
+    }
+    for (const SubMeshDescriptor& sub : subMeshes) {
+        if (sub.indexStart < 0 || sub.indexCount < 0 ||
+            static_cast<std::size_t>(sub.indexStart) + static_cast<std::size_t>(sub.indexCount) >
+                indexCount) {
+            throw base::ArgumentOutOfRangeError("The sub-mesh lies outside the index buffer.");
+        }
+    }
+    _positions.clear();
+    _normals.clear();
+    _colors.clear();
+    _uv0.clear();
+    _uv1.clear();
+    _fromAttributes = false;
+    _layout = layout;
+    _layoutInfo = info;
+    _vertexCount = vertexCount;
+    _indexFormat = IndexFormat::UInt16;
+    _subMeshes = std::move(subMeshes);
+    _bounds = bounds;
+    _dirty = true;
+    _rejected = false;
+    auto device = GraphicsDevice::current();
+    if (!device) {
+        _vertexData.assign(vertices.begin(), vertices.end());
+        _indexData.resize(indexCount * 2);
+        std::size_t at = 0;
+        for (const auto& run : indexRuns) {
+            if (!run.empty()) {
+                std::memcpy(_indexData.data() + at, run.data(), run.size_bytes());
+            }
+            at += run.size_bytes();
+        }
+        _dropAfterUpload = true;
+        return;
+    }
+    _vertexData = {};
+    _indexData = {};
+    ReleaseDevice();
+    // Checked against the largest index of all runs: one that would read past the vertices in any
+    // sub-mesh rejects the mesh, like the check made on any other upload.
+    bool inRange = true;
+    for (const SubMeshDescriptor& sub : _subMeshes) {
+        const std::int64_t last = static_cast<std::int64_t>(largest) + sub.baseVertex;
+        if (sub.indexCount > 0 && (sub.baseVertex < 0 || last >= vertexCount)) {
+            inRange = false;
+        }
+    }
+    _readable = false;
+    _dropAfterUpload = true;
+    _dirty = false;
+    if (!inRange || vertexCount == 0 || layout.empty()) {
+        if (!inRange) {
+            core::Logger().LogError("Mesh '" + _name + "' has an index (" + std::to_string(largest) +
+                                    ") outside its " + std::to_string(vertexCount) + " vertices.");
+        }
+        _rejected = true;
+        _uploadedVertexBytes = 0;
+        return;
+    }
+    const BufferHandle vertexBuffer = device->CreateBuffer(vertices.size(), BufferKind::Vertex);
+    _vertexBuffer.Set(*device, vertexBuffer);
+    device->WriteBuffer(vertexBuffer, 0, vertices.data(), vertices.size());
+    _uploadedVertexBytes = vertices.size();
+    BufferHandle indexBuffer{};
+    if (indexCount > 0) {
+        indexBuffer = device->CreateBuffer(indexCount * 2, BufferKind::Index);
+        _indexBuffer.Set(*device, indexBuffer);
+        std::size_t at = 0;
+        for (const auto& run : indexRuns) {
+            device->WriteBuffer(indexBuffer, at, run.data(), run.size_bytes());
+            at += run.size_bytes();
+        }
+    }
+    _binding.Set(*device, device->CreateVertexBinding(vertexBuffer, _layout, indexBuffer));
+}
+
 VertexBindingHandle Mesh::Prepare(GraphicsDevice& device) {
     if (!_dirty && (_rejected || _binding.MadeOn(device))) {
         return _rejected ? VertexBindingHandle{} : _binding.handle();

@@ -102,6 +102,17 @@ public:
     // after.
     void UploadMeshData(bool markNoLongerReadable);
 
+    // The whole mesh at once from buffers the caller built: `vertices` holds vertexCount vertices of
+    // `layout`, the 16-bit index runs lie end to end in the index buffer and the sub-meshes address them.
+    // With a device current the bytes go to it straight from the caller's memory (no copy of the mesh's
+    // own, no zeroing first) and the mesh is no longer readable; without one they are kept until the first
+    // draw. An index that, with its sub-mesh's base vertex, reaches past the vertices keeps the mesh from
+    // being drawn, as on any upload; sizes that do not fit the layout are an argument error.
+    void SetBuffersAndUpload(std::int32_t vertexCount, const std::vector<VertexAttributeDescriptor>& layout,
+                             std::span<const std::uint8_t> vertices,
+                             std::span<const std::span<const std::uint16_t>> indexRuns,
+                             std::vector<SubMeshDescriptor> subMeshes, const math::types::Bounds& bounds);
+
     // Rewrites `bytes.size()` bytes of the vertex buffer from `byteOffset`, and on the device only that
     // range, without recreating any buffer. Works also after the CPU copy was dropped, as long as the mesh
     // was uploaded to the current device; a range outside the buffer is an out-of-range error.

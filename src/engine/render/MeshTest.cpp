@@ -133,5 +133,55 @@ TEST_F(MeshTest, VertexBytesAreRewrittenInPlace) {
     EXPECT_TRUE(mesh.Prepare(*device));
 }
 
+// A mesh set whole from the caller's buffers: sent at once to a current device and no longer readable; kept
+// for the first draw without one; an index past the vertices keeps it from being drawn.
+TEST_F(MeshTest, BuffersSetWholeGoToTheDeviceOrWaitForIt) {
+    const std::vector<VertexAttributeDescriptor> layout = {
+        {VertexAttribute::Position, VertexAttributeFormat::Float32, 3, 0}};
+    const std::vector<Vector3> positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 2}};
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(positions.data()),
+                                              positions.size() * sizeof(Vector3));
+    const std::vector<std::uint16_t> opaque = {0, 1, 2};
+    const std::vector<std::uint16_t> transparent = {1, 3, 2};
+    const std::span<const std::uint16_t> runs[] = {opaque, transparent};
+    const std::vector<SubMeshDescriptor> subMeshes = {SubMeshDescriptor{0, 3}, SubMeshDescriptor{3, 3}};
+    const math::types::Bounds bounds({0.5F, 0.5F, 1}, {1, 1, 2});
+
+    {
+        Mesh mesh;
+        mesh.SetBuffersAndUpload(4, layout, bytes, runs, subMeshes, bounds);
+        EXPECT_FALSE(mesh.isReadable());
+        EXPECT_EQ(device->liveObjectCount(), 3U);  // vertices, indices, binding
+        EXPECT_NE(mesh.Prepare(*device), 0U);
+        EXPECT_EQ(mesh.GetSubMesh(1).indexStart, 3);
+        EXPECT_EQ(mesh.bounds().max(), Vector3(1, 1, 2));
+    }
+    EXPECT_EQ(device->liveObjectCount(), 0U);
+
+    GraphicsDevice::setCurrent(nullptr);
+    Mesh waiting;
+    waiting.SetBuffersAndUpload(4, layout, bytes, runs, subMeshes, bounds);
+    EXPECT_TRUE(waiting.isReadable());
+    EXPECT_EQ(waiting.GetIndices(1), (std::vector<std::int32_t>{1, 3, 2}));
+    EXPECT_EQ(waiting.vertices()[3], Vector3(1, 1, 2));
+    EXPECT_NE(waiting.Prepare(*device), 0U);
+    EXPECT_FALSE(waiting.isReadable());
+    GraphicsDevice::setCurrent(device);
+
+    ::qzr::testing::ScopedLogCapture log;
+    Mesh broken("Broken");
+    const std::vector<std::uint16_t> outside = {0, 1, 4};
+    const std::span<const std::uint16_t> badRuns[] = {outside};
+    broken.SetBuffersAndUpload(4, layout, bytes, badRuns, {SubMeshDescriptor{0, 3}}, bounds);
+    EXPECT_EQ(broken.Prepare(*device), 0U);
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "Broken"), 1);
+
+    Mesh wrongSize;
+    EXPECT_THROW(wrongSize.SetBuffersAndUpload(3, layout, bytes, runs, subMeshes, bounds),
+                 base::ArgumentError);
+    EXPECT_THROW(wrongSize.SetBuffersAndUpload(4, layout, bytes, runs, {SubMeshDescriptor{4, 3}}, bounds),
+                 base::ArgumentOutOfRangeError);
+}
+
 }  // namespace
 }  // namespace qzr::engine

@@ -28,6 +28,7 @@ void SceneRenderer::Render() {
         for (Camera* camera : cameras) {
             camera->Render();
         }
+        GraphicsDevice::current()->EndFrame();
     }
     Graphics::ClearQueuedDraws();
 }

@@ -442,7 +442,7 @@ core::Routine MeshCombiner::CommitChanges() {
             } else {
                 ++position;
             }
-            if (Now() - frameStart > CommitTimePerFrame) {
+            if (Now() - frameStart > CommitTimeTargetPerFrame) {
                 break;
             }
         }

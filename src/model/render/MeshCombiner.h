@@ -41,13 +41,17 @@ private:
 // Merges the many small meshes of the model into few large render meshes (the wrappers), so that the
 // engine draws few meshes. Clients only queue requests, from any thread; a cycle per few frames applies
 // them on a worker (at most 1 s at a time), or merges under-filled wrappers when idle, and then rebuilds
-// the changed wrappers on workers and uploads them on the main thread (50 ms a frame, 20 wrappers at a
-// time). Effects become visible a few frames later; no result or error reaches the caller.
+// the changed wrappers on workers and uploads them on the main thread (at most 50 ms a frame, 8 ms as a rule,
+// 20 wrappers at a time). Effects become visible a few frames later; no result or error reaches the caller.
 class MeshCombiner : public engine::Component {
 public:
     static constexpr double MaxTimeToCommit = 1.0;
     static constexpr std::size_t MaximumParallelCommits = 20;
     static constexpr double CommitTimePerFrame = 0.05;
+    // What a frame spends on uploads in practice, well inside the budget above, so that the frames stay
+    // smooth while a plant streams in; the rest of the uploads go to the next frames.
+    static constexpr double CommitTimeTargetPerFrame = 0.008;
+    static_assert(CommitTimeTargetPerFrame <= CommitTimePerFrame);
     static constexpr std::int32_t OptimizationThreshold = 61750;
 
     MeshCombiner();

@@ -334,8 +334,9 @@ core::Routine MeshWrapper::PrepareCommitChanges() {
     _isCommitPrepared = true;
 }
 
-void MeshWrapper::AddSubMesh(engine::Mesh& mesh, engine::SubMeshDescriptor& descriptor, std::int32_t& start,
-                             std::int32_t& number, std::int32_t count, bool transparent) {
+void MeshWrapper::AddSubMesh(std::vector<engine::SubMeshDescriptor>& subMeshes,
+                             engine::SubMeshDescriptor& descriptor, std::int32_t& start, std::int32_t count,
+                             bool transparent) {
     if (count < 1) {
         return;
     }
@@ -355,8 +356,7 @@ void MeshWrapper::AddSubMesh(engine::Mesh& mesh, engine::SubMeshDescriptor& desc
     _tempMaterials.push_back(std::move(material));
     descriptor.indexStart = start;
     descriptor.indexCount = count;
-    mesh.SetSubMesh(number, descriptor);
-    ++number;
+    subMeshes.push_back(descriptor);
     start += count;
 }
 
@@ -413,24 +413,12 @@ void MeshWrapper::CommitChanges() {
     auto mesh = std::make_shared<engine::Mesh>("MeshWrapper");
     const auto o = static_cast<std::int32_t>(geometry.OpaqueIndices.size());
     const auto t = static_cast<std::int32_t>(geometry.TransparentIndices.size());
-    std::int32_t vertexCount = 0;
-    if (geometry.ExtendedVertices.empty()) {
-        vertexCount = static_cast<std::int32_t>(geometry.Vertices.size());
-        mesh->SetVertexBufferParams(vertexCount, MeshWrapperTemporaryGeometry::VertexLayout());
-        mesh->SetVertexBufferData(std::span<const VertexData>(geometry.Vertices), 0, 0,
-                                  geometry.Vertices.size());
-    } else {
-        vertexCount = static_cast<std::int32_t>(geometry.ExtendedVertices.size());
-        mesh->SetVertexBufferParams(vertexCount, MeshWrapperTemporaryGeometry::VertexUvLayout());
-        mesh->SetVertexBufferData(std::span<const VertexUvData>(geometry.ExtendedVertices), 0, 0,
-                                  geometry.ExtendedVertices.size());
-    }
-    mesh->SetIndexBufferParams(o + t, engine::IndexFormat::UInt16);
-    mesh->SetIndexBufferData(std::span<const std::uint16_t>(geometry.OpaqueIndices), 0, 0,
-                             geometry.OpaqueIndices.size());
-    mesh->SetIndexBufferData(std::span<const std::uint16_t>(geometry.TransparentIndices), 0,
-                             static_cast<std::size_t>(o), geometry.TransparentIndices.size());
-    mesh->setSubMeshCount(geometry.SubMeshCount());
+    const bool uvMode = !geometry.ExtendedVertices.empty();
+    const std::int32_t vertexCount =
+        static_cast<std::int32_t>(uvMode ? geometry.ExtendedVertices.size() : geometry.Vertices.size());
+    const std::span<const std::byte> vertexBytes =
+        uvMode ? std::as_bytes(std::span<const VertexUvData>(geometry.ExtendedVertices))
+               : std::as_bytes(std::span<const VertexData>(geometry.Vertices));
     _tempMaterials.clear();
 
     engine::SubMeshDescriptor descriptor;
@@ -439,14 +427,21 @@ void MeshWrapper::CommitChanges() {
     descriptor.baseVertex = 0;
     descriptor.firstVertex = 0;
     descriptor.vertexCount = vertexCount;
+    std::vector<engine::SubMeshDescriptor> subMeshes;
     std::int32_t start = 0;
-    std::int32_t number = 0;
-    AddSubMesh(*mesh, descriptor, start, number, o, false);
-    AddSubMesh(*mesh, descriptor, start, number, t, true);
+    AddSubMesh(subMeshes, descriptor, start, o, false);
+    AddSubMesh(subMeshes, descriptor, start, t, true);
 
-    mesh->setBounds(geometry.Bounds);
+    // The worker's lists go to the device as they are: one copy, made by the device.
+    const std::span<const std::uint16_t> indexRuns[] = {geometry.OpaqueIndices, geometry.TransparentIndices};
+    mesh->SetBuffersAndUpload(
+        vertexCount,
+        uvMode ? MeshWrapperTemporaryGeometry::VertexUvLayout()
+               : MeshWrapperTemporaryGeometry::VertexLayout(),
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(vertexBytes.data()),
+                                      vertexBytes.size()),
+        indexRuns, std::move(subMeshes), geometry.Bounds);
     _renderer->setSharedMaterials(_tempMaterials);
-    mesh->UploadMeshData(true);
     _mesh = std::move(mesh);
     _meshFilter->setSharedMesh(_mesh);
 

@@ -183,8 +183,8 @@ public:
 private:
     bool CanRecolourInPlace() const;
     void BuildColourChanges(MeshWrapperTemporaryGeometry& geometry) const;
-    void AddSubMesh(engine::Mesh& mesh, engine::SubMeshDescriptor& descriptor, std::int32_t& start,
-                    std::int32_t& number, std::int32_t count, bool transparent);
+    void AddSubMesh(std::vector<engine::SubMeshDescriptor>& subMeshes, engine::SubMeshDescriptor& descriptor,
+                    std::int32_t& start, std::int32_t count, bool transparent);
 
     std::shared_ptr<const CombinerResources> _resources;
     // The engine objects may go with the scene before the wrapper does.

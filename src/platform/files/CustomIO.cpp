@@ -1,6 +1,8 @@
 #include "platform/files/CustomIO.h"
 
+#include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,15 +23,46 @@ namespace {
     throw base::IOError(what + " '" + path + "': " + std::strerror(errno));
 }
 
-std::string ReadRaw(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+// The whole file appended to `bytes`: room for the size the file has when opened, then filled from a
+// small buffer as the reads deliver, so that the result is written once, never zeroed first; a file that
+// grows or shrinks meanwhile still reads to its end.
+template <typename Bytes>
+void ReadInto(const std::string& path, Bytes& bytes) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
         Fail("Could not open file", path);
     }
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad()) {
+    struct Closer {
+        int file;
+        ~Closer() { ::close(file); }
+    } closer{file};
+    struct stat status {};
+    if (::fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
+        errno = EISDIR;
         Fail("Could not read file", path);
     }
+    if (status.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
+    }
+    char chunk[1 << 16];
+    while (true) {
+        const ssize_t read = ::read(file, chunk, sizeof chunk);
+        if (read < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail("Could not read file", path);
+        }
+        if (read == 0) {
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + read);
+    }
+}
+
+std::string ReadRaw(const std::string& path) {
+    std::string bytes;
+    ReadInto(path, bytes);
     return bytes;
 }
 
@@ -121,8 +154,9 @@ std::vector<std::string> CustomIO::FileReadAllLines(const std::string& infoFileP
 }
 
 std::vector<std::uint8_t> CustomIO::FileReadAllBytes(const std::string& infoFilePath) {
-    std::string bytes = ReadRaw(infoFilePath);
-    return {bytes.begin(), bytes.end()};
+    std::vector<std::uint8_t> bytes;
+    ReadInto(infoFilePath, bytes);
+    return bytes;
 }
 
 std::unique_ptr<std::fstream> CustomIO::FileCreate(const std::string& path) {

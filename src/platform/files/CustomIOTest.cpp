@@ -45,6 +45,19 @@ TEST_F(CustomIOTest, BytesAreReadWhileAWriterHoldsTheFileOpen) {
     ::close(fd);
 }
 
+// Files of many read buffers and of none come back byte for byte; a folder is no file to read.
+TEST_F(CustomIOTest, WholeFilesOfAnySizeAreReadToTheirEnd) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65536}, std::size_t{300001}}) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+        }
+        CustomIO::FileWriteAllBytes(At("big"), bytes);
+        EXPECT_EQ(CustomIO::FileReadAllBytes(At("big")), bytes) << size;
+    }
+    EXPECT_THROW(CustomIO::FileReadAllBytes(dir), base::IOError);
+}
+
 TEST_F(CustomIOTest, DeletingAMissingFileIsNoErrorButReadingOneIs) {
     EXPECT_NO_THROW(CustomIO::FileDelete(At("missing")));
     EXPECT_THROW(CustomIO::FileReadAllBytes(At("missing")), base::IOError);
