@@ -253,7 +253,7 @@ TEST_F(MenuUiTest, ShowOnlyLeavesTheSelectedElementAloneInThePictureAndResetBrin
         run->RunUntil([] { return Setup::Instance()->IsSettled(); });
         run->Frames(3);
         const engine::Camera& camera =
-            *core::InstanceLocator::Resolve<model::render::IMainCameraInterface>()->CameraComponent();
+            *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
         const QImage image = run->Window().grab().toImage();
         const QPoint origin = run->View().mapTo(&run->Window(), QPoint(0, 0));
         const int height = run->View().height();

@@ -152,7 +152,7 @@ TEST_F(MeshTest, BuffersSetWholeGoToTheDeviceOrWaitForIt) {
         mesh.SetBuffersAndUpload(4, layout, bytes, runs, subMeshes, bounds);
         EXPECT_FALSE(mesh.isReadable());
         EXPECT_EQ(device->liveObjectCount(), 3U);  // vertices, indices, binding
-        EXPECT_NE(mesh.Prepare(*device), 0U);
+        EXPECT_TRUE(mesh.Prepare(*device));
         EXPECT_EQ(mesh.GetSubMesh(1).indexStart, 3);
         EXPECT_EQ(mesh.bounds().max(), Vector3(1, 1, 2));
     }
@@ -164,7 +164,7 @@ TEST_F(MeshTest, BuffersSetWholeGoToTheDeviceOrWaitForIt) {
     EXPECT_TRUE(waiting.isReadable());
     EXPECT_EQ(waiting.GetIndices(1), (std::vector<std::int32_t>{1, 3, 2}));
     EXPECT_EQ(waiting.vertices()[3], Vector3(1, 1, 2));
-    EXPECT_NE(waiting.Prepare(*device), 0U);
+    EXPECT_TRUE(waiting.Prepare(*device));
     EXPECT_FALSE(waiting.isReadable());
     GraphicsDevice::setCurrent(device);
 
@@ -173,7 +173,7 @@ TEST_F(MeshTest, BuffersSetWholeGoToTheDeviceOrWaitForIt) {
     const std::vector<std::uint16_t> outside = {0, 1, 4};
     const std::span<const std::uint16_t> badRuns[] = {outside};
     broken.SetBuffersAndUpload(4, layout, bytes, badRuns, {SubMeshDescriptor{0, 3}}, bounds);
-    EXPECT_EQ(broken.Prepare(*device), 0U);
+    EXPECT_FALSE(broken.Prepare(*device));
     EXPECT_EQ(log->Count(core::LogLevel::Error, "Broken"), 1);
 
     Mesh wrongSize;
