@@ -594,13 +594,10 @@ core::Routine Setup::PreInitialization() {
         co_yield _textureIndexes->Load(*_paths);
         LoadingStep("Placing the camera");
 
-        // The home view on the model's bounds, the start view fitted to the whole model, then the
+        // The home view on the model's bounds is the start view (the reset returns to it), then the
         // components that stream it to the screen.
         if (_camera != nullptr) {
             _camera->SetupCamera(_octree->ViewBounds());
-        }
-        if (auto* fitting = interaction::CameraFittingController::Instance()) {
-            fitting->Fit(_octree->ViewBounds(), false);
         }
         // The program placed the view: the camera rests there at once, so the first pass need not wait.
         if (auto* main = dynamic_cast<interaction::MainCameraController*>(

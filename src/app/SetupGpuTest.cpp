@@ -20,8 +20,8 @@
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionBoundingBoxDrawer.h"
 #include "interaction/selection/SelectionController.h"
-#include "model/render/ColorControllers.h"
 #include "model/files/DocumentsRepository.h"
+#include "model/render/ColorControllers.h"
 #include "model/render/MeshController.h"
 #include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
@@ -44,6 +44,11 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     const auto& screen = run.Screen;
     ASSERT_NO_FATAL_FAILURE(run.LoadWholePlant());
     app::Setup* setup = run.Startup;
+    // The plant as the fit command shows it: filling the small picture, so its parts are large enough to
+    // click.
+    ASSERT_NE(interaction::CameraFittingController::Instance(), nullptr);
+    interaction::CameraFittingController::Instance()->Fit(run.Octree().ViewBounds(), false);
+    ASSERT_TRUE(run.RunUntil([&] { return setup->IsSettled(); }));
     const auto* octree = &run.Octree();
     auto& elements = run.Elements();
     auto runUntil = [&](auto condition) { return run.RunUntil(condition); };
@@ -163,22 +168,27 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     interaction::SelectionController::ResetHighlightColor();
 }
 
-// Start-up opens the view fitted to the whole plant and serves the package's drawings and P&ID sheets; an
-// orbit with the mouse is drawn as it goes, and once the camera rests a streaming pass follows.
-TEST(SetupGpuTest, TheCameraFitsThePlantAndItsRestStartsAStreamingPass) {
+// Start-up opens the home view of the plant, which shows all of it, and serves the package's drawings and
+// P&ID sheets; an orbit with the mouse is drawn as it goes, once the camera rests a streaming pass follows,
+// and Ctrl+R brings the camera back to where it started.
+TEST(SetupGpuTest, TheCameraStartsAtTheHomeViewAndItsRestStartsAStreamingPass) {
     QZR_REQUIRE_GPU();
     test::DemoPlantRun run;
     ASSERT_NO_FATAL_FAILURE(run.LoadWholePlant());
-    interaction::IMainCameraInterface* main = interaction::MainCameraController::Instance();
+    auto* main =
+        dynamic_cast<interaction::MainCameraController*>(interaction::MainCameraController::Instance());
     ASSERT_NE(main, nullptr);
-    const math::types::Rect box =
-        interaction::WorldToScreenBounds(*main->CameraComponent(), run.Octree().ViewBounds());
+    const math::types::Bounds plant = run.Octree().ViewBounds();
+    EXPECT_LT(Vector3::Distance(main->Position(), main->InitialPosition()), 1e-3F);
+    EXPECT_LT(Vector3::Distance(main->InitialTarget(), plant.center), 1e-3F);
+    EXPECT_LT(Vector3::Distance(main->Target(), plant.center), 1e-3F);
+    const math::types::Rect box = interaction::WorldToScreenBounds(*main->CameraComponent(), plant);
     EXPECT_GE(box.xMin(), -1.0F);
     EXPECT_GE(box.yMin(), -1.0F);
     EXPECT_LE(box.xMax(), run.Width + 1.0F);
     EXPECT_LE(box.yMax(), run.Height + 1.0F);
-    EXPECT_TRUE(box.width > run.Width * 0.95F || box.height > run.Height * 0.95F)
-        << box.width << " x " << box.height << ": the plant fills the view";
+    const Vector3 home = main->Position();
+    const math::types::Quaternion homeRotation = main->Rotation();
 
     auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
     auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
@@ -227,6 +237,16 @@ TEST(SetupGpuTest, TheCameraFitsThePlantAndItsRestStartsAStreamingPass) {
     EXPECT_TRUE(main->CameraIsIdle());
     ASSERT_TRUE(run.RunUntil([&] { return run.Startup->IsSettled(); }));
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(token);
+
+    // Ctrl+R: back to the start view.
+    input.PressKey(engine::KeyCode::LeftControl);
+    input.TapKey(engine::KeyCode::R);
+    engine::Application::Frame();
+    input.ReleaseKey(engine::KeyCode::LeftControl);
+    engine::Application::Frame();
+    EXPECT_LT(Vector3::Distance(main->Position(), home), 1e-2F);
+    EXPECT_LT(math::types::Quaternion::Angle(main->Rotation(), homeRotation), 0.1F);
+    EXPECT_LT(Vector3::Distance(main->Target(), plant.center), 1e-3F);
 
     // A double click on a part centres the view on what lies under the pointer: the element its first
     // click selected.
