@@ -196,6 +196,8 @@ bool NginxServer::MakeCertificate() const {
                               "1",
                               "-subj",
                               "/CN=127.0.0.1",
+                              "-addext",
+                              "subjectAltName=IP:127.0.0.1",
                               nullptr};
         std::freopen("/dev/null", "w", stderr);
         ::execvp("openssl", const_cast<char* const*>(args));

@@ -21,7 +21,8 @@ public:
     static bool Available();
 
     // With `tls`, the same locations are also served over https on TlsPort(), with a self-signed
-    // certificate for 127.0.0.1 made by the openssl tool (which no client trusts).
+    // certificate for 127.0.0.1 made by the openssl tool, which no client trusts unless it is given
+    // Prefix() / "cert.pem" as its certificate authority.
     explicit NginxServer(std::string_view locations = {}, bool tls = false);
     ~NginxServer();
     NginxServer(const NginxServer&) = delete;

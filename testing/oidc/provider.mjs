@@ -1,11 +1,59 @@
-// A real OpenID provider on 127.0.0.1 for the login tests. Usage: node provider.mjs <port> [access-token-seconds]
+// A real OpenID provider on 127.0.0.1 for the login tests.
+// Usage: node provider.mjs <port> [access-token-seconds] [state-file]
 // Prints "ready <issuer>" once it listens. The development login and consent forms stand in for the
 // provider's pages: any login name with any password is accepted.
+// With a state file, sessions, grants and tokens are kept in that file, and each start signs with a new
+// key of its own: a provider started again on the same port and file has rotated its signing key while
+// the sessions it issued live on.
+import { generateKeyPairSync, randomUUID } from 'node:crypto';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import Provider from 'oidc-provider';
 
 const port = Number(process.argv[2]);
 const accessTokenSeconds = Number(process.argv[3] || 3600);
+const stateFile = process.argv[4];
 const issuer = `http://127.0.0.1:${port}`;
+
+let storage = {};
+if (stateFile && existsSync(stateFile)) {
+  storage = JSON.parse(readFileSync(stateFile, 'utf8'));
+}
+const save = () => writeFileSync(stateFile, JSON.stringify(storage));
+
+class FileAdapter {
+  constructor(model) { this.model = model; }
+  key(id) { return `${this.model}:${id}`; }
+  async upsert(id, payload) {
+    storage[this.key(id)] = payload;
+    if (this.model === 'Session') storage[`sessionUid:${payload.uid}`] = id;
+    if (payload.grantId) {
+      const grant = `grant:${payload.grantId}`;
+      storage[grant] = [...(storage[grant] || []), this.key(id)];
+    }
+    save();
+  }
+  async find(id) { return storage[this.key(id)]; }
+  async findByUid(uid) { return this.find(storage[`sessionUid:${uid}`]); }
+  async findByUserCode() { return undefined; }
+  async consume(id) {
+    if (storage[this.key(id)]) storage[this.key(id)].consumed = Math.floor(Date.now() / 1000);
+    save();
+  }
+  async destroy(id) { delete storage[this.key(id)]; save(); }
+  async revokeByGrantId(grantId) {
+    for (const key of storage[`grant:${grantId}`] || []) delete storage[key];
+    delete storage[`grant:${grantId}`];
+    save();
+  }
+}
+
+const stateOptions = {};
+if (stateFile) {
+  const { privateKey } = generateKeyPairSync('rsa', { modulusLength: 2048 });
+  const jwk = privateKey.export({ format: 'jwk' });
+  stateOptions.adapter = FileAdapter;
+  stateOptions.jwks = { keys: [{ ...jwk, kid: randomUUID(), use: 'sig', alg: 'RS256' }] };
+}
 
 const provider = new Provider(issuer, {
   clients: [
@@ -50,6 +98,7 @@ const provider = new Provider(issuer, {
     claims: async () => ({ sub: id, name: `Operator ${id}`, preferred_username: id }),
   }),
   cookies: { keys: ['loopback-test-only'] },
+  ...stateOptions,
 });
 provider.proxy = false;
 

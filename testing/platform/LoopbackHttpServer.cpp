@@ -97,13 +97,20 @@ std::optional<std::string> SimpleResponse::Header(const std::string& name) const
 struct LoopbackHttpServer::Impl {
     httplib::Server server;
     std::thread thread;
+    std::string address;
     int port = 0;
     mutable std::mutex lock;
     std::vector<RecordedRequest> requests;
 };
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler) : _impl(std::make_unique<Impl>()) {
+FakeResponse LoopbackHttpServer::Record(const RecordedRequest&) {
+    return {200, "recorded", "text/plain", {}};
+}
+
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, std::string address)
+    : _impl(std::make_unique<Impl>()) {
     auto* impl = _impl.get();
+    impl->address = std::move(address);
     auto serve = [impl, handler](const httplib::Request& request, httplib::Response& response) {
         RecordedRequest recorded;
         recorded.Method = request.method;
@@ -128,7 +135,9 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler) : _impl(std::make_unique
     impl->server.Post(pattern, serve);
     impl->server.Put(pattern, serve);
     impl->server.Delete(pattern, serve);
-    impl->port = impl->server.bind_to_any_port("127.0.0.1");
+    // A client's idle connection holds the server's stop for this long.
+    impl->server.set_keep_alive_timeout(1);
+    impl->port = impl->server.bind_to_any_port(impl->address);
     impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
     while (!impl->server.is_running()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -143,7 +152,11 @@ LoopbackHttpServer::~LoopbackHttpServer() {
 }
 
 std::string LoopbackHttpServer::BaseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(_impl->port);
+    return "http://" + _impl->address + ":" + std::to_string(_impl->port);
+}
+
+int LoopbackHttpServer::Port() const {
+    return _impl->port;
 }
 
 std::vector<RecordedRequest> LoopbackHttpServer::Requests() const {

@@ -28,18 +28,22 @@ struct FakeResponse {
 };
 
 // A small HTTP server on 127.0.0.1 (cpp-httplib) that stands in for a remote service: every request goes
-// to the handler, on the server's own thread, and is recorded.
+// to the handler, on the server's own thread, and is recorded. Another loopback address (127.0.0.2) makes
+// it another host.
 class LoopbackHttpServer {
 public:
     using Handler = std::function<FakeResponse(const RecordedRequest&)>;
 
-    explicit LoopbackHttpServer(Handler handler);
+    explicit LoopbackHttpServer(Handler handler, std::string address = "127.0.0.1");
+    // Answers 200 with the text "recorded" to everything, and records.
+    static FakeResponse Record(const RecordedRequest&);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
-    // "http://127.0.0.1:<port>" without a slash at the end.
+    // "http://<address>:<port>" without a slash at the end.
     std::string BaseUrl() const;
+    int Port() const;
     std::vector<RecordedRequest> Requests() const;
 
 private:

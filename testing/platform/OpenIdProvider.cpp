@@ -27,11 +27,11 @@ bool OpenIdProvider::Available() {
            std::filesystem::exists(Folder() / "node_modules" / "oidc-provider" / "package.json");
 }
 
-OpenIdProvider::OpenIdProvider(int accessTokenSeconds) {
+OpenIdProvider::OpenIdProvider(int accessTokenSeconds, std::string stateFile, int port) {
     for (int attempt = 0; attempt < 3 && !Running(); ++attempt) {
-        _port = FreePort();
+        _port = port > 0 ? port : FreePort();
         const std::string script = (Folder() / "provider.mjs").string();
-        const std::string port = std::to_string(_port);
+        const std::string portText = std::to_string(_port);
         const std::string ttl = std::to_string(accessTokenSeconds);
         const pid_t pid = ::fork();
         if (pid < 0) {
@@ -42,7 +42,12 @@ OpenIdProvider::OpenIdProvider(int accessTokenSeconds) {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             std::freopen("/dev/null", "w", stdout);
             std::freopen("/dev/null", "w", stderr);
-            const char* args[] = {"/usr/bin/node", script.c_str(), port.c_str(), ttl.c_str(), nullptr};
+            const char* args[] = {"/usr/bin/node",
+                                  script.c_str(),
+                                  portText.c_str(),
+                                  ttl.c_str(),
+                                  stateFile.empty() ? nullptr : stateFile.c_str(),
+                                  nullptr};
             ::execv(args[0], const_cast<char* const*>(args));
             ::_exit(127);
         }

@@ -20,7 +20,10 @@ public:
     // Absent node or package: Available() is false and the test skips.
     static bool Available();
 
-    explicit OpenIdProvider(int accessTokenSeconds = 3600);
+    // With a state file the provider keeps its sessions and tokens there and signs with a key of its own,
+    // new on every start: started again on the same port with the same file, it is the same provider
+    // after a rotation of its signing key. Port 0: a free one.
+    explicit OpenIdProvider(int accessTokenSeconds = 3600, std::string stateFile = {}, int port = 0);
     ~OpenIdProvider();
     OpenIdProvider(const OpenIdProvider&) = delete;
     OpenIdProvider& operator=(const OpenIdProvider&) = delete;
@@ -29,6 +32,7 @@ public:
     const std::string& Error() const { return _error; }
     // "http://127.0.0.1:<port>", the issuer.
     std::string Issuer() const;
+    int Port() const { return _port; }
 
 private:
     pid_t _pid = -1;

@@ -18,6 +18,13 @@ namespace qzr::core {
 //
 // Resolve may be called from any thread; registrations happen on the main thread. Nothing is locked
 // while a service is destroyed or an observer is called, so both may use the locator again.
+//
+// A resolved pointer is valid only on the main thread, and only while the service stays registered:
+// the main thread unregisters and destroys services between frames (on model change, with ClearAll).
+// Resolve again where it is needed rather than keeping the pointer across frames, or, where a class keeps
+// its collaborator (or hands it to a worker), take a real share of a service registered by shared
+// pointer (shared_from_this). Never wrap a resolved pointer in a std::shared_ptr that owns nothing: the
+// service would go while the holder still believes it shared.
 class InstanceLocator {
 public:
     // Stores `instance` under T; with `notify` it is then announced to the initialization observer.

@@ -19,7 +19,7 @@ namespace qzr::model::elements {
 // any source asks for the element's GUID, bounds, enabled state or colours. Each operation forwards by
 // the identifier's source; a source that an operation does not serve (and Unknown, or a value outside
 // the enumeration) is an ArgumentOutOfRangeError that changes nothing.
-class MasterElementStorage {
+class MasterElementStorage : public std::enable_shared_from_this<MasterElementStorage> {
 public:
     // The storages of the user's own objects. Their types live with the features that own the objects,
     // above the model, so the start-up creates them empty and hands them in.

@@ -12,8 +12,9 @@
 
 namespace qzr::model {
 
-// The project info of the opened package and what the rest of the viewer asks of it.
-class ProjectInfoRepository {
+// The project info of the opened package and what the rest of the viewer asks of it. The start-up
+// registers it by shared pointer, so that readers that outlive a frame share it (shared_from_this).
+class ProjectInfoRepository : public std::enable_shared_from_this<ProjectInfoRepository> {
 public:
     enum class ProjectCompatibilityStatus { Compatible = 0, OutdatedModel = 1, OutdatedViewer = 2 };
 

@@ -24,20 +24,11 @@ namespace {
 constexpr const char* NameColumn = "Name";
 constexpr const char* CornerColumns[] = {"MinX", "MinY", "MinZ", "MaxX", "MaxY", "MaxZ"};
 
-template <typename T>
-std::shared_ptr<T> Registered() {
-    T* found = core::InstanceLocator::Resolve<T>();
-    // The locator keeps what it was given; the repository only borrows it.
-    return found ? std::shared_ptr<T>(found, [](T*) {}) : nullptr;
-}
-
 }  // namespace
 
 VolumeRepository::VolumeRepository(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                                    std::shared_ptr<const ModelFilePathProvider> paths)
-    : _fileDownloaderFactory(downloaders ? std::move(downloaders)
-                                         : Registered<platform::IFileDownloaderFactory>()),
-      _paths(paths ? std::move(paths) : Registered<ModelFilePathProvider>()) {}
+    : _fileDownloaderFactory(std::move(downloaders)), _paths(std::move(paths)) {}
 
 VolumeRepository::~VolumeRepository() {
     *_alive = false;

@@ -26,9 +26,9 @@ class ModelFilePathProvider;
 
 class VolumeRepository {
 public:
-    // The factory and paths are the registered ones when not given.
-    explicit VolumeRepository(std::shared_ptr<platform::IFileDownloaderFactory> downloaders = nullptr,
-                              std::shared_ptr<const ModelFilePathProvider> paths = nullptr);
+    // Reads the package's volume workbook through `downloaders` at `paths`.
+    VolumeRepository(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+                     std::shared_ptr<const ModelFilePathProvider> paths);
     ~VolumeRepository();
 
     // Starts the load on the executor and registers the repository (without announcing it); the load

@@ -176,9 +176,8 @@ MeshRepository::MeshRepository(std::shared_ptr<const OctreeRepository> octreeRep
     }
     _meshStorage = storage->shared_from_this();
     if (auto* project = core::InstanceLocator::Resolve<ProjectInfoRepository>()) {
-        // The locator keeps the project info for the life of the model, which the repository's is within.
-        _projectInfoRepository =
-            std::shared_ptr<const ProjectInfoRepository>(std::shared_ptr<void>(), project);
+        // Shared with the locator: the unzip jobs read it on workers, which may outlast its registration.
+        _projectInfoRepository = project->shared_from_this();
     } else {
         _projectInfoRepository = std::make_shared<ProjectInfoRepository>();
     }

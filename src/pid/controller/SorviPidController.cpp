@@ -78,9 +78,9 @@ void SorviPidController::Start() {
         [this](const interaction::SelectionChangedEventArgs& e) { OnThreeDSelectionChanged(e); });
     core::InitializationObserver::Observe<model::elements::MasterElementStorage>(
         [](model::elements::MasterElementStorage* master) {
-            // The registry is shared by the locator; the viewer's statics keep it without owning it.
-            SorviPidStores::Master() = std::shared_ptr<model::elements::MasterElementStorage>(
-                master, [](model::elements::MasterElementStorage*) {});
+            // The viewer's statics share the registry with the locator while it is registered; the
+            // start-up releases their share as it withdraws the registry.
+            SorviPidStores::Master() = master->weak_from_this().lock();
         },
         lifetimeToken());
     core::InitializationObserver::Observe<SorviPidRepository>(

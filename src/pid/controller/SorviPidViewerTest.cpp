@@ -30,6 +30,7 @@
 #include "engine/ui2d/RectTransform.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "pid/PidInstaller.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidTabController.h"
@@ -483,6 +484,27 @@ TEST_F(SorviPidViewerTest, TheStartUpDrawingOpensByNameAndAPackageWithA3DModelOp
     Frames(10);
     ASSERT_NE(controller->CurrentView(), nullptr);
     EXPECT_TRUE(Same(controller->CurrentView()->Drawing(), sheets[1]));
+}
+
+// The start-up's registry, announced to the viewer: the sheets' statics share it while it is registered
+// and let go as the start-up withdraws it, so nothing reaches a registry that is gone.
+TEST_F(SorviPidViewerTest, TheSheetsShareTheStartUpsRegistryOnlyWhileItIsRegistered) {
+    core::InstanceLocator::UnregisterInstance<model::elements::MasterElementStorage>(master.get());
+    std::weak_ptr<model::elements::MasterElementStorage> installed;
+    {
+        PidInstallation pid;
+        InstallElementStorages(pid, std::shared_ptr<model::elements::ElementStorage>(
+                                        master, &master->GetThreeDElementStorage()));
+        installed = pid.MasterElements;
+        EXPECT_EQ(SorviPidStores::Master(), pid.MasterElements);
+        EXPECT_NE(SorviPidStores::Elements(), nullptr);
+        pid.Uninstall();
+        EXPECT_EQ(core::InstanceLocator::Resolve<model::elements::MasterElementStorage>(), nullptr);
+        EXPECT_EQ(SorviPidStores::Master(), nullptr);
+        EXPECT_EQ(SorviPidStores::Elements(), nullptr);
+    }
+    EXPECT_TRUE(installed.expired());
+    core::InstanceLocator::RegisterInstance<model::elements::MasterElementStorage>(master.get(), false);
 }
 
 }  // namespace

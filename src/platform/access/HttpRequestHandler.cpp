@@ -98,6 +98,8 @@ HttpRequest HttpRequestHandler::BuildRequest(const HttpRequestOptions& options, 
             request.Headers.emplace_back(name, value);
         }
     }
+    request.OriginHeaders = options.OriginHeaders;
+    request.FollowRedirects = options.FollowRedirects;
     if (options.FormData) {
         request.IsMultipart = true;
         for (const auto& [name, bytes] : options.FormData->Files) {
@@ -195,6 +197,7 @@ void HttpRequestHandler::Finish(IHttpTransfer& transfer) {
     const std::optional<std::string> error = ErrorText(transfer, failure);
     const std::string uri = DisplayUri();
 
+    SetEffectiveUrl(transfer.EffectiveUrl());
     SetIsDone(true);
     SetErrorMessage(error);
     if (!_fileDownloaderOptions->IsOptionalFile && !IsNullOrWhiteSpace(error)) {

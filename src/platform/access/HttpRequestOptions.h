@@ -71,6 +71,11 @@ public:
     int32_t ChunkSize = 65536;
     int32_t ConnectionTimeout = 10;
     std::shared_ptr<HeaderMap> AdditionalHeaders = std::make_shared<HeaderMap>();
+    // Names among AdditionalHeaders that belong to the address's origin (its domain's keys and tokens):
+    // a redirect to another origin goes on without them.
+    std::vector<std::string> OriginHeaders;
+    // False: a redirect is the answer, nothing is sent to where it points.
+    bool FollowRedirects = true;
     std::optional<AuthenticationValues> AuthenticationData;
 
     static std::shared_ptr<HttpRequestOptions> Template_Put();

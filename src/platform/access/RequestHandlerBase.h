@@ -34,6 +34,9 @@ public:
     // Absent or blank means success.
     const std::optional<std::string>& ErrorMessage() const { return _errorMessage; }
     void SetErrorMessage(std::optional<std::string> value) { _errorMessage = std::move(value); }
+    // The address that gave the answer, after redirects; empty when the handler does not know it.
+    const std::string& EffectiveUrl() const { return _effectiveUrl; }
+    void SetEffectiveUrl(std::string value) { _effectiveUrl = std::move(value); }
 
     virtual void Dispose() {}
 
@@ -50,6 +53,7 @@ protected:
 
 private:
     std::optional<std::string> _errorMessage;
+    std::string _effectiveUrl;
     bool _isDone = false;
     std::int64_t _responseCode = 0;
     shared::ChunkedData _buffer;

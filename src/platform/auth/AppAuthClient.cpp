@@ -1,5 +1,8 @@
 #include "platform/auth/AppAuthClient.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -95,9 +98,7 @@ core::Routine AppAuthClient::LoginAsyncInternal(std::shared_ptr<AppAuthClient> s
                             : std::optional<std::string>(result->RefreshToken);
         _tokenChanged.Invoke();
         if (!result->IsError) {
-            const auto remaining =
-                std::chrono::duration_cast<std::chrono::seconds>(result->AccessTokenExpiration - _clock());
-            ScheduleRefresh(static_cast<int>(remaining.count()));
+            ScheduleRefresh(RemainingLifetime().value_or(AssumedLifetimeSeconds));
         }
     } catch (const std::exception& e) {
         failure = e.what();
@@ -118,14 +119,24 @@ core::Routine AppAuthClient::LoginAsyncInternal(std::shared_ptr<AppAuthClient> s
         core::Logger().LogError("AppAuthClient::Error authenticating: " + _result->Error);
         co_return;
     }
-    const auto remaining =
-        std::chrono::duration_cast<std::chrono::seconds>(_result->AccessTokenExpiration - _clock()).count();
+    const std::optional<int> remaining = RemainingLifetime();
     core::Logger().Log("AppAuthClient::AccessToken: " + Length(_result->AccessToken));
-    core::Logger().Log("AppAuthClient::ExpiresInSeconds: " + std::to_string(remaining));
+    core::Logger().Log("AppAuthClient::ExpiresInSeconds: " +
+                       (remaining ? std::to_string(*remaining) : std::string()));
     core::Logger().Log("AppAuthClient::RefreshToken: " + Length(_result->RefreshToken));
     core::Logger().Log("AppAuthClient::IdentityToken: " + Length(_result->IdentityToken));
     core::Logger().Log("AppAuthClient::Signed in.");
     _lastLoginSucceeded = true;
+}
+
+std::optional<int> AppAuthClient::RemainingLifetime() const {
+    if (!_result || !_result->AccessTokenExpiration) {
+        return std::nullopt;
+    }
+    const auto remaining =
+        std::chrono::duration_cast<std::chrono::seconds>(*_result->AccessTokenExpiration - _clock()).count();
+    return static_cast<int>(std::clamp<std::int64_t>(remaining, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
 }
 
 void AppAuthClient::SetResultZuviverOruziz(const OidcAuthorizeResult& result) {
@@ -204,7 +215,7 @@ core::Routine AppAuthClient::RefreshLogin(std::shared_ptr<AppAuthClient> self) {
         _result->IdentityToken = result->IdentityToken;
     }
     _tokenChanged.Invoke();
-    ScheduleRefresh(result->ExpiresIn, MinimumRefreshDelaySeconds);
+    ScheduleRefresh(result->ExpiresIn.value_or(AssumedLifetimeSeconds), MinimumRefreshDelaySeconds);
 }
 
 core::Routine AppAuthClient::LogoutAsync(std::shared_ptr<bool> succeeded) {

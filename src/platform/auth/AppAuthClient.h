@@ -22,6 +22,8 @@ public:
     // Refreshes that fail on the way are tried again after this delay, doubled up to the maximum.
     static constexpr double FirstRetrySeconds = 10.0;
     static constexpr double MaximumRetrySeconds = 300.0;
+    // A provider that does not say how long its access tokens live: they are taken to live this long.
+    static constexpr int AssumedLifetimeSeconds = 3600;
 
     explicit AppAuthClient(OpenIdConnectModel oidcConfig);
 
@@ -56,6 +58,8 @@ private:
     core::Routine RefreshRoutine(std::shared_ptr<AppAuthClient> self, double delay);
     core::Routine RefreshLogin(std::shared_ptr<AppAuthClient> self);
     void ScheduleRefresh(int expiresIn, double minimumDelay);
+    // Seconds from now until the login's access token expires; none when the provider did not say.
+    std::optional<int> RemainingLifetime() const;
     void ScheduleDelay(double delay);
     OidcClientOptions Options() const;
 

@@ -27,6 +27,23 @@ bool MayCarryPassword(std::string_view url) {
     return UrlScope::MayCarryBasicCredentials(url);
 }
 
+// Keys that name the same domain: equal once normalised, in any case.
+bool SameKey(std::string_view a, std::string_view b) {
+    return base::Ascii::EqualsIgnoreCase(UrlScope::NormalizeKey(a), UrlScope::NormalizeKey(b));
+}
+
+// The stored keys of one domain, however they were written.
+std::vector<std::string> StoredKeysOf(const ProjectAuthenticationRepository::ProjectMap& map,
+                                      std::string_view key) {
+    std::vector<std::string> keys;
+    for (const auto& [stored, values] : map) {
+        if (SameKey(stored, key)) {
+            keys.push_back(stored);
+        }
+    }
+    return keys;
+}
+
 std::string HostAndPort(std::string_view url) {
     auto scope = UrlScope::Parse(url);
     if (!scope) {
@@ -52,18 +69,35 @@ void AuthenticationManager::SetInstance(std::unique_ptr<AuthenticationManager> i
 AuthenticationManager::AuthenticationManager(std::shared_ptr<ProjectAuthenticationRepository> repository)
     : _repository(std::move(repository)) {
     auto stored = GetProjectsAuthenticationData();
-    std::vector<std::string> keys;
+    // Keys that differ only in the case of scheme or host, or in a default port, are one domain; the
+    // record stored last speaks for it.
+    std::vector<std::pair<std::string, const Values*>> records;
     for (const auto& [key, values] : stored) {
-        keys.push_back(key);
+        const std::string normalized = UrlScope::NormalizeKey(key);
+        auto same = std::find_if(records.begin(), records.end(),
+                                 [&](const auto& record) { return SameKey(record.first, normalized); });
+        if (same != records.end()) {
+            same->second = &values;
+        } else {
+            records.emplace_back(normalized, &values);
+        }
     }
     // Longer keys first, so that a key is registered before the shorter keys that lead it.
-    std::sort(keys.begin(), keys.end(), std::greater<>());
-    for (const auto& key : keys) {
-        const Values& values = stored.at(key);
-        auto entry = InitEntry(key);
-        entry->SetCredentials(NetworkCredential{values.UserName.value_or(std::string()),
-                                                values.Password.value_or(std::string())});
-        entry->SetAuthConfig(values.AuthConfig);
+    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
+        return base::Ascii::Lower(a.first) > base::Ascii::Lower(b.first);
+    });
+    for (const auto& [key, values] : records) {
+        // Each stored domain gets an entry of its own: taking the entry of a registered domain that
+        // covers it would hand that domain the credentials of this one.
+        auto entry = ExactEntry(key);
+        if (!entry) {
+            entry = std::make_shared<AuthenticationDomain>(key);
+            entry->SetAuthIsPending(true);
+            Register(key, entry);
+        }
+        entry->SetCredentials(NetworkCredential{values->UserName.value_or(std::string()),
+                                                values->Password.value_or(std::string())});
+        entry->SetAuthConfig(values->AuthConfig);
     }
 }
 
@@ -77,7 +111,7 @@ std::vector<std::string> AuthenticationManager::Keys() const {
 
 std::shared_ptr<AuthenticationDomain> AuthenticationManager::ExactEntry(std::string_view key) const {
     for (const auto& [k, entry] : _domainAuthClients) {
-        if (base::Ascii::EqualsIgnoreCase(k, key)) {
+        if (SameKey(k, key)) {
             return entry;
         }
     }
@@ -86,7 +120,7 @@ std::shared_ptr<AuthenticationDomain> AuthenticationManager::ExactEntry(std::str
 
 void AuthenticationManager::Register(std::string key, std::shared_ptr<AuthenticationDomain> entry) {
     for (auto& [k, e] : _domainAuthClients) {
-        if (base::Ascii::EqualsIgnoreCase(k, key)) {
+        if (SameKey(k, key)) {
             e = std::move(entry);
             return;
         }
@@ -112,9 +146,10 @@ std::shared_ptr<AuthenticationDomain> AuthenticationManager::InitEntry(std::stri
         existing->LogError("Entry already exists");
         return existing;
     }
-    auto entry = std::make_shared<AuthenticationDomain>(std::string(domain));
+    const std::string key = UrlScope::NormalizeKey(domain);
+    auto entry = std::make_shared<AuthenticationDomain>(key);
     entry->SetAuthIsPending(true);
-    Register(std::string(domain), entry);
+    Register(key, entry);
     return entry;
 }
 
@@ -135,9 +170,10 @@ void AuthenticationManager::Persist(const std::shared_ptr<AuthenticationDomain>&
     }
     auto stored = GetProjectsAuthenticationData();
     Values values;
-    if (auto it = stored.find(entry->Domain()); it != stored.end()) {
-        values.UserName = it->second.UserName;
-        values.Password = it->second.Password;
+    if (const auto keys = StoredKeysOf(stored, entry->Domain()); !keys.empty()) {
+        const Values& old = stored.at(keys.back());
+        values.UserName = old.UserName;
+        values.Password = old.Password;
     }
     values.AuthConfig = entry->AuthConfig();
     AddProject(entry->Domain(), std::move(values));
@@ -168,8 +204,9 @@ void AuthenticationManager::SetBasicAuthCredentials(const std::shared_ptr<Authen
 void AuthenticationManager::ClearBasicAuthCredentials(std::string_view domain) {
     auto entry = GetDomainEntry(domain);
     if (!entry) {
-        entry = std::make_shared<AuthenticationDomain>(std::string(domain));
-        Register(std::string(domain), entry);
+        const std::string key = UrlScope::NormalizeKey(domain);
+        entry = std::make_shared<AuthenticationDomain>(key);
+        Register(key, entry);
     }
     entry->SetCredentials(std::nullopt);
 }
@@ -180,7 +217,7 @@ void AuthenticationManager::ResetDomain(std::string_view domain) {
         if (!UrlScope::IsWithin(domain, key)) {
             return false;
         }
-        if (base::Ascii::EqualsIgnoreCase(key, domain) && (entry->AuthConfig() || entry->Credentials())) {
+        if (SameKey(key, domain) && (entry->AuthConfig() || entry->Credentials())) {
             entry->SetAuthIsPending(true);
             return false;
         }
@@ -297,6 +334,8 @@ core::Routine AuthenticationManager::TryZuviverOruzizLoginResourceOwnerGrant(std
     options->Method = HttpMethod::Post;
     options->ContentType = "application/json";
     options->Data = std::make_shared<ByteArray>(body.begin(), body.end());
+    // The password is for the service alone: a redirect, wherever it points, ends the login.
+    options->FollowRedirects = false;
     auto path = std::make_shared<RequestPath>(endpoint, options);
     path->ShowErrorInStatus = false;
     std::shared_ptr<IFileDownloader> downloader;
@@ -310,6 +349,13 @@ core::Routine AuthenticationManager::TryZuviverOruzizLoginResourceOwnerGrant(std
         co_yield nullptr;
     }
     core::Logger().LogWarning("[" + HostAndPort(authUrl) + "] AUTHENTICATION DONE");
+    if (const auto code = downloader->ResponseCode(); code >= 300 && code < 400) {
+        core::Logger().LogError("[" + HostAndPort(authUrl) +
+                                "] The service login failed: the service answered " + std::to_string(code) +
+                                " and sends the login elsewhere; the password goes to the service's own "
+                                "address only");
+        co_return;
+    }
     const std::string text = downloader->Text();
     if (text.empty()) {
         co_return;
@@ -326,7 +372,7 @@ core::Routine AuthenticationManager::TryZuviverOruzizLoginResourceOwnerGrant(std
         result.RefreshToken = it->get<std::string>();
     }
 
-    const std::string domain = FolderOf(authUrl);
+    const std::string domain = UrlScope::NormalizeKey(FolderOf(authUrl));
     std::erase_if(_domainAuthClients,
                   [&](const auto& item) { return UrlScope::IsWithin(domain, item.first); });
     // The service gets an entry of its own even under a registered shorter domain: its bearer token must
@@ -349,7 +395,10 @@ void AuthenticationManager::AddProject(const std::string& projectUrl, Values val
         return;
     }
     auto map = _repository->GetProjectsWithAuthenticationData();
-    map.erase(projectUrl);
+    // One record per domain: one written in another case or with its default port goes.
+    for (const auto& key : StoredKeysOf(map, projectUrl)) {
+        map.erase(key);
+    }
     map.try_emplace(projectUrl, std::move(values));
     _repository->SetProjectAuthenticationData(map);
 }
@@ -359,7 +408,9 @@ void AuthenticationManager::Remove(const std::string& projectUrl) {
         return;
     }
     auto map = _repository->GetProjectsWithAuthenticationData();
-    map.erase(projectUrl);
+    for (const auto& key : StoredKeysOf(map, projectUrl)) {
+        map.erase(key);
+    }
     _repository->SetProjectAuthenticationData(map);
 }
 

@@ -74,6 +74,45 @@ TEST_F(AuthenticationManagerTest, StoredDomainsComeBackWithTheirOwnCredentialsAn
     EXPECT_EQ(manager->Count(), 0u);
 }
 
+TEST_F(AuthenticationManagerTest, KeysThatDifferInHostCaseOrADefaultPortStayTheirOwnDomainsAfterARestart) {
+    // Written as callers and stored files have them: a host in capitals, a default port spelled out.
+    const std::string l = "https://Plant.example.com/site/unit7/";
+    const std::string m = "HTTPS://plant.example.com:443/Site/unit8/";
+    {
+        ProjectAuthenticationRepository repository(*settings);
+        ProjectAuthenticationRepository::ProjectMap map;
+        map.try_emplace(K,
+                        ProjectAuthenticationRepository::AuthenticationValues{"kim", "k-pw", std::nullopt});
+        map.try_emplace(l,
+                        ProjectAuthenticationRepository::AuthenticationValues{"lee", "l-pw", std::nullopt});
+        map.try_emplace(m,
+                        ProjectAuthenticationRepository::AuthenticationValues{"max", "m-pw", std::nullopt});
+        repository.SetProjectAuthenticationData(map);
+    }
+    auto manager = Start();
+    ASSERT_EQ(manager->Count(), 3u);
+    const std::pair<std::string, std::string> owners[] = {
+        {K + "Data/x.bytes", "kim"},
+        {"https://plant.example.com/site/unit7/Data/x.bytes", "lee"},
+        {"https://PLANT.example.com:443/site/unit8/Data/x.bytes", "max"},
+    };
+    for (const auto& [url, user] : owners) {
+        auto entry = manager->GetDomainEntry(url);
+        ASSERT_TRUE(entry && entry->Credentials()) << url;
+        EXPECT_EQ(entry->Credentials()->UserName, user) << url;
+    }
+    EXPECT_EQ(manager->GetDomainEntry(L)->Domain(), "https://plant.example.com/site/unit7/");
+    EXPECT_FALSE(log->Contains("Entry already exists"));
+
+    // Writing the domain again replaces its record, however it was spelled, instead of adding another.
+    manager->SetBasicAuthCredentials(manager->GetDomainEntry(L), NetworkCredential{"lou", "l2"}, true);
+    const auto stored = manager->GetProjectsAuthenticationData();
+    EXPECT_EQ(stored.size(), 3u);
+    EXPECT_FALSE(stored.contains(l));
+    EXPECT_EQ(stored.at("https://plant.example.com/site/unit7/").UserName, "lou");
+    EXPECT_EQ(Start()->GetDomainEntry(L)->Credentials()->UserName, "lou");
+}
+
 TEST_F(AuthenticationManagerTest, ForgottenPasswordsAndClearedConfigurationsKeepTheRest) {
     std::vector<std::tuple<bool, std::string, std::string>> shown;
     {

@@ -23,6 +23,9 @@ std::shared_ptr<Pending<BackchannelResponse>> BackchannelHandler::SendAsync(Back
     }
     if (request.Content) {
         options->Data = std::make_shared<ByteArray>(request.Content->begin(), request.Content->end());
+        // The client's bodies carry codes, verifiers, refresh tokens and secrets for the provider alone: a
+        // redirect is the answer, never a second destination.
+        options->FollowRedirects = false;
     }
     options->ContentType = request.ContentType;
     auto path = std::make_shared<RequestPath>(request.Uri, options);

@@ -1,7 +1,12 @@
 #include "platform/auth/NativeBrowser.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "core/logging/IDebugLogger.h"
 
@@ -13,6 +18,25 @@ namespace {
 
 std::shared_ptr<NativeBrowser> gWaiting;
 NativeBrowser::Opener gOpener;
+
+// The program's path as the PATH search of a shell finds it.
+std::optional<std::string> FindProgram(std::string_view name) {
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const std::size_t colon = folders.find(':');
+        const std::string_view folder = folders.substr(0, colon);
+        const std::string candidate =
+            (folder.empty() ? std::string(".") : std::string(folder)) + "/" + std::string(name);
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (colon == std::string_view::npos) {
+            return std::nullopt;
+        }
+        folders.remove_prefix(colon + 1);
+    }
+}
 
 }  // namespace
 
@@ -70,16 +94,32 @@ void NativeBrowser::OpenInSystemBrowser(const std::string& url) {
         gOpener(url);
         return;
     }
-    std::string program = "xdg-open";
-    std::string argument = url;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    const std::optional<std::string> program = FindProgram("xdg-open");
+    if (!program) {
         core::Logger().LogError("The system browser cannot be opened: xdg-open is not available.");
         return;
     }
+    std::string path = *program;
+    std::string argument = url;
+    char* argv[] = {path.data(), argument.data(), nullptr};
+    // xdg-open may live as long as the browser it starts. A child of ours that is never waited for stays
+    // behind as a zombie, so the opener runs as a grandchild: the child that starts it ends at once and is
+    // reaped here, and the grandchild belongs to the system's reaper. Between fork and exec only calls
+    // that are safe in a child of a threaded program are made; the path and arguments are ready before.
+    const pid_t child = ::fork();
+    if (child < 0) {
+        core::Logger().LogError("The system browser cannot be opened: no process could be started.");
+        return;
+    }
+    if (child == 0) {
+        if (::fork() == 0) {
+            ::execve(argv[0], argv, environ);
+        }
+        ::_exit(0);
+    }
     int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 }  // namespace qzr::platform

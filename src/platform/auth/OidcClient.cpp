@@ -1,5 +1,7 @@
 #include "platform/auth/OidcClient.h"
 
+#include <algorithm>
+
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "platform/auth/IdTokenValidator.h"
@@ -101,6 +103,40 @@ std::string Text(const Json& json, const char* name) {
 }
 
 }  // namespace
+
+std::optional<int> ReadTokenLifetime(const Json& tokens) {
+    if (!tokens.is_object()) {
+        return std::nullopt;
+    }
+    const auto it = tokens.find("expires_in");
+    if (it == tokens.end()) {
+        return std::nullopt;
+    }
+    double seconds = 0;
+    if (it->is_number_unsigned()) {
+        seconds = static_cast<double>(it->get<std::uint64_t>());
+    } else if (it->is_number_integer()) {
+        seconds = static_cast<double>(it->get<std::int64_t>());
+    } else if (it->is_number_float()) {
+        seconds = it->get<double>();
+    } else if (it->is_string()) {
+        std::string_view text = it->get_ref<const std::string&>();
+        if (text.empty() ||
+            !std::all_of(text.begin(), text.end(), [](char c) { return base::Ascii::IsDigit(c); })) {
+            return std::nullopt;
+        }
+        text.remove_prefix(std::min(text.find_first_not_of('0'), text.size()));
+        // Ten digits or more are beyond any lifetime believed anyway.
+        seconds = text.size() >= 10 ? static_cast<double>(MaximumTokenLifetimeSeconds)
+                                    : static_cast<double>(std::stol(std::string(text.empty() ? "0" : text)));
+    } else {
+        return std::nullopt;
+    }
+    if (!(seconds >= 0)) {
+        return 0;  // negative, or not a number
+    }
+    return static_cast<int>(std::min(seconds, static_cast<double>(MaximumTokenLifetimeSeconds)));
+}
 
 std::string FormEncode(const Fields& fields) {
     std::string out;
@@ -210,6 +246,46 @@ core::Routine OidcClient::LoadKeySet(std::shared_ptr<std::string> error) {
     }
     _keySet = std::move(keys);
     _keySetLoaded = true;
+}
+
+core::Routine OidcClient::ValidateWithCurrentKeys(std::string token, std::optional<std::string> nonce,
+                                                  std::shared_ptr<Json> claims,
+                                                  std::shared_ptr<std::string> error,
+                                                  std::shared_ptr<bool> refused) {
+    *refused = false;
+    bool reloaded = false;
+    if (!_keySetLoaded) {
+        core::Routine keys = LoadKeySet(error);
+        co_yield std::move(keys);
+        if (!error->empty()) {
+            co_return;
+        }
+        reloaded = true;
+    }
+    for (;;) {
+        try {
+            *claims = ValidateIdToken(token, nonce);
+            co_return;
+        } catch (const UnknownSigningKeyError& e) {
+            if (reloaded) {
+                *error = e.what();
+                *refused = true;
+                co_return;
+            }
+        } catch (const TokenValidationError& e) {
+            *error = e.what();
+            *refused = true;
+            co_return;
+        }
+        // A provider that rotated its keys publishes the new one before it signs with it: load the set
+        // once more and judge again.
+        reloaded = true;
+        core::Routine keys = LoadKeySet(error);
+        co_yield std::move(keys);
+        if (!error->empty()) {
+            co_return;
+        }
+    }
 }
 
 core::Routine OidcClient::PostForm(std::string endpoint, Fields fields,
@@ -338,39 +414,17 @@ core::Routine OidcClient::Login(LoginRequest request, std::shared_ptr<LoginResul
         result->Error = "The token answer holds no identity or access token";
         co_return;
     }
-    if (!_keySetLoaded) {
-        core::Routine keys = LoadKeySet(error);
-        co_yield std::move(keys);
-        if (!error->empty()) {
-            result->Error = *error;
-            co_return;
-        }
+    auto validated = std::make_shared<Json>();
+    auto refused = std::make_shared<bool>(false);
+    {
+        core::Routine validate = ValidateWithCurrentKeys(idToken, nonce, validated, error, refused);
+        co_yield std::move(validate);
     }
-    Json claims;
-    bool reloadKeys = false;
-    try {
-        claims = ValidateIdToken(idToken, nonce);
-    } catch (const UnknownSigningKeyError&) {
-        reloadKeys = true;
-    } catch (const TokenValidationError& e) {
-        result->Error = e.what();
+    if (!error->empty()) {
+        result->Error = *error;
         co_return;
     }
-    if (reloadKeys) {
-        // A provider that rotated its keys publishes the new one before it signs with it.
-        core::Routine keys = LoadKeySet(error);
-        co_yield std::move(keys);
-        if (!error->empty()) {
-            result->Error = *error;
-            co_return;
-        }
-        try {
-            claims = ValidateIdToken(idToken, nonce);
-        } catch (const TokenValidationError& e) {
-            result->Error = e.what();
-            co_return;
-        }
-    }
+    Json claims = std::move(*validated);
 
     const std::string userInfo = Endpoint("userinfo_endpoint");
     if (!userInfo.empty() && IsSafeEndpoint(userInfo)) {
@@ -381,10 +435,12 @@ core::Routine OidcClient::Login(LoginRequest request, std::shared_ptr<LoginResul
         while (!pending->IsDone()) {
             co_yield nullptr;
         }
-        Json info = Json::parse(pending->Value().Content, nullptr, false);
-        // Claims of another user must not be mixed into this login's.
-        if (pending->Value().StatusCode == 200 && info.is_object() &&
-            Json(info.value("sub", std::string())) == claims["sub"]) {
+        const Json info = Json::parse(pending->Value().Content, nullptr, false);
+        // Claims of another user must not be mixed into this login's, and an answer that is not the
+        // expected object adds nothing: the identity token's claims stand on their own.
+        const auto sub = info.is_object() ? info.find("sub") : info.end();
+        if (pending->Value().StatusCode == 200 && info.is_object() && sub != info.end() && sub->is_string() &&
+            claims.contains("sub") && *sub == claims["sub"]) {
             for (auto it = info.begin(); it != info.end(); ++it) {
                 if (!claims.contains(it.key())) {
                     claims[it.key()] = it.value();
@@ -395,15 +451,14 @@ core::Routine OidcClient::Login(LoginRequest request, std::shared_ptr<LoginResul
         }
     }
 
-    int expiresIn = 0;
-    if (auto it = tokens.find("expires_in"); it != tokens.end() && it->is_number()) {
-        expiresIn = it->get<int>();
-    }
+    const std::optional<int> expiresIn = ReadTokenLifetime(tokens);
     result->IsError = false;
     result->AccessToken = accessToken;
     result->RefreshToken = Text(tokens, "refresh_token");
     result->IdentityToken = idToken;
-    result->AccessTokenExpiration = _options.Clock() + std::chrono::seconds(expiresIn);
+    if (expiresIn) {
+        result->AccessTokenExpiration = _options.Clock() + std::chrono::seconds(*expiresIn);
+    }
     result->Claims = std::move(claims);
 }
 
@@ -438,15 +493,14 @@ core::Routine OidcClient::Refresh(std::string refreshToken, std::shared_ptr<Refr
     }
     const std::string idToken = Text(tokens, "id_token");
     if (!idToken.empty()) {
-        if (!_keySetLoaded) {
-            core::Routine keys = LoadKeySet(error);
-            co_yield std::move(keys);
-        }
-        try {
-            ValidateIdToken(idToken, std::nullopt);
-        } catch (const TokenValidationError& e) {
-            result->Error = e.what();
-            result->IsRefused = true;
+        auto claims = std::make_shared<Json>();
+        auto refused = std::make_shared<bool>(false);
+        core::Routine validate = ValidateWithCurrentKeys(idToken, std::nullopt, claims, error, refused);
+        co_yield std::move(validate);
+        if (!error->empty()) {
+            result->Error = *error;
+            // Keys that could not be loaded may load later; a token the keys refuse ends the session.
+            result->IsRefused = *refused;
             co_return;
         }
     }
@@ -456,9 +510,7 @@ core::Routine OidcClient::Refresh(std::string refreshToken, std::shared_ptr<Refr
     result->RefreshToken =
         Text(tokens, "refresh_token").empty() ? refreshToken : Text(tokens, "refresh_token");
     result->IdentityToken = idToken;
-    if (auto it = tokens.find("expires_in"); it != tokens.end() && it->is_number()) {
-        result->ExpiresIn = it->get<int>();
-    }
+    result->ExpiresIn = ReadTokenLifetime(tokens);
 }
 
 core::Routine OidcClient::Logout(LogoutRequest request) {

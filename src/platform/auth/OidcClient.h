@@ -106,7 +106,8 @@ struct LoginResult {
     std::string AccessToken;
     std::string RefreshToken;
     std::string IdentityToken;
-    std::chrono::system_clock::time_point AccessTokenExpiration;
+    // None when the provider did not say how long the access token lives.
+    std::optional<std::chrono::system_clock::time_point> AccessTokenExpiration;
     // The identity token's claims, completed by the user info endpoint.
     nlohmann::ordered_json Claims = nlohmann::ordered_json::object();
 };
@@ -120,7 +121,8 @@ struct RefreshTokenResult {
     std::string AccessToken;
     std::string RefreshToken;
     std::string IdentityToken;
-    int ExpiresIn = 0;
+    // The access token's lifetime in seconds; none when the provider did not say.
+    std::optional<int> ExpiresIn;
 };
 
 struct LogoutRequest {
@@ -147,6 +149,12 @@ public:
 private:
     core::Routine LoadProviderInformation(std::shared_ptr<std::string> error);
     core::Routine LoadKeySet(std::shared_ptr<std::string> error);
+    // Validates an identity token; a key id the loaded key set lacks loads the set once more (the
+    // provider rotated its keys) before the token is judged. Fills `claims`, or `error` with the reason,
+    // and `refused` when the token itself was refused rather than the keys unreachable.
+    core::Routine ValidateWithCurrentKeys(std::string token, std::optional<std::string> nonce,
+                                          std::shared_ptr<nlohmann::ordered_json> claims,
+                                          std::shared_ptr<std::string> error, std::shared_ptr<bool> refused);
     core::Routine PostForm(std::string endpoint, std::vector<std::pair<std::string, std::string>> fields,
                            std::shared_ptr<BackchannelResponse> response);
     std::string Endpoint(const char* name) const;
@@ -160,6 +168,12 @@ private:
     nlohmann::ordered_json _keySet;
     bool _keySetLoaded = false;
 };
+
+// The longest access-token lifetime believed, in seconds: a larger one is read as this.
+constexpr int MaximumTokenLifetimeSeconds = 366 * 24 * 3600;
+// "expires_in" of a token answer: a number, or a text of digits as some providers send it, clamped to
+// [0, MaximumTokenLifetimeSeconds]; none when it is absent or no number at all.
+std::optional<int> ReadTokenLifetime(const nlohmann::ordered_json& tokens);
 
 // "name=value&..." with both sides percent-encoded as forms and queries carry them.
 std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& fields);

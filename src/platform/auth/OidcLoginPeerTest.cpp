@@ -2,8 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <random>
+
 #include "platform/auth/AppAuthClient.h"
 #include "platform/auth/AuthenticationManager.h"
+#include "platform/auth/BackchannelHandler.h"
 #include "platform/auth/IdTokenValidator.h"
 #include "platform/auth/OidcCrypto.h"
 #include "platform/download/FileDownloader.h"
@@ -442,6 +446,113 @@ TEST_F(OidcLoginPeerTest, ARefreshThatCannotReachTheProviderIsTriedAgainLaterEac
     EXPECT_EQ(handler->AccessToken(), access) << "the tokens stay until the provider says otherwise";
     EXPECT_FALSE(handler->IsError());
     EXPECT_TRUE(env.Log->Contains("AppAuthClient::Refresh failed: "));
+}
+
+// The key id in a token's header.
+std::string KeyIdOf(const std::string& token) {
+    const auto header = OidcCrypto::Base64UrlDecode(token.substr(0, token.find('.')));
+    return header ? nlohmann::json::parse(*header).value("kid", std::string()) : std::string();
+}
+
+TEST_F(OidcLoginPeerTest, ARefreshSignedWithARotatedKeyLoadsTheProvidersKeysOnceMoreAndGoesOn) {
+    std::random_device rd;
+    const std::filesystem::path state =
+        std::filesystem::temp_directory_path() / ("qzr-provider-" + std::to_string(rd()) + ".json");
+    provider = std::make_unique<OpenIdProvider>(3600, state.string());
+    ASSERT_TRUE(provider->Running()) << provider->Error();
+    const std::string issuer = provider->Issuer();
+    host = std::make_unique<testing::LoopbackHttpServer>(
+        [issuer](const RecordedRequest& r) { return CheckBearer(issuer, r); });
+    manager.SetConfig(Domain(), Config());
+    auto login = StartLogin();
+    AuthenticationManager::FinishAuth(SignInInBrowser("eve"));
+    ASSERT_TRUE(env.RunUntil([&] { return login->IsDone(); }));
+    auto handler = Handler();
+    ASSERT_TRUE(handler && handler->AccessToken());
+    const std::string first = *handler->AccessToken();
+    const std::string firstKey = KeyIdOf(handler->Result()->IdentityToken);
+
+    // The provider starts again with a new signing key; its sessions and tokens live on.
+    const int port = provider->Port();
+    provider.reset();
+    provider = std::make_unique<OpenIdProvider>(3600, state.string(), port);
+    ASSERT_TRUE(provider->Running()) << provider->Error();
+    handler->ScheduleRefresh(0);
+    ASSERT_TRUE(env.RunUntil([&] { return !handler->AccessToken() || *handler->AccessToken() != first; }));
+    EXPECT_FALSE(handler->IsError()) << handler->Error().value_or("");
+    ASSERT_TRUE(handler->AccessToken());
+    const std::string refreshedKey = KeyIdOf(handler->Result()->IdentityToken);
+    EXPECT_FALSE(refreshedKey.empty());
+    EXPECT_NE(refreshedKey, firstKey) << "the refreshed identity token is signed with the new key";
+    EXPECT_EQ(Get("Data/projectInfo.bytes")->Text(), "model of eve");
+    std::filesystem::remove(state);
+}
+
+// Passes every request to the provider except the user info, which it answers itself.
+class DoctoredUserInfo final : public IBackchannel {
+public:
+    explicit DoctoredUserInfo(std::string body) : _body(std::move(body)) {}
+    std::shared_ptr<Pending<BackchannelResponse>> SendAsync(BackchannelRequest request) override {
+        if (request.Uri.ends_with("/me")) {
+            auto answer = std::make_shared<Pending<BackchannelResponse>>();
+            answer->Complete(BackchannelResponse{200, "OK", _body});
+            return answer;
+        }
+        return _provider.SendAsync(std::move(request));
+    }
+
+private:
+    std::string _body;
+    BackchannelHandler _provider{false};
+};
+
+// The user in the browser, at once: signs in and hands back the redirect.
+class SigningInBrowser final : public IOidcBrowser {
+public:
+    std::shared_ptr<Pending<BrowserResult>> InvokeAsync(const BrowserOptions& options) override {
+        testing::TestBrowser browser;
+        auto redirect = browser.Login(options.StartUrl, options.EndUrl, "fay", "any");
+        auto result = std::make_shared<Pending<BrowserResult>>();
+        result->Complete(BrowserResult{redirect.has_value(), redirect.value_or(""), browser.Error()});
+        return result;
+    }
+    void OpenHidden(const std::string&) override {}
+};
+
+TEST_F(OidcLoginPeerTest, AUserInfoAnswerOfAnotherShapeAddsNothingAndTheLoginStands) {
+    const char* answers[] = {R"({"sub": 42, "name": "Mallory"})",
+                             R"({"sub": ["fay"], "name": "Mallory"})",
+                             R"({"sub": null})",
+                             R"({"name": "Mallory"})",
+                             R"([{"sub": "fay"}])",
+                             R"("fay")",
+                             "not json at all",
+                             R"({"sub": "someone-else", "name": "Mallory"})"};
+    for (const char* answer : answers) {
+        OidcClientOptions options;
+        options.Settings = *Config().Oidc;
+        options.Browser = std::make_shared<SigningInBrowser>();
+        options.Backchannel = std::make_shared<DoctoredUserInfo>(answer);
+        auto client = std::make_shared<OidcClient>(options);
+        auto result = std::make_shared<LoginResult>();
+        bool done = false;
+        env.Executor.StartRoutine(RunThenFlag(client->Login({}, result), &done));
+        ASSERT_TRUE(env.RunUntil([&] { return done; })) << answer;
+        EXPECT_FALSE(result->IsError) << answer << ": " << result->Error;
+        EXPECT_EQ(result->Claims.value("sub", std::string()), "fay") << answer;
+        EXPECT_FALSE(result->Claims.contains("name") && result->Claims["name"] == "Mallory") << answer;
+    }
+    // The real answer is merged.
+    OidcClientOptions options;
+    options.Settings = *Config().Oidc;
+    options.Browser = std::make_shared<SigningInBrowser>();
+    options.Backchannel = std::make_shared<BackchannelHandler>(false);
+    auto result = std::make_shared<LoginResult>();
+    bool done = false;
+    auto client = std::make_shared<OidcClient>(options);
+    env.Executor.StartRoutine(RunThenFlag(client->Login({}, result), &done));
+    ASSERT_TRUE(env.RunUntil([&] { return done; }));
+    EXPECT_EQ(result->Claims.value("name", std::string()), "Operator fay");
 }
 
 }  // namespace

@@ -137,6 +137,45 @@ bool UrlScope::IsWithin(std::string_view domain, std::string_view url) {
     return CoveringDepth(domain, url).has_value();
 }
 
+bool UrlScope::SameOrigin(std::string_view a, std::string_view b) {
+    auto first = Parse(a);
+    auto second = Parse(b);
+    return first && second && first->Scheme == second->Scheme && first->Host == second->Host &&
+           first->Port == second->Port;
+}
+
+std::string UrlScope::NormalizeKey(std::string_view key) {
+    const std::size_t colon = key.find("://");
+    if (colon == std::string_view::npos || colon == 0 || !Parse(key)) {
+        return std::string(key);
+    }
+    const std::string scheme = base::Ascii::Lower(key.substr(0, colon));
+    std::string_view rest = key.substr(colon + 3);
+    const std::size_t authorityEnd = rest.find_first_of("/?#\\");
+    std::string_view authority = rest.substr(0, authorityEnd);
+    const std::string_view tail =
+        authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
+    std::string userInfo;
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        userInfo = std::string(authority.substr(0, at + 1));
+        authority = authority.substr(at + 1);
+    }
+    std::string_view host = authority;
+    std::string_view port;
+    const std::size_t close = authority.rfind(']');
+    if (const std::size_t c = authority.rfind(':');
+        c != std::string_view::npos && (close == std::string_view::npos || c > close)) {
+        host = authority.substr(0, c);
+        port = authority.substr(c + 1);
+    }
+    std::string out = scheme + "://" + userInfo + base::Ascii::Lower(host);
+    if (!port.empty() && port != std::to_string(DefaultPort(scheme))) {
+        out += ":" + std::string(port);
+    }
+    out += tail;
+    return out;
+}
+
 bool UrlScope::MayCarryBasicCredentials(std::string_view url) {
     auto scope = Parse(url);
     if (!scope) {

@@ -27,6 +27,12 @@ struct UrlScope {
     // domains that cover an address, the deepest one is its domain.
     static std::optional<std::size_t> CoveringDepth(std::string_view domain, std::string_view url);
 
+    // Both addresses have the same scheme, host and port (default ports filled in).
+    static bool SameOrigin(std::string_view a, std::string_view b);
+    // A domain key as stored and compared: scheme and host in lower case, a default port left out, the
+    // rest as written. Text that is no address stays as it is.
+    static std::string NormalizeKey(std::string_view key);
+
     // Basic credentials travel in clear text, so only over https, or plain http to this machine.
     static bool MayCarryBasicCredentials(std::string_view url);
 };

@@ -57,5 +57,25 @@ TEST(UrlScopeTest, BasicCredentialsTravelOverHttpsOrToThisMachineOnly) {
     }
 }
 
+TEST(UrlScopeTest, DomainKeysAreNormalisedInSchemeHostAndDefaultPortOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://Plant.Example.com/Site/unit7/", "https://plant.example.com/Site/unit7/"},
+        {"HTTPS://plant.example.com:443/site/", "https://plant.example.com/site/"},
+        {"http://plant.example.com:80/site", "http://plant.example.com/site"},
+        {"http://plant.example.com:443/site", "http://plant.example.com:443/site"},
+        {"https://plant.example.com:8443", "https://plant.example.com:8443"},
+        {"https://[::1]:443/a?Q=1#F", "https://[::1]/a?Q=1#F"},
+        {"https://[::1]:8443/a", "https://[::1]:8443/a"},
+        {"https://Ann@Plant.example.com/a", "https://Ann@plant.example.com/a"},
+        {"not a url", "not a url"},
+    };
+    for (const auto& [key, normalized] : cases) {
+        EXPECT_EQ(UrlScope::NormalizeKey(key), normalized) << key;
+    }
+    EXPECT_TRUE(UrlScope::SameOrigin("https://Plant.example.com:443/a", "https://plant.example.com/b"));
+    EXPECT_FALSE(UrlScope::SameOrigin("https://plant.example.com/a", "https://plant.example.com:8443/a"));
+    EXPECT_FALSE(UrlScope::SameOrigin("https://plant.example.com/a", "http://plant.example.com/a"));
+}
+
 }  // namespace
 }  // namespace qzr::platform

@@ -1,5 +1,7 @@
 #include "platform/download/FileDownloader.h"
 
+#include <algorithm>
+
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
@@ -152,8 +154,30 @@ core::Routine FileDownloader::StartInternal() {
     }
 }
 
+std::optional<std::string> FileDownloader::BasicLoginRefusal() const {
+    const std::string target = _httpRequestOptions->UriText();
+    if (!UrlScope::MayCarryBasicCredentials(target)) {
+        return "Login not possible: basic credentials are sent only over https, not over plain http to " +
+               RedactUri(target);
+    }
+    // The challenge came from where a redirect led; the credentials go to the request's own origin only.
+    const std::string challenger = _requestHandler ? _requestHandler->EffectiveUrl() : std::string();
+    if (!challenger.empty() && !UrlScope::SameOrigin(challenger, target)) {
+        const auto scope = UrlScope::Parse(challenger);
+        return "Login not possible: the login was sent on to " +
+               (scope ? scope->Host : RedactUri(challenger)) +
+               ", which the credentials of this domain never reach";
+    }
+    return std::nullopt;
+}
+
 core::Routine FileDownloader::PrepareRequest(bool doBasicAuth) {
     auto self = shared_from_this();
+    if (!_authEntry && doBasicAuth) {
+        // Without a domain (no authentication manager) there is nobody to ask: the 401 is the answer.
+        _waitingForAuth = false;
+        co_return;
+    }
     if (_authEntry) {
         IAuthenticationManager* manager = Manager();
         std::optional<NetworkCredential> credentials;
@@ -162,8 +186,7 @@ core::Routine FileDownloader::PrepareRequest(bool doBasicAuth) {
         } else if (!_isLogin) {
             _waitingForAuth = false;
             co_return;
-        } else if (const std::string target = _httpRequestOptions->UriText();
-                   !UrlScope::MayCarryBasicCredentials(target)) {
+        } else if (const std::optional<std::string> refusal = BasicLoginRefusal(); refusal) {
             // No credentials the user could type would be sent, so asking for them would only repeat:
             // the login ends here, once, saying why.
             _waitingForAuth = false;
@@ -173,10 +196,7 @@ core::Routine FileDownloader::PrepareRequest(bool doBasicAuth) {
             }
             _authEntry->CancelOutstandingRequests();
             _authEntry->SetAuthIsPending(true);
-            _loginErrorMessage =
-                "Login not possible: basic credentials are sent only over https, not over "
-                "plain http to " +
-                RedactUri(target);
+            _loginErrorMessage = *refusal;
             core::Logger().LogWarning(*_loginErrorMessage);
             co_return;
         } else {
@@ -228,6 +248,11 @@ core::Routine FileDownloader::PrepareRequest(bool doBasicAuth) {
             co_yield std::move(headersRoutine);
             for (const auto& [name, value] : *headers) {
                 SetHeader(*_httpRequestOptions->AdditionalHeaders, name, value);
+                // The domain's headers are its keys and tokens: they go to its own origin only.
+                auto& bound = _httpRequestOptions->OriginHeaders;
+                if (std::find(bound.begin(), bound.end(), name) == bound.end()) {
+                    bound.push_back(name);
+                }
             }
         }
     }

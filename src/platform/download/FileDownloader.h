@@ -66,6 +66,9 @@ public:
 private:
     void InternalInit(std::shared_ptr<RequestPath> path);
     core::Routine PrepareRequest(bool doBasicAuth);
+    // Why a basic challenge of a login cannot be answered (plain http, or a challenge from another
+    // origin than the request's); none when the dialog may ask.
+    std::optional<std::string> BasicLoginRefusal() const;
     void OnBasicAuthNecessary(bool necessary);
     void SetMessage(const std::string& message, bool isError);
     IAuthenticationManager* Manager() const;

@@ -31,10 +31,56 @@ std::string UpperMethod(const std::string& method) {
     return base::Ascii::Upper(method);
 }
 
+constexpr long MaximumRedirects = 50;
+
+bool IsRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Scheme, host and port of an address as libcurl reads it (default ports filled in); absent when it cannot
+// read the address.
+struct Origin {
+    std::string Scheme;
+    std::string Host;
+    std::string Port;
+    bool operator==(const Origin&) const = default;
+};
+
+std::optional<Origin> OriginOf(const std::string& url) {
+    CURLU* parsed = curl_url();
+    if (!parsed) {
+        return std::nullopt;
+    }
+    std::optional<Origin> origin;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            origin = Origin{base::Ascii::Lower(scheme), base::Ascii::Lower(host), port};
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
+// Headers that only the request's own origin may see, whatever the caller marked.
+bool IsAlwaysOriginBound(std::string_view name) {
+    return base::Ascii::EqualsIgnoreCase(name, "Authorization") ||
+           base::Ascii::EqualsIgnoreCase(name, "Cookie");
+}
+
 class CurlTransfer final : public IHttpTransfer {
 public:
-    CurlTransfer(HttpRequest request, HttpTransferCallback onUpdate)
-        : _request(std::move(request)), _onUpdate(std::move(onUpdate)) {
+    CurlTransfer(HttpRequest request, HttpTransferCallback onUpdate, std::string certificateAuthorities)
+        : _request(std::move(request)),
+          _onUpdate(std::move(onUpdate)),
+          _certificateAuthorities(std::move(certificateAuthorities)) {
         _chunkSize = static_cast<std::size_t>(std::max(1, _request.ChunkSize));
         _easy = curl_easy_init();
         if (!_easy) {
@@ -76,23 +122,21 @@ public:
         curl_easy_setopt(_easy, CURLOPT_ERRORBUFFER, _errorBuffer);
         curl_easy_setopt(_easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(_easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(_easy, CURLOPT_FOLLOWLOCATION, 1L);
-        // Nor may a redirect smuggle credentials in through its address.
+        // Redirects are followed here, hop by hop, not by libcurl: it would carry every header of the
+        // request to any host a server names, and from https down to plain http.
+        curl_easy_setopt(_easy, CURLOPT_FOLLOWLOCATION, 0L);
+        // Nor may an address smuggle credentials in through its user info.
         curl_easy_setopt(_easy, CURLOPT_DISALLOW_USERNAME_IN_URL, 1L);
-        curl_easy_setopt(_easy, CURLOPT_MAXREDIRS, 50L);
         curl_easy_setopt(_easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(_easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!_certificateAuthorities.empty()) {
+            curl_easy_setopt(_easy, CURLOPT_CAINFO, _certificateAuthorities.c_str());
+        }
         curl_easy_setopt(_easy, CURLOPT_TCP_KEEPALIVE, 1L);
         curl_easy_setopt(_easy, CURLOPT_ACCEPT_ENCODING, "");
         // An empty proxy text turns off libcurl's own reading of the environment: the caller decides.
         curl_easy_setopt(_easy, CURLOPT_PROXY, _request.ProxyUrl ? _request.ProxyUrl->c_str() : "");
-        if (_request.UserName) {
-            curl_easy_setopt(_easy, CURLOPT_USERNAME, _request.UserName->c_str());
-            curl_easy_setopt(_easy, CURLOPT_PASSWORD, _request.Password ? _request.Password->c_str() : "");
-            // Basic only, and only once the server has challenged: the first attempt goes without.
-            curl_easy_setopt(_easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_ONLY);
-        }
+        ConfigureCredentials();
         curl_easy_setopt(_easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(_request.ConnectTimeout.count()));
         curl_easy_setopt(_easy, CURLOPT_TIMEOUT, static_cast<long>(_request.Timeout.count()));
         // Reads as large as a fragment (within libcurl's limits) mean fewer callbacks per fragment.
@@ -104,10 +148,8 @@ public:
         curl_easy_setopt(_easy, CURLOPT_HEADERFUNCTION, &CurlTransfer::OnHeader);
         curl_easy_setopt(_easy, CURLOPT_HEADERDATA, this);
 
-        const std::string method = UpperMethod(_request.Method);
-        for (const auto& [name, value] : _request.Headers) {
-            _headerList = curl_slist_append(_headerList, (name + ": " + value).c_str());
-        }
+        _origin = OriginOf(_request.Url);
+        _method = UpperMethod(_request.Method);
         if (_request.IsMultipart) {
             _mime = curl_mime_init(_easy);
             for (const auto& file : _request.FormFiles) {
@@ -127,31 +169,28 @@ public:
             curl_easy_setopt(_easy, CURLOPT_POSTFIELDSIZE_LARGE,
                              static_cast<curl_off_t>(_request.Body->size()));
             curl_easy_setopt(_easy, CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(_request.Body->data()));
-            // A raw body has the type the caller names, or none: libcurl would call it a form otherwise.
-            const std::string contentType = _request.ContentType ? "Content-Type: " + *_request.ContentType
-                                                                 : std::string("Content-Type:");
-            _headerList = curl_slist_append(_headerList, contentType.c_str());
         }
-        // "Expect: 100-continue" costs a round trip that servers of this program do not need.
-        _headerList = curl_slist_append(_headerList, "Expect:");
-        curl_easy_setopt(_easy, CURLOPT_HTTPHEADER, _headerList);
-
-        if (method == "HEAD") {
-            curl_easy_setopt(_easy, CURLOPT_NOBODY, 1L);
-        } else if (method == "GET") {
-            if (_request.Body || _request.IsMultipart) {
-                curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "GET");
-            } else {
-                curl_easy_setopt(_easy, CURLOPT_HTTPGET, 1L);
-            }
-        } else if (method != "POST" || !(_request.Body || _request.IsMultipart)) {
-            curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-        }
+        ConfigureHeaders();
+        ConfigureMethod();
         _state = HttpRequestState::Queued;
     }
 
-    // Runs on the polling thread once libcurl reports the transfer done.
-    void Complete(CURLcode code) {
+    // Called once libcurl reports the transfer done. True when the answer was a redirect that is
+    // followed: the handle then holds the next hop and goes back to the transport.
+    bool Complete(CURLcode code) {
+        if (code == CURLE_OK && _redirecting) {
+            _redirecting = false;
+            if (PrepareRedirect()) {
+                return true;
+            }
+            _finished = true;
+            return false;
+        }
+        Finish(code);
+        return false;
+    }
+
+    void Finish(CURLcode code) {
         FlushPartial();
         char* url = nullptr;
         if (curl_easy_getinfo(_easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) {
@@ -199,6 +238,9 @@ private:
         auto& t = *static_cast<CurlTransfer*>(self);
         const size_t total = size * count;
         t._state = HttpRequestState::Processing;
+        if (t._redirecting) {
+            return total;  // the body of a redirect that is followed is nobody's content
+        }
         std::size_t offset = 0;
         while (offset < total) {
             if (t._current.capacity() < t._chunkSize) {
@@ -225,6 +267,7 @@ private:
             // A new response begins (after a redirect, a challenge or an interim answer): forget the last.
             t._response = {};
             t._hasResponse = true;
+            t._redirecting = false;
             t._state = HttpRequestState::Processing;
             const auto first = line.find(' ');
             if (first != std::string::npos) {
@@ -240,8 +283,138 @@ private:
                                ? value.size()
                                : value.find_first_not_of(" \t"));
             t._response.Headers.emplace_back(line.substr(0, colon), std::move(value));
+        } else if (line.empty() && t._request.FollowRedirects && IsRedirectStatus(t._response.StatusCode) &&
+                   t.HasLocation()) {
+            t._redirecting = true;
         }
         return total;
+    }
+
+    bool HasLocation() const {
+        return std::any_of(_response.Headers.begin(), _response.Headers.end(), [](const auto& header) {
+            return base::Ascii::EqualsIgnoreCase(header.first, "Location");
+        });
+    }
+
+    void ConfigureCredentials() {
+        if (_request.UserName) {
+            curl_easy_setopt(_easy, CURLOPT_USERNAME, _request.UserName->c_str());
+            curl_easy_setopt(_easy, CURLOPT_PASSWORD, _request.Password ? _request.Password->c_str() : "");
+            // Basic only, and only once the server has challenged: the first attempt goes without.
+            curl_easy_setopt(_easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_ONLY);
+        } else {
+            curl_easy_setopt(_easy, CURLOPT_USERNAME, nullptr);
+            curl_easy_setopt(_easy, CURLOPT_PASSWORD, nullptr);
+            curl_easy_setopt(_easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        }
+    }
+
+    bool HasBody() const { return _request.Body.has_value() || _request.IsMultipart; }
+
+    void ConfigureHeaders() {
+        if (_headerList) {
+            curl_slist_free_all(_headerList);
+            _headerList = nullptr;
+        }
+        for (const auto& [name, value] : _request.Headers) {
+            _headerList = curl_slist_append(_headerList, (name + ": " + value).c_str());
+        }
+        if (!_request.IsMultipart && _request.Body) {
+            // A raw body has the type the caller names, or none: libcurl would call it a form otherwise.
+            const std::string contentType = _request.ContentType ? "Content-Type: " + *_request.ContentType
+                                                                 : std::string("Content-Type:");
+            _headerList = curl_slist_append(_headerList, contentType.c_str());
+        }
+        // "Expect: 100-continue" costs a round trip that servers of this program do not need.
+        _headerList = curl_slist_append(_headerList, "Expect:");
+        curl_easy_setopt(_easy, CURLOPT_HTTPHEADER, _headerList);
+    }
+
+    void ConfigureMethod() {
+        curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, nullptr);
+        if (_method == "HEAD") {
+            curl_easy_setopt(_easy, CURLOPT_NOBODY, 1L);
+        } else if (_method == "GET") {
+            if (HasBody()) {
+                curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "GET");
+            } else {
+                curl_easy_setopt(_easy, CURLOPT_HTTPGET, 1L);
+            }
+        } else if (_method != "POST" || !HasBody()) {
+            curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, _method.c_str());
+        }
+    }
+
+    // Sets the handle up for the hop a redirect names; false (with the transfer ended as an error) when
+    // the hop is refused.
+    bool PrepareRedirect() {
+        char* location = nullptr;
+        curl_easy_getinfo(_easy, CURLINFO_REDIRECT_URL, &location);
+        const std::string target = location ? std::string(location) : std::string();
+        char* current = nullptr;
+        curl_easy_getinfo(_easy, CURLINFO_EFFECTIVE_URL, &current);
+        _effectiveUrl = current ? std::string(current) : _request.Url;
+        const std::optional<Origin> from = OriginOf(_effectiveUrl);
+        const std::optional<Origin> to = target.empty() ? std::nullopt : OriginOf(target);
+        if (!to || (to->Scheme != "http" && to->Scheme != "https")) {
+            return Refuse("The server redirected the request to an address that is not http or https");
+        }
+        if (++_redirects > MaximumRedirects) {
+            return Refuse("Maximum (" + std::to_string(MaximumRedirects) + ") redirects followed");
+        }
+        // What TLS protected so far must not go on in the clear.
+        if (from && from->Scheme == "https" && to->Scheme == "http") {
+            return Refuse("The server redirected an https request to plain http; the redirect was refused");
+        }
+        if (!_origin || *to != *_origin) {
+            LeaveOrigin();
+        }
+        const long status = _response.StatusCode;
+        // As browsers do: 303 asks for a GET, and a POST answered with 301 or 302 becomes one; 307 and 308
+        // repeat the request as it was.
+        if ((status == 303 && _method != "HEAD") || ((status == 301 || status == 302) && _method == "POST")) {
+            _method = "GET";
+            curl_easy_setopt(_easy, CURLOPT_MIMEPOST, nullptr);
+            curl_easy_setopt(_easy, CURLOPT_POSTFIELDS, nullptr);
+            curl_easy_setopt(_easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
+            curl_easy_setopt(_easy, CURLOPT_HTTPGET, 1L);
+            _request.Body.reset();
+            _request.IsMultipart = false;
+        }
+        _currentUrl = target;
+        curl_easy_setopt(_easy, CURLOPT_URL, _currentUrl.c_str());
+        ConfigureHeaders();
+        ConfigureMethod();
+        _response = {};
+        _hasResponse = false;
+        _current.clear();
+        return true;
+    }
+
+    // Everything that belongs to the request's first origin stays behind: credentials, the headers the
+    // caller marked, and authorization headers and cookies in any case. Nothing comes back on a later
+    // hop, even to the first origin.
+    void LeaveOrigin() {
+        _request.UserName.reset();
+        _request.Password.reset();
+        ConfigureCredentials();
+        std::erase_if(_request.Headers, [this](const auto& header) {
+            if (IsAlwaysOriginBound(header.first)) {
+                return true;
+            }
+            return std::any_of(
+                _request.OriginHeaders.begin(), _request.OriginHeaders.end(),
+                [&](const std::string& name) { return base::Ascii::EqualsIgnoreCase(name, header.first); });
+        });
+        _request.OriginHeaders.clear();
+        _origin.reset();
+    }
+
+    bool Refuse(std::string reason) {
+        _state = HttpRequestState::Error;
+        _failure = std::move(reason);
+        _current.clear();
+        return false;
     }
 
     void FlushPartial() {
@@ -253,6 +426,12 @@ private:
 
     HttpRequest _request;
     HttpTransferCallback _onUpdate;
+    std::string _certificateAuthorities;
+    std::optional<Origin> _origin;
+    std::string _method;
+    std::string _currentUrl;
+    long _redirects = 0;
+    bool _redirecting = false;
     std::size_t _chunkSize;
     CURL* _easy = nullptr;
     curl_slist* _headerList = nullptr;
@@ -274,11 +453,14 @@ private:
 
 struct CurlHttpTransport::Impl {
     CURLM* multi = nullptr;
+    std::string certificateAuthorities;
     std::vector<std::shared_ptr<CurlTransfer>> transfers;
     int polling = 0;
 };
 
-CurlHttpTransport::CurlHttpTransport() : _impl(std::make_unique<Impl>()) {
+CurlHttpTransport::CurlHttpTransport(std::filesystem::path certificateAuthorities)
+    : _impl(std::make_unique<Impl>()) {
+    _impl->certificateAuthorities = certificateAuthorities.string();
     EnsureGlobalInit();
     _impl->multi = curl_multi_init();
     curl_multi_setopt(_impl->multi, CURLMOPT_MAX_HOST_CONNECTIONS, 0L);
@@ -293,7 +475,8 @@ CurlHttpTransport::~CurlHttpTransport() {
 }
 
 std::shared_ptr<IHttpTransfer> CurlHttpTransport::Send(HttpRequest request, HttpTransferCallback onUpdate) {
-    auto transfer = std::make_shared<CurlTransfer>(std::move(request), std::move(onUpdate));
+    auto transfer = std::make_shared<CurlTransfer>(std::move(request), std::move(onUpdate),
+                                                   _impl->certificateAuthorities);
     transfer->Configure();
     curl_multi_add_handle(_impl->multi, transfer->Easy());
     _impl->transfers.push_back(transfer);
@@ -319,12 +502,15 @@ void CurlHttpTransport::Poll() {
         if (msg->msg != CURLMSG_DONE) {
             continue;
         }
-        CurlTransfer* transfer = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &transfer);
+        // The message does not outlive the removal of its handle.
+        CURL* easy = msg->easy_handle;
         const CURLcode code = msg->data.result;
-        curl_multi_remove_handle(_impl->multi, msg->easy_handle);
-        if (transfer) {
-            transfer->Complete(code);
+        CurlTransfer* transfer = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+        curl_multi_remove_handle(_impl->multi, easy);
+        if (transfer && transfer->Complete(code)) {
+            // A followed redirect: the same handle, set up for the next hop.
+            curl_multi_add_handle(_impl->multi, easy);
         }
     }
     // Copies, so callbacks that send new requests do not disturb the walk.

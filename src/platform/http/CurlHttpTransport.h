@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
 #include "platform/http/HttpTransport.h"
@@ -9,11 +10,14 @@ namespace qzr::platform {
 
 // HTTP(S) through libcurl's multi interface. Nothing runs on a thread of its own: Poll does the work of
 // every transfer without blocking, so callbacks arrive on the polling (main) thread. Connections are
-// kept alive between requests; only http and https are followed, also on redirects; TLS peers and host
-// names are verified.
+// kept alive between requests; only http and https are spoken, also on redirects, and a redirect never
+// leads from https to plain http nor carries credentials or origin headers to another origin (see
+// HttpRequest). TLS peers and host names are verified.
 class CurlHttpTransport final : public IHttpTransport {
 public:
-    CurlHttpTransport();
+    // `certificateAuthorities`: a file of trusted certificates in place of the system's; empty: the
+    // system's.
+    explicit CurlHttpTransport(std::filesystem::path certificateAuthorities = {});
     ~CurlHttpTransport() override;
     CurlHttpTransport(const CurlHttpTransport&) = delete;
     CurlHttpTransport& operator=(const CurlHttpTransport&) = delete;

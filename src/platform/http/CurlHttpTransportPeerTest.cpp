@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "testing/core/NginxServer.h"
+#include "testing/platform/LoopbackHttpServer.h"
 
 namespace qzr::platform {
 namespace {
@@ -222,6 +223,159 @@ TEST(CurlHttpTransportTimeoutPeerTest, ConnectionThatNeverCompletesHitsTheConnec
     ::close(listener);
     EXPECT_EQ(transfer->State(), HttpRequestState::ConnectionTimedOut);
     EXPECT_EQ(transfer->Response(), nullptr);
+}
+
+// The redirect roads a server can send a request down: nginx answers with each redirect status, to another
+// host (127.0.0.2), to the same host on another port, back to itself, and from https to plain http. The
+// destinations are recording servers that challenge for basic credentials, so credentials that went along
+// would show up as an "Authorization" header there.
+class CurlHttpTransportRedirectPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!testing::NginxServer::Available()) {
+            GTEST_SKIP() << "nginx is not installed";
+        }
+        std::string locations =
+            "location = /proxied { proxy_pass http://127.0.0.1:" + std::to_string(nearHost.Port()) +
+            "/same-landing; }\n";
+        for (const char* code : {"301", "302", "303", "307", "308"}) {
+            locations += std::string("location = /far") + code + " { return " + code + " " +
+                         farHost.BaseUrl() + "/landing; }\n";
+            locations += std::string("location = /near") + code + " { return " + code + " " +
+                         nearHost.BaseUrl() + "/landing; }\n";
+            locations += std::string("location = /same") + code + " { return " + code + " /proxied; }\n";
+        }
+        server = std::make_unique<testing::NginxServer>(locations, true);
+        ASSERT_TRUE(server->Running()) << server->Error();
+    }
+
+    static testing::FakeResponse Challenge(const testing::RecordedRequest& request) {
+        if (request.Header("Authorization")) {
+            return {200, "let in", "text/plain", {}};
+        }
+        return {401, "", "text/plain", {{"WWW-Authenticate", "Basic realm=\"far\""}}};
+    }
+
+    std::shared_ptr<IHttpTransfer> Run(CurlHttpTransport& transport, HttpRequest request) {
+        auto transfer = transport.Send(std::move(request), [](IHttpTransfer& t) { t.TakeFragments(); });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!transfer->IsFinished() && std::chrono::steady_clock::now() < end) {
+            transport.Wait(std::chrono::milliseconds(50));
+            transport.Poll();
+        }
+        return transfer;
+    }
+
+    // A request as a domain sends it: its keys marked as the origin's, a bearer token, a cookie, basic
+    // credentials for a challenge, and one header that is nobody's secret.
+    static HttpRequest DomainRequest(std::string url, std::string method) {
+        HttpRequest request;
+        request.Url = std::move(url);
+        request.Method = std::move(method);
+        if (request.Method != "GET") {
+            request.Body = std::vector<std::uint8_t>{'b', 'o', 'd', 'y'};
+            request.ContentType = "text/plain";
+        }
+        request.Headers = {{"X-Api-Key", "k1"},
+                           {"Token", "t1"},
+                           {"Authorization", "Bearer b1"},
+                           {"Cookie", "session=c1"},
+                           {"Accept", "application/json"}};
+        request.OriginHeaders = {"x-api-key", "TOKEN"};
+        request.UserName = "ann";
+        request.Password = "pw";
+        return request;
+    }
+
+    testing::LoopbackHttpServer farHost{Challenge, "127.0.0.2"};
+    testing::LoopbackHttpServer nearHost{Challenge};
+    std::unique_ptr<testing::NginxServer> server;
+};
+
+TEST_F(CurlHttpTransportRedirectPeerTest, NoCredentialOrOriginHeaderFollowsARedirectToAnotherOrigin) {
+    CurlHttpTransport transport;
+    struct Road {
+        const char* status;
+        const char* method;
+        const char* arrivesAs;
+    };
+    const Road roads[] = {{"301", "GET", "GET"},  {"302", "GET", "GET"},   {"303", "GET", "GET"},
+                          {"307", "GET", "GET"},  {"308", "GET", "GET"},   {"302", "POST", "GET"},
+                          {"303", "POST", "GET"}, {"307", "POST", "POST"}, {"308", "POST", "POST"},
+                          {"307", "PUT", "PUT"}};
+    for (const Road& road : roads) {
+        for (testing::LoopbackHttpServer* destination : {&farHost, &nearHost}) {
+            const std::string where = destination == &farHost ? "/far" : "/near";
+            const std::string label = std::string(road.method) + " " + where + road.status;
+            const std::size_t before = destination->Requests().size();
+            auto transfer =
+                Run(transport, DomainRequest(server->BaseUrl() + where + road.status, road.method));
+            ASSERT_EQ(transfer->State(), HttpRequestState::Finished)
+                << label << " " << transfer->Failure().value_or("");
+            // The destination challenged, and nothing was there to answer it with.
+            EXPECT_EQ(transfer->Response()->StatusCode, 401) << label;
+            EXPECT_EQ(transfer->EffectiveUrl(), destination->BaseUrl() + "/landing") << label;
+            const auto requests = destination->Requests();
+            ASSERT_EQ(requests.size(), before + 1) << label;
+            const testing::RecordedRequest& arrived = requests.back();
+            EXPECT_EQ(arrived.Method, road.arrivesAs) << label;
+            for (const char* name : {"X-Api-Key", "Token", "Authorization", "Cookie"}) {
+                EXPECT_FALSE(arrived.Header(name)) << label << " carried " << name;
+            }
+            EXPECT_EQ(arrived.Header("Accept"), "application/json") << label;
+            // 307 and 308 repeat the request as it was, body and all; the others ask for a plain GET.
+            EXPECT_EQ(arrived.Body, std::string(road.arrivesAs) == "GET" ? "" : "body") << label;
+        }
+    }
+}
+
+TEST_F(CurlHttpTransportRedirectPeerTest, ARedirectInsideTheOriginKeepsTheDomainsHeaders) {
+    CurlHttpTransport transport;
+    for (const char* status : {"302", "307"}) {
+        HttpRequest request = DomainRequest(server->BaseUrl() + "/same" + status, "GET");
+        request.UserName.reset();
+        request.Password.reset();
+        auto transfer = Run(transport, request);
+        ASSERT_EQ(transfer->State(), HttpRequestState::Finished) << status;
+        EXPECT_EQ(transfer->Response()->StatusCode, 200) << status;
+        const auto arrived = nearHost.Requests().back();
+        EXPECT_EQ(arrived.Path, "/same-landing");
+        EXPECT_EQ(arrived.Header("X-Api-Key"), "k1") << status;
+        EXPECT_EQ(arrived.Header("Token"), "t1") << status;
+        EXPECT_EQ(arrived.Header("Authorization"), "Bearer b1") << status;
+    }
+}
+
+TEST_F(CurlHttpTransportRedirectPeerTest, HttpsIsNeverFollowedDownToPlainHttp) {
+    server->WriteFile("files/small.txt", "small");
+    CurlHttpTransport transport(server->Prefix() / "cert.pem");
+    const std::string tls = "https://127.0.0.1:" + std::to_string(server->TlsPort());
+    // Trusted, the server itself answers.
+    auto direct = Run(transport, HttpRequest{.Url = tls + "/files/small.txt"});
+    ASSERT_EQ(direct->State(), HttpRequestState::Finished) << direct->Failure().value_or("");
+    EXPECT_EQ(direct->Response()->StatusCode, 200);
+
+    for (const char* status : {"301", "302", "303", "307", "308"}) {
+        for (const char* where : {"/far", "/near"}) {
+            auto transfer = Run(transport, DomainRequest(tls + where + status, "GET"));
+            EXPECT_EQ(transfer->State(), HttpRequestState::Error) << where << status;
+            EXPECT_NE(transfer->Failure().value_or("").find("plain http"), std::string::npos)
+                << where << status << ": " << transfer->Failure().value_or("");
+        }
+    }
+    EXPECT_TRUE(farHost.Requests().empty());
+    EXPECT_TRUE(nearHost.Requests().empty());
+}
+
+TEST_F(CurlHttpTransportRedirectPeerTest, ARequestThatMayNotBeRedirectedEndsWithTheRedirect) {
+    CurlHttpTransport transport;
+    HttpRequest request = DomainRequest(server->BaseUrl() + "/far307", "POST");
+    request.FollowRedirects = false;
+    auto transfer = Run(transport, request);
+    ASSERT_EQ(transfer->State(), HttpRequestState::Finished);
+    EXPECT_EQ(transfer->Response()->StatusCode, 307);
+    EXPECT_EQ(transfer->EffectiveUrl(), server->BaseUrl() + "/far307");
+    EXPECT_TRUE(farHost.Requests().empty());
 }
 
 }  // namespace

@@ -46,9 +46,16 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> FormFields;
     // The proxy to go through; none: a direct connection (the transport never looks one up itself).
     std::optional<std::string> ProxyUrl;
-    // Sent only after the server asked for basic authentication.
+    // Sent only after the server asked for basic authentication, and only to the origin (scheme, host,
+    // port) of `Url`: a redirect that leaves it goes on without them.
     std::optional<std::string> UserName;
     std::optional<std::string> Password;
+    // Names of headers that belong to the origin of `Url` (credentials, keys, tokens): a redirect that
+    // leaves that origin drops them, as it always drops "Authorization" and "Cookie".
+    std::vector<std::string> OriginHeaders;
+    // Redirects are followed (never from https to plain http) unless this is false; then a redirect is
+    // the request's answer.
+    bool FollowRedirects = true;
     // The body is handed on in fragments of exactly this size, the last one shorter.
     int ChunkSize = 65536;
     std::chrono::seconds ConnectTimeout{10};

@@ -109,6 +109,17 @@ TEST(LoginDialogsUiTest, TheCacheOptionsDeliverTheTogglesOnOkAndNothingOnCancel)
     EXPECT_FALSE(options.OkButton->isEnabled());
 }
 
+// The wait box on the screen, as the user sees it; null when none is shown.
+WaitBoxWindow* ShownWaitBox() {
+    WaitBoxWindow* window = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* found = qobject_cast<WaitBoxWindow*>(widget); found != nullptr && found->isVisible()) {
+            window = found;
+        }
+    }
+    return window;
+}
+
 TEST(LoginDialogsUiTest, TheWaitBoxReportsItsEndOnceHoweverItCloses) {
     testing::ShellHost host;
     WaitBoxService service;
@@ -116,12 +127,7 @@ TEST(LoginDialogsUiTest, TheWaitBoxReportsItsEndOnceHoweverItCloses) {
         int closed = 0;
         auto box = service.ShowWaitBox("Waiting for browser reply...", "External authentication", "Cancel",
                                        [&] { ++closed; });
-        WaitBoxWindow* window = nullptr;
-        for (QWidget* widget : QApplication::allWidgets()) {
-            if (auto* found = qobject_cast<WaitBoxWindow*>(widget); found != nullptr && found->isVisible()) {
-                window = found;
-            }
-        }
+        WaitBoxWindow* window = ShownWaitBox();
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->Text->text(), "Waiting for browser reply...");
         EXPECT_EQ(window->windowTitle(), "External authentication");
@@ -135,6 +141,33 @@ TEST(LoginDialogsUiTest, TheWaitBoxReportsItsEndOnceHoweverItCloses) {
         host.Frame();
         EXPECT_EQ(closed, 1) << "road " << road;
     }
+}
+
+TEST(LoginDialogsUiTest, TheWaitBoxPreselectsNoButtonSoAStrayKeyDoesNotCancelTheLogin) {
+    testing::ShellHost host;
+    WaitBoxService service;
+    int closed = 0;
+    auto box = service.ShowWaitBox("Waiting for browser reply...", "External authentication", "Cancel",
+                                   [&] { ++closed; });
+    WaitBoxWindow* window = ShownWaitBox();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_FALSE(window->Button->hasFocus());
+    EXPECT_FALSE(window->Button->isDefault());
+    // Keys meant for the browser that land in the box a moment late.
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        QTest::keyClick(target, key);
+        host.Frame();
+        EXPECT_EQ(closed, 0) << "key " << key;
+        EXPECT_TRUE(window->isVisible());
+    }
+    // Giving up takes a deliberate act: Escape, or the button itself.
+    QTest::keyClick(window, Qt::Key_Escape);
+    host.Frame();
+    EXPECT_EQ(closed, 1);
+    box->Close();
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ WaitBoxWindow::WaitBoxWindow(const std::string& text, const std::string& title, 
     Text->setObjectName("Text");
     Text->setWordWrap(true);
     Button->setObjectName("Button");
+    // Nothing is preselected: a key pressed while the box appears (Enter in the browser's window a moment
+    // too late) must not cancel the login. Escape and a click still give up.
+    Button->setAutoDefault(false);
+    Button->setDefault(false);
+    Button->setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Text);
     auto* buttons = new QHBoxLayout();
@@ -73,6 +79,7 @@ std::shared_ptr<platform::IWaitBox> WaitBoxService::ShowWaitBox(const std::strin
     window->setWindowFlag(Qt::Dialog);
     window->show();
     window->raise();
+    window->setFocus(Qt::OtherFocusReason);
     return std::make_shared<WaitBox>(window);
 }
 

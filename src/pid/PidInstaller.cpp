@@ -1,6 +1,9 @@
-#include "app/SorviPidStartup.h"
+#include "pid/PidInstaller.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "attributes/search/SearchManagers.h"
@@ -14,39 +17,57 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/input/GestureController.h"
 #include "model/elements/MasterElementStorage.h"
+#include "model/elements/SceneElementStorages.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/controller/ViewLoadManager.h"
+#include "pid/repositories/DrawingRepository.h"
+#include "pid/repositories/SorviPidElementStorage.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/repositories/SorviPidSketchElementStorage.h"
 #include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidZoomHandler.h"
 #include "platform/access/IMessageBoxService.h"
+#include "platform/access/RequestPath.h"
 #include "platform/download/FileDownloader.h"
 
-namespace qzr::app {
+namespace qzr::pid {
 
 namespace {
 
 using model::elements::ElementIdentifier;
 
+// A local package has a file when it exists; a web package is asked (its mapping files are optional).
+bool PackageHasFile(const platform::RequestPath& path) {
+    std::string url = path.Url;
+    if (url.rfind("file://", 0) == 0) {
+        url.erase(0, 7);
+    } else if (url.find("://") != std::string::npos) {
+        return true;
+    }
+    std::error_code error;
+    return std::filesystem::is_regular_file(url, error);
+}
+
 // The sheets read the 3D view's gesture: the same mouse pans and zooms a sheet while its tab is shown.
-class SheetGestures final : public pid::ISheetGestureSource {
+class SheetGestures final : public ISheetGestureSource {
 public:
-    pid::SheetGesture CurrentGesture() const override {
+    SheetGesture CurrentGesture() const override {
         const interaction::Gesture g = interaction::GestureController::GetGesture();
-        pid::SheetGesture sheet;
+        SheetGesture sheet;
         sheet.ShouldCameraMove = g.ShouldCameraMove;
         sheet.DeltaY = g.DeltaY;
         sheet.Zoom = g.Zoom;
-        sheet.MoveMode = static_cast<pid::SheetGesture::Mode>(static_cast<int>(g.Mode));
+        sheet.MoveMode = static_cast<SheetGesture::Mode>(static_cast<int>(g.Mode));
         sheet.ZoomPosition = g.ZoomPosition;
         return sheet;
     }
 };
 
-class SheetPointer final : public pid::ISheetPointer {
+class SheetPointer final : public ISheetPointer {
 public:
     bool PointerIsOverView() const override { return true; }
     Gesture CurrentGesture() const override {
@@ -69,7 +90,7 @@ class SheetSearchViews final : public attributes::ISorviPidSearchViews,
 public:
     // The repository is held weakly: it goes with its package, and the service locator (which owns this)
     // must not be the one to end it.
-    SheetSearchViews(const std::shared_ptr<pid::SorviPidRepository>& repository, pid::ViewLoadManager& views)
+    SheetSearchViews(const std::shared_ptr<SorviPidRepository>& repository, ViewLoadManager& views)
         : _repository(repository), _views(&views), _viewsLifetime(views.lifetimeToken()) {}
 
     DrawingHits GetRelatedDrawings(const std::vector<ElementIdentifier>& hits) override {
@@ -84,9 +105,9 @@ public:
         return groups;
     }
     void SetSelection(const DrawingHits& groups) override {
-        pid::SorviPidRepository::RelatedDrawings related;
+        SorviPidRepository::RelatedDrawings related;
         for (const auto& [drawing, elements] : groups) {
-            related.emplace_back(std::const_pointer_cast<pid::DrawingElement>(drawing), elements);
+            related.emplace_back(std::const_pointer_cast<DrawingElement>(drawing), elements);
         }
         if (const auto repository = _repository.lock()) {
             repository->SetSelection(related);
@@ -109,9 +130,9 @@ public:
             });
     }
     void Open(const std::vector<Drawing>& drawings, bool explicitFit) override {
-        std::vector<std::shared_ptr<pid::DrawingElement>> sheets;
+        std::vector<std::shared_ptr<DrawingElement>> sheets;
         for (const auto& drawing : drawings) {
-            sheets.push_back(std::const_pointer_cast<pid::DrawingElement>(drawing));
+            sheets.push_back(std::const_pointer_cast<DrawingElement>(drawing));
         }
         if (auto* views = Views()) {
             views->Open(sheets, explicitFit);
@@ -124,25 +145,61 @@ public:
     }
 
 private:
-    pid::ViewLoadManager* Views() const { return _viewsLifetime.expired() ? nullptr : _views; }
+    ViewLoadManager* Views() const { return _viewsLifetime.expired() ? nullptr : _views; }
 
-    std::weak_ptr<pid::SorviPidRepository> _repository;
-    pid::ViewLoadManager* _views;
+    std::weak_ptr<SorviPidRepository> _repository;
+    ViewLoadManager* _views;
     core::OwnerToken _viewsLifetime;
 };
 
 }  // namespace
 
+PidInstallation::PidInstallation() = default;
+PidInstallation::PidInstallation(PidInstallation&&) noexcept = default;
+PidInstallation& PidInstallation::operator=(PidInstallation&&) noexcept = default;
+PidInstallation::~PidInstallation() = default;
+
+void InstallElementStorages(PidInstallation& pid, std::shared_ptr<model::elements::ElementStorage> elements) {
+    model::elements::MasterElementStorage::OwnStorages ownStorages;
+    ownStorages.Sketch = std::make_shared<model::elements::SketchElementStorage>();
+    ownStorages.Spraying = std::make_shared<model::elements::SprayingElementStorage>();
+    ownStorages.PointOfInterest = std::make_shared<model::elements::PointOfInterestElementStorage>();
+    ownStorages.SorviPidSketch = std::make_shared<SorviPidSketchElementStorage>();
+    pid.MasterElements = std::make_shared<model::elements::MasterElementStorage>(
+        std::move(elements), std::make_shared<SorviPidElementStorage>(), std::move(ownStorages));
+    core::InstanceLocator::RegisterInstance(pid.MasterElements, true);
+}
+
+void StartDrawingRepository(PidInstallation& pid,
+                            std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+                            std::shared_ptr<const model::ModelFilePathProvider> paths) {
+    // The P&ID sheets' repository comes with the P&ID viewer.
+    if (PackageHasFile(paths->GetDrawingMappingFilePath())) {
+        pid.Drawings = std::make_unique<DrawingRepository>(std::move(downloaders), paths, pid.MasterElements);
+        pid.Drawings->Start();
+    }
+}
+
+void PidInstallation::Uninstall() {
+    if (MasterElements) {
+        core::InstanceLocator::UnregisterInstance(MasterElements.get());
+        if (SorviPidStores::Master() == MasterElements) {
+            SorviPidStores::Master().reset();
+        }
+    }
+    Drawings.reset();
+}
+
 void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths,
                        std::shared_ptr<model::elements::MasterElementStorage> master,
                        core::MessageManager* messages) {
-    static std::shared_ptr<pid::SorviPidRepository> repository;
-    repository = std::make_shared<pid::SorviPidRepository>(
+    static std::shared_ptr<SorviPidRepository> repository;
+    repository = std::make_shared<SorviPidRepository>(
         std::make_shared<platform::FileDownloaderFactory>(paths, nullptr), paths, master);
     repository->Start();
 
-    pid::SorviPidZoomHandler::SetGestureSource(std::make_shared<SheetGestures>());
-    pid::SorviPidElementHighlighter::SetPointer(std::make_shared<SheetPointer>());
+    SorviPidZoomHandler::SetGestureSource(std::make_shared<SheetGestures>());
+    SorviPidElementHighlighter::SetPointer(std::make_shared<SheetPointer>());
 
     // The sheet camera draws over the 3D picture while a sheet's tab is shown.
     engine::SceneObject* layer = engine::SceneObject::Create("SorviPid");
@@ -150,12 +207,12 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     auto* camera = eye->AddComponent<engine::Camera>();
     camera->setClearFlags(engine::CameraClearFlags::SolidColor);
     camera->setBackgroundColor(math::types::Color(1, 1, 1, 1));
-    camera->setCullingMask(1 << pid::SorviPidElementHighlighter::SorviPidLayer);
+    camera->setCullingMask(1 << SorviPidElementHighlighter::SorviPidLayer);
     camera->setDepth(10.0F);
     camera->setEnabled(false);
 
-    auto* tabs = layer->AddComponent<pid::SorviPidTabController>();
-    auto* controller = layer->AddComponent<pid::SorviPidController>();
+    auto* tabs = layer->AddComponent<SorviPidTabController>();
+    auto* controller = layer->AddComponent<SorviPidController>();
     controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera);
     static std::shared_ptr<SheetSearchViews> searchViews;
     if (searchViews) {
@@ -165,8 +222,8 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     core::InstanceLocator::RegisterInstance<attributes::ISorviPidSearchViews>(searchViews, true);
     // No start-up drawing is configured: a package of sheets only opens its first sheet.
     controller->StartLoadDefaultDrawing({});
-    core::InitializationObserver::Observe<pid::ISorviPidTabBar>(
-        [tabs](pid::ISorviPidTabBar* bar) { tabs->SetTabBar(bar); }, tabs->lifetimeToken());
+    core::InitializationObserver::Observe<ISorviPidTabBar>(
+        [tabs](ISorviPidTabBar* bar) { tabs->SetTabBar(bar); }, tabs->lifetimeToken());
 
     if (messages != nullptr) {
         // While a sheet is shown the 3D camera stands still and the sheet camera draws.
@@ -182,4 +239,4 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     }
 }
 
-}  // namespace qzr::app
+}  // namespace qzr::pid

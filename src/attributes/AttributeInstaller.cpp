@@ -1,0 +1,163 @@
+#include "attributes/AttributeInstaller.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "attributes/changeable/ChangeableAttributeRepository.h"
+#include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/keys_and_sets/AttributeConfigurationLoader.h"
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/keys_and_sets/AttributeKeysLoader.h"
+#include "attributes/query/SelectionAttributeSet.h"
+#include "attributes/search/DocumentLinkConditionSearch.h"
+#include "attributes/search/SearchManagers.h"
+#include "attributes/tree/AttributeTreeRepository.h"
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/WorkerRoutine.h"
+#include "core/services/InstanceLocator.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "model/files/ZipUtils.h"
+#include "model/schema/AttributeMessages.h"
+#include "platform/PlatformInstaller.h"
+#include "platform/access/RequestPath.h"
+#include "shared/io/ChunkedStream.h"
+
+namespace qzr::attributes {
+
+namespace {
+
+// The selection controller's selected model elements, as the attribute queries read them.
+class ControllerSelection final : public ISelectedObjects {
+public:
+    std::vector<model::elements::ElementIdentifier> SelectedObjectIds() const override {
+        const auto& ids = interaction::SelectionController::SelectedObjectIds();
+        return {ids.begin(), ids.end()};
+    }
+};
+
+template <typename T>
+void Unregister(const std::shared_ptr<T>& service) {
+    if (service) {
+        core::InstanceLocator::UnregisterInstance(service.get());
+    }
+}
+
+}  // namespace
+
+AttributeInstallation::AttributeInstallation() = default;
+AttributeInstallation::AttributeInstallation(AttributeInstallation&&) noexcept = default;
+AttributeInstallation& AttributeInstallation::operator=(AttributeInstallation&&) noexcept = default;
+AttributeInstallation::~AttributeInstallation() = default;
+
+AttributeInstallation InstallAttributes() {
+    AttributeInstallation attributes;
+    attributes.ChangeableAttributes = std::make_shared<ChangeableAttributeMasterRepositoryManager>();
+    core::InstanceLocator::RegisterInstance(attributes.ChangeableAttributes, true);
+    attributes.CustomAttributes = std::make_shared<CustomAttributeRepositoryManager>();
+    core::InstanceLocator::RegisterInstance(attributes.CustomAttributes, true);
+    attributes.Keys = std::make_shared<AttributeKeyManager>(*attributes.ChangeableAttributes);
+    for (auto source : AllAttributeSources) {
+        (*attributes.Keys)[source].SetCustomAttributeStore((*attributes.CustomAttributes)[source]);
+    }
+    core::InstanceLocator::RegisterInstance(attributes.Keys, true);
+    attributes.Tree = std::make_shared<AttributeTreeRepository>();
+    core::InstanceLocator::RegisterInstance(attributes.Tree, true);
+    attributes.SelectedObjects = std::make_shared<ControllerSelection>();
+    core::InstanceLocator::RegisterInstance<ISelectedObjects>(attributes.SelectedObjects, true);
+    return attributes;
+}
+
+core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::ModelFilePathProvider& paths) {
+    namespace SM = model::SerializationModel;
+    constexpr auto source = AttributeSource::Default;
+    shared::ChunkedData guidBytes;
+    shared::ChunkedData stringBytes;
+    shared::ChunkedData setMappingBytes;
+    shared::ChunkedData lookupGroupMappingBytes;
+    co_yield platform::Download(std::make_shared<platform::RequestPath>(paths.GetObjectGuidStoreFilePath()),
+                                guidBytes);
+    co_yield platform::Download(
+        std::make_shared<platform::RequestPath>(paths.GetAttributeStringStoreFilePath()), stringBytes);
+    co_yield platform::Download(
+        std::make_shared<platform::RequestPath>(paths.GetAttributeSetMappingFileName(source)),
+        setMappingBytes);
+    co_yield platform::Download(
+        std::make_shared<platform::RequestPath>(paths.GetAttributeLookupGroupMappingFileName(source)),
+        lookupGroupMappingBytes);
+    auto guids = std::make_shared<SM::ObjectGuidStore>();
+    auto strings = std::make_shared<SM::AttributeStringStore>();
+    SM::AttributeSetMapping setMapping;
+    SM::AttributeLookupGroupMapping lookupGroupMapping;
+    co_yield core::OnWorker([&] {
+        *guids = model::ZipUtils::Extract<SM::ObjectGuidStore>(guidBytes->ToArray());
+        *strings = model::ZipUtils::Extract<SM::AttributeStringStore>(stringBytes->ToArray());
+        setMapping = model::ZipUtils::Extract<SM::AttributeSetMapping>(setMappingBytes->ToArray());
+        lookupGroupMapping =
+            model::ZipUtils::Extract<SM::AttributeLookupGroupMapping>(lookupGroupMappingBytes->ToArray());
+    });
+    attributes.GuidStore = std::move(guids);
+    attributes.StringStore = std::move(strings);
+    core::InstanceLocator::RegisterInstance(attributes.GuidStore, true);
+    core::InstanceLocator::RegisterInstance(attributes.StringStore, true);
+    paths.AttributeSetMappings[source] = std::move(setMapping);
+    paths.AttributeLookupGroupMappings[source] = std::move(lookupGroupMapping);
+
+    std::optional<std::vector<std::string>> keys;
+    auto keysLoader =
+        std::make_shared<AttributeKeysLoader>(source, [&](bool success, std::vector<std::string> loaded) {
+            if (success) {
+                keys = std::move(loaded);
+            }
+        });
+    core::ExecutionController::Instance()->EnqueueJob(keysLoader);
+    while (!keysLoader->IsFinished()) {
+        co_yield nullptr;
+    }
+    if (!keys) {
+        throw base::IOError(paths.GetAttributeKeysFilePath(source).ToString() + " could not be read");
+    }
+    AttributeKeyRepository::SortKeys(*keys);
+    (*attributes.Keys)[source].SetAvailableAttributes(std::move(*keys));
+}
+
+core::Routine LoadDefaultTreeLevels(AttributeInstallation& attributes) {
+    // The loader may outlast this routine; it holds the keys it fills.
+    auto loader = std::make_shared<AttributeConfigurationLoader>(
+        [keys = attributes.Keys](std::vector<std::string> names) {
+            (*keys)[AttributeSource::Default].SetAttributeKeys(names);
+        });
+    core::ExecutionController::Instance()->EnqueueJob(loader);
+    while (!loader->IsFinished()) {
+        co_yield nullptr;
+    }
+}
+
+void InstallSearches(AttributeInstallation& attributes) {
+    attributes.LinkConditions = std::make_shared<DocumentLinkConditionSearch>();
+    core::InstanceLocator::RegisterInstance(attributes.LinkConditions, true);
+    attributes.ModelSearch = std::make_shared<DefaultSearchManager>();
+    core::InstanceLocator::RegisterInstance(attributes.ModelSearch, true);
+    attributes.SheetSearch = std::make_shared<SorviPidSearchManager>();
+    core::InstanceLocator::RegisterInstance(attributes.SheetSearch, true);
+}
+
+void AttributeInstallation::Uninstall() {
+    Unregister(Keys);
+    Unregister(CustomAttributes);
+    Unregister(ChangeableAttributes);
+    if (SelectedObjects) {
+        core::InstanceLocator::UnregisterInstance<ISelectedObjects>(SelectedObjects.get());
+    }
+    Unregister(Tree);
+    Unregister(GuidStore);
+    Unregister(StringStore);
+    Unregister(ModelSearch);
+    Unregister(SheetSearch);
+    Unregister(LinkConditions);
+}
+
+}  // namespace qzr::attributes

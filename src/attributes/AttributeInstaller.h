@@ -1,0 +1,73 @@
+#pragma once
+
+// The attributes' installer: the attribute services of the loaded model per source (changeable values,
+// custom attributes, the keys), the model hierarchy tree's values, the selection as the queries read it,
+// then, once the octree is read, the stores every attribute file is resolved with, and at last the
+// searches of the 3D model and of the P&ID sheets.
+
+#include <memory>
+
+#include "core/jobs/Routine.h"
+
+namespace qzr::model {
+class ILinkConditionSearch;
+class ModelFilePathProvider;
+namespace SerializationModel {
+struct AttributeStringStore;
+struct ObjectGuidStore;
+}  // namespace SerializationModel
+}  // namespace qzr::model
+
+namespace qzr::attributes {
+
+class AttributeKeyManager;
+class AttributeTreeRepository;
+class ChangeableAttributeMasterRepositoryManager;
+class CustomAttributeRepositoryManager;
+class DefaultSearchManager;
+class ISelectedObjects;
+class SorviPidSearchManager;
+
+struct AttributeInstallation {
+    std::shared_ptr<ChangeableAttributeMasterRepositoryManager> ChangeableAttributes;
+    std::shared_ptr<CustomAttributeRepositoryManager> CustomAttributes;
+    std::shared_ptr<AttributeKeyManager> Keys;
+    std::shared_ptr<ISelectedObjects> SelectedObjects;
+    std::shared_ptr<AttributeTreeRepository> Tree;
+    // Once read (LoadAttributeStores).
+    std::shared_ptr<model::SerializationModel::ObjectGuidStore> GuidStore;
+    std::shared_ptr<model::SerializationModel::AttributeStringStore> StringStore;
+    // Once the attributes can be read (InstallSearches).
+    std::shared_ptr<model::ILinkConditionSearch> LinkConditions;
+    std::shared_ptr<DefaultSearchManager> ModelSearch;
+    std::shared_ptr<SorviPidSearchManager> SheetSearch;
+
+    AttributeInstallation();
+    AttributeInstallation(AttributeInstallation&&) noexcept;
+    AttributeInstallation& operator=(AttributeInstallation&&) noexcept;
+    ~AttributeInstallation();
+
+    // Withdraws every registration; the services go with this object.
+    void Uninstall();
+};
+
+// Registers the changeable attributes, the custom attributes and the keys (each key repository with the
+// custom attributes of its source), the model hierarchy tree's values (it takes the elements when their
+// registry comes) and the selection controller's selection as `ISelectedObjects`.
+AttributeInstallation InstallAttributes();
+
+// Reads and registers the GUID and string stores that resolve the numbers of every attribute file, sets
+// the mappings that find the set or lookup group of a name or an element into `paths`, and gives the
+// key repository of the default source the keys the attribute lists and searches offer, sorted as they
+// show them. The attribute files themselves are read when asked for. A file that cannot be read throws
+// base::IOError naming it.
+core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::ModelFilePathProvider& paths);
+
+// Reads the package's default levels of the model hierarchy tree into the default source's keys.
+core::Routine LoadDefaultTreeLevels(AttributeInstallation& attributes);
+
+// Registers the document link conditions (run as multi-search queries) and the searches of the 3D model
+// and of the P&ID sheets.
+void InstallSearches(AttributeInstallation& attributes);
+
+}  // namespace qzr::attributes

@@ -1,0 +1,32 @@
+#pragma once
+
+// The core's installer: the services every subsystem finds through the locator from the first frame on.
+
+#include <memory>
+
+namespace qzr::core {
+
+class ExecutionController;
+class GuiStateHandler;
+class MessageManager;
+
+struct CoreInstallation {
+    // Made here only when no host made them before (then they are found, not made again).
+    std::unique_ptr<ExecutionController> OwnExecutor;
+    std::unique_ptr<GuiStateHandler> OwnGuiState;
+    std::shared_ptr<MessageManager> Messages;
+
+    CoreInstallation();
+    CoreInstallation(CoreInstallation&&) noexcept;
+    CoreInstallation& operator=(CoreInstallation&&) noexcept;
+    ~CoreInstallation();
+
+    // Withdraws the registrations; the services themselves go with this object.
+    void Uninstall();
+};
+
+// Reads who runs the viewer where (user information), then registers the executor, the worker pool, the
+// GUI state store (long-lived) and the message manager.
+CoreInstallation InstallCore();
+
+}  // namespace qzr::core

@@ -1,0 +1,49 @@
+#pragma once
+
+// The interaction's installer for a loaded model: the raycast manager every pick goes through, and the
+// picking of the model's meshes and the 3D sketches' items with the selection that clicks make. The
+// camera rig of the 3D view comes with the first scene (InteractionRig.h).
+
+#include <memory>
+
+namespace qzr::engine {
+class SceneObject;
+}
+namespace qzr::model::render {
+class MeshController;
+}
+
+namespace qzr::interaction {
+
+class MeshColliderRepository;
+class MeshControllerRaycaster;
+class RaycastManager;
+class SketchItemRaycaster;
+
+struct InteractionInstallation {
+    std::shared_ptr<RaycastManager> Raycasts;
+    // Once the model streams (InstallPicking).
+    std::shared_ptr<MeshColliderRepository> Colliders;
+    std::shared_ptr<MeshControllerRaycaster> MeshRaycaster;
+    std::shared_ptr<SketchItemRaycaster> SketchRaycaster;
+
+    InteractionInstallation();
+    InteractionInstallation(InteractionInstallation&&) noexcept;
+    InteractionInstallation& operator=(InteractionInstallation&&) noexcept;
+    ~InteractionInstallation();
+
+    // Removes the raycasters, clears the selection and withdraws every registration.
+    void Uninstall();
+};
+
+// Registers the raycast manager and its view raycaster (what the camera asks of the pointer), and clears
+// a selection left from another model, which would name elements of the wrong tables.
+InteractionInstallation InstallInteraction();
+
+// Registers the mesh collider cache and the raycasters of the streamed meshes and of the 3D sketches'
+// items (which share the cache) with the raycast manager, and adds the selection controller to
+// `management`.
+void InstallPicking(InteractionInstallation& interaction, engine::SceneObject& management,
+                    model::render::MeshController* meshController);
+
+}  // namespace qzr::interaction

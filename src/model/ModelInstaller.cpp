@@ -1,0 +1,205 @@
+#include "model/ModelInstaller.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "base/Errors.h"
+#include "core/jobs/WorkerRoutine.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/SceneObject.h"
+#include "model/elements/ElementStorage.h"
+#include "model/elements/GuidManager.h"
+#include "model/files/DocumentsRepository.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "model/files/ObjectRepository.h"
+#include "model/files/OctreeRepository.h"
+#include "model/files/ProjectInfoRepository.h"
+#include "model/files/TextureSerializer.h"
+#include "model/files/VolumeRepository.h"
+#include "model/meshes/AspectController.h"
+#include "model/meshes/LoadOrderController.h"
+#include "model/meshes/MeshCache.h"
+#include "model/projects/ModelChecker.h"
+#include "model/projects/ProjectCacheLoader.h"
+#include "model/render/ColorControllers.h"
+#include "model/render/MeshCombiner.h"
+#include "model/render/MeshController.h"
+#include "model/render/ShapeRenderer.h"
+#include "model/render/TextureController.h"
+#include "model/streaming/MeshStorage.h"
+#include "model/streaming/ModelStats.h"
+#include "platform/PlatformInstaller.h"
+#include "platform/access/IFileDownloader.h"
+#include "platform/access/RequestPath.h"
+#include "shared/io/ChunkedStream.h"
+
+namespace qzr::model {
+
+namespace {
+
+// The package's address as the requests take it: a web address as given, a folder as an absolute path
+// (the requests refuse relative ones).
+std::string PackageAddress(std::string path) {
+    if (path.find("://") == std::string::npos) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        if (!error) {
+            path = absolute.string();
+        }
+    }
+    return path;
+}
+
+render::MeshController::LoadOrderFactory LoadOrderFactory(
+    std::shared_ptr<const meshes::AspectController> aspects) {
+    return [aspects](std::shared_ptr<const OctreeRepository> octree,
+                     std::shared_ptr<elements::ElementStorage> elements) {
+        return std::make_shared<meshes::LoadOrderController>(*octree, std::move(elements), aspects);
+    };
+}
+
+template <typename T>
+void Unregister(const std::shared_ptr<T>& service) {
+    if (service) {
+        core::InstanceLocator::UnregisterInstance(service.get());
+    }
+}
+
+}  // namespace
+
+ModelInstallation::ModelInstallation() = default;
+ModelInstallation::ModelInstallation(ModelInstallation&&) noexcept = default;
+ModelInstallation& ModelInstallation::operator=(ModelInstallation&&) noexcept = default;
+ModelInstallation::~ModelInstallation() = default;
+
+ModelInstallation InstallModel(const std::string& modelPath) {
+    ModelInstallation model;
+    // The package opened here has not been brought to the screen yet, whatever an earlier one did.
+    streaming::ModelStats::InitialLoadingDone = false;
+    // Every stored or compared project location is in normal form, so the saved copy's map finds the
+    // URLs this start-up asks for.
+    model.ModelUrl = projects::ProjectCacheLoader::ConvertToDownloadUrl(PackageAddress(modelPath));
+    model.Paths = std::make_shared<ModelFilePathProvider>(model.ModelUrl);
+    core::InstanceLocator::RegisterInstance(model.Paths, true);
+    model.MeshStorage = std::make_shared<streaming::MeshStorage>();
+    core::InstanceLocator::RegisterInstance(model.MeshStorage, true);
+    model.MeshCache = std::make_shared<meshes::MeshCache>(model.MeshStorage);
+    core::InstanceLocator::RegisterInstance(model.MeshCache, true);
+    model.ProjectInfo = std::make_shared<ProjectInfoRepository>();
+    // GUIDs of new sketch objects, never one of the model's; it finds the model through the registry.
+    model.GuidManager = std::make_shared<elements::GuidManager>();
+    core::InstanceLocator::RegisterInstance(model.GuidManager, true);
+    return model;
+}
+
+core::Routine CheckPackage(ModelInstallation& model) {
+    projects::ModelChecker checker(model.ModelUrl);
+    std::string problem;
+    checker.Callback = [&problem](const std::string& text, bool isError) {
+        if (isError) {
+            problem = text;
+        }
+    };
+    co_yield checker.Execute(false, true);
+    const auto& result = checker.Result();
+    if (!result.ProjectInfo ||
+        projects::HasFlag(result.Flags, projects::ProjectFlags::AuthenticationNeeded)) {
+        throw base::IOError(problem.empty() ? std::string("Authentication required") : problem);
+    }
+    model.Downloaders = result.FileDownloaderFactory;
+    core::InstanceLocator::RegisterInstance(model.Downloaders, true);
+}
+
+core::Routine LoadProjectInfo(ModelInstallation& model) {
+    shared::ChunkedData bytes;
+    co_yield platform::Download(
+        std::make_shared<platform::RequestPath>(model.Paths->GetProjectInfoFilePath()), bytes);
+    model.ProjectInfo->Init(std::make_shared<shared::ChunkedStream>(bytes));
+    switch (model.ProjectInfo->CompatibilityStatus()) {
+        case ProjectInfoRepository::ProjectCompatibilityStatus::OutdatedModel:
+            throw base::NotSupportedError("the model was converted for an older viewer; convert it again");
+        case ProjectInfoRepository::ProjectCompatibilityStatus::OutdatedViewer:
+            throw base::NotSupportedError("the model needs a newer viewer");
+        case ProjectInfoRepository::ProjectCompatibilityStatus::Compatible:
+            break;
+    }
+    core::InstanceLocator::RegisterInstance(model.ProjectInfo, true);
+}
+
+core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decoding) {
+    shared::ChunkedData bytes;
+    co_yield platform::Download(std::make_shared<platform::RequestPath>(model.Paths->GetOctreeFilePath()),
+                                bytes);
+    {
+        shared::ChunkedStream stream(bytes);
+        if (!ProjectInfoRepository::IsModelHashValid(*model.ProjectInfo->ProjectInfo(), &stream)) {
+            throw base::FormatError("Model validation failed");
+        }
+    }
+    if (decoding) {
+        decoding();
+    }
+    model.Octree = std::make_shared<OctreeRepository>();
+    co_yield core::OnWorker(
+        [&] { model.Elements = model.Octree->Init(bytes, &*model.ProjectInfo->ProjectInfo()); });
+    core::InstanceLocator::RegisterInstance(model.Octree, true);
+}
+
+core::Routine LoadMeshIndexes(ModelInstallation& model) {
+    model.Aspects = std::make_shared<meshes::AspectController>(*model.Octree);
+    core::InstanceLocator::RegisterInstance(model.Aspects, true);
+    model.TextureIndexes = std::make_unique<TextureIndexFiles>();
+    co_yield model.TextureIndexes->Load(*model.Paths);
+}
+
+void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& management) {
+    management.AddComponent<render::TextureController>();
+    model.Combiner = management.AddComponent<render::MeshCombiner>();
+    render::MeshController::Dependencies dependencies;
+    dependencies.OctreeRepository = model.Octree;
+    dependencies.ElementStorage = model.Elements;
+    dependencies.MeshCache = model.MeshCache;
+    dependencies.MeshCombiner = model.Combiner;
+    // Tests the device once as it wakes; procedural parts go to the combiner where the test fails.
+    dependencies.ShapeRenderer = management.AddComponent<render::ShapeRenderer>();
+    dependencies.CreateLoadOrderController = LoadOrderFactory(model.Aspects);
+    model.MeshController = management.AddComponent<render::MeshController>(std::move(dependencies));
+    render::MeshController::ForceUpdate();
+}
+
+void AddColorComponents(engine::SceneObject& management) {
+    management.AddComponent<render::MarkupColorController>();
+    management.AddComponent<render::HighlightColorController>();
+    management.AddComponent<render::BackgroundColorController>();
+    // The package's list of additional objects, for those who offer them.
+    management.AddComponent<ObjectRepository>();
+}
+
+void StartVolumeRepository(ModelInstallation& model) {
+    model.Volumes = std::make_unique<VolumeRepository>(model.Downloaders, model.Paths);
+    model.Volumes->Start();
+}
+
+void StartDocumentRepository(ModelInstallation& model) {
+    model.LinkCaches = std::make_shared<DocumentLinkCacheManager>();
+    core::InstanceLocator::RegisterInstance(model.LinkCaches, true);
+    model.Documents = std::make_unique<DocumentsRepository>(model.Downloaders, model.Paths, model.LinkCaches);
+    model.Documents->Start();
+}
+
+void ModelInstallation::Uninstall() {
+    Volumes.reset();
+    TextureIndexes.reset();
+    Unregister(Paths);
+    Unregister(MeshStorage);
+    Unregister(MeshCache);
+    Unregister(Downloaders);
+    Unregister(GuidManager);
+    Unregister(Aspects);
+    Unregister(ProjectInfo);
+    Unregister(Octree);
+    Documents.reset();
+    Unregister(LinkCaches);
+}
+
+}  // namespace qzr::model

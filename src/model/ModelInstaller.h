@@ -1,0 +1,113 @@
+#pragma once
+
+// The model's installer: the services of the loaded model package, created and registered in the order
+// the start-up needs them. `InstallModel` runs as the start-up wakes; the routines then read the
+// package frame by frame, and the scene components stream it to the screen.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/jobs/Routine.h"
+
+namespace qzr::engine {
+class SceneObject;
+}
+namespace qzr::platform {
+class IFileDownloaderFactory;
+}
+
+namespace qzr::model {
+
+class DocumentLinkCacheManager;
+class DocumentsRepository;
+class ModelFilePathProvider;
+class OctreeRepository;
+class ProjectInfoRepository;
+class TextureIndexFiles;
+class VolumeRepository;
+namespace elements {
+class ElementStorage;
+class GuidManager;
+}  // namespace elements
+namespace meshes {
+class AspectController;
+class MeshCache;
+}  // namespace meshes
+namespace streaming {
+class MeshStorage;
+}
+namespace render {
+class MeshCombiner;
+class MeshController;
+}  // namespace render
+
+struct ModelInstallation {
+    // The package's address in normal form, as every request takes it.
+    std::string ModelUrl;
+    // Reads the package, bound to its saved copy if there is one (made by the model check).
+    std::shared_ptr<platform::IFileDownloaderFactory> Downloaders;
+    std::shared_ptr<ModelFilePathProvider> Paths;
+    // Registered once read and found compatible.
+    std::shared_ptr<ProjectInfoRepository> ProjectInfo;
+    std::shared_ptr<OctreeRepository> Octree;
+    std::shared_ptr<elements::ElementStorage> Elements;
+    std::shared_ptr<streaming::MeshStorage> MeshStorage;
+    std::shared_ptr<meshes::MeshCache> MeshCache;
+    std::shared_ptr<meshes::AspectController> Aspects;
+    std::shared_ptr<elements::GuidManager> GuidManager;
+    std::unique_ptr<TextureIndexFiles> TextureIndexes;
+    std::unique_ptr<VolumeRepository> Volumes;
+    // Scene components on the management object; they go with the scene.
+    render::MeshCombiner* Combiner = nullptr;
+    render::MeshController* MeshController = nullptr;
+    std::shared_ptr<DocumentLinkCacheManager> LinkCaches;
+    std::unique_ptr<DocumentsRepository> Documents;
+
+    ModelInstallation();
+    ModelInstallation(ModelInstallation&&) noexcept;
+    ModelInstallation& operator=(ModelInstallation&&) noexcept;
+    ~ModelInstallation();
+
+    // Ends the repositories and withdraws every registration; the shared services go with this object.
+    void Uninstall();
+};
+
+// `modelPath`: the package's folder or web address. Marks the package as not yet on the screen, and
+// registers the package's file paths, the mesh storage, its cache and the GUID manager of new sketch
+// objects; the project info waits for its file.
+ModelInstallation InstallModel(const std::string& modelPath);
+
+// The model check: a saved copy of the package, its login and its data version window. Registers the
+// downloader factory the check made; a package that needs a login or has no project info throws
+// base::IOError.
+core::Routine CheckPackage(ModelInstallation& model);
+
+// Reads the project info and registers it; a package outside this viewer's data versions throws
+// base::NotSupportedError.
+core::Routine LoadProjectInfo(ModelInstallation& model);
+
+// Reads the octree, checks it against the digest in the project info (base::FormatError when it
+// differs), calls `decoding` and decodes it on a worker, then registers it with its elements.
+core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decoding);
+
+// Registers the aspects of the octree and reads the texture, panorama and picture indexes, which the
+// texture controller reads as it starts.
+core::Routine LoadMeshIndexes(ModelInstallation& model);
+
+// Adds the components that stream the model to the screen to `management` (texture controller, mesh
+// combiner, shape renderer, mesh controller) and asks for the first streaming pass.
+void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& management);
+
+// The colour controllers of markups, highlights and the background, and the package's list of
+// additional objects.
+void AddColorComponents(engine::SceneObject& management);
+
+// Starts reading the package's named clipping volumes.
+void StartVolumeRepository(ModelInstallation& model);
+
+// Registers the document link caches of the 3D objects and the P&ID elements and starts the documents'
+// repository.
+void StartDocumentRepository(ModelInstallation& model);
+
+}  // namespace qzr::model

@@ -1,0 +1,59 @@
+#include "platform/PlatformInstaller.h"
+
+#include <string>
+#include <utility>
+
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
+#include "platform/access/FileDownload.h"
+#include "platform/access/IFileDownloader.h"
+#include "platform/access/RequestPath.h"
+#include "platform/auth/AuthenticationManager.h"
+
+namespace qzr::platform {
+
+PlatformInstallation InstallPlatform() {
+    core::InstanceLocator::MarkLongLived<IAuthenticationManager>();
+    core::InstanceLocator::RegisterInstance<IAuthenticationManager>(AuthenticationManager::Instance(), true);
+    return {};
+}
+
+void PlatformInstallation::Uninstall() {
+    core::InstanceLocator::UnregisterInstance<IAuthenticationManager>(AuthenticationManager::Instance());
+}
+
+core::Routine Download(std::shared_ptr<RequestPath> path, shared::ChunkedData& data) {
+    struct Received {
+        std::string error;
+        shared::ChunkedData data;
+    };
+    auto received = std::make_shared<Received>();
+    auto job = std::make_shared<FileDownload>(
+        path, FileDownload::DownloaderCallback([received](std::shared_ptr<IFileDownloader> downloader) {
+            if (const auto message = downloader->ErrorMessage()) {
+                received->error = downloader->Url() + ": " + *message;
+            } else {
+                received->data = downloader->Buffer();
+            }
+        }));
+    struct AbortUnfinished {
+        FileDownload& job;
+        ~AbortUnfinished() {
+            if (!job.IsFinished()) {
+                job.SetAbort(true);
+            }
+        }
+    } abort{*job};
+    core::ExecutionController::Instance()->EnqueueJob(job);
+    while (!job->IsFinished()) {
+        co_yield nullptr;
+    }
+    data = received->data;
+    if (!data) {
+        throw base::IOError(received->error.empty() ? path->ToString() + " could not be read"
+                                                    : received->error);
+    }
+}
+
+}  // namespace qzr::platform

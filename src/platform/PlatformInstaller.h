@@ -1,0 +1,27 @@
+#pragma once
+
+// The platform's installer: what every request of a package needs before the first one is made.
+
+#include <memory>
+
+#include "core/jobs/Routine.h"
+#include "shared/io/ChunkedStream.h"
+
+namespace qzr::platform {
+
+class RequestPath;
+
+struct PlatformInstallation {
+    // Withdraws the registrations.
+    void Uninstall();
+};
+
+// Registers the authentication manager (long-lived), where requests find their authentication domain.
+PlatformInstallation InstallPlatform();
+
+// Reads the file at `path` into `data` through a download job on the executor; a failed request throws
+// base::IOError naming the address and the cause. The job may outlast the routine (it is stopped with
+// its owner): a routine that goes first tells it to drop the result.
+core::Routine Download(std::shared_ptr<RequestPath> path, shared::ChunkedData& data);
+
+}  // namespace qzr::platform
