@@ -1,5 +1,6 @@
 #include "app/Setup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -28,15 +29,32 @@ Setup* g_instance = nullptr;
 // The steps the loading screen counts: project info, octree, its check and decoding, the camera and the
 // streaming components, the attributes, and the first streaming pass.
 constexpr int kLoadingSteps = 6;
+// Start-up's own steps fill the loading bar up to this share; the first streaming pass fills the rest as
+// it streams.
+constexpr float kStreamingShare = 0.6F;
+constexpr int kStreamingStep = 5;
 
 shell::ILoadingScreen* LoadingScreen() {
     return core::InstanceLocator::Resolve<shell::ILoadingScreen>();
 }
 
-void LoadingStep(const std::string& text) {
+// Step `step` of start-up begins (the streaming is step kStreamingStep).
+void LoadingStep(int step, const std::string& text) {
     if (shell::ILoadingScreen* screen = LoadingScreen()) {
         screen->NextStep();
+        screen->SetProgress(kStreamingShare * static_cast<float>(step) / kStreamingStep);
         screen->SetText(text);
+    }
+}
+
+// While the first pass streams, the bar follows its share loaded.
+void ShowStreamingProgress() {
+    if (shell::ILoadingScreen* screen = LoadingScreen()) {
+        const float streamed =
+            model::streaming::ModelStats::MeshControllerWorking()
+                ? std::clamp(model::streaming::ModelStats::LoadPercent.load() / 100.0F, 0.0F, 1.0F)
+                : 0.0F;
+        screen->SetProgress(kStreamingShare + (1.0F - kStreamingShare) * streamed);
     }
 }
 
@@ -190,12 +208,12 @@ core::Routine Setup::PreInitialization() {
         // The package is read through the factory the model check made (bound to the saved copy, if any).
         co_yield model::CheckPackage(_model);
         co_yield model::LoadProjectInfo(_model);
-        LoadingStep("Reading the octree of " + name);
-        co_yield model::LoadOctree(_model, [&name] { LoadingStep("Decoding the octree of " + name); });
+        LoadingStep(1, "Reading the octree of " + name);
+        co_yield model::LoadOctree(_model, [&name] { LoadingStep(2, "Decoding the octree of " + name); });
         pid::InstallElementStorages(_pid, _model.Elements);
         pid::AddSorviPidViewer(_model.Paths, _pid.MasterElements, _core.Messages.get());
         co_yield model::LoadMeshIndexes(_model);
-        LoadingStep("Placing the camera");
+        LoadingStep(3, "Placing the camera");
 
         // The home view on the model's bounds is the start view (the reset returns to it), then the
         // components that stream it to the screen.
@@ -213,7 +231,7 @@ core::Routine Setup::PreInitialization() {
         interaction::InstallPicking(_interaction, *management, _model.MeshController);
         model::AddColorComponents(*management);
         // The model shows and answers picks without its attributes; without them a selection lists none.
-        LoadingStep("Reading the attributes of " + name);
+        LoadingStep(4, "Reading the attributes of " + name);
         try {
             co_yield attributes::LoadAttributeStores(_attributes, *_model.Paths);
         } catch (const std::exception& error) {
@@ -225,8 +243,9 @@ core::Routine Setup::PreInitialization() {
         core::Logger().Log("Model loaded: " + _modelPath);
         StartRepositories();
 
-        LoadingStep("Streaming " + name);
+        LoadingStep(kStreamingStep, "Streaming " + name);
         while (!model::streaming::ModelStats::InitialLoadingDone) {
+            ShowStreamingProgress();
             co_yield nullptr;
         }
         if (shell::ILoadingScreen* screen = LoadingScreen()) {

@@ -1,13 +1,19 @@
 #include "app/ui/MainWindow.h"
 
+#include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QOpenGLContext>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStackedWidget>
 #include <QSurfaceFormat>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +28,7 @@
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
@@ -31,6 +38,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/EngineView.h"
+#include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/RedirectChannel.h"
@@ -130,7 +138,7 @@ public:
     explicit QtDeviceDisplayInfo(const QScreen& screen)
         : _width(static_cast<int>(screen.geometry().width() * screen.devicePixelRatio())),
           _height(static_cast<int>(screen.geometry().height() * screen.devicePixelRatio())),
-          _dpi(static_cast<float>(screen.physicalDotsPerInch())) {}
+          _dpi(engine::EngineView::DeviceDotsPerInch(screen)) {}
     int ScreenWidth() const override { return _width; }
     int ScreenHeight() const override { return _height; }
     float ScreenDpi() const override { return _dpi; }
@@ -204,26 +212,17 @@ std::optional<std::string> WindowOpenGlProblem() {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine::EngineView(this)) {
-    setWindowTitle(QString("QZR Viewer ") + qzr::ApplicationVersion);
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), _view(new engine::EngineView(this)), _pages(new QStackedWidget(this)) {
+    // One name: the desktop adds the application's display name to every title that lacks it.
+    setWindowTitle("QZR Viewer");
     // Without a package on the command line the start screen comes first; the 3D view keeps running
     // behind it, so the checks it starts are stepped frame by frame.
-    auto* pages = new QStackedWidget(this);
-    pages->addWidget(shell::CreateShell(_view, pages));
+    _pages->addWidget(shell::CreateShell(_view, _pages));
     if (core::Globals::LoadedProjectPath.empty()) {
-        auto* start = new StartScreen(
-            [pages](const std::string& url) {
-                if (!OpenModel(url)) {
-                    return false;
-                }
-                pages->setCurrentIndex(0);
-                return true;
-            },
-            pages);
-        pages->addWidget(start);
-        pages->setCurrentWidget(start);
+        _pages->setCurrentWidget(AddStartScreen());
     }
-    setCentralWidget(pages);
+    setCentralWidget(_pages);
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
     core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
@@ -239,10 +238,19 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
     _view->setPresentOnRequest(true);
     _pictureToken = model::render::RenderController::OnRequiredFrameRendered().Subscribe(
         [view = _view] { view->RequestPresent(); });
-    connect(_view, &engine::EngineView::frameFinished, this, &MainWindow::UpdateTitle);
+    connect(_view, &engine::EngineView::frameFinished, this, &MainWindow::FollowStartUp);
+    // The desktop's quit shortcut takes the same road as closing the window.
+    auto* quit = new QAction(this);
+    quit->setObjectName("QuitAction");
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcutContext(Qt::WindowShortcut);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
+    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
     platform::AuthenticationManager::Instance()->SetDialogFactory(nullptr);
     core::InstanceLocator::UnregisterInstance<platform::IWaitBoxService>(&WaitBoxes());
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
@@ -250,13 +258,51 @@ MainWindow::~MainWindow() {
     engine::SceneRenderer::Install();
 }
 
-void MainWindow::UpdateTitle() {
+StartScreen* MainWindow::AddStartScreen() {
+    auto* start = new StartScreen(
+        [pages = _pages](const std::string& url) {
+            if (!OpenModel(url)) {
+                return false;
+            }
+            pages->setCurrentIndex(0);
+            return true;
+        },
+        _pages);
+    _pages->addWidget(start);
+    return start;
+}
+
+void MainWindow::FollowStartUp() {
     const Setup* setup = Setup::Instance();
-    if (_titleNamesPackage || setup == nullptr || setup->State() != Setup::LoadState::Loaded) {
+    if (setup == nullptr) {
+        return;
+    }
+    if (setup->State() == Setup::LoadState::Failed) {
+        // A package that did not open leaves the window empty: the start screen offers another.
+        if (!_failureOffered && setup->FailedWithoutTrace()) {
+            _failureOffered = true;
+            StartScreen* start = findChild<StartScreen*>("StartScreen");
+            if (start == nullptr) {
+                start = AddStartScreen();
+            }
+            start->ShowOpenFailure("The model package cannot be opened: " + setup->Failure());
+            _pages->setCurrentWidget(start);
+        }
+        return;
+    }
+    _failureOffered = false;
+    if (_titleNamesPackage || setup->State() != Setup::LoadState::Loaded) {
         return;
     }
     _titleNamesPackage = true;
     setWindowTitle(QString::fromStdString(PackageDisplayName(setup->ModelPath())) + " \u2014 QZR Viewer");
+    // A package opened from the command line joins the recent projects as one opened from the start
+    // screen does.
+    try {
+        model::projects::RecentProjectManager::Instance().AddProject(setup->ModelUrl());
+    } catch (const std::exception& error) {
+        core::Logger().LogError(std::string("Storing the recent projects failed: ") + error.what());
+    }
 }
 
 void MainWindow::ResizeToFit(int width, int height) {
@@ -274,8 +320,30 @@ void MainWindow::ResizeToFit(int width, int height) {
     resize(size.expandedTo(least));
 }
 
+StartScreen* MainWindow::startScreen() const {
+    return qobject_cast<StartScreen*>(_pages->currentWidget());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
+        return false;
+    }
+    // Each key event is seen once, as it reaches the focused control; the view takes its own keys, text
+    // fields keep theirs, and the start screen has no hotkeys.
+    auto* focused = qobject_cast<QWidget*>(watched);
+    if (focused == nullptr || focused != QApplication::focusWidget() || focused == _view ||
+        focused->window() != this || startScreen() != nullptr || qobject_cast<QLineEdit*>(focused) ||
+        qobject_cast<QTextEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused) ||
+        qobject_cast<QAbstractSpinBox*>(focused)) {
+        return false;
+    }
+    _view->inputProvider().HandleEvent(*_view, *event);
+    return false;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (shell::ShellAllowsQuit()) {
+    // Before a model opens nothing can be unsaved: the start screen closes at once.
+    if (startScreen() != nullptr || shell::ShellAllowsQuit()) {
         event->accept();
     } else {
         event->ignore();
@@ -328,6 +396,11 @@ int RunWindow(int argc, char** argv, int width, int height) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         core::DeviceSpecificSettingsController::SetDisplayInfo(
             std::make_shared<QtDeviceDisplayInfo>(*screen));
+    }
+    // The job executor of the whole run: start-ups that fail make way for others without taking it along.
+    std::unique_ptr<core::ExecutionController> jobs;
+    if (core::ExecutionController::Instance() == nullptr) {
+        jobs = std::make_unique<core::ExecutionController>();
     }
     CreateStartScene();
     MainWindow window;

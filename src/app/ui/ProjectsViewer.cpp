@@ -60,6 +60,7 @@ ProjectLineItem::ProjectLineItem(QWidget* parent)
     : QFrame(parent),
       TextComponent(new DynamicTextWidth(this)),
       OnlineIcon(Mark("OnlineIcon", "\u2601", "Opened from its source", this)),
+      FolderIcon(Mark("FolderIcon", "\U0001f4c1", "A folder on this device", this)),
       CachedIcon(Mark("CachedIcon", "\u2b73", "Saved on this device", this)),
       OutdatedIcon(Mark("OutdatedIcon", "\u26a0", "The saved copy is outdated", this)),
       InvalidIcon(Mark("InvalidIcon", "\u2716", "Cannot be opened", this)),
@@ -88,7 +89,8 @@ ProjectLineItem::ProjectLineItem(QWidget* parent)
         buttons->addWidget(button);
     }
     auto* row = new QHBoxLayout(this);
-    for (QLabel* mark : {OnlineIcon, CachedIcon, OutdatedIcon, InvalidIcon, LoadingIcon, AuthenticateIcon}) {
+    for (QLabel* mark :
+         {OnlineIcon, FolderIcon, CachedIcon, OutdatedIcon, InvalidIcon, LoadingIcon, AuthenticateIcon}) {
         row->addWidget(mark);
     }
     row->addWidget(TextComponent, 1);
@@ -119,8 +121,11 @@ void ProjectLineItem::UpdateFlags(ProjectFlags flags) {
     const bool outdated = HasFlag(flags, ProjectFlags::Outdated);
     const bool invalid = IsSet(flags, ProjectFlags::Invalid | ProjectFlags::NotCompatible);
     const bool loading = HasFlag(flags, ProjectFlags::Loading);
+    // A package in a folder of this device is read where it lies, not streamed.
+    const bool folder = !_path.starts_with("http://") && !_path.starts_with("https://");
     LoadingIcon->setVisible(loading);
-    OnlineIcon->setVisible(!loading && !cached);
+    OnlineIcon->setVisible(!loading && !cached && !folder);
+    FolderIcon->setVisible(!loading && !cached && folder);
     CachedIcon->setVisible(!loading && cached);
     OutdatedIcon->setVisible(!loading && outdated);
     InvalidIcon->setVisible(!loading && invalid);
@@ -132,7 +137,7 @@ void ProjectLineItem::UpdateFlags(ProjectFlags flags) {
     DownloadButton->setText(cached ? "Refresh saved copy" : "Save to device");
     ClearLocalButton->setVisible(cached);
     CloneButton->setVisible(!invalid);
-    StatusText->setText(loading ? "loading" : invalid ? "invalid" : cached ? "local" : "stream");
+    StatusText->setText(loading ? "loading" : invalid ? "invalid" : cached || folder ? "local" : "stream");
 }
 
 void ProjectLineItem::SetToggleActive(bool value) {

@@ -119,6 +119,12 @@ void StartScreen::ShowStatus(const std::string& text, bool isError) {
     _status->setStyleSheet(isError ? "color: #c0392b;" : "");
 }
 
+void StartScreen::ShowOpenFailure(const std::string& text) {
+    SetBusy(false);
+    RefreshProjects();
+    ShowStatus(text, true);
+}
+
 void StartScreen::SetBusy(bool busy) {
     _busy = busy;
     for (QWidget* control :

@@ -32,7 +32,9 @@ namespace qzr::app::test {
 
 class SampleWindowRun {
 public:
-    explicit SampleWindowRun(const std::string& name) : Root(Prepare(name)), _application(_argc, _argv) {
+    // With `objects`, a plant of that many objects instead of the demo plant.
+    explicit SampleWindowRun(const std::string& name, std::size_t objects = 0)
+        : Root(Prepare(name, objects)), _application(_argc, _argv) {
         core::Globals::LoadedProjectPath = Root.string();
         CreateStartScene();
         _window.emplace();
@@ -108,11 +110,12 @@ public:
 
 private:
     // Writes the package, and asks for the view's OpenGL format before the application exists.
-    static std::filesystem::path Prepare(const std::string& name) {
+    static std::filesystem::path Prepare(const std::string& name, std::size_t objects) {
         const std::filesystem::path root =
             std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
-        testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
+        testing::SamplePackage::Write(
+            objects > 0 ? testing::SamplePlant::Build(objects) : testing::SamplePlant::Build(), root);
         engine::EngineView::ConfigureDefaultFormat();
         return root;
     }

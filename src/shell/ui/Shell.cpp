@@ -1,9 +1,11 @@
 #include "shell/ui/Shell.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/services/InstanceLocator.h"
@@ -41,11 +43,42 @@ public:
     void SetEnabled(bool value) override { LoadingScreen::SetEnabled(value); }
     bool Enabled() const override { return LoadingScreen::Enabled(); }
     void SetText(std::string text) override { LoadingScreen::SetText(std::move(text)); }
+    void SetProgress(float value) override { LoadingScreen::SetProgress(value); }
     void InitialiseSteps(int allSteps, int expectedSubSteps) override {
         LoadingScreen::InitialiseSteps(allSteps, expectedSubSteps);
     }
     void NextStep() override { LoadingScreen::NextStep(); }
     void NextSubStep() override { LoadingScreen::NextSubStep(); }
+};
+
+// Keeps a bar at the bottom of its parent, as wide as the parent and as high as its contents ask, above
+// the parent's other children.
+class BottomBarPlacement final : public QObject {
+public:
+    BottomBarPlacement(QWidget* parent, QWidget* bar) : QObject(bar), _parent(parent), _bar(bar) {
+        parent->installEventFilter(this);
+        bar->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool parentResized = watched == _parent && event->type() == QEvent::Resize;
+        const bool barChanged =
+            watched == _bar && (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest);
+        if (parentResized || barChanged) {
+            Place();
+        }
+        return false;
+    }
+
+private:
+    void Place() {
+        const int height = std::min(_bar->sizeHint().height(), _parent->height());
+        _bar->setGeometry(0, _parent->height() - height, _parent->width(), height);
+        _bar->raise();
+    }
+
+    QWidget* _parent;
+    QWidget* _bar;
 };
 
 template <class Service>
@@ -104,11 +137,15 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     auto* text = new QLabel(bar);
     text->setObjectName("StatusText");
     barLayout->addWidget(text);
+    // The bar lies over the bottom of the 3D view rather than beside it: it hides when it has nothing to
+    // say and grows a line per message, and the view keeps its size through all of it, so the picture
+    // never jumps.
+    bar->setAutoFillBackground(true);
     bar->hide();
+    new BottomBarPlacement(root, bar);
 
     layout->addWidget(strip);
     layout->addWidget(view, 1);
-    layout->addWidget(bar);
 
     LoadingScreen::CreateLoadingCanvas(view->screenCanvas());
 

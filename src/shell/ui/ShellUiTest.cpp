@@ -58,12 +58,17 @@ TEST(ShellTest, TheShellLaysOutAroundTheViewAndItsOverlaysCoverIt) {
         EXPECT_TRUE(strip->isVisible());
         EXPECT_LT(strip->geometry().bottom(), view->geometry().top() + 1) << "the strip sits above the view";
 
-        // Failed requests of the data access reach the status bar below the view.
+        // Failed requests of the data access reach the status bar, which lies over the bottom of the view:
+        // the view keeps its size as the bar comes.
+        const QSize viewSize = view->size();
         core::InstanceLocator::Resolve<platform::IStatusBar>()->ShowError("Download failed: 404", 30.0);
         frames(1);
         QWidget* bar = shell->findChild<QWidget*>("Statusbar");
         EXPECT_TRUE(bar->isVisible());
-        EXPECT_GE(bar->geometry().top(), view->geometry().bottom());
+        EXPECT_EQ(view->size(), viewSize);
+        EXPECT_EQ(bar->geometry().bottom(), view->geometry().bottom());
+        EXPECT_EQ(bar->width(), view->width());
+        EXPECT_GT(bar->geometry().top(), view->geometry().top());
         EXPECT_TRUE(shell->findChild<QLabel*>("StatusText")->text().contains("Download failed: 404"));
 
         LoadingScreen::SetEnabled(true);
