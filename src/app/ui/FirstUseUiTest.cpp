@@ -113,7 +113,7 @@ char* gArgv[] = {gName, nullptr};
 int gArgc = 1;
 
 TEST(FirstUseUiTest, TheStartScreenHasOneNameAndClosesAtOnceByCtrlQOrTheWindowsClose) {
-    engine::EngineView::ConfigureDefaultFormat();
+    const PlantHome home("qzr-first-use-close");
     SetApplicationIdentity();
     QApplication application(gArgc, gArgv);
     WindowRun run("");

@@ -1,19 +1,15 @@
 #include "app/ui/MainWindow.h"
 
-#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QOpenGLContext>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStackedWidget>
 #include <QSurfaceFormat>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <cstdlib>
@@ -246,11 +242,9 @@ MainWindow::MainWindow(QWidget* parent)
     quit->setShortcutContext(Qt::WindowShortcut);
     connect(quit, &QAction::triggered, this, &QWidget::close);
     addAction(quit);
-    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() {
-    qApp->removeEventFilter(this);
     platform::AuthenticationManager::Instance()->SetDialogFactory(nullptr);
     core::InstanceLocator::UnregisterInstance<platform::IWaitBoxService>(&WaitBoxes());
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
@@ -324,21 +318,18 @@ StartScreen* MainWindow::startScreen() const {
     return qobject_cast<StartScreen*>(_pages->currentWidget());
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
-        return false;
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (startScreen() == nullptr && _view->inputProvider().HandleEvent(*_view, *event)) {
+        return;
     }
-    // Each key event is seen once, as it reaches the focused control; the view takes its own keys, text
-    // fields keep theirs, and the start screen has no hotkeys.
-    auto* focused = qobject_cast<QWidget*>(watched);
-    if (focused == nullptr || focused != QApplication::focusWidget() || focused == _view ||
-        focused->window() != this || startScreen() != nullptr || qobject_cast<QLineEdit*>(focused) ||
-        qobject_cast<QTextEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused) ||
-        qobject_cast<QAbstractSpinBox*>(focused)) {
-        return false;
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (startScreen() == nullptr && _view->inputProvider().HandleEvent(*_view, *event)) {
+        return;
     }
-    _view->inputProvider().HandleEvent(*_view, *event);
-    return false;
+    QMainWindow::keyReleaseEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -39,8 +39,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // Keys typed while another control of the window has the focus reach the 3D view's hotkeys too.
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Keys that no control of the window took (another control has the focus, not the 3D view) reach
+    // the 3D view's hotkeys.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     // Names the package in the title once it is open; offers the start screen when it failed to open.
