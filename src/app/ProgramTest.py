@@ -109,6 +109,7 @@ class CommandLine(Folder):
             (["--screenshot", "shot.png"], "'--screenshot' needs '--offscreen'"),
             (["--logFile", "--frames", "2"], "Option 'logFile' needs a value."),
             (["--offscreen", "--width", "0"], "the picture needs a positive width and height"),
+            (["--language", "xx-YY", "--offscreen", "--frames", "1"], "Language Code not supported: [xx-YY]"),
         ]
         for arguments, message in cases:
             result = viewer(*arguments, cwd=self.folder)

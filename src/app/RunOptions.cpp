@@ -29,6 +29,7 @@ constexpr RunOption kRunOptions[] = {
     {"--offscreen", "", "render on a headless OpenGL context instead of opening a window"},
     {"--screenshot", "FILE", "with --offscreen: write the last picture to FILE (.png, .jpg or .jpeg)"},
     {"--frames", "N", "with --offscreen: the frames to run before the picture (default 3)"},
+    {"--language", "CODE", "show the texts in this language (en, de), also in later runs"},
 };
 
 bool IsRunOption(std::string_view argument) {
@@ -103,6 +104,8 @@ RunOptions ParseRunOptions(std::span<const std::string> arguments) {
             options.screenshot = value();
         } else if (name == "--frames") {
             options.frames = ParseFrames(value());
+        } else if (name == "--language") {
+            options.language = value();
         } else {
             rest.push_back(argument);
         }

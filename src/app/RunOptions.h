@@ -23,7 +23,8 @@ struct RunOptions {
     bool offscreen = false;  // "--offscreen": no window, draw into a headless context
     std::string screenshot;  // "--screenshot FILE": with --offscreen, write the last picture
     shared::Texture::ImageFileFormat screenshotFormat = shared::Texture::ImageFileFormat::Unknown;
-    std::int32_t frames = 3;  // "--frames N": with --offscreen, frames to run before the picture
+    std::int32_t frames = 3;              // "--frames N": with --offscreen, frames to run before the picture
+    std::optional<std::string> language;  // "--language CODE": the language of the texts ("en", "de")
     core::CommandLineHelper commandLine;
 };
 

@@ -20,15 +20,19 @@ RunOptions Parse(std::vector<std::string> arguments) {
 }
 
 TEST(RunOptionsTest, ReadsTheProgramsOwnOptionsInBothForms) {
-    const RunOptions a = Parse({"--offscreen", "--screenshot", "shot.png", "--frames", "7", "--width", "96"});
-    const RunOptions b = Parse({"--offscreen", "--screenshot=shot.png", "--frames=7", "--width=96"});
+    const RunOptions a = Parse(
+        {"--offscreen", "--screenshot", "shot.png", "--frames", "7", "--width", "96", "--language", "de"});
+    const RunOptions b =
+        Parse({"--offscreen", "--screenshot=shot.png", "--frames=7", "--width=96", "--language=de"});
     for (const RunOptions& options : {a, b}) {
         EXPECT_TRUE(options.offscreen);
         EXPECT_EQ(options.screenshot, "shot.png");
         EXPECT_EQ(options.screenshotFormat, ImageFileFormat::Png);
         EXPECT_EQ(options.frames, 7);
         EXPECT_EQ(options.commandLine.Width, 96);
+        EXPECT_EQ(options.language, "de");
     }
+    EXPECT_EQ(Parse({"--offscreen"}).language, std::nullopt);
     EXPECT_TRUE(Parse({"-h"}).help);
     EXPECT_TRUE(Parse({"--help"}).help);
     EXPECT_TRUE(Parse({"--version", "--launcher-flag"}).version);

@@ -8,6 +8,9 @@
 #include "app/StartCamera.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
+#include "core/services/UserInfoRepository.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/text/Format.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/MainCameraController.h"
@@ -18,7 +21,7 @@
 #include "platform/access/IStatusBar.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Statusbar.h"
-#include "shell/Texts.h"
+#include "shell/localization/ScriptLocalization.h"
 
 namespace qzr::app {
 
@@ -33,6 +36,9 @@ constexpr int kLoadingSteps = 6;
 // it streams.
 constexpr float kStreamingShare = 0.6F;
 constexpr int kStreamingStep = 5;
+
+// The texts of the start-up steps.
+using Texts = shell::ScriptLocalization::App_Setup;
 
 shell::ILoadingScreen* LoadingScreen() {
     return core::InstanceLocator::Resolve<shell::ILoadingScreen>();
@@ -143,7 +149,7 @@ core::Routine Setup::ReportStreaming() {
         const int percent = static_cast<int>(std::floor(model::streaming::ModelStats::LoadPercent.load()));
         if (percent != shown && model::streaming::ModelStats::MeshControllerWorking()) {
             shown = percent;
-            ShowStatus("Streaming " + name + ": " + std::to_string(percent) + " %");
+            ShowStatus(core::Format(Texts::TXT_StreamingPercent(), name, std::to_string(percent)));
         }
         co_yield nullptr;
     }
@@ -151,7 +157,7 @@ core::Routine Setup::ReportStreaming() {
         _status->Dispose();
         _status.reset();
     }
-    shell::Statusbar::Register(name + " is loaded", std::nullopt, 5.0);
+    shell::Statusbar::Register(core::Format(Texts::TXT_ModelLoaded(), name), std::nullopt, 5.0);
 }
 
 bool Setup::IsSettled() const {
@@ -168,20 +174,15 @@ void Setup::Fail(const std::string& message) {
         _status->Dispose();
         _status.reset();
     }
-    shell::Statusbar::Register("The model package cannot be opened: " + message, std::nullopt, true);
+    shell::Statusbar::Register(core::Format(Texts::TXT_CannotOpenPackage(), message), std::nullopt, true);
     core::Logger().LogError("The model package '" + _modelPath + "' cannot be opened: " + message);
 }
 
 core::Routine Setup::LoadActiveAttributes() {
     // The first of the package's settings: its default levels of the model hierarchy tree.
     if (shell::ILoadingScreen* screen = LoadingScreen()) {
-        // Until the program has its texts, the screen says it in English rather than by the term's key.
-        if (core::InstanceLocator::Resolve<platform::ITermLocalizer>() != nullptr) {
-            screen->SetText(shell::Localize(
-                "ControllerScripts/Settings/SettingsLoadOrderController/TXT_LoadingActiveAttributes"));
-        } else {
-            screen->SetText("Reading the hierarchy levels of " + PackageDisplayName(_modelPath));
-        }
+        screen->SetText(shell::ScriptLocalization::ControllerScripts_Settings_SettingsLoadOrderController::
+                            TXT_LoadingActiveAttributes());
     }
     co_yield attributes::LoadDefaultTreeLevels(_attributes);
 }
@@ -192,9 +193,9 @@ core::Routine Setup::PreInitialization() {
     if (shell::ILoadingScreen* screen = LoadingScreen()) {
         screen->SetEnabled(true);
         screen->InitialiseSteps(kLoadingSteps);
-        screen->SetText("Reading the project information of " + name);
+        screen->SetText(shell::ScriptLocalization::Setup::TXT_LoadingProjectInfo());
     }
-    ShowStatus("Opening " + name);
+    ShowStatus(core::Format(Texts::TXT_OpeningModel(), name));
     // On every road out, also a failure: the loading screen never stays over the view.
     struct HideLoadingScreen {
         ~HideLoadingScreen() {
@@ -208,12 +209,12 @@ core::Routine Setup::PreInitialization() {
         // The package is read through the factory the model check made (bound to the saved copy, if any).
         co_yield model::CheckPackage(_model);
         co_yield model::LoadProjectInfo(_model);
-        LoadingStep(1, "Reading the octree of " + name);
-        co_yield model::LoadOctree(_model, [&name] { LoadingStep(2, "Decoding the octree of " + name); });
+        LoadingStep(1, shell::ScriptLocalization::Setup::TXT_LoadingOctree());
+        co_yield model::LoadOctree(_model, [] { LoadingStep(2, Texts::TXT_DecodingOctree()); });
         pid::InstallElementStorages(_pid, _model.Elements);
         pid::AddSorviPidViewer(_model.Paths, _pid.MasterElements, _core.Messages.get());
         co_yield model::LoadMeshIndexes(_model);
-        LoadingStep(3, "Placing the camera");
+        LoadingStep(3, Texts::TXT_PlacingCamera());
 
         // The home view on the model's bounds is the start view (the reset returns to it), then the
         // components that stream it to the screen.
@@ -231,7 +232,7 @@ core::Routine Setup::PreInitialization() {
         interaction::InstallPicking(_interaction, *management, _model.MeshController);
         model::AddColorComponents(*management);
         // The model shows and answers picks without its attributes; without them a selection lists none.
-        LoadingStep(4, "Reading the attributes of " + name);
+        LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());
         try {
             co_yield attributes::LoadAttributeStores(_attributes, *_model.Paths);
         } catch (const std::exception& error) {
@@ -243,7 +244,7 @@ core::Routine Setup::PreInitialization() {
         core::Logger().Log("Model loaded: " + _modelPath);
         StartRepositories();
 
-        LoadingStep(kStreamingStep, "Streaming " + name);
+        LoadingStep(kStreamingStep, core::Format(Texts::TXT_StreamingModel(), name));
         while (!model::streaming::ModelStats::InitialLoadingDone) {
             ShowStreamingProgress();
             co_yield nullptr;

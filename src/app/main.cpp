@@ -12,7 +12,9 @@
 #include "core/services/CommandLineHelper.h"
 #include "core/services/Globals.h"
 #include "platform/auth/RedirectChannel.h"
+#include "platform/settings/StoredSettings.h"
 #include "qzr/Version.h"
+#include "shell/localization/LocalizationInstaller.h"
 
 namespace {
 
@@ -87,6 +89,16 @@ int main(int argc, char** argv) {
     qzr::core::Globals::LoadedProjectPath = commandLine.ModelPath.value_or("");
 
     qzr::core::Logger().Log(std::string("QZR Viewer ") + qzr::ApplicationVersion);
+    // The texts in the language asked for here, else the last run's, else the desktop's.
+    qzr::platform::StoredSettings* settings = nullptr;
+    try {
+        settings = &qzr::platform::StoredSettings::Current();
+    } catch (const std::exception& error) {
+        qzr::core::Logger().LogWarning(std::string("The language is not remembered: ") + error.what());
+    }
+    if (const auto problem = qzr::shell::InstallLocalization(settings, run.language)) {
+        return UsageError(*problem);
+    }
     for (const auto& [name, value] : commandLine.GivenOptions()) {
         qzr::core::Logger().Log("Option " + name + ": " + value);
     }

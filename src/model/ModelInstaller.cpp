@@ -112,9 +112,10 @@ core::Routine CheckPackage(ModelInstallation& model) {
 
 core::Routine LoadProjectInfo(ModelInstallation& model) {
     shared::ChunkedData bytes;
-    co_yield platform::Download(
-        std::make_shared<platform::RequestPath>(model.Paths->GetProjectInfoFilePath()), bytes);
-    model.ProjectInfo->Init(std::make_shared<shared::ChunkedStream>(bytes));
+    const auto path = std::make_shared<platform::RequestPath>(model.Paths->GetProjectInfoFilePath());
+    co_yield platform::Download(path, bytes);
+    model.ProjectInfo->Init(std::make_shared<shared::ChunkedStream>(bytes),
+                            "The project info file " + path->Url);
     switch (model.ProjectInfo->CompatibilityStatus()) {
         case ProjectInfoRepository::ProjectCompatibilityStatus::OutdatedModel:
             throw base::NotSupportedError("the model was converted for an older viewer; convert it again");
@@ -128,20 +129,23 @@ core::Routine LoadProjectInfo(ModelInstallation& model) {
 
 core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decoding) {
     shared::ChunkedData bytes;
-    co_yield platform::Download(std::make_shared<platform::RequestPath>(model.Paths->GetOctreeFilePath()),
-                                bytes);
+    const auto path = std::make_shared<platform::RequestPath>(model.Paths->GetOctreeFilePath());
+    co_yield platform::Download(path, bytes);
     {
         shared::ChunkedStream stream(bytes);
-        if (!ProjectInfoRepository::IsModelHashValid(*model.ProjectInfo->ProjectInfo(), &stream)) {
-            throw base::FormatError("Model validation failed");
-        }
+        ProjectInfoRepository::ValidateModelHash(*model.ProjectInfo->ProjectInfo(), stream, path->Url);
     }
     if (decoding) {
         decoding();
     }
     model.Octree = std::make_shared<OctreeRepository>();
-    co_yield core::OnWorker(
-        [&] { model.Elements = model.Octree->Init(bytes, &*model.ProjectInfo->ProjectInfo()); });
+    co_yield core::OnWorker([&] {
+        try {
+            model.Elements = model.Octree->Init(bytes, &*model.ProjectInfo->ProjectInfo());
+        } catch (const base::FormatError& error) {
+            throw base::FormatError("The octree file " + path->Url + " is damaged: " + error.what());
+        }
+    });
     core::InstanceLocator::RegisterInstance(model.Octree, true);
 }
 

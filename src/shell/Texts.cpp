@@ -1,15 +1,11 @@
 #include "shell/Texts.h"
 
-#include "core/services/InstanceLocator.h"
-#include "platform/access/IStatusBar.h"
+#include "shell/localization/TranslationManager.h"
 
 namespace qzr::shell {
 
 std::string Localize(std::string_view termKey) {
-    if (const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>()) {
-        return localizer->Localize(termKey);
-    }
-    return std::string(termKey);
+    return TranslationManager::Text(termKey);
 }
 
 core::Event<>& OnLocalizeTexts() {

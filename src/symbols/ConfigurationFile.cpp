@@ -35,7 +35,9 @@ ValueArray UsedArray(const Worksheet& sheet) {
         }
         ValueArray column(array->GetLength(0), 1);
         for (std::int32_t i = 1; i <= array->GetLength(0); ++i) {
-            column(i, 1) = (*array)(i);
+            if (const auto& value = (*array)(i); !std::holds_alternative<std::monostate>(value)) {
+                column(i, 1) = value;
+            }
         }
         return column;
     }

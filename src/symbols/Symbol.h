@@ -112,6 +112,15 @@ public:
 
     // The longest a loop may run; a longer one stops there.
     static constexpr std::int32_t MaximumLoopPasses = 10000;
+    // Symbols come from packages and users. Nodes nested deeper than this end the load (the nodes loaded
+    // so far stay); a formula whose references lead deeper than this many cells evaluates to an
+    // "Error: ..." text, as a circular reference does.
+    static constexpr std::size_t MaxNodeDepth = 128;
+    static constexpr std::size_t MaxReferenceDepth = 256;
+    // What one rendering may make in all, counting shapes and loop passes (loops inside loops multiply
+    // their passes); beyond it the rest is left out with one warning. The limit is this symbol's own.
+    static constexpr std::size_t MaxRenderedShapes = 100000;
+    std::size_t RenderedShapeLimit = MaxRenderedShapes;
 
 private:
     void LoadChildNodes(math::TreeCell& cell, shared::XmlNode node, bool upgrade);
@@ -133,6 +142,12 @@ private:
     math::TreeCell* _currentBodyNode = nullptr;
     // The cells whose formulas are being evaluated, innermost last: a cell met again is a cycle.
     std::vector<math::TreeCell*> _evaluating;
+    // What is left of the rendering budget while a rendering runs, and how deep it has gone.
+    std::size_t _renderBudget = 0;
+    int _renderDepth = 0;
+    bool TakeRenderBudget();
+    // The cells whose formulas are being expanded into text, innermost last.
+    std::vector<const math::TreeCell*> _expanding;
     std::vector<std::unique_ptr<math::TreeCell>> _ownCells;
 };
 

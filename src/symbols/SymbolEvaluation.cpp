@@ -79,6 +79,9 @@ std::string Symbol::CalculateExpression(const std::string& expression,
         if (std::find(_evaluating.begin(), _evaluating.end(), cell) != _evaluating.end()) {
             return "Error: circular reference";
         }
+        if (_evaluating.size() >= MaxReferenceDepth) {
+            return "Error: references nested deeper than " + std::to_string(MaxReferenceDepth) + " cells";
+        }
         fromReferences.push_back(cell);
         _evaluating.push_back(cell);
         std::string value;
@@ -222,6 +225,19 @@ void Symbol::CheckChildNodes(math::TreeRow& node, bool reEvaluate) {
 }
 
 std::string Symbol::GetStringValue(TreeCell& treeCell) {
+    // Names in the formula expand into their own formulas: a name met again on the way is a cycle, and a
+    // chain of names is as deep as the evaluation allows.
+    if (std::find(_expanding.begin(), _expanding.end(), &treeCell) != _expanding.end()) {
+        return "Error: circular reference";
+    }
+    if (_expanding.size() >= MaxReferenceDepth) {
+        return "Error: references nested deeper than " + std::to_string(MaxReferenceDepth) + " cells";
+    }
+    _expanding.push_back(&treeCell);
+    struct Leave {
+        std::vector<const TreeCell*>& expanding;
+        ~Leave() { expanding.pop_back(); }
+    } leave{_expanding};
     try {
         std::string formula = treeCell.Formula;
         formula = text::Replace(formula, "\u00b0", " * (PI / 180) ");

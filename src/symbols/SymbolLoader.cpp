@@ -283,6 +283,13 @@ std::string Symbol::LoadNodeToTree(TreeCell* parent, shared::XmlNode node, bool 
     if (node.type() != shared::XmlNodeType::Element) {
         return "1";
     }
+    std::size_t depth = 0;
+    for (const TreeCell* up = parent; up != nullptr; up = up->Parent) {
+        if (++depth >= MaxNodeDepth) {
+            throw base::FormatError("The symbol's nodes nest deeper than " + std::to_string(MaxNodeDepth) +
+                                    " levels");
+        }
+    }
     std::string name = Attribute(node, "Name");
     std::string type = Attribute(node, "Type");
     std::string value = Attribute(node, "Value");

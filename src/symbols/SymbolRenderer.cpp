@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
 #include "math/algebra/Helper.h"
 #include "math/shapes/Body.h"
 #include "math/shapes/BoxShapeDefinition.h"
@@ -318,9 +319,28 @@ std::unique_ptr<ShapeDefinition> Symbol::BuildShape(const std::string& type, Tre
     return factory->second(*cell.Body());
 }
 
+bool Symbol::TakeRenderBudget() {
+    if (_renderBudget == 0) {
+        return false;
+    }
+    if (--_renderBudget == 0) {
+        core::Logger().LogWarning("The symbol makes more than " + std::to_string(RenderedShapeLimit) +
+                                  " shapes and loop passes; the rest is left out");
+    }
+    return true;
+}
+
 std::vector<std::unique_ptr<ShapeDefinition>> Symbol::RenderShapes(const std::string& nodeName,
                                                                    const Matrix4D& transformationMatrix,
                                                                    const std::string& aspectName) {
+    if (_renderDepth == 0) {
+        _renderBudget = RenderedShapeLimit;
+    }
+    ++_renderDepth;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{_renderDepth};
     std::vector<std::unique_ptr<ShapeDefinition>> shapes;
     const auto append = [&shapes](std::vector<std::unique_ptr<ShapeDefinition>> more) {
         for (auto& shape : more) {
@@ -384,7 +404,8 @@ std::vector<std::unique_ptr<ShapeDefinition>> Symbol::RenderShapes(const std::st
             if (to >= from && step > 0) {
                 auto* geometry = Tree.GetById(path + ".Geometry");
                 std::int32_t passes = 0;
-                for (auto i = from; i <= to && passes < MaximumLoopPasses; i += step, ++passes) {
+                for (auto i = from; i <= to && passes < MaximumLoopPasses && TakeRenderBudget();
+                     i += step, ++passes) {
                     const auto counter = std::to_string(i);
                     _inForLoop = true;
                     ForLoopPosition = static_cast<std::int32_t>(i);
@@ -437,7 +458,11 @@ std::vector<std::unique_ptr<ShapeDefinition>> Symbol::RenderShapes(const std::st
                 n = m * SmartPlacement(path, Placement(path, placed));
             }
             SetProperties(aspect, colour, path, n, n2, n3, selected, *child);
+            if (_renderBudget == 0) {
+                break;
+            }
             if (auto shape = BuildShape(type, *child, path, aspect, colour, n, n2, n3, selected)) {
+                TakeRenderBudget();
                 shapes.push_back(std::move(shape));
             }
         } catch (const std::exception& exception) {

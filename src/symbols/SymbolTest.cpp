@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "math/shapes/Body.h"
 #include "math/symbols/Aspect.h"
 #include "math/symbols/Base.h"
+#include "symbols/HostileSymbols.h"
 #include "symbols/Resources.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::symbols {
 namespace {
@@ -205,6 +208,70 @@ TEST(SymbolUpgrade, OldNodeTypesAreUpgraded) {
     // Malformed XML is logged, not raised.
     EXPECT_NO_THROW(symbol.LoadXml("<node", false));
     EXPECT_EQ(symbol.Tree.Count(), 0u);
+}
+
+TEST(SymbolHostile, DeepNestingEndsTheLoadAndKeepsWhatWasLoaded) {
+    // Five thousand unions, and a hundred thousand untyped nodes under the upgrade, overflowed the stack.
+    struct Case {
+        std::string xml;
+        bool upgrade;
+    };
+    const Case cases[] = {{HostileSymbols::NestedUnions(5000), false},
+                          {HostileSymbols::NestedGroups(100000), true}};
+    for (const auto& c : cases) {
+        Symbol symbol;
+        symbol.LoadXml(c.xml, c.upgrade);
+        ASSERT_NE(symbol.GetNode("Project.Symbol.Parameters.L1"), nullptr) << c.upgrade;
+        std::size_t deepest = 0;
+        for (const auto& row : symbol.Tree) {
+            deepest = std::max<std::size_t>(deepest, std::count(row->Id().begin(), row->Id().end(), '.'));
+        }
+        EXPECT_LT(deepest, Symbol::MaxNodeDepth) << c.upgrade;
+        EXPECT_GT(deepest, Symbol::MaxNodeDepth / 2) << c.upgrade;
+        (void)symbol.RenderShapes("Project.Symbol.Geometry", math::Matrix4D::Identity, "0");
+    }
+}
+
+TEST(SymbolHostile, LongReferenceChainsAndExpansionCyclesEndInErrors) {
+    math::Base::ShapeNamesInit();
+    // A chain of 7 000 parameters overflowed the stack; a short one still evaluates.
+    {
+        Symbol symbol;
+        symbol.LoadXml(HostileSymbols::ReferenceChain(7000), false);
+        const auto value = symbol.CalculateExpression("Geometry.Box.Geometry.P0");
+        EXPECT_EQ(value.rfind("Error", 0), 0u) << value;
+        EXPECT_EQ(symbol.CalculateExpression("Geometry.Box.Geometry.P6990"), "10");
+    }
+    {
+        Symbol symbol;
+        symbol.LoadXml(HostileSymbols::ReferenceChain(50), false);
+        EXPECT_EQ(symbol.CalculateExpression("Geometry.Box.Geometry.P0"), "50");
+    }
+    // Expanding a formula into text follows full names; a circle among them ended only with the stack.
+    Symbol symbol;
+    symbol.LoadXml(HostileSymbols::ExpansionCycle(), false);
+    auto* a = symbol.GetTreeCell("Geometry.Box.Geometry.A");
+    ASSERT_NE(a, nullptr);
+    const auto text = symbol.GetStringValue(*a);
+    EXPECT_NE(text.find("Error: circular reference"), std::string::npos) << text;
+}
+
+TEST(SymbolHostile, NestedLoopsShareOneShapeBudget) {
+    math::Base::ShapeNamesInit();
+    testing::ScopedLogCapture log;
+    // Two loops of 10 000 passes each once made 10^8 shapes; the limit is lowered here to keep the test
+    // short, the loops' own limits are not.
+    Symbol symbol;
+    symbol.RenderedShapeLimit = 3000;
+    symbol.LoadXml(HostileSymbols::NestedLoops(Symbol::MaximumLoopPasses), false);
+    symbol.CheckChildNodes(*symbol.GetNode("Project"), false);
+    const auto shapes = symbol.RenderShapes("Project.Symbol.Geometry", math::Matrix4D::Identity, "0");
+    EXPECT_GT(shapes.size(), 1000u);
+    EXPECT_LT(shapes.size(), symbol.RenderedShapeLimit);
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "the rest is left out"), 1);
+    // The budget is the rendering's: the next one starts afresh.
+    EXPECT_EQ(symbol.RenderShapes("Project.Symbol.Geometry", math::Matrix4D::Identity, "0").size(),
+              shapes.size());
 }
 
 }  // namespace

@@ -15,10 +15,21 @@ inline std::string Replace(std::string text, std::string_view from, std::string_
     if (from.empty()) {
         return text;
     }
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
+    // Built anew rather than in place, so that many matches cost no more than the text's length.
+    std::size_t at = text.find(from);
+    if (at == std::string::npos) {
+        return text;
     }
-    return text;
+    std::string result;
+    result.reserve(text.size());
+    std::size_t done = 0;
+    for (; at != std::string::npos; at = text.find(from, done)) {
+        result.append(text, done, at - done);
+        result.append(to);
+        done = at + from.size();
+    }
+    result.append(text, done, std::string::npos);
+    return result;
 }
 
 inline std::string Trim(std::string_view text, std::string_view characters = " \t\r\n") {

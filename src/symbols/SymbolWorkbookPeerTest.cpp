@@ -224,7 +224,8 @@ TEST_F(SymbolWorkbookPeerTest, AWorkbookWithVariantsRendersToShapes) {
     EXPECT_EQ(symbol.GetNode("Project.Symbol.Geometry.Box.Geometry.L1")->Status(), "!");
     shapes = symbol.RenderShapes("Project.Symbol.Geometry", math::Matrix4D::Identity, "0");
     ASSERT_EQ(shapes.size(), 3u);
-    for (const auto& vertex : shapes[0]->GetMesh(12).GetVertices(false)) {
+    const math::PseudoMesh mesh = shapes[0]->GetMesh(12);
+    for (const auto& vertex : mesh.GetVertices(false)) {
         EXPECT_TRUE(std::isfinite(vertex.X) && std::isfinite(vertex.Y) && std::isfinite(vertex.Z));
     }
     EXPECT_TRUE(warnings.empty());

@@ -24,7 +24,7 @@ struct FakeResponse {
     int Status = 200;
     std::string Body;
     std::string ContentType = "application/json";
-    std::vector<std::pair<std::string, std::string>> Headers;
+    std::vector<std::pair<std::string, std::string>> Headers{};
 };
 
 // A small HTTP server on 127.0.0.1 (cpp-httplib) that stands in for a remote service: every request goes

@@ -42,7 +42,7 @@ SM::Vector3D Orientation(const Vec& x, const Vec& y) {
     const Vec z = Cross(x, y);
     // Columns of the rotation matrix are the images of the local axes.
     const double m00 = x.X, m10 = x.Y, m20 = x.Z;
-    const double m01 = y.X, m11 = y.Y, m21 = y.Z;
+    const double m11 = y.Y, m21 = y.Z;
     const double m12 = z.Y, m22 = z.Z;
     const double beta = std::asin(std::clamp(-m20, -1.0, 1.0));
     if (std::abs(m20) > 1.0 - 1e-12) {

@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QStackedWidget>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
 #include "engine/Application.h"
 #include "engine/IFrameRenderer.h"
 #include "engine/render/Camera.h"
@@ -39,6 +41,7 @@
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/RedirectChannel.h"
 #include "qzr/Version.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/WaitBoxService.h"
@@ -279,7 +282,8 @@ void MainWindow::FollowStartUp() {
             if (start == nullptr) {
                 start = AddStartScreen();
             }
-            start->ShowOpenFailure("The model package cannot be opened: " + setup->Failure());
+            start->ShowOpenFailure(core::Format(shell::ScriptLocalization::App_Setup::TXT_CannotOpenPackage(),
+                                                setup->Failure()));
             _pages->setCurrentWidget(start);
         }
         return;
@@ -400,17 +404,27 @@ int RunWindow(int argc, char** argv, int width, int height) {
     // Login redirects of the program's own scheme, handed over by the instance the desktop starts for them.
     std::unique_ptr<platform::RedirectChannel> redirects;
     std::unique_ptr<QSocketNotifier> redirectNotifier;
+    // Senders that have connected but not finished are looked at again shortly, never waited for.
+    QTimer redirectPoll;
+    redirectPoll.setInterval(50);
+    const auto receiveRedirects = [&redirects, &redirectPoll] {
+        for (const std::string& url : redirects->Receive()) {
+            platform::RedirectChannel::Deliver(url);
+        }
+        if (redirects->HasPending()) {
+            redirectPoll.start();
+        } else {
+            redirectPoll.stop();
+        }
+    };
+    QObject::connect(&redirectPoll, &QTimer::timeout, receiveRedirects);
     try {
         redirects = std::make_unique<platform::RedirectChannel>(platform::RedirectChannel::SocketPath());
         std::string problem;
         if (redirects->Listen(&problem)) {
             redirectNotifier =
                 std::make_unique<QSocketNotifier>(redirects->Descriptor(), QSocketNotifier::Read);
-            QObject::connect(redirectNotifier.get(), &QSocketNotifier::activated, [&redirects] {
-                for (const std::string& url : redirects->Receive()) {
-                    platform::RedirectChannel::Deliver(url);
-                }
-            });
+            QObject::connect(redirectNotifier.get(), &QSocketNotifier::activated, receiveRedirects);
         } else {
             core::Logger().LogWarning("Login redirects are not taken: " + problem);
         }

@@ -32,6 +32,7 @@
 #include "model/streaming/ModelStats.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/settings/StoredSettings.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/CacheProjectOptionsViewer.h"
 #include "testing/core/NginxServer.h"
@@ -39,6 +40,8 @@
 
 namespace qzr::app {
 namespace {
+
+using Selector = shell::ScriptLocalization::UIScripts_ModelSelection_ModelSelector;
 
 namespace fs = std::filesystem;
 
@@ -230,7 +233,8 @@ TEST(OpeningUiTest, SavingAsksForTheOptionsRefusesASecondCopyAndARefreshReplaces
         QTest::mouseClick(save, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return start.CacheOptionsPanel()->IsOpen(); }, 30000));
         QTest::mouseClick(start.CacheOptionsPanel()->CancelButton, Qt::LeftButton);
-        ASSERT_TRUE(waitForStatus("Operation aborted")) << status->text().toStdString();
+        ASSERT_TRUE(waitForStatus(QString::fromStdString(Selector::TXT_OperationAborted())))
+            << status->text().toStdString();
         EXPECT_TRUE(cached.GetCachedProjects().empty());
 
         // Saved, then opened from the copy.
@@ -246,14 +250,14 @@ TEST(OpeningUiTest, SavingAsksForTheOptionsRefusesASecondCopyAndARefreshReplaces
         // A second save of a saved project is refused; the list's refresh replaces the copy.
         start.findChild<QLineEdit*>("PathInput")->setText(QString::fromStdString(url));
         QTest::mouseClick(save, Qt::LeftButton);
-        ASSERT_TRUE(
-            waitForStatus("The project is already saved on this device; refresh it from the project list"));
+        ASSERT_TRUE(waitForStatus(QString::fromStdString(Selector::TXT_ProjectIsAlreadySavedUseRefresh())));
         EXPECT_EQ(opened.size(), 1u) << "nothing else was opened";
         start.StartCacheProject(url, true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return start.CacheOptionsPanel()->IsOpen(); }, 30000));
         EXPECT_EQ(cached.GetCachedProjects().size(), 1u) << "the old copy stays while the new one is made";
         QTest::mouseClick(start.CacheOptionsPanel()->OkButton, Qt::LeftButton);
-        ASSERT_TRUE(waitForStatus("Project successfully saved")) << status->text().toStdString();
+        ASSERT_TRUE(waitForStatus(QString::fromStdString(Selector::TXT_ProjectSuccessfullySaved())))
+            << status->text().toStdString();
         const auto second = cached.GetCachedProjects();
         ASSERT_EQ(second.size(), 1u);
         EXPECT_NE(second[0].Directory, first[0].Directory);

@@ -19,6 +19,8 @@
 #include "platform/http/NetworkReachability.h"
 #include "qzr/Version.h"
 #include "shared/uri/PathHelper.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::app {
 
@@ -41,16 +43,21 @@ bool IsSet(ProjectFlags flags, ProjectFlags any) {
     return (flags & any) != ProjectFlags::None;
 }
 
-QLabel* Mark(const char* name, const QString& text, const QString& tip, QWidget* parent) {
+using Help = shell::ScriptLocalization::ModelSelection_Help;
+
+QLabel* Mark(const char* name, const QString& text, shell::TermAccessor tip, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->setToolTip(tip);
+    shell::BindToolTip(label, tip);
     return label;
 }
 
-QPushButton* Button(const char* name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+QPushButton* Button(const char* name, shell::TermAccessor text, QWidget* parent) {
+    auto* button = new QPushButton(parent);
     button->setObjectName(name);
+    if (text != nullptr) {
+        shell::BindText(button, text);
+    }
     return button;
 }
 
@@ -59,20 +66,25 @@ QPushButton* Button(const char* name, const QString& text, QWidget* parent) {
 ProjectLineItem::ProjectLineItem(QWidget* parent)
     : QFrame(parent),
       TextComponent(new DynamicTextWidth(this)),
-      OnlineIcon(Mark("OnlineIcon", "\u2601", "Opened from its source", this)),
-      FolderIcon(Mark("FolderIcon", "\U0001f4c1", "A folder on this device", this)),
-      CachedIcon(Mark("CachedIcon", "\u2b73", "Saved on this device", this)),
-      OutdatedIcon(Mark("OutdatedIcon", "\u26a0", "The saved copy is outdated", this)),
-      InvalidIcon(Mark("InvalidIcon", "\u2716", "Cannot be opened", this)),
-      LoadingIcon(Mark("LoadingIcon", "\u231b", "Checking", this)),
-      AuthenticateIcon(Mark("AuthenticateIcon", "\U0001f512", "Needs a login", this)),
+      OnlineIcon(Mark("OnlineIcon", "\u2601", &Help::TXT_ModelThree, this)),
+      FolderIcon(Mark("FolderIcon", "\U0001f4c1",
+                      &shell::ScriptLocalization::App_ProjectsViewer::TXT_FolderOnDevice, this)),
+      CachedIcon(Mark("CachedIcon", "\u2b73", &Help::TXT_ModelFour, this)),
+      OutdatedIcon(Mark("OutdatedIcon", "\u26a0", &Help::TXT_ModelFive, this)),
+      InvalidIcon(Mark("InvalidIcon", "\u2716", &Help::TXT_ModelOne, this)),
+      LoadingIcon(Mark("LoadingIcon", "\u231b",
+                       &shell::ScriptLocalization::UIScripts_ModelSelection_ModelSelector::TXT_SearchingModel,
+                       this)),
+      AuthenticateIcon(
+          Mark("AuthenticateIcon", "\U0001f512",
+               &shell::ScriptLocalization::ModelSelection_Authentication::TXT_AuthenticationRequired, this)),
       ButtonsPanel(new QWidget(this)),
       MenuButton(new QToolButton(this)),
-      OpenButton(Button("OpenButton", "Open", ButtonsPanel)),
-      DownloadButton(Button("DownloadButton", "Save to device", ButtonsPanel)),
-      ClearLocalButton(Button("ClearLocalButton", "Remove saved copy", ButtonsPanel)),
-      CloneButton(Button("CloneButton", "Copy path", ButtonsPanel)),
-      DeleteButton(Button("DeleteButton", "Remove", ButtonsPanel)),
+      OpenButton(Button("OpenButton", &Help::TXT_Stream, ButtonsPanel)),
+      DownloadButton(Button("DownloadButton", nullptr, ButtonsPanel)),
+      ClearLocalButton(Button("ClearLocalButton", &Help::TXT_DeleteLocal, ButtonsPanel)),
+      CloneButton(Button("CloneButton", &Help::TXT_Copy, ButtonsPanel)),
+      DeleteButton(Button("DeleteButton", &Help::TXT_Delete, ButtonsPanel)),
       StatusText(new QLabel(this)) {
     setObjectName("ProjectLineItem");
     setFrameShape(QFrame::StyledPanel);
@@ -82,7 +94,9 @@ ProjectLineItem::ProjectLineItem(QWidget* parent)
     ButtonsPanel->setObjectName("ButtonsPanel");
     MenuButton->setObjectName("MenuButton");
     MenuButton->setText("\u2026");
-    MenuButton->setToolTip("Actions");
+    shell::BindToolTip(MenuButton, &Help::TXT_Options);
+    // The download button's text follows the state of the line.
+    shell::BindTerms(DownloadButton, [this] { UpdateFlags(_flags); });
     auto* buttons = new QHBoxLayout(ButtonsPanel);
     buttons->setContentsMargins(0, 0, 0, 0);
     for (QPushButton* button : {OpenButton, DownloadButton, ClearLocalButton, CloneButton, DeleteButton}) {
@@ -134,7 +148,9 @@ void ProjectLineItem::UpdateFlags(ProjectFlags flags) {
     }
     // Saving is offered to a project not saved yet that can be opened, and as a refresh of an outdated copy.
     DownloadButton->setVisible(cached ? (outdated && !invalid) : (!outdated && !invalid));
-    DownloadButton->setText(cached ? "Refresh saved copy" : "Save to device");
+    DownloadButton->setText(
+        QString::fromStdString(cached ? shell::ScriptLocalization::App_ProjectsViewer::TXT_RefreshSavedCopy()
+                                      : Help::TXT_Download()));
     ClearLocalButton->setVisible(cached);
     CloneButton->setVisible(!invalid);
     StatusText->setText(loading ? "loading" : invalid ? "invalid" : cached || folder ? "local" : "stream");

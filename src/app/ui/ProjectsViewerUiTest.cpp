@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,6 +24,9 @@
 #include "model/projects/RecentProjectManager.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/settings/StoredSettings.h"
+#include "shell/localization/TranslationManager.h"
+#include "shell/ui/CacheProjectOptionsViewer.h"
+#include "shell/ui/SetLanguageDropdown.h"
 
 namespace qzr::app {
 namespace {
@@ -213,6 +217,51 @@ TEST_F(ProjectsViewerUiTest, TheSmallPartsOfTheStartScreenAnswerAsTheyShould) {
     EXPECT_EQ(text.TextOffset(), 60 - text.fontMetrics().horizontalAdvance(text.text()));
     text.setText("/a/");
     EXPECT_EQ(text.TextOffset(), 0);
+}
+
+// The user picks German in the start screen's language list: the screen, its project list and its dialogs
+// show German texts at once, and the pick is the user's choice.
+TEST_F(ProjectsViewerUiTest, TheStartScreenFollowsTheLanguagePickedInItsList) {
+    shell::TranslationManager::SetLanguage("en");
+    shell::TranslationManager::SetIsLanguageSetByUser(false);
+    model::projects::RecentProjectManager::Instance().AddProject(Url("plant"));
+    Save(Url("plant"), "1");
+    StartScreen start([](const std::string&) { return false; });
+    start.resize(900, 500);
+    start.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&start));
+    auto* open = start.findChild<QPushButton*>("LoadOnlineButton");
+    auto* save = start.findChild<QPushButton*>("LoadOfflineButton");
+    ProjectLineItem* line = start.Projects()->Line(Url("plant"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(open->text(), "Open");
+    EXPECT_EQ(save->text(), "Save to device and open");
+    EXPECT_EQ(line->ClearLocalButton->text(), "Remove saved copy");
+
+    auto* languages = start.findChild<shell::SetLanguageDropdown*>("LanguageList");
+    ASSERT_NE(languages, nullptr);
+    EXPECT_EQ(languages->currentText(), "English");
+    languages->setFocus();
+    QTest::keyClick(languages, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(shell::TranslationManager::CurrentLanguage(), "German");
+    EXPECT_TRUE(shell::TranslationManager::IsLanguageSetByUser());
+    EXPECT_EQ(open->text(), "Öffnen");
+    EXPECT_EQ(save->text(), "Auf Gerät speichern und öffnen");
+    EXPECT_EQ(start.findChild<QLineEdit*>("PathInput")->placeholderText(),
+              "Ordner oder Webadresse eines Modellpakets");
+    EXPECT_EQ(line->ClearLocalButton->text(), "Gespeicherte Kopie entfernen");
+    EXPECT_EQ(start.CacheOptionsPanel()->OkButton->text(), "OK");
+    EXPECT_EQ(start.CacheOptionsPanel()->CancelButton->text(), "Abbrechen");
+    EXPECT_GE(save->width(), save->sizeHint().width()) << "the longer German text fits";
+    if (const char* shot = std::getenv("QZR_START_SCREEN_SHOT")) {
+        start.grab().save(shot);
+    }
+
+    shell::TranslationManager::SetLanguage("en");
+    shell::TranslationManager::SetIsLanguageSetByUser(false);
+    EXPECT_EQ(open->text(), "Open");
+    EXPECT_EQ(languages->currentText(), "English");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A P&ID sheet of the sample package in the running window: it opens in a tab of its own, a click selects
 // one of its elements and the element's 3D object, the jump to 3D shows the 3D tab, and selecting that
-// object in 3D shows on the sheet again.
+// object in 3D shows on the sheet again; a sheet that arrives after the user went back to 3D waits in
+// its tab.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/controller/SorviPidTabController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/ColorDefinitions.h"
@@ -143,6 +145,45 @@ TEST(SorviPidViewerUiTest, ASheetOpensInItsTabAndAClickLeadsToItsThreeDObjectAnd
     // The selection is the process's: the next window starts without it.
     interaction::SelectionController::ClearSelection();
     window.close();
+}
+
+// The user asks for a second sheet and goes back to the 3D tab before its file has arrived: the 3D tab
+// keeps the model, and the sheet waits behind its own tab until the user chooses it.
+TEST(SorviPidViewerUiTest, ASheetThatArrivesAfterTheUserWentBackTo3DWaitsBehindItsTab) {
+    test::SampleWindowRun run("qzr-pid-late-sheet-ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    const auto first = run.OpenFirstSheet();
+    ASSERT_NE(first, nullptr);
+    ASSERT_GE(repository->GetAllDrawings().size(), 2U);
+    const auto second = repository->GetAllDrawings()[1];
+    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::ViewLoadManager* loader = controller->ViewLoadManager();
+    auto* tabs = shell::TabButtonController::Instance();
+
+    loader->OpenPid(second, nullptr, std::nullopt);
+    ASSERT_TRUE(loader->IsPidCurrentlyLoading(second));
+    tabs->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return !loader->IsPidCurrentlyLoading(second); }));
+    run.Frames(5);
+    EXPECT_TRUE(tabs->Is3DActive());
+    EXPECT_EQ(controller->CurrentView(), nullptr);
+    EXPECT_NE(model::render::RenderController::CurrentRenderMode(),
+              model::render::RenderController::RenderMode::SorviPid);
+    auto* sheetTabs = pid::SorviPidTabController::Instance();
+    EXPECT_TRUE(sheetTabs->HasTab(second));
+    EXPECT_FALSE(sheetTabs->IsActive());
+
+    // Chosen now, the sheet shows in its tab.
+    sheetTabs->TabBar()->SwitchTo(second);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return controller->CurrentView() != nullptr && controller->CurrentView() == sheetTabs->Find(second);
+    }));
+    run.Frames(3);
+    EXPECT_EQ(tabs->ActiveTab()->ViewType(), shell::TabViewType::SorviPid);
+    EXPECT_EQ(model::render::RenderController::CurrentRenderMode(),
+              model::render::RenderController::RenderMode::SorviPid);
+    run.Window().close();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/ui/StartScreenParts.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/text/Format.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/projects/CachedProjectManager.h"
@@ -22,11 +23,18 @@
 #include "model/projects/RecentProjectManager.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "shared/uri/PathHelper.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/CacheProjectOptionsViewer.h"
+#include "shell/ui/SetLanguageDropdown.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::app {
 
 namespace {
+
+using Selector = shell::ScriptLocalization::UIScripts_ModelSelection_ModelSelector;
+using Texts = shell::ScriptLocalization::App_StartScreen;
+using Help = shell::ScriptLocalization::ModelSelection_Help;
 
 std::string Normal(const std::string& path) {
     return model::projects::ProjectCacheLoader::ConvertToDownloadUrl(path);
@@ -48,8 +56,8 @@ StartScreen::StartScreen(std::function<bool(const std::string&)> open, QWidget* 
     : QWidget(parent),
       _open(std::move(open)),
       _pathInput(new QLineEdit(this)),
-      _loadOnline(new QPushButton("Load", this)),
-      _loadOffline(new QPushButton("Save to device and open", this)),
+      _loadOnline(new QPushButton(this)),
+      _loadOffline(new QPushButton(this)),
       _projects(nullptr),
       _cacheOptions(new shell::CacheProjectOptionsViewer(this)),
       _localModelPrompt(new LocalModelPrompt(this)),
@@ -57,7 +65,9 @@ StartScreen::StartScreen(std::function<bool(const std::string&)> open, QWidget* 
       _status(new QLabel(this)) {
     setObjectName("StartScreen");
     _pathInput->setObjectName("PathInput");
-    _pathInput->setPlaceholderText("Folder or web address of a model package");
+    shell::BindPlaceholder(_pathInput, &Help::TXT_TypeAddressOfModelHere);
+    shell::BindText(_loadOnline, &Help::TXT_Stream);
+    shell::BindText(_loadOffline, &Texts::TXT_SaveAndOpen);
     _loadOnline->setObjectName("LoadOnlineButton");
     _loadOffline->setObjectName("LoadOfflineButton");
     _status->setObjectName("StatusText");
@@ -66,10 +76,18 @@ StartScreen::StartScreen(std::function<bool(const std::string&)> open, QWidget* 
 
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QHBoxLayout();
-    heading->addWidget(new QLabel("<h2>Open a model</h2>", this), 1);
+    auto* title = new QLabel(this);
+    shell::BindTerms(title, [title] {
+        title->setText("<h2>" + QString::fromStdString(Texts::TXT_OpenAModel()).toHtmlEscaped() + "</h2>");
+    });
+    heading->addWidget(title, 1);
+    // The user picks the language of the texts here.
+    auto* languages = new shell::SetLanguageDropdown(this);
+    shell::BindToolTip(languages, &Texts::TXT_Language);
+    heading->addWidget(languages);
     auto* helpButton = new QPushButton("?", this);
     helpButton->setObjectName("HelpButton");
-    helpButton->setToolTip("Help");
+    shell::BindToolTip(helpButton, &Help::TXT_Help);
     heading->addWidget(helpButton);
     layout->addLayout(heading);
     connect(helpButton, &QPushButton::clicked, this, [this] { _help->Open(); });
@@ -79,7 +97,9 @@ StartScreen::StartScreen(std::function<bool(const std::string&)> open, QWidget* 
     row->addWidget(_loadOffline);
     layout->addLayout(row);
     layout->addWidget(_status);
-    layout->addWidget(new QLabel("Recent and saved projects", this));
+    auto* recent = new QLabel(this);
+    shell::BindText(recent, &shell::ScriptLocalization::ModelSelection::TXT_RecentProjects);
+    layout->addWidget(recent);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setWidget(_projects);
@@ -162,7 +182,7 @@ void StartScreen::TryLoadModel(const std::string& path, bool forceOnline) {
                 core::Logger().LogError(std::string("Storing the recent projects failed: ") + error.what());
             }
             if (self->_open && self->_open(url)) {
-                self->ShowStatus("Opening model...", false);
+                self->ShowStatus(Selector::TXT_LoadingModel(), false);
                 co_return;
             }
         }
@@ -182,11 +202,11 @@ core::Routine StartScreen::CacheProject(std::string path, bool forceOverride,
                                         std::optional<model::projects::CacheOptions> options, bool* saved) {
     _pathInput->setText(QString::fromStdString(
         shared::PathHelper::ConvertPathToUserFriendlyPath(path, shared::PathType::Folder)));
-    ShowStatus("Searching model...", false);
+    ShowStatus(Selector::TXT_SearchingModel(), false);
     const std::string url = Normal(path);
     const auto previous = SavedCopiesOf(url);
     if (!previous.empty() && !forceOverride) {
-        ShowStatus("The project is already saved on this device; refresh it from the project list", false);
+        ShowStatus(Selector::TXT_ProjectIsAlreadySavedUseRefresh(), false);
         co_return;
     }
     model::projects::ModelChecker checker(url);
@@ -197,7 +217,7 @@ core::Routine StartScreen::CacheProject(std::string path, bool forceOverride,
         co_return;
     }
     if (!result.ProjectInfo->ProjectInfo()->AllowDownload) {
-        ShowStatus("You are not allowed to download this project", true);
+        ShowStatus(Selector::TXT_YouAreNotAllowedToDownloadThisProject(), true);
         co_return;
     }
     SetBusy(true);
@@ -209,13 +229,13 @@ core::Routine StartScreen::CacheProject(std::string path, bool forceOverride,
         ~Closing() {
             switch (end) {
                 case End::Saved:
-                    self->ShowStatus("Project successfully saved", false);
+                    self->ShowStatus(Selector::TXT_ProjectSuccessfullySaved(), false);
                     break;
                 case End::Aborted:
-                    self->ShowStatus("Operation aborted", false);
+                    self->ShowStatus(Selector::TXT_OperationAborted(), false);
                     break;
                 case End::Failed:
-                    self->ShowStatus("An error occurred while saving the project", true);
+                    self->ShowStatus(Selector::TXT_AnErrorOccuredWhileSavingTheProject(), true);
                     break;
             }
             self->SetBusy(false);
@@ -234,7 +254,7 @@ core::Routine StartScreen::CacheProject(std::string path, bool forceOverride,
             co_return;
         }
     }
-    ShowStatus("Downloading project...", false);
+    ShowStatus(Selector::TXT_DownloadingProject(), false);
     auto& cached = model::projects::CachedProjectManager::Instance();
     float progress = 0.0f;
     float shown = 0.0f;
@@ -244,8 +264,8 @@ core::Routine StartScreen::CacheProject(std::string path, bool forceOverride,
         while (save.Step()) {
             if (progress != shown) {
                 shown = progress;
-                ShowStatus("Downloading project (" + QString::number(progress * 100.0, 'f', 1).toStdString() +
-                               "%)...",
+                ShowStatus(core::Format(Texts::TXT_DownloadingProjectPercent(),
+                                        QString::number(progress * 100.0, 'f', 1).toStdString()),
                            false);
             }
             co_yield nullptr;
@@ -304,13 +324,13 @@ core::Routine StartScreen::NotifyLocalModel(std::string path) {
 void StartScreen::DeleteLocalProject(const std::string& path) {
     const std::string url = Normal(path);
     if (SavedCopiesOf(url).empty()) {
-        ShowStatus("The project is not saved on this device", false);
+        ShowStatus(Selector::TXT_ProjectIsNotSavedLocally(), false);
         return;
     }
     model::projects::CachedProjectManager::Instance().DeleteProject(url);
     _projects->SetProjectCached(url, false);
     _projects->SetProjectOutdated(url, false);
-    ShowStatus("The saved copy was deleted", false);
+    ShowStatus(Selector::TXT_ProjectDeleted(), false);
 }
 
 void StartScreen::DeleteProject(const std::string& path) {
@@ -326,7 +346,7 @@ void StartScreen::DeleteProject(const std::string& path) {
     // Removing a project also forgets its credentials, the stored ones too.
     platform::AuthenticationManager::Instance()->Remove(url);
     platform::AuthenticationManager::Instance()->ClearBasicAuthCredentials(url);
-    ShowStatus("Project removed", false);
+    ShowStatus(Texts::TXT_ProjectRemoved(), false);
 }
 
 }  // namespace qzr::app

@@ -9,31 +9,30 @@
 #include <QVBoxLayout>
 
 #include "core/services/DeviceSpecificSettingsController.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::app {
 
 namespace {
 
-constexpr const char* HelpText =
-    "<b>Opening a model</b><br>"
-    "Type the folder of a model package on this device, or its web address, and press Load. "
-    "\"Save to device and open\" copies a web package to this device first, so that it opens without a "
-    "network.<br><br>"
-    "<b>The project list</b><br>"
-    "Projects opened before and projects saved on this device are listed with their state: streamed from "
-    "their source, saved on this device, outdated (the source was converted again: refresh the saved copy), "
-    "invalid, or needing a login. The \u2026 button of a line shows its actions.";
+using Texts = shell::ScriptLocalization::ModelSelection_LocalModel;
+using Answers = shell::ScriptLocalization::ModelSelection_LoadModel;
 
 }  // namespace
 
 LocalModelPrompt::LocalModelPrompt(QWidget* parent)
-    : QDialog(parent), YesButton(new QPushButton("Yes", this)), NoButton(new QPushButton("No", this)) {
+    : QDialog(parent), YesButton(new QPushButton(this)), NoButton(new QPushButton(this)) {
     setObjectName("LocalModelPrompt");
-    setWindowTitle("Saved copy");
+    shell::BindWindowTitle(this, &Texts::TXT_LocalModelFound);
+    shell::BindText(YesButton, &Answers::TXT_Yes);
+    shell::BindText(NoButton, &Answers::TXT_No);
     YesButton->setObjectName("YesButton");
     NoButton->setObjectName("NoButton");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("A copy of this project is saved on this device. Open it?", this));
+    auto* question = new QLabel(this);
+    shell::BindText(question, &Texts::TXT_LocalModelWasFound);
+    layout->addWidget(question);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     buttons->addWidget(YesButton);
@@ -57,15 +56,14 @@ void LocalModelPrompt::reject() {
 }
 
 HelpViewController::HelpViewController(QWidget* parent)
-    : QFrame(parent),
-      HelpPanelMedium(new QLabel(HelpText, this)),
-      HelpPanelSmall(new QLabel(HelpText, this)) {
+    : QFrame(parent), HelpPanelMedium(new QLabel(this)), HelpPanelSmall(new QLabel(this)) {
     setObjectName("HelpView");
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     HelpPanelMedium->setObjectName("HelpPanelMedium");
     HelpPanelSmall->setObjectName("HelpPanelSmall");
     for (QLabel* panel : {HelpPanelMedium, HelpPanelSmall}) {
+        shell::BindText(panel, &shell::ScriptLocalization::App_StartScreen::TXT_Help);
         panel->setWordWrap(true);
         panel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     }

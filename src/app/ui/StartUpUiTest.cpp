@@ -20,6 +20,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
 #include "shell/Statusbar.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/LoadingScreen.h"
 #include "testing/sample/SamplePackage.h"
 
@@ -90,8 +91,8 @@ TEST(StartUpUiTest, TheLoadingScreenCoversTheViewWhileThePlantStreamsAndThenGive
         for (const std::string& step : steps) {
             seen += "\n" + step;
         }
-        EXPECT_TRUE(Contains(steps, "octree")) << seen;
-        EXPECT_TRUE(Contains(steps, "attributes")) << seen;
+        EXPECT_TRUE(Contains(steps, shell::ScriptLocalization::Setup::TXT_LoadingOctree())) << seen;
+        EXPECT_TRUE(Contains(steps, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys())) << seen;
         EXPECT_TRUE(streamingInStatusBar);
         // The overlay's dark veil lies over the middle of the view.
         const QColor middle = covered.pixelColor(covered.width() / 2, covered.height() / 4);

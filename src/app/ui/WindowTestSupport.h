@@ -19,6 +19,7 @@
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
 #include "core/services/Globals.h"
+#include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
@@ -35,6 +36,10 @@ public:
     // With `objects`, a plant of that many objects instead of the demo plant.
     explicit SampleWindowRun(const std::string& name, std::size_t objects = 0)
         : Root(Prepare(name, objects)), _application(_argc, _argv) {
+        // What a window test before this one left in the service locator goes: the start-up is this
+        // run's own.
+        core::InstanceLocator::ClearAll();
+        core::InitializationObserver::Clear();
         core::Globals::LoadedProjectPath = Root.string();
         CreateStartScene();
         _window.emplace();

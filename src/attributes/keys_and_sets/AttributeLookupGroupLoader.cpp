@@ -204,16 +204,18 @@ core::Routine AttributeLookupGroupLoader::Execute() {
             auto* master = _masterElementStorage;
             auto paths = _modelFilePathProvider;
             const auto source = _attributeSource;
-            const auto& requested = _selectedObjectIds;
+            // The worker holds its own copy of the selection: the loader may go while it runs.
+            auto requested = std::make_shared<const std::vector<ElementIdentifier>>(_selectedObjectIds);
             // Stepped here: a job yields plain steps only.
-            auto find = RunWork(requested.size(), [master, paths, source, &requested, result, groups] {
-                FindGroups(*master, *paths, source, requested, *result, *groups);
+            auto find = RunWork(requested->size(), [master, paths, source, requested, result, groups] {
+                FindGroups(*master, *paths, source, *requested, *result, *groups);
             });
             while (find.Step()) {
                 co_yield nullptr;
             }
         }
-        for (const auto& [group, elements] : *groups) {
+        for (std::size_t index = 0; index < groups->size(); ++index) {
+            const std::int32_t group = (*groups)[index].first;
             if (Abort()) {
                 co_return;
             }
@@ -228,9 +230,9 @@ core::Routine AttributeLookupGroupLoader::Execute() {
             if (!loaded) {
                 continue;
             }
-            const auto& members = elements;
-            auto copy = RunWork(_selectedObjectIds.size(),
-                                [loaded, &members, result] { CopyValues(*loaded, members, *result); });
+            auto copy = RunWork(_selectedObjectIds.size(), [loaded, groups, index, result] {
+                CopyValues(*loaded, (*groups)[index].second, *result);
+            });
             while (copy.Step()) {
                 co_yield nullptr;
             }

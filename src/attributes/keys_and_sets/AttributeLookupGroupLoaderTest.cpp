@@ -8,10 +8,12 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
+#include "testing/core/OwnerTeardown.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
 
@@ -190,6 +192,25 @@ TEST_F(AttributeLookupGroupLoaderTest, OneElementAndSketchItemsAndAnAbortedJob) 
     EXPECT_FALSE(called);
     EXPECT_EQ(Downloaders->Groups.size(), 2u);
     repository->Unregister(store);
+}
+
+// A loader given up while its worker sorts a large selection into groups: the worker holds its own copy of
+// the selection and of the groups, so it never reads the loader or the abandoned routine.
+TEST_F(AttributeLookupGroupLoaderTest, ALoaderThatGoesLeavesItsWorkerWithItsOwnData) {
+    ASSERT_GT(Elements.size(), 256u);
+    std::shared_ptr<AttributeLookupGroupLoader> loader;
+    std::optional<core::Routine> routine;
+    auto start = [&] {
+        loader = std::make_shared<AttributeLookupGroupLoader>([](LookupResult) {}, Elements,
+                                                              AttributeSource::Default, false, false);
+        routine.emplace(loader->Execute());
+        routine->Step();
+    };
+    auto destroy = [&] {
+        routine.reset();
+        loader.reset();
+    };
+    testing::DestroyWhileQueued(start, destroy);
 }
 
 TEST_F(AttributeLookupGroupLoaderTest, ADamagedGroupFileGivesNoValuesAndTheOtherGroupsStillDo) {

@@ -42,7 +42,7 @@ void DocumentSearchManager::StartSearch(const std::string& searchValue, SearchCa
                 resultCallback(std::move(category));
             }
         },
-        [this, alive, finishedCallback = std::move(finishedCallback)] {
+        [alive, finishedCallback = std::move(finishedCallback)] {
             if (alive.expired()) {
                 return;
             }

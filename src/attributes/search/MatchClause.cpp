@@ -11,8 +11,11 @@
 
 namespace qzr::attributes {
 
-MatchClause::MatchClause(SearchMode searchMode, NameSet excludedAttributes, const std::string& searchTerm)
-    : _searchMode(searchMode), _excludedAttributes(std::move(excludedAttributes)) {
+MatchClause::MatchClause(SearchMode searchMode, std::shared_ptr<const NameSet> excludedAttributes,
+                         const std::string& searchTerm)
+    : _searchMode(searchMode),
+      _excludedAttributes(excludedAttributes ? std::move(excludedAttributes)
+                                             : std::make_shared<const NameSet>()) {
     std::string value = searchTerm;
     switch (searchMode) {
         case SearchMode::UseWildcards:

@@ -18,7 +18,9 @@ using MatchPredicate = std::function<bool(std::string_view)>;
 // One term of a search text in one mode, compiled.
 class MatchClause {
 public:
-    MatchClause(SearchMode searchMode, NameSet excludedAttributes, const std::string& searchTerm);
+    // The clauses of one search text share their mode's excluded names; none stands for no names.
+    MatchClause(SearchMode searchMode, std::shared_ptr<const NameSet> excludedAttributes,
+                const std::string& searchTerm);
 
     SearchMode GetSearchMode() const { return _searchMode; }
     const MatchPredicate& IsMatch() const { return _isMatch; }
@@ -29,14 +31,16 @@ public:
     // What IsMatch answers; a pattern clause asks its pattern directly, value by value without the
     // predicate's indirections.
     bool Matches(std::string_view value) const { return _regex ? _regex->IsMatch(value) : _isMatch(value); }
-    const NameSet& ExcludedAttributes() const { return _excludedAttributes; }
-    void SetExcludedAttributes(NameSet excluded) { _excludedAttributes = std::move(excluded); }
+    const NameSet& ExcludedAttributes() const { return *_excludedAttributes; }
+    void SetExcludedAttributes(NameSet excluded) {
+        _excludedAttributes = std::make_shared<const NameSet>(std::move(excluded));
+    }
     // The pattern behind the predicate, for the wildcard and loose modes; empty otherwise.
     const std::string& PatternText() const { return _patternText; }
 
 private:
     SearchMode _searchMode;
-    NameSet _excludedAttributes;
+    std::shared_ptr<const NameSet> _excludedAttributes;
     std::string _patternText;
     MatchPredicate _isMatch;
     // The pattern the predicate asks, while the predicate is the clause's own.

@@ -245,6 +245,10 @@ CombinedSearchMatchWorker::CombinedSearchMatchWorker(SearchConfiguration searchC
     }
 }
 
+CombinedSearchMatchWorker::~CombinedSearchMatchWorker() {
+    _jobs.StopAndWait();
+}
+
 std::shared_ptr<model::IDeserializeHandler> CombinedSearchMatchWorker::CreateDeserializationHandler() {
     throw base::NotSupportedError("The combined search reads no attribute sets");
 }
@@ -299,9 +303,9 @@ core::Routine CombinedSearchMatchWorker::ProcessDownloadResult(std::shared_ptr<I
         // Custom values come from the key repository, which only the main thread reads.
         auto custom = std::make_shared<std::unordered_map<ElementIdentifier, AttributeValues>>(
             CustomValues(elementValues));
-        auto job = std::make_shared<core::VoidAsyncJob>([this, values = std::move(elementValues), custom,
-                                                         group, download] { FindMatches(values, *custom); });
-        job->Start();
+        auto job = _jobs.Start([this, values = std::move(elementValues), custom, group, download] {
+            FindMatches(values, *custom);
+        });
         while (!job->IsDone()) {
             co_yield nullptr;
         }

@@ -10,6 +10,7 @@
 
 #include "attributes/search/AbstractMatchWorker.h"
 #include "core/collections/OrderedMap.h"
+#include "core/jobs/JobScope.h"
 
 namespace qzr::attributes {
 
@@ -54,6 +55,8 @@ public:
     // thread's services now.
     CombinedSearchMatchWorker(SearchConfiguration searchConfiguration, std::vector<std::string> attributeKeys,
                               SearchCategoryCallback searchResultCallback, AttributeSource attributeSource);
+    // A matching job still queued never runs; a running one ends first.
+    ~CombinedSearchMatchWorker() override;
 
     core::Routine ProcessDownloadResult(std::shared_ptr<IDataProvider> download) override;
     void OnFinish() override;
@@ -80,6 +83,7 @@ private:
         _results;
     std::mutex _resultsLock;
     std::shared_ptr<const SearchCollectionContext> _context;
+    core::JobScope _jobs;
 };
 
 std::unique_ptr<ISearchValueCollectionBuilder> MakeSearchValueCollectionBuilder(

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <map>
 #include <random>
 #include <set>
@@ -11,6 +13,7 @@
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
+#include "testing/core/OwnerTeardown.h"
 
 namespace qzr::attributes {
 namespace {
@@ -124,6 +127,31 @@ TEST_F(MatchWorkersTest, AttributeByAttributeEachRunKeepsTheValuesOneOfItsClause
     worker->Abort = true;
     const std::string type = "Type";
     EXPECT_FALSE(handler->IsAttributeNameRequested(&type));
+}
+
+// A search given up while its matching job waits for a worker or runs takes the job with it.
+TEST_F(MatchWorkersTest, AWorkerThatGoesStopsItsMatchingJob) {
+    LookupResult values;
+    values[E(1)].insert({"Type", "Pump A"});
+    std::shared_ptr<CombinedSearchMatchWorker> worker;
+    std::optional<core::Routine> routine;
+    auto start = [&] {
+        worker = std::make_shared<CombinedSearchMatchWorker>(
+            Parse("*pump*"), std::vector<std::string>{"Type"}, Report, AttributeSource::Default);
+        worker->RemainingDataProvidersToProcess = 1;
+        routine.emplace(
+            worker->ProcessDownloadResult(std::make_shared<ChangeableAttributeLookupGroupProvider>(values)));
+        for (int i = 0; i < 3; ++i) {
+            routine->Step();
+        }
+    };
+    auto destroy = [&] {
+        routine.reset();
+        worker.reset();
+    };
+    testing::DestroyWhileQueued(start, destroy);
+    testing::DestroyWhileRunning(
+        start, [&] { routine->Step(); }, destroy);
 }
 
 TEST_F(MatchWorkersTest, ElementByElementEveryClauseNeedsOneOfTheElementsValues) {

@@ -155,6 +155,26 @@ bool MultiSearchQuery::IsSpecialSelectionAttribute(const std::string& attribute)
            !Contains(_attributeKeyRepository->ChangeableAttributeKeyList(), SelectionAttributeKey, false);
 }
 
+std::unordered_map<std::string, std::unordered_set<ElementIdentifier>> MultiSearchQuery::FindValueHits(
+    const IAttributeValueMap& values, const std::vector<std::string>& texts) {
+    std::unordered_map<std::string, std::size_t, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> index;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        index.try_emplace(texts[i], i);
+    }
+    std::unordered_map<std::string, std::unordered_set<ElementIdentifier>> hits;
+    if (index.empty()) {
+        return hits;
+    }
+    // Every value is looked at: the missing values and the text "NULL" are two entries of the map.
+    values.ForEach([&](const AttributeValue& value, const ElementList& elements) {
+        const auto found = index.find(value ? std::string_view(*value) : std::string_view("NULL"));
+        if (found != index.end()) {
+            hits[texts[found->second]].insert(elements.begin(), elements.end());
+        }
+    });
+    return hits;
+}
+
 bool MultiSearchQuery::CanUseUidOptimization(const Condition& condition, core::Guid& guid) const {
     if (!core::Utf8::EqualsIgnoreCase(condition.first, "uid") || !condition.second ||
         _attributeSource != AttributeSource::Default) {
@@ -195,14 +215,24 @@ core::Routine MultiSearchQuery::Execute() {
             requiredOrder.erase(requiredOrder.begin());
             required.erase(attribute);
 
-            // The conditions of the active queries on this attribute.
-            std::unordered_map<ElementIdentifier, JobList> uidSearches;
-            std::vector<std::pair<std::shared_ptr<const SearchRegex>,
-                                  std::pair<std::shared_ptr<QueryJob>, ElementSet>>>
-                regexSearches;
-            std::unordered_map<std::string, JobList, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>
-                normalSearches;
-            JobList withoutValue;
+            // The conditions of the active queries on this attribute, and what the merge makes of them. The
+            // loader and the merge job share it with this routine, which may be abandoned while they run.
+            struct Merge {
+                std::unordered_map<ElementIdentifier, JobList> uidSearches;
+                std::vector<std::pair<std::shared_ptr<const SearchRegex>,
+                                      std::pair<std::shared_ptr<QueryJob>, ElementSet>>>
+                    regexSearches;
+                std::unordered_map<std::string, JobList, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>
+                    normalSearches;
+                JobList withoutValue;
+                std::shared_ptr<IAttributeSet> set;
+                bool failed = false;
+            };
+            const auto shared = std::make_shared<Merge>();
+            auto& uidSearches = shared->uidSearches;
+            auto& regexSearches = shared->regexSearches;
+            auto& normalSearches = shared->normalSearches;
+            auto& withoutValue = shared->withoutValue;
             for (const auto& job : active) {
                 for (const auto& condition : job->PendingConditions()) {
                     if (!core::Utf8::EqualsIgnoreCase(condition.first, attribute)) {
@@ -227,26 +257,27 @@ core::Routine MultiSearchQuery::Execute() {
                 }
             }
 
-            std::shared_ptr<IAttributeSet> set;
             bool loadFailed = false;
             if (!regexSearches.empty() || !normalSearches.empty()) {
                 if (IsSpecialSelectionAttribute(attribute)) {
-                    set = std::make_shared<SelectionAttributeSet>(_attributeSource);
+                    shared->set = std::make_shared<SelectionAttributeSet>(_attributeSource);
                 } else {
                     auto loader = std::make_shared<AttributeSetLoader>(
-                        [&set](std::shared_ptr<IAttributeSet> delivered) { set = std::move(delivered); },
+                        [shared](std::shared_ptr<IAttributeSet> delivered) {
+                            shared->set = std::move(delivered);
+                        },
                         attribute, _attributeSource, true, _isCustomAttributeInitialization);
                     auto wait = RunJob(loader);
                     while (wait.Step()) {
                         co_yield nullptr;
                     }
-                    loadFailed = set == nullptr;
+                    loadFailed = shared->set == nullptr;
                 }
             }
 
-            bool mergeFailed = false;
             const bool append = _append;
-            auto merge = std::make_shared<core::VoidAsyncJob>([&] {
+            auto merge = std::make_shared<core::VoidAsyncJob>([shared, attribute, append] {
+                auto& [uidSearches, regexSearches, normalSearches, withoutValue, set, mergeFailed] = *shared;
                 try {
                     for (const auto& [element, jobs] : uidSearches) {
                         for (const auto& job : jobs) {
@@ -259,30 +290,32 @@ core::Routine MultiSearchQuery::Execute() {
                     if (!set) {
                         return;
                     }
-                    set->AttributeValueIds().ForEach(
-                        [&](const AttributeValue& value, const ElementList& elements) {
-                            if (value) {
+                    if (!regexSearches.empty()) {
+                        set->AttributeValueIds().ForEach(
+                            [&](const AttributeValue& value, const ElementList& elements) {
+                                if (!value) {
+                                    return;
+                                }
                                 for (auto& [regex, gathered] : regexSearches) {
                                     if (regex->IsMatch(*value)) {
                                         gathered.second.insert(elements.begin(), elements.end());
                                     }
                                 }
-                            }
-                            const auto found = normalSearches.find(value ? std::string_view(*value) : "NULL");
-                            if (found != normalSearches.end()) {
-                                const ElementSet hits(elements.begin(), elements.end());
-                                for (const auto& job : found->second) {
-                                    job->MergeTemporaryResult(hits, append);
-                                }
-                                normalSearches.erase(found);
-                            }
-                        });
+                            });
+                    }
+                    std::vector<std::string> texts;
+                    for (const auto& [text, jobs] : normalSearches) {
+                        texts.push_back(text);
+                    }
+                    const auto normalHits = FindValueHits(set->AttributeValueIds(), texts);
                     for (auto& [regex, gathered] : regexSearches) {
                         gathered.first->MergeTemporaryResult(gathered.second, append);
                     }
                     for (const auto& [value, jobs] : normalSearches) {
+                        const auto hits = normalHits.find(value);
                         for (const auto& job : jobs) {
-                            job->MergeTemporaryResult({}, append);
+                            job->MergeTemporaryResult(hits != normalHits.end() ? hits->second : ElementSet{},
+                                                      append);
                         }
                     }
                 } catch (const std::exception& error) {
@@ -297,7 +330,7 @@ core::Routine MultiSearchQuery::Execute() {
             }
 
             // An attribute that could not be read never widens a query: its conditions match nothing.
-            if (loadFailed || mergeFailed) {
+            if (loadFailed || shared->failed) {
                 core::Logger().LogWarning("Query attribute " + attribute +
                                           " could not be read; its conditions match nothing");
                 for (auto& [regex, gathered] : regexSearches) {

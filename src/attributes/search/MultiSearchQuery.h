@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "model/elements/ElementStorage.h"
 
 namespace qzr::attributes {
+
+class IAttributeValueMap;
 
 // Finds the elements whose attributes satisfy query texts such as "Name=P-101&Type=Pump", many texts at
 // once: every attribute the active queries name is loaded once and matched once for all of them.
@@ -85,6 +88,12 @@ public:
 
     bool IsSpecialSelectionAttribute(const std::string& attribute) const;
     bool CanUseUidOptimization(const Condition& condition, core::Guid& guid) const;
+
+    // The elements whose value equals each of the texts, ignoring case; a missing value counts as the
+    // text "NULL", so "=NULL" finds the elements without a value and those with the text "NULL" alike.
+    // The result holds the texts as given, those without hits left out.
+    static std::unordered_map<std::string, std::unordered_set<ElementIdentifier>> FindValueHits(
+        const IAttributeValueMap& values, const std::vector<std::string>& texts);
 
     // How many queries were active at most at one time.
     std::size_t MaxActiveQueries() const { return _maxActive; }

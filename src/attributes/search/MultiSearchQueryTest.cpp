@@ -10,6 +10,7 @@
 #include <set>
 
 #include "attributes/search/SamplePlantTestSupport.h"
+#include "attributes/sets/AttributeSet.h"
 #include "core/text/Utf8.h"
 
 namespace qzr::attributes {
@@ -61,6 +62,20 @@ protected:
         return {};
     }
 };
+
+// "=NULL" (in any case) finds the elements without a value and those whose value is the text "NULL".
+TEST(MultiSearchQueryValueTest, NullFindsMissingValuesAndTheTextNullAlike) {
+    using model::elements::ElementSource;
+    const auto e = [](std::int32_t id) { return ElementIdentifier(id, ElementSource::ThreeD); };
+    AttributeValueDictionary values;
+    values.Add(std::nullopt, {e(1), e(2)});
+    values.Add(std::string("NULL"), {e(3)});
+    values.Add(std::string("Pump"), {e(4)});
+    const auto hits = MultiSearchQuery::FindValueHits(values, {"null", "PUMP", "Valve"});
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits.at("null"), (std::unordered_set<ElementIdentifier>{e(1), e(2), e(3)}));
+    EXPECT_EQ(hits.at("PUMP"), (std::unordered_set<ElementIdentifier>{e(4)}));
+}
 
 TEST_F(MultiSearchQueryTest, ConditionsCombineLikeABruteForceReadingOfThePlant) {
     // Conditions drawn from the plant's own values (and some it does not have), joined both ways.

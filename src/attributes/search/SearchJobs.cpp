@@ -127,14 +127,15 @@ std::shared_ptr<SearchCategory> Search::GenerateUnmatchedCategory(
 core::Routine Search::Execute() {
     Running running(*this);
     try {
-        std::vector<std::shared_ptr<SearchCategory>> reported;
+        // Shared with the query's callback, which may still report after this routine was abandoned.
+        const auto reported = std::make_shared<std::vector<std::shared_ptr<SearchCategory>>>();
         _searchConfiguration =
             SearchRunParser::ParseCommands(_searchValue, _attributeSource, _attributesToSearch);
         if (_searchConfiguration) {
             auto query = std::make_shared<SearchQuery>(
                 _attributesToSearch, *_searchConfiguration,
-                [this, &reported](std::shared_ptr<SearchCategory> category) {
-                    reported.push_back(category);
+                [this, reported](std::shared_ptr<SearchCategory> category) {
+                    reported->push_back(category);
                     _searchResultAction(std::move(category));
                 },
                 _progressChanged, _attributeSource);
@@ -160,17 +161,20 @@ core::Routine Search::Execute() {
                 for (const auto& element : registry->AllThreeDElements()) {
                     all.push_back(element);
                 }
-                std::shared_ptr<SearchCategory> unmatched;
-                auto job = std::make_shared<core::VoidAsyncJob>([&, name = SearchCategory::Unmatched()] {
-                    unmatched = GenerateUnmatchedCategory(reported, all, _searchType, name);
-                });
+                // The worker gets its own copies: this routine may be abandoned while it compares.
+                const auto unmatched = std::make_shared<std::shared_ptr<SearchCategory>>();
+                auto job = std::make_shared<core::VoidAsyncJob>(
+                    [unmatched, categories = *reported, all = std::move(all), searchType = _searchType,
+                     name = SearchCategory::Unmatched()] {
+                        *unmatched = GenerateUnmatchedCategory(categories, all, searchType, name);
+                    });
                 job->Start();
                 while (!job->IsDone()) {
                     co_yield nullptr;
                 }
-                if (unmatched) {
-                    reported.push_back(unmatched);
-                    _searchResultAction(unmatched);
+                if (*unmatched) {
+                    reported->push_back(*unmatched);
+                    _searchResultAction(*unmatched);
                 }
             }
         }

@@ -1,5 +1,7 @@
 #include "attributes/search/SearchRunParser.h"
 
+#include <map>
+
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "platform/access/IMessageBoxService.h"
@@ -31,10 +33,9 @@ std::vector<std::string> Split(std::string_view text, char separator) {
     }
 }
 
-void ShowCombinedSearchError() {
+void ShowParserError(const char* term) {
     const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    const std::string text = localizer ? localizer->Localize(SearchRunParser::CombinedSearchTerm)
-                                       : SearchRunParser::CombinedSearchTerm;
+    const std::string text = localizer ? localizer->Localize(term) : term;
     if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
         boxes->ShowError(text);
     } else {
@@ -91,8 +92,15 @@ std::optional<SearchConfiguration> SearchRunParser::ParseCommands(
     if (const auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>()) {
         keys = &(*manager)[attributeSource];
     }
+    // Each mode's excluded names once, shared by the clauses of that mode.
+    std::map<SearchMode, std::shared_ptr<const NameSet>> excludedByMode;
     const auto excluded = [&](SearchMode mode) {
-        return keys != nullptr ? keys->ExcludedSearchAttributes(attributesToSearch, mode) : NameSet{};
+        auto& names = excludedByMode[mode];
+        if (!names) {
+            names = std::make_shared<const NameSet>(
+                keys != nullptr ? keys->ExcludedSearchAttributes(attributesToSearch, mode) : NameSet{});
+        }
+        return names;
     };
 
     if (!searchCommand.empty() && searchCommand.find_first_not_of("*%") == std::string_view::npos) {
@@ -106,7 +114,7 @@ std::optional<SearchConfiguration> SearchRunParser::ParseCommands(
     const bool hasAnd = searchCommand.find('&') != std::string_view::npos;
     const bool hasOr = searchCommand.find('|') != std::string_view::npos;
     if (hasAnd && hasOr) {
-        ShowCombinedSearchError();
+        ShowParserError(CombinedSearchTerm);
         return std::nullopt;
     }
     std::vector<std::string> terms;
@@ -122,6 +130,11 @@ std::optional<SearchConfiguration> SearchRunParser::ParseCommands(
     std::erase_if(terms, [](const std::string& term) { return term.empty(); });
     if (terms.empty()) {
         core::Logger().LogWarning("The search text holds no term: \"" + std::string(searchCommand) + "\"");
+        return std::nullopt;
+    }
+    if (terms.size() > MaxTerms) {
+        core::Logger().LogWarning("A search text of " + std::to_string(terms.size()) + " terms was refused");
+        ShowParserError(TooManyTermsTerm);
         return std::nullopt;
     }
 

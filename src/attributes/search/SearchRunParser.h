@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,6 +37,11 @@ class SearchRunParser {
 public:
     static constexpr const char* CombinedSearchTerm =
         "Attributes/Search/SearchRunParser/TXT_ACombinedSearchIsNotPossible";
+    // A search text of more terms than MaxTerms is refused with this message: each term costs a compiled
+    // pattern in every run, and no one searches for thousands of things at once.
+    static constexpr const char* TooManyTermsTerm =
+        "Attributes/Search/SearchRunParser/TXT_TooManySearchTerms";
+    static constexpr std::size_t MaxTerms = 1000;
 
     // Wildcards, applied in this order after escaping.
     static const std::vector<std::pair<std::string, std::string>>& SearchPatterns();
@@ -45,8 +51,8 @@ public:
     static std::string ConvertSearchKeyToValidRegex(std::string_view pattern, bool matchWholeWord);
     static bool ContainsPatterns(std::string_view input);
 
-    // None when the text mixes "&" and "|" (the user is told) or holds no term at all. Empty terms between
-    // separators are left out.
+    // None when the text mixes "&" and "|" or holds more than MaxTerms terms (the user is told either
+    // way), or holds no term at all. Empty terms between separators are left out.
     static std::optional<SearchConfiguration> ParseCommands(
         std::string_view searchCommand, AttributeSource attributeSource,
         const std::vector<std::string>& attributesToSearch);

@@ -121,6 +121,32 @@ TEST(SearchRunParserTest, AMixedTextIsRefusedWithTheUsersMessage) {
     EXPECT_EQ(boxes.Errors, std::vector<std::string>{SearchRunParser::CombinedSearchTerm});
 }
 
+TEST(SearchRunParserTest, ASearchTextOfTooManyTermsIsRefusedWithTheUsersMessage) {
+    testing::ScopedLogCapture log;
+    testing::ScriptedMessageBoxes boxes;
+    core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&boxes, false);
+    const auto terms = [](std::size_t count) {
+        std::string text = "P-0";
+        for (std::size_t i = 1; i < count; ++i) {
+            text += "|P-" + std::to_string(i);
+        }
+        return text;
+    };
+    // Two hundred thousand terms in 1.4 MB once made 400 000 clauses and took gigabytes.
+    EXPECT_FALSE(SearchRunParser::ParseCommands(terms(200000), AttributeSource::Default, {}));
+    const auto most =
+        SearchRunParser::ParseCommands(terms(SearchRunParser::MaxTerms), AttributeSource::Default, {});
+    core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(&boxes);
+    EXPECT_EQ(boxes.Errors, std::vector<std::string>{SearchRunParser::TooManyTermsTerm});
+    ASSERT_TRUE(most);
+    ASSERT_EQ(most->SearchRuns.size(), 2u);
+    const auto& clauses = most->SearchRuns[0].MatchClauses;
+    ASSERT_EQ(clauses.size(), SearchRunParser::MaxTerms);
+    EXPECT_TRUE(clauses[999]->Matches("P-999"));
+    // The clauses of a mode share its excluded names.
+    EXPECT_EQ(&clauses[0]->ExcludedAttributes(), &clauses[999]->ExcludedAttributes());
+}
+
 bool Matches(const MatchClause& clause, const std::string& value) {
     return clause.IsMatch()(value);
 }

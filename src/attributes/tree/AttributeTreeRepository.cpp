@@ -32,7 +32,8 @@ bool IsPathAttribute(std::string_view name) {
 // The first key that ends with the name and "_sort" (any letter case), or none.
 std::optional<std::string> SortAttributeOf(IAttributeKeyRepository& keys, const std::string& name) {
     const std::string suffix = name + "_sort";
-    for (const auto& key : *keys.AllAttributeKeysList()) {
+    const KeyList allKeys = keys.AllAttributeKeysList();
+    for (const auto& key : *allKeys) {
         if (EndsWithIgnoreCase(key, suffix)) {
             return key;
         }

@@ -75,7 +75,9 @@ TEST(OrderedMapTest, CopiesAreIndependentAndMovesKeepTheIndex) {
 
     copy = original;  // a moved-from map can be assigned again
     EXPECT_EQ(Entries(copy), Entries(original));
-    copy = copy;
+    // Assigning a map to itself keeps its entries; it comes through a reference, as it does in real code.
+    const Map& same = copy;
+    copy = same;
     EXPECT_EQ(copy.size(), 2u);
 }
 

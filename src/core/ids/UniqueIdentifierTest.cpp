@@ -15,23 +15,27 @@ namespace {
 struct Mesh {};
 struct Node {};
 
-TEST(UniqueIdentifierTest, EachTypeCountsOnItsOwnFromOne) {
+// The counters live for the whole program, so the tests count from what they find: a repeated run
+// (--gtest_repeat) sees the counters where the run before left them.
+TEST(UniqueIdentifierTest, EachTypeCountsOnItsOwn) {
     using MeshId = UniqueIdentifier<Mesh>;
     using NodeId = UniqueIdentifier<Node>;
     EXPECT_EQ(MeshId().Value(), 0);
+    const NodeId firstNode = NodeId::Generate();
     const MeshId first = MeshId::Generate();
     const MeshId second = MeshId::Generate();
     const NodeId node = NodeId::Generate();
-    EXPECT_EQ(first.Value(), 1);
-    EXPECT_EQ(second.Value(), 2);
-    EXPECT_EQ(node.Value(), 1);
+    EXPECT_GE(first.Value(), 1);
+    EXPECT_EQ(second.Value(), first.Value() + 1);
+    EXPECT_EQ(node.Value(), firstNode.Value() + 1);
     EXPECT_NE(first, second);
-    EXPECT_EQ(first, MeshId(1));
-    EXPECT_EQ(std::hash<MeshId>{}(first), std::hash<std::int64_t>{}(1));
+    EXPECT_EQ(first, MeshId(first.Value()));
+    EXPECT_EQ(std::hash<MeshId>{}(first), std::hash<std::int64_t>{}(first.Value()));
 }
 
 TEST(UniqueIdentifierTest, ThreadsNeverGetTheSameIdentifier) {
     struct Shared {};
+    const std::int64_t before = UniqueIdentifier<Shared>::Generate().Value();
     std::mutex mutex;
     std::unordered_set<UniqueIdentifier<Shared>> seen;
     std::vector<std::thread> threads;
@@ -49,7 +53,8 @@ TEST(UniqueIdentifierTest, ThreadsNeverGetTheSameIdentifier) {
         thread.join();
     }
     EXPECT_EQ(seen.size(), 40000u);
-    EXPECT_TRUE(seen.contains(UniqueIdentifier<Shared>(40000)));
+    EXPECT_TRUE(seen.contains(UniqueIdentifier<Shared>(before + 1)));
+    EXPECT_TRUE(seen.contains(UniqueIdentifier<Shared>(before + 40000)));
 }
 
 TEST(IndexIdentifierTest, ConvertsToAndFromThePlainIndex) {

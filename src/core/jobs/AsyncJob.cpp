@@ -26,20 +26,26 @@ bool AsyncJob::IsDone() const {
 }
 
 void AsyncJob::Start() {
+    Start(nullptr);
+}
+
+void AsyncJob::Start(std::shared_ptr<JobScope::State> scope) {
     _state->isDone.store(false, std::memory_order_seq_cst);
     _state->pendingRuns.fetch_add(1);
     std::shared_ptr<AsyncJob> self = weak_from_this().lock();
     if (self) {
-        ThreadPool().EnqueueWorkItem([self, state = _state] { Run(*self, *state); });
+        ThreadPool().EnqueueWorkItem(
+            [self, state = _state, scope = std::move(scope)] { Run(*self, *state, scope.get()); });
     } else {
-        ThreadPool().EnqueueWorkItem([this, state = _state] { Run(*this, *state); });
+        ThreadPool().EnqueueWorkItem(
+            [this, state = _state, scope = std::move(scope)] { Run(*this, *state, scope.get()); });
     }
 }
 
 void AsyncJob::RunOnThisThread() {
     _state->isDone.store(false, std::memory_order_seq_cst);
     _state->pendingRuns.fetch_add(1);
-    Run(*this, *_state);
+    Run(*this, *_state, nullptr);
 }
 
 void AsyncJob::WaitUntilDone() const {
@@ -48,9 +54,17 @@ void AsyncJob::WaitUntilDone() const {
     }
 }
 
-void AsyncJob::Run(AsyncJob& job, State& state) {
+void AsyncJob::Run(AsyncJob& job, State& state, JobScope::State* scope) {
     try {
-        if (!state.abandoned.load()) {
+        if (!state.abandoned.load() && (scope == nullptr || scope->Enter())) {
+            struct Leave {
+                JobScope::State* scope;
+                ~Leave() {
+                    if (scope != nullptr) {
+                        scope->Leave();
+                    }
+                }
+            } leave{scope};
             job.Work();
         }
     } catch (const std::exception& e) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/jobs/JobScope.h"
+
 namespace qzr::core {
 
 class CustomThreadPool;
@@ -15,7 +17,8 @@ class CustomThreadPool;
 //
 // A job owned by a std::shared_ptr is kept alive by its run; any other job must outlive its run (its
 // destructor skips a run that has not begun and waits for one in progress, but by then the derived part is
-// already gone).
+// already gone). A job that uses its owner starts through the owner's JobScope, which keeps it from
+// running once the owner goes.
 class AsyncJob : public std::enable_shared_from_this<AsyncJob> {
 public:
     AsyncJob() = default;
@@ -42,13 +45,17 @@ protected:
     virtual void Work() = 0;
 
 private:
+    friend class JobScope;
+    // Start within a scope: the work is skipped when the scope has stopped by the time the run begins.
+    void Start(std::shared_ptr<JobScope::State> scope);
+
     // Shared with the queued run, so the run can still signal after an unowned job has been destroyed.
     struct State {
         std::atomic<bool> isDone{false};
         std::atomic<int> pendingRuns{0};
         std::atomic<bool> abandoned{false};
     };
-    static void Run(AsyncJob& job, State& state);
+    static void Run(AsyncJob& job, State& state, JobScope::State* scope);
 
     std::shared_ptr<State> _state = std::make_shared<State>();
 };

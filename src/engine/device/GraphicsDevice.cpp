@@ -31,21 +31,4 @@ GraphicsDevice& GraphicsDevice::RequireCurrent() {
     return *device;
 }
 
-GpuHandle DeviceObject::On(const GraphicsDevice& device) const {
-    return MadeOn(device) ? _handle : 0;
-}
-
-void DeviceObject::Set(GraphicsDevice& device, GpuHandle handle) {
-    _device = device.weak_from_this();
-    _handle = handle;
-}
-
-std::shared_ptr<GraphicsDevice> DeviceObject::Take(GpuHandle& handle) {
-    handle = _handle;
-    auto device = _device.lock();
-    _handle = 0;
-    _device.reset();
-    return device;
-}
-
 }  // namespace qzr::engine

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/device/GraphicsTypes.h"
@@ -22,12 +23,12 @@ public:
     virtual const DeviceCapabilities& capabilities() const = 0;
 
     // Programs. Compiling fails with base::ArgumentError carrying the compiler's log.
-    virtual GpuHandle CreateProgram(const ProgramSource& source) = 0;
-    virtual void DestroyProgram(GpuHandle program) = 0;
+    virtual ProgramHandle CreateProgram(const ProgramSource& source) = 0;
+    virtual void DestroyProgram(ProgramHandle program) = 0;
     // The work group size a compute program declares.
-    virtual std::array<std::int32_t, 3> ComputeWorkGroupSize(GpuHandle program) = 0;
+    virtual std::array<std::int32_t, 3> ComputeWorkGroupSize(ProgramHandle program) = 0;
     // Makes a program current; the values bound after it apply to it until the next UseProgram.
-    virtual void UseProgram(GpuHandle program) = 0;
+    virtual void UseProgram(ProgramHandle program) = 0;
     // Sets a uniform, sampler or storage block of the current program; names the program lacks are ignored.
     virtual void BindValue(PropertyId name, const ShaderValue& value) = 0;
     // Whether the current program declares a uniform or block of that name: a value it lacks need not be
@@ -40,39 +41,41 @@ public:
     virtual void SetRenderState(const RenderState& state) = 0;
 
     // Buffers.
-    virtual GpuHandle CreateBuffer(std::size_t bytes, BufferKind kind) = 0;
-    virtual void WriteBuffer(GpuHandle buffer, std::size_t offset, const void* data, std::size_t bytes) = 0;
+    virtual BufferHandle CreateBuffer(std::size_t bytes, BufferKind kind) = 0;
+    virtual void WriteBuffer(BufferHandle buffer, std::size_t offset, const void* data,
+                             std::size_t bytes) = 0;
     // Waits for the GPU's writes to the buffer before copying.
-    virtual void ReadBuffer(GpuHandle buffer, std::size_t offset, void* data, std::size_t bytes) = 0;
-    virtual void DestroyBuffer(GpuHandle buffer) = 0;
+    virtual void ReadBuffer(BufferHandle buffer, std::size_t offset, void* data, std::size_t bytes) = 0;
+    virtual void DestroyBuffer(BufferHandle buffer) = 0;
 
     // A binding of an interleaved vertex buffer (stream 0) and an index buffer for drawing.
-    virtual GpuHandle CreateVertexBinding(GpuHandle vertexBuffer,
-                                          const std::vector<VertexAttributeDescriptor>& layout,
-                                          GpuHandle indexBuffer) = 0;
-    virtual void DestroyVertexBinding(GpuHandle binding) = 0;
+    virtual VertexBindingHandle CreateVertexBinding(BufferHandle vertexBuffer,
+                                                    const std::vector<VertexAttributeDescriptor>& layout,
+                                                    BufferHandle indexBuffer) = 0;
+    virtual void DestroyVertexBinding(VertexBindingHandle binding) = 0;
 
     // Textures. Data is RGBA with 8 bits a channel, rows from the bottom up.
-    virtual GpuHandle CreateTexture(const TextureDescription& description) = 0;
-    virtual void WriteTexture(GpuHandle texture, std::int32_t level, const IntRect& rect,
+    virtual TextureHandle CreateTexture(const TextureDescription& description) = 0;
+    virtual void WriteTexture(TextureHandle texture, std::int32_t level, const IntRect& rect,
                               const std::uint8_t* rgba) = 0;
     // The same for one face of a cube map (0 to 5: +X, -X, +Y, -Y, +Z, -Z).
-    virtual void WriteTextureLayer(GpuHandle texture, std::int32_t layer, std::int32_t level,
+    virtual void WriteTextureLayer(TextureHandle texture, std::int32_t layer, std::int32_t level,
                                    const IntRect& rect, const std::uint8_t* rgba) = 0;
-    virtual void GenerateMipmaps(GpuHandle texture) = 0;
+    virtual void GenerateMipmaps(TextureHandle texture) = 0;
     // Anisotropic filtering of `anisoLevel` samples, within what the device offers (1: none).
-    virtual void SetSampler(GpuHandle texture, FilterMode filter, TextureWrapMode wrap,
+    virtual void SetSampler(TextureHandle texture, FilterMode filter, TextureWrapMode wrap,
                             std::int32_t anisoLevel) = 0;
-    virtual void DestroyTexture(GpuHandle texture) = 0;
+    virtual void DestroyTexture(TextureHandle texture) = 0;
 
     // Framebuffers of a colour and an optional depth texture of the same size and sample count.
-    virtual GpuHandle CreateFramebuffer(GpuHandle colorTexture, GpuHandle depthTexture) = 0;
-    virtual void DestroyFramebuffer(GpuHandle framebuffer) = 0;
-    // 0 is the screen: the context's default framebuffer (the window, or nothing when headless).
-    virtual void BindFramebuffer(GpuHandle framebuffer) = 0;
-    virtual GpuHandle boundFramebuffer() const = 0;
+    virtual FramebufferHandle CreateFramebuffer(TextureHandle colorTexture, TextureHandle depthTexture) = 0;
+    virtual void DestroyFramebuffer(FramebufferHandle framebuffer) = 0;
+    // The empty handle is the screen: the context's default framebuffer (the window, or nothing when
+    // headless).
+    virtual void BindFramebuffer(FramebufferHandle framebuffer) = 0;
+    virtual FramebufferHandle boundFramebuffer() const = 0;
     // Copies colour (and depth) between framebuffers of the same size; resolves multisampling.
-    virtual void ResolveFramebuffer(GpuHandle source, GpuHandle target, std::int32_t width,
+    virtual void ResolveFramebuffer(FramebufferHandle source, FramebufferHandle target, std::int32_t width,
                                     std::int32_t height, bool depth) = 0;
     virtual void SetViewport(const IntRect& rect) = 0;
     virtual void Clear(bool color, bool depth, const math::types::Color& clearColor) = 0;
@@ -93,37 +96,72 @@ public:
     static GraphicsDevice& RequireCurrent();
 };
 
-// A device object remembered with the device that made it, released on that device when it still exists.
+// Releases a device object on the device that made it, by kind.
+inline void Destroy(GraphicsDevice& device, ProgramHandle handle) {
+    device.DestroyProgram(handle);
+}
+inline void Destroy(GraphicsDevice& device, BufferHandle handle) {
+    device.DestroyBuffer(handle);
+}
+inline void Destroy(GraphicsDevice& device, VertexBindingHandle handle) {
+    device.DestroyVertexBinding(handle);
+}
+inline void Destroy(GraphicsDevice& device, TextureHandle handle) {
+    device.DestroyTexture(handle);
+}
+inline void Destroy(GraphicsDevice& device, FramebufferHandle handle) {
+    device.DestroyFramebuffer(handle);
+}
+
+// A device object remembered with the device that made it, released on that device when it still exists:
+// when it goes, when another is moved over it, and on Release.
+template <typename Handle>
 class DeviceObject {
 public:
     DeviceObject() = default;
     DeviceObject(const DeviceObject&) = delete;
     DeviceObject& operator=(const DeviceObject&) = delete;
-    // Moving hands the handle over; only moves of objects not yet made are expected (containers growing).
-    DeviceObject(DeviceObject&& other) noexcept : _device(std::move(other._device)), _handle(other._handle) {
-        other._handle = 0;
-    }
+    DeviceObject(DeviceObject&& other) noexcept
+        : _device(std::move(other._device)), _handle(std::exchange(other._handle, Handle{})) {}
     DeviceObject& operator=(DeviceObject&& other) noexcept {
-        _device = std::move(other._device);
-        _handle = other._handle;
-        other._handle = 0;
+        if (this != &other) {
+            Release();
+            _device = std::move(other._device);
+            _handle = std::exchange(other._handle, Handle{});
+        }
         return *this;
     }
+    ~DeviceObject() { Release(); }
 
-    // The handle on the current device; empty (0) when made on another device or not yet made.
-    GpuHandle On(const GraphicsDevice& device) const;
+    // The handle on the given device; empty when made on another device or not yet made.
+    Handle On(const GraphicsDevice& device) const { return MadeOn(device) ? _handle : Handle{}; }
     bool MadeOn(const GraphicsDevice& device) const {
-        return _handle != 0 && _device.lock().get() == &device;
+        return static_cast<bool>(_handle) && _device.lock().get() == &device;
     }
-    void Set(GraphicsDevice& device, GpuHandle handle);
+    void Set(GraphicsDevice& device, Handle handle) {
+        _device = device.weak_from_this();
+        _handle = handle;
+    }
     std::shared_ptr<GraphicsDevice> device() const { return _device.lock(); }
-    GpuHandle handle() const { return _handle; }
+    Handle handle() const { return _handle; }
     // Forgets the handle; returns the device it belonged to (null when gone) for the caller to release it.
-    std::shared_ptr<GraphicsDevice> Take(GpuHandle& handle);
+    std::shared_ptr<GraphicsDevice> Take(Handle& handle) {
+        handle = std::exchange(_handle, Handle{});
+        auto device = _device.lock();
+        _device.reset();
+        return device;
+    }
+    // Releases the handle on the device that made it (nothing when that device is gone) and forgets it.
+    void Release() noexcept {
+        Handle handle;
+        if (auto device = Take(handle); device && handle) {
+            Destroy(*device, handle);
+        }
+    }
 
 private:
     std::weak_ptr<GraphicsDevice> _device;
-    GpuHandle _handle = 0;
+    Handle _handle;
 };
 
 }  // namespace qzr::engine

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,8 +18,37 @@
 
 namespace qzr::engine {
 
-// A device object (buffer, texture, program, framebuffer, vertex binding); 0 is "none".
-using GpuHandle = std::uint32_t;
+// A device object of one kind (buffer, texture, program, framebuffer, vertex binding): the device's number
+// for it, 0 (the default) is "none". Each kind is its own type, so a texture cannot be handed to a call that
+// expects a buffer.
+template <typename Kind>
+class GpuHandle {
+public:
+    constexpr GpuHandle() = default;
+    constexpr explicit GpuHandle(std::uint32_t value) : _value(value) {}
+
+    constexpr std::uint32_t value() const { return _value; }
+    constexpr explicit operator bool() const { return _value != 0; }
+    friend constexpr bool operator==(GpuHandle, GpuHandle) = default;
+
+private:
+    std::uint32_t _value = 0;
+};
+
+namespace gpu_kind {
+struct Buffer;
+struct Texture;
+struct Program;
+struct Framebuffer;
+struct VertexBinding;
+}  // namespace gpu_kind
+
+using BufferHandle = GpuHandle<gpu_kind::Buffer>;
+using TextureHandle = GpuHandle<gpu_kind::Texture>;
+using ProgramHandle = GpuHandle<gpu_kind::Program>;
+// The empty framebuffer handle stands for the screen.
+using FramebufferHandle = GpuHandle<gpu_kind::Framebuffer>;
+using VertexBindingHandle = GpuHandle<gpu_kind::VertexBinding>;
 
 // Vertex attributes; the value is the attribute location every shader program declares.
 enum class VertexAttribute : std::int32_t {
@@ -144,12 +174,12 @@ struct DeviceCapabilities {
 };
 
 struct TextureBinding {
-    GpuHandle texture = 0;
+    TextureHandle texture;
     bool multisampled = false;
 };
 
 struct BufferBinding {
-    GpuHandle buffer = 0;
+    BufferHandle buffer;
 };
 
 // A uniform or block name as a small number: the same name always gives the same id, ids count up from 0.
@@ -163,7 +193,7 @@ using ShaderValue = std::variant<std::int32_t, float, math::types::Vector4, math
                                  std::vector<math::types::Matrix4x4>, TextureBinding, BufferBinding>;
 
 struct DrawCommand {
-    GpuHandle vertexBinding = 0;
+    VertexBindingHandle vertexBinding;
     IndexFormat indexFormat = IndexFormat::UInt16;
     MeshTopology topology = MeshTopology::Triangles;
     std::int32_t indexStart = 0;
@@ -172,7 +202,7 @@ struct DrawCommand {
     std::int32_t instanceCount = 1;
     // With an arguments buffer, the draw reads count, instances, first index, base vertex and first
     // instance from it at the byte offset instead of the fields above.
-    GpuHandle argumentsBuffer = 0;
+    BufferHandle argumentsBuffer;
     std::size_t argumentsOffset = 0;
 };
 
@@ -184,3 +214,10 @@ struct IntRect {
 };
 
 }  // namespace qzr::engine
+
+template <typename Kind>
+struct std::hash<qzr::engine::GpuHandle<Kind>> {
+    std::size_t operator()(qzr::engine::GpuHandle<Kind> handle) const noexcept {
+        return std::hash<std::uint32_t>{}(handle.value());
+    }
+};

@@ -16,35 +16,25 @@ NullGraphicsDevice::NullGraphicsDevice() {
     _capabilities.maxSamples = 1;
 }
 
-GpuHandle NullGraphicsDevice::Make() {
-    const GpuHandle handle = ++_next;
-    _live[handle] = true;
-    return handle;
+ProgramHandle NullGraphicsDevice::CreateProgram(const ProgramSource& source) {
+    return Make<ProgramHandle>();
 }
 
-void NullGraphicsDevice::Release(GpuHandle handle) {
-    _live.erase(handle);
-}
-
-GpuHandle NullGraphicsDevice::CreateProgram(const ProgramSource& source) {
-    return Make();
-}
-
-void NullGraphicsDevice::DestroyProgram(GpuHandle program) {
+void NullGraphicsDevice::DestroyProgram(ProgramHandle program) {
     Release(program);
 }
 
-std::array<std::int32_t, 3> NullGraphicsDevice::ComputeWorkGroupSize(GpuHandle program) {
+std::array<std::int32_t, 3> NullGraphicsDevice::ComputeWorkGroupSize(ProgramHandle program) {
     return {0, 0, 0};
 }
 
-GpuHandle NullGraphicsDevice::CreateBuffer(std::size_t bytes, BufferKind kind) {
-    const GpuHandle handle = Make();
+BufferHandle NullGraphicsDevice::CreateBuffer(std::size_t bytes, BufferKind kind) {
+    const auto handle = Make<BufferHandle>();
     _buffers[handle].assign(bytes, 0);
     return handle;
 }
 
-void NullGraphicsDevice::WriteBuffer(GpuHandle buffer, std::size_t offset, const void* data,
+void NullGraphicsDevice::WriteBuffer(BufferHandle buffer, std::size_t offset, const void* data,
                                      std::size_t bytes) {
     auto& contents = _buffers.at(buffer);
     if (offset > contents.size() || bytes > contents.size() - offset) {
@@ -55,7 +45,7 @@ void NullGraphicsDevice::WriteBuffer(GpuHandle buffer, std::size_t offset, const
     }
 }
 
-void NullGraphicsDevice::ReadBuffer(GpuHandle buffer, std::size_t offset, void* data, std::size_t bytes) {
+void NullGraphicsDevice::ReadBuffer(BufferHandle buffer, std::size_t offset, void* data, std::size_t bytes) {
     const auto& contents = _buffers.at(buffer);
     if (offset > contents.size() || bytes > contents.size() - offset) {
         throw base::ArgumentOutOfRangeError("The read runs past the end of the buffer.");
@@ -65,40 +55,41 @@ void NullGraphicsDevice::ReadBuffer(GpuHandle buffer, std::size_t offset, void* 
     }
 }
 
-void NullGraphicsDevice::DestroyBuffer(GpuHandle buffer) {
+void NullGraphicsDevice::DestroyBuffer(BufferHandle buffer) {
     _buffers.erase(buffer);
     Release(buffer);
 }
 
-GpuHandle NullGraphicsDevice::CreateVertexBinding(GpuHandle vertexBuffer,
-                                                  const std::vector<VertexAttributeDescriptor>& layout,
-                                                  GpuHandle indexBuffer) {
-    return Make();
+VertexBindingHandle NullGraphicsDevice::CreateVertexBinding(
+    BufferHandle vertexBuffer, const std::vector<VertexAttributeDescriptor>& layout,
+    BufferHandle indexBuffer) {
+    return Make<VertexBindingHandle>();
 }
 
-void NullGraphicsDevice::DestroyVertexBinding(GpuHandle binding) {
+void NullGraphicsDevice::DestroyVertexBinding(VertexBindingHandle binding) {
     Release(binding);
 }
 
-GpuHandle NullGraphicsDevice::CreateTexture(const TextureDescription& description) {
-    return Make();
+TextureHandle NullGraphicsDevice::CreateTexture(const TextureDescription& description) {
+    return Make<TextureHandle>();
 }
 
-void NullGraphicsDevice::DestroyTexture(GpuHandle texture) {
+void NullGraphicsDevice::DestroyTexture(TextureHandle texture) {
     Release(texture);
 }
 
-GpuHandle NullGraphicsDevice::CreateFramebuffer(GpuHandle colorTexture, GpuHandle depthTexture) {
-    return Make();
+FramebufferHandle NullGraphicsDevice::CreateFramebuffer(TextureHandle colorTexture,
+                                                        TextureHandle depthTexture) {
+    return Make<FramebufferHandle>();
 }
 
-void NullGraphicsDevice::DestroyFramebuffer(GpuHandle framebuffer) {
+void NullGraphicsDevice::DestroyFramebuffer(FramebufferHandle framebuffer) {
     _cleared.erase(framebuffer);
     Release(framebuffer);
 }
 
-void NullGraphicsDevice::ResolveFramebuffer(GpuHandle source, GpuHandle target, std::int32_t width,
-                                            std::int32_t height, bool depth) {
+void NullGraphicsDevice::ResolveFramebuffer(FramebufferHandle source, FramebufferHandle target,
+                                            std::int32_t width, std::int32_t height, bool depth) {
     if (auto found = _cleared.find(source); found != _cleared.end()) {
         _cleared[target] = found->second;
     }

@@ -18,41 +18,41 @@ public:
     const DeviceCapabilities& capabilities() const override { return _capabilities; }
     DeviceCapabilities& mutableCapabilities() { return _capabilities; }
 
-    GpuHandle CreateProgram(const ProgramSource& source) override;
-    void DestroyProgram(GpuHandle program) override;
-    std::array<std::int32_t, 3> ComputeWorkGroupSize(GpuHandle program) override;
-    void UseProgram(GpuHandle program) override { _program = program; }
+    ProgramHandle CreateProgram(const ProgramSource& source) override;
+    void DestroyProgram(ProgramHandle program) override;
+    std::array<std::int32_t, 3> ComputeWorkGroupSize(ProgramHandle program) override;
+    void UseProgram(ProgramHandle program) override { _program = program; }
     using GraphicsDevice::BindValue;
     void BindValue(PropertyId name, const ShaderValue& value) override {}
     bool Declares(PropertyId name) const override { return false; }
     void SetRenderState(const RenderState& state) override {}
 
-    GpuHandle CreateBuffer(std::size_t bytes, BufferKind kind) override;
-    void WriteBuffer(GpuHandle buffer, std::size_t offset, const void* data, std::size_t bytes) override;
-    void ReadBuffer(GpuHandle buffer, std::size_t offset, void* data, std::size_t bytes) override;
-    void DestroyBuffer(GpuHandle buffer) override;
+    BufferHandle CreateBuffer(std::size_t bytes, BufferKind kind) override;
+    void WriteBuffer(BufferHandle buffer, std::size_t offset, const void* data, std::size_t bytes) override;
+    void ReadBuffer(BufferHandle buffer, std::size_t offset, void* data, std::size_t bytes) override;
+    void DestroyBuffer(BufferHandle buffer) override;
 
-    GpuHandle CreateVertexBinding(GpuHandle vertexBuffer,
-                                  const std::vector<VertexAttributeDescriptor>& layout,
-                                  GpuHandle indexBuffer) override;
-    void DestroyVertexBinding(GpuHandle binding) override;
+    VertexBindingHandle CreateVertexBinding(BufferHandle vertexBuffer,
+                                            const std::vector<VertexAttributeDescriptor>& layout,
+                                            BufferHandle indexBuffer) override;
+    void DestroyVertexBinding(VertexBindingHandle binding) override;
 
-    GpuHandle CreateTexture(const TextureDescription& description) override;
-    void WriteTexture(GpuHandle texture, std::int32_t level, const IntRect& rect,
+    TextureHandle CreateTexture(const TextureDescription& description) override;
+    void WriteTexture(TextureHandle texture, std::int32_t level, const IntRect& rect,
                       const std::uint8_t* rgba) override {}
-    void WriteTextureLayer(GpuHandle texture, std::int32_t layer, std::int32_t level, const IntRect& rect,
+    void WriteTextureLayer(TextureHandle texture, std::int32_t layer, std::int32_t level, const IntRect& rect,
                            const std::uint8_t* rgba) override {}
-    void GenerateMipmaps(GpuHandle texture) override {}
-    void SetSampler(GpuHandle texture, FilterMode filter, TextureWrapMode wrap,
+    void GenerateMipmaps(TextureHandle texture) override {}
+    void SetSampler(TextureHandle texture, FilterMode filter, TextureWrapMode wrap,
                     std::int32_t anisoLevel) override {}
-    void DestroyTexture(GpuHandle texture) override;
+    void DestroyTexture(TextureHandle texture) override;
 
-    GpuHandle CreateFramebuffer(GpuHandle colorTexture, GpuHandle depthTexture) override;
-    void DestroyFramebuffer(GpuHandle framebuffer) override;
-    void BindFramebuffer(GpuHandle framebuffer) override { _framebuffer = framebuffer; }
-    GpuHandle boundFramebuffer() const override { return _framebuffer; }
-    void ResolveFramebuffer(GpuHandle source, GpuHandle target, std::int32_t width, std::int32_t height,
-                            bool depth) override;
+    FramebufferHandle CreateFramebuffer(TextureHandle colorTexture, TextureHandle depthTexture) override;
+    void DestroyFramebuffer(FramebufferHandle framebuffer) override;
+    void BindFramebuffer(FramebufferHandle framebuffer) override { _framebuffer = framebuffer; }
+    FramebufferHandle boundFramebuffer() const override { return _framebuffer; }
+    void ResolveFramebuffer(FramebufferHandle source, FramebufferHandle target, std::int32_t width,
+                            std::int32_t height, bool depth) override;
     void SetViewport(const IntRect& rect) override {}
     void Clear(bool color, bool depth, const math::types::Color& clearColor) override;
     // Every pixel reads as the colour the bound framebuffer was last cleared to.
@@ -68,16 +68,25 @@ public:
     std::size_t liveObjectCount() const { return _live.size(); }
 
 private:
-    GpuHandle Make();
-    void Release(GpuHandle handle);
+    // Every kind of object counts from one number, so no two live objects share a value.
+    template <typename Handle>
+    Handle Make() {
+        const Handle handle(++_next);
+        _live[handle.value()] = true;
+        return handle;
+    }
+    template <typename Handle>
+    void Release(Handle handle) {
+        _live.erase(handle.value());
+    }
 
     DeviceCapabilities _capabilities;
-    GpuHandle _next = 0;
-    GpuHandle _program = 0;
-    GpuHandle _framebuffer = 0;
-    std::unordered_map<GpuHandle, std::vector<std::uint8_t>> _buffers;
-    std::unordered_map<GpuHandle, math::types::Color> _cleared;
-    std::unordered_map<GpuHandle, bool> _live;
+    std::uint32_t _next = 0;
+    ProgramHandle _program;
+    FramebufferHandle _framebuffer;
+    std::unordered_map<BufferHandle, std::vector<std::uint8_t>> _buffers;
+    std::unordered_map<FramebufferHandle, math::types::Color> _cleared;
+    std::unordered_map<std::uint32_t, bool> _live;
     std::int64_t _drawCount = 0;
     std::int64_t _dispatchCount = 0;
 };

@@ -15,7 +15,11 @@ namespace qzr::engine::gl {
 
 namespace {
 
-using engine::GpuHandle;
+using engine::BufferHandle;
+using engine::FramebufferHandle;
+using engine::ProgramHandle;
+using engine::TextureHandle;
+using engine::VertexBindingHandle;
 
 std::string WithVersion(const std::string& source) {
     if (source.rfind("#version", 0) == 0) {
@@ -207,7 +211,7 @@ void GlGraphicsDevice::RestoreContextState() {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glBindVertexArray(0);
-    glUseProgram(_program);
+    glUseProgram(_program.value());
     glBindFramebuffer(GL_FRAMEBUFFER, GlFramebuffer(_boundFramebuffer));
 }
 
@@ -222,7 +226,7 @@ void GlGraphicsDevice::Ensure() const {
     }
 }
 
-GpuHandle GlGraphicsDevice::CreateProgram(const engine::ProgramSource& source) {
+ProgramHandle GlGraphicsDevice::CreateProgram(const engine::ProgramSource& source) {
     Ensure();
     std::vector<GLuint> shaders;
     auto cleanup = [&shaders] {
@@ -311,34 +315,35 @@ GpuHandle GlGraphicsDevice::CreateProgram(const engine::ProgramSource& source) {
         remember(info.blockById,
                  engine::ShaderPropertyId(std::string_view(name, static_cast<std::size_t>(length))), i);
     }
-    _programs[program] = std::move(info);
-    return program;
+    const ProgramHandle handle(program);
+    _programs[handle] = std::move(info);
+    return handle;
 }
 
-void GlGraphicsDevice::DestroyProgram(GpuHandle program) {
+void GlGraphicsDevice::DestroyProgram(ProgramHandle program) {
     Ensure();
     _programs.erase(program);
     if (_program == program) {
-        _program = 0;
+        _program = {};
         _current = nullptr;
     }
-    glDeleteProgram(program);
+    glDeleteProgram(program.value());
 }
 
-std::array<std::int32_t, 3> GlGraphicsDevice::ComputeWorkGroupSize(GpuHandle program) {
+std::array<std::int32_t, 3> GlGraphicsDevice::ComputeWorkGroupSize(ProgramHandle program) {
     Ensure();
     GLint size[3] = {0, 0, 0};
-    glGetProgramiv(program, GL_COMPUTE_WORK_GROUP_SIZE, size);
+    glGetProgramiv(program.value(), GL_COMPUTE_WORK_GROUP_SIZE, size);
     return {size[0], size[1], size[2]};
 }
 
-void GlGraphicsDevice::UseProgram(GpuHandle program) {
+void GlGraphicsDevice::UseProgram(ProgramHandle program) {
     Ensure();
     _program = program;
     const auto found = _programs.find(program);
     _current = found == _programs.end() ? nullptr : &found->second;
     ++_programUse;
-    glUseProgram(program);
+    glUseProgram(program.value());
 }
 
 void GlGraphicsDevice::BindValue(engine::PropertyId name, const engine::ShaderValue& value) {
@@ -349,7 +354,7 @@ void GlGraphicsDevice::BindValue(engine::PropertyId name, const engine::ShaderVa
     Program& program = *_current;
     if (const auto* buffer = std::get_if<engine::BufferBinding>(&value)) {
         if (const std::int32_t binding = Slot(program.blockById, name); binding >= 0) {
-            glBindBufferBase(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(binding), buffer->buffer);
+            glBindBufferBase(GL_SHADER_STORAGE_BUFFER, static_cast<GLuint>(binding), buffer->buffer.value());
         }
         return;
     }
@@ -360,7 +365,7 @@ void GlGraphicsDevice::BindValue(engine::PropertyId name, const engine::ShaderVa
     Uniform& u = program.uniforms[static_cast<std::size_t>(slot)];
     u.setIn = _programUse;
     u.holdsValue = true;
-    const GLuint p = _program;
+    const GLuint p = _program.value();
     std::visit(
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
@@ -420,7 +425,7 @@ void GlGraphicsDevice::BindValue(engine::PropertyId name, const engine::ShaderVa
                 }
             } else if constexpr (std::is_same_v<T, engine::TextureBinding>) {
                 if (IsSampler(u.type)) {
-                    glBindTextureUnit(static_cast<GLuint>(u.unit), v.texture);
+                    glBindTextureUnit(static_cast<GLuint>(u.unit), v.texture.value());
                 }
             }
         },
@@ -433,7 +438,7 @@ void GlGraphicsDevice::ResetValuesNotGiven() {
     }
     static const std::vector<float> zeros(16 * 64, 0.0F);
     static const std::vector<GLint> intZeros(4 * 64, 0);
-    const GLuint p = _program;
+    const GLuint p = _program.value();
     for (Uniform& u : _current->uniforms) {
         if (!u.holdsValue || u.setIn == _programUse) {
             continue;
@@ -493,45 +498,48 @@ void GlGraphicsDevice::SetRenderState(const engine::RenderState& state) {
     glDepthFunc(DepthFunction(state.depthTest));
 }
 
-GpuHandle GlGraphicsDevice::CreateBuffer(std::size_t bytes, engine::BufferKind kind) {
+BufferHandle GlGraphicsDevice::CreateBuffer(std::size_t bytes, engine::BufferKind kind) {
     Ensure();
     GLuint buffer = 0;
     glCreateBuffers(1, &buffer);
     glNamedBufferStorage(buffer, static_cast<GLsizeiptr>(std::max<std::size_t>(bytes, 4)), nullptr,
                          GL_DYNAMIC_STORAGE_BIT);
-    return buffer;
+    return BufferHandle(buffer);
 }
 
-void GlGraphicsDevice::WriteBuffer(GpuHandle buffer, std::size_t offset, const void* data,
+void GlGraphicsDevice::WriteBuffer(BufferHandle buffer, std::size_t offset, const void* data,
                                    std::size_t bytes) {
     Ensure();
     if (bytes > 0) {
-        glNamedBufferSubData(buffer, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+        glNamedBufferSubData(buffer.value(), static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                             data);
     }
 }
 
-void GlGraphicsDevice::ReadBuffer(GpuHandle buffer, std::size_t offset, void* data, std::size_t bytes) {
+void GlGraphicsDevice::ReadBuffer(BufferHandle buffer, std::size_t offset, void* data, std::size_t bytes) {
     Ensure();
     if (bytes > 0) {
         glMemoryBarrier(GL_BUFFER_UPDATE_BARRIER_BIT);
-        glGetNamedBufferSubData(buffer, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+        glGetNamedBufferSubData(buffer.value(), static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                                data);
     }
 }
 
-void GlGraphicsDevice::DestroyBuffer(GpuHandle buffer) {
+void GlGraphicsDevice::DestroyBuffer(BufferHandle buffer) {
     Ensure();
-    glDeleteBuffers(1, &buffer);
+    const GLuint name = buffer.value();
+    glDeleteBuffers(1, &name);
 }
 
-GpuHandle GlGraphicsDevice::CreateVertexBinding(GpuHandle vertexBuffer,
-                                                const std::vector<engine::VertexAttributeDescriptor>& layout,
-                                                GpuHandle indexBuffer) {
+VertexBindingHandle GlGraphicsDevice::CreateVertexBinding(
+    BufferHandle vertexBuffer, const std::vector<engine::VertexAttributeDescriptor>& layout,
+    BufferHandle indexBuffer) {
     Ensure();
     const auto info = engine::DescribeLayout(layout);
     GLuint vao = 0;
     glCreateVertexArrays(1, &vao);
-    if (vertexBuffer != 0 && info.stride > 0) {
-        glVertexArrayVertexBuffer(vao, 0, vertexBuffer, 0, static_cast<GLsizei>(info.stride));
+    if (vertexBuffer && info.stride > 0) {
+        glVertexArrayVertexBuffer(vao, 0, vertexBuffer.value(), 0, static_cast<GLsizei>(info.stride));
     }
     for (std::size_t i = 0; i < layout.size(); ++i) {
         const auto location = static_cast<GLuint>(layout[i].attribute);
@@ -547,92 +555,96 @@ GpuHandle GlGraphicsDevice::CreateVertexBinding(GpuHandle vertexBuffer,
         }
         glVertexArrayAttribBinding(vao, location, 0);
     }
-    if (indexBuffer != 0) {
-        glVertexArrayElementBuffer(vao, indexBuffer);
+    if (indexBuffer) {
+        glVertexArrayElementBuffer(vao, indexBuffer.value());
     }
-    return vao;
+    return VertexBindingHandle(vao);
 }
 
-void GlGraphicsDevice::DestroyVertexBinding(GpuHandle binding) {
+void GlGraphicsDevice::DestroyVertexBinding(VertexBindingHandle binding) {
     Ensure();
-    glDeleteVertexArrays(1, &binding);
+    const GLuint name = binding.value();
+    glDeleteVertexArrays(1, &name);
 }
 
-GpuHandle GlGraphicsDevice::CreateTexture(const engine::TextureDescription& d) {
+TextureHandle GlGraphicsDevice::CreateTexture(const engine::TextureDescription& d) {
     Ensure();
     const GLenum format = d.format == engine::TextureFormat::Depth32 ? GL_DEPTH_COMPONENT32F : GL_RGBA8;
     GLuint texture = 0;
     if (d.samples > 1) {
         glCreateTextures(GL_TEXTURE_2D_MULTISAMPLE, 1, &texture);
         glTextureStorage2DMultisample(texture, d.samples, format, d.width, d.height, GL_TRUE);
-        _multisampledTextures[texture] = true;
-        return texture;
+        _multisampledTextures[TextureHandle(texture)] = true;
+        return TextureHandle(texture);
     }
     glCreateTextures(d.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, 1, &texture);
     glTextureStorage2D(texture, std::max(1, d.mipCount), format, d.width, d.cube ? d.width : d.height);
-    SetSampler(texture, d.filter, d.wrap, d.anisoLevel);
+    SetSampler(TextureHandle(texture), d.filter, d.wrap, d.anisoLevel);
     if (d.mipCount <= 1) {
         glTextureParameteri(texture, GL_TEXTURE_MAX_LEVEL, 0);
     }
-    return texture;
+    return TextureHandle(texture);
 }
 
-void GlGraphicsDevice::WriteTexture(GpuHandle texture, std::int32_t level, const engine::IntRect& rect,
+void GlGraphicsDevice::WriteTexture(TextureHandle texture, std::int32_t level, const engine::IntRect& rect,
                                     const std::uint8_t* rgba) {
     Ensure();
-    glTextureSubImage2D(texture, level, rect.x, rect.y, rect.width, rect.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                        rgba);
-}
-
-void GlGraphicsDevice::WriteTextureLayer(GpuHandle texture, std::int32_t layer, std::int32_t level,
-                                         const engine::IntRect& rect, const std::uint8_t* rgba) {
-    Ensure();
-    glTextureSubImage3D(texture, level, rect.x, rect.y, layer, rect.width, rect.height, 1, GL_RGBA,
+    glTextureSubImage2D(texture.value(), level, rect.x, rect.y, rect.width, rect.height, GL_RGBA,
                         GL_UNSIGNED_BYTE, rgba);
 }
 
-void GlGraphicsDevice::GenerateMipmaps(GpuHandle texture) {
+void GlGraphicsDevice::WriteTextureLayer(TextureHandle texture, std::int32_t layer, std::int32_t level,
+                                         const engine::IntRect& rect, const std::uint8_t* rgba) {
     Ensure();
-    glGenerateTextureMipmap(texture);
+    glTextureSubImage3D(texture.value(), level, rect.x, rect.y, layer, rect.width, rect.height, 1, GL_RGBA,
+                        GL_UNSIGNED_BYTE, rgba);
 }
 
-void GlGraphicsDevice::SetSampler(GpuHandle texture, engine::FilterMode filter, engine::TextureWrapMode wrap,
-                                  std::int32_t anisoLevel) {
+void GlGraphicsDevice::GenerateMipmaps(TextureHandle texture) {
+    Ensure();
+    glGenerateTextureMipmap(texture.value());
+}
+
+void GlGraphicsDevice::SetSampler(TextureHandle texture, engine::FilterMode filter,
+                                  engine::TextureWrapMode wrap, std::int32_t anisoLevel) {
     Ensure();
     if (_multisampledTextures.count(texture) != 0) {
         return;
     }
+    const GLuint name = texture.value();
     const GLint minFilter = filter == engine::FilterMode::Point      ? GL_NEAREST_MIPMAP_NEAREST
                             : filter == engine::FilterMode::Bilinear ? GL_LINEAR_MIPMAP_NEAREST
                                                                      : GL_LINEAR_MIPMAP_LINEAR;
-    glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER,
+    glTextureParameteri(name, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTextureParameteri(name, GL_TEXTURE_MAG_FILTER,
                         filter == engine::FilterMode::Point ? GL_NEAREST : GL_LINEAR);
     const GLint mode = wrap == engine::TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTextureParameteri(texture, GL_TEXTURE_WRAP_S, mode);
-    glTextureParameteri(texture, GL_TEXTURE_WRAP_T, mode);
-    glTextureParameteri(texture, GL_TEXTURE_WRAP_R, mode);
+    glTextureParameteri(name, GL_TEXTURE_WRAP_S, mode);
+    glTextureParameteri(name, GL_TEXTURE_WRAP_T, mode);
+    glTextureParameteri(name, GL_TEXTURE_WRAP_R, mode);
     if (_capabilities.maxAnisotropy > 1.0F) {
-        glTextureParameterf(texture, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+        glTextureParameterf(name, GL_TEXTURE_MAX_ANISOTROPY_EXT,
                             std::clamp(static_cast<float>(anisoLevel), 1.0F, _capabilities.maxAnisotropy));
     }
 }
 
-void GlGraphicsDevice::DestroyTexture(GpuHandle texture) {
+void GlGraphicsDevice::DestroyTexture(TextureHandle texture) {
     Ensure();
     _multisampledTextures.erase(texture);
-    glDeleteTextures(1, &texture);
+    const GLuint name = texture.value();
+    glDeleteTextures(1, &name);
 }
 
-GpuHandle GlGraphicsDevice::CreateFramebuffer(GpuHandle colorTexture, GpuHandle depthTexture) {
+FramebufferHandle GlGraphicsDevice::CreateFramebuffer(TextureHandle colorTexture,
+                                                      TextureHandle depthTexture) {
     Ensure();
     GLuint framebuffer = 0;
     glCreateFramebuffers(1, &framebuffer);
-    if (colorTexture != 0) {
-        glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, colorTexture, 0);
+    if (colorTexture) {
+        glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, colorTexture.value(), 0);
     }
-    if (depthTexture != 0) {
-        glNamedFramebufferTexture(framebuffer, GL_DEPTH_ATTACHMENT, depthTexture, 0);
+    if (depthTexture) {
+        glNamedFramebufferTexture(framebuffer, GL_DEPTH_ATTACHMENT, depthTexture.value(), 0);
     }
     const GLenum status = glCheckNamedFramebufferStatus(framebuffer, GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -640,29 +652,30 @@ GpuHandle GlGraphicsDevice::CreateFramebuffer(GpuHandle colorTexture, GpuHandle 
         throw base::InvalidOperationError("The render target is incomplete (status " +
                                           std::to_string(status) + ").");
     }
-    return framebuffer;
+    return FramebufferHandle(framebuffer);
 }
 
-void GlGraphicsDevice::DestroyFramebuffer(GpuHandle framebuffer) {
+void GlGraphicsDevice::DestroyFramebuffer(FramebufferHandle framebuffer) {
     Ensure();
     if (_boundFramebuffer == framebuffer) {
-        BindFramebuffer(0);
+        BindFramebuffer({});
     }
-    glDeleteFramebuffers(1, &framebuffer);
+    const GLuint name = framebuffer.value();
+    glDeleteFramebuffers(1, &name);
 }
 
-std::uint32_t GlGraphicsDevice::GlFramebuffer(GpuHandle framebuffer) const {
-    return framebuffer == 0 ? _screenFramebuffer : framebuffer;
+std::uint32_t GlGraphicsDevice::GlFramebuffer(FramebufferHandle framebuffer) const {
+    return framebuffer ? framebuffer.value() : _screenFramebuffer;
 }
 
-void GlGraphicsDevice::BindFramebuffer(GpuHandle framebuffer) {
+void GlGraphicsDevice::BindFramebuffer(FramebufferHandle framebuffer) {
     Ensure();
     _boundFramebuffer = framebuffer;
     glBindFramebuffer(GL_FRAMEBUFFER, GlFramebuffer(framebuffer));
 }
 
-void GlGraphicsDevice::ResolveFramebuffer(GpuHandle source, GpuHandle target, std::int32_t width,
-                                          std::int32_t height, bool depth) {
+void GlGraphicsDevice::ResolveFramebuffer(FramebufferHandle source, FramebufferHandle target,
+                                          std::int32_t width, std::int32_t height, bool depth) {
     Ensure();
     // Blits obey the scissor box, which follows the last camera's viewport.
     glDisable(GL_SCISSOR_TEST);
@@ -705,11 +718,11 @@ void GlGraphicsDevice::ReadPixels(const engine::IntRect& rect, std::uint8_t* rgb
 void GlGraphicsDevice::Draw(const engine::DrawCommand& c) {
     Ensure();
     ResetValuesNotGiven();
-    glBindVertexArray(c.vertexBinding);
+    glBindVertexArray(c.vertexBinding.value());
     const GLenum mode = Topology(c.topology);
     const GLenum type = c.indexFormat == engine::IndexFormat::UInt32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-    if (c.argumentsBuffer != 0) {
-        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, c.argumentsBuffer);
+    if (c.argumentsBuffer) {
+        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, c.argumentsBuffer.value());
         glMemoryBarrier(GL_COMMAND_BARRIER_BIT);
         glDrawElementsIndirect(mode, type, reinterpret_cast<const void*>(c.argumentsOffset));
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);

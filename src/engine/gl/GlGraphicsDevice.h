@@ -37,10 +37,10 @@ public:
     // device's context is the current one. Without them (a headless context) it always is.
     void SetContextHooks(std::function<bool()> isCurrent, std::function<void()> makeCurrent);
 
-    engine::GpuHandle CreateProgram(const engine::ProgramSource& source) override;
-    void DestroyProgram(engine::GpuHandle program) override;
-    std::array<std::int32_t, 3> ComputeWorkGroupSize(engine::GpuHandle program) override;
-    void UseProgram(engine::GpuHandle program) override;
+    engine::ProgramHandle CreateProgram(const engine::ProgramSource& source) override;
+    void DestroyProgram(engine::ProgramHandle program) override;
+    std::array<std::int32_t, 3> ComputeWorkGroupSize(engine::ProgramHandle program) override;
+    void UseProgram(engine::ProgramHandle program) override;
     using engine::GraphicsDevice::BindValue;
     void BindValue(engine::PropertyId name, const engine::ShaderValue& value) override;
     bool Declares(engine::PropertyId name) const override {
@@ -49,34 +49,34 @@ public:
     }
     void SetRenderState(const engine::RenderState& state) override;
 
-    engine::GpuHandle CreateBuffer(std::size_t bytes, engine::BufferKind kind) override;
-    void WriteBuffer(engine::GpuHandle buffer, std::size_t offset, const void* data,
+    engine::BufferHandle CreateBuffer(std::size_t bytes, engine::BufferKind kind) override;
+    void WriteBuffer(engine::BufferHandle buffer, std::size_t offset, const void* data,
                      std::size_t bytes) override;
-    void ReadBuffer(engine::GpuHandle buffer, std::size_t offset, void* data, std::size_t bytes) override;
-    void DestroyBuffer(engine::GpuHandle buffer) override;
+    void ReadBuffer(engine::BufferHandle buffer, std::size_t offset, void* data, std::size_t bytes) override;
+    void DestroyBuffer(engine::BufferHandle buffer) override;
 
-    engine::GpuHandle CreateVertexBinding(engine::GpuHandle vertexBuffer,
-                                          const std::vector<engine::VertexAttributeDescriptor>& layout,
-                                          engine::GpuHandle indexBuffer) override;
-    void DestroyVertexBinding(engine::GpuHandle binding) override;
+    engine::VertexBindingHandle CreateVertexBinding(
+        engine::BufferHandle vertexBuffer, const std::vector<engine::VertexAttributeDescriptor>& layout,
+        engine::BufferHandle indexBuffer) override;
+    void DestroyVertexBinding(engine::VertexBindingHandle binding) override;
 
-    engine::GpuHandle CreateTexture(const engine::TextureDescription& description) override;
-    void WriteTexture(engine::GpuHandle texture, std::int32_t level, const engine::IntRect& rect,
+    engine::TextureHandle CreateTexture(const engine::TextureDescription& description) override;
+    void WriteTexture(engine::TextureHandle texture, std::int32_t level, const engine::IntRect& rect,
                       const std::uint8_t* rgba) override;
-    void WriteTextureLayer(engine::GpuHandle texture, std::int32_t layer, std::int32_t level,
+    void WriteTextureLayer(engine::TextureHandle texture, std::int32_t layer, std::int32_t level,
                            const engine::IntRect& rect, const std::uint8_t* rgba) override;
-    void GenerateMipmaps(engine::GpuHandle texture) override;
-    void SetSampler(engine::GpuHandle texture, engine::FilterMode filter, engine::TextureWrapMode wrap,
+    void GenerateMipmaps(engine::TextureHandle texture) override;
+    void SetSampler(engine::TextureHandle texture, engine::FilterMode filter, engine::TextureWrapMode wrap,
                     std::int32_t anisoLevel) override;
-    void DestroyTexture(engine::GpuHandle texture) override;
+    void DestroyTexture(engine::TextureHandle texture) override;
 
-    engine::GpuHandle CreateFramebuffer(engine::GpuHandle colorTexture,
-                                        engine::GpuHandle depthTexture) override;
-    void DestroyFramebuffer(engine::GpuHandle framebuffer) override;
-    void BindFramebuffer(engine::GpuHandle framebuffer) override;
-    engine::GpuHandle boundFramebuffer() const override { return _boundFramebuffer; }
-    void ResolveFramebuffer(engine::GpuHandle source, engine::GpuHandle target, std::int32_t width,
-                            std::int32_t height, bool depth) override;
+    engine::FramebufferHandle CreateFramebuffer(engine::TextureHandle colorTexture,
+                                                engine::TextureHandle depthTexture) override;
+    void DestroyFramebuffer(engine::FramebufferHandle framebuffer) override;
+    void BindFramebuffer(engine::FramebufferHandle framebuffer) override;
+    engine::FramebufferHandle boundFramebuffer() const override { return _boundFramebuffer; }
+    void ResolveFramebuffer(engine::FramebufferHandle source, engine::FramebufferHandle target,
+                            std::int32_t width, std::int32_t height, bool depth) override;
     void SetViewport(const engine::IntRect& rect) override;
     void Clear(bool color, bool depth, const math::types::Color& clearColor) override;
     void ReadPixels(const engine::IntRect& rect, std::uint8_t* rgba) override;
@@ -111,22 +111,20 @@ private:
     void ResetValuesNotGiven();
 
     GlGraphicsDevice() = default;
-    std::uint32_t GlFramebuffer(engine::GpuHandle framebuffer) const;
+    std::uint32_t GlFramebuffer(engine::FramebufferHandle framebuffer) const;
     void Ensure() const;
 
     std::function<bool()> _isCurrent;
     std::function<void()> _makeCurrent;
 
     engine::DeviceCapabilities _capabilities;
-    std::unordered_map<engine::GpuHandle, Program> _programs;
-    std::unordered_map<engine::GpuHandle, bool> _multisampledTextures;
-    engine::GpuHandle _program = 0;
+    std::unordered_map<engine::ProgramHandle, Program> _programs;
+    std::unordered_map<engine::TextureHandle, bool> _multisampledTextures;
+    engine::ProgramHandle _program;
     Program* _current = nullptr;  // the entry of _program
     std::uint64_t _programUse = 0;
-    engine::GpuHandle _boundFramebuffer = 0;
+    engine::FramebufferHandle _boundFramebuffer;
     std::uint32_t _screenFramebuffer = 0;
-    std::int32_t _nextTextureUnit = 0;
-    std::int32_t _nextStorageBinding = 0;
 };
 
 }  // namespace qzr::engine::gl

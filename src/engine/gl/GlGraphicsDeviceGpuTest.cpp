@@ -28,8 +28,8 @@ TEST(GlGraphicsDeviceGpuTest, ValuesBoundByIdReachTheUniformsAndBlocksOfTheirNam
     ProgramSource source;
     source.name = "Copy";
     source.compute = kCopy;
-    const GpuHandle program = device.CreateProgram(source);
-    const GpuHandle buffer = device.CreateBuffer(2 * sizeof(std::int32_t), BufferKind::Structured);
+    const ProgramHandle program = device.CreateProgram(source);
+    const BufferHandle buffer = device.CreateBuffer(2 * sizeof(std::int32_t), BufferKind::Structured);
     device.UseProgram(program);
 
     EXPECT_TRUE(device.Declares(ShaderPropertyId("First")));

@@ -407,13 +407,13 @@ void Camera::Render() {
     GraphicsDevice& device = *devicePointer;
     _rendering = true;
     RenderTexture* previousActive = RenderTexture::active();
-    const GpuHandle previousFramebuffer = device.boundFramebuffer();
+    const FramebufferHandle previousFramebuffer = device.boundFramebuffer();
     const CameraValues previousValues = Graphics::currentCameraValues();
     struct Restore {
         Camera* camera;
         GraphicsDevice& device;
         RenderTexture* active;
-        GpuHandle framebuffer;
+        FramebufferHandle framebuffer;
         CameraValues values;
         ~Restore() {
             Graphics::currentCameraValues() = values;
@@ -435,7 +435,7 @@ void Camera::Render() {
         if (target != nullptr) {
             target->BindForDrawing(device);
         } else {
-            device.BindFramebuffer(0);
+            device.BindFramebuffer({});
         }
         device.SetViewport(viewport);
     };

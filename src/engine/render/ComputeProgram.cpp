@@ -17,10 +17,7 @@ ComputeProgram::ComputeProgram(std::string name, std::string source, std::vector
 
 ComputeProgram::~ComputeProgram() {
     for (auto& kernel : _kernels) {
-        GpuHandle handle = 0;
-        if (auto device = kernel.program.Take(handle)) {
-            device->DestroyProgram(handle);
-        }
+        kernel.program.Release();
     }
 }
 
@@ -49,7 +46,7 @@ ComputeProgram::Kernel& ComputeProgram::KernelAt(std::int32_t index) {
     return _kernels[static_cast<std::size_t>(index)];
 }
 
-GpuHandle ComputeProgram::Program(GraphicsDevice& device, Kernel& kernel) {
+ProgramHandle ComputeProgram::Program(GraphicsDevice& device, Kernel& kernel) {
     if (!kernel.program.MadeOn(device)) {
         ProgramSource source;
         source.name = _name + "/" + kernel.name;

@@ -60,10 +60,10 @@ private:
     struct Kernel {
         std::string name;
         MaterialPropertyBlock values;
-        DeviceObject program;
+        DeviceObject<ProgramHandle> program;
     };
     Kernel& KernelAt(std::int32_t index);
-    GpuHandle Program(GraphicsDevice& device, Kernel& kernel);
+    ProgramHandle Program(GraphicsDevice& device, Kernel& kernel);
 
     std::string _name;
     std::string _source;

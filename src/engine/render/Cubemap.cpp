@@ -26,10 +26,7 @@ Cubemap::Cubemap(std::int32_t size, bool mipChain) : Texture(size, size) {
 }
 
 Cubemap::~Cubemap() {
-    GpuHandle handle = 0;
-    if (auto device = _texture.Take(handle)) {
-        device->DestroyTexture(handle);
-    }
+    _texture.Release();
 }
 
 void Cubemap::RequireReadable() const {
@@ -66,7 +63,7 @@ TextureBinding Cubemap::Bind(GraphicsDevice& device) {
     if (!PrepareDeviceTexture(device, _texture, description, _readable, _uploadPending)) {
         return {};
     }
-    const GpuHandle handle = _texture.handle();
+    const TextureHandle handle = _texture.handle();
     if (_uploadPending && _readable) {
         for (std::size_t face = 0; face < _faces.size(); ++face) {
             device.WriteTextureLayer(handle, static_cast<std::int32_t>(face), 0,

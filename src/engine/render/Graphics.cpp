@@ -49,8 +49,8 @@ bool Graphics::BindPass(GraphicsDevice& device, Shader& shader, std::int32_t pas
     if (pass < 0 || pass >= shader.passCount()) {
         return false;
     }
-    const GpuHandle program = shader.Program(device, pass);
-    if (program == 0) {
+    const ProgramHandle program = shader.Program(device, pass);
+    if (!program) {
         return false;
     }
     device.UseProgram(program);
@@ -86,8 +86,8 @@ void Graphics::Submit(GraphicsDevice& device, Mesh& mesh, std::int32_t subMesh, 
     if (subMesh < 0 || subMesh >= mesh.subMeshCount()) {
         return;
     }
-    const GpuHandle binding = mesh.Prepare(device);
-    if (binding == 0) {
+    const VertexBindingHandle binding = mesh.Prepare(device);
+    if (!binding) {
         return;
     }
     device.BindValue(kObjectToWorld, matrix);
@@ -185,7 +185,7 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, RenderTexture* targe
     RenderTexture* destination = target != nullptr ? target : previous;
     MaterialPropertyBlock values;
     values.SetTexture("_MainTex", source);
-    const GpuHandle previousFramebuffer = device.boundFramebuffer();
+    const FramebufferHandle previousFramebuffer = device.boundFramebuffer();
     std::int32_t width = Screen::width();
     std::int32_t height = Screen::height();
     RenderTexture* drawTarget = destination != nullptr ? destination : Screen::offscreenTarget();
@@ -194,7 +194,7 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, RenderTexture* targe
         width = drawTarget->width();
         height = drawTarget->height();
     } else {
-        device.BindFramebuffer(0);
+        device.BindFramebuffer({});
     }
     device.SetViewport(IntRect{0, 0, width, height});
     Shader& shader = material != nullptr ? *material->shader() : *copy;
@@ -214,7 +214,7 @@ void Graphics::SetRenderTarget(RenderTexture* target) {
         drawTarget->BindForDrawing(device);
         device.SetViewport(IntRect{0, 0, drawTarget->width(), drawTarget->height()});
     } else {
-        device.BindFramebuffer(0);
+        device.BindFramebuffer({});
         device.SetViewport(IntRect{0, 0, Screen::width(), Screen::height()});
     }
 }

@@ -17,16 +17,9 @@ Mesh::~Mesh() {
 }
 
 void Mesh::ReleaseDevice() {
-    GpuHandle handle = 0;
-    if (auto device = _binding.Take(handle)) {
-        device->DestroyVertexBinding(handle);
-    }
-    if (auto device = _vertexBuffer.Take(handle)) {
-        device->DestroyBuffer(handle);
-    }
-    if (auto device = _indexBuffer.Take(handle)) {
-        device->DestroyBuffer(handle);
-    }
+    _binding.Release();
+    _vertexBuffer.Release();
+    _indexBuffer.Release();
 }
 
 void Mesh::RequireReadable() const {
@@ -427,20 +420,20 @@ void Mesh::UpdateVertexBytes(std::span<const std::uint8_t> bytes, std::size_t by
     }
 }
 
-GpuHandle Mesh::Prepare(GraphicsDevice& device) {
+VertexBindingHandle Mesh::Prepare(GraphicsDevice& device) {
     if (!_dirty && (_rejected || _binding.MadeOn(device))) {
-        return _rejected ? 0 : _binding.handle();
+        return _rejected ? VertexBindingHandle{} : _binding.handle();
     }
     _rejected = false;
     if (!_readable) {
         // The CPU copy went away after an upload to another device.
-        return 0;
+        return {};
     }
     if (_fromAttributes) {
         BuildFromAttributes();
     }
     if (_vertexCount == 0 || _layout.empty()) {
-        return 0;
+        return {};
     }
     // Out-of-range indices would make the GPU read past the vertex buffer: such a mesh is not drawn.
     try {
@@ -450,14 +443,14 @@ GpuHandle Mesh::Prepare(GraphicsDevice& device) {
         _dirty = false;
         _rejected = true;
         ReleaseDevice();
-        return 0;
+        return {};
     }
     ReleaseDevice();
-    const GpuHandle vertexBuffer = device.CreateBuffer(_vertexData.size(), BufferKind::Vertex);
+    const BufferHandle vertexBuffer = device.CreateBuffer(_vertexData.size(), BufferKind::Vertex);
     _vertexBuffer.Set(device, vertexBuffer);
     device.WriteBuffer(vertexBuffer, 0, _vertexData.data(), _vertexData.size());
     _uploadedVertexBytes = _vertexData.size();
-    GpuHandle indexBuffer = 0;
+    BufferHandle indexBuffer;
     if (!_indexData.empty()) {
         indexBuffer = device.CreateBuffer(_indexData.size(), BufferKind::Index);
         _indexBuffer.Set(device, indexBuffer);

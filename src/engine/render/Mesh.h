@@ -108,7 +108,7 @@ public:
     void UpdateVertexBytes(std::span<const std::uint8_t> bytes, std::size_t byteOffset);
 
     // The device binding to draw from, uploading first when needed; 0 when there is nothing to draw.
-    GpuHandle Prepare(GraphicsDevice& device);
+    VertexBindingHandle Prepare(GraphicsDevice& device);
 
 private:
     void WriteVertexBytes(const void* data, std::size_t size, std::size_t elementSize, std::size_t dataStart,
@@ -144,9 +144,9 @@ private:
     // The vertex buffer's size in bytes as uploaded (kept when the CPU copy goes).
     std::size_t _uploadedVertexBytes = 0;
 
-    DeviceObject _vertexBuffer;
-    DeviceObject _indexBuffer;
-    DeviceObject _binding;
+    DeviceObject<BufferHandle> _vertexBuffer;
+    DeviceObject<BufferHandle> _indexBuffer;
+    DeviceObject<VertexBindingHandle> _binding;
 };
 
 }  // namespace qzr::engine

@@ -58,7 +58,7 @@ TEST_F(MeshTest, RawBuffersWithTwoSubMeshesKeepTheirRanges) {
     EXPECT_THROW(mesh.SetSubMesh(1, SubMeshDescriptor{4, 3}), base::ArgumentOutOfRangeError);
     EXPECT_THROW(mesh.SetVertexBufferData(std::span<const Vector3>(positions), 0, 2, 4),
                  base::ArgumentOutOfRangeError);
-    EXPECT_NE(mesh.Prepare(*device), 0U);
+    EXPECT_TRUE(mesh.Prepare(*device));
 }
 
 TEST_F(MeshTest, IndicesAreCheckedAgainstVerticesAndIndexWidth) {
@@ -92,8 +92,8 @@ TEST_F(MeshTest, RawIndicesOutsideTheVerticesAreNotDrawnButLogged) {
     mesh.SetIndexBufferData(std::span<const std::uint16_t>(indices), 0, 0, 3);
     mesh.setSubMeshCount(1);
     mesh.SetSubMesh(0, SubMeshDescriptor{0, 3});
-    EXPECT_EQ(mesh.Prepare(*device), 0U);
-    EXPECT_EQ(mesh.Prepare(*device), 0U);
+    EXPECT_FALSE(mesh.Prepare(*device));
+    EXPECT_FALSE(mesh.Prepare(*device));
     EXPECT_EQ(log->Count(core::LogLevel::Error, "Broken"), 1);  // once, not every frame
 }
 
@@ -130,7 +130,7 @@ TEST_F(MeshTest, VertexBytesAreRewrittenInPlace) {
     const std::size_t objects = device->liveObjectCount();
     mesh.UpdateVertexBytes(std::span(reinterpret_cast<const std::uint8_t*>(moved), sizeof moved), 24);
     EXPECT_EQ(device->liveObjectCount(), objects);
-    EXPECT_NE(mesh.Prepare(*device), 0U);
+    EXPECT_TRUE(mesh.Prepare(*device));
 }
 
 }  // namespace

@@ -15,20 +15,6 @@ RenderTexture*& ActiveSlot() {
     return active;
 }
 
-void DestroyTexture(DeviceObject& object) {
-    GpuHandle handle = 0;
-    if (auto device = object.Take(handle)) {
-        device->DestroyTexture(handle);
-    }
-}
-
-void DestroyFramebuffer(DeviceObject& object) {
-    GpuHandle handle = 0;
-    if (auto device = object.Take(handle)) {
-        device->DestroyFramebuffer(handle);
-    }
-}
-
 // The largest power of two not above the request and the device limit.
 std::int32_t ClampSamples(std::int32_t requested, std::int32_t limit) {
     const auto allowed = static_cast<std::uint32_t>(std::max(1, std::min(requested, limit)));
@@ -104,7 +90,8 @@ bool RenderTexture::Create() {
         if (_antiAliasing > 1) {
             color.samples = 1;
             _resolvedColor.Set(*device, device->CreateTexture(color));
-            _resolvedFramebuffer.Set(*device, device->CreateFramebuffer(_resolvedColor.handle(), 0));
+            _resolvedFramebuffer.Set(*device,
+                                     device->CreateFramebuffer(_resolvedColor.handle(), TextureHandle{}));
         }
     } catch (...) {
         Release();
@@ -121,11 +108,11 @@ bool RenderTexture::isCreated() const {
 }
 
 void RenderTexture::Release() {
-    DestroyFramebuffer(_resolvedFramebuffer);
-    DestroyTexture(_resolvedColor);
-    DestroyFramebuffer(_framebuffer);
-    DestroyTexture(_depthTexture);
-    DestroyTexture(_color);
+    _resolvedFramebuffer.Release();
+    _resolvedColor.Release();
+    _framebuffer.Release();
+    _depthTexture.Release();
+    _color.Release();
     _antiAliasing = _requestedAntiAliasing;
 }
 
@@ -150,7 +137,7 @@ void RenderTexture::Resolve(GraphicsDevice& device) {
         _resolved = true;
         return;
     }
-    const GpuHandle previous = device.boundFramebuffer();
+    const FramebufferHandle previous = device.boundFramebuffer();
     device.ResolveFramebuffer(_framebuffer.handle(), _resolvedFramebuffer.handle(), _width, _height, false);
     device.BindFramebuffer(previous);
     _resolved = true;
@@ -161,7 +148,7 @@ TextureBinding RenderTexture::Bind(GraphicsDevice& device) {
         return {};
     }
     Resolve(device);
-    const DeviceObject& sampled = _antiAliasing > 1 ? _resolvedColor : _color;
+    const DeviceObject<TextureHandle>& sampled = _antiAliasing > 1 ? _resolvedColor : _color;
     if (_samplerDirty) {
         device.SetSampler(sampled.handle(), _filterMode, _wrapMode, _anisoLevel);
         _samplerDirty = false;
@@ -174,7 +161,7 @@ void RenderTexture::Read(GraphicsDevice& device, const IntRect& rect, std::uint8
         throw base::InvalidOperationError("No graphics device is current.");
     }
     Resolve(device);
-    const GpuHandle previous = device.boundFramebuffer();
+    const FramebufferHandle previous = device.boundFramebuffer();
     device.BindFramebuffer(_antiAliasing > 1 ? _resolvedFramebuffer.handle() : _framebuffer.handle());
     device.ReadPixels(rect, rgba);
     device.BindFramebuffer(previous);
@@ -187,8 +174,8 @@ void RenderTexture::ReadActive(const IntRect& rect, std::uint8_t* rgba) {
         target->Read(device, rect, rgba);
         return;
     }
-    const GpuHandle previous = device.boundFramebuffer();
-    device.BindFramebuffer(0);
+    const FramebufferHandle previous = device.boundFramebuffer();
+    device.BindFramebuffer({});
     device.ReadPixels(rect, rgba);
     device.BindFramebuffer(previous);
 }

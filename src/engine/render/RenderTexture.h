@@ -54,12 +54,12 @@ private:
     std::int32_t _antiAliasing = 1;
     std::int32_t _requestedAntiAliasing = 1;
     bool _resolved = true;
-    DeviceObject _color;
-    DeviceObject _depthTexture;
-    DeviceObject _framebuffer;
+    DeviceObject<TextureHandle> _color;
+    DeviceObject<TextureHandle> _depthTexture;
+    DeviceObject<FramebufferHandle> _framebuffer;
     // With multisampling: the single-sampled copy that is sampled and read.
-    DeviceObject _resolvedColor;
-    DeviceObject _resolvedFramebuffer;
+    DeviceObject<TextureHandle> _resolvedColor;
+    DeviceObject<FramebufferHandle> _resolvedFramebuffer;
 };
 
 }  // namespace qzr::engine

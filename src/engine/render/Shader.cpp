@@ -25,10 +25,7 @@ Shader::Shader(std::string name, std::vector<ShaderPass> passes, std::int32_t re
 
 Shader::~Shader() {
     for (auto& compiled : _programs) {
-        GpuHandle handle = 0;
-        if (auto device = compiled.program.Take(handle)) {
-            device->DestroyProgram(handle);
-        }
+        compiled.program.Release();
     }
 }
 
@@ -44,14 +41,14 @@ std::string Shader::GetTag(std::string_view name) const {
     return found == _tags.end() ? std::string() : found->second;
 }
 
-GpuHandle Shader::Program(GraphicsDevice& device, std::int32_t passIndex) {
+ProgramHandle Shader::Program(GraphicsDevice& device, std::int32_t passIndex) {
     const ShaderPass& source = pass(passIndex);
     Compiled& compiled = _programs[static_cast<std::size_t>(passIndex)];
     if (compiled.program.MadeOn(device)) {
         return compiled.program.handle();
     }
     if (compiled.failed && compiled.failedOn.lock().get() == &device) {
-        return 0;
+        return {};
     }
     try {
         compiled.program.Set(device, device.CreateProgram(source.source));
@@ -60,7 +57,7 @@ GpuHandle Shader::Program(GraphicsDevice& device, std::int32_t passIndex) {
         core::Logger().LogError(error.what());
         compiled.failed = true;
         compiled.failedOn = device.weak_from_this();
-        return 0;
+        return {};
     }
 }
 

@@ -51,7 +51,7 @@ public:
 
     // The pass's program on the device, compiled on first use; 0 (with the error logged once) when it does
     // not compile.
-    GpuHandle Program(GraphicsDevice& device, std::int32_t pass);
+    ProgramHandle Program(GraphicsDevice& device, std::int32_t pass);
 
     // A shader of the library by name; null when there is none.
     static std::shared_ptr<Shader> Find(std::string_view name);
@@ -87,7 +87,7 @@ public:
 
 private:
     struct Compiled {
-        DeviceObject program;
+        DeviceObject<ProgramHandle> program;
         bool failed = false;
         std::weak_ptr<GraphicsDevice> failedOn;
     };

@@ -32,15 +32,15 @@ void StructuredBuffer::CheckRange(std::size_t bytes, std::size_t byteOffset) con
     }
 }
 
-GpuHandle StructuredBuffer::Handle(GraphicsDevice& device) {
+BufferHandle StructuredBuffer::Handle(GraphicsDevice& device) {
     if (_released) {
         throw base::InvalidOperationError("The structured buffer has been released.");
     }
     if (!_buffer.MadeOn(device)) {
         const std::size_t size = _count * _stride;
-        const GpuHandle handle = device.CreateBuffer(size, _type == StructuredBufferType::IndirectArguments
-                                                               ? BufferKind::IndirectArguments
-                                                               : BufferKind::Structured);
+        const BufferHandle handle = device.CreateBuffer(size, _type == StructuredBufferType::IndirectArguments
+                                                                  ? BufferKind::IndirectArguments
+                                                                  : BufferKind::Structured);
         const std::vector<std::uint8_t> zeros(size, 0);
         device.WriteBuffer(handle, 0, zeros.data(), size);
         _buffer.Set(device, handle);
@@ -61,10 +61,7 @@ void StructuredBuffer::GetRawData(void* data, std::size_t bytes, std::size_t byt
 }
 
 void StructuredBuffer::Release() {
-    GpuHandle handle = 0;
-    if (auto device = _buffer.Take(handle)) {
-        device->DestroyBuffer(handle);
-    }
+    _buffer.Release();
     _released = true;
 }
 

@@ -51,7 +51,7 @@ public:
     // Frees the device buffer; the object reads as invalid afterwards.
     void Release();
 
-    GpuHandle Handle(GraphicsDevice& device);
+    BufferHandle Handle(GraphicsDevice& device);
 
 private:
     void CheckRange(std::size_t bytes, std::size_t byteOffset) const;
@@ -60,7 +60,7 @@ private:
     std::size_t _stride;
     StructuredBufferType _type;
     bool _released = false;
-    DeviceObject _buffer;
+    DeviceObject<BufferHandle> _buffer;
 };
 
 }  // namespace qzr::engine

@@ -2,7 +2,7 @@
 
 namespace qzr::engine {
 
-bool Texture::PrepareDeviceTexture(GraphicsDevice& device, DeviceObject& texture,
+bool Texture::PrepareDeviceTexture(GraphicsDevice& device, DeviceObject<TextureHandle>& texture,
                                    TextureDescription description, bool readable, bool& uploadPending) {
     if (!texture.MadeOn(device)) {
         if (!readable) {

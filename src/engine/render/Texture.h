@@ -41,8 +41,8 @@ protected:
 
     // Makes `texture` on the device when it was not made there yet (marking an upload) and brings its
     // sampler up to date. False when it is not made and nothing is left to upload from (`readable` false).
-    bool PrepareDeviceTexture(GraphicsDevice& device, DeviceObject& texture, TextureDescription description,
-                              bool readable, bool& uploadPending);
+    bool PrepareDeviceTexture(GraphicsDevice& device, DeviceObject<TextureHandle>& texture,
+                              TextureDescription description, bool readable, bool& uploadPending);
 
     std::int32_t _width = 0;
     std::int32_t _height = 0;

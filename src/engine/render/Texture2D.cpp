@@ -28,10 +28,7 @@ Texture2D::Texture2D(std::int32_t width, std::int32_t height, bool mipChain) : _
 }
 
 Texture2D::~Texture2D() {
-    GpuHandle handle = 0;
-    if (auto device = _texture.Take(handle)) {
-        device->DestroyTexture(handle);
-    }
+    _texture.Release();
 }
 
 void Texture2D::Resize(std::int32_t width, std::int32_t height) {
@@ -46,10 +43,7 @@ void Texture2D::Resize(std::int32_t width, std::int32_t height) {
                    math::types::Color32());
     _readable = true;
     _uploadPending = true;
-    GpuHandle handle = 0;
-    if (auto device = _texture.Take(handle)) {
-        device->DestroyTexture(handle);
-    }
+    _texture.Release();
 }
 
 void Texture2D::RequireReadable() const {
@@ -156,7 +150,7 @@ TextureBinding Texture2D::Bind(GraphicsDevice& device) {
     if (!PrepareDeviceTexture(device, _texture, description, _readable, _uploadPending)) {
         return {};
     }
-    const GpuHandle handle = _texture.handle();
+    const TextureHandle handle = _texture.handle();
     if (_uploadPending && _readable) {
         device.WriteTexture(handle, 0, IntRect{0, 0, _width, _height},
                             reinterpret_cast<const std::uint8_t*>(_pixels.data()));

@@ -59,7 +59,7 @@ private:
     bool _dropAfterUpload = false;
     bool _uploadPending = true;
     bool _updateMipmaps = true;
-    DeviceObject _texture;
+    DeviceObject<TextureHandle> _texture;
 };
 
 }  // namespace qzr::engine

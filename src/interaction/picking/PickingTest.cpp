@@ -180,6 +180,33 @@ TEST(RayCollidersTest, AMeshOfMoreThan250TrianglesBuildsItsTriangleOctreeOnAWork
     EXPECT_EQ(All(large->Raycast(onStrip)).size(), 1U) << "the octree finds the same hit";
 }
 
+TEST(RayCollidersTest, ATriangleThatNamesAMissingVertexIsSkippedAndTheOctreeIsBuiltOnce) {
+    auto storage = std::make_shared<MeshStorage>();
+    // 300 triangles along x, each over its own three vertices; triangle 5 names vertex 100000.
+    std::vector<Vector3> vertices;
+    std::vector<std::int32_t> indices;
+    for (int t = 0; t < 300; ++t) {
+        const auto x = static_cast<float>(t);
+        vertices.insert(vertices.end(), {{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}});
+        indices.insert(indices.end(), {3 * t, 3 * t + 1, t == 5 ? 100000 : 3 * t + 2});
+    }
+    auto mesh = std::make_shared<MeshRaycastCollider>(MakeMesh(storage, vertices, indices), kPart,
+                                                      Matrix4x4::identity, 0);
+    const Ray through({100.2F, 0.3F, -1}, {0, 0, 1});
+    const Ray atBad({5.2F, 0.3F, -1}, {0, 0, 1});
+    for (int i = 0; i < 2000 && !mesh->HasOctree(); ++i) {
+        ASSERT_EQ(All(mesh->Raycast(through)).size(), 1U);
+        ASSERT_TRUE(All(mesh->Raycast(atBad)).empty());
+    }
+    EXPECT_TRUE(mesh->HasOctree());
+    EXPECT_FALSE(mesh->OctreeBuildFailed());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(All(mesh->Raycast(through)).size(), 1U);
+        EXPECT_EQ(All(mesh->Spherecast(atBad, Constant(0.01F))).size(), 0U);
+        EXPECT_FALSE(mesh->IsOctreeBuildRunning()) << "the build never starts again";
+    }
+}
+
 struct Detected {
     std::vector<std::size_t> polylines;  // point counts
     int points = 0;

@@ -182,11 +182,12 @@ void MeshRaycastCollider::StepOctreeBuild() {
             _octreeCreation->Started = true;
         } else if (_octreeCreation->Job->IsDone()) {
             _trianglesOctree = std::move(_octreeCreation->Result);
+            _octreeBuildFailed = _trianglesOctree == nullptr;
             _octreeCreation.reset();
         }
         return;
     }
-    if (_trianglesOctree != nullptr) {
+    if (_trianglesOctree != nullptr || _octreeBuildFailed) {
         return;
     }
     // The job keeps the mesh and its own record: a collider dropped meanwhile simply loses the result.
@@ -200,7 +201,12 @@ void MeshRaycastCollider::StepOctreeBuild() {
             const auto indices = mesh->Indices()->Synchronized();
             const int count = indices.Count() - indices.Count() % 3;
             items.reserve(static_cast<std::size_t>(count / 3));
+            const auto valid = [&](int i) { return indices[i] >= 0 && indices[i] < vertices.Count(); };
             for (int k = 0; k < count; k += 3) {
+                // A triangle that names a missing vertex is left out; the casts skip it too.
+                if (!valid(k) || !valid(k + 1) || !valid(k + 2)) {
+                    continue;
+                }
                 const Vector3& a = vertices[indices[k]];
                 BoxF box(a, Vector3::zero);
                 box.Encapsulate(vertices[indices[k + 1]]);
@@ -220,13 +226,17 @@ template <typename Visit>
 void MeshRaycastCollider::ForEachCandidate(const Ray& localRay, const RadiusFunction& localRadius,
                                            std::span<const Vector3> vertices,
                                            std::span<const std::int32_t> indices, Visit&& visit) const {
+    // A triangle that names a missing vertex is skipped: the rest of the mesh stays pickable.
     const auto triangle = [&](std::int32_t k) {
-        const auto at = [&](std::int32_t i) -> const Vector3& {
+        const auto valid = [&](std::int32_t i) {
             const auto index = indices[static_cast<std::size_t>(i)];
-            if (index < 0 || static_cast<std::size_t>(index) >= vertices.size()) {
-                throw base::ArgumentOutOfRangeError("The mesh's index list names a missing vertex.");
-            }
-            return vertices[static_cast<std::size_t>(index)];
+            return index >= 0 && static_cast<std::size_t>(index) < vertices.size();
+        };
+        if (!valid(k) || !valid(k + 1) || !valid(k + 2)) {
+            return;
+        }
+        const auto at = [&](std::int32_t i) -> const Vector3& {
+            return vertices[static_cast<std::size_t>(indices[static_cast<std::size_t>(i)])];
         };
         visit(k, at(k), at(k + 1), at(k + 2));
     };

@@ -105,6 +105,8 @@ public:
     bool IsOctreeBuildRunning() const { return _octreeCreation != nullptr; }
     bool IsOctreeBuildStarted() const { return _octreeCreation != nullptr && _octreeCreation->Started; }
     bool HasOctree() const { return _trianglesOctree != nullptr; }
+    // A build that ended without an octree is not tried again: casts then test every triangle.
+    bool OctreeBuildFailed() const { return _octreeBuildFailed; }
 
 private:
     struct OctreeCreation {
@@ -125,6 +127,7 @@ private:
     std::shared_ptr<const model::streaming::MeshStorage::Mesh> _mesh;
     std::shared_ptr<shared::Octree<std::int32_t>> _trianglesOctree;
     std::shared_ptr<OctreeCreation> _octreeCreation;
+    bool _octreeBuildFailed = false;
     math::types::Matrix4x4 _matrix;
     math::types::Matrix4x4 _inverseMatrix;
     // The smallest and largest scale of the matrix: local and scene distances differ by these factors.

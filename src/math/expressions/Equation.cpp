@@ -25,12 +25,23 @@ struct ResolverAnswer {
     std::string text;
 };
 
+// Left to right, each match once. The result is built anew: replacing in place moves the rest of the text
+// at every match, which costs the square of the length for a formula of many brackets.
 void ReplaceAll(std::string& text, std::string_view search, std::string_view replacement) {
-    std::size_t pos = 0;
-    while ((pos = text.find(search, pos)) != std::string::npos) {
-        text.replace(pos, search.size(), replacement);
-        pos += replacement.size();
+    std::size_t pos = text.find(search);
+    if (pos == std::string::npos) {
+        return;
     }
+    std::string result;
+    result.reserve(text.size());
+    std::size_t done = 0;
+    for (; pos != std::string::npos; pos = text.find(search, done)) {
+        result.append(text, done, pos - done);
+        result.append(replacement);
+        done = pos + search.size();
+    }
+    result.append(text, done, std::string::npos);
+    text = std::move(result);
 }
 
 // One pass over the text: each double space becomes one space, left to right, like a plain

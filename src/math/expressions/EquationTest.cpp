@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "math/expressions/Formula.h"
 #include "math/units/Units.h"
 
 namespace qzr::math {
@@ -86,6 +87,15 @@ TEST_F(EquationTest, ArithmeticAndPrecedence) {
         {"1 / 100000", "1E-05"},
         {"1 2", "2"},  // two values without an operator: the last one
     });
+}
+
+TEST_F(EquationTest, DeepBracketsCostTimeInProportion) {
+    // Each bracket once moved the rest of the formula: a million of them took minutes, these seconds.
+    const std::size_t depth = 300000;
+    const std::string formula = std::string(depth, '(') + "2 * x" + std::string(depth, ')') + " + 1";
+    EXPECT_EQ(Eval(formula, {{"x", "3"}}), "7");
+    EXPECT_EQ(Formula(std::string(depth, '(') + "a+b" + std::string(depth, ')')).PrettyPrint().size(),
+              2 * depth + 5);
 }
 
 TEST_F(EquationTest, SignsOnlyAfterAnOpeningBracket) {

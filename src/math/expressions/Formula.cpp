@@ -155,14 +155,26 @@ void Formula::Replace(std::string_view searchValue, std::string_view replaceValu
     if (searchValue.empty()) {
         return;
     }
+    // Built anew rather than in place, so that many matches cost no more than the text's length.
+    std::string result;
     std::size_t start = 0;
+    bool replaced = false;
     while (start + searchValue.size() <= source.size()) {
         const int index = IndexOf(searchValue, static_cast<int>(start), source);
         if (index < 0) {
             break;
         }
-        source.replace(static_cast<std::size_t>(index), searchValue.size(), replaceValue);
-        start = static_cast<std::size_t>(index) + replaceValue.size();
+        if (!replaced) {
+            result.reserve(source.size());
+            replaced = true;
+        }
+        result.append(source, start, static_cast<std::size_t>(index) - start);
+        result.append(replaceValue);
+        start = static_cast<std::size_t>(index) + searchValue.size();
+    }
+    if (replaced) {
+        result.append(source, start, std::string::npos);
+        source = std::move(result);
     }
 }
 

@@ -557,7 +557,7 @@ public:
             WriteFormatChar(ch, src);
         }
         if (_number.negative && _section == 0 && _number.scale == 0 && !_out.empty()) {
-            _out.insert(0, kNegativeSign);
+            return std::string(kNegativeSign) + _out;
         }
         return std::move(_out);
     }

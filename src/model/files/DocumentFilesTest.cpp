@@ -11,13 +11,14 @@
 #include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentSearchIndexDeserializer.h"
+#include "model/files/DocumentTestSupport.h"
 #include "model/files/DocumentsRepository.h"
+#include "model/files/WireStreamCursor.h"
 #include "model/files/ZipUtils.h"
 #include "platform/cache/FileCacheManager.h"
 #include "platform/download/FileDownloader.h"
 #include "shared/spreadsheet/XlsxWriter.h"
 #include "testing/model/PackageWriter.h"
-#include "model/files/DocumentTestSupport.h"
 #include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::model {
@@ -87,6 +88,27 @@ TEST(DocumentSearchIndexTest, DamagedIndexFailsAfterTheEntriesBeforeTheFault) {
             << static_cast<int>(tail[0]);
         EXPECT_EQ(handler.Entries.size(), 1u);
     }
+}
+
+TEST(DocumentSearchIndexTest, AnEntryClaimingMoreThanTheFileHoldsCostsOnlyWhatArrives) {
+    // Eight bytes claiming an entry of 512 MiB once allocated the claim before the read failed.
+    const std::vector<std::uint8_t> plain = {0x0a, 0x80, 0x80, 0x80, 0x80, 0x02, 0x0a, 0x01};
+    CollectEntries handler;
+    auto stream = ZipUtils::Unzip(ZipUtils::Zip(plain));
+    EXPECT_THROW(DocumentSearchIndexDeserializer::Deserialize(*stream, handler), base::FormatError);
+
+    // The cursor's scratch holds what the stream gave, not what the field claimed.
+    shared::MemoryStream memory(std::vector<std::uint8_t>(3000, 'x'));
+    WireStreamCursor cursor(memory, "search index");
+    std::vector<std::uint8_t> scratch;
+    try {
+        cursor.View(DocumentSearchIndexDeserializer::MaxEntryLength, scratch);
+        ADD_FAILURE() << "a field beyond the stream's end was read";
+    } catch (const base::FormatError& e) {
+        EXPECT_EQ(std::string(e.what()), "The search index ends inside a field");
+    }
+    EXPECT_EQ(scratch.size(), 3000u);
+    EXPECT_LT(scratch.capacity(), std::size_t{1} << 20);
 }
 
 TEST(LinkDataTest, EqualityCoversAllFiveFields) {

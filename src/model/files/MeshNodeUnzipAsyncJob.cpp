@@ -22,6 +22,16 @@ MeshNodeUnzipAsyncJob::MeshNodeUnzipAsyncJob(
 }
 
 void MeshNodeUnzipAsyncJob::Work() {
+    try {
+        Decode();
+    } catch (const base::FormatError& error) {
+        throw base::FormatError("The node file " + FileName + " is damaged: " + error.what());
+    } catch (const base::IOError& error) {
+        throw base::FormatError("The node file " + FileName + " is damaged: " + error.what());
+    }
+}
+
+void MeshNodeUnzipAsyncJob::Decode() {
     _result.clear();
     const auto& projectInfo = _projectInfoRepository->ProjectInfo();
     if (!projectInfo) {

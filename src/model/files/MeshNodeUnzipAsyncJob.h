@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/jobs/AsyncJob.h"
@@ -32,10 +33,14 @@ public:
     // nothing (the failure is logged), not the parts read before the failure.
     const std::vector<AppMeshObject>& Result() const { return _result; }
 
+    // Where the node was read from, named by the message of a failure.
+    std::string FileName;
+
 protected:
     void Work() override;
 
 private:
+    void Decode();
     std::shared_ptr<shared::Stream> _zippedData;
     std::shared_ptr<streaming::MeshStorage> _meshStorage;
     std::shared_ptr<elements::IElementStorage> _elementStorage;

@@ -8,6 +8,7 @@
 #include <protozero/exception.hpp>
 #include <protozero/varint.hpp>
 
+#include "base/Errors.h"
 #include "model/files/WireStreamCursor.h"
 #include "model/schema/WireFormat.h"
 
@@ -518,7 +519,12 @@ void ModelInfoDeserializer::Deserialize(shared::Stream& stream, const ObjectCall
             }
         }
     } catch (const protozero::exception& error) {
-        wire::Fail(std::string("Malformed octree file: ") + error.what());
+        wire::Fail(std::string("Malformed octree file: ") + error.what() + " at byte " +
+                   std::to_string(cursor.Position()) + " of its content");
+    } catch (const base::FormatError& error) {
+        // Where the fault lies helps to tell a cut download from a damaged one.
+        wire::Fail(std::string(error.what()) + " at byte " + std::to_string(cursor.Position()) +
+                   " of its content");
     }
     if (!aspectTable.empty()) {
         aspects = std::move(aspectTable);

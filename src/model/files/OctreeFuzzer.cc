@@ -1,6 +1,6 @@
 // libFuzzer target for the octree file's streaming reader behind the container reader: any input must
 // end in a result or an error of ours. With QZR_FUZZ_SEEDS=<folder> the target first writes its seed
-// files there: small valid octree files made by our own writers.
+// files there: small valid octree files made by our own writers, and damaged forms of one.
 
 #include <cstdint>
 #include <cstdlib>
@@ -57,6 +57,15 @@ void WriteSeeds(const std::filesystem::path& folder) {
         const auto& bytes = target->Bytes();
         std::ofstream(folder / ("octree" + std::to_string(variant) + ".bytes"), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (variant == 3) {
+            // The damaged forms a download meets: cut short, a garbled byte, nothing at all.
+            std::vector<std::uint8_t> truncated(bytes.begin(), bytes.begin() + bytes.size() / 2);
+            std::vector<std::uint8_t> garbled = bytes;
+            garbled[garbled.size() / 2] ^= 0x5A;
+            qzr::testing::WriteSeed(folder, "octree-truncated.bytes", truncated);
+            qzr::testing::WriteSeed(folder, "octree-garbled.bytes", garbled);
+            qzr::testing::WriteSeed(folder, "octree-empty.bytes", std::string_view());
+        }
     }
 }
 
@@ -71,8 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        LZ4DecoderStream reader(
-            std::make_shared<MemoryStream>(std::vector<std::uint8_t>(data, data + size)));
+        LZ4DecoderStream reader(std::make_shared<MemoryStream>(std::vector<std::uint8_t>(data, data + size)));
         SM::Vector3D translation;
         qzr::math::types::Bounds bounds;
         std::optional<qzr::model::ModelInfoDeserializer::AspectTable> aspects;

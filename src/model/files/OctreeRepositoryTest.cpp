@@ -218,6 +218,17 @@ TEST(OctreeRepository, CorruptFilesFailTheLoad) {
     }
     OctreeRepository repository;
     EXPECT_NO_THROW(repository.Init(Downloaded(valid), &project));
+
+    // The message says where in the content the fault lies.
+    try {
+        OctreeRepository cut;
+        // Raster sizes 1, then an object that claims 16 bytes and ends after one.
+        cut.Init(Downloaded(ZipUtils::Zip(Bytes{0x2a, 0x04, 0x00, 0x00, 0x80, 0x3f, 0x1a, 0x10, 0x0a})),
+                 &project);
+        ADD_FAILURE() << "a file ending inside a field was read";
+    } catch (const base::FormatError& e) {
+        EXPECT_EQ(std::string(e.what()), "The octree file ends inside a field at byte 9 of its content");
+    }
 }
 
 TEST(ModelInfoDeserializer, HandsOutPooledRecordsAndLetsCallbackErrorsThrough) {

@@ -68,6 +68,16 @@ ProceduralNodeUnzipAsyncJob::ProceduralNodeUnzipAsyncJob(
 }
 
 void ProceduralNodeUnzipAsyncJob::Work() {
+    try {
+        Decode();
+    } catch (const base::FormatError& error) {
+        throw base::FormatError("The node file " + FileName + " is damaged: " + error.what());
+    } catch (const base::IOError& error) {
+        throw base::FormatError("The node file " + FileName + " is damaged: " + error.what());
+    }
+}
+
+void ProceduralNodeUnzipAsyncJob::Decode() {
     _result.clear();
     const auto collection = ReadNode(_zippedData);
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/jobs/AsyncJob.h"
@@ -38,10 +39,14 @@ public:
     // The longest node message read, decompressed. Nodes hold the parts of one octree cell, far below it.
     static constexpr std::size_t MaxNodeFileLength = 64U << 20;
 
+    // Where the node was read from, named by the message of a failure.
+    std::string FileName;
+
 protected:
     void Work() override;
 
 private:
+    void Decode();
     std::shared_ptr<shared::Stream> _zippedData;
     std::shared_ptr<elements::IElementStorage> _elementStorage;
     std::shared_ptr<IProceduralMeshCache> _meshCache;

@@ -11,9 +11,32 @@
 
 namespace qzr::model {
 
-void ProjectInfoRepository::Init(std::shared_ptr<shared::Stream> stream) {
+void ProjectInfoRepository::Init(std::shared_ptr<shared::Stream> stream, const std::string& fileName) {
     _projectInfo.reset();
-    _projectInfo = ZipUtils::Extract<SerializationModel::ProjectInfo>(std::move(stream));
+    if (!stream) {
+        throw base::ArgumentNullError("stream");
+    }
+    // A file of no bytes at all is empty, not a project info of data model 0.0 (a container holding an
+    // empty message is one).
+    if (stream->CanSeek() && stream->Length() - stream->Position() <= 0) {
+        stream->Close();
+        throw base::FormatError(fileName + " is empty");
+    }
+    std::vector<std::uint8_t> bytes;
+    auto plain = ZipUtils::Unzip(std::move(stream));
+    try {
+        bytes = plain->ReadToEnd();
+        plain->Close();
+    } catch (const base::Error& error) {
+        plain->Close();
+        throw base::FormatError(fileName + " is damaged: " + error.what());
+    }
+    try {
+        _projectInfo =
+            ZipUtils::Deserialize<SerializationModel::ProjectInfo>(std::span<const std::uint8_t>(bytes));
+    } catch (const base::Error& error) {
+        throw base::FormatError(fileName + " is damaged: " + error.what());
+    }
 }
 
 const SerializationModel::ProjectInfo& ProjectInfoRepository::Required() const {
@@ -47,13 +70,43 @@ std::string ProjectInfoRepository::GetApplicationVersion() {
     return version;
 }
 
+void ProjectInfoRepository::ValidateModelHash(const SerializationModel::ProjectInfo& projectInfo,
+                                              shared::Stream& modelData, const std::string& fileName) {
+    if (projectInfo.DataModelMajorVersion < 6) {
+        return;
+    }
+    const std::string failed = "Model validation failed: the octree file " + fileName;
+    if (!projectInfo.DataHash || projectInfo.DataHash->empty()) {
+        throw base::FormatError(failed + " cannot be checked, the project info holds no digest of it");
+    }
+    std::uint64_t length = 0;
+    const auto digest = ComputeModelHash(modelData, &length);
+    if (length == 0) {
+        throw base::FormatError(failed + " is empty");
+    }
+    const auto& expected = *projectInfo.DataHash;
+    if (expected.size() != digest.size() || !std::equal(digest.begin(), digest.end(), expected.begin())) {
+        throw base::FormatError(failed + " (" + std::to_string(length) +
+                                " bytes) does not match the digest in the project info: it is damaged, cut "
+                                "short or belongs to another package");
+    }
+}
+
 std::array<std::uint8_t, 32> ProjectInfoRepository::ComputeModelHash(shared::Stream& modelData) {
+    return ComputeModelHash(modelData, nullptr);
+}
+
+std::array<std::uint8_t, 32> ProjectInfoRepository::ComputeModelHash(shared::Stream& modelData,
+                                                                     std::uint64_t* length) {
     shared::Sha256 file;
     std::vector<std::uint8_t> block(65536);
     while (true) {
         const auto n = modelData.Read(block);
         if (n == 0) {
             break;
+        }
+        if (length != nullptr) {
+            *length += n;
         }
         file.Update(std::span<const std::uint8_t>(block.data(), n));
     }

@@ -27,8 +27,9 @@ public:
     ProjectInfoRepository() = default;
 
     // Reads the project info from a container stream and closes it. Errors go to the caller and leave
-    // the repository without project info.
-    void Init(std::shared_ptr<shared::Stream> stream);
+    // the repository without project info; they name the file (an empty or damaged file is a
+    // base::FormatError).
+    void Init(std::shared_ptr<shared::Stream> stream, const std::string& fileName = "The project info file");
 
     const std::optional<SerializationModel::ProjectInfo>& ProjectInfo() const { return _projectInfo; }
     ProjectCompatibilityStatus CompatibilityStatus() const;
@@ -40,10 +41,17 @@ public:
     // The integrity test of the octree file as downloaded (still compressed), read to its end.
     static bool IsModelHashValid(const SerializationModel::ProjectInfo& projectInfo,
                                  shared::Stream* modelData);
+    // The integrity test with its cause: a base::FormatError "Model validation failed: " followed by the
+    // file's name and what is wrong (no digest to check against, an empty file, a digest that does not
+    // match the bytes read).
+    static void ValidateModelHash(const SerializationModel::ProjectInfo& projectInfo,
+                                  shared::Stream& modelData, const std::string& fileName);
     // The digest that the project info of a data-model-6 package carries for these octree file bytes.
     static std::array<std::uint8_t, 32> ComputeModelHash(shared::Stream& modelData);
 
 private:
+    // Also counts the bytes read.
+    static std::array<std::uint8_t, 32> ComputeModelHash(shared::Stream& modelData, std::uint64_t* length);
     const SerializationModel::ProjectInfo& Required() const;
 
     std::optional<SerializationModel::ProjectInfo> _projectInfo;

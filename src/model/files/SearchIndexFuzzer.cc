@@ -1,6 +1,7 @@
 // libFuzzer target for the documents' full-text index reader behind the container reader: any input must
 // end in its entries or an error of ours. With QZR_FUZZ_SEEDS=<folder> the target first writes its seed
-// files there: small valid indexes made by our own writers.
+// files there: small valid indexes made by our own writers, and one whose entry claims far more than it
+// holds.
 
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             qzr::testing::WriteSeed(*folder, "index" + std::to_string(variant) + ".bytes",
                                     qzr::model::ZipUtils::Zip(qzr::model::ZipUtils::Serialize(index)));
         }
+        // An entry claiming 512 MiB in eight bytes.
+        const std::vector<std::uint8_t> claim = {0x0a, 0x80, 0x80, 0x80, 0x80, 0x02, 0x0a, 0x01};
+        qzr::testing::WriteSeed(*folder, "claim.bytes", qzr::model::ZipUtils::Zip(claim));
     }
     return 0;
 }

@@ -29,6 +29,9 @@ public:
 
     bool AtEnd() { return !Fill(); }
 
+    // How many bytes of the stream have been taken so far.
+    std::uint64_t Position() const { return _before + _offset; }
+
     std::optional<std::uint64_t> ReadVarint() {
         if (_filled - _offset >= 10) {
             // The longest varint is in the buffer: no refill check per byte.
@@ -82,14 +85,23 @@ public:
     }
 
     // The next count bytes: a view into the buffer when they are all there, else copied into scratch.
+    // The count is a claim of the file: scratch grows with the bytes that arrive, so a claim beyond the
+    // stream's end costs no more than the stream holds.
     std::string_view View(std::size_t count, std::vector<std::uint8_t>& scratch) {
         if (Fill() && _filled - _offset >= count) {
             const auto* start = reinterpret_cast<const char*>(_buffer.get() + _offset);
             _offset += count;
             return std::string_view(start, count);
         }
-        scratch.resize(count);
-        Read(scratch.data(), count);
+        scratch.clear();
+        while (scratch.size() < count) {
+            if (!Fill()) {
+                Fail("The ", " ends inside a field");
+            }
+            const auto n = std::min(count - scratch.size(), _filled - _offset);
+            scratch.insert(scratch.end(), _buffer.get() + _offset, _buffer.get() + _offset + n);
+            _offset += n;
+        }
         return std::string_view(reinterpret_cast<const char*>(scratch.data()), count);
     }
 
@@ -133,6 +145,7 @@ private:
         if (_offset < _filled) {
             return true;
         }
+        _before += _filled;
         _filled = _stream.Read(std::span<std::uint8_t>(_buffer.get(), kBufferSize));
         _offset = 0;
         return _filled > 0;
@@ -145,6 +158,7 @@ private:
     std::unique_ptr<std::uint8_t[]> _buffer;
     std::size_t _offset = 0;
     std::size_t _filled = 0;
+    std::uint64_t _before = 0;  // bytes of the stream before the buffer's
 };
 
 }  // namespace qzr::model

@@ -72,13 +72,22 @@ public:
                 core::Logger().LogError("Unknown node type " + std::to_string(static_cast<int>(_nodeType)));
                 break;
         }
+        if (repository._modelFilePathProvider != nullptr) {
+            const auto name =
+                repository._modelFilePathProvider->GetOctreeNodeFilePath(group.NodeIdentifier).Url;
+            if (_meshUnzipJob) {
+                _meshUnzipJob->FileName = name;
+            } else if (_proceduralUnzipJob) {
+                _proceduralUnzipJob->FileName = name;
+            }
+        }
     }
 
-    void Start() {
+    void Start(core::JobScope& jobs) {
         if (_meshUnzipJob) {
-            _meshUnzipJob->Start();
+            jobs.Start(_meshUnzipJob);
         } else if (_proceduralUnzipJob) {
-            _proceduralUnzipJob->Start();
+            jobs.Start(_proceduralUnzipJob);
         }
     }
     bool IsDone() const {
@@ -137,7 +146,7 @@ public:
                 }
             });
     }
-    void Start() { _convertJob->Start(); }
+    void Start(core::JobScope& jobs) { jobs.Start(_convertJob); }
     bool IsDone() const { return _convertJob->IsDone(); }
     // Read only once IsDone.
     std::vector<MeshRequestResult>& Result() { return _state->result; }
@@ -193,9 +202,14 @@ MeshRepository::MeshRepository(std::shared_ptr<const OctreeRepository> octreeRep
 }
 
 MeshRepository::~MeshRepository() {
+    StopJobs();
     if (_guiStateToken) {
         core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiStateToken);
     }
+}
+
+void MeshRepository::StopJobs() {
+    _jobs.StopAndWait();
 }
 
 void MeshRepository::GuiStateHandler_OnGuiStateChanged(const core::GuiStateChangedEventArgs& args) {
@@ -243,8 +257,8 @@ base::Generator<std::optional<MeshRequestResult>> MeshRepository::RequestMeshes(
     }
     auto cached = std::make_shared<std::vector<MeshRequestResult>>();
     {
-        auto job = std::make_shared<core::VoidAsyncJob>([this, requests, cached] {
-            for (auto it = requests->begin(); it != requests->end();) {
+        auto job = _jobs.Start([this, requests, cached] {
+            for (auto it = requests->begin(); it != requests->end() && !_jobs.IsStopping();) {
                 const MeshIdentifier id = *it;
                 ++it;
                 MeshRequestResult result;
@@ -254,10 +268,12 @@ base::Generator<std::optional<MeshRequestResult>> MeshRepository::RequestMeshes(
                 }
             }
         });
-        job->Start();
         while (!job->IsDone()) {
             co_yield std::nullopt;
         }
+    }
+    if (_jobs.IsStopping()) {
+        co_return;
     }
     // Results arrive in bulk from the cache and from finished batches: each frame takes its budget of them.
     auto start = Clock::now();
@@ -278,7 +294,7 @@ base::Generator<std::optional<MeshRequestResult>> MeshRepository::RequestMeshes(
     std::list<ProceduralObjectsToConvert> activeBatches;
     bool pending = true;
     start = Clock::now();
-    while (!token->Cancel && (pending || !activeBatches.empty())) {
+    while (!token->Cancel && !_jobs.IsStopping() && (pending || !activeBatches.empty())) {
         bool wait = false;
         bool progress = false;
         while (pending) {
@@ -347,7 +363,7 @@ base::Generator<std::optional<MeshRequestResult>> MeshRepository::RequestMeshes(
                 std::make_move_iterator(conversionQueue.begin() + count));
             conversionQueue.erase(conversionQueue.begin(), conversionQueue.begin() + count);
             activeBatches.emplace_back(std::move(batch), _octreeRepository, _meshCache);
-            activeBatches.back().Start();
+            activeBatches.back().Start(_jobs);
             progress = true;
             if (FrameBudgetReached(start)) {
                 co_yield std::nullopt;
@@ -377,9 +393,12 @@ base::Generator<std::optional<MeshInputDataRequestResult>> MeshRepository::Reque
     };
     auto plan = std::make_shared<Plan>();
     {
-        auto job = std::make_shared<core::VoidAsyncJob>([this, requests, plan] {
+        auto job = _jobs.Start([this, requests, plan] {
             if (_shapeStorage != nullptr) {
                 for (auto it = requests->begin(); it != requests->end();) {
+                    if (_jobs.IsStopping()) {
+                        return;
+                    }
                     const MeshIdentifier id = *it;
                     ++it;
                     if (auto shapes = _shapeStorage->GetShapeDefinitions(id.PartIdentifier)) {
@@ -387,6 +406,9 @@ base::Generator<std::optional<MeshInputDataRequestResult>> MeshRepository::Reque
                         plan->storedShapes.emplace_back(id, std::move(*shapes));
                     }
                 }
+            }
+            if (_jobs.IsStopping()) {
+                return;
             }
             for (RequestGroup& group : GroupRequestsByFile(*requests)) {
                 RepositoryNodeModel node;
@@ -401,10 +423,12 @@ base::Generator<std::optional<MeshInputDataRequestResult>> MeshRepository::Reque
                 }
             }
         });
-        job->Start();
         while (!job->IsDone()) {
             co_yield std::nullopt;
         }
+    }
+    if (_jobs.IsStopping()) {
+        co_return;
     }
     std::size_t returned = 0;
     for (auto& result : plan->storedShapes) {
@@ -418,7 +442,7 @@ base::Generator<std::optional<MeshInputDataRequestResult>> MeshRepository::Reque
     std::list<std::shared_ptr<FileToUnzipWithMeshRequests>> activeUnzips;
     std::list<std::shared_ptr<FileToDownloadWithMeshRequests>> activeLoads;
     while (!nodesToLoad.empty() || !nodesToUnzip.empty() || !activeLoads.empty() || !activeUnzips.empty()) {
-        if (token->Cancel) {
+        if (token->Cancel || _jobs.IsStopping()) {
             co_return;
         }
         // Finished decodes.
@@ -467,12 +491,12 @@ base::Generator<std::optional<MeshInputDataRequestResult>> MeshRepository::Reque
         while (!nodesToUnzip.empty() && static_cast<int>(activeUnzips.size()) < MaxActiveUnzips) {
             auto unzip = std::move(nodesToUnzip.front());
             nodesToUnzip.pop_front();
-            unzip->Start();
+            unzip->Start(_jobs);
             activeUnzips.push_back(std::move(unzip));
         }
         co_yield std::nullopt;
     }
-    if (token->Cancel) {
+    if (token->Cancel || _jobs.IsStopping()) {
         co_return;
     }
     if (returned != requestsCount) {

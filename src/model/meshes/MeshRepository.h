@@ -10,6 +10,7 @@
 
 #include "base/Generator.h"
 #include "core/jobs/CancellationToken.h"
+#include "core/jobs/JobScope.h"
 #include "core/state/GuiStateHandler.h"
 #include "model/elements/ElementStorage.h"
 #include "model/files/ProceduralMeshCache.h"
@@ -68,6 +69,11 @@ public:
     MeshRepository(const MeshRepository&) = delete;
     MeshRepository& operator=(const MeshRepository&) = delete;
 
+    // Skips the repository's queued worker jobs and waits for its running ones; from then on its streams
+    // end without results. The destructor does it too, but the owner of the shape storage calls it
+    // before it goes, since a stream may keep the repository beyond it.
+    void StopJobs();
+
     // Identifiers served from the result cache are removed from `requests`. Every identifier yields at
     // most one result, in no fixed order; those that cannot be served yield none.
     base::Generator<std::optional<streaming::MeshRequestResult>> RequestMeshes(
@@ -113,6 +119,7 @@ private:
     std::shared_ptr<const streaming::IShapeStorage> _shapeStorage;
     std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiStateToken;
     std::function<void()> _onMissingMeshes;
+    core::JobScope _jobs;
 };
 
 }  // namespace qzr::model::meshes

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "core/messages/MessageManager.h"
 #include "core/text/Format.h"
@@ -14,6 +16,7 @@
 
 #include "model/files/ProceduralMeshCache.h"
 #include "model/meshes/MeshStreamingTestSupport.h"
+#include "testing/core/OwnerTeardown.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
 
@@ -138,6 +141,12 @@ TEST_F(MeshRepositoryFailureTest, AMissingOrDamagedNodeFileIsLoggedAndItsPartsSt
                                                 created, wanted.size())),
             1)
             << c.name;
+        if (c.name == "damaged") {
+            // The failure names the node file.
+            EXPECT_EQ(fixture.Env.Log->Count(core::LogLevel::Error, "The node file "), 1);
+            EXPECT_EQ(fixture.Env.Log->Count(core::LogLevel::Error, "proceduralNodes/0.bytes is damaged: "),
+                      1);
+        }
     }
 }
 
@@ -225,6 +234,65 @@ TEST_F(MeshRepositoryTest, ACancelledRunEndsWithoutChanges) {
     auto token = std::make_shared<core::CancellationToken>();
     token->Cancel = true;
     EXPECT_TRUE(fixture.RunUpdate(Repository(), fixture.AllParts(0), nullptr, token).empty());
+}
+
+// Stands for the mesh controller's shape storage: counts the calls that arrive once it is gone.
+class CountingShapes final : public streaming::IShapeStorage {
+public:
+    std::optional<std::vector<streaming::ShapeWithTransform>> GetShapeDefinitions(
+        const streaming::PartIdentifier&) const override {
+        if (!alive) {
+            ++callsAfterGone;
+        }
+        return std::nullopt;
+    }
+    std::atomic<bool> alive{true};
+    mutable std::atomic<int> callsAfterGone{0};
+};
+
+// A stream cancelled and destroyed with the repository while its planning or cache job waits for a worker
+// or runs: the job must not go on against the repository or the shape storage once they are gone.
+TEST_F(MeshRepositoryTest, DestroyingTheRepositoryStopsItsPlanningAndCacheJobs) {
+    CountingShapes shapes;
+    std::shared_ptr<MeshRepository> repository;
+    std::optional<base::Generator<std::optional<streaming::MeshInputDataRequestResult>>> planning;
+    std::optional<base::Generator<std::optional<streaming::MeshRequestResult>>> meshes;
+    auto requests = [this] {
+        auto set = std::make_shared<streaming::MeshIdentifierSet>();
+        for (const MeshIdentifier& id : fixture.AllParts(0)) {
+            set->Add(id);
+        }
+        return set;
+    };
+    auto make = [&] {
+        shapes.alive = true;
+        repository = std::make_shared<MeshRepository>(
+            fixture.Octree, fixture.Elements, std::make_shared<ProceduralMeshCache>(fixture.Storage),
+            std::shared_ptr<const streaming::IShapeStorage>(std::shared_ptr<const void>(), &shapes));
+    };
+    auto startPlanning = [&] {
+        make();
+        planning.emplace(repository->RequestMeshesInputData(requests(), nullptr));
+        planning->begin();
+    };
+    auto startCacheLookup = [&] {
+        make();
+        meshes.emplace(repository->RequestMeshes(requests(), nullptr));
+        meshes->begin();
+    };
+    auto destroy = [&] {
+        planning.reset();
+        meshes.reset();
+        repository.reset();
+        shapes.alive = false;
+    };
+    testing::DestroyWhileQueued(startPlanning, destroy);
+    testing::DestroyWhileRunning(
+        startPlanning, [] {}, destroy);
+    testing::DestroyWhileQueued(startCacheLookup, destroy);
+    testing::DestroyWhileRunning(
+        startCacheLookup, [] {}, destroy);
+    EXPECT_EQ(shapes.callsAfterGone.load(), 0);
 }
 
 }  // namespace

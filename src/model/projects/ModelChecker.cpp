@@ -185,9 +185,12 @@ core::Routine ModelChecker::Execute(bool forceOnline, bool enableAutoLogin) {
         co_return;
     }
     auto repository = std::make_shared<ProjectInfoRepository>();
+    std::string infoProblem;
     try {
-        repository->Init(std::make_shared<shared::ChunkedStream>(info->Buffer()));
+        repository->Init(std::make_shared<shared::ChunkedStream>(info->Buffer()),
+                         "The project info file " + info->Path()->Url);
     } catch (const std::exception& error) {
+        infoProblem = error.what();
         core::Logger().LogError("[" + info->Path()->ToString() + "] " + error.what());
         if (HasFlag(flags, ProjectFlags::AuthenticationNeeded)) {
             _result.Flags = flags;
@@ -195,7 +198,9 @@ core::Routine ModelChecker::Execute(bool forceOnline, bool enableAutoLogin) {
         }
     }
     if (!repository->ProjectInfo()) {
-        Report("Error loading info file", true);
+        Report(infoProblem.empty() ? std::string("Error loading info file")
+                                   : "Error loading info file: " + infoProblem,
+               true);
         _result.Flags = flags | ProjectFlags::Invalid;
         co_return;
     }

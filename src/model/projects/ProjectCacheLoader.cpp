@@ -85,6 +85,28 @@ ProjectCacheLoader::ProjectCacheLoader(std::string url, std::string targetDirect
 
 ProjectCacheLoader::~ProjectCacheLoader() = default;
 
+std::optional<std::string> ProjectCacheLoader::ObjMaterialFile(const std::vector<std::string>& lines) {
+    // As the OBJ reader takes it: lines that begin with "mtllib " exactly, split at spaces without the
+    // empty pieces; the last such line names the file.
+    std::optional<std::string> material;
+    for (const std::string& line : lines) {
+        if (line.rfind("mtllib ", 0) != 0) {
+            continue;
+        }
+        std::vector<std::string> tokens;
+        std::size_t start = 0;
+        while (start <= line.size() && tokens.size() < 2) {
+            const std::size_t end = std::min(line.find(' ', start), line.size());
+            if (end > start) {
+                tokens.push_back(line.substr(start, end - start));
+            }
+            start = end + 1;
+        }
+        material = tokens.size() > 1 ? std::optional<std::string>(tokens[1]) : std::nullopt;
+    }
+    return material;
+}
+
 std::string ProjectCacheLoader::ConvertToDownloadUrl(const std::string& pathToLoad) {
     std::string url = shared::PathHelper::AddUriProtocol(pathToLoad);
     if (!url.empty() && url.back() != '/' && url.back() != '\\') {
@@ -155,8 +177,8 @@ core::Routine ProjectCacheLoader::DownloadBatch(const PathList& urls, bool ignor
                     }
                 }
                 StoreDownloadedFile(downloader->Url(), downloader->Buffer());
-            } else if (downloader->ResponseCode() != 404 && !_retryUrls.contains(path.get())) {
-                _retryUrls.insert(path.get());
+            } else if (downloader->ResponseCode() != 404 && !_retryUrls.contains(path)) {
+                _retryUrls.insert(path);
                 auto retry = _downloaderFactory->Create();
                 retry->Init(path);
                 running.push_back(std::move(retry));
@@ -165,7 +187,7 @@ core::Routine ProjectCacheLoader::DownloadBatch(const PathList& urls, bool ignor
                 throw base::IOError("Error downloading file " + path->ToString() + ": " +
                                     downloader->ErrorMessage().value_or(""));
             }
-            if (!_retryUrls.contains(path.get())) {
+            if (!_retryUrls.contains(path)) {
                 _progress += percentagePerUrl;
             }
         }
@@ -210,9 +232,11 @@ ProjectCacheLoader::PathList ProjectCacheLoader::CollectOctreeNodeLinks(
                         add(streaming::NodeIdentifier(shape->NodeId, streaming::NodeType::Procedural,
                                                       static_cast<std::int32_t>(i)));
                     }
+                } else if (!part) {
+                    throw base::NotSupportedError("Unknown type null");
                 } else {
-                    throw base::NotSupportedError(std::string("Unknown type ") +
-                                                  (part ? typeid(*part).name() : "null"));
+                    const auto& unknown = *part;
+                    throw base::NotSupportedError(std::string("Unknown type ") + typeid(unknown).name());
                 }
             }
         },
@@ -528,21 +552,11 @@ core::Routine ProjectCacheLoader::Load(CacheOptions options) {
                 continue;
             }
             try {
-                for (const auto& line : Lines(entry.Data)) {
-                    if (line.rfind("mtllib ", 0) != 0) {
-                        continue;
-                    }
-                    std::string material = line.substr(7);
-                    while (!material.empty() && (material.back() == ' ' || material.back() == '\t')) {
-                        material.pop_back();
-                    }
-                    if (!IsPackageName(material)) {
-                        break;
-                    }
+                const auto material = ObjMaterialFile(Lines(entry.Data));
+                if (material && IsPackageName(*material)) {
                     std::string url = entry.Path->Url;
-                    url = url.substr(0, url.rfind('/') + 1) + material;
+                    url = url.substr(0, url.rfind('/') + 1) + *material;
                     optional.push_back(Make(paths.AsOptionalConfig(url)));
-                    break;
                 }
             } catch (const std::exception& error) {
                 core::Logger().LogError(error.what());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ public:
     // final "/".
     static std::string ConvertToDownloadUrl(const std::string& pathToLoad);
 
+    // The material file that an additional object's OBJ lines name, none without a "mtllib" line.
+    static std::optional<std::string> ObjMaterialFile(const std::vector<std::string>& lines);
+
     // The lists derived from package files (also used by tests of the plan).
     PathList CollectOctreeNodeLinks(const shared::ChunkedData& octree) const;
     PathList CollectAttributeSetLinks(const shared::ChunkedData& mapping, AttributeSource source) const;
@@ -81,7 +85,8 @@ private:
     std::shared_ptr<ModelFilePathProvider> _filePathProvider;
     std::shared_ptr<platform::IFileDownloaderFactory> _downloaderFactory;
     std::shared_ptr<platform::CacheFileMapper> _cacheFileMapper;
-    std::set<const platform::RequestPath*> _retryUrls;
+    // The paths retried once, held so that no later path can take a freed one's address.
+    std::set<std::shared_ptr<platform::RequestPath>> _retryUrls;
     float _progress = 0.0f;
     bool _started = false;
 };

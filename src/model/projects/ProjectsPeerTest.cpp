@@ -118,6 +118,8 @@ TEST_F(ProjectsPeerTest, TheModelCheckTakesEachRoadOfAPackage) {
         info.DataModelMinorVersion = minor;
         writer.WriteProjectInfo(info);
     }
+    // A project info of no bytes: once read as data model 0.0 and reported as too old.
+    server->WriteFile("empty/Data/projectInfo.bytes", "");
     using F = ProjectFlags;
     struct Road {
         const char* name;
@@ -136,6 +138,9 @@ TEST_F(ProjectsPeerTest, TheModelCheckTakesEachRoadOfAPackage) {
          "The model format is too old. (Supported: 4 to 6, found: 3.2)"},
         {"too new", "new", false, "", F::NotCompatible, false,
          "The model format is too new. (Supported: 4 to 6, found: 7.0)"},
+        {"empty project info", "empty", false, "", F::Invalid, false,
+         "Error loading info file: The project info file " + Url("empty") +
+             "Data/projectInfo.bytes is empty"},
         {"login needed", "protected/plant", false, "", F::AuthenticationNeeded, false,
          "Authentication required"},
         {"login refused", "protected/plant", true, "wrong", F::Invalid | F::AuthenticationNeeded, false, ""},

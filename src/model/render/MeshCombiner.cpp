@@ -48,20 +48,28 @@ double Now() {
 
 }  // namespace
 
+std::size_t AffectedMeshes::Count() const {
+    std::lock_guard lock(_lock);
+    return _meshesInQueue.size();
+}
+
 void AffectedMeshes::AddMeshToCreate(MeshWrapper* wrapper) {
+    std::lock_guard lock(_lock);
     if (_meshesInQueue.insert(wrapper).second) {
         _meshesToCreate.push_back(wrapper);
     }
 }
 
 void AffectedMeshes::AddMeshToUpdate(MeshWrapper* wrapper) {
+    std::lock_guard lock(_lock);
     if (_meshesInQueue.insert(wrapper).second) {
         _meshesToUpdate.push_back(wrapper);
     }
 }
 
 MeshWrapper* AffectedMeshes::GetNextMeshWrapper() {
-    if (Count() == 0) {
+    std::lock_guard lock(_lock);
+    if (_meshesInQueue.empty()) {
         throw base::InvalidOperationError("AffectedMeshes is empty");
     }
     std::list<MeshWrapper*>& list = _meshesToCreate.empty() ? _meshesToUpdate : _meshesToCreate;
@@ -72,6 +80,7 @@ MeshWrapper* AffectedMeshes::GetNextMeshWrapper() {
 }
 
 void AffectedMeshes::Forget(MeshWrapper* wrapper) {
+    std::lock_guard lock(_lock);
     if (_meshesInQueue.erase(wrapper) > 0) {
         _meshesToCreate.remove(wrapper);
         _meshesToUpdate.remove(wrapper);
@@ -83,9 +92,10 @@ MeshCombiner::MeshCombiner() : _resources(std::make_shared<CombinerResources>())
 }
 
 MeshCombiner::~MeshCombiner() {
-    // A cycle abandoned mid-way may still have a pass on a worker; it holds the lock until it is done.
+    // A pass still queued never runs and a running one ends before the wrappers go; the abandoned cycle
+    // then lets the lock go.
+    _jobs.StopAndWait();
     _cycle = {};
-    std::lock_guard lock(_syncLock);
 }
 
 void MeshCombiner::Start() {
@@ -302,7 +312,7 @@ void MeshCombiner::ApplyChanges() {
     std::vector<MeshWrapper*> newOrder;
     NewWrappers newWrappers;
     ChangeRequest request;
-    while (elapsed() < MaxTimeToCommit && TryDequeue(request)) {
+    while (elapsed() < MaxTimeToCommit && !_jobs.IsStopping() && TryDequeue(request)) {
         // One bad request (an unknown or repeated identifier) must not cost the changes made before it:
         // it is logged and skipped, and every wrapper the pass touched is still queued for upload.
         try {
@@ -452,14 +462,12 @@ core::Routine MeshCombiner::UpdateRequests() {
     streaming::ModelStats::SetMeshCombinerWorking(_working || QueuedRequestCount() > 0 ||
                                                   _affectedMeshes.Count() > 0);
     if (QueuedRequestCount() > 0) {
-        auto job = std::make_shared<core::VoidAsyncJob>([this] { ApplyChanges(); });
-        job->Start();
+        auto job = _jobs.Start([this] { ApplyChanges(); });
         while (!job->IsDone()) {
             co_yield nullptr;
         }
     } else if (_optimizationsPossible && _affectedMeshes.Count() == 0) {
-        auto job = std::make_shared<core::VoidAsyncJob>([this] { OptimizeMeshes(); });
-        job->Start();
+        auto job = _jobs.Start([this] { OptimizeMeshes(); });
         while (!job->IsDone()) {
             co_yield nullptr;
         }

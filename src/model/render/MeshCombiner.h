@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/jobs/JobScope.h"
 #include "core/jobs/Routine.h"
 #include "engine/scene/Component.h"
 #include "model/render/MeshWrapper.h"
@@ -19,17 +20,19 @@ namespace qzr::model::render {
 
 class IRenderModeController;
 
-// Wrappers waiting for preparation and upload: new ones before changed ones, each once.
+// Wrappers waiting for preparation and upload: new ones before changed ones, each once. The passes add to
+// it on a worker while the main thread counts and takes, so every member locks.
 class AffectedMeshes {
 public:
     void AddMeshToCreate(MeshWrapper* wrapper);
     void AddMeshToUpdate(MeshWrapper* wrapper);
-    std::size_t Count() const { return _meshesInQueue.size(); }
+    std::size_t Count() const;
     // Fails with "AffectedMeshes is empty" when nothing waits.
     MeshWrapper* GetNextMeshWrapper();
     void Forget(MeshWrapper* wrapper);
 
 private:
+    mutable std::mutex _lock;
     std::list<MeshWrapper*> _meshesToUpdate;
     std::list<MeshWrapper*> _meshesToCreate;
     std::unordered_set<MeshWrapper*> _meshesInQueue;
@@ -110,6 +113,7 @@ private:
     core::Routine _cycle;
     IRenderModeController* _renderModeController = nullptr;
     core::Event<>::Token _renderModeToken = 0;
+    core::JobScope _jobs;
 };
 
 }  // namespace qzr::model::render

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "model/render/RenderController.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/ModelStats.h"
+#include "testing/core/OwnerTeardown.h"
 #include "testing/core/TestClock.h"
 
 namespace qzr::model::render {
@@ -308,6 +310,81 @@ TEST_F(MeshCombinerTest, ABadRequestDoesNotLoseTheChangesOfItsPass) {
     combiner->SetMeshColor(first, kGlass);
     Settle();
     EXPECT_EQ(wrapper->EngineMesh()->subMeshCount(), 2);
+}
+
+// A wrapper disposed while its build waits for a worker or runs takes the build with it.
+TEST_F(MeshWrapperTest, AWrapperThatGoesStopsItsBuild) {
+    std::unique_ptr<MeshWrapper> wrapper;
+    std::optional<core::Routine> build;
+    auto start = [&] {
+        wrapper = std::make_unique<MeshWrapper>(resources, std::nullopt);
+        wrapper->AddMesh(Part(CombinedMeshIdentifier::Generate(), Strip(*storage, 30000), kRed));
+        build.emplace(wrapper->PrepareCommitChanges());
+        build->Step();
+    };
+    auto destroy = [&] {
+        build.reset();
+        wrapper.reset();
+    };
+    testing::DestroyWhileQueued(start, destroy);
+    testing::DestroyWhileRunning(
+        start, [&] { build->Step(); }, destroy);
+}
+
+// Quitting or changing the model while meshes stream destroys the combiner with a pass queued behind a busy
+// pool or running on a worker: the pass must never run on the destroyed combiner.
+TEST_F(MeshCombinerTest, DestroyingTheCombinerStopsItsApplyPass) {
+    auto add = [this] {
+        for (int i = 0; i < 20; ++i) {
+            combiner->AddMesh(MeshWithTransform(Strip(*storage, 3000), MeshTransform::Identity), kRed,
+                              nullptr);
+        }
+        engine::Application::Frame();
+    };
+    auto destroy = [this] {
+        engine::DestroyImmediate(&combiner->sceneObject());
+        combiner = nullptr;
+    };
+    testing::DestroyWhileQueued(add, destroy);
+
+    combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>();
+    engine::Application::Frame();
+    testing::DestroyWhileRunning(
+        add, [] { engine::Application::Frame(); }, destroy);
+}
+
+TEST_F(MeshCombinerTest, DestroyingTheCombinerStopsItsOptimisationPass) {
+    // Two passes leave two under-filled wrappers; once they are uploaded, the next cycle merges them.
+    auto prepare = [this] {
+        combiner->AddMesh(MeshWithTransform(Strip(*storage, 3000), MeshTransform::Identity), kRed, nullptr);
+        combiner->ApplyChanges();
+        combiner->AddMesh(MeshWithTransform(Strip(*storage, 3000), MeshTransform::Identity), kRed, nullptr);
+        combiner->ApplyChanges();
+        for (int i = 0; i < 10000 && combiner->IsWorking(); ++i) {
+            clock.Advance(0.016);
+            engine::Application::Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(combiner->IsWorking());
+        ASSERT_TRUE(combiner->OptimizationsPossible());
+    };
+    auto destroy = [this] {
+        engine::DestroyImmediate(&combiner->sceneObject());
+        combiner = nullptr;
+    };
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    testing::DestroyWhileQueued(
+        [] {
+            for (int i = 0; i < 3; ++i) {
+                engine::Application::Frame();
+            }
+        },
+        destroy);
+
+    combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>();
+    engine::Application::Frame();
+    ASSERT_NO_FATAL_FAILURE(prepare());
+    testing::DestroyWhileRunning([] {}, [] { engine::Application::Frame(); }, destroy);
 }
 
 // Puts the materials into the height-map mode, as the render mode controller does.

@@ -81,6 +81,9 @@ MeshController::MeshController(Dependencies dependencies)
 
 MeshController::~MeshController() {
     StopPasses();
+    if (_meshRepository) {
+        _meshRepository->StopJobs();
+    }
 }
 
 void MeshController::StartPass(std::shared_ptr<core::CancellationToken> cancellationToken,
@@ -174,6 +177,13 @@ void MeshController::Start() {
         _loadOrderController = _dependencies.CreateLoadOrderController(_dependencies.OctreeRepository,
                                                                        _dependencies.ElementStorage);
     }
+    if (auto* order = dynamic_cast<meshes::LoadOrderController*>(_loadOrderController.get())) {
+        // A changed setting recomputes the loaded meshes at the next frame; the factor follows VR mode.
+        order->SetForceUpdate([] { ForceUpdate(); });
+        if (_vrModeEnabled) {
+            order->UpdateVrMode(true);
+        }
+    }
     SetActiveMeshLoadOrderCalculator(_loadOrderController);
     _meshRepository = std::make_shared<meshes::MeshRepository>(
         _dependencies.OctreeRepository, _dependencies.ElementStorage, _dependencies.MeshCache,
@@ -218,6 +228,11 @@ void MeshController::OnDestroy() {
         _currentlyRunningCancellationToken->Cancel = true;
     }
     StopPasses();
+    // The repository asks this controller for stored shapes on its workers, and a stream may keep the
+    // repository beyond this controller.
+    if (_meshRepository) {
+        _meshRepository->StopJobs();
+    }
     core::InstanceLocator::UnregisterInstance<MeshController>(this);
     if (S().activeCalculator == _loadOrderController) {
         S().activeCalculator.reset();
@@ -260,6 +275,9 @@ void MeshController::Update() {
     if (const bool vr = RenderController::VrModeEnabled(); vr != _vrModeEnabled) {
         _vrModeEnabled = vr;
         _automaticUpdate = !vr;
+        if (auto* order = dynamic_cast<meshes::LoadOrderController*>(_loadOrderController.get())) {
+            order->UpdateVrMode(vr);
+        }
         ManualUpdateLoadedMeshes(std::make_shared<core::CancellationToken>(), [] {});
     }
     if (ShouldReload()) {
@@ -284,25 +302,31 @@ void MeshController::ManualUpdateLoadedMeshes(std::shared_ptr<core::Cancellation
 
 core::Routine MeshController::UpdateMeshes(std::shared_ptr<core::CancellationToken> cancellationToken,
                                            std::function<void()> onFinishedCallback) {
-    while (ModelStats::MeshControllerWorking()) {
-        co_yield nullptr;
-    }
-    ModelStats::SetMeshControllerWorking(true);
-    ModelStats::LoadPercent = 0.0F;
+    // The callback runs however the pass ends, also when it is stopped while it still waits for another
+    // (a screenshot waits for it); the working state is given back only by a pass that took it.
     struct Finally {
         std::shared_ptr<core::CancellationToken> token;
         std::function<void()> callback;
+        bool working = false;
         ~Finally() {
-            ModelStats::SetMeshControllerWorking(false);
-            ModelStats::LoadPercent = 100.0F;
-            if (!token->Cancel) {
-                ModelStats::InitialLoadingDone = true;
+            if (working) {
+                ModelStats::SetMeshControllerWorking(false);
+                ModelStats::LoadPercent = 100.0F;
+                if (!token->Cancel) {
+                    ModelStats::InitialLoadingDone = true;
+                }
             }
             if (callback) {
                 callback();
             }
         }
     } finally{cancellationToken, std::move(onFinishedCallback)};
+    while (ModelStats::MeshControllerWorking()) {
+        co_yield nullptr;
+    }
+    ModelStats::SetMeshControllerWorking(true);
+    ModelStats::LoadPercent = 0.0F;
+    finally.working = true;
 
     std::shared_ptr<streaming::IMeshLoadOrderCalculator> calculator = S().activeCalculator;
     if (!calculator || !_meshRepository) {
@@ -451,6 +475,7 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
                     _dependencies.ShapeRenderer->AddMesh(meshList[i], transformOf(i), color, 0.0F, 0.0F));
             }
         }
+        RemoveDrawnLevel(request.MeshIdentifier);
         _shapeRendererMeshes[request.MeshIdentifier] = std::move(instances);
         UpdateShapeLods(part);
     } else {
@@ -467,6 +492,7 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
                     streaming::MeshWithTransform(meshList[i], transformOf(i)), color, texture));
             }
         }
+        RemoveDrawnLevel(request.MeshIdentifier);
         _meshCombinerMeshes[request.MeshIdentifier] = std::move(handles);
     }
     if (!wasInScene) {
@@ -474,6 +500,25 @@ void MeshController::CreateMesh(const streaming::MeshRequestResult& request) {
     }
     ModelStats::SceneObjectCount += 1;
     ModelStats::TrianglesCount += request.MeshGroup ? request.MeshGroup->TrianglesCount() : 0;
+}
+
+void MeshController::RemoveDrawnLevel(const streaming::MeshIdentifier& meshIdentifier) {
+    if (auto handles = _meshCombinerMeshes.find(meshIdentifier); handles != _meshCombinerMeshes.end()) {
+        if (_dependencies.MeshCombiner != nullptr) {
+            for (const CombinedMeshIdentifier handle : handles->second) {
+                _dependencies.MeshCombiner->RemoveMesh(handle);
+            }
+        }
+        _meshCombinerMeshes.erase(handles);
+    }
+    if (auto instances = _shapeRendererMeshes.find(meshIdentifier); instances != _shapeRendererMeshes.end()) {
+        if (_dependencies.ShapeRenderer != nullptr) {
+            for (const ShapeRendererIdentifier instance : instances->second) {
+                _dependencies.ShapeRenderer->RemoveMesh(instance);
+            }
+        }
+        _shapeRendererMeshes.erase(instances);
+    }
 }
 
 void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier) {
@@ -498,22 +543,8 @@ void MeshController::DeleteMesh(const streaming::MeshIdentifier& meshIdentifier)
     if (group) {
         OnPartMeshDeleted().Invoke(*group);
     }
-    if (auto handles = _meshCombinerMeshes.find(meshIdentifier); handles != _meshCombinerMeshes.end()) {
-        if (_dependencies.MeshCombiner != nullptr) {
-            for (const CombinedMeshIdentifier handle : handles->second) {
-                _dependencies.MeshCombiner->RemoveMesh(handle);
-            }
-        }
-        _meshCombinerMeshes.erase(handles);
-    }
-    bool drawnAsShapes = false;
-    if (auto instances = _shapeRendererMeshes.find(meshIdentifier); instances != _shapeRendererMeshes.end()) {
-        drawnAsShapes = true;
-        for (const ShapeRendererIdentifier instance : instances->second) {
-            _dependencies.ShapeRenderer->RemoveMesh(instance);
-        }
-        _shapeRendererMeshes.erase(instances);
-    }
+    const bool drawnAsShapes = _shapeRendererMeshes.contains(meshIdentifier);
+    RemoveDrawnLevel(meshIdentifier);
     properties.DecreaseLoadedPartsCount();
     if (!list.empty() && drawnAsShapes) {
         UpdateShapeLods(part);

@@ -133,6 +133,8 @@ public:
     // Applied by an update pass; public for tests of the bookkeeping.
     void CreateMesh(const streaming::MeshRequestResult& request);
     void DeleteMesh(const streaming::MeshIdentifier& meshIdentifier);
+    // Takes the level's meshes out of the combiner and the shape renderer.
+    void RemoveDrawnLevel(const streaming::MeshIdentifier& meshIdentifier);
     // Applies at most 10,001 queued changes.
     void HandleChanges(meshes::GetVisibleMeshes& getVisibleMeshesJob);
 

@@ -12,6 +12,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/Application.h"
+#include "engine/device/NullGraphicsDevice.h"
 #include "engine/input/ScriptedInputProvider.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -19,6 +20,10 @@
 #include "model/meshes/LoadOrderController.h"
 #include "model/render/DemoPlantTestSupport.h"
 #include "model/render/ElementColorSources.h"
+#include "model/render/MeshCombiner.h"
+#include "model/render/MeshWrapper.h"
+#include "model/render/QualityController.h"
+#include "model/render/RenderController.h"
 #include "model/streaming/MeshGroup.h"
 #include "model/streaming/MeshStorage.h"
 #include "model/streaming/ModelStats.h"
@@ -194,18 +199,76 @@ TEST_F(MeshControllerTest, TheDeveloperSwitchStepsTheOnlyLevelLoadedWithShiftAnd
     }
 }
 
+// In VR the view turns all the time: the load order spends nothing on the frustum while VR is on, and its
+// factor comes back when VR ends.
+TEST_F(MeshControllerTest, TheLoadOrderFollowsTheVrMode) {
+    engine::DestroyImmediate(&controller->sceneObject());
+    auto* quality = engine::SceneObject::Create("Quality")->AddComponent<QualityController>();
+    MeshController::Dependencies dependencies;
+    dependencies.OctreeRepository = std::shared_ptr<const OctreeRepository>(std::shared_ptr<void>(), octree);
+    dependencies.ElementStorage = elements;
+    std::shared_ptr<meshes::LoadOrderController> order;
+    dependencies.CreateLoadOrderController = [&](auto repository, auto storage) {
+        order = std::make_shared<meshes::LoadOrderController>(*repository, storage);
+        return order;
+    };
+    engine::SceneObject::Create("Mesh Controller")->AddComponent<MeshController>(dependencies);
+    engine::Application::Frame();
+    ASSERT_NE(order, nullptr);
+    order->SetLodFrustumTrianglesFactor(0.75);
+    RenderController::SetVrModeEnabled(true);
+    engine::Application::Frame();
+    EXPECT_EQ(order->LodFrustumTrianglesFactor(), 0.0);
+    RenderController::SetVrModeEnabled(false);
+    engine::Application::Frame();
+    EXPECT_EQ(order->LodFrustumTrianglesFactor(), 0.75);
+    engine::DestroyImmediate(&quality->sceneObject());
+}
+
 // A controller that goes while a streaming pass waits to run takes the pass with it: the pass works on the
 // controller's members and must never step again.
 TEST_F(MeshControllerTest, AControllerThatGoesEndsItsStreamingPasses) {
     core::ExecutionController executor;
     streaming::ModelStats::SetMeshControllerWorking(true);  // another pass runs: this one waits
-    controller->ManualUpdateLoadedMeshes(std::make_shared<core::CancellationToken>(), [] {});
+    int finished = 0;
+    controller->ManualUpdateLoadedMeshes(std::make_shared<core::CancellationToken>(), [&] { ++finished; });
     const std::size_t waiting = executor.RoutineCount();
     engine::DestroyImmediate(controller);
     const std::size_t left = executor.RoutineCount();
+    const bool stillWorking = streaming::ModelStats::MeshControllerWorking();
     streaming::ModelStats::SetMeshControllerWorking(false);
     EXPECT_EQ(waiting, 1U);
     EXPECT_EQ(left, 0U);
+    // Who waits for the pass (a screenshot) hears that it ended; the other pass keeps the working state.
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(stillWorking);
+}
+
+// A level created again replaces what the combiner draws of it: the first meshes do not stay behind.
+TEST_F(MeshControllerTest, ALevelCreatedAgainTakesTheFirstMeshesOutOfTheCombiner) {
+    engine::GraphicsDevice::setCurrent(std::make_shared<engine::NullGraphicsDevice>());
+    auto* combiner = engine::SceneObject::Create("Combiner")->AddComponent<MeshCombiner>();
+    MeshController::Dependencies dependencies;
+    dependencies.ElementStorage = elements;
+    dependencies.MeshCombiner = combiner;
+    auto* drawn = engine::SceneObject::Create("Drawn")->AddComponent<MeshController>(dependencies);
+    drawn->CreateMesh(Level(2));
+    drawn->CreateMesh(Level(2));
+    combiner->ApplyChanges();
+    std::int32_t vertices = 0;
+    for (const MeshWrapper* wrapper : combiner->Wrappers()) {
+        vertices += wrapper->UsedVertices();
+    }
+    EXPECT_EQ(vertices, 3);
+    drawn->DeleteMesh(MeshIdentifier(part, 2));
+    drawn->DeleteMesh(MeshIdentifier(part, 2));
+    combiner->ApplyChanges();
+    for (const MeshWrapper* wrapper : combiner->Wrappers()) {
+        EXPECT_EQ(wrapper->UsedVertices(), 0);
+    }
+    engine::DestroyImmediate(drawn);
+    engine::DestroyImmediate(&combiner->sceneObject());
+    engine::GraphicsDevice::setCurrent(nullptr);
 }
 
 }  // namespace

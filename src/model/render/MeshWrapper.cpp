@@ -111,9 +111,7 @@ MeshWrapper::MeshWrapper(std::shared_ptr<const CombinerResources> resources,
 }
 
 MeshWrapper::~MeshWrapper() {
-    if (_buildJob) {
-        _buildJob->WaitUntilDone();
-    }
+    _jobs.StopAndWait();
     Dispose();
 }
 
@@ -321,14 +319,13 @@ core::Routine MeshWrapper::PrepareCommitChanges() {
     // A colour change that keeps every part on its side of the opaque and transparent split rewrites only
     // the recoloured parts' vertices in place; anything else rebuilds the wrapper.
     const bool inPlace = CanRecolourInPlace();
-    _buildJob = std::make_shared<core::VoidAsyncJob>([this, geometry, inPlace] {
+    _buildJob = _jobs.Start([this, geometry, inPlace] {
         if (inPlace) {
             BuildColourChanges(*geometry);
         } else {
             BuildGeometry(*geometry);
         }
     });
-    _buildJob->Start();
     while (!_buildJob->IsDone()) {
         co_yield nullptr;
     }

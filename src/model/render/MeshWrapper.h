@@ -9,6 +9,7 @@
 
 #include "core/ids/UniqueIdentifier.h"
 #include "core/jobs/AsyncJob.h"
+#include "core/jobs/JobScope.h"
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
 #include "engine/device/GraphicsTypes.h"
@@ -205,6 +206,9 @@ private:
     core::Event<>::Token _textureToken = 0;
     // The build on a worker reads the parts; the wrapper waits for it before it goes away.
     std::shared_ptr<core::AsyncJob> _buildJob;
+    // The build job reads the wrapper's parts: a wrapper that goes skips a queued build and waits for a
+    // running one.
+    core::JobScope _jobs;
 };
 
 // Orders wrappers by used vertices, fewest first.

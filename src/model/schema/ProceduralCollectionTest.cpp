@@ -158,7 +158,9 @@ TEST(ProceduralCollectionTest, EveryKindRoundTripsToTheSameBytesAndKindsInOrder)
     const auto& written = collection.ProceduralObjects[0].ProceduralCommands;
     ASSERT_EQ(object.ProceduralCommands.size(), written.size());
     for (std::size_t i = 0; i < written.size(); ++i) {
-        EXPECT_EQ(typeid(*object.ProceduralCommands[i]), typeid(*written[i])) << i;
+        const auto& read = *object.ProceduralCommands[i];
+        const auto& original = *written[i];
+        EXPECT_EQ(typeid(read), typeid(original)) << i;
         EXPECT_EQ(object.ProceduralCommands[i]->Aspect, static_cast<std::int32_t>(i));
     }
     EXPECT_EQ(Hex(MeshSerializer::SerializeToBytes(read)), Hex(bytes));

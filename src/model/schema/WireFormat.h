@@ -510,7 +510,7 @@ void ReadPolymorphic(Reader& reader, std::shared_ptr<Base>& value) {
                                        Expect(reader, WireType::length_delimited);
                                        if (!value) {
                                            value = std::make_shared<D>();
-                                       } else if (typeid(*value) != typeid(D)) {
+                                       } else if (const auto& held = *value; typeid(held) != typeid(D)) {
                                            Fail("Message holds the fields of two subtypes");
                                        }
                                        Reader sub = reader.get_message();

@@ -87,13 +87,25 @@ void SorviPidTabController::ActivateSelectorAndRaycaster(bool activate) {
     }
 }
 
-void SorviPidTabController::RegisterNewSorviPidView(const std::shared_ptr<DrawingElement>& pid) {
+void SorviPidTabController::SubscribeToTabBar() {
     if (!_initialized && _tabBar != nullptr) {
         _changedToken =
             _tabBar->OnTabChanged.Subscribe([this](const PidTabChangedEventArgs& e) { OnTabChanged(e); });
         _closedToken = _tabBar->OnTabClosed.Subscribe([this](const PidTab& tab) { OnTabClosed(tab); });
         _initialized = true;
     }
+}
+
+bool SorviPidTabController::IsSelected(const std::shared_ptr<DrawingElement>& pid) const {
+    if (_tabBar == nullptr) {
+        return false;
+    }
+    const PidTab selected = _tabBar->ActiveTab();
+    return selected.IsSorviPid && Same(selected.Drawing, pid);
+}
+
+void SorviPidTabController::RegisterNewSorviPidView(const std::shared_ptr<DrawingElement>& pid) {
+    SubscribeToTabBar();
     if (std::none_of(_openViewsLastUsedOrder.begin(), _openViewsLastUsedOrder.end(),
                      [&](const auto& d) { return Same(d, pid); })) {
         _openViewsLastUsedOrder.push_back(pid);
@@ -105,6 +117,8 @@ void SorviPidTabController::RegisterNewTab(const std::shared_ptr<DrawingElement>
     if (!pid || _tabBar == nullptr) {
         return;
     }
+    // A tab that comes before any view still has to answer its selection and its closing.
+    SubscribeToTabBar();
     try {
         _tabBar->AddTab(pid, switchToTab);
     } catch (const base::InvalidOperationError&) {
@@ -161,9 +175,18 @@ void SorviPidTabController::OnTabChanged(const PidTabChangedEventArgs& e) {
                 HandleTabChange(nullptr, false);
                 _isActive = false;
             }
+            // The sheet shows only when its tab is still the selected one as it arrives, and once however
+            // often the tab was selected while the sheet loaded.
             if (_viewLoadManager != nullptr) {
                 _viewLoadManager->OpenPid(
-                    drawing, [this, drawing] { HandleTabChange(drawing, true); }, std::nullopt);
+                    drawing,
+                    [this, drawing] {
+                        const bool shown = _isActive && Same(_viewLoadManager->Current(), drawing);
+                        if (!shown && IsSelected(drawing) && Contains(drawing)) {
+                            HandleTabChange(drawing, true);
+                        }
+                    },
+                    std::nullopt);
             }
             return;
         }
@@ -240,6 +263,9 @@ void SorviPidTabController::OnTabClosed(const PidTab& tab) {
         return;
     }
     const auto drawing = tab.Drawing;
+    if (_viewLoadManager != nullptr) {
+        _viewLoadManager->CancelOpening(drawing);
+    }
     if (SorviPidView* view = Find(drawing)) {
         view->State().ClearSelection(true);
         view->State().ClearColors();
@@ -265,6 +291,9 @@ void SorviPidTabController::CloseView(SorviPidView* view) {
 void SorviPidTabController::CloseAll() {
     if (_tabBar == nullptr) {
         return;
+    }
+    if (_viewLoadManager != nullptr) {
+        _viewLoadManager->CancelAllOpenings();
     }
     _tabBar->SwitchTo3DTab();
     const auto entries = _sorvipidTabs;

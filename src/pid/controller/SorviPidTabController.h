@@ -40,6 +40,10 @@ public:
     void Add(const std::shared_ptr<DrawingElement>& pid, SorviPidView* view);
     SorviPidView* Find(const std::shared_ptr<DrawingElement>& pid) const;
     bool Contains(const std::shared_ptr<DrawingElement>& pid) const { return Find(pid) != nullptr; }
+    // Whether the sheet has a tab, with its view in memory or not.
+    bool HasTab(const std::shared_ptr<DrawingElement>& pid) const { return Slot(pid) != _sorvipidTabs.end(); }
+    // Whether the tab bar's selected tab is the sheet's.
+    bool IsSelected(const std::shared_ptr<DrawingElement>& pid) const;
     std::vector<SorviPidView*> GetViewsInMemory() const;
     std::vector<std::shared_ptr<DrawingElement>> GetOpenTabDrawings() const;
     const std::vector<std::shared_ptr<DrawingElement>>& LastUsedOrder() const {
@@ -62,6 +66,7 @@ protected:
 
 private:
     void ActivateSelectorAndRaycaster(bool activate);
+    void SubscribeToTabBar();
     void DeActivateContainer(const std::shared_ptr<DrawingElement>& drawing, bool active);
     std::vector<Entry>::iterator Slot(const std::shared_ptr<DrawingElement>& pid);
     std::vector<Entry>::const_iterator Slot(const std::shared_ptr<DrawingElement>& pid) const;

@@ -259,6 +259,115 @@ TEST_F(SorviPidViewerTest, OverTheLimitTheLeastRecentlyShownViewIsUnloadedAndIts
     EXPECT_TRUE(bar.Tabs.empty());
 }
 
+// A sheet whose download ends after the user left its tab shows nowhere: the tab the user is on keeps
+// what it shows, and the sheet's tab waits in the background until it is selected again.
+TEST_F(SorviPidViewerTest, ASheetThatArrivesAfterItsTabWasLeftStaysInTheBackground) {
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    Loader().OpenInBackground({sheets[1]}, std::nullopt);
+    ASSERT_TRUE(tabs->HasTab(sheets[1]));
+
+    // Left for the 3D view while it loads: the 3D view stays, with the P&ID layer off.
+    bar.SwitchTo(sheets[1]);
+    bar.SwitchTo3DTab();
+    Frames(10);
+    EXPECT_FALSE(bar.Active.IsSorviPid);
+    EXPECT_EQ(controller->CurrentView(), nullptr);
+    EXPECT_FALSE(tabs->IsActive());
+    EXPECT_FALSE(guiState.GetValue<bool>(core::ConfigKey::SorviPidTabActive));
+    EXPECT_TRUE(tabs->HasTab(sheets[1]));
+    EXPECT_EQ(bar.Tabs.size(), 2U);
+
+    // Left for the other sheet while it loads: that sheet stays, even with one view allowed in memory.
+    guiState.Set(core::ConfigKey::SorviPidMaxOpenTabs, 1);
+    bar.SwitchTo(sheets[0]);
+    Frames(10);
+    ASSERT_NE(tabs->Find(sheets[0]), nullptr);
+    bar.SwitchTo(sheets[1]);
+    bar.SwitchTo(sheets[0]);
+    Frames(10);
+    ASSERT_TRUE(Same(bar.Active.Drawing, sheets[0]));
+    ASSERT_NE(tabs->Find(sheets[0]), nullptr) << "the selected tab's view stays in memory";
+    EXPECT_EQ(controller->CurrentView(), tabs->Find(sheets[0]));
+    EXPECT_EQ(SorviPidView::Current(), tabs->Find(sheets[0]));
+    EXPECT_TRUE(tabs->IsActive());
+
+    // Selected again, the sheet loads and shows.
+    bar.SwitchTo(sheets[1]);
+    Frames(10);
+    ASSERT_NE(tabs->Find(sheets[1]), nullptr);
+    EXPECT_EQ(controller->CurrentView(), tabs->Find(sheets[1]));
+    EXPECT_TRUE(tabs->IsActive());
+    EXPECT_EQ(bar.Tabs.size(), 2U);
+}
+
+// A sheet opened by a command while the user goes to another tab joins the tabs in the background.
+TEST_F(SorviPidViewerTest, ASheetOpenedWhileTheUserGoesElsewhereComesAsABackgroundTab) {
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    bar.SwitchTo3DTab();
+    Loader().OpenPid(sheets[1], nullptr, std::nullopt);
+    bar.SwitchTo(sheets[0]);
+    Frames(10);
+    EXPECT_TRUE(Same(bar.Active.Drawing, sheets[0]));
+    EXPECT_EQ(controller->CurrentView(), tabs->Find(sheets[0]));
+    EXPECT_EQ(bar.Tabs.size(), 2U);
+    EXPECT_TRUE(tabs->HasTab(sheets[1]));
+    EXPECT_EQ(tabs->Find(sheets[1]), nullptr);
+}
+
+// Selecting a loading tab again asks for the sheet once: one change of the P&ID layer announces it.
+TEST_F(SorviPidViewerTest, ALoadingTabSelectedAgainAnnouncesItsSheetOnce) {
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    Loader().OpenInBackground({sheets[1]}, std::nullopt);
+    int announced = 0;
+    const auto token = SorviPidTabController::OnPidChanged().Subscribe(
+        [&](const PidTab&, const PidTab& requested) { announced += Same(requested.Drawing, sheets[1]); });
+    bar.SwitchTo(sheets[1]);
+    bar.SwitchTo3DTab();
+    bar.SwitchTo(sheets[1]);
+    Frames(10);
+    SorviPidTabController::OnPidChanged().Unsubscribe(token);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(controller->CurrentView(), tabs->Find(sheets[1]));
+}
+
+// Closing a tab while its sheet downloads ends the opening: the tab does not come back.
+TEST_F(SorviPidViewerTest, ClosingATabWhileItsSheetLoadsEndsTheOpening) {
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    Loader().OpenInBackground({sheets[1]}, std::nullopt);
+    int ran = 0;
+    bar.SwitchTo(sheets[1]);
+    Loader().OpenPid(
+        sheets[1], [&] { ++ran; }, std::nullopt);
+    bar.CloseTab(sheets[1]);
+    bar.SwitchTo(sheets[0]);
+    Frames(10);
+    EXPECT_EQ(bar.Tabs.size(), 1U);
+    EXPECT_FALSE(tabs->HasTab(sheets[1]));
+    EXPECT_TRUE(Same(bar.Active.Drawing, sheets[0]));
+    EXPECT_EQ(controller->CurrentView(), tabs->Find(sheets[0]));
+    EXPECT_EQ(ran, 0);
+
+    // Closing every tab while a sheet downloads leaves none.
+    Loader().OpenPid(sheets[1], nullptr, std::nullopt);
+    tabs->CloseAll();
+    Frames(10);
+    EXPECT_TRUE(bar.Tabs.empty());
+    EXPECT_TRUE(tabs->GetOpenTabDrawings().empty());
+    EXPECT_FALSE(bar.Active.IsSorviPid);
+    EXPECT_EQ(controller->CurrentView(), nullptr);
+
+    // Asked for again after its closing, the sheet opens once.
+    Loader().OpenPid(sheets[1], nullptr, std::nullopt);
+    Frames(10);
+    EXPECT_EQ(bar.Tabs.size(), 1U);
+    EXPECT_EQ(tabs->GetViewsInMemory().size(), 1U);
+    EXPECT_EQ(controller->CurrentView(), tabs->Find(sheets[1]));
+}
+
 TEST_F(SorviPidViewerTest, TheJumpSelectsTheLinkedThreeDObjectsAndTheWayBackSelectsOnTheSheet) {
     const std::vector<ElementIdentifier> onSheet = [&] {
         std::vector<ElementIdentifier> ids;

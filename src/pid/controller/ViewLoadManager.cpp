@@ -97,9 +97,9 @@ void ViewLoadManager::OpenPid(const std::shared_ptr<DrawingElement>& pid, Callba
 }
 
 void ViewLoadManager::DownloadAndFinish(const std::shared_ptr<DrawingElement>& pid,
-                                        std::function<void()> then) {
+                                        std::function<void()> then, bool foreground) {
     std::weak_ptr<bool> alive = _alive;
-    Download(pid, [this, alive, pid, then](bool success) {
+    Download(pid, foreground, [this, alive, pid, then](bool success) {
         if (alive.expired() || !success) {
             return;
         }
@@ -229,10 +229,13 @@ void ViewLoadManager::PdfOpenPid(const std::shared_ptr<DrawingElement>& pid, Dat
         LoadPid(GetDownloadPath(*pid), std::move(callback));
         return;
     }
-    DownloadAndFinish(pid, [this, pid, callback] {
-        _sorviPidTabController->HandleTabChange(pid, true);
-        LoadPid(GetDownloadPath(*pid), callback);
-    });
+    DownloadAndFinish(
+        pid,
+        [this, pid, callback] {
+            _sorviPidTabController->HandleTabChange(pid, true);
+            LoadPid(GetDownloadPath(*pid), callback);
+        },
+        true);
 }
 
 void ViewLoadManager::OpenPidForCustomSymbol(const platform::RequestPath& pid, Callback callback,
@@ -302,21 +305,44 @@ void ViewLoadManager::SetFit(const std::shared_ptr<DrawingElement>& pid, std::op
 }
 
 bool ViewLoadManager::IsPidCurrentlyLoading(const std::shared_ptr<DrawingElement>& pid) const {
-    return _pendingViewsCurrentlyLoading.contains(pid);
+    const auto found = _pendingViewsCurrentlyLoading.find(pid);
+    return found != _pendingViewsCurrentlyLoading.end() && found->second.Wanted;
+}
+
+void ViewLoadManager::CancelOpening(const std::shared_ptr<DrawingElement>& pid) {
+    // The download runs on; its end finds the opening unwanted.
+    if (auto found = _pendingViewsCurrentlyLoading.find(pid); found != _pendingViewsCurrentlyLoading.end()) {
+        found->second.Wanted = false;
+        _callbacks.erase(pid);
+        _fitOnOpen.erase(pid);
+    }
+}
+
+void ViewLoadManager::CancelAllOpenings() {
+    std::vector<Key> pending;
+    for (const auto& [pid, state] : _pendingViewsCurrentlyLoading) {
+        pending.push_back(pid);
+    }
+    for (const Key& pid : pending) {
+        CancelOpening(std::const_pointer_cast<DrawingElement>(pid));
+    }
 }
 
 platform::RequestPath ViewLoadManager::GetDownloadPath(const DrawingElement& pid) const {
     return _paths->GetSorviPidSvgFilePath(pid.FileName.value_or(""));
 }
 
-void ViewLoadManager::Download(const std::shared_ptr<DrawingElement>& pid,
+void ViewLoadManager::Download(const std::shared_ptr<DrawingElement>& pid, bool foreground,
                                std::function<void(bool)> finished) {
-    _pendingViewsCurrentlyLoading[pid] = true;
+    ISorviPidTabBar* tabBar = _sorviPidTabController->TabBar();
+    const std::uint64_t generation = ++_openings;
+    _pendingViewsCurrentlyLoading[pid] =
+        Pending{true, foreground, tabBar != nullptr ? tabBar->ActiveTab() : PidTab{}, generation};
     std::weak_ptr<bool> alive = _alive;
     auto job = std::make_shared<platform::FileDownload>(
         std::make_shared<platform::RequestPath>(GetDownloadPath(*pid)),
         platform::FileDownload::DownloaderCallback(
-            [this, alive, pid, finished](std::shared_ptr<platform::IFileDownloader> downloader) {
+            [this, alive, pid, generation, finished](std::shared_ptr<platform::IFileDownloader> downloader) {
                 if (alive.expired()) {
                     return;
                 }
@@ -327,13 +353,51 @@ void ViewLoadManager::Download(const std::shared_ptr<DrawingElement>& pid,
                 } else {
                     data = downloader->Buffer();
                 }
-                CreateView(pid, data, error, finished);
+                CreateView(pid, generation, data, error, finished);
             }));
     core::ExecutionController::Instance()->EnqueueJob(job);
 }
 
-void ViewLoadManager::CreateView(const std::shared_ptr<DrawingElement>& pid, const shared::ChunkedData& data,
-                                 const std::string& downloadError, std::function<void(bool)> finished) {
+bool ViewLoadManager::ShowsWhenFinished(const std::shared_ptr<DrawingElement>& pid,
+                                        const Pending& pending) const {
+    const ISorviPidTabBar* tabBar = _sorviPidTabController->TabBar();
+    if (pending.Foreground || tabBar == nullptr) {
+        return true;
+    }
+    const PidTab selected = tabBar->ActiveTab();
+    if (_sorviPidTabController->HasTab(pid)) {
+        return selected.IsSorviPid &&
+               model::SerializationModel::DrawingElementPtrEqual()(selected.Drawing, pid);
+    }
+    return selected.IsSorviPid == pending.SelectedAtStart.IsSorviPid &&
+           (!selected.IsSorviPid || model::SerializationModel::DrawingElementPtrEqual()(
+                                        selected.Drawing, pending.SelectedAtStart.Drawing));
+}
+
+void ViewLoadManager::CreateView(const std::shared_ptr<DrawingElement>& pid, std::uint64_t generation,
+                                 const shared::ChunkedData& data, const std::string& downloadError,
+                                 std::function<void(bool)> finished) {
+    // The opening counts as loading until its view is made: the tab it adds may be selected meanwhile.
+    const auto pending = _pendingViewsCurrentlyLoading.find(pid);
+    if (pending == _pendingViewsCurrentlyLoading.end() || pending->second.Generation != generation) {
+        return;  // a cancelled opening, and the sheet was asked for again since
+    }
+    const Pending state = pending->second;
+    if (!state.Wanted) {
+        _pendingViewsCurrentlyLoading.erase(pending);
+        return;
+    }
+    if (!ShowsWhenFinished(pid, state)) {
+        // The user went elsewhere meanwhile: the sheet's tab waits in the background, and selecting it
+        // reads the sheet then. What the opening was asked for besides the view still happens.
+        if (!_sorviPidTabController->HasTab(pid)) {
+            _sorviPidTabController->Add(pid, nullptr);
+            _sorviPidTabController->RegisterNewTab(pid, false);
+        }
+        _pendingViewsCurrentlyLoading.erase(pid);
+        finished(true);
+        return;
+    }
     if (SorviPidView* current = CurrentView()) {
         SetViewActive(*current, false);
     }
@@ -461,7 +525,10 @@ void ViewLoadManager::OnOpenFinish(const std::shared_ptr<DrawingElement>& pid) {
             callback.Run();
         }
     }
-    TryExecuteFit(pid);
+    // A sheet that did not come to the front is fitted when it is shown.
+    if (model::SerializationModel::DrawingElementPtrEqual()(_current, pid)) {
+        TryExecuteFit(pid);
+    }
 }
 
 void ViewLoadManager::SetViewActive(SorviPidView& view, bool isEnable) {

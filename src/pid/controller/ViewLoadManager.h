@@ -79,6 +79,10 @@ public:
     void RegisterCallback(const std::shared_ptr<DrawingElement>& pid, Callback callback, int priority);
     void SetFit(const std::shared_ptr<DrawingElement>& pid, std::optional<bool> shouldFit);
     bool IsPidCurrentlyLoading(const std::shared_ptr<DrawingElement>& pid) const;
+    // Drops the sheet's opening that still downloads (its tab was closed): no view, tab or callback
+    // comes of it.
+    void CancelOpening(const std::shared_ptr<DrawingElement>& pid);
+    void CancelAllOpenings();
     void SwitchTo(const std::shared_ptr<DrawingElement>& pid);
     SorviPidView* CurrentView() const;
     std::shared_ptr<DrawingElement> GetCurrentOpenPid() const;
@@ -108,18 +112,35 @@ private:
         bool operator()(const Key& a, const Key& b) const;
     };
 
-    void Download(const std::shared_ptr<DrawingElement>& pid, std::function<void(bool)> finished);
-    void CreateView(const std::shared_ptr<DrawingElement>& pid, const shared::ChunkedData& data,
-                    const std::string& downloadError, std::function<void(bool)> finished);
+    // An opening that downloads. A finished one shows its sheet only where the user still waits for it:
+    // its tab is the selected one, or (a sheet without a tab yet) the selection has not changed since the
+    // opening began. Otherwise the sheet's tab stays (or comes) in the background without a view.
+    struct Pending {
+        bool Wanted = true;
+        // Shown whatever tab is selected (the PDF export opens the sheet it prints).
+        bool Foreground = false;
+        PidTab SelectedAtStart;
+        // Tells a cancelled opening's late download from that of a later opening of the same sheet.
+        std::uint64_t Generation = 0;
+    };
+
+    void Download(const std::shared_ptr<DrawingElement>& pid, bool foreground,
+                  std::function<void(bool)> finished);
+    bool ShowsWhenFinished(const std::shared_ptr<DrawingElement>& pid, const Pending& pending) const;
+    void CreateView(const std::shared_ptr<DrawingElement>& pid, std::uint64_t generation,
+                    const shared::ChunkedData& data, const std::string& downloadError,
+                    std::function<void(bool)> finished);
     void ShowReadError(const std::string& fileName, const std::string& message) const;
     // Downloads the sheet and makes its view; then the factory's handling of shared ids and the callbacks.
-    void DownloadAndFinish(const std::shared_ptr<DrawingElement>& pid, std::function<void()> then);
+    void DownloadAndFinish(const std::shared_ptr<DrawingElement>& pid, std::function<void()> then,
+                           bool foreground = false);
 
     std::shared_ptr<DrawingElement> _current;
-    std::map<Key, bool, KeyLess> _pendingViewsCurrentlyLoading;
+    std::map<Key, Pending, KeyLess> _pendingViewsCurrentlyLoading;
     std::map<Key, std::vector<Queued>, KeyLess> _callbacks;
     std::map<Key, bool, KeyLess> _fitOnOpen;
     std::uint64_t _order = 0;
+    std::uint64_t _openings = 0;
     SorviPidRepository* _sorviPidRepository = nullptr;
     SorviPidTabController* _sorviPidTabController = nullptr;
     std::shared_ptr<const model::ModelFilePathProvider> _paths;

@@ -94,7 +94,8 @@ TEST(SorviPidElementStorageTest, OneElementPerGuidAndSheetFoundBySheetAndReadIns
     EXPECT_EQ(found, ElementIdentifier::Empty);
     // A cursor holds the read lock while its user reads the records.
     std::vector<core::Guid> read;
-    for (const ElementIdentifier& id : *storage.GetElementStorageIdentifier(uid)) {
+    const auto cursor = storage.GetElementStorageIdentifier(uid);
+    for (const ElementIdentifier& id : *cursor) {
         read.push_back(storage.GetUid(id.Id()));
     }
     EXPECT_EQ(read, (std::vector<core::Guid>{uid, uid}));

@@ -1,10 +1,12 @@
 #include "pid/vector/Dash.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qzr::pid::Lintava {
 
-void Dash::ExtractPathDash(Path& path) {
+void Dash::ExtractPathDash(Path& path, std::size_t* budget) {
+    _overBudget = false;
     if (path.DashValues.empty() || path.Operations.size() != 2 ||
         !std::holds_alternative<MoveTo>(path.Operations[0]) ||
         !std::holds_alternative<LineTo>(path.Operations[1])) {
@@ -34,7 +36,13 @@ void Dash::ExtractPathDash(Path& path) {
     if (!(total > 0.0)) {
         return;
     }
-    if (_lineLength / total * static_cast<double>(path.DashValues.size()) > static_cast<double>(MaxDashes)) {
+    const double dashes = _lineLength / total * static_cast<double>(path.DashValues.size());
+    if (dashes > static_cast<double>(MaxDashes)) {
+        return;
+    }
+    // Each dash or gap becomes one operation, with one more for the start and the last partial one.
+    if (budget != nullptr && dashes + 3.0 > static_cast<double>(*budget)) {
+        _overBudget = true;
         return;
     }
 
@@ -102,6 +110,9 @@ void Dash::ExtractPathDash(Path& path) {
         p = p + _vector * step;
         append(_repeatDashElements[index], p);
         covered += step;
+    }
+    if (budget != nullptr) {
+        *budget -= std::min(*budget, operations.size());
     }
     path.Operations = std::move(operations);
 }

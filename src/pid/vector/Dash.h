@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "pid/vector/Elements.h"
@@ -19,7 +20,10 @@ public:
         bool IsGap = false;
     };
 
-    void ExtractPathDash(Path& path);
+    // With a budget, the line is split only when its dashes fit in what is left of it, and the dashes
+    // made are taken from it; a line that does not fit stays solid and OverBudget() tells so.
+    void ExtractPathDash(Path& path, std::size_t* budget = nullptr);
+    bool OverBudget() const { return _overBudget; }
 
 private:
     std::vector<DashElement> _repeatDashElements;
@@ -27,6 +31,7 @@ private:
     double _lineLength = 0.0;
     Point _operationOriginalPosition;
     Point _vector;
+    bool _overBudget = false;
 };
 
 }  // namespace qzr::pid::Lintava

@@ -266,9 +266,10 @@ std::string Text::String() const {
 }
 
 void Text::Trim() {
-    while (!Spans.empty() && IsBlank(Spans.front().Text)) {
-        Spans.erase(Spans.begin());
-    }
+    // Blank spans at the front go in one erase: a text of many single-character spans stays linear.
+    const auto firstText =
+        std::find_if(Spans.begin(), Spans.end(), [](const TextSpan& span) { return !IsBlank(span.Text); });
+    Spans.erase(Spans.begin(), firstText);
     while (!Spans.empty() && IsBlank(Spans.back().Text)) {
         Spans.pop_back();
     }

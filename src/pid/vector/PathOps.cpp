@@ -184,6 +184,15 @@ std::pair<Point, Point> GetCircles(const ArcTo& arc, const Point& prevPoint) {
 std::vector<PathToken> LexPath(std::string_view text,
                                const std::function<double(std::string_view)>& readNumber) {
     std::vector<PathToken> tokens;
+    LexPath(text, readNumber, [&tokens](const PathToken& token) {
+        tokens.push_back(token);
+        return true;
+    });
+    return tokens;
+}
+
+void LexPath(std::string_view text, const std::function<double(std::string_view)>& readNumber,
+             const std::function<bool(const PathToken&)>& each) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
@@ -230,16 +239,19 @@ std::vector<PathToken> LexPath(std::string_view text,
             if (negative) {
                 token.Number = -token.Number;
             }
-            tokens.push_back(token);
+            if (!each(token)) {
+                return;
+            }
             continue;
         }
         PathToken token;
         token.IsOperator = true;
         token.Operator = c;
-        tokens.push_back(token);
+        if (!each(token)) {
+            return;
+        }
         ++i;
     }
-    return tokens;
 }
 
 void PathBuilder::ContinueCurveTo(const Point& c2, const Point& p) {
@@ -252,24 +264,20 @@ void PathBuilder::ContinueCurveTo(const Point& c2, const Point& p) {
 }
 
 std::vector<PathOp> ReadPathData(std::string_view text,
-                                 const std::function<double(std::string_view)>& readNumber) {
-    const std::vector<PathToken> tokens = LexPath(text, readNumber);
+                                 const std::function<double(std::string_view)>& readNumber,
+                                 std::size_t maxOperations, bool* cut) {
+    if (cut != nullptr) {
+        *cut = false;
+    }
     std::vector<PathOp> operations;
     PathBuilder path(operations);
     Point current;
     Point start;
-    std::size_t i = 0;
-    while (i < tokens.size() && !tokens[i].IsOperator) {
-        ++i;
-    }
-    while (i < tokens.size()) {
-        const char op = tokens[i].Operator;
-        ++i;
-        std::vector<double> args;
-        while (i < tokens.size() && !tokens[i].IsOperator) {
-            args.push_back(tokens[i].Number);
-            ++i;
-        }
+    // The tokens are read one by one, an operator's arguments gathered until the next operator: the
+    // path's text is never held a second time as tokens.
+    std::optional<char> pending;
+    std::vector<double> args;
+    const auto apply = [&](const char op) {
         const bool relative = std::islower(static_cast<unsigned char>(op)) != 0;
         const auto at = [&](double x, double y) {
             return relative ? Point{current.X + x, current.Y + y} : Point{x, y};
@@ -277,7 +285,7 @@ std::vector<PathOp> ReadPathData(std::string_view text,
         const std::size_t count = args.size();
         switch (std::toupper(static_cast<unsigned char>(op))) {
             case 'M':
-                for (std::size_t k = 0; k + 2 <= count; k += 2) {
+                for (std::size_t k = 0; k + 2 <= count && operations.size() <= maxOperations; k += 2) {
                     const Point p = at(args[k], args[k + 1]);
                     if (k == 0) {
                         path.MoveTo(p);
@@ -289,25 +297,25 @@ std::vector<PathOp> ReadPathData(std::string_view text,
                 }
                 break;
             case 'L':
-                for (std::size_t k = 0; k + 2 <= count; k += 2) {
+                for (std::size_t k = 0; k + 2 <= count && operations.size() <= maxOperations; k += 2) {
                     current = at(args[k], args[k + 1]);
                     path.LineTo(current);
                 }
                 break;
             case 'H':
-                for (std::size_t k = 0; k < count; ++k) {
+                for (std::size_t k = 0; k < count && operations.size() <= maxOperations; ++k) {
                     current = Point{relative ? current.X + args[k] : args[k], current.Y};
                     path.LineTo(current);
                 }
                 break;
             case 'V':
-                for (std::size_t k = 0; k < count; ++k) {
+                for (std::size_t k = 0; k < count && operations.size() <= maxOperations; ++k) {
                     current = Point{current.X, relative ? current.Y + args[k] : args[k]};
                     path.LineTo(current);
                 }
                 break;
             case 'C':
-                for (std::size_t k = 0; k + 6 <= count; k += 6) {
+                for (std::size_t k = 0; k + 6 <= count && operations.size() <= maxOperations; k += 6) {
                     const Point c1 = at(args[k], args[k + 1]);
                     const Point c2 = at(args[k + 2], args[k + 3]);
                     const Point p = at(args[k + 4], args[k + 5]);
@@ -316,7 +324,7 @@ std::vector<PathOp> ReadPathData(std::string_view text,
                 }
                 break;
             case 'S':
-                for (std::size_t k = 0; k + 4 <= count; k += 4) {
+                for (std::size_t k = 0; k + 4 <= count && operations.size() <= maxOperations; k += 4) {
                     const Point c2 = at(args[k], args[k + 1]);
                     const Point p = at(args[k + 2], args[k + 3]);
                     path.ContinueCurveTo(c2, p);
@@ -324,7 +332,7 @@ std::vector<PathOp> ReadPathData(std::string_view text,
                 }
                 break;
             case 'A':
-                for (std::size_t k = 0; k + 7 <= count; k += 7) {
+                for (std::size_t k = 0; k + 7 <= count && operations.size() <= maxOperations; k += 7) {
                     const Point p = at(args[k + 5], args[k + 6]);
                     path.ArcTo(Size{args[k], args[k + 1]}, args[k + 3] != 0.0, args[k + 4] != 0.0, p);
                     current = p;
@@ -337,6 +345,37 @@ std::vector<PathOp> ReadPathData(std::string_view text,
             default:
                 throw base::FormatError("Path Operation " + std::string(1, op));
         }
+    };
+    const auto full = [&] {
+        if (operations.size() <= maxOperations) {
+            return false;
+        }
+        operations.resize(maxOperations);
+        if (cut != nullptr) {
+            *cut = true;
+        }
+        return true;
+    };
+    LexPath(text, readNumber, [&](const PathToken& token) {
+        if (!token.IsOperator) {
+            if (pending) {
+                args.push_back(token.Number);
+            }
+            return true;
+        }
+        if (pending) {
+            apply(*pending);
+            if (full()) {
+                return false;
+            }
+        }
+        pending = token.Operator;
+        args.clear();
+        return true;
+    });
+    if (pending && !(cut != nullptr && *cut)) {
+        apply(*pending);
+        full();
     }
     return operations;
 }

@@ -3,7 +3,9 @@
 // The operations a sheet path is made of, their geometry (end points, curve continuation, sampling,
 // distances, transformation) and the reading of SVG path data into them.
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,9 +85,16 @@ struct PathToken {
 std::vector<PathToken> LexPath(std::string_view text,
                                const std::function<double(std::string_view)>& readNumber);
 
+// The same tokens one by one, until `each` answers false.
+void LexPath(std::string_view text, const std::function<double(std::string_view)>& readNumber,
+             const std::function<bool(const PathToken&)>& each);
+
 // Builds the operations of path data; unsupported letters fail with "Path Operation " and the letter.
+// Beyond maxOperations the reading stops, with the first maxOperations kept and `cut` set.
 std::vector<PathOp> ReadPathData(std::string_view text,
-                                 const std::function<double(std::string_view)>& readNumber);
+                                 const std::function<double(std::string_view)>& readNumber,
+                                 std::size_t maxOperations = std::numeric_limits<std::size_t>::max(),
+                                 bool* cut = nullptr);
 
 // Appending operations as a path does.
 class PathBuilder {

@@ -65,6 +65,19 @@ TEST(PathOpsTest, UnsupportedLettersAndCurveContinuationsFail) {
     EXPECT_THROW(Read("M 0 0 L 1 1 Z S 1 1 2 2"), base::NotSupportedError);
 }
 
+TEST(PathOpsTest, ReadingStopsAtTheGivenNumberOfOperations) {
+    const auto number = [](std::string_view t) { return t.empty() ? 0.0 : Plain(t); };
+    bool cut = false;
+    const auto three = ReadPathData("M0 0 l1 1 1 1 1 1 h2 v2", number, 3, &cut);
+    EXPECT_TRUE(cut);
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(EndPoint(three[2]), (Point{2, 2}));
+    const auto all = ReadPathData("M0 0 l1 1 1 1 1 1 h2 v2", number, 6, &cut);
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(all, Read("M0 0 l1 1 1 1 1 1 h2 v2"));
+    EXPECT_EQ(all.size(), 6u);
+}
+
 TEST(PathOpsTest, SamplingDistancesAndEndPoints) {
     const auto line = SampleLine({0, 0}, {10, 0}, true, 1, 2, 100);
     ASSERT_EQ(line.size(), 10U);

@@ -63,7 +63,8 @@ std::optional<double> ParseDouble(std::string_view text) {
     }
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
+    // "nan" and "inf" parse, but no size or coordinate can be one: they count as invalid numbers.
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
@@ -71,7 +72,7 @@ std::optional<double> ParseDouble(std::string_view text) {
 
 std::optional<float> ParseFloat(std::string_view text) {
     const auto value = ParseDouble(text);
-    if (!value) {
+    if (!value || !std::isfinite(static_cast<float>(*value))) {
         return std::nullopt;
     }
     return static_cast<float>(*value);
@@ -205,13 +206,23 @@ std::vector<std::string> CodePoints(const std::string& text) {
     return characters;
 }
 
+// The text of every character-data node below the node, in document order. The walk keeps no stack of
+// its own: markup nested however deep inside a span costs no recursion.
 std::string ValueOf(const shared::XmlNode& node) {
     std::string value;
-    for (const shared::XmlNode& child : node.children()) {
-        if (child.type() == shared::XmlNodeType::PCData || child.type() == shared::XmlNodeType::CData) {
-            value += child.value();
-        } else if (child.type() == shared::XmlNodeType::Element) {
-            value += ValueOf(child);
+    shared::XmlNode at = node.first_child();
+    while (at && at != node) {
+        if (at.type() == shared::XmlNodeType::PCData || at.type() == shared::XmlNodeType::CData) {
+            value += at.value();
+        } else if (at.type() == shared::XmlNodeType::Element && at.first_child()) {
+            at = at.first_child();
+            continue;
+        }
+        while (at != node && !at.next_sibling()) {
+            at = at.parent();
+        }
+        if (at != node) {
+            at = at.next_sibling();
         }
     }
     return value;
@@ -589,9 +600,23 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         path->SetBrush(brush);
         path->IsPipe = Get(attributes, "IsPipe") == "1";
         HandleIds(node, attributes, *path);
-        path->Operations = ReadPathData(d, [this](std::string_view t) { return ReadNumber(t); });
+        // A path beyond what is left of the budget stops being read as soon as it goes beyond.
+        bool cut = false;
+        path->Operations = ReadPathData(
+            d, [this](std::string_view t) { return ReadNumber(t); }, _segmentBudget, &cut);
+        if (cut) {
+            throw base::FormatError("The sheet has more than " + std::to_string(MaxSegments) +
+                                    " line segments");
+        }
+        TakeSegments(path->Operations);
         ApplyPathStyle(*path, attributes);
-        Dash().ExtractPathDash(*path);
+        Dash dash;
+        dash.ExtractPathDash(*path, &_segmentBudget);
+        if (dash.OverBudget() && !_dashBudgetWarned) {
+            _dashBudgetWarned = true;
+            core::Logger().LogWarning("The sheet has more than " + std::to_string(MaxSegments) +
+                                      " line segments; its further dashed lines are drawn solid");
+        }
         element = path;
     } else if (name == "g") {
         auto group = std::make_shared<Group>();
@@ -633,6 +658,17 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         element->Id = id;
     }
     list.push_back(std::move(element));
+}
+
+void SvgReader::TakeSegments(const std::vector<PathOp>& operations) {
+    std::size_t segments = 0;
+    for (const PathOp& op : operations) {
+        segments += std::holds_alternative<CurveTo>(op) ? SegmentsPerCurve : 1;
+    }
+    if (segments > _segmentBudget) {
+        throw base::FormatError("The sheet has more than " + std::to_string(MaxSegments) + " line segments");
+    }
+    _segmentBudget -= segments;
 }
 
 void SvgReader::ApplyPathStyle(Path& path, const StyleMap& attributes) const {
@@ -744,6 +780,10 @@ void SvgReader::ReadTextSpans(Text& text, const shared::XmlNode& element) const 
             const auto characters = CodePoints(span.Text);
             const std::size_t n = std::min(xValues.size(), characters.size());
             const double y = ReadNumber(Get(attributes, "y"));
+            // Each span gets its own character only; copying the whole text into every one would cost
+            // the square of the text's length.
+            span.Text.clear();
+            span.Text.shrink_to_fit();
             for (std::size_t i = 0; i < n; ++i) {
                 TextSpan single = span;
                 single.Text = characters[i];

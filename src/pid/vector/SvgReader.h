@@ -26,6 +26,11 @@ public:
     static constexpr std::size_t MaxFileBytes = 256u * 1024u * 1024u;
     static constexpr int MaxDepth = 256;
     static constexpr std::size_t MaxElements = 4'000'000;
+    // The line segments a sheet may draw in all: path operations (a curve as the segments it is
+    // flattened into) and the dashes of dashed lines. Dashes beyond it are drawn as solid lines, with one
+    // warning for the sheet; paths beyond it refuse the sheet (a FormatError).
+    static constexpr std::size_t MaxSegments = 4'000'000;
+    static constexpr std::size_t SegmentsPerCurve = 16;
 
     // Reads the whole file (UTF-8 unless a byte-order mark says otherwise). Any failure of the table of
     // failures raises, and no graphic is produced.
@@ -55,11 +60,15 @@ private:
                     int depth);
     void ReadTextSpans(Text& text, const shared::XmlNode& element) const;
     void ApplyPathStyle(Path& path, const StyleMap& attributes) const;
+    // Takes a path's segments from the sheet's budget.
+    void TakeSegments(const std::vector<PathOp>& operations);
     static void HandleIds(const shared::XmlNode& element, const StyleMap& attributes, Element& target);
     static std::vector<std::uint8_t> ReadImage(std::string_view attribute);
 
     std::unordered_map<std::string, StyleMap> _styleCache;
     std::size_t _elementCount = 0;
+    std::size_t _segmentBudget = MaxSegments;
+    bool _dashBudgetWarned = false;
 };
 
 }  // namespace qzr::pid::Lintava

@@ -1,12 +1,13 @@
 // libFuzzer target for the sheet reader: sheets and symbols come from packages and users, so any bytes must
 // end in a graphic or an error of ours, and the graphic's geometry must be measurable. With
 // QZR_FUZZ_SEEDS=<folder> the target first writes its seed files there: small sheets using every path
-// command, style rule, text form and plant attribute the reader knows.
+// command, style rule, text form and plant attribute the reader knows, and small forms of hostile sheets.
 
 #include <cstdint>
 #include <string>
 
 #include "base/Errors.h"
+#include "pid/vector/HostileSheets.h"
 #include "pid/vector/SvgReader.h"
 #include "testing/fuzz/FuzzSeeds.h"
 
@@ -35,6 +36,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         for (const char* seed : seeds) {
             qzr::testing::WriteSeed(*folder, "sheet" + std::to_string(n++), std::string(seed));
         }
+        // Small forms of the sheets that once cost the reader far more than their size.
+        namespace Hostile = Lintava::HostileSheets;
+        qzr::testing::WriteSeed(*folder, "nested-span", Hostile::NestedSpanMarkup(300));
+        qzr::testing::WriteSeed(*folder, "span-x-values", Hostile::SpanWithManyXValues(300));
+        qzr::testing::WriteSeed(*folder, "dashed-lines", Hostile::DashedLines(20, 1000));
+        qzr::testing::WriteSeed(*folder, "not-finite", Hostile::NotFiniteNumbers());
     }
     return 0;
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "base/Errors.h"
+#include "pid/vector/HostileSheets.h"
 #include "pid/vector/SvgReader.h"
 #include "testing/core/CapturingLogger.h"
 
@@ -150,6 +152,95 @@ TEST(SvgReaderTest, HostileFilesAreRefusedOrReadWithoutReachingOut) {
     }
     deep += "</svg>";
     EXPECT_THROW(SvgReader(std::string_view(deep), kPpi), base::FormatError);
+}
+
+TEST(SvgReaderTest, MarkupNestedDeepInsideASpanIsReadWithoutRecursion) {
+    // Sixty thousand levels overflowed the stack while the span's text was gathered.
+    const std::string sheet = HostileSheets::NestedSpanMarkup(60000);
+    const auto g = SvgReader(std::string_view(sheet), kPpi).Graphic;
+    const auto text = First<Text>(g);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->String(), "deep");
+}
+
+TEST(SvgReaderTest, ASpanPlacedByManyXValuesCostsMemoryInProportion) {
+    // Every per-character span once carried a copy of the whole text: 100 000 values took gigabytes.
+    const std::string sheet = HostileSheets::SpanWithManyXValues(100000);
+    const auto g = SvgReader(std::string_view(sheet), kPpi).Graphic;
+    const auto text = First<Text>(g);
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->Spans.size(), 100000u);
+    std::size_t bytes = 0;
+    std::size_t held = 0;
+    for (const auto& span : text->Spans) {
+        bytes += span.Text.size();
+        held += span.Text.capacity();
+    }
+    EXPECT_EQ(bytes, 100000u);
+    // A one-character text needs no memory of its own beyond the string object.
+    EXPECT_LE(held, 100000u * sizeof(std::string));
+    EXPECT_EQ(text->Spans[27].Text, "b");
+    EXPECT_EQ(text->Spans[27].Position, (Point{27, 5}));
+}
+
+TEST(SvgReaderTest, DashesShareOneBudgetPerSheetAndTheRestAreSolid) {
+    // A thousand lines of ten thousand dashes each: within each line's own cap, beyond the sheet's.
+    testing::ScopedLogCapture log;
+    const std::string sheet = HostileSheets::DashedLines(1000, 10000);
+    const auto g = SvgReader(std::string_view(sheet), kPpi).Graphic;
+    ASSERT_EQ(g->Children.size(), 1000u);
+    std::size_t operations = 0;
+    std::size_t solid = 0;
+    for (const auto& element : g->Children) {
+        const auto path = std::dynamic_pointer_cast<Path>(element);
+        operations += path->Operations.size();
+        solid += path->Operations.size() == 2 ? 1 : 0;
+    }
+    EXPECT_LE(operations, SvgReader::MaxSegments);
+    EXPECT_GT(solid, 0u);
+    EXPECT_LT(solid, 1000u);
+    EXPECT_EQ(First<Path>(g, 0)->Operations.size(), 10001u);
+    EXPECT_EQ(First<Path>(g, 999)->Operations.size(), 2u);
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "drawn solid"), 1);
+
+    // Paths beyond the budget refuse the sheet with the limit in the message.
+    std::string curves = "<svg><path d=\"M0 0";
+    for (std::size_t i = 0; i <= SvgReader::MaxSegments / SvgReader::SegmentsPerCurve; ++i) {
+        curves += "c1 1 2 2 3 3";
+    }
+    curves += "\"/></svg>";
+    try {
+        SvgReader(std::string_view(curves), kPpi);
+        ADD_FAILURE() << "a sheet beyond the segment budget was read";
+    } catch (const base::FormatError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The sheet has more than " + std::to_string(SvgReader::MaxSegments) + " line segments");
+    }
+}
+
+TEST(SvgReaderTest, NumbersThatAreNotFiniteAreInvalid) {
+    SvgReader reader(std::string_view("<svg/>"), kPpi);
+    for (const char* text : {"nan", "NaN", "inf", "-inf", "infinity", "1e999", "-1e999", "infmm", "nan%"}) {
+        EXPECT_EQ(reader.ReadNumber(text), 0.0) << text;
+    }
+    const std::string sheet = HostileSheets::NotFiniteNumbers();
+    const auto g = SvgReader(std::string_view(sheet), kPpi).Graphic;
+    EXPECT_EQ(g->Size, (Size{0, 0}));
+    EXPECT_EQ(g->ViewBox, (Rect{0, 0, 0, 0}));
+    const auto path = First<Path>(g, 0);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->StrokeWidth, 0.0F);
+    EXPECT_TRUE(path->DashValues.empty());
+    for (const auto& op : path->Operations) {
+        EXPECT_TRUE(std::isfinite(EndPoint(op).X)) << ToString(op);
+    }
+    const auto text = First<Text>(g, 1);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(std::isfinite(text->Frame.X));
+    EXPECT_TRUE(std::isfinite(text->Frame.Y));
+    // Where the reader requires a number, one that is not finite fails like any other bad text.
+    EXPECT_THROW(ReadSvg("", "SymbolOriginX=\"nan\" SymbolOriginY=\"1\""), base::FormatError);
+    EXPECT_THROW(ReadSvg("", "DrawingFactor=\"1e300\""), base::FormatError);
 }
 
 TEST(SvgReaderTest, PensAndBrushesInheritAndOverride) {

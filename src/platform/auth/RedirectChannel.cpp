@@ -1,7 +1,6 @@
 #include "platform/auth/RedirectChannel.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,8 +17,6 @@
 namespace qzr::platform {
 
 namespace {
-
-constexpr int ReadTimeoutMs = 1000;
 
 std::optional<sockaddr_un> Address(const std::filesystem::path& socket) {
     sockaddr_un address{};
@@ -51,32 +48,6 @@ int Connect(const std::filesystem::path& socket) {
         return -1;
     }
     return fd;
-}
-
-// Reads until the sender closes, for at most a second and MaxMessageBytes.
-std::optional<std::string> ReadAll(int fd) {
-    std::string message;
-    char buffer[4096];
-    for (;;) {
-        pollfd wait{fd, POLLIN, 0};
-        if (::poll(&wait, 1, ReadTimeoutMs) <= 0) {
-            return std::nullopt;
-        }
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (got == 0) {
-            return message;
-        }
-        message.append(buffer, static_cast<std::size_t>(got));
-        if (message.size() > RedirectChannel::MaxMessageBytes) {
-            return std::nullopt;
-        }
-    }
 }
 
 }  // namespace
@@ -157,9 +128,14 @@ bool RedirectChannel::Deliver(const std::string& url) {
     return AuthenticationManager::FinishAuth(std::string(rest.substr(query + 1)));
 }
 
-RedirectChannel::RedirectChannel(std::filesystem::path socket) : _socket(std::move(socket)) {}
+RedirectChannel::RedirectChannel(std::filesystem::path socket,
+                                 std::chrono::steady_clock::duration messageDeadline)
+    : _socket(std::move(socket)), _messageDeadline(messageDeadline) {}
 
 RedirectChannel::~RedirectChannel() {
+    for (const Pending& pending : _pending) {
+        ::close(pending.Descriptor);
+    }
     if (_fd >= 0) {
         ::close(_fd);
         ::unlink(_socket.c_str());
@@ -199,13 +175,41 @@ bool RedirectChannel::Listen(std::string* problem) {
     return true;
 }
 
+bool RedirectChannel::ReadAvailable(Pending& pending, bool& complete) {
+    complete = false;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(pending.Descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return false;
+        }
+        if (got < 0) {
+            core::Logger().LogWarning(SystemError("A login redirect could not be read"));
+            return true;
+        }
+        if (got == 0) {
+            complete = true;
+            return true;
+        }
+        pending.Message.append(buffer, static_cast<std::size_t>(got));
+        if (pending.Message.size() > MaxMessageBytes) {
+            core::Logger().LogWarning("A login redirect that was too long was ignored");
+            return true;
+        }
+    }
+}
+
 std::vector<std::string> RedirectChannel::Receive() {
     std::vector<std::string> received;
     if (_fd < 0) {
         return received;
     }
+    const auto now = std::chrono::steady_clock::now();
     for (;;) {
-        const int client = ::accept4(_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        const int client = ::accept4(_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) {
             break;
         }
@@ -216,13 +220,23 @@ std::vector<std::string> RedirectChannel::Receive() {
             ::close(client);
             continue;
         }
-        if (auto message = ReadAll(client)) {
-            received.push_back(std::move(*message));
-        } else {
-            core::Logger().LogWarning("A login redirect that was too long or incomplete was ignored");
-        }
-        ::close(client);
+        _pending.push_back(Pending{client, {}, now + _messageDeadline});
     }
+    // Every sender is read as far as it has come; one that is not finished waits for the next call.
+    std::erase_if(_pending, [&](Pending& pending) {
+        bool complete = false;
+        bool done = ReadAvailable(pending, complete);
+        if (complete) {
+            received.push_back(std::move(pending.Message));
+        } else if (!done && std::chrono::steady_clock::now() >= pending.Deadline) {
+            core::Logger().LogWarning("A login redirect that was not finished in time was ignored");
+            done = true;
+        }
+        if (done) {
+            ::close(pending.Descriptor);
+        }
+        return done;
+    });
     return received;
 }
 

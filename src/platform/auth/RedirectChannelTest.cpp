@@ -1,10 +1,13 @@
 #include "platform/auth/RedirectChannel.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -46,6 +49,45 @@ TEST_F(RedirectChannelTest, ASecondInstanceHandsItsAddressToTheRunningOne) {
     RedirectChannel second(socket);
     EXPECT_FALSE(second.Listen(&problem));
     EXPECT_EQ(problem, "another viewer takes the login redirects already");
+}
+
+// A sender that has connected and sent part of its message.
+int ConnectAndSend(const fs::path& socket, const std::string& part) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::send(fd, part.data(), part.size(), MSG_NOSIGNAL), static_cast<ssize_t>(part.size()));
+    return fd;
+}
+
+TEST_F(RedirectChannelTest, ASlowSenderNeverHoldsTheFrameAndIsDroppedAtItsDeadline) {
+    // A local client that sent a byte every 0.9 s once held the frame's thread for minutes.
+    RedirectChannel running(socket);
+    ASSERT_TRUE(running.Listen(nullptr));
+    const int slow = ConnectAndSend(socket, "qzrapi://auth?co");
+    EXPECT_TRUE(running.Receive().empty());
+    EXPECT_TRUE(running.HasPending());
+    // Another sender is heard while the slow one is still writing.
+    EXPECT_EQ(RedirectChannel::Send("qzrapi://auth?code=2", socket), std::nullopt);
+    EXPECT_EQ(running.Receive(), std::vector<std::string>{"qzrapi://auth?code=2"});
+    EXPECT_TRUE(running.HasPending());
+    ASSERT_EQ(::send(slow, "de=1", 4, MSG_NOSIGNAL), 4);
+    ::shutdown(slow, SHUT_WR);
+    EXPECT_EQ(running.Receive(), std::vector<std::string>{"qzrapi://auth?code=1"});
+    EXPECT_FALSE(running.HasPending());
+    ::close(slow);
+
+    // With no time at all for a message, one not finished at the first look is dropped.
+    const fs::path other = folder / "strict";
+    RedirectChannel strict(other, std::chrono::milliseconds(0));
+    ASSERT_TRUE(strict.Listen(nullptr));
+    const int late = ConnectAndSend(other, "qzrapi://auth?code=");
+    EXPECT_TRUE(strict.Receive().empty());
+    EXPECT_FALSE(strict.HasPending());
+    EXPECT_TRUE(log->Contains("A login redirect that was not finished in time was ignored"));
+    ::close(late);
 }
 
 TEST_F(RedirectChannelTest, ASocketLeftBehindIsReplacedAndNobodyListeningIsSaid) {

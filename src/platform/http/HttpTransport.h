@@ -35,24 +35,24 @@ struct HttpFormFile {
 // settled duplicates.
 struct HttpRequest {
     std::string Method = "GET";
-    std::string Url;
-    std::vector<std::pair<std::string, std::string>> Headers;
+    std::string Url{};
+    std::vector<std::pair<std::string, std::string>> Headers{};
     // A raw body; ignored for multipart requests.
-    std::optional<std::vector<std::uint8_t>> Body;
+    std::optional<std::vector<std::uint8_t>> Body{};
     // Sent as the body's "Content-Type"; empty: no such header at all.
-    std::optional<std::string> ContentType;
+    std::optional<std::string> ContentType{};
     bool IsMultipart = false;
-    std::vector<HttpFormFile> FormFiles;
-    std::vector<std::pair<std::string, std::string>> FormFields;
+    std::vector<HttpFormFile> FormFiles{};
+    std::vector<std::pair<std::string, std::string>> FormFields{};
     // The proxy to go through; none: a direct connection (the transport never looks one up itself).
-    std::optional<std::string> ProxyUrl;
+    std::optional<std::string> ProxyUrl{};
     // Sent only after the server asked for basic authentication, and only to the origin (scheme, host,
     // port) of `Url`: a redirect that leaves it goes on without them.
-    std::optional<std::string> UserName;
-    std::optional<std::string> Password;
+    std::optional<std::string> UserName{};
+    std::optional<std::string> Password{};
     // Names of headers that belong to the origin of `Url` (credentials, keys, tokens): a redirect that
     // leaves that origin drops them, as it always drops "Authorization" and "Cookie".
-    std::vector<std::string> OriginHeaders;
+    std::vector<std::string> OriginHeaders{};
     // Redirects are followed (never from https to plain http) unless this is false; then a redirect is
     // the request's answer.
     bool FollowRedirects = true;

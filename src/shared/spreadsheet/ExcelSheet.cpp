@@ -1,6 +1,8 @@
 #include "shared/spreadsheet/ExcelSheet.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "base/Errors.h"
 
@@ -69,7 +71,8 @@ ExcelCell& ExcelSheet::Slot(std::int32_t row, std::int32_t column) {
     auto& cells = _rows[static_cast<std::size_t>(row)];
     auto it = FindInRow(cells, column);
     if (it == cells.end() || it->first != column) {
-        it = cells.insert(it, {column, ExcelCell{}});
+        it = cells.emplace(it, std::piecewise_construct, std::forward_as_tuple(column),
+                           std::forward_as_tuple());
         _columns.reset();
     }
     return it->second;

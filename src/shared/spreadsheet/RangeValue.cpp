@@ -4,18 +4,25 @@
 
 namespace qzr::shared::workbook {
 
+namespace {
+
+const CellValue& Empty() {
+    static const CellValue empty;
+    return empty;
+}
+
+}  // namespace
+
 ValueArray::ValueArray(std::int32_t length) : _rows(length), _columns(-1) {
     if (length < 0) {
         throw base::ArgumentOutOfRangeError("length");
     }
-    _items.resize(static_cast<std::size_t>(length));
 }
 
 ValueArray::ValueArray(std::int32_t rows, std::int32_t columns) : _rows(rows), _columns(columns) {
     if (rows < 0 || columns < 0) {
         throw base::ArgumentOutOfRangeError("length");
     }
-    _items.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
 }
 
 std::int32_t ValueArray::GetLength(int dimension) const {
@@ -28,27 +35,54 @@ std::int32_t ValueArray::GetLength(int dimension) const {
     throw base::ArgumentOutOfRangeError("dimension");
 }
 
-const CellValue& ValueArray::operator()(std::int32_t index) const {
-    return const_cast<ValueArray&>(*this)(index);
-}
-
-CellValue& ValueArray::operator()(std::int32_t index) {
-    if (Rank() != 1 || index < 1 || index > _rows) {
-        throw base::ArgumentOutOfRangeError("index");
+std::uint64_t ValueArray::Place(std::int32_t row, std::int32_t column) const {
+    if (column < 0) {
+        if (Rank() != 1 || row < 1 || row > _rows) {
+            throw base::ArgumentOutOfRangeError("index");
+        }
+        return static_cast<std::uint64_t>(row - 1);
     }
-    return _items[static_cast<std::size_t>(index - 1)];
-}
-
-const CellValue& ValueArray::operator()(std::int32_t row, std::int32_t column) const {
-    return const_cast<ValueArray&>(*this)(row, column);
-}
-
-CellValue& ValueArray::operator()(std::int32_t row, std::int32_t column) {
     if (Rank() != 2 || row < 1 || row > _rows || column < 1 || column > _columns) {
         throw base::ArgumentOutOfRangeError("index");
     }
-    return _items[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(_columns) +
-                  static_cast<std::size_t>(column - 1)];
+    return static_cast<std::uint64_t>(row - 1) * static_cast<std::uint64_t>(_columns) +
+           static_cast<std::uint64_t>(column - 1);
+}
+
+const CellValue& ValueArray::operator()(std::int32_t index) const {
+    const auto found = _items.find(Place(index, -1));
+    return found == _items.end() ? Empty() : found->second;
+}
+
+CellValue& ValueArray::operator()(std::int32_t index) {
+    return _items[Place(index, -1)];
+}
+
+const CellValue& ValueArray::operator()(std::int32_t row, std::int32_t column) const {
+    const auto found = _items.find(Place(row, column));
+    return found == _items.end() ? Empty() : found->second;
+}
+
+CellValue& ValueArray::operator()(std::int32_t row, std::int32_t column) {
+    return _items[Place(row, column)];
+}
+
+bool operator==(const ValueArray& a, const ValueArray& b) {
+    if (a._rows != b._rows || a._columns != b._columns) {
+        return false;
+    }
+    // A place made writable but left empty equals one never touched.
+    const auto covered = [](const ValueArray& x, const ValueArray& y) {
+        for (const auto& [place, value] : x._items) {
+            const auto other = y._items.find(place);
+            const bool empty = std::holds_alternative<std::monostate>(value);
+            if (other == y._items.end() ? !empty : other->second != value) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return covered(a, b) && covered(b, a);
 }
 
 }  // namespace qzr::shared::workbook

@@ -110,26 +110,30 @@ std::string SpreadsheetExcelProvider::GetName(const workbook::Worksheet& workshe
 workbook::RangeValue SpreadsheetExcelProvider::GetValue(const workbook::Range& range) {
     const auto& reference = Referenced<RangeReference>(range);
     const auto& sheet = SheetOf(reference.Workbook, reference.Sheet);
-    auto cell = [&](std::int32_t r, std::int32_t c) -> const workbook::CellValue& {
-        return sheet.ValueAt(reference.Row + r, reference.Column + c);
-    };
     if (reference.Rows == 1 && reference.Columns == 1) {
-        return std::visit([](const auto& v) -> workbook::RangeValue { return v; }, cell(0, 0));
+        return std::visit([](const auto& v) -> workbook::RangeValue { return v; },
+                          sheet.ValueAt(reference.Row, reference.Column));
     }
-    if (reference.Rows == 1 || reference.Columns == 1) {
-        workbook::ValueArray values(std::max(reference.Rows, reference.Columns));
-        std::int32_t index = 1;
-        for (std::int32_t r = 0; r < reference.Rows; ++r) {
-            for (std::int32_t c = 0; c < reference.Columns; ++c) {
-                values(index++) = cell(r, c);
+    // Only the cells the sheet holds are visited: a range may span the whole sheet.
+    const bool line = reference.Rows == 1 || reference.Columns == 1;
+    workbook::ValueArray values = line ? workbook::ValueArray(std::max(reference.Rows, reference.Columns))
+                                       : workbook::ValueArray(reference.Rows, reference.Columns);
+    const auto lastRow = static_cast<std::int32_t>(
+        std::min<std::int64_t>(sheet.RowCount(), static_cast<std::int64_t>(reference.Row) + reference.Rows));
+    const std::int64_t endColumn = static_cast<std::int64_t>(reference.Column) + reference.Columns;
+    for (std::int32_t row = std::max(reference.Row, 0); row < lastRow; ++row) {
+        for (const auto& [column, cell] : sheet.Row(row)) {
+            if (column < reference.Column || column >= endColumn ||
+                std::holds_alternative<std::monostate>(cell.Value)) {
+                continue;
             }
-        }
-        return values;
-    }
-    workbook::ValueArray values(reference.Rows, reference.Columns);
-    for (std::int32_t r = 0; r < reference.Rows; ++r) {
-        for (std::int32_t c = 0; c < reference.Columns; ++c) {
-            values(r + 1, c + 1) = cell(r, c);
+            const std::int32_t r = row - reference.Row;
+            const std::int32_t c = column - reference.Column;
+            if (line) {
+                values(r + c + 1) = cell.Value;
+            } else {
+                values(r + 1, c + 1) = cell.Value;
+            }
         }
     }
     return values;

@@ -97,6 +97,44 @@ TEST_F(SpreadsheetExcelProviderTest, CellsAndRangesReadTheirValuesInTheirShapes)
     EXPECT_EQ(_workbook->Worksheets()["Units"]->UsedRange()->Value(), RangeValue());
 }
 
+TEST(SpreadsheetExcelProviderSparseTest, ARangeAsLargeAsTheSheetHoldsOnlyItsCells) {
+    // A1 and XFD1048576 make the used range the whole sheet: sized by its extent it asked for 687 GB.
+    std::vector<ExcelSheet> sheets{ExcelSheet("Units"), ExcelSheet("Column")};
+    sheets[0].SetValue(0, 0, std::string("first"));
+    sheets[0].SetValue(99999, 249, 4.5);
+    sheets[0].SetValue(ExcelSheet::MaxRows - 1, ExcelSheet::MaxColumns - 1, std::string("last"));
+    sheets[1].SetValue(3, 2, std::string("top"));
+    sheets[1].SetValue(ExcelSheet::MaxRows - 1, 2, 7.0);
+    const auto excel = std::make_shared<workbook::Excel>(std::make_shared<SpreadsheetExcelProvider>());
+    const auto book = excel->Workbooks()->Open(XlsxWriter::Write(sheets));
+
+    const auto used = book->Worksheets()["Units"]->UsedRange()->Value();
+    const auto& all = std::get<ValueArray>(used);
+    EXPECT_EQ(all.GetLength(0), ExcelSheet::MaxRows);
+    EXPECT_EQ(all.GetLength(1), ExcelSheet::MaxColumns);
+    EXPECT_EQ(all(1, 1), CellValue(std::string("first")));
+    EXPECT_EQ(all(100000, 250), CellValue(4.5));
+    EXPECT_EQ(all(ExcelSheet::MaxRows, ExcelSheet::MaxColumns), CellValue(std::string("last")));
+    EXPECT_EQ(all(2, 2), CellValue());
+    EXPECT_THROW(all(ExcelSheet::MaxRows + 1, 1), base::ArgumentOutOfRangeError);
+
+    const auto column = book->Worksheets()["Column"]->UsedRange()->Value();
+    const auto& line = std::get<ValueArray>(column);
+    EXPECT_EQ(line.Rank(), 1);
+    EXPECT_EQ(line.GetLength(0), ExcelSheet::MaxRows - 3);
+    EXPECT_EQ(line(1), CellValue(std::string("top")));
+    EXPECT_EQ(line(ExcelSheet::MaxRows - 3), CellValue(7.0));
+
+    // Arrays compare by their values, whether a place was written empty or never touched.
+    ValueArray a(2, 2);
+    ValueArray b(2, 2);
+    a(1, 2) = CellValue();
+    EXPECT_EQ(a, b);
+    b(2, 1) = 1.0;
+    EXPECT_NE(a, b);
+    EXPECT_NE(ValueArray(2, 2), ValueArray(4));
+}
+
 TEST_F(SpreadsheetExcelProviderTest, CloseReleasesTheWorkbook) {
     const std::weak_ptr<ExcelElement> cells =
         std::any_cast<std::shared_ptr<ExcelElement>>(_workbook->ReferencedObject());

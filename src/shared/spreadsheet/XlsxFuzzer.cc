@@ -15,6 +15,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         const auto sheets = qzr::shared::fuzzing::SeedSheets();
         qzr::testing::WriteSeed(*folder, "colours-and-links.xlsx", qzr::shared::XlsxWriter::Write(sheets));
         qzr::testing::WriteSeed(*folder, "colours.xlsx", qzr::shared::XlsxWriter::Write({sheets[0]}));
+        // A sheet whose used range is the whole sheet: one cell in A1 and one at XFD1048576.
+        auto spanning = sheets[0];
+        spanning.SetValue(qzr::shared::ExcelSheet::MaxRows - 1, qzr::shared::ExcelSheet::MaxColumns - 1, 1.0);
+        qzr::testing::WriteSeed(*folder, "whole-sheet.xlsx", qzr::shared::XlsxWriter::Write({spanning}));
     }
     return 0;
 }

@@ -13,6 +13,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/TermBinding.h"
+
 namespace qzr::shell {
 
 namespace {
@@ -28,16 +31,20 @@ void ColourField(QLineEdit* field, bool bad) {
 
 AuthenticationViewer::AuthenticationViewer(QWidget* parent)
     : QDialog(parent),
-      OkButton(new QPushButton("OK", this)),
-      CancelButton(new QPushButton("Cancel", this)),
+      OkButton(new QPushButton(this)),
+      CancelButton(new QPushButton(this)),
       UserNameField(new QLineEdit(this)),
       PasswordField(new QLineEdit(this)),
-      RememberPasswordToggle(new QCheckBox("Remember password", this)),
+      RememberPasswordToggle(new QCheckBox(this)),
       PanelBackground(new QFrame(this)),
       RememberPasswordPanel(new QWidget(this)),
       _failedAnimation(new QTimer(this)) {
     setObjectName("AuthenticationViewer");
-    setWindowTitle("Login");
+    using Texts = ScriptLocalization::ModelSelection_Authentication;
+    BindWindowTitle(this, &ScriptLocalization::Shell_AuthenticationViewer::TXT_Login);
+    BindText(OkButton, &ScriptLocalization::Resources_Prefabs_UI_AttributeConditionPopup::TXT_OK);
+    BindText(CancelButton, &ScriptLocalization::Resources_Prefabs_UI_AttributeConditionPopup::TXT_Cancel);
+    BindText(RememberPasswordToggle, &Texts::TXT_RememberPassword);
     OkButton->setObjectName("OkButton");
     CancelButton->setObjectName("CancelButton");
     UserNameField->setObjectName("UserNameField");
@@ -53,10 +60,16 @@ AuthenticationViewer::AuthenticationViewer(QWidget* parent)
     outer->addWidget(PanelBackground);
     PanelBackground->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(PanelBackground);
-    layout->addWidget(new QLabel("The server asks for a login.", PanelBackground));
+    auto* question = new QLabel(PanelBackground);
+    BindText(question, &Texts::TXT_AuthenticationRequired);
+    layout->addWidget(question);
     auto* form = new QFormLayout();
-    form->addRow("User name", UserNameField);
-    form->addRow("Password", PasswordField);
+    auto* userNameLabel = new QLabel(PanelBackground);
+    BindText(userNameLabel, &Texts::TXT_UserName);
+    auto* passwordLabel = new QLabel(PanelBackground);
+    BindText(passwordLabel, &Texts::TXT_Password);
+    form->addRow(userNameLabel, UserNameField);
+    form->addRow(passwordLabel, PasswordField);
     layout->addLayout(form);
     auto* remember = new QHBoxLayout(RememberPasswordPanel);
     remember->setContentsMargins(0, 0, 0, 0);

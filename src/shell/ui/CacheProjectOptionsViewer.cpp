@@ -6,17 +6,30 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/TermBinding.h"
+
 namespace qzr::shell {
 
 CacheProjectOptionsViewer::CacheProjectOptionsViewer(QWidget* parent)
     : QDialog(parent),
-      DrawingsToggle(new QCheckBox("Drawings, P&&IDs and documents", this)),
-      AdditionalObjectsToggle(new QCheckBox("Additional objects", this)),
-      CatalogueToggle(new QCheckBox("Catalogue items", this)),
-      OkButton(new QPushButton("OK", this)),
-      CancelButton(new QPushButton("Cancel", this)) {
+      DrawingsToggle(new QCheckBox(this)),
+      AdditionalObjectsToggle(new QCheckBox(this)),
+      CatalogueToggle(new QCheckBox(this)),
+      OkButton(new QPushButton(this)),
+      CancelButton(new QPushButton(this)) {
     setObjectName("CacheProjectOptionsViewer");
-    setWindowTitle("Save to device");
+    using Texts = ScriptLocalization::ModelSelection_Cache;
+    using Parts = ScriptLocalization::ModelSelection_CacheSelector;
+    BindWindowTitle(this, &Texts::TXT_CacheProject);
+    // A check box shows "&" doubled.
+    BindTerms(DrawingsToggle, [toggle = DrawingsToggle] {
+        toggle->setText(QString::fromStdString(Texts::TXT_DrawingsAndDocuments()).replace("&", "&&"));
+    });
+    BindText(AdditionalObjectsToggle, &Parts::TXT_AdditionalObjects);
+    BindText(CatalogueToggle, &Parts::TXT_SkecthItemCatalogue);
+    BindText(OkButton, &ScriptLocalization::Resources_Prefabs_UI_AttributeConditionPopup::TXT_OK);
+    BindText(CancelButton, &Texts::TXT_Cancel);
     DrawingsToggle->setObjectName("DrawingsToggle");
     AdditionalObjectsToggle->setObjectName("AdditionalObjectsToggle");
     CatalogueToggle->setObjectName("CatalogueToggle");
@@ -27,8 +40,9 @@ CacheProjectOptionsViewer::CacheProjectOptionsViewer(QWidget* parent)
         toggle->setChecked(true);
     }
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(
-        new QLabel("Which optional parts of the project should be saved on this device?", this));
+    auto* question = new QLabel(this);
+    BindText(question, &Texts::TXT_SelectElementsToSaveLocally);
+    layout->addWidget(question);
     layout->addWidget(DrawingsToggle);
     layout->addWidget(AdditionalObjectsToggle);
     layout->addWidget(CatalogueToggle);

@@ -9,7 +9,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
-#include "shell/Texts.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/MessageBoxManager.h"
 
 namespace qzr::shell {
@@ -175,12 +175,12 @@ core::Routine CloseMessageManager::Run(core::OwnerToken owner) {
         auto answer = std::make_shared<std::optional<ButtonType>>();
         MessageBoxManager local;
         MessageBoxManager* boxes = core::InstanceLocator::Resolve<MessageBoxManager>();
+        using Texts = ScriptLocalization::UIScripts_MessageBox_CloseMessageManager;
         (boxes ? boxes : &local)
             ->Show(
-                Localize("UIScripts/MessageBox/CloseMessageManager/TXT_CloseMessage"),
-                Localize("UIScripts/MessageBox/CloseMessageManager/TXT_CloseTitle"),
-                MessageBoxButtonLayout::YesNo, [answer](ButtonType button) { *answer = button; },
-                ButtonType::No, ButtonType::No);
+                Texts::TXT_CloseMessage(), Texts::TXT_CloseTitle(), MessageBoxButtonLayout::YesNo,
+                [answer](ButtonType button) { *answer = button; }, ButtonType::No, ButtonType::No)
+            ->BindTexts(&Texts::TXT_CloseMessage, &Texts::TXT_CloseTitle);
         while (!answer->has_value()) {
             co_yield nullptr;
         }

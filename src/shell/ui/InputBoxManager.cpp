@@ -11,8 +11,10 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/DialogFrame.h"
 #include "shell/ui/ShellTemplates.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::shell {
 
@@ -63,8 +65,10 @@ InputBoxUIHandler::InputBoxUIHandler() {
     Message = PlainLabel(frame.Panel, "Message");
     InputField = new QLineEdit(frame.Panel);
     InputField->setObjectName("InputField");
-    OkButton = Button(frame.Panel, "OkButton", "OK");
-    CancleButton = Button(frame.Panel, "CancelButton", "Cancel");
+    OkButton = Button(frame.Panel, "OkButton", {});
+    CancleButton = Button(frame.Panel, "CancelButton", {});
+    BindText(OkButton, &ScriptLocalization::Resources_Prefabs_UI_AttributeConditionPopup::TXT_OK);
+    BindText(CancleButton, &ScriptLocalization::Resources_Prefabs_UI_AttributeConditionPopup::TXT_Cancel);
     QObject::connect(OkButton, &QPushButton::clicked, OkButton, [this] { OnClick(); });
     QObject::connect(CancleButton, &QPushButton::clicked, CancleButton, [this] { OnCancel(); });
     QObject::connect(InputField, &QLineEdit::returnPressed, InputField, [this] { OnClick(); });

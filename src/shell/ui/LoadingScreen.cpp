@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/TermBinding.h"
 #include "shell/ui/WidgetComponent.h"
 
 namespace qzr::shell {
@@ -74,7 +76,8 @@ QWidget* LoadingScreen::CreateLoadingCanvas(QWidget* parent) {
     progress->setRange(0, 1000);
     progress->setTextVisible(false);
     progress->setMinimumWidth(360);
-    auto* button = new QPushButton(QObject::tr("Cancel"), root);
+    auto* button = new QPushButton(root);
+    BindText(button, &ScriptLocalization::Resources_Prefabs_UI_AttributeConditionPopup::TXT_Cancel);
     button->setObjectName("CancelButton");
     button->hide();
     layout->addWidget(label);

@@ -15,22 +15,25 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "math/text/NumberText.h"
-#include "shell/Texts.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/DialogFrame.h"
 #include "shell/ui/ShellTemplates.h"
+#include "shell/ui/TermBinding.h"
 
 namespace qzr::shell {
 
 namespace {
 
-constexpr const char* kErrorTitle = "UIScripts/MessageBox/MessageBoxManager/TXT_Error";
-constexpr const char* kWarningTitle = "UIScripts/MessageBox/MessageBoxManager/TXT_Warning";
-constexpr const char* kInfoTitle = "UIScripts/MessageBox/MessageBoxManager/TXT_Info";
-constexpr const char* kConfirm = "UIScripts/MessageBox/MessageBoxManager/TXT_Confirm";
-constexpr const char* kOk = "Resources/Prefabs/UI/AttributeConditionPopup/TXT_OK";
-constexpr const char* kCancel = "Resources/Prefabs/UI/AttributeConditionPopup/TXT_Cancel";
-constexpr const char* kYes = "ModelSelection/LoadModel/TXT_Yes";
-constexpr const char* kNo = "ModelSelection/LoadModel/TXT_No";
+using Boxes = ScriptLocalization::UIScripts_MessageBox_MessageBoxManager;
+using Popup = ScriptLocalization::Resources_Prefabs_UI_AttributeConditionPopup;
+constexpr TermAccessor kErrorTitle = &Boxes::TXT_Error;
+constexpr TermAccessor kWarningTitle = &Boxes::TXT_Warning;
+constexpr TermAccessor kInfoTitle = &Boxes::TXT_Info;
+constexpr TermAccessor kConfirm = &Boxes::TXT_Confirm;
+constexpr TermAccessor kOk = &Popup::TXT_OK;
+constexpr TermAccessor kCancel = &Popup::TXT_Cancel;
+constexpr TermAccessor kYes = &ScriptLocalization::ModelSelection_LoadModel::TXT_Yes;
+constexpr TermAccessor kNo = &ScriptLocalization::ModelSelection_LoadModel::TXT_No;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -41,6 +44,23 @@ CloseInputAction Wrap(CloseAction action) {
         return [](ButtonType, const std::string&) {};
     }
     return [action = std::move(action)](ButtonType button, const std::string&) { action(button); };
+}
+
+// The texts the manager chose by term follow a change of language while the box is open.
+void BindButtons(MessageBoxUIHandler* window, TermAccessor ok, TermAccessor yes, TermAccessor no) {
+    QPushButton* okButton = window->OkButton.button();
+    QPushButton* yesButton = window->YesButton.button();
+    QPushButton* noButton = window->NoButton.button();
+    BindTerms(window->Background, [=] {
+        okButton->setText(QString::fromStdString(ok()));
+        yesButton->setText(QString::fromStdString(yes()));
+        noButton->setText(QString::fromStdString(no()));
+    });
+}
+
+MessageBoxUIHandler* BindTitle(MessageBoxUIHandler* window, TermAccessor title) {
+    window->BindTexts(nullptr, title);
+    return window;
 }
 
 MessageBoxUIHandler* NewWindow() {
@@ -159,6 +179,19 @@ void MessageBoxUIHandler::ShowCustomThreeButtons(const std::string& message, con
     ProgressContainer->setVisible(false);
 }
 
+void MessageBoxUIHandler::BindTexts(TermAccessor message, TermAccessor title) {
+    QLabel* messageLabel = Message;
+    QLabel* titleLabel = Title;
+    BindTerms(Background, [=] {
+        if (message != nullptr) {
+            messageLabel->setText(Q(message()));
+        }
+        if (title != nullptr) {
+            titleLabel->setText(Q(title()));
+        }
+    });
+}
+
 void MessageBoxUIHandler::SetProgress(float progress) {
     const float value = std::clamp(progress, 0.0F, 1.0F);
     _progressScale = value;
@@ -207,36 +240,46 @@ MessageBoxUIHandler* MessageBoxManager::ShowTitled(const std::string& message, c
     CloseInputAction action = Wrap(std::move(closeAction));
     MessageBoxUIHandler* window = NewWindow();
     core::Logger().Log("MessageBox (" + title + "): " + message);
-    window->Show(message, title, false, "", layout, std::move(action), preselectedButton, cancelButton,
-                 Localize(kOk), Localize(kYes), Localize(kNo));
+    window->Show(message, title, false, "", layout, std::move(action), preselectedButton, cancelButton, kOk(),
+                 kYes(), kNo());
+    BindButtons(window, kOk, kYes, kNo);
     return window;
 }
 
 MessageBoxUIHandler* MessageBoxManager::Show(const std::string& message, const std::string& title,
                                              MessageBoxButtonLayout layout, CloseAction closeAction,
                                              ButtonType preselectedButton, ButtonType cancelButton) {
+    // The default title is the error title in the current language.
+    if (title == Error) {
+        return BindTitle(ShowTitled(message, kErrorTitle(), layout, std::move(closeAction), preselectedButton,
+                                    cancelButton),
+                         kErrorTitle);
+    }
     return ShowTitled(message, title, layout, std::move(closeAction), preselectedButton, cancelButton);
 }
 
 MessageBoxUIHandler* MessageBoxManager::ShowError(const std::string& message, MessageBoxButtonLayout layout,
                                                   CloseAction closeAction, ButtonType preselectedButton,
                                                   ButtonType cancelButton) {
-    return ShowTitled(message, Localize(kErrorTitle), layout, std::move(closeAction), preselectedButton,
-                      cancelButton);
+    return BindTitle(
+        ShowTitled(message, kErrorTitle(), layout, std::move(closeAction), preselectedButton, cancelButton),
+        kErrorTitle);
 }
 
 MessageBoxUIHandler* MessageBoxManager::ShowWarning(const std::string& message, MessageBoxButtonLayout layout,
                                                     CloseAction closeAction, ButtonType preselectedButton,
                                                     ButtonType cancelButton) {
-    return ShowTitled(message, Localize(kWarningTitle), layout, std::move(closeAction), preselectedButton,
-                      cancelButton);
+    return BindTitle(
+        ShowTitled(message, kWarningTitle(), layout, std::move(closeAction), preselectedButton, cancelButton),
+        kWarningTitle);
 }
 
 MessageBoxUIHandler* MessageBoxManager::ShowInfo(const std::string& message, MessageBoxButtonLayout layout,
                                                  CloseAction closeAction, ButtonType preselectedButton,
                                                  ButtonType cancelButton) {
-    return ShowTitled(message, Localize(kInfoTitle), layout, std::move(closeAction), preselectedButton,
-                      cancelButton);
+    return BindTitle(
+        ShowTitled(message, kInfoTitle(), layout, std::move(closeAction), preselectedButton, cancelButton),
+        kInfoTitle);
 }
 
 MessageBoxUIHandler* MessageBoxManager::ShowCustomThreeButtons(
@@ -261,7 +304,8 @@ MessageBoxUIHandler* MessageBoxManager::ShowTextInput(const std::string& message
     MessageBoxUIHandler* window = NewWindow();
     core::Logger().Log("Input MessageBox, 1 button (" + title + "):[" + inputText + "] " + message);
     window->Show(message, title, true, inputText, MessageBoxButtonLayout::YesNo, std::move(closeAction),
-                 ButtonType::Yes, ButtonType::No, "Ok", Localize(kConfirm), Localize(kCancel));
+                 ButtonType::Yes, ButtonType::No, kOk(), kConfirm(), kCancel());
+    BindButtons(window, kOk, kConfirm, kCancel);
     return window;
 }
 
@@ -273,13 +317,13 @@ MessageBoxUIHandler* MessageBoxManager::Show(shared::ApiModel::GetMessageCallbac
         case Title::Custom:
             break;
         case Title::Info:
-            parameter.CustomTitle = Localize(kInfoTitle);
+            parameter.CustomTitle = kInfoTitle();
             break;
         case Title::Warning:
-            parameter.CustomTitle = Localize(kWarningTitle);
+            parameter.CustomTitle = kWarningTitle();
             break;
         case Title::Error:
-            parameter.CustomTitle = Localize(kErrorTitle);
+            parameter.CustomTitle = kErrorTitle();
             break;
         default:
             throw base::ArgumentOutOfRangeError("TitleType");
@@ -288,19 +332,19 @@ MessageBoxUIHandler* MessageBoxManager::Show(shared::ApiModel::GetMessageCallbac
         case Buttons::Custom:
             break;
         case Buttons::Ok:
-            parameter.CustomTextButton1 = Localize(kOk);
+            parameter.CustomTextButton1 = kOk();
             parameter.CustomTextButton2.clear();
             parameter.CustomTextButton3.clear();
             break;
         case Buttons::YesNo:
-            parameter.CustomTextButton1 = Localize(kYes);
-            parameter.CustomTextButton2 = Localize(kNo);
+            parameter.CustomTextButton1 = kYes();
+            parameter.CustomTextButton2 = kNo();
             parameter.CustomTextButton3.clear();
             break;
         case Buttons::YesNoCancel:
-            parameter.CustomTextButton1 = Localize(kYes);
-            parameter.CustomTextButton2 = Localize(kNo);
-            parameter.CustomTextButton3 = Localize(kCancel);
+            parameter.CustomTextButton1 = kYes();
+            parameter.CustomTextButton2 = kNo();
+            parameter.CustomTextButton3 = kCancel();
             break;
         default:
             throw base::ArgumentOutOfRangeError("ButtonType");

@@ -10,6 +10,7 @@
 
 #include "platform/access/IMessageBoxService.h"
 #include "shared/api/ParameterBase.h"
+#include "shell/ui/TermBinding.h"
 #include "shell/ui/WidgetComponent.h"
 
 class QLabel;
@@ -64,6 +65,9 @@ public:
                                 const std::string& button3, CloseInputAction closeAction,
                                 ButtonType preselectedButton = ButtonType::None,
                                 ButtonType cancelButton = ButtonType::OK);
+    // Shows the texts of these terms (a null message keeps the message), now and again after every change
+    // of language while the box is open.
+    void BindTexts(TermAccessor message, TermAccessor title);
     // Clamped to 0..1: the bar's width share and the text in whole percent ("12%").
     void SetProgress(float progress);
 

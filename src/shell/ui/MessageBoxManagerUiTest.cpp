@@ -182,7 +182,7 @@ TEST_F(MessageBoxTest, RequestFormResolvesTypesAndRejectsUnknownOnes) {
     request.ButtonType = shared::ApiModel::ButtonType::YesNo;
     MessageBoxUIHandler* box = boxes.Show(request, Record());
     host.Frame();
-    EXPECT_EQ(request.CustomTitle, "UIScripts/MessageBox/MessageBoxManager/TXT_Warning");
+    EXPECT_EQ(request.CustomTitle, "Warning");
     EXPECT_EQ(request.CustomTextButton3, "");
     EXPECT_FALSE(box->NoButton.button()->isVisible());
     Click(box->YesButton.button());

@@ -11,6 +11,8 @@
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/text/Format.h"
 #include "core/text/Utf8.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/TermBinding.h"
 #include "shell/ui/UIUtils.h"
 #include "shell/ui/UiControls.h"
 
@@ -40,7 +42,7 @@ const SearchDropdownOption& SearchDropdown::EmptyOption() {
 SearchDropdown::SearchDropdown(QPushButton* control) : _control(control) {
     InputField = new QLineEdit(control);
     InputField->setObjectName("InputField");
-    InputField->setPlaceholderText("Search");
+    BindPlaceholder(InputField, &ScriptLocalization::RightMenu_Search::TXT_InputPlaceholder);
     InputField->setGeometry(control->rect());
     QWidget* screen = UIUtils::ScreenOf(control);
     Dropdown = new QListWidget(screen != nullptr ? screen : control->window());

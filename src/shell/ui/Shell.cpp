@@ -15,9 +15,11 @@
 #include "platform/access/IStatusBar.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Statusbar.h"
+#include "shell/localization/LocalizationInstaller.h"
 #include "shell/ui/CanvasRescaler.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/ContextMenuManager.h"
+#include "shell/ui/FontSwitcher.h"
 #include "shell/ui/LoadingScreen.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/ShellTemplates.h"
@@ -90,6 +92,7 @@ void RegisterService() {
 }
 
 void RegisterServices() {
+    RegisterTermLocalizer();
     if (core::InstanceLocator::Resolve<ILoadingScreen>() == nullptr) {
         core::InstanceLocator::RegisterInstance<ILoadingScreen>(std::make_shared<LoadingScreenService>(),
                                                                 true);
@@ -153,6 +156,8 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     shell->AddComponent<TabButtonController>(strip);
     shell->AddComponent<StatusbarController>(bar, text);
     shell->AddComponent<CloseMessageManager>();
+    // The interface's font takes the current language's default font first.
+    shell->AddComponent<FontSwitcher>();
     // The dialogs and panels on the screen canvas follow the device's and the user's scale. Scaled at
     // once: hiding the canvas for a frame would hide the loading screen that opens with the window.
     shell->AddComponent<CanvasRescaler>(new CanvasScaler(view->screenCanvas()))->ShowDelayed = false;

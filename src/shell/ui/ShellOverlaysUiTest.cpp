@@ -207,7 +207,7 @@ TEST_F(QuitTest, TheQuestionDecidesNoKeepsTheProgramYesQuitsAfterTheLastWork) {
     EXPECT_FALSE(manager->HandleWantsToQuit()) << "the window's close is refused";
     host.Frame();
     ASSERT_NE(Button("NoButton"), nullptr);
-    EXPECT_TRUE(ShowsText(host.window.get(), "UIScripts/MessageBox/CloseMessageManager/TXT_CloseMessage"));
+    EXPECT_TRUE(ShowsText(host.window.get(), "Do you really want to quit?"));
     EXPECT_TRUE(Button("NoButton")->hasFocus());
     EXPECT_FALSE(manager->HandleWantsToQuit()) << "a second close waits for the open question";
     QTest::mouseClick(Button("NoButton"), Qt::LeftButton);

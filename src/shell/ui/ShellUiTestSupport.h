@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "core/jobs/ExecutionController.h"
@@ -38,9 +39,14 @@ public:
         canvas = new engine::ScreenCanvas(window.get());
         canvas->setGeometry(window->rect());
         window->show();
-        QTest::qWaitForWindowExposed(window.get());
+        // A test of a window that never appeared, or never took the keyboard, would check nothing.
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            throw std::runtime_error("The test window was not shown.");
+        }
         window->activateWindow();
-        QTest::qWaitForWindowActive(window.get());
+        if (!QTest::qWaitForWindowActive(window.get())) {
+            throw std::runtime_error("The test window did not become active.");
+        }
     }
     ~ShellHost() {
         window.reset();

@@ -14,6 +14,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "shell/Statusbar.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/TooltipManager.h"
 
@@ -382,7 +383,7 @@ bool TabButtonController::ChangeTabName(const TabInfo& info, const std::string& 
     if (newName != info.TabName) {
         MessageBoxManager local;
         MessageBoxManager* boxes = core::InstanceLocator::Resolve<MessageBoxManager>();
-        (boxes ? boxes : &local)->ShowInfo("TabButtonBar/TXT_TabNameChangeNameExists");
+        (boxes ? boxes : &local)->ShowInfo(ScriptLocalization::TabButtonBar::TXT_TabNameChangeNameExists());
     }
     return false;
 }

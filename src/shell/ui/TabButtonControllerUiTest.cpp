@@ -218,7 +218,7 @@ TEST_F(TabsTest, RenamingNeedsARenamableOpenTab) {
     EXPECT_EQ(tabs->Find(kReport)->TabName(), "Pipes");
     EXPECT_FALSE(tabs->ChangeTabName(TabInfo(TabViewType::Help, "Help"), "Other help"));
     host.Frame();
-    EXPECT_TRUE(testing::ShowsText(host.window.get(), "TabButtonBar/TXT_TabNameChangeNameExists"));
+    EXPECT_TRUE(testing::ShowsText(host.window.get(), "A tab of that name already exists."));
 }
 
 TEST_F(TabsTest, TabFilteredStatusMessagesFollowTheActiveTab) {

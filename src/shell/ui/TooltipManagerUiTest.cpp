@@ -8,6 +8,7 @@
 #include "core/services/InstanceLocator.h"
 #include "platform/access/IStatusBar.h"
 #include "shell/Texts.h"
+#include "shell/localization/TranslationManager.h"
 #include "shell/ui/ShellUiTestSupport.h"
 
 namespace qzr::shell {
@@ -113,30 +114,21 @@ TEST(TooltipUiTest, ATriggerShowsItsTextAfterResting) {
     EXPECT_FALSE(scoped.manager->View()->Shown());
 }
 
-class Language final : public platform::ITermLocalizer {
-public:
-    std::string Localize(std::string_view term) const override {
-        return (finnish ? "fi:" : "en:") + std::string(term);
-    }
-    bool finnish = false;
-};
-
 TEST(TooltipUiTest, ATranslatedTriggerFollowsTheLanguage) {
     testing::App();
-    auto language = std::make_shared<Language>();
-    core::InstanceLocator::RegisterInstance<platform::ITermLocalizer>(language, false);
+    TranslationManager::SetLanguage("en");
     QWidget control;
     auto* trigger = new TooltipTrigger(&control);
-    new TooltipTranslate(trigger, "TXT_Fit");
-    EXPECT_EQ(trigger->text, "en:TXT_Fit");
-    language->finnish = true;
-    OnLocalizeTexts().Invoke();
-    EXPECT_EQ(trigger->ShownText(), "fi:TXT_Fit");
+    new TooltipTranslate(trigger, "LeftMenu/SketchMode/TXT_Fit");
+    EXPECT_EQ(trigger->text, "Fit");
+    TranslationManager::SetLanguage("de");
+    EXPECT_EQ(trigger->ShownText(), "Einpassen");
     trigger->TranslatedText = "-";
-    EXPECT_EQ(trigger->ShownText(), "fi:TXT_Fit");
-    trigger->TranslatedText = "TXT_Other";
-    EXPECT_EQ(trigger->ShownText(), "fi:TXT_Other");
-    core::InstanceLocator::UnregisterInstance<platform::ITermLocalizer>(language.get());
+    EXPECT_EQ(trigger->ShownText(), "Einpassen");
+    trigger->TranslatedText = "Markup/TT_Undo";
+    EXPECT_EQ(trigger->ShownText(), "Rückgängig");
+    TranslationManager::SetLanguage("en");
+    EXPECT_EQ(trigger->ShownText(), "Undo");
 }
 
 }  // namespace

@@ -281,7 +281,8 @@ int ShapeStorageKeyComparer::Compare(const ShapeStorageKey& x, const ShapeStorag
     const auto& functions = ShapeCompareFunctions();
     auto it = functions.find(x.Shape->ShapeType());
     if (it == functions.end()) {
-        std::string name = core::TypeName(typeid(*x.Shape));
+        const auto& shape = *x.Shape;
+        std::string name = core::TypeName(typeid(shape));
         name = name.substr(name.rfind(':') == std::string::npos ? 0 : name.rfind(':') + 1);
         core::Logger().LogWarning("Missing ShapeDefinition comparer for " + name);
         return -1;
