@@ -6,6 +6,7 @@ QZR_MAKE_SAMPLE for the group that runs scripts/run).
 
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -228,6 +229,63 @@ class Xvfb(unittest.TestCase):
         self.assertLessEqual(height, 1080)
         hints = subprocess.run(["xprop", "-id", window, "WM_NORMAL_HINTS"], capture_output=True, text=True).stdout
         self.assertIn("program specified minimum size: 1280 by 800", hints)
+
+    def logged_start(self, *arguments, env=None):
+        """The viewer on the display with its log in a file; returns the process, its window and the log."""
+        folder = tempfile.mkdtemp(prefix="qzrviewer-window-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        log = os.path.join(folder, "viewer.err")
+        errors = open(log, "w")
+        self.addCleanup(errors.close)
+        environment = dict(os.environ, QT_QPA_PLATFORM="xcb", HOME=folder, XDG_CONFIG_HOME=os.path.join(folder, "c"),
+                           **(env or {}))
+        process = subprocess.Popen([VIEWER, *arguments], env=environment, stdout=subprocess.DEVNULL, stderr=errors)
+        self.addCleanup(lambda: (process.kill(), process.wait()))
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "QZR Viewer"],
+                               capture_output=True, text=True, timeout=120).stdout.split()
+        self.assertTrue(found, "no window")
+        return process, found[0], log
+
+    def test_the_start_screen_names_the_program_once_and_ctrl_q_quits_at_once(self):
+        process, window, _ = self.logged_start()
+        title = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True).stdout.strip()
+        self.assertEqual(title, "QZR Viewer")
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=30)
+        subprocess.run(["xdotool", "key", "ctrl+q"], check=True, timeout=30)
+        self.assertEqual(process.wait(timeout=20), 0)
+
+    def test_a_scaled_screen_reports_its_dots_per_inch_in_device_pixels(self):
+        # The display has 96 dots per inch; twice the scale leaves them as they are in device pixels. The
+        # view reports them once it runs, on a package.
+        folder = tempfile.mkdtemp(prefix="qzrviewer-scaled-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        plant = os.path.join(folder, "plant")
+        subprocess.run([os.environ["QZR_MAKE_SAMPLE"], plant], check=True, capture_output=True)
+        _, _, log = self.logged_start("--model", plant, env={"QT_SCALE_FACTOR": "2"})
+        deadline = time.time() + 60
+        while time.time() < deadline and "New resolution" not in open(log).read():
+            time.sleep(0.2)
+        lines = [line for line in open(log).read().splitlines() if "New resolution" in line]
+        self.assertTrue(lines)
+        for line in lines:
+            dpi = float(line.split()[-2])
+            self.assertAlmostEqual(dpi, 96, delta=0.5, msg=line)
+
+    def test_a_server_that_does_not_answer_hands_back_to_the_start_screen(self):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        process, window, log = self.logged_start("--model", "http://127.0.0.1:%d/plant" % port)
+        deadline = time.time() + 60
+        while time.time() < deadline and "cannot be opened" not in open(log).read():
+            time.sleep(0.2)
+        text = open(log).read()
+        self.assertIn("could not connect to 127.0.0.1:%d" % port, text)
+        self.assertNotIn("authenticationCheck.bytes", "\n".join(error_lines(subprocess.CompletedProcess([], 0, "", text))))
+        # The start screen is back: the window goes at once, without a question.
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=30)
+        subprocess.run(["xdotool", "key", "ctrl+q"], check=True, timeout=30)
+        self.assertEqual(process.wait(timeout=20), 0)
 
     def test_idle_costs_nothing_and_a_hidden_window_draws_nothing(self):
         folder = tempfile.mkdtemp(prefix="qzrviewer-idle-")

@@ -1,5 +1,6 @@
 #include "app/Setup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -31,6 +32,10 @@ Setup* g_instance = nullptr;
 // The steps the loading screen counts: project info, octree, its check and decoding, the camera and the
 // streaming components, the attributes, and the first streaming pass.
 constexpr int kLoadingSteps = 6;
+// Start-up's own steps fill the loading bar up to this share; the first streaming pass fills the rest as
+// it streams.
+constexpr float kStreamingShare = 0.6F;
+constexpr int kStreamingStep = 5;
 
 // The texts of the start-up steps.
 using Texts = shell::ScriptLocalization::App_Setup;
@@ -39,10 +44,23 @@ shell::ILoadingScreen* LoadingScreen() {
     return core::InstanceLocator::Resolve<shell::ILoadingScreen>();
 }
 
-void LoadingStep(const std::string& text) {
+// Step `step` of start-up begins (the streaming is step kStreamingStep).
+void LoadingStep(int step, const std::string& text) {
     if (shell::ILoadingScreen* screen = LoadingScreen()) {
         screen->NextStep();
+        screen->SetProgress(kStreamingShare * static_cast<float>(step) / kStreamingStep);
         screen->SetText(text);
+    }
+}
+
+// While the first pass streams, the bar follows its share loaded.
+void ShowStreamingProgress() {
+    if (shell::ILoadingScreen* screen = LoadingScreen()) {
+        const float streamed =
+            model::streaming::ModelStats::MeshControllerWorking()
+                ? std::clamp(model::streaming::ModelStats::LoadPercent.load() / 100.0F, 0.0F, 1.0F)
+                : 0.0F;
+        screen->SetProgress(kStreamingShare + (1.0F - kStreamingShare) * streamed);
     }
 }
 
@@ -191,9 +209,9 @@ core::Routine Setup::PreInitialization() {
         // The package is read through the factory the model check made (bound to the saved copy, if any).
         co_yield model::CheckPackage(_model);
         co_yield model::LoadProjectInfo(_model);
-        LoadingStep(shell::ScriptLocalization::Setup::TXT_LoadingOctree());
+        LoadingStep(1, shell::ScriptLocalization::Setup::TXT_LoadingOctree());
         try {
-            co_yield model::LoadOctree(_model, [] { LoadingStep(Texts::TXT_DecodingOctree()); });
+            co_yield model::LoadOctree(_model, [] { LoadingStep(2, Texts::TXT_DecodingOctree()); });
         } catch (const model::ModelValidationError&) {
             if (shell::ILoadingScreen* screen = LoadingScreen()) {
                 screen->SetText(shell::ScriptLocalization::Setup::TXT_ModelDataIsCorrupt());
@@ -203,15 +221,12 @@ core::Routine Setup::PreInitialization() {
         pid::InstallElementStorages(_pid, _model.Elements);
         pid::AddSorviPidViewer(_model.Paths, _pid.MasterElements, _core.Messages.get());
         co_yield model::LoadMeshIndexes(_model);
-        LoadingStep(Texts::TXT_PlacingCamera());
+        LoadingStep(3, Texts::TXT_PlacingCamera());
 
-        // The home view on the model's bounds, the start view fitted to the whole model, then the
+        // The home view on the model's bounds is the start view (the reset returns to it), then the
         // components that stream it to the screen.
         if (_camera != nullptr) {
             _camera->SetupCamera(_model.Octree->ViewBounds());
-        }
-        if (auto* fitting = interaction::CameraFittingController::Instance()) {
-            fitting->Fit(_model.Octree->ViewBounds(), false);
         }
         // The program placed the view: the camera rests there at once, so the first pass need not wait.
         if (auto* main = dynamic_cast<interaction::MainCameraController*>(
@@ -224,7 +239,7 @@ core::Routine Setup::PreInitialization() {
         interaction::InstallPicking(_interaction, *management, _model.MeshController);
         model::AddColorComponents(*management);
         // The model shows and answers picks without its attributes; without them a selection lists none.
-        LoadingStep(shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());
+        LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());
         try {
             co_yield attributes::LoadAttributeStores(_attributes, *_model.Paths);
         } catch (const attributes::AttributeKeysError& error) {
@@ -241,8 +256,9 @@ core::Routine Setup::PreInitialization() {
         core::Logger().Log("Model loaded: " + _modelPath);
         StartRepositories();
 
-        LoadingStep(core::Format(Texts::TXT_StreamingModel(), name));
+        LoadingStep(kStreamingStep, core::Format(Texts::TXT_StreamingModel(), name));
         while (!model::streaming::ModelStats::InitialLoadingDone) {
+            ShowStreamingProgress();
             co_yield nullptr;
         }
         if (shell::ILoadingScreen* screen = LoadingScreen()) {

@@ -48,6 +48,13 @@ public:
     bool IsSettled() const;
     // The package's folder or web address as given.
     const std::string& ModelPath() const { return _modelPath; }
+    // The start-up failed before it added anything to the scene (a package that was not there, a server
+    // that did not answer, a refused login): another package can take its place.
+    bool FailedWithoutTrace() const { return _state == LoadState::Failed && _pid.MasterElements == nullptr; }
+    // The job executor was made by this start-up and goes with it.
+    bool OwnsExecutor() const { return _core.OwnExecutor != nullptr; }
+    // The package's address in normal form, as the recent projects keep it.
+    const std::string& ModelUrl() const { return _model.ModelUrl; }
 
 protected:
     void Awake() override;

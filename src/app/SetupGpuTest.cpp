@@ -53,6 +53,11 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     const auto& screen = run.Screen;
     ASSERT_NO_FATAL_FAILURE(run.LoadWholePlant());
     app::Setup* setup = run.Startup;
+    // The plant as the fit command shows it: filling the small picture, so its parts are large enough to
+    // click.
+    ASSERT_NE(interaction::CameraFittingController::Instance(), nullptr);
+    interaction::CameraFittingController::Instance()->Fit(run.Octree().ViewBounds(), false);
+    ASSERT_TRUE(run.RunUntil([&] { return setup->IsSettled(); }));
     const auto* octree = &run.Octree();
     auto& elements = run.Elements();
     auto runUntil = [&](auto condition) { return run.RunUntil(condition); };
@@ -178,6 +183,7 @@ public:
     void SetEnabled(bool value) override { _enabled = value; }
     bool Enabled() const override { return _enabled; }
     void SetText(std::string text) override { Texts.push_back(std::move(text)); }
+    void SetProgress(float) override {}
     void InitialiseSteps(int, int) override {}
     void NextStep() override {}
     void NextSubStep() override {}
@@ -243,22 +249,27 @@ TEST(SetupGpuTest, MissingAttributeKeysStopTheStartUp) {
         shell::ScriptLocalization::Setup::TXT_ErrorWhileLoadingAttributeKeys() + " (Default)", std::nullopt);
 }
 
-// Start-up opens the view fitted to the whole plant and serves the package's drawings and P&ID sheets; an
-// orbit with the mouse is drawn as it goes, and once the camera rests a streaming pass follows.
-TEST(SetupGpuTest, TheCameraFitsThePlantAndItsRestStartsAStreamingPass) {
+// Start-up opens the home view of the plant, which shows all of it, and serves the package's drawings and
+// P&ID sheets; an orbit with the mouse is drawn as it goes, once the camera rests a streaming pass follows,
+// and Ctrl+R brings the camera back to where it started.
+TEST(SetupGpuTest, TheCameraStartsAtTheHomeViewAndItsRestStartsAStreamingPass) {
     QZR_REQUIRE_GPU();
     test::DemoPlantRun run;
     ASSERT_NO_FATAL_FAILURE(run.LoadWholePlant());
-    interaction::IMainCameraInterface* main = interaction::MainCameraController::Instance();
+    auto* main =
+        dynamic_cast<interaction::MainCameraController*>(interaction::MainCameraController::Instance());
     ASSERT_NE(main, nullptr);
-    const math::types::Rect box =
-        interaction::WorldToScreenBounds(*main->CameraComponent(), run.Octree().ViewBounds());
+    const math::types::Bounds plant = run.Octree().ViewBounds();
+    EXPECT_LT(Vector3::Distance(main->Position(), main->InitialPosition()), 1e-3F);
+    EXPECT_LT(Vector3::Distance(main->InitialTarget(), plant.center), 1e-3F);
+    EXPECT_LT(Vector3::Distance(main->Target(), plant.center), 1e-3F);
+    const math::types::Rect box = interaction::WorldToScreenBounds(*main->CameraComponent(), plant);
     EXPECT_GE(box.xMin(), -1.0F);
     EXPECT_GE(box.yMin(), -1.0F);
     EXPECT_LE(box.xMax(), run.Width + 1.0F);
     EXPECT_LE(box.yMax(), run.Height + 1.0F);
-    EXPECT_TRUE(box.width > run.Width * 0.95F || box.height > run.Height * 0.95F)
-        << box.width << " x " << box.height << ": the plant fills the view";
+    const Vector3 home = main->Position();
+    const math::types::Quaternion homeRotation = main->Rotation();
 
     // The attribute events of every source are there, and the model's keys are read.
     EXPECT_NE(core::InstanceLocator::Resolve<attributes::AttributeEventManager>(), nullptr);
@@ -313,6 +324,16 @@ TEST(SetupGpuTest, TheCameraFitsThePlantAndItsRestStartsAStreamingPass) {
     EXPECT_TRUE(main->CameraIsIdle());
     ASSERT_TRUE(run.RunUntil([&] { return run.Startup->IsSettled(); }));
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(token);
+
+    // Ctrl+R: back to the start view.
+    input.PressKey(engine::KeyCode::LeftControl);
+    input.TapKey(engine::KeyCode::R);
+    engine::Application::Frame();
+    input.ReleaseKey(engine::KeyCode::LeftControl);
+    engine::Application::Frame();
+    EXPECT_LT(Vector3::Distance(main->Position(), home), 1e-2F);
+    EXPECT_LT(math::types::Quaternion::Angle(main->Rotation(), homeRotation), 0.1F);
+    EXPECT_LT(Vector3::Distance(main->Target(), plant.center), 1e-3F);
 
     // A double click on a part centres the view on what lies under the pointer: the element its first
     // click selected.

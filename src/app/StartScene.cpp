@@ -3,6 +3,7 @@
 #include "app/MenuCommandTable.h"
 #include "app/Setup.h"
 #include "app/StartCamera.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"
@@ -11,6 +12,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/OptionalParallelActivator.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/InteractionRig.h"
 #include "interaction/camera/IVrController.h"
@@ -29,6 +31,8 @@ const math::types::Color kBackground(0.192F, 0.302F, 0.475F, 1.0F);
 
 engine::SceneObject* g_setup = nullptr;
 StartCamera* g_startCamera = nullptr;
+// A failed start-up is making way for another.
+bool g_replacing = false;
 
 }  // namespace
 
@@ -83,6 +87,7 @@ engine::Camera* CreateStartScene() {
 
     InstallMenuCommands();
     g_setup = setup;
+    g_replacing = false;
     g_startCamera = startCamera;
     if (!core::Globals::LoadedProjectPath.empty()) {
         OpenModel(core::Globals::LoadedProjectPath);
@@ -91,11 +96,32 @@ engine::Camera* CreateStartScene() {
 }
 
 bool OpenModel(const std::string& path) {
-    if (g_setup == nullptr || Setup::Instance() != nullptr) {
+    if (g_setup == nullptr) {
         return false;
     }
-    core::Globals::LoadedProjectPath = path;
-    g_setup->AddComponent<Setup>(path, g_startCamera);
+    Setup* failed = Setup::Instance();
+    if (failed == nullptr) {
+        core::Globals::LoadedProjectPath = path;
+        g_setup->AddComponent<Setup>(path, g_startCamera);
+        return true;
+    }
+    // The executor of a start-up goes with it; this one must be another's.
+    if (g_replacing || !failed->FailedWithoutTrace() || core::ExecutionController::Instance() == nullptr ||
+        failed->OwnsExecutor()) {
+        return false;
+    }
+    g_replacing = true;
+    engine::Destroy(failed);
+    core::ExecutionController::StartRoutine([](std::string path) -> core::Routine {
+        while (Setup::Instance() != nullptr) {
+            co_yield nullptr;
+        }
+        g_replacing = false;
+        if (g_setup != nullptr) {
+            core::Globals::LoadedProjectPath = path;
+            g_setup->AddComponent<Setup>(path, g_startCamera);
+        }
+    }(path));
     return true;
 }
 

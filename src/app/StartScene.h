@@ -19,7 +19,9 @@ namespace qzr::app {
 engine::Camera* CreateStartScene();
 
 // Adds the start-up that opens the package at `path` to the start scene (once a start screen has chosen
-// it). False when the start scene does not exist or a package is already being opened.
+// it). A start-up that failed without a trace makes way for it: it goes at the end of this frame and the
+// new one comes in the next (run by the job executor, which must outlive start-ups: the window makes
+// it). False when the start scene does not exist or a package is already being opened or open.
 bool OpenModel(const std::string& path);
 
 }  // namespace qzr::app

@@ -12,6 +12,7 @@
 #include "interaction/input/HotkeyController.h"
 #include "interaction/selection/DelayedEventSystem.h"
 #include "interaction/selection/InputModules.h"
+#include "interaction/selection/SelectionController.h"
 
 namespace qzr::interaction {
 
@@ -46,6 +47,15 @@ InteractionRig AddInteraction(engine::Camera& camera) {
     rig.Fitting = interaction->AddComponent<CameraFittingController>();
     rig.Hotkeys = interaction->AddComponent<HotkeyController>();
     rig.DoubleClicks = interaction->AddComponent<DoubleClickController>();
+    // Escape in the 3D view lets go of the selection, as a click on empty space does. Bound first, so the
+    // Escape of a mode entered later (VR, a projection sphere) outranks it while that mode lasts.
+    rig.Hotkeys->Register(
+        [] {
+            if (SelectionController::ShouldSelectionHappen()) {
+                SelectionController::ClearSelection();
+            }
+        },
+        engine::KeyCode::Escape, {TabViewType::Root});
     HotkeyController::SetCommandExecutor([](UIID id) {
         if (id == UIID::ResetView) {
             if (IMainCameraInterface* main = MainCameraController::Instance()) {

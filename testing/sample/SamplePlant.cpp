@@ -562,35 +562,43 @@ void AddPiping(PlantBuilder& builder) {
 }
 
 // A storage tank of revolution, meshed with `segments` around its axis: a floor, a shell and a low
-// conical roof. UVs wrap around the shell and climb with height.
+// conical roof. The mesh is closed: the floor's centre and the roof's apex are one vertex each, and the
+// last column of faces closes on the first, so smooth normals run round the shell without a seam. The
+// tank has no texture; its UVs wrap around the shell and climb with height.
 SM::MeshObject TankMesh(const Vec& base, double radius, double height, int segments) {
+    // The profile from the floor's centre out and up to the roof's apex; both ends lie on the axis.
     const std::vector<std::pair<double, double>> profile = {{0, 0},
                                                             {radius, 0},
                                                             {radius, height},
                                                             {radius * 0.5, height + radius * 0.12},
                                                             {0, height + radius * 0.2}};
     const double top = profile.back().second;
+    const int rim = static_cast<int>(profile.size()) - 2;  // profile points off the axis, per column
     SM::MeshObject mesh;
-    const int rings = static_cast<int>(profile.size());
-    for (int s = 0; s <= segments; ++s) {
+    auto add = [&](double r, double z, double angle, double u) {
+        // Scene axes: y up.
+        mesh.Vertices.push_back({base.X + r * std::cos(angle), base.Z + z, base.Y + r * std::sin(angle)});
+        mesh.UVs.push_back({u, z / top});
+    };
+    const int centre = 0;
+    const int apex = 1;
+    add(profile.front().first, profile.front().second, 0, 0.5);
+    add(profile.back().first, profile.back().second, 0, 0.5);
+    for (int s = 0; s < segments; ++s) {
         const double angle = 2 * Pi * s / segments;
-        for (const auto& [r, z] : profile) {
-            // Scene axes: y up.
-            mesh.Vertices.push_back({base.X + r * std::cos(angle), base.Z + z, base.Y + r * std::sin(angle)});
-            mesh.UVs.push_back({static_cast<double>(s) / segments, z / top});
+        for (int k = 1; k <= rim; ++k) {
+            add(profile[k].first, profile[k].second, angle, static_cast<double>(s) / segments);
         }
     }
+    auto at = [&](int column, int k) { return 2 + (column % segments) * rim + (k - 1); };
     for (int s = 0; s < segments; ++s) {
-        for (int k = 0; k + 1 < rings; ++k) {
-            const int a = s * rings + k, b = (s + 1) * rings + k;
-            // The profile starts and ends on the axis, where one of the two triangles has no area.
-            if (profile[k].first > 0) {
-                mesh.TriangleIndexes.insert(mesh.TriangleIndexes.end(), {a, b, a + 1});
-            }
-            if (profile[k + 1].first > 0) {
-                mesh.TriangleIndexes.insert(mesh.TriangleIndexes.end(), {a + 1, b, b + 1});
-            }
+        const int t = s + 1;
+        mesh.TriangleIndexes.insert(mesh.TriangleIndexes.end(), {at(s, 1), centre, at(t, 1)});
+        for (int k = 1; k < rim; ++k) {
+            mesh.TriangleIndexes.insert(mesh.TriangleIndexes.end(), {at(s, k), at(t, k), at(s, k + 1)});
+            mesh.TriangleIndexes.insert(mesh.TriangleIndexes.end(), {at(s, k + 1), at(t, k), at(t, k + 1)});
         }
+        mesh.TriangleIndexes.insert(mesh.TriangleIndexes.end(), {at(s, rim), at(t, rim), apex});
     }
     return mesh;
 }

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "math/mesh/PseudoMesh.h"
@@ -52,6 +55,52 @@ TEST(SamplePlant, EveryBendEndsWhereTheNextPipeOfItsLineStarts) {
         EXPECT_LE(nearest, radius * 1.05) << plant.Objects[i].Name;
     }
     EXPECT_GT(bends, 40);
+}
+
+// The tank is one closed surface: every edge borders exactly two triangles that run it in opposite
+// directions, and no two vertices share a place, so the smooth normals of the viewer run round the shell
+// and over the roof's apex without a seam or a crease.
+TEST(SamplePlant, TheTankIsAClosedMeshWithoutDuplicateVertices) {
+    const auto plant = SamplePlant::Build();
+    core::Guid tank;
+    for (const auto& object : plant.Objects) {
+        if (object.Name == "T-201") {
+            tank = object.Uid;
+        }
+    }
+    int levels = 0;
+    for (const auto& nodes : plant.MeshNodes) {
+        for (const auto& [node, collection] : nodes) {
+            for (const auto& mesh : collection.MeshObjects) {
+                if (mesh.Uid != tank) {
+                    continue;
+                }
+                ++levels;
+                std::set<std::tuple<double, double, double>> places;
+                for (const auto& v : mesh.Vertices) {
+                    EXPECT_TRUE(places.insert({v.X, v.Y, v.Z}).second)
+                        << "a second vertex at " << v.X << ", " << v.Y << ", " << v.Z;
+                }
+                ASSERT_EQ(mesh.TriangleIndexes.size() % 3, 0U);
+                std::map<std::pair<int, int>, int> directed;
+                for (std::size_t i = 0; i < mesh.TriangleIndexes.size(); i += 3) {
+                    for (int e = 0; e < 3; ++e) {
+                        const int a = mesh.TriangleIndexes[i + e];
+                        const int b = mesh.TriangleIndexes[i + (e + 1) % 3];
+                        ASSERT_NE(a, b) << "triangle " << i / 3 << " has no area";
+                        ++directed[{a, b}];
+                    }
+                }
+                for (const auto& [edge, count] : directed) {
+                    EXPECT_EQ(count, 1) << "edge " << edge.first << "-" << edge.second;
+                    EXPECT_EQ(directed.count({edge.second, edge.first}), 1U)
+                        << "edge " << edge.first << "-" << edge.second << " borders one triangle only";
+                }
+                EXPECT_EQ(mesh.UVs.size(), mesh.Vertices.size());
+            }
+        }
+    }
+    EXPECT_EQ(levels, SamplePlant::LevelCount);
 }
 
 }  // namespace

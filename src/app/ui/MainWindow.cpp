@@ -1,7 +1,9 @@
 #include "app/ui/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QScreen>
@@ -23,21 +25,25 @@
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
 #include "engine/Application.h"
 #include "engine/IFrameRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/EngineView.h"
+#include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/RedirectChannel.h"
 #include "qzr/Version.h"
+#include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
@@ -134,7 +140,7 @@ public:
     explicit QtDeviceDisplayInfo(const QScreen& screen)
         : _width(static_cast<int>(screen.geometry().width() * screen.devicePixelRatio())),
           _height(static_cast<int>(screen.geometry().height() * screen.devicePixelRatio())),
-          _dpi(static_cast<float>(screen.physicalDotsPerInch())) {}
+          _dpi(engine::EngineView::DeviceDotsPerInch(screen)) {}
     int ScreenWidth() const override { return _width; }
     int ScreenHeight() const override { return _height; }
     float ScreenDpi() const override { return _dpi; }
@@ -225,26 +231,17 @@ std::optional<std::string> WindowOpenGlProblem() {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine::EngineView(this)) {
-    setWindowTitle(QString("QZR Viewer ") + qzr::ApplicationVersion);
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), _view(new engine::EngineView(this)), _pages(new QStackedWidget(this)) {
+    // One name: the desktop adds the application's display name to every title that lacks it.
+    setWindowTitle("QZR Viewer");
     // Without a package on the command line the start screen comes first; the 3D view keeps running
     // behind it, so the checks it starts are stepped frame by frame.
-    auto* pages = new QStackedWidget(this);
-    pages->addWidget(shell::CreateShell(_view, pages));
+    _pages->addWidget(shell::CreateShell(_view, _pages));
     if (core::Globals::LoadedProjectPath.empty()) {
-        auto* start = new StartScreen(
-            [pages](const std::string& url) {
-                if (!OpenModel(url)) {
-                    return false;
-                }
-                pages->setCurrentIndex(0);
-                return true;
-            },
-            pages);
-        pages->addWidget(start);
-        pages->setCurrentWidget(start);
+        _pages->setCurrentWidget(AddStartScreen());
     }
-    setCentralWidget(pages);
+    setCentralWidget(_pages);
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
     core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
@@ -261,7 +258,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
     _view->setPresentOnRequest(true);
     _pictureToken = model::render::RenderController::OnRequiredFrameRendered().Subscribe(
         [view = _view] { view->RequestPresent(); });
-    connect(_view, &engine::EngineView::frameFinished, this, &MainWindow::UpdateTitle);
+    connect(_view, &engine::EngineView::frameFinished, this, &MainWindow::FollowStartUp);
+    // The desktop's quit shortcut takes the same road as closing the window.
+    auto* quit = new QAction(this);
+    quit->setObjectName("QuitAction");
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcutContext(Qt::WindowShortcut);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addAction(quit);
 }
 
 MainWindow::~MainWindow() {
@@ -272,13 +276,52 @@ MainWindow::~MainWindow() {
     engine::SceneRenderer::Install();
 }
 
-void MainWindow::UpdateTitle() {
+StartScreen* MainWindow::AddStartScreen() {
+    auto* start = new StartScreen(
+        [pages = _pages](const std::string& url) {
+            if (!OpenModel(url)) {
+                return false;
+            }
+            pages->setCurrentIndex(0);
+            return true;
+        },
+        _pages);
+    _pages->addWidget(start);
+    return start;
+}
+
+void MainWindow::FollowStartUp() {
     const Setup* setup = Setup::Instance();
-    if (_titleNamesPackage || setup == nullptr || setup->State() != Setup::LoadState::Loaded) {
+    if (setup == nullptr) {
+        return;
+    }
+    if (setup->State() == Setup::LoadState::Failed) {
+        // A package that did not open leaves the window empty: the start screen offers another.
+        if (!_failureOffered && setup->FailedWithoutTrace()) {
+            _failureOffered = true;
+            StartScreen* start = findChild<StartScreen*>("StartScreen");
+            if (start == nullptr) {
+                start = AddStartScreen();
+            }
+            start->ShowOpenFailure(core::Format(shell::ScriptLocalization::App_Setup::TXT_CannotOpenPackage(),
+                                                setup->Failure()));
+            _pages->setCurrentWidget(start);
+        }
+        return;
+    }
+    _failureOffered = false;
+    if (_titleNamesPackage || setup->State() != Setup::LoadState::Loaded) {
         return;
     }
     _titleNamesPackage = true;
     setWindowTitle(QString::fromStdString(PackageDisplayName(setup->ModelPath())) + " \u2014 QZR Viewer");
+    // A package opened from the command line joins the recent projects as one opened from the start
+    // screen does.
+    try {
+        model::projects::RecentProjectManager::Instance().AddProject(setup->ModelUrl());
+    } catch (const std::exception& error) {
+        core::Logger().LogError(std::string("Storing the recent projects failed: ") + error.what());
+    }
 }
 
 void MainWindow::ResizeToFit(int width, int height) {
@@ -296,8 +339,27 @@ void MainWindow::ResizeToFit(int width, int height) {
     resize(size.expandedTo(least));
 }
 
+StartScreen* MainWindow::startScreen() const {
+    return qobject_cast<StartScreen*>(_pages->currentWidget());
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (startScreen() == nullptr && _view->inputProvider().HandleEvent(*_view, *event)) {
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (startScreen() == nullptr && _view->inputProvider().HandleEvent(*_view, *event)) {
+        return;
+    }
+    QMainWindow::keyReleaseEvent(event);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (shell::ShellAllowsQuit()) {
+    // Before a model opens nothing can be unsaved: the start screen closes at once.
+    if (startScreen() != nullptr || shell::ShellAllowsQuit()) {
         event->accept();
     } else {
         event->ignore();
@@ -350,6 +412,11 @@ int RunWindow(int argc, char** argv, int width, int height) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         core::DeviceSpecificSettingsController::SetDisplayInfo(
             std::make_shared<QtDeviceDisplayInfo>(*screen));
+    }
+    // The job executor of the whole run: start-ups that fail make way for others without taking it along.
+    std::unique_ptr<core::ExecutionController> jobs;
+    if (core::ExecutionController::Instance() == nullptr) {
+        jobs = std::make_unique<core::ExecutionController>();
     }
     CreateStartScene();
     MainWindow window;

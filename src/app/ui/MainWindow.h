@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+class QStackedWidget;
 class QSurfaceFormat;
 
 namespace qzr::engine {
@@ -17,7 +18,11 @@ class EngineView;
 
 namespace qzr::app {
 
+class StartScreen;
+
 // The 3D view shows a new picture only when the renderer drew one; the title names the open package.
+// Closing the window, or Ctrl+Q, quits at once from the start screen, where nothing can be unsaved, and
+// goes through the shell's quit question once a model is open.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -29,15 +34,26 @@ public:
     // Sizes the window to `wanted`, but never beyond the screen's available area, and sets its least size.
     void ResizeToFit(int width, int height);
 
+    // The start screen while it is shown (before a model opens), else null.
+    StartScreen* startScreen() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Keys that no control of the window took (another control has the focus, not the 3D view) reach
+    // the 3D view's hotkeys.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
-    void UpdateTitle();
+    // Names the package in the title once it is open; offers the start screen when it failed to open.
+    void FollowStartUp();
+    StartScreen* AddStartScreen();
 
     engine::EngineView* _view;
+    QStackedWidget* _pages;
     std::uint64_t _pictureToken = 0;
     bool _titleNamesPackage = false;
+    bool _failureOffered = false;
 };
 
 // The names the desktop knows the program by: the application and organisation names (which also name

@@ -67,6 +67,8 @@ ProjectLineItem::ProjectLineItem(QWidget* parent)
     : QFrame(parent),
       TextComponent(new DynamicTextWidth(this)),
       OnlineIcon(Mark("OnlineIcon", "\u2601", &Help::TXT_ModelThree, this)),
+      FolderIcon(Mark("FolderIcon", "\U0001f4c1",
+                      &shell::ScriptLocalization::App_ProjectsViewer::TXT_FolderOnDevice, this)),
       CachedIcon(Mark("CachedIcon", "\u2b73", &Help::TXT_ModelFour, this)),
       OutdatedIcon(Mark("OutdatedIcon", "\u26a0", &Help::TXT_ModelFive, this)),
       InvalidIcon(Mark("InvalidIcon", "\u2716", &Help::TXT_ModelOne, this)),
@@ -101,7 +103,8 @@ ProjectLineItem::ProjectLineItem(QWidget* parent)
         buttons->addWidget(button);
     }
     auto* row = new QHBoxLayout(this);
-    for (QLabel* mark : {OnlineIcon, CachedIcon, OutdatedIcon, InvalidIcon, LoadingIcon, AuthenticateIcon}) {
+    for (QLabel* mark :
+         {OnlineIcon, FolderIcon, CachedIcon, OutdatedIcon, InvalidIcon, LoadingIcon, AuthenticateIcon}) {
         row->addWidget(mark);
     }
     row->addWidget(TextComponent, 1);
@@ -162,8 +165,11 @@ void ProjectLineItem::UpdateFlags(ProjectFlags flags) {
     const bool outdated = HasFlag(flags, ProjectFlags::Outdated);
     const bool invalid = IsSet(flags, ProjectFlags::Invalid | ProjectFlags::NotCompatible);
     const bool loading = HasFlag(flags, ProjectFlags::Loading);
+    // A package in a folder of this device is read where it lies, not streamed.
+    const bool folder = !_path.starts_with("http://") && !_path.starts_with("https://");
     LoadingIcon->setVisible(loading);
-    OnlineIcon->setVisible(!loading && !cached);
+    OnlineIcon->setVisible(!loading && !cached && !folder);
+    FolderIcon->setVisible(!loading && !cached && folder);
     CachedIcon->setVisible(!loading && cached);
     OutdatedIcon->setVisible(!loading && outdated);
     InvalidIcon->setVisible(!loading && invalid);
@@ -177,7 +183,7 @@ void ProjectLineItem::UpdateFlags(ProjectFlags flags) {
                                       : Help::TXT_Download()));
     ClearLocalButton->setVisible(cached);
     CloneButton->setVisible(!invalid);
-    StatusText->setText(loading ? "loading" : invalid ? "invalid" : cached ? "local" : "stream");
+    StatusText->setText(loading ? "loading" : invalid ? "invalid" : cached || folder ? "local" : "stream");
 }
 
 void ProjectLineItem::SetToggleActive(bool value) {

@@ -51,6 +51,8 @@ public:
 
     QLabel* TextComponent;
     QLabel* OnlineIcon;
+    // In place of the online mark for a package in a folder of this device.
+    QLabel* FolderIcon;
     QLabel* CachedIcon;
     QLabel* OutdatedIcon;
     QLabel* InvalidIcon;

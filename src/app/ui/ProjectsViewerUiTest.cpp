@@ -150,7 +150,17 @@ TEST_F(ProjectsViewerUiTest, ALineShowsItsStateWithMarksButtonsAndText) {
         EXPECT_EQ(shown(line.ClearLocalButton), c.clearLocal) << name;
         EXPECT_EQ(shown(line.CloneButton), c.clone) << name;
         EXPECT_EQ(line.StatusText->text().toStdString(), c.status) << name;
+        EXPECT_TRUE(line.FolderIcon->isHidden()) << name;
     }
+    // A package in a folder of this device is read where it lies: the folder mark, not the web one.
+    ProjectLineItem folder(&start);
+    folder.Initialize(start.Projects(), "file:///srv/plants/plant/", ProjectFlags::None);
+    EXPECT_FALSE(folder.FolderIcon->isHidden());
+    EXPECT_TRUE(folder.OnlineIcon->isHidden());
+    EXPECT_EQ(folder.StatusText->text().toStdString(), "local");
+    folder.UpdateFlags(ProjectFlags::Cached);
+    EXPECT_TRUE(folder.FolderIcon->isHidden());
+    EXPECT_FALSE(folder.CachedIcon->isHidden());
 }
 
 TEST_F(ProjectsViewerUiTest, RemovingAProjectAsksFirstAndForgetsItOnlyOnYes) {
@@ -201,6 +211,15 @@ TEST_F(ProjectsViewerUiTest, TheSmallPartsOfTheStartScreenAnswerAsTheyShould) {
     EXPECT_TRUE(help.HelpPanelMedium->isVisible()) << "a desktop display gets the medium panel";
     EXPECT_FALSE(help.HelpPanelSmall->isVisible());
     QTest::mouseClick(&help, Qt::LeftButton);
+    EXPECT_FALSE(help.isVisible());
+    // A click beside the help closes it; so does Escape.
+    QTest::mouseClick(start.findChild<QPushButton*>("HelpButton"), Qt::LeftButton);
+    ASSERT_TRUE(help.isVisible());
+    QTest::mouseClick(&start, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(help.isVisible());
+    QTest::mouseClick(start.findChild<QPushButton*>("HelpButton"), Qt::LeftButton);
+    ASSERT_TRUE(help.isVisible());
+    QTest::keyClick(start.findChild<QLineEdit*>("PathInput"), Qt::Key_Escape);
     EXPECT_FALSE(help.isVisible());
 
     DynamicTextWidth text(&start);

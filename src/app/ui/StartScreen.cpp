@@ -123,6 +123,12 @@ void StartScreen::ShowStatus(const std::string& text, bool isError) {
     _selector->StatusBarAction(text, isError);
 }
 
+void StartScreen::ShowOpenFailure(const std::string& text) {
+    _selector->SetUiState(true);
+    RefreshProjects();
+    ShowStatus(text, true);
+}
+
 void StartScreen::RefreshProjects() {
     _projects->Refresh();
 }

@@ -43,6 +43,8 @@ public:
 
     // Shows a message of the check (replacing the last one).
     void ShowStatus(const std::string& text, bool isError);
+    // The package handed over did not open after all: the screen takes requests again and says why.
+    void ShowOpenFailure(const std::string& text);
     void RefreshProjects();
 
     ModelSelector* Selector() const { return _selector; }

@@ -1,6 +1,8 @@
 #include "app/ui/StartScreenParts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -83,11 +85,34 @@ void HelpViewController::Open() {
     }
     show();
     raise();
+    // While it shows, clicks beside it and Escape reach it first.
+    qApp->installEventFilter(this);
 }
 
 void HelpViewController::mousePressEvent(QMouseEvent* event) {
     event->accept();
     OnClick();
+}
+
+void HelpViewController::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
+    QFrame::hideEvent(event);
+}
+
+bool HelpViewController::eventFilter(QObject* watched, QEvent* event) {
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!isVisible() || target == nullptr || target->window() != window()) {
+        return false;
+    }
+    const bool escape =
+        event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    const bool clickBeside =
+        event->type() == QEvent::MouseButtonPress && target != this && !isAncestorOf(target);
+    if (escape || clickBeside) {
+        OnClick();
+        return true;  // the click that closes the help does nothing else
+    }
+    return false;
 }
 
 int DynamicTextWidth::TextOffset() const {

@@ -34,7 +34,7 @@ private:
 };
 
 // The help over the start screen: a small panel on a smartphone-sized display, a medium one otherwise.
-// A click anywhere closes it.
+// A click anywhere in the window, on it or beside it, or Escape closes it.
 class HelpViewController final : public QFrame {
     Q_OBJECT
 public:
@@ -48,6 +48,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // A one-line text that, when wider than its place, shows its end at the right edge (a path's last

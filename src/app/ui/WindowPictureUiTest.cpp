@@ -18,6 +18,7 @@
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
+#include "shell/Statusbar.h"
 
 namespace qzr::app {
 namespace {
@@ -134,6 +135,9 @@ TEST(WindowPictureUiTest, TheWindowShowsThePlantWhereItsPartsProjectAndASheetInI
         std::make_shared<test::AllPartsCoarsest>(*octree, elements));
     run.Frames(5);
     ASSERT_TRUE(run.RunUntil([&] { return setup->IsSettled(); }));
+    // The status bar's messages lie over the bottom of the view; the picture is read without them.
+    shell::Statusbar::Clear();
+    shell::Statusbar::Register("", std::nullopt)->Dispose();  // says that nothing is left
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Immediate);
     run.Frames(3);

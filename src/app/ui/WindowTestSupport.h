@@ -33,7 +33,9 @@ namespace qzr::app::test {
 
 class SampleWindowRun {
 public:
-    explicit SampleWindowRun(const std::string& name) : Root(Prepare(name)), _application(_argc, _argv) {
+    // With `objects`, a plant of that many objects instead of the demo plant.
+    explicit SampleWindowRun(const std::string& name, std::size_t objects = 0)
+        : Root(Prepare(name, objects)), _application(_argc, _argv) {
         // What a window test before this one left in the service locator goes: the start-up is this
         // run's own.
         core::InstanceLocator::ClearAll();
@@ -113,11 +115,12 @@ public:
 
 private:
     // Writes the package, and asks for the view's OpenGL format before the application exists.
-    static std::filesystem::path Prepare(const std::string& name) {
+    static std::filesystem::path Prepare(const std::string& name, std::size_t objects) {
         const std::filesystem::path root =
             std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
-        testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
+        testing::SamplePackage::Write(
+            objects > 0 ? testing::SamplePlant::Build(objects) : testing::SamplePlant::Build(), root);
         engine::EngineView::ConfigureDefaultFormat();
         return root;
     }

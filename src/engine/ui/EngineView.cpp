@@ -52,6 +52,10 @@ void EngineView::ConfigureDefaultFormat() {
     QSurfaceFormat::setDefaultFormat(format);
 }
 
+float EngineView::DeviceDotsPerInch(const QScreen& screen) {
+    return static_cast<float>(screen.physicalDotsPerInch() * screen.devicePixelRatio());
+}
+
 EngineView::EngineView(QWidget* parent) : QOpenGLWidget(parent), _canvas(new ScreenCanvas(this)) {
     // The frames draw outside painting, so the framebuffer must keep their picture until Qt shows it. With
     // the default behaviour Qt clears the framebuffer before each paint (on desktop OpenGL, with whatever
@@ -108,7 +112,7 @@ void EngineView::UpdateScreen() {
     Screen::SetSize(std::max(1, static_cast<int>(std::lround(width() * ratio))),
                     std::max(1, static_cast<int>(std::lround(height() * ratio))));
     if (const QScreen* display = screen()) {
-        Screen::setDpi(static_cast<float>(display->physicalDotsPerInch()));
+        Screen::setDpi(DeviceDotsPerInch(*display));
     }
 }
 

@@ -13,6 +13,8 @@
 
 #include "engine/ui/QtInputProvider.h"
 
+class QScreen;
+
 namespace qzr::engine {
 
 class GraphicsDevice;
@@ -26,6 +28,10 @@ public:
 
     // Asks every OpenGL surface for a 4.5 core context with depth; call before the QApplication exists.
     static void ConfigureDefaultFormat();
+    // The dots per inch of `screen` in device pixels, the unit of the 3D view and of the screen size the
+    // device class reads. Qt reports them per unit of its own, which a scale factor makes larger than a
+    // pixel.
+    static float DeviceDotsPerInch(const QScreen& screen);
 
     ScreenCanvas* screenCanvas() const { return _canvas; }
     QtInputProvider& inputProvider() { return _input; }

@@ -179,6 +179,34 @@ TEST_F(CameraControllersTest, WheelZoomStepsGrowWithTheDistanceToTheSurface) {
     }
 }
 
+// Notches that arrive within one frame zoom as far as the same notches one frame each, so a zoom does
+// not depend on the frame rate; a part of a notch (a touchpad, a pinch) is a part of a step.
+TEST_F(CameraControllersTest, WheelNotchesOfOneFrameEachTakeTheirOwnStep) {
+    // A wall 400 ahead.
+    UseRaycaster();
+    raycaster.depth = 400.0F + camera->nearClipPlane();
+    for (const float notches : {25.0F, -6.0F, 2.5F}) {
+        SCOPED_TRACE(notches);
+        Home();
+        Main().SetTarget({0, 0, 400});
+        Current().Move(Wheel(notches));
+        const Vector3 together = Main().Position();
+        Home();
+        Main().SetTarget({0, 0, 400});
+        float left = std::abs(notches);
+        while (left > 0.0F) {
+            const float part = std::min(left, 1.0F);
+            Current().Move(Wheel(notches < 0 ? -part : part));
+            left -= part;
+        }
+        EXPECT_NEAR(together.z, Main().Position().z, 0.01F);
+        // A whole notch is a whole step of the lone notch: 25 notches go far beyond one clamped step.
+        if (notches == 25.0F) {
+            EXPECT_GT(together.z, 5 * 19.9F);
+        }
+    }
+}
+
 TEST_F(CameraControllersTest, ZoomLimits) {
     // Over empty space with the target 1 ahead, the step starts from the base distance 2.5.
     Home();
@@ -262,39 +290,49 @@ TEST_F(CameraControllersTest, FittingFillsTheViewWithTheBoxWithoutTurning) {
     EXPECT_LE(rig.Fitting->LastPassCount(), CameraFittingController::MaxPasses);
 }
 
-// A flat plant seen almost edge-on, from the home view the viewer opens it with: after centring, its top
-// and bottom margins are equal, and the far top corner must not lead the zoom past the near corners.
+// Flat plants seen almost edge-on, from the home view the viewer opens them with: after centring, their
+// top and bottom margins are equal, and the far top corner must not lead the zoom past the near corners;
+// nor may the zoom stop short of the edge that the box reaches first, leaving corners off the screen.
 TEST_F(CameraControllersTest, FittingAFlatModelSeenEdgeOnHoldsForEveryWindowShape) {
-    const Bounds plant({1322.0F, 11.0547752F, 1342.5F}, {2648.0F, 22.1095504F, 2685.30004F});
+    const struct {
+        const char* name;
+        Bounds box;
+    } plants[] = {
+        {"demo sites", Bounds({1322.0F, 11.0547752F, 1342.5F}, {2648.0F, 22.1095504F, 2685.30004F})},
+        {"50 000 objects", Bounds({307.0F, 11.0547752F, 277.5F}, {618.0F, 22.1095504F, 555.3F})}};
     const struct {
         int width;
         int height;
     } windows[] = {{1280, 720}, {1600, 900}, {640, 360},   {1920, 1080}, {1280, 710},  {1280, 730},
                    {1281, 720}, {800, 600},  {1000, 1000}, {720, 1280},  {2560, 1080}, {1920, 1200}};
-    for (const auto& window : windows) {
-        SCOPED_TRACE(std::to_string(window.width) + "x" + std::to_string(window.height));
-        engine::Screen::SetSize(window.width, window.height);
-        camera->setFarClipPlane(10000.0F);
-        Main().SetPosition({3348.13208F, 27.972023F, 3397.17236F});
-        Main().SetRotation(Quaternion(-0.00111226377F, 0.925208092F, -0.00271202694F, -0.379448831F));
-        const Quaternion rotation = Main().Rotation();
-        rig.Fitting->Fit(plant, false);
-        EXPECT_TRUE(Quaternion::Angle(rotation, Main().Rotation()) < 0.01F);
-        for (const Vector3& corner : ExactFitter::Corners(plant)) {
-            EXPECT_GT(Vector3::Dot(corner - Main().Position(), Main().Forward()), camera->nearClipPlane());
+    for (const auto& [name, plant] : plants) {
+        for (const auto& window : windows) {
+            SCOPED_TRACE(std::string(name) + " in " + std::to_string(window.width) + "x" +
+                         std::to_string(window.height));
+            engine::Screen::SetSize(window.width, window.height);
+            camera->setFarClipPlane(10000.0F);
+            Main().SetupCamera(plant);
+            const Quaternion rotation = Main().Rotation();
+            rig.Fitting->Fit(plant, false);
+            EXPECT_TRUE(Quaternion::Angle(rotation, Main().Rotation()) < 0.01F);
+            const auto w = static_cast<float>(window.width);
+            const auto h = static_cast<float>(window.height);
+            for (const Vector3& corner : ExactFitter::Corners(plant)) {
+                EXPECT_GT(Vector3::Dot(corner - Main().Position(), Main().Forward()),
+                          camera->nearClipPlane());
+                const Vector3 p = camera->WorldToScreenPoint(corner);
+                EXPECT_TRUE(p.x >= -1.0F && p.x <= w + 1.0F && p.y >= -1.0F && p.y <= h + 1.0F)
+                    << "corner " << corner.x << ", " << corner.y << ", " << corner.z << " shows at " << p.x
+                    << ", " << p.y;
+            }
+            const math::types::Rect r = WorldToScreenBounds(*camera, plant);
+            // The nearest corner is close to the camera and reacts strongly to each centring step, so the
+            // sixteen steps end within a few pixels of the centre.
+            EXPECT_NEAR(r.x + r.width / 2, w / 2, 0.01F * w);
+            EXPECT_NEAR(r.y + r.height / 2, h / 2, 0.01F * h);
+            EXPECT_TRUE(std::abs(r.width - w) < 0.02F * w || std::abs(r.height - h) < 0.02F * h)
+                << r.width << " x " << r.height;
         }
-        const auto w = static_cast<float>(window.width);
-        const auto h = static_cast<float>(window.height);
-        const math::types::Rect r = WorldToScreenBounds(*camera, plant);
-        EXPECT_GE(r.x, -1.0F);
-        EXPECT_GE(r.y, -1.0F);
-        EXPECT_LE(r.x + r.width, w + 1.0F);
-        EXPECT_LE(r.y + r.height, h + 1.0F);
-        // The nearest corner is close to the camera and reacts strongly to each centring step, so the
-        // sixteen steps end within a few pixels of the centre.
-        EXPECT_NEAR(r.x + r.width / 2, w / 2, 0.01F * w);
-        EXPECT_NEAR(r.y + r.height / 2, h / 2, 0.01F * h);
-        EXPECT_TRUE(std::abs(r.width - w) < 0.02F * w || std::abs(r.height - h) < 0.02F * h);
     }
 }
 

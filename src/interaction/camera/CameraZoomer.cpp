@@ -33,7 +33,19 @@ void CameraZoomer::ZoomByMouse(float mouseDelta, const math::types::Vector2& scr
 
 void CameraZoomer::ZoomByScrollWheel(float wheelDelta, const math::types::Vector2& screenPosition,
                                      bool slowMotion) {
-    Zoom(_config.WheelZoomSpeed * wheelDelta, screenPosition, slowMotion);
+    // The notches that arrived within one frame are zoomed one by one, each with its own step and clamp,
+    // so a fast turn of the wheel moves as far at five frames a second as at sixty. A platform that
+    // reports a flood of notches at once is held to a sensible number of steps per frame.
+    constexpr int kMostNotchesPerFrame = 100;
+    const float sign = wheelDelta < 0.0F ? -1.0F : 1.0F;
+    float left = std::min(std::abs(wheelDelta), static_cast<float>(kMostNotchesPerFrame));
+    while (left >= 1.0F) {
+        Zoom(_config.WheelZoomSpeed * sign, screenPosition, slowMotion);
+        left -= 1.0F;
+    }
+    if (left > 0.0F) {
+        Zoom(_config.WheelZoomSpeed * sign * left, screenPosition, slowMotion);
+    }
 }
 
 Vector3 CameraZoomer::Target() const {

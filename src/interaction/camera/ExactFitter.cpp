@@ -154,12 +154,88 @@ float ExactFitter::ForwardRoom(const Bounds& box) const {
     return std::max(room, 0.0F);
 }
 
+bool ExactFitter::PlaceAtRest(const Bounds& box) {
+    const engine::Camera& camera = *_camera.CameraComponent();
+    if (camera.orthographic() || camera.pixelWidth() <= 0 || camera.pixelHeight() <= 0) {
+        return false;
+    }
+    const double tv = std::tan(static_cast<double>(_camera.VerticalFov()) * kDegToRad / 2.0);
+    const double th = tv * camera.pixelWidth() / camera.pixelHeight();
+    if (!(tv > 0.0) || !std::isfinite(tv)) {
+        return false;
+    }
+    // Corners in the camera's frame around its present place; the camera moves by a along Right, b along
+    // Up and c along Forward. A corner (x, y, z) is inside the view when |x − a| ≤ th·(z − c) and
+    // |y − b| ≤ tv·(z − c). Across the view, the corners allow c ≤ (min(x + th·z) − max(x − th·z)) / 2th,
+    // reached with a halfway between the two; up and down likewise. The nearer limit wins and fills its
+    // pair of edges; along the other direction the box is centred between the two extreme corners.
+    const Vector3 origin = _camera.Position();
+    const Vector3 right = _camera.Right();
+    const Vector3 up = _camera.Up();
+    const Vector3 forward = _camera.Forward();
+    struct Local {
+        double x, y, z;
+    };
+    std::array<Local, 8> local;
+    double leftMost = -INFINITY, rightMost = INFINITY, lowMost = -INFINITY, highMost = INFINITY;
+    const auto corners = Corners(box);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const Vector3 offset = corners[i] - origin;
+        local[i] = {Vector3::Dot(offset, right), Vector3::Dot(offset, up), Vector3::Dot(offset, forward)};
+        leftMost = std::max(leftMost, local[i].x - th * local[i].z);
+        rightMost = std::min(rightMost, local[i].x + th * local[i].z);
+        lowMost = std::max(lowMost, local[i].y - tv * local[i].z);
+        highMost = std::min(highMost, local[i].y + tv * local[i].z);
+    }
+    const double across = (rightMost - leftMost) / (2.0 * th);
+    const double upright = (highMost - lowMost) / (2.0 * tv);
+    const double c = std::min(across, upright);
+    double a = (leftMost + rightMost) / 2.0;
+    double b = (lowMost + highMost) / 2.0;
+    // Centres the slack direction: the screen offsets of the extreme corners become opposite. Their sum
+    // falls as the camera moves towards positive offsets, so halving the allowed range finds the place.
+    auto centre = [&](double low, double high, auto coordinate, double tangent) {
+        auto sum = [&](double shift) {
+            double most = -INFINITY, least = INFINITY;
+            for (const Local& corner : local) {
+                const double s = (coordinate(corner) - shift) / (tangent * (corner.z - c));
+                most = std::max(most, s);
+                least = std::min(least, s);
+            }
+            return most + least;
+        };
+        for (int i = 0; i < 100 && high - low > 1e-9 * (1.0 + std::abs(low)); ++i) {
+            const double middle = (low + high) / 2.0;
+            (sum(middle) > 0.0 ? low : high) = middle;
+        }
+        return (low + high) / 2.0;
+    };
+    if (across < upright) {
+        b = centre(
+            lowMost + tv * c, highMost - tv * c, [](const Local& l) { return l.y; }, tv);
+    } else if (upright < across) {
+        a = centre(
+            leftMost + th * c, rightMost - th * c, [](const Local& l) { return l.x; }, th);
+    }
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) {
+        return false;
+    }
+    _camera.SetPosition(origin + right * static_cast<float>(a) + up * static_cast<float>(b) +
+                        forward * static_cast<float>(c));
+    return true;
+}
+
 float ExactFitter::ExactFit(const Bounds& box) {
     const float d0 = Vector3::Distance(_camera.Position(), box.center);
     const float r = std::max(_camera.NearClipPlane() + 0.01F, 3.0F * box.extents.magnitude());
     const float t = std::tan(_camera.VerticalFov() * kDegToRad / 2.0F);
     _camera.SetPosition(box.center - _camera.Forward() * (0.5F * r / t));
-    for (int i = 0; i < kMaxIterations; ++i) {
+    // Centring and zooming one after the other settle slowly, or not at all, on a box seen almost edge-on,
+    // whose near corners swing across the screen with every move and whose far corners barely move: a
+    // perspective camera goes straight to the place where the steps would rest. The steps remain for an
+    // orthographic camera.
+    const bool placed = PlaceAtRest(box);
+    for (int i = 0; !placed && i < kMaxIterations; ++i) {
         const Vector3 before = _camera.Position();
         IterateWhileCameraMovingOrLimitReached([&] { return FitExactHorizontal(box); });
         IterateWhileCameraMovingOrLimitReached([&] { return FitExactVertical(box); });

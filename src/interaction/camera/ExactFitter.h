@@ -11,7 +11,8 @@ namespace qzr::interaction {
 class IMainCameraInterface;
 
 // Centres a box on the screen horizontally and vertically, then zooms until the nearest screen edge is
-// reached, each step repeated until the camera comes to rest.
+// reached, each step repeated until the camera comes to rest. A perspective camera is placed at that rest
+// directly.
 class ExactFitter {
 public:
     struct BoundsEdgePoints {
@@ -45,6 +46,10 @@ private:
     float MoveBy(const math::types::Vector3& offset);
     // How far the camera can move forward before the first corner of the box reaches an edge of the view.
     float ForwardRoom(const math::types::Bounds& box) const;
+    // Puts a perspective camera, without turning it, where the box is centred and touches the nearest pair
+    // of screen edges: the place the centring and zooming steps come to rest at. False when it cannot
+    // (an orthographic camera, a view without width or height).
+    bool PlaceAtRest(const math::types::Bounds& box);
 
     IMainCameraInterface& _camera;
 };

@@ -32,7 +32,9 @@ TEST_F(HotkeyControllerTest, TheLatestBindingOfAKeyWinsAndItsOwnerRemovesExactly
     Frame();
     auto sphere = Hotkeys().Register([&] { fired.push_back("sphere"); }, KeyCode::Escape);
     Frame();
-    EXPECT_EQ(sphere->Priority, 1);
+    // Above the VR's, which is above the 3D view's own Escape (it clears the selection).
+    EXPECT_EQ(sphere->Priority, vr->Priority + 1);
+    EXPECT_GE(vr->Priority, 1);
     Tap(KeyCode::Escape);
     EXPECT_EQ(fired, std::vector<std::string>{"sphere"});
     // Leaving VR removes VR's binding, not the projection sphere's that now ranks higher.

@@ -1,6 +1,8 @@
 #include "model/projects/ModelChecker.h"
 
+#include <cstdint>
 #include <exception>
+#include <string>
 
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/Lifetime.h"
@@ -15,6 +17,37 @@
 #include "platform/download/FileDownloader.h"
 
 namespace qzr::model::projects {
+
+namespace {
+
+// Why a package's project information did not come: a server that did not answer, one that answered
+// with an error, or a location without the file.
+std::string ProjectInfoMissing(const std::string& modelUrl, std::int64_t responseCode) {
+    const std::size_t scheme = modelUrl.find("://");
+    const std::string protocol = scheme == std::string::npos ? "" : modelUrl.substr(0, scheme);
+    const bool web = protocol == "http" || protocol == "https";
+    if (web && responseCode == 0) {
+        const std::size_t start = scheme + 3;
+        std::string authority = modelUrl.substr(start, modelUrl.find_first_of("/?#", start) - start);
+        // Credentials in the address are no part of the message.
+        if (const std::size_t at = authority.rfind('@'); at != std::string::npos) {
+            authority.erase(0, at + 1);
+        }
+        const std::size_t bracket = authority.rfind(']');  // an IPv6 address has colons of its own
+        const std::size_t colon = authority.rfind(':');
+        const bool hasPort = colon != std::string::npos && (bracket == std::string::npos || colon > bracket);
+        if (!hasPort) {
+            authority += protocol == "https" ? ":443" : ":80";
+        }
+        return "could not connect to " + authority;
+    }
+    if (web && responseCode != 404 && responseCode != 410) {
+        return "the server answered " + std::to_string(responseCode) + " for Data/projectInfo.bytes";
+    }
+    return "not a model package: no Data/projectInfo.bytes";
+}
+
+}  // namespace
 
 ModelChecker::ModelChecker(std::string modelUrl, platform::AuthenticationManager* authentication,
                            CachedProjectManager* cachedProjects)
@@ -99,16 +132,18 @@ core::Routine ModelChecker::Execute(bool forceOnline, bool enableAutoLogin) {
         checkPath->ShowErrorInStatus = false;
         auto login = std::dynamic_pointer_cast<platform::FileDownloader>(probe);
         if (enableAutoLogin && !usesCopy && login) {
-            login->LoginDomain(authenticationDomain, checkPath->Url,
-                               [&, alive = checking.Token()](const std::string& text, bool isError) {
-                                   if (alive.expired()) {
-                                       return;
-                                   }
-                                   if (isError) {
-                                       loginError = true;
-                                   }
-                                   Report(text, isError);
-                               });
+            login->LoginDomain(
+                authenticationDomain, checkPath->Url,
+                [&, alive = checking.Token()](const std::string& text, bool isError) {
+                    if (alive.expired()) {
+                        return;
+                    }
+                    if (isError) {
+                        loginError = true;
+                    }
+                    Report(text, isError);
+                },
+                true);
         } else {
             probe->Init(checkPath);
             Report("Connecting to model...", false);
@@ -139,7 +174,9 @@ core::Routine ModelChecker::Execute(bool forceOnline, bool enableAutoLogin) {
             Report("Authentication required", true);
             flags |= ProjectFlags::AuthenticationNeeded;
         } else {
-            Report("Could not find any model at the given path", true);
+            Report("Could not find any model at the given path: " +
+                       ProjectInfoMissing(_modelUrl, info->ResponseCode()),
+                   true);
             if (!HasFlag(flags, ProjectFlags::AuthenticationNeeded)) {
                 flags |= ProjectFlags::Invalid;
             }

@@ -1,7 +1,10 @@
 // Opening and saving packages served by a real nginx: the roads of the model check, the offline copy
 // with its file plan, the copy opened with the server gone, and a copy cut short by the server stopping.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/download/FileDownloader.h"
 #include "platform/files/CustomIO.h"
+#include "testing/core/CapturingLogger.h"
 #include "testing/core/NginxServer.h"
 #include "testing/model/PackageWriter.h"
 #include "testing/platform/RequestTestEnvironment.h"
@@ -129,7 +133,7 @@ TEST_F(ProjectsPeerTest, TheModelCheckTakesEachRoadOfAPackage) {
     const std::vector<Road> roads = {
         {"open package", "plant", false, "", F::None, true, "Connecting to model..."},
         {"missing package", "nothing-here", false, "", F::Invalid, false,
-         "Could not find any model at the given path"},
+         "Could not find any model at the given path: not a model package: no Data/projectInfo.bytes"},
         {"too old", "old", false, "", F::NotCompatible, false,
          "The model format is too old. (Supported: 4 to 6, found: 3.2)"},
         {"too new", "new", false, "", F::NotCompatible, false,
@@ -158,6 +162,49 @@ TEST_F(ProjectsPeerTest, TheModelCheckTakesEachRoadOfAPackage) {
         } else if (HasFlag(road.flags, F::Invalid)) {
             ASSERT_FALSE(check.messages.empty()) << road.name;
             EXPECT_TRUE(check.messages.back().second) << road.name;
+        }
+    }
+}
+
+// The check says why no model came: a server that does not answer, or a folder without a package. A
+// package without the optional login probe file opens without an error line about it.
+TEST_F(ProjectsPeerTest, AFailedCheckSaysWhetherTheServerDidNotAnswerOrThePackageIsMissing) {
+    WriteSample("plant");
+    int closedPort = 0;
+    {
+        // A port that was free a moment ago: nothing listens there.
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+        closedPort = ntohs(address.sin_port);
+        ::close(probe);
+    }
+    const std::string silent = "http://127.0.0.1:" + std::to_string(closedPort) + "/plant/";
+    const struct {
+        std::string url;
+        std::string message;
+    } roads[] = {
+        {silent, "Could not find any model at the given path: could not connect to 127.0.0.1:" +
+                     std::to_string(closedPort)},
+        {Url("nothing-here"),
+         "Could not find any model at the given path: not a model package: no Data/projectInfo.bytes"},
+        {Url("plant"), ""},
+    };
+    for (const auto& road : roads) {
+        testing::ScopedLogCapture log;
+        const Check check = RunCheck(road.url, false, true);
+        if (road.message.empty()) {
+            EXPECT_TRUE(check.result.ProjectInfo) << road.url;
+        } else {
+            ASSERT_FALSE(check.messages.empty()) << road.url;
+            EXPECT_EQ(check.messages.back(), std::make_pair(road.message, true)) << road.url;
+        }
+        for (const std::string& error : log->Texts(core::LogLevel::Error)) {
+            EXPECT_EQ(error.find("authenticationCheck.bytes"), std::string::npos) << error;
         }
     }
 }

@@ -64,12 +64,12 @@ void FileDownloader::Init(std::shared_ptr<RequestPath> options) {
 }
 
 void FileDownloader::LoginDomain(const std::string& authenticationDomain, const std::string& filePath,
-                                 MessageCallback messageCallback) {
+                                 MessageCallback messageCallback, bool optionalFile) {
     _authenticationDomain = authenticationDomain;
     _messageCallback = std::move(messageCallback);
     _isLogin = true;
     auto path = std::make_shared<RequestPath>(filePath, _modelFilePathProvider.get());
-    path->IsOptionalFile = false;
+    path->IsOptionalFile = optionalFile;
     path->IsModelFile = false;
     path->ShowErrorInStatus = false;
     InternalInit(std::move(path));

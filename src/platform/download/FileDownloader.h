@@ -39,9 +39,10 @@ public:
 
     void Init(const std::string& filePath) override;
     void Init(std::shared_ptr<RequestPath> options) override;
-    // A login request for the domain: its progress and error texts go to the callback.
+    // A login request for the domain: its progress and error texts go to the callback. With
+    // `optionalFile` the file's absence is an answer, not an error worth a log line.
     void LoginDomain(const std::string& authenticationDomain, const std::string& filePath,
-                     MessageCallback messageCallback);
+                     MessageCallback messageCallback, bool optionalFile = false);
     // Ends the request at once: done, 401, "Canceled by QZR".
     void Cancel() override;
     void Dispose() {}

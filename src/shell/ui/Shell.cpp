@@ -1,9 +1,11 @@
 #include "shell/ui/Shell.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
@@ -53,11 +55,46 @@ public:
     void SetEnabled(bool value) override { LoadingScreen::SetEnabled(value); }
     bool Enabled() const override { return LoadingScreen::Enabled(); }
     void SetText(std::string text) override { LoadingScreen::SetText(std::move(text)); }
+    void SetProgress(float value) override { LoadingScreen::SetProgress(value); }
     void InitialiseSteps(int allSteps, int expectedSubSteps) override {
         LoadingScreen::InitialiseSteps(allSteps, expectedSubSteps);
     }
     void NextStep() override { LoadingScreen::NextStep(); }
     void NextSubStep() override { LoadingScreen::NextSubStep(); }
+};
+
+// Keeps a bar at the bottom of its parent, as wide as the parent and as high as its contents ask, above
+// the parent's other children.
+class BottomBarPlacement final : public QObject {
+public:
+    // The bar (a child of the shell's root) covers the bottom of `area`, the 3D view, wherever the menus
+    // beside and above it put the view.
+    BottomBarPlacement(QWidget* area, QWidget* bar) : QObject(bar), _area(area), _bar(bar) {
+        area->installEventFilter(this);
+        bar->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool areaChanged =
+            watched == _area && (event->type() == QEvent::Resize || event->type() == QEvent::Move);
+        const bool barChanged =
+            watched == _bar && (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest);
+        if (areaChanged || barChanged) {
+            Place();
+        }
+        return false;
+    }
+
+private:
+    void Place() {
+        const QRect area(_area->mapTo(_bar->parentWidget(), QPoint(0, 0)), _area->size());
+        const int height = std::min(_bar->sizeHint().height(), area.height());
+        _bar->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+        _bar->raise();
+    }
+
+    QWidget* _area;
+    QWidget* _bar;
 };
 
 template <class Service>
@@ -149,7 +186,12 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     auto* text = new QLabel(bar);
     text->setObjectName("StatusText");
     barLayout->addWidget(text);
+    // The bar lies over the bottom of the 3D view rather than beside it: it hides when it has nothing to
+    // say and grows a line per message, and the view keeps its size through all of it, so the picture
+    // never jumps.
+    bar->setAutoFillBackground(true);
     bar->hide();
+    new BottomBarPlacement(view, bar);
 
     // The menus: the top menu bar over the view, the side menu beside it.
     const MainMenuWidgets menu = CreateMainMenu(root);
@@ -172,7 +214,6 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     layout->addWidget(strip);
     layout->addWidget(topRow);
     layout->addWidget(middle, 1);
-    layout->addWidget(bar);
 
     LoadingScreen::CreateLoadingCanvas(view->screenCanvas());
 

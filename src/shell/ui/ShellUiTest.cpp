@@ -79,12 +79,18 @@ TEST(ShellTest, TheShellLaysOutAroundTheViewAndItsOverlaysCoverIt) {
         ASSERT_NE(side, nullptr);
         EXPECT_LE(side->mapTo(shell, QPoint(side->width(), 0)).x(), viewInShell().left());
 
-        // Failed requests of the data access reach the status bar below the view.
+        // Failed requests of the data access reach the status bar, which lies over the bottom of the view:
+        // the view keeps its size as the bar comes.
+        const QSize viewSize = view->size();
         core::InstanceLocator::Resolve<platform::IStatusBar>()->ShowError("Download failed: 404", 30.0);
         frames(1);
         QWidget* bar = shell->findChild<QWidget*>("Statusbar");
         EXPECT_TRUE(bar->isVisible());
-        EXPECT_GE(bar->geometry().top(), viewInShell().bottom());
+        EXPECT_EQ(view->size(), viewSize);
+        EXPECT_EQ(bar->geometry().bottom(), viewInShell().bottom());
+        EXPECT_EQ(bar->geometry().left(), viewInShell().left());
+        EXPECT_EQ(bar->width(), view->width());
+        EXPECT_GT(bar->geometry().top(), viewInShell().top());
         EXPECT_TRUE(shell->findChild<QLabel*>("StatusText")->text().contains("Download failed: 404"));
 
         LoadingScreen::SetEnabled(true);
