@@ -117,7 +117,10 @@ void RegisterServices() {
     RegisterService<ContextMenuManager>();
     // The hidden menu items: the user's setting first; a loaded configuration and the VR display set
     // them later.
-    if (core::InstanceLocator::Resolve<MenuItemManager>() == nullptr) {
+    if (auto* kept = core::InstanceLocator::Resolve<MenuItemManager>()) {
+        // Kept from an earlier window of this run: the menus of this one wait for it to be announced.
+        core::InitializationObserver::Notify(kept);
+    } else {
         auto manager = std::make_shared<MenuItemManager>();
         try {
             if (const auto setting =
