@@ -277,6 +277,7 @@ ObjectPtr SaveLoadManager::LoadFromContainerRecursive(const SerializationContain
     if (type == FeatureTypes::Files || type == FeatureTypes::Folder) {
         for (const auto& [key, bytes] : container.FileDependencies) {
             auto file = Make<FileObject>(Extension(key), bytes, key);
+            file->SetExpanded(false);
             file->SetParent(object);
         }
     }
