@@ -101,6 +101,8 @@ SaveLoadManager::SaveLoadManager(TreeManager& manager) : _manager(manager) {
 shared::ContainerReadLimits SaveLoadManager::ReadLimits() {
     shared::ContainerReadLimits limits;
     limits.Zip.MaxTotalUncompressedBytes = 2 * MaxProjectFileBytes;
+    // Every object is a few entries: a project of many small objects must not hit the count first.
+    limits.Zip.MaxEntries = 1'000'000;
     return limits;
 }
 
