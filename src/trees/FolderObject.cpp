@@ -1,7 +1,9 @@
 #include "trees/FolderObject.h"
 
 #include <fstream>
+#include <string_view>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -13,17 +15,9 @@ namespace qzr::trees {
 
 namespace {
 
-bool EndsWithIgnoreCase(const std::string& text, const std::string& suffix) {
-    if (suffix.size() > text.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(text[text.size() - suffix.size() + i]) != lower(suffix[i])) {
-            return false;
-        }
-    }
-    return true;
+bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
+    return suffix.size() <= text.size() &&
+           base::Ascii::EqualsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 }  // namespace

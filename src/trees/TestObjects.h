@@ -33,6 +33,7 @@ public:
         callback(c);
     }
     void Dispose() override { ++Disposed; }
+    void DefaultAction() override { ++Defaulted; }
 
     bool Shown() const override { return _shown; }
     void SetShown(bool value) override { _shown = value; }
@@ -59,6 +60,7 @@ public:
     std::string Renamed;
     bool Showable = true;
     int Disposed = 0;
+    int Defaulted = 0;
 
 protected:
     void SetQuickActionTypes() override {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -632,14 +633,9 @@ std::vector<ObjectPtr> TreeManager::GetObjectList() const {
 }
 
 ObjectPtr TreeManager::FindInTree(const std::string& name, ObjectTypes type, bool ignoreCase) const {
-    auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(),
-                       [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-        return s;
-    };
-    const std::string wanted = ignoreCase ? lower(name) : name;
     for (const auto& o : GetObjectList()) {
-        if (o->Type() == type && (ignoreCase ? lower(o->Name()) : o->Name()) == wanted) {
+        if (o->Type() == type &&
+            (ignoreCase ? base::Ascii::EqualsIgnoreCase(o->Name(), name) : o->Name() == name)) {
             return o;
         }
     }

@@ -222,6 +222,26 @@ TEST_F(TreeManagerTest, LoadingDissolvesAProjectRootAndEmptiesUndoButNotRedo) {
     EXPECT_EQ(manager->AddOrGetDefaultFolder(), manager->AddOrGetDefaultFolder());
 }
 
+TEST_F(TreeManagerTest, TheLoneObjectOfALoadedProjectIsOpenedBeforeItEntersTheTree) {
+    auto lone = Make<ModelObject>();
+    auto only = MakeChild<NoteObject>("only", lone);
+    int defaultedInTree = -1;
+    manager->OnObjectAdded.Subscribe([&](ObjectPtr, ObjectPtr item) {
+        if (item == only) {
+            defaultedInTree = only->Defaulted;
+        }
+    });
+    manager->LoadIntoTree(lone, true, false);
+    EXPECT_EQ(only->Defaulted, 1);
+    EXPECT_EQ(defaultedInTree, 1);
+    auto two = Make<ModelObject>();
+    auto a = MakeChild<NoteObject>("a", two);
+    auto b = MakeChild<NoteObject>("b", two);
+    manager->LoadIntoTree(two, true, false);
+    EXPECT_EQ(a->Defaulted + b->Defaulted, 0);
+    EXPECT_EQ(Tree(), "Model[only,a,b]");
+}
+
 TEST_F(TreeManagerTest, RemoveAllOfATypeCleansEmptiedFolders) {
     auto only = Add(manager->DocumentRoot(), ObjectTypes::Folder, "only");
     Add(only, ObjectTypes::Comment, "a");
