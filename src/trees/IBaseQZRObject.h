@@ -76,6 +76,9 @@ public:
     // Called once when the user adds the object under `parent` (possibly null).
     virtual void CreateNewInstance(const ObjectPtr& parent) = 0;
     virtual void ChildChanged() = 0;
+    // Called after every effective change of the parent. A removed object is detached (null parent) but
+    // kept for undo: a kind with content in the scene hides it here while detached and shows it again
+    // once attached; Dispose releases it for good.
     virtual void ParentChanged() = 0;
     // A detached object of the same kind with the same content; identifiers of the content are new, so a
     // copy never collides with what it was copied from.

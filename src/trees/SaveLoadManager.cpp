@@ -116,6 +116,50 @@ void SaveLoadManager::BuildObjectListRecursive(const ObjectPtr& obj, std::vector
     }
 }
 
+void SaveLoadManager::BuildObjectListRecursiveUpwards(const ObjectPtr& obj, std::vector<ObjectPtr>& list) {
+    for (ObjectPtr at = obj; at; at = at->Parent()) {
+        list.push_back(at);
+        if (!at->Selected()) {
+            break;
+        }
+    }
+}
+
+ContainerPtr SaveLoadManager::SerializeWithFilter(const ObjectPtr& root,
+                                                  const std::vector<ObjectTypes>& filter) {
+    std::vector<ObjectPtr> saveList;
+    for (const auto& o : _manager.GetObjectList()) {
+        if (std::find(filter.begin(), filter.end(), o->Type()) != filter.end()) {
+            BuildObjectListRecursiveUpwards(o, saveList);
+        }
+    }
+    return SerializeFilteredRecursive(root, saveList);
+}
+
+ContainerPtr SaveLoadManager::SerializeFilteredRecursive(const ObjectPtr& item,
+                                                         const std::vector<ObjectPtr>& saveList) {
+    if (std::find(saveList.begin(), saveList.end(), item) == saveList.end()) {
+        return nullptr;
+    }
+    ObjectPtr savedObject = item;
+    if (item->IsReference()) {
+        if (auto referenced = item->ReferencedObject()) {
+            savedObject = referenced;
+        }
+    }
+    auto container = RunToContainer(*savedObject);
+    if (!container) {
+        return nullptr;
+    }
+    for (const auto& child : item->Children()) {
+        if (auto childContainer = SerializeFilteredRecursive(child, saveList)) {
+            container->Dependencies.insert_or_assign(UniqueKey(container->Dependencies, child->Name()),
+                                                     std::move(childContainer));
+        }
+    }
+    return container;
+}
+
 ContainerPtr SaveLoadManager::SaveDependenciesRecursive(const ObjectPtr& item,
                                                         SerializationContainer* parentContainer,
                                                         bool ignoreSelected,

@@ -62,6 +62,13 @@ public:
     ObjectPtr LoadFromContainerRecursive(const shared::SerializationContainer& container,
                                          const ObjectPtr& parent);
 
+    // The part of `root`'s subtree that leads to objects of the given kinds below the model root (with
+    // their selected ancestors), for the command API; null when nothing of it is written.
+    ContainerPtr SerializeWithFilter(const ObjectPtr& root, const std::vector<ObjectTypes>& filter);
+    ContainerPtr SerializeFilteredRecursive(const ObjectPtr& item, const std::vector<ObjectPtr>& saveList);
+
+    // `obj` and then each ancestor, as long as the one reached is selected.
+    static void BuildObjectListRecursiveUpwards(const ObjectPtr& obj, std::vector<ObjectPtr>& list);
     // The selected objects of `obj`'s subtree, parent before children (an unselected object hides its
     // subtree).
     static void BuildObjectListRecursive(const ObjectPtr& obj, std::vector<ObjectPtr>& list);

@@ -249,5 +249,21 @@ TEST_F(SaveLoadManagerTest, AReferenceToAnObjectLeftOutIsWrittenAsAFullCopy) {
     EXPECT_EQ(projects->AllLoadableEndings(), "qzrf|qzrip|json|xlsx|qzrmk|qzrsk|qzrsp|qzrac");
 }
 
+TEST_F(SaveLoadManagerTest, AFilteredPartHoldsThePathsToTheWantedKinds) {
+    BuildTree();
+    auto root = manager->DocumentRoot();
+    manager->AddNewObject(root, ObjectTypes::Folder, std::string("empty"));
+    const auto container = projects->SerializeWithFilter(root, {ObjectTypes::Comment});
+    ASSERT_TRUE(container);
+    std::vector<std::string> keys;
+    for (const auto& [key, nested] : container->Dependencies) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"N", "n(1)", "c"}));
+    // Files are not what was asked for.
+    EXPECT_TRUE(container->Dependencies.at("N")->FileDependencies.empty());
+    EXPECT_TRUE(container->Dependencies.at("N")->Dependencies.contains("a"));
+}
+
 }  // namespace
 }  // namespace qzr::trees
