@@ -476,35 +476,53 @@ void TreeManager::DisposeUnreachable(const std::vector<Invocation>& dropped) {
         AddObjectsOf(invocation.ForwardParameter.get(), candidates);
         AddObjectsOf(invocation.ReverseParameter.get(), candidates);
     }
+    std::erase_if(candidates, [this](const ObjectPtr& o) { return IsInTree(*o); });
     if (candidates.empty()) {
         return;
     }
+    // What a remaining record can bring back, with everything below it.
     std::unordered_set<const IBaseQZRObject*> kept;
     auto keep = [&kept](const Invocation& invocation) {
         std::vector<ObjectPtr> objects;
         AddObjectsOf(invocation.ForwardParameter.get(), objects);
         AddObjectsOf(invocation.ReverseParameter.get(), objects);
+        std::vector<ObjectPtr> subtree;
         for (const auto& o : objects) {
-            kept.insert(o.get());
+            if (kept.contains(o.get())) {
+                continue;
+            }
+            subtree.clear();
+            Collect(o, subtree);
+            for (const auto& s : subtree) {
+                kept.insert(s.get());
+            }
         }
     };
     std::for_each(_undoQueue.begin(), _undoQueue.end(), keep);
     std::for_each(_redoQueue.begin(), _redoQueue.end(), keep);
     std::unordered_set<const IBaseQZRObject*> done;
     for (const auto& candidate : candidates) {
-        if (kept.contains(candidate.get()) || done.contains(candidate.get()) || IsInTree(*candidate)) {
+        if (kept.contains(candidate.get()) || done.contains(candidate.get())) {
             continue;
         }
         done.insert(candidate.get());
-        DisposeSubtree(candidate);
+        DisposeSubtree(candidate, kept);
     }
 }
 
 void TreeManager::DisposeSubtree(const ObjectPtr& obj) {
+    DisposeSubtree(obj, {});
+}
+
+void TreeManager::DisposeSubtree(const ObjectPtr& obj,
+                                 const std::unordered_set<const IBaseQZRObject*>& kept) {
     std::vector<ObjectPtr> all;
     Collect(obj, all);
     // Children before their parents.
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (kept.contains(it->get())) {
+            continue;
+        }
         try {
             (*it)->Dispose();
         } catch (const std::exception& e) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/messages/Event.h"
@@ -166,6 +167,7 @@ private:
     // Disposes the objects of dropped records that nothing can bring back into the tree.
     void DisposeUnreachable(const std::vector<Invocation>& dropped);
     void DisposeSubtree(const ObjectPtr& obj);
+    void DisposeSubtree(const ObjectPtr& obj, const std::unordered_set<const IBaseQZRObject*>& kept);
 
     ObjectPtr _root;
     ObjectPtr _tavRoot;

@@ -179,6 +179,23 @@ TEST_F(TreeManagerTest, RemovedObjectsAreDisposedOnlyWhenNoRecordCanBringThemBac
     EXPECT_EQ(deep->Disposed, 0);  // back in the tree
 }
 
+TEST_F(TreeManagerTest, WhatAnOlderRecordLeavesBehindStaysWhileAYoungerOneCanBringItBack) {
+    auto folder = Add(manager->DocumentRoot(), ObjectTypes::Folder, "F");
+    auto inner = std::dynamic_pointer_cast<NoteObject>(Add(folder, ObjectTypes::Comment, "inner"));
+    manager->RemoveObject(folder);
+    // The add of inner falls off the capped stack; the remove of F can still bring it back.
+    auto other = Add(manager->DocumentRoot(), ObjectTypes::Comment, "other");
+    for (std::size_t i = 0; i + 2 < TreeManager::MaxUndoSteps; ++i) {
+        manager->RenameObject(other, "o" + std::to_string(i));
+    }
+    EXPECT_EQ(inner->Disposed, 0);
+    // Once the remove falls off too, F and inner go.
+    for (std::size_t i = 0; i < 5; ++i) {
+        manager->RenameObject(other, "p" + std::to_string(i));
+    }
+    EXPECT_EQ(inner->Disposed, 1);
+}
+
 TEST_F(TreeManagerTest, AFailedStepRecordsNothing) {
     Add(manager->DocumentRoot(), ObjectTypes::Folder, "F");
     const auto before = manager->UndoCount();
