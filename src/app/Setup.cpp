@@ -100,6 +100,7 @@ void Setup::Awake() {
     _model = model::InstallModel(_modelPath);
     _attributes = attributes::InstallAttributes();
     _interaction = interaction::InstallInteraction();
+    _trees = trees::InstallTrees();
 }
 
 void Setup::Start() {
@@ -113,6 +114,7 @@ void Setup::OnDestroy() {
     _model.Uninstall();
     _attributes.Uninstall();
     _interaction.Uninstall();
+    _trees.Uninstall();
     _pid.Uninstall();
     if (_status) {
         _status->Dispose();

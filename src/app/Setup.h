@@ -21,6 +21,7 @@
 #include "model/ModelInstaller.h"
 #include "pid/PidInstaller.h"
 #include "platform/PlatformInstaller.h"
+#include "trees/TreesInstaller.h"
 
 namespace qzr::shell {
 class StatusMessage;
@@ -80,6 +81,7 @@ private:
     model::ModelInstallation _model;
     attributes::AttributeInstallation _attributes;
     interaction::InteractionInstallation _interaction;
+    trees::TreesInstallation _trees;
     pid::PidInstallation _pid;
     core::RoutineHandle _loading;
     core::RoutineHandle _reporting;

@@ -18,6 +18,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "testing/core/CapturingLogger.h"
+#include "trees/SaveLoadManager.h"
+#include "trees/TreeManager.h"
 
 namespace qzr::app {
 namespace {
@@ -52,6 +54,12 @@ TEST(SetupTest, APackageThatCannotBeOpenedEndsInOneClearMessage) {
                 core::InstanceLocator::Resolve<attributes::ChangeableAttributeMasterRepositoryManager>());
             EXPECT_EQ((*keys)[model::AttributeSource::Default].GetCustomAttributeStore(),
                       (*custom)[model::AttributeSource::Default]);
+            // So is the user object tree, with its two roots.
+            auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+            ASSERT_TRUE(tree && core::InstanceLocator::Resolve<trees::SaveLoadManager>()) << c.name;
+            EXPECT_EQ(tree->DocumentRoot()->Type(), trees::ObjectTypes::Model);
+            EXPECT_FALSE(tree->DocumentRoot()->Name().empty());
+            EXPECT_EQ(tree->TavRoot()->Type(), trees::ObjectTypes::TavRoot);
             for (int i = 0; i < 5000 && setup->State() == app::Setup::LoadState::Loading; ++i) {
                 engine::Application::Frame();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -68,6 +76,7 @@ TEST(SetupTest, APackageThatCannotBeOpenedEndsInOneClearMessage) {
         }
         core::SetLogger(previous);
         EXPECT_FALSE(core::InstanceLocator::Resolve<attributes::AttributeKeyManager>()) << c.name;
+        EXPECT_FALSE(core::InstanceLocator::Resolve<trees::TreeManager>()) << c.name;
     }
     std::filesystem::remove_all(root);
 }

@@ -22,6 +22,7 @@
 
 #include "app/Setup.h"
 #include "app/StartScene.h"
+#include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
@@ -252,6 +253,7 @@ MainWindow::MainWindow(QWidget* parent)
         });
     ShellPidTabBar::Install();
     ConnectSheetSelection();
+    InstallProjectCommands(this);
     // The renderer draws only when asked to; the window composes and swaps only what it drew.
     WindowFrames().OnOwnPicture = [view = _view] { view->RequestPresent(); };
     engine::Application::setRenderer(&WindowFrames());

@@ -1,0 +1,344 @@
+#include "trees/SaveLoadManager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shared/containers/ContainerFileTypes.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "trees/FolderObject.h"
+#include "trees/ObjectTypeRegistry.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::trees {
+
+namespace {
+
+using shared::FeatureTypes;
+using shared::SerializationContainer;
+
+ContainerPtr RunToContainer(IBaseQZRObject& object) {
+    ContainerPtr delivered;
+    auto routine = object.ToContainer([&delivered](ContainerPtr c) { delivered = std::move(c); });
+    core::RunToCompletion(routine);
+    return delivered;
+}
+
+std::string Extension(const std::string& name) {
+    const auto dot = name.find_last_of('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+void ShowError(const std::string& text) {
+    core::Logger().LogError(text);
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        boxes->ShowError(text);
+    }
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) {
+        throw base::IOError("Cannot read " + path + ": " + error.message());
+    }
+    if (size > SaveLoadManager::MaxProjectFileBytes) {
+        throw base::IOError(core::Format("{0} is larger than {1} bytes", path,
+                                         std::to_string(SaveLoadManager::MaxProjectFileBytes)));
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw base::IOError("Cannot open " + path);
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<std::uint64_t>(in.gcount()) != size) {
+        throw base::IOError("Cannot read all of " + path);
+    }
+    return bytes;
+}
+
+// Writes beside the target and replaces it only once the bytes are complete on disk.
+void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            throw base::IOError("Cannot create file: " + path);
+        }
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            throw base::IOError("Cannot write file: " + path);
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        throw base::IOError("Cannot write file: " + path + ": " + error.message());
+    }
+}
+
+}  // namespace
+
+SaveLoadManager::SaveLoadManager(TreeManager& manager) : _manager(manager) {
+    const auto& types = shared::ContainerFileTypes::Shared();
+    _allLoadableEndings = types[FeatureTypes::Files] + "|" + types[FeatureTypes::SorvipidSketch] + "|" +
+                          PackagesJsonLegacyExt + "|" + PackagesExcelLegacyExt + "|" +
+                          types[FeatureTypes::MarkupContainer] + "|" + types[FeatureTypes::Sketch] + "|" +
+                          types[FeatureTypes::Spraying] + "|" + types[FeatureTypes::AnimationConfiguration];
+}
+
+shared::ContainerReadLimits SaveLoadManager::ReadLimits() {
+    shared::ContainerReadLimits limits;
+    limits.Zip.MaxTotalUncompressedBytes = 2 * MaxProjectFileBytes;
+    // Every object is a few entries: a project of many small objects must not hit the count first.
+    limits.Zip.MaxEntries = 1'000'000;
+    return limits;
+}
+
+void SaveLoadManager::BuildObjectListRecursive(const ObjectPtr& obj, std::vector<ObjectPtr>& list) {
+    if (!obj || !obj->Selected()) {
+        return;
+    }
+    list.push_back(obj);
+    for (const auto& child : obj->Children()) {
+        BuildObjectListRecursive(child, list);
+    }
+}
+
+void SaveLoadManager::BuildObjectListRecursiveUpwards(const ObjectPtr& obj, std::vector<ObjectPtr>& list) {
+    for (ObjectPtr at = obj; at; at = at->Parent()) {
+        list.push_back(at);
+        if (!at->Selected()) {
+            break;
+        }
+    }
+}
+
+ContainerPtr SaveLoadManager::SerializeWithFilter(const ObjectPtr& root,
+                                                  const std::vector<ObjectTypes>& filter) {
+    std::vector<ObjectPtr> saveList;
+    for (const auto& o : _manager.GetObjectList()) {
+        if (std::find(filter.begin(), filter.end(), o->Type()) != filter.end()) {
+            BuildObjectListRecursiveUpwards(o, saveList);
+        }
+    }
+    return SerializeFilteredRecursive(root, saveList);
+}
+
+ContainerPtr SaveLoadManager::SerializeFilteredRecursive(const ObjectPtr& item,
+                                                         const std::vector<ObjectPtr>& saveList) {
+    if (std::find(saveList.begin(), saveList.end(), item) == saveList.end()) {
+        return nullptr;
+    }
+    ObjectPtr savedObject = item;
+    if (item->IsReference()) {
+        if (auto referenced = item->ReferencedObject()) {
+            savedObject = referenced;
+        }
+    }
+    auto container = RunToContainer(*savedObject);
+    if (!container) {
+        return nullptr;
+    }
+    for (const auto& child : item->Children()) {
+        if (auto childContainer = SerializeFilteredRecursive(child, saveList)) {
+            container->Dependencies.insert_or_assign(UniqueKey(container->Dependencies, child->Name()),
+                                                     std::move(childContainer));
+        }
+    }
+    return container;
+}
+
+ContainerPtr SaveLoadManager::SaveDependenciesRecursive(const ObjectPtr& item,
+                                                        SerializationContainer* parentContainer,
+                                                        bool ignoreSelected,
+                                                        std::vector<ObjectPtr>* written) {
+    if (!ignoreSelected && !item->Selected()) {
+        return nullptr;
+    }
+    if (item->Type() == ObjectTypes::File) {
+        if (parentContainer != nullptr) {
+            if (const auto* file = dynamic_cast<const FileObject*>(item.get())) {
+                // Two files of one name would overwrite each other: the second gets a free key.
+                parentContainer->FileDependencies.insert_or_assign(
+                    UniqueKey(parentContainer->FileDependencies, file->Name()), file->FileContent);
+                if (written != nullptr) {
+                    written->push_back(item);
+                }
+            }
+        }
+        return nullptr;
+    }
+    ContainerPtr container;
+    ObjectPtr savedObject = item;
+    if (item->IsReference()) {
+        auto referenced = item->ReferencedObject();
+        const bool inSave = std::find(_saveList.begin(), _saveList.end(), referenced) != _saveList.end();
+        if (referenced && !inSave) {
+            savedObject = referenced;
+        }
+    }
+    container = RunToContainer(*savedObject);
+    if (!container) {
+        return nullptr;
+    }
+    if (written != nullptr) {
+        written->push_back(savedObject);
+        if (savedObject != item) {
+            written->push_back(item);
+        }
+    }
+    for (const auto& child : item->Children()) {
+        auto childContainer = SaveDependenciesRecursive(child, container.get(), ignoreSelected, written);
+        if (childContainer) {
+            container->Dependencies.insert_or_assign(UniqueKey(container->Dependencies, child->Name()),
+                                                     std::move(childContainer));
+        }
+    }
+    return container;
+}
+
+std::vector<std::uint8_t> SaveLoadManager::SaveToBytes(const ObjectPtr& root,
+                                                       std::vector<ObjectPtr>* written) {
+    _saveList.clear();
+    BuildObjectListRecursive(root, _saveList);
+    std::vector<std::uint8_t> bytes;
+    try {
+        auto container = SaveDependenciesRecursive(root, nullptr, false, written);
+        if (container) {
+            container->Serialize(bytes);
+        }
+    } catch (...) {
+        _saveList.clear();
+        throw;
+    }
+    _saveList.clear();
+    return bytes;
+}
+
+bool SaveLoadManager::Save(const std::string& path, const ObjectPtr& root) {
+    if (!root || !root->Selected()) {
+        return false;
+    }
+    std::vector<ObjectPtr> written;
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = SaveToBytes(root, &written);
+    } catch (const base::IOError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw base::IOError("Cannot write " + path + ": " + e.what());
+    }
+    if (bytes.empty()) {
+        return false;
+    }
+    WriteFileReplacing(path, bytes);
+    // Only now is the work on disk.
+    for (const auto& object : written) {
+        object->SetPendingChanges(false);
+        if (auto* editable = dynamic_cast<IEditable*>(object.get())) {
+            editable->SetHasChanges(false);
+        }
+    }
+    return true;
+}
+
+bool SaveLoadManager::Load(const std::string& path, const ObjectPtr& parent,
+                           const std::function<void(bool)>& successCallback) {
+    bool ok = false;
+    try {
+        const auto bytes = ReadFile(path);
+        const auto container = SerializationContainer::Parse(bytes, ReadLimits());
+        Load(container, parent, false);
+        ok = true;
+    } catch (const std::exception& e) {
+        ShowError(
+            core::Format(shell::ScriptLocalization::Tree_Labels::TXT_ErrorLoadingProject(), path, e.what()));
+    }
+    if (successCallback) {
+        successCallback(ok);
+    }
+    return ok;
+}
+
+ObjectPtr SaveLoadManager::Load(const SerializationContainer& container, const ObjectPtr& parent,
+                                bool callDefaultAction) {
+    const FeatureTypes type = container.Info ? container.Info->FeatureType : FeatureTypes::Unknown;
+    if (type == FeatureTypes::Files || type == FeatureTypes::IsolationPlan) {
+        // Built whole before anything enters the tree.
+        auto object = LoadFromContainerRecursive(container, nullptr);
+        if (!object) {
+            return nullptr;
+        }
+        ObjectPtr last =
+            object->IsBaseLevel() && !object->Children().empty() ? object->Children().back() : object;
+        if (!object->IsBaseLevel()) {
+            object->SetParent(parent ? parent : _manager.DocumentRoot());
+        }
+        _manager.LoadIntoTree(object, callDefaultAction, false);
+        return last;
+    }
+    if (ObjectTypeRegistry::Instance().FindReader(type) != nullptr && type != FeatureTypes::Folder) {
+        auto object = LoadFromContainerRecursive(container, nullptr);
+        if (object) {
+            _manager.LoadAtRoot(object);
+        }
+        return object;
+    }
+    throw base::ArgumentError("Feature type not supported: " + shared::ToString(type));
+}
+
+ObjectPtr SaveLoadManager::LoadFromContainerRecursive(const SerializationContainer& container,
+                                                      const ObjectPtr& parent) {
+    const FeatureTypes type = container.Info ? container.Info->FeatureType : FeatureTypes::Unknown;
+    const auto* reader = ObjectTypeRegistry::Instance().FindReader(type);
+    if (reader == nullptr) {
+        throw base::ArgumentError("Unknown object type: " + container.Content.value_or(std::string()));
+    }
+    ObjectPtr object = (*reader)(container, parent);
+    if (!object) {
+        return nullptr;
+    }
+    object->SetExpanded(false);
+    if (!object->CanImportInTree()) {
+        return nullptr;
+    }
+    if (container.Info) {
+        object->SetName(container.Info->Name);
+    }
+    if (parent) {
+        object->SetParent(parent);
+    }
+    if (type == FeatureTypes::Files || type == FeatureTypes::Folder) {
+        for (const auto& [key, bytes] : container.FileDependencies) {
+            auto file = Make<FileObject>(Extension(key), bytes, key);
+            file->SetExpanded(false);
+            file->SetParent(object);
+        }
+    }
+    for (const auto& [key, nested] : container.Dependencies) {
+        try {
+            LoadFromContainerRecursive(*nested, object);
+        } catch (const std::exception& e) {
+            core::Logger().LogError("Error loading: " + key);
+            core::Logger().LogError(e.what());
+        }
+    }
+    if (container.Dependencies.empty()) {
+        object->ChildChanged();
+    }
+    return object;
+}
+
+}  // namespace qzr::trees

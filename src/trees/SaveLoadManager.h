@@ -1,0 +1,99 @@
+#pragma once
+
+// Project files: the user object tree, or the part of it that is ticked, written as one saved-file
+// container of feature type Files (extension "qzrf") whose nested containers are the objects, with
+// attached files as files of their parent's container; and read back into the tree.
+//
+// A write goes to a temporary file beside the target that replaces it only once complete, and the
+// written objects are marked saved only then: a failed write keeps both the old file and the marks. A
+// read checks the whole file (size, entries, nesting depth, structure) and builds the objects before
+// anything enters the tree: a damaged or hostile file changes nothing of the open tree.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shared/containers/SerializationContainer.h"
+#include "trees/IBaseQZRObject.h"
+
+namespace qzr::trees {
+
+class TreeManager;
+
+class SaveLoadManager {
+public:
+    static constexpr const char* PackagesJsonLegacyExt = "json";
+    static constexpr const char* PackagesExcelLegacyExt = "xlsx";
+    static constexpr const char* ProjectExtension = "qzrf";
+    // A project file larger than this is refused before it is read.
+    static constexpr std::uint64_t MaxProjectFileBytes = 512ull << 20;
+
+    explicit SaveLoadManager(TreeManager& manager);
+
+    // The open dialog's filter: "qzrf|qzrip|json|xlsx|qzrmk|qzrsk|qzrsp|qzrac".
+    const std::string& AllLoadableEndings() const { return _allLoadableEndings; }
+
+    // Writes the project of `root` (the selected part of its subtree) to the local file `path`. On
+    // success the written objects are marked saved; a failure throws base::IOError naming the file and
+    // the cause, and marks nothing. A root that is not selected writes nothing and returns false.
+    bool Save(const std::string& path, const ObjectPtr& root);
+    // The project file's bytes; `written` gets the objects whose saved form it holds.
+    std::vector<std::uint8_t> SaveToBytes(const ObjectPtr& root, std::vector<ObjectPtr>* written = nullptr);
+
+    // Writes `item` and its subtree into containers; files go into `parentContainer`. Null when `item`
+    // delivers no container (not selected, a placeholder, a file).
+    ContainerPtr SaveDependenciesRecursive(const ObjectPtr& item,
+                                           shared::SerializationContainer* parentContainer,
+                                           bool ignoreSelected, std::vector<ObjectPtr>* written);
+
+    // Reads the file at `path` into the tree below `parent`. A file that cannot be read or is refused is
+    // logged and shown to the user with its name and the cause; the tree is then unchanged. The callback,
+    // when given, gets the outcome in every case.
+    bool Load(const std::string& path, const ObjectPtr& parent,
+              const std::function<void(bool)>& successCallback = {});
+    // Loads a parsed container by its feature type; the loaded object (the project root's last child for a
+    // project), or null. An unsupported feature type is a base::ArgumentError.
+    ObjectPtr Load(const shared::SerializationContainer& container, const ObjectPtr& parent,
+                   bool callDefaultAction);
+    // Makes the tree object of `container` and everything nested in it under `parent` (may be null),
+    // announcing nothing. A nested container that cannot be read is logged and skipped.
+    ObjectPtr LoadFromContainerRecursive(const shared::SerializationContainer& container,
+                                         const ObjectPtr& parent);
+
+    // The part of `root`'s subtree that leads to objects of the given kinds below the model root (with
+    // their selected ancestors), for the command API; null when nothing of it is written.
+    ContainerPtr SerializeWithFilter(const ObjectPtr& root, const std::vector<ObjectTypes>& filter);
+    ContainerPtr SerializeFilteredRecursive(const ObjectPtr& item, const std::vector<ObjectPtr>& saveList);
+
+    // `obj` and then each ancestor, as long as the one reached is selected.
+    static void BuildObjectListRecursiveUpwards(const ObjectPtr& obj, std::vector<ObjectPtr>& list);
+    // The selected objects of `obj`'s subtree, parent before children (an unselected object hides its
+    // subtree).
+    static void BuildObjectListRecursive(const ObjectPtr& obj, std::vector<ObjectPtr>& list);
+
+    // `name` when no key of `taken` equals it (ignoring case), else "name(1)", "name(2)", ...
+    template <typename Map>
+    static std::string UniqueKey(const Map& taken, const std::string& name) {
+        if (!taken.contains(name)) {
+            return name;
+        }
+        for (int i = 1;; ++i) {
+            std::string candidate = name + "(" + std::to_string(i) + ")";
+            if (!taken.contains(candidate)) {
+                return candidate;
+            }
+        }
+    }
+
+    // What Parse accepts of a project file.
+    static shared::ContainerReadLimits ReadLimits();
+
+private:
+    TreeManager& _manager;
+    std::string _allLoadableEndings;
+    std::vector<ObjectPtr> _saveList;
+};
+
+}  // namespace qzr::trees

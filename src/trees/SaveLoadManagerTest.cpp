@@ -1,0 +1,269 @@
+#include "trees/SaveLoadManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shared/containers/SerializationContainer.h"
+#include "trees/FolderObject.h"
+#include "trees/ModelObject.h"
+#include "trees/TestObjects.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::trees {
+namespace {
+
+using testing::NoteObject;
+
+std::string Describe(const IBaseQZRObject& o) {
+    std::string text = o.Name();
+    if (auto* note = dynamic_cast<const NoteObject*>(&o)) {
+        text += "=" + note->Text;
+    }
+    if (auto* file = dynamic_cast<const FileObject*>(&o)) {
+        text += "(" + file->Extension + ":" +
+                std::string(file->FileContent.begin(), file->FileContent.end()) + ")";
+    }
+    if (!o.Children().empty()) {
+        text += "[";
+        for (std::size_t i = 0; i < o.Children().size(); ++i) {
+            text += (i ? "," : "") + Describe(*o.Children()[i]);
+        }
+        text += "]";
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class RecordingBoxes final : public platform::IMessageBoxService {
+public:
+    void ShowYesNo(const std::string&, const std::string&, platform::MessageBoxResult,
+                   platform::MessageBoxResult, std::function<void(platform::MessageBoxResult)>) override {}
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    std::vector<std::string> errors;
+};
+
+class SaveLoadManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterBaseObjectTypes();
+        testing::RegisterTestKinds();
+        folder = std::filesystem::temp_directory_path() /
+                 ("qzr_trees_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        boxes = std::make_shared<RecordingBoxes>();
+        core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
+        manager = std::make_unique<TreeManager>("Model");
+        projects = std::make_unique<SaveLoadManager>(*manager);
+    }
+    void TearDown() override {
+        core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(boxes.get());
+        std::filesystem::remove_all(folder);
+    }
+
+    // Model[N[a=one,report.pdf],n[b=two],c=three]
+    void BuildTree() {
+        auto root = manager->DocumentRoot();
+        auto n1 = manager->AddNewObject(root, ObjectTypes::Folder, std::string("N"));
+        auto a = std::dynamic_pointer_cast<NoteObject>(
+            manager->AddNewObject(n1, ObjectTypes::Comment, std::string("a")));
+        a->Text = "one";
+        auto file = Make<FileObject>("pdf", std::vector<std::uint8_t>{'P', 'D', 'F'}, "report.pdf");
+        file->SetParent(n1);
+        auto n2 = manager->AddNewObject(root, ObjectTypes::Folder, std::string("n"));
+        auto b = std::dynamic_pointer_cast<NoteObject>(
+            manager->AddNewObject(n2, ObjectTypes::Comment, std::string("b")));
+        b->Text = "two";
+        auto c = std::dynamic_pointer_cast<NoteObject>(
+            manager->AddNewObject(root, ObjectTypes::Comment, std::string("c")));
+        c->Text = "three";
+    }
+
+    std::string Path(const std::string& name) const { return (folder / name).string(); }
+
+    std::filesystem::path folder;
+    std::shared_ptr<RecordingBoxes> boxes;
+    std::unique_ptr<TreeManager> manager;
+    std::unique_ptr<SaveLoadManager> projects;
+};
+
+TEST_F(SaveLoadManagerTest, AProjectReadBackGivesTheSameTreeAndAnUnchangedTreeTheSameBytes) {
+    BuildTree();
+    const std::string path = Path("p.qzrf");
+    ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
+    const auto first = ReadAll(path);
+    ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
+    EXPECT_EQ(ReadAll(path), first);
+
+    // Names equal but for case get a free key; the folder keeps its own name.
+    const auto container = shared::SerializationContainer::Parse(first);
+    EXPECT_EQ(container.Info->FeatureType, shared::FeatureTypes::Files);
+    EXPECT_TRUE(container.Dependencies.contains("n(1)"));
+    EXPECT_EQ(container.Content, "{}");
+
+    TreeManager other("Other");
+    SaveLoadManager reader(other);
+    bool outcome = false;
+    ASSERT_TRUE(reader.Load(path, other.DocumentRoot(), [&outcome](bool ok) { outcome = ok; }));
+    EXPECT_TRUE(outcome);
+    EXPECT_EQ(Describe(*other.DocumentRoot()), "Other[N[report.pdf(pdf:PDF),a=one],n[b=two],c=three]");
+    EXPECT_FALSE(other.CanUndo());
+    for (const auto& o : other.GetObjectList()) {
+        if (o != other.DocumentRoot()) {
+            EXPECT_FALSE(o->Expanded()) << o->Name();
+            EXPECT_TRUE(o->Selected()) << o->Name();
+        }
+    }
+}
+
+TEST_F(SaveLoadManagerTest, OnlyTheTickedPartIsWritten) {
+    BuildTree();
+    auto n = manager->DocumentRoot()->Children()[0];
+    n->SetSelected(false);
+    const std::string path = Path("part.qzrf");
+    ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
+    TreeManager other("Other");
+    SaveLoadManager reader(other);
+    ASSERT_TRUE(reader.Load(path, other.DocumentRoot()));
+    EXPECT_EQ(Describe(*other.DocumentRoot()), "Other[n[b=two],c=three]");
+    // The left-out folder keeps its unsaved mark; the written ones lose theirs.
+    EXPECT_TRUE(n->HasPendingChanges());
+    EXPECT_FALSE(manager->DocumentRoot()->Children()[1]->HasPendingChanges());
+    manager->DocumentRoot()->SetSelected(false);
+    EXPECT_FALSE(projects->Save(Path("none.qzrf"), manager->DocumentRoot()));
+    EXPECT_FALSE(std::filesystem::exists(Path("none.qzrf")));
+}
+
+TEST_F(SaveLoadManagerTest, AFailedSaveKeepsThePendingChangesAndTheOldFile) {
+    BuildTree();
+    EXPECT_TRUE(manager->HasPendingChanges());
+    EXPECT_THROW(projects->Save(Path("missing/folder/p.qzrf"), manager->DocumentRoot()), base::IOError);
+    EXPECT_TRUE(manager->HasPendingChanges());
+
+    // A target that cannot be replaced (a folder of that name) keeps what is there.
+    std::filesystem::create_directories(Path("busy.qzrf"));
+    EXPECT_THROW(projects->Save(Path("busy.qzrf"), manager->DocumentRoot()), base::IOError);
+    EXPECT_TRUE(manager->HasPendingChanges());
+    EXPECT_FALSE(std::filesystem::exists(Path("busy.qzrf.part")));
+
+    ASSERT_TRUE(projects->Save(Path("p.qzrf"), manager->DocumentRoot()));
+    EXPECT_FALSE(manager->HasPendingChanges());
+}
+
+TEST_F(SaveLoadManagerTest, DamagedAndHostileFilesAreRefusedAndTheTreeStaysAsItWas) {
+    BuildTree();
+    std::vector<std::uint8_t> good = projects->SaveToBytes(manager->DocumentRoot());
+    manager->RenameObject(manager->DocumentRoot()->Children()[2], "renamed");
+    const std::string before = Describe(*manager->DocumentRoot());
+    const auto undoBefore = manager->UndoCount();
+
+    // Containers nested deeper than a project may be.
+    auto deep = std::make_shared<shared::SerializationContainer>();
+    {
+        shared::Metadata info;
+        info.FeatureType = shared::FeatureTypes::Folder;
+        info.Name = "d";
+        deep->Info = info;
+        deep->Content = "{}";
+        for (int i = 0; i < 40; ++i) {
+            auto outer = std::make_shared<shared::SerializationContainer>(*deep);
+            outer->Dependencies = {};
+            outer->Dependencies.insert_or_assign("d", deep);
+            deep = outer;
+        }
+        deep->Info->FeatureType = shared::FeatureTypes::Files;
+    }
+    std::vector<std::uint8_t> tooDeep;
+    deep->Serialize(tooDeep);
+    // A root of a kind no project has.
+    shared::SerializationContainer unknown;
+    unknown.Info = shared::Metadata{};
+    unknown.Info->FeatureType = shared::FeatureTypes::Orm;
+    unknown.Content = "{}";
+    std::vector<std::uint8_t> unknownRoot;
+    unknown.Serialize(unknownRoot);
+
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
+        {"empty", {}},
+        {"not a zip", {'h', 'e', 'l', 'l', 'o'}},
+        {"truncated",
+         std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
+        {"nested too deep", tooDeep},
+        {"unknown root", unknownRoot},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const std::string path = Path(name + ".qzrf");
+        WriteAll(path, bytes);
+        boxes->errors.clear();
+        bool outcome = true;
+        EXPECT_FALSE(projects->Load(path, manager->DocumentRoot(), [&outcome](bool ok) { outcome = ok; }));
+        EXPECT_FALSE(outcome);
+        ASSERT_EQ(boxes->errors.size(), 1u);
+        EXPECT_NE(boxes->errors[0].find(path), std::string::npos) << boxes->errors[0];
+        EXPECT_EQ(Describe(*manager->DocumentRoot()), before);
+        EXPECT_EQ(manager->UndoCount(), undoBefore);
+    }
+    EXPECT_FALSE(projects->Load(Path("absent.qzrf"), manager->DocumentRoot()));
+}
+
+TEST_F(SaveLoadManagerTest, ABrokenNestedContainerDoesNotStopTheRest) {
+    shared::SerializationContainer project;
+    std::optional<core::DateTime> date;
+    project = *MakeGroupContainer("p", shared::FeatureTypes::Files, date);
+    auto bad = MakeGroupContainer("bad", shared::FeatureTypes::Orm, date);
+    auto good = MakeGroupContainer("good", shared::FeatureTypes::Folder, date);
+    project.Dependencies.insert_or_assign("bad", bad);
+    project.Dependencies.insert_or_assign("good", good);
+    projects->Load(project, manager->DocumentRoot(), false);
+    EXPECT_EQ(Describe(*manager->DocumentRoot()), "Model[good]");
+}
+
+TEST_F(SaveLoadManagerTest, AReferenceToAnObjectLeftOutIsWrittenAsAFullCopy) {
+    auto root = manager->DocumentRoot();
+    auto note = std::dynamic_pointer_cast<NoteObject>(
+        manager->AddNewObject(root, ObjectTypes::Comment, std::string("n")));
+    note->Text = "body";
+    manager->ReferenceObject(note, root, -1);
+    note->SetSelected(false);
+    const auto bytes = projects->SaveToBytes(root);
+    const auto container = shared::SerializationContainer::Parse(bytes);
+    ASSERT_TRUE(container.Dependencies.contains("Ref of n"));
+    EXPECT_EQ(container.Dependencies.at("Ref of n")->Content, "body");
+    EXPECT_EQ(projects->AllLoadableEndings(), "qzrf|qzrip|json|xlsx|qzrmk|qzrsk|qzrsp|qzrac");
+}
+
+TEST_F(SaveLoadManagerTest, AFilteredPartHoldsThePathsToTheWantedKinds) {
+    BuildTree();
+    auto root = manager->DocumentRoot();
+    manager->AddNewObject(root, ObjectTypes::Folder, std::string("empty"));
+    const auto container = projects->SerializeWithFilter(root, {ObjectTypes::Comment});
+    ASSERT_TRUE(container);
+    std::vector<std::string> keys;
+    for (const auto& [key, nested] : container->Dependencies) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"N", "n(1)", "c"}));
+    // Files are not what was asked for.
+    EXPECT_TRUE(container->Dependencies.at("N")->FileDependencies.empty());
+    EXPECT_TRUE(container->Dependencies.at("N")->Dependencies.contains("a"));
+}
+
+}  // namespace
+}  // namespace qzr::trees

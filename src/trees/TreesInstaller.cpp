@@ -1,0 +1,36 @@
+#include "trees/TreesInstaller.h"
+
+#include "core/services/InstanceLocator.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "trees/SaveLoadManager.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::trees {
+
+TreesInstallation::TreesInstallation() = default;
+TreesInstallation::TreesInstallation(TreesInstallation&&) noexcept = default;
+TreesInstallation& TreesInstallation::operator=(TreesInstallation&&) noexcept = default;
+TreesInstallation::~TreesInstallation() = default;
+
+void TreesInstallation::Uninstall() {
+    if (Projects) {
+        core::InstanceLocator::UnregisterInstance<SaveLoadManager>(Projects.get());
+    }
+    if (Trees) {
+        core::InstanceLocator::UnregisterInstance<TreeManager>(Trees.get());
+    }
+    Projects.reset();
+    Trees.reset();
+}
+
+TreesInstallation InstallTrees() {
+    RegisterBaseObjectTypes();
+    TreesInstallation installation;
+    installation.Trees = std::make_shared<TreeManager>(shell::ScriptLocalization::Tree_Labels::TXT_Model());
+    core::InstanceLocator::RegisterInstance<TreeManager>(installation.Trees, true);
+    installation.Projects = std::make_shared<SaveLoadManager>(*installation.Trees);
+    core::InstanceLocator::RegisterInstance<SaveLoadManager>(installation.Projects, true);
+    return installation;
+}
+
+}  // namespace qzr::trees
