@@ -148,7 +148,8 @@ TEST_F(AuthenticationManagerTest, ForgottenPasswordsAndClearedConfigurationsKeep
         std::ifstream in(folder / "settings.json");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }();
-    EXPECT_EQ(file.find("lee"), std::string::npos);
+    // (As a JSON text of its own: the three letters may well turn up inside the encrypted Base64 text.)
+    EXPECT_EQ(file.find("\"lee\""), std::string::npos) << file;
 
     manager->Remove(L);
     EXPECT_FALSE(manager->GetProjectsAuthenticationData().contains(L));
