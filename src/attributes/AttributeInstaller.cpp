@@ -12,6 +12,7 @@
 #include "attributes/keys_and_sets/AttributeKeysLoader.h"
 #include "attributes/query/SelectionAttributeSet.h"
 #include "attributes/search/DocumentLinkConditionSearch.h"
+#include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
 #include "attributes/tree/AttributeTreeRepository.h"
 #include "base/Errors.h"
@@ -143,6 +144,8 @@ void InstallSearches(AttributeInstallation& attributes) {
     core::InstanceLocator::RegisterInstance(attributes.ModelSearch, true);
     attributes.SheetSearch = std::make_shared<SorviPidSearchManager>();
     core::InstanceLocator::RegisterInstance(attributes.SheetSearch, true);
+    attributes.SearchManagers = std::make_shared<SearchManagerFactory>();
+    core::InstanceLocator::RegisterInstance(attributes.SearchManagers, true);
 }
 
 void AttributeInstallation::Uninstall() {
@@ -157,6 +160,7 @@ void AttributeInstallation::Uninstall() {
     Unregister(StringStore);
     Unregister(ModelSearch);
     Unregister(SheetSearch);
+    Unregister(SearchManagers);
     Unregister(LinkConditions);
 }
 

@@ -26,6 +26,7 @@ class ChangeableAttributeMasterRepositoryManager;
 class CustomAttributeRepositoryManager;
 class DefaultSearchManager;
 class ISelectedObjects;
+class SearchManagerFactory;
 class SorviPidSearchManager;
 
 struct AttributeInstallation {
@@ -41,6 +42,8 @@ struct AttributeInstallation {
     std::shared_ptr<model::ILinkConditionSearch> LinkConditions;
     std::shared_ptr<DefaultSearchManager> ModelSearch;
     std::shared_ptr<SorviPidSearchManager> SheetSearch;
+    // Makes the search panel's managers, one per result group and search.
+    std::shared_ptr<SearchManagerFactory> SearchManagers;
 
     AttributeInstallation();
     AttributeInstallation(AttributeInstallation&&) noexcept;

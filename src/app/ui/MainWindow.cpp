@@ -1,7 +1,10 @@
 #include "app/ui/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QScreen>
@@ -23,6 +26,8 @@
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
+#include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchTerms.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
@@ -35,6 +40,7 @@
 #include "model/render/RenderController.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/RedirectChannel.h"
+#include "platform/settings/StoredSettings.h"
 #include "qzr/Version.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/Shell.h"
@@ -225,6 +231,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
         pages->setCurrentWidget(start);
     }
     setCentralWidget(pages);
+    AddSearchPanel();
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
     core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
@@ -249,6 +256,29 @@ MainWindow::~MainWindow() {
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
     WindowFrames().OnOwnPicture = nullptr;
     engine::SceneRenderer::Install();
+}
+
+// The search panel docks beside the view, hidden until asked for; its history lives in the stored settings.
+void MainWindow::AddSearchPanel() {
+    _searchDock = new QDockWidget(attributes::SearchTerm("RightMenu/Search/TXT_InputPlaceholder"), this);
+    _searchDock->setObjectName("SearchDock");
+    _searchPanel = new attributes::SearchPanel(nullptr, platform::StoredSettings::Current(), _searchDock);
+    _searchDock->setWidget(_searchPanel);
+    addDockWidget(Qt::RightDockWidgetArea, _searchDock);
+    _searchDock->hide();
+    auto* show = new QAction(attributes::SearchTerm("RightMenu/Search/TXT_SearchPanel"), this);
+    show->setObjectName("ShowSearchPanel");
+    show->setShortcut(QKeySequence::Find);
+    show->setShortcutContext(Qt::WindowShortcut);
+    connect(show, &QAction::triggered, this, &MainWindow::ShowSearchPanel);
+    addAction(show);
+}
+
+void MainWindow::ShowSearchPanel() {
+    _searchDock->show();
+    _searchDock->raise();
+    _searchPanel->Input()->setFocus(Qt::ShortcutFocusReason);
+    _searchPanel->Input()->selectAll();
 }
 
 void MainWindow::UpdateTitle() {

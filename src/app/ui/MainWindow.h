@@ -11,6 +11,12 @@
 
 class QSurfaceFormat;
 
+class QDockWidget;
+
+namespace qzr::attributes {
+class SearchPanel;
+}
+
 namespace qzr::engine {
 class EngineView;
 }
@@ -25,6 +31,10 @@ public:
     ~MainWindow() override;
 
     engine::EngineView* view() const { return _view; }
+    attributes::SearchPanel* searchPanel() const { return _searchPanel; }
+
+    // Shows the search panel beside the view with the keyboard in its input (Ctrl+F).
+    void ShowSearchPanel();
 
     // Sizes the window to `wanted`, but never beyond the screen's available area, and sets its least size.
     void ResizeToFit(int width, int height);
@@ -35,7 +45,11 @@ protected:
 private:
     void UpdateTitle();
 
+    void AddSearchPanel();
+
     engine::EngineView* _view;
+    QDockWidget* _searchDock = nullptr;
+    attributes::SearchPanel* _searchPanel = nullptr;
     std::uint64_t _pictureToken = 0;
     bool _titleNamesPackage = false;
 };
