@@ -16,8 +16,10 @@ public:
     DocumentRepository Documents;
     DocumentRepository Drawings;
 
+    virtual ~SearchManagerFactory() = default;
+
     // A manager for the group; None (or a value outside the enumeration) is a base::NotSupportedError.
-    std::unique_ptr<ISearchManager> Create(SearchTypes searchType) const;
+    virtual std::unique_ptr<ISearchManager> Create(SearchTypes searchType) const;
 };
 
 }  // namespace qzr::attributes
