@@ -18,6 +18,7 @@
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/WorkerRoutine.h"
+#include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -72,6 +73,47 @@ AttributeInstallation InstallAttributes() {
     return attributes;
 }
 
+namespace {
+
+// The P&ID sheets' attribute keys and set mapping, when the package has them; without them the sheets'
+// search finds nothing, and the 3D model's attributes stay as they are.
+core::Routine LoadSheetAttributes(AttributeInstallation& attributes, model::ModelFilePathProvider& paths) {
+    namespace SM = model::SerializationModel;
+    constexpr auto source = AttributeSource::SorviPid;
+    shared::ChunkedData mappingBytes;
+    SM::AttributeSetMapping mapping;
+    try {
+        co_yield platform::Download(
+            std::make_shared<platform::RequestPath>(paths.GetAttributeSetMappingFileName(source)),
+            mappingBytes);
+        co_yield core::OnWorker(
+            [&] { mapping = model::ZipUtils::Extract<SM::AttributeSetMapping>(mappingBytes->ToArray()); });
+    } catch (const std::exception& e) {
+        core::Logger().Log(std::string("The P&ID sheets have no attributes to search: ") + e.what());
+        co_return;
+    }
+    paths.AttributeSetMappings[source] = std::move(mapping);
+    std::optional<std::vector<std::string>> keys;
+    auto keysLoader =
+        std::make_shared<AttributeKeysLoader>(source, [&](bool success, std::vector<std::string> loaded) {
+            if (success) {
+                keys = std::move(loaded);
+            }
+        });
+    core::ExecutionController::Instance()->EnqueueJob(keysLoader);
+    while (!keysLoader->IsFinished()) {
+        co_yield nullptr;
+    }
+    if (!keys) {
+        core::Logger().LogWarning(paths.GetAttributeKeysFilePath(source).ToString() + " could not be read");
+        co_return;
+    }
+    AttributeKeyRepository::SortKeys(*keys);
+    (*attributes.Keys)[source].SetAvailableAttributes(std::move(*keys));
+}
+
+}  // namespace
+
 core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::ModelFilePathProvider& paths) {
     namespace SM = model::SerializationModel;
     constexpr auto source = AttributeSource::Default;
@@ -123,6 +165,7 @@ core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::Mode
     }
     AttributeKeyRepository::SortKeys(*keys);
     (*attributes.Keys)[source].SetAvailableAttributes(std::move(*keys));
+    co_yield LoadSheetAttributes(attributes, paths);
 }
 
 core::Routine LoadDefaultTreeLevels(AttributeInstallation& attributes) {

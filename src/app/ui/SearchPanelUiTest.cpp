@@ -19,6 +19,7 @@
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/ui/SearchPanel.h"
 #include "attributes/ui/SearchResultsList.h"
+#include "attributes/ui/SorviPidSearchResultFilter.h"
 #include "engine/render/Camera.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
@@ -230,6 +231,58 @@ TEST(SearchPanelUiTest, ASearchTypedWhileAnotherRunsGetsOnlyItsOwnResults) {
     EXPECT_EQ(panel->HistoryDropdown()->itemText(0), "vessel");
     EXPECT_EQ(panel->HistoryDropdown()->itemText(1), "beam");
     EXPECT_EQ(panel->HistoryDropdown()->count(), 2);
+}
+
+}  // namespace
+}  // namespace qzr::app
+
+namespace qzr::app {
+namespace {
+
+TEST(SearchPanelUiTest, ASheetSearchFindsTheSheetsElementsAndFiltersThemByDrawing) {
+    SearchSettings settings;
+    test::SampleWindowRun run("qzr-search-panel-pid-ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    MainWindow& window = run.Window();
+    window.ShowSearchPanel();
+    SearchPanel* panel = window.searchPanel();
+    // The sheets' elements are numbered once their mapping is read.
+    auto* registry = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    ASSERT_TRUE(run.RunUntil([&] { return registry->GetSorviPidElementStorage()->IsInitialized(); }));
+
+    // Both sheets show pipes; the drums' sheet shows the drums.
+    TypeAndSearch(panel->Input(), "D-10*");
+    ASSERT_TRUE(run.RunUntil([&] { return panel->GetMode() == SearchPanel::Mode::Finished; }));
+    auto* sheets = panel->List(SearchTypes::SorviPid);
+    ASSERT_NE(sheets, nullptr);
+    const int tagRow = RowNamed(*sheets, "Tag");
+    ASSERT_GE(tagRow, 0) << sheets->ItemCount();
+    const auto tagHits = sheets->Item(tagRow).Category->SearchValueCollections.GetMergedIds();
+    ASSERT_EQ(tagHits.size(), 2u);
+    for (const auto& hit : tagHits) {
+        EXPECT_EQ(hit.Source, model::elements::ElementSource::SorviPid);
+        EXPECT_EQ(attributes::SorviPidSearchResultFilter::DrawingName(hit), "PID-200 Drums");
+    }
+    QComboBox* filter = sheets->FilterDropdown();
+    ASSERT_NE(filter, nullptr);
+    ASSERT_GE(filter->count(), 5);
+    const int tab = panel->Tabs()->indexOf(sheets);
+    EXPECT_TRUE(panel->Tabs()->isTabVisible(tab));
+
+    // Unchecking the drums' sheet hides the tag item: its hits all lie there.
+    int drums = -1;
+    for (int i = 4; i < filter->count(); ++i) {
+        if (filter->itemText(i) == "PID-200 Drums") {
+            drums = i;
+        }
+    }
+    ASSERT_GE(drums, 4);
+    const int listed = filter->count() - 4;
+    filter->setCurrentIndex(drums - 1);
+    QTest::keyClick(filter, Qt::Key_Down);
+    EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith(QString("%1/%2").arg(listed - 1).arg(listed)))
+        << panel->Tabs()->tabText(tab).toStdString();
+    EXPECT_TRUE(sheets->View()->isRowHidden(tagRow));
 }
 
 }  // namespace
