@@ -262,7 +262,13 @@ MainWindow::~MainWindow() {
 void MainWindow::AddSearchPanel() {
     _searchDock = new QDockWidget(attributes::SearchTerm("RightMenu/Search/TXT_InputPlaceholder"), this);
     _searchDock->setObjectName("SearchDock");
-    _searchPanel = new attributes::SearchPanel(nullptr, platform::StoredSettings::Current(), _searchDock);
+    platform::StoredSettings* settings = nullptr;
+    try {
+        settings = &platform::StoredSettings::Current();
+    } catch (const std::exception& e) {
+        core::Logger().LogWarning(std::string("The search history is not kept: ") + e.what());
+    }
+    _searchPanel = new attributes::SearchPanel(nullptr, settings, _searchDock);
     _searchDock->setWidget(_searchPanel);
     addDockWidget(Qt::RightDockWidgetArea, _searchDock);
     _searchDock->hide();

@@ -61,7 +61,7 @@ void SearchHistory::Add(const std::string& term) {
 }
 
 SearchPanel::SearchPanel(std::shared_ptr<const SearchManagerFactory> factory,
-                         platform::StoredSettings& settings, QWidget* parent)
+                         platform::StoredSettings* settings, QWidget* parent)
     : QWidget(parent), _factory(std::move(factory)), _settings(settings) {
     setObjectName("SearchPanel");
     auto* layout = new QVBoxLayout(this);
@@ -137,7 +137,9 @@ SearchPanel::SearchPanel(std::shared_ptr<const SearchManagerFactory> factory,
         _historyDropdown->setCurrentIndex(-1);
     });
 
-    _history.Load(_settings);
+    if (_settings != nullptr) {
+        _history.Load(*_settings);
+    }
     RefreshHistory();
     SetMode(Mode::Normal);
     OnTextChanged(_input->text());
@@ -145,8 +147,16 @@ SearchPanel::SearchPanel(std::shared_ptr<const SearchManagerFactory> factory,
 
 SearchPanel::~SearchPanel() {
     ++_generation;
+    StoreHistory();
+}
+
+// Written after every search as well as at the end, so that a program that ends abruptly keeps it.
+void SearchPanel::StoreHistory() {
+    if (_settings == nullptr) {
+        return;
+    }
     try {
-        _history.Store(_settings);
+        _history.Store(*_settings);
     } catch (const std::exception& e) {
         core::Logger().LogError(std::string("The search history cannot be saved: ") + e.what());
     }
@@ -209,6 +219,7 @@ void SearchPanel::Search(const QString& text) {
     QTimer::singleShot(0, this, [this, generation] { StartSubSearches(generation); });
     _history.Add(text.toStdString());
     RefreshHistory();
+    StoreHistory();
 }
 
 void SearchPanel::StartSubSearches(std::uint64_t generation) {

@@ -55,8 +55,9 @@ public:
     enum class Mode : std::int32_t { Normal = 0, Typing = 1, Searching = 2, Aborted = 3, Finished = 4 };
 
     // The factory makes each group's manager anew for every search (without one, the factory the start-up
-    // registered for the loaded package); the settings hold the history.
-    SearchPanel(std::shared_ptr<const SearchManagerFactory> factory, platform::StoredSettings& settings,
+    // registered for the loaded package); the settings hold the history (without them it lasts as long as
+    // the panel).
+    SearchPanel(std::shared_ptr<const SearchManagerFactory> factory, platform::StoredSettings* settings,
                 QWidget* parent = nullptr);
     ~SearchPanel() override;
 
@@ -96,7 +97,8 @@ private:
     QString TabName(SearchTypes type) const;
 
     std::shared_ptr<const SearchManagerFactory> _factory;
-    platform::StoredSettings& _settings;
+    platform::StoredSettings* _settings;
+    void StoreHistory();
     SearchHistory _history;
     std::vector<SearchResultsList*> _lists;
     QLineEdit* _input;

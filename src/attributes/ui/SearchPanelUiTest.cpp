@@ -140,7 +140,7 @@ protected:
     ~SearchPanelTest() override { std::filesystem::remove_all(_folder); }
 
     std::unique_ptr<SearchPanel> MakePanel() {
-        auto panel = std::make_unique<SearchPanel>(Factory, *Settings);
+        auto panel = std::make_unique<SearchPanel>(Factory, Settings.get());
         panel->resize(400, 600);
         panel->show();
         return panel;
