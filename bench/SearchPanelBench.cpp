@@ -108,6 +108,7 @@ struct OpenWindow {
         while (!condition() && Clock::now() < deadline) {
             QApplication::processEvents();
             window->view()->RunFrame();
+            ++frames;
         }
     }
     void Frames(int count) {
@@ -117,6 +118,8 @@ struct OpenWindow {
         }
     }
 
+    // Frames run so far: the search's jobs take a step a frame.
+    long frames = 0;
     int argc = 1;
     char name[20] = "bench_searchpanel";
     char* argv[2] = {name, nullptr};
@@ -143,24 +146,24 @@ void BM_SearchPanelReturnToHits(benchmark::State& state) {
         panel->Reset();
         QTest::keyClicks(panel->Input(), "Beam");
         const auto start = Clock::now();
+        const long framesBefore = open.frames;
         QTest::keyClick(panel->Input(), Qt::Key_Return);
         open.RunUntil([&] {
             return model->ItemCount() > 0 || panel->GetMode() == attributes::SearchPanel::Mode::Finished;
         });
         first = Since(start);
+        const long firstFrames = open.frames - framesBefore;
         open.RunUntil([&] { return panel->GetMode() == attributes::SearchPanel::Mode::Finished; });
         all = Since(start);
         rows = model->ItemCount();
         // The first search reads the attribute sets it needs; the next finds them read.
         std::printf(
-            "Return to first hits listed: %.0f ms (goal <= 200 ms); to all hits: %.0f ms; %d result rows\n",
-            first, all, rows);
+            "Return to first hits listed: %.0f ms (goal <= 200 ms) in %ld frames; to all hits: %.0f ms in "
+            "%ld frames; %d result rows\n",
+            first, firstFrames, all, open.frames - framesBefore, rows);
     }
     state.counters["first_ms"] = first;
     state.counters["all_ms"] = all;
-    std::printf(
-        "Return to first hits listed: %.0f ms (goal <= 200 ms); to all hits: %.0f ms; %d result rows\n",
-        first, all, rows);
 }
 BENCHMARK(BM_SearchPanelReturnToHits)->Iterations(2)->Unit(benchmark::kMillisecond);
 
