@@ -13,11 +13,13 @@
 #include "attributes/keys_and_sets/AttributeUtils.h"
 #include "attributes/query/SelectionAttributeSet.h"
 #include "attributes/search/DocumentLinkConditionSearch.h"
+#include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
 #include "attributes/tree/AttributeTreeRepository.h"
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/WorkerRoutine.h"
+#include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/files/ModelFilePathProvider.h"
@@ -100,6 +102,31 @@ AttributeInstallation InstallAttributes() {
     return attributes;
 }
 
+namespace {
+
+// The P&ID sheets' attribute keys and set mapping, when the package has them; without them the sheets'
+// search finds nothing, and the 3D model's attributes stay as they are.
+core::Routine LoadSheetAttributes(AttributeInstallation& attributes, model::ModelFilePathProvider& paths) {
+    namespace SM = model::SerializationModel;
+    constexpr auto source = AttributeSource::SorviPid;
+    shared::ChunkedData mappingBytes;
+    SM::AttributeSetMapping mapping;
+    try {
+        co_yield platform::Download(
+            std::make_shared<platform::RequestPath>(paths.GetAttributeSetMappingFileName(source)),
+            mappingBytes);
+        co_yield core::OnWorker(
+            [&] { mapping = model::ZipUtils::Extract<SM::AttributeSetMapping>(mappingBytes->ToArray()); });
+    } catch (const std::exception& e) {
+        core::Logger().Log(std::string("The P&ID sheets have no attributes to search: ") + e.what());
+        co_return;
+    }
+    paths.AttributeSetMappings[source] = std::move(mapping);
+    co_yield LoadAttributeKeys(attributes, paths, source);
+}
+
+}  // namespace
+
 core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::ModelFilePathProvider& paths) {
     namespace SM = model::SerializationModel;
     constexpr auto source = AttributeSource::Default;
@@ -136,7 +163,7 @@ core::Routine LoadAttributeStores(AttributeInstallation& attributes, model::Mode
     paths.AttributeLookupGroupMappings[source] = std::move(lookupGroupMapping);
 
     co_yield LoadAttributeKeys(attributes, paths, AttributeSource::Default);
-    co_yield LoadAttributeKeys(attributes, paths, AttributeSource::SorviPid);
+    co_yield LoadSheetAttributes(attributes, paths);
 }
 
 core::Routine LoadDefaultTreeLevels(AttributeInstallation& attributes) {
@@ -158,6 +185,8 @@ void InstallSearches(AttributeInstallation& attributes) {
     core::InstanceLocator::RegisterInstance(attributes.ModelSearch, true);
     attributes.SheetSearch = std::make_shared<SorviPidSearchManager>();
     core::InstanceLocator::RegisterInstance(attributes.SheetSearch, true);
+    attributes.SearchManagers = std::make_shared<SearchManagerFactory>();
+    core::InstanceLocator::RegisterInstance(attributes.SearchManagers, true);
 }
 
 void AttributeInstallation::Uninstall() {
@@ -173,6 +202,7 @@ void AttributeInstallation::Uninstall() {
     Unregister(StringStore);
     Unregister(ModelSearch);
     Unregister(SheetSearch);
+    Unregister(SearchManagers);
     Unregister(LinkConditions);
 }
 

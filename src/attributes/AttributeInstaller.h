@@ -28,6 +28,7 @@ class ChangeableAttributeMasterRepositoryManager;
 class CustomAttributeRepositoryManager;
 class DefaultSearchManager;
 class ISelectedObjects;
+class SearchManagerFactory;
 class SorviPidSearchManager;
 
 // The 3D model's attribute keys could not be read; the start-up stops with this.
@@ -51,6 +52,8 @@ struct AttributeInstallation {
     std::shared_ptr<model::ILinkConditionSearch> LinkConditions;
     std::shared_ptr<DefaultSearchManager> ModelSearch;
     std::shared_ptr<SorviPidSearchManager> SheetSearch;
+    // Makes the search panel's managers, one per result group and search.
+    std::shared_ptr<SearchManagerFactory> SearchManagers;
 
     AttributeInstallation();
     AttributeInstallation(AttributeInstallation&&) noexcept;

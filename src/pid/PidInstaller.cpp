@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
@@ -147,6 +148,20 @@ public:
         }
     }
 
+    Drawing CurrentOpenPid() const override {
+        auto* views = Views();
+        return views != nullptr ? views->GetCurrentOpenPid() : nullptr;
+    }
+    std::vector<Drawing> AllOpenPids() const override {
+        std::vector<Drawing> open;
+        if (auto* views = Views()) {
+            for (auto& sheet : views->GetAllOpenPids()) {
+                open.push_back(std::move(sheet));
+            }
+        }
+        return open;
+    }
+
 private:
     ViewLoadManager* Views() const { return _viewsLifetime.expired() ? nullptr : _views; }
 
@@ -181,6 +196,14 @@ void StartDrawingRepository(PidInstallation& pid,
         pid.Drawings = std::make_unique<DrawingRepository>(std::move(downloaders), paths, pid.MasterElements);
         pid.Drawings->Start();
     }
+    // The search panel's drawing search reads the list as it is when a search starts.
+    core::InitializationObserver::Observe<attributes::SearchManagerFactory>(
+        [](attributes::SearchManagerFactory* f) {
+            f->Drawings = [] {
+                auto* drawings = core::InstanceLocator::Resolve<DrawingRepository>();
+                return drawings != nullptr ? drawings->GetDrawings() : DrawingRepository::DrawingList();
+            };
+        });
 }
 
 void PidInstallation::Uninstall() {

@@ -17,6 +17,7 @@
 #include "testing/core/CapturingLogger.h"
 #include "testing/sample/SamplePackageFiles.h"
 #include "testing/sample/SamplePlant.h"
+#include "testing/sample/SampleSheets.h"
 
 namespace qzr::testing {
 namespace {
@@ -80,8 +81,14 @@ protected:
     model::AttributeStores _stores;
 };
 TEST_F(SampleAttributesTest, LookupGroupsGiveEveryObjectItsAttributesInOrder) {
-    EXPECT_EQ(_guids.Store.size(), _plant.Objects.size());
-    EXPECT_TRUE(std::is_sorted(_guids.Store.begin(), _guids.Store.end(), SM::GuidSortComparer::Instance()));
+    // The plant's objects in GUID order, then the sheets' elements, which only the sheets' attributes name.
+    const auto sheetElements = SampleSheets::Build(_plant).PidElements;
+    ASSERT_EQ(_guids.Store.size(), _plant.Objects.size() + sheetElements.size());
+    const auto plantEnd = _guids.Store.begin() + static_cast<std::ptrdiff_t>(_plant.Objects.size());
+    EXPECT_TRUE(std::is_sorted(_guids.Store.begin(), plantEnd, SM::GuidSortComparer::Instance()));
+    for (std::size_t i = 0; i < sheetElements.size(); ++i) {
+        EXPECT_EQ(_guids.Store[_plant.Objects.size() + i], sheetElements[i].Uid);
+    }
     const auto mapping =
         Files::Extract<SM::AttributeLookupGroupMapping>(Files::AttributeLookupGroupMappingUrl());
     ASSERT_GT(mapping.AttributeFileBounds.size(), 1U);

@@ -51,8 +51,8 @@ SM::StringIdentifier Direct(const std::string& text) {
 // reader must resolve.
 class AttributeFilesWriter {
 public:
-    AttributeFilesWriter(const SamplePlant& plant, const PackageWriter& writer)
-        : _plant(plant), _writer(writer) {
+    AttributeFilesWriter(const SamplePlant& plant, const SampleSheets& sheets, const PackageWriter& writer)
+        : _plant(plant), _sheets(sheets), _writer(writer) {
         for (const auto& object : plant.Objects) {
             for (const auto& attribute : object.Attributes) {
                 if (std::find(_keys.begin(), _keys.end(), attribute.Key) == _keys.end()) {
@@ -83,7 +83,12 @@ public:
         for (const auto index : _order) {
             guids.Store.push_back(_plant.Objects[index].Uid);
         }
+        // The sheets' elements follow the plant's objects: their attribute files number them from there.
+        for (const auto& element : _sheets.PidElements) {
+            guids.Store.push_back(element.Uid);
+        }
         _writer.WriteMessage("Data/objectGuidStore/objectGuidStore.bytes", guids);
+        WriteSheetAttributes();
         _writer.WriteMessage("Data/attributeKeys.bytes", SM::AttributeKeyList{_keys});
         WriteLookupGroups();
         WriteAttributeSets();
@@ -160,7 +165,40 @@ private:
         _writer.WriteMessage("Data/attributeSets/AttributeSetMapping.bytes", mapping);
     }
 
+    // The sheets' keys and one attribute set file of all their values, texts written out.
+    void WriteSheetAttributes() {
+        std::vector<std::string> keys;
+        for (const auto& element : _sheets.PidElements) {
+            for (const auto& attribute : element.Attributes) {
+                if (std::find(keys.begin(), keys.end(), attribute.Key) == keys.end()) {
+                    keys.push_back(attribute.Key);
+                }
+            }
+        }
+        _writer.WriteMessage("Data/attributeKeysSorviPid.bytes", SM::AttributeKeyList{keys});
+        SM::AttributeSetMapping mapping;
+        SM::AttributeSetCollection sets;
+        for (const auto& key : keys) {
+            mapping.AttributeSetLookup[key] = 0;
+            SM::AttributeSetRepresentation set;
+            set.Key = Direct(key);
+            for (std::size_t i = 0; i < _sheets.PidElements.size(); ++i) {
+                for (const auto& attribute : _sheets.PidElements[i].Attributes) {
+                    if (attribute.Key == key) {
+                        set.AttributeValueIds[Direct(attribute.Value)].push_back(
+                            static_cast<std::int32_t>(_order.size() + i));
+                    }
+                }
+            }
+            sets.AttributeSets.push_back(std::move(set));
+        }
+        _writer.WriteMessage("Data/attributeSetsSorviPid/0.bytes",
+                             SM::AttributeSetContainer{{}, std::move(sets)});
+        _writer.WriteMessage("Data/attributeSetsSorviPid/AttributeSetMapping.bytes", mapping);
+    }
+
     const SamplePlant& _plant;
+    const SampleSheets& _sheets;
     const PackageWriter& _writer;
     std::vector<std::string> _keys;
     std::unordered_map<std::string, int> _uses;
@@ -204,8 +242,9 @@ void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path&
                 MeshNodeWriter::Write(NodeParts(collection), plant.Project.DataModelMajorVersion));
         }
     }
-    AttributeFilesWriter(plant, writer).Write();
-    SampleSheets::Build(plant).Write(writer);
+    const SampleSheets sheets = SampleSheets::Build(plant);
+    AttributeFilesWriter(plant, sheets, writer).Write();
+    sheets.Write(writer);
 }
 
 }  // namespace qzr::testing

@@ -47,6 +47,7 @@ public:
 
     core::Guid Equipment(const std::string& tag, const std::string& service) {
         const core::Guid uid = Next();
+        Describe(uid, tag, "Equipment");
         const double x = 60.0 + 110.0 * _equipment++;
         _body += "<g id=\"" + tag + "\" uid=\"" + uid.ToString() + "\">";
         _body += "<path d=\"M " + Number(x) +
@@ -66,6 +67,7 @@ public:
 
     core::Guid Pipe(const std::string& lineNumber) {
         const core::Guid uid = Next();
+        Describe(uid, lineNumber, "Pipe");
         const double y = 250.0 + 24.0 * _pipes++;
         _body += "<path IsPipe=\"1\" id=\"" + lineNumber + "\" uid=\"" + uid.ToString() + "\" d=\"M 40 " +
                  Number(y) + " H 500 V " + Number(y + 10) +
@@ -99,6 +101,12 @@ public:
     }
 
 private:
+    void Describe(const core::Guid& uid, const std::string& tag, const std::string& kind) {
+        const auto& drawing = *_out.PidMapping.Drawings.at(static_cast<std::size_t>(_index));
+        _out.PidElements.push_back(
+            {uid, {{"Tag", tag}, {"Type", kind}, {"Drawing_NAME", drawing.DisplayName.value_or("")}}});
+    }
+
     core::Guid Next() { return core::Guid::FromHalves(_seed + _count++, 0x50494453414d504cULL); }
 
     SampleSheets& _out;

@@ -29,8 +29,16 @@ struct SampleDrawing {
     std::string Text;
 };
 
+// The attributes of one P&ID element, which the sheets' search finds.
+struct SamplePidElement {
+    core::Guid Uid;
+    std::vector<SampleAttribute> Attributes;
+};
+
 struct SampleSheets {
     std::vector<SampleSheet> Sheets;
+    // Every element of the sheets in drawing order: its tag or line number, its kind and its drawing's name.
+    std::vector<SamplePidElement> PidElements;
     std::vector<SampleDrawing> Drawings;
     model::SerializationModel::SorviPidDrawingObjectMapping PidMapping;
     model::SerializationModel::DrawingObjectMapping DrawingMapping;

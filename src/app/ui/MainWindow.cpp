@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QDockWidget>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QScreen>
@@ -27,6 +29,8 @@
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
 #include "core/jobs/ExecutionController.h"
+#include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchTerms.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
@@ -43,6 +47,7 @@
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/RedirectChannel.h"
+#include "platform/settings/StoredSettings.h"
 #include "qzr/Version.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/AuthenticationViewer.h"
@@ -243,6 +248,7 @@ MainWindow::MainWindow(QWidget* parent)
         _pages->setCurrentWidget(AddStartScreen());
     }
     setCentralWidget(_pages);
+    AddSearchPanel();
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
     core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
@@ -290,6 +296,35 @@ StartScreen* MainWindow::AddStartScreen() {
         _pages);
     _pages->addWidget(start);
     return start;
+}
+
+// The search panel docks beside the view, hidden until asked for; its history lives in the stored settings.
+void MainWindow::AddSearchPanel() {
+    _searchDock = new QDockWidget(attributes::SearchTerm("RightMenu/Search/TXT_InputPlaceholder"), this);
+    _searchDock->setObjectName("SearchDock");
+    platform::StoredSettings* settings = nullptr;
+    try {
+        settings = &platform::StoredSettings::Current();
+    } catch (const std::exception& e) {
+        core::Logger().LogWarning(std::string("The search history is not kept: ") + e.what());
+    }
+    _searchPanel = new attributes::SearchPanel(nullptr, settings, _searchDock);
+    _searchDock->setWidget(_searchPanel);
+    addDockWidget(Qt::RightDockWidgetArea, _searchDock);
+    _searchDock->hide();
+    auto* show = new QAction(attributes::SearchTerm("RightMenu/Search/TXT_SearchPanel"), this);
+    show->setObjectName("ShowSearchPanel");
+    show->setShortcut(QKeySequence::Find);
+    show->setShortcutContext(Qt::WindowShortcut);
+    connect(show, &QAction::triggered, this, &MainWindow::ShowSearchPanel);
+    addAction(show);
+}
+
+void MainWindow::ShowSearchPanel() {
+    _searchDock->show();
+    _searchDock->raise();
+    _searchPanel->Input()->setFocus(Qt::ShortcutFocusReason);
+    _searchPanel->Input()->selectAll();
 }
 
 void MainWindow::FollowStartUp() {

@@ -12,6 +12,12 @@
 class QStackedWidget;
 class QSurfaceFormat;
 
+class QDockWidget;
+
+namespace qzr::attributes {
+class SearchPanel;
+}
+
 namespace qzr::engine {
 class EngineView;
 }
@@ -30,6 +36,10 @@ public:
     ~MainWindow() override;
 
     engine::EngineView* view() const { return _view; }
+    attributes::SearchPanel* searchPanel() const { return _searchPanel; }
+
+    // Shows the search panel beside the view with the keyboard in its input (Ctrl+F).
+    void ShowSearchPanel();
 
     // Sizes the window to `wanted`, but never beyond the screen's available area, and sets its least size.
     void ResizeToFit(int width, int height);
@@ -49,8 +59,12 @@ private:
     void FollowStartUp();
     StartScreen* AddStartScreen();
 
+    void AddSearchPanel();
+
     engine::EngineView* _view;
     QStackedWidget* _pages;
+    QDockWidget* _searchDock = nullptr;
+    attributes::SearchPanel* _searchPanel = nullptr;
     std::uint64_t _pictureToken = 0;
     bool _titleNamesPackage = false;
     bool _failureOffered = false;

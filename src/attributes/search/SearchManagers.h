@@ -38,6 +38,9 @@ public:
     virtual void AskOpenRelated(const std::vector<ElementIdentifier>& hits, const std::string& message) = 0;
     virtual void Open(const std::vector<Drawing>& drawings, bool explicitFit) = 0;
     virtual void SelectObjectsAndOpenPid(const std::vector<ElementIdentifier>& ids, bool zoom) = 0;
+    // The drawing of the sheet shown now, and those of every open sheet tab (the search's drawing filter).
+    virtual Drawing CurrentOpenPid() const { return nullptr; }
+    virtual std::vector<Drawing> AllOpenPids() const { return {}; }
 };
 
 class ISearchManager {

@@ -1,0 +1,231 @@
+// The search panel of the open main window over a large package, as a user meets it: from pressing Return
+// to the first result listed and to every result group finished (ms, goal: first hits within 200 ms), and
+// a results list of 10^5 rows scrolled from top to bottom (ms per page, and the widgets the list holds,
+// which stay the same whatever the number of rows). QZR_SEARCH_BENCH_PACKAGE names a package folder
+// written by qzr-make-sample (for instance with --objects 1000000); without it a plant of
+// QZR_SEARCH_PANEL_BENCH_OBJECTS objects (10^6 unless set) is written to a temporary folder. The 3D view
+// needs OpenGL: without a display the program runs itself again on a virtual X display of its own.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Setup.h"
+#include "app/StartScene.h"
+#include "app/ui/MainWindow.h"
+#include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchResultsList.h"
+#include "core/services/Globals.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/EngineView.h"
+#include "platform/settings/StoredSettings.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
+
+namespace {
+
+using namespace qzr;
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Package {
+    std::filesystem::path Root;
+    bool Written = false;
+    Package() {
+        if (const char* named = std::getenv("QZR_SEARCH_BENCH_PACKAGE"); named && *named) {
+            Root = named;
+            return;
+        }
+        std::size_t objects = 1'000'000;
+        if (const char* count = std::getenv("QZR_SEARCH_PANEL_BENCH_OBJECTS"); count && *count) {
+            objects = std::stoul(count);
+        }
+        Root =
+            std::filesystem::temp_directory_path() / ("qzr_search_panel_bench_" + std::to_string(::getpid()));
+        const auto start = Clock::now();
+        testing::SamplePackage::Write(testing::SamplePlant::Build(objects), Root);
+        Written = true;
+        std::printf("package of %zu objects written in %.0f ms\n", objects, Since(start));
+    }
+    ~Package() {
+        if (Written) {
+            std::error_code ignored;
+            std::filesystem::remove_all(Root, ignored);
+        }
+    }
+};
+
+struct OpenWindow {
+    OpenWindow() {
+        engine::EngineView::ConfigureDefaultFormat();
+        application = std::make_unique<QApplication>(argc, argv);
+        // The history goes to a folder of the run's own.
+        settingsFolder = package.Root.string() + "-settings";
+        std::filesystem::create_directories(settingsFolder);
+        std::filesystem::permissions(settingsFolder, std::filesystem::perms::owner_all);
+        platform::StoredSettings::SetCurrent(
+            std::make_shared<platform::StoredSettings>(settingsFolder / "settings.json"));
+        core::Globals::LoadedProjectPath = package.Root.string();
+        app::CreateStartScene();
+        window = std::make_unique<app::MainWindow>();
+        window->resize(1280, 800);
+        window->show();
+        const auto start = Clock::now();
+        RunUntil([&] {
+            return app::Setup::Instance() != nullptr &&
+                   app::Setup::Instance()->State() == app::Setup::LoadState::Loaded &&
+                   app::Setup::Instance()->IsSettled();
+        });
+        std::printf("package loaded in the window in %.0f ms\n", Since(start));
+        window->ShowSearchPanel();
+        Frames(5);
+    }
+    ~OpenWindow() {
+        std::error_code ignored;
+        std::filesystem::remove_all(settingsFolder, ignored);
+    }
+
+    template <typename Condition>
+    void RunUntil(Condition condition) {
+        const auto deadline = Clock::now() + std::chrono::minutes(30);
+        while (!condition() && Clock::now() < deadline) {
+            QApplication::processEvents();
+            window->view()->RunFrame();
+            ++frames;
+        }
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            QApplication::processEvents();
+            window->view()->RunFrame();
+        }
+    }
+
+    // Frames run so far: the search's jobs take a step a frame.
+    long frames = 0;
+    int argc = 1;
+    char name[20] = "bench_searchpanel";
+    char* argv[2] = {name, nullptr};
+    Package package;
+    std::filesystem::path settingsFolder;
+    std::unique_ptr<QApplication> application;
+    engine::Scene scene;
+    std::unique_ptr<app::MainWindow> window;
+};
+
+OpenWindow& Window() {
+    static OpenWindow* open = new OpenWindow();
+    return *open;
+}
+
+// From Return in the input to the first row of the 3D model's list, and to the end of every group's search.
+void BM_SearchPanelReturnToHits(benchmark::State& state) {
+    OpenWindow& open = Window();
+    attributes::SearchPanel* panel = open.window->searchPanel();
+    auto* model = panel->List(attributes::SearchTypes::Default);
+    double first = 0, all = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        panel->Reset();
+        QTest::keyClicks(panel->Input(), "Beam");
+        const auto start = Clock::now();
+        const long framesBefore = open.frames;
+        QTest::keyClick(panel->Input(), Qt::Key_Return);
+        open.RunUntil([&] {
+            return model->ItemCount() > 0 || panel->GetMode() == attributes::SearchPanel::Mode::Finished;
+        });
+        first = Since(start);
+        const long firstFrames = open.frames - framesBefore;
+        open.RunUntil([&] { return panel->GetMode() == attributes::SearchPanel::Mode::Finished; });
+        all = Since(start);
+        rows = model->ItemCount();
+        // The first search reads the attribute sets it needs; the next finds them read.
+        std::printf(
+            "Return to first hits listed: %.0f ms (goal <= 200 ms) in %ld frames; to all hits: %.0f ms in "
+            "%ld frames; %d result rows\n",
+            first, firstFrames, all, open.frames - framesBefore, rows);
+    }
+    state.counters["first_ms"] = first;
+    state.counters["all_ms"] = all;
+}
+BENCHMARK(BM_SearchPanelReturnToHits)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// 10^5 rows in a results list, scrolled a page at a time from top to bottom and painted each time.
+void BM_SearchResultsScroll(benchmark::State& state) {
+    OpenWindow& open = Window();
+    attributes::SearchResultsList list(attributes::SearchTypes::Default);
+    list.resize(360, 600);
+    list.show();
+    const auto widgetsEmpty = list.findChildren<QWidget*>().size();
+    constexpr int Rows = 100'000;
+    for (int i = 0; i < Rows; ++i) {
+        attributes::SearchValueCollection collection(attributes::SearchMode::Standard);
+        collection["P-" + std::to_string(i)].Add(
+            model::elements::ElementIdentifier(i, model::elements::ElementSource::ThreeD));
+        list.OnRetrieveSearchResult(
+            std::make_shared<attributes::SearchCategory>("Tag " + std::to_string(i), std::move(collection), i,
+                                                         attributes::SearchTypes::Default, false),
+            nullptr);
+    }
+    open.Frames(1);
+    const auto widgetsFull = list.findChildren<QWidget*>().size();
+    QScrollBar* bar = list.View()->verticalScrollBar();
+    int pages = 0;
+    double total = 0;
+    for (auto _ : state) {
+        bar->setValue(0);
+        pages = 0;
+        const auto start = Clock::now();
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            list.View()->viewport()->repaint();
+            ++pages;
+        }
+        total = Since(start);
+    }
+    state.counters["ms_per_page"] = total / std::max(pages, 1);
+    state.counters["widgets"] = static_cast<double>(widgetsFull);
+    std::printf(
+        "scrolling %d rows: %d pages, %.3f ms a page; widgets in the list: %lld empty, %lld with %d rows\n",
+        list.ItemCount(), pages, total / std::max(pages, 1), static_cast<long long>(widgetsEmpty),
+        static_cast<long long>(widgetsFull), Rows);
+}
+BENCHMARK(BM_SearchResultsScroll)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* display = std::getenv("DISPLAY");
+    if ((display == nullptr || *display == '\0') && std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        std::vector<char*> arguments{const_cast<char*>(QZR_XVFB_RUN), const_cast<char*>("--screen"),
+                                     const_cast<char*>("1600x1000x24")};
+        for (int i = 0; i < argc; ++i) {
+            arguments.push_back(argv[i]);
+        }
+        arguments.push_back(nullptr);
+        execv(QZR_XVFB_RUN, arguments.data());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The window and the application stay to the end of the process: Qt tears them down on exit.
+    std::_Exit(0);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "attributes/search/DocumentSearch.h"
+#include "attributes/search/SearchManagers.h"
+
+namespace qzr::attributes {
+
+// Makes the search manager of a result group anew for every search, so that the managers of one search
+// never see the categories of another. The start-up registers one; the libraries that own the PDF lists
+// hand in what the document and drawing searches read.
+class SearchManagerFactory {
+public:
+    // The package's PDF documents and drawings as their repositories list them; empty lists until set.
+    DocumentRepository Documents;
+    DocumentRepository Drawings;
+
+    virtual ~SearchManagerFactory() = default;
+
+    // A manager for the group; None (or a value outside the enumeration) is a base::NotSupportedError.
+    virtual std::unique_ptr<ISearchManager> Create(SearchTypes searchType) const;
+};
+
+}  // namespace qzr::attributes

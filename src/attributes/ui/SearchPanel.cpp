@@ -1,0 +1,386 @@
+#include "attributes/ui/SearchPanel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "attributes/search/SearchManagerFactory.h"
+#include "attributes/ui/SearchResultsList.h"
+#include "attributes/ui/SearchTerms.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
+#include "platform/settings/StoredSettings.h"
+
+namespace qzr::attributes {
+
+std::string SearchHistory::Key(int index) {
+    return core::Format("{0}{1}", KeyPrefix, index);
+}
+
+void SearchHistory::Load(const platform::StoredSettings& settings) {
+    Terms.clear();
+    for (int i = 0; i < MaxTermCount; ++i) {
+        if (auto term = settings.GetString(Key(i))) {
+            Terms.push_back(std::move(*term));
+        }
+    }
+}
+
+void SearchHistory::Store(platform::StoredSettings& settings) const {
+    bool stored = false;
+    for (int i = 0; i < MaxTermCount; ++i) {
+        if (i < static_cast<int>(Terms.size())) {
+            settings.SetString(Key(i), Terms[static_cast<std::size_t>(i)]);
+            stored = true;
+        } else {
+            settings.DeleteKey(Key(i));
+        }
+    }
+    if (stored) {
+        settings.Save();
+    }
+}
+
+void SearchHistory::Add(const std::string& term) {
+    std::erase(Terms, term);
+    Terms.push_back(term);
+    while (static_cast<int>(Terms.size()) > std::max(MaxTermCount, 0)) {
+        Terms.erase(Terms.begin());
+    }
+}
+
+SearchPanel::SearchPanel(std::shared_ptr<const SearchManagerFactory> factory,
+                         platform::StoredSettings* settings, QWidget* parent)
+    : QWidget(parent), _factory(std::move(factory)), _settings(settings) {
+    setObjectName("SearchPanel");
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout();
+    _input = new QLineEdit(this);
+    _input->setObjectName("SearchInput");
+    _input->setPlaceholderText(SearchTerm("RightMenu/Search/TXT_InputPlaceholder"));
+    _input->setClearButtonEnabled(false);
+    row->addWidget(_input, 1);
+    _searchButton = new QToolButton(this);
+    _searchButton->setObjectName("SearchButton");
+    _searchButton->setText("\u2315");
+    _searchButton->setToolTip(SearchTerm("RightMenu/Search/TXT_InputPlaceholder"));
+    row->addWidget(_searchButton);
+    _resetButton = new QToolButton(this);
+    _resetButton->setObjectName("SearchResetButton");
+    _resetButton->setText("\u2715");
+    row->addWidget(_resetButton);
+    _historyDropdown = new QComboBox(this);
+    _historyDropdown->setObjectName("SearchHistory");
+    _historyDropdown->setToolTip(SearchTerm("RightMenu/Search/TT_History"));
+    _historyDropdown->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _historyDropdown->setMinimumContentsLength(1);
+    row->addWidget(_historyDropdown);
+    layout->addLayout(row);
+    _progress = new QProgressBar(this);
+    _progress->setRange(0, 100);
+    _progress->setTextVisible(false);
+    _progress->setMaximumHeight(6);
+    _progress->hide();
+    layout->addWidget(_progress);
+    _tabs = new QTabWidget(this);
+    _tabs->setObjectName("SearchResultTabs");
+    layout->addWidget(_tabs, 1);
+    _noResults = new QLabel(SearchTerm("RightMenu/Search/TXT_NoResults"), this);
+    _noResults->setObjectName("SearchNoResults");
+    _noResults->setAlignment(Qt::AlignCenter);
+    _noResults->hide();
+    layout->addWidget(_noResults);
+
+    for (const auto type :
+         {SearchTypes::Default, SearchTypes::SorviPid, SearchTypes::Drawings, SearchTypes::Documents}) {
+        auto* list = new SearchResultsList(type, _tabs);
+        _lists.push_back(list);
+        _tabs->addTab(list, TabName(type));
+        connect(list, &SearchResultsList::TabLabelChanged, this, [this, list, type](const QString& counts) {
+            _tabs->setTabText(_tabs->indexOf(list), TabName(type) + " " + counts);
+        });
+    }
+    _tabs->hide();
+
+    connect(_input, &QLineEdit::returnPressed, this, [this] {
+        if (HasValidInput(_input->text())) {
+            StartSearch();
+        }
+    });
+    connect(_input, &QLineEdit::textChanged, this, &SearchPanel::OnTextChanged);
+    connect(_searchButton, &QToolButton::clicked, this, &SearchPanel::StartSearch);
+    connect(_resetButton, &QToolButton::clicked, this, [this] {
+        if (_mode == Mode::Searching) {
+            Abort();
+        } else if (_mode == Mode::Finished) {
+            Reset();
+        }
+    });
+    connect(_historyDropdown, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (index < 0) {
+            return;
+        }
+        const QString text = _historyDropdown->itemText(index);
+        _input->setText(text);
+        Search(text);
+        _historyDropdown->setCurrentIndex(-1);
+    });
+
+    if (_settings != nullptr) {
+        _history.Load(*_settings);
+    }
+    RefreshHistory();
+    SetMode(Mode::Normal);
+    OnTextChanged(_input->text());
+}
+
+SearchPanel::~SearchPanel() {
+    ++_generation;
+    StoreHistory();
+}
+
+// Written after every search as well as at the end, so that a program that ends abruptly keeps it.
+void SearchPanel::StoreHistory() {
+    if (_settings == nullptr) {
+        return;
+    }
+    try {
+        _history.Store(*_settings);
+    } catch (const std::exception& e) {
+        core::Logger().LogError(std::string("The search history cannot be saved: ") + e.what());
+    }
+}
+
+QString SearchPanel::TabName(SearchTypes type) const {
+    switch (type) {
+        case SearchTypes::Default:
+            return SearchTerm("RightMenu/Search/TXT_TabModel");
+        case SearchTypes::SorviPid:
+            return SearchTerm("RightMenu/Search/TXT_TabSorviPid").replace("&", "&&");
+        case SearchTypes::Drawings:
+            return SearchTerm("RightMenu/Search/TXT_TabDrawings");
+        case SearchTypes::Documents:
+            return SearchTerm("RightMenu/Search/TXT_TabDocuments");
+        default:
+            return {};
+    }
+}
+
+SearchResultsList* SearchPanel::List(SearchTypes type) const {
+    const auto found =
+        std::find_if(_lists.begin(), _lists.end(), [type](auto* l) { return l->SearchType() == type; });
+    return found != _lists.end() ? *found : nullptr;
+}
+
+void SearchPanel::StartSearch() {
+    _startedText = _input->text();
+    if (HasValidInput(_startedText)) {
+        Search(_startedText);
+    }
+}
+
+void SearchPanel::Search(const QString& text) {
+    // The searches of the run before end here: each list's new manager replaces (and aborts) the old one,
+    // and the old run's callbacks carry a generation that no longer counts.
+    const std::uint64_t generation = ++_generation;
+    _runningSearches = 0;
+    const SearchManagerFactory* factory =
+        _factory ? _factory.get() : core::InstanceLocator::Resolve<SearchManagerFactory>();
+    if (factory == nullptr) {
+        // No package is loaded yet: nothing to search.
+        return;
+    }
+    try {
+        for (auto* list : _lists) {
+            list->OnSearchStart(*factory);
+        }
+    } catch (const std::exception& e) {
+        core::Logger().LogError(std::string("The search cannot start: ") + e.what());
+        return;
+    }
+    for (int i = 0; i < _tabs->count(); ++i) {
+        _tabs->setTabVisible(i, true);
+    }
+    _noResults->hide();
+    _shownText = text;
+    SetMode(Mode::Searching);
+    // The searches start once the panel has shown its empty lists.
+    QTimer::singleShot(0, this, [this, generation] { StartSubSearches(generation); });
+    _history.Add(text.toStdString());
+    RefreshHistory();
+    StoreHistory();
+}
+
+void SearchPanel::StartSubSearches(std::uint64_t generation) {
+    if (generation != _generation) {
+        return;
+    }
+    UpdateProgress();
+    _progress->show();
+    _tabs->show();
+    // Every search counts before the first starts, so that one that ends at once does not end the run.
+    _runningSearches = static_cast<int>(std::count_if(
+        _lists.begin(), _lists.end(), [](auto* list) { return list->SearchManager() != nullptr; }));
+    for (auto* list : _lists) {
+        StartSingleSearch(list, generation);
+        if (generation != _generation) {
+            return;
+        }
+    }
+    if (_runningSearches > 0) {
+        _progress->show();
+    }
+    UpdateProgress();
+}
+
+void SearchPanel::StartSingleSearch(SearchResultsList* list, std::uint64_t generation) {
+    auto* manager = list->SearchManager();
+    if (manager == nullptr) {
+        return;
+    }
+    const QPointer<SearchPanel> self(this);
+    const auto current = [self, generation] { return self && self->_generation == generation; };
+    manager->StartSearch(
+        _shownText.toStdString(),
+        [current, self, list](std::shared_ptr<SearchCategory> category) {
+            if (current()) {
+                list->OnRetrieveSearchResult(std::move(category), [self](int) {
+                    if (self) {
+                        self->ResultItemWasClicked();
+                    }
+                });
+            }
+        },
+        [current, self, list] {
+            if (current()) {
+                self->OnFinishedSearch(list);
+            }
+        },
+        [current, self, list](std::int32_t percent) {
+            if (current()) {
+                list->Progress = percent;
+                self->UpdateProgress();
+            }
+        });
+}
+
+void SearchPanel::UpdateProgress() {
+    if (_lists.empty()) {
+        return;
+    }
+    double sum = 0;
+    for (const auto* list : _lists) {
+        sum += list->Progress;
+    }
+    _progress->setValue(static_cast<int>(std::nearbyint(sum / static_cast<double>(_lists.size()))));
+}
+
+void SearchPanel::OnFinishedSearch(SearchResultsList* list) {
+    list->OnFinishedSearch();
+    if (_runningSearches <= 0) {
+        return;
+    }
+    if (--_runningSearches == 0) {
+        SetMode(Mode::Finished);
+        _progress->hide();
+        ShowOnlyTabsWithResults();
+    }
+}
+
+void SearchPanel::ShowOnlyTabsWithResults() {
+    int first = -1;
+    for (int i = 0; i < static_cast<int>(_lists.size()); ++i) {
+        const bool has = _lists[static_cast<std::size_t>(i)]->HasResult();
+        _tabs->setTabVisible(_tabs->indexOf(_lists[static_cast<std::size_t>(i)]), has);
+        if (has && first < 0) {
+            first = i;
+        }
+    }
+    if (first < 0) {
+        _tabs->hide();
+        _noResults->show();
+    } else if (!_tabs->isTabVisible(_tabs->currentIndex())) {
+        _tabs->setCurrentIndex(_tabs->indexOf(_lists[static_cast<std::size_t>(first)]));
+    }
+}
+
+void SearchPanel::Abort() {
+    SetMode(Mode::Aborted);
+    _progress->hide();
+    for (auto* list : _lists) {
+        if (auto* manager = list->SearchManager()) {
+            manager->AbortSearch();
+        }
+    }
+}
+
+void SearchPanel::Reset() {
+    ++_generation;
+    _runningSearches = 0;
+    _input->clear();
+    for (auto* list : _lists) {
+        list->OnEndSearch();
+    }
+    _tabs->hide();
+    _noResults->hide();
+    _progress->hide();
+    _shownText.clear();
+    SetMode(Mode::Normal);
+}
+
+void SearchPanel::ClearResult() {
+    _input->clear();
+    if (_mode == Mode::Searching) {
+        Abort();
+    }
+    Reset();
+}
+
+void SearchPanel::ResultItemWasClicked() {
+    if (_mode == Mode::Searching) {
+        Abort();
+    }
+}
+
+void SearchPanel::OnTextChanged(const QString& text) {
+    _searchButton->setEnabled(HasValidInput(text));
+    _searchButton->setVisible((_mode == Mode::Normal || _mode == Mode::Finished) && text != _startedText);
+}
+
+void SearchPanel::SetMode(Mode mode) {
+    const bool editable = mode == Mode::Normal || mode == Mode::Finished;
+    _searchButton->setVisible(editable && _input->text() != _startedText);
+    _input->setReadOnly(!editable);
+    _resetButton->setVisible(mode == Mode::Searching || mode == Mode::Finished);
+    if (mode == Mode::Finished) {
+        _resetButton->setToolTip(SearchTerm("RightMenu/Search/TT_ResetButtonFinished"));
+        _resetButton->setText("\u2715");
+    } else if (mode == Mode::Searching) {
+        _resetButton->setToolTip(SearchTerm("RightMenu/Search/TT_ResetButtonSearching"));
+        _resetButton->setText("\u25a0");
+    }
+    _mode = mode;
+    emit ModeUpdated();
+}
+
+void SearchPanel::RefreshHistory() {
+    const QSignalBlocker block(_historyDropdown);
+    _historyDropdown->clear();
+    for (auto term = _history.Terms.rbegin(); term != _history.Terms.rend(); ++term) {
+        _historyDropdown->addItem(QString::fromStdString(*term));
+    }
+    _historyDropdown->setCurrentIndex(-1);
+}
+
+}  // namespace qzr::attributes

@@ -1,0 +1,119 @@
+#pragma once
+
+// The search panel: a search text runs at once through every result group (the 3D model, the P&ID
+// sheets, the drawings and the documents), each group's hits fill its own result tab, and the texts
+// searched are kept in a history in the stored settings. Each search carries a generation: starting one
+// aborts the one before, whose late results and end report are dropped.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "attributes/search/SearchCategory.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QTabWidget;
+class QToolButton;
+
+namespace qzr::platform {
+class StoredSettings;
+}
+
+namespace qzr::attributes {
+
+class SearchManagerFactory;
+class SearchResultsList;
+
+// The searched texts, oldest first, kept under "SearchHistory_0" ... in the stored settings.
+class SearchHistory {
+public:
+    static constexpr const char* KeyPrefix = "SearchHistory_";
+    static std::string Key(int index);
+
+    explicit SearchHistory(int maxTermCount = 10) : MaxTermCount(maxTermCount) {}
+
+    // Missing keys are skipped, so gaps close up.
+    void Load(const platform::StoredSettings& settings);
+    // Writes the terms under the first indexes and deletes the keys past them; saves when one was written.
+    void Store(platform::StoredSettings& settings) const;
+    // An equal term (case-sensitive) moves to the newest place; the oldest goes past MaxTermCount.
+    void Add(const std::string& term);
+
+    int MaxTermCount;
+    std::vector<std::string> Terms;
+};
+
+class SearchPanel : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode : std::int32_t { Normal = 0, Typing = 1, Searching = 2, Aborted = 3, Finished = 4 };
+
+    // The factory makes each group's manager anew for every search (without one, the factory the start-up
+    // registered for the loaded package); the settings hold the history (without them it lasts as long as
+    // the panel).
+    SearchPanel(std::shared_ptr<const SearchManagerFactory> factory, platform::StoredSettings* settings,
+                QWidget* parent = nullptr);
+    ~SearchPanel() override;
+
+    static bool HasValidInput(const QString& text) { return !text.isEmpty(); }
+
+    void Search(const QString& text);
+    void StartSearch();
+    void Abort();
+    void Reset();
+    void ClearResult();
+    void ResultItemWasClicked();
+
+    Mode GetMode() const { return _mode; }
+    std::uint64_t Generation() const { return _generation; }
+    const std::vector<SearchResultsList*>& ResultLists() const { return _lists; }
+    SearchResultsList* List(SearchTypes type) const;
+    const SearchHistory& History() const { return _history; }
+    QLineEdit* Input() const { return _input; }
+    QToolButton* SearchButton() const { return _searchButton; }
+    QToolButton* ResetButton() const { return _resetButton; }
+    QComboBox* HistoryDropdown() const { return _historyDropdown; }
+    QTabWidget* Tabs() const { return _tabs; }
+    QProgressBar* ProgressBar() const { return _progress; }
+
+signals:
+    void ModeUpdated();
+
+private:
+    void SetMode(Mode mode);
+    void StartSubSearches(std::uint64_t generation);
+    void StartSingleSearch(SearchResultsList* list, std::uint64_t generation);
+    void OnFinishedSearch(SearchResultsList* list);
+    void UpdateProgress();
+    void RefreshHistory();
+    void OnTextChanged(const QString& text);
+    void ShowOnlyTabsWithResults();
+    QString TabName(SearchTypes type) const;
+
+    std::shared_ptr<const SearchManagerFactory> _factory;
+    platform::StoredSettings* _settings;
+    void StoreHistory();
+    SearchHistory _history;
+    std::vector<SearchResultsList*> _lists;
+    QLineEdit* _input;
+    QToolButton* _searchButton;
+    QToolButton* _resetButton;
+    QComboBox* _historyDropdown;
+    QProgressBar* _progress;
+    QTabWidget* _tabs;
+    QLabel* _noResults;
+    Mode _mode = Mode::Normal;
+    QString _startedText;
+    QString _shownText;
+    int _runningSearches = 0;
+    // Raised by every search start and reset; callbacks of an older one find it changed.
+    std::uint64_t _generation = 0;
+};
+
+}  // namespace qzr::attributes

@@ -1,0 +1,408 @@
+// The search panel's widgets driven as a user drives them, over search managers that the test answers
+// for: runs that overlap, markup in hits, the history in the stored settings, and the P&ID drawing filter.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <unistd.h>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "attributes/search/SearchManagerFactory.h"
+#include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchResultsList.h"
+#include "attributes/ui/SorviPidSearchResultFilter.h"
+#include "core/services/InstanceLocator.h"
+#include "model/elements/ElementStorage.h"
+#include "model/elements/MasterElementStorage.h"
+#include "platform/settings/StoredSettings.h"
+
+namespace qzr::attributes {
+namespace {
+
+using model::elements::ElementIdentifier;
+using model::elements::ElementSource;
+
+// One search a manager was asked to run, with the callbacks the panel gave it.
+struct SearchRun {
+    SearchTypes Type = SearchTypes::None;
+    std::string Text;
+    SearchCategoryCallback Result;
+    std::function<void()> Finished;
+    ProgressCallback Progress;
+    bool Aborted = false;
+    bool ManagerGone = false;
+    std::vector<std::pair<std::shared_ptr<SearchCategory>, std::optional<std::string>>> Activated;
+};
+
+class FakeManager final : public ISearchManager {
+public:
+    FakeManager(SearchTypes type, std::vector<std::shared_ptr<SearchRun>>& runs) : _type(type), _runs(runs) {}
+    ~FakeManager() override {
+        if (_run) {
+            _run->ManagerGone = true;
+        }
+    }
+    bool AutoZoomActive() const override { return _autoZoom; }
+    void SetAutoZoomActive(bool value) override { _autoZoom = value; }
+    std::int32_t CurrentElementIndex() const override { return -1; }
+    void StartSearch(const std::string& text, SearchCategoryCallback result, std::function<void()> finished,
+                     ProgressCallback progress) override {
+        _run = std::make_shared<SearchRun>();
+        _run->Type = _type;
+        _run->Text = text;
+        _run->Result = std::move(result);
+        _run->Finished = std::move(finished);
+        _run->Progress = std::move(progress);
+        _runs.push_back(_run);
+    }
+    bool AbortSearch() override {
+        if (_run) {
+            _run->Aborted = true;
+        }
+        return true;
+    }
+    void EndSearch() override {}
+    void SetActiveCategory(const std::shared_ptr<SearchCategory>& category,
+                           const std::optional<std::string>& value) override {
+        if (_run && category) {
+            _run->Activated.emplace_back(category, value);
+            category->AttributeValue = value;
+        }
+    }
+    void HighlightActiveCategory() override {}
+    void ShowOnlyActiveCategory() override {}
+    void ShowHiddenObjects() override {}
+    void SelectActiveCategory() override {}
+    void FocusPrevious() override {}
+    void FocusNext() override {}
+    void FitSelection(const SearchResultItem&) override {}
+
+private:
+    SearchTypes _type;
+    std::vector<std::shared_ptr<SearchRun>>& _runs;
+    std::shared_ptr<SearchRun> _run;
+    bool _autoZoom = false;
+};
+
+class FakeFactory final : public SearchManagerFactory {
+public:
+    std::unique_ptr<ISearchManager> Create(SearchTypes type) const override {
+        return std::make_unique<FakeManager>(type, Runs);
+    }
+    mutable std::vector<std::shared_ptr<SearchRun>> Runs;
+
+    std::vector<std::shared_ptr<SearchRun>> RunsOf(const std::string& text) const {
+        std::vector<std::shared_ptr<SearchRun>> found;
+        for (const auto& run : Runs) {
+            if (run->Text == text) {
+                found.push_back(run);
+            }
+        }
+        return found;
+    }
+};
+
+std::shared_ptr<SearchCategory> Category(const std::string& name, SearchTypes type,
+                                         const std::map<std::string, std::vector<ElementIdentifier>>& values,
+                                         std::int32_t sortOrder = 0) {
+    SearchValueCollection collection(SearchMode::Standard);
+    for (const auto& [value, elements] : values) {
+        collection[value].AddRange(elements);
+    }
+    auto category = std::make_shared<SearchCategory>(name, std::move(collection), sortOrder, type, false);
+    category->HasMultipleInnerCollections = type == SearchTypes::SorviPid;
+    return category;
+}
+
+class SearchPanelTest : public ::testing::Test {
+protected:
+    SearchPanelTest()
+        : _folder(std::filesystem::temp_directory_path() /
+                  ("qzr-search-panel-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(_folder);
+        std::filesystem::create_directories(_folder);
+        std::filesystem::permissions(_folder, std::filesystem::perms::owner_all);
+        Settings = std::make_shared<platform::StoredSettings>(_folder / "settings.json");
+        Factory = std::make_shared<FakeFactory>();
+    }
+    ~SearchPanelTest() override { std::filesystem::remove_all(_folder); }
+
+    std::unique_ptr<SearchPanel> MakePanel() {
+        auto panel = std::make_unique<SearchPanel>(Factory, Settings.get());
+        panel->resize(400, 600);
+        panel->show();
+        return panel;
+    }
+    static void TypeAndSearch(SearchPanel& panel, const QString& text) {
+        panel.Input()->clear();
+        QTest::keyClicks(panel.Input(), text);
+        QTest::keyClick(panel.Input(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    static void FinishAll(const std::vector<std::shared_ptr<SearchRun>>& runs) {
+        for (const auto& run : runs) {
+            run->Finished();
+        }
+    }
+
+    int _argc = 1;
+    char _name[24] = "qzr_attributes_ui_tests";
+    char* _argv[2] = {_name, nullptr};
+    QApplication _application{_argc, _argv};
+    std::filesystem::path _folder;
+    std::shared_ptr<platform::StoredSettings> Settings;
+    std::shared_ptr<FakeFactory> Factory;
+};
+
+TEST_F(SearchPanelTest, ANewSearchAbortsTheRunningOneAndItsLateResultsNeverLand) {
+    auto panel = MakePanel();
+    TypeAndSearch(*panel, "pump");
+    const auto first = Factory->RunsOf("pump");
+    ASSERT_EQ(first.size(), 4u);  // model, P&ID, drawings, documents
+    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Searching);
+    first[0]->Result(
+        Category("Type", SearchTypes::Default, {{"Pump", {ElementIdentifier(1, ElementSource::ThreeD)}}}));
+    auto* model = panel->List(SearchTypes::Default);
+    EXPECT_EQ(model->ItemCount(), 1);
+
+    // A history entry searches at once while the first still runs.
+    ASSERT_EQ(panel->HistoryDropdown()->count(), 1);
+    panel->Input()->setReadOnly(false);
+    panel->Input()->setText("valve");
+    panel->Search("valve");
+    QApplication::processEvents();
+    const auto second = Factory->RunsOf("valve");
+    ASSERT_EQ(second.size(), 4u);
+    for (const auto& run : first) {
+        EXPECT_TRUE(run->ManagerGone);
+    }
+    EXPECT_EQ(model->ItemCount(), 0);
+
+    // The first run reports late: nothing of it lands, and its end reports end nothing.
+    first[0]->Result(
+        Category("Tag", SearchTypes::Default, {{"P-1", {ElementIdentifier(2, ElementSource::ThreeD)}}}));
+    first[0]->Progress(100);
+    FinishAll(first);
+    EXPECT_EQ(model->ItemCount(), 0);
+    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Searching);
+    EXPECT_EQ(panel->ProgressBar()->value(), 0);
+
+    second[0]->Result(
+        Category("Type", SearchTypes::Default, {{"Valve", {ElementIdentifier(3, ElementSource::ThreeD)}}}));
+    second[0]->Progress(100);
+    EXPECT_EQ(panel->ProgressBar()->value(), 25);
+    FinishAll({second[0], second[1], second[2]});
+    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Searching);
+    second[3]->Finished();
+    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Finished);
+    ASSERT_EQ(model->ItemCount(), 1);
+    EXPECT_EQ(model->Item(0).Label.toStdString(), "Type (1)");
+    // Only the tab with results keeps its head.
+    EXPECT_TRUE(panel->Tabs()->isTabVisible(0));
+    EXPECT_FALSE(panel->Tabs()->isTabVisible(1));
+    EXPECT_EQ(panel->HistoryDropdown()->itemText(0), "valve");
+    EXPECT_EQ(panel->HistoryDropdown()->itemText(1), "pump");
+}
+
+TEST_F(SearchPanelTest, TheResetButtonAbortsWhileSearchingAndClearsWhenFinished) {
+    auto panel = MakePanel();
+    // An empty input starts nothing; a blank one is a search.
+    QTest::keyClick(panel->Input(), Qt::Key_Return);
+    EXPECT_TRUE(Factory->Runs.empty());
+    TypeAndSearch(*panel, " ");
+    ASSERT_EQ(Factory->Runs.size(), 4u);
+    ASSERT_TRUE(panel->ResetButton()->isVisible());
+    panel->ResetButton()->click();
+    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Aborted);
+    for (const auto& run : Factory->Runs) {
+        EXPECT_TRUE(run->Aborted);
+    }
+    EXPECT_FALSE(panel->ResetButton()->isVisible());
+    FinishAll(Factory->Runs);
+    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Finished);
+    // Nothing found: the no-results page instead of the tabs.
+    EXPECT_FALSE(panel->Tabs()->isVisible());
+    EXPECT_TRUE(panel->findChild<QLabel*>("SearchNoResults")->isVisible());
+    panel->ResetButton()->click();
+    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Normal);
+    EXPECT_TRUE(panel->Input()->text().isEmpty());
+}
+
+TEST_F(SearchPanelTest, MarkupInAHitIsShownAsText) {
+    auto panel = MakePanel();
+    TypeAndSearch(*panel, "x");
+    const auto runs = Factory->RunsOf("x");
+    runs[0]->Result(Category("<b>Tag</b>", SearchTypes::Default,
+                             {{"<img src=x>&amp;", {ElementIdentifier(1, ElementSource::ThreeD)}}}));
+    FinishAll(runs);
+    auto* model = panel->List(SearchTypes::Default);
+    QListView* view = model->View();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(0, 0)).center());
+    ASSERT_EQ(runs[0]->Activated.size(), 1u);
+    // The value dropdown picks the value.
+    ASSERT_EQ(model->ValueDropdown()->count(), 1);
+    QTest::keyClick(model->ValueDropdown(), Qt::Key_Down);
+    ASSERT_EQ(runs[0]->Activated.size(), 2u);
+    EXPECT_EQ(runs[0]->Activated.back().second, "<img src=x>&amp;");
+    const QString info = model->SelectionInfo()->text();
+    EXPECT_TRUE(info.contains("&lt;b&gt;Tag&lt;/b&gt;")) << info.toStdString();
+    EXPECT_TRUE(info.contains("&lt;img src=x&gt;&amp;amp;")) << info.toStdString();
+    EXPECT_FALSE(info.contains("<b>"));
+    EXPECT_FALSE(info.contains("<img"));
+}
+
+TEST_F(SearchPanelTest, TheHistoryKeepsTenTermsInTheStoredSettingsAndClosesGaps) {
+    Settings->SetString("SearchHistory_0", "oldest");
+    Settings->SetString("SearchHistory_2", "newer");
+    {
+        auto panel = MakePanel();
+        ASSERT_EQ(panel->HistoryDropdown()->count(), 2);
+        EXPECT_EQ(panel->HistoryDropdown()->itemText(0), "newer");
+        for (int i = 0; i < 10; ++i) {
+            TypeAndSearch(*panel, QString("term %1").arg(i));
+            FinishAll(Factory->Runs);
+            Factory->Runs.clear();
+        }
+        TypeAndSearch(*panel, "Term 9");  // another term: case counts
+        FinishAll(Factory->Runs);
+        TypeAndSearch(*panel, "term 5");  // moves up without a copy
+        EXPECT_EQ(panel->HistoryDropdown()->count(), 10);
+        EXPECT_EQ(panel->HistoryDropdown()->itemText(0), "term 5");
+        EXPECT_EQ(panel->HistoryDropdown()->itemText(1), "Term 9");
+    }
+    platform::StoredSettings reread(Settings->File());
+    EXPECT_EQ(reread.GetString("SearchHistory_9"), "term 5");
+    // The two stored terms and "term 0" made room.
+    EXPECT_EQ(reread.GetString("SearchHistory_0"), "term 1");
+    EXPECT_EQ(reread.GetString("SearchHistory_8"), "Term 9");
+    EXPECT_FALSE(reread.HasKey("SearchHistory_10"));
+}
+
+// P&ID elements on three drawings, registered where the filter finds their drawings.
+class SheetElements {
+public:
+    SheetElements() {
+        auto parts = std::make_shared<std::vector<model::streaming::PartInfoData>>();
+        auto lods = std::make_shared<std::vector<model::streaming::PartLodInfo>>();
+        auto model = std::make_shared<model::elements::ElementStorage>(
+            std::vector<model::elements::ElementData>(), parts, lods, std::nullopt, std::nullopt);
+        _sheets = std::make_shared<Sheets>();
+        _registry = std::make_shared<model::elements::MasterElementStorage>(model, _sheets);
+        core::InstanceLocator::RegisterInstance(_registry, false);
+    }
+    ~SheetElements() { core::InstanceLocator::UnregisterInstance(_registry.get()); }
+
+    ElementIdentifier On(const std::string& drawingName) {
+        auto& drawing = _drawings[drawingName];
+        if (!drawing) {
+            auto element = std::make_shared<model::SerializationModel::DrawingElement>();
+            element->FileName = drawingName;
+            element->DisplayName = drawingName;
+            drawing = element;
+        }
+        _sheets->Drawings.push_back(drawing);
+        return ElementIdentifier(static_cast<std::int32_t>(_sheets->Drawings.size() - 1),
+                                 ElementSource::SorviPid);
+    }
+
+private:
+    class Sheets final : public model::elements::IDrawingElementStorage {
+    public:
+        std::vector<Drawing> Drawings;
+        core::Guid GetUid(std::int32_t) override { return {}; }
+        Drawing GetSorviPid(std::int32_t id) override { return Drawings.at(static_cast<std::size_t>(id)); }
+        bool TryGetElementStorageIdentifier(const core::Guid&, const Drawing&, ElementIdentifier&) override {
+            return false;
+        }
+        model::elements::ElementIdentifierEnumerator::Handle GetElementStorageIdentifier(
+            const core::Guid& uid) override {
+            return model::elements::ElementIdentifierEnumerator::Create(*this, uid);
+        }
+        std::int32_t InternalGetElementCount(const core::Guid&) override { return 0; }
+        ElementIdentifier InternalGetValueAt(const core::Guid&, std::int32_t) override {
+            return ElementIdentifier::Empty;
+        }
+        void InternalEnterReadLock() override {}
+        void InternalExitReadLock() override {}
+        base::Generator<ElementIdentifier> Ids() const override {
+            for (std::size_t i = 0; i < Drawings.size(); ++i) {
+                co_yield ElementIdentifier(static_cast<std::int32_t>(i), ElementSource::SorviPid);
+            }
+        }
+        bool IsInitialized() const override { return true; }
+    };
+
+    std::shared_ptr<Sheets> _sheets;
+    std::shared_ptr<model::elements::MasterElementStorage> _registry;
+    std::map<std::string, model::elements::IDrawingElementStorage::Drawing> _drawings;
+};
+
+TEST_F(SearchPanelTest, TheSheetResultsAreFilteredByDrawing) {
+    SheetElements elements;
+    const auto a1 = elements.On("PID-b");
+    const auto a2 = elements.On("PID-a");
+    const auto b1 = elements.On("PID-C");
+    const auto c1 = elements.On("PID-a");
+    auto panel = MakePanel();
+    TypeAndSearch(*panel, "line");
+    const auto runs = Factory->RunsOf("line");
+    ASSERT_EQ(runs[1]->Type, SearchTypes::SorviPid);
+    runs[1]->Result(Category("Line number", SearchTypes::SorviPid, {{"L-1", {a1, a2}}, {"L-2", {b1}}}, 1));
+    runs[1]->Result(Category("Tag", SearchTypes::SorviPid, {{"T-1", {c1}}}, 2));
+    auto* sheets = panel->List(SearchTypes::SorviPid);
+    const int tab = panel->Tabs()->indexOf(sheets);
+    ASSERT_EQ(sheets->ItemCount(), 2);
+    // Each drawing once, in arrival order until the search ends, then sorted ordinally.
+    QComboBox* filter = sheets->FilterDropdown();
+    ASSERT_NE(filter, nullptr);
+    ASSERT_EQ(filter->count(), 4 + 3);
+    EXPECT_EQ(filter->itemText(4), "PID-b");
+    FinishAll(runs);
+    EXPECT_EQ(filter->itemText(4), "PID-C");
+    EXPECT_EQ(filter->itemText(5), "PID-a");
+    EXPECT_EQ(filter->itemText(6), "PID-b");
+    EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("3/3")) << panel->Tabs()->tabText(tab).toStdString();
+    EXPECT_EQ(sheets->Item(0).Label.toStdString(), "Line number (2) 3");
+
+    // Unchecking PID-a hides its hits: the tag item, whose only hit lies there, leaves the list.
+    filter->setCurrentIndex(4);
+    QTest::keyClick(filter, Qt::Key_Down);  // picks index 5, PID-a
+    EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("2/3"));
+    EXPECT_EQ(filter->itemData(5, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(sheets->Item(0).Label.toStdString(), "Line number (2) 2");
+    EXPECT_FALSE(sheets->View()->isRowHidden(0));
+    EXPECT_TRUE(sheets->View()->isRowHidden(1));
+    EXPECT_FALSE(sheets->NextButton()->isEnabled());
+
+    // Select all brings it back; with no sheet open, "only the active drawing" unchecks every drawing.
+    filter->setCurrentIndex(1);
+    QTest::keyClick(filter, Qt::Key_Up);  // index 0, select all
+    EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("3/3"));
+    EXPECT_FALSE(sheets->View()->isRowHidden(1));
+    EXPECT_EQ(sheets->Item(0).Label.toStdString(), "Line number (2) 3");
+    filter->setCurrentIndex(1);
+    QTest::keyClick(filter, Qt::Key_Down);  // index 2, only the active drawing
+    EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("0/3"));
+    EXPECT_TRUE(sheets->View()->isRowHidden(0));
+
+    // A new search starts a new list: one pick still acts once.
+    TypeAndSearch(*panel, "again");
+    EXPECT_EQ(filter->count(), 4);
+    EXPECT_TRUE(panel->Tabs()->tabText(tab).endsWith("0/0"));
+}
+
+}  // namespace
+}  // namespace qzr::attributes
