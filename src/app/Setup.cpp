@@ -81,6 +81,7 @@ void Setup::Awake() {
     _platform = platform::InstallPlatform();
     _model = model::InstallModel(_modelPath);
     _attributes = attributes::InstallAttributes();
+    _trees = trees::InstallModelHierarchy();
     _interaction = interaction::InstallInteraction();
 }
 
@@ -94,6 +95,7 @@ void Setup::OnDestroy() {
     _platform.Uninstall();
     _model.Uninstall();
     _attributes.Uninstall();
+    _trees.Uninstall();
     _interaction.Uninstall();
     _pid.Uninstall();
     if (_status) {

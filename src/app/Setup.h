@@ -21,6 +21,7 @@
 #include "model/ModelInstaller.h"
 #include "pid/PidInstaller.h"
 #include "platform/PlatformInstaller.h"
+#include "trees/hierarchy/HierarchyInstaller.h"
 
 namespace qzr::shell {
 class StatusMessage;
@@ -72,6 +73,7 @@ private:
     platform::PlatformInstallation _platform;
     model::ModelInstallation _model;
     attributes::AttributeInstallation _attributes;
+    trees::HierarchyInstallation _trees;
     interaction::InteractionInstallation _interaction;
     pid::PidInstallation _pid;
     core::RoutineHandle _loading;

@@ -20,6 +20,7 @@
 
 #include "app/Setup.h"
 #include "app/StartScene.h"
+#include "app/ui/HierarchyDock.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
@@ -234,6 +235,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
             return shell::ShowAuthenticationViewer(userName, password, offerRemember);
         });
     ShellPidTabBar::Install();
+    // The model hierarchy beside the 3D view.
+    AddHierarchyDock(*this, *_view);
     // The renderer draws only when asked to; the window composes and swaps only what it drew.
     WindowFrames().OnOwnPicture = [view = _view] { view->RequestPresent(); };
     engine::Application::setRenderer(&WindowFrames());
