@@ -29,17 +29,16 @@ int CompareNames(std::string_view a, std::string_view b) {
 // sort index at all rank after every ranked one, among themselves by name.
 class ChildItemComparer {
 public:
-    ChildItemComparer(const std::vector<std::string>& names, const AttributeTree& tree,
+    using Entry = std::pair<AttributeNodeIdentifier, ElementIdentifier>;
+
+    ChildItemComparer(const std::vector<std::string>& names,
                       std::shared_ptr<const attributes::CachedAttributeSortIndexSet> sortSet,
-                      const std::vector<AttributeNodeIdentifier>& elements)
-        : _folderNameForElementId(names),
-          _attributeTree(tree),
-          _cachedSortingAttributeSet(std::move(sortSet)) {
+                      const std::vector<Entry>& elements)
+        : _folderNameForElementId(names), _cachedSortingAttributeSet(std::move(sortSet)) {
         if (!_cachedSortingAttributeSet) {
             return;
         }
-        for (const auto& node : elements) {
-            const auto element = _attributeTree.GetElementIdentifier(node);
+        for (const auto& [node, element] : elements) {
             std::int32_t index = 0;
             if (!_cachedSortingAttributeSet->TryGetIndexValue(element, index)) {
                 continue;
@@ -59,9 +58,8 @@ public:
         return _folderNameForElementId[id];
     }
 
-    bool operator()(const AttributeNodeIdentifier& a, const AttributeNodeIdentifier& b) const {
-        return Compare(_attributeTree.GetElementIdentifier(a), _attributeTree.GetElementIdentifier(b)) < 0;
-    }
+    // Reads only the names and the sort set, never the tree, which the main thread may grow meanwhile.
+    bool operator()(const Entry& a, const Entry& b) const { return Compare(a.second, b.second) < 0; }
 
 private:
     int Compare(const ElementIdentifier& a, const ElementIdentifier& b) const {
@@ -107,7 +105,6 @@ private:
     }
 
     const std::vector<std::string>& _folderNameForElementId;
-    const AttributeTree& _attributeTree;
     std::shared_ptr<const attributes::CachedAttributeSortIndexSet> _cachedSortingAttributeSet;
     std::unordered_map<std::string, std::int32_t> _folderToIndexMapping;
 };
@@ -137,6 +134,7 @@ AttributeTree::~AttributeTree() {
 
 void AttributeTree::OnElementsArrived(model::elements::MasterElementStorage* master) {
     _master = master;
+    _masterOwner = master->shared_from_this();
     auto& storage = master->GetThreeDElementStorage();
     const auto count = static_cast<std::size_t>(storage.ElementsCount());
     _elements.reserve(count);
@@ -177,14 +175,17 @@ void AttributeTree::ResetDefaultRootNode() {
         throw base::InvalidOperationError("The elements of the model are not loaded");
     }
     ++_generation;
-    _folderUidNodeLookup.clear();
-    _elements.clear();
-    _folders.clear();
-    _folderNames.clear();
-    _subtreeRanges.clear();
-    _childFolders.clear();
-    _childItems.clear();
-    _folderCheckStates.clear();
+    {
+        const std::unique_lock lock(_storeMutex);
+        _folderUidNodeLookup.clear();
+        _elements.clear();
+        _folders.clear();
+        _folderNames.clear();
+        _subtreeRanges.clear();
+        _childFolders.clear();
+        _childItems.clear();
+        _folderCheckStates.clear();
+    }
     auto& root = CreateNewFolder(0, std::nullopt, std::string(RootName), -1, -1);
     root.ChildItemsStartIndex = 0;
     root.VisibleOnGui = true;
@@ -193,6 +194,7 @@ void AttributeTree::ResetDefaultRootNode() {
               AttributeNodeIdentifier{0, AttributeNodeType::Element});
     const auto& storage = _master->GetThreeDElementStorage();
     const std::int32_t count = storage.ElementsCount();
+    std::unique_lock lock(_storeMutex);
     for (std::int32_t id = 0; id < count; ++id) {
         const bool enabled = storage.GetEnabled(id);
         CreateNewElement(ElementIdentifier(id, model::elements::ElementSource::ThreeD), 1,
@@ -200,6 +202,7 @@ void AttributeTree::ResetDefaultRootNode() {
                          enabled ? CheckState::Checked : CheckState::Unchecked);
     }
     _subtreeRanges[0] = {0, count};
+    lock.unlock();
     OnReset();
 }
 
@@ -224,12 +227,15 @@ AttributeFolderData& AttributeTree::CreateNewFolder(std::int32_t level,
     data.AttributeIndex = attributeIndex;
     data.SubAttributeIndex = subAttributeIndex;
     data.IndexWithinParentFolders = position;
-    _folderNames.push_back(std::move(displayName));
-    _folders.push_back(data);
-    _subtreeRanges.emplace_back(0, 0);
-    _folderCheckStates.emplace_back();
-    if (parent) {
-        _childFolders.push_back(data.Identifier);
+    {
+        const std::unique_lock lock(_storeMutex);
+        _folderNames.push_back(std::move(displayName));
+        _folders.push_back(data);
+        _subtreeRanges.emplace_back(0, 0);
+        _folderCheckStates.emplace_back();
+        if (parent) {
+            _childFolders.push_back(data.Identifier);
+        }
     }
     _folderUidNodeLookup[GetFolderGUID(data.Identifier._id)] = data.Identifier;
     return _folders.back();
@@ -346,12 +352,14 @@ AttributeNodeIdentifier AttributeTree::GetChildItem(std::int32_t index) const {
 }
 
 std::int32_t AttributeTree::ChildCount(AttributeNodeIdentifier folder) const {
+    const std::shared_lock lock(_storeMutex);
     const auto& data = GetFolder(folder);
     return data.ChildFoldersCount + data.ChildItemsCount;
 }
 
 AttributeNodeIdentifier AttributeTree::GetChildNodeIdentifier(AttributeNodeIdentifier folder,
                                                               std::int32_t index) const {
+    const std::shared_lock lock(_storeMutex);
     const auto& data = GetFolder(folder);
     if (index < 0 || index >= data.ChildFoldersCount + data.ChildItemsCount) {
         throw base::ArgumentOutOfRangeError("index");
@@ -363,6 +371,7 @@ AttributeNodeIdentifier AttributeTree::GetChildNodeIdentifier(AttributeNodeIdent
 }
 
 ElementIdentifier AttributeTree::GetElementIdentifier(AttributeNodeIdentifier element) const {
+    const std::shared_lock lock(_storeMutex);
     return GetElement(element).ElementIdentifier;
 }
 
@@ -391,10 +400,13 @@ core::Routine AttributeTree::CreateFolders(
     if (start < 0 || count == 0) {
         co_return;
     }
-    auto sorted = std::make_shared<std::vector<AttributeNodeIdentifier>>(_childItems.begin() + start,
-                                                                         _childItems.begin() + start + count);
-    auto comparer =
-        std::make_shared<ChildItemComparer>(folderNameForElementId, *this, sortAttributeSet, *sorted);
+    auto sorted = std::make_shared<std::vector<ChildItemComparer::Entry>>();
+    sorted->reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = start; i < start + count; ++i) {
+        const auto node = _childItems[static_cast<std::size_t>(i)];
+        sorted->emplace_back(node, _elements[static_cast<std::size_t>(node._id)].ElementIdentifier);
+    }
+    auto comparer = std::make_shared<ChildItemComparer>(folderNameForElementId, sortAttributeSet, *sorted);
     {
         auto job = std::make_shared<core::VoidAsyncJob>([sorted, comparer] {
             try {
@@ -416,7 +428,9 @@ core::Routine AttributeTree::CreateFolders(
     if (generation != _generation) {
         co_return;
     }
-    std::copy(sorted->begin(), sorted->end(), _childItems.begin() + start);
+    for (std::int32_t i = 0; i < count; ++i) {
+        _childItems[static_cast<std::size_t>(start + i)] = (*sorted)[static_cast<std::size_t>(i)].first;
+    }
 
     const std::int32_t level = Folder(folder).Level + 1;
     std::optional<AttributeNodeIdentifier> current;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -165,6 +166,11 @@ private:
 
     std::int32_t _updateCalls = 0;
     model::elements::MasterElementStorage* _master = nullptr;
+    // Kept as long as the tree, which is subscribed to its 3D elements.
+    std::shared_ptr<model::elements::MasterElementStorage> _masterOwner;
+    // The workers of a load read the stores while the main thread may grow them for another folder:
+    // growing (and the rebuild) holds this lock alone, the reads that workers make share it.
+    mutable std::shared_mutex _storeMutex;
     attributes::IAttributeKeyRepository* _keys = nullptr;
     bool _hasRoot = false;
     std::unordered_map<core::Guid, AttributeNodeIdentifier> _folderUidNodeLookup;
