@@ -1,7 +1,8 @@
 // The model hierarchy over a package of 10^6 objects, from one run: the first level shown (the root
 // built and grouped by the first key, its attribute set read from the package; goal 100 ms), expanding to
 // a selected element (every folder on its way loaded; goal 50 ms), and hiding a folder of about 10^5
-// elements until the check boxes can show it (goal 500 ms; the 3D picture is not drawn here).
+// elements until the check boxes can show it (goal 500 ms; the 3D picture is not drawn here). The first
+// two are measured once with the attribute sets read from the package and once with them read already.
 //
 // QZR_HIERARCHY_BENCH_PACKAGE names a package folder written by `qzr-make-sample --objects 1000000`;
 // without it that package is written to a temporary folder first.
@@ -108,6 +109,24 @@ void BM_Hierarchy(benchmark::State& state) {
         state.counters["expand_ms"] = expand;
         state.counters["hide_ms"] = hide;
         tree.SetCheckState(big, qzr::shell::CheckState::Checked);
+
+        // Again with the attribute sets read: what grouping alone costs.
+        tree.ResetDefaultRootNode();
+        start = Clock::now();
+        const auto again = tree.Root();
+        Run(package, tree.LoadChildren(again));
+        const double warmFirst = Milliseconds(start);
+        const auto warmFolder = tree.GetChildNodeIdentifier(again, 0);
+        const auto warmElement = tree.GetChildNodeIdentifier(warmFolder, tree.ChildCount(warmFolder) / 2);
+        start = Clock::now();
+        Run(package, tree.LoadPathTo(warmElement, path));
+        const double warmExpand = Milliseconds(start);
+        std::printf(
+            "with the attribute sets already read: first level %.1f ms (goal <= 100 ms); expanding to an "
+            "element (%zu levels) %.1f ms (goal <= 50 ms)\n",
+            warmFirst, path->size(), warmExpand);
+        state.counters["warm_first_level_ms"] = warmFirst;
+        state.counters["warm_expand_ms"] = warmExpand;
     }
     qzr::core::InstanceLocator::UnregisterInstance(repository.get());
 }

@@ -12,6 +12,7 @@
 #include "core/text/Utf8.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
+#include "shared/collections/StringComparer.h"
 
 namespace qzr::trees {
 
@@ -24,90 +25,99 @@ int CompareNames(std::string_view a, std::string_view b) {
     return core::Utf8::CompareIgnoreCase(a, b);
 }
 
-// Orders the element range of a folder by the names its elements are grouped by and, with a sort
-// companion, by the least sort index of each name and then by each element's own. Names that carry no
-// sort index at all rank after every ranked one, among themselves by name.
-class ChildItemComparer {
-public:
-    using Entry = std::pair<AttributeNodeIdentifier, ElementIdentifier>;
-
-    ChildItemComparer(const std::vector<std::string>& names,
-                      std::shared_ptr<const attributes::CachedAttributeSortIndexSet> sortSet,
-                      const std::vector<Entry>& elements)
-        : _folderNameForElementId(names), _cachedSortingAttributeSet(std::move(sortSet)) {
-        if (!_cachedSortingAttributeSet) {
-            return;
-        }
-        for (const auto& [node, element] : elements) {
-            std::int32_t index = 0;
-            if (!_cachedSortingAttributeSet->TryGetIndexValue(element, index)) {
-                continue;
-            }
-            auto [entry, added] = _folderToIndexMapping.try_emplace(std::string(NameOf(element)), index);
-            if (!added) {
-                entry->second = std::min(entry->second, index);
-            }
-        }
-    }
-
-    std::string_view NameOf(const ElementIdentifier& element) const {
-        const auto id = static_cast<std::size_t>(element.Id());
-        if (id >= _folderNameForElementId.size() || _folderNameForElementId[id].empty()) {
-            return NullText;
-        }
-        return _folderNameForElementId[id];
-    }
-
-    // Reads only the names and the sort set, never the tree, which the main thread may grow meanwhile.
-    bool operator()(const Entry& a, const Entry& b) const { return Compare(a.second, b.second) < 0; }
-
-private:
-    int Compare(const ElementIdentifier& a, const ElementIdentifier& b) const {
-        const std::string_view nameA = NameOf(a);
-        const std::string_view nameB = NameOf(b);
-        const int byName = CompareNames(nameA, nameB);
-        if (!_cachedSortingAttributeSet) {
-            return byName;
-        }
-        if (byName == 0) {
-            std::int32_t indexA = 0;
-            std::int32_t indexB = 0;
-            const bool hasA = _cachedSortingAttributeSet->TryGetIndexValue(a, indexA);
-            const bool hasB = _cachedSortingAttributeSet->TryGetIndexValue(b, indexB);
-            if (hasA && hasB) {
-                return indexA < indexB ? -1 : (indexA > indexB ? 1 : 0);
-            }
-            if (hasA != hasB) {
-                return hasA ? -1 : 1;
-            }
-            return 0;
-        }
-        const std::int32_t rankA = Rank(nameA);
-        const std::int32_t rankB = Rank(nameB);
-        if (rankA != rankB) {
-            return rankA < rankB ? -1 : 1;
-        }
-        return byName;
-    }
-
-    std::int32_t Rank(std::string_view name) const {
-        // The map is keyed exactly; a name of another letter case shares the first spelling's folder.
-        const auto found = _folderToIndexMapping.find(std::string(name));
-        if (found != _folderToIndexMapping.end()) {
-            return found->second;
-        }
-        for (const auto& [key, rank] : _folderToIndexMapping) {
-            if (CompareNames(key, name) == 0) {
-                return rank;
-            }
-        }
-        return INT32_MAX;
-    }
-
-    const std::vector<std::string>& _folderNameForElementId;
-    std::shared_ptr<const attributes::CachedAttributeSortIndexSet> _cachedSortingAttributeSet;
-    std::unordered_map<std::string, std::int32_t> _folderToIndexMapping;
+// One element of a folder being grouped: its node, its model element, and the folder it goes to (by
+// number in the folders' order) and its own sort index (the largest value when it has none).
+struct GroupEntry {
+    AttributeNodeIdentifier Node;
+    ElementIdentifier Element;
+    std::int32_t Group = 0;
+    std::int64_t SortIndex = INT64_MAX;
 };
+
+std::string_view NameOf(const std::vector<std::string>& names, const ElementIdentifier& element) {
+    const auto id = static_cast<std::size_t>(element.Id());
+    if (element.Id() < 0 || id >= names.size() || names[id].empty()) {
+        return NullText;
+    }
+    return names[id];
+}
+
+// Orders the elements of a folder by the folders they go to and returns the folders' names in order.
+// Names are compared ordinally ignoring case, so names of one spelling but another case share a folder;
+// without a value, or with "NULL" in any case, the folder is "NULL". With a sort companion a folder ranks
+// by the least sort index among its elements, and names without any sort index rank after every ranked
+// one, among themselves by name; within a folder elements with a sort index come first, by it. The work
+// is linear in the elements plus the sort of the distinct names: the names array and the sort set are
+// only read, and the tree is not touched at all, since its main thread may grow it meanwhile.
+std::vector<std::string> OrderByFolder(std::vector<GroupEntry>& entries,
+                                       const std::vector<std::string>& names,
+                                       const attributes::CachedAttributeSortIndexSet* sortSet) {
+    std::unordered_map<std::string_view, std::int32_t, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>
+        groupOf;
+    std::vector<std::string_view> groupNames;
+    std::vector<std::int64_t> groupRank;
+    for (auto& entry : entries) {
+        const std::string_view name = NameOf(names, entry.Element);
+        const auto [found, added] = groupOf.try_emplace(name, static_cast<std::int32_t>(groupNames.size()));
+        if (added) {
+            groupNames.push_back(name);
+            groupRank.push_back(INT64_MAX);
+        }
+        entry.Group = found->second;
+        std::int32_t index = 0;
+        if (sortSet != nullptr && sortSet->TryGetIndexValue(entry.Element, index)) {
+            entry.SortIndex = index;
+            auto& rank = groupRank[static_cast<std::size_t>(entry.Group)];
+            rank = std::min<std::int64_t>(rank, index);
+        }
+    }
+    std::vector<std::int32_t> order(groupNames.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<std::int32_t>(i);
+    }
+    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+        const auto rankA = groupRank[static_cast<std::size_t>(a)];
+        const auto rankB = groupRank[static_cast<std::size_t>(b)];
+        if (rankA != rankB) {
+            return rankA < rankB;
+        }
+        return CompareNames(groupNames[static_cast<std::size_t>(a)],
+                            groupNames[static_cast<std::size_t>(b)]) < 0;
+    });
+    std::vector<std::int32_t> position(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        position[static_cast<std::size_t>(order[i])] = static_cast<std::int32_t>(i);
+    }
+    // Counting sort by the folder's position.
+    std::vector<std::size_t> next(order.size() + 1, 0);
+    for (auto& entry : entries) {
+        entry.Group = position[static_cast<std::size_t>(entry.Group)];
+        ++next[static_cast<std::size_t>(entry.Group) + 1];
+    }
+    for (std::size_t i = 1; i < next.size(); ++i) {
+        next[i] += next[i - 1];
+    }
+    const std::vector<std::size_t> starts = next;
+    std::vector<GroupEntry> ordered(entries.size());
+    for (const auto& entry : entries) {
+        ordered[next[static_cast<std::size_t>(entry.Group)]++] = entry;
+    }
+    if (sortSet != nullptr) {
+        for (std::size_t group = 0; group < order.size(); ++group) {
+            std::sort(ordered.begin() + static_cast<std::ptrdiff_t>(starts[group]),
+                      ordered.begin() + static_cast<std::ptrdiff_t>(starts[group + 1]),
+                      [](const GroupEntry& a, const GroupEntry& b) { return a.SortIndex < b.SortIndex; });
+        }
+    }
+    entries = std::move(ordered);
+    std::vector<std::string> folderNames;
+    folderNames.reserve(order.size());
+    for (const auto group : order) {
+        const std::string_view name = groupNames[static_cast<std::size_t>(group)];
+        folderNames.emplace_back(core::Utf8::EqualsIgnoreCase(name, NullText) ? NullText : name);
+    }
+    return folderNames;
+}
 
 }  // namespace
 
@@ -400,22 +410,19 @@ core::Routine AttributeTree::CreateFolders(
     if (start < 0 || count == 0) {
         co_return;
     }
-    auto sorted = std::make_shared<std::vector<ChildItemComparer::Entry>>();
-    sorted->reserve(static_cast<std::size_t>(count));
+    auto entries = std::make_shared<std::vector<GroupEntry>>();
+    entries->reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = start; i < start + count; ++i) {
         const auto node = _childItems[static_cast<std::size_t>(i)];
-        sorted->emplace_back(node, _elements[static_cast<std::size_t>(node._id)].ElementIdentifier);
+        entries->push_back({node, _elements[static_cast<std::size_t>(node._id)].ElementIdentifier});
     }
-    auto comparer = std::make_shared<ChildItemComparer>(folderNameForElementId, sortAttributeSet, *sorted);
+    auto folderNames = std::make_shared<std::vector<std::string>>();
     {
-        auto job = std::make_shared<core::VoidAsyncJob>([sorted, comparer] {
-            try {
-                std::sort(sorted->begin(), sorted->end(), std::cref(*comparer));
-            } catch (const std::exception& error) {
-                core::Logger().LogError(std::string("The folder cannot be sorted: ") + error.what());
-            }
-        });
-        // The job reads the comparer and the names, which this routine holds until the job is done.
+        // The job reads the names, which the caller holds until this routine ends, and the sort set.
+        auto job = std::make_shared<core::VoidAsyncJob>(
+            [entries, folderNames, &folderNameForElementId, sortAttributeSet] {
+                *folderNames = OrderByFolder(*entries, folderNameForElementId, sortAttributeSet.get());
+            });
         struct Wait {
             std::shared_ptr<core::VoidAsyncJob> Job;
             ~Wait() { Job->WaitUntilDone(); }
@@ -428,37 +435,37 @@ core::Routine AttributeTree::CreateFolders(
     if (generation != _generation) {
         co_return;
     }
-    for (std::int32_t i = 0; i < count; ++i) {
-        _childItems[static_cast<std::size_t>(start + i)] = (*sorted)[static_cast<std::size_t>(i)].first;
-    }
 
     const std::int32_t level = Folder(folder).Level + 1;
     std::optional<AttributeNodeIdentifier> current;
-    std::string currentName;
-    for (std::int32_t position = start; position < start + count; ++position) {
-        auto& element = Element(_childItems[static_cast<std::size_t>(position)]);
-        const std::string_view name = comparer->NameOf(element.ElementIdentifier);
-        if (!current || CompareNames(name, currentName) != 0) {
-            if (current) {
-                const auto& done = Folder(*current);
-                _subtreeRanges[static_cast<std::size_t>(current->_id)] = {done.ChildItemsStartIndex,
-                                                                          done.ChildItemsCount};
-            }
-            currentName = std::string(name);
-            auto& created = CreateNewFolder(level, folder, currentName, attributeIndex, subAttributeIndex);
+    std::int32_t currentGroup = -1;
+    auto finish = [this](const std::optional<AttributeNodeIdentifier>& done) {
+        if (done) {
+            const auto& data = Folder(*done);
+            _subtreeRanges[static_cast<std::size_t>(done->_id)] = {data.ChildItemsStartIndex,
+                                                                   data.ChildItemsCount};
+        }
+    };
+    for (std::int32_t i = 0; i < count; ++i) {
+        const auto& entry = (*entries)[static_cast<std::size_t>(i)];
+        const std::int32_t position = start + i;
+        _childItems[static_cast<std::size_t>(position)] = entry.Node;
+        if (entry.Group != currentGroup) {
+            finish(current);
+            currentGroup = entry.Group;
+            auto& created =
+                CreateNewFolder(level, folder, (*folderNames)[static_cast<std::size_t>(entry.Group)],
+                                attributeIndex, subAttributeIndex);
             created.ChildItemsStartIndex = position;
             current = created.Identifier;
         }
+        auto& element = Element(entry.Node);
         auto& target = Folder(*current);
         element.Parent = *current;
         element.Level = static_cast<std::int16_t>(target.Level + 1);
         element.IndexWithinParentItems = target.ChildItemsCount++;
     }
-    if (current) {
-        const auto& done = Folder(*current);
-        _subtreeRanges[static_cast<std::size_t>(current->_id)] = {done.ChildItemsStartIndex,
-                                                                  done.ChildItemsCount};
-    }
+    finish(current);
     auto& grouped = Folder(folder);
     grouped.ChildItemsStartIndex = -1;
     grouped.ChildItemsCount = 0;
