@@ -138,9 +138,18 @@ TEST(ModelHierarchyUiTest, FoldersExpandHideAndShowTheirPartsAndFollowTheSelecti
     })) << shown
         << " of " << before;
 
-    // A single object selected in 3D: the panel expands down to it and selects its row.
+    // A click on a folder's row, beside its check box, selects every element below it in 3D.
     auto* hierarchy = core::InstanceLocator::Resolve<trees::AttributeTree>();
     ASSERT_NE(hierarchy, nullptr);
+    const auto partNode = static_cast<trees::ModelHierarchyModel*>(model)->Node(part);
+    ASSERT_TRUE(partNode);
+    const auto below = hierarchy->GetSubElements(*partNode);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(part).center());
+    EXPECT_EQ(Check(part), Qt::Checked);
+    EXPECT_EQ(interaction::SelectionController::SelectedObjectIds(),
+              interaction::SelectedObjectSet(below.begin(), below.end()));
+
+    // A single object selected in 3D: the panel expands down to it and selects its row.
     const auto& target = plant.Objects.back();
     model::elements::ElementIdentifier element;
     ASSERT_TRUE(core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()

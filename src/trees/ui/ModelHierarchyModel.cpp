@@ -216,6 +216,7 @@ bool ModelHierarchyModel::setData(const QModelIndex& index, const QVariant& valu
     }
     const auto state = static_cast<Qt::CheckState>(value.toInt());
     _tree.SetCheckState(*node, state == Qt::Unchecked ? CheckState::Unchecked : CheckState::Checked);
+    _checkToggled = true;
     RefreshCheckStates();
     return true;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "trees/hierarchy/AttributeTree.h"
@@ -51,6 +52,8 @@ public:
     // The check boxes read the elements' shown state again.
     void RefreshCheckStates();
     void OpenEntry(const QModelIndex& index) const;
+    // Whether a check box was toggled since the last call.
+    bool TakeCheckToggled() { return std::exchange(_checkToggled, false); }
 
 private:
     enum class Kind : quint64 { Node = 0, Loading = 1, SideList = 2, SideEntry = 3 };
@@ -67,6 +70,7 @@ private:
     std::uint64_t _resetToken = 0;
     // The tree has been built since the model came: row 0 is "3D".
     bool _showsTree = false;
+    bool _checkToggled = false;
 };
 
 }  // namespace qzr::trees

@@ -4,6 +4,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <span>
+
 #include "core/logging/IDebugLogger.h"
 #include "interaction/selection/SelectionController.h"
 
@@ -51,6 +53,17 @@ ModelHierarchyView::ModelHierarchyView(AttributeTree& tree, std::vector<Hierarch
     connect(_view, &QTreeView::expanded, this, &ModelHierarchyView::OnExpanded);
     connect(_view, &QTreeView::doubleClicked, this,
             [this](const QModelIndex& index) { _model->OpenEntry(index); });
+    // A row the user clicks selects its element, or every element below its folder, in 3D.
+    connect(_view, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        const auto node = _model->Node(index);
+        // A click on the check box hides or shows; it selects nothing.
+        if (_model->TakeCheckToggled() || !node) {
+            return;
+        }
+        const core::Guid uid = _tree.Uid(*node);
+        interaction::SelectionController::SetSelection(std::span<const core::Guid>(&uid, 1),
+                                                       interaction::SelectOperation::Exclusive);
+    });
     _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
         [this](const interaction::SelectionChangedEventArgs& args) {
             if (args.SelectedObjects.size() != 1 || !_tree.HasElements()) {
