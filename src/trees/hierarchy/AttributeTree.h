@@ -81,6 +81,8 @@ public:
     core::Event<> OnGuiSynchronizationEnd;
 
     bool HasElements() const { return _master != nullptr; }
+    // Whether the tree has been built since the elements came.
+    bool HasRoot() const { return _hasRoot; }
     // The root; rebuilds the tree first when there is none yet.
     AttributeNodeIdentifier Root();
     void ForceInitializationOfRootNode();

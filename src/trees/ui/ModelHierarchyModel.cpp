@@ -33,6 +33,7 @@ ModelHierarchyModel::ModelHierarchyModel(AttributeTree& tree, std::vector<Hierar
                                          QObject* parent)
     : QAbstractItemModel(parent), _tree(tree), _sideLists(std::move(sideLists)) {
     _sideEntries.resize(_sideLists.size());
+    _showsTree = _tree.HasRoot();
     _resetToken = _tree.OnReset.Subscribe([this] { Reset(); });
 }
 
