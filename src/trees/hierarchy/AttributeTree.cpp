@@ -52,18 +52,28 @@ std::string_view NameOf(const std::vector<std::string>& names, const ElementIden
 std::vector<std::string> OrderByFolder(std::vector<GroupEntry>& entries,
                                        const std::vector<std::string>& names,
                                        const attributes::CachedAttributeSortIndexSet* sortSet) {
+    // Spellings first, by their exact bytes (cheap to hash), then the spellings that differ only in case
+    // are joined, once per spelling.
+    std::unordered_map<std::string_view, std::int32_t> spellingOf;
+    std::vector<std::int32_t> groupOfSpelling;
     std::unordered_map<std::string_view, std::int32_t, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>
         groupOf;
     std::vector<std::string_view> groupNames;
     std::vector<std::int64_t> groupRank;
     for (auto& entry : entries) {
         const std::string_view name = NameOf(names, entry.Element);
-        const auto [found, added] = groupOf.try_emplace(name, static_cast<std::int32_t>(groupNames.size()));
-        if (added) {
-            groupNames.push_back(name);
-            groupRank.push_back(INT64_MAX);
+        const auto [spelling, newSpelling] =
+            spellingOf.try_emplace(name, static_cast<std::int32_t>(groupOfSpelling.size()));
+        if (newSpelling) {
+            const auto [found, added] =
+                groupOf.try_emplace(name, static_cast<std::int32_t>(groupNames.size()));
+            if (added) {
+                groupNames.push_back(name);
+                groupRank.push_back(INT64_MAX);
+            }
+            groupOfSpelling.push_back(found->second);
         }
-        entry.Group = found->second;
+        entry.Group = groupOfSpelling[static_cast<std::size_t>(spelling->second)];
         std::int32_t index = 0;
         if (sortSet != nullptr && sortSet->TryGetIndexValue(entry.Element, index)) {
             entry.SortIndex = index;
