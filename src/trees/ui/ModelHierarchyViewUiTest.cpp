@@ -15,27 +15,7 @@ namespace qzr::trees {
 namespace {
 
 using attributes::AttributeSource;
-
-class GivenValues final : public attributes::ICustomAttribute {
-public:
-    GivenValues(std::string name, std::unordered_map<std::string, std::vector<ElementIdentifier>> values)
-        : _values(std::move(values)) {
-        _definition.Name = std::move(name);
-    }
-    const attributes::CustomAttributeDefinition& Definition() const override { return _definition; }
-    std::optional<std::string> GetCustomValue(const std::optional<std::string>&,
-                                              const ElementIdentifier&) const override {
-        return std::nullopt;
-    }
-    std::optional<std::unordered_map<std::string, std::vector<ElementIdentifier>>> GetAttributeValues()
-        const override {
-        return _values;
-    }
-
-private:
-    attributes::CustomAttributeDefinition _definition;
-    std::unordered_map<std::string, std::vector<ElementIdentifier>> _values;
-};
+using attributes::test::GivenValues;
 
 class ModelHierarchyViewTest : public attributes::test::DemoPlantPackageTest {};
 
