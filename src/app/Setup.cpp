@@ -99,6 +99,7 @@ void Setup::Awake() {
     _platform = platform::InstallPlatform();
     _model = model::InstallModel(_modelPath);
     _attributes = attributes::InstallAttributes();
+    _trees = trees::InstallModelHierarchy();
     _interaction = interaction::InstallInteraction();
     _trees = trees::InstallTrees();
 }
@@ -113,6 +114,7 @@ void Setup::OnDestroy() {
     _platform.Uninstall();
     _model.Uninstall();
     _attributes.Uninstall();
+    _trees.Uninstall();
     _interaction.Uninstall();
     _trees.Uninstall();
     _pid.Uninstall();

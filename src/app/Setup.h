@@ -22,6 +22,7 @@
 #include "pid/PidInstaller.h"
 #include "platform/PlatformInstaller.h"
 #include "trees/TreesInstaller.h"
+#include "trees/hierarchy/HierarchyInstaller.h"
 
 namespace qzr::shell {
 class StatusMessage;
@@ -80,6 +81,7 @@ private:
     platform::PlatformInstallation _platform;
     model::ModelInstallation _model;
     attributes::AttributeInstallation _attributes;
+    trees::HierarchyInstallation _trees;
     interaction::InteractionInstallation _interaction;
     trees::TreesInstallation _trees;
     pid::PidInstallation _pid;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -245,6 +247,10 @@ void SamplePackage::Write(const SamplePlant& plant, const std::filesystem::path&
     const SampleSheets sheets = SampleSheets::Build(plant);
     AttributeFilesWriter(plant, sheets, writer).Write();
     sheets.Write(writer);
+    // The default levels of the model hierarchy: the plant's own hierarchy, segment by segment.
+    const std::string_view levels = "Hierarchy path";
+    writer.WriteFile("Data/activeAttributeConfiguration.csv",
+                     std::span(reinterpret_cast<const std::uint8_t*>(levels.data()), levels.size()));
 }
 
 }  // namespace qzr::testing

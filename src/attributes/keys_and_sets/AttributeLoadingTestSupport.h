@@ -9,8 +9,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeKeysLoader.h"
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
@@ -48,6 +52,28 @@ inline const model::ModelFilePathProvider& Relative() {
     static const model::ModelFilePathProvider paths;
     return paths;
 }
+
+// A custom attribute whose set is given: value to its elements.
+class GivenValues final : public ICustomAttribute {
+public:
+    GivenValues(std::string name, std::unordered_map<std::string, std::vector<ElementIdentifier>> values)
+        : _values(std::move(values)) {
+        _definition.Name = std::move(name);
+    }
+    const CustomAttributeDefinition& Definition() const override { return _definition; }
+    std::optional<std::string> GetCustomValue(const std::optional<std::string>&,
+                                              const ElementIdentifier&) const override {
+        return std::nullopt;
+    }
+    std::optional<std::unordered_map<std::string, std::vector<ElementIdentifier>>> GetAttributeValues()
+        const override {
+        return _values;
+    }
+
+private:
+    CustomAttributeDefinition _definition;
+    std::unordered_map<std::string, std::vector<ElementIdentifier>> _values;
+};
 
 class AttributePackage {
 public:

@@ -17,6 +17,7 @@ namespace qzr::attributes {
 namespace {
 
 using Result = AttributeTreeRepository::Result;
+using test::GivenValues;
 
 // One folder below the root: some subfolders, then elements.
 class OneFolderTree final : public IAttributeTree {
@@ -62,28 +63,6 @@ public:
 private:
     IAttributeKeyRepository& _keys;
     AttributeSetCacheMap _cache;
-};
-
-// A custom attribute whose set is given: value to its elements.
-class GivenValues final : public ICustomAttribute {
-public:
-    GivenValues(std::string name, std::unordered_map<std::string, std::vector<ElementIdentifier>> values)
-        : _values(std::move(values)) {
-        _definition.Name = std::move(name);
-    }
-    const CustomAttributeDefinition& Definition() const override { return _definition; }
-    std::optional<std::string> GetCustomValue(const std::optional<std::string>&,
-                                              const ElementIdentifier&) const override {
-        return std::nullopt;
-    }
-    std::optional<std::unordered_map<std::string, std::vector<ElementIdentifier>>> GetAttributeValues()
-        const override {
-        return _values;
-    }
-
-private:
-    CustomAttributeDefinition _definition;
-    std::unordered_map<std::string, std::vector<ElementIdentifier>> _values;
 };
 
 class AttributeTreeRepositoryTest : public test::DemoPlantPackageTest {

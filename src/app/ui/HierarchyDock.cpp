@@ -1,0 +1,111 @@
+#include "app/ui/HierarchyDock.h"
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <set>
+
+#include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/ui/EngineView.h"
+#include "model/files/DocumentLinkCache.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/controller/ViewLoadManager.h"
+#include "pid/repositories/DrawingRepository.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "trees/hierarchy/AttributeTree.h"
+#include "trees/ui/ModelHierarchyView.h"
+
+namespace qzr::app {
+
+namespace {
+
+using Texts = shell::ScriptLocalization::Trees_ModelHierarchy;
+
+std::string NameOf(const model::SerializationModel::DrawingElement& drawing) {
+    if (drawing.DisplayName && !drawing.DisplayName->empty()) {
+        return *drawing.DisplayName;
+    }
+    return drawing.OriginalOrCurrentFileName();
+}
+
+std::vector<std::string> Names(
+    const std::vector<std::shared_ptr<model::SerializationModel::DrawingElement>>& list) {
+    std::vector<std::string> names;
+    for (const auto& drawing : list) {
+        if (drawing) {
+            names.push_back(NameOf(*drawing));
+        }
+    }
+    return names;
+}
+
+std::vector<trees::HierarchySideList> SideLists() {
+    std::vector<trees::HierarchySideList> lists;
+    lists.push_back({QString::fromStdString(Texts::TXT_Drawings()),
+                     [] {
+                         auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
+                         return drawings ? Names(drawings->GetDrawings()) : std::vector<std::string>();
+                     },
+                     nullptr});
+    lists.push_back({QString::fromStdString(Texts::TXT_PidSheets()),
+                     [] {
+                         auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+                         return sheets ? Names(sheets->GetAllDrawings()) : std::vector<std::string>();
+                     },
+                     [](int index) {
+                         auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+                         auto* controller = pid::SorviPidController::Instance();
+                         if (sheets == nullptr || controller == nullptr) {
+                             return;
+                         }
+                         const auto all = sheets->GetAllDrawings();
+                         if (index >= 0 && static_cast<std::size_t>(index) < all.size()) {
+                             controller->ViewLoadManager()->OpenPid(all[static_cast<std::size_t>(index)],
+                                                                    nullptr, std::nullopt);
+                         }
+                     }});
+    lists.push_back({QString::fromStdString(Texts::TXT_Documents()),
+                     [] {
+                         std::vector<std::string> names;
+                         auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
+                         if (caches == nullptr) {
+                             return names;
+                         }
+                         std::set<std::string> seen;
+                         for (const auto& link :
+                              (*caches)[model::AttributeSource::Default].GetData(false).Links) {
+                             const std::string name = link.Name.value_or(link.OriginalUrl.value_or(""));
+                             if (!name.empty() && seen.insert(name).second) {
+                                 names.push_back(name);
+                             }
+                         }
+                         return names;
+                     },
+                     nullptr});
+    return lists;
+}
+
+}  // namespace
+
+void AddHierarchyDock(QMainWindow& window, engine::EngineView& view) {
+    // The start-up registers the tree when the package opens, which may come after the window.
+    core::InitializationObserver::Observe<trees::AttributeTree>(
+        [window = QPointer<QMainWindow>(&window),
+         view = QPointer<engine::EngineView>(&view)](trees::AttributeTree* tree) {
+            if (!window || !view || window->findChild<QDockWidget*>("ModelHierarchyDock")) {
+                return;
+            }
+            auto* dock = new QDockWidget(QString::fromStdString(Texts::TXT_Title()), window);
+            dock->setObjectName("ModelHierarchyDock");
+            auto* panel = new trees::ModelHierarchyView(*tree, SideLists(), dock);
+            dock->setWidget(panel);
+            window->addDockWidget(Qt::LeftDockWidgetArea, dock);
+            QObject::connect(view, &engine::EngineView::frameFinished, panel,
+                             &trees::ModelHierarchyView::Synchronize);
+        });
+}
+
+}  // namespace qzr::app

@@ -1,0 +1,201 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "attributes/tree/AttributeTreeRepository.h"
+#include "core/ids/Guid.h"
+#include "core/jobs/Routine.h"
+#include "core/messages/Event.h"
+#include "core/messages/Lifetime.h"
+#include "shell/PagingList.h"
+
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
+
+namespace qzr::trees {
+
+using attributes::AttributeNodeIdentifier;
+using attributes::AttributeNodeType;
+using model::elements::ElementIdentifier;
+using shell::CheckState;
+
+// One folder of the hierarchy, as a plain record in the folder store.
+struct AttributeFolderData {
+    AttributeNodeIdentifier Identifier{0, AttributeNodeType::Folder};
+    std::optional<AttributeNodeIdentifier> Parent;
+    bool VisibleOnGui = false;
+    std::int16_t Level = 0;
+    std::int32_t DisplayNameIndex = 0;
+    std::int32_t AttributeIndex = -1;
+    std::int32_t SubAttributeIndex = -1;
+    bool IsLoaded = false;
+    bool IsLoading = false;
+    bool IsExpanded = false;
+    std::int32_t IndexWithinParentFolders = -1;
+    std::int32_t ChildItemsCount = 0;
+    std::int32_t ChildItemsStartIndex = -1;
+    std::int32_t ChildFoldersCount = 0;
+    std::int32_t ChildFoldersStartIndex = -1;
+};
+
+// One 3D element of the hierarchy, as a plain record in the element store.
+struct AttributeElementData {
+    model::elements::ElementIdentifier ElementIdentifier;
+    AttributeNodeIdentifier Identifier;
+    AttributeNodeIdentifier Parent{0, AttributeNodeType::Folder};
+    bool VisibleOnGui = false;
+    std::int16_t Level = 0;
+    std::int32_t DisplayNameIndex = 0;
+    std::int32_t IndexWithinParentItems = 0;
+    CheckState LastCheckState = CheckState::Checked;
+};
+
+// The model hierarchy: every 3D element of the loaded model grouped into folders, level by level, by
+// the values of the active attribute keys. The root "3D" first holds every element; a folder is grouped
+// by the next level only when it is loaded (the first time it is expanded), through the tree repository.
+// Folders and elements are two flat arrays of records; the children of a folder are ranges of two
+// shared identifier lists, and grouping a folder divides its element range in place, so the elements
+// below any folder stay one contiguous range. Main thread only, except the workers of a load, which only
+// read.
+class AttributeTree final : public attributes::IAttributeTree {
+public:
+    // Takes the key repository of the default source from the key manager in the locator, and the 3D
+    // elements when their registry is announced.
+    AttributeTree();
+    ~AttributeTree() override;
+    AttributeTree(const AttributeTree&) = delete;
+    AttributeTree& operator=(const AttributeTree&) = delete;
+
+    // Raised after every rebuild: identifiers taken before it are stale.
+    core::Event<> OnReset;
+    // Raised once a frame in which the shown state of elements changed (SynchronizeWithGui).
+    core::Event<> OnGuiSynchronizationEnd;
+
+    bool HasElements() const { return _master != nullptr; }
+    // Whether the tree has been built since the elements came.
+    bool HasRoot() const { return _hasRoot; }
+    // The root; rebuilds the tree first when there is none yet.
+    AttributeNodeIdentifier Root();
+    void ForceInitializationOfRootNode();
+    // Throws every folder away and starts again with every element below the root; raises OnReset.
+    void ResetDefaultRootNode();
+
+    const AttributeFolderData& GetFolder(AttributeNodeIdentifier folder) const;
+    const AttributeElementData& GetElement(AttributeNodeIdentifier element) const;
+    std::int32_t FolderCount() const { return static_cast<std::int32_t>(_folders.size()); }
+    std::int32_t ElementCount() const { return static_cast<std::int32_t>(_elements.size()); }
+    // A folder's name, "3D" for the root; an element's is "Object " and its GUID.
+    std::string DisplayName(AttributeNodeIdentifier node) const;
+    // Zero but for the last four bytes, which hold the id, most significant byte first.
+    static core::Guid GetFolderGUID(std::int32_t folderId);
+    // The folder GUID of a folder, the element's GUID of an element.
+    core::Guid Uid(AttributeNodeIdentifier node) const;
+
+    AttributeNodeIdentifier GetAttributeNodeIdentifier(const ElementIdentifier& element) const;
+    // An element GUID of the 3D model or a folder GUID; nothing for any other.
+    std::optional<AttributeNodeIdentifier> GetAttributeNodeIdentifier(const core::Guid& uid);
+    AttributeNodeIdentifier GetChildFolder(std::int32_t index) const;
+    AttributeNodeIdentifier GetChildItem(std::int32_t index) const;
+    // The elements below a folder (at any depth), or the element itself.
+    std::vector<ElementIdentifier> GetSubElements(AttributeNodeIdentifier node) const;
+
+    // attributes::IAttributeTree
+    attributes::IAttributeKeyRepository& AttributeKeyRepository() override { return *_keys; }
+    attributes::AttributeSetCacheMap& AttributeSetCache() override { return _attributeSetCache; }
+    std::int32_t ChildCount(AttributeNodeIdentifier folder) const override;
+    AttributeNodeIdentifier GetChildNodeIdentifier(AttributeNodeIdentifier folder,
+                                                   std::int32_t index) const override;
+    ElementIdentifier GetElementIdentifier(AttributeNodeIdentifier element) const override;
+    core::Routine CreateFolders(
+        AttributeNodeIdentifier folder, const std::vector<std::string>& folderNameForElementId,
+        std::int32_t attributeIndex, std::int32_t subAttributeIndex,
+        std::shared_ptr<const attributes::CachedAttributeSortIndexSet> sortAttributeSet) override;
+
+    // Groups a folder by the next level that gives it child folders (or leaves its elements as they are
+    // when no level does). One step per frame; ends at once when the folder is loaded.
+    core::Routine LoadChildren(AttributeNodeIdentifier folder);
+    // Loads the folders down to the element, so that it ends up a direct child of a loaded folder; `path`
+    // gets the folders from the root to that folder.
+    core::Routine LoadPathTo(AttributeNodeIdentifier element,
+                             std::shared_ptr<std::vector<AttributeNodeIdentifier>> path);
+    void SetIsExpanded(AttributeNodeIdentifier folder, bool value);
+
+    // Checked when every element below is shown, Unchecked when none is, Mixed otherwise.
+    CheckState GetCheckState(AttributeNodeIdentifier node);
+    // Shows (Checked) or hides (Unchecked) the element or every element below the folder.
+    void SetCheckState(AttributeNodeIdentifier node, CheckState state);
+
+    // Element changes seen since the last call reach the views: OnGuiSynchronizationEnd once. Called
+    // once a frame by the views' owner; silent inside an update bracket.
+    void SynchronizeWithGui();
+    void BeginUpdate() { ++_updateCalls; }
+    void EndUpdate();
+    bool IsUpdating() const { return _updateCalls > 0; }
+
+    // Transactions around a temporary change of the elements' shown state: BackupStates keeps the
+    // state of elements not kept yet; Rollback puts the kept states back, Commit forgets them.
+    void BeginTransaction();
+    void BackupStates(const std::vector<ElementIdentifier>& elements);
+    void CommitTransaction();
+    void RollbackTransaction();
+    bool IsInTransaction() const { return _inTransaction; }
+
+private:
+    struct ElementState {
+        ElementIdentifier Element;
+        bool Enabled = true;
+    };
+
+    AttributeFolderData& Folder(AttributeNodeIdentifier folder);
+    AttributeElementData& Element(AttributeNodeIdentifier element);
+    AttributeFolderData& CreateNewFolder(std::int32_t level, std::optional<AttributeNodeIdentifier> parent,
+                                         std::string displayName, std::int32_t attributeIndex,
+                                         std::int32_t subAttributeIndex);
+    void CreateNewElement(const ElementIdentifier& element, std::int32_t level,
+                          AttributeNodeIdentifier parent, CheckState state);
+    void OnElementsArrived(model::elements::MasterElementStorage* master);
+    void OnKeysChanged();
+    bool Enabled(const ElementIdentifier& element) const;
+
+    std::int32_t _updateCalls = 0;
+    model::elements::MasterElementStorage* _master = nullptr;
+    // Kept as long as the tree, which is subscribed to its 3D elements.
+    std::shared_ptr<model::elements::MasterElementStorage> _masterOwner;
+    // The workers of a load read the stores while the main thread may grow them for another folder:
+    // growing (and the rebuild) holds this lock alone, the reads that workers make share it.
+    mutable std::shared_mutex _storeMutex;
+    attributes::IAttributeKeyRepository* _keys = nullptr;
+    bool _hasRoot = false;
+    std::unordered_map<core::Guid, AttributeNodeIdentifier> _folderUidNodeLookup;
+    std::vector<AttributeNodeIdentifier> _elementNodeLookup;
+    std::vector<AttributeElementData> _elements;
+    std::vector<AttributeFolderData> _folders;
+    std::vector<std::string> _folderNames;
+    // The range of `_childItems` that holds every element below each folder, at any depth.
+    std::vector<std::pair<std::int32_t, std::int32_t>> _subtreeRanges;
+    std::vector<AttributeNodeIdentifier> _childFolders;
+    std::vector<AttributeNodeIdentifier> _childItems;
+    attributes::AttributeSetCacheMap _attributeSetCache;
+    // Folder check states worked out since the last change, per folder; empty when not known.
+    std::vector<std::optional<CheckState>> _folderCheckStates;
+    std::atomic<bool> _elementsChanged{false};
+    bool _inTransaction = false;
+    std::vector<ElementState> _elementPropertiesBackup;
+    std::unordered_map<std::int32_t, std::size_t> _backupIndex;
+    std::uint64_t _propertyToken = 0;
+    std::uint64_t _keysToken = 0;
+    // Bumped by every rebuild; a load that outlives a rebuild stops touching the new records.
+    std::uint64_t _generation = 0;
+    core::Lifetime _lifetime;
+};
+
+}  // namespace qzr::trees

@@ -1,0 +1,311 @@
+// The model hierarchy over the demo plant's package and over a larger generated plant: grouping level by
+// level, ordering, check states, transactions and the folder GUIDs the selection resolves.
+#include "trees/hierarchy/AttributeTree.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
+#include "core/services/InitializationObserver.h"
+#include "core/text/Utf8.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
+#include "trees/hierarchy/AttributeTreeSelection.h"
+
+namespace qzr::trees {
+namespace {
+
+using attributes::AttributeSource;
+using attributes::test::GivenValues;
+
+class AttributeTreeTest : public attributes::test::DemoPlantPackageTest {
+protected:
+    void SetUp() override {
+        Package.LoadKeys();
+        core::InstanceLocator::RegisterInstance(Repository, false);
+        Tree = std::make_unique<AttributeTree>();
+        // As the start-up announces the registry once the octree is read.
+        core::InitializationObserver::Notify(Package.Elements.get());
+        Elements = PlantElements();
+    }
+    void TearDown() override {
+        Tree.reset();
+        core::InstanceLocator::UnregisterInstance(Repository.get());
+        core::InitializationObserver::Clear();
+    }
+
+    attributes::IAttributeKeyRepository& Keys() { return (*Package.Keys)[AttributeSource::Default]; }
+
+    void Load(AttributeNodeIdentifier folder) {
+        auto routine = Tree->LoadChildren(folder);
+        ASSERT_TRUE(Package.Env.RunUntil([&] { return !routine.Step(); }));
+        ASSERT_TRUE(Tree->GetFolder(folder).IsLoaded);
+    }
+
+    // Child folder name -> folder, in order.
+    std::vector<std::pair<std::string, AttributeNodeIdentifier>> Folders(AttributeNodeIdentifier folder) {
+        std::vector<std::pair<std::string, AttributeNodeIdentifier>> folders;
+        for (std::int32_t i = 0; i < Tree->ChildCount(folder); ++i) {
+            const auto child = Tree->GetChildNodeIdentifier(folder, i);
+            if (child.NodeType == AttributeNodeType::Folder) {
+                folders.emplace_back(Tree->DisplayName(child), child);
+            }
+        }
+        return folders;
+    }
+
+    // The plant's value of an attribute per element id.
+    std::map<std::int32_t, std::string> Values(const std::string& key) const {
+        std::map<std::int32_t, std::string> values;
+        for (std::size_t i = 0; i < Plant.Objects.size(); ++i) {
+            for (const auto& attribute : Plant.Objects[i].Attributes) {
+                if (attribute.Key == key) {
+                    values[Elements[i].Id()] = attribute.Value;
+                }
+            }
+        }
+        return values;
+    }
+
+    std::shared_ptr<attributes::AttributeTreeRepository> Repository =
+        std::make_shared<attributes::AttributeTreeRepository>();
+    std::unique_ptr<AttributeTree> Tree;
+    std::vector<ElementIdentifier> Elements;
+};
+
+TEST_F(AttributeTreeTest, TheRootHoldsEveryElementUntilItIsGroupedByTheFirstLevel) {
+    const auto root = Tree->Root();
+    EXPECT_EQ(Tree->DisplayName(root), "3D");
+    EXPECT_TRUE(Tree->Uid(root).IsEmpty());
+    ASSERT_EQ(Tree->ChildCount(root), static_cast<std::int32_t>(Elements.size()));
+    EXPECT_EQ(Tree->DisplayName(Tree->GetChildNodeIdentifier(root, 0)),
+              "Object " + Tree->Uid(Tree->GetChildNodeIdentifier(root, 0)).ToString());
+
+    // No levels: the root loads at once and keeps its elements.
+    Load(root);
+    EXPECT_TRUE(Folders(root).empty());
+
+    Keys().SetAttributeKeys({"Type", "Tag"});
+    const auto rebuilt = Tree->Root();
+    EXPECT_FALSE(Tree->GetFolder(rebuilt).IsLoaded);
+    Load(rebuilt);
+    const auto types = Values("Type");
+    std::map<std::string, std::set<std::int32_t>, std::less<>> expected;
+    for (const auto& [id, type] : types) {
+        expected[type].insert(id);
+    }
+    const auto folders = Folders(rebuilt);
+    ASSERT_EQ(folders.size(), expected.size());
+    std::set<std::int32_t> seen;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const auto& [name, folder] = folders[i];
+        if (i > 0) {
+            EXPECT_LT(core::Utf8::CompareIgnoreCase(folders[i - 1].first, name), 0);
+        }
+        const auto& data = Tree->GetFolder(folder);
+        EXPECT_EQ(data.Level, 1);
+        EXPECT_EQ(data.AttributeIndex, 0);
+        EXPECT_FALSE(data.IsLoaded);
+        std::set<std::int32_t> ids;
+        for (const auto& element : Tree->GetSubElements(folder)) {
+            EXPECT_TRUE(ids.insert(element.Id()).second) << "listed twice in " << name;
+            const auto node = Tree->GetAttributeNodeIdentifier(element);
+            EXPECT_EQ(Tree->GetElement(node).Parent, folder);
+            EXPECT_EQ(Tree->GetElement(node).Level, 2);
+            seen.insert(element.Id());
+        }
+        EXPECT_EQ(ids, expected[name]) << name;
+        // The folder's GUID leads back to it.
+        EXPECT_EQ(Tree->GetAttributeNodeIdentifier(Tree->Uid(folder)), folder);
+    }
+    // Each element once below the root, also where it sits in a folder now.
+    const auto all = Tree->GetSubElements(rebuilt);
+    EXPECT_EQ(all.size(), Elements.size());
+    EXPECT_EQ(std::set<ElementIdentifier>(all.begin(), all.end()).size(), Elements.size());
+
+    // The second level: one folder per tag.
+    Load(folders.front().second);
+    for (const auto& [name, folder] : Folders(folders.front().second)) {
+        EXPECT_EQ(Tree->GetFolder(folder).AttributeIndex, 1);
+        EXPECT_EQ(Tree->GetFolder(folder).Level, 2);
+    }
+}
+
+TEST_F(AttributeTreeTest, ElementsWithoutAValueShareTheNullFolderAndAnEmptyLevelIsSkipped) {
+    std::unordered_map<std::string, std::vector<ElementIdentifier>> unused;
+    std::unordered_map<std::string, std::vector<ElementIdentifier>> mixed;
+    // The first elements have "pump" or "PUMP" or "null"; the others none.
+    mixed["pump"] = {Elements[0]};
+    mixed["PUMP"] = {Elements[1]};
+    mixed["null"] = {Elements[2]};
+    auto custom = (*Package.Custom)[AttributeSource::Default];
+    custom->SetCustomAttributes(
+        {std::make_shared<GivenValues>("Nothing", unused), std::make_shared<GivenValues>("Kind", mixed)});
+    custom->SetIsAvailable(true);
+    Keys().SetAttributeKeys({"Nothing", "Kind"});
+    const auto root = Tree->Root();
+    Load(root);
+    const auto folders = Folders(root);
+    ASSERT_EQ(folders.size(), 2U);
+    EXPECT_EQ(folders[0].first, "NULL");
+    EXPECT_TRUE(folders[1].first == "pump" || folders[1].first == "PUMP") << folders[1].first;
+    EXPECT_EQ(Tree->GetFolder(folders[1].second).AttributeIndex, 1);
+    EXPECT_EQ(Tree->ChildCount(folders[1].second), 2);
+    EXPECT_EQ(Tree->ChildCount(folders[0].second), static_cast<std::int32_t>(Elements.size()) - 2);
+}
+
+TEST_F(AttributeTreeTest, TheSortCompanionOrdersFoldersAndNamesWithoutAnIndexComeLast) {
+    const auto types = Values("Type");
+    std::unordered_map<std::string, std::vector<ElementIdentifier>> order;
+    std::string unranked;
+    for (const auto& [id, type] : types) {
+        // Beams rank first, columns second; every other type has no sort index at all.
+        if (type == "Beam") {
+            order["1"].push_back({id, model::elements::ElementSource::ThreeD});
+        } else if (type == "Column") {
+            order["2"].push_back({id, model::elements::ElementSource::ThreeD});
+        }
+    }
+    auto custom = (*Package.Custom)[AttributeSource::Default];
+    custom->SetCustomAttributes({std::make_shared<GivenValues>("Type_sort", order)});
+    custom->SetIsAvailable(true);
+    Keys().SetAttributeKeys({"Type"});
+    const auto root = Tree->Root();
+    Load(root);
+    const auto folders = Folders(root);
+    ASSERT_GT(folders.size(), 3U);
+    EXPECT_EQ(folders[0].first, "Beam");
+    EXPECT_EQ(folders[1].first, "Column");
+    for (std::size_t i = 3; i < folders.size(); ++i) {
+        EXPECT_LT(core::Utf8::CompareIgnoreCase(folders[i - 1].first, folders[i].first), 0);
+    }
+}
+
+TEST_F(AttributeTreeTest, UncheckingAFolderHidesItsElementsAndARollbackShowsThemAgain) {
+    Keys().SetAttributeKeys({"Type"});
+    const auto root = Tree->Root();
+    Load(root);
+    const auto folder = Folders(root).front().second;
+    const auto below = Tree->GetSubElements(folder);
+    auto& storage = Package.Storage();
+    int changes = 0;
+    Tree->OnGuiSynchronizationEnd.Subscribe([&] { ++changes; });
+
+    Tree->SetCheckState(folder, CheckState::Unchecked);
+    for (const auto& element : below) {
+        EXPECT_FALSE(storage.GetEnabled(element.Id()));
+    }
+    EXPECT_EQ(Tree->GetCheckState(folder), CheckState::Unchecked);
+    EXPECT_EQ(Tree->GetCheckState(root), CheckState::Mixed);
+    EXPECT_EQ(Tree->GetCheckState(Folders(root).back().second), CheckState::Checked);
+    Tree->SynchronizeWithGui();
+    Tree->SynchronizeWithGui();
+    EXPECT_EQ(changes, 1);
+
+    // A change from elsewhere reaches the check boxes on the next synchronisation.
+    Package.Elements->SetEnabled(below.front(), true);
+    Tree->SynchronizeWithGui();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(Tree->GetCheckState(folder), below.size() > 1 ? CheckState::Mixed : CheckState::Checked);
+
+    Tree->SetCheckState(root, CheckState::Checked);
+    EXPECT_EQ(Tree->GetCheckState(root), CheckState::Checked);
+
+    Tree->BeginTransaction();
+    Tree->SetCheckState(root, CheckState::Unchecked);
+    EXPECT_EQ(Tree->GetCheckState(root), CheckState::Unchecked);
+    Tree->RollbackTransaction();
+    EXPECT_EQ(Tree->GetCheckState(root), CheckState::Checked);
+    for (const auto& element : Elements) {
+        EXPECT_TRUE(storage.GetEnabled(element.Id()));
+    }
+}
+
+TEST_F(AttributeTreeTest, TheSelectionTurnsAFolderGuidIntoTheElementsBelowIt) {
+    Keys().SetAttributeKeys({"Type", "Tag"});
+    const auto root = Tree->Root();
+    Load(root);
+    const auto folder = Folders(root).front().second;
+    Load(folder);
+    AttributeTreeSelection selection(*Tree);
+    const auto number = selection.GetAttributeNodeIdentifier(AttributeTree::GetFolderGUID(folder._id));
+    ASSERT_TRUE(number);
+    EXPECT_TRUE(selection.IsFolder(*number));
+    std::vector<ElementIdentifier> found;
+    std::vector<interaction::IAttributeTree::NodeIdentifier> pending{*number};
+    while (!pending.empty()) {
+        const auto next = pending.back();
+        pending.pop_back();
+        for (const auto child : selection.GetChildren(next)) {
+            if (selection.IsFolder(child)) {
+                pending.push_back(child);
+            } else {
+                found.push_back(selection.GetElementIdentifier(child));
+            }
+        }
+    }
+    const auto below = Tree->GetSubElements(folder);
+    EXPECT_EQ(std::set<ElementIdentifier>(found.begin(), found.end()),
+              std::set<ElementIdentifier>(below.begin(), below.end()));
+    // An element GUID stands for its element; an unknown GUID for nothing.
+    const auto element = selection.GetAttributeNodeIdentifier(Plant.Objects.front().Uid);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(selection.GetElementIdentifier(*element), Elements.front());
+    EXPECT_FALSE(selection.GetAttributeNodeIdentifier(core::Guid::NewGuid()));
+}
+
+TEST(AttributeTreeGuidTest, AFolderGuidCarriesItsIdInTheLastFourBytes) {
+    EXPECT_EQ(AttributeTree::GetFolderGUID(0), core::Guid());
+    EXPECT_EQ(AttributeTree::GetFolderGUID(255).ToString(), "00000000-0000-0000-0000-0000000000ff");
+    EXPECT_EQ(AttributeTree::GetFolderGUID(0x12345678).ToString(), "00000000-0000-0000-0000-000012345678");
+}
+
+// A generated plant of many sites: the path to an element loads each folder on the way.
+class LargePlantTreeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Root() = std::filesystem::temp_directory_path() / ("qzr_trees_large_" + std::to_string(::getpid()));
+        testing::SamplePackage::Write(testing::SamplePlant::Build(3000), Root());
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(Root()); }
+    static std::filesystem::path& Root() {
+        static std::filesystem::path root;
+        return root;
+    }
+    void TearDown() override { core::InitializationObserver::Clear(); }
+
+    attributes::test::AttributePackage Package{Root(), testing::PackageWriter(Root()).Prefix()};
+};
+
+TEST_F(LargePlantTreeTest, ThePathToAnElementLoadsEveryFolderOnTheWay) {
+    Package.LoadKeys();
+    auto repository = std::make_shared<attributes::AttributeTreeRepository>();
+    core::InstanceLocator::RegisterInstance(repository, false);
+    AttributeTree tree;
+    core::InitializationObserver::Notify(Package.Elements.get());
+    (*Package.Keys)[AttributeSource::Default].SetAttributeKeys({"Hierarchy path", "Type"});
+    ASSERT_EQ(tree.ChildCount(tree.Root()), 3000);
+    const auto element =
+        tree.GetAttributeNodeIdentifier(ElementIdentifier(2500, model::elements::ElementSource::ThreeD));
+    auto path = std::make_shared<std::vector<AttributeNodeIdentifier>>();
+    auto routine = tree.LoadPathTo(element, path);
+    ASSERT_TRUE(Package.Env.RunUntil([&] { return !routine.Step(); }));
+    ASSERT_GT(path->size(), 2U);
+    EXPECT_EQ(path->front(), tree.Root());
+    EXPECT_EQ(path->back(), tree.GetElement(element).Parent);
+    for (std::size_t i = 1; i < path->size(); ++i) {
+        EXPECT_EQ(tree.GetFolder((*path)[i]).Parent, (*path)[i - 1]);
+        EXPECT_TRUE(tree.GetFolder((*path)[i - 1]).IsLoaded);
+    }
+    // The path's segments are levels of one key, then the type.
+    EXPECT_EQ(tree.GetFolder((*path)[1]).AttributeIndex, 0);
+    EXPECT_EQ(tree.GetFolder((*path)[1]).SubAttributeIndex, 0);
+    EXPECT_EQ(tree.GetFolder(path->back()).AttributeIndex, 1);
+    EXPECT_EQ(tree.GetSubElements(tree.Root()).size(), 3000U);
+    core::InstanceLocator::UnregisterInstance(repository.get());
+}
+
+}  // namespace
+}  // namespace qzr::trees

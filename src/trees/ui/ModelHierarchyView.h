@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "core/jobs/ExecutionController.h"
+#include "trees/ui/ModelHierarchyModel.h"
+
+class QTreeView;
+
+namespace qzr::trees {
+
+// The panel of the model hierarchy: "3D" and its folders by the active attribute keys, then the
+// package's drawings, P&ID sheets and documents. A folder loads its level the first time it is
+// expanded (the work runs frame by frame while "Loading ..." stands in for its rows); a check box hides or
+// shows every element below its row; a single element selected in 3D is expanded to and selected.
+class ModelHierarchyView final : public QWidget {
+    Q_OBJECT
+public:
+    ModelHierarchyView(AttributeTree& tree, std::vector<HierarchySideList> sideLists,
+                       QWidget* parent = nullptr);
+    ~ModelHierarchyView() override;
+
+    QTreeView* TreeView() const { return _view; }
+    ModelHierarchyModel* Model() const { return _model; }
+    // Expands down to the element and selects its row, loading the folders on the way.
+    void ExpandTo(AttributeNodeIdentifier element);
+    // True while a folder load or an expansion to an element runs.
+    bool IsBusy() const { return *_running > 0; }
+
+public slots:
+    // Once a frame: builds the tree once the model is there and lets element changes reach the rows.
+    void Synchronize();
+
+private:
+    void OnExpanded(const QModelIndex& index);
+    void Run(core::Routine routine);
+    void ShowPath(const std::vector<AttributeNodeIdentifier>& path, AttributeNodeIdentifier element);
+
+    AttributeTree& _tree;
+    QTreeView* _view;
+    ModelHierarchyModel* _model;
+    std::vector<core::RoutineHandle> _routines;
+    std::shared_ptr<int> _running = std::make_shared<int>(0);
+    std::uint64_t _selectionToken = 0;
+    std::uint64_t _syncToken = 0;
+};
+
+}  // namespace qzr::trees
