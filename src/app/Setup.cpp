@@ -99,7 +99,7 @@ void Setup::Awake() {
     _platform = platform::InstallPlatform();
     _model = model::InstallModel(_modelPath);
     _attributes = attributes::InstallAttributes();
-    _trees = trees::InstallModelHierarchy();
+    _hierarchy = trees::InstallModelHierarchy();
     _interaction = interaction::InstallInteraction();
     _trees = trees::InstallTrees();
 }
@@ -114,7 +114,7 @@ void Setup::OnDestroy() {
     _platform.Uninstall();
     _model.Uninstall();
     _attributes.Uninstall();
-    _trees.Uninstall();
+    _hierarchy.Uninstall();
     _interaction.Uninstall();
     _trees.Uninstall();
     _pid.Uninstall();

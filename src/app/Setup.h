@@ -81,7 +81,7 @@ private:
     platform::PlatformInstallation _platform;
     model::ModelInstallation _model;
     attributes::AttributeInstallation _attributes;
-    trees::HierarchyInstallation _trees;
+    trees::HierarchyInstallation _hierarchy;
     interaction::InteractionInstallation _interaction;
     trees::TreesInstallation _trees;
     pid::PidInstallation _pid;
