@@ -1,6 +1,8 @@
 #include "app/ui/HierarchyDock.h"
 
+#include <QAction>
 #include <QDockWidget>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -91,20 +93,42 @@ std::vector<trees::HierarchySideList> SideLists() {
 }  // namespace
 
 void AddHierarchyDock(QMainWindow& window, engine::EngineView& view) {
-    // The start-up registers the tree when the package opens, which may come after the window.
+    // The start-up registers the tree when the package opens, which may come after the window; a package
+    // opened after one that failed brings a new tree, and the panel of the old one goes with it.
     core::InitializationObserver::Observe<trees::AttributeTree>(
         [window = QPointer<QMainWindow>(&window),
          view = QPointer<engine::EngineView>(&view)](trees::AttributeTree* tree) {
-            if (!window || !view || window->findChild<QDockWidget*>("ModelHierarchyDock")) {
+            if (!window || !view) {
                 return;
             }
-            auto* dock = new QDockWidget(QString::fromStdString(Texts::TXT_Title()), window);
-            dock->setObjectName("ModelHierarchyDock");
+            auto* dock = window->findChild<QDockWidget*>("ModelHierarchyDock");
+            if (dock == nullptr) {
+                dock = new QDockWidget(QString::fromStdString(Texts::TXT_Title()), window);
+                dock->setObjectName("ModelHierarchyDock");
+                window->addDockWidget(Qt::LeftDockWidgetArea, dock);
+                // Like the search panel it waits until asked for, so the view keeps its width: Ctrl+H
+                // shows and hides it (and the dock's own close button hides it).
+                dock->hide();
+                auto* toggle = dock->toggleViewAction();
+                toggle->setObjectName("ShowModelHierarchy");
+                toggle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+                toggle->setShortcutContext(Qt::WindowShortcut);
+                window->addAction(toggle);
+            }
+            if (QWidget* old = dock->widget()) {
+                old->deleteLater();
+            }
             auto* panel = new trees::ModelHierarchyView(*tree, SideLists(), dock);
             dock->setWidget(panel);
-            window->addDockWidget(Qt::LeftDockWidgetArea, dock);
-            QObject::connect(view, &engine::EngineView::frameFinished, panel,
-                             &trees::ModelHierarchyView::Synchronize);
+            dock->setEnabled(true);
+            // The panel reads its tree only while that tree is the registered one.
+            QObject::connect(view, &engine::EngineView::frameFinished, panel, [panel, dock, tree] {
+                const bool current = core::InstanceLocator::Resolve<trees::AttributeTree>() == tree;
+                dock->setEnabled(current);
+                if (current) {
+                    panel->Synchronize();
+                }
+            });
         });
 }
 

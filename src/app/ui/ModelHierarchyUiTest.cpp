@@ -3,6 +3,7 @@
 // and come back; a selection in 3D expands the panel down to the element.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDockWidget>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -78,6 +79,13 @@ TEST(ModelHierarchyUiTest, FoldersExpandHideAndShowTheirPartsAndFollowTheSelecti
     auto* dock = run.Window().findChild<QDockWidget*>("ModelHierarchyDock");
     ASSERT_NE(dock, nullptr);
     EXPECT_EQ(dock->windowTitle(), "Model hierarchy");
+    // The panel waits until the user asks for it with Ctrl+H.
+    EXPECT_FALSE(dock->isVisible());
+    auto* show = run.Window().findChild<QAction*>("ShowModelHierarchy");
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+    show->trigger();
+    ASSERT_TRUE(run.RunUntil([&] { return dock->isVisible(); }));
     auto* tree = run.Window().findChild<QTreeView*>("ModelHierarchyTree");
     ASSERT_NE(tree, nullptr);
     auto* model = tree->model();

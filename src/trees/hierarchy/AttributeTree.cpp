@@ -143,12 +143,18 @@ AttributeTree::AttributeTree() {
 }
 
 AttributeTree::~AttributeTree() {
+    Detach();
+}
+
+void AttributeTree::Detach() {
     _lifetime.End();
     if (_keys != nullptr) {
         _keys->AttributeKeysChanged.Unsubscribe(_keysToken);
+        _keys = nullptr;
     }
     if (_master != nullptr) {
         _master->GetThreeDElementStorage().OnElementPropertyChanged.Unsubscribe(_propertyToken);
+        _master = nullptr;
     }
 }
 

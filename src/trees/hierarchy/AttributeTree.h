@@ -66,12 +66,16 @@ struct AttributeElementData {
 // shared identifier lists, and grouping a folder divides its element range in place, so the elements
 // below any folder stay one contiguous range. Main thread only, except the workers of a load, which only
 // read.
-class AttributeTree final : public attributes::IAttributeTree {
+class AttributeTree final : public attributes::IAttributeTree,
+                            public std::enable_shared_from_this<AttributeTree> {
 public:
     // Takes the key repository of the default source from the key manager in the locator, and the 3D
     // elements when their registry is announced.
     AttributeTree();
     ~AttributeTree() override;
+    // Lets go of the key repository and the element registry, which go with the start-up that withdraws
+    // the tree; a panel may keep the tree a little longer, but it reads nothing through it any more.
+    void Detach();
     AttributeTree(const AttributeTree&) = delete;
     AttributeTree& operator=(const AttributeTree&) = delete;
 

@@ -21,6 +21,7 @@ void HierarchyInstallation::Uninstall() {
     }
     if (Tree) {
         core::InstanceLocator::UnregisterInstance(Tree.get());
+        Tree->Detach();
     }
 }
 

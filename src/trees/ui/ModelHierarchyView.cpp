@@ -37,6 +37,7 @@ core::Routine RunCounted(core::Routine inner, std::shared_ptr<int> running, std:
 ModelHierarchyView::ModelHierarchyView(AttributeTree& tree, std::vector<HierarchySideList> sideLists,
                                        QWidget* parent)
     : QWidget(parent),
+      _keep(tree.weak_from_this().lock()),
       _tree(tree),
       _view(new QTreeView(this)),
       _model(new ModelHierarchyModel(tree, std::move(sideLists), this)) {
@@ -85,6 +86,9 @@ ModelHierarchyView::~ModelHierarchyView() {
     for (const auto& handle : _routines) {
         core::ExecutionController::StopRoutine(handle);
     }
+    // The model unsubscribes from the tree: it goes now, while the tree is still kept.
+    _view->setModel(nullptr);
+    delete _model;
 }
 
 void ModelHierarchyView::Synchronize() {

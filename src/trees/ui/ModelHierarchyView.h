@@ -39,6 +39,9 @@ private:
     void Run(core::Routine routine);
     void ShowPath(const std::vector<AttributeNodeIdentifier>& path, AttributeNodeIdentifier element);
 
+    // A panel keeps its tree (where one owns it) until the panel and its model have gone: a tree withdrawn
+    // by the start-up may leave while its panel still waits to be deleted.
+    std::shared_ptr<AttributeTree> _keep;
     AttributeTree& _tree;
     QTreeView* _view;
     ModelHierarchyModel* _model;
