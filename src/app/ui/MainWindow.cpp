@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QScreen>
@@ -22,6 +23,7 @@
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
+#include "attributes/ui/AttributesPanel.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
@@ -32,6 +34,7 @@
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/EngineView.h"
 #include "model/render/RenderController.h"
+#include "platform/access/IStatusBar.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/RedirectChannel.h"
 #include "qzr/Version.h"
@@ -224,6 +227,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), _view(new engine:
         pages->setCurrentWidget(start);
     }
     setCentralWidget(pages);
+    CreateAttributesPanel();
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
     core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
@@ -249,6 +253,23 @@ MainWindow::~MainWindow() {
     WindowFrames().OnOwnPicture = nullptr;
     engine::SceneRenderer::Install();
 }
+
+void MainWindow::CreateAttributesPanel() {
+    _attributesDock = new QDockWidget(this);
+    _attributesDock->setObjectName("AttributesDock");
+    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
+    _attributesDock->setWindowTitle(
+        QString::fromStdString(localizer ? localizer->Localize("RightMenu/Attributes/TXT_Attributes") : "Attributes"));
+    _attributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    _attributesPanel = new attributes::AttributesPanel(attributes::AttributeSource::Default, _attributesDock);
+    _attributesDock->setWidget(_attributesPanel);
+    addDockWidget(Qt::RightDockWidgetArea, _attributesDock);
+    resizeDocks({_attributesDock}, {300}, Qt::Horizontal);
+}
+
+void MainWindow::SetAttributesPanelVisible(bool visible) { _attributesDock->setVisible(visible); }
+
+bool MainWindow::AttributesPanelVisible() const { return _attributesDock->isVisible(); }
 
 void MainWindow::UpdateTitle() {
     const Setup* setup = Setup::Instance();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The viewer's main window: the shell's tab strip over the 3D view (the root tab) and its status bar
-// beneath, with the screen canvas over the view. Closing it goes through the shell's quit road.
+// beneath, with the screen canvas over the view and the attributes panel beside it. Closing it goes through the shell's quit road.
 
 #include <QMainWindow>
 
@@ -11,8 +11,13 @@
 
 class QSurfaceFormat;
 
+class QDockWidget;
+
 namespace qzr::engine {
 class EngineView;
+}
+namespace qzr::attributes {
+class AttributesPanel;
 }
 
 namespace qzr::app {
@@ -25,6 +30,11 @@ public:
     ~MainWindow() override;
 
     engine::EngineView* view() const { return _view; }
+    attributes::AttributesPanel* attributesPanel() const { return _attributesPanel; }
+
+    // Shows or hides the attributes panel beside the 3D view (what a menu button switches).
+    void SetAttributesPanelVisible(bool visible);
+    bool AttributesPanelVisible() const;
 
     // Sizes the window to `wanted`, but never beyond the screen's available area, and sets its least size.
     void ResizeToFit(int width, int height);
@@ -33,9 +43,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void CreateAttributesPanel();
     void UpdateTitle();
 
     engine::EngineView* _view;
+    attributes::AttributesPanel* _attributesPanel = nullptr;
+    QDockWidget* _attributesDock = nullptr;
     std::uint64_t _pictureToken = 0;
     bool _titleNamesPackage = false;
 };
