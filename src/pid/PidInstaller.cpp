@@ -168,7 +168,8 @@ public:
         }
         for (const auto& sheet : repository->GetDrawingsForUid(element)) {
             if (sheet) {
-                items.push_back({attributes::DrawingItem::Kind::SorviPid, SorviPidRepository::DisplayPath(*sheet)});
+                items.push_back(
+                    {attributes::DrawingItem::Kind::SorviPid, SorviPidRepository::DisplayPath(*sheet)});
             }
         }
         return items;
@@ -179,7 +180,8 @@ public:
             return;
         }
         if (auto sheet = repository->GetDrawingByDisplayPath(item.Text)) {
-            _views->OpenPid(sheet, [] {}, std::nullopt);
+            _views->OpenPid(
+                sheet, [] {}, std::nullopt);
         } else {
             core::Logger().LogWarning("The sheet " + item.Text + " is not in the package's sheet list.");
         }

@@ -258,8 +258,8 @@ void MainWindow::CreateAttributesPanel() {
     _attributesDock = new QDockWidget(this);
     _attributesDock->setObjectName("AttributesDock");
     const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    _attributesDock->setWindowTitle(
-        QString::fromStdString(localizer ? localizer->Localize("RightMenu/Attributes/TXT_Attributes") : "Attributes"));
+    _attributesDock->setWindowTitle(QString::fromStdString(
+        localizer ? localizer->Localize("RightMenu/Attributes/TXT_Attributes") : "Attributes"));
     _attributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
     _attributesPanel = new attributes::AttributesPanel(attributes::AttributeSource::Default, _attributesDock);
     _attributesDock->setWidget(_attributesPanel);
@@ -267,9 +267,13 @@ void MainWindow::CreateAttributesPanel() {
     resizeDocks({_attributesDock}, {300}, Qt::Horizontal);
 }
 
-void MainWindow::SetAttributesPanelVisible(bool visible) { _attributesDock->setVisible(visible); }
+void MainWindow::SetAttributesPanelVisible(bool visible) {
+    _attributesDock->setVisible(visible);
+}
 
-bool MainWindow::AttributesPanelVisible() const { return _attributesDock->isVisible(); }
+bool MainWindow::AttributesPanelVisible() const {
+    return _attributesDock->isVisible();
+}
 
 void MainWindow::UpdateTitle() {
     const Setup* setup = Setup::Instance();

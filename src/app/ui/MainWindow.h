@@ -1,7 +1,8 @@
 #pragma once
 
 // The viewer's main window: the shell's tab strip over the 3D view (the root tab) and its status bar
-// beneath, with the screen canvas over the view and the attributes panel beside it. Closing it goes through the shell's quit road.
+// beneath, with the screen canvas over the view and the attributes panel beside it. Closing it goes through
+// the shell's quit road.
 
 #include <QMainWindow>
 

@@ -32,8 +32,12 @@ namespace qzr::app::test {
 
 class SampleWindowRun {
 public:
-    explicit SampleWindowRun(const std::string& name) : Root(Prepare(name)), _application(_argc, _argv) {
-        core::Globals::LoadedProjectPath = Root.string();
+    explicit SampleWindowRun(const std::string& name) : SampleWindowRun(TemporaryRoot(name), {}) {}
+    // The package written to `root` and opened at `address` (the folder itself when empty, or a web
+    // server's address that serves the folder).
+    SampleWindowRun(const std::filesystem::path& root, const std::string& address)
+        : Root(Prepare(root)), _application(_argc, _argv) {
+        core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
         CreateStartScene();
         _window.emplace();
         _window->resize(1000, 700);
@@ -108,9 +112,10 @@ public:
 
 private:
     // Writes the package, and asks for the view's OpenGL format before the application exists.
-    static std::filesystem::path Prepare(const std::string& name) {
-        const std::filesystem::path root =
-            std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    static std::filesystem::path TemporaryRoot(const std::string& name) {
+        return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    }
+    static std::filesystem::path Prepare(const std::filesystem::path& root) {
         std::filesystem::remove_all(root);
         testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
         engine::EngineView::ConfigureDefaultFormat();

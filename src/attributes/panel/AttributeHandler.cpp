@@ -112,7 +112,8 @@ std::vector<AttributeRow> AttributeHandler::ProcessAttributes(const LookupResult
         rows.push_back(std::move(row));
     }
     // Category rows stand above the rows without category, each category in the order of its first row.
-    std::stable_partition(rows.begin(), rows.end(), [](const AttributeRow& row) { return !row.Category.empty(); });
+    std::stable_partition(rows.begin(), rows.end(),
+                          [](const AttributeRow& row) { return !row.Category.empty(); });
     std::vector<std::string> order;
     for (const auto& row : rows) {
         if (!row.Category.empty() && std::find(order.begin(), order.end(), row.Category) == order.end()) {
@@ -121,9 +122,10 @@ std::vector<AttributeRow> AttributeHandler::ProcessAttributes(const LookupResult
     }
     std::stable_sort(rows.begin(), rows.end(), [&](const AttributeRow& a, const AttributeRow& b) {
         const auto rank = [&](const AttributeRow& row) {
-            return row.Category.empty() ? order.size()
-                                        : static_cast<std::size_t>(
-                                              std::find(order.begin(), order.end(), row.Category) - order.begin());
+            return row.Category.empty()
+                       ? order.size()
+                       : static_cast<std::size_t>(std::find(order.begin(), order.end(), row.Category) -
+                                                  order.begin());
         };
         return rank(a) < rank(b);
     });

@@ -37,8 +37,8 @@ struct AttributeHandler {
     static std::vector<std::string> SortedAttributeNames(IAttributeKeyRepository& keys);
 
     // The rows of `results`. Empty values are listed only when `showEmpty` is set.
-    static std::vector<AttributeRow> ProcessAttributes(const LookupResult& results, IAttributeKeyRepository& keys,
-                                                       bool showEmpty);
+    static std::vector<AttributeRow> ProcessAttributes(const LookupResult& results,
+                                                       IAttributeKeyRepository& keys, bool showEmpty);
 };
 
 }  // namespace qzr::attributes

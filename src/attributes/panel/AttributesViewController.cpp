@@ -5,8 +5,8 @@
 #include "attributes/panel/LinkHandler.h"
 
 #include "core/logging/IDebugLogger.h"
-#include "core/state/GuiStateHandler.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
@@ -39,7 +39,9 @@ AttributesViewController::AttributesViewController(AttributeSource source, bool 
     : _attributeSource(source) {
     if (followSelection && source == AttributeSource::Default) {
         _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
-            [this](const interaction::SelectionChangedEventArgs& e) { OnSelectionChanged(Ordered(e.SelectedObjects)); });
+            [this](const interaction::SelectionChangedEventArgs& e) {
+                OnSelectionChanged(Ordered(e.SelectedObjects));
+            });
     }
     ShowMessage(0);
 }
@@ -132,16 +134,18 @@ void AttributesViewController::ClearAttributes() {
 
 core::Routine AttributesViewController::LoadDetailsForObject() {
     auto* keyManager = core::InstanceLocator::Resolve<AttributeKeyManager>();
-    if (keyManager == nullptr || core::InstanceLocator::Resolve<model::elements::MasterElementStorage>() == nullptr) {
+    if (keyManager == nullptr ||
+        core::InstanceLocator::Resolve<model::elements::MasterElementStorage>() == nullptr) {
         _loading = false;
         co_return;
     }
     IAttributeKeyRepository& keys = (*keyManager)[_attributeSource];
-    // The loader may outlive this routine (it is aborted, not awaited), so its result lands in a box it shares.
+    // The loader may outlive this routine (it is aborted, not awaited), so its result lands in a box it
+    // shares.
     auto found = std::make_shared<std::optional<LookupResult>>();
     _attributeLookupGroupLoader = std::make_shared<AttributeLookupGroupLoader>(
-        [found](LookupResult result) { *found = std::move(result); }, _currentlySelectedObjects, _attributeSource,
-        false, true);
+        [found](LookupResult result) { *found = std::move(result); }, _currentlySelectedObjects,
+        _attributeSource, false, true);
     const auto loader = _attributeLookupGroupLoader;
     core::ExecutionController::Instance()->EnqueueJob(loader);
     const auto waited = [this] {
@@ -194,7 +198,8 @@ void AttributesViewController::AddLinkItems(const LookupResult& result) {
             continue;
         }
         std::erase_if(common, [&](const auto& link) {
-            return std::none_of(links.begin(), links.end(), [&](const auto& other) { return *other == *link; });
+            return std::none_of(links.begin(), links.end(),
+                                [&](const auto& other) { return *other == *link; });
         });
     }
     std::vector<std::string> names;

@@ -73,7 +73,9 @@ public:
 
     AttributeSource Source() const { return _attributeSource; }
     const AttributesViewContent& Content() const { return _content; }
-    const std::vector<ElementIdentifier>& CurrentlySelectedObjects() const { return _currentlySelectedObjects; }
+    const std::vector<ElementIdentifier>& CurrentlySelectedObjects() const {
+        return _currentlySelectedObjects;
+    }
     bool IsLoading() const { return _loading; }
     bool LoadingIndicatorVisible() const { return _loadingIndicatorVisible; }
 

@@ -31,7 +31,9 @@ std::string Localized(std::string_view term, std::string_view fallback, std::str
     return text;
 }
 
-bool IsNetworkPath(std::string_view text) { return text.starts_with("\\\\") || text.starts_with("//"); }
+bool IsNetworkPath(std::string_view text) {
+    return text.starts_with("\\\\") || text.starts_with("//");
+}
 
 // The scheme of an address ("http" of "http://..."), empty when the text has none. A drive letter
 // ("C:\...") counts as a scheme: it is a path of another system.
@@ -63,7 +65,9 @@ std::string JoinUrl(std::string_view root, std::string_view relative) {
     return url;
 }
 
-LinkTarget Refuse(std::string reason) { return LinkTarget{{}, std::move(reason)}; }
+LinkTarget Refuse(std::string reason) {
+    return LinkTarget{{}, std::move(reason)};
+}
 
 // A document path of the package: relative, or absolute but inside the package folder.
 LinkTarget PackageDocument(std::string_view path, std::string_view packageRoot) {
@@ -95,15 +99,15 @@ LinkTarget PackageDocument(std::string_view path, std::string_view packageRoot) 
         return LinkTarget{JoinUrl(packageRoot, forward), {}};
     }
     return LinkTarget{
-        "file://" + (std::filesystem::path(std::string(packageRoot)) / forward).lexically_normal().string(), {}};
+        "file://" + (std::filesystem::path(std::string(packageRoot)) / forward).lexically_normal().string(),
+        {}};
 }
 
 }  // namespace
 
 const std::vector<std::string_view>& LinkHandler::KnownSchemes() {
-    static const std::vector<std::string_view> schemes{"http://", "https://", "file:",  "ftp://",
-                                                       "mailto:", "telnet:",  "pdf:",   "qzrapi:",
-                                                       "www."};
+    static const std::vector<std::string_view> schemes{
+        "http://", "https://", "file:", "ftp://", "mailto:", "telnet:", "pdf:", "qzrapi:", "www."};
     return schemes;
 }
 
@@ -197,7 +201,11 @@ bool LinkHandler::ExecuteUrl(std::string_view link, std::string_view packageRoot
     const LinkTarget target = Resolve(link, packageRoot);
     if (!target.Allowed()) {
         if (onRefused) {
-            onRefused(Localized(RefusedTerm, "The link {0} was not opened, because it leads neither to the web nor to a document of the model package", link) + ": " + target.Refusal + ".");
+            onRefused(Localized(RefusedTerm,
+                                "The link {0} was not opened, because it leads neither to the web nor to a "
+                                "document of the model package",
+                                link) +
+                      ": " + target.Refusal + ".");
         }
         return false;
     }

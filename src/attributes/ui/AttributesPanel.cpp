@@ -19,7 +19,9 @@ namespace qzr::attributes {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 std::string Localize(std::string_view term, std::string_view fallback) {
     const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
@@ -28,11 +30,14 @@ std::string Localize(std::string_view term, std::string_view fallback) {
 }
 
 // Tooltips are rich text when they look like it; a value's markup must show as typed.
-QString PlainTooltip(const QString& text) { return "<p>" + text.toHtmlEscaped() + "</p>"; }
+QString PlainTooltip(const QString& text) {
+    return "<p>" + text.toHtmlEscaped() + "</p>";
+}
 
 const QColor DefaultLinkColor(0x1a, 0x5f, 0xb4);
 
-QTreeWidgetItem* MakeRow(AttributesPanel::RowKind kind, int index, const QString& name, const QString& value) {
+QTreeWidgetItem* MakeRow(AttributesPanel::RowKind kind, int index, const QString& name,
+                         const QString& value) {
     auto* item = new QTreeWidgetItem(QStringList{name, value});
     item->setData(0, AttributesPanel::KindRole, static_cast<int>(kind));
     item->setData(0, AttributesPanel::IndexRole, index);
@@ -57,7 +62,9 @@ AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
     _message->setTextFormat(Qt::PlainText);
     _loading->setObjectName("LoadingIndicator");
     _loading->setTextFormat(Qt::PlainText);
-    _loading->setText(Q(Localize("UIScripts/Menu/AttributesView/AttributesViewController/TXT_LoadingAttributes", "Loading attributes…")));
+    _loading->setText(
+        Q(Localize("UIScripts/Menu/AttributesView/AttributesViewController/TXT_LoadingAttributes",
+                   "Loading attributes…")));
     _loading->hide();
     _list->setObjectName("ListPanel");
     _list->setColumnCount(2);
@@ -86,7 +93,8 @@ AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
     connect(_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnItemClicked(item); });
     connect(_list, &QWidget::customContextMenuRequested, this, &AttributesPanel::ShowContextMenu);
     _viewToken = _controller->ViewChanged.Subscribe([this] { Rebuild(); });
-    _loadingToken = _controller->LoadingIndicatorChanged.Subscribe([this](bool visible) { _loading->setVisible(visible); });
+    _loadingToken = _controller->LoadingIndicatorChanged.Subscribe(
+        [this](bool visible) { _loading->setVisible(visible); });
     Rebuild();
 }
 
@@ -112,7 +120,8 @@ void AttributesPanel::Rebuild() {
                                {});
         _list->addTopLevelItem(header);
         for (std::size_t i = 0; i < content.Links.size(); ++i) {
-            auto* row = MakeRow(RowKind::Link, static_cast<int>(i), Q(content.Links[i].Name), Q(content.Links[i].Url));
+            auto* row = MakeRow(RowKind::Link, static_cast<int>(i), Q(content.Links[i].Name),
+                                Q(content.Links[i].Url));
             row->setForeground(0, DefaultLinkColor);
             row->setForeground(1, DefaultLinkColor);
             header->addChild(row);
@@ -124,7 +133,8 @@ void AttributesPanel::Rebuild() {
         auto* header = MakeRow(RowKind::DrawingHeader, static_cast<int>(g), Q(group.Header), {});
         _list->addTopLevelItem(header);
         for (std::size_t i = 0; i < group.Items.size(); ++i) {
-            auto* row = MakeRow(RowKind::Drawing, static_cast<int>(g * 100000 + i), Q(group.Items[i].Text), {});
+            auto* row =
+                MakeRow(RowKind::Drawing, static_cast<int>(g * 100000 + i), Q(group.Items[i].Text), {});
             row->setForeground(0, DefaultLinkColor);
             header->addChild(row);
         }
@@ -163,9 +173,10 @@ void AttributesPanel::OnItemClicked(QTreeWidgetItem* item) {
     const auto kind = static_cast<RowKind>(item->data(0, KindRole).toInt());
     const int index = item->data(0, IndexRole).toInt();
     const auto& rows = _controller->Content().Rows;
-    const bool opens = kind == RowKind::Link || kind == RowKind::Drawing ||
-                       (kind == RowKind::Attribute && index >= 0 && static_cast<std::size_t>(index) < rows.size() &&
-                        rows[static_cast<std::size_t>(index)].IsLink);
+    const bool opens =
+        kind == RowKind::Link || kind == RowKind::Drawing ||
+        (kind == RowKind::Attribute && index >= 0 && static_cast<std::size_t>(index) < rows.size() &&
+         rows[static_cast<std::size_t>(index)].IsLink);
     if (opens) {
         _pendingItem = item;
         _clickDelay.start();
@@ -189,7 +200,8 @@ void AttributesPanel::OpenRow(QTreeWidgetItem* item) {
     }
     if (kind == RowKind::Link && index >= 0 && static_cast<std::size_t>(index) < content.Links.size()) {
         link = content.Links[static_cast<std::size_t>(index)].Url;
-    } else if (kind == RowKind::Attribute && index >= 0 && static_cast<std::size_t>(index) < content.Rows.size() &&
+    } else if (kind == RowKind::Attribute && index >= 0 &&
+               static_cast<std::size_t>(index) < content.Rows.size() &&
                content.Rows[static_cast<std::size_t>(index)].IsLink) {
         link = content.Rows[static_cast<std::size_t>(index)].Value.value_or("");
     } else {
@@ -214,7 +226,8 @@ void AttributesPanel::CopyValue(QTreeWidgetItem* item, bool withName) {
     if (kind == RowKind::Attribute && index >= 0 && static_cast<std::size_t>(index) < content.Rows.size()) {
         const AttributeRow& row = content.Rows[static_cast<std::size_t>(index)];
         text = (withName ? row.Key + ": " : std::string()) + row.Value.value_or("");
-    } else if (kind == RowKind::Link && index >= 0 && static_cast<std::size_t>(index) < content.Links.size()) {
+    } else if (kind == RowKind::Link && index >= 0 &&
+               static_cast<std::size_t>(index) < content.Links.size()) {
         const LinkRow& row = content.Links[static_cast<std::size_t>(index)];
         text = (withName ? row.Name + ": " : std::string()) + row.Url;
     } else {

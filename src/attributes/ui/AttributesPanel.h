@@ -45,8 +45,8 @@ public:
     QTreeWidget* ListPanel() const { return _list; }
     QLabel* MessageText() const { return _message; }
     QLabel* LoadingIndicator() const { return _loading; }
-    // The opener of links; the desktop's unless a test gives its own (not owned).
-    void SetUrlOpener(IUrlOpener* opener) { _opener = opener; }
+    // The opener of links (not owned); null gives back the desktop's.
+    void SetUrlOpener(IUrlOpener* opener) { _opener = opener != nullptr ? opener : &_desktopOpener; }
     // The package that relative document links belong to (a folder or an http(s) address).
     void SetPackageRoot(std::string root) { _packageRoot = std::move(root); }
 
