@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "attributes/panel/AttributeHandler.h"
+#include "attributes/panel/AttributesViewController.h"
 #include "attributes/panel/LinkHandler.h"
 
 namespace qzr::attributes {
@@ -154,6 +155,25 @@ TEST(AttributeHandlerTest, RowsShowPriorityKeysFirstSharedValuesOnlyAndCategorie
     EXPECT_EQ(shown, (std::vector<std::string>{"Process|Medium=Water", "Process|Pressure=6 bar",
                                                "|Area=North", "|Size/Nominal=DN50", "|type=Pump"}));
     EXPECT_TRUE(AttributeHandler::ProcessAttributes({}, keys, false).empty());
+}
+
+TEST(AttributesViewControllerTest, MoreThanAThousandOrNoSelectedObjectsOnlyShowTheirCount) {
+    AttributesViewController controller(AttributeSource::Default, false);
+    int changes = 0;
+    controller.ViewChanged.Subscribe([&] { ++changes; });
+    EXPECT_EQ(controller.Content().Message, "0 objects selected");
+    std::vector<ElementIdentifier> many;
+    for (int i = 0; i < 1001; ++i) {
+        many.emplace_back(i, ElementSource::ThreeD);
+    }
+    controller.OnSelectionChanged(many);
+    EXPECT_EQ(controller.Content().Message, "1001 objects selected");
+    EXPECT_FALSE(controller.IsLoading());
+    EXPECT_TRUE(controller.Content().Rows.empty());
+    EXPECT_TRUE(controller.CurrentlySelectedObjects().empty());
+    controller.OnSelectionChanged({});
+    EXPECT_EQ(controller.Content().Message, "0 objects selected");
+    EXPECT_EQ(changes, 2);
 }
 
 }  // namespace

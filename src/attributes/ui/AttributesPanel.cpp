@@ -73,7 +73,8 @@ AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
     _list->setUniformRowHeights(true);
     _list->setSelectionMode(QAbstractItemView::SingleSelection);
     _list->setContextMenuPolicy(Qt::CustomContextMenu);
-    _list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    _list->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    _list->setColumnWidth(0, 150);
     _list->header()->setStretchLastSection(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
