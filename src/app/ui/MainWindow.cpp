@@ -23,6 +23,7 @@
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
+#include "attributes/ui/AttributeInfoPopup.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
@@ -265,6 +266,8 @@ void MainWindow::CreateAttributesPanel() {
     _attributesDock->setWidget(_attributesPanel);
     addDockWidget(Qt::RightDockWidgetArea, _attributesDock);
     resizeDocks({_attributesDock}, {300}, Qt::Horizontal);
+    // The priority attributes of the object under the resting pointer.
+    new attributes::AttributeInfoPopup(_view);
 }
 
 void MainWindow::SetAttributesPanelVisible(bool visible) {

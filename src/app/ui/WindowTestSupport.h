@@ -19,6 +19,7 @@
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
 #include "core/services/Globals.h"
+#include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
@@ -37,6 +38,9 @@ public:
     // server's address that serves the folder).
     SampleWindowRun(const std::filesystem::path& root, const std::string& address)
         : Root(Prepare(root)), _application(_argc, _argv) {
+        // What an earlier run left registered (its scene is gone) must not meet this run's services.
+        core::InstanceLocator::ClearAll();
+        core::InitializationObserver::Clear();
         core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
         CreateStartScene();
         _window.emplace();
