@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -22,6 +23,7 @@
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/ui/AttributeInfoPopup.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "engine/render/Camera.h"
 #include "interaction/selection/SelectionController.h"
@@ -92,7 +94,8 @@ QTreeWidgetItem* FindRow(const QTreeWidget& list, const std::string& name) {
 }
 
 // Clicks parts of the plant, biggest first, where their centres show in the view, until one is selected.
-std::optional<model::elements::ElementIdentifier> ClickAnObject(test::SampleWindowRun& run) {
+std::optional<std::pair<model::elements::ElementIdentifier, QPoint>> ClickAnObject(
+    test::SampleWindowRun& run) {
     auto& view = run.View();
     const auto& octree = *core::InstanceLocator::Resolve<model::OctreeRepository>();
     auto& elements =
@@ -120,7 +123,7 @@ std::optional<model::elements::ElementIdentifier> ClickAnObject(test::SampleWind
         QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, click);
         run.Frames(3);
         if (const auto selected = interaction::SelectionController::SelectedObject()) {
-            return selected;
+            return std::make_pair(*selected, click);
         }
     }
     return std::nullopt;
@@ -138,8 +141,9 @@ void ClickAndReadThePanel(test::SampleWindowRun& run) {
     EXPECT_FALSE(viewArea.intersects(QRect(panel->mapTo(&run.Window(), QPoint(0, 0)), panel->size())));
     EXPECT_EQ(panel->MessageText()->text().toStdString(), "0 objects selected");
 
-    const auto element = ClickAnObject(run);
-    ASSERT_TRUE(element.has_value()) << "no click selected an object";
+    const auto clicked = ClickAnObject(run);
+    ASSERT_TRUE(clicked.has_value()) << "no click selected an object";
+    const std::optional<model::elements::ElementIdentifier> element = clicked->first;
     const auto& master = *core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
     const core::Guid uid = master.GetUid(*element);
     const auto plant = testing::SamplePlant::Build();
@@ -178,6 +182,34 @@ void ClickAndReadThePanel(test::SampleWindowRun& run) {
     if (const char* shot = std::getenv("QZR_ATTRIBUTES_SCREENSHOT")) {
         run.Window().grab().save(shot);
     }
+
+    // The pointer resting on the object shows its priority attributes beside it; a move hides them.
+    auto& keys = (*core::InstanceLocator::Resolve<
+                  attributes::AttributeKeyManager>())[attributes::AttributeSource::Default];
+    keys.SetPriorityAttributes({"Tag", "Name"});
+    std::string expected;
+    for (const std::string key : {"Tag", "Name"}) {
+        for (const auto& attribute : object->Attributes) {
+            if (attribute.Key == key && !attribute.Value.empty()) {
+                expected += (expected.empty() ? "" : "\n") + key + ": " + attribute.Value;
+            }
+        }
+    }
+    auto* popup = run.Window().findChild<attributes::AttributeInfoPopup*>();
+    ASSERT_NE(popup, nullptr);
+    // The pointer as the window system moves it over the view (no button held).
+    const auto movePointer = [&](QPoint to) {
+        QMouseEvent move(QEvent::MouseMove, to, run.View().mapToGlobal(to), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&run.View(), &move);
+    };
+    movePointer(clicked->second);
+    ASSERT_TRUE(run.RunUntil([&] { return popup->InfoView()->isVisible(); }));
+    EXPECT_EQ(popup->InfoView()->text().toStdString(), expected);
+    EXPECT_EQ(popup->InfoView()->textFormat(), Qt::PlainText);
+    movePointer(clicked->second + QPoint(6, 4));
+    EXPECT_FALSE(popup->InfoView()->isVisible());
+    keys.SetPriorityAttributes({});
 
     // The P&ID sheets that show the object stand above its attributes; a click opens one in its tab.
     const QTreeWidgetItem* sheets = panel->ListPanel()->topLevelItem(0);
