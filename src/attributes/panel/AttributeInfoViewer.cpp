@@ -54,7 +54,6 @@ void AttributeInfoViewer::PointerRested(const math::types::Vector2& position) {
         return;
     }
     _raycastNeeded = false;
-
     AbortCurrentAttributesLoader();
     using model::render::RenderController;
     auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>();
@@ -68,7 +67,6 @@ void AttributeInfoViewer::PointerRested(const math::types::Vector2& position) {
         return;
     }
     const auto hit = selection->GetSelectedElementId(position);
-
     if (!hit || (hit->ObjectInfo.ObjectType != interaction::ObjectType::Element &&
                  hit->ObjectInfo.ObjectType != interaction::ObjectType::MeshPart)) {
         SetInfoViewText({});
