@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "attributes/search/SearchManagerFactory.h"
+#include "attributes/panel/AttributesViewController.h"
 #include "attributes/search/SearchManagers.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
@@ -170,6 +171,46 @@ private:
     core::OwnerToken _viewsLifetime;
 };
 
+// The P&ID sheets that show an element, as the attributes panel lists them; a row opens its sheet in the
+// sheet's tab through the view loader.
+class ElementSheets final : public attributes::IElementDrawings {
+public:
+    ElementSheets(const std::shared_ptr<SorviPidRepository>& repository, ViewLoadManager& views)
+        : _repository(repository), _views(&views), _viewsLifetime(views.lifetimeToken()) {}
+
+    std::vector<attributes::DrawingItem> DrawingsFor(const ElementIdentifier& element) const override {
+        std::vector<attributes::DrawingItem> items;
+        const auto repository = _repository.lock();
+        if (!repository || !repository->IsReady()) {
+            return items;
+        }
+        for (const auto& sheet : repository->GetDrawingsForUid(element)) {
+            if (sheet) {
+                items.push_back(
+                    {attributes::DrawingItem::Kind::SorviPid, SorviPidRepository::DisplayPath(*sheet)});
+            }
+        }
+        return items;
+    }
+    void Open(const attributes::DrawingItem& item) override {
+        const auto repository = _repository.lock();
+        if (!repository || _viewsLifetime.expired() || item.Type != attributes::DrawingItem::Kind::SorviPid) {
+            return;
+        }
+        if (auto sheet = repository->GetDrawingByDisplayPath(item.Text)) {
+            _views->OpenPid(
+                sheet, [] {}, std::nullopt);
+        } else {
+            core::Logger().LogWarning("The sheet " + item.Text + " is not in the package's sheet list.");
+        }
+    }
+
+private:
+    std::weak_ptr<SorviPidRepository> _repository;
+    ViewLoadManager* _views;
+    core::OwnerToken _viewsLifetime;
+};
+
 }  // namespace
 
 PidInstallation::PidInstallation() = default;
@@ -253,6 +294,12 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     }
     searchViews = std::make_shared<SheetSearchViews>(repository, *controller->ViewLoadManager());
     core::InstanceLocator::RegisterInstance<attributes::ISorviPidSearchViews>(searchViews, true);
+    static std::shared_ptr<ElementSheets> sheets;
+    if (sheets) {
+        core::InstanceLocator::UnregisterInstance<attributes::IElementDrawings>(sheets.get());
+    }
+    sheets = std::make_shared<ElementSheets>(repository, *controller->ViewLoadManager());
+    core::InstanceLocator::RegisterInstance<attributes::IElementDrawings>(sheets, true);
     // No start-up drawing is configured: a package of sheets only opens its first sheet.
     controller->StartLoadDefaultDrawing({});
     core::InitializationObserver::Observe<ISorviPidTabBar>(

@@ -32,6 +32,8 @@
 #include "core/jobs/ExecutionController.h"
 #include "attributes/ui/SearchPanel.h"
 #include "attributes/ui/SearchTerms.h"
+#include "attributes/ui/AttributeInfoPopup.h"
+#include "attributes/ui/AttributesPanel.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
@@ -46,6 +48,7 @@
 #include "model/render/RenderController.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/view/SorviPidElementHighlighter.h"
+#include "platform/access/IStatusBar.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/RedirectChannel.h"
 #include "platform/settings/StoredSettings.h"
@@ -250,6 +253,7 @@ MainWindow::MainWindow(QWidget* parent)
     }
     setCentralWidget(_pages);
     AddSearchPanel();
+    CreateAttributesPanel();
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
     core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
@@ -328,6 +332,29 @@ void MainWindow::ShowSearchPanel() {
     _searchDock->raise();
     _searchPanel->Input()->setFocus(Qt::ShortcutFocusReason);
     _searchPanel->Input()->selectAll();
+}
+
+void MainWindow::CreateAttributesPanel() {
+    _attributesDock = new QDockWidget(this);
+    _attributesDock->setObjectName("AttributesDock");
+    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
+    _attributesDock->setWindowTitle(QString::fromStdString(
+        localizer ? localizer->Localize("RightMenu/Attributes/TXT_Attributes") : "Attributes"));
+    _attributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    _attributesPanel = new attributes::AttributesPanel(attributes::AttributeSource::Default, _attributesDock);
+    _attributesDock->setWidget(_attributesPanel);
+    addDockWidget(Qt::RightDockWidgetArea, _attributesDock);
+    resizeDocks({_attributesDock}, {300}, Qt::Horizontal);
+    // The priority attributes of the object under the resting pointer.
+    new attributes::AttributeInfoPopup(_view);
+}
+
+void MainWindow::SetAttributesPanelVisible(bool visible) {
+    _attributesDock->setVisible(visible);
+}
+
+bool MainWindow::AttributesPanelVisible() const {
+    return _attributesDock->isVisible();
 }
 
 void MainWindow::FollowStartUp() {

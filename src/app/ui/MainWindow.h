@@ -1,7 +1,8 @@
 #pragma once
 
 // The viewer's main window: the shell's tab strip over the 3D view (the root tab) and its status bar
-// beneath, with the screen canvas over the view. Closing it goes through the shell's quit road.
+// beneath, with the screen canvas over the view and the attributes panel beside it. Closing it goes through
+// the shell's quit road.
 
 #include <QMainWindow>
 
@@ -20,6 +21,9 @@ class SearchPanel;
 
 namespace qzr::engine {
 class EngineView;
+}
+namespace qzr::attributes {
+class AttributesPanel;
 }
 
 namespace qzr::app {
@@ -41,6 +45,12 @@ public:
     // Shows the search panel beside the view with the keyboard in its input (Ctrl+F).
     void ShowSearchPanel();
 
+    attributes::AttributesPanel* attributesPanel() const { return _attributesPanel; }
+
+    // Shows or hides the attributes panel beside the 3D view (what a menu button switches).
+    void SetAttributesPanelVisible(bool visible);
+    bool AttributesPanelVisible() const;
+
     // Sizes the window to `wanted`, but never beyond the screen's available area, and sets its least size.
     void ResizeToFit(int width, int height);
 
@@ -60,11 +70,14 @@ private:
     StartScreen* AddStartScreen();
 
     void AddSearchPanel();
+    void CreateAttributesPanel();
 
     engine::EngineView* _view;
     QStackedWidget* _pages;
     QDockWidget* _searchDock = nullptr;
     attributes::SearchPanel* _searchPanel = nullptr;
+    attributes::AttributesPanel* _attributesPanel = nullptr;
+    QDockWidget* _attributesDock = nullptr;
     std::uint64_t _pictureToken = 0;
     bool _titleNamesPackage = false;
     bool _failureOffered = false;

@@ -125,6 +125,9 @@ void ExpectTheSheet(const SheetPicture& found, const char* which) {
 
 TEST(WindowPictureUiTest, TheWindowShowsThePlantWhereItsPartsProjectAndASheetInItsTab) {
     test::SampleWindowRun run("qzr-window-picture-ui");
+    // The whole width for the view: at the sheet's fitted zoom in a narrower view its thin pipe lines
+    // fall below a pixel and are not drawn.
+    run.Window().SetAttributesPanelVisible(false);
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     MainWindow& window = run.Window();
     app::Setup* setup = app::Setup::Instance();

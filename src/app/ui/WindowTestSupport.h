@@ -35,12 +35,16 @@ class SampleWindowRun {
 public:
     // With `objects`, a plant of that many objects instead of the demo plant.
     explicit SampleWindowRun(const std::string& name, std::size_t objects = 0)
-        : Root(Prepare(name, objects)), _application(_argc, _argv) {
+        : SampleWindowRun(TemporaryRoot(name), {}, objects) {}
+    // The package written to `root` and opened at `address` (the folder itself when empty, or a web
+    // server's address that serves the folder).
+    SampleWindowRun(const std::filesystem::path& root, const std::string& address, std::size_t objects = 0)
+        : Root(Prepare(root, objects)), _application(_argc, _argv) {
         // What a window test before this one left in the service locator goes: the start-up is this
         // run's own.
         core::InstanceLocator::ClearAll();
         core::InitializationObserver::Clear();
-        core::Globals::LoadedProjectPath = Root.string();
+        core::Globals::LoadedProjectPath = address.empty() ? Root.string() : address;
         CreateStartScene();
         _window.emplace();
         _window->resize(1000, 700);
@@ -115,9 +119,10 @@ public:
 
 private:
     // Writes the package, and asks for the view's OpenGL format before the application exists.
-    static std::filesystem::path Prepare(const std::string& name, std::size_t objects) {
-        const std::filesystem::path root =
-            std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    static std::filesystem::path TemporaryRoot(const std::string& name) {
+        return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+    }
+    static std::filesystem::path Prepare(const std::filesystem::path& root, std::size_t objects) {
         std::filesystem::remove_all(root);
         testing::SamplePackage::Write(
             objects > 0 ? testing::SamplePlant::Build(objects) : testing::SamplePlant::Build(), root);

@@ -1,0 +1,314 @@
+// The attributes panel as a user meets it in the main window: a click on an object of the sample plant,
+// from its folder and from a web server, fills the panel with the object's attributes as the package
+// holds them; values changed in memory and custom values join them, markup in a value shows as typed, and
+// a click on a link row opens web addresses and refuses other schemes.
+
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/ui/WindowTestSupport.h"
+#include "attributes/changeable/ChangeableAttributeRepository.h"
+#include "attributes/changeable/ElementAttributeStore.h"
+#include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/ui/AttributeInfoPopup.h"
+#include "attributes/ui/AttributesPanel.h"
+#include "engine/render/Camera.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/files/OctreeRepository.h"
+#include "model/render/IViewCamera.h"
+#include "platform/Clipboard.h"
+#include "testing/core/NginxServer.h"
+
+namespace qzr::app {
+namespace {
+
+using Rows = std::map<std::string, std::string>;
+
+class RecordingOpener final : public attributes::IUrlOpener {
+public:
+    bool OpenUrl(const std::string& url) override {
+        Opened.push_back(url);
+        return true;
+    }
+    std::vector<std::string> Opened;
+};
+
+// A custom value made from the Tag.
+class CheckedTag final : public attributes::ICustomAttribute {
+public:
+    CheckedTag() {
+        _definition.Name = "Checked tag";
+        _definition.SourceDefinitions = {{"tag"}};
+    }
+    const attributes::CustomAttributeDefinition& Definition() const override { return _definition; }
+    std::optional<std::string> GetCustomValue(const std::optional<std::string>& source,
+                                              const model::elements::ElementIdentifier&) const override {
+        return source ? std::optional<std::string>(*source + "-checked") : std::nullopt;
+    }
+
+private:
+    attributes::CustomAttributeDefinition _definition;
+};
+
+// The rows as the panel's list shows them: shown name (with its category) to shown value.
+Rows ReadRows(const QTreeWidget& list) {
+    Rows rows;
+    using Kind = attributes::AttributesPanel::RowKind;
+    const auto read = [&](const QTreeWidgetItem* item, const QString& category) {
+        if (static_cast<Kind>(item->data(0, attributes::AttributesPanel::KindRole).toInt()) ==
+            Kind::Attribute) {
+            const QString name = category.isEmpty() ? item->text(0) : category + "/" + item->text(0);
+            rows[name.toStdString()] = item->text(1).toStdString();
+        }
+    };
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* top = list.topLevelItem(i);
+        read(top, {});
+        if (static_cast<Kind>(top->data(0, attributes::AttributesPanel::KindRole).toInt()) ==
+            Kind::Category) {
+            for (int c = 0; c < top->childCount(); ++c) {
+                read(top->child(c), top->text(0));
+            }
+        }
+    }
+    return rows;
+}
+
+QTreeWidgetItem* FindRow(const QTreeWidget& list, const std::string& name) {
+    const auto found = list.findItems(QString::fromStdString(name), Qt::MatchExactly | Qt::MatchRecursive, 0);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+// Clicks parts of the plant, biggest first, where their centres show in the view, until one is selected.
+std::optional<std::pair<model::elements::ElementIdentifier, QPoint>> ClickAnObject(
+    test::SampleWindowRun& run) {
+    auto& view = run.View();
+    const auto& octree = *core::InstanceLocator::Resolve<model::OctreeRepository>();
+    auto& elements =
+        core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetThreeDElementStorage();
+    const engine::Camera& camera =
+        *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
+    std::vector<std::pair<float, QPoint>> candidates;
+    const double scale = view.devicePixelRatioF();
+    for (const auto& part : octree.Octree()->Items()) {
+        const auto bounds = elements.GetElementProperties(part.ElementIdentifier).GetPartBounds(part.PartId);
+        const auto s = camera.WorldToScreenPoint(bounds.center);
+        const QPoint click(static_cast<int>(s.x / scale), view.height() - static_cast<int>(s.y / scale));
+        if (s.z > 0 && view.rect().adjusted(10, 10, -10, -10).contains(click)) {
+            candidates.emplace_back(bounds.extents.magnitude(), click);
+        }
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < candidates.size() && i < 20; ++i) {
+        const QPoint click = candidates[i].second;
+        QTest::mouseMove(&view, click);
+        run.Frames(2);
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, click);
+        run.Frames(2);
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, click);
+        run.Frames(3);
+        if (const auto selected = interaction::SelectionController::SelectedObject()) {
+            return std::make_pair(*selected, click);
+        }
+    }
+    return std::nullopt;
+}
+
+void ClickAndReadThePanel(test::SampleWindowRun& run) {
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    attributes::AttributesPanel* panel = run.Window().attributesPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    const auto* dock = run.Window().findChild<QDockWidget*>("AttributesDock");
+    ASSERT_NE(dock, nullptr);
+    // The panel stands beside the 3D view, not over it.
+    const QRect viewArea(run.View().mapTo(&run.Window(), QPoint(0, 0)), run.View().size());
+    EXPECT_FALSE(viewArea.intersects(QRect(panel->mapTo(&run.Window(), QPoint(0, 0)), panel->size())));
+    EXPECT_EQ(panel->MessageText()->text().toStdString(), "0 objects selected");
+
+    const auto clicked = ClickAnObject(run);
+    ASSERT_TRUE(clicked.has_value()) << "no click selected an object";
+    const std::optional<model::elements::ElementIdentifier> element = clicked->first;
+    const auto& master = *core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    const core::Guid uid = master.GetUid(*element);
+    const auto plant = testing::SamplePlant::Build();
+    const testing::SampleObject* object = nullptr;
+    for (const auto& candidate : plant.Objects) {
+        object = candidate.Uid == uid ? &candidate : object;
+    }
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(run.RunUntil(
+        [&] { return !panel->Controller().IsLoading() && panel->ListPanel()->topLevelItemCount() > 0; }));
+    EXPECT_EQ(panel->MessageText()->text().toStdString(), "1 object selected");
+
+    // Every attribute the package writer gave the object, with its value as written.
+    const Rows rows = ReadRows(*panel->ListPanel());
+    std::string tag;
+    for (const auto& attribute : object->Attributes) {
+        if (attribute.Value.empty()) {
+            continue;
+        }
+        const auto found = rows.find(attribute.Key);
+        ASSERT_NE(found, rows.end()) << object->Name << ": no row " << attribute.Key;
+        EXPECT_EQ(found->second, attribute.Value) << attribute.Key;
+        tag = attribute.Key == "Tag" ? attribute.Value : tag;
+    }
+    // The rows stand in the panel's picture: text is drawn where the first row is.
+    const QImage picture = panel->ListPanel()->viewport()->grab().toImage();
+    const QRect firstRow =
+        panel->ListPanel()->visualItemRect(panel->ListPanel()->topLevelItem(0)).intersected(picture.rect());
+    int inked = 0;
+    for (int y = firstRow.top(); y <= firstRow.bottom(); ++y) {
+        for (int x = firstRow.left(); x <= firstRow.right(); ++x) {
+            inked += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 10) << "the first row shows no text";
+    if (const char* shot = std::getenv("QZR_ATTRIBUTES_SCREENSHOT")) {
+        run.Window().grab().save(shot);
+    }
+
+    // The pointer resting on the object shows its priority attributes beside it; a move hides them.
+    auto& keys = (*core::InstanceLocator::Resolve<
+                  attributes::AttributeKeyManager>())[attributes::AttributeSource::Default];
+    keys.SetPriorityAttributes({"Tag", "Name"});
+    std::string expected;
+    for (const std::string key : {"Tag", "Name"}) {
+        for (const auto& attribute : object->Attributes) {
+            if (attribute.Key == key && !attribute.Value.empty()) {
+                expected += (expected.empty() ? "" : "\n") + key + ": " + attribute.Value;
+            }
+        }
+    }
+    auto* popup = run.Window().findChild<attributes::AttributeInfoPopup*>();
+    ASSERT_NE(popup, nullptr);
+    // The pointer as the window system moves it over the view (no button held).
+    const auto movePointer = [&](QPoint to) {
+        QMouseEvent move(QEvent::MouseMove, to, run.View().mapToGlobal(to), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&run.View(), &move);
+    };
+    movePointer(clicked->second);
+    ASSERT_TRUE(run.RunUntil([&] { return popup->InfoView()->isVisible(); }));
+    EXPECT_EQ(popup->InfoView()->text().toStdString(), expected);
+    EXPECT_EQ(popup->InfoView()->textFormat(), Qt::PlainText);
+    movePointer(clicked->second + QPoint(6, 4));
+    EXPECT_FALSE(popup->InfoView()->isVisible());
+    keys.SetPriorityAttributes({});
+
+    // The P&ID sheets that show the object stand above its attributes; a click opens one in its tab.
+    const QTreeWidgetItem* sheets = panel->ListPanel()->topLevelItem(0);
+    using Kind = attributes::AttributesPanel::RowKind;
+    if (static_cast<Kind>(sheets->data(0, attributes::AttributesPanel::KindRole).toInt()) ==
+        Kind::DrawingHeader) {
+        ASSERT_GT(sheets->childCount(), 0);
+        QTreeWidgetItem* sheet = sheets->child(0);
+        const QRect rect = panel->ListPanel()->visualItemRect(sheet);
+        QTest::mouseClick(panel->ListPanel()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        auto* views = pid::SorviPidController::Instance()->ViewLoadManager();
+        ASSERT_TRUE(run.RunUntil([&] { return views->GetCurrentOpenPid() != nullptr; }));
+        EXPECT_EQ(pid::SorviPidRepository::DisplayPath(*views->GetCurrentOpenPid()),
+                  sheet->text(0).toStdString());
+    }
+
+    // A value changed in memory, one with markup, two links and a custom value; then the view again.
+    auto& changeable =
+        (*core::InstanceLocator::Resolve<
+            attributes::ChangeableAttributeMasterRepositoryManager>())[attributes::AttributeSource::Default];
+    const auto customs =
+        (*core::InstanceLocator::Resolve<
+            attributes::CustomAttributeRepositoryManager>())[attributes::AttributeSource::Default];
+    auto repository = std::make_shared<attributes::ChangeableAttributeRepository>(customs);
+    changeable.Register(repository);
+    attributes::ElementAttributeStore store(*repository, *element);
+    const std::string changedKey = object->Attributes.front().Key;
+    store.CreateAttribute(changedKey).SetValue("Changed on site");
+    store.CreateAttribute("Remark").SetValue("<b>bold</b> & <i>x</i>");
+    store.CreateAttribute("Datasheet").SetValue("https://example.com/sheets/a.pdf");
+    store.CreateAttribute("Share").SetValue("file:///etc/passwd");
+    store.RegisterToRepository();
+    customs->SetCustomAttributes({std::make_shared<CheckedTag>()});
+    panel->Controller().RefreshCurrentView();
+    ASSERT_TRUE(run.RunUntil(
+        [&] { return !panel->Controller().IsLoading() && FindRow(*panel->ListPanel(), "Share"); }));
+    const Rows changed = ReadRows(*panel->ListPanel());
+    EXPECT_EQ(changed.at(changedKey), "Changed on site");
+    EXPECT_EQ(changed.at("Remark"), "<b>bold</b> & <i>x</i>");
+    if (!tag.empty()) {
+        EXPECT_EQ(changed.at("Checked tag"), tag + "-checked");
+    }
+    EXPECT_EQ(FindRow(*panel->ListPanel(), "Remark")->toolTip(1).toStdString(),
+              "<p>&lt;b&gt;bold&lt;/b&gt; &amp; &lt;i&gt;x&lt;/i&gt;</p>");
+
+    RecordingOpener opener;
+    panel->SetUrlOpener(&opener);
+    QSignalSpy refusals(panel, &attributes::AttributesPanel::linkRefused);
+    const auto clickRow = [&](const std::string& name) {
+        QTreeWidgetItem* item = FindRow(*panel->ListPanel(), name);
+        ASSERT_NE(item, nullptr) << name;
+        panel->ListPanel()->scrollToItem(item);
+        const QRect rect = panel->ListPanel()->visualItemRect(item);
+        QTest::mouseClick(panel->ListPanel()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(panel->ListPanel()->columnViewportPosition(1) + 5, rect.center().y()));
+    };
+    clickRow("Datasheet");
+    EXPECT_TRUE(opener.Opened.empty()) << "a link opens only after the click delay";
+    ASSERT_TRUE(run.RunUntil([&] { return !opener.Opened.empty(); }));
+    EXPECT_EQ(opener.Opened, std::vector<std::string>{"https://example.com/sheets/a.pdf"});
+    clickRow("Share");
+    ASSERT_TRUE(run.RunUntil([&] { return refusals.count() > 0; }));
+    EXPECT_EQ(opener.Opened.size(), 1U) << "a file: link never reaches the desktop";
+    EXPECT_NE(refusals.front().front().toString().toStdString().find("file:///etc/passwd"),
+              std::string::npos);
+    // Two clicks within the delay copy the value and open nothing.
+    clickRow("Datasheet");
+    clickRow("Datasheet");
+    run.Frames(1);
+    QTest::qWait(attributes::AttributesPanel::ClickDelayMs + 200);
+    EXPECT_EQ(opener.Opened.size(), 1U);
+    EXPECT_EQ(platform::Clipboard::FromClipboard(), "https://example.com/sheets/a.pdf");
+    panel->SetUrlOpener(nullptr);
+
+    repository->Unregister(store);
+    customs->SetCustomAttributes({});
+    interaction::SelectionController::ClearSelection();
+    run.Frames(2);
+    EXPECT_EQ(panel->MessageText()->text().toStdString(), "0 objects selected");
+    EXPECT_EQ(panel->ListPanel()->topLevelItemCount(), 0);
+}
+
+TEST(AttributesPanelUiTest, AClickedObjectShowsItsAttributesFromAFolder) {
+    test::SampleWindowRun run("qzr-attributes-panel");
+    ClickAndReadThePanel(run);
+}
+
+TEST(AttributesPanelUiTest, AClickedObjectShowsItsAttributesFromAWebServer) {
+    if (!testing::NginxServer::Available()) {
+        GTEST_SKIP() << "nginx is not installed";
+    }
+    testing::NginxServer server;
+    ASSERT_TRUE(server.Running()) << server.Error();
+    {
+        test::SampleWindowRun run(server.Root(), server.BaseUrl() + "/");
+        ClickAndReadThePanel(run);
+    }
+    EXPECT_NE(server.ReadLog().find("/Data/attributeLookupGroups/"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qzr::app

@@ -1,0 +1,135 @@
+#include "attributes/panel/AttributeHandler.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "attributes/panel/LinkHandler.h"
+#include "base/Ascii.h"
+#include "shared/collections/StringComparer.h"
+
+namespace qzr::attributes {
+
+namespace Ascii = base::Ascii;
+
+AttributeHandler::SplitName AttributeHandler::SplitAttributeIntoCategory(const std::string& name) {
+    const auto slash = name.find('/');
+    if (slash == std::string::npos || Ascii::Trim(std::string_view(name).substr(0, slash)).empty()) {
+        return {{}, name};
+    }
+    return {name.substr(0, slash), name.substr(slash + 1)};
+}
+
+std::vector<std::string> AttributeHandler::SortedAttributeNames(IAttributeKeyRepository& keys) {
+    std::vector<std::string> names;
+    NameSet seen;
+    std::vector<std::string> priority;
+    for (const auto& key : keys.PriorityAttributeKeys()) {
+        if (std::find(priority.begin(), priority.end(), key) == priority.end()) {
+            priority.push_back(key);
+        }
+    }
+    std::vector<std::string> rest;
+    NameSet restSeen;
+    for (auto&& list : {keys.NonPriorityAttributeKeys(), keys.ChangeableAttributeKeyList()}) {
+        for (const auto& key : list) {
+            if (restSeen.insert(key).second) {
+                rest.push_back(key);
+            }
+        }
+    }
+    std::stable_sort(rest.begin(), rest.end(),
+                     [](const std::string& a, const std::string& b) { return Ascii::LessIgnoreCase(a, b); });
+    for (auto* list : {&priority, &rest}) {
+        for (auto& key : *list) {
+            if (seen.insert(key).second) {
+                names.push_back(std::move(key));
+            }
+        }
+    }
+    return names;
+}
+
+std::vector<AttributeRow> AttributeHandler::ProcessAttributes(const LookupResult& results,
+                                                              IAttributeKeyRepository& keys, bool showEmpty) {
+    std::vector<AttributeRow> rows;
+    if (results.empty()) {
+        return rows;
+    }
+    // Values every element shares: the first element's, less each one another element differs in.
+    AttributeValues equal = results.begin()->second;
+    NameSet notEqual;
+    for (auto it = std::next(results.begin()); it != results.end(); ++it) {
+        for (const auto& [name, value] : it->second) {
+            if (notEqual.contains(name)) {
+                continue;
+            }
+            const auto found = equal.find(name);
+            if (found != equal.end() && found->second.has_value() == value.has_value() &&
+                (!value || Ascii::EqualsIgnoreCase(*found->second, *value))) {
+                continue;
+            }
+            equal.erase(name);
+            notEqual.insert(name);
+        }
+    }
+    std::vector<std::string> listed;
+    for (auto& name : SortedAttributeNames(keys)) {
+        const auto found = equal.find(name);
+        if (found == equal.end()) {
+            continue;
+        }
+        if (showEmpty || (found->second && !found->second->empty())) {
+            listed.push_back(std::move(name));
+        }
+    }
+    // A category row only for two or more members.
+    std::unordered_map<std::string, int, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> members;
+    for (const auto& name : listed) {
+        const auto split = SplitAttributeIntoCategory(name);
+        if (!split.Category.empty()) {
+            ++members[split.Category];
+        }
+    }
+    rows.reserve(listed.size());
+    for (const auto& name : listed) {
+        auto split = SplitAttributeIntoCategory(name);
+        AttributeRow row;
+        row.Key = name;
+        row.Value = equal.at(name);
+        if (!split.Category.empty() && members[split.Category] >= 2) {
+            row.Category = std::move(split.Category);
+            row.DisplayName = std::move(split.DisplayName);
+            // A category's rows drop the category and "_" from their shown names.
+            const std::string prefix = row.Category + "_";
+            for (auto at = row.DisplayName.find(prefix); at != std::string::npos;
+                 at = row.DisplayName.find(prefix)) {
+                row.DisplayName.erase(at, prefix.size());
+            }
+        } else {
+            row.DisplayName = name;
+        }
+        row.IsLink = LinkHandler::IsUrl(row.Value);
+        rows.push_back(std::move(row));
+    }
+    // Category rows stand above the rows without category, each category in the order of its first row.
+    std::stable_partition(rows.begin(), rows.end(),
+                          [](const AttributeRow& row) { return !row.Category.empty(); });
+    std::vector<std::string> order;
+    for (const auto& row : rows) {
+        if (!row.Category.empty() && std::find(order.begin(), order.end(), row.Category) == order.end()) {
+            order.push_back(row.Category);
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const AttributeRow& a, const AttributeRow& b) {
+        const auto rank = [&](const AttributeRow& row) {
+            return row.Category.empty()
+                       ? order.size()
+                       : static_cast<std::size_t>(std::find(order.begin(), order.end(), row.Category) -
+                                                  order.begin());
+        };
+        return rank(a) < rank(b);
+    });
+    return rows;
+}
+
+}  // namespace qzr::attributes

@@ -1,0 +1,44 @@
+#pragma once
+
+// Turns the loaded attribute values of the selected elements into the rows of the attributes panel: which
+// attributes are listed and in which order (priority keys first, then the rest by name), which value a row
+// shows when several elements are selected (only values all of them share, ignoring case), and which rows
+// are gathered under a category (the text of a name before its first "/", when two or more rows share it).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "attributes/changeable/ChangeableAttributeRepository.h"
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+
+namespace qzr::attributes {
+
+struct AttributeRow {
+    std::string Key;
+    std::optional<std::string> Value;
+    std::string DisplayName;
+    // Empty when the row stands on its own.
+    std::string Category;
+    bool IsLink = false;
+};
+
+struct AttributeHandler {
+    // The category and the shown name of an attribute name; no category when the name has no "/" or
+    // the part before it is blank.
+    struct SplitName {
+        std::string Category;
+        std::string DisplayName;
+    };
+    static SplitName SplitAttributeIntoCategory(const std::string& name);
+
+    // The attribute names in row order: the priority keys, then the other keys and the changeable keys
+    // sorted by name; each name once, compared without regard to case.
+    static std::vector<std::string> SortedAttributeNames(IAttributeKeyRepository& keys);
+
+    // The rows of `results`. Empty values are listed only when `showEmpty` is set.
+    static std::vector<AttributeRow> ProcessAttributes(const LookupResult& results,
+                                                       IAttributeKeyRepository& keys, bool showEmpty);
+};
+
+}  // namespace qzr::attributes

@@ -1,0 +1,269 @@
+#include "attributes/panel/AttributesViewController.h"
+
+#include <algorithm>
+
+#include "attributes/panel/LinkHandler.h"
+
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/files/DocumentLinkCache.h"
+#include "platform/access/IStatusBar.h"
+
+namespace qzr::attributes {
+
+namespace {
+
+constexpr std::string_view SingularTerm =
+    "UIScripts/Menu/AttributesView/AttributesViewController/TXT_ObjectsSelectedSingular";
+constexpr std::string_view PluralTerm =
+    "UIScripts/Menu/AttributesView/AttributesViewController/TXT_ObjectsSelectedPlural";
+
+std::string Localize(std::string_view term, std::string_view fallback) {
+    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
+    std::string text = localizer ? localizer->Localize(term) : std::string();
+    return text.empty() || text == term ? std::string(fallback) : text;
+}
+
+std::vector<ElementIdentifier> Ordered(const interaction::SelectedObjectSet& set) {
+    std::vector<ElementIdentifier> ids(set.begin(), set.end());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+}  // namespace
+
+AttributesViewController::AttributesViewController(AttributeSource source, bool followSelection)
+    : _attributeSource(source) {
+    if (followSelection && source == AttributeSource::Default) {
+        _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
+            [this](const interaction::SelectionChangedEventArgs& e) {
+                OnSelectionChanged(Ordered(e.SelectedObjects));
+            });
+    }
+    ShowMessage(0);
+}
+
+AttributesViewController::~AttributesViewController() {
+    if (_selectionToken) {
+        interaction::SelectionController::OnSelectionChanged().Unsubscribe(*_selectionToken);
+    }
+    StopCurrentProgress();
+}
+
+void AttributesViewController::OnSelectionChanged(const std::vector<ElementIdentifier>& selected) {
+    const std::size_t n = selected.size();
+    if (n == 0 || n > static_cast<std::size_t>(_maxSelectionSizeToShowAttributesDetails)) {
+        StopCurrentProgress();
+        ClearAttributes();
+        _currentlySelectedObjects.clear();
+    } else {
+        std::vector<ElementIdentifier> sortedNew = selected;
+        std::vector<ElementIdentifier> sortedOld = _currentlySelectedObjects;
+        std::sort(sortedNew.begin(), sortedNew.end());
+        std::sort(sortedOld.begin(), sortedOld.end());
+        if (sortedNew != sortedOld) {
+            StopCurrentProgress();
+            ClearAttributes();
+            _currentlySelectedObjects = selected;
+            _loading = true;
+            _loadStart = std::chrono::steady_clock::now();
+            const auto handle = core::ExecutionController::StartRoutine(LoadDetailsForObject());
+            if (handle && _loading) {
+                _currentLoadingJob = handle;
+            }
+        }
+    }
+    ShowMessage(n);
+    ViewChanged.Invoke();
+}
+
+void AttributesViewController::RefreshCurrentView() {
+    const auto selected = _currentlySelectedObjects;
+    _currentlySelectedObjects.clear();
+    OnSelectionChanged(selected);
+}
+
+std::vector<core::Guid> AttributesViewController::SelectedUids() const {
+    std::vector<core::Guid> uids;
+    if (const auto* storage = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+        for (const auto& element : _currentlySelectedObjects) {
+            uids.push_back(storage->GetUid(element));
+        }
+    }
+    return uids;
+}
+
+void AttributesViewController::ShowMessage(std::size_t count) {
+    std::string text = count == 1 ? Localize(SingularTerm, "{NUM_OBJECTS} object selected")
+                                  : Localize(PluralTerm, "{NUM_OBJECTS} objects selected");
+    const std::string placeholder = "{NUM_OBJECTS}";
+    if (const auto at = text.find(placeholder); at != std::string::npos) {
+        text.replace(at, placeholder.size(), std::to_string(count));
+    }
+    _content.Message = std::move(text);
+}
+
+void AttributesViewController::ShowLoadingIndicator(bool visible) {
+    if (_loadingIndicatorVisible != visible) {
+        _loadingIndicatorVisible = visible;
+        LoadingIndicatorChanged.Invoke(visible);
+    }
+}
+
+void AttributesViewController::StopCurrentProgress() {
+    if (_currentLoadingJob) {
+        core::ExecutionController::StopRoutine(*_currentLoadingJob);
+        _currentLoadingJob.reset();
+    }
+    if (_attributeLookupGroupLoader) {
+        _attributeLookupGroupLoader->SetAbort(true);
+        _attributeLookupGroupLoader.reset();
+    }
+    _loading = false;
+    ShowLoadingIndicator(false);
+}
+
+void AttributesViewController::ClearAttributes() {
+    _content.Links.clear();
+    _content.Drawings.clear();
+    _content.Rows.clear();
+}
+
+core::Routine AttributesViewController::LoadDetailsForObject() {
+    auto* keyManager = core::InstanceLocator::Resolve<AttributeKeyManager>();
+    if (keyManager == nullptr ||
+        core::InstanceLocator::Resolve<model::elements::MasterElementStorage>() == nullptr) {
+        _loading = false;
+        co_return;
+    }
+    IAttributeKeyRepository& keys = (*keyManager)[_attributeSource];
+    // The loader may outlive this routine (it is aborted, not awaited), so its result lands in a box it
+    // shares.
+    auto found = std::make_shared<std::optional<LookupResult>>();
+    _attributeLookupGroupLoader = std::make_shared<AttributeLookupGroupLoader>(
+        [found](LookupResult result) { *found = std::move(result); }, _currentlySelectedObjects,
+        _attributeSource, false, true);
+    const auto loader = _attributeLookupGroupLoader;
+    core::ExecutionController::Instance()->EnqueueJob(loader);
+    const auto waited = [this] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - _loadStart).count();
+    };
+    while (!loader->IsFinished()) {
+        co_yield nullptr;
+        ShowLoadingIndicator(waited() > _delayBeforeShowLoadingIndicator);
+    }
+    _attributeLookupGroupLoader.reset();
+    if (!found->has_value() || (*found)->empty()) {
+        _loading = false;
+        _currentLoadingJob.reset();
+        ShowLoadingIndicator(false);
+        ViewChanged.Invoke();
+        co_return;
+    }
+    LookupResult& result = **found;
+    AttributeUtils::AppendCustomAttributes(result, keys);
+    AddLinkItems(result);
+    AddCommonDrawingItems();
+    _content.Rows = AttributeHandler::ProcessAttributes(
+        result, keys, core::GuiStateHandler::Is(core::ConfigKey::ShowEmptyAttributes));
+    _loading = false;
+    _currentLoadingJob.reset();
+    ShowLoadingIndicator(false);
+    ViewChanged.Invoke();
+}
+
+void AttributesViewController::AddLinkItems(const LookupResult& result) {
+    auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
+    if (caches == nullptr) {
+        return;
+    }
+    model::DocumentLinkCache* cache = nullptr;
+    try {
+        cache = &(*caches)[_attributeSource];
+    } catch (const std::exception&) {
+        return;
+    }
+    // Links common to every selected element, filled with the first element's values, completed by the
+    // others' for names the first lacks.
+    std::vector<model::DocumentLinkCache::LinkPtr> common;
+    bool first = true;
+    for (const auto& element : _currentlySelectedObjects) {
+        const auto links = cache->GetLinks(element);
+        if (first) {
+            common = links;
+            first = false;
+            continue;
+        }
+        std::erase_if(common, [&](const auto& link) {
+            return std::none_of(links.begin(), links.end(),
+                                [&](const auto& other) { return *other == *link; });
+        });
+    }
+    std::vector<std::string> names;
+    std::vector<std::optional<std::string>> values;
+    NameSet taken;
+    for (const auto& [element, attributes] : result) {
+        for (const auto& [name, value] : attributes) {
+            if (taken.insert(name).second) {
+                names.push_back(name);
+                values.push_back(value);
+            }
+        }
+    }
+    for (const auto& link : common) {
+        const std::string templ = link->OriginalUrl.value_or("");
+        _content.Links.push_back(
+            LinkRow{link->Name.value_or(templ), LinkHandler::ReplaceWildcards(templ, names, values), templ});
+    }
+}
+
+void AttributesViewController::AddCommonDrawingItems() {
+    auto* drawings = core::InstanceLocator::Resolve<IElementDrawings>();
+    if (drawings == nullptr || _currentlySelectedObjects.empty()) {
+        return;
+    }
+    std::vector<DrawingItem> common;
+    bool first = true;
+    for (const auto& element : _currentlySelectedObjects) {
+        auto items = drawings->DrawingsFor(element);
+        if (first) {
+            for (auto& item : items) {
+                const bool seen = std::any_of(common.begin(), common.end(), [&](const DrawingItem& c) {
+                    return c.Type == item.Type && c.Text == item.Text;
+                });
+                if (!seen) {
+                    common.push_back(std::move(item));
+                }
+            }
+            first = false;
+            continue;
+        }
+        std::erase_if(common, [&](const DrawingItem& c) {
+            return std::none_of(items.begin(), items.end(),
+                                [&](const DrawingItem& i) { return i.Type == c.Type && i.Text == c.Text; });
+        });
+    }
+    const std::pair<DrawingItem::Kind, std::pair<std::string_view, std::string_view>> groups[] = {
+        {DrawingItem::Kind::Drawing, {"RightMenu/Attributes/TXT_DrawingsFound", "Drawings found"}},
+        {DrawingItem::Kind::Document, {"RightMenu/Attributes/TXT_DocumentsFound", "Documents found"}},
+        {DrawingItem::Kind::SorviPid, {"RightMenu/Attributes/TXT_SorviPIDsFound", "P&IDs found"}},
+    };
+    for (const auto& [kind, label] : groups) {
+        DrawingGroup group;
+        group.Type = kind;
+        for (const auto& item : common) {
+            if (item.Type == kind) {
+                group.Items.push_back(item);
+            }
+        }
+        if (!group.Items.empty()) {
+            group.Header = std::to_string(group.Items.size()) + " " + Localize(label.first, label.second);
+            _content.Drawings.push_back(std::move(group));
+        }
+    }
+}
+
+}  // namespace qzr::attributes

@@ -1,0 +1,221 @@
+#include "attributes/panel/LinkHandler.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "base/Ascii.h"
+#include "core/services/InstanceLocator.h"
+#include "platform/access/IStatusBar.h"
+#include "shared/uri/PathHelper.h"
+#include "shared/uri/Uri.h"
+
+namespace qzr::attributes {
+
+namespace {
+
+namespace Ascii = base::Ascii;
+
+constexpr std::string_view RefusedTerm = "UIScripts/Menu/AttributesView/LinkHandler/TXT_LinkRefused";
+constexpr std::string_view NotOpenedTerm = "UIScripts/Menu/AttributesView/LinkHandler/TXT_LinkNotOpened";
+
+std::string Localized(std::string_view term, std::string_view fallback, std::string_view link) {
+    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
+    std::string text = localizer ? localizer->Localize(term) : std::string(fallback);
+    if (text.empty() || text == term) {
+        text = fallback;
+    }
+    const auto at = text.find("{0}");
+    if (at != std::string::npos) {
+        text.replace(at, 3, link);
+    }
+    return text;
+}
+
+bool IsNetworkPath(std::string_view text) {
+    return text.starts_with("\\\\") || text.starts_with("//");
+}
+
+// The scheme of an address ("http" of "http://..."), empty when the text has none. A drive letter
+// ("C:\...") counts as a scheme: it is a path of another system.
+std::string SchemeOf(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ':') {
+            return i == 0 ? std::string() : Ascii::Lower(text.substr(0, i));
+        }
+        if (!(Ascii::IsLetter(c) || (i > 0 && (Ascii::IsDigit(c) || c == '+' || c == '-' || c == '.')))) {
+            return {};
+        }
+    }
+    return {};
+}
+
+std::string JoinUrl(std::string_view root, std::string_view relative) {
+    std::string url(root);
+    if (!url.ends_with('/')) {
+        url += '/';
+    }
+    for (const char c : relative) {
+        if (c == ' ') {
+            url += "%20";
+        } else {
+            url += c;
+        }
+    }
+    return url;
+}
+
+LinkTarget Refuse(std::string reason) {
+    return LinkTarget{{}, std::move(reason)};
+}
+
+// A document path of the package: relative, or absolute but inside the package folder.
+LinkTarget PackageDocument(std::string_view path, std::string_view packageRoot) {
+    if (path.empty()) {
+        return Refuse("the link is empty");
+    }
+    const bool webPackage = LinkHandler::IsWebLink(packageRoot);
+    std::string forward(path);
+    for (char& c : forward) {
+        c = c == '\\' ? '/' : c;
+    }
+    if (forward.starts_with('/')) {
+        if (webPackage || packageRoot.empty()) {
+            return Refuse("a local path outside the model package");
+        }
+        std::error_code error;
+        const auto root = std::filesystem::weakly_canonical(std::string(packageRoot), error);
+        const auto target = std::filesystem::weakly_canonical(forward, error);
+        const auto inside = target.lexically_relative(root);
+        if (error || inside.empty() || *inside.begin() == "..") {
+            return Refuse("a local path outside the model package");
+        }
+        return LinkTarget{"file://" + target.string(), {}};
+    }
+    if (!shared::PathHelper::IsSafeRelativePath(forward) || packageRoot.empty()) {
+        return Refuse("a path that leaves the model package");
+    }
+    if (webPackage) {
+        return LinkTarget{JoinUrl(packageRoot, forward), {}};
+    }
+    return LinkTarget{
+        "file://" + (std::filesystem::path(std::string(packageRoot)) / forward).lexically_normal().string(),
+        {}};
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& LinkHandler::KnownSchemes() {
+    static const std::vector<std::string_view> schemes{
+        "http://", "https://", "file:", "ftp://", "mailto:", "telnet:", "pdf:", "qzrapi:", "www."};
+    return schemes;
+}
+
+bool LinkHandler::IsUrl(const std::optional<std::string>& value) {
+    if (!value) {
+        return false;
+    }
+    for (const auto scheme : KnownSchemes()) {
+        if (Ascii::StartsWithIgnoreCase(*value, scheme)) {
+            return true;
+        }
+    }
+    return value->starts_with("\\\\") && value->size() > 2 && value->find('\\', 2) != std::string::npos;
+}
+
+bool LinkHandler::IsWebLink(std::string_view url) {
+    return Ascii::StartsWithIgnoreCase(url, "http://") || Ascii::StartsWithIgnoreCase(url, "https://");
+}
+
+std::string LinkHandler::PercentEncode(std::string_view value) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (Ascii::IsLetterOrDigit(ch) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += ch;
+        } else {
+            out += '%';
+            out += Hex[c >> 4];
+            out += Hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string LinkHandler::ReplaceWildcards(std::string_view text, const std::vector<std::string>& names,
+                                          const std::vector<std::optional<std::string>>& values) {
+    const bool web = IsWebLink(text);
+    std::string result(text);
+    for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
+        const std::string value = values[i].value_or("");
+        if (!web && !value.empty() && !shared::PathHelper::IsSafeRelativePath(value)) {
+            continue;
+        }
+        const std::string filled = web ? PercentEncode(value) : value;
+        for (const std::string& placeholder : {"%" + names[i] + "%", "%25" + names[i] + "%25"}) {
+            const std::string wanted = Ascii::Lower(placeholder);
+            std::size_t at = 0;
+            while ((at = Ascii::Lower(result).find(wanted, at)) != std::string::npos) {
+                result.replace(at, placeholder.size(), filled);
+                at += filled.size();
+            }
+        }
+    }
+    return result;
+}
+
+LinkTarget LinkHandler::Resolve(std::string_view link, std::string_view packageRoot) {
+    link = Ascii::Trim(link);
+    for (const char c : link) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            return Refuse("the link holds control characters");
+        }
+    }
+    if (IsNetworkPath(link)) {
+        return Refuse("a network path");
+    }
+    if (IsWebLink(link)) {
+        const auto uri = shared::Uri::TryParse(link);
+        if (!uri || uri->Host().empty()) {
+            return Refuse("no valid web address");
+        }
+        return LinkTarget{std::string(link), {}};
+    }
+    if (Ascii::StartsWithIgnoreCase(link, "www.")) {
+        return Resolve("https://" + std::string(link), packageRoot);
+    }
+    const std::string scheme = SchemeOf(link);
+    if (scheme == "pdf") {
+        return PackageDocument(link.substr(4), packageRoot);
+    }
+    if (!scheme.empty()) {
+        return Refuse("the scheme \"" + scheme + ":\" is not opened");
+    }
+    return PackageDocument(link, packageRoot);
+}
+
+bool LinkHandler::ExecuteUrl(std::string_view link, std::string_view packageRoot, IUrlOpener& opener,
+                             const std::function<void(const std::string&)>& onRefused) {
+    const LinkTarget target = Resolve(link, packageRoot);
+    if (!target.Allowed()) {
+        if (onRefused) {
+            onRefused(Localized(RefusedTerm,
+                                "The link {0} was not opened, because it leads neither to the web nor to a "
+                                "document of the model package",
+                                link) +
+                      ": " + target.Refusal + ".");
+        }
+        return false;
+    }
+    if (!opener.OpenUrl(target.Url)) {
+        if (onRefused) {
+            onRefused(Localized(NotOpenedTerm, "No program could open the link {0}.", target.Url));
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qzr::attributes

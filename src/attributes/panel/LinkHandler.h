@@ -1,0 +1,54 @@
+#pragma once
+
+// Attribute values and document links as addresses: which values are links, how a link template is filled
+// from an element's attributes, and which addresses may be opened at all. Links come from the package, so
+// only web addresses and the package's own documents open; everything else is refused with a reason.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qzr::attributes {
+
+// Opens an address with the desktop's handler for it (the browser, the PDF viewer). Main thread.
+class IUrlOpener {
+public:
+    virtual ~IUrlOpener() = default;
+    // False when the desktop has no handler for it.
+    virtual bool OpenUrl(const std::string& url) = 0;
+};
+
+// The result of checking a link before it opens: the address to hand to the desktop, or why not.
+struct LinkTarget {
+    std::string Url;      // empty when refused
+    std::string Refusal;  // empty when allowed
+    bool Allowed() const { return Refusal.empty(); }
+};
+
+struct LinkHandler {
+    // Values that start with one of these (in any case), or a network path (\\server\share), are links.
+    static const std::vector<std::string_view>& KnownSchemes();
+    static bool IsUrl(const std::optional<std::string>& value);
+    static bool IsWebLink(std::string_view url);
+
+    // Replaces every "%NAME%" (name in any case) by the attribute's value: percent-encoded in a web
+    // address. In any other template a value that could leave the folder it names (a separator, "..",
+    // a scheme) leaves its placeholder unfilled, so the check below refuses the link.
+    static std::string ReplaceWildcards(std::string_view text, const std::vector<std::string>& names,
+                                        const std::vector<std::optional<std::string>>& values);
+    static std::string PercentEncode(std::string_view value);
+
+    // Decides where `link` leads for a package at `packageRoot` (a folder or an http(s) address): web
+    // addresses open as they are; a relative path, or "PDF:" and a relative path, is a document of the
+    // package; a local path opens only inside a package folder. "file:", "telnet:", network paths and any
+    // other scheme are refused.
+    static LinkTarget Resolve(std::string_view link, std::string_view packageRoot);
+
+    // Resolves and opens; the text of a refusal or failure goes to `onRefused`. True when opened.
+    static bool ExecuteUrl(std::string_view link, std::string_view packageRoot, IUrlOpener& opener,
+                           const std::function<void(const std::string&)>& onRefused);
+};
+
+}  // namespace qzr::attributes

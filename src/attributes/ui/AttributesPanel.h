@@ -1,0 +1,82 @@
+#pragma once
+
+// The attributes panel beside the 3D view: the number of selected objects, then the document links of the
+// selection, the drawings, documents and P&ID sheets it appears on, and its attribute rows, the rows of a
+// category under a collapsible row of their own. A click on a link row opens it half a second later unless
+// a second click follows, which copies the value instead; the secondary button offers copying. Values are
+// shown as plain text whatever markup they hold.
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "attributes/panel/AttributesViewController.h"
+#include "attributes/panel/LinkHandler.h"
+
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qzr::attributes {
+
+// Opens addresses with the desktop's handler (QDesktopServices).
+class QtUrlOpener final : public IUrlOpener {
+public:
+    bool OpenUrl(const std::string& url) override;
+};
+
+class AttributesPanel : public QWidget {
+    Q_OBJECT
+public:
+    // What a row of the list stands for (kept in the row's data).
+    enum class RowKind { Attribute = 1, Category, LinkHeader, Link, DrawingHeader, Drawing };
+    static constexpr int KindRole = Qt::UserRole + 1;
+    static constexpr int IndexRole = Qt::UserRole + 2;
+    static constexpr int ClickDelayMs = 500;
+
+    explicit AttributesPanel(AttributeSource source, QWidget* parent = nullptr);
+    ~AttributesPanel() override;
+
+    AttributesViewController& Controller() { return *_controller; }
+    QTreeWidget* ListPanel() const { return _list; }
+    QLabel* MessageText() const { return _message; }
+    QLabel* LoadingIndicator() const { return _loading; }
+    // The opener of links (not owned); null gives back the desktop's.
+    void SetUrlOpener(IUrlOpener* opener) { _opener = opener != nullptr ? opener : &_desktopOpener; }
+    // The package that relative document links belong to (a folder or an http(s) address).
+    void SetPackageRoot(std::string root) { _packageRoot = std::move(root); }
+
+    // Opens what the row shows: a link through the checks of LinkHandler, a sheet in its tab.
+    void OpenRow(QTreeWidgetItem* item);
+    void CopyValue(QTreeWidgetItem* item, bool withName);
+
+signals:
+    // A link was refused or could not be opened; the text says why.
+    void linkRefused(const QString& text);
+
+private:
+    void Rebuild();
+    void OnItemClicked(QTreeWidgetItem* item);
+    void ShowContextMenu(const QPoint& position);
+    void Refuse(const std::string& text);
+    std::string PackageRoot() const;
+
+    std::unique_ptr<AttributesViewController> _controller;
+    QLabel* _message;
+    QLabel* _loading;
+    QTreeWidget* _list;
+    QtUrlOpener _desktopOpener;
+    IUrlOpener* _opener = &_desktopOpener;
+    std::optional<std::string> _packageRoot;
+    QTimer _clickDelay;
+    QPointer<QObject> _guard;
+    QTreeWidgetItem* _pendingItem = nullptr;
+    core::Event<>::Token _viewToken = 0;
+    core::Event<bool>::Token _loadingToken = 0;
+};
+
+}  // namespace qzr::attributes
