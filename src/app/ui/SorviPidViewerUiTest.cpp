@@ -36,6 +36,8 @@ using model::elements::ElementIdentifier;
 
 TEST(SorviPidViewerUiTest, ASheetOpensInItsTabAndAClickLeadsToItsThreeDObjectAndBack) {
     test::SampleWindowRun run("qzr-pid-viewer-ui");
+    // The view keeps the window's width, as when the sheet was placed.
+    run.Window().SetAttributesPanelVisible(false);
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     MainWindow& window = run.Window();
     engine::EngineView* view = &run.View();
