@@ -40,6 +40,18 @@ using interaction::UIID;
 namespace {
 
 // One command of the menus: its element, its caption and its tooltip's term key with the English text.
+// A caption of the menus in the current language: its term is the English caption's letters and digits
+// under "Shell/MainMenu/TXT_".
+QString Caption(const QString& english) {
+    std::string name;
+    for (const char c : english.toStdString()) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            name += c;
+        }
+    }
+    return QString::fromStdString(MenuText("Shell/MainMenu/TXT_" + name, english.toStdString()));
+}
+
 struct Command {
     UIID Id;
     const char* Caption;
@@ -59,7 +71,7 @@ QToolButton* NewButton(const Place& place, const std::string& name, const QStrin
                        const std::string& tooltip) {
     auto* button = new QToolButton(place.Widget);
     button->setObjectName(QString::fromStdString(place.Prefix + name));
-    button->setText(caption);
+    button->setText(Caption(caption));
     button->setToolTip(QString::fromStdString(tooltip));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -100,7 +112,7 @@ engine::SceneObject* AddShowOnly(const Place& place) {
 engine::SceneObject* AddToggleVisibility(const Place& place) {
     auto* tri = new TriStateToggle(place.Widget);
     tri->setObjectName(QString::fromStdString(place.Prefix + "ToggleVisibility"));
-    tri->checkBox()->setText("Visible");
+    tri->checkBox()->setText(Caption("Visible"));
     tri->setToolTip(QString::fromStdString(
         MenuText("LeftMenu/ToggleVisibility/TT_ToggleVisibility", "Show or hide the selected objects")));
     place.Layout->addWidget(tri);
@@ -127,7 +139,7 @@ constexpr FlightMode kFlightModes[] = {
 QString FlightModeCaption(const std::string& mode) {
     for (const FlightMode& m : kFlightModes) {
         if (core::Utf8::EqualsIgnoreCase(mode, m.Name)) {
-            return QString::fromUtf8(m.Caption);
+            return Caption(QString::fromUtf8(m.Caption));
         }
     }
     return QString::fromStdString(mode);
@@ -158,14 +170,14 @@ engine::SceneObject* AddFlightModeChoice(const Place& place) {
     for (const FlightMode& mode : kFlightModes) {
         auto* option = new QToolButton(popup);
         option->setObjectName(QString::fromStdString(place.Prefix + "FlightMode_" + mode.Name));
-        option->setText(QString::fromUtf8(mode.Caption));
+        option->setText(Caption(QString::fromUtf8(mode.Caption)));
         option->setToolTip(QString::fromStdString(MenuText(mode.TooltipTerm, mode.Tooltip)));
         layout->addWidget(option);
         QObject::connect(option, &QToolButton::clicked, option,
                          [choice, mode, alive = choice->lifetimeToken()] {
                              if (!alive.expired()) {
                                  SetFlightMode(mode.Name);
-                                 choice->SelectAndClose(QString::fromUtf8(mode.Caption));
+                                 choice->SelectAndClose(Caption(QString::fromUtf8(mode.Caption)));
                              }
                          });
     }
@@ -231,7 +243,8 @@ ToolsDropdown* AddTools(const Place& place) {
         for (const Command& command : kTools) {
             if (MenuCommands::Has(command.Id)) {
                 offered->push_back(command.Id);
-                tools->Options.push_back(OptionData{QString::fromUtf8(command.Caption), std::nullopt});
+                tools->Options.push_back(
+                    OptionData{Caption(QString::fromUtf8(command.Caption)), std::nullopt});
             }
         }
     };
@@ -259,7 +272,7 @@ Place AddGroup(const Place& menu, const std::string& name, const QString& captio
     boxLayout->setSpacing(1);
     auto* header = new QToolButton(box);
     header->setObjectName(QString::fromStdString("Header" + name));
-    header->setText(caption);
+    header->setText(Caption(caption));
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     boxLayout->addWidget(header);
     auto* content = new QWidget(box);
@@ -307,9 +320,9 @@ void ShowObjectLink() {
         return;
     }
     const std::string link = CreateObjectLink(core::Globals::LoadedProjectPath, elements->GetUid(*selected));
-    InputBoxManager().Show("The created link is shown below",
-                           MenuText("UIScripts/Menu/ButtonCommand/TXT_CreateLink", "Create link"), link, {},
-                           false);
+    InputBoxManager().Show(
+        MenuText("Shell/MainMenu/TXT_TheCreatedLinkIsShownBelow", "The created link is shown below"),
+        MenuText("UIScripts/Menu/ButtonCommand/TXT_CreateLink", "Create link"), link, {}, false);
 }
 
 }  // namespace
