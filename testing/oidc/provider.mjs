@@ -1,12 +1,14 @@
 // A real OpenID provider on 127.0.0.1 for the login tests.
 // Usage: node provider.mjs <port> [access-token-seconds] [state-file]
-// Prints "ready <issuer>" once it listens. The development login and consent forms stand in for the
+// Prints "ready <issuer>" once it listens, or writes it to the descriptor QZR_PROVIDER_READY_FD names and
+// closes that. With QZR_PROVIDER_FD set it serves the listening socket it was handed under that descriptor
+// (bound to <port> by the one who started it) instead of binding one itself. The development login and consent forms stand in for the
 // provider's pages: any login name with any password is accepted.
 // With a state file, sessions, grants and tokens are kept in that file, and each start signs with a new
 // key of its own: a provider started again on the same port and file has rotated its signing key while
 // the sessions it issued live on.
 import { generateKeyPairSync, randomUUID } from 'node:crypto';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { closeSync, existsSync, readFileSync, renameSync, writeFileSync, writeSync } from 'node:fs';
 import Provider from 'oidc-provider';
 
 const port = Number(process.argv[2]);
@@ -18,7 +20,13 @@ let storage = {};
 if (stateFile && existsSync(stateFile)) {
   storage = JSON.parse(readFileSync(stateFile, 'utf8'));
 }
-const save = () => writeFileSync(stateFile, JSON.stringify(storage));
+// Written aside and renamed into place, so that a provider stopped in the middle of a write leaves the
+// last whole state behind rather than a cut-off file.
+const save = () => {
+  const partial = `${stateFile}.${process.pid}.partial`;
+  writeFileSync(partial, JSON.stringify(storage));
+  renameSync(partial, stateFile);
+};
 
 class FileAdapter {
   constructor(model) { this.model = model; }
@@ -102,6 +110,18 @@ const provider = new Provider(issuer, {
 });
 provider.proxy = false;
 
-provider.listen(port, '127.0.0.1', () => {
-  console.log(`ready ${issuer}`);
-});
+const inherited = process.env.QZR_PROVIDER_FD;
+const readyFd = process.env.QZR_PROVIDER_READY_FD;
+const ready = () => {
+  if (readyFd) {
+    writeSync(Number(readyFd), `ready ${issuer}\n`);
+    closeSync(Number(readyFd));
+  } else {
+    console.log(`ready ${issuer}`);
+  }
+};
+if (inherited) {
+  provider.listen({ fd: Number(inherited) }, ready);
+} else {
+  provider.listen(port, '127.0.0.1', ready);
+}

@@ -21,9 +21,9 @@ public:
     static bool Available();
 
     // With a state file the provider keeps its sessions and tokens there and signs with a key of its own,
-    // new on every start: started again on the same port with the same file, it is the same provider
-    // after a rotation of its signing key. Port 0: a free one.
-    explicit OpenIdProvider(int accessTokenSeconds = 3600, std::string stateFile = {}, int port = 0);
+    // new on every start: after Restart() it is the same provider after a rotation of its signing key.
+    // The listening socket belongs to this object, so the port stays this provider's for its whole life.
+    explicit OpenIdProvider(int accessTokenSeconds = 3600, std::string stateFile = {});
     ~OpenIdProvider();
     OpenIdProvider(const OpenIdProvider&) = delete;
     OpenIdProvider& operator=(const OpenIdProvider&) = delete;
@@ -34,7 +34,18 @@ public:
     std::string Issuer() const;
     int Port() const { return _port; }
 
+    // Stops the provider, waits until it has gone, and starts it again on the same socket and state file.
+    // Requests that arrive in between wait in the socket's queue for the new one. False with Error() when
+    // it did not come up again.
+    bool Restart();
+
 private:
+    void Start();
+    void Stop();
+
+    int _accessTokenSeconds = 3600;
+    std::string _stateFile;
+    int _listener = -1;
     pid_t _pid = -1;
     int _port = 0;
     std::string _error;

@@ -198,8 +198,12 @@ core::Routine AppAuthClient::RefreshLogin(std::shared_ptr<AppAuthClient> self) {
         co_return;
     }
     if (result->IsError) {
-        // Not the provider's refusal (no connection, a server error): the tokens stay, and the refresh is
-        // tried again later, each time waiting longer.
+        // Not the provider's refusal (no connection, a server error, keys that did not load): the tokens
+        // stay, and the refresh is tried again later, each time waiting longer. When the provider did
+        // answer, it may have spent the refresh token and handed out the next: the next attempt sends that.
+        if (!result->RefreshToken.empty()) {
+            _refreshToken = result->RefreshToken;
+        }
         core::Logger().LogWarning("AppAuthClient::Refresh failed: " + result->Error + "; next attempt in " +
                                   std::to_string(static_cast<int>(_retryDelay)) + " s");
         const double delay = _retryDelay;

@@ -491,6 +491,9 @@ core::Routine OidcClient::Refresh(std::string refreshToken, std::shared_ptr<Refr
         result->IsRefused = response->StatusCode >= 400 && response->StatusCode < 500;
         co_return;
     }
+    // A provider that does not rotate refresh tokens sends none back: the old one stays valid.
+    result->RefreshToken =
+        Text(tokens, "refresh_token").empty() ? refreshToken : Text(tokens, "refresh_token");
     const std::string idToken = Text(tokens, "id_token");
     if (!idToken.empty()) {
         auto claims = std::make_shared<Json>();
@@ -506,9 +509,6 @@ core::Routine OidcClient::Refresh(std::string refreshToken, std::shared_ptr<Refr
     }
     result->IsError = false;
     result->AccessToken = Text(tokens, "access_token");
-    // A provider that does not rotate refresh tokens sends none back: the old one stays valid.
-    result->RefreshToken =
-        Text(tokens, "refresh_token").empty() ? refreshToken : Text(tokens, "refresh_token");
     result->IdentityToken = idToken;
     result->ExpiresIn = ReadTokenLifetime(tokens);
 }

@@ -119,6 +119,8 @@ struct RefreshTokenResult {
     // way (no connection, a server error) that a later attempt may overcome.
     bool IsRefused = false;
     std::string AccessToken;
+    // Also set on a failure after the provider answered: a provider that rotates refresh tokens has spent
+    // the old one by then, and only this one may be sent next time.
     std::string RefreshToken;
     std::string IdentityToken;
     // The access token's lifetime in seconds; none when the provider did not say.

@@ -473,10 +473,7 @@ TEST_F(OidcLoginPeerTest, ARefreshSignedWithARotatedKeyLoadsTheProvidersKeysOnce
     const std::string firstKey = KeyIdOf(handler->Result()->IdentityToken);
 
     // The provider starts again with a new signing key; its sessions and tokens live on.
-    const int port = provider->Port();
-    provider.reset();
-    provider = std::make_unique<OpenIdProvider>(3600, state.string(), port);
-    ASSERT_TRUE(provider->Running()) << provider->Error();
+    ASSERT_TRUE(provider->Restart()) << provider->Error();
     handler->ScheduleRefresh(0);
     ASSERT_TRUE(env.RunUntil([&] { return !handler->AccessToken() || *handler->AccessToken() != first; }));
     EXPECT_FALSE(handler->IsError()) << handler->Error().value_or("");
@@ -518,6 +515,72 @@ public:
     }
     void OpenHidden(const std::string&) override {}
 };
+
+// Passes every request to the provider, but answers requests for the signing keys with a server error
+// while told to.
+class KeylessBackchannel final : public IBackchannel {
+public:
+    bool FailKeys = false;
+    std::shared_ptr<Pending<BackchannelResponse>> SendAsync(BackchannelRequest request) override {
+        if (FailKeys && request.Uri.ends_with("/jwks")) {
+            auto answer = std::make_shared<Pending<BackchannelResponse>>();
+            answer->Complete(BackchannelResponse{503, "Service Unavailable", ""});
+            return answer;
+        }
+        return _provider.SendAsync(std::move(request));
+    }
+
+private:
+    BackchannelHandler _provider{false};
+};
+
+TEST_F(OidcLoginPeerTest, ARefreshWhoseNewKeysCannotLoadKeepsTheRotatedRefreshTokenForTheNextAttempt) {
+    std::random_device rd;
+    const std::filesystem::path state =
+        std::filesystem::temp_directory_path() / ("qzr-provider-" + std::to_string(rd()) + ".json");
+    provider = std::make_unique<OpenIdProvider>(3600, state.string());
+    ASSERT_TRUE(provider->Running()) << provider->Error();
+    OidcClientOptions options;
+    options.Settings = *Config().Oidc;
+    options.Browser = std::make_shared<SigningInBrowser>();
+    auto backchannel = std::make_shared<KeylessBackchannel>();
+    options.Backchannel = backchannel;
+    auto client = std::make_shared<OidcClient>(options);
+    auto login = std::make_shared<LoginResult>();
+    bool done = false;
+    env.Executor.StartRoutine(RunThenFlag(client->Login({}, login), &done));
+    ASSERT_TRUE(env.RunUntil([&] { return done; }));
+    ASSERT_FALSE(login->IsError) << login->Error;
+
+    // After a rotation of the signing key the provider answers the refresh, but its new key cannot be
+    // loaded: the refresh fails as one that may pass, and hands back the refresh token the provider issued
+    // in place of the one it spent.
+    ASSERT_TRUE(provider->Restart()) << provider->Error();
+    backchannel->FailKeys = true;
+    auto failed = std::make_shared<RefreshTokenResult>();
+    done = false;
+    env.Executor.StartRoutine(RunThenFlag(client->Refresh(login->RefreshToken, failed), &done));
+    ASSERT_TRUE(env.RunUntil([&] { return done; }));
+    EXPECT_TRUE(failed->IsError);
+    EXPECT_FALSE(failed->IsRefused) << failed->Error;
+    ASSERT_FALSE(failed->RefreshToken.empty());
+    EXPECT_NE(failed->RefreshToken, login->RefreshToken);
+
+    // Once the keys load, the handed-back token refreshes; the spent one would not have.
+    backchannel->FailKeys = false;
+    auto refreshed = std::make_shared<RefreshTokenResult>();
+    done = false;
+    env.Executor.StartRoutine(RunThenFlag(client->Refresh(failed->RefreshToken, refreshed), &done));
+    ASSERT_TRUE(env.RunUntil([&] { return done; }));
+    EXPECT_FALSE(refreshed->IsError) << refreshed->Error;
+    EXPECT_FALSE(refreshed->AccessToken.empty());
+    auto spent = std::make_shared<RefreshTokenResult>();
+    done = false;
+    env.Executor.StartRoutine(RunThenFlag(client->Refresh(login->RefreshToken, spent), &done));
+    ASSERT_TRUE(env.RunUntil([&] { return done; }));
+    EXPECT_TRUE(spent->IsError && spent->IsRefused) << "the provider spends a refresh token it answered";
+    std::filesystem::remove(state);
+}
 
 TEST_F(OidcLoginPeerTest, AUserInfoAnswerOfAnotherShapeAddsNothingAndTheLoginStands) {
     const char* answers[] = {R"({"sub": 42, "name": "Mallory"})",
