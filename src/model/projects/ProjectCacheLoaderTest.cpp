@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/jobs/Routine.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "platform/access/DirectFileDownloader.h"
@@ -90,8 +92,8 @@ public:
     std::map<std::string, int> requests;
 };
 
-// An additional object that fails twice is given up and its paths freed; the drawing template listed after
-// it (its path possibly at the freed address) still gets its one retry and is stored.
+// Additional objects that fail twice are given up and their paths freed; the drawing templates listed after
+// them (whose paths may take the freed addresses) still get their one retry and are stored.
 TEST(ProjectCacheLoaderTest, AFileListedAfterAGivenUpOneIsStillRetriedAndStored) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("qzr-cache-retry-" + std::to_string(::getpid()));
@@ -106,12 +108,23 @@ TEST(ProjectCacheLoaderTest, AFileListedAfterAGivenUpOneIsStillRetriedAndStored)
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;
     };
-    write(paths->GetObjectsIndexFile(), "lamp.obj\n");
-    write(paths->GetDrawingTemplatesIndexFile(), R"([{"BorderFile": "border.svg"}])");
-    write(paths->GetDrawingTemplatesSvgFilePath("border.svg"), "<svg/>");
-
+    // Many of each, so that with the allocator's reuse some template would take a freed object's place.
+    constexpr int Count = 16;
     auto files = std::make_shared<FlakyFiles>();
-    files->failures = {{"lamp.obj", 2}, {"border.svg", 1}};
+    std::string index;
+    nlohmann::json templates = nlohmann::json::array();
+    for (int i = 0; i < Count; ++i) {
+        const std::string object = "lamp" + std::to_string(i) + ".obj";
+        const std::string border = "border" + std::to_string(i) + ".svg";
+        index += object + "\n";
+        templates.push_back({{"BorderFile", border}});
+        write(paths->GetDrawingTemplatesSvgFilePath(border), "<svg/>");
+        files->failures[object] = 2;
+        files->failures[border] = 1;
+    }
+    write(paths->GetObjectsIndexFile(), index);
+    write(paths->GetDrawingTemplatesIndexFile(), templates.dump());
+
     ProjectCacheLoader loader(package.string(), (root / "copy").string(), paths, files);
     CacheOptions options;
     options.Drawings = true;
@@ -120,12 +133,16 @@ TEST(ProjectCacheLoaderTest, AFileListedAfterAGivenUpOneIsStillRetriedAndStored)
     testing::RequestTestEnvironment env;
     ASSERT_TRUE(env.RunUntil([&] { return !load.Step(); }, std::chrono::seconds(60)));
 
-    EXPECT_EQ(files->requests["lamp.obj"], 2);
-    EXPECT_EQ(files->requests["border.svg"], 2);
     std::ifstream mapping(root / "copy" / "projectCacheMapping");
     const std::string text((std::istreambuf_iterator<char>(mapping)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("border.svg"), std::string::npos);
-    EXPECT_EQ(text.find("lamp.obj"), std::string::npos);
+    for (int i = 0; i < Count; ++i) {
+        const std::string object = "lamp" + std::to_string(i) + ".obj";
+        const std::string border = "border" + std::to_string(i) + ".svg";
+        EXPECT_EQ(files->requests[object], 2) << object;
+        EXPECT_EQ(files->requests[border], 2) << border;
+        EXPECT_NE(text.find("/" + border), std::string::npos) << border;
+        EXPECT_EQ(text.find("/" + object), std::string::npos) << object;
+    }
     fs::remove_all(root);
 }
 
