@@ -49,6 +49,20 @@ protected:
         part = octree->Octree()->Items().front();
     }
 
+    // Replaces the fixture's controller by one with a real load order, kept in `order`.
+    MeshController* WithLoadOrder() {
+        engine::DestroyImmediate(&controller->sceneObject());
+        MeshController::Dependencies dependencies;
+        dependencies.OctreeRepository =
+            std::shared_ptr<const OctreeRepository>(std::shared_ptr<void>(), octree);
+        dependencies.ElementStorage = elements;
+        dependencies.CreateLoadOrderController = [this](auto repository, auto storage) {
+            order = std::make_shared<meshes::LoadOrderController>(*repository, storage);
+            return order;
+        };
+        return engine::SceneObject::Create("Mesh Controller")->AddComponent<MeshController>(dependencies);
+    }
+
     MeshRequestResult Level(std::int32_t lod) {
         auto mesh = streaming::MeshStorage::Mesh::Create(*storage);
         mesh->SetVertices(std::vector<math::types::Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
@@ -63,6 +77,7 @@ protected:
     std::shared_ptr<streaming::MeshStorage> storage = std::make_shared<streaming::MeshStorage>();
     engine::Scene scene;
     MeshController* controller = nullptr;
+    std::shared_ptr<meshes::LoadOrderController> order;
     streaming::PartIdentifier part;
 };
 
@@ -175,16 +190,7 @@ TEST_F(MeshControllerTest, BaseColoursTakeTheFirstRuleThatAppliesAndSkipMissingS
 }
 
 TEST_F(MeshControllerTest, TheDeveloperSwitchStepsTheOnlyLevelLoadedWithShiftAndCapsLockHeld) {
-    engine::DestroyImmediate(&controller->sceneObject());
-    MeshController::Dependencies dependencies;
-    dependencies.OctreeRepository = std::shared_ptr<const OctreeRepository>(std::shared_ptr<void>(), octree);
-    dependencies.ElementStorage = elements;
-    std::shared_ptr<meshes::LoadOrderController> order;
-    dependencies.CreateLoadOrderController = [&](auto repository, auto storage) {
-        order = std::make_shared<meshes::LoadOrderController>(*repository, storage);
-        return order;
-    };
-    engine::SceneObject::Create("Mesh Controller")->AddComponent<MeshController>(dependencies);
+    WithLoadOrder();
     engine::ScriptedInputProvider input;
     engine::Application::Frame();
     ASSERT_NE(order, nullptr);
@@ -205,17 +211,8 @@ TEST_F(MeshControllerTest, TheDeveloperSwitchStepsTheOnlyLevelLoadedWithShiftAnd
 // In VR the view turns all the time: the load order spends nothing on the frustum while VR is on, and its
 // factor comes back when VR ends.
 TEST_F(MeshControllerTest, TheLoadOrderFollowsTheVrMode) {
-    engine::DestroyImmediate(&controller->sceneObject());
     auto* quality = engine::SceneObject::Create("Quality")->AddComponent<QualityController>();
-    MeshController::Dependencies dependencies;
-    dependencies.OctreeRepository = std::shared_ptr<const OctreeRepository>(std::shared_ptr<void>(), octree);
-    dependencies.ElementStorage = elements;
-    std::shared_ptr<meshes::LoadOrderController> order;
-    dependencies.CreateLoadOrderController = [&](auto repository, auto storage) {
-        order = std::make_shared<meshes::LoadOrderController>(*repository, storage);
-        return order;
-    };
-    engine::SceneObject::Create("Mesh Controller")->AddComponent<MeshController>(dependencies);
+    WithLoadOrder();
     engine::Application::Frame();
     ASSERT_NE(order, nullptr);
     order->SetLodFrustumTrianglesFactor(0.75);
@@ -240,19 +237,10 @@ public:
 // With the camera at rest and nothing else changing, a changed load-order setting alone starts the next
 // streaming pass; setting the value it already has starts none.
 TEST_F(MeshControllerTest, AChangedLoadOrderSettingAloneStartsTheNextPass) {
-    engine::DestroyImmediate(&controller->sceneObject());
     core::ExecutionController executor;
     RestingCamera camera;
     core::InstanceLocator::RegisterInstance<IViewCamera>(&camera, false);
-    MeshController::Dependencies dependencies;
-    dependencies.OctreeRepository = std::shared_ptr<const OctreeRepository>(std::shared_ptr<void>(), octree);
-    dependencies.ElementStorage = elements;
-    std::shared_ptr<meshes::LoadOrderController> order;
-    dependencies.CreateLoadOrderController = [&](auto repository, auto storage) {
-        order = std::make_shared<meshes::LoadOrderController>(*repository, storage);
-        return order;
-    };
-    auto* meshes = engine::SceneObject::Create("Mesh Controller")->AddComponent<MeshController>(dependencies);
+    auto* meshes = WithLoadOrder();
     // A pass sets the load percentage as it starts: a frame ran one when the mark it found is gone.
     constexpr float Mark = 42.0F;
     auto framesRunAPass = [&] {
