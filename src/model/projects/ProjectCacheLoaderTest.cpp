@@ -1,10 +1,29 @@
 #include "model/projects/ProjectCacheLoader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/jobs/Routine.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "platform/access/DirectFileDownloader.h"
+#include "platform/access/IFileDownloader.h"
+#include "platform/access/RequestPath.h"
+#include "testing/platform/RequestTestEnvironment.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
 
 namespace qzr::model::projects {
 namespace {
@@ -27,6 +46,104 @@ TEST(ProjectCacheLoaderTest, TheMaterialFileOfAnObjectIsReadAsTheObjReaderReadsI
         EXPECT_EQ(ProjectCacheLoader::ObjMaterialFile(c.lines), c.material)
             << ::testing::PrintToString(c.lines);
     }
+}
+
+// Downloads from a package folder, where chosen files answer with a server error a number of times first.
+class FlakyFiles final : public platform::IFileDownloaderFactory {
+public:
+    class Downloader final : public platform::IFileDownloader {
+    public:
+        explicit Downloader(FlakyFiles& owner) : _owner(owner) {}
+        void Init(const std::string& path) override { Init(std::make_shared<platform::RequestPath>(path)); }
+        void Init(std::shared_ptr<platform::RequestPath> path) override {
+            _path = path;
+            const std::string name = std::filesystem::path(path->Url).filename().string();
+            ++_owner.requests[name];
+            if (auto failures = _owner.failures.find(name);
+                failures != _owner.failures.end() && failures->second > 0) {
+                --failures->second;
+                _failed = true;
+                return;
+            }
+            _file.Init(std::move(path));
+        }
+        shared::ChunkedData Buffer() const override { return _failed ? nullptr : _file.Buffer(); }
+        bool IsDone() const override { return _failed || _file.IsDone(); }
+        std::string Text() const override { return _failed ? "" : _file.Text(); }
+        std::optional<std::string> ErrorMessage() const override {
+            return _failed ? std::optional<std::string>("Internal Server Error") : _file.ErrorMessage();
+        }
+        std::string Url() const override { return _path->Url; }
+        std::shared_ptr<platform::RequestPath> Path() const override { return _path; }
+        std::int64_t ResponseCode() const override { return _failed ? 500 : _file.ResponseCode(); }
+
+    private:
+        FlakyFiles& _owner;
+        platform::DirectFileDownloader _file;
+        std::shared_ptr<platform::RequestPath> _path;
+        bool _failed = false;
+    };
+
+    std::shared_ptr<platform::IFileDownloader> Create() override {
+        return std::make_shared<Downloader>(*this);
+    }
+
+    std::map<std::string, int> failures;  // by file name
+    std::map<std::string, int> requests;
+};
+
+// Additional objects that fail twice are given up and their paths freed; the drawing templates listed after
+// them (whose paths may take the freed addresses) still get their one retry and are stored.
+TEST(ProjectCacheLoaderTest, AFileListedAfterAGivenUpOneIsStillRetriedAndStored) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("qzr-cache-retry-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path package = root / "package";
+    testing::SamplePackage::Write(testing::SamplePlant::Build(), package);
+    auto paths = std::make_shared<ModelFilePathProvider>(package.string() + "/");
+    auto write = [](const platform::RequestPath& path, const std::string& text) {
+        constexpr std::string_view scheme = "file://";
+        const fs::path file = path.Url.starts_with(scheme) ? path.Url.substr(scheme.size()) : path.Url;
+        ASSERT_TRUE(file.is_absolute()) << path.Url;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    };
+    // Many of each, so that with the allocator's reuse some template would take a freed object's place.
+    constexpr int Count = 16;
+    auto files = std::make_shared<FlakyFiles>();
+    std::string index;
+    nlohmann::json templates = nlohmann::json::array();
+    for (int i = 0; i < Count; ++i) {
+        const std::string object = "lamp" + std::to_string(i) + ".obj";
+        const std::string border = "border" + std::to_string(i) + ".svg";
+        index += object + "\n";
+        templates.push_back({{"BorderFile", border}});
+        write(paths->GetDrawingTemplatesSvgFilePath(border), "<svg/>");
+        files->failures[object] = 2;
+        files->failures[border] = 1;
+    }
+    write(paths->GetObjectsIndexFile(), index);
+    write(paths->GetDrawingTemplatesIndexFile(), templates.dump());
+
+    ProjectCacheLoader loader(package.string(), (root / "copy").string(), paths, files);
+    CacheOptions options;
+    options.Drawings = true;
+    options.AdditionalObjects = true;
+    core::Routine load = loader.Load(options);
+    testing::RequestTestEnvironment env;
+    ASSERT_TRUE(env.RunUntil([&] { return !load.Step(); }, std::chrono::seconds(60)));
+
+    std::ifstream mapping(root / "copy" / "projectCacheMapping");
+    const std::string text((std::istreambuf_iterator<char>(mapping)), std::istreambuf_iterator<char>());
+    for (int i = 0; i < Count; ++i) {
+        const std::string object = "lamp" + std::to_string(i) + ".obj";
+        const std::string border = "border" + std::to_string(i) + ".svg";
+        EXPECT_EQ(files->requests[object], 2) << object;
+        EXPECT_EQ(files->requests[border], 2) << border;
+        EXPECT_NE(text.find("/" + border), std::string::npos) << border;
+        EXPECT_EQ(text.find("/" + object), std::string::npos) << object;
+    }
+    fs::remove_all(root);
 }
 
 }  // namespace

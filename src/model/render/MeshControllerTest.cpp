@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Errors.h"
@@ -20,6 +22,7 @@
 #include "model/meshes/LoadOrderController.h"
 #include "model/render/DemoPlantTestSupport.h"
 #include "model/render/ElementColorSources.h"
+#include "model/render/IViewCamera.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshWrapper.h"
 #include "model/render/QualityController.h"
@@ -46,6 +49,20 @@ protected:
         part = octree->Octree()->Items().front();
     }
 
+    // Replaces the fixture's controller by one with a real load order, kept in `order`.
+    MeshController* WithLoadOrder() {
+        engine::DestroyImmediate(&controller->sceneObject());
+        MeshController::Dependencies dependencies;
+        dependencies.OctreeRepository =
+            std::shared_ptr<const OctreeRepository>(std::shared_ptr<void>(), octree);
+        dependencies.ElementStorage = elements;
+        dependencies.CreateLoadOrderController = [this](auto repository, auto storage) {
+            order = std::make_shared<meshes::LoadOrderController>(*repository, storage);
+            return order;
+        };
+        return engine::SceneObject::Create("Mesh Controller")->AddComponent<MeshController>(dependencies);
+    }
+
     MeshRequestResult Level(std::int32_t lod) {
         auto mesh = streaming::MeshStorage::Mesh::Create(*storage);
         mesh->SetVertices(std::vector<math::types::Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
@@ -60,6 +77,7 @@ protected:
     std::shared_ptr<streaming::MeshStorage> storage = std::make_shared<streaming::MeshStorage>();
     engine::Scene scene;
     MeshController* controller = nullptr;
+    std::shared_ptr<meshes::LoadOrderController> order;
     streaming::PartIdentifier part;
 };
 
@@ -172,16 +190,7 @@ TEST_F(MeshControllerTest, BaseColoursTakeTheFirstRuleThatAppliesAndSkipMissingS
 }
 
 TEST_F(MeshControllerTest, TheDeveloperSwitchStepsTheOnlyLevelLoadedWithShiftAndCapsLockHeld) {
-    engine::DestroyImmediate(&controller->sceneObject());
-    MeshController::Dependencies dependencies;
-    dependencies.OctreeRepository = std::shared_ptr<const OctreeRepository>(std::shared_ptr<void>(), octree);
-    dependencies.ElementStorage = elements;
-    std::shared_ptr<meshes::LoadOrderController> order;
-    dependencies.CreateLoadOrderController = [&](auto repository, auto storage) {
-        order = std::make_shared<meshes::LoadOrderController>(*repository, storage);
-        return order;
-    };
-    engine::SceneObject::Create("Mesh Controller")->AddComponent<MeshController>(dependencies);
+    WithLoadOrder();
     engine::ScriptedInputProvider input;
     engine::Application::Frame();
     ASSERT_NE(order, nullptr);
@@ -202,17 +211,8 @@ TEST_F(MeshControllerTest, TheDeveloperSwitchStepsTheOnlyLevelLoadedWithShiftAnd
 // In VR the view turns all the time: the load order spends nothing on the frustum while VR is on, and its
 // factor comes back when VR ends.
 TEST_F(MeshControllerTest, TheLoadOrderFollowsTheVrMode) {
-    engine::DestroyImmediate(&controller->sceneObject());
     auto* quality = engine::SceneObject::Create("Quality")->AddComponent<QualityController>();
-    MeshController::Dependencies dependencies;
-    dependencies.OctreeRepository = std::shared_ptr<const OctreeRepository>(std::shared_ptr<void>(), octree);
-    dependencies.ElementStorage = elements;
-    std::shared_ptr<meshes::LoadOrderController> order;
-    dependencies.CreateLoadOrderController = [&](auto repository, auto storage) {
-        order = std::make_shared<meshes::LoadOrderController>(*repository, storage);
-        return order;
-    };
-    engine::SceneObject::Create("Mesh Controller")->AddComponent<MeshController>(dependencies);
+    WithLoadOrder();
     engine::Application::Frame();
     ASSERT_NE(order, nullptr);
     order->SetLodFrustumTrianglesFactor(0.75);
@@ -223,6 +223,55 @@ TEST_F(MeshControllerTest, TheLoadOrderFollowsTheVrMode) {
     engine::Application::Frame();
     EXPECT_EQ(order->LodFrustumTrianglesFactor(), 0.75);
     engine::DestroyImmediate(&quality->sceneObject());
+}
+
+// A camera at rest that never moves.
+class RestingCamera final : public IViewCamera {
+public:
+    engine::Camera* CameraComponent() const override { return nullptr; }
+    bool CameraIsIdle() const override { return true; }
+    bool CameraMoved() const override { return false; }
+    math::types::Vector3 Position() const override { return {}; }
+};
+
+// With the camera at rest and nothing else changing, a changed load-order setting alone starts the next
+// streaming pass; setting the value it already has starts none.
+TEST_F(MeshControllerTest, AChangedLoadOrderSettingAloneStartsTheNextPass) {
+    core::ExecutionController executor;
+    RestingCamera camera;
+    core::InstanceLocator::RegisterInstance<IViewCamera>(&camera, false);
+    auto* meshes = WithLoadOrder();
+    // A pass sets the load percentage as it starts: a frame ran one when the mark it found is gone.
+    constexpr float Mark = 42.0F;
+    auto framesRunAPass = [&] {
+        for (int i = 0; i < 10000 && executor.RoutineCount() > 0; ++i) {
+            engine::Application::Frame();
+        }
+        EXPECT_EQ(executor.RoutineCount(), 0U);
+        streaming::ModelStats::LoadPercent = Mark;
+        for (int i = 0; i < 3; ++i) {
+            engine::Application::Frame();
+        }
+        return streaming::ModelStats::LoadPercent != Mark;
+    };
+    engine::Application::Frame();  // the first pass, for the new load order
+    ASSERT_NE(order, nullptr);
+    EXPECT_FALSE(framesRunAPass());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"level-of-detail factor", [&] { order->SetLodFrustumTrianglesFactor(0.25); }},
+        {"always the highest level", [&] { order->SetAlwaysLoadHighestLod(true); }},
+        {"only one level", [&] { order->SetOnlyLoadLodLevel(2); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        EXPECT_TRUE(framesRunAPass()) << name;
+        change();
+        EXPECT_FALSE(framesRunAPass()) << name << " set again";
+    }
+    engine::DestroyImmediate(&meshes->sceneObject());
+    core::InstanceLocator::UnregisterInstance<IViewCamera>(&camera);
+    streaming::ModelStats::LoadPercent = 100.0F;
 }
 
 // A controller that goes while a streaming pass waits to run takes the pass with it: the pass works on the
