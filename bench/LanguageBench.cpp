@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowBenchMain.h"
 #include "app/StartScene.h"
 #include "app/ui/MainWindow.h"
 #include "core/services/Globals.h"
@@ -101,21 +102,4 @@ BENCHMARK(BM_LanguageSwitchOpenMainWindow)->Unit(benchmark::kMillisecond)->MinTi
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const char* display = std::getenv("DISPLAY");
-    if ((display == nullptr || *display == '\0') && std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        std::vector<char*> arguments{const_cast<char*>(QZR_XVFB_RUN), const_cast<char*>("--screen"),
-                                     const_cast<char*>("1600x1000x24")};
-        for (int i = 0; i < argc; ++i) {
-            arguments.push_back(argv[i]);
-        }
-        arguments.push_back(nullptr);
-        execv(QZR_XVFB_RUN, arguments.data());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The window and the application stay to the end of the process: Qt tears them down on exit.
-    std::_Exit(0);
-}
+QZR_WINDOW_BENCHMARK_MAIN()

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CheckedTagTestSupport.h"
 #include "app/SetupTestSupport.h"
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/changeable/ElementAttributeStore.h"
@@ -28,22 +29,7 @@ namespace {
 
 using Values = std::map<std::string, std::optional<std::string>>;
 
-// A custom attribute that gives "<tag>-checked" for every element with a Tag.
-class CheckedTag final : public attributes::ICustomAttribute {
-public:
-    CheckedTag() {
-        _definition.Name = "Checked tag";
-        _definition.SourceDefinitions = {{"tag"}};
-    }
-    const attributes::CustomAttributeDefinition& Definition() const override { return _definition; }
-    std::optional<std::string> GetCustomValue(const std::optional<std::string>& source,
-                                              const model::elements::ElementIdentifier&) const override {
-        return source ? std::optional<std::string>(*source + "-checked") : std::nullopt;
-    }
-
-private:
-    attributes::CustomAttributeDefinition _definition;
-};
+using test::CheckedTag;
 
 // The package's tree levels: known keys in any case, an unknown one and a repeat.
 void WriteTreeLevels(const std::filesystem::path& root) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CheckedTagTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/changeable/ElementAttributeStore.h"
@@ -47,22 +48,7 @@ public:
     std::vector<std::string> Opened;
 };
 
-// A custom value made from the Tag.
-class CheckedTag final : public attributes::ICustomAttribute {
-public:
-    CheckedTag() {
-        _definition.Name = "Checked tag";
-        _definition.SourceDefinitions = {{"tag"}};
-    }
-    const attributes::CustomAttributeDefinition& Definition() const override { return _definition; }
-    std::optional<std::string> GetCustomValue(const std::optional<std::string>& source,
-                                              const model::elements::ElementIdentifier&) const override {
-        return source ? std::optional<std::string>(*source + "-checked") : std::nullopt;
-    }
-
-private:
-    attributes::CustomAttributeDefinition _definition;
-};
+using test::CheckedTag;
 
 // The rows as the panel's list shows them: shown name (with its category) to shown value.
 Rows ReadRows(const QTreeWidget& list) {
