@@ -33,6 +33,18 @@ TEST(ApiCommandMessageTest, ReadsMembersByExactNameWithTheirDefaults) {
     EXPECT_THROW(InternalApiCommand::Parse("[1]"), base::FormatError);
     EXPECT_THROW(InternalApiCommand::Parse("{"), base::FormatError);
     EXPECT_THROW(InternalApiCommand::Parse(R"({"RequestId": "x"})"), base::FormatError);
+
+    // Whole numbers must fit their field; a whole number written as a float is still one.
+    EXPECT_EQ(InternalApiCommand::Parse(R"({"RequestId": 42.0, "Target": 10.0})").RequestId, 42);
+    for (const char* text :
+         {R"({"RequestId": 666666666666666666666666666661})", R"({"RequestId": 4294967296})",
+          R"({"RequestId": -2147483649})", R"({"RequestId": 1.5})", R"({"Target": 1e300})",
+          R"({"Source": 18446744073709551615})",
+          R"({"AdditionalParameters": {"ProcessFile": {"Content": [1, 256]}}})",
+          R"({"AdditionalParameters": {"ProcessFile": {"Content": [-1]}}})",
+          R"({"AdditionalParameters": {"PlaceText": {"Alignment": 1e30}}})"}) {
+        EXPECT_THROW(InternalApiCommand::Parse(text), base::FormatError) << text;
+    }
 }
 
 TEST(ApiCommandMessageTest, StructuredParametersRoundTrip) {

@@ -3,17 +3,88 @@
 // Reading and writing record members by their exact JSON names; absent or null members keep their
 // defaults, absent optional members are not written.
 
+#include <cmath>
+#include <limits>
 #include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "base/Errors.h"
+
 namespace qzr::shared::ApiModel::detail {
+
+// A whole number (or an enumeration sent as one) is taken only when the member holds a number that
+// fits the field: 1e30 or 2^40 for an int is refused, never converted with an undefined result.
+template <typename T>
+T CheckedWholeNumber(const nlohmann::ordered_json& value, const char* key) {
+    using Number =
+        std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+    const auto refuse = [key] {
+        return base::FormatError(std::string("The member \"") + key +
+                                 "\" is no whole number of the expected range");
+    };
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<Number>::max())) {
+            throw refuse();
+        }
+        return static_cast<T>(number);
+    }
+    if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        if (!std::in_range<Number>(number)) {
+            throw refuse();
+        }
+        return static_cast<T>(number);
+    }
+    if (value.is_number_float()) {
+        const auto number = value.get<double>();
+        if (!std::isfinite(number) || number != std::trunc(number) ||
+            number < static_cast<double>(std::numeric_limits<Number>::min()) ||
+            number >= std::ldexp(1.0, std::numeric_limits<Number>::digits)) {
+            throw refuse();
+        }
+        return static_cast<T>(static_cast<Number>(number));
+    }
+    return value.get<T>();  // the library's own type error for texts, arrays and objects
+}
+
+template <typename T>
+constexpr bool IsWholeNumber = (std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>;
+
+template <typename T>
+struct IsListOfWholeNumbers : std::false_type {};
+template <typename U, typename A>
+struct IsListOfWholeNumbers<std::vector<U, A>> : std::bool_constant<IsWholeNumber<U>> {};
+
+template <typename T>
+T ReadMember(const nlohmann::ordered_json& value, const char* key) {
+    if constexpr (IsWholeNumber<T>) {
+        return CheckedWholeNumber<T>(value, key);
+    } else if constexpr (IsListOfWholeNumbers<T>::value) {
+        if (!value.is_array()) {
+            return value.get<T>();
+        }
+        T list;
+        list.reserve(value.size());
+        for (const auto& item : value) {
+            list.push_back(CheckedWholeNumber<typename T::value_type>(item, key));
+        }
+        return list;
+    } else {
+        return value.get<T>();
+    }
+}
 
 template <typename T>
 void Get(const nlohmann::ordered_json& json, const char* key, T& field) {
     const auto it = json.find(key);
     if (it != json.end() && !it->is_null()) {
-        it->get_to(field);
+        field = ReadMember<T>(*it, key);
     }
 }
 
@@ -21,7 +92,7 @@ template <typename T>
 void Get(const nlohmann::ordered_json& json, const char* key, std::optional<T>& field) {
     const auto it = json.find(key);
     if (it != json.end() && !it->is_null()) {
-        field = it->template get<T>();
+        field = ReadMember<T>(*it, key);
     } else {
         field.reset();
     }
