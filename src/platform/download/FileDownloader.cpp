@@ -124,9 +124,10 @@ void FileDownloader::InternalInit(std::shared_ptr<RequestPath> path) {
         if (_messageCallback) {
             _messageCallback("Waiting for authentication...", false);
         }
-        _authEntry->Log("Trying to login \n" + (_authEntry->AuthConfig()
-                                                    ? _authEntry->AuthConfig()->ToJsonText(false)
-                                                    : std::string("null")));
+        // A domain without an authentication configuration says so in words rather than as a bare "null".
+        _authEntry->Log(_authEntry->AuthConfig()
+                            ? "Trying to login \n" + _authEntry->AuthConfig()->ToJsonText(false)
+                            : std::string("Trying to login without an authentication configuration"));
     } else {
         _authEntry = manager->GetDomainEntry(*_authenticationDomain);
         if (!_authEntry) {

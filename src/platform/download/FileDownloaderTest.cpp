@@ -6,6 +6,7 @@
 #include "platform/access/ILinkUrlProvider.h"
 #include "platform/auth/AuthenticationDomainRegistry.h"
 #include "platform/cache/CacheFileMapper.h"
+#include "testing/core/CapturingLogger.h"
 #include "testing/platform/RequestTestEnvironment.h"
 
 namespace qzr::platform {
@@ -128,9 +129,14 @@ TEST_F(FileDownloaderTest, LoginAsksForCredentialsUntilTheServerTakesThem) {
     auto dialog = std::make_shared<ScriptedDialog>();
     registry.SetDialogFactory([&](const auto&) { return dialog; });
     std::vector<std::pair<std::string, bool>> messages;
+    testing::ScopedLogCapture log;
     auto login = std::make_shared<FileDownloader>(nullptr, nullptr, &registry);
     login->LoginDomain("https://plant.example/p", "https://plant.example/p/Data/projectInfo.bytes",
                        [&](const std::string& text, bool error) { messages.emplace_back(text, error); });
+    // A domain without an authentication configuration is said in words, not as a bare JSON null.
+    EXPECT_EQ(log->Texts(core::LogLevel::Info),
+              std::vector<std::string>{
+                  "[https://plant.example/p]: Trying to login without an authentication configuration"});
     auto waiting = Start("https://plant.example/p/Data/other.bytes");  // queued behind the login
     ASSERT_EQ(env.Transport->Transfers.size(), 1u);
     LastTransfer()->Respond(401, "Unauthorized", {{"WWW-Authenticate", "Basic realm=\"plant\""}});

@@ -25,6 +25,7 @@
 #include "shell/UIMapping.h"
 #include "shell/ui/BoundControls.h"
 #include "shell/ui/InputBoxManager.h"
+#include "shell/ui/InteractableSetterForSorviPidSelection.h"
 #include "shell/ui/MenuGroups.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/MenuLayout.h"
@@ -427,7 +428,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                {UIID::SorviPidZoomFit, "Zoom to fit", "LeftMenu/PDFMode/TT_ZoomFit", "Show the whole sheet"});
     AddCommand(pid, {UIID::SorviPidJumpTo3D, "Jump to 3D", "LeftMenu/SorviPIDMode/TT_JumpTo3D",
                      "Show the selected elements in the 3D model"})
-        ->AddComponent<SelectionInteractablePidSetter>(SelectionInteractableSetter::Type::Any);
+        ->AddComponent<InteractableSetterForSorviPidSelection>();
     AddCommand(pid,
                {UIID::SorviPidHighlightLinkedObjects, "Highlight linked",
                 "LeftMenu/SorviPIDMode/TT_HighlightLinkedObjects", "Highlight the elements linked to 3D"});

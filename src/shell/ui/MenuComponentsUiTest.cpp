@@ -14,6 +14,7 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/selection/SelectionController.h"
 #include "shell/MenuCommands.h"
+#include "shell/ui/InteractableSetterForSorviPidSelection.h"
 #include "shell/ui/MenuGroups.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/ShellUiTestSupport.h"
@@ -139,6 +140,28 @@ TEST(MenuComponentsUiTest, KeyAndSelectionSettersAreCombined) {
     host.guiState.Set(ConfigKey::FlightMode, std::string("ORBIT"));
     EXPECT_TRUE(orbitOnly->isEnabled());
     host.Select(0);
+}
+
+TEST(MenuComponentsUiTest, ASheetSelectionSetterFollowsTheCurrentSheetOnTheNextFrameAndAtEveryStateChange) {
+    MenuHost host;
+    int selected = 0;
+    core::Event<> changed;
+    SelectionInteractablePidSetter::SetSheetSelection([&selected] { return selected; }, &changed);
+    QToolButton* button = nullptr;
+    host.Element("JumpTo3D", &button)->AddComponent<InteractableSetterForSorviPidSelection>();
+    host.Frame();
+    EXPECT_FALSE(button->isEnabled()) << "nothing selected on the sheet";
+    selected = 2;
+    host.Frame();
+    EXPECT_TRUE(button->isEnabled()) << "a selection is applied on the next frame";
+    selected = 0;
+    host.guiState.Set(ConfigKey::Highlight, true);
+    EXPECT_FALSE(button->isEnabled()) << "a state change applies it at once";
+
+    SelectionInteractablePidSetter::SetSheetSelection(nullptr, nullptr);
+    selected = 1;
+    host.Frame();
+    EXPECT_FALSE(button->isEnabled()) << "without a sheet nothing is selected";
 }
 
 TEST(MenuComponentsUiTest, AKeysTextIsRaisedConvertedOrOnlyForTexts) {
