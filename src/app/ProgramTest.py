@@ -254,6 +254,43 @@ class Xvfb(unittest.TestCase):
         subprocess.run(["xdotool", "key", "ctrl+q"], check=True, timeout=30)
         self.assertEqual(process.wait(timeout=20), 0)
 
+    def test_open_another_model_asks_then_starts_again_on_the_start_screen(self):
+        folder = tempfile.mkdtemp(prefix="qzrviewer-another-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        plant = os.path.join(folder, "plant")
+        subprocess.run([os.environ["QZR_MAKE_SAMPLE"], plant], check=True, capture_output=True)
+        process, window, log = self.logged_start("--model", plant)
+
+        def wait_for(text):
+            deadline = time.time() + 60
+            while time.time() < deadline and text not in open(log).read():
+                time.sleep(0.2)
+            self.assertIn(text, open(log).read())
+
+        wait_for("Loaded Octree")
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=30)
+        subprocess.run(["xdotool", "key", "ctrl+shift+o"], check=True, timeout=30)
+        wait_for("Do you really want to quit?")
+        # The question has No preselected; Yes is the button before it.
+        subprocess.run(["xdotool", "key", "--delay", "300", "shift+Tab", "Return"], check=True, timeout=30)
+        wait_for("Starting again on the start screen")
+        # The same process runs again, on its start screen: its title names no package and Ctrl+Q quits
+        # at once.
+        deadline = time.time() + 60
+        start = None
+        while time.time() < deadline and start is None:
+            for candidate in subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "QZR Viewer"],
+                                            capture_output=True, text=True).stdout.split():
+                name = subprocess.run(["xdotool", "getwindowname", candidate], capture_output=True,
+                                      text=True).stdout.strip()
+                if name == "QZR Viewer":
+                    start = candidate
+            time.sleep(0.2)
+        self.assertIsNotNone(start, "no start screen after the restart")
+        subprocess.run(["xdotool", "windowfocus", "--sync", start], check=True, timeout=30)
+        subprocess.run(["xdotool", "key", "ctrl+q"], check=True, timeout=30)
+        self.assertEqual(process.wait(timeout=20), 0)
+
     def test_a_scaled_screen_reports_its_dots_per_inch_in_device_pixels(self):
         # The display has 96 dots per inch; twice the scale leaves them as they are in device pixels. The
         # view reports them once it runs, on a package.

@@ -1,4 +1,8 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -24,6 +28,22 @@ constexpr int kUsageError = 2;
 int UsageError(const std::string& text) {
     std::cerr << "qzrviewer: " << text << "\nTry 'qzrviewer --help' for the options.\n";
     return kUsageError;
+}
+
+// Starts the program again in this process, with the same arguments but the model to open: the next run
+// shows the start screen. Returns only when the program cannot be started again.
+void RestartOnTheStartScreen(const std::vector<std::string>& arguments) {
+    std::vector<std::string> kept = qzr::core::CommandLineHelper::WithoutOption(arguments, "model");
+    kept.insert(kept.begin(), "qzrviewer");
+    std::vector<char*> argv;
+    for (std::string& argument : kept) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    qzr::core::Logger().Log("Starting again on the start screen");
+    qzr::core::SetLogger(nullptr);  // the log file is written out before the program is replaced
+    ::execv("/proc/self/exe", argv.data());
+    std::cerr << "qzrviewer: cannot start again on the start screen: " << std::strerror(errno) << "\n";
 }
 
 }  // namespace
@@ -114,7 +134,12 @@ int main(int argc, char** argv) {
         options.screenshotFormat = run.screenshotFormat;
         return qzr::app::RunOffscreen(options);
     }
-    return qzr::app::RunWindow(argc, argv,
-                               std::max<int>(commandLine.Width.value_or(qzr::app::kDefaultWidth), 320),
-                               std::max<int>(commandLine.Height.value_or(qzr::app::kDefaultHeight), 240));
+    const int code = qzr::app::RunWindow(
+        argc, argv, std::max<int>(commandLine.Width.value_or(qzr::app::kDefaultWidth), 320),
+        std::max<int>(commandLine.Height.value_or(qzr::app::kDefaultHeight), 240));
+    if (code == 0 && qzr::app::StartScreenRestartRequested()) {
+        // Another model: this run has let go of everything; the next one starts on the start screen.
+        RestartOnTheStartScreen(arguments);
+    }
+    return code;
 }

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -263,6 +264,66 @@ TEST(FirstUseUiTest, OnThePlantHotkeysWorkWhereverTheFocusIsAndTheViewKeepsItsSi
     // With a model open, closing goes through the quit question.
     EXPECT_FALSE(run.Window().close());
     EXPECT_TRUE(run.Window().isVisible());
+}
+
+TEST(FirstUseUiTest, OpenAnotherModelAsksTheQuitQuestionAndOnYesEndsTheRunForTheStartScreen) {
+    test::SampleWindowRun run("qzr-first-use-another");
+    run.WaitUntilLoaded();
+    int quits = 0;
+    shell::CloseMessageManager::SetPlatformQuit([&quits] { ++quits; });
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    const auto question = [] {
+        return shell::CloseMessageManager::Instance() != nullptr &&
+               shell::CloseMessageManager::Instance()->QuestionRunning();
+    };
+    const auto answer = [&run](const char* name) {
+        QPushButton* button = nullptr;
+        EXPECT_TRUE(run.RunUntil([&] {
+            for (QPushButton* candidate : run.Window().findChildren<QPushButton*>(name)) {
+                if (candidate->isVisible()) {
+                    button = candidate;
+                }
+            }
+            return button != nullptr;
+        }));
+        if (button != nullptr) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        run.Frames(4);
+    };
+
+    // The key asks first; No keeps the model open and a later quit is a plain quit.
+    QTest::keyClick(&run.Window(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(run.RunUntil(question));
+    EXPECT_TRUE(StartScreenRestartRequested());
+    run.Frames(4);
+    // The keyboard answers too: No has the focus.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName().toStdString(), "NoButton");
+    answer("NoButton");
+    EXPECT_FALSE(question());
+    EXPECT_EQ(quits, 0);
+    QTest::keyClick(&run.Window(), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(run.RunUntil(question));
+    EXPECT_FALSE(StartScreenRestartRequested()) << "Ctrl+Q quits without starting again";
+    answer("NoButton");
+
+    // The menu's button takes the same road; Yes ends the run, which then starts again on the start screen.
+    QAbstractButton* menuButton = nullptr;
+    for (QAbstractButton* candidate : run.Window().findChildren<QAbstractButton*>()) {
+        if (candidate->objectName().endsWith("OpenAnotherModel") && candidate->isVisible()) {
+            menuButton = candidate;
+        }
+    }
+    ASSERT_NE(menuButton, nullptr) << "the side menu offers Open another model";
+    QTest::mouseClick(menuButton, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil(question));
+    answer("YesButton");
+    EXPECT_TRUE(run.RunUntil([&quits] { return quits == 1; }));
+    EXPECT_TRUE(StartScreenRestartRequested());
+    shell::CloseMessageManager::SetPlatformQuit(nullptr);
 }
 
 }  // namespace

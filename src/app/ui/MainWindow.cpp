@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QOpenGLContext>
@@ -24,16 +24,16 @@
 
 #include "app/Setup.h"
 #include "app/StartScene.h"
-#include "app/ui/ProjectCommands.h"
 #include "app/ui/HierarchyDock.h"
+#include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
-#include "core/jobs/ExecutionController.h"
-#include "attributes/ui/SearchPanel.h"
-#include "attributes/ui/SearchTerms.h"
 #include "attributes/ui/AttributeInfoPopup.h"
 #include "attributes/ui/AttributesPanel.h"
+#include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchTerms.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
@@ -53,6 +53,7 @@
 #include "platform/auth/RedirectChannel.h"
 #include "platform/settings/StoredSettings.h"
 #include "qzr/Version.h"
+#include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/MenuItems.h"
@@ -62,6 +63,9 @@
 namespace qzr::app {
 
 namespace {
+
+// Set by "Open another model" until a quit of another kind replaces it.
+bool g_restartToStartScreen = false;
 
 constexpr int kNeededMajor = 4;
 constexpr int kNeededMinor = 5;
@@ -279,11 +283,34 @@ MainWindow::MainWindow(QWidget* parent)
     quit->setObjectName("QuitAction");
     quit->setShortcut(QKeySequence::Quit);
     quit->setShortcutContext(Qt::WindowShortcut);
-    connect(quit, &QAction::triggered, this, &QWidget::close);
+    connect(quit, &QAction::triggered, this, [this] {
+        g_restartToStartScreen = false;
+        close();
+    });
     addAction(quit);
+    auto* another = new QAction(this);
+    another->setObjectName("OpenAnotherModelAction");
+    another->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    another->setShortcutContext(Qt::WindowShortcut);
+    connect(another, &QAction::triggered, this, &MainWindow::OpenAnotherModel);
+    addAction(another);
+    shell::MenuCommands::Set(interaction::UIID::OpenAnotherModel, [this] { OpenAnotherModel(); });
+}
+
+void MainWindow::OpenAnotherModel() {
+    if (startScreen() != nullptr) {
+        return;  // the start screen is already there
+    }
+    g_restartToStartScreen = true;
+    close();
+}
+
+bool StartScreenRestartRequested() {
+    return g_restartToStartScreen;
 }
 
 MainWindow::~MainWindow() {
+    shell::MenuCommands::Remove(interaction::UIID::OpenAnotherModel);
     platform::AuthenticationManager::Instance()->SetDialogFactory(nullptr);
     core::InstanceLocator::UnregisterInstance<platform::IWaitBoxService>(&WaitBoxes());
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
@@ -425,6 +452,9 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous()) {
+        g_restartToStartScreen = false;  // the window's own close button quits
+    }
     // Before a model opens nothing can be unsaved: the start screen closes at once.
     if (startScreen() != nullptr || shell::ShellAllowsQuit()) {
         event->accept();

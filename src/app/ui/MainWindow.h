@@ -57,6 +57,11 @@ public:
     // The start screen while it is shown (before a model opens), else null.
     StartScreen* startScreen() const;
 
+    // Closes the open model through the quit road (which asks about unsaved work) and starts the program
+    // again on its start screen (Ctrl+Shift+O and the menu's "Open another model"). A model is opened once
+    // per run, so another model means another run.
+    void OpenAnotherModel();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Keys that no control of the window took (another control has the focus, not the 3D view) reach
@@ -94,5 +99,8 @@ std::optional<std::string> OpenGlProblem(const QSurfaceFormat& found);
 // Opens the window and runs the event loop until it closes; returns the exit code. Without a display, on a
 // Qt platform that has none, or without OpenGL 4.5 it says why and returns 1.
 int RunWindow(int argc, char** argv, int width, int height);
+
+// Whether the run that ended asked for the program to start again on its start screen.
+bool StartScreenRestartRequested();
 
 }  // namespace qzr::app

@@ -205,6 +205,24 @@ bool CommandLineHelper::IsOption(std::string_view argument) {
     return argument.starts_with("--") || FindOption(SplitOption(argument).name) != nullptr;
 }
 
+std::vector<std::string> CommandLineHelper::WithoutOption(std::span<const std::string> arguments,
+                                                          std::string_view name) {
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const Split split = SplitOption(arguments[i]);
+        if (split.name != name) {
+            kept.push_back(arguments[i]);
+            continue;
+        }
+        const Option* option = FindOption(split.name);
+        if (option != nullptr && option->kind != Kind::Switch && !split.inlineValue &&
+            i + 1 < arguments.size() && !IsOption(arguments[i + 1])) {
+            ++i;
+        }
+    }
+    return kept;
+}
+
 std::vector<CommandLineHelper::OptionHelp> CommandLineHelper::Help() {
     std::vector<OptionHelp> help;
     for (const Option& option : Options()) {

@@ -44,6 +44,11 @@ public:
     // options written with one "-".
     static bool IsOption(std::string_view argument);
 
+    // The arguments with every occurrence of the option `name` left out, its value too (given after "="
+    // or as the next argument), and everything else as it stands.
+    static std::vector<std::string> WithoutOption(std::span<const std::string> arguments,
+                                                  std::string_view name);
+
     // One entry per option, in table order, for the help text.
     struct OptionHelp {
         std::string_view name;

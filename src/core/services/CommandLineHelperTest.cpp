@@ -138,6 +138,24 @@ TEST(CommandLineHelperTest, UnknownArgumentsAreKeptAndIgnored) {
                                                                "-screen-fullscreen", "0"}));
 }
 
+TEST(CommandLineHelperTest, AnOptionIsLeftOutWithItsValueInEachForm) {
+    using List = std::vector<std::string>;
+    struct Case {
+        List arguments;
+        List kept;
+    };
+    const Case cases[] = {
+        {{"--model", "/plants/a", "--width", "800"}, {"--width", "800"}},
+        {{"--width", "800", "-model=/plants/a"}, {"--width", "800"}},
+        {{"--model", "--width", "800"}, {"--width", "800"}},  // a value that reads as an option stays
+        {{"--Model", "x", "stray"}, {"--Model", "x", "stray"}},
+        {{"--width=800"}, {"--width=800"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CommandLineHelper::WithoutOption(c.arguments, "model"), c.kept);
+    }
+}
+
 TEST(CommandLineHelperTest, ListsGivenOptionsInTableOrder) {
     const CommandLineHelper line =
         Parse({"--silent-crashes", "--height=7", "--model", "m", "--apitcpport", "80"});

@@ -249,6 +249,7 @@ constexpr std::array kUiidNames{
     core::EnumName{1008005, "CamTargetZ"},
     core::EnumName{1008010, "JumpToGpsPosition"},
     core::EnumName{100820, "VolumeClipToggleAutofit"},
+    core::EnumName{90000001, "OpenAnotherModel"},
 };
 
 }  // namespace

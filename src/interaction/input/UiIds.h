@@ -252,6 +252,8 @@ enum class UIID : std::int32_t {
     CamTargetZ = 1008005,
     JumpToGpsPosition = 1008010,
     VolumeClipToggleAutofit = 100820,
+    // The program's own elements, numbered apart from the fixed ones above.
+    OpenAnotherModel = 90000001,
 };
 
 // The members' names, for reading and writing them as text.
