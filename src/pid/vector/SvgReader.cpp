@@ -35,11 +35,20 @@ std::string_view LocalName(std::string_view name) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+bool IsOneOf(char c, std::string_view separators) {
+    for (const char s : separators) {
+        if (c == s) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::string_view> Split(std::string_view text, std::string_view separators) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || separators.find(text[i]) != std::string_view::npos) {
+        if (i == text.size() || IsOneOf(text[i], separators)) {
             if (i > start) {
                 parts.push_back(text.substr(start, i - start));
             }
@@ -87,25 +96,68 @@ float RequireFloat(std::string_view text) {
     return *value;
 }
 
+using AttributeList = SvgReader::AttributeList;
+
+[[noreturn]] void DuplicateAttribute(std::string_view name) {
+    throw base::ArgumentError("An item with the same key has already been added. Key: " + std::string(name));
+}
+
 // The attributes of an element by local name; two with the same local name are an error of the file.
-SvgReader::StyleMap AttributeMap(const shared::XmlNode& element) {
-    SvgReader::StyleMap map;
+// Elements have a handful of attributes, compared pairwise; a file that gives one many is checked by
+// sorting, so the check never costs the square of their number.
+AttributeList AttributeMap(const shared::XmlNode& element) {
+    AttributeList list;
     for (const shared::XmlAttribute& attribute : element.attributes()) {
         const std::string_view name = attribute.name();
         if (name == "xmlns" || name.starts_with("xmlns:")) {
             continue;
         }
-        const auto [it, added] = map.emplace(std::string(LocalName(name)), attribute.value());
-        if (!added) {
-            throw base::ArgumentError("An item with the same key has already been added. Key: " + it->first);
+        list.emplace_back(LocalName(name), attribute.value());
+    }
+    constexpr std::size_t kPairwise = 16;
+    if (list.size() <= kPairwise) {
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (list[j].first == list[i].first) {
+                    DuplicateAttribute(list[i].first);
+                }
+            }
+        }
+    } else {
+        std::vector<std::string_view> names;
+        names.reserve(list.size());
+        for (const auto& [name, value] : list) {
+            names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        if (const auto twice = std::adjacent_find(names.begin(), names.end()); twice != names.end()) {
+            DuplicateAttribute(*twice);
         }
     }
-    return map;
+    return list;
 }
 
-std::string Get(const SvgReader::StyleMap& map, std::string_view key) {
+const std::string_view* Find(const AttributeList& list, std::string_view key) {
+    for (const auto& [name, value] : list) {
+        if (name == key) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
+
+std::string_view Get(const AttributeList& list, std::string_view key) {
+    const std::string_view* value = Find(list, key);
+    return value != nullptr ? *value : std::string_view();
+}
+
+bool Has(const AttributeList& list, std::string_view key) {
+    return Find(list, key) != nullptr;
+}
+
+std::string_view Get(const SvgReader::StyleMap& map, std::string_view key) {
     const auto found = map.find(key);
-    return found == map.end() ? std::string() : found->second;
+    return found == map.end() ? std::string_view() : std::string_view(found->second);
 }
 
 bool Has(const SvgReader::StyleMap& map, std::string_view key) {
@@ -263,8 +315,12 @@ double SvgReader::ReadNumber(std::string_view text) const {
     text = Trim(text);
     double factor = 1.0;
     static constexpr std::string_view units[] = {"px", "pt", "em", "ex", "pc", "cm", "mm", "in"};
-    const bool hasUnit = std::any_of(std::begin(units), std::end(units),
-                                     [&](std::string_view u) { return text.find(u) != text.npos; });
+    // Most numbers are bare: a text without a letter holds no unit.
+    const bool hasLetter =
+        std::any_of(text.begin(), text.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+    const bool hasUnit =
+        hasLetter && std::any_of(std::begin(units), std::end(units),
+                                 [&](std::string_view u) { return text.find(u) != text.npos; });
     if (hasUnit) {
         if (text.ends_with("in")) {
             factor = PixelsPerInch;
@@ -363,7 +419,7 @@ Color SvgReader::ReadColor(std::string_view text) const {
     throw base::FormatError("Color " + std::string(text));
 }
 
-const SvgReader::StyleMap& SvgReader::ParseStyle(const std::string& text) {
+const SvgReader::StyleMap& SvgReader::ParseStyle(std::string_view text) {
     const auto cached = _styleCache.find(text);
     if (cached != _styleCache.end()) {
         return cached->second;
@@ -379,19 +435,24 @@ const SvgReader::StyleMap& SvgReader::ParseStyle(const std::string& text) {
     return _styleCache.emplace(text, std::move(map)).first->second;
 }
 
-void SvgReader::ApplyStyle(const StyleMap& map, std::shared_ptr<Pen>& pen, bool& hasPen,
-                           std::shared_ptr<Brush>& brush, bool& hasBrush) const {
+namespace {
+
+// The pen and brush of a style or of an element's presentation attributes.
+template <typename Map>
+void ApplyStyleOf(const SvgReader& reader, const Map& map, std::shared_ptr<Pen>& pen, bool& hasPen,
+                  std::shared_ptr<Brush>& brush, bool& hasBrush) {
+    const auto ReadNumber = [&reader](std::string_view text) { return reader.ReadNumber(text); };
     const auto ensurePen = [&pen] {
         if (!pen) {
             pen = std::make_shared<Pen>();
         }
     };
-    const std::string strokeWidth = Get(map, "stroke-width");
+    const std::string_view strokeWidth = Get(map, "stroke-width");
     if (!IsBlank(strokeWidth)) {
         ensurePen();
         pen->Width = ReadNumber(strokeWidth);
     }
-    std::string strokeOpacity = Get(map, "stroke-opacity");
+    std::string_view strokeOpacity = Get(map, "stroke-opacity");
     if (IsBlank(strokeOpacity)) {
         strokeOpacity = Get(map, "opacity");
     }
@@ -415,7 +476,7 @@ void SvgReader::ApplyStyle(const StyleMap& map, std::shared_ptr<Pen>& pen, bool&
         }
     }
 
-    std::string fillOpacity = Get(map, "fill-opacity");
+    std::string_view fillOpacity = Get(map, "fill-opacity");
     if (IsBlank(fillOpacity)) {
         fillOpacity = Get(map, "opacity");
     }
@@ -461,8 +522,15 @@ void SvgReader::ApplyStyle(const StyleMap& map, std::shared_ptr<Pen>& pen, bool&
     hasBrush = false;
 }
 
+}  // namespace
+
+void SvgReader::ApplyStyle(const StyleMap& map, std::shared_ptr<Pen>& pen, bool& hasPen,
+                           std::shared_ptr<Brush>& brush, bool& hasBrush) const {
+    ApplyStyleOf(*this, map, pen, hasPen, brush, hasBrush);
+}
+
 void SvgReader::Read(const shared::XmlNode& root) {
-    const StyleMap attributes = AttributeMap(root);
+    const AttributeList attributes = AttributeMap(root);
     double w = ReadNumber(Get(attributes, "width"));
     double h = ReadNumber(Get(attributes, "height"));
     const bool hasWidth = Has(attributes, "width");
@@ -523,13 +591,13 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         throw base::FormatError("The sheet has more than " + std::to_string(MaxElements) + " elements");
     }
     const std::string_view name = LocalName(node.name());
-    const StyleMap attributes = AttributeMap(node);
+    const AttributeList attributes = AttributeMap(node);
     std::shared_ptr<Pen> pen;
     std::shared_ptr<Brush> brush;
     bool hasPen = false;
     bool hasBrush = false;
-    ApplyStyle(attributes, pen, hasPen, brush, hasBrush);
-    const std::string style = Get(attributes, "style");
+    ApplyStyleOf(*this, attributes, pen, hasPen, brush, hasBrush);
+    const std::string_view style = Get(attributes, "style");
     if (!IsBlank(style)) {
         ApplyStyle(ParseStyle(style), pen, hasPen, brush, hasBrush);
     }
@@ -545,8 +613,9 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         auto text = std::make_shared<Text>();
         const double x = ReadNumber(Get(attributes, "x"));
         const double y = ReadNumber(Get(attributes, "y"));
-        const StyleMap& styleMap = IsBlank(style) ? StyleMap{} : ParseStyle(style);
-        const auto attributeOrStyle = [&](std::string_view key) -> std::optional<std::string> {
+        static const StyleMap kNoStyle;
+        const StyleMap& styleMap = IsBlank(style) ? kNoStyle : ParseStyle(style);
+        const auto attributeOrStyle = [&](std::string_view key) -> std::optional<std::string_view> {
             if (Has(attributes, key)) {
                 return Get(attributes, key);
             }
@@ -556,12 +625,12 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
             return std::nullopt;
         };
         Font font;
-        std::string family = attributeOrStyle("font-family").value_or("");
+        std::string family(attributeOrStyle("font-family").value_or(""));
         family.erase(std::remove(family.begin(), family.end(), '\''), family.end());
         if (!family.empty()) {
             font.Name = family;
         }
-        std::string inkscape = Get(styleMap, kEditorFontStyleKey);
+        std::string inkscape(Get(styleMap, kEditorFontStyleKey));
         inkscape.erase(std::remove(inkscape.begin(), inkscape.end(), '\''), inkscape.end());
         if (!inkscape.empty()) {
             font.FamilyInkscape = inkscape;
@@ -571,7 +640,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         if (fontSize >= 0.0) {
             font.Size = fontSize;
         }
-        const std::string anchor = attributeOrStyle("text-anchor").value_or("");
+        const std::string_view anchor = attributeOrStyle("text-anchor").value_or("");
         text->Alignment = anchor == "end"      ? TextAlignment::Right
                           : anchor == "middle" ? TextAlignment::Center
                                                : TextAlignment::Left;
@@ -591,7 +660,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         }
         element = text;
     } else if (name == "path") {
-        const std::string d = Get(attributes, "d");
+        const std::string_view d = Get(attributes, "d");
         if (IsBlank(d)) {
             return;
         }
@@ -602,8 +671,9 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         HandleIds(node, attributes, *path);
         // A path beyond what is left of the budget stops being read as soon as it goes beyond.
         bool cut = false;
+        // The path lexer hands over bare numbers (digits, a point, an exponent): no blanks, no units.
         path->Operations = ReadPathData(
-            d, [this](std::string_view t) { return ReadNumber(t); }, _segmentBudget, &cut);
+            d, [](std::string_view t) { return ParseDouble(t).value_or(0.0); }, _segmentBudget, &cut);
         if (cut) {
             throw base::FormatError("The sheet has more than " + std::to_string(MaxSegments) +
                                     " line segments");
@@ -620,7 +690,7 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
         element = path;
     } else if (name == "g") {
         auto group = std::make_shared<Group>();
-        const std::string opacity = Get(attributes, "opacity");
+        const std::string_view opacity = Get(attributes, "opacity");
         if (!opacity.empty()) {
             group->SetOpacity(ReadNumber(opacity));
         }
@@ -671,28 +741,24 @@ void SvgReader::TakeSegments(const std::vector<PathOp>& operations) {
     _segmentBudget -= segments;
 }
 
-void SvgReader::ApplyPathStyle(Path& path, const StyleMap& attributes) const {
-    path.FillRule = FillRule::None;
-    path.HasStroke = true;
-    path.HasFill = true;
-    path.Color = Has(attributes, "stroke") ? ReadColor(Get(attributes, "stroke")) : Colors::Black;
-    const std::string style = Get(attributes, "style");
-    if (style.empty()) {
-        return;
+const SvgReader::DrawingStyle& SvgReader::ParseDrawingStyle(std::string_view style) const {
+    if (const auto cached = _drawingStyleCache.find(style); cached != _drawingStyleCache.end()) {
+        return cached->second;
     }
+    DrawingStyle result;
     for (const std::string_view item : Split(style, ";")) {
         const auto parts = Split(item, ":");
         const std::string_view value = parts.size() > 1 ? parts[1] : std::string_view();
         const std::string_view trimmed = Trim(item);
         if (item.starts_with("stroke:")) {
             if (value.size() == 7) {
-                path.Color = ReadColor(value);
+                result.Stroke = ReadColor(value);
             }
             if (EqualsIgnoreCase(value, "none")) {
-                path.HasStroke = false;
+                result.NoStroke = true;
             }
         } else if (item.starts_with("stroke-width:")) {
-            path.StrokeWidth = ParseFloat(value).value_or(0.0F);
+            result.StrokeWidth = ParseFloat(value).value_or(0.0F);
         } else if (trimmed.starts_with("stroke-dasharray:")) {
             std::vector<float> values;
             bool all = true;
@@ -705,23 +771,59 @@ void SvgReader::ApplyPathStyle(Path& path, const StyleMap& attributes) const {
                 values.push_back(*parsed);
             }
             if (all) {
-                path.DashValues.insert(path.DashValues.end(), values.begin(), values.end());
+                result.Dashes.insert(result.Dashes.end(), values.begin(), values.end());
             }
         } else if (trimmed.starts_with("stroke-dashoffset:")) {
-            path.DashOffset = ParseFloat(value).value_or(0.0F);
+            result.DashOffset = ParseFloat(value).value_or(0.0F);
         } else if (item.starts_with("fill:")) {
             if (EqualsIgnoreCase(value, "none")) {
-                path.HasFill = false;
+                result.NoFill = true;
             } else if (value.size() == 7) {
-                path.FillColor = ReadColor(value);
+                result.Fill = ReadColor(value);
             }
         } else if (item.starts_with("fill-rule:")) {
             if (EqualsIgnoreCase(Trim(value), "evenodd")) {
-                path.FillRule = FillRule::Evenodd;
+                result.Rule = FillRule::Evenodd;
             } else if (EqualsIgnoreCase(Trim(value), "nonzero")) {
-                path.FillRule = FillRule::Nonzero;
+                result.Rule = FillRule::Nonzero;
             }
         }
+    }
+    // A style whose colour cannot be read raised above and is never kept.
+    return _drawingStyleCache.emplace(style, std::move(result)).first->second;
+}
+
+void SvgReader::ApplyPathStyle(Path& path, const AttributeList& attributes) const {
+    path.FillRule = FillRule::None;
+    path.HasStroke = true;
+    path.HasFill = true;
+    path.Color = Has(attributes, "stroke") ? ReadColor(Get(attributes, "stroke")) : Colors::Black;
+    const std::string_view style = Get(attributes, "style");
+    if (style.empty()) {
+        return;
+    }
+    const DrawingStyle& drawing = ParseDrawingStyle(style);
+    if (drawing.Stroke) {
+        path.Color = *drawing.Stroke;
+    }
+    if (drawing.NoStroke) {
+        path.HasStroke = false;
+    }
+    if (drawing.StrokeWidth) {
+        path.StrokeWidth = *drawing.StrokeWidth;
+    }
+    path.DashValues.insert(path.DashValues.end(), drawing.Dashes.begin(), drawing.Dashes.end());
+    if (drawing.DashOffset) {
+        path.DashOffset = *drawing.DashOffset;
+    }
+    if (drawing.NoFill) {
+        path.HasFill = false;
+    }
+    if (drawing.Fill) {
+        path.FillColor = *drawing.Fill;
+    }
+    if (drawing.Rule) {
+        path.FillRule = *drawing.Rule;
     }
 }
 
@@ -734,9 +836,9 @@ void SvgReader::ReadTextSpans(Text& text, const shared::XmlNode& element) const 
         if (child.type() != shared::XmlNodeType::Element || LocalName(child.name()) != "tspan") {
             continue;
         }
-        const StyleMap attributes = AttributeMap(child);
+        const AttributeList attributes = AttributeMap(child);
         StyleMap styleMap;
-        const std::string style = Get(attributes, "style");
+        const std::string_view style = Get(attributes, "style");
         if (!IsBlank(style)) {
             for (const std::string_view item : Split(style, ";")) {
                 std::string key;
@@ -746,7 +848,7 @@ void SvgReader::ReadTextSpans(Text& text, const shared::XmlNode& element) const 
                 }
             }
         }
-        const auto attributeOrStyle = [&](std::string_view key) {
+        const auto attributeOrStyle = [&](std::string_view key) -> std::string_view {
             return Has(attributes, key) ? Get(attributes, key) : Get(styleMap, key);
         };
         TextSpan span;
@@ -757,14 +859,14 @@ void SvgReader::ReadTextSpans(Text& text, const shared::XmlNode& element) const 
             span.Position = Point{ReadNumber(Get(attributes, "x")), ReadNumber(Get(attributes, "y"))};
         }
         Font font = text.Font;
-        std::string family = attributeOrStyle("font-family");
+        std::string family(attributeOrStyle("font-family"));
         family.erase(std::remove(family.begin(), family.end(), '\''), family.end());
         if (!IsBlank(family)) {
             font = font.WithFamily(family);
         }
-        const std::string inkscape = Get(styleMap, kEditorFontStyleKey);
+        const std::string_view inkscape = Get(styleMap, kEditorFontStyleKey);
         if (!IsBlank(inkscape)) {
-            font.FamilyInkscape = inkscape;
+            font.FamilyInkscape = std::string(inkscape);
         }
         const double size = ReadNumber(attributeOrStyle("font-size"));
         if (size > 0.0) {
@@ -773,7 +875,7 @@ void SvgReader::ReadTextSpans(Text& text, const shared::XmlNode& element) const 
         if (!(font == text.Font)) {
             span.Font = font;
         }
-        const std::string xs = Get(attributes, "x");
+        const std::string_view xs = Get(attributes, "x");
         const auto xValues = Split(xs, " ");
         if (xs.find(' ') != std::string::npos && xValues.size() >= 2) {
             // One span per character, placed by its own x (never more spans than characters).
@@ -799,7 +901,7 @@ void SvgReader::ReadTextSpans(Text& text, const shared::XmlNode& element) const 
     text.Trim();
 }
 
-void SvgReader::HandleIds(const shared::XmlNode& element, const StyleMap& attributes, Element& target) {
+void SvgReader::HandleIds(const shared::XmlNode& element, const AttributeList& attributes, Element& target) {
     if (Has(attributes, "id")) {
         target.Id = std::string(Trim(Get(attributes, "id")));
     }

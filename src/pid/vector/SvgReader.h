@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pid/vector/Elements.h"
@@ -20,6 +22,9 @@ namespace qzr::pid::Lintava {
 class SvgReader {
 public:
     using StyleMap = std::map<std::string, std::string, std::less<>>;
+    // An element's attributes by local name, in the file's order: views into the parsed document, which
+    // outlives the element's reading.
+    using AttributeList = std::vector<std::pair<std::string_view, std::string_view>>;
 
     // Sheets come from packages and users: the reader refuses files, nesting and element counts beyond
     // these (a FormatError), and never loads a DTD or anything a file refers to.
@@ -45,7 +50,7 @@ public:
     Rect ReadRectangle(std::string_view text) const;
     NTransform ReadTransform(std::string_view text) const;
     Color ReadColor(std::string_view text) const;
-    const StyleMap& ParseStyle(const std::string& text);
+    const StyleMap& ParseStyle(std::string_view text);
     void ApplyStyle(const StyleMap& map, std::shared_ptr<Pen>& pen, bool& hasPen,
                     std::shared_ptr<Brush>& brush, bool& hasBrush) const;
 
@@ -59,13 +64,31 @@ private:
                     const std::shared_ptr<Pen>& inheritPen, const std::shared_ptr<Brush>& inheritBrush,
                     int depth);
     void ReadTextSpans(Text& text, const shared::XmlNode& element) const;
-    void ApplyPathStyle(Path& path, const StyleMap& attributes) const;
+    void ApplyPathStyle(Path& path, const AttributeList& attributes) const;
     // Takes a path's segments from the sheet's budget.
     void TakeSegments(const std::vector<PathOp>& operations);
-    static void HandleIds(const shared::XmlNode& element, const StyleMap& attributes, Element& target);
+    static void HandleIds(const shared::XmlNode& element, const AttributeList& attributes, Element& target);
     static std::vector<std::uint8_t> ReadImage(std::string_view attribute);
 
-    std::unordered_map<std::string, StyleMap> _styleCache;
+    // Styles repeat across a sheet: each distinct text is parsed once, and looked up without a copy.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, StyleMap, TextHash, std::equal_to<>> _styleCache;
+    // What a style text does to a path's drawing, read from its items in order.
+    struct DrawingStyle {
+        std::optional<Color> Stroke;
+        bool NoStroke = false;
+        std::optional<float> StrokeWidth;
+        std::vector<float> Dashes;
+        std::optional<float> DashOffset;
+        bool NoFill = false;
+        std::optional<Color> Fill;
+        std::optional<Lintava::FillRule> Rule;
+    };
+    const DrawingStyle& ParseDrawingStyle(std::string_view style) const;
+    mutable std::unordered_map<std::string, DrawingStyle, TextHash, std::equal_to<>> _drawingStyleCache;
     std::size_t _elementCount = 0;
     std::size_t _segmentBudget = MaxSegments;
     bool _dashBudgetWarned = false;

@@ -115,6 +115,11 @@ TEST(SvgReaderTest, FailuresStopTheReadingWithTheirMessages) {
         {"<path d=\"M 0 0\" fill=\"url(#a)\"/>", "", "Invalid fill url reference: a"},
         {"", "SymbolOriginX=\"x\" SymbolOriginY=\"1\"", ""},
         {"<path d=\"M 0 0\" xmlns:a=\"urn:a\" a:stroke=\"red\" stroke=\"red\"/>", "", ""},
+        // Many attributes are checked as surely as a few.
+        {"<path d=\"M 0 0\" n0=\"0\" n1=\"1\" n2=\"2\" n3=\"3\" n4=\"4\" n5=\"5\" n6=\"6\" n7=\"7\" n8=\"8\" "
+         "n9=\"9\" n10=\"10\" n11=\"11\" n12=\"12\" n13=\"13\" n14=\"14\" n15=\"15\" n16=\"16\" n17=\"17\" "
+         "n18=\"18\" n19=\"19\" n7=\"again\"/>",
+         "", "An item with the same key has already been added. Key: n7"},
         {"<g>", "", ""},
     };
     for (const auto& c : cases) {
