@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "base/Errors.h"
 #include "model/files/ZipUtils.h"
 #include "shared/io/ChunkedStream.h"
@@ -272,6 +274,59 @@ TEST(ModelInfoDeserializer, HandsOutPooledRecordsAndLetsCallbackErrorsThrough) {
                      again, [](const SM::ObjectInfo&) { throw base::InvalidOperationError("stop"); },
                      translation, bounds, aspects, raster),
                  base::InvalidOperationError);
+}
+
+// Hands out its bytes only through Read, as a decompressing stream does.
+class CopyingStream final : public shared::Stream {
+public:
+    explicit CopyingStream(const std::vector<std::uint8_t>& bytes) : _memory(bytes) {}
+    std::size_t Read(std::span<std::uint8_t> buffer) override { return _memory.Read(buffer); }
+
+private:
+    shared::MemoryStream _memory;
+};
+
+TEST(ModelInfoDeserializer, BytesReadInPlaceGiveWhatCopiedBytesGiveAcrossBlockEdges) {
+    // More than a megabyte of objects with names of many lengths, so that fields lie across the edges of
+    // the blocks the reader takes from a memory stream without copying.
+    SM::ModelInfo model;
+    for (int i = 0; i < 6000; ++i) {
+        SM::ObjectInfo object;
+        object.Uid = core::Guid::FromHalves(i + 1, i * 7);
+        object.SessionIndex = i % 5;
+        object.Parts = {MeshPart(i % 4, {}, {{i, i + 1}, {i + 2, i + 3}})};
+        model.ObjectInfos.push_back(object);
+        model.Aspects.insert({i, std::string(static_cast<std::size_t>(i % 300), 'a')});
+    }
+    const auto plain = MeshSerializer::SerializeToBytes(model);
+    ASSERT_GT(plain.size(), 1u << 20);
+    const auto read = [](shared::Stream& stream) {
+        std::vector<std::tuple<core::Guid, int, int, int>> objects;
+        SM::Vector3D translation;
+        math::types::Bounds bounds;
+        std::optional<ModelInfoDeserializer::AspectTable> aspects;
+        std::optional<std::vector<float>> raster;
+        ModelInfoDeserializer::Deserialize(
+            stream,
+            [&](const SM::ObjectInfo& object) {
+                const auto* mesh = dynamic_cast<const SM::MeshPartInfo*>(object.Parts.at(0).get());
+                objects.emplace_back(object.Uid, object.SessionIndex, object.Parts[0]->Aspect,
+                                     mesh != nullptr ? mesh->LodInfos.at(1).NodeId : -1);
+            },
+            translation, bounds, aspects, raster);
+        std::vector<std::pair<int, std::string>> names;
+        for (const auto& [key, name] : aspects.value_or(ModelInfoDeserializer::AspectTable{})) {
+            names.emplace_back(key, name);
+        }
+        return std::make_pair(objects, names);
+    };
+    shared::MemoryStream inPlace(plain);
+    CopyingStream copied(plain);
+    const auto fromMemory = read(inPlace);
+    const auto fromCopies = read(copied);
+    EXPECT_EQ(fromMemory.first.size(), 6000u);
+    EXPECT_EQ(fromMemory.second.size(), 6000u);
+    EXPECT_EQ(fromMemory, fromCopies);
 }
 
 }  // namespace

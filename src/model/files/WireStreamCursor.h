@@ -25,7 +25,8 @@ public:
     WireStreamCursor(shared::Stream& stream, std::string_view fileName)
         : _stream(stream),
           _fileName(fileName),
-          _buffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {}
+          _buffer(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)),
+          _data(_buffer.get()) {}
 
     bool AtEnd() { return !Fill(); }
 
@@ -35,7 +36,7 @@ public:
     std::optional<std::uint64_t> ReadVarint() {
         if (_filled - _offset >= 10) {
             // The longest varint is in the buffer: no refill check per byte.
-            const std::uint8_t* at = _buffer.get() + _offset;
+            const std::uint8_t* at = _data + _offset;
             std::uint64_t value = 0;
             for (int i = 0; i < 10; ++i) {
                 value |= static_cast<std::uint64_t>(at[i] & 0x7F) << (7 * i);
@@ -54,7 +55,7 @@ public:
                 }
                 Fail("The ", " ends inside a field");
             }
-            const std::uint8_t byte = _buffer[_offset++];
+            const std::uint8_t byte = _data[_offset++];
             value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
             if ((byte & 0x80) == 0) {
                 return value;
@@ -77,7 +78,7 @@ public:
                 Fail("The ", " ends inside a field");
             }
             const auto n = std::min(count, _filled - _offset);
-            std::memcpy(target, _buffer.get() + _offset, n);
+            std::memcpy(target, _data + _offset, n);
             _offset += n;
             target += n;
             count -= n;
@@ -89,7 +90,7 @@ public:
     // stream's end costs no more than the stream holds.
     std::string_view View(std::size_t count, std::vector<std::uint8_t>& scratch) {
         if (Fill() && _filled - _offset >= count) {
-            const auto* start = reinterpret_cast<const char*>(_buffer.get() + _offset);
+            const auto* start = reinterpret_cast<const char*>(_data + _offset);
             _offset += count;
             return std::string_view(start, count);
         }
@@ -99,7 +100,7 @@ public:
                 Fail("The ", " ends inside a field");
             }
             const auto n = std::min(count - scratch.size(), _filled - _offset);
-            scratch.insert(scratch.end(), _buffer.get() + _offset, _buffer.get() + _offset + n);
+            scratch.insert(scratch.end(), _data + _offset, _data + _offset + n);
             _offset += n;
         }
         return std::string_view(reinterpret_cast<const char*>(scratch.data()), count);
@@ -146,8 +147,15 @@ private:
             return true;
         }
         _before += _filled;
-        _filled = _stream.Read(std::span<std::uint8_t>(_buffer.get(), kBufferSize));
         _offset = 0;
+        // Bytes the stream holds in memory are read where they are; the others are copied into the block.
+        if (const auto inPlace = _stream.ReadInPlace(kBufferSize); !inPlace.empty()) {
+            _data = inPlace.data();
+            _filled = inPlace.size();
+            return true;
+        }
+        _data = _buffer.get();
+        _filled = _stream.Read(std::span<std::uint8_t>(_buffer.get(), kBufferSize));
         return _filled > 0;
     }
 
@@ -156,6 +164,7 @@ private:
     shared::Stream& _stream;
     std::string _fileName;
     std::unique_ptr<std::uint8_t[]> _buffer;
+    const std::uint8_t* _data;  // the block or the stream's own bytes
     std::size_t _offset = 0;
     std::size_t _filled = 0;
     std::uint64_t _before = 0;  // bytes of the stream before the buffer's

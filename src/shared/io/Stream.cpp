@@ -106,6 +106,16 @@ std::size_t MemoryStream::Read(std::span<std::uint8_t> buffer) {
     return n;
 }
 
+std::span<const std::uint8_t> MemoryStream::ReadInPlace(std::size_t count) {
+    if (_position >= Length()) {
+        return {};
+    }
+    const auto at = static_cast<std::size_t>(_position);
+    const auto n = std::min(count, _bytes.size() - at);
+    _position += static_cast<std::int64_t>(n);
+    return {_bytes.data() + at, n};
+}
+
 void MemoryStream::Write(std::span<const std::uint8_t> buffer) {
     const auto end = static_cast<std::size_t>(_position) + buffer.size();
     if (end > _bytes.size()) {

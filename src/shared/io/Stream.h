@@ -26,6 +26,10 @@ public:
     virtual std::int64_t Seek(std::int64_t offset, SeekOrigin origin);
 
     virtual std::size_t Read(std::span<std::uint8_t> buffer) = 0;
+    // Up to `count` of the next bytes where the stream already holds them in memory, taken as Read would
+    // take them but without a copy; empty when the stream holds no such bytes (or is at its end), and
+    // then Read is the way. The bytes stay valid until the stream is written to or goes.
+    virtual std::span<const std::uint8_t> ReadInPlace(std::size_t /*count*/) { return {}; }
     // The next byte, or -1 at the end.
     int ReadByte();
     virtual void Write(std::span<const std::uint8_t> buffer);
@@ -52,6 +56,7 @@ public:
     void SetPosition(std::int64_t position) override;
     std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
     std::size_t Read(std::span<std::uint8_t> buffer) override;
+    std::span<const std::uint8_t> ReadInPlace(std::size_t count) override;
     void Write(std::span<const std::uint8_t> buffer) override;
     void Close() override { _closed = true; }
 
