@@ -53,6 +53,16 @@ bool ParseInt32(std::string_view text, std::int32_t& result) {
 
 bool CachedAttributeSet::TryGetValue(const ElementIdentifier& element, std::int32_t subAttributeIndex,
                                      std::string& value) const {
+    const std::string* found = FindValue(element, subAttributeIndex);
+    if (found == nullptr) {
+        return false;
+    }
+    value = *found;
+    return true;
+}
+
+const std::string* CachedAttributeSet::FindValue(const ElementIdentifier& element,
+                                                 std::int32_t subAttributeIndex) const {
     CheckWholeValue(subAttributeIndex);
     std::int32_t index = -1;
     if (element.Source == model::elements::ElementSource::ThreeD && element.Id() >= 0) {
@@ -63,10 +73,9 @@ bool CachedAttributeSet::TryGetValue(const ElementIdentifier& element, std::int3
         index = it->second;
     }
     if (index < 0) {
-        return false;
+        return nullptr;
     }
-    value = _values[static_cast<std::size_t>(index)];
-    return true;
+    return &_values[static_cast<std::size_t>(index)];
 }
 
 void CachedAttributeSet::BeginInitialization(const std::string&) {
@@ -251,14 +260,23 @@ void CachedSplittedPathAttributeSet::FinishInitialization() {
 
 bool CachedSplittedPathAttributeSet::TryGetValue(const ElementIdentifier& element,
                                                  std::int32_t subAttributeIndex, std::string& value) const {
-    auto it = _elementParts.find(element);
-    if (it == _elementParts.end() || subAttributeIndex < 0 || subAttributeIndex >= it->second.Count) {
+    const std::string* found = FindValue(element, subAttributeIndex);
+    if (found == nullptr) {
         value.clear();
         return false;
     }
-    value = _strings[static_cast<std::size_t>(
-        _partIndexes[static_cast<std::size_t>(it->second.Start + subAttributeIndex)])];
+    value = *found;
     return true;
+}
+
+const std::string* CachedSplittedPathAttributeSet::FindValue(const ElementIdentifier& element,
+                                                             std::int32_t subAttributeIndex) const {
+    auto it = _elementParts.find(element);
+    if (it == _elementParts.end() || subAttributeIndex < 0 || subAttributeIndex >= it->second.Count) {
+        return nullptr;
+    }
+    return &_strings[static_cast<std::size_t>(
+        _partIndexes[static_cast<std::size_t>(it->second.Start + subAttributeIndex)])];
 }
 
 std::int32_t CachedSplittedPathAttributeSet::PartCount(const ElementIdentifier& element) const {

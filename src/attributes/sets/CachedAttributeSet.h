@@ -22,6 +22,12 @@ public:
     // The sub-attribute index is -1 for the whole value, or the part number of a split path.
     virtual bool TryGetValue(const ElementIdentifier& element, std::int32_t subAttributeIndex,
                              std::string& value) const = 0;
+    // The value as the set keeps it, without a copy: null when the element has none, or when the set
+    // keeps no text for it (then TryGetValue makes one). Valid while the set lives and is not refilled.
+    virtual const std::string* FindValue(const ElementIdentifier& /*element*/,
+                                         std::int32_t /*subAttributeIndex*/) const {
+        return nullptr;
+    }
     virtual void BeginInitialization(const std::string& attributeName) = 0;
     // The list stays the caller's.
     virtual void AddValue(const AttributeValue& value, const ElementList& elements) = 0;
@@ -33,6 +39,8 @@ class CachedAttributeSet final : public ICachedAttributeSet {
 public:
     bool TryGetValue(const ElementIdentifier& element, std::int32_t subAttributeIndex,
                      std::string& value) const override;
+    const std::string* FindValue(const ElementIdentifier& element,
+                                 std::int32_t subAttributeIndex) const override;
     void BeginInitialization(const std::string& attributeName) override;
     void AddValue(const AttributeValue& value, const ElementList& elements) override;
     void FinishInitialization() override {}
@@ -72,6 +80,8 @@ public:
 
     bool TryGetValue(const ElementIdentifier& element, std::int32_t subAttributeIndex,
                      std::string& value) const override;
+    const std::string* FindValue(const ElementIdentifier& element,
+                                 std::int32_t subAttributeIndex) const override;
     void BeginInitialization(const std::string& attributeName) override;
     void AddValue(const AttributeValue& value, const ElementList& elements) override;
     void FinishInitialization() override;

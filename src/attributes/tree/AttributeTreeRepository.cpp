@@ -66,12 +66,18 @@ AttributeTreeRepository::AttributeTreeRepository()
             // One array is kept for the next folder; one slot per element, cleared when it comes back.
             _folderNameForElementIdPool = std::make_unique<core::ObjectPool<Names>>(
                 1,
-                [](Names& names) {
-                    for (auto& name : *names) {
-                        name.clear();
+                [](Names& slots) {
+                    for (const std::size_t id : slots->Written) {
+                        slots->Names[id] = {};
                     }
+                    slots->Written.clear();
+                    slots->Owned.clear();
                 },
-                [count] { return std::make_shared<std::vector<std::string>>(count); });
+                [count] {
+                    auto slots = std::make_shared<NameSlots>();
+                    slots->Names.resize(count);
+                    return slots;
+                });
         },
         _lifetime.Token());
 }
@@ -168,23 +174,36 @@ core::Routine AttributeTreeRepository::LoadAttribute(IAttributeTree& tree, std::
         job = std::make_shared<core::VoidAsyncJob>(
             [folderTree, folderToLoad, cache, names, subAttributeIndex, found] {
                 const std::int32_t count = folderTree->ChildCount(folderToLoad);
-                std::string value;
+                std::string copy;
+                // The last value met, and whether it is "NULL": neighbours mostly share theirs.
+                const std::string* last = nullptr;
+                bool lastIsNull = false;
                 for (std::int32_t i = 0; i < count; ++i) {
                     const auto child = folderTree->GetChildNodeIdentifier(folderToLoad, i);
                     if (child.NodeType != AttributeNodeType::Element) {
                         continue;
                     }
                     const auto element = folderTree->GetElementIdentifier(child);
-                    if (!cache->TryGetValue(element, subAttributeIndex, value)) {
-                        continue;
+                    const std::string* value = cache->FindValue(element, subAttributeIndex);
+                    if (value == nullptr) {
+                        if (!cache->TryGetValue(element, subAttributeIndex, copy)) {
+                            continue;
+                        }
+                        value = &names->Owned.emplace_back(std::move(copy));
                     }
                     // An element outside the model's table has no slot to hold its value.
-                    if (element.Id() < 0 || static_cast<std::size_t>(element.Id()) >= names->size()) {
+                    if (element.Id() < 0 || static_cast<std::size_t>(element.Id()) >= names->Names.size()) {
                         continue;
                     }
-                    (*names)[static_cast<std::size_t>(element.Id())] = value;
+                    const auto slot = static_cast<std::size_t>(element.Id());
+                    names->Names[slot] = *value;
+                    names->Written.push_back(slot);
                     ++found->Matches;
-                    if (!core::Utf8::EqualsIgnoreCase(value, NullText)) {
+                    if (value != last) {
+                        last = value;
+                        lastIsNull = core::Utf8::EqualsIgnoreCase(*value, NullText);
+                    }
+                    if (!lastIsNull) {
                         found->NonNullValueFound = true;
                     }
                 }
@@ -206,7 +225,7 @@ core::Routine AttributeTreeRepository::LoadAttribute(IAttributeTree& tree, std::
             co_yield nullptr;
         }
         auto create =
-            tree.CreateFolders(folderToLoad, *lease.Array, attributeIndex, subAttributeIndex, sortSet);
+            tree.CreateFolders(folderToLoad, lease.Array->Names, attributeIndex, subAttributeIndex, sortSet);
         while (create.Step()) {
             co_yield nullptr;
         }

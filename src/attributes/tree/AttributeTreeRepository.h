@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -50,9 +52,10 @@ public:
     // The model element of an element node.
     virtual ElementIdentifier GetElementIdentifier(AttributeNodeIdentifier element) const = 0;
     // Groups the folder's elements into child folders by the names (indexed by element id; empty: none),
-    // ordered by the sort set when there is one. Runs one step per frame.
+    // ordered by the sort set when there is one. Runs one step per frame. The names are views into the
+    // level's attribute set, which stays until the routine ends.
     virtual core::Routine CreateFolders(
-        AttributeNodeIdentifier folder, const std::vector<std::string>& folderNameForElementId,
+        AttributeNodeIdentifier folder, const std::vector<std::string_view>& folderNameForElementId,
         std::int32_t attributeIndex, std::int32_t subAttributeIndex,
         std::shared_ptr<const CachedAttributeSortIndexSet> sortAttributeSet) = 0;
 };
@@ -99,7 +102,15 @@ public:
     const model::elements::ElementStorage* ElementStorage() const { return _elementStorage; }
 
 private:
-    using Names = std::shared_ptr<std::vector<std::string>>;
+    // One slot per model element for the folder being loaded, and which slots it wrote: giving the slots
+    // back clears only those, so a small folder costs no pass over the whole model. Values the set keeps
+    // no text for are held here.
+    struct NameSlots {
+        std::vector<std::string_view> Names;
+        std::vector<std::size_t> Written;
+        std::deque<std::string> Owned;
+    };
+    using Names = std::shared_ptr<NameSlots>;
 
     core::Routine LoadCache(IAttributeTree& tree, const std::string& name,
                             std::shared_ptr<ICachedAttributeSet> cache);

@@ -3,7 +3,9 @@
 #include "attributes/tree/AttributeTreeRepository.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <algorithm>
 
 #include <map>
 #include <set>
@@ -39,13 +41,16 @@ public:
     ElementIdentifier GetElementIdentifier(AttributeNodeIdentifier element) const override {
         return Elements.at(static_cast<std::size_t>(element._id));
     }
-    core::Routine CreateFolders(AttributeNodeIdentifier folder, const std::vector<std::string>& names,
+    core::Routine CreateFolders(AttributeNodeIdentifier folder, const std::vector<std::string_view>& names,
                                 std::int32_t attributeIndex, std::int32_t subAttributeIndex,
                                 std::shared_ptr<const CachedAttributeSortIndexSet> sortSet) override {
         co_yield nullptr;
         Created.push_back({folder, {}, attributeIndex, subAttributeIndex, std::move(sortSet)});
+        Created.back().Named = static_cast<std::size_t>(
+            std::count_if(names.begin(), names.end(), [](std::string_view name) { return !name.empty(); }));
         for (const auto& element : Elements) {
-            Created.back().Names[element.Id()] = names.at(static_cast<std::size_t>(element.Id()));
+            Created.back().Names[element.Id()] =
+                std::string(names.at(static_cast<std::size_t>(element.Id())));
         }
     }
 
@@ -55,6 +60,7 @@ public:
         std::int32_t AttributeIndex;
         std::int32_t SubAttributeIndex;
         std::shared_ptr<const CachedAttributeSortIndexSet> SortSet;
+        std::size_t Named = 0;  // slots of the whole array that hold a name
     };
     std::int32_t Subfolders = 0;
     std::vector<ElementIdentifier> Elements;
@@ -133,8 +139,10 @@ TEST_F(AttributeTreeRepositoryTest, AFolderIsGroupedByTheFilesValuesOrderedByThe
     EXPECT_TRUE(tree.AttributeSetCache().contains("TYPE"));
     EXPECT_TRUE(tree.AttributeSetCache().contains("type_sort"));
 
+    EXPECT_EQ(call.Named, types.size());
     // A second folder uses the cached sets, and gets an array without the first folder's names.
     const auto cached = tree.AttributeSetCache().at("type");
+    ASSERT_TRUE(types.contains(Elements.front().Id()));
     tree.Elements = {Elements.front()};
     tree.Subfolders = 0;
     tree.Created.clear();
@@ -142,6 +150,7 @@ TEST_F(AttributeTreeRepositoryTest, AFolderIsGroupedByTheFilesValuesOrderedByThe
     EXPECT_EQ(tree.AttributeSetCache().at("type"), cached);
     ASSERT_EQ(tree.Created.size(), 1u);
     EXPECT_EQ(tree.Created.front().Names.size(), 1u);
+    EXPECT_EQ(tree.Created.front().Named, 1u) << "no slot keeps a name of the first folder";
     EXPECT_TRUE(Package.Env.Log->Texts(core::LogLevel::Error).empty());
 }
 

@@ -35,7 +35,7 @@ void ElementIdentifierEnumerator::Initialize(IElementStorage& target, const core
     _current = ElementIdentifier::Empty;
     _target->InternalEnterReadLock();
     try {
-        _count = _target->InternalGetElementCount(uid);
+        _count = _target->InternalFindElements(uid, _first);
     } catch (...) {
         _target->InternalExitReadLock();
         _target = nullptr;
@@ -48,7 +48,7 @@ bool ElementIdentifierEnumerator::MoveNext() {
         ++_position;
     }
     if (_position < _count) {
-        _current = _target->InternalGetValueAt(_uid, _position);
+        _current = _position == 0 ? _first : _target->InternalGetValueAt(_uid, _position);
         return true;
     }
     return false;

@@ -77,6 +77,7 @@ private:
     std::int32_t _count = 0;
     core::Guid _uid;
     ElementIdentifier _current = ElementIdentifier::Empty;
+    ElementIdentifier _first = ElementIdentifier::Empty;  // found with the count
 };
 
 }  // namespace qzr::model::elements

@@ -96,6 +96,10 @@ std::int32_t ElementStorage::InternalGetElementCount(const core::Guid& uid) {
     return _guidIndex.Find(_elementDatas, uid) >= 0 ? 1 : 0;
 }
 
+std::int32_t ElementStorage::InternalFindElements(const core::Guid& uid, ElementIdentifier& first) {
+    return TryGetElementStorageIdentifier(uid, first) ? 1 : 0;
+}
+
 ElementIdentifier ElementStorage::InternalGetValueAt(const core::Guid& uid, std::int32_t /*index*/) {
     ElementIdentifier identifier;
     TryGetElementStorageIdentifier(uid, identifier);

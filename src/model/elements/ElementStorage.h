@@ -60,6 +60,7 @@ public:
     // IElementStorage: one identifier at most per GUID; no lock.
     ElementIdentifierEnumerator::Handle GetElementStorageIdentifier(const core::Guid& uid) override;
     std::int32_t InternalGetElementCount(const core::Guid& uid) override;
+    std::int32_t InternalFindElements(const core::Guid& uid, ElementIdentifier& first) override;
     ElementIdentifier InternalGetValueAt(const core::Guid& uid, std::int32_t index) override;
     void InternalEnterReadLock() override {}
     void InternalExitReadLock() override {}

@@ -34,7 +34,7 @@ struct GroupEntry {
     std::int64_t SortIndex = INT64_MAX;
 };
 
-std::string_view NameOf(const std::vector<std::string>& names, const ElementIdentifier& element) {
+std::string_view NameOf(const std::vector<std::string_view>& names, const ElementIdentifier& element) {
     const auto id = static_cast<std::size_t>(element.Id());
     if (element.Id() < 0 || id >= names.size() || names[id].empty()) {
         return NullText;
@@ -50,7 +50,7 @@ std::string_view NameOf(const std::vector<std::string>& names, const ElementIden
 // is linear in the elements plus the sort of the distinct names: the names array and the sort set are
 // only read, and the tree is not touched at all, since its main thread may grow it meanwhile.
 std::vector<std::string> OrderByFolder(std::vector<GroupEntry>& entries,
-                                       const std::vector<std::string>& names,
+                                       const std::vector<std::string_view>& names,
                                        const attributes::CachedAttributeSortIndexSet* sortSet) {
     // Spellings first, by their exact bytes (cheap to hash), then the spellings that differ only in case
     // are joined, once per spelling.
@@ -417,7 +417,7 @@ std::vector<ElementIdentifier> AttributeTree::GetSubElements(AttributeNodeIdenti
 }
 
 core::Routine AttributeTree::CreateFolders(
-    AttributeNodeIdentifier folder, const std::vector<std::string>& folderNameForElementId,
+    AttributeNodeIdentifier folder, const std::vector<std::string_view>& folderNameForElementId,
     std::int32_t attributeIndex, std::int32_t subAttributeIndex,
     std::shared_ptr<const attributes::CachedAttributeSortIndexSet> sortAttributeSet) {
     const std::uint64_t generation = _generation;

@@ -120,7 +120,7 @@ public:
                                                    std::int32_t index) const override;
     ElementIdentifier GetElementIdentifier(AttributeNodeIdentifier element) const override;
     core::Routine CreateFolders(
-        AttributeNodeIdentifier folder, const std::vector<std::string>& folderNameForElementId,
+        AttributeNodeIdentifier folder, const std::vector<std::string_view>& folderNameForElementId,
         std::int32_t attributeIndex, std::int32_t subAttributeIndex,
         std::shared_ptr<const attributes::CachedAttributeSortIndexSet> sortAttributeSet) override;
 
