@@ -306,6 +306,14 @@ ObjectsTreeView::~ObjectsTreeView() {
     _holdTimer.stop();
 }
 
+QuickActionsPanel* ObjectsTreeView::QuickActions() const {
+    return _quickActions;
+}
+
+void ObjectsTreeView::SetQuickActions(QuickActionsPanel* panel) {
+    _quickActions = panel;
+}
+
 void ObjectsTreeView::SetSaveMode(bool value) {
     if (value) {
         _saveNode = _rootModelNode;

@@ -99,8 +99,8 @@ public:
 
     TreePanelController& Controller() const { return _controller; }
     ObjectsTreeModel* Model() const { return _model; }
-    QuickActionsPanel* QuickActions() const { return _quickActions; }
-    void SetQuickActions(QuickActionsPanel* panel) { _quickActions = panel; }
+    QuickActionsPanel* QuickActions() const;
+    void SetQuickActions(QuickActionsPanel* panel);
 
     ObjectsTreeNode* DraggedItem() const { return _draggedItem; }
     ObjectsTreeNode* RootModelNode() const { return _rootModelNode; }
