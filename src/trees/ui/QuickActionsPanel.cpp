@@ -127,9 +127,13 @@ QuickActionsPanel::QuickActionsPanel(ObjectsTreeView& view, QWidget* parent) : Q
     CommentSpecificShow = NewButton(this, "CommentSpecificShow", QStyle::SP_MessageBoxInformation,
                                     Labels::TT_CommentSpecificShow());
     CommentSpecificShow->setCheckable(true);
-    TavRootSpecificLogin = NewButton(this, "TavRootSpecificLogin", QStyle::SP_DialogOpenButton, "Login");
-    TavRootSpecificSetView = NewButton(this, "TavRootSpecificSetView", QStyle::SP_FileDialogListView, "View");
-    TavRootSpecificSaveAll = NewButton(this, "TavRootSpecificSaveAll", QStyle::SP_DialogSaveButton, "Save");
+    using Panel = shell::ScriptLocalization::Trees_ObjectTree;
+    TavRootSpecificLogin =
+        NewButton(this, "TavRootSpecificLogin", QStyle::SP_DialogOpenButton, Panel::TT_WorkflowLogin());
+    TavRootSpecificSetView =
+        NewButton(this, "TavRootSpecificSetView", QStyle::SP_FileDialogListView, Panel::TT_WorkflowView());
+    TavRootSpecificSaveAll =
+        NewButton(this, "TavRootSpecificSaveAll", QStyle::SP_DialogSaveButton, Panel::TT_WorkflowSaveAll());
     _buttons = {{ActionTypes::Save, Save},
                 {ActionTypes::Edit, Edit},
                 {ActionTypes::View, View},
