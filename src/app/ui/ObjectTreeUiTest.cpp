@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -257,8 +258,14 @@ TEST_F(ObjectTreeUiTest, AFolderIsAddedNamedFilledUndoneRedoneSavedAndOpenedAgai
         }
         return yes != nullptr;
     }));
+    // The question counts the rows directly below.
+    QLabel* message = yes->window()->findChild<QLabel*>("Message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(),
+              "Delete this entry and its sub-entries? Number of sub-entries: 1 Delete this entry?");
     QTest::mouseClick(yes, Qt::LeftButton);
     EXPECT_EQ(Tree(*root), "");
+    EXPECT_EQ(view->SelectedObject(), root);
     ExpectRowsShowTree();
     QTest::mouseClick(panel->LoadButton, Qt::LeftButton);
     run.Frames(2);
@@ -293,7 +300,7 @@ TEST_F(ObjectTreeUiTest, ARightButtonDropAsksToMoveOrCopyAndADropWhereTheKindCan
     EXPECT_EQ(view->Placeholder(), nullptr);
 }
 
-TEST_F(ObjectTreeUiTest, ClosingWithUnsavedWorkAsksAndCancelKeepsTheProgramOpen) {
+TEST_F(ObjectTreeUiTest, ClosingWithUnsavedWorkAsksCancelKeepsTheProgramOpenAndSaveOffersTheBoxes) {
     const ObjectPtr root = manager->DocumentRoot();
     Click(RowOf(root));
     ASSERT_NE(AddFolder("Unsaved"), nullptr);
@@ -316,6 +323,22 @@ TEST_F(ObjectTreeUiTest, ClosingWithUnsavedWorkAsksAndCancelKeepsTheProgramOpen)
     EXPECT_FALSE(quit);
     EXPECT_TRUE(run.Window().isVisible());
     EXPECT_FALSE(panel->SaveButtonPanel->isVisible());
+    // Asked again, the first answer offers the save boxes and keeps the program open too.
+    run.Window().close();
+    QPushButton* save = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (auto* button : run.Window().findChildren<QPushButton*>("OkButton")) {
+            if (button->isVisible()) {
+                save = button;
+            }
+        }
+        return save != nullptr;
+    }));
+    EXPECT_EQ(save->text(), "Yes");
+    QTest::mouseClick(save, Qt::LeftButton);
+    run.Frames(5);
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(panel->SaveButtonPanel->isVisible());
     shell::CloseMessageManager::SetPlatformQuit(nullptr);
 }
 
