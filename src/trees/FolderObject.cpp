@@ -27,7 +27,12 @@ FolderObject::FolderObject() {
 }
 
 void FolderObject::ChildChanged() {
+    const ShownStatuses before = _shownStatus;
     _shownStatus = GetShownStatus(*this);
+    // The folder's show toggle follows what changed below it.
+    if (_shownStatus != before) {
+        _onReportStatus.Invoke(_shownStatus);
+    }
     BaseQZRObject::ChildChanged();
 }
 
@@ -39,6 +44,8 @@ ObjectPtr FolderObject::CreateCopy() {
 
 void FolderObject::Show(bool shown, bool) {
     ShowRecursive(*this, shown);
+    // The status follows at once, whether or not the kinds below report their change.
+    ChildChanged();
 }
 
 core::Routine FolderObject::ToContainer(ContainerCallback callback) {

@@ -2,6 +2,7 @@
 
 #include "core/services/InstanceLocator.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "trees/ObjectAvailabilityMapping.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
@@ -13,12 +14,16 @@ TreesInstallation& TreesInstallation::operator=(TreesInstallation&&) noexcept = 
 TreesInstallation::~TreesInstallation() = default;
 
 void TreesInstallation::Uninstall() {
+    if (Availability) {
+        core::InstanceLocator::UnregisterInstance<ObjectAvailabilityMapping>(Availability.get());
+    }
     if (Projects) {
         core::InstanceLocator::UnregisterInstance<SaveLoadManager>(Projects.get());
     }
     if (Trees) {
         core::InstanceLocator::UnregisterInstance<TreeManager>(Trees.get());
     }
+    Availability.reset();
     Projects.reset();
     Trees.reset();
 }
@@ -30,6 +35,9 @@ TreesInstallation InstallTrees() {
     core::InstanceLocator::RegisterInstance<TreeManager>(installation.Trees, true);
     installation.Projects = std::make_shared<SaveLoadManager>(*installation.Trees);
     core::InstanceLocator::RegisterInstance<SaveLoadManager>(installation.Projects, true);
+    installation.Availability = std::make_shared<ObjectAvailabilityMapping>();
+    core::InstanceLocator::RegisterInstance<ObjectAvailabilityMapping>(installation.Availability, true);
+    installation.Availability->CheckError();
     return installation;
 }
 

@@ -8,12 +8,14 @@
 
 namespace qzr::trees {
 
+class ObjectAvailabilityMapping;
 class SaveLoadManager;
 class TreeManager;
 
 struct TreesInstallation {
     std::shared_ptr<TreeManager> Trees;
     std::shared_ptr<SaveLoadManager> Projects;
+    std::shared_ptr<ObjectAvailabilityMapping> Availability;
 
     TreesInstallation();
     TreesInstallation(TreesInstallation&&) noexcept;
@@ -24,7 +26,8 @@ struct TreesInstallation {
     void Uninstall();
 };
 
-// Registers `TreeManager` (the model root named with the localised model label) and `SaveLoadManager`.
+// Registers `TreeManager` (the model root named with the localised model label), `SaveLoadManager` and
+// `ObjectAvailabilityMapping` (checked once for missing kinds).
 TreesInstallation InstallTrees();
 
 }  // namespace qzr::trees

@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
+#include <QToolBar>
 
 #include <set>
 
@@ -19,6 +20,7 @@
 #include "shell/localization/ScriptLocalization.h"
 #include "trees/hierarchy/AttributeTree.h"
 #include "trees/ui/ModelHierarchyView.h"
+#include "trees/ui/TreeBar.h"
 
 namespace qzr::app {
 
@@ -51,7 +53,7 @@ std::vector<trees::HierarchySideList> SideLists() {
                          auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
                          return drawings ? Names(drawings->GetDrawings()) : std::vector<std::string>();
                      },
-                     nullptr});
+                     nullptr, std::nullopt, nullptr});
     lists.push_back({QString::fromStdString(Texts::TXT_PidSheets()),
                      [] {
                          auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
@@ -68,6 +70,21 @@ std::vector<trees::HierarchySideList> SideLists() {
                              controller->ViewLoadManager()->OpenPid(all[static_cast<std::size_t>(index)],
                                                                     nullptr, std::nullopt);
                          }
+                     },
+                     shell::TabViewType::SorviPid,
+                     [](const shell::TabInfo& tab) {
+                         auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+                         if (sheets == nullptr || !tab.DrawingElement) {
+                             return -1;
+                         }
+                         const auto all = sheets->GetAllDrawings();
+                         for (std::size_t i = 0; i < all.size(); ++i) {
+                             if (all[i] && (all[i] == tab.DrawingElement ||
+                                            NameOf(*all[i]) == NameOf(*tab.DrawingElement))) {
+                                 return static_cast<int>(i);
+                             }
+                         }
+                         return -1;
                      }});
     lists.push_back({QString::fromStdString(Texts::TXT_Documents()),
                      [] {
@@ -86,8 +103,36 @@ std::vector<trees::HierarchySideList> SideLists() {
                          }
                          return names;
                      },
-                     nullptr});
+                     nullptr, std::nullopt, nullptr});
     return lists;
+}
+
+// The tree bar over the view: the path of the shown element; its moves expand the hierarchy panel.
+void AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, trees::ModelHierarchyView& panel) {
+    auto* toolbar = window.findChild<QToolBar*>("TreeBarToolBar");
+    if (toolbar == nullptr) {
+        toolbar = new QToolBar(&window);
+        toolbar->setObjectName("TreeBarToolBar");
+        toolbar->setMovable(false);
+        window.addToolBar(Qt::TopToolBarArea, toolbar);
+    }
+    for (QAction* old : toolbar->actions()) {
+        toolbar->removeAction(old);
+    }
+    for (auto* old : toolbar->findChildren<trees::TreeBar*>()) {
+        old->deleteLater();
+    }
+    auto* bar = new trees::TreeBar(tree, SideLists(), toolbar);
+    toolbar->addWidget(bar);
+    // The bar is the hub of the moves: the panel expands to what the bar is asked to show.
+    panel.SetFollowsSelection(false);
+    bar->OnExpandToNode.Subscribe(
+        [panel = QPointer<trees::ModelHierarchyView>(&panel)](const trees::TreeBarItem& node) {
+            if (panel && node.Type == trees::TreeBarItem::Kind::Model &&
+                node.Node.NodeType == trees::AttributeNodeType::Element) {
+                panel->ExpandTo(node.Node);
+            }
+        });
 }
 
 }  // namespace
@@ -121,12 +166,17 @@ void AddHierarchyDock(QMainWindow& window, engine::EngineView& view) {
             auto* panel = new trees::ModelHierarchyView(*tree, SideLists(), dock);
             dock->setWidget(panel);
             dock->setEnabled(true);
+            AddTreeBar(*window, *tree, *panel);
             // The panel reads its tree only while that tree is the registered one.
-            QObject::connect(view, &engine::EngineView::frameFinished, panel, [panel, dock, tree] {
+            QObject::connect(view, &engine::EngineView::frameFinished, panel, [panel, dock, tree, window] {
                 const bool current = core::InstanceLocator::Resolve<trees::AttributeTree>() == tree;
                 dock->setEnabled(current);
                 if (current) {
                     panel->Synchronize();
+                    // The tab strip starts with the first frame; the bar follows it from then on.
+                    if (auto* bar = window->findChild<trees::TreeBar*>("TreeBar")) {
+                        bar->WatchTabs();
+                    }
                 }
             });
         });

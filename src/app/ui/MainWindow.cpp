@@ -25,6 +25,7 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
+#include "app/ui/ObjectTreeDock.h"
 #include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ShellPidTabBar.h"
@@ -271,6 +272,8 @@ MainWindow::MainWindow(QWidget* parent)
     InstallProjectCommands(this);
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view);
+    // The user object tree beside it.
+    AddObjectTreeDock(*this, *_view);
     // The renderer draws only when asked to; the window composes and swaps only what it drew.
     WindowFrames().OnOwnPicture = [view = _view] { view->RequestPresent(); };
     engine::Application::setRenderer(&WindowFrames());

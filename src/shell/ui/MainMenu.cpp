@@ -411,6 +411,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(general, {UIID::CreateLink, "Create link", "LeftMenu/FileManagement/TT_CreateLink",
                          "Create a link to the selected object"})
         ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::ExactlyOne);
+    AddCommand(general, {UIID::ShowTreePanel, "Object tree", "Trees/ObjectTree/TT_ShowPanel",
+                         "Show or hide the object tree"});
     AddCommand(general, {UIID::OpenAnotherModel, "Open another model", "Shell/MainMenu/TT_OpenAnotherModel",
                          "Close this model and choose another on the start screen (Ctrl+Shift+O)"});
     const Place camera = AddGroup(threeD, "Camera", "Camera", IMenuGroupType::Configuration, false, in3D);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/TabInfo.h"
 #include "trees/hierarchy/AttributeTree.h"
 
 namespace qzr::trees {
@@ -20,6 +21,9 @@ struct HierarchySideList {
     std::function<std::vector<std::string>()> Entries;
     // Opens entry number n, when the list can.
     std::function<void(int)> Open;
+    // The kind of tab that shows the list's entries, and the entry a tab of that kind shows (-1 for none).
+    std::optional<shell::TabViewType> TabType;
+    std::function<int(const shell::TabInfo&)> IndexOfTab;
 };
 
 // The rows of the hierarchy view: "3D" with the model hierarchy below it, then the side lists. A folder

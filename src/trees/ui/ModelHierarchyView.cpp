@@ -67,7 +67,7 @@ ModelHierarchyView::ModelHierarchyView(AttributeTree& tree, std::vector<Hierarch
     });
     _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
         [this](const interaction::SelectionChangedEventArgs& args) {
-            if (args.SelectedObjects.size() != 1 || !_tree.HasElements()) {
+            if (!_followsSelection || args.SelectedObjects.size() != 1 || !_tree.HasElements()) {
                 return;
             }
             const auto& element = *args.SelectedObjects.begin();

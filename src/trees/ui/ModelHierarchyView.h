@@ -27,6 +27,9 @@ public:
     ModelHierarchyModel* Model() const { return _model; }
     // Expands down to the element and selects its row, loading the folders on the way.
     void ExpandTo(AttributeNodeIdentifier element);
+    // Whether a single element selected in 3D is expanded to by the panel itself (on unless a tree bar
+    // sends the panel its requests).
+    void SetFollowsSelection(bool follows) { _followsSelection = follows; }
     // True while a folder load or an expansion to an element runs.
     bool IsBusy() const { return *_running > 0; }
 
@@ -49,6 +52,7 @@ private:
     std::shared_ptr<int> _running = std::make_shared<int>(0);
     std::uint64_t _selectionToken = 0;
     std::uint64_t _syncToken = 0;
+    bool _followsSelection = true;
 };
 
 }  // namespace qzr::trees

@@ -1,0 +1,89 @@
+#include "app/ui/ObjectTreeDock.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QPointer>
+
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/ui/EngineView.h"
+#include "shell/MenuCommands.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "trees/TreeManager.h"
+#include "trees/ui/TreePanelController.h"
+
+namespace qzr::app {
+
+namespace {
+
+// The panel's keys in the GUI state follow the dock: the tree bar hides its levels while the panel shows.
+void WriteShown(bool shown) {
+    core::GuiStateHandler* store = core::GuiStateHandler::Instance();
+    if (store == nullptr) {
+        return;
+    }
+    for (const core::ConfigKey key : {core::ConfigKey::TreePanelShown, core::ConfigKey::ProjectTreeVisible}) {
+        if (store->GetValue<bool>(key) != shown) {
+            store->Set(key, shown);
+        }
+    }
+}
+
+}  // namespace
+
+void AddObjectTreeDock(QMainWindow& window, engine::EngineView& view) {
+    auto* dock = new QDockWidget(
+        QString::fromStdString(shell::ScriptLocalization::Trees_ObjectTree::TXT_Title()), &window);
+    dock->setObjectName("ObjectTreeDock");
+    window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    dock->hide();
+    auto* toggle = dock->toggleViewAction();
+    toggle->setObjectName("ShowObjectTree");
+    toggle->setShortcut(QKeySequence(Qt::ALT | Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    toggle->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(toggle);
+    QObject::connect(dock, &QDockWidget::visibilityChanged, dock,
+                     [dock](bool) { WriteShown(dock->isVisible()); });
+    // The side menu's button and a configuration that sets the key show and hide it too.
+    shell::MenuCommands::Set(interaction::UIID::ShowTreePanel, [dock = QPointer<QDockWidget>(dock)] {
+        if (dock) {
+            dock->setVisible(!dock->isVisible());
+        }
+    });
+    core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [dock = QPointer<QDockWidget>(dock)](core::GuiStateHandler&,
+                                             const core::GuiStateChangedEventArgs& args) {
+            if (dock && args.Key == core::ConfigKey::TreePanelShown && args.HasNewValue()) {
+                const bool shown = args.GetNewValue<bool>();
+                if (dock->isVisible() != shown) {
+                    dock->setVisible(shown);
+                }
+            }
+        });
+    // A package brings its tree manager with the start-up; another package a new one, and a new panel. The
+    // panel lets go of a manager that left the locator.
+    QObject::connect(&view, &engine::EngineView::frameFinished, dock, [dock] {
+        auto* manager = core::InstanceLocator::Resolve<trees::TreeManager>();
+        auto* panel = qobject_cast<trees::TreePanelController*>(dock->widget());
+        const trees::TreeManager* shown = panel != nullptr ? panel->BoundManager() : nullptr;
+        if (manager == shown) {
+            return;
+        }
+        if (panel != nullptr) {
+            panel->Unbind();
+        }
+        if (manager == nullptr) {
+            dock->setEnabled(false);
+            return;
+        }
+        delete panel;
+        auto* fresh = new trees::TreePanelController(trees::DefaultImageMappings(), dock);
+        dock->setWidget(fresh);
+        dock->setEnabled(true);
+        fresh->Bind(*manager);
+    });
+}
+
+}  // namespace qzr::app

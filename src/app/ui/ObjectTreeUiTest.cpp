@@ -1,0 +1,378 @@
+// The object tree panel in the main window on the sample plant, used as a user does: the panel opened by
+// its key, a folder added and named, an object dragged into it, undo and redo, the project saved, the tree
+// emptied and the project opened again, the rows compared with the tree at every step; the window's picture
+// shows the panel beside the model.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "app/ui/WindowTestSupport.h"
+#include "shell/ui/CloseMessageManager.h"
+#include "trees/TestObjects.h"
+#include "trees/TreeManager.h"
+#include "trees/ui/ObjectsTreeView.h"
+#include "trees/ui/QuickActionsPanel.h"
+#include "trees/ui/TreePanelController.h"
+
+namespace qzr::app {
+namespace {
+
+using trees::ObjectPtr;
+using trees::ObjectsTreeModel;
+using trees::ObjectsTreeView;
+using trees::TreePanelController;
+
+// The rows below `parent` as "name(children...)", and the tree below `object` the same way: equal when
+// the rows show the tree.
+std::string Rows(const ObjectsTreeModel& model, const QModelIndex& parent) {
+    std::string text;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        text += (row > 0 ? "," : "") + index.data(Qt::EditRole).toString().toStdString();
+        if (model.rowCount(index) > 0) {
+            text += "(" + Rows(model, index) + ")";
+        }
+    }
+    return text;
+}
+
+std::string Tree(const trees::IBaseQZRObject& object) {
+    std::string text;
+    bool first = true;
+    for (const auto& child : object.Children()) {
+        text += (first ? "" : ",") + child->Name();
+        first = false;
+        if (!child->Children().empty()) {
+            text += "(" + Tree(*child) + ")";
+        }
+    }
+    return text;
+}
+
+class ObjectTreeUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        shell::CloseMessageManager::Reset();
+        // Notes stand for the kinds a folder holds (the program's own kinds of them come later).
+        trees::testing::RegisterTestKinds();
+        run.WaitUntilLoaded();
+        if (HasFatalFailure()) {
+            return;
+        }
+        auto* show = run.Window().findChild<QAction*>("ShowObjectTree");
+        ASSERT_NE(show, nullptr);
+        dock = run.Window().findChild<QDockWidget*>("ObjectTreeDock");
+        ASSERT_NE(dock, nullptr);
+        EXPECT_FALSE(dock->isVisible());
+        // The panel's key shows it.
+        run.Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+        run.View().setFocus();
+        QTest::keyClick(&run.View(), Qt::Key_T, Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(run.RunUntil([&] {
+            panel = qobject_cast<TreePanelController*>(dock->widget());
+            return dock->isVisible() && panel != nullptr && panel->Manager() != nullptr;
+        }));
+        manager = panel->Manager();
+        view = panel->TreeView;
+        run.Frames(2);
+    }
+    void TearDown() override { shell::CloseMessageManager::Reset(); }
+
+    QModelIndex RowOf(const ObjectPtr& object) {
+        return view->Model()->IndexOf(view->FindNode(object.get()));
+    }
+    void Click(const QModelIndex& index) {
+        ASSERT_TRUE(index.isValid());
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    }
+    ObjectPtr ChildNamed(const ObjectPtr& parent, const std::string& name) {
+        for (const auto& child : parent->Children()) {
+            if (child->Name() == name) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+    // Adds an object under the selected row from the add-object button (a folder, its first offer) or its
+    // menu, and names it in its name field.
+    ObjectPtr Add(trees::ObjectTypes type, const std::string& name) {
+        const std::size_t before = manager->GetObjectList().size();
+        EXPECT_TRUE(panel->AddButton->isEnabled());
+        if (type == trees::ObjectTypes::Folder) {
+            EXPECT_EQ(panel->AddButton->CurrentType(), trees::ObjectTypes::Folder);
+            QTest::mouseClick(panel->AddButton, Qt::LeftButton, {},
+                              QPoint(8, panel->AddButton->height() / 2));
+        } else {
+            QAction* option = panel->AddButton->Dropdown()->findChild<QAction*>(
+                QString::fromStdString("Add" + trees::ToString(type)));
+            EXPECT_NE(option, nullptr);
+            if (option == nullptr) {
+                return nullptr;
+            }
+            option->trigger();
+        }
+        QLineEdit* editor = nullptr;
+        EXPECT_TRUE(run.RunUntil([&] {
+            editor = view->viewport()->findChild<QLineEdit*>();
+            return editor != nullptr && editor->isVisible();
+        }));
+        EXPECT_EQ(manager->GetObjectList().size(), before + 1);
+        if (editor == nullptr) {
+            return nullptr;
+        }
+        if (type == trees::ObjectTypes::Folder) {
+            // A new folder opens its name field with a free default name.
+            EXPECT_TRUE(editor->text().startsWith("Folder")) << editor->text().toStdString();
+        }
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromStdString(name));
+        QTest::keyClick(editor, Qt::Key_Return);
+        run.Frames(1);
+        for (const auto& o : manager->GetObjectList()) {
+            if (o->Name() == name) {
+                return o;
+            }
+        }
+        ADD_FAILURE() << "no object named " << name << " in " << Tree(*manager->DocumentRoot());
+        return nullptr;
+    }
+    ObjectPtr AddFolder(const std::string& name) { return Add(trees::ObjectTypes::Folder, name); }
+
+    void ExpectRowsShowTree() {
+        const ObjectPtr& root = manager->DocumentRoot();
+        const QModelIndex rootRow = RowOf(root);
+        ASSERT_TRUE(rootRow.isValid());
+        EXPECT_EQ(Rows(*view->Model(), rootRow), Tree(*root));
+    }
+    // Drags the row of `object` with `button` onto the middle of the row of `target`.
+    void Drag(const ObjectPtr& object, const ObjectPtr& target, Qt::MouseButton button) {
+        const QPoint from = view->visualRect(RowOf(object)).center();
+        const QPoint to = view->visualRect(RowOf(target)).center();
+        QTest::mousePress(view->viewport(), button, {}, from);
+        QTest::mouseMove(view->viewport(), from + QPoint(0, 12));
+        QTest::mouseMove(view->viewport(), to + QPoint(0, 1));
+        QTest::mouseMove(view->viewport(), to);
+        QTest::mouseRelease(view->viewport(), button, {}, to);
+    }
+
+    test::SampleWindowRun run{"qzr-object-tree-ui"};
+    QDockWidget* dock = nullptr;
+    TreePanelController* panel = nullptr;
+    trees::TreeManager* manager = nullptr;
+    ObjectsTreeView* view = nullptr;
+};
+
+TEST_F(ObjectTreeUiTest, AFolderIsAddedNamedFilledUndoneRedoneSavedAndOpenedAgain) {
+    const ObjectPtr root = manager->DocumentRoot();
+    ExpectRowsShowTree();
+    Click(RowOf(root));
+    const ObjectPtr pumps = AddFolder("Pumps");
+    ASSERT_NE(pumps, nullptr);
+    EXPECT_EQ(pumps->Parent(), root);
+    // Unsaved work carries its mark in the row.
+    EXPECT_EQ(RowOf(pumps).data(Qt::DisplayRole).toString(), "Pumps*");
+    Click(RowOf(root));
+    // The model root offers folders first, and notes; a folder offers no folders.
+    EXPECT_EQ(panel->AddButton->Offered().front(), trees::ObjectTypes::Folder);
+    const ObjectPtr inlet = Add(trees::ObjectTypes::Comment, "Inlet");
+    ASSERT_NE(inlet, nullptr);
+    ExpectRowsShowTree();
+    EXPECT_EQ(Tree(*root), "Pumps,Inlet");
+    Click(RowOf(pumps));
+    const auto& offered = panel->AddButton->Offered();
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), trees::ObjectTypes::Folder), offered.end());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), trees::ObjectTypes::Comment), offered.end());
+
+    // The row under the pointer shows the quick actions its object declares.
+    QTest::mouseMove(view->viewport(), view->visualRect(RowOf(inlet)).center());
+    ASSERT_NE(view->QuickActions(), nullptr);
+    EXPECT_TRUE(view->QuickActions()->isVisible());
+    EXPECT_TRUE(view->QuickActions()->Edit->isVisible());
+    EXPECT_TRUE(view->QuickActions()->Show->isVisible());
+    EXPECT_FALSE(view->QuickActions()->Save->isVisible());
+    QTest::mouseClick(view->QuickActions()->Show, Qt::LeftButton);
+    EXPECT_FALSE(dynamic_cast<trees::IShowable&>(*inlet).Shown());
+    QTest::mouseClick(view->QuickActions()->Show, Qt::LeftButton);
+    EXPECT_TRUE(dynamic_cast<trees::IShowable&>(*inlet).Shown());
+
+    // A left-button drag onto the middle of the folder's row moves the object into it.
+    Drag(inlet, pumps, Qt::LeftButton);
+    run.Frames(1);
+    EXPECT_EQ(inlet->Parent(), pumps);
+    EXPECT_EQ(Tree(*root), "Pumps(Inlet)");
+    ExpectRowsShowTree();
+    EXPECT_EQ(view->Placeholder(), nullptr) << "the drop placeholder is gone after the drop";
+
+    // Undo and redo from the panel's buttons.
+    ASSERT_TRUE(panel->UndoButton->isEnabled());
+    QTest::mouseClick(panel->UndoButton, Qt::LeftButton);
+    EXPECT_EQ(Tree(*root), "Pumps,Inlet");
+    ExpectRowsShowTree();
+    ASSERT_TRUE(panel->RedoButton->isEnabled());
+    QTest::mouseClick(panel->RedoButton, Qt::LeftButton);
+    EXPECT_EQ(Tree(*root), "Pumps(Inlet)");
+    ExpectRowsShowTree();
+    EXPECT_FALSE(panel->RedoButton->isEnabled());
+
+    // Save mode: every row shows its box; saving writes the ticked objects and clears the marks.
+    const std::filesystem::path file = run.Root / "project.qzrf";
+    panel->SetFileChooser(
+        [&](QWidget*, bool save, const std::string& extensions) -> std::optional<std::string> {
+            EXPECT_EQ(extensions, save ? "qzrf" : "qzrf|qzrip|json|xlsx|qzrmk|qzrsk|qzrsp|qzrac");
+            return file.string();
+        });
+    QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
+    EXPECT_TRUE(panel->SaveButtonPanel->isVisible());
+    EXPECT_FALSE(panel->MainButtonPanel->isVisible());
+    EXPECT_EQ(RowOf(pumps).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    QTest::mouseClick(panel->ConfirmSaveButton, Qt::LeftButton);
+    EXPECT_FALSE(panel->SaveButtonPanel->isVisible());
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(RowOf(pumps).data(Qt::DisplayRole).toString(), "Pumps");
+    EXPECT_FALSE(manager->HasPendingChanges());
+
+    // The folder goes (after the question), then the project is opened again.
+    Click(RowOf(pumps));
+    ASSERT_TRUE(panel->RemoveButton->isEnabled());
+    QTest::mouseClick(panel->RemoveButton, Qt::LeftButton);
+    QPushButton* yes = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (auto* button : run.Window().findChildren<QPushButton*>("YesButton")) {
+            if (button->isVisible()) {
+                yes = button;
+            }
+        }
+        return yes != nullptr;
+    }));
+    // The question counts the rows directly below.
+    QLabel* message = yes->window()->findChild<QLabel*>("Message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(),
+              "Delete this entry and its sub-entries? Number of sub-entries: 1 Delete this entry?");
+    QTest::mouseClick(yes, Qt::LeftButton);
+    EXPECT_EQ(Tree(*root), "");
+    EXPECT_EQ(view->SelectedObject(), root);
+    ExpectRowsShowTree();
+    QTest::mouseClick(panel->LoadButton, Qt::LeftButton);
+    run.Frames(2);
+    EXPECT_EQ(Tree(*root), "Pumps(Inlet)");
+    ExpectRowsShowTree();
+    EXPECT_EQ(RowOf(ChildNamed(root, "Pumps")).data(Qt::DisplayRole).toString(), "Pumps");
+}
+
+TEST_F(ObjectTreeUiTest, ARightButtonDropAsksToMoveOrCopyAndADropWhereTheKindCannotGoMovesNothing) {
+    const ObjectPtr root = manager->DocumentRoot();
+    Click(RowOf(root));
+    const ObjectPtr a = AddFolder("A");
+    Click(RowOf(root));
+    const ObjectPtr b = Add(trees::ObjectTypes::Comment, "B");
+    ASSERT_TRUE(a && b);
+    Drag(b, a, Qt::RightButton);
+    QMenu* menu = view->DropMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "Move");
+    EXPECT_EQ(menu->actions()[1]->text(), "Copy");
+    menu->actions()[1]->trigger();
+    menu->close();
+    run.Frames(1);
+    EXPECT_EQ(Tree(*root), "A(Copy of B),B");
+    ExpectRowsShowTree();
+    // A folder dropped onto a note, which holds nothing, stays where it is.
+    Drag(a, b, Qt::LeftButton);
+    run.Frames(1);
+    EXPECT_EQ(Tree(*root), "A(Copy of B),B");
+    ExpectRowsShowTree();
+    EXPECT_EQ(view->Placeholder(), nullptr);
+}
+
+TEST_F(ObjectTreeUiTest, ClosingWithUnsavedWorkAsksCancelKeepsTheProgramOpenAndSaveOffersTheBoxes) {
+    const ObjectPtr root = manager->DocumentRoot();
+    Click(RowOf(root));
+    ASSERT_NE(AddFolder("Unsaved"), nullptr);
+    bool quit = false;
+    shell::CloseMessageManager::SetPlatformQuit([&] { quit = true; });
+    run.Window().close();
+    QPushButton* cancel = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (auto* button : run.Window().findChildren<QPushButton*>("NoButton")) {
+            if (button->isVisible()) {
+                cancel = button;
+            }
+        }
+        return cancel != nullptr;
+    }));
+    // The three answers: save, close without saving, stay.
+    EXPECT_EQ(cancel->text(), "Cancel");
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    run.Frames(5);
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(run.Window().isVisible());
+    EXPECT_FALSE(panel->SaveButtonPanel->isVisible());
+    // Asked again, the first answer offers the save boxes and keeps the program open too.
+    run.Window().close();
+    QPushButton* save = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (auto* button : run.Window().findChildren<QPushButton*>("OkButton")) {
+            if (button->isVisible()) {
+                save = button;
+            }
+        }
+        return save != nullptr;
+    }));
+    EXPECT_EQ(save->text(), "Yes");
+    QTest::mouseClick(save, Qt::LeftButton);
+    run.Frames(5);
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(panel->SaveButtonPanel->isVisible());
+    shell::CloseMessageManager::SetPlatformQuit(nullptr);
+}
+
+// The panel docks beside the 3D view: its rows are drawn in the window's picture left of the model.
+TEST_F(ObjectTreeUiTest, ThePanelShowsBesideTheModel) {
+    const ObjectPtr root = manager->DocumentRoot();
+    Click(RowOf(root));
+    ASSERT_NE(AddFolder("Beside the model"), nullptr);
+    run.Frames(3);
+    const QImage picture = run.Window().grab().toImage();
+    const QRect panelArea(dock->mapTo(&run.Window(), QPoint(0, 0)), dock->size());
+    const QRect viewArea(run.View().mapTo(&run.Window(), QPoint(0, 0)), run.View().size());
+    EXPECT_FALSE(panelArea.intersects(viewArea));
+    EXPECT_LT(panelArea.right(), viewArea.left());
+    EXPECT_GT(panelArea.width(), 100);
+    // The folder's row: its text is drawn where the view says the row is.
+    const QRect row = view->visualRect(RowOf(ChildNamed(root, "Beside the model")));
+    const QRect rowArea(view->viewport()->mapTo(&run.Window(), row.topLeft()), row.size());
+    std::set<QRgb> rowColours;
+    for (int y = rowArea.top(); y <= rowArea.bottom(); ++y) {
+        for (int x = rowArea.left(); x <= rowArea.right(); ++x) {
+            rowColours.insert(picture.pixel(x, y));
+        }
+    }
+    EXPECT_GT(rowColours.size(), 4u) << "the row is drawn";
+    // The model is drawn in the view beside it: not one colour.
+    std::map<QRgb, int> viewColours;
+    for (int y = viewArea.top(); y <= viewArea.bottom(); y += 3) {
+        for (int x = viewArea.left(); x <= viewArea.right(); x += 3) {
+            ++viewColours[picture.pixel(x, y)];
+        }
+    }
+    EXPECT_GT(viewColours.size(), 20u);
+}
+
+}  // namespace
+}  // namespace qzr::app

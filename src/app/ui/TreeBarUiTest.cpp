@@ -1,0 +1,133 @@
+// The tree bar over the 3D view on the sample plant: a single object selected in 3D shows its path level by
+// level and expands the hierarchy panel to it, two selected objects move nothing, a P&ID sheet's tab shows
+// the sheet in its list, the 3D tab with nothing selected shows the root, a level chosen by hand adds the
+// next one, and the levels hide while the object tree panel shows.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QScrollArea>
+#include <QTest>
+#include <QTreeView>
+
+#include "app/ui/WindowTestSupport.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "shell/ui/TabButtonController.h"
+#include "trees/hierarchy/AttributeTree.h"
+#include "trees/ui/TreeBar.h"
+
+namespace qzr::app {
+namespace {
+
+using trees::TreeBar;
+using trees::TreeBarItem;
+
+model::elements::ElementIdentifier ElementOf(const core::Guid& uid) {
+    model::elements::ElementIdentifier element;
+    EXPECT_TRUE(core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()
+                    ->GetThreeDElementStorage()
+                    .TryGetElementStorageIdentifier(uid, element));
+    return element;
+}
+
+std::vector<std::string> Captions(const TreeBar& bar) {
+    std::vector<std::string> captions;
+    for (const auto* level : bar.Levels()) {
+        captions.push_back(level->DropDown()->currentText().toStdString());
+    }
+    return captions;
+}
+
+TEST(TreeBarUiTest, TheBarFollowsTheSelectionAndTheTabsAndExpandsTheHierarchyPanel) {
+    test::SampleWindowRun run("qzr_tree_bar_ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    TreeBar* bar = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        bar = run.Window().findChild<TreeBar*>("TreeBar");
+        return bar != nullptr && bar->RootNode() != nullptr;
+    }));
+    // A fresh first level shows "..." until something is chosen.
+    EXPECT_EQ(Captions(*bar), std::vector<std::string>{"..."});
+    auto* hierarchy = core::InstanceLocator::Resolve<trees::AttributeTree>();
+    ASSERT_NE(hierarchy, nullptr);
+
+    std::vector<TreeBarItem> announced;
+    bar->OnExpandToNode.Subscribe([&](const TreeBarItem& node) { announced.push_back(node); });
+    const testing::SamplePlant plant = testing::SamplePlant::Build();
+    const auto& target = plant.Objects.back();
+    interaction::SelectionController::SetSelection(ElementOf(target.Uid),
+                                                   interaction::SelectOperation::Exclusive);
+    ASSERT_TRUE(
+        run.RunUntil([&] { return !bar->IsExpandingSelection() && bar->CurrentlyShownTreeElement(); }));
+    ASSERT_EQ(announced.size(), 1u);
+    const TreeBarItem shown = *bar->CurrentlyShownTreeElement();
+    EXPECT_EQ(shown.Type, TreeBarItem::Kind::Model);
+    EXPECT_EQ(hierarchy->GetElementIdentifier(shown.Node), ElementOf(target.Uid));
+    const auto captions = Captions(*bar);
+    ASSERT_GE(captions.size(), 2u);
+    EXPECT_EQ(captions.front(), "3D");
+    // The path's folders are the levels' choices, from the root down.
+    ASSERT_TRUE(bar->Levels()[0]->SelectedNode());
+    EXPECT_EQ(bar->Levels()[0]->SelectedNode()->Node, hierarchy->Root());
+    // The hierarchy panel followed the bar down to the element's row.
+    auto* tree = run.Window().findChild<QTreeView*>("ModelHierarchyTree");
+    ASSERT_NE(tree, nullptr);
+    const QString expected = QString::fromStdString("Object " + target.Uid.ToString());
+    EXPECT_TRUE(run.RunUntil([&] { return tree->currentIndex().data().toString() == expected; }));
+
+    // Two selected objects move neither display.
+    const std::size_t levels = bar->Levels().size();
+    interaction::SelectionController::SetSelection(ElementOf(plant.Objects.front().Uid),
+                                                   interaction::SelectOperation::Add);
+    run.Frames(3);
+    EXPECT_EQ(announced.size(), 1u);
+    EXPECT_EQ(bar->Levels().size(), levels);
+
+    // A P&ID sheet's tab shows the sheet in its list.
+    const auto sheet = run.OpenFirstSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto now = bar->CurrentlyShownTreeElement();
+        return !bar->IsExpandingSelection() && now && now->Type == TreeBarItem::Kind::SideEntry;
+    }));
+    EXPECT_EQ(Captions(*bar).front(), "P&ID sheets");
+    EXPECT_EQ(Captions(*bar).size(), 2u);
+
+    // The 3D tab with nothing selected shows the root.
+    interaction::SelectionController::ClearSelection();
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return !bar->IsExpandingSelection() && Captions(*bar).front() == "3D"; }));
+
+    // A choice by hand: the root's folder makes the next level, whose first entry shows "...".
+    QComboBox* first = bar->Levels().front()->DropDown();
+    first->setCurrentIndex(0);
+    ASSERT_TRUE(run.RunUntil([&] { return bar->Levels().size() >= 2; }));
+    EXPECT_EQ(bar->Levels()[1]->DropDown()->currentText(), "...");
+    EXPECT_FALSE(bar->Levels()[1]->HasSelectedValue());
+
+    // While the object tree panel shows, the levels are hidden.
+    auto* scroll = bar->findChild<QScrollArea*>("TreeBarScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->isVisible());
+    run.Window().findChild<QAction*>("ShowObjectTree")->trigger();
+    ASSERT_TRUE(run.RunUntil([&] { return !scroll->isVisible(); }));
+    run.Window().findChild<QAction*>("ShowObjectTree")->trigger();
+    ASSERT_TRUE(run.RunUntil([&] { return scroll->isVisible(); }));
+}
+
+TEST(TreeBarUiTest, SheetNamesOfDocumentViewsAndLabelCuts) {
+    EXPECT_EQ(TreeBar::ConvertPdfName("Plan(3).sha"), "Plan-Sheet3");
+    EXPECT_EQ(TreeBar::ConvertPdfName("Plan.sha"), "Plan-Sheet1");
+    EXPECT_EQ(TreeBar::ConvertPdfName("Plan(x).sha"), "Plan-Sheet0");
+    EXPECT_EQ(TreeBar::ConvertPdfName("Plan.igr"), "Plan");
+    EXPECT_EQ(TreeBar::ConvertPdfName(std::nullopt), "");
+    EXPECT_EQ(TreeBar::ConvertPdfName("Plan.pdf"), "Plan.pdf");
+    EXPECT_EQ(TreeBar::TextOverflowEllipsis(300, 200, 20), std::make_pair(180.0F, true));
+    EXPECT_EQ(TreeBar::TextOverflowEllipsis(150, 200, 20), std::make_pair(150.0F, false));
+    EXPECT_EQ(TreeBar::TextOverflowEllipsis(300, 10, 20), std::make_pair(0.0F, true));
+}
+
+}  // namespace
+}  // namespace qzr::app
