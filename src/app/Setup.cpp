@@ -264,7 +264,7 @@ core::Routine Setup::PreInitialization() {
         shell::settings::SettingsLoadOrderController::LoadActiveAttributes = [this] {
             return LoadActiveAttributes();
         };
-        _settings = shell::settings::InstallSettings();
+        _settings = shell::settings::InstallSettings(&sceneObject());
         _state = LoadState::Loaded;
         core::Logger().Log("Model loaded: " + _modelPath);
         StartRepositories();

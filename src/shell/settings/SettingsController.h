@@ -38,7 +38,7 @@ public:
                       ConfigAreaSettings areaSettings, ConfigSource source,
                       FinishedCallback finishedCallback);
     // Puts every setting that the model carries into force.
-    void LoadSettings(const ConfigModel& config);
+    static void LoadSettings(const ConfigModel& config);
     void GetCurrentConfig(std::function<void(std::shared_ptr<GlobalConfigModel>)> callback);
     const std::shared_ptr<GlobalConfigModel>& CurrentConfig() const { return _config; }
     // True while a load of a configuration has not ended.

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "core/logging/IDebugLogger.h"
-#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/MenuItemManager.h"
@@ -40,24 +39,19 @@ void MoveStoredHiddenMenuItems() {
 
 }  // namespace
 
-SettingsInstallation InstallSettings() {
+SettingsInstallation InstallSettings(engine::SceneObject* parent) {
     MoveStoredHiddenMenuItems();
-    UserConfiguration::Listen();
-    UserConfiguration::SetRecording(false);
     SettingsLoadOrderController::ResetAll();
     SettingsInstallation installation;
-    installation.Object = engine::SceneObject::Create("Settings");
+    installation.Object = engine::SceneObject::Create("Settings", parent);
     installation.Object->AddComponent<SettingsController>();
     installation.Object->AddComponent<SettingsLoadOrderController>();
     return installation;
 }
 
 void SettingsInstallation::Uninstall() {
-    UserConfiguration::SetRecording(false);
-    if (Object != nullptr) {
-        engine::Destroy(Object);
-        Object = nullptr;
-    }
+    // The object goes with its parent.
+    Object = nullptr;
     SettingsTargets& targets = SettingsTargets::Current();
     targets.Clear();
     targets.SetTreeConfig = {};

@@ -12,10 +12,11 @@ namespace qzr::shell::settings {
 
 struct SettingsInstallation {
     engine::SceneObject* Object = nullptr;
-    // Removes the settings object and forgets what the model's configurations set.
+    // Forgets what the model's configurations set.
     void Uninstall();
 };
 
-SettingsInstallation InstallSettings();
+// The settings object is made below `parent` (the start-up's object) and goes with it.
+SettingsInstallation InstallSettings(engine::SceneObject* parent);
 
 }  // namespace qzr::shell::settings

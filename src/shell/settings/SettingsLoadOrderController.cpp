@@ -90,7 +90,6 @@ void SettingsLoadOrderController::Update() {
             return;
         }
     }
-    UserConfiguration::SetRecording(DefaultConfigLoaded() && !_controller->IsLoading());
     if (!ActiveAttributesLoaded) {
         if (ActiveAttributesRequested) {
             return;

@@ -1,12 +1,10 @@
 #include "shell/settings/UserConfiguration.h"
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "core/logging/IDebugLogger.h"
-#include "core/state/GuiStateHandler.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/settings/SettingsLoader.h"
 
@@ -19,11 +17,6 @@ std::optional<std::filesystem::path>& FileOverride() {
     return file;
 }
 
-bool& RecordingFlag() {
-    static bool on = false;
-    return on;
-}
-
 // Configuration files are small; a larger one is not ours.
 constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 
@@ -33,7 +26,7 @@ std::filesystem::path UserConfiguration::File() {
     if (FileOverride()) {
         return *FileOverride();
     }
-    return platform::StoredSettings::DefaultFolder() / FileName;
+    return platform::StoredSettings::Current().Folder() / FileName;
 }
 
 void UserConfiguration::SetFile(std::optional<std::filesystem::path> file) {
@@ -96,33 +89,6 @@ void UserConfiguration::RecordGuiState(core::ConfigKey key, const core::Value& v
     if (setting && *setting != SettingKeys::Unknown && !value.IsNone()) {
         Record(*setting, GuiValueToJson(value));
     }
-}
-
-void UserConfiguration::SetRecording(bool on) {
-    RecordingFlag() = on;
-}
-
-bool UserConfiguration::Recording() {
-    return RecordingFlag();
-}
-
-void UserConfiguration::Listen() {
-    static bool listening = false;
-    if (listening) {
-        return;
-    }
-    listening = true;
-    core::GuiStateHandler::OnGuiStateChanged().Subscribe(
-        [](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
-            if (!Recording()) {
-                return;
-            }
-            const auto& saved = core::GuiStateHandler::KeysToSave();
-            if (args.Key == core::ConfigKey::RenderQualityLevel ||
-                std::find(saved.begin(), saved.end(), args.Key) != saved.end()) {
-                RecordGuiState(args.Key, args.NewValue);
-            }
-        });
 }
 
 }  // namespace qzr::shell::settings

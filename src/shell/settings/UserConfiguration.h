@@ -3,7 +3,7 @@
 // The user's own configuration file, "userConfig.qzr" in the program's folder of the user's
 // configuration directory (XDG): the settings the user changed, in the configuration file format. It is
 // read at start-up after the default configurations, and written again whenever the user changes a
-// setting.
+// setting in the settings panel. It lies beside the stored settings (platform::StoredSettings).
 
 #include <filesystem>
 #include <memory>
@@ -29,11 +29,6 @@ public:
     // Stores one setting and writes the file (atomically). Errors are logged.
     static void Record(SettingKeys key, Json value);
     static void RecordGuiState(core::ConfigKey key, const core::Value& value);
-    // While on, changes of saved GUI states are recorded (off while default configurations load).
-    static void SetRecording(bool on);
-    static bool Recording();
-    // Follows the GUI state store once.
-    static void Listen();
 };
 
 }  // namespace qzr::shell::settings

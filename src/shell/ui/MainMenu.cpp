@@ -410,7 +410,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(general, {UIID::CreateLink, "Create link", "LeftMenu/FileManagement/TT_CreateLink",
                          "Create a link to the selected object"})
         ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::ExactlyOne);
-    AddCommand(general, {UIID::SettingsButton, "Settings", "LeftMenu/Settings/TT_OpenSettingsTab", "Open the settings"});
+    AddCommand(general, {UIID::SettingsButton, "Settings", "LeftMenu/Settings/TT_OpenSettingsTab",
+                         "Open the settings"});
     const Place camera = AddGroup(threeD, "Camera", "Camera", IMenuGroupType::Configuration, false, in3D);
     AddFlightModeButtons(camera);
     const Place aspects = AddGroup(threeD, "Aspects", "Aspects", IMenuGroupType::Aspects, false, in3D);

@@ -73,6 +73,14 @@ core::GuiStateHandler* Store() {
     return core::GuiStateHandler::Instance();
 }
 
+// The user's change: into force, and into the user's configuration file.
+void Change(ConfigKey key, core::Value value) {
+    if (auto* store = Store()) {
+        store->Set(key, std::move(value));
+        settings::UserConfiguration::RecordGuiState(key, store->Get(key));
+    }
+}
+
 // Shows the key's value now and after every change.
 void Follow(ConfigKey key, core::OwnerToken owner, const std::function<void()>& show) {
     show();
@@ -100,11 +108,7 @@ QCheckBox* BoolRow(QFormLayout* form, QWidget* parent, TermAccessor term, Config
         const QSignalBlocker block(box);
         box->setChecked(core::GuiStateHandler::Is(key));
     });
-    QObject::connect(box, &QCheckBox::toggled, box, [key](bool on) {
-        if (auto* store = Store()) {
-            store->Set(key, on);
-        }
-    });
+    QObject::connect(box, &QCheckBox::toggled, box, [key](bool on) { Change(key, on); });
     return box;
 }
 
@@ -122,8 +126,8 @@ QSpinBox* IntRow(QFormLayout* form, QWidget* parent, TermAccessor term, ConfigKe
         }
     });
     QObject::connect(spin, &QSpinBox::editingFinished, spin, [spin, key] {
-        if (auto* store = Store()) {
-            store->Set(key, static_cast<Int>(spin->value()));
+        if (const auto* store = Store(); store != nullptr && store->GetValue<Int>(key) != spin->value()) {
+            Change(key, static_cast<Int>(spin->value()));
         }
     });
     return spin;
@@ -142,8 +146,9 @@ QDoubleSpinBox* FloatSpin(QWidget* parent, ConfigKey key, core::OwnerToken owner
         }
     });
     QObject::connect(spin, &QDoubleSpinBox::editingFinished, spin, [spin, key] {
-        if (auto* store = Store()) {
-            store->Set(key, static_cast<float>(spin->value()));
+        if (const auto* store = Store();
+            store != nullptr && static_cast<float>(spin->value()) != store->GetValue<float>(key)) {
+            Change(key, static_cast<float>(spin->value()));
         }
     });
     return spin;
@@ -344,7 +349,7 @@ void SettingsPanelController::Build() {
         const std::string text = highlight->text().trimmed().toStdString();
         auto* store = Store();
         if (store != nullptr && shared::ColorHelper::TryGetColorFromHex(text, color)) {
-            store->Set(ConfigKey::HighlightStyle, text);
+            Change(ConfigKey::HighlightStyle, text);
         } else if (store != nullptr) {
             highlight->setText(
                 QString::fromStdString(store->GetValue<std::string>(ConfigKey::HighlightStyle)));
@@ -368,6 +373,10 @@ void SettingsPanelController::Build() {
     });
     QObject::connect(units, &QComboBox::currentIndexChanged, units, [units](int) {
         core::UnitSystemConverter::SetUnit(static_cast<core::UnitType>(units->currentData().toInt()));
+        if (const auto* store = Store()) {
+            settings::UserConfiguration::RecordGuiState(ConfigKey::GlobalMeasureUnit,
+                                                        store->Get(ConfigKey::GlobalMeasureUnit));
+        }
     });
     layout->addWidget(view);
 
@@ -399,6 +408,7 @@ void SettingsPanelController::Build() {
     });
     QObject::connect(quality, &QComboBox::currentTextChanged, quality, [](const QString& level) {
         settings::SettingsTargets::Current().SetRenderQualityLevel(level.toStdString());
+        settings::UserConfiguration::Record(settings::SettingKeys::RenderQualityLevel, level.toStdString());
     });
     auto* factor = new QDoubleSpinBox(performance);
     factor->setObjectName("LodFrustumTrianglesFactor");
