@@ -269,9 +269,12 @@ core::Routine Setup::PreInitialization() {
         core::Logger().Log("Model loaded: " + _modelPath);
         StartRepositories();
 
+        // The configurations come into force before the loading screen follows the streaming.
+        while (!shell::settings::SettingsLoadOrderController::DefaultConfigLoaded()) {
+            co_yield nullptr;
+        }
         LoadingStep(kStreamingStep, core::Format(Texts::TXT_StreamingModel(), name));
-        while (!model::streaming::ModelStats::InitialLoadingDone ||
-               !shell::settings::SettingsLoadOrderController::DefaultConfigLoaded()) {
+        while (!model::streaming::ModelStats::InitialLoadingDone) {
             ShowStreamingProgress();
             co_yield nullptr;
         }

@@ -13,14 +13,17 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/logging/IDebugLogger.h"
+#include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/units/UnitSystemConverter.h"
@@ -457,6 +460,34 @@ void SettingsPanelController::Build() {
             core::Logger().LogWarning(error.what());
         }
     });
+    // The interface scale: 0 follows the device class; the slider forces a factor.
+    auto* scale = new QWidget(ui);
+    auto* scaleLayout = new QHBoxLayout(scale);
+    scaleLayout->setContentsMargins(0, 0, 0, 0);
+    auto* slider = new QSlider(Qt::Horizontal, scale);
+    slider->setObjectName("UIScale");
+    slider->setRange(5, 20);
+    auto* scaleInfo = new QLabel(scale);
+    scaleInfo->setObjectName("ScaleInfo");
+    auto* resetScale = new QPushButton(scale);
+    resetScale->setObjectName("ResetUIScale");
+    BindText(resetScale, &Panel::TXT_ResetUIScale);
+    scaleLayout->addWidget(slider, 1);
+    scaleLayout->addWidget(scaleInfo);
+    scaleLayout->addWidget(resetScale);
+    uiForm->addRow(Label(ui, &Panel::TXT_UIScale), scale);
+    const auto showScale = [slider, scaleInfo](float factor) {
+        const QSignalBlocker block(slider);
+        slider->setValue(static_cast<int>(std::lround(factor * 10.0F)));
+        scaleInfo->setText(QString::number(static_cast<double>(factor), 'g', 3));
+    };
+    Follow(ConfigKey::UIScale, owner, [showScale] {
+        const float forced = Store() != nullptr ? Store()->GetValue<float>(ConfigKey::UIScale) : 0.0F;
+        showScale(forced != 0.0F ? forced : core::DeviceSpecificSettingsController::GetUIScalingFactor());
+    });
+    QObject::connect(slider, &QSlider::valueChanged, slider,
+                     [](int value) { Change(ConfigKey::UIScale, static_cast<float>(value) / 10.0F); });
+    QObject::connect(resetScale, &QPushButton::clicked, resetScale, [] { Change(ConfigKey::UIScale, 0.0F); });
     auto* hidden = new QLineEdit(ui);
     hidden->setObjectName("HiddenMenuItems");
     const auto showHidden = [hidden] {
