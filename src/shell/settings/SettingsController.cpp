@@ -1,6 +1,7 @@
 #include "shell/settings/SettingsController.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "base/Ascii.h"
 #include "core/jobs/ExecutionController.h"
@@ -9,7 +10,11 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/camera/MainCameraController.h"
+#include "model/elements/ElementStorage.h"
+#include "model/elements/MasterElementStorage.h"
 #include "model/meshes/AspectController.h"
+#include "model/render/ColorControllers.h"
+#include "shared/colors/ColorHelper.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/settings/SettingsLoader.h"
 #include "shell/settings/SettingsTargets.h"
@@ -319,7 +324,7 @@ void SettingsController::ChangeView(const std::string& viewName, const std::func
     }
 }
 
-void SettingsController::ApplyView(const ViewPtr& view, bool /*replace*/) {
+void SettingsController::ApplyView(const ViewPtr& view, bool replace) {
     if (!view) {
         return;
     }
@@ -335,6 +340,39 @@ void SettingsController::ApplyView(const ViewPtr& view, bool /*replace*/) {
                     aspects->SetAspectState(aspect, on);
                 }
             }
+        }
+    }
+    if (view->ObjectProperties && view->ObjectProperties->is_object()) {
+        if (auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+            // The view's element states by identifier; keys that are no identifier are passed over.
+            std::unordered_map<core::Guid, const Json*> states;
+            for (const auto& [key, state] : view->ObjectProperties->items()) {
+                if (const auto guid = core::Guid::TryParse(key); guid && state.is_object()) {
+                    states.emplace(*guid, &state);
+                }
+            }
+            for (const auto& id : elements->AllThreeDElements()) {
+                if (replace) {
+                    elements->SetFilledColor(id, std::nullopt);
+                }
+                elements->SetEnabled(id, true);
+                const auto found = states.find(elements->GetUid(id));
+                if (found == states.end()) {
+                    continue;
+                }
+                const Json& state = *found->second;
+                if (const auto check = state.find("CheckState");
+                    check != state.end() && check->is_boolean()) {
+                    elements->SetEnabled(id, check->get<bool>());
+                }
+                math::types::Color32 color;
+                if (const auto fill = state.find("Color");
+                    fill != state.end() && fill->is_string() &&
+                    shared::ColorHelper::TryGetColorFromHex(fill->get<std::string>(), color)) {
+                    elements->SetFilledColor(id, color);
+                }
+            }
+            model::render::ColorController::UpdateAllObjectsColor();
         }
     }
     if (view->HighlightEnabled) {
@@ -376,6 +414,35 @@ void SettingsController::UpdateViewModel(IViewModel& view, const ViewModelAreaSe
                 }
             }
             view.ActiveAspects = all ? std::vector<std::string>() : enabled;
+        }
+    }
+    if (areas[ViewModelAreas::ColorsAndVisibility]) {
+        if (const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+            Json states = Json::object();
+            for (const auto& id : elements->AllThreeDElements()) {
+                const bool enabled = elements->GetEnabled(id);
+                // Only a colour given to the element counts, not the colour it has of its own.
+                std::optional<math::types::Color32> color;
+                if (id.Source == model::elements::ElementSource::ThreeD) {
+                    const auto filled =
+                        elements->GetThreeDElementStorage().GetElementProperties(id).GetExtendedFilledColor();
+                    if (filled.IsAnyPartOverridden) {
+                        color = filled.Color;
+                    }
+                }
+                if (enabled && !color) {
+                    continue;
+                }
+                Json state = Json::object();
+                if (!enabled) {
+                    state["CheckState"] = false;
+                }
+                if (color) {
+                    state["Color"] = shared::ColorHelper::GetHexFromColor(*color, true);
+                }
+                states[elements->GetUid(id).ToString()] = std::move(state);
+            }
+            view.ObjectProperties = std::move(states);
         }
     }
     if (areas[ViewModelAreas::Highlight]) {
