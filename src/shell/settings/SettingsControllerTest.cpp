@@ -22,6 +22,7 @@
 #include "platform/access/IMessageBoxService.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/MenuItemManager.h"
+#include "shell/settings/SettingsInstaller.h"
 #include "shell/settings/SettingsLoadOrderController.h"
 #include "shell/settings/SettingsTargets.h"
 #include "shell/settings/UserConfiguration.h"
@@ -237,6 +238,23 @@ TEST_F(SettingsControllerTest, ViewsAreNamedUniquelyIgnoringCaseAndAnIsolationPa
         saved = true;
     });
     ASSERT_TRUE(RunUntil([&] { return saved; }));
+}
+
+TEST_F(SettingsControllerTest, HiddenMenuItemsKeptInTheStoredSettingsMoveToTheUsersConfigurationOnce) {
+    platform::StoredSettings::Current().SetString(MenuItemManager::SettingKey, "Fit, Centre");
+    platform::StoredSettings::Current().Save();
+    engine::SceneObject* parent = engine::SceneObject::Create("Setup");
+    SettingsInstallation installation = InstallSettings(parent);
+    const auto text = UserConfiguration::ReadText();
+    ASSERT_TRUE(text.has_value());
+    const auto config = GlobalConfigModel::FromJson(*text);
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->Settings->HiddenMenuItems(), (std::vector<std::string>{"Fit", "Centre"}));
+    EXPECT_FALSE(platform::StoredSettings::Current().HasKey(MenuItemManager::SettingKey));
+    // The start-up then brings it into force with the user's configuration.
+    ASSERT_TRUE(RunUntil([] { return SettingsLoadOrderController::DefaultConfigLoaded(); }));
+    EXPECT_EQ(menu->Config(), (std::vector<std::string>{"Fit", "Centre"}));
+    installation.Uninstall();
 }
 
 }  // namespace

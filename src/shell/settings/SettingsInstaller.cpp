@@ -26,8 +26,7 @@ void MoveStoredHiddenMenuItems() {
         const auto text = UserConfiguration::ReadText();
         const auto config = text ? GlobalConfigModel::FromJson(*text) : nullptr;
         if (!config || !config->Settings->Has(SettingKeys::HiddenMenuItems)) {
-            UserConfiguration::Record(SettingKeys::HiddenMenuItems,
-                                      Json(MenuItemManager::SplitSetting(*setting)));
+            UserConfiguration::Record(SettingKeys::HiddenMenuItems, Json(HiddenMenuItemsFromText(*setting)));
         }
         stored.DeleteKey(MenuItemManager::SettingKey);
         stored.Save();

@@ -1,6 +1,7 @@
 #include "shell/settings/SettingsTargets.h"
 
 #include "core/services/InstanceLocator.h"
+#include "core/text/Utf8.h"
 #include "model/meshes/LoadOrderController.h"
 #include "model/render/MeshController.h"
 #include "model/render/QualityController.h"
@@ -8,6 +9,14 @@
 #include "shell/localization/TranslationManager.h"
 
 namespace qzr::shell::settings {
+
+std::vector<std::string> HiddenMenuItemsFromText(std::string_view text) {
+    std::vector<std::string> items;
+    for (const std::string& item : MenuItemManager::SplitSetting(text)) {
+        items.push_back(core::Utf8::Trim(item));
+    }
+    return items;
+}
 
 SettingsTargets& SettingsTargets::Current() {
     static SettingsTargets targets;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,9 @@
 #include "core/jobs/Routine.h"
 
 namespace qzr::shell::settings {
+
+// The hidden menu items of a text as the user types them: names or numbers separated by commas.
+std::vector<std::string> HiddenMenuItemsFromText(std::string_view text);
 
 class SettingsTargets {
 public:

@@ -509,7 +509,7 @@ void SettingsPanelController::Build() {
     }
     uiForm->addRow(Label(ui, &Own::TXT_HiddenMenuItems), hidden);
     QObject::connect(hidden, &QLineEdit::editingFinished, hidden, [hidden] {
-        const auto items = MenuItemManager::SplitSetting(hidden->text().toStdString());
+        const auto items = settings::HiddenMenuItemsFromText(hidden->text().toStdString());
         if (items == settings::SettingsTargets::Current().HiddenMenuItems()) {
             return;
         }
