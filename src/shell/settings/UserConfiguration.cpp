@@ -67,7 +67,11 @@ void UserConfiguration::Record(SettingKeys key, Json value) {
         ConfigAreaSettings areas;
         areas.Set(ConfigAreas::User, true);
         areas.Set(ConfigAreas::Common, true);
-        std::filesystem::create_directories(file.parent_path());
+        // A folder made here is the owner's alone, as the stored settings keep theirs.
+        if (std::filesystem::create_directories(file.parent_path())) {
+            std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace);
+        }
         const auto temporary = file.string() + ".tmp";
         {
             std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
