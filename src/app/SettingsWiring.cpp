@@ -5,6 +5,8 @@
 #include "attributes/AttributeInstaller.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "core/services/InstanceLocator.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/controller/ViewLoadManager.h"
 #include "shell/settings/SettingsLoadOrderController.h"
 #include "shell/settings/SettingsTargets.h"
 #include "trees/SaveLoadManager.h"
@@ -40,6 +42,11 @@ void InstallSettingsHooks(attributes::AttributeInstallation& attributes) {
         const auto manager = keys.lock();
         return manager ? (*manager)[static_cast<AttributeSource>(source)].PriorityAttributeKeys()
                        : std::vector<std::string>();
+    };
+    shell::settings::SettingsLoadOrderController::OpenStartupDrawing = [](const std::string& drawing) {
+        if (pid::SorviPidController* sheets = pid::SorviPidController::Instance()) {
+            sheets->ViewLoadManager()->OpenPid(drawing, {});
+        }
     };
     // A package on this device brings its default files as a project file; they load below the root of
     // the user object tree.

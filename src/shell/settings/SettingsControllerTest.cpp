@@ -257,5 +257,20 @@ TEST_F(SettingsControllerTest, HiddenMenuItemsKeptInTheStoredSettingsMoveToTheUs
     installation.Uninstall();
 }
 
+TEST_F(SettingsControllerTest, AConfigurationsStartupDrawingOpens) {
+    Controller();
+    auto* order = object->AddComponent<SettingsLoadOrderController>();
+    std::string opened;
+    SettingsLoadOrderController::OpenStartupDrawing = [&opened](const std::string& drawing) {
+        opened = drawing;
+    };
+    bool done = false;
+    order->ProcessConfig(R"({"ConfigVersion": 4, "StartupDrawing": "PID-001"})",
+                         SettingsController::ConfigSource::DefaultConfig, [&] { done = true; });
+    ASSERT_TRUE(RunUntil([&] { return done; }));
+    EXPECT_EQ(opened, "PID-001");
+    SettingsLoadOrderController::OpenStartupDrawing = {};
+}
+
 }  // namespace
 }  // namespace qzr::shell::settings

@@ -60,6 +60,7 @@ void SettingsInstallation::Uninstall() {
     targets.GetPriorityAttributes = {};
     SettingsLoadOrderController::LoadActiveAttributes = {};
     SettingsLoadOrderController::LoadDefaultFiles = {};
+    SettingsLoadOrderController::OpenStartupDrawing = {};
 }
 
 }  // namespace qzr::shell::settings

@@ -238,6 +238,9 @@ void SettingsLoadOrderController::Apply(std::shared_ptr<GlobalConfigModel> confi
     try {
         _controller->LoadSettings(config, false, AllConfigAreas(), source,
                                   [finishedCallback](std::exception_ptr) { finishedCallback(); });
+        if (config->StartupDrawing && OpenStartupDrawing) {
+            OpenStartupDrawing(*config->StartupDrawing);
+        }
     } catch (const std::exception& error) {
         core::Logger().LogError(std::string("Can't load Default Config: ") + error.what());
         finishedCallback();

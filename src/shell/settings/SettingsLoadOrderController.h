@@ -28,6 +28,8 @@ public:
     // The package's default files into the user object tree; the callback gets the outcome.
     static inline std::function<void(const std::string& path, std::function<void(bool)> done)>
         LoadDefaultFiles;
+    // Opens the P&ID sheet a configuration names to open at start-up (the P&ID viewer's).
+    static inline std::function<void(const std::string& drawing)> OpenStartupDrawing;
 
     static inline bool ActiveAttributesRequested = false;
     static inline bool ActiveAttributesLoaded = false;
