@@ -8,6 +8,8 @@
 #include "model/render/ColorControllers.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "shell/MenuCommands.h"
+#include "shell/settings/SettingsController.h"
+#include "shell/settings/SettingsLoadOrderController.h"
 
 namespace qzr::app {
 
@@ -25,6 +27,10 @@ void ResetController::Reset() {
         }
         model::render::ColorController::UpdateAllObjectsColor();
     }
+    if (auto* settings = shell::settings::SettingsController::Instance()) {
+        settings->ResetViews();
+    }
+    shell::settings::SettingsLoadOrderController::Reset();
     if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
         state->Set(core::ConfigKey::FlightMode, "orbit");
     }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/SettingsWiring.h"
 #include "app/StartCamera.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -22,6 +23,7 @@
 #include "shell/ILoadingScreen.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/settings/SettingsLoadOrderController.h"
 
 namespace qzr::app {
 
@@ -118,6 +120,7 @@ void Setup::OnDestroy() {
     _interaction.Uninstall();
     _trees.Uninstall();
     _pid.Uninstall();
+    _settings.Uninstall();
     if (_status) {
         _status->Dispose();
         _status.reset();
@@ -255,11 +258,21 @@ core::Routine Setup::PreInitialization() {
             core::Logger().LogError("The attributes of the model '" + _modelPath +
                                     "' cannot be read: " + error.what());
         }
-        co_yield LoadActiveAttributes();
+        // The settings load order: the active attributes, the package's, the launcher's and the user's
+        // configurations and the package's default files, one after the other.
+        InstallSettingsHooks(_attributes);
+        shell::settings::SettingsLoadOrderController::LoadActiveAttributes = [this] {
+            return LoadActiveAttributes();
+        };
+        _settings = shell::settings::InstallSettings(&sceneObject());
         _state = LoadState::Loaded;
         core::Logger().Log("Model loaded: " + _modelPath);
         StartRepositories();
 
+        // The configurations come into force before the loading screen follows the streaming.
+        while (!shell::settings::SettingsLoadOrderController::DefaultConfigLoaded()) {
+            co_yield nullptr;
+        }
         LoadingStep(kStreamingStep, core::Format(Texts::TXT_StreamingModel(), name));
         while (!model::streaming::ModelStats::InitialLoadingDone) {
             ShowStreamingProgress();

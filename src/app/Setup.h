@@ -21,6 +21,7 @@
 #include "model/ModelInstaller.h"
 #include "pid/PidInstaller.h"
 #include "platform/PlatformInstaller.h"
+#include "shell/settings/SettingsInstaller.h"
 #include "trees/TreesInstaller.h"
 #include "trees/hierarchy/HierarchyInstaller.h"
 
@@ -85,6 +86,7 @@ private:
     interaction::InteractionInstallation _interaction;
     trees::TreesInstallation _trees;
     pid::PidInstallation _pid;
+    shell::settings::SettingsInstallation _settings;
     core::RoutineHandle _loading;
     core::RoutineHandle _reporting;
     std::shared_ptr<shell::StatusMessage> _status;

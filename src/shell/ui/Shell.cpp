@@ -19,7 +19,6 @@
 #include "engine/ui/ScreenCanvas.h"
 #include "interaction/camera/IVrController.h"
 #include "platform/access/IStatusBar.h"
-#include "platform/settings/StoredSettings.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/MenuItemManager.h"
 #include "shell/ModeSetter.h"
@@ -32,6 +31,7 @@
 #include "shell/ui/LoadingScreen.h"
 #include "shell/ui/MainMenu.h"
 #include "shell/ui/MessageBoxManager.h"
+#include "shell/ui/SettingsPanel.h"
 #include "shell/ui/ShellTemplates.h"
 #include "shell/ui/StatusbarController.h"
 #include "shell/ui/TabButtonController.h"
@@ -115,21 +115,13 @@ void RegisterServices() {
     RegisterService<MessageBoxManager>();
     RegisterService<TooltipManager>();
     RegisterService<ContextMenuManager>();
-    // The hidden menu items: the user's setting first; a loaded configuration and the VR display set
-    // them later.
+    // The hidden menu items: the loaded configurations and the VR display set them.
     if (auto* kept = core::InstanceLocator::Resolve<MenuItemManager>()) {
         // Kept from an earlier window of this run: the menus of this one wait for it to be announced.
         core::InitializationObserver::Notify(kept);
     } else {
+        // The hidden items come from the configurations the settings load order brings into force.
         auto manager = std::make_shared<MenuItemManager>();
-        try {
-            if (const auto setting =
-                    platform::StoredSettings::Current().GetString(MenuItemManager::SettingKey)) {
-                manager->SetConfig(MenuItemManager::SplitSetting(*setting));
-            }
-        } catch (const std::exception& error) {
-            core::Logger().LogWarning(std::string("The hidden menu items cannot be read: ") + error.what());
-        }
         core::InstanceLocator::RegisterInstance<MenuItemManager>(manager, true);
         core::InstanceLocator::MarkLongLived<MenuItemManager>();
         // While the VR display is on the whole menu is hidden; the list before comes back afterwards.
@@ -228,6 +220,8 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     shell->AddComponent<FontSwitcher>();
     // The one view mode, from the features' mode messages; the menus follow it.
     shell->AddComponent<ModeSetter>();
+    // The settings panel, a tab over the 3D view.
+    shell->AddComponent<SettingsPanelController>(view->screenCanvas());
     // The dialogs and panels on the screen canvas follow the device's and the user's scale. Scaled at
     // once: hiding the canvas for a frame would hide the loading screen that opens with the window.
     shell->AddComponent<CanvasRescaler>(new CanvasScaler(view->screenCanvas()))->ShowDelayed = false;

@@ -1,0 +1,68 @@
+// Named views over the model's elements: a view records which elements are hidden and coloured and puts
+// them back when applied; the reset of the view resets the views and starts the configurations again.
+
+#include <gtest/gtest.h>
+
+#include "app/ResetController.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "pid/repositories/RepositoryTestSupport.h"
+#include "shell/settings/SettingsController.h"
+#include "shell/settings/SettingsLoadOrderController.h"
+
+namespace qzr::app {
+namespace {
+
+using shell::settings::SettingsController;
+using shell::settings::SettingsLoadOrderController;
+using shell::settings::ViewModelAreas;
+using shell::settings::ViewModelAreaSettings;
+
+TEST(SettingsViewsTest, AViewPutsBackHiddenAndColouredElementsAndTheResetStartsTheConfigurationsAgain) {
+    core::GuiStateHandler state;
+    engine::Scene scene;
+    auto master =
+        pid::testsupport::MakeMaster({core::Guid::NewGuid(), core::Guid::NewGuid(), core::Guid::NewGuid()});
+    core::InstanceLocator::RegisterInstance(master, false);
+    std::vector<model::elements::ElementIdentifier> ids;
+    for (const auto& id : master->AllThreeDElements()) {
+        ids.push_back(id);
+    }
+    ASSERT_EQ(ids.size(), 3U);
+    auto* controller = engine::SceneObject::Create("Settings")->AddComponent<SettingsController>();
+    const auto ownColour = master->GetFilledColor(ids[2]);
+    const math::types::Color32 red(255, 0, 0, 255);
+    master->SetEnabled(ids[0], false);
+    master->SetFilledColor(ids[1], red);
+    ViewModelAreaSettings colours;
+    colours.Set(ViewModelAreas::ColorsAndVisibility, true);
+    controller->CreateView(colours, "Red pump", {});
+    ASSERT_EQ(controller->GetViewList().size(), 1U);
+    ASSERT_TRUE(controller->GetViewList()[0]->ObjectProperties.has_value());
+    EXPECT_EQ(controller->GetViewList()[0]->ObjectProperties->size(), 2U);
+
+    master->SetEnabled(ids[0], true);
+    master->SetFilledColor(ids[1], std::nullopt);
+    master->SetFilledColor(ids[2], math::types::Color32(0, 0, 255, 255));
+    controller->ChangeView("RED PUMP");
+    EXPECT_FALSE(master->GetEnabled(ids[0]));
+    EXPECT_EQ(master->GetFilledColor(ids[1]), red);
+    EXPECT_EQ(master->GetFilledColor(ids[2]), ownColour)
+        << "a changed view starts from the elements' own colours";
+    EXPECT_EQ(controller->GetActiveViewName(), "Red pump");
+
+    SettingsLoadOrderController::ModelDefaultConfigLoaded = true;
+    SettingsLoadOrderController::LauncherPathDefaultConfigLoaded = true;
+    SettingsLoadOrderController::ModelDefaultFilesLoaded = true;
+    ResetController::Reset();
+    EXPECT_TRUE(controller->GetViewList().empty());
+    EXPECT_FALSE(SettingsLoadOrderController::DefaultConfigLoaded());
+    EXPECT_TRUE(SettingsLoadOrderController::ModelDefaultFilesLoaded) << "the default files load once";
+    SettingsLoadOrderController::ResetAll();
+    core::InstanceLocator::ClearAll();
+}
+
+}  // namespace
+}  // namespace qzr::app

@@ -1,0 +1,67 @@
+#include "app/SettingsWiring.h"
+
+#include <filesystem>
+
+#include "attributes/AttributeInstaller.h"
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "core/services/InstanceLocator.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/controller/ViewLoadManager.h"
+#include "shell/settings/SettingsLoadOrderController.h"
+#include "shell/settings/SettingsTargets.h"
+#include "trees/SaveLoadManager.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::app {
+
+void InstallSettingsHooks(attributes::AttributeInstallation& attributes) {
+    using model::AttributeSource;
+    shell::settings::SettingsTargets& targets = shell::settings::SettingsTargets::Current();
+    const std::weak_ptr<attributes::AttributeKeyManager> keys = attributes.Keys;
+    targets.SetTreeConfig = [keys](const std::vector<std::string>& names) {
+        if (const auto manager = keys.lock()) {
+            auto& repository = (*manager)[AttributeSource::Default];
+            repository.SetAttributeKeys(repository.ExcludeInvalidActiveAttributes(names));
+        }
+    };
+    targets.GetTreeConfig = [keys]() -> std::vector<std::string> {
+        const auto manager = keys.lock();
+        if (!manager) {
+            return {};
+        }
+        const auto active = (*manager)[AttributeSource::Default].ActiveAttributeKeys();
+        return active ? *active : std::vector<std::string>();
+    };
+    targets.ResetTreeConfig = [&attributes] { return attributes::LoadDefaultTreeLevels(attributes); };
+    targets.SetPriorityAttributes = [keys](std::int32_t source, const std::vector<std::string>& names) {
+        if (const auto manager = keys.lock()) {
+            (*manager)[static_cast<AttributeSource>(source)].SetPriorityAttributes(names);
+        }
+    };
+    targets.GetPriorityAttributes = [keys](std::int32_t source) -> std::vector<std::string> {
+        const auto manager = keys.lock();
+        return manager ? (*manager)[static_cast<AttributeSource>(source)].PriorityAttributeKeys()
+                       : std::vector<std::string>();
+    };
+    shell::settings::SettingsLoadOrderController::OpenStartupDrawing = [](const std::string& drawing) {
+        if (pid::SorviPidController* sheets = pid::SorviPidController::Instance()) {
+            sheets->ViewLoadManager()->OpenPid(drawing, {});
+        }
+    };
+    // A package on this device brings its default files as a project file; they load below the root of
+    // the user object tree.
+    shell::settings::SettingsLoadOrderController::LoadDefaultFiles = [](const std::string& path,
+                                                                        std::function<void(bool)> done) {
+        auto* files = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+        auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+        std::error_code error;
+        if (files == nullptr || tree == nullptr || path.find("://") != std::string::npos ||
+            !std::filesystem::exists(path, error)) {
+            done(false);
+            return;
+        }
+        files->Load(path, tree->DocumentRoot(), done);
+    };
+}
+
+}  // namespace qzr::app

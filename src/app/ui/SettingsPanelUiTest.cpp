@@ -1,0 +1,197 @@
+// The settings as a user meets them in the window, on the sample plant: the package's default
+// configuration and then the user's own come into force at start-up; the settings tab, opened from the
+// menu, changes settings that the program follows at once and the user's configuration file keeps;
+// configurations export and import through the area dialog.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/SetupTestSupport.h"
+#include "app/ui/WindowTestSupport.h"
+#include "core/state/GuiStateHandler.h"
+#include "model/meshes/LoadOrderController.h"
+#include "model/render/MeshController.h"
+#include "platform/settings/StoredSettings.h"
+#include "shell/settings/ConfigModel.h"
+#include "shell/settings/SettingsLoadOrderController.h"
+#include "shell/settings/UserConfiguration.h"
+#include "shell/ui/SettingsPanel.h"
+
+namespace qzr::app {
+namespace {
+
+namespace fs = std::filesystem;
+using shell::settings::GlobalConfigModel;
+using shell::settings::SettingKeys;
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class SettingsPanelUiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        home = fs::temp_directory_path() / ("qzr-settings-home-" + std::to_string(::getpid()));
+        fs::remove_all(home);
+        fs::create_directories(home);
+        platform::StoredSettings::SetCurrent(
+            std::make_shared<platform::StoredSettings>(home / "settings.json"));
+        // The user chose a factor before; the package's default configuration names another.
+        WriteFile(home / shell::settings::UserConfiguration::FileName,
+                  R"({"ConfigVersion": 4, "CommonSettings": [{"LodFrustumTrianglesFactor": 0.75}]})");
+        run = new test::SampleWindowRun("qzr-settings-ui");
+        WriteFile(run->Root / "defaultConfig.qzr", R"({"ConfigVersion": 4,
+            "CommonSettings": [{"LodFrustumTrianglesFactor": 0.25, "HiddenMenuItems": ["CreateLink"]}],
+            "UserSettings": [{"ShowEmptyAttributes": true}]})");
+        run->WaitUntilLoaded();
+        ASSERT_TRUE(run->RunUntil(
+            [] { return shell::settings::SettingsLoadOrderController::DefaultConfigLoaded(); }));
+        run->Frames(3);
+    }
+    static void TearDownTestSuite() {
+        delete run;
+        run = nullptr;
+        shell::SettingsPanelController::ChooseFile = {};
+        platform::StoredSettings::SetCurrent(nullptr);
+        fs::remove_all(home);
+    }
+
+    template <typename W = QAbstractButton>
+    static W* Find(const char* name) {
+        return run->Window().findChild<W*>(name);
+    }
+    static bool Shown(const char* name) {
+        const QWidget* widget = Find<QWidget>(name);
+        return widget != nullptr && widget->isVisible();
+    }
+    static void Click(const char* name) {
+        QAbstractButton* button = Find(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        run->Frames(3);
+    }
+    static double LoadOrderFactor() {
+        const auto calculator = model::render::MeshController::ActiveMeshLoadOrderCalculator();
+        const auto* order = dynamic_cast<const model::meshes::LoadOrderController*>(calculator.get());
+        return order != nullptr ? order->LodFrustumTrianglesFactor() : -1.0;
+    }
+    static std::shared_ptr<GlobalConfigModel> UserFile() {
+        return GlobalConfigModel::FromJson(ReadFile(home / shell::settings::UserConfiguration::FileName));
+    }
+    static void OpenPanel() {
+        if (!Shown("SettingsPanel")) {
+            Click("SettingsButton");
+        }
+        ASSERT_TRUE(Shown("SettingsPanel"));
+    }
+
+    static inline test::SampleWindowRun* run = nullptr;
+    static inline fs::path home;
+};
+
+TEST_F(SettingsPanelUiTest, ThePackagesConfigurationAndThenTheUsersComeIntoForceAtStartUp) {
+    // The user's value wins over the package's; what only the package sets is in force too.
+    EXPECT_DOUBLE_EQ(LoadOrderFactor(), 0.75);
+    EXPECT_TRUE(core::GuiStateHandler::Is(core::ConfigKey::ShowEmptyAttributes));
+    EXPECT_FALSE(Shown("CreateLink"));
+    EXPECT_TRUE(Shown("Fit"));
+}
+
+TEST_F(SettingsPanelUiTest, ASettingChangedInThePanelActsAtOnceAndIsKept) {
+    OpenPanel();
+    auto* hidden = Find<QLineEdit>("HiddenMenuItems");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->text(), "CreateLink");
+    hidden->selectAll();
+    QTest::keyClicks(hidden, "Fit");
+    QTest::keyClick(hidden, Qt::Key_Return);
+    run->Frames(2);
+    EXPECT_FALSE(Find<QWidget>("Fit")->isVisibleTo(&run->Window()));
+
+    auto* factor = Find<QDoubleSpinBox>("LodFrustumTrianglesFactor");
+    ASSERT_NE(factor, nullptr);
+    factor->selectAll();
+    QTest::keyClicks(factor, "0.4");
+    QTest::keyClick(factor, Qt::Key_Return);
+    run->Frames(2);
+    EXPECT_DOUBLE_EQ(LoadOrderFactor(), 0.4);
+
+    auto* empty = Find<QCheckBox>("ShowEmptyAttributes");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isChecked());
+    QTest::mouseClick(empty, Qt::LeftButton, {}, QPoint(4, empty->height() / 2));
+    run->Frames(2);
+    EXPECT_FALSE(core::GuiStateHandler::Is(core::ConfigKey::ShowEmptyAttributes));
+
+    const auto kept = UserFile();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Settings->HiddenMenuItems(), std::vector<std::string>{"Fit"});
+    EXPECT_EQ(kept->Settings->LodFrustumTrianglesFactor(), 0.4);
+    EXPECT_EQ(kept->Settings->GetData(SettingKeys::ShowEmptyAttributes), shell::settings::Json(false));
+
+    // Back to what the other tests expect.
+    hidden->selectAll();
+    QTest::keyClick(hidden, Qt::Key_Delete);
+    QTest::keyClick(hidden, Qt::Key_Return);
+    run->Frames(2);
+    EXPECT_TRUE(Shown("Fit"));
+}
+
+TEST_F(SettingsPanelUiTest, ConfigurationsExportAndImportThroughTheAreaDialog) {
+    OpenPanel();
+    const fs::path exported = home / "exported.qzr";
+    shell::SettingsPanelController::ChooseFile = [&exported](QWidget*, bool) { return exported.string(); };
+    Click("ExportConfiguration");
+    auto* dialog = Find<QWidget>("ConfigAreaSelection");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->findChild<QCheckBox*>("AreaUser"), nullptr);
+    EXPECT_TRUE(dialog->findChild<QCheckBox*>("AreaUser")->isChecked());
+    EXPECT_FALSE(dialog->findChild<QCheckBox*>("AreaCommon")->isChecked());
+    QTest::mouseClick(dialog->findChild<QAbstractButton*>("ButtonContinue"), Qt::LeftButton);
+    ASSERT_TRUE(run->RunUntil([&] { return fs::exists(exported); }));
+    const auto written = shell::settings::Json::parse(ReadFile(exported));
+    EXPECT_TRUE(written.contains("UserSettings"));
+    EXPECT_FALSE(written.contains("CommonSettings"));
+    EXPECT_FALSE(written.contains("CurrentViewSettings"));
+    EXPECT_EQ(written["UserSettings"][0]["FlightMode"], "orbit");
+
+    const fs::path imported = home / "imported.qzr";
+    WriteFile(imported, R"({"ConfigVersion": 4, "UserSettings": [{"PreviewAttributesLimit": 9}],
+                           "CommonSettings": [{"FarClipPlane": 1234}]})");
+    shell::SettingsPanelController::ChooseFile = [&imported](QWidget*, bool) { return imported.string(); };
+    Click("ImportConfiguration");
+    dialog = Find<QWidget>("ConfigAreaSelection");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->findChild<QCheckBox*>("AreaViews")->isEnabled());
+    EXPECT_TRUE(dialog->findChild<QCheckBox*>("AreaCommon")->isEnabled());
+    EXPECT_FALSE(dialog->findChild<QCheckBox*>("AreaCommon")->isChecked());
+    QTest::mouseClick(dialog->findChild<QAbstractButton*>("ButtonContinue"), Qt::LeftButton);
+    ASSERT_TRUE(run->RunUntil([] {
+        return core::GuiStateHandler::Instance()->GetValue<std::int32_t>(
+                   core::ConfigKey::PreviewAttributesLimit) == 9;
+    }));
+    // The common settings were not chosen.
+    EXPECT_NE(core::GuiStateHandler::Instance()->GetValue<float>(core::ConfigKey::FarClipPlane), 1234.0F);
+}
+
+}  // namespace
+}  // namespace qzr::app

@@ -1,0 +1,276 @@
+// Configurations coming into force through the settings controller and the start-up load order, frame
+// by frame: merge and replace, the order of the package's, the launcher's and the user's files, the
+// question before a package's configuration moves logins or pictures to other servers, and the reset.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/Application.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "platform/access/IMessageBoxService.h"
+#include "platform/settings/StoredSettings.h"
+#include "shell/MenuItemManager.h"
+#include "shell/settings/SettingsInstaller.h"
+#include "shell/settings/SettingsLoadOrderController.h"
+#include "shell/settings/SettingsTargets.h"
+#include "shell/settings/UserConfiguration.h"
+#include "testing/core/TestClock.h"
+
+namespace qzr::shell::settings {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AnsweringMessageBoxes final : public platform::IMessageBoxService {
+public:
+    void ShowYesNo(const std::string& text, const std::string&, platform::MessageBoxResult,
+                   platform::MessageBoxResult,
+                   std::function<void(platform::MessageBoxResult)> onClosed) override {
+        Asked.push_back(text);
+        onClosed(Answer);
+    }
+    void ShowError(const std::string&) override {}
+    platform::MessageBoxResult Answer = platform::MessageBoxResult::No;
+    std::vector<std::string> Asked;
+};
+
+void Write(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+class SettingsControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "launcher");
+        platform::StoredSettings::SetCurrent(
+            std::make_shared<platform::StoredSettings>(dir / "settings.json"));
+        core::InstanceLocator::RegisterInstance(menu, false);
+        core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
+        SettingsTargets::Current().Clear();
+        SettingsLoadOrderController::ResetAll();
+        core::Globals::BaseDirectory.reset();
+    }
+    void TearDown() override {
+        core::InstanceLocator::ClearAll();
+        platform::StoredSettings::SetCurrent(nullptr);
+        core::Globals::BaseDirectory.reset();
+        SettingsTargets::Current().Clear();
+        fs::remove_all(dir);
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.Advance(0.1);
+            engine::Application::Frame();
+        }
+    }
+    bool RunUntil(const std::function<bool()>& condition) {
+        for (int i = 0; i < 500 && !condition(); ++i) {
+            Frames(1);
+            usleep(1000);
+        }
+        return condition();
+    }
+    SettingsController* Controller() {
+        if (object == nullptr) {
+            object = engine::SceneObject::Create("Settings");
+            controller = object->AddComponent<SettingsController>();
+        }
+        return controller;
+    }
+    void Load(const std::string& text, bool replace, ConfigAreaSettings areas) {
+        bool done = false;
+        Controller()->LoadSettings(GlobalConfigModel::FromJson(text), replace, areas,
+                                   SettingsController::ConfigSource::ManualLoad,
+                                   [&](std::exception_ptr) { done = true; });
+        ASSERT_TRUE(RunUntil([&] { return done; }));
+    }
+    float Far() const { return store.GetValue<float>(core::ConfigKey::FarClipPlane); }
+
+    fs::path dir = fs::temp_directory_path() / ("qzr-settings-" + std::to_string(::getpid()));
+    qzr::testing::TestClock clock;
+    core::ExecutionController executor;
+    core::GuiStateHandler store;
+    engine::Scene scene;
+    std::shared_ptr<MenuItemManager> menu = std::make_shared<MenuItemManager>();
+    std::shared_ptr<AnsweringMessageBoxes> boxes = std::make_shared<AnsweringMessageBoxes>();
+    engine::SceneObject* object = nullptr;
+    SettingsController* controller = nullptr;
+};
+
+TEST_F(SettingsControllerTest, MergeKeepsWhatTheFileDoesNotNameAndReplaceResetsTheArea) {
+    Load(R"({"ConfigVersion": 4, "CommonSettings": [{"FarClipPlane": 500, "HiddenMenuItems": ["Fit"],
+             "LodAlwaysLoadHighest": true}], "UserSettings": [{"FlightMode": "walk"}]})",
+         false, AllConfigAreas());
+    EXPECT_EQ(Far(), 500.0F);
+    EXPECT_EQ(menu->Config(), std::vector<std::string>{"Fit"});
+    EXPECT_TRUE(SettingsTargets::Current().LodAlwaysLoadHighest());
+
+    // Merged: the near plane comes, the far plane stays, and the merged model is the one in force.
+    Load(R"({"ConfigVersion": 4, "CommonSettings": [{"NearClipPlane": 2}]})", false, AllConfigAreas());
+    EXPECT_EQ(Far(), 500.0F);
+    EXPECT_EQ(store.GetValue<float>(core::ConfigKey::NearClipPlane), 2.0F);
+    EXPECT_EQ(Controller()->CurrentConfig()->Settings->GetData(SettingKeys::FarClipPlane), Json(500));
+
+    // Only the user area chosen: the file's common settings have no effect.
+    ConfigAreaSettings user;
+    user.Set(ConfigAreas::User, true);
+    Load(
+        R"({"ConfigVersion": 4, "CommonSettings": [{"FarClipPlane": 9}], "UserSettings": [{"FlightMode": "fly"}]})",
+        false, user);
+    EXPECT_EQ(Far(), 500.0F);
+    EXPECT_EQ(store.GetValue<std::string>(core::ConfigKey::FlightMode), "fly");
+
+    // Replacing the common area first returns it to the defaults.
+    ConfigAreaSettings common;
+    common.Set(ConfigAreas::Common, true);
+    Load(R"({"ConfigVersion": 4, "CommonSettings": [{"LodTrianglesLimit": 5000}]})", true, common);
+    EXPECT_EQ(Far(), 10000.0F);
+    EXPECT_TRUE(menu->Config().empty());
+    EXPECT_FALSE(SettingsTargets::Current().LodAlwaysLoadHighest());
+    EXPECT_EQ(store.GetValue<std::int64_t>(core::ConfigKey::LodTrianglesLimit), 5000);
+    EXPECT_EQ(store.GetValue<std::string>(core::ConfigKey::FlightMode), "fly");
+}
+
+TEST_F(SettingsControllerTest, TheLoadOrderAppliesThePackageTheLauncherAndTheUserInThatOrder) {
+    Write(dir / "defaultConfig.qzr", R"({"ConfigVersion": 4, "CommonSettings": [{"FarClipPlane": 100,
+          "NearClipPlane": 3, "LodFrustumTrianglesFactor": 0.25}]})");
+    Write(
+        dir / "launcher" / "defaultConfig.qzr",
+        R"({"ConfigVersion": 4, "CommonSettings": [{"FarClipPlane": 200, "LodFrustumTrianglesFactor": 0.3}]})");
+    Write(dir / UserConfiguration::FileName,
+          R"({"ConfigVersion": 4, "CommonSettings": [{"LodFrustumTrianglesFactor": 0.75}]})");
+    core::Globals::BaseDirectory = "  " + (dir / "launcher").string() + " ";
+    bool activeAttributes = false;
+    SettingsLoadOrderController::LoadActiveAttributes = [&activeAttributes]() -> core::Routine {
+        activeAttributes = true;
+        co_return;
+    };
+    Controller();
+    auto* order = object->AddComponent<SettingsLoadOrderController>();
+    core::InstanceLocator::RegisterInstance(
+        std::make_shared<model::ModelFilePathProvider>(dir.string() + "/"), false);
+    const bool loaded = RunUntil([] { return SettingsLoadOrderController::DefaultConfigLoaded(); });
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(activeAttributes);
+    EXPECT_EQ(Far(), 200.0F);
+    EXPECT_EQ(store.GetValue<float>(core::ConfigKey::NearClipPlane), 3.0F);
+    EXPECT_DOUBLE_EQ(SettingsTargets::Current().LodFrustumTrianglesFactor(), 0.75);
+
+    // The reset of the view brings the configurations into force again.
+    store.Set(core::ConfigKey::FarClipPlane, 1.0F);
+    SettingsLoadOrderController::Reset();
+    EXPECT_FALSE(SettingsLoadOrderController::DefaultConfigLoaded());
+    const bool again = RunUntil([] { return SettingsLoadOrderController::DefaultConfigLoaded(); });
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Far(), 200.0F);
+    (void)order;
+    SettingsLoadOrderController::LoadActiveAttributes = {};
+}
+
+TEST_F(SettingsControllerTest, APackageConfigurationMovesServersOnlyWhenTheUserAgrees) {
+    Controller();
+    auto* order = object->AddComponent<SettingsLoadOrderController>();
+    const std::string text =
+        R"({"ConfigVersion": 4, "CommonSettings": [{"TavAuthority": "https://login.elsewhere/",
+        "TavConnection": "https://tickets.elsewhere//", "FarClipPlane": 321}]})";
+    bool done = false;
+    order->ProcessConfig(
+        text, SettingsController::ConfigSource::DefaultConfig, [&] { done = true; }, true);
+    ASSERT_TRUE(RunUntil([&] { return done; }));
+    ASSERT_EQ(boxes->Asked.size(), 1U);
+    EXPECT_NE(boxes->Asked[0].find("https://login.elsewhere/"), std::string::npos);
+    EXPECT_FALSE(SettingsTargets::Current().TavAuthority.has_value());
+    EXPECT_EQ(Far(), 321.0F);
+
+    boxes->Answer = platform::MessageBoxResult::Yes;
+    done = false;
+    order->ProcessConfig(
+        text, SettingsController::ConfigSource::DefaultConfig, [&] { done = true; }, true);
+    ASSERT_TRUE(RunUntil([&] { return done; }));
+    EXPECT_EQ(SettingsTargets::Current().TavAuthority, "https://login.elsewhere");
+    EXPECT_EQ(SettingsTargets::Current().TavConnection, "https://tickets.elsewhere");
+
+    // The same servers again ask nothing; a file that is no configuration still finishes the load.
+    done = false;
+    order->ProcessConfig(
+        text, SettingsController::ConfigSource::DefaultConfig, [&] { done = true; }, true);
+    ASSERT_TRUE(RunUntil([&] { return done; }));
+    EXPECT_EQ(boxes->Asked.size(), 2U);
+    done = false;
+    order->ProcessConfig(
+        "[]", SettingsController::ConfigSource::DefaultConfig, [&] { done = true; }, true);
+    EXPECT_TRUE(done);
+}
+
+TEST_F(SettingsControllerTest, ViewsAreNamedUniquelyIgnoringCaseAndAnIsolationPasswordIsNeverKept) {
+    ViewModelAreaSettings none;
+    Controller()->CreateView(none, "Pump area", {});
+    Controller()->CreateView(none, "pump AREA", {});
+    ASSERT_EQ(Controller()->GetViewList().size(), 1U);
+    EXPECT_EQ(Controller()->GetViewList()[0]->Name, "pump AREA");
+    Controller()->RenameView("PUMP area", "Pump Area");
+    EXPECT_EQ(Controller()->GetViewList()[0]->Name, "Pump Area");
+    EXPECT_EQ(Controller()->GetDefaultViewName(), "View 2");
+    bool called = false;
+    Controller()->CreateView(std::nullopt, "x", [&](ViewPtr view) { called = view == nullptr; });
+    EXPECT_TRUE(called);
+
+    Load(R"({"ConfigVersion": 4, "CommonSettings": [{"Orm": {"UserName": "u", "Password": "secret"}}]})",
+         false, AllConfigAreas());
+    EXPECT_EQ(SettingsTargets::Current().OrmUserName, "u");
+    bool saved = false;
+    Controller()->GetCurrentConfig([&](std::shared_ptr<GlobalConfigModel> config) {
+        EXPECT_EQ(config->ToJson().find("secret"), std::string::npos);
+        saved = true;
+    });
+    ASSERT_TRUE(RunUntil([&] { return saved; }));
+}
+
+TEST_F(SettingsControllerTest, HiddenMenuItemsKeptInTheStoredSettingsMoveToTheUsersConfigurationOnce) {
+    platform::StoredSettings::Current().SetString(MenuItemManager::SettingKey, "Fit, Centre");
+    platform::StoredSettings::Current().Save();
+    engine::SceneObject* parent = engine::SceneObject::Create("Setup");
+    SettingsInstallation installation = InstallSettings(parent);
+    const auto text = UserConfiguration::ReadText();
+    ASSERT_TRUE(text.has_value());
+    const auto config = GlobalConfigModel::FromJson(*text);
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->Settings->HiddenMenuItems(), (std::vector<std::string>{"Fit", "Centre"}));
+    EXPECT_FALSE(platform::StoredSettings::Current().HasKey(MenuItemManager::SettingKey));
+    // The start-up then brings it into force with the user's configuration.
+    ASSERT_TRUE(RunUntil([] { return SettingsLoadOrderController::DefaultConfigLoaded(); }));
+    EXPECT_EQ(menu->Config(), (std::vector<std::string>{"Fit", "Centre"}));
+    installation.Uninstall();
+}
+
+TEST_F(SettingsControllerTest, AConfigurationsStartupDrawingOpens) {
+    Controller();
+    auto* order = object->AddComponent<SettingsLoadOrderController>();
+    std::string opened;
+    SettingsLoadOrderController::OpenStartupDrawing = [&opened](const std::string& drawing) {
+        opened = drawing;
+    };
+    bool done = false;
+    order->ProcessConfig(R"({"ConfigVersion": 4, "StartupDrawing": "PID-001"})",
+                         SettingsController::ConfigSource::DefaultConfig, [&] { done = true; });
+    ASSERT_TRUE(RunUntil([&] { return done; }));
+    EXPECT_EQ(opened, "PID-001");
+    SettingsLoadOrderController::OpenStartupDrawing = {};
+}
+
+}  // namespace
+}  // namespace qzr::shell::settings

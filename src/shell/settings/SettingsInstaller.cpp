@@ -1,0 +1,66 @@
+#include "shell/settings/SettingsInstaller.h"
+
+#include <exception>
+
+#include "core/logging/IDebugLogger.h"
+#include "engine/scene/SceneObject.h"
+#include "platform/settings/StoredSettings.h"
+#include "shell/MenuItemManager.h"
+#include "shell/settings/SettingsLoadOrderController.h"
+#include "shell/settings/SettingsTargets.h"
+#include "shell/settings/UserConfiguration.h"
+
+namespace qzr::shell::settings {
+
+namespace {
+
+// The hidden menu items were kept in the stored settings before the user's configuration file existed;
+// they move there once.
+void MoveStoredHiddenMenuItems() {
+    try {
+        platform::StoredSettings& stored = platform::StoredSettings::Current();
+        const auto setting = stored.GetString(MenuItemManager::SettingKey);
+        if (!setting) {
+            return;
+        }
+        const auto text = UserConfiguration::ReadText();
+        const auto config = text ? GlobalConfigModel::FromJson(*text) : nullptr;
+        if (!config || !config->Settings->Has(SettingKeys::HiddenMenuItems)) {
+            UserConfiguration::Record(SettingKeys::HiddenMenuItems, Json(HiddenMenuItemsFromText(*setting)));
+        }
+        stored.DeleteKey(MenuItemManager::SettingKey);
+        stored.Save();
+    } catch (const std::exception& error) {
+        core::Logger().LogWarning(std::string("The stored hidden menu items cannot be moved: ") +
+                                  error.what());
+    }
+}
+
+}  // namespace
+
+SettingsInstallation InstallSettings(engine::SceneObject* parent) {
+    MoveStoredHiddenMenuItems();
+    SettingsLoadOrderController::ResetAll();
+    SettingsInstallation installation;
+    installation.Object = engine::SceneObject::Create("Settings", parent);
+    installation.Object->AddComponent<SettingsController>();
+    installation.Object->AddComponent<SettingsLoadOrderController>();
+    return installation;
+}
+
+void SettingsInstallation::Uninstall() {
+    // The object goes with its parent.
+    Object = nullptr;
+    SettingsTargets& targets = SettingsTargets::Current();
+    targets.Clear();
+    targets.SetTreeConfig = {};
+    targets.GetTreeConfig = {};
+    targets.ResetTreeConfig = {};
+    targets.SetPriorityAttributes = {};
+    targets.GetPriorityAttributes = {};
+    SettingsLoadOrderController::LoadActiveAttributes = {};
+    SettingsLoadOrderController::LoadDefaultFiles = {};
+    SettingsLoadOrderController::OpenStartupDrawing = {};
+}
+
+}  // namespace qzr::shell::settings

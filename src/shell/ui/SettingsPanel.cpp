@@ -1,0 +1,687 @@
+#include "shell/ui/SettingsPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/logging/IDebugLogger.h"
+#include "core/services/DeviceSpecificSettingsController.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/units/UnitSystemConverter.h"
+#include "model/files/ProjectInfoRepository.h"
+#include "model/render/QualityController.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shared/colors/ColorHelper.h"
+#include "shell/MenuCommands.h"
+#include "shell/MenuItemManager.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/localization/TranslationManager.h"
+#include "shell/settings/SettingsController.h"
+#include "shell/settings/SettingsTargets.h"
+#include "shell/settings/UserConfiguration.h"
+#include "shell/ui/ConfigAreaSelection.h"
+#include "shell/ui/TabButtonController.h"
+#include "shell/ui/TermBinding.h"
+
+namespace qzr::shell {
+
+namespace {
+
+SettingsPanelController* g_instance = nullptr;
+
+using core::ConfigKey;
+using Panel = ScriptLocalization::SettingsPanel;
+using Own = ScriptLocalization::App_Settings;
+using About = ScriptLocalization::UIScripts_SettingsPanel_SettingsPanelController;
+using Files = ScriptLocalization::UIScripts_Menu_Views_SettingsViewController;
+
+// Keeps a child as large as its parent.
+class FillParent final : public QObject {
+public:
+    FillParent(QWidget* parent, QWidget* child) : QObject(child), _child(child) {
+        parent->installEventFilter(this);
+        child->setGeometry(parent->rect());
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            _child->setGeometry(static_cast<QWidget*>(watched)->rect());
+        }
+        return false;
+    }
+
+private:
+    QWidget* _child;
+};
+
+core::GuiStateHandler* Store() {
+    return core::GuiStateHandler::Instance();
+}
+
+// The user's change: into force, and into the user's configuration file.
+void Change(ConfigKey key, core::Value value) {
+    if (auto* store = Store()) {
+        store->Set(key, std::move(value));
+        settings::UserConfiguration::RecordGuiState(key, store->Get(key));
+    }
+}
+
+// Shows the key's value now and after every change.
+void Follow(ConfigKey key, core::OwnerToken owner, const std::function<void()>& show) {
+    show();
+    core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [key, show](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
+            if (args.Key == key) {
+                show();
+            }
+        },
+        std::move(owner));
+}
+
+QLabel* Label(QWidget* parent, TermAccessor term) {
+    auto* label = new QLabel(parent);
+    BindText(label, term);
+    return label;
+}
+
+QCheckBox* BoolRow(QFormLayout* form, QWidget* parent, TermAccessor term, ConfigKey key,
+                   core::OwnerToken owner, const char* name) {
+    auto* box = new QCheckBox(parent);
+    box->setObjectName(name);
+    form->addRow(Label(parent, term), box);
+    Follow(key, owner, [box, key] {
+        const QSignalBlocker block(box);
+        box->setChecked(core::GuiStateHandler::Is(key));
+    });
+    QObject::connect(box, &QCheckBox::toggled, box, [key](bool on) { Change(key, on); });
+    return box;
+}
+
+template <typename Int>
+QSpinBox* IntRow(QFormLayout* form, QWidget* parent, TermAccessor term, ConfigKey key, core::OwnerToken owner,
+                 const char* name, int minimum, int maximum) {
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(name);
+    spin->setRange(minimum, maximum);
+    form->addRow(Label(parent, term), spin);
+    Follow(key, owner, [spin, key] {
+        if (const auto* store = Store()) {
+            const QSignalBlocker block(spin);
+            spin->setValue(static_cast<int>(store->GetValue<Int>(key)));
+        }
+    });
+    QObject::connect(spin, &QSpinBox::editingFinished, spin, [spin, key] {
+        if (const auto* store = Store(); store != nullptr && store->GetValue<Int>(key) != spin->value()) {
+            Change(key, static_cast<Int>(spin->value()));
+        }
+    });
+    return spin;
+}
+
+QDoubleSpinBox* FloatSpin(QWidget* parent, ConfigKey key, core::OwnerToken owner, const char* name,
+                          double minimum, double maximum, int decimals) {
+    auto* spin = new QDoubleSpinBox(parent);
+    spin->setObjectName(name);
+    spin->setRange(minimum, maximum);
+    spin->setDecimals(decimals);
+    Follow(key, owner, [spin, key] {
+        if (const auto* store = Store()) {
+            const QSignalBlocker block(spin);
+            spin->setValue(static_cast<double>(store->GetValue<float>(key)));
+        }
+    });
+    QObject::connect(spin, &QDoubleSpinBox::editingFinished, spin, [spin, key] {
+        if (const auto* store = Store();
+            store != nullptr && static_cast<float>(spin->value()) != store->GetValue<float>(key)) {
+            Change(key, static_cast<float>(spin->value()));
+        }
+    });
+    return spin;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("The file " + path + " cannot be read");
+    }
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::streamoff>(in.tellg());
+    if (size > (64 << 20)) {
+        throw std::runtime_error("The file " + path + " is too large for a configuration");
+    }
+    in.seekg(0);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::optional<std::string> ChooseConfigurationFileWithDialog(QWidget* parent, bool save) {
+    const QString filter = "Configuration (*.qzr)";
+    QString path = save ? QFileDialog::getSaveFileName(parent, QString(), QString(), filter)
+                        : QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    if (save && !path.endsWith(".qzr")) {
+        path += ".qzr";
+    }
+    return path.toStdString();
+}
+
+SettingsPanelController::SettingsPanelController(QWidget* canvas) : _canvas(canvas) {}
+
+SettingsPanelController::~SettingsPanelController() {
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+    delete _panel;
+}
+
+SettingsPanelController* SettingsPanelController::Instance() {
+    return g_instance;
+}
+
+void SettingsPanelController::Start() {
+    g_instance = this;
+    core::InstanceLocator::RegisterInstance(this, true);
+    Build();
+    MenuCommands::Set(interaction::UIID::SettingsButton, [] {
+        if (auto* panel = Instance()) {
+            panel->Show();
+        }
+    });
+    MenuCommands::Set(interaction::UIID::SaveSettings, [] {
+        if (auto* panel = Instance()) {
+            panel->ExportConfiguration();
+        }
+    });
+    MenuCommands::Set(interaction::UIID::LoadSettings, [] {
+        if (auto* panel = Instance()) {
+            panel->ImportConfiguration();
+        }
+    });
+    // Kiosk mode: the main window full screen, or back to a window.
+    settings::SettingsTargets::Current().ApplyKioskMode = [canvas = _canvas](bool fullScreen) {
+        if (canvas) {
+            QWidget* window = canvas->window();
+            fullScreen ? window->showFullScreen() : window->showNormal();
+        }
+    };
+}
+
+void SettingsPanelController::Update() {
+    if (!_subscribed) {
+        if (auto* tabs = TabButtonController::Instance()) {
+            _tabToken =
+                tabs->OnTabChanged.Subscribe([this](const TabChangedEventArgs& args) { OnTabChanged(args); });
+            _subscribed = true;
+        }
+    }
+}
+
+void SettingsPanelController::OnDestroy() {
+    if (_subscribed) {
+        if (auto* tabs = TabButtonController::Instance()) {
+            tabs->OnTabChanged.Unsubscribe(_tabToken);
+        }
+    }
+    MenuCommands::Remove(interaction::UIID::SettingsButton);
+    MenuCommands::Remove(interaction::UIID::SaveSettings);
+    MenuCommands::Remove(interaction::UIID::LoadSettings);
+    settings::SettingsTargets::Current().ApplyKioskMode = {};
+    core::InstanceLocator::UnregisterInstance(this);
+}
+
+void SettingsPanelController::OnTabChanged(const TabChangedEventArgs& args) {
+    _isActive = args.NewValue != nullptr && args.NewValue->TabIdentifier == Tab();
+    if (_panel) {
+        _panel->setVisible(_isActive);
+        if (_isActive) {
+            _panel->raise();
+        }
+    }
+}
+
+void SettingsPanelController::Show() {
+    auto* tabs = TabButtonController::Instance();
+    if (tabs == nullptr) {
+        return;
+    }
+    if (tabs->IsTabOpen(Tab())) {
+        tabs->SwitchTo(Tab());
+        return;
+    }
+    FillAbout();
+    tabs->AddTab(Tab(), true, false);
+}
+
+void SettingsPanelController::FillAbout() {
+    if (_viewerVersion) {
+        _viewerVersion->setText(QString::fromStdString(
+            About::TXT_ViewerVersion() + ": " + model::ProjectInfoRepository::GetApplicationVersion()));
+    }
+    const auto* repository = core::InstanceLocator::Resolve<model::ProjectInfoRepository>();
+    if (repository == nullptr || !repository->ProjectInfo()) {
+        return;
+    }
+    const auto& info = *repository->ProjectInfo();
+    if (_modelVersion) {
+        _modelVersion->setText(QString::fromStdString(About::TXT_ModelVersion() + ": " +
+                                                      std::to_string(info.DataModelMajorVersion) + "." +
+                                                      std::to_string(info.DataModelMinorVersion)));
+    }
+    if (_converterVersion) {
+        _converterVersion->setText(
+            QString::fromStdString(About::TXT_BuilderVersion() + ": " + info.ConverterVersion.value_or("")));
+    }
+    if (_companyInfo) {
+        _companyInfo->setVisible(info.CompanyInfo && !info.CompanyInfo->empty());
+        _companyInfo->setText(
+            QString::fromStdString(About::TXT_CompanyInfo() + ": \n" + info.CompanyInfo.value_or("")));
+    }
+}
+
+void SettingsPanelController::Build() {
+    if (!_canvas) {
+        return;
+    }
+    const core::OwnerToken owner = lifetimeToken();
+    _panel = new QWidget(_canvas);
+    _panel->setObjectName("SettingsPanel");
+    _panel->setAutoFillBackground(true);
+    new FillParent(_canvas, _panel);
+    auto* outer = new QVBoxLayout(_panel);
+    auto* scroll = new QScrollArea(_panel);
+    scroll->setObjectName("SettingsScrollRect");
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    scroll->setWidget(content);
+
+    // The view and the camera.
+    auto* view = new QGroupBox(content);
+    view->setTitle(QString::fromStdString(Panel::TXT_ToggleOptions()));
+    auto* viewForm = new QFormLayout(view);
+    BoolRow(viewForm, view, &Panel::TXT_UseCommonViews, ConfigKey::CommonViews, owner, "CommonViews");
+    BoolRow(viewForm, view, &Panel::TXT_UseOldCameraRotationBehavior, ConfigKey::OldCameraRotationBehavior,
+            owner, "OldCameraRotationBehavior");
+    BoolRow(viewForm, view, &Panel::TXT_HideMovementIndicators, ConfigKey::HideMovementIndicators, owner,
+            "HideMovementIndicators");
+    auto* range = new QWidget(view);
+    auto* rangeLayout = new QHBoxLayout(range);
+    rangeLayout->setContentsMargins(0, 0, 0, 0);
+    rangeLayout->addWidget(
+        FloatSpin(range, ConfigKey::NearClipPlane, owner, "NearClipPlane", 0.001, 1000.0, 3));
+    rangeLayout->addWidget(
+        FloatSpin(range, ConfigKey::FarClipPlane, owner, "FarClipPlane", 1.0, 10000000.0, 1));
+    viewForm->addRow(Label(view, &Panel::TXT_CameraRange), range);
+    auto* highlight = new QLineEdit(view);
+    highlight->setObjectName("HighlightStyle");
+    viewForm->addRow(Label(view, &Panel::TXT_Highlight), highlight);
+    Follow(ConfigKey::HighlightStyle, owner, [highlight] {
+        if (const auto* store = Store()) {
+            const QSignalBlocker block(highlight);
+            highlight->setText(
+                QString::fromStdString(store->GetValue<std::string>(ConfigKey::HighlightStyle)));
+        }
+    });
+    QObject::connect(highlight, &QLineEdit::editingFinished, highlight, [highlight] {
+        // Only a colour is committed; anything else goes back to the value in force.
+        math::types::Color32 color;
+        const std::string text = highlight->text().trimmed().toStdString();
+        auto* store = Store();
+        if (store != nullptr && shared::ColorHelper::TryGetColorFromHex(text, color)) {
+            Change(ConfigKey::HighlightStyle, text);
+        } else if (store != nullptr) {
+            highlight->setText(
+                QString::fromStdString(store->GetValue<std::string>(ConfigKey::HighlightStyle)));
+        }
+    });
+    auto* units = new QComboBox(view);
+    units->setObjectName("GlobalMeasureUnit");
+    const std::pair<const char*, core::UnitType> unitRows[] = {
+        {"m", core::UnitType::m},   {"mm", core::UnitType::mm}, {"in", core::UnitType::in},
+        {"ft", core::UnitType::ft}, {"yd", core::UnitType::yd}, {"dft", core::UnitType::dft}};
+    for (const auto& [name, unit] : unitRows) {
+        units->addItem(name, static_cast<int>(unit));
+    }
+    viewForm->addRow(Label(view, &Panel::TXT_UnitOfMeasurement), units);
+    Follow(ConfigKey::GlobalMeasureUnit, owner, [units] {
+        if (const auto* store = Store()) {
+            const QSignalBlocker block(units);
+            units->setCurrentText(
+                QString::fromStdString(store->GetValue<std::string>(ConfigKey::GlobalMeasureUnit)));
+        }
+    });
+    QObject::connect(units, &QComboBox::currentIndexChanged, units, [units](int) {
+        core::UnitSystemConverter::SetUnit(static_cast<core::UnitType>(units->currentData().toInt()));
+        if (const auto* store = Store()) {
+            settings::UserConfiguration::RecordGuiState(ConfigKey::GlobalMeasureUnit,
+                                                        store->Get(ConfigKey::GlobalMeasureUnit));
+        }
+    });
+    layout->addWidget(view);
+
+    // Attributes.
+    auto* attributes = new QGroupBox(QString::fromStdString(Panel::TXT_AttributeOptions()), content);
+    auto* attributeForm = new QFormLayout(attributes);
+    BoolRow(attributeForm, attributes, &Panel::TXT_EmptyAttributes, ConfigKey::ShowEmptyAttributes, owner,
+            "ShowEmptyAttributes");
+    IntRow<std::int32_t>(attributeForm, attributes, &Panel::TXT_PreviewAttributeLimit,
+                         ConfigKey::PreviewAttributesLimit, owner, "PreviewAttributesLimit", 0, 100);
+    IntRow<std::int32_t>(attributeForm, attributes, &Panel::TXT_AttributeFontSize,
+                         ConfigKey::AttributePanelFontSize, owner, "AttributePanelFontSize", 1, 10);
+    layout->addWidget(attributes);
+
+    // Performance: the render quality and the level-of-detail load order.
+    auto* performance = new QGroupBox(QString::fromStdString(Panel::TXT_PerformanceOptions()), content);
+    auto* performanceForm = new QFormLayout(performance);
+    IntRow<std::int64_t>(performanceForm, performance, &Panel::TXT_TrianglesLimit,
+                         ConfigKey::LodTrianglesLimit, owner, "LodTrianglesLimit", 10000, 2000000000);
+    auto* quality = new QComboBox(performance);
+    quality->setObjectName("RenderQualityLevel");
+    quality->addItems({"Low", "Medium", "High"});
+    performanceForm->addRow(Label(performance, &Panel::TXT_RenderQualityLevel), quality);
+    Follow(ConfigKey::RenderQualityLevel, owner, [quality] {
+        if (const auto level = settings::SettingsTargets::Current().RenderQualityLevel()) {
+            const QSignalBlocker block(quality);
+            quality->setCurrentText(QString::fromStdString(*level));
+        }
+    });
+    QObject::connect(quality, &QComboBox::currentTextChanged, quality, [](const QString& level) {
+        settings::SettingsTargets::Current().SetRenderQualityLevel(level.toStdString());
+        settings::UserConfiguration::Record(settings::SettingKeys::RenderQualityLevel, level.toStdString());
+    });
+    auto* factor = new QDoubleSpinBox(performance);
+    factor->setObjectName("LodFrustumTrianglesFactor");
+    factor->setRange(0.0, 1.0);
+    factor->setSingleStep(0.05);
+    factor->setDecimals(2);
+    factor->setValue(settings::SettingsTargets::Current().LodFrustumTrianglesFactor());
+    performanceForm->addRow(Label(performance, &Own::TXT_LodFrustumFactor), factor);
+    QObject::connect(factor, &QDoubleSpinBox::editingFinished, factor, [factor] {
+        auto& targets = settings::SettingsTargets::Current();
+        if (factor->value() != targets.LodFrustumTrianglesFactor()) {
+            targets.SetLodFrustumTrianglesFactor(factor->value());
+            settings::UserConfiguration::Record(settings::SettingKeys::LodFrustumTrianglesFactor,
+                                                factor->value());
+        }
+    });
+    auto* highest = new QCheckBox(performance);
+    highest->setObjectName("LodAlwaysLoadHighest");
+    highest->setChecked(settings::SettingsTargets::Current().LodAlwaysLoadHighest());
+    performanceForm->addRow(Label(performance, &Own::TXT_LodAlwaysHighest), highest);
+    QObject::connect(highest, &QCheckBox::toggled, highest, [](bool on) {
+        settings::SettingsTargets::Current().SetLodAlwaysLoadHighest(on);
+        settings::UserConfiguration::Record(settings::SettingKeys::LodAlwaysLoadHighest, on);
+    });
+    layout->addWidget(performance);
+
+    // The interface: language and hidden menu items.
+    auto* ui = new QGroupBox(QString::fromStdString(Panel::TXT_UIOptions()), content);
+    auto* uiForm = new QFormLayout(ui);
+    auto* language = new QComboBox(ui);
+    language->setObjectName("LocalizationLanguage");
+    for (const std::string& name : TranslationManager::GetAllLanguages()) {
+        if (const auto code = TranslationManager::GetLanguageCode(name)) {
+            language->addItem(QString::fromStdString(name), QString::fromStdString(*code));
+        }
+    }
+    language->setCurrentText(QString::fromStdString(TranslationManager::CurrentLanguage()));
+    uiForm->addRow(Label(ui, &Own::TXT_Language), language);
+    QObject::connect(language, &QComboBox::currentIndexChanged, language, [language](int) {
+        const std::string code = language->currentData().toString().toStdString();
+        try {
+            TranslationManager::SetLanguage(code);
+            TranslationManager::SetIsLanguageSetByUser(true);
+            settings::UserConfiguration::Record(settings::SettingKeys::LocalizationLanguage, code);
+        } catch (const std::exception& error) {
+            core::Logger().LogWarning(error.what());
+        }
+    });
+    // The interface scale: 0 follows the device class; the slider forces a factor.
+    auto* scale = new QWidget(ui);
+    auto* scaleLayout = new QHBoxLayout(scale);
+    scaleLayout->setContentsMargins(0, 0, 0, 0);
+    auto* slider = new QSlider(Qt::Horizontal, scale);
+    slider->setObjectName("UIScale");
+    slider->setRange(5, 20);
+    auto* scaleInfo = new QLabel(scale);
+    scaleInfo->setObjectName("ScaleInfo");
+    auto* resetScale = new QPushButton(scale);
+    resetScale->setObjectName("ResetUIScale");
+    BindText(resetScale, &Panel::TXT_ResetUIScale);
+    scaleLayout->addWidget(slider, 1);
+    scaleLayout->addWidget(scaleInfo);
+    scaleLayout->addWidget(resetScale);
+    uiForm->addRow(Label(ui, &Panel::TXT_UIScale), scale);
+    const auto showScale = [slider, scaleInfo](float factor) {
+        const QSignalBlocker block(slider);
+        slider->setValue(static_cast<int>(std::lround(factor * 10.0F)));
+        scaleInfo->setText(QString::number(static_cast<double>(factor), 'g', 3));
+    };
+    Follow(ConfigKey::UIScale, owner, [showScale] {
+        const float forced = Store() != nullptr ? Store()->GetValue<float>(ConfigKey::UIScale) : 0.0F;
+        showScale(forced != 0.0F ? forced : core::DeviceSpecificSettingsController::GetUIScalingFactor());
+    });
+    QObject::connect(slider, &QSlider::valueChanged, slider,
+                     [](int value) { Change(ConfigKey::UIScale, static_cast<float>(value) / 10.0F); });
+    QObject::connect(resetScale, &QPushButton::clicked, resetScale, [] { Change(ConfigKey::UIScale, 0.0F); });
+    auto* hidden = new QLineEdit(ui);
+    hidden->setObjectName("HiddenMenuItems");
+    const auto showHidden = [hidden] {
+        std::string text;
+        for (const std::string& item : settings::SettingsTargets::Current().HiddenMenuItems()) {
+            text += (text.empty() ? "" : ", ") + item;
+        }
+        const QSignalBlocker block(hidden);
+        hidden->setText(QString::fromStdString(text));
+    };
+    showHidden();
+    if (auto* menu = core::InstanceLocator::Resolve<MenuItemManager>()) {
+        menu->OnMenuItemVisibilityChange.Subscribe(
+            [showHidden, alive = owner](const MenuItemActivationData&) {
+                if (!alive.expired()) {
+                    showHidden();
+                }
+            });
+    }
+    uiForm->addRow(Label(ui, &Own::TXT_HiddenMenuItems), hidden);
+    QObject::connect(hidden, &QLineEdit::editingFinished, hidden, [hidden] {
+        const auto items = settings::HiddenMenuItemsFromText(hidden->text().toStdString());
+        if (items == settings::SettingsTargets::Current().HiddenMenuItems()) {
+            return;
+        }
+        settings::SettingsTargets::Current().SetHiddenMenuItems(items);
+        settings::UserConfiguration::Record(settings::SettingKeys::HiddenMenuItems, settings::Json(items));
+    });
+    layout->addWidget(ui);
+
+    // Configuration files and views.
+    auto* files = new QGroupBox(QString::fromStdString(Own::TXT_ConfigurationFiles()), content);
+    auto* filesLayout = new QHBoxLayout(files);
+    auto* exportButton = new QPushButton(files);
+    exportButton->setObjectName("ExportConfiguration");
+    BindText(exportButton, &Own::TXT_ExportConfiguration);
+    auto* importButton = new QPushButton(files);
+    importButton->setObjectName("ImportConfiguration");
+    BindText(importButton, &Own::TXT_ImportConfiguration);
+    auto* saveView = new QPushButton(files);
+    saveView->setObjectName("SaveView");
+    BindText(saveView, &ScriptLocalization::Resources_Prefabs_UI_ViewModelAreaSelection::TXT_SaveView);
+    auto* views = new QComboBox(files);
+    views->setObjectName("Views");
+    filesLayout->addWidget(exportButton);
+    filesLayout->addWidget(importButton);
+    filesLayout->addWidget(saveView);
+    filesLayout->addWidget(views, 1);
+    QObject::connect(exportButton, &QPushButton::clicked, exportButton, [this] { ExportConfiguration(); });
+    QObject::connect(importButton, &QPushButton::clicked, importButton, [this] { ImportConfiguration(); });
+    const auto refreshViews = [views] {
+        const QSignalBlocker block(views);
+        views->clear();
+        if (const auto* controller = settings::SettingsController::Instance()) {
+            for (const auto& view : controller->GetViewList()) {
+                views->addItem(QString::fromStdString(view->Name));
+            }
+        }
+        views->setCurrentIndex(-1);
+    };
+    QObject::connect(saveView, &QPushButton::clicked, saveView, [this, refreshViews] {
+        auto* controller = settings::SettingsController::Instance();
+        if (controller == nullptr) {
+            return;
+        }
+        ViewModelAreaSelectionHandler::ShowSave(
+            _panel, controller->GetDefaultViewName(),
+            [refreshViews](std::optional<settings::ViewModelAreaSettings> areas,
+                           std::optional<std::string> name) {
+                if (auto* settings = settings::SettingsController::Instance(); settings && areas && name) {
+                    settings->CreateView(areas, *name, {});
+                    refreshViews();
+                }
+            });
+    });
+    QObject::connect(views, &QComboBox::activated, views, [views](int) {
+        if (auto* controller = settings::SettingsController::Instance()) {
+            controller->ChangeView(views->currentText().toStdString());
+        }
+    });
+    settings::SettingsController::OnSettingsChanged().Subscribe([refreshViews, alive = owner] {
+        if (!alive.expired()) {
+            refreshViews();
+        }
+    });
+    layout->addWidget(files);
+
+    // About.
+    auto* about = new QGroupBox(QString::fromStdString(Panel::TXT_About()), content);
+    auto* aboutLayout = new QVBoxLayout(about);
+    _viewerVersion = new QLabel(about);
+    _viewerVersion->setObjectName("ViewerVersionLabel");
+    _modelVersion = new QLabel(about);
+    _modelVersion->setObjectName("ModelVersionLabel");
+    _converterVersion = new QLabel(about);
+    _converterVersion->setObjectName("ConverterVersionLabel");
+    _companyInfo = new QLabel(about);
+    _companyInfo->setObjectName("CompanyInfoLabel");
+    _companyInfo->hide();
+    for (QLabel* label :
+         {_viewerVersion.data(), _modelVersion.data(), _converterVersion.data(), _companyInfo.data()}) {
+        aboutLayout->addWidget(label);
+    }
+    layout->addWidget(about);
+    layout->addStretch(1);
+    _panel->hide();
+}
+
+void SettingsPanelController::ShowError(const std::string& text) {
+    core::Logger().LogError(text);
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        boxes->ShowError(text);
+    }
+}
+
+void SettingsPanelController::ExportConfiguration() {
+    ConfigAreaSelectionHandler::ShowSave(
+        _panel, [this, alive = lifetimeToken()](const settings::ConfigAreaSettings& areas) {
+            auto* controller = settings::SettingsController::Instance();
+            if (alive.expired() || controller == nullptr) {
+                return;
+            }
+            if (areas[settings::ConfigAreas::CurrentViewSettings]) {
+                controller->SetDefaultViewToCurrent();
+            }
+            const auto choose = ChooseFile ? ChooseFile : ChooseConfigurationFileWithDialog;
+            const auto path = choose(_panel, true);
+            if (!path) {
+                return;
+            }
+            controller->GetCurrentConfig(
+                [this, alive, areas, path = *path](std::shared_ptr<settings::GlobalConfigModel> config) {
+                    const std::string temporary = path + ".tmp";
+                    try {
+                        {
+                            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+                            out << config->ToJson(areas);
+                            out.flush();
+                            if (!out) {
+                                throw std::runtime_error("the file cannot be written");
+                            }
+                        }
+                        std::filesystem::rename(temporary, path);
+                    } catch (const std::exception& error) {
+                        std::error_code ignored;
+                        std::filesystem::remove(temporary, ignored);
+                        if (!alive.expired()) {
+                            ShowError(Files::TXT_CantSaveFile() + " " + path + ": " + error.what());
+                        }
+                    }
+                });
+        });
+}
+
+void SettingsPanelController::ImportConfiguration() {
+    const auto choose = ChooseFile ? ChooseFile : ChooseConfigurationFileWithDialog;
+    if (const auto path = choose(_panel, false)) {
+        ImportConfigurationFile(*path);
+    }
+}
+
+void SettingsPanelController::ImportConfigurationFile(const std::string& path) {
+    std::shared_ptr<settings::GlobalConfigModel> config;
+    std::string cause;
+    try {
+        config = settings::GlobalConfigModel::FromJson(ReadFile(path), &cause);
+    } catch (const std::exception& error) {
+        cause = error.what();
+    }
+    if (!config) {
+        ShowError(Files::TXT_CantOpenFile() + " " + path + ": " + cause);
+        return;
+    }
+    ConfigAreaSelectionHandler::ShowLoad(
+        _panel, config->ExtractedAreas,
+        [this, alive = lifetimeToken(), config, path](const settings::ConfigAreaSettings& areas,
+                                                      bool replace) {
+            auto* controller = settings::SettingsController::Instance();
+            if (alive.expired() || controller == nullptr) {
+                return;
+            }
+            controller->LoadSettings(
+                config, replace, areas, settings::SettingsController::ConfigSource::ManualLoad,
+                [this, alive, path](std::exception_ptr error) {
+                    if (!error || alive.expired()) {
+                        return;
+                    }
+                    try {
+                        std::rethrow_exception(error);
+                    } catch (const std::exception& e) {
+                        ShowError(Files::TXT_CantOpenFile() + " " + path + ": " + e.what());
+                    }
+                });
+        });
+}
+
+}  // namespace qzr::shell

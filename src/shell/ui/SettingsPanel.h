@@ -1,0 +1,70 @@
+#pragma once
+
+// The settings panel: a tab of the main window whose rows edit the settings of the running program
+// (GUI state settings, the level-of-detail load order, the hidden menu items, the language), export and
+// import configuration files, save views, and show the versions of the viewer and the model. Changes
+// reach the program at once and the user's configuration file keeps them.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/scene/Component.h"
+#include "shell/TabInfo.h"
+
+class QLabel;
+
+namespace qzr::shell {
+
+struct TabChangedEventArgs;
+
+class SettingsPanelController : public engine::Component {
+public:
+    // The panel is made on `canvas`, the screen canvas over the 3D view.
+    explicit SettingsPanelController(QWidget* canvas);
+    ~SettingsPanelController() override;
+
+    static SettingsPanelController* Instance();
+    // Where the user picks a configuration file (save or open); returns none when cancelled. Tests
+    // replace it.
+    static inline std::function<std::optional<std::string>(QWidget* parent, bool save)> ChooseFile;
+
+    std::string SettingsKey = "Settings";
+    TabInfo Tab() const { return TabInfo(TabViewType::Settings, SettingsKey); }
+
+    // Opens the panel's tab, or switches to it when it is open.
+    void Show();
+    void ExportConfiguration();
+    void ImportConfiguration();
+    void ImportConfigurationFile(const std::string& path);
+    QWidget* Panel() const { return _panel; }
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void Build();
+    void FillAbout();
+    void OnTabChanged(const TabChangedEventArgs& args);
+    void ShowError(const std::string& text);
+
+    QPointer<QWidget> _canvas;
+    QPointer<QWidget> _panel;
+    QPointer<QLabel> _viewerVersion;
+    QPointer<QLabel> _modelVersion;
+    QPointer<QLabel> _converterVersion;
+    QPointer<QLabel> _companyInfo;
+    bool _subscribed = false;
+    std::uint64_t _tabToken = 0;
+    bool _isActive = false;
+};
+
+// The file dialog of configuration files ("qzr").
+std::optional<std::string> ChooseConfigurationFileWithDialog(QWidget* parent, bool save);
+
+}  // namespace qzr::shell
