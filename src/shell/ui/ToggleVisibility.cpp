@@ -91,7 +91,9 @@ void ToggleVisibility::ChangeVisibility(CheckState state) {
 void ToggleVisibility::OnDestroy() {
     if (_listening) {
         interaction::SelectionController::OnSelectionChanged().Unsubscribe(_selectionToken);
-        _toggle->onCheckStateChanged.Unsubscribe(_checkToken);
+        if (_toggle != nullptr) {
+            _toggle->onCheckStateChanged.Unsubscribe(_checkToken);
+        }
         _listening = false;
     }
     if (_registry != nullptr && core::InstanceLocator::Resolve<MasterElementStorage>() == _registry) {

@@ -4,20 +4,21 @@
 // the selected model elements are shown, and shows or hides them all when the user clicks it. Changes of
 // the selection and of the elements' shown flag are gathered into at most one update per 0.1 s.
 
+#include <QPointer>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "engine/scene/Component.h"
 #include "shell/PagingList.h"
+#include "shell/ui/TriStateToggle.h"
 
 namespace qzr::model::elements {
 class MasterElementStorage;
 }
 
 namespace qzr::shell {
-
-class TriStateToggle;
 
 class ToggleVisibility : public engine::Component {
 public:
@@ -38,7 +39,8 @@ private:
     void ChangeVisibility(CheckState state);
     void Attach();
 
-    TriStateToggle* _toggle;
+    // The widget may go before the menu's scene objects when the window closes.
+    QPointer<TriStateToggle> _toggle;
     std::uint64_t _selectionToken = 0;
     std::uint64_t _checkToken = 0;
     std::uint64_t _propertyToken = 0;
