@@ -28,6 +28,7 @@
 #include "shell/ui/CanvasRescaler.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/ContextMenuManager.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/FontSwitcher.h"
 #include "shell/ui/LoadingScreen.h"
 #include "shell/ui/MainMenu.h"
@@ -115,6 +116,7 @@ void RegisterServices() {
     RegisterService<MessageBoxManager>();
     RegisterService<TooltipManager>();
     RegisterService<ContextMenuManager>();
+    RegisterService<FileChooserManager>();
     // The hidden menu items: the user's setting first; a loaded configuration and the VR display set
     // them later.
     if (auto* kept = core::InstanceLocator::Resolve<MenuItemManager>()) {

@@ -4,6 +4,8 @@
 #include "engine/scene/Templates.h"
 #include "shell/ui/ContextMenuManager.h"
 #include "shell/ui/DropDownList.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/TooltipManager.h"
@@ -34,6 +36,8 @@ void RegisterDialogTemplates() {
     RegisterWindow<AppendOrReplaceOptionUIHandler>(AppendOrReplaceOptionMessageManager::TemplatePath,
                                                    "AppendOrReplaceOptionMessage");
     RegisterWindow<DropDownListUIHandler>(DropDownListFactory::DefaultTemplate, "DropDownList");
+    RegisterWindow<FileBrowser>(FileChooserManager::TemplatePath, "Ferrowick");
+    RegisterWindow<DropDownListUIHandler>(FileChooserManager::ExtensionListTemplatePath, "DropDownListPopup");
 }
 
 engine::SceneObject* ScreenCanvasObject() {
