@@ -23,6 +23,7 @@
 #include "shell/ShowOnly.h"
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
+#include "shell/ui/AspectList.h"
 #include "shell/ui/BoundControls.h"
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/MenuGroups.h"
@@ -417,6 +418,13 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                {UIID::ShowAllAspects, "Show all", "LeftMenu/Tools/TT_OpenTools", "Show every aspect"});
     AddCommand(aspects,
                {UIID::HideAllAspects, "Hide all", "LeftMenu/Tools/TT_OpenTools", "Hide every aspect"});
+    auto* aspectList = new QWidget(aspects.Widget);
+    aspectList->setObjectName("AspectList");
+    auto* aspectListLayout = new QVBoxLayout(aspectList);
+    aspectListLayout->setContentsMargins(0, 2, 0, 0);
+    aspectListLayout->setSpacing(0);
+    aspects.Layout->addWidget(aspectList);
+    engine::SceneObject::Create("AspectList", aspects.Object)->AddComponent<AspectListController>(aspectList);
 
     const Place sheets = AddModeMenu(sidePlace, "SorviPidMenu", menu.TopMenuController);
     const std::vector<core::ModeType> inSheets{core::ModeType::SorviPidMode};
