@@ -11,6 +11,7 @@
 #include "core/services/InstanceLocator.h"
 #include "model/meshes/AspectController.h"
 #include "shell/ui/CheckboxButton.h"
+#include "shell/ui/TextOrder.h"
 
 namespace qzr::shell {
 
@@ -143,7 +144,7 @@ void AspectListController::Fill(model::meshes::AspectController& aspects) {
     for (const std::int32_t id : aspects.GetAllAspects()) {
         entries.push_back({QString::fromStdString(aspects.GetAspectName(id)), id});
     }
-    QCollator collator;
+    QCollator collator = InvariantCollator();
     std::stable_sort(entries.begin(), entries.end(), [&collator](const Entry& a, const Entry& b) {
         return collator.compare(a.name, b.name) < 0;
     });

@@ -7,6 +7,7 @@
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/InputBoxManager.h"
+#include "shell/ui/ListSelection.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/TooltipManager.h"
 
@@ -38,6 +39,7 @@ void RegisterDialogTemplates() {
     RegisterWindow<DropDownListUIHandler>(DropDownListFactory::DefaultTemplate, "DropDownList");
     RegisterWindow<FileBrowser>(FileChooserManager::TemplatePath, "Ferrowick");
     RegisterWindow<DropDownListUIHandler>(FileChooserManager::ExtensionListTemplatePath, "DropDownListPopup");
+    RegisterWindow<ListSelection>(ListSelection::TemplatePath, "ListSelection");
 }
 
 engine::SceneObject* ScreenCanvasObject() {
