@@ -25,6 +25,7 @@
 #include "shell/UIMapping.h"
 #include "shell/ui/AspectList.h"
 #include "shell/ui/BoundControls.h"
+#include "shell/ui/CalendarPopup.h"
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/MenuGroups.h"
 #include "shell/ui/MenuItems.h"
@@ -344,6 +345,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         }
     });
     MenuCommands::Set(UIID::CreateLink, &ShowObjectLink);
+    MenuCommands::Set(UIID::DayNightCycleStartTime,
+                      [] { ChooseDateOfKey(core::ConfigKey::DayNightCycleStartTime); });
 
     // The top menu bar, in the 3D viewer.
     auto* top = new QWidget(parent);
@@ -413,6 +416,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::ExactlyOne);
     const Place camera = AddGroup(threeD, "Camera", "Camera", IMenuGroupType::Configuration, false, in3D);
     AddFlightModeButtons(camera);
+    AddCommand(camera, {UIID::DayNightCycleStartTime, "Day start", "LeftMenu/Tools/TT_OpenTools",
+                        "Choose the start of the day and night cycle"});
     const Place aspects = AddGroup(threeD, "Aspects", "Aspects", IMenuGroupType::Aspects, false, in3D);
     AddCommand(aspects,
                {UIID::ShowAllAspects, "Show all", "LeftMenu/Tools/TT_OpenTools", "Show every aspect"});

@@ -25,6 +25,7 @@
 #include "shell/ModeSetter.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/LocalizationInstaller.h"
+#include "shell/ui/CalendarPopup.h"
 #include "shell/ui/CanvasRescaler.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/ContextMenuManager.h"
@@ -117,6 +118,7 @@ void RegisterServices() {
     RegisterService<TooltipManager>();
     RegisterService<ContextMenuManager>();
     RegisterService<FileChooserManager>();
+    RegisterService<CalendarManager>();
     // The hidden menu items: the user's setting first; a loaded configuration and the VR display set
     // them later.
     if (auto* kept = core::InstanceLocator::Resolve<MenuItemManager>()) {

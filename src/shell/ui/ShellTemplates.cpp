@@ -2,6 +2,7 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "shell/ui/CalendarPopup.h"
 #include "shell/ui/ContextMenuManager.h"
 #include "shell/ui/DropDownList.h"
 #include "shell/ui/FileBrowser.h"
@@ -40,6 +41,7 @@ void RegisterDialogTemplates() {
     RegisterWindow<FileBrowser>(FileChooserManager::TemplatePath, "Ferrowick");
     RegisterWindow<DropDownListUIHandler>(FileChooserManager::ExtensionListTemplatePath, "DropDownListPopup");
     RegisterWindow<ListSelection>(ListSelection::TemplatePath, "ListSelection");
+    RegisterWindow<CalendarUIHandler>(CalendarManager::TemplatePath, "CalendarPopup");
 }
 
 engine::SceneObject* ScreenCanvasObject() {
