@@ -34,6 +34,7 @@
 #include "shell/ui/ToolsDropdown.h"
 #include "shell/ui/TriStateToggle.h"
 #include "shell/ui/UiControls.h"
+#include "shell/ui/ViewsPanel.h"
 
 namespace qzr::shell {
 
@@ -345,6 +346,14 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         }
     });
     MenuCommands::Set(UIID::CreateLink, &ShowObjectLink);
+    MenuCommands::Set(UIID::SaveSettings, [] {
+        if (auto* settings = core::InstanceLocator::Resolve<ISettingsController>()) {
+            settings->AskSaveAreas([](const ConfigAreaSettings& areas) {
+                SettingsViewController::Instance().SaveConfig(areas);
+            });
+        }
+    });
+    MenuCommands::Set(UIID::LoadSettings, [] { SettingsViewController::Instance().LoadConfig(); });
     MenuCommands::Set(UIID::DayNightCycleStartTime,
                       [] { ChooseDateOfKey(core::ConfigKey::DayNightCycleStartTime); });
 
@@ -430,6 +439,13 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     aspectListLayout->setSpacing(0);
     aspects.Layout->addWidget(aspectList);
     engine::SceneObject::Create("AspectList", aspects.Object)->AddComponent<AspectListController>(aspectList);
+
+    const Place views = AddGroup(threeD, "Views", "Views", IMenuGroupType::Views, false, in3D);
+    engine::SceneObject::Create("ViewsPanel", views.Object)->AddComponent<ViewsViewController>(views.Widget);
+    AddCommand(views, {UIID::SaveSettings, "Save configuration",
+                       "LeftMenu/FileManagement/TT_SaveConfigToFile", "Save configuration to file"});
+    AddCommand(views, {UIID::LoadSettings, "Load configuration",
+                       "LeftMenu/FileManagement/TT_LoadConfigFromFile", "Load configuration from file"});
 
     const Place sheets = AddModeMenu(sidePlace, "SorviPidMenu", menu.TopMenuController);
     const std::vector<core::ModeType> inSheets{core::ModeType::SorviPidMode};
