@@ -462,6 +462,17 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                 "LeftMenu/SorviPIDMode/TT_HighlightLinkedObjects", "Highlight the elements linked to 3D"});
     AddCommand(pid, {UIID::SorviPidCloseAllOpenTabs, "Close all sheets",
                      "LeftMenu/SorviPIDMode/TT_CloseAllOpenTabs", "Close every open sheet"});
+    {
+        // Pan mode: a left drag moves the sheet; its key ends it on other input (see BasePanHandler).
+        QToolButton* button =
+            NewButton(pid, UiidName(UIID::SorviPidPanMode), "Pan",
+                      MenuText("Shell/MainMenu/TT_PanMode", "Move the sheet with the left button"));
+        auto* toggle = new UiToggle(button);
+        engine::SceneObject* object = engine::SceneObject::Create("SorviPidPanMode", pid.Object);
+        object->AddComponent<MenuItem>(button, UIID::SorviPidPanMode);
+        object->AddComponent<ToggleConfigKey>(toggle)->UIID = UIID::SorviPidPanMode;
+        object->AddComponent<MenuItemActivator>(UIID::SorviPidPanMode);
+    }
     sideLayout->addStretch(1);
 
     auto* switcher = sideObject->AddComponent<MenuSwitcher>();

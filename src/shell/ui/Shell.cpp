@@ -34,6 +34,7 @@
 #include "shell/ui/LoadingScreen.h"
 #include "shell/ui/MainMenu.h"
 #include "shell/ui/MessageBoxManager.h"
+#include "shell/ui/PanMode.h"
 #include "shell/ui/ShellTemplates.h"
 #include "shell/ui/StatusbarController.h"
 #include "shell/ui/TabButtonController.h"
@@ -232,6 +233,10 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     shell->AddComponent<FontSwitcher>();
     // The one view mode, from the features' mode messages; the menus follow it.
     shell->AddComponent<ModeSetter>();
+    // The sheets' pan mode, over the view the sheets draw in.
+    shell->AddComponent<PanModeUpdater>(new BasePanHandler(view, QCursor(Qt::OpenHandCursor),
+                                                           core::ConfigKey::SorviPidPanMode,
+                                                           interaction::UIID::SorviPidPanMode));
     // The dialogs and panels on the screen canvas follow the device's and the user's scale. Scaled at
     // once: hiding the canvas for a frame would hide the loading screen that opens with the window.
     shell->AddComponent<CanvasRescaler>(new CanvasScaler(view->screenCanvas()))->ShowDelayed = false;
