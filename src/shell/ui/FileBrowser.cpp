@@ -15,13 +15,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "core/logging/IDebugLogger.h"
 #include "core/text/Extensions.h"
+#include "core/time/Time.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/DialogFrame.h"
@@ -73,11 +73,6 @@ std::string Join(const std::string& folder, const std::string& name) {
 std::string StandardFolder(QStandardPaths::StandardLocation location) {
     const QString path = QStandardPaths::writableLocation(location);
     return path.isEmpty() ? std::string() : QDir::cleanPath(path).toStdString();
-}
-
-double SteadySeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -137,7 +132,7 @@ void FileBrowserTypeSelector::ShowFileType(bool show) {
     FileTypeDropDown->setVisible(show);
 }
 
-FileBrowser::FileBrowser() : RealTime(SteadySeconds) {
+FileBrowser::FileBrowser() : RealTime(&core::Time::RealtimeSinceStartup) {
     const DialogFrame frame = MakeDialogFrame("FileBrowser");
     overlay = frame.Background;
     window = frame.Panel;
