@@ -24,6 +24,7 @@
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
 #include "shell/ui/AspectList.h"
+#include "shell/ui/AvatarList.h"
 #include "shell/ui/BoundControls.h"
 #include "shell/ui/CalendarPopup.h"
 #include "shell/ui/InputBoxManager.h"
@@ -440,6 +441,10 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     aspects.Layout->addWidget(aspectList);
     engine::SceneObject::Create("AspectList", aspects.Object)->AddComponent<AspectListController>(aspectList);
 
+    const Place avatars =
+        AddGroup(threeD, "Avatars", "Additional objects", IMenuGroupType::Avatars, false, in3D);
+    engine::SceneObject::Create("AvatarList", avatars.Object)
+        ->AddComponent<AvatarListController>(avatars.Widget);
     const Place views = AddGroup(threeD, "Views", "Views", IMenuGroupType::Views, false, in3D);
     engine::SceneObject::Create("ViewsPanel", views.Object)->AddComponent<ViewsViewController>(views.Widget);
     AddCommand(views, {UIID::SaveSettings, "Save configuration",
