@@ -10,6 +10,7 @@
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/ListSelection.h"
 #include "shell/ui/MessageBoxManager.h"
+#include "shell/ui/PictureProjectionSelection.h"
 #include "shell/ui/TooltipManager.h"
 
 namespace qzr::shell {
@@ -42,6 +43,8 @@ void RegisterDialogTemplates() {
     RegisterWindow<DropDownListUIHandler>(FileChooserManager::ExtensionListTemplatePath, "DropDownListPopup");
     RegisterWindow<ListSelection>(ListSelection::TemplatePath, "ListSelection");
     RegisterWindow<CalendarUIHandler>(CalendarManager::TemplatePath, "CalendarPopup");
+    RegisterWindow<PictureProjectionSelectionHandler>(PictureProjectionSelectionHandler::TemplatePath,
+                                                      "PictureProjectionSelection");
 }
 
 engine::SceneObject* ScreenCanvasObject() {
