@@ -1,10 +1,13 @@
-// The aspects group of the side menu on the sample plant: one check box per aspect, sorted by name, that
-// shows and hides the aspect in the 3D view, and follows "Hide all" and "Show all".
+// Panels of the side menu on the sample plant: the aspects group, one check box per aspect, sorted by
+// name, that shows and hides the aspect in the 3D view and follows "Hide all" and "Show all"; the day
+// start's calendar; the sheets' pan switch; the views and additional objects groups.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <string>
@@ -12,19 +15,33 @@
 
 #include "app/SetupTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
 #include "model/meshes/AspectController.h"
 #include "model/render/MeshController.h"
 #include "model/render/RenderController.h"
+#include "shell/ui/ShellUiTestSupport.h"
 
 namespace qzr::app {
 namespace {
 
-TEST(AspectListUiTest, TheAspectBoxesShowAndHideTheirAspectsInTheView) {
-    test::SampleWindowRun run("qzr-aspect-list-ui");
-    run.WaitUntilLoaded();
+class SidePanelsUiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        shared = new test::SampleWindowRun("qzr-side-panels-ui");
+        shared->WaitUntilLoaded();
+    }
+    static void TearDownTestSuite() {
+        delete shared;
+        shared = nullptr;
+    }
+    static inline test::SampleWindowRun* shared = nullptr;
+};
+
+TEST_F(SidePanelsUiTest, TheAspectBoxesShowAndHideTheirAspectsInTheView) {
+    test::SampleWindowRun& run = *shared;
     auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>();
     ASSERT_NE(aspects, nullptr);
     auto* header = run.Window().findChild<QAbstractButton*>("HeaderAspects");
@@ -102,6 +119,64 @@ TEST(AspectListUiTest, TheAspectBoxesShowAndHideTheirAspectsInTheView) {
     for (QCheckBox* box : boxes()) {
         EXPECT_EQ(box->isChecked(), box->text() != "Piping") << box->text().toStdString();
     }
+}
+
+TEST_F(SidePanelsUiTest, TheDayStartOpensTheCalendarAndTheChosenDayGoesIntoItsKey) {
+    test::SampleWindowRun& run = *shared;
+    auto* header = run.Window().findChild<QAbstractButton*>("HeaderCamera");
+    ASSERT_NE(header, nullptr);
+    QTest::mouseClick(header, Qt::LeftButton);
+    run.Frames(2);
+    auto* button = run.Window().findChild<QAbstractButton*>("DayNightCycleStartTime");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    run.Frames(2);
+    auto* calendar = run.Window().findChild<QCalendarWidget*>("Calendar");
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(calendar->isVisible());
+    EXPECT_TRUE(shell::testing::DrawsSomething(
+        run.Window().grab().toImage(),
+        QRect(calendar->mapTo(&run.Window(), QPoint(0, 0)), calendar->size())));
+    calendar->setSelectedDate(QDate(2026, 6, 21));
+    QAbstractButton* save = nullptr;
+    for (QPushButton* candidate : run.Window().findChildren<QPushButton*>("Save")) {
+        if (candidate->isVisible()) {
+            save = candidate;
+        }
+    }
+    ASSERT_NE(save, nullptr);
+    QTest::mouseClick(save, Qt::LeftButton);
+    run.Frames(2);
+    const auto stored =
+        core::GuiStateHandler::Instance()->GetValue<std::string>(core::ConfigKey::DayNightCycleStartTime);
+    EXPECT_TRUE(stored.starts_with("2026-06-21T")) << stored;
+}
+
+TEST_F(SidePanelsUiTest, TheViewsAndAdditionalObjectsGroupsAndThePanSwitchAreInTheMenus) {
+    test::SampleWindowRun& run = *shared;
+    // The groups open one at a time.
+    const auto open = [&](const char* name) {
+        auto* header = run.Window().findChild<QAbstractButton*>(name);
+        ASSERT_NE(header, nullptr) << name;
+        QTest::mouseClick(header, Qt::LeftButton);
+        run.Frames(2);
+    };
+    open("HeaderViews");
+    EXPECT_TRUE(run.Window().findChild<QWidget*>("ViewsPanel")->isVisible());
+    EXPECT_TRUE(run.Window().findChild<QAbstractButton*>("SaveSettings")->isVisible());
+    EXPECT_TRUE(run.Window().findChild<QAbstractButton*>("LoadSettings")->isVisible());
+    open("HeaderAvatars");
+    EXPECT_TRUE(run.Window().findChild<QWidget*>("AvatarList")->isVisible());
+    // The sheets' pan switch writes its key; the pan handler keeps it.
+    auto* pan = run.Window().findChild<QAbstractButton*>("SorviPidPanMode");
+    ASSERT_NE(pan, nullptr);
+    pan->click();
+    run.Frames(1);
+    EXPECT_TRUE(core::GuiStateHandler::Instance()->GetValue<bool>(core::ConfigKey::SorviPidPanMode));
+    pan->click();
+    run.Frames(1);
+    EXPECT_FALSE(core::GuiStateHandler::Instance()->GetValue<bool>(core::ConfigKey::SorviPidPanMode));
 }
 
 }  // namespace
