@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
@@ -245,6 +246,10 @@ FileBrowser::FileBrowser() : RealTime(&core::Time::RealtimeSinceStartup) {
                      [this] { SelectButtonClicked(); });
     QObject::connect(SelectButton, &QPushButton::clicked, SelectButton, [this] { SelectButtonClicked(); });
     QObject::connect(cancelButton, &QPushButton::clicked, cancelButton, [this] { CancelButtonClicked(); });
+    // Escape cancels, as in every dialog of the desktop.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), overlay);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, overlay, [this] { CancelButtonClicked(); });
     QObject::connect(ShareButton, &QPushButton::clicked, ShareButton, [this] {
         if (!SelectionAcceptable(true)) {
             PlayErrorAnimation();

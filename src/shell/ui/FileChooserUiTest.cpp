@@ -16,8 +16,10 @@
 
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/scene/SceneObject.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "platform/settings/StoredSettings.h"
+#include "shell/ui/DropDownList.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/ShellUiTestSupport.h"
@@ -127,10 +129,30 @@ TEST_F(FileChooserUiTest, AnOpenDialogListsFoldersAndMatchingFilesAndHandsBackTh
     host.Frame();
     EXPECT_EQ(chooser.CurrentFileBrowser()->currentPath, root.string());
     EXPECT_FALSE(chooser.CurrentFileBrowser()->TypeSelector().FileTypeDropDown->isEnabled());
-    QTest::mouseClick(chooser.CurrentFileBrowser()->cancelButton, Qt::LeftButton);
+    QTest::keyClick(chooser.CurrentFileBrowser()->fileContent, Qt::Key_Escape);
     host.Frame();
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(chosen.size(), 1U);
+    EXPECT_FALSE(chooser.IsOpen());
+}
+
+TEST_F(FileChooserUiTest, AskExtensionOffersTheListAndAnEmptyListIsRefused) {
+    ShellHost host;
+    FileChooserManager chooser;
+    std::vector<std::string> chosen;
+    int cancelled = 0;
+    EXPECT_THROW(chooser.AskExtension([](const std::string&) {}, {}, " | "), base::ArgumentError);
+    chooser.AskExtension([&](const std::string& e) { chosen.push_back(e); }, [&] { ++cancelled; },
+                         "csv|xlsx");
+    host.Frame();
+    EXPECT_TRUE(testing::ShowsText(host.window.get(), "xlsx"));
+    auto* list = engine::SceneObject::Find("DropDownListPopup")->GetComponent<DropDownListUIHandler>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Entries().size(), 2U);
+    list->Entries()[1]->OnClick(true);
+    host.Frame();
+    EXPECT_EQ(chosen, std::vector<std::string>{"xlsx"});
+    EXPECT_EQ(cancelled, 0);
 }
 
 TEST_F(FileChooserUiTest, AnOpenDialogRefusesANameOfAnotherTypeOrOfNoFile) {
