@@ -97,6 +97,11 @@ protected:
         platform::StoredSettings::SetCurrent(
             std::make_shared<platform::StoredSettings>(root / "settings.json"));
         platform::MiscDataRepository::SetLastFileBrowserPath(root.string());
+        // A shell made by an earlier test of the program leaves its chooser and message boxes registered.
+        core::InstanceLocator::UnregisterInstance<FileChooserManager>(
+            core::InstanceLocator::Resolve<FileChooserManager>());
+        core::InstanceLocator::UnregisterInstance<MessageBoxManager>(
+            core::InstanceLocator::Resolve<MessageBoxManager>());
         core::InstanceLocator::RegisterInstance<ISettingsController>(settings, false);
         core::InstanceLocator::RegisterInstance<FileChooserManager>(chooser, false);
         core::InstanceLocator::RegisterInstance<MessageBoxManager>(boxes, false);

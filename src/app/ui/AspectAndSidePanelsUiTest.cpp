@@ -17,6 +17,7 @@
 #include "app/ui/WindowTestSupport.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
+#include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
 #include "model/meshes/AspectController.h"
@@ -36,6 +37,11 @@ protected:
     static void TearDownTestSuite() {
         delete shared;
         shared = nullptr;
+    }
+    // The selection is the program's own: an earlier test of the program may have left one.
+    void SetUp() override {
+        interaction::SelectionController::ClearSelection();
+        shared->Frames(2);
     }
     static inline test::SampleWindowRun* shared = nullptr;
 };
