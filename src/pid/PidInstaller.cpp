@@ -6,8 +6,8 @@
 #include <system_error>
 #include <vector>
 
-#include "attributes/search/SearchManagerFactory.h"
 #include "attributes/panel/AttributesViewController.h"
+#include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
@@ -15,6 +15,7 @@
 #include "core/state/GuiStateHandler.h"
 #include "core/state/ModeType.h"
 #include "core/text/Format.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/input/GestureController.h"
@@ -67,6 +68,12 @@ public:
         sheet.MoveMode = static_cast<SheetGesture::Mode>(static_cast<int>(g.Mode));
         sheet.ZoomPosition = g.ZoomPosition;
         return sheet;
+    }
+    // The menu's pan mode (kept by the shell's pan handler) while the left button is held.
+    bool PanModeActive() const override {
+        const auto* state = core::GuiStateHandler::Instance();
+        return state != nullptr && state->GetValue<bool>(core::ConfigKey::SorviPidPanMode) &&
+               engine::Input::GetMouseButton(0);
     }
 };
 

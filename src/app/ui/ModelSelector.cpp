@@ -1,6 +1,5 @@
 #include "app/ui/ModelSelector.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,6 +28,7 @@
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/CacheProjectOptionsViewer.h"
+#include "shell/ui/FileBrowser.h"
 
 namespace qzr::app {
 
@@ -306,20 +306,40 @@ ModelSelector::Validation ModelSelector::ValidModel(const std::string& path) {
     return Validation::Visible;
 }
 
+shell::FileChooserManager& ModelSelector::Chooser() {
+    if (auto* registered = core::InstanceLocator::Resolve<shell::FileChooserManager>()) {
+        return *registered;
+    }
+    if (!_ownChooser) {
+        _ownChooser = std::make_unique<shell::FileChooserManager>();
+    }
+    return *_ownChooser;
+}
+
+shell::FileBrowser* ModelSelector::Browser() const {
+    auto* registered = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    const shell::FileChooserManager* chooser = registered != nullptr ? registered : _ownChooser.get();
+    return chooser != nullptr && chooser->IsOpen() ? chooser->CurrentFileBrowser() : nullptr;
+}
+
 void ModelSelector::SelectAndLoadModel() {
-    if (_browser) {
-        _browser->raise();
+    shell::FileChooserManager& chooser = Chooser();
+    if (chooser.IsOpen()) {
+        if (QWidget* open = chooser.CurrentFileBrowser()->widget()) {
+            open->raise();
+            open->activateWindow();
+        }
         return;
     }
-    _browser = new QFileDialog(_screen, QString::fromStdString(Texts::TXT_OpenAPackage()));
-    _browser->setObjectName("ModelBrowser");
-    _browser->setAttribute(Qt::WA_DeleteOnClose);
-    _browser->setFileMode(QFileDialog::Directory);
-    _browser->setOption(QFileDialog::ShowDirsOnly, true);
-    _browser->setAcceptMode(QFileDialog::AcceptOpen);
-    connect(_browser, &QFileDialog::fileSelected, this,
-            [this](const QString& chosen) { LoadChosenPath(chosen.toStdString()); });
-    _browser->open();
+    chooser.Show(
+        shell::OpenSaveEnum::Open, [this](const std::string& chosen) { LoadChosenPath(chosen); },
+        [](const std::string& path) {
+            return ValidModel(path) == Validation::Selectable ? shell::ValidationResults::Selectable
+                                                              : shell::ValidationResults::Visible;
+        },
+        false);
+    chooser.CurrentFileBrowser()->title = Texts::TXT_OpenAPackage();
+    chooser.CurrentFileBrowser()->UpdateUI();
 }
 
 void ModelSelector::LoadChosenPath(const std::string& path) {

@@ -6,7 +6,6 @@
 // to the main view. The selector also saves web packages to the device and removes saved copies and
 // list entries. It holds the screen's parts; the screen builds them.
 
-#include <QFileDialog>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -18,6 +17,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
 #include "model/projects/CacheOptions.h"
+#include "shell/ui/FileChooserManager.h"
 
 class QLabel;
 class QLineEdit;
@@ -30,6 +30,10 @@ class ProjectInfoRepository;
 namespace qzr::shell {
 class CacheProjectOptionsViewer;
 }
+
+namespace qzr::shell {
+class FileBrowser;
+}  // namespace qzr::shell
 
 namespace qzr::app {
 
@@ -101,7 +105,8 @@ public:
     // What the browser's confirmation does: the package folder of a chosen Data folder (or a folder that
     // holds one) loads; an archive starts nothing.
     void LoadChosenPath(const std::string& path);
-    QFileDialog* Browser() const { return _browser; }
+    // The open file browser, or null.
+    shell::FileBrowser* Browser() const;
 
     void SetUiState(bool interactable);
     bool IsBusy() const { return _busy; }
@@ -117,7 +122,10 @@ private:
 
     std::function<bool(const std::string&)> _open;
     QWidget* _screen;
-    QPointer<QFileDialog> _browser;
+    // The program's file chooser; one of the selector's own where none is registered (a start screen
+    // without the shell).
+    shell::FileChooserManager& Chooser();
+    std::unique_ptr<shell::FileChooserManager> _ownChooser;
     bool _busy = false;
     std::vector<core::RoutineHandle> _roads;
 };

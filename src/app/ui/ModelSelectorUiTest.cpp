@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -29,6 +29,8 @@
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/ShellUiTestSupport.h"
 #include "testing/sample/SamplePackage.h"
 
 namespace qzr::app {
@@ -113,10 +115,20 @@ TEST_F(ModelSelectorUiTest, TheBrowserChoosesAPackagesDataFolderAndLoadsThePacka
     start.show();
     QTest::mouseClick(start.findChild<QPushButton*>("BrowseButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return start.Selector()->Browser() != nullptr; }, 5000));
-    QFileDialog* browser = start.Selector()->Browser();
-    EXPECT_TRUE(browser->isVisible());
-    EXPECT_EQ(browser->fileMode(), QFileDialog::Directory);
-    browser->reject();
+    shell::FileBrowser* browser = start.Selector()->Browser();
+    EXPECT_TRUE(browser->window->isVisible());
+    EXPECT_TRUE(
+        shell::testing::DrawsSomething(browser->widget()->grab().toImage(), browser->window->geometry()));
+    // A package's Data folder is a choice, a folder above it is entered.
+    browser->GotoDirectory(package.string());
+    const auto data = browser->fileContent->findItems("Data", Qt::MatchExactly);
+    ASSERT_EQ(data.size(), 1);
+    QTest::mouseClick(browser->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      browser->fileContent->visualItemRect(data[0]).center());
+    EXPECT_EQ(browser->FilenameInput->text(), "Data");
+    EXPECT_TRUE(browser->SelectButton->isEnabled());
+    QTest::mouseClick(browser->cancelButton, Qt::LeftButton);
+    EXPECT_EQ(start.Selector()->Browser(), nullptr);
 
     // An archive starts nothing; the Data folder opens the package above it.
     start.Selector()->LoadChosenPath((home / "archive.ZIP").string());

@@ -1,18 +1,19 @@
 #include "app/ui/ProjectCommands.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QKeySequence>
-#include <QStringList>
 #include <QWidget>
 
 #include <exception>
+#include <utility>
 
+#include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/FileChooserManager.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
@@ -20,18 +21,19 @@ namespace qzr::app {
 
 namespace {
 
-std::optional<std::string> AskWithDialog(QWidget* parent, bool save, const std::string& extensions) {
-    QStringList patterns;
-    for (const auto& part : QString::fromStdString(extensions).split('|', Qt::SkipEmptyParts)) {
-        patterns << "*." + part;
+void AskWithChooser(bool save, const std::string& extensions,
+                    std::function<void(const std::string& path)> chosen) {
+    auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    if (chooser == nullptr) {
+        return;
     }
-    const QString filter = patterns.join(' ');
-    const QString path = save ? QFileDialog::getSaveFileName(parent, QString(), QString(), filter)
-                              : QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
-    if (path.isEmpty()) {
-        return std::nullopt;
+    try {
+        chooser->Show(save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open, extensions,
+                      shell::FileChooserManager::StringCallback(std::move(chosen)));
+    } catch (const base::InvalidOperationError& error) {
+        // Another file dialog is open: it keeps the user's attention, this command waits for a next try.
+        core::Logger().LogWarning(error.what());
     }
-    return path.toStdString();
 }
 
 void ShowError(const std::string& text) {
@@ -52,43 +54,51 @@ bool FindTree(trees::TreeManager*& tree, trees::SaveLoadManager*& projects) {
 
 void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser) {
     if (!chooser) {
-        chooser = AskWithDialog;
+        chooser = AskWithChooser;
     }
     auto* save = new QAction(window);
     save->setShortcut(QKeySequence::Save);
     save->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(save, &QAction::triggered, window, [window, chooser] {
+    QObject::connect(save, &QAction::triggered, window, [chooser] {
         trees::TreeManager* tree = nullptr;
         trees::SaveLoadManager* projects = nullptr;
         if (!FindTree(tree, projects)) {
             return;
         }
-        auto path = chooser(window, true, trees::SaveLoadManager::ProjectExtension);
-        if (!path) {
-            return;
-        }
-        if (!path->ends_with(std::string(".") + trees::SaveLoadManager::ProjectExtension)) {
-            *path += std::string(".") + trees::SaveLoadManager::ProjectExtension;
-        }
-        try {
-            projects->Save(*path, tree->DocumentRoot());
-        } catch (const std::exception& e) {
-            ShowError(core::Format(shell::ScriptLocalization::Markup::TXT_ErrorSavingMessage(), e.what()));
-        }
+        chooser(true, trees::SaveLoadManager::ProjectExtension, [](std::string path) {
+            trees::TreeManager* tree = nullptr;
+            trees::SaveLoadManager* projects = nullptr;
+            if (!FindTree(tree, projects)) {
+                return;
+            }
+            if (!path.ends_with(std::string(".") + trees::SaveLoadManager::ProjectExtension)) {
+                path += std::string(".") + trees::SaveLoadManager::ProjectExtension;
+            }
+            try {
+                projects->Save(path, tree->DocumentRoot());
+            } catch (const std::exception& e) {
+                ShowError(
+                    core::Format(shell::ScriptLocalization::Markup::TXT_ErrorSavingMessage(), e.what()));
+            }
+        });
     });
     auto* open = new QAction(window);
     open->setShortcut(QKeySequence::Open);
     open->setShortcutContext(Qt::WindowShortcut);
-    QObject::connect(open, &QAction::triggered, window, [window, chooser] {
+    QObject::connect(open, &QAction::triggered, window, [chooser] {
         trees::TreeManager* tree = nullptr;
         trees::SaveLoadManager* projects = nullptr;
         if (!FindTree(tree, projects)) {
             return;
         }
-        if (const auto path = chooser(window, false, projects->AllLoadableEndings())) {
+        chooser(false, projects->AllLoadableEndings(), [](const std::string& path) {
+            trees::TreeManager* tree = nullptr;
+            trees::SaveLoadManager* projects = nullptr;
             // A file it refuses is shown with its name and the cause; the tree stays as it was.
-            projects->Load(*path, tree->DocumentRoot());
-        }
+            if (FindTree(tree, projects)) {
+                projects->Load(path, tree->DocumentRoot());
+            }
+        });
     });
     window->addAction(save);
     window->addAction(open);

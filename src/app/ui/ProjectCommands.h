@@ -5,20 +5,19 @@
 // is open.
 
 #include <functional>
-#include <optional>
 #include <string>
 
 class QWidget;
 
 namespace qzr::app {
 
-// Asks for a file: to save to (`save` true, extension "qzrf") or to open (extensions joined by "|").
-// None when the user cancels.
-using ProjectFileChooser =
-    std::function<std::optional<std::string>(QWidget* parent, bool save, const std::string& extensions)>;
+// Asks for a file: to save to (`save` true, extension "qzrf") or to open (extensions joined by "|"), and
+// calls `chosen` with the path once the user has chosen one; nothing when the user cancels.
+using ProjectFileChooser = std::function<void(bool save, const std::string& extensions,
+                                              std::function<void(const std::string& path)> chosen)>;
 
-// Adds the two commands to `window` as actions with their keys; without a chooser the desktop's file
-// dialog asks.
+// Adds the two commands to `window` as actions with their keys; without a chooser the shell's file
+// chooser asks.
 void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser = {});
 
 }  // namespace qzr::app

@@ -3,13 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "core/services/InstanceLocator.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/ScreenCanvas.h"
+#include "platform/settings/MiscDataRepository.h"
+#include "platform/settings/StoredSettings.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 #include "trees/TreesInstaller.h"
@@ -25,35 +36,64 @@ TEST(ProjectCommandsTest, CtrlSSavesTheTreeAndCtrlOOpensItAgain) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("qzr_project_commands_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const std::string chosen = (dir / "work").string();  // the extension is added
+    const std::string chosen = (dir / "work").string();
 
     auto installation = trees::InstallTrees();
     auto& manager = *installation.Trees;
     auto folder =
         manager.AddNewObject(manager.DocumentRoot(), trees::ObjectTypes::Folder, std::string("Area"));
 
+    // The commands ask through the shell's file chooser, which opens on the window's screen canvas.
+    engine::Scene scene;
+    platform::StoredSettings::SetCurrent(std::make_shared<platform::StoredSettings>(dir / "settings.json"));
+    platform::MiscDataRepository::SetLastFileBrowserPath(dir.string());
+    // (A shell made by an earlier test of the program leaves its chooser registered.)
+    std::shared_ptr<shell::FileChooserManager> own;
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    if (files == nullptr) {
+        own = std::make_shared<shell::FileChooserManager>();
+        core::InstanceLocator::RegisterInstance<shell::FileChooserManager>(own, false);
+        files = own.get();
+    }
     QMainWindow window;
-    std::vector<std::string> asked;
-    InstallProjectCommands(&window, [&](QWidget*, bool save, const std::string& extensions) {
-        asked.push_back((save ? "save " : "open ") + extensions);
-        return std::optional<std::string>(save ? chosen : chosen + ".qzrf");
-    });
-    window.resize(300, 200);
+    auto* canvas = new engine::ScreenCanvas(&window);
+    window.setCentralWidget(canvas);
+    InstallProjectCommands(&window);
+    window.resize(900, 640);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    shell::FileBrowser* browser = files->CurrentFileBrowser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->saveFile);
+    EXPECT_EQ(browser->currentPath, dir.string());
+    EXPECT_EQ(browser->TypeSelector().FileTypeDropDown->currentText(), "*.qzrf");
+    QTest::keyClicks(browser->FilenameInput, "work");  // the extension is added
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
     ASSERT_TRUE(std::filesystem::exists(chosen + ".qzrf"));
     EXPECT_FALSE(folder->HasPendingChanges());
+    EXPECT_FALSE(files->IsOpen());
 
     manager.RemoveObject(folder);
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    browser = files->CurrentFileBrowser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FALSE(browser->saveFile);
+    EXPECT_EQ(browser->TypeSelector().FileTypeDropDown->count(), 9);  // "All" and the eight loadable types
+    const auto items = browser->fileContent->findItems("work.qzrf", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    QTest::mouseClick(browser->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      browser->fileContent->visualItemRect(items[0]).center());
+    QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
     ASSERT_EQ(manager.DocumentRoot()->Children().size(), 1u);
     EXPECT_EQ(manager.DocumentRoot()->Children()[0]->Name(), "Area");
-    EXPECT_EQ(asked,
-              (std::vector<std::string>{"save qzrf", "open qzrf|qzrip|json|xlsx|qzrmk|qzrsk|qzrsp|qzrac"}));
 
+    if (own) {
+        core::InstanceLocator::UnregisterInstance<shell::FileChooserManager>(own.get());
+    }
+    platform::StoredSettings::SetCurrent(nullptr);
     installation.Uninstall();
     std::filesystem::remove_all(dir);
 }

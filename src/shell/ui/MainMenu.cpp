@@ -23,7 +23,10 @@
 #include "shell/ShowOnly.h"
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
+#include "shell/ui/AspectList.h"
+#include "shell/ui/AvatarList.h"
 #include "shell/ui/BoundControls.h"
+#include "shell/ui/CalendarPopup.h"
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/InteractableSetterForSorviPidSelection.h"
 #include "shell/ui/MenuGroups.h"
@@ -33,6 +36,7 @@
 #include "shell/ui/ToolsDropdown.h"
 #include "shell/ui/TriStateToggle.h"
 #include "shell/ui/UiControls.h"
+#include "shell/ui/ViewsPanel.h"
 
 namespace qzr::shell {
 
@@ -344,6 +348,16 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         }
     });
     MenuCommands::Set(UIID::CreateLink, &ShowObjectLink);
+    MenuCommands::Set(UIID::SaveSettings, [] {
+        if (auto* settings = core::InstanceLocator::Resolve<ISettingsController>()) {
+            settings->AskSaveAreas([](const ConfigAreaSettings& areas) {
+                SettingsViewController::Instance().SaveConfig(areas);
+            });
+        }
+    });
+    MenuCommands::Set(UIID::LoadSettings, [] { SettingsViewController::Instance().LoadConfig(); });
+    MenuCommands::Set(UIID::DayNightCycleStartTime,
+                      [] { ChooseDateOfKey(core::ConfigKey::DayNightCycleStartTime); });
 
     // The top menu bar, in the 3D viewer.
     auto* top = new QWidget(parent);
@@ -419,11 +433,31 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                          "Open the settings"});
     const Place camera = AddGroup(threeD, "Camera", "Camera", IMenuGroupType::Configuration, false, in3D);
     AddFlightModeButtons(camera);
+    AddCommand(camera, {UIID::DayNightCycleStartTime, "Day start", "LeftMenu/Tools/TT_OpenTools",
+                        "Choose the start of the day and night cycle"});
     const Place aspects = AddGroup(threeD, "Aspects", "Aspects", IMenuGroupType::Aspects, false, in3D);
     AddCommand(aspects,
                {UIID::ShowAllAspects, "Show all", "LeftMenu/Tools/TT_OpenTools", "Show every aspect"});
     AddCommand(aspects,
                {UIID::HideAllAspects, "Hide all", "LeftMenu/Tools/TT_OpenTools", "Hide every aspect"});
+    auto* aspectList = new QWidget(aspects.Widget);
+    aspectList->setObjectName("AspectList");
+    auto* aspectListLayout = new QVBoxLayout(aspectList);
+    aspectListLayout->setContentsMargins(0, 2, 0, 0);
+    aspectListLayout->setSpacing(0);
+    aspects.Layout->addWidget(aspectList);
+    engine::SceneObject::Create("AspectList", aspects.Object)->AddComponent<AspectListController>(aspectList);
+
+    const Place avatars =
+        AddGroup(threeD, "Avatars", "Additional objects", IMenuGroupType::Avatars, false, in3D);
+    engine::SceneObject::Create("AvatarList", avatars.Object)
+        ->AddComponent<AvatarListController>(avatars.Widget);
+    const Place views = AddGroup(threeD, "Views", "Views", IMenuGroupType::Views, false, in3D);
+    engine::SceneObject::Create("ViewsPanel", views.Object)->AddComponent<ViewsViewController>(views.Widget);
+    AddCommand(views, {UIID::SaveSettings, "Save configuration",
+                       "LeftMenu/FileManagement/TT_SaveConfigToFile", "Save configuration to file"});
+    AddCommand(views, {UIID::LoadSettings, "Load configuration",
+                       "LeftMenu/FileManagement/TT_LoadConfigFromFile", "Load configuration from file"});
 
     const Place sheets = AddModeMenu(sidePlace, "SorviPidMenu", menu.TopMenuController);
     const std::vector<core::ModeType> inSheets{core::ModeType::SorviPidMode};
@@ -440,6 +474,17 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                 "LeftMenu/SorviPIDMode/TT_HighlightLinkedObjects", "Highlight the elements linked to 3D"});
     AddCommand(pid, {UIID::SorviPidCloseAllOpenTabs, "Close all sheets",
                      "LeftMenu/SorviPIDMode/TT_CloseAllOpenTabs", "Close every open sheet"});
+    {
+        // Pan mode: a left drag moves the sheet; its key ends it on other input (see BasePanHandler).
+        QToolButton* button =
+            NewButton(pid, UiidName(UIID::SorviPidPanMode), "Pan",
+                      MenuText("Shell/MainMenu/TT_PanMode", "Move the sheet with the left button"));
+        auto* toggle = new UiToggle(button);
+        engine::SceneObject* object = engine::SceneObject::Create("SorviPidPanMode", pid.Object);
+        object->AddComponent<MenuItem>(button, UIID::SorviPidPanMode);
+        object->AddComponent<ToggleConfigKey>(toggle)->UIID = UIID::SorviPidPanMode;
+        object->AddComponent<MenuItemActivator>(UIID::SorviPidPanMode);
+    }
     sideLayout->addStretch(1);
 
     auto* switcher = sideObject->AddComponent<MenuSwitcher>();

@@ -24,13 +24,16 @@
 #include "shell/ModeSetter.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/LocalizationInstaller.h"
+#include "shell/ui/CalendarPopup.h"
 #include "shell/ui/CanvasRescaler.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/ContextMenuManager.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/FontSwitcher.h"
 #include "shell/ui/LoadingScreen.h"
 #include "shell/ui/MainMenu.h"
 #include "shell/ui/MessageBoxManager.h"
+#include "shell/ui/PanMode.h"
 #include "shell/ui/SettingsPanel.h"
 #include "shell/ui/ShellTemplates.h"
 #include "shell/ui/StatusbarController.h"
@@ -115,6 +118,8 @@ void RegisterServices() {
     RegisterService<MessageBoxManager>();
     RegisterService<TooltipManager>();
     RegisterService<ContextMenuManager>();
+    RegisterService<FileChooserManager>();
+    RegisterService<CalendarManager>();
     // The hidden menu items: the loaded configurations and the VR display set them.
     if (auto* kept = core::InstanceLocator::Resolve<MenuItemManager>()) {
         // Kept from an earlier window of this run: the menus of this one wait for it to be announced.
@@ -222,6 +227,10 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     shell->AddComponent<ModeSetter>();
     // The settings panel, a tab over the 3D view.
     shell->AddComponent<SettingsPanelController>(view->screenCanvas());
+    // The sheets' pan mode, over the view the sheets draw in.
+    shell->AddComponent<PanModeUpdater>(new BasePanHandler(view, QCursor(Qt::OpenHandCursor),
+                                                           core::ConfigKey::SorviPidPanMode,
+                                                           interaction::UIID::SorviPidPanMode));
     // The dialogs and panels on the screen canvas follow the device's and the user's scale. Scaled at
     // once: hiding the canvas for a frame would hide the loading screen that opens with the window.
     shell->AddComponent<CanvasRescaler>(new CanvasScaler(view->screenCanvas()))->ShowDelayed = false;

@@ -2,10 +2,15 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "shell/ui/CalendarPopup.h"
 #include "shell/ui/ContextMenuManager.h"
 #include "shell/ui/DropDownList.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/InputBoxManager.h"
+#include "shell/ui/ListSelection.h"
 #include "shell/ui/MessageBoxManager.h"
+#include "shell/ui/PictureProjectionSelection.h"
 #include "shell/ui/TooltipManager.h"
 
 namespace qzr::shell {
@@ -34,6 +39,12 @@ void RegisterDialogTemplates() {
     RegisterWindow<AppendOrReplaceOptionUIHandler>(AppendOrReplaceOptionMessageManager::TemplatePath,
                                                    "AppendOrReplaceOptionMessage");
     RegisterWindow<DropDownListUIHandler>(DropDownListFactory::DefaultTemplate, "DropDownList");
+    RegisterWindow<FileBrowser>(FileChooserManager::TemplatePath, "Ferrowick");
+    RegisterWindow<DropDownListUIHandler>(FileChooserManager::ExtensionListTemplatePath, "DropDownListPopup");
+    RegisterWindow<ListSelection>(ListSelection::TemplatePath, "ListSelection");
+    RegisterWindow<CalendarUIHandler>(CalendarManager::TemplatePath, "CalendarPopup");
+    RegisterWindow<PictureProjectionSelectionHandler>(PictureProjectionSelectionHandler::TemplatePath,
+                                                      "PictureProjectionSelection");
 }
 
 engine::SceneObject* ScreenCanvasObject() {

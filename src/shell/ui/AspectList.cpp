@@ -1,0 +1,168 @@
+#include "shell/ui/AspectList.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QCollator>
+#include <QWidget>
+
+#include <algorithm>
+#include <utility>
+
+#include "core/services/InstanceLocator.h"
+#include "model/meshes/AspectController.h"
+#include "shell/ui/CheckboxButton.h"
+#include "shell/ui/TextOrder.h"
+
+namespace qzr::shell {
+
+namespace {
+
+model::meshes::AspectController* Aspects() {
+    return core::InstanceLocator::Resolve<model::meshes::AspectController>();
+}
+
+}  // namespace
+
+AspectItem::AspectItem(QWidget* parent, QBoxLayout* layout) : QObject(parent) {
+    Checkbox = CheckboxButton::Create(parent, QString());
+    Checkbox->button()->setObjectName("AspectItem");
+    layout->addWidget(Checkbox->button());
+    // The entry goes with its box.
+    setParent(Checkbox->button());
+}
+
+AspectItem::~AspectItem() {
+    RemoveListeners();
+}
+
+void AspectItem::Initialize(const std::string& aspectName, std::int32_t aspectId, bool visible) {
+    const QString name = QString::fromStdString(aspectName);
+    Checkbox->button()->setText(name);
+    Checkbox->button()->setToolTip(name);
+    Checkbox->SetChecked(visible);
+    _aspectId = aspectId;
+    AddListeners();
+}
+
+bool AspectItem::IsVisible() const {
+    return Checkbox->Checked();
+}
+
+void AspectItem::AddListeners() {
+    if (_listening) {
+        return;
+    }
+    _listening = true;
+    _checkToken = Checkbox->OnCheckedChanged.Subscribe([this](bool state) { OnCheckedChanged(state); });
+    _stateToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
+            if (args.Key == core::ConfigKey::ShowAspectsPanel && args.HasNewValue() &&
+                args.GetNewValue<bool>()) {
+                UpdateCheckstate();
+            }
+        },
+        _lifetime.Token());
+    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        _messageHandle = messages->Register<model::meshes::AspectController*>(
+            core::MessageType::ActiveAspectsChanged, _lifetime.Token(),
+            [this](model::meshes::AspectController* const&, const core::MessageInfo&) {
+                UpdateCheckstate();
+            });
+    }
+}
+
+void AspectItem::RemoveListeners() {
+    if (!_listening) {
+        return;
+    }
+    _listening = false;
+    Checkbox->OnCheckedChanged.Unsubscribe(_checkToken);
+    core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(_stateToken);
+    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        messages->Unregister(_messageHandle);
+    }
+    _messageHandle = {};
+}
+
+void AspectItem::OnCheckedChanged(bool state) {
+    // The message this raises is not for this entry: it already shows the new state.
+    RemoveListeners();
+    if (auto* aspects = Aspects()) {
+        aspects->SetAspectState(_aspectId, state);
+    }
+    AddListeners();
+}
+
+void AspectItem::UpdateCheckstate() {
+    auto* aspects = Aspects();
+    if (aspects == nullptr) {
+        return;
+    }
+    RemoveListeners();
+    Checkbox->SetChecked(aspects->IsAspectEnabled(_aspectId));
+    AddListeners();
+}
+
+AspectListController::AspectListController(QWidget* listPanel) : _listPanel(listPanel) {}
+
+void AspectListController::Start() {
+    Update();
+}
+
+void AspectListController::Update() {
+    // The list waits for the first configuration, then for the model's aspects; a new model brings its own.
+    if (!core::GuiStateHandler::IsInitialized()) {
+        return;
+    }
+    auto* aspects = Aspects();
+    if (aspects == nullptr || aspects == _filledFor) {
+        return;
+    }
+    Fill(*aspects);
+}
+
+void AspectListController::Fill(model::meshes::AspectController& aspects) {
+    for (const QPointer<AspectItem>& item : _items) {
+        if (item) {
+            item->Checkbox->button()->deleteLater();
+            item->RemoveListeners();
+        }
+    }
+    _items.clear();
+    if (!_listPanel) {
+        return;
+    }
+    auto* layout = qobject_cast<QBoxLayout*>(_listPanel->layout());
+    if (layout == nullptr) {
+        return;
+    }
+    struct Entry {
+        QString name;
+        std::int32_t id;
+    };
+    std::vector<Entry> entries;
+    for (const std::int32_t id : aspects.GetAllAspects()) {
+        entries.push_back({QString::fromStdString(aspects.GetAspectName(id)), id});
+    }
+    QCollator collator = InvariantCollator();
+    std::stable_sort(entries.begin(), entries.end(), [&collator](const Entry& a, const Entry& b) {
+        return collator.compare(a.name, b.name) < 0;
+    });
+    for (const Entry& entry : entries) {
+        auto* item = new AspectItem(_listPanel, layout);
+        item->Initialize(entry.name.toStdString(), entry.id, aspects.IsAspectEnabled(entry.id));
+        _items.emplace_back(item);
+    }
+    _filledFor = &aspects;
+    _initialized = true;
+}
+
+void AspectListController::OnDestroy() {
+    for (const QPointer<AspectItem>& item : _items) {
+        if (item) {
+            item->RemoveListeners();
+        }
+    }
+}
+
+}  // namespace qzr::shell

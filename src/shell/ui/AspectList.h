@@ -1,0 +1,81 @@
+#pragma once
+
+// The aspects panel of the side menu: one check box per aspect of the model (the named groups of its
+// geometry), sorted by name, kept in step with the aspect controller both ways. A click shows or hides
+// the aspect in the 3D view; a change made elsewhere (show all, hide all) moves the boxes.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/messages/Lifetime.h"
+#include "core/messages/MessageManager.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/scene/Component.h"
+
+class QBoxLayout;
+class QWidget;
+
+namespace qzr::model::meshes {
+class AspectController;
+}
+
+namespace qzr::shell {
+
+class CheckboxButton;
+
+class AspectItem : public QObject {
+    Q_OBJECT
+
+public:
+    // Makes the entry's check box under `parent` and adds it to `layout`.
+    AspectItem(QWidget* parent, QBoxLayout* layout);
+    ~AspectItem() override;
+
+    void Initialize(const std::string& aspectName, std::int32_t aspectId, bool visible);
+    void UpdateCheckstate();
+    void AddListeners();
+    void RemoveListeners();
+
+    bool IsVisible() const;
+    std::int32_t AspectId() const { return _aspectId; }
+    CheckboxButton* Checkbox = nullptr;
+
+private:
+    void OnCheckedChanged(bool state);
+
+    std::int32_t _aspectId = 0;
+    core::Event<bool>::Token _checkToken = 0;
+    core::GuiStateHandler::ChangedEvent::Token _stateToken = 0;
+    core::ListenerHandle _messageHandle;
+    bool _listening = false;
+    core::Lifetime _lifetime;
+};
+
+class AspectListController : public engine::Component {
+public:
+    // `listPanel` gets one entry per aspect, in the layout it holds.
+    explicit AspectListController(QWidget* listPanel);
+
+    bool Initialized() const { return _initialized; }
+    const std::vector<QPointer<AspectItem>>& Items() const { return _items; }
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void Fill(model::meshes::AspectController& aspects);
+
+    QPointer<QWidget> _listPanel;
+    std::vector<QPointer<AspectItem>> _items;
+    const model::meshes::AspectController* _filledFor = nullptr;
+    bool _initialized = false;
+};
+
+}  // namespace qzr::shell

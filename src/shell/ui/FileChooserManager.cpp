@@ -1,0 +1,270 @@
+#include "shell/ui/FileChooserManager.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "base/Errors.h"
+#include "core/ids/Guid.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/Templates.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/DialogFrame.h"
+#include "shell/ui/DropDownList.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/MessageBoxManager.h"
+#include "shell/ui/ShellTemplates.h"
+#include "shell/ui/WidgetComponent.h"
+
+namespace qzr::shell {
+
+namespace {
+
+// The extension without leading and trailing dots.
+std::string WithoutDots(std::string extension) {
+    while (!extension.empty() && extension.front() == '.') {
+        extension.erase(0, 1);
+    }
+    while (!extension.empty() && extension.back() == '.') {
+        extension.pop_back();
+    }
+    return extension;
+}
+
+void AskFromList(const std::vector<std::string>& extensions, const std::function<void(std::string)>& chosen,
+                 const std::function<void()>& cancelled) {
+    std::vector<DropDownListItemPtr> items;
+    for (const std::string& extension : extensions) {
+        items.push_back(std::make_shared<DropDownListItem>(extension, extension));
+    }
+    const DropDownListItemPtr first = items.empty() ? nullptr : items.front();
+    RegisterDialogTemplates();
+    DropDownListFactory::Create(
+        FileChooserManager::ExtensionListTemplatePath, std::move(items),
+        [chosen, cancelled](const DropDownListItemPtr& item, bool wasCancelled) {
+            if (!wasCancelled && item) {
+                chosen(item->ID);
+            } else if (cancelled) {
+                cancelled();
+            }
+        },
+        first);
+}
+
+// Where no screen canvas shows (the start screen stands in front of the 3D view), the browser is a dialog
+// window of the active window instead.
+void HostOutsideTheCanvas(FileBrowser& browser) {
+    QWidget* canvas = ScreenCanvasWidget();
+    if (canvas != nullptr && canvas->isVisible()) {
+        return;
+    }
+    browser.overlay->setParent(QApplication::activeWindow(), Qt::Dialog);
+    browser.overlay->Dimmed = false;
+    browser.overlay->setWindowModality(Qt::WindowModal);
+    browser.overlay->resize(760, 540);
+}
+
+}  // namespace
+
+platform::RequestPath UserInputPath(const std::string& path) {
+    platform::RequestPath request(path);
+    request.IsOptionalFile = false;
+    request.IsModelFile = false;
+    request.ShowErrorInStatus = true;
+    return request;
+}
+
+bool FileChooserManager::IsOpen() const {
+    // A dialog that went with its scene (a reset of the program) no longer counts as open.
+    return _isOpen && _currentFileBrowser;
+}
+
+FileBrowser* FileChooserManager::CurrentFileBrowser() const {
+    return _currentFileBrowser.Get();
+}
+
+void FileChooserManager::Show(OpenSaveEnum methode, const std::string& extension, PathCallback yesCallback,
+                              NoCallback noCallback, std::optional<std::string> suggestedFileName,
+                              bool selectDirectory) {
+    auto* client = core::InstanceLocator::Resolve<IBrowserClientFileIO>();
+    if (client != nullptr && client->UseBrowserClientIO()) {
+        ShowForClient(methode, extension, yesCallback, noCallback, suggestedFileName, selectDirectory,
+                      *client);
+        return;
+    }
+    Show(methode, extension, StringCallback([this, yesCallback](const std::string& path) {
+             platform::RequestPath request = UserInputPath(path);
+             request.AttachToTree = _lastAttachToTree;
+             if (yesCallback) {
+                 yesCallback(std::move(request));
+             }
+         }),
+         std::move(noCallback), std::move(suggestedFileName), selectDirectory);
+}
+
+void FileChooserManager::Show(OpenSaveEnum methode, const std::string& extension, StringCallback yesCallback,
+                              NoCallback noCallback, std::optional<std::string> suggestedFileName,
+                              bool selectDirectory, bool supportsWorkflow) {
+    const bool everything = selectDirectory || extension.find_first_not_of(" \t\r\n") == std::string::npos;
+    Show(methode, std::move(yesCallback), everything ? AcceptEverything() : ExtensionValidator(extension),
+         selectDirectory, std::move(noCallback), std::move(suggestedFileName),
+         everything ? std::nullopt : std::optional<std::string>(extension), supportsWorkflow);
+}
+
+void FileChooserManager::Show(OpenSaveEnum methode, StringCallback yesCallback, FileValidator validator,
+                              bool selectDirectory, NoCallback noCallback,
+                              std::optional<std::string> suggestedFileName,
+                              std::optional<std::string> extension, bool) {
+    if (IsOpen()) {
+        throw base::InvalidOperationError("Only one Dialog can be open at a time");
+    }
+    RegisterDialogTemplates();
+    auto* browser = engine::Templates::Instantiate<FileBrowser>(TemplatePath, ScreenCanvasObject());
+    _currentFileBrowser = browser;
+    HostOutsideTheCanvas(*browser);
+    browser->selectDirectory = selectDirectory;
+    browser->saveFile = methode == OpenSaveEnum::Save;
+    browser->canCancel = true;
+    using Titles = ScriptLocalization::UIScripts_MessageBox_FileChooserManager;
+    browser->title = selectDirectory     ? ScriptLocalization::App_FileChooser::TXT_ChooseDirectory()
+                     : browser->saveFile ? Titles::TXT_SaveFile()
+                                         : Titles::TXT_OpenFile();
+    browser->toTreeToggle->setEnabled(browser->saveFile);
+    browser->toTreeToggle->hide();
+    if (extension && !extension->empty()) {
+        browser->SetAvailableFileFormats(*extension);
+    }
+    if (suggestedFileName) {
+        browser->FilenameInput->setText(QString::fromStdString(*suggestedFileName));
+    }
+    if (_shareCallback) {
+        browser->FileShareSelected = [this](const std::string& path) {
+            PathCallback share = _shareCallback;
+            Close();
+            if (share) {
+                share(UserInputPath(path));
+            }
+        };
+    }
+    browser->Show(
+        [this, yesCallback](std::string path) {
+            _lastAttachToTree = _currentFileBrowser && _currentFileBrowser->toTreeToggle->isChecked();
+            Close();
+            if (!path.empty() && path.back() == '.') {
+                path.pop_back();
+            }
+            if (yesCallback) {
+                yesCallback(path);
+            }
+        },
+        std::move(validator),
+        [this, noCallback] {
+            Close();
+            if (noCallback) {
+                noCallback();
+            }
+        });
+    _isOpen = true;
+}
+
+void FileChooserManager::Close() {
+    _shareCallback = nullptr;
+    _isOpen = false;
+    if (FileBrowser* browser = _currentFileBrowser.Get()) {
+        browser->DestroyWindow();
+    }
+    _currentFileBrowser.Reset();
+}
+
+void FileChooserManager::AskExtension(StringCallback yesCallback, NoCallback noCallback,
+                                      const std::string& extensions) {
+    const std::vector<std::string> list = SplitExtensions(extensions);
+    if (list.empty()) {
+        throw base::ArgumentError("At least one extension is needed.");
+    }
+    AskFromList(
+        list, [yesCallback](const std::string& chosen) { yesCallback(chosen); }, noCallback);
+}
+
+void FileChooserManager::AddShareCallback(PathCallback sharePath) {
+    _shareCallback = std::move(sharePath);
+}
+
+void FileChooserManager::ShowForClient(OpenSaveEnum methode, const std::string& extension,
+                                       const PathCallback& yesCallback, const NoCallback& noCallback,
+                                       const std::optional<std::string>& suggestedFileName,
+                                       bool selectDirectory, IBrowserClientFileIO& client) {
+    if (selectDirectory) {
+        if (auto* boxes = core::InstanceLocator::Resolve<MessageBoxManager>()) {
+            boxes->Show(ScriptLocalization::App_FileChooser::TXT_NoClientDirectories(),
+                        ScriptLocalization::App_FileChooser::TXT_Error(), MessageBoxButtonLayout::OK);
+        }
+        if (noCallback) {
+            noCallback();
+        }
+        return;
+    }
+    if (methode == OpenSaveEnum::Open) {
+        client.ProcessUploadFromClient(extension, [yesCallback, noCallback, suggestedFileName](
+                                                      const std::string& path, const std::string& content,
+                                                      const std::string& error) {
+            // The client's path only names the file to the user: it never reaches our file system.
+            const std::string name = ClientDisplayName(path);
+            if (name.empty() || content.empty() || !error.empty() || content.size() > MaxClientUploadBytes) {
+                if (noCallback) {
+                    noCallback();
+                }
+                return;
+            }
+            platform::RequestPath request(name, std::make_shared<platform::HttpRequestOptions>());
+            request.Url = name;
+            request.IsWebRtcRequest = true;
+            request.SuggestedFileName = suggestedFileName;
+            request.HttpRequestOptions->Data =
+                std::make_shared<platform::ByteArray>(content.begin(), content.end());
+            if (yesCallback) {
+                yesCallback(std::move(request));
+            }
+        });
+        return;
+    }
+    const std::vector<std::string> extensions = SplitExtensions(extension);
+    if (extensions.size() <= 1) {
+        PrepareClientFile(extensions.empty() ? std::string("txt") : extensions.front(), yesCallback,
+                          suggestedFileName, client);
+        return;
+    }
+    AskFromList(
+        extensions,
+        [this, yesCallback, suggestedFileName, &client](const std::string& chosen) {
+            PrepareClientFile(chosen, yesCallback, suggestedFileName, client);
+        },
+        noCallback);
+}
+
+void FileChooserManager::PrepareClientFile(const std::string& extension, const PathCallback& yesCallback,
+                                           const std::optional<std::string>& suggestedFileName,
+                                           IBrowserClientFileIO& client) {
+    // A suggested name may come from the client: only a plain name of it is joined into the cache folder.
+    std::string name = suggestedFileName ? ClientDisplayName(*suggestedFileName) : std::string();
+    if (name.empty()) {
+        name = core::Guid::NewGuid().ToString();
+    }
+    const std::string safeExtension = ClientDisplayName(WithoutDots(extension));
+    const std::string file = name + "." + (safeExtension.empty() ? std::string("txt") : safeExtension);
+    const std::string path = (std::filesystem::path(client.TemporaryCachePath()) / file).string();
+    platform::RequestPath request(path, std::make_shared<platform::HttpRequestOptions>());
+    request.Url = path;
+    request.IsWebRtcRequest = true;
+    request.SuggestedFileName = suggestedFileName;
+    request.HttpRequestOptions->Method = platform::HttpMethod::Post;
+    if (yesCallback) {
+        yesCallback(std::move(request));
+    }
+}
+
+}  // namespace qzr::shell

@@ -1,0 +1,83 @@
+#pragma once
+
+// The one service behind every file dialog of the program: open, save and folder dialogs, each limited
+// to a list of extensions ("xlsx|xls"), answered through a callback after the dialog has closed. The
+// dialog is the shell's file browser on the screen canvas. When the picture goes to a remote browser
+// client, open and save use the client's own file dialogs through IBrowserClientFileIO instead.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/scene/Ref.h"
+#include "platform/access/RequestPath.h"
+#include "shell/FileChooserValidation.h"
+
+namespace qzr::shell {
+
+class FileBrowser;
+
+// The file dialogs of a remote browser client, offered by the render streaming while it serves one.
+class IBrowserClientFileIO {
+public:
+    // The client's answer: the path it names (only a display name to us), the file's bytes, an error.
+    using UploadAnswer =
+        std::function<void(const std::string& path, const std::string& content, const std::string& error)>;
+
+    virtual ~IBrowserClientFileIO() = default;
+    virtual bool UseBrowserClientIO() const = 0;
+    virtual void ProcessUploadFromClient(const std::string& extensions, UploadAnswer answer) = 0;
+    // The folder of files prepared for the client to download.
+    virtual std::string TemporaryCachePath() const = 0;
+};
+
+class FileChooserManager {
+public:
+    static constexpr const char* TemplatePath = "Prefabs/UI/Ferrowick";
+    static constexpr const char* ExtensionListTemplatePath = "Prefabs/UI/DropDownListPopup";
+    // A client's upload larger than this is refused: it would be held in memory whole.
+    static constexpr std::size_t MaxClientUploadBytes = std::size_t{256} << 20U;
+
+    using PathCallback = std::function<void(platform::RequestPath path)>;
+    using StringCallback = std::function<void(const std::string& path)>;
+    using NoCallback = std::function<void()>;
+
+    void Show(OpenSaveEnum methode, const std::string& extension, PathCallback yesCallback,
+              NoCallback noCallback = {}, std::optional<std::string> suggestedFileName = std::nullopt,
+              bool selectDirectory = false);
+    void Show(OpenSaveEnum methode, const std::string& extension, StringCallback yesCallback,
+              NoCallback noCallback = {}, std::optional<std::string> suggestedFileName = std::nullopt,
+              bool selectDirectory = false, bool supportsWorkflow = false);
+    // Opens the browser with the caller's validator. A second dialog while one is open is an
+    // InvalidOperationError "Only one Dialog can be open at a time".
+    void Show(OpenSaveEnum methode, StringCallback yesCallback, FileValidator validator, bool selectDirectory,
+              NoCallback noCallback = {}, std::optional<std::string> suggestedFileName = std::nullopt,
+              std::optional<std::string> extension = std::nullopt, bool supportsWorkflow = false);
+    // Lets the user pick one extension of the list; the list needs at least one.
+    void AskExtension(StringCallback yesCallback, NoCallback noCallback, const std::string& extensions);
+    // Arms a share action for the next dialog.
+    void AddShareCallback(PathCallback sharePath);
+
+    bool IsOpen() const;
+    FileBrowser* CurrentFileBrowser() const;
+
+private:
+    void Close();
+    void ShowForClient(OpenSaveEnum methode, const std::string& extension, const PathCallback& yesCallback,
+                       const NoCallback& noCallback, const std::optional<std::string>& suggestedFileName,
+                       bool selectDirectory, IBrowserClientFileIO& client);
+    void PrepareClientFile(const std::string& extension, const PathCallback& yesCallback,
+                           const std::optional<std::string>& suggestedFileName, IBrowserClientFileIO& client);
+
+    bool _isOpen = false;
+    bool _lastAttachToTree = false;
+    PathCallback _shareCallback;
+    engine::Ref<FileBrowser> _currentFileBrowser;
+};
+
+// A chosen local path as the data access reads or writes it for the user: errors shown in the status bar.
+platform::RequestPath UserInputPath(const std::string& path);
+
+}  // namespace qzr::shell

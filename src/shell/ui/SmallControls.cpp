@@ -1,0 +1,214 @@
+#include "shell/ui/SmallControls.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+#include "core/logging/IDebugLogger.h"
+#include "core/text/Format.h"
+#include "core/time/Time.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "math/text/NumberText.h"
+#include "shell/ui/UiControls.h"
+
+namespace qzr::shell {
+
+namespace {
+
+class ClickToSelect : public QObject {
+public:
+    ClickToSelect(QWidget* label, std::function<void()> clicked)
+        : QObject(label), _clicked(std::move(clicked)) {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            _clicked();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _clicked;
+};
+
+}  // namespace
+
+ImageToggleButton::ImageToggleButton(QAbstractButton* button) : QObject(button), _button(button) {}
+
+void ImageToggleButton::ChangeButtonMode(bool secondMode) {
+    if (!_button) {
+        return;
+    }
+    _button->setIcon(secondMode ? SecondModeTexture : FirstModeTexture);
+    _button->setToolTip(secondMode ? SecondModeTooltip : FirstModeTooltip);
+}
+
+void ImageToggleButton::ActivateButton(bool show) {
+    _active = show;
+    if (!_button) {
+        return;
+    }
+    _button->setEnabled(show);
+    // The inactive colour: half transparent.
+    auto* effect = new QGraphicsOpacityEffect(_button);
+    effect->setOpacity(show ? 1.0 : 0.5);
+    _button->setGraphicsEffect(effect);
+}
+
+IconHover::IconHover(QWidget* widget, const QPixmap& hoverCursor, QPointF pointerRelativePosition)
+    : QObject(widget),
+      _cursor(hoverCursor, static_cast<int>(pointerRelativePosition.x() * hoverCursor.width()),
+              static_cast<int>(pointerRelativePosition.y() * hoverCursor.height())) {
+    // Qt shows the widget's cursor while the pointer is over it and the default one elsewhere.
+    widget->setCursor(_cursor);
+}
+
+double InputDragSlider::Factor(bool control, bool shift) {
+    if (control && shift) {
+        return VERY_HIGH;
+    }
+    if (shift) {
+        return HIGH;
+    }
+    if (control) {
+        return LOW;
+    }
+    return NORMAL;
+}
+
+InputDragSlider::InputDragSlider(QWidget* handle, QDoubleSpinBox* field) : QObject(handle), _field(field) {
+    handle->setCursor(Qt::SizeHorCursor);
+    handle->installEventFilter(this);
+}
+
+bool InputDragSlider::eventFilter(QObject*, QEvent* event) {
+    if (!_field) {
+        return false;
+    }
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            _lastX = static_cast<QMouseEvent*>(event)->position().x();
+            return true;
+        case QEvent::MouseMove: {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if (!_lastX || !(move->buttons() & Qt::LeftButton)) {
+                return false;
+            }
+            const double x = move->position().x();
+            const Qt::KeyboardModifiers keys = move->modifiers();
+            const double factor = Factor(keys & Qt::ControlModifier, keys & Qt::ShiftModifier);
+            _field->setValue(_field->value() + (x - *_lastX) * factor);
+            _lastX = x;
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (_lastX && FinishedUpdatingValue) {
+                FinishedUpdatingValue();
+            }
+            _lastX.reset();
+            return true;
+        default:
+            return false;
+    }
+}
+
+SliderInputFieldSynchronizer::SliderInputFieldSynchronizer(UiSlider* slider_, QLabel* text_,
+                                                           QLineEdit* inputField_)
+    : slider(slider_), text(text_), inputField(inputField_) {}
+
+void SliderInputFieldSynchronizer::Awake() {
+    if (slider == nullptr || !text || !inputField) {
+        core::Logger().LogError(core::Format(
+            "No slider attached, destroying SliderInputFieldSynchronizer on {0}", sceneObject().name()));
+        sceneObject().ownerScene().Destroy(this);
+        return;
+    }
+    inputField->setEnabled(false);
+    inputField->hide();
+    new ClickToSelect(text, [this, alive = lifetimeToken()] {
+        if (!alive.expired()) {
+            Select();
+        }
+    });
+    QObject::connect(inputField, &QLineEdit::editingFinished, inputField, [this, alive = lifetimeToken()] {
+        if (!alive.expired() && _editing) {
+            Deselect();
+        }
+    });
+}
+
+void SliderInputFieldSynchronizer::Update() {
+    if (!_editing && slider != nullptr) {
+        Show(slider->Value());
+    }
+}
+
+void SliderInputFieldSynchronizer::Show(float value) {
+    bool changed = false;
+    if (decimals != _formatDecimals) {
+        _format = decimals <= 0 ? "0" : "0." + std::string(static_cast<std::size_t>(decimals), '0');
+        _formatDecimals = decimals;
+        changed = true;
+    }
+    if (!changed && _lastValue == value) {
+        return;
+    }
+    _lastValue = value;
+    const QString shown = QString::fromStdString(math::FormatDouble(static_cast<double>(value), _format));
+    inputField->setText(shown);
+    text->setText(shown);
+}
+
+void SliderInputFieldSynchronizer::Select() {
+    inputField->setText(text->text());
+    inputField->setEnabled(true);
+    inputField->show();
+    inputField->setFocus();
+    inputField->selectAll();
+    _editing = true;
+}
+
+void SliderInputFieldSynchronizer::Deselect() {
+    if (const auto number = math::TryParseDouble(inputField->text().toStdString(), math::NumberStyles::Any)) {
+        const float clamped = std::clamp(static_cast<float>(*number), slider->MinValue(), slider->MaxValue());
+        slider->SetValue(clamped);
+        Show(clamped);
+    }
+    inputField->setEnabled(false);
+    inputField->hide();
+    _editing = false;
+}
+
+void DoubleClickHandler::SimulateClick() {
+    const double now = core::Time::UnscaledTime();
+    if (_firstClick >= 0 && now - _firstClick < Delay) {
+        OnDoubleClick.Invoke();
+        return;
+    }
+    _firstClick = now;
+}
+
+void EnsureVisibilityOnScreen(QWidget* panel) {
+    QWidget* parent = panel->parentWidget();
+    if (parent == nullptr) {
+        return;
+    }
+    if (panel->height() > parent->height()) {
+        panel->resize(panel->width(), std::max(0, parent->height() - 40));
+    }
+    const int y = std::clamp(panel->y(), 0, std::max(0, parent->height() - panel->height()));
+    const int x = std::clamp(panel->x(), 0, std::max(0, parent->width() - panel->width()));
+    panel->move(x, y);
+}
+
+}  // namespace qzr::shell

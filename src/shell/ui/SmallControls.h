@@ -1,0 +1,139 @@
+#pragma once
+
+// Small components the panels put on their controls: a two-picture switch button, a cursor on hover, a
+// number field that changes by dragging, a slider's value text that turns into a field when clicked, the
+// inverse of a bool event, a double-click detector and the fit of a panel into the screen.
+
+#include <QCursor>
+#include <QIcon>
+#include <QObject>
+#include <QPixmap>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/messages/Event.h"
+#include "engine/scene/Component.h"
+
+class QAbstractButton;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace qzr::shell {
+
+class UiSlider;
+
+// A menu button that shows one of two pictures and tooltips, and greys out when it cannot be used.
+class ImageToggleButton : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ImageToggleButton(QAbstractButton* button);
+
+    QIcon FirstModeTexture;
+    QIcon SecondModeTexture;
+    QString FirstModeTooltip;
+    QString SecondModeTooltip;
+
+    void ChangeButtonMode(bool secondMode);
+    void ActivateButton(bool show);
+    bool Active() const { return _active; }
+
+private:
+    QPointer<QAbstractButton> _button;
+    bool _active = true;
+};
+
+// The cursor over a widget becomes a picture, its hot spot at a relative point of it.
+class IconHover : public QObject {
+    Q_OBJECT
+
+public:
+    IconHover(QWidget* widget, const QPixmap& hoverCursor, QPointF pointerRelativePosition = {0.5, 0.5});
+    QCursor Cursor() const { return _cursor; }
+
+private:
+    QCursor _cursor;
+};
+
+// Beside a number field: a horizontal drag changes its value by the movement times a factor that the
+// left Control and Shift keys choose.
+class InputDragSlider : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr double VERY_HIGH = 10;
+    static constexpr double HIGH = 1;
+    static constexpr double NORMAL = 0.1;
+    static constexpr double LOW = 0.01;
+
+    static double Factor(bool control, bool shift);
+
+    // `handle` is what the user drags; `field` the number it changes.
+    InputDragSlider(QWidget* handle, QDoubleSpinBox* field);
+    std::function<void()> FinishedUpdatingValue;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QDoubleSpinBox> _field;
+    std::optional<double> _lastX;
+};
+
+class InvertBooleanEvent {
+public:
+    core::Event<bool> Event;
+    void Call(bool active) { Event.Invoke(!active); }
+};
+
+// A slider's value text with `decimals` decimals; a click turns it into a field whose number, clamped
+// to the slider's range, sets the slider when the field is left.
+class SliderInputFieldSynchronizer : public engine::Component {
+public:
+    SliderInputFieldSynchronizer(UiSlider* slider, QLabel* text, QLineEdit* inputField);
+
+    int decimals = 0;
+    UiSlider* slider;
+    QPointer<QLabel> text;
+    QPointer<QLineEdit> inputField;
+
+    void Select();
+    void Deselect();
+    bool Editing() const { return _editing; }
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+private:
+    void Show(float value);
+
+    int _formatDecimals = 0;
+    std::string _format = "0";
+    std::optional<float> _lastValue;
+    bool _editing = false;
+};
+
+// Two clicks within Delay seconds of frame time raise OnDoubleClick; a double click does not start the
+// next pair.
+class DoubleClickHandler : public engine::Component {
+public:
+    double Delay = 0.3;
+    core::Event<> OnDoubleClick;
+    void SimulateClick();
+
+private:
+    double _firstClick = -1;
+};
+
+// Fits a panel into its parent: not taller than the parent less 40 pixels, and moved inside it.
+void EnsureVisibilityOnScreen(QWidget* panel);
+
+}  // namespace qzr::shell

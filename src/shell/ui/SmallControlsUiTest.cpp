@@ -1,0 +1,110 @@
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "engine/scene/SceneObject.h"
+#include "shell/ExperimentalFeature.h"
+#include "shell/ui/ShellUiTestSupport.h"
+#include "shell/ui/SmallControls.h"
+#include "shell/ui/UiControls.h"
+
+namespace qzr::shell {
+namespace {
+
+using testing::ShellHost;
+
+TEST(SmallControlsUiTest, DraggingANumberFieldAddsTheMovementTimesTheFactorOfTheKeys) {
+    ShellHost host;
+    auto* handle = new QLabel("<>", host.canvas);
+    handle->setGeometry(10, 10, 200, 30);
+    handle->show();
+    auto* field = new QDoubleSpinBox(host.canvas);
+    field->setRange(-10000, 10000);
+    field->setDecimals(2);
+    InputDragSlider drag(handle, field);
+    int finished = 0;
+    drag.FinishedUpdatingValue = [&] { ++finished; };
+    struct Case {
+        Qt::KeyboardModifiers keys;
+        double added;
+    };
+    for (const Case& c : {Case{Qt::NoModifier, 2}, Case{Qt::ControlModifier, 0.2},
+                          Case{Qt::ShiftModifier, 20}, Case{Qt::ControlModifier | Qt::ShiftModifier, 200}}) {
+        field->setValue(0);
+        QTest::mousePress(handle, Qt::LeftButton, c.keys, QPoint(50, 15));
+        QMouseEvent move(QEvent::MouseMove, QPointF(70, 15), handle->mapToGlobal(QPointF(70, 15)),
+                         Qt::NoButton, Qt::LeftButton, c.keys);
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, c.keys, QPoint(70, 15));
+        EXPECT_NEAR(field->value(), c.added, 1e-9);
+    }
+    EXPECT_EQ(finished, 4);
+}
+
+TEST(SmallControlsUiTest, ASliderTextShowsItsDecimalsAndATypedValueIsClampedToTheSlider) {
+    ShellHost host;
+    auto* qslider = new QSlider(Qt::Horizontal, host.canvas);
+    auto* slider = new UiSlider(qslider, 0.0F, 2.0F);
+    auto* text = new QLabel(host.canvas);
+    text->setGeometry(10, 40, 100, 24);
+    text->show();
+    auto* field = new QLineEdit(host.canvas);
+    auto* sync = engine::SceneObject::Create("Value", nullptr)
+                     ->AddComponent<SliderInputFieldSynchronizer>(slider, text, field);
+    sync->decimals = 2;
+    slider->SetValue(0.5F);
+    host.Frame();
+    EXPECT_EQ(text->text(), "0.50");
+    QTest::mouseClick(text, Qt::LeftButton);
+    EXPECT_TRUE(sync->Editing());
+    field->setText("7");
+    sync->Deselect();
+    EXPECT_FLOAT_EQ(slider->Value(), 2.0F);
+    EXPECT_EQ(text->text(), "2.00");
+    EXPECT_FALSE(field->isEnabled());
+}
+
+TEST(SmallControlsUiTest, ThreeQuickClicksMakeTwoDoubleClicksAndDisabledFeaturesGo) {
+    ShellHost host;
+    auto* handler = engine::SceneObject::Create("Clicks", nullptr)->AddComponent<DoubleClickHandler>();
+    int doubles = 0;
+    handler->OnDoubleClick.Subscribe([&] { ++doubles; });
+    for (int i = 0; i < 3; ++i) {
+        handler->SimulateClick();
+        host.Frame(0.1);
+    }
+    EXPECT_EQ(doubles, 2);
+
+    auto* hvac = engine::SceneObject::Create("Hvac", nullptr);
+    hvac->AddComponent<ExperimentalFeature>(ExperimentalFeature::Features::HVAC);
+    auto* vr = engine::SceneObject::Create("Vr", nullptr);
+    vr->AddComponent<ExperimentalFeature>(ExperimentalFeature::Features::Vr);
+    EXPECT_TRUE(hvac->isDestroyed());
+    EXPECT_FALSE(vr->isDestroyed());
+    ExperimentalFeature::EnableFeature(ExperimentalFeature::Features::HVAC);
+    EXPECT_TRUE(ExperimentalFeature::IsFeatureEnabled(ExperimentalFeature::Features::HVAC));
+    ExperimentalFeature::DisableFeature(ExperimentalFeature::Features::HVAC);
+    host.Frame();
+}
+
+TEST(SmallControlsUiTest, AnImageToggleShowsItsModeAndGreysOutWhenItCannotBeUsed) {
+    ShellHost host;
+    auto* button = new QToolButton(host.canvas);
+    button->show();
+    ImageToggleButton toggle(button);
+    toggle.FirstModeTooltip = "Play";
+    toggle.SecondModeTooltip = "Pause";
+    toggle.ChangeButtonMode(true);
+    EXPECT_EQ(button->toolTip(), "Pause");
+    toggle.ActivateButton(false);
+    EXPECT_FALSE(button->isEnabled());
+    toggle.ActivateButton(true);
+    EXPECT_TRUE(button->isEnabled());
+}
+
+}  // namespace
+}  // namespace qzr::shell

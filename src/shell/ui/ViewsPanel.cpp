@@ -1,0 +1,344 @@
+#include "shell/ui/ViewsPanel.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <utility>
+
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/Routine.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "platform/access/FileDownload.h"
+#include "platform/files/FileUtils.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/FileChooserManager.h"
+#include "shell/ui/InputBoxManager.h"
+#include "shell/ui/MessageBoxManager.h"
+#include "shell/ui/TermBinding.h"
+
+namespace qzr::shell {
+
+namespace {
+
+using ViewTerms = ScriptLocalization::UIScripts_Menu_Views_ViewsViewController;
+using FileTerms = ScriptLocalization::UIScripts_Menu_Views_SettingsViewController;
+
+bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+void ShowError(const std::string& text) {
+    core::Logger().LogError(text);
+    if (auto* boxes = core::InstanceLocator::Resolve<MessageBoxManager>()) {
+        boxes->ShowError(text, MessageBoxButtonLayout::OK);
+    }
+}
+
+FileChooserManager* Chooser() {
+    return core::InstanceLocator::Resolve<FileChooserManager>();
+}
+
+void OpenChooser(OpenSaveEnum mode, FileChooserManager::StringCallback chosen) {
+    auto* chooser = Chooser();
+    if (chooser == nullptr) {
+        return;
+    }
+    try {
+        chooser->Show(mode, SettingsViewController::Extension, std::move(chosen));
+    } catch (const base::InvalidOperationError& error) {
+        core::Logger().LogWarning(error.what());
+    }
+}
+
+// Writes the file and shows a failure (of the write or of starting it) with the file's name and the cause.
+core::Routine SaveAndReport(std::string path, std::string text) {
+    auto request = std::make_shared<platform::RequestPath>(UserInputPath(path));
+    std::optional<std::string> failure;
+    bool answered = false;
+    try {
+        co_yield platform::FileUtils::Save(
+            request, text,
+            [&failure, &answered](const std::shared_ptr<platform::IFileDownloader>& downloader) {
+                answered = true;
+                failure = downloader ? downloader->ErrorMessage() : std::optional<std::string>("no answer");
+            });
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (!failure && !answered) {
+        failure = "no answer";
+    }
+    // The user's own "no" to overwriting is no failure.
+    if (failure && *failure != "Save canceled by user") {
+        ShowError(FileTerms::TXT_CantSaveFile() + ": " + path + (failure->empty() ? "" : ": " + *failure));
+    }
+}
+
+}  // namespace
+
+ViewListItem::ViewListItem(QWidget* parent, ViewsViewController* controller) : ViewController(controller) {
+    NameElement = new QPushButton(parent);
+    NameElement->setObjectName("ViewListItem");
+    NameElement->setFlat(true);
+    NameElement->setAutoFillBackground(true);
+    NormalColor = NameElement->palette().color(QPalette::Button);
+    QObject::connect(NameElement, &QPushButton::clicked, NameElement, [this] { Select(); });
+}
+
+void ViewListItem::SetSelected(bool selected) {
+    _selected = selected;
+    QPalette palette = NameElement->palette();
+    palette.setColor(QPalette::Button, selected ? SelectedColor : NormalColor);
+    NameElement->setPalette(palette);
+    NameElement->setProperty("selected", selected);
+}
+
+std::string ViewListItem::Name() const {
+    return NameElement->text().toStdString();
+}
+
+void ViewListItem::SetName(const std::string& name) {
+    NameElement->setText(QString::fromStdString(name));
+}
+
+void ViewListItem::Select() {
+    if (ViewController != nullptr) {
+        ViewController->SelectView(Name());
+    }
+}
+
+ViewsViewController::ViewsViewController(QWidget* parent) {
+    auto* root = new QWidget(parent);
+    root->setObjectName("ViewsPanel");
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    ListPanel = new QWidget(root);
+    ListPanel->setObjectName("ViewsList");
+    _listLayout = new QVBoxLayout(ListPanel);
+    _listLayout->setContentsMargins(0, 0, 0, 0);
+    _listLayout->setSpacing(0);
+    CreateButton = new QPushButton(root);
+    CreateButton->setObjectName("CreateView");
+    BindText(CreateButton, &ViewTerms::TXT_NewView);
+    RenameButton = new QPushButton(root);
+    RenameButton->setObjectName("RenameView");
+    BindText(RenameButton, &ViewTerms::TXT_RenameView);
+    RemoveButton = new QPushButton(root);
+    RemoveButton->setObjectName("RemoveView");
+    BindText(RemoveButton, &ScriptLocalization::App_ViewsPanel::TXT_RemoveView);
+    QObject::connect(CreateButton, &QPushButton::clicked, CreateButton, [this] { CreateView(); });
+    QObject::connect(RenameButton, &QPushButton::clicked, RenameButton, [this] { RenameView(); });
+    QObject::connect(RemoveButton, &QPushButton::clicked, RemoveButton, [this] { RemoveView(); });
+    auto* buttons = new QHBoxLayout();
+    buttons->addWidget(CreateButton);
+    buttons->addWidget(RenameButton);
+    buttons->addWidget(RemoveButton);
+    layout->addWidget(ListPanel);
+    layout->addLayout(buttons);
+    if (auto* box = qobject_cast<QBoxLayout*>(parent != nullptr ? parent->layout() : nullptr)) {
+        box->addWidget(root);
+    }
+    SetWidget(root, false);
+}
+
+ViewsViewController::~ViewsViewController() = default;
+
+void ViewsViewController::Awake() {
+    if (core::InstanceLocator::Resolve<ViewsViewController>() == nullptr) {
+        core::InstanceLocator::RegisterInstance<ViewsViewController>(this, false);
+        _registered = true;
+    }
+    _stateToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
+            if (args.Key == core::ConfigKey::ViewsVisible && args.HasNewValue() && args.GetNewValue<bool>()) {
+                _needRefresh = true;
+            }
+        },
+        lifetimeToken());
+}
+
+void ViewsViewController::OnDestroy() {
+    core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(_stateToken);
+    if (_registered) {
+        core::InstanceLocator::UnregisterInstance<ViewsViewController>(this);
+        _registered = false;
+    }
+    {
+        const std::lock_guard lock(_viewObjectsLock);
+        _viewObjects.clear();
+    }
+    WidgetComponent::OnDestroy();
+}
+
+ISettingsController* ViewsViewController::Settings() {
+    return core::InstanceLocator::Resolve<ISettingsController>();
+}
+
+void ViewsViewController::Update() {
+    if (_needRefresh) {
+        _needRefresh = false;
+        Refresh();
+    }
+}
+
+void ViewsViewController::Refresh() {
+    {
+        const std::lock_guard lock(_viewObjectsLock);
+        for (const auto& item : _viewObjects) {
+            item->NameElement->hide();
+            item->NameElement->deleteLater();
+        }
+        _viewObjects.clear();
+    }
+    auto* settings = Settings();
+    if (settings == nullptr) {
+        return;
+    }
+    const std::optional<std::string> active = settings->GetActiveViewName();
+    const std::lock_guard lock(_viewObjectsLock);
+    for (const std::string& name : settings->GetViewList()) {
+        auto item = std::make_unique<ViewListItem>(ListPanel, this);
+        item->SetName(name);
+        item->SetSelected(active && EqualsIgnoreCase(name, *active));
+        _listLayout->addWidget(item->NameElement);
+        _viewObjects.push_back(std::move(item));
+    }
+}
+
+void ViewsViewController::SelectView(const std::string& viewName) {
+    if (auto* settings = Settings()) {
+        settings->ChangeView(viewName, [this, alive = lifetimeToken()] {
+            if (!alive.expired()) {
+                Refresh();
+            }
+        });
+    }
+}
+
+void ViewsViewController::CreateView() {
+    if (auto* settings = Settings()) {
+        settings->NewView(settings->GetDefaultViewName(), [this, alive = lifetimeToken()] {
+            if (!alive.expired()) {
+                Refresh();
+            }
+        });
+    }
+}
+
+void ViewsViewController::RenameView() {
+    auto* settings = Settings();
+    if (settings == nullptr) {
+        return;
+    }
+    const std::optional<std::string> active = settings->GetActiveViewName();
+    if (!active) {
+        return;
+    }
+    std::string message = ViewTerms::TXT_InsertNameOfNewView();
+    if (const auto at = message.find("{ACTIVE_VIEW}"); at != std::string::npos) {
+        message.replace(at, std::string("{ACTIVE_VIEW}").size(), *active);
+    }
+    InputBoxManager().Show(
+        message, ViewTerms::TXT_RenameView(), *active,
+        [this, alive = lifetimeToken(), renamed = *active](const std::string& text,
+                                                           InputBoxManager::ButtonType button) {
+            if (alive.expired() || button != InputBoxManager::ButtonType::OK) {
+                return;
+            }
+            if (auto* current = Settings()) {
+                current->RenameView(renamed, text);
+            }
+            Refresh();
+        },
+        true);
+}
+
+void ViewsViewController::RemoveView() {
+    if (auto* settings = Settings()) {
+        if (const auto active = settings->GetActiveViewName()) {
+            settings->DeleteView(*active);
+        }
+    }
+    Refresh();
+}
+
+SettingsViewController& SettingsViewController::Instance() {
+    static SettingsViewController instance;
+    return instance;
+}
+
+ISettingsController* SettingsViewController::Settings() {
+    return core::InstanceLocator::Resolve<ISettingsController>();
+}
+
+void SettingsViewController::SaveConfig(const ConfigAreaSettings& configAreaSettings) {
+    auto* settings = Settings();
+    if (settings == nullptr) {
+        return;
+    }
+    if (configAreaSettings.Has(ConfigAreas::CurrentViewSettings)) {
+        settings->SetDefaultViewToCurrent();
+    }
+    OpenChooser(OpenSaveEnum::Save, [configAreaSettings](const std::string& path) {
+        auto* current = Settings();
+        if (current == nullptr) {
+            return;
+        }
+        current->GetCurrentConfigText(configAreaSettings, [path](std::string text) {
+            // The write is waited for: a settings file that could not be written is told, not lost quietly.
+            core::ExecutionController::StartRoutine(SaveAndReport(path, std::move(text)));
+        });
+    });
+}
+
+void SettingsViewController::LoadConfig() {
+    OpenChooser(OpenSaveEnum::Open, [](const std::string& path) {
+        auto* executor = core::ExecutionController::Instance();
+        if (executor == nullptr || Settings() == nullptr) {
+            return;
+        }
+        try {
+            auto request = std::make_shared<platform::RequestPath>(UserInputPath(path));
+            executor->EnqueueJob(std::make_shared<platform::FileDownload>(
+                request,
+                platform::FileDownload::DownloaderCallback(
+                    [path](const std::shared_ptr<platform::IFileDownloader>& downloader) {
+                        auto* settings = Settings();
+                        if (settings == nullptr) {
+                            return;
+                        }
+                        if (const auto error = downloader->ErrorMessage()) {
+                            ShowError(FileTerms::TXT_CantOpenFile() + ": " + path + ": " + *error);
+                            return;
+                        }
+                        const std::string text = downloader->Text();
+                        const auto areas = settings->AreasOf(text);
+                        if (!areas) {
+                            // No configuration: nothing to choose from, nothing loaded.
+                            ShowError(FileTerms::TXT_CantOpenFile() + ": " + path);
+                            return;
+                        }
+                        settings->AskLoadAreas(*areas, [text, path](ConfigAreaSettings chosen, bool replace) {
+                            if (auto* current = Settings()) {
+                                current->LoadSettings(text, replace, chosen, SettingsSource::ManualLoad,
+                                                      [path](std::optional<std::string> error) {
+                                                          if (error) {
+                                                              ShowError(FileTerms::TXT_CantOpenFile() + ": " +
+                                                                        path + ": " + *error);
+                                                          }
+                                                      });
+                            }
+                        });
+                    })));
+        } catch (const std::exception& error) {
+            ShowError(FileTerms::TXT_CantOpenFile() + ": " + path + ": " + error.what());
+        }
+    });
+}
+
+}  // namespace qzr::shell

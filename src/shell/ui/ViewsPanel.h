@@ -1,0 +1,95 @@
+#pragma once
+
+// The views panel: the views of the current configuration with the active one marked, a tap applies a
+// view, and buttons create, rename and delete views. And the settings file commands: save the current
+// configuration (chosen areas) to a "qzr" file and load such a file, appending or replacing. The
+// configuration itself belongs to the settings controller (ISettingsController).
+
+#include <QColor>
+#include <QPointer>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/state/GuiStateHandler.h"
+#include "shell/ISettingsController.h"
+#include "shell/ui/WidgetComponent.h"
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace qzr::shell {
+
+class ViewsViewController;
+
+class ViewListItem {
+public:
+    ViewListItem(QWidget* parent, ViewsViewController* controller);
+
+    QPushButton* NameElement = nullptr;
+    QColor SelectedColor{0x2E, 0x7D, 0xD2};
+    QColor NormalColor;
+    ViewsViewController* ViewController = nullptr;
+
+    bool Selected() const { return _selected; }
+    void SetSelected(bool selected);
+    std::string Name() const;
+    void SetName(const std::string& name);
+    void Select();
+
+private:
+    bool _selected = false;
+};
+
+class ViewsViewController : public WidgetComponent {
+public:
+    // The panel's widget goes under `parent`.
+    explicit ViewsViewController(QWidget* parent);
+    ~ViewsViewController() override;
+
+    QWidget* ListPanel = nullptr;
+    QPushButton* CreateButton = nullptr;
+    QPushButton* RenameButton = nullptr;
+    QPushButton* RemoveButton = nullptr;
+
+    void SelectView(const std::string& viewName);
+    void CreateView();
+    void RenameView();
+    void RemoveView();
+    void Refresh();
+    const std::vector<std::unique_ptr<ViewListItem>>& Items() const { return _viewObjects; }
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    ISettingsController* Settings();
+
+    QVBoxLayout* _listLayout = nullptr;
+    std::vector<std::unique_ptr<ViewListItem>> _viewObjects;
+    std::mutex _viewObjectsLock;
+    bool _needRefresh = true;
+    core::GuiStateHandler::ChangedEvent::Token _stateToken = 0;
+    bool _registered = false;
+};
+
+// The menu's load and save of configuration files.
+class SettingsViewController {
+public:
+    static constexpr const char* Extension = "qzr";
+
+    static SettingsViewController& Instance();
+
+    void LoadConfig();
+    // The areas come from the area choice of the save command.
+    void SaveConfig(const ConfigAreaSettings& configAreaSettings);
+
+private:
+    static ISettingsController* Settings();
+};
+
+}  // namespace qzr::shell
