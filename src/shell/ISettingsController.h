@@ -2,25 +2,21 @@
 
 // What the views panel and the settings file commands ask of the settings controller: the views of the
 // current configuration, the configuration as file text by areas, the loading of a file's areas and the
-// choice of areas. The settings library implements it and registers it in the service locator.
+// choice of areas. The shell's settings service (SettingsControllerService) implements it over the
+// settings controller and registers it in the service locator.
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "shell/settings/ConfigAreas.h"
+
 namespace qzr::shell {
 
-enum class ConfigAreas : std::int32_t { CurrentViewSettings = 0, Views = 1, Tags = 2, User = 3, Common = 4 };
-
-// For each area whether it is chosen.
-struct ConfigAreaSettings {
-    std::array<bool, 5> Chosen{};
-    bool Has(ConfigAreas area) const { return Chosen[static_cast<std::size_t>(area)]; }
-    void Set(ConfigAreas area, bool value) { Chosen[static_cast<std::size_t>(area)] = value; }
-};
+using settings::ConfigAreas;
+using settings::ConfigAreaSettings;
 
 enum class SettingsSource : std::int32_t { ManualLoad = 0 };
 

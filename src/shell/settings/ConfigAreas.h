@@ -38,6 +38,7 @@ public:
         const auto it = Find(area);
         return it != _entries.end() && it->second;
     }
+    bool Has(Area area) const { return (*this)[area]; }
     void Set(Area area, bool selected) {
         auto it =
             std::find_if(_entries.begin(), _entries.end(), [area](const auto& e) { return e.first == area; });

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/InstanceLocator.h"
@@ -39,6 +39,7 @@
 #include "shell/settings/SettingsTargets.h"
 #include "shell/settings/UserConfiguration.h"
 #include "shell/ui/ConfigAreaSelection.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/TabButtonController.h"
 #include "shell/ui/TermBinding.h"
 
@@ -175,17 +176,26 @@ std::string ReadFile(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> ChooseConfigurationFileWithDialog(QWidget* parent, bool save) {
-    const QString filter = "Configuration (*.qzr)";
-    QString path = save ? QFileDialog::getSaveFileName(parent, QString(), QString(), filter)
-                        : QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
-    if (path.isEmpty()) {
-        return std::nullopt;
+void ChooseConfigurationFile(QWidget* parent, bool save, std::function<void(std::string path)> chosen) {
+    if (SettingsPanelController::ChooseFile) {
+        if (auto path = SettingsPanelController::ChooseFile(parent, save)) {
+            chosen(std::move(*path));
+        }
+        return;
     }
-    if (save && !path.endsWith(".qzr")) {
-        path += ".qzr";
+    auto* files = core::InstanceLocator::Resolve<FileChooserManager>();
+    if (files == nullptr) {
+        return;
     }
-    return path.toStdString();
+    try {
+        files->Show(save ? OpenSaveEnum::Save : OpenSaveEnum::Open, "qzr",
+                    FileChooserManager::StringCallback([save, chosen](const std::string& path) {
+                        chosen(save && !path.ends_with(".qzr") ? path + ".qzr" : path);
+                    }));
+    } catch (const base::InvalidOperationError& error) {
+        // Another file dialog is open: it keeps the user's attention.
+        core::Logger().LogWarning(error.what());
+    }
 }
 
 SettingsPanelController::SettingsPanelController(QWidget* canvas) : _canvas(canvas) {}
@@ -208,16 +218,6 @@ void SettingsPanelController::Start() {
     MenuCommands::Set(interaction::UIID::SettingsButton, [] {
         if (auto* panel = Instance()) {
             panel->Show();
-        }
-    });
-    MenuCommands::Set(interaction::UIID::SaveSettings, [] {
-        if (auto* panel = Instance()) {
-            panel->ExportConfiguration();
-        }
-    });
-    MenuCommands::Set(interaction::UIID::LoadSettings, [] {
-        if (auto* panel = Instance()) {
-            panel->ImportConfiguration();
         }
     });
     // Kiosk mode: the main window full screen, or back to a window.
@@ -246,8 +246,6 @@ void SettingsPanelController::OnDestroy() {
         }
     }
     MenuCommands::Remove(interaction::UIID::SettingsButton);
-    MenuCommands::Remove(interaction::UIID::SaveSettings);
-    MenuCommands::Remove(interaction::UIID::LoadSettings);
     settings::SettingsTargets::Current().ApplyKioskMode = {};
     core::InstanceLocator::UnregisterInstance(this);
 }
@@ -613,40 +611,42 @@ void SettingsPanelController::ExportConfiguration() {
             if (areas[settings::ConfigAreas::CurrentViewSettings]) {
                 controller->SetDefaultViewToCurrent();
             }
-            const auto choose = ChooseFile ? ChooseFile : ChooseConfigurationFileWithDialog;
-            const auto path = choose(_panel, true);
-            if (!path) {
-                return;
-            }
-            controller->GetCurrentConfig(
-                [this, alive, areas, path = *path](std::shared_ptr<settings::GlobalConfigModel> config) {
-                    const std::string temporary = path + ".tmp";
-                    try {
-                        {
-                            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-                            out << config->ToJson(areas);
-                            out.flush();
-                            if (!out) {
-                                throw std::runtime_error("the file cannot be written");
+            ChooseConfigurationFile(_panel, true, [this, alive, areas](const std::string& path) {
+                auto* controller = settings::SettingsController::Instance();
+                if (alive.expired() || controller == nullptr) {
+                    return;
+                }
+                controller->GetCurrentConfig(
+                    [this, alive, areas, path](std::shared_ptr<settings::GlobalConfigModel> config) {
+                        const std::string temporary = path + ".tmp";
+                        try {
+                            {
+                                std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+                                out << config->ToJson(areas);
+                                out.flush();
+                                if (!out) {
+                                    throw std::runtime_error("the file cannot be written");
+                                }
+                            }
+                            std::filesystem::rename(temporary, path);
+                        } catch (const std::exception& error) {
+                            std::error_code ignored;
+                            std::filesystem::remove(temporary, ignored);
+                            if (!alive.expired()) {
+                                ShowError(Files::TXT_CantSaveFile() + " " + path + ": " + error.what());
                             }
                         }
-                        std::filesystem::rename(temporary, path);
-                    } catch (const std::exception& error) {
-                        std::error_code ignored;
-                        std::filesystem::remove(temporary, ignored);
-                        if (!alive.expired()) {
-                            ShowError(Files::TXT_CantSaveFile() + " " + path + ": " + error.what());
-                        }
-                    }
-                });
+                    });
+            });
         });
 }
 
 void SettingsPanelController::ImportConfiguration() {
-    const auto choose = ChooseFile ? ChooseFile : ChooseConfigurationFileWithDialog;
-    if (const auto path = choose(_panel, false)) {
-        ImportConfigurationFile(*path);
-    }
+    ChooseConfigurationFile(_panel, false, [this, alive = lifetimeToken()](const std::string& path) {
+        if (!alive.expired()) {
+            ImportConfigurationFile(path);
+        }
+    });
 }
 
 void SettingsPanelController::ImportConfigurationFile(const std::string& path) {

@@ -64,7 +64,8 @@ private:
     bool _isActive = false;
 };
 
-// The file dialog of configuration files ("qzr").
-std::optional<std::string> ChooseConfigurationFileWithDialog(QWidget* parent, bool save);
+// Asks for a configuration file ("qzr") through the shell's file chooser (or the test hook ChooseFile);
+// `chosen` only when the user picked one.
+void ChooseConfigurationFile(QWidget* parent, bool save, std::function<void(std::string path)> chosen);
 
 }  // namespace qzr::shell

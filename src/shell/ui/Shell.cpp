@@ -34,6 +34,7 @@
 #include "shell/ui/MainMenu.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/PanMode.h"
+#include "shell/ui/SettingsControllerService.h"
 #include "shell/ui/SettingsPanel.h"
 #include "shell/ui/ShellTemplates.h"
 #include "shell/ui/StatusbarController.h"
@@ -167,6 +168,10 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
 
     auto* root = new QWidget(parent);
     root->setObjectName("Shell");
+    // The views panel and the configuration file commands reach the settings controller through it;
+    // its dialogs open over this window.
+    core::InstanceLocator::RegisterInstance<ISettingsController>(
+        std::make_shared<SettingsControllerService>(root), true);
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -1,7 +1,8 @@
 #include "trees/ui/TreePanelController.h"
 
+#include <QPointer>
+
 #include <QApplication>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStringList>
@@ -19,6 +20,7 @@
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/CloseMessageManager.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/TabButtonController.h"
 #include "trees/ObjectAvailabilityMapping.h"
@@ -36,21 +38,6 @@ using Panel = shell::ScriptLocalization::Trees_ObjectTree;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// The one place the panel asks for a file: the desktop's dialog.
-std::optional<std::string> AskWithDialog(QWidget* parent, bool save, const std::string& extensions) {
-    QStringList patterns;
-    for (const auto& part : QString::fromStdString(extensions).split('|', Qt::SkipEmptyParts)) {
-        patterns << "*." + part;
-    }
-    const QString filter = patterns.join(' ');
-    const QString path = save ? QFileDialog::getSaveFileName(parent, QString(), QString(), filter)
-                              : QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
-    if (path.isEmpty()) {
-        return std::nullopt;
-    }
-    return path.toStdString();
 }
 
 void ShowError(const std::string& text) {
@@ -108,7 +95,7 @@ std::vector<ImageMapping> DefaultImageMappings() {
 }
 
 TreePanelController::TreePanelController(std::vector<ImageMapping> imageMappings, QWidget* parent)
-    : QWidget(parent), _imageMappings(std::move(imageMappings)), _chooser(AskWithDialog) {
+    : QWidget(parent), _imageMappings(std::move(imageMappings)) {
     setObjectName("TreePanel");
     for (const ImageMapping& mapping : _imageMappings) {
         if (!_images.emplace(mapping.Type, mapping).second) {
@@ -445,20 +432,48 @@ void TreePanelController::ConfirmSave() {
     if (manager == nullptr || projects == nullptr || saveNode == nullptr || !saveNode->Item) {
         return;
     }
-    auto path = _chooser(this, true, SaveLoadManager::ProjectExtension);
-    if (!path) {
+    AskForFile(true, SaveLoadManager::ProjectExtension, [this, item = saveNode->Item](std::string path) {
+        auto* projects = core::InstanceLocator::Resolve<SaveLoadManager>();
+        if (projects == nullptr) {
+            return;
+        }
+        const std::string ending = std::string(".") + SaveLoadManager::ProjectExtension;
+        if (!path.ends_with(ending)) {
+            path += ending;
+        }
+        try {
+            projects->Save(path, item);
+        } catch (const std::exception& e) {
+            ShowError(core::Format(shell::ScriptLocalization::Markup::TXT_ErrorSavingMessage(), e.what()));
+        }
+        TreeView->RefreshTree();
+    });
+}
+
+void TreePanelController::AskForFile(bool save, const std::string& extensions,
+                                     std::function<void(std::string path)> chosen) {
+    if (_chooser) {
+        if (auto path = _chooser(this, save, extensions)) {
+            chosen(std::move(*path));
+        }
         return;
     }
-    const std::string ending = std::string(".") + SaveLoadManager::ProjectExtension;
-    if (!path->ends_with(ending)) {
-        *path += ending;
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    if (files == nullptr) {
+        return;
     }
     try {
-        projects->Save(*path, saveNode->Item);
-    } catch (const std::exception& e) {
-        ShowError(core::Format(shell::ScriptLocalization::Markup::TXT_ErrorSavingMessage(), e.what()));
+        files->Show(save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open, extensions,
+                    shell::FileChooserManager::StringCallback(
+                        [alive = QPointer<TreePanelController>(this), chosen](const std::string& path) {
+                            if (alive != nullptr) {
+                                chosen(path);
+                            }
+                        }));
+    } catch (const base::InvalidOperationError& error) {
+        // Another file dialog is open: it keeps the user's attention.
+        core::Logger().LogWarning(error.what());
     }
-    TreeView->RefreshTree();
 }
 
 void TreePanelController::Load() {
@@ -468,11 +483,15 @@ void TreePanelController::Load() {
     if (manager == nullptr || projects == nullptr || root == nullptr) {
         return;
     }
-    if (const auto path = _chooser(this, false, projects->AllLoadableEndings())) {
+    AskForFile(false, projects->AllLoadableEndings(), [this, item = root->Item](const std::string& path) {
+        auto* projects = core::InstanceLocator::Resolve<SaveLoadManager>();
+        if (projects == nullptr) {
+            return;
+        }
         // A file it refuses is shown with its name and the cause; the tree stays as it was.
-        projects->Load(*path, root->Item);
+        projects->Load(path, item);
         TreeView->RefreshTree();
-    }
+    });
 }
 
 void TreePanelController::UpdateSelectionState() {

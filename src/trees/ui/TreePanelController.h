@@ -49,7 +49,7 @@ class TreePanelController final : public QWidget {
     Q_OBJECT
 public:
     // Asks for a file to save to (`save`, extension "qzrf") or to open (extensions joined by "|"); none
-    // when the user cancels.
+    // when the user cancels. Without one set, the shell's file chooser asks.
     using FileChooser =
         std::function<std::optional<std::string>(QWidget* parent, bool save, const std::string& extensions)>;
 
@@ -132,6 +132,7 @@ private:
     std::function<void(const ObjectPtr&)> _previousEditNode;
     std::uint64_t _tabToken = 0;
     FileChooser _chooser;
+    void AskForFile(bool save, const std::string& extensions, std::function<void(std::string path)> chosen);
 };
 
 }  // namespace qzr::trees
