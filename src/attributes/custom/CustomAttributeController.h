@@ -37,6 +37,8 @@ struct CustomAttributeUserInterface {
     std::function<void(const std::string& text)> ShowWarning;
     // The loading screen: shown or hidden, its text and its share done.
     std::function<void(bool shown, const std::string& text, float progress)> Progress;
+    // The text of a term key; without it the term's name stands in.
+    std::function<std::string(const std::string& key)> Localize;
 
     static CustomAttributeUserInterface& Current();
 };
