@@ -13,6 +13,7 @@
 #include <string>
 
 #include "attributes/AttributeInstaller.h"
+#include "attributes/custom/CustomAttributeInstaller.h"
 #include "core/CoreInstaller.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
@@ -81,6 +82,7 @@ private:
     platform::PlatformInstallation _platform;
     model::ModelInstallation _model;
     attributes::AttributeInstallation _attributes;
+    attributes::CustomAttributeInstallation _customAttributes;
     trees::HierarchyInstallation _hierarchy;
     interaction::InteractionInstallation _interaction;
     trees::TreesInstallation _trees;
