@@ -297,7 +297,11 @@ void CustomAttributesPanel::OnSelectedCustomAttributeChanged() {
 
 void CustomAttributesPanel::UpdateLegend(const std::vector<std::string>& labels) {
     while (QLayoutItem* item = _legend->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setObjectName(QString());
+            widget->deleteLater();
+        }
         delete item;
     }
     for (const auto& label : labels) {
@@ -320,8 +324,13 @@ void CustomAttributesPanel::OnDefinitionChanged() {
 }
 
 void CustomAttributesPanel::RebuildRows() {
+    // A row's editor may be the sender of the commit that rebuilds the rows: it goes once its signal ends.
     while (QLayoutItem* item = _rows->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setObjectName(QString());
+            widget->deleteLater();
+        }
         delete item;
     }
     const auto& rows = _editor->Rows();
