@@ -1,6 +1,7 @@
 #include "attributes/custom/CustomAttributeDefinitions.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <exception>
 
@@ -143,26 +144,36 @@ void CustomAttributeExcelReader::ParseDefinition(shared::IExcelElement& file, Cu
         return;
     }
     result.CustomAttributes.reserve(static_cast<std::size_t>(std::max(rows - 1, 0)));
-    std::unordered_map<std::string, std::optional<std::string>> values;
+    // The line's fields in the order of the headers.
+    const std::array<std::optional<std::string> CustomAttributeExcelLine::*, 12> fields{
+        &CustomAttributeExcelLine::Id,           &CustomAttributeExcelLine::Name,
+        &CustomAttributeExcelLine::SourceAttribute, &CustomAttributeExcelLine::TargetAttribute,
+        &CustomAttributeExcelLine::Filter,       &CustomAttributeExcelLine::DataType,
+        &CustomAttributeExcelLine::DefaultValue, &CustomAttributeExcelLine::Parameter1,
+        &CustomAttributeExcelLine::Parameter2,   &CustomAttributeExcelLine::Parameter3,
+        &CustomAttributeExcelLine::ReadOnly,     &CustomAttributeExcelLine::AutoLabeling_Filter};
     for (std::int32_t row = 1; row < rows; ++row) {
         try {
             if (!file.RowHasValue(row)) {
                 continue;
             }
-            values.clear();
+            CustomAttributeExcelLine line;
+            line.LineNumber = row + 1;
             for (std::size_t i = 0; i < headers.size(); ++i) {
-                std::optional<std::string> text;
-                if (columns[i] >= 0) {
-                    if (auto cell = file.GetValue(row, columns[i])) {
-                        text = core::Utf8::Trim(*cell);
-                        if (text->empty()) {
-                            text.reset();
-                        }
+                if (columns[i] < 0) {
+                    continue;
+                }
+                if (auto cell = file.GetValue(row, columns[i])) {
+                    std::string text = core::Utf8::Trim(*cell);
+                    if (!text.empty()) {
+                        line.*fields[i] = std::move(text);
                     }
                 }
-                values.emplace(headers[i], std::move(text));
             }
-            result.CustomAttributes.emplace_back(row + 1, values);
+            if (!line.DefaultValue) {
+                line.DefaultValue = std::string();
+            }
+            result.CustomAttributes.push_back(std::move(line));
         } catch (const std::exception& error) {
             core::Logger().LogError("CustomAttributes: Parsing definition failed at line " + std::to_string(row + 1));
             core::Logger().LogError(error.what());
@@ -255,6 +266,7 @@ bool CustomAttributeDefinitionBuilder::CheckDefinitionByMode(const CustomAttribu
 void CustomAttributeDefinitionBuilder::Build(const std::vector<CustomAttributeExcelLine>& lines) {
     // Definitions that failed their checks still collect their sources but never enter the result.
     std::unordered_map<std::string, std::size_t> rejected;
+    std::unordered_map<std::int32_t, std::pair<std::string, std::string>> idUse;
     std::vector<std::size_t> order;
     for (const auto& line : lines) {
         const std::int32_t number = line.LineNumber;
@@ -325,15 +337,9 @@ void CustomAttributeDefinitionBuilder::Build(const std::vector<CustomAttributeEx
         source.SourceAttribute = line.SourceAttribute.value_or("");
         source.Filter = line.Filter.value_or("");
         source.DefaultValue = line.DefaultValue.value_or("");
-        bool inUse = false;
-        for (const auto& [otherName, index] : _definitionMap) {
-            for (const auto& other : _definitions[index].SourceDefinitions) {
-                if (other.Id == source.Id && (other.SourceAttribute != source.SourceAttribute || otherName != name)) {
-                    inUse = true;
-                }
-            }
-        }
-        if (inUse) {
+        // Every source of an Id among the accepted definitions has one name and source attribute.
+        const auto used = idUse.find(source.Id);
+        if (used != idUse.end() && (used->second.first != name || used->second.second != source.SourceAttribute)) {
             Error(Message_IdAlreadyInUseInAnotherCombination, number);
             continue;
         }
@@ -351,6 +357,9 @@ void CustomAttributeDefinitionBuilder::Build(const std::vector<CustomAttributeEx
         if (definition->Mode == CustomAttributeDataType::Calculation && !source.SourceAttribute.empty()) {
             Information("Calculations don't use a SourceAttribute - It was omitted.", number);
             source.SourceAttribute.clear();
+        }
+        if (_definitionMap.contains(name)) {
+            idUse.try_emplace(source.Id, name, source.SourceAttribute);
         }
         definition->SourceDefinitions.push_back(std::move(source));
     }
