@@ -79,7 +79,8 @@ struct ColouringFixture {
     std::size_t Colour(Colors& colors) const {
         MappingsWithTempData data;
         for (const auto& mapping : *Status->AttributeSourceMappings()) {
-            data.emplace_back(mapping, std::make_shared<TempCustomAttributeSetHelper>(mapping, Store.Sets.front()));
+            data.emplace_back(mapping,
+                              std::make_shared<TempCustomAttributeSetHelper>(mapping, Store.Sets.front()));
         }
         const CustomAttributeSet set("Status", std::move(data));
         colors.ApplyAttributeSet(set);
@@ -127,7 +128,8 @@ bool WriteDefinitionWorkbook() {
         "wb.save(sys.argv[1])\n";
     const auto scriptPath = std::filesystem::temp_directory_path() / "qzr_custom_definition_bench.py";
     std::ofstream(scriptPath) << script;
-    const std::string command = "/usr/bin/python3 '" + scriptPath.string() + "' '" + DefinitionPath().string() + "'";
+    const std::string command =
+        "/usr/bin/python3 '" + scriptPath.string() + "' '" + DefinitionPath().string() + "'";
     return std::system(command.c_str()) == 0;
 }
 
@@ -135,8 +137,10 @@ std::size_t ReadDefinitions(const std::vector<std::uint8_t>& bytes) {
     auto workbook = qzr::shared::ExcelWrapper::OpenXlsx(bytes);
     const auto read = CustomAttributeExcelReader::ParseConfigurationFile(*workbook, AttributeSource::Default);
     const CodeListBuilder lists(read.CodeListEntries, read.LinkedCodeListDependencyGraphs);
-    const std::unordered_set<std::string, qzr::shared::IgnoreCaseHash, qzr::shared::IgnoreCaseEqual> real{"Tag"};
-    const CustomAttributeDefinitionBuilder builder(read.CustomAttributes, lists.Result, real, AttributeSource::Default);
+    const std::unordered_set<std::string, qzr::shared::IgnoreCaseHash, qzr::shared::IgnoreCaseEqual> real{
+        "Tag"};
+    const CustomAttributeDefinitionBuilder builder(read.CustomAttributes, lists.Result, real,
+                                                   AttributeSource::Default);
     return builder.Result.size();
 }
 
@@ -159,16 +163,18 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         colouring = std::min(colouring, SecondsOf([&] { coloured = fixture.Colour(colors); }));
     }
-    std::printf("colouring %d objects by a custom attribute with %d set values: %.0f ms (goal <= 1000 ms), "
-                "%zu coloured\n",
-                ObjectCount, SourceValues, colouring * 1000.0, coloured);
+    std::printf(
+        "colouring %d objects by a custom attribute with %d set values: %.0f ms (goal <= 1000 ms), "
+        "%zu coloured\n",
+        ObjectCount, SourceValues, colouring * 1000.0, coloured);
 
     if (!WriteDefinitionWorkbook()) {
         std::printf("openpyxl could not write the definition workbook\n");
         return 1;
     }
     std::ifstream in(DefinitionPath(), std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     double ours = 1e9;
     std::size_t definitions = 0;
     for (int i = 0; i < 3; ++i) {
@@ -182,7 +188,8 @@ int main(int argc, char** argv) {
         "for _ in range(3):\n"
         "    t = time.perf_counter()\n"
         "    wb = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
-        "    n = sum(1 for row in wb[\"Definition\"].iter_rows(values_only=True) for v in row if v is not None)\n"
+        "    n = sum(1 for row in wb[\"Definition\"].iter_rows(values_only=True) for v in row if v is not "
+        "None)\n"
         "    wb.close()\n"
         "    best = min(best, time.perf_counter() - t)\n"
         "print(best)' '" +
@@ -196,9 +203,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double theirs = std::strtod(line, nullptr);
-    std::printf("reading a definition workbook of %d rows (%zu definitions): ours %.1f ms, openpyxl read-only "
-                "%.1f ms, openpyxl / ours = %.1f (goal >= 10)\n",
-                DefinitionRows, definitions, ours * 1000.0, theirs * 1000.0, theirs / ours);
+    std::printf(
+        "reading a definition workbook of %d rows (%zu definitions): ours %.1f ms, openpyxl read-only "
+        "%.1f ms, openpyxl / ours = %.1f (goal >= 10)\n",
+        DefinitionRows, definitions, ours * 1000.0, theirs * 1000.0, theirs / ours);
     std::filesystem::remove(DefinitionPath());
     return 0;
 }

@@ -65,7 +65,8 @@ std::string Python(const fs::path& folder, const std::string& script, const std:
 }
 
 // Clicks the middle of the vessel with the tag, where it shows in the view.
-std::optional<model::elements::ElementIdentifier> ClickVessel(test::SampleWindowRun& run, const std::string& tag) {
+std::optional<model::elements::ElementIdentifier> ClickVessel(test::SampleWindowRun& run,
+                                                              const std::string& tag) {
     const auto plant = testing::SamplePlant::Build();
     std::optional<core::Guid> uid;
     for (const auto& object : plant.Objects) {
@@ -81,7 +82,8 @@ std::optional<model::elements::ElementIdentifier> ClickVessel(test::SampleWindow
     if (!uid || !elements.TryGetElementProperties(*uid, properties)) {
         return std::nullopt;
     }
-    const engine::Camera& camera = *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
+    const engine::Camera& camera =
+        *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
     auto& view = run.View();
     const double scale = view.devicePixelRatioF();
     const auto s = camera.WorldToScreenPoint(properties.Bounds().center);
@@ -109,7 +111,8 @@ void Choose(QComboBox& combo, const QString& text) {
 }
 
 std::optional<math::types::Color32> Shown(const model::elements::ElementIdentifier& element) {
-    return core::InstanceLocator::Resolve<model::render::MeshController>()->CalculateBaseElementColor(element);
+    return core::InstanceLocator::Resolve<model::render::MeshController>()->CalculateBaseElementColor(
+        element);
 }
 
 TEST(CustomAttributesUiTest, DefineColourEditExportAndExchangeCustomValuesThroughThePanel) {
@@ -135,9 +138,11 @@ meta.append(['Key', 'Value'])
 meta.append(['Email_To', 'team@example.com'])
 meta.append(['Email_Subject', 'Plant changes'])
 wb.save(sys.argv[1])
-)", (run.Root / "Data" / "attributes.xlsx").string());
+)",
+           (run.Root / "Data" / "attributes.xlsx").string());
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
-    const auto store = attributes::AttributeServices::CustomAttributes()[attributes::AttributeSource::Default];
+    const auto store =
+        attributes::AttributeServices::CustomAttributes()[attributes::AttributeSource::Default];
     ASSERT_TRUE(run.RunUntil([&] { return store->IsAvailable() && store->Find("Label") != nullptr; }));
 
     // The side menu opens the panel; its log names what the workbook defined and what it refused.
@@ -156,7 +161,8 @@ wb.save(sys.argv[1])
     panel->SetUrlOpener(&opener);
     const auto* log = panel->findChild<QPlainTextEdit*>("ConfigurationLog");
     const std::string logText = log->toPlainText().toStdString();
-    EXPECT_NE(logText.find("Info: Registered attribute \"Status\" with 1 sources"), std::string::npos) << logText;
+    EXPECT_NE(logText.find("Info: Registered attribute \"Status\" with 1 sources"), std::string::npos)
+        << logText;
     EXPECT_NE(logText.find("Skipped line 5: Name is reserved for special functionality"), std::string::npos);
     EXPECT_NE(logText.find("\"Label\" initiated"), std::string::npos);
     EXPECT_TRUE(panel->findChild<QPushButton*>("SaveConfigLogButton")->isVisible());
@@ -181,11 +187,13 @@ wb.save(sys.argv[1])
 
     // The clicked vessel's rows: Status from its code list, the free-text Note.
     QComboBox* status = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] { return (status = panel->findChild<QComboBox*>("Edit_Status")) != nullptr; }));
+    ASSERT_TRUE(
+        run.RunUntil([&] { return (status = panel->findChild<QComboBox*>("Edit_Status")) != nullptr; }));
     EXPECT_EQ(status->currentText().toStdString(), "Open");
     Choose(*status, "Done");
     run.Frames(3);
-    const auto statusAttribute = std::dynamic_pointer_cast<attributes::ChangeableCustomAttribute>(store->Find("Status"));
+    const auto statusAttribute =
+        std::dynamic_pointer_cast<attributes::ChangeableCustomAttribute>(store->Find("Status"));
     EXPECT_EQ(statusAttribute->GetCustomValue("Vessel", *vessel), "Done");
     ASSERT_TRUE(run.RunUntil([&] { return Shown(*vessel) == math::types::Color32(0, 255, 0, 255); }))
         << "the vessels turn green";
@@ -199,19 +207,20 @@ wb.save(sys.argv[1])
 
     // The state workbook goes out through the export button; openpyxl reads what was set.
     const fs::path state = run.Root / "state.xlsx";
-    attributes::CustomAttributeUserInterface::Current().ChooseFile = [&](bool save, const std::string& extensions,
-                                                                         const std::string&) {
-        EXPECT_TRUE(save);
-        EXPECT_EQ(extensions, "xlsx");
-        return std::optional<std::string>(state.string());
-    };
+    attributes::CustomAttributeUserInterface::Current().ChooseFile =
+        [&](bool save, const std::string& extensions, const std::string&) {
+            EXPECT_TRUE(save);
+            EXPECT_EQ(extensions, "xlsx");
+            return std::optional<std::string>(state.string());
+        };
     QTest::mouseClick(panel->findChild<QPushButton*>("ExportValuesButton"), Qt::LeftButton);
     ASSERT_TRUE(run.RunUntil([&] { return fs::exists(state) && fs::file_size(state) > 0; }));
     run.Frames(3);
     const auto rows = Python(run.Root, R"(import sys, openpyxl
 for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True):
     print('|'.join(str(v) for v in row[:3]))
-)", state.string());
+)",
+                             state.string());
     EXPECT_NE(rows.find("Id|SourceValue|CustomValue"), std::string::npos) << rows;
     EXPECT_NE(rows.find("'1|'Vessel|'Done"), std::string::npos) << rows;
     EXPECT_NE(rows.find("'2|'V-101|'checked by anna"), std::string::npos) << rows;
@@ -229,7 +238,8 @@ for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True
     platform::Clipboard::ToClipboard("\n  " + body.toStdString() + "  \n");
     QTest::mouseClick(panel->findChild<QPushButton*>("LoadChangesetFromClipboardButton"), Qt::LeftButton);
     auto* mapping = statusAttribute->Mappings().front().get();
-    ASSERT_TRUE(run.RunUntil([&] { return !mapping->GetCustomValueState("Vessel")->IncomingChanges().empty(); }));
+    ASSERT_TRUE(
+        run.RunUntil([&] { return !mapping->GetCustomValueState("Vessel")->IncomingChanges().empty(); }));
     EXPECT_EQ(mapping->GetCustomValueState("Vessel")->MergeType, attributes::MergeTypes::Leave)
         << "the same value came back";
 
@@ -239,14 +249,17 @@ wb = openpyxl.Workbook()
 wb.active.append(['Id', 'SourceValue', 'CustomValue', 'User', 'Timestamp'])
 wb.active.append(["'1", "'Vessel", "'Hold", "'bob", "'2026-05-02 10:00:00"])
 wb.save(sys.argv[1])
-)", state.string());
-    attributes::CustomAttributeUserInterface::Current().ChooseFile = [&](bool, const std::string&, const std::string&) {
+)",
+           state.string());
+    attributes::CustomAttributeUserInterface::Current().ChooseFile = [&](bool, const std::string&,
+                                                                         const std::string&) {
         return std::optional<std::string>(state.string());
     };
     QTest::mouseClick(panel->findChild<QPushButton*>("LoadValuesButton"), Qt::LeftButton);
     ASSERT_TRUE(run.RunUntil([&] { return statusAttribute->GetCustomValue("Vessel", *vessel) == "Hold"; }));
     ASSERT_TRUE(run.RunUntil([&] { return Shown(*vessel) != math::types::Color32(0, 255, 0, 255); }));
-    EXPECT_EQ(status->isVisible() ? panel->findChild<QComboBox*>("Edit_Status")->currentText().toStdString() : "Hold",
+    EXPECT_EQ(status->isVisible() ? panel->findChild<QComboBox*>("Edit_Status")->currentText().toStdString()
+                                  : "Hold",
               "Hold");
 
     // Choosing "None" ends the colouring.

@@ -358,13 +358,16 @@ void MainWindow::CreateCustomAttributesPanel() {
     _customAttributesDock->setObjectName("CustomAttributesDock");
     const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
     _customAttributesDock->setWindowTitle(QString::fromStdString(
-        localizer ? localizer->Localize("RightMenu/CustomAttributes/TXT_CustomAttributes") : "Custom attributes"));
+        localizer ? localizer->Localize("RightMenu/CustomAttributes/TXT_CustomAttributes")
+                  : "Custom attributes"));
     _customAttributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
-    _customAttributesPanel = new attributes::CustomAttributesPanel(attributes::AttributeSource::Default, _customAttributesDock);
+    _customAttributesPanel =
+        new attributes::CustomAttributesPanel(attributes::AttributeSource::Default, _customAttributesDock);
     _customAttributesDock->setWidget(_customAttributesPanel);
     addDockWidget(Qt::RightDockWidgetArea, _customAttributesDock);
     _customAttributesDock->hide();
-    shell::MenuCommands::Set(interaction::UIID::ShowCustomAttributePanel, [this] { ShowCustomAttributesPanel(); });
+    shell::MenuCommands::Set(interaction::UIID::ShowCustomAttributePanel,
+                             [this] { ShowCustomAttributesPanel(); });
 }
 
 void MainWindow::ShowCustomAttributesPanel() {

@@ -43,7 +43,9 @@ std::optional<math::BoundsD> EngineeringBounds(const ElementIdentifier& element)
     return math::Extensions::ToLargeEngineeringCoordinates(properties->Bounds());
 }
 
-std::string Length(double metres) { return core::UnitSystemConverter::ConvertToUserDefinedUnitString(metres); }
+std::string Length(double metres) {
+    return core::UnitSystemConverter::ConvertToUserDefinedUnitString(metres);
+}
 
 const char* const kDefaultBoundsTemplate =
     "(%lowX%, %lowY%, %lowZ%) (%centerX%, %centerY%, %centerZ%) (%highX%, %highY%, %highZ%)";
@@ -112,7 +114,8 @@ CalculateFunction CalculatedCustomAttributeFunctions::GetFunction(CalculationTyp
                 if (!properties) {
                     return std::nullopt;
                 }
-                return shared::ColorHelper::GetHexFromColor(properties->CalculateDefaultPrimaryColor(), false);
+                return shared::ColorHelper::GetHexFromColor(properties->CalculateDefaultPrimaryColor(),
+                                                            false);
             };
         case CalculationType::VisibleColor:
             return [](const ElementIdentifier& element, const std::string&) -> std::optional<std::string> {
@@ -128,7 +131,8 @@ CalculateFunction CalculatedCustomAttributeFunctions::GetFunction(CalculationTyp
                 return parameter;
             };
         case CalculationType::Bounds:
-            return [](const ElementIdentifier& element, const std::string& parameter) -> std::optional<std::string> {
+            return [](const ElementIdentifier& element,
+                      const std::string& parameter) -> std::optional<std::string> {
                 const bool blank = std::all_of(parameter.begin(), parameter.end(),
                                                [](unsigned char c) { return std::isspace(c) != 0; });
                 const auto& parsed = ParsedTemplate(blank ? std::string(kDefaultBoundsTemplate) : parameter);
@@ -139,7 +143,8 @@ CalculateFunction CalculatedCustomAttributeFunctions::GetFunction(CalculationTyp
                 return parsed.GetValue(values);
             };
         case CalculationType::HasLink:
-            return [](const ElementIdentifier& element, const std::string& parameter) -> std::optional<std::string> {
+            return [](const ElementIdentifier& element,
+                      const std::string& parameter) -> std::optional<std::string> {
                 using model::elements::ElementSource;
                 auto* drawings = core::InstanceLocator::Resolve<IElementDrawings>();
                 if (element.Source == ElementSource::SorviPid) {
@@ -166,15 +171,17 @@ CalculateFunction CalculatedCustomAttributeFunctions::GetFunction(CalculationTyp
 CalculatedCustomAttribute::CalculatedCustomAttribute(
     CustomAttributeDefinition definition,
     const std::vector<std::pair<CustomAttributeSourceDefinition,
-                                std::shared_ptr<const std::unordered_set<ElementIdentifier>>>>& relevantElements)
-    : CalculatedCustomAttribute(definition, relevantElements,
-                                CalculatedCustomAttributeFunctions::GetFunction(
-                                    ParseCalculationType(definition.Parameter1))) {}
+                                std::shared_ptr<const std::unordered_set<ElementIdentifier>>>>&
+        relevantElements)
+    : CalculatedCustomAttribute(
+          definition, relevantElements,
+          CalculatedCustomAttributeFunctions::GetFunction(ParseCalculationType(definition.Parameter1))) {}
 
 CalculatedCustomAttribute::CalculatedCustomAttribute(
     CustomAttributeDefinition definition,
     const std::vector<std::pair<CustomAttributeSourceDefinition,
-                                std::shared_ptr<const std::unordered_set<ElementIdentifier>>>>& relevantElements,
+                                std::shared_ptr<const std::unordered_set<ElementIdentifier>>>>&
+        relevantElements,
     CalculateFunction function)
     : _definition(std::move(definition)), _calculate(std::move(function)) {
     for (const auto& [source, elements] : relevantElements) {
@@ -211,10 +218,12 @@ bool CalculatedCustomAttribute::IsIncluded(const ElementIdentifier& element) con
                        [&element](const auto& source) { return source.RelevantElements->contains(element); });
 }
 
-bool CalculatedCustomAttribute::HasCorrespondingMapping(const std::unordered_set<ElementIdentifier>& group) const {
+bool CalculatedCustomAttribute::HasCorrespondingMapping(
+    const std::unordered_set<ElementIdentifier>& group) const {
     return std::any_of(_attributeSources.begin(), _attributeSources.end(), [&group](const auto& source) {
-        return std::all_of(group.begin(), group.end(),
-                           [&source](const ElementIdentifier& element) { return source.RelevantElements->contains(element); });
+        return std::all_of(group.begin(), group.end(), [&source](const ElementIdentifier& element) {
+            return source.RelevantElements->contains(element);
+        });
     });
 }
 

@@ -37,18 +37,21 @@ public:
     CalculatedCustomAttribute(
         CustomAttributeDefinition definition,
         const std::vector<std::pair<CustomAttributeSourceDefinition,
-                                    std::shared_ptr<const std::unordered_set<ElementIdentifier>>>>& relevantElements);
+                                    std::shared_ptr<const std::unordered_set<ElementIdentifier>>>>&
+            relevantElements);
     // With a calculation of its own (tests and the command interface).
     CalculatedCustomAttribute(
         CustomAttributeDefinition definition,
         const std::vector<std::pair<CustomAttributeSourceDefinition,
-                                    std::shared_ptr<const std::unordered_set<ElementIdentifier>>>>& relevantElements,
+                                    std::shared_ptr<const std::unordered_set<ElementIdentifier>>>>&
+            relevantElements,
         CalculateFunction function);
 
     const CustomAttributeDefinition& Definition() const override { return _definition; }
     std::optional<std::string> GetCustomValue(const std::optional<std::string>& sourceValue,
                                               const ElementIdentifier& element) const override;
-    std::optional<std::unordered_map<std::string, std::vector<ElementIdentifier>>> GetAttributeValues() const override;
+    std::optional<std::unordered_map<std::string, std::vector<ElementIdentifier>>> GetAttributeValues()
+        const override;
     bool IsReadOnly() const override { return true; }
     bool IsIncluded(const ElementIdentifier& element) const override;
     bool HasCorrespondingMapping(const std::unordered_set<ElementIdentifier>& group) const override;

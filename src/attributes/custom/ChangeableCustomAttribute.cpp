@@ -156,7 +156,8 @@ void BaseGroupValueToCustomValueMapping::SetToDefault(const std::optional<std::s
 
 StaticGroupValueToCustomValueMapping::StaticGroupValueToCustomValueMapping(
     CustomAttributeSourceDefinition sourceDefinition,
-    std::optional<std::unordered_set<ElementIdentifier>> relevantElements, const IAttributeSet* sourceAttributeSet)
+    std::optional<std::unordered_set<ElementIdentifier>> relevantElements,
+    const IAttributeSet* sourceAttributeSet)
     : BaseGroupValueToCustomValueMapping(std::move(sourceDefinition)),
       _relevantElements(std::move(relevantElements)) {
     if (sourceAttributeSet == nullptr) {
@@ -239,8 +240,8 @@ bool DynamicGroupValueToCustomValueMapping::IsElementIncluded(const ElementIdent
 }
 
 ChangeableCustomAttribute::ChangeableCustomAttribute(
-    CustomAttributeDefinition definition, std::vector<std::shared_ptr<BaseGroupValueToCustomValueMapping>> mappings,
-    CustomAttributeStore* store)
+    CustomAttributeDefinition definition,
+    std::vector<std::shared_ptr<BaseGroupValueToCustomValueMapping>> mappings, CustomAttributeStore* store)
     : _definition(std::move(definition)), _mappings(std::move(mappings)), _store(store) {
     _interfaceMappings.assign(_mappings.begin(), _mappings.end());
 }
@@ -253,8 +254,8 @@ std::vector<std::string> ChangeableCustomAttribute::SourceKeys() const {
     return keys;
 }
 
-std::optional<std::string> ChangeableCustomAttribute::GetCustomValue(const std::optional<std::string>& sourceValue,
-                                                                     const ElementIdentifier& element) const {
+std::optional<std::string> ChangeableCustomAttribute::GetCustomValue(
+    const std::optional<std::string>& sourceValue, const ElementIdentifier& element) const {
     if (!sourceValue) {
         return std::nullopt;
     }
@@ -269,7 +270,8 @@ std::optional<std::string> ChangeableCustomAttribute::GetCustomValue(const std::
 
 void ChangeableCustomAttribute::SetCustomValue(const void* sender, const std::string& sourceValue,
                                                const std::optional<std::string>& customValue,
-                                               const std::unordered_set<ElementIdentifier>& group, bool notify) {
+                                               const std::unordered_set<ElementIdentifier>& group,
+                                               bool notify) {
     auto value = std::make_shared<ChangedCustomValue>();
     value->CustomValue = customValue;
     value->IsSessionChange = true;
@@ -332,14 +334,17 @@ bool ChangeableCustomAttribute::IsIncluded(const ElementIdentifier& element) con
                        [&element](const auto& mapping) { return mapping->IsElementIncluded(element); });
 }
 
-bool ChangeableCustomAttribute::HasCorrespondingMapping(const std::unordered_set<ElementIdentifier>& group) const {
+bool ChangeableCustomAttribute::HasCorrespondingMapping(
+    const std::unordered_set<ElementIdentifier>& group) const {
     return std::any_of(_mappings.begin(), _mappings.end(), [&group](const auto& mapping) {
-        return std::all_of(group.begin(), group.end(),
-                           [&mapping](const ElementIdentifier& element) { return mapping->IsElementIncluded(element); });
+        return std::all_of(group.begin(), group.end(), [&mapping](const ElementIdentifier& element) {
+            return mapping->IsElementIncluded(element);
+        });
     });
 }
 
-std::vector<std::string> ChangeableCustomAttribute::GetSourceValues(const std::optional<std::string>& customValue) const {
+std::vector<std::string> ChangeableCustomAttribute::GetSourceValues(
+    const std::optional<std::string>& customValue) const {
     std::vector<std::string> values;
     for (const auto& mapping : _mappings) {
         auto part = mapping->GetSourceValues(customValue);

@@ -36,9 +36,10 @@ public:
     void ForEachMappingEntry(
         const std::function<void(const std::string&, const CustomValueState&)>& visit) const override;
     std::vector<std::pair<std::string, CustomValueState>> MappingEntriesWithSessionChanges() const;
-    std::unordered_map<std::string, std::unordered_set<std::string>> GetDerivedReverseMapping() const override;
-    std::vector<ElementIdentifier> GetElementsByCustomValue(const std::string& customValue,
-                                                            const TempCustomAttributeSetHelper& data) const override;
+    std::unordered_map<std::string, std::unordered_set<std::string>> GetDerivedReverseMapping()
+        const override;
+    std::vector<ElementIdentifier> GetElementsByCustomValue(
+        const std::string& customValue, const TempCustomAttributeSetHelper& data) const override;
     virtual std::vector<ElementIdentifier> GetElementsBySourceValue(const std::string& sourceValue,
                                                                     const IAttributeSet* sourceSet) const;
     bool TryGetCurrentCustomValue(const std::string& sourceValue, ChangedCustomValueRef& value) const;
@@ -65,9 +66,10 @@ private:
 // a filter.
 class StaticGroupValueToCustomValueMapping final : public BaseGroupValueToCustomValueMapping {
 public:
-    StaticGroupValueToCustomValueMapping(CustomAttributeSourceDefinition sourceDefinition,
-                                         std::optional<std::unordered_set<ElementIdentifier>> relevantElements,
-                                         const IAttributeSet* sourceAttributeSet);
+    StaticGroupValueToCustomValueMapping(
+        CustomAttributeSourceDefinition sourceDefinition,
+        std::optional<std::unordered_set<ElementIdentifier>> relevantElements,
+        const IAttributeSet* sourceAttributeSet);
     bool IsElementIncluded(const ElementIdentifier& element) const override;
     std::vector<ElementIdentifier> GetElementsBySourceValue(const std::string& sourceValue,
                                                             const IAttributeSet* sourceSet) const override;
@@ -106,7 +108,8 @@ public:
                                               const ElementIdentifier& element) const override;
     void SetCustomValue(const void* sender, const std::string& sourceValue,
                         const std::optional<std::string>& customValue,
-                        const std::unordered_set<ElementIdentifier>& sourceValueElementGroup, bool notify) override;
+                        const std::unordered_set<ElementIdentifier>& sourceValueElementGroup,
+                        bool notify) override;
     void RegisterValue(const std::string& sourceValue) override;
     void SetToDefault(const std::optional<std::string>& sourceValue);
     void NotifyForBulkChanges(const void* sender);
@@ -117,7 +120,9 @@ public:
     const std::vector<std::shared_ptr<ICustomValueMapping>>* AttributeSourceMappings() const override {
         return &_interfaceMappings;
     }
-    const std::vector<std::shared_ptr<BaseGroupValueToCustomValueMapping>>& Mappings() const { return _mappings; }
+    const std::vector<std::shared_ptr<BaseGroupValueToCustomValueMapping>>& Mappings() const {
+        return _mappings;
+    }
 
     // (attribute, sender, source value, custom value); no source and no custom value: many changed.
     core::Event<ChangeableCustomAttribute&, const void*, const std::optional<std::string>&,

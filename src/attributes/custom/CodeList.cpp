@@ -95,7 +95,8 @@ std::optional<std::string> CellText(shared::IExcelElement& file, std::int32_t ro
 }
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && core::Utf8::EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() &&
+           core::Utf8::EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -134,8 +135,9 @@ std::optional<math::types::Color> ParseHtmlColor(std::string_view raw) {
     } else {
         return std::nullopt;
     }
-    return math::types::Color(static_cast<float>(channels[0]) / 255.0F, static_cast<float>(channels[1]) / 255.0F,
-                              static_cast<float>(channels[2]) / 255.0F, static_cast<float>(channels[3]) / 255.0F);
+    return math::types::Color(
+        static_cast<float>(channels[0]) / 255.0F, static_cast<float>(channels[1]) / 255.0F,
+        static_cast<float>(channels[2]) / 255.0F, static_cast<float>(channels[3]) / 255.0F);
 }
 
 std::string CodeListEntry::GetLabelWithColor() const {
@@ -261,15 +263,16 @@ std::vector<CustomAttributeCodeListExcelLine> CodeListSheets::ParseCodeList(shar
             line.LineNumber = row + 1;
             lines.push_back(std::move(line));
         } catch (const std::exception& error) {
-            core::Logger().LogError("CustomAttributes: Parsing Codelist failed at line " + std::to_string(row + 1));
+            core::Logger().LogError("CustomAttributes: Parsing Codelist failed at line " +
+                                    std::to_string(row + 1));
             core::Logger().LogError(error.what());
         }
     }
     return lines;
 }
 
-std::vector<std::shared_ptr<LinkedCodeListTree>> CodeListSheets::ParseLinkedCodeLists(shared::IExcelElement& file,
-                                                                                     bool debugPrint) {
+std::vector<std::shared_ptr<LinkedCodeListTree>> CodeListSheets::ParseLinkedCodeLists(
+    shared::IExcelElement& file, bool debugPrint) {
     std::vector<std::shared_ptr<LinkedCodeListTree>> trees;
     std::vector<std::string> names;
     for (const auto& sheet : file.Worksheets()) {
@@ -299,8 +302,8 @@ std::vector<std::shared_ptr<LinkedCodeListTree>> CodeListSheets::ParseLinkedCode
             continue;
         }
         using Node = LinkedCodeListTree::Node;
-        std::vector<std::vector<std::shared_ptr<Node>>> grid(static_cast<std::size_t>(rows - 1),
-                                                             std::vector<std::shared_ptr<Node>>(columns.size()));
+        std::vector<std::vector<std::shared_ptr<Node>>> grid(
+            static_cast<std::size_t>(rows - 1), std::vector<std::shared_ptr<Node>>(columns.size()));
         // Finds the node of (column, text) whose ancestors carry this row's texts; the grid rows read so
         // far are searched by a key of the whole path, so that a sheet of many rows reads in linear time.
         std::unordered_map<std::string, std::shared_ptr<Node>> byPath;
@@ -403,40 +406,42 @@ CodeListBuilder::CodeListBuilder(const std::vector<CustomAttributeCodeListExcelL
         currentName = name;
     }
     for (const auto& tree : trees) {
-        std::function<void(const LinkedCodeListTree::Node&)> visit = [&](const LinkedCodeListTree::Node& node) {
-            for (const auto& child : node.Children()) {
-                const auto& entry = child->Value();
-                const CodeList* own = entry->Owner;
-                std::shared_ptr<CodeList> target = FindList(own->Name);
-                if (!target) {
-                    for (const auto& column : tree->ColumnLists) {
-                        if (column.get() == own) {
-                            target = column;
+        std::function<void(const LinkedCodeListTree::Node&)> visit =
+            [&](const LinkedCodeListTree::Node& node) {
+                for (const auto& child : node.Children()) {
+                    const auto& entry = child->Value();
+                    const CodeList* own = entry->Owner;
+                    std::shared_ptr<CodeList> target = FindList(own->Name);
+                    if (!target) {
+                        for (const auto& column : tree->ColumnLists) {
+                            if (column.get() == own) {
+                                target = column;
+                            }
                         }
-                    }
-                    Result.push_back(target);
-                    tree->Related.push_back(target.get());
-                } else if (target.get() != own) {
-                    if (std::find(tree->Related.begin(), tree->Related.end(), target.get()) == tree->Related.end()) {
+                        Result.push_back(target);
+                        tree->Related.push_back(target.get());
+                    } else if (target.get() != own) {
+                        if (std::find(tree->Related.begin(), tree->Related.end(), target.get()) ==
+                            tree->Related.end()) {
+                            tree->Related.push_back(target.get());
+                        }
+                        for (const auto& ownEntry : own->Entries) {
+                            if (const CodeListEntry* existing = target->Find(ownEntry->Value)) {
+                                ownEntry->Color = existing->Color;
+                            } else {
+                                target->Entries.push_back(ownEntry);
+                            }
+                        }
+                        if (const CodeListEntry* existing = target->Find(entry->Value)) {
+                            entry->Color = existing->Color;
+                        }
+                    } else if (std::find(tree->Related.begin(), tree->Related.end(), target.get()) ==
+                               tree->Related.end()) {
                         tree->Related.push_back(target.get());
                     }
-                    for (const auto& ownEntry : own->Entries) {
-                        if (const CodeListEntry* existing = target->Find(ownEntry->Value)) {
-                            ownEntry->Color = existing->Color;
-                        } else {
-                            target->Entries.push_back(ownEntry);
-                        }
-                    }
-                    if (const CodeListEntry* existing = target->Find(entry->Value)) {
-                        entry->Color = existing->Color;
-                    }
-                } else if (std::find(tree->Related.begin(), tree->Related.end(), target.get()) ==
-                           tree->Related.end()) {
-                    tree->Related.push_back(target.get());
+                    visit(*child);
                 }
-                visit(*child);
-            }
-        };
+            };
         visit(*tree->Root);
     }
 }

@@ -12,7 +12,8 @@ namespace qzr::attributes {
 
 namespace {
 
-core::Routine LoadSet(const std::string& name, AttributeSource source, std::shared_ptr<std::shared_ptr<IAttributeSet>> out) {
+core::Routine LoadSet(const std::string& name, AttributeSource source,
+                      std::shared_ptr<std::shared_ptr<IAttributeSet>> out) {
     auto loader = std::make_shared<AttributeSetLoader>(
         [out](std::shared_ptr<IAttributeSet> set) { *out = std::move(set); }, name, source, true);
     co_yield RunJob(loader);
@@ -20,7 +21,8 @@ core::Routine LoadSet(const std::string& name, AttributeSource source, std::shar
 
 }  // namespace
 
-AbstractColorController::AbstractColorController(AttributeSource source, std::shared_ptr<CustomAttributeStore> store)
+AbstractColorController::AbstractColorController(AttributeSource source,
+                                                 std::shared_ptr<CustomAttributeStore> store)
     : _source(source), _store(std::move(store)) {
     _definitionSubscription = _store->DefinitionChanged.Subscribe([this] { BuildOptions(); });
 }
@@ -44,7 +46,8 @@ bool AbstractColorController::HasColorDefinition(const ICustomAttribute* attribu
         return false;
     }
     const auto& entries = attribute->Definition().CodeList->Entries;
-    return std::any_of(entries.begin(), entries.end(), [](const auto& entry) { return entry->Color.has_value(); });
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const auto& entry) { return entry->Color.has_value(); });
 }
 
 void AbstractColorController::SetCurrentAttribute(std::shared_ptr<ChangeableCustomAttribute> attribute) {
@@ -122,9 +125,8 @@ void AbstractColorController::ApplyAttributeSet(const IAttributeSet& set) {
         }
     }
     std::size_t total = 0;
-    set.AttributeValueIds().ForEach([&total](const AttributeValue&, const ElementList& elements) {
-        total += elements.size();
-    });
+    set.AttributeValueIds().ForEach(
+        [&total](const AttributeValue&, const ElementList& elements) { total += elements.size(); });
     colors->reserve(total);
     set.AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
         if (!value) {

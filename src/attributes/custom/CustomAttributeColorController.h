@@ -95,7 +95,8 @@ protected:
 // While an attribute of the 3D model is edited, the elements it does not concern go to the background.
 class CustomAttributeEditingColors final : public model::render::ICustomAttributeEditing {
 public:
-    explicit CustomAttributeEditingColors(std::shared_ptr<CustomAttributeStore> store) : _store(std::move(store)) {}
+    explicit CustomAttributeEditingColors(std::shared_ptr<CustomAttributeStore> store)
+        : _store(std::move(store)) {}
     bool IsInEditingMode() const override { return _store->IsEditing(); }
     bool IsMarked(const ElementIdentifier& element) const override { return _store->IsMarked(element); }
 

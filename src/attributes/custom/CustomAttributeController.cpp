@@ -64,15 +64,17 @@ void CustomAttributeLog::SetMergedText(std::string text) {
     OnMergedTextChanged();
 }
 
-void CustomAttributeLog::AddMergedTextLine(const std::string& line) { SetMergedText(_mergedText + line + kLineEnd); }
+void CustomAttributeLog::AddMergedTextLine(const std::string& line) {
+    SetMergedText(_mergedText + line + kLineEnd);
+}
 
 void CustomAttributeLog::RefreshMergedText() {
     std::string text;
     if (ErrorLines.empty()) {
         text = std::string("No errors") + kLineEnd + kLineEnd;
     } else {
-        text = std::string(kLineEnd) + "Error loading custom attributes: (" + std::to_string(ErrorLines.size()) + ")" +
-               kLineEnd + kLineEnd;
+        text = std::string(kLineEnd) + "Error loading custom attributes: (" +
+               std::to_string(ErrorLines.size()) + ")" + kLineEnd + kLineEnd;
         for (const auto& line : ErrorLines) {
             text += line + kLineEnd;
         }
@@ -123,7 +125,8 @@ void CustomAttributeExcelRepository::LoadDefaults() {
     start(paths->GetSorviPidCustomAttributeFileXlsx(), AttributeSource::SorviPid);
 }
 
-void CustomAttributeExcelRepository::StartLoad(std::shared_ptr<platform::RequestPath> path, AttributeSource source) {
+void CustomAttributeExcelRepository::StartLoad(std::shared_ptr<platform::RequestPath> path,
+                                               AttributeSource source) {
     core::ExecutionController::StartRoutine(LoadFile(std::move(path), source));
 }
 
@@ -181,37 +184,41 @@ core::Routine CustomAttributeExcelRepository::LoadFile(std::shared_ptr<platform:
             core::Logger().LogError(failure.what());
             finish();
             if (const auto& show = CustomAttributeUserInterface::Current().ShowError) {
-                show("Error while loading CustomAttribute file " + path->Url + ": " + failure.what(), "Error");
+                show("Error while loading CustomAttribute file " + path->Url + ": " + failure.what(),
+                     "Error");
             }
             co_return;
         }
     } else {
-        core::Logger().Log("CustomAttributeRepository: File not available - Status: " + std::to_string(code) + " - " +
-                           error.value_or(""));
+        core::Logger().Log("CustomAttributeRepository: File not available - Status: " + std::to_string(code) +
+                           " - " + error.value_or(""));
     }
     finish();
 }
 
-void CustomAttributeExcelRepository::ParseConfigurationFile(shared::IExcelElement& file, AttributeSource source) {
+void CustomAttributeExcelRepository::ParseConfigurationFile(shared::IExcelElement& file,
+                                                            AttributeSource source) {
     _error = false;
     const auto result = CustomAttributeExcelReader::ParseConfigurationFile(file, source);
     OnDefinitionLoaded(result);
 }
 
-CustomAttributeController::CustomAttributeController(std::shared_ptr<CustomAttributeRepositoryManager> stores,
-                                                     std::shared_ptr<CustomAttributeExcelRepository> repository)
+CustomAttributeController::CustomAttributeController(
+    std::shared_ptr<CustomAttributeRepositoryManager> stores,
+    std::shared_ptr<CustomAttributeExcelRepository> repository)
     : _stores(std::move(stores)), _repository(std::move(repository)) {
     for (const auto source : AllAttributeSources) {
         _logs[source].Source = source;
         _initializing[source] = 0;
     }
     if (_repository) {
-        _subscription = _repository->OnDefinitionLoaded.Subscribe([this](const CustomAttributeExcelReaderResult& result) {
-            if (_repository->Error()) {
-                return;
-            }
-            InitiateCustomAttributes(result);
-        });
+        _subscription =
+            _repository->OnDefinitionLoaded.Subscribe([this](const CustomAttributeExcelReaderResult& result) {
+                if (_repository->Error()) {
+                    return;
+                }
+                InitiateCustomAttributes(result);
+            });
     }
 }
 
@@ -243,7 +250,8 @@ void CustomAttributeController::InitiateCustomAttributes(const CustomAttributeEx
     } catch (const std::exception&) {
         // No keys registered: every source attribute counts as absent.
     }
-    const CustomAttributeDefinitionBuilder definitions(result.CustomAttributes, codeLists.Result, realKeys, source);
+    const CustomAttributeDefinitionBuilder definitions(result.CustomAttributes, codeLists.Result, realKeys,
+                                                       source);
     LogContainer& logs = Logs(source);
     logs.Reset();
     auto& configuration = logs.ConfigurationLog;
@@ -251,23 +259,26 @@ void CustomAttributeController::InitiateCustomAttributes(const CustomAttributeEx
     configuration.ErrorLines.insert(configuration.ErrorLines.end(), definitions.Errors.begin(),
                                     definitions.Errors.end());
     configuration.InfoLines = definitions.Warnings;
-    configuration.InfoLines.insert(configuration.InfoLines.end(), definitions.Info.begin(), definitions.Info.end());
+    configuration.InfoLines.insert(configuration.InfoLines.end(), definitions.Info.begin(),
+                                   definitions.Info.end());
     for (const auto& tree : result.LinkedCodeListDependencyGraphs) {
-        configuration.InfoLines.push_back("LinkedCodeList Graph [" + tree->Name + "]:" + kLineEnd + tree->Print());
+        configuration.InfoLines.push_back("LinkedCodeList Graph [" + tree->Name + "]:" + kLineEnd +
+                                          tree->Print());
     }
     configuration.RefreshMergedText();
     std::unordered_map<std::string, std::vector<std::optional<std::string>>> groups;
     for (const auto& [name, group] : filters.Result) {
         groups[name] = group.FilterClauses;
     }
-    std::unordered_map<std::string, std::string> meta(result.MetaConfiguration.begin(), result.MetaConfiguration.end());
-    core::ExecutionController::StartRoutine(LoadCustomAttributeData(source, definitions.Result, std::move(groups),
-                                                                    std::move(meta),
-                                                                    result.LinkedCodeListDependencyGraphs, true, false));
+    std::unordered_map<std::string, std::string> meta(result.MetaConfiguration.begin(),
+                                                      result.MetaConfiguration.end());
+    core::ExecutionController::StartRoutine(
+        LoadCustomAttributeData(source, definitions.Result, std::move(groups), std::move(meta),
+                                result.LinkedCodeListDependencyGraphs, true, false));
 }
 
-core::Routine CustomAttributeController::InitiateCustomAttributes(std::vector<CustomAttributeDefinition> definitions,
-                                                                  bool append, AttributeSource attributeSource) {
+core::Routine CustomAttributeController::InitiateCustomAttributes(
+    std::vector<CustomAttributeDefinition> definitions, bool append, AttributeSource attributeSource) {
     Logs(attributeSource).Reset();
     co_yield LoadCustomAttributeData(attributeSource, std::move(definitions), {}, {}, {}, false, append);
 }
@@ -335,7 +346,8 @@ core::Routine CustomAttributeController::Initialize(std::shared_ptr<CustomAttrib
     store->SetIsLoading(true);
     co_yield nullptr;
     if (append) {
-        store->UsedConfiguration.insert(store->UsedConfiguration.end(), definitions.begin(), definitions.end());
+        store->UsedConfiguration.insert(store->UsedConfiguration.end(), definitions.begin(),
+                                        definitions.end());
     } else {
         store->UsedConfiguration = definitions;
     }
@@ -395,21 +407,25 @@ core::Routine CustomAttributeController::Initialize(std::shared_ptr<CustomAttrib
                 }
             }
             if (removed > 0) {
-                configuration.ErrorLines.push_back(core::Format(
-                    "Error at Id {0}: There are already items captured from a previous filter criteria of the same "
-                    "id.\nFilter groups need to be distinct. Omitted elements: {1}",
-                    sourceDefinition.Id, removed));
+                configuration.ErrorLines.push_back(
+                    core::Format("Error at Id {0}: There are already items captured from a previous filter "
+                                 "criteria of the same "
+                                 "id.\nFilter groups need to be distinct. Omitted elements: {1}",
+                                 sourceDefinition.Id, removed));
             }
             taken.insert(elements.begin(), elements.end());
         };
         if (definition.Mode != CustomAttributeDataType::Calculation) {
             std::vector<std::shared_ptr<BaseGroupValueToCustomValueMapping>> mappings;
             auto ordered = definition.SourceDefinitions;
-            std::stable_sort(ordered.begin(), ordered.end(),
-                             [](const auto& a, const auto& b) { return a.SourceAttribute < b.SourceAttribute; });
+            std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+                return a.SourceAttribute < b.SourceAttribute;
+            });
             std::shared_ptr<IAttributeSet> loaded;
             // The order of the definition's source definitions is kept for the mappings.
-            std::vector<std::pair<std::size_t, std::vector<std::shared_ptr<BaseGroupValueToCustomValueMapping>>>> made;
+            std::vector<
+                std::pair<std::size_t, std::vector<std::shared_ptr<BaseGroupValueToCustomValueMapping>>>>
+                made;
             for (const auto& sourceDefinition : ordered) {
                 if (!loaded || loaded->Key() != sourceDefinition.SourceAttribute) {
                     loaded.reset();
@@ -434,21 +450,23 @@ core::Routine CustomAttributeController::Initialize(std::shared_ptr<CustomAttrib
                         restriction = std::move(*found);
                     }
                 }
-                const std::size_t position = static_cast<std::size_t>(
-                    std::find(definition.SourceDefinitions.begin(), definition.SourceDefinitions.end(),
-                              sourceDefinition) -
-                    definition.SourceDefinitions.begin());
+                const std::size_t position =
+                    static_cast<std::size_t>(std::find(definition.SourceDefinitions.begin(),
+                                                       definition.SourceDefinitions.end(), sourceDefinition) -
+                                             definition.SourceDefinitions.begin());
                 made.push_back({position,
                                 {std::make_shared<StaticGroupValueToCustomValueMapping>(
                                      sourceDefinition, std::move(restriction), loaded.get()),
-                                 std::make_shared<DynamicGroupValueToCustomValueMapping>(sourceDefinition, changeable,
-                                                                                         store.get())}});
+                                 std::make_shared<DynamicGroupValueToCustomValueMapping>(
+                                     sourceDefinition, changeable, store.get())}});
             }
-            std::stable_sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::stable_sort(made.begin(), made.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
             for (auto& [position, pair] : made) {
                 mappings.insert(mappings.end(), pair.begin(), pair.end());
             }
-            store->Add(std::make_shared<ChangeableCustomAttribute>(definition, std::move(mappings), store.get()));
+            store->Add(
+                std::make_shared<ChangeableCustomAttribute>(definition, std::move(mappings), store.get()));
         } else {
             std::vector<std::pair<CustomAttributeSourceDefinition,
                                   std::shared_ptr<const std::unordered_set<ElementIdentifier>>>>

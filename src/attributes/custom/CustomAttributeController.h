@@ -112,19 +112,19 @@ public:
 
     // Runs the initialisation of the store; at the end the package's default attribute state is read
     // when `loadDefault` is set.
-    core::Routine LoadCustomAttributeData(AttributeSource source, std::vector<CustomAttributeDefinition> definitions,
-                                          std::unordered_map<std::string, std::vector<std::optional<std::string>>>
-                                              filterGroups,
-                                          std::unordered_map<std::string, std::string> meta,
-                                          std::vector<std::shared_ptr<LinkedCodeListTree>> trees, bool loadDefault,
-                                          bool append);
+    core::Routine LoadCustomAttributeData(
+        AttributeSource source, std::vector<CustomAttributeDefinition> definitions,
+        std::unordered_map<std::string, std::vector<std::optional<std::string>>> filterGroups,
+        std::unordered_map<std::string, std::string> meta,
+        std::vector<std::shared_ptr<LinkedCodeListTree>> trees, bool loadDefault, bool append);
 
     // Called once a store's initialisation ended with default data asked for.
     std::function<void(AttributeSource)> LoadDefaultAttributeState;
 
 private:
     core::Routine Initialize(std::shared_ptr<CustomAttributeStore> store,
-                             std::vector<CustomAttributeDefinition> definitions, AttributeSource source, bool append);
+                             std::vector<CustomAttributeDefinition> definitions, AttributeSource source,
+                             bool append);
 
     std::shared_ptr<CustomAttributeRepositoryManager> _stores;
     std::shared_ptr<CustomAttributeExcelRepository> _repository;

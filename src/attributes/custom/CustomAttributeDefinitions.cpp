@@ -44,16 +44,17 @@ E ParseEnum(std::string_view raw, const std::array<const char*, N>& names, const
             return static_cast<E>(i);
         }
     }
-    if (const auto number = ParseInvariantInt(text); number && *number >= 0 && static_cast<std::size_t>(*number) < N) {
+    if (const auto number = ParseInvariantInt(text);
+        number && *number >= 0 && static_cast<std::size_t>(*number) < N) {
         return static_cast<E>(*number);
     }
     core::Logger().LogDebug(std::string("Requested value '") + text + "' was not found in " + what);
     return static_cast<E>(0);
 }
 
-constexpr std::array<const char*, 9> kCalculationNames{"Unknown",       "TOS",          "BOS",
-                                                        "ElementColor",  "VisibleColor", "OriginalColor",
-                                                        "StaticText",    "Bounds",       "HasLink"};
+constexpr std::array<const char*, 9> kCalculationNames{"Unknown",      "TOS",          "BOS",
+                                                       "ElementColor", "VisibleColor", "OriginalColor",
+                                                       "StaticText",   "Bounds",       "HasLink"};
 constexpr std::array<const char*, 4> kLinkNames{"Unknown", "SorviPid", "Drawing", "Pdf"};
 constexpr std::array<const char*, 2> kSorviPidLinkNames{"Unknown", "ThreeD"};
 
@@ -78,7 +79,9 @@ std::optional<std::string> Get(const std::unordered_map<std::string, std::option
 CalculationType ParseCalculationType(std::string_view text) {
     return ParseEnum<CalculationType>(text, kCalculationNames, "CalculationType");
 }
-LinkType ParseLinkType(std::string_view text) { return ParseEnum<LinkType>(text, kLinkNames, "LinkType"); }
+LinkType ParseLinkType(std::string_view text) {
+    return ParseEnum<LinkType>(text, kLinkNames, "LinkType");
+}
 SorviPidLinkType ParseSorviPidLinkType(std::string_view text) {
     return ParseEnum<SorviPidLinkType>(text, kSorviPidLinkNames, "SorviPidLinkType");
 }
@@ -113,8 +116,8 @@ CustomAttributeExcelLine::CustomAttributeExcelLine(
       AutoLabeling_Filter(Get(values, Headers::AutoLabeling_Filter)),
       LineNumber(lineNumber) {}
 
-CustomAttributeExcelReaderResult CustomAttributeExcelReader::ParseConfigurationFile(shared::IExcelElement& file,
-                                                                                   AttributeSource source) {
+CustomAttributeExcelReaderResult CustomAttributeExcelReader::ParseConfigurationFile(
+    shared::IExcelElement& file, AttributeSource source) {
     CustomAttributeExcelReaderResult result;
     result.Source = source;
     ParseDefinition(file, result);
@@ -125,7 +128,8 @@ CustomAttributeExcelReaderResult CustomAttributeExcelReader::ParseConfigurationF
     return result;
 }
 
-void CustomAttributeExcelReader::ParseDefinition(shared::IExcelElement& file, CustomAttributeExcelReaderResult& result) {
+void CustomAttributeExcelReader::ParseDefinition(shared::IExcelElement& file,
+                                                 CustomAttributeExcelReaderResult& result) {
     if (!file.SetActive("Definition")) {
         return;
     }
@@ -146,12 +150,18 @@ void CustomAttributeExcelReader::ParseDefinition(shared::IExcelElement& file, Cu
     result.CustomAttributes.reserve(static_cast<std::size_t>(std::max(rows - 1, 0)));
     // The line's fields in the order of the headers.
     const std::array<std::optional<std::string> CustomAttributeExcelLine::*, 12> fields{
-        &CustomAttributeExcelLine::Id,           &CustomAttributeExcelLine::Name,
-        &CustomAttributeExcelLine::SourceAttribute, &CustomAttributeExcelLine::TargetAttribute,
-        &CustomAttributeExcelLine::Filter,       &CustomAttributeExcelLine::DataType,
-        &CustomAttributeExcelLine::DefaultValue, &CustomAttributeExcelLine::Parameter1,
-        &CustomAttributeExcelLine::Parameter2,   &CustomAttributeExcelLine::Parameter3,
-        &CustomAttributeExcelLine::ReadOnly,     &CustomAttributeExcelLine::AutoLabeling_Filter};
+        &CustomAttributeExcelLine::Id,
+        &CustomAttributeExcelLine::Name,
+        &CustomAttributeExcelLine::SourceAttribute,
+        &CustomAttributeExcelLine::TargetAttribute,
+        &CustomAttributeExcelLine::Filter,
+        &CustomAttributeExcelLine::DataType,
+        &CustomAttributeExcelLine::DefaultValue,
+        &CustomAttributeExcelLine::Parameter1,
+        &CustomAttributeExcelLine::Parameter2,
+        &CustomAttributeExcelLine::Parameter3,
+        &CustomAttributeExcelLine::ReadOnly,
+        &CustomAttributeExcelLine::AutoLabeling_Filter};
     for (std::int32_t row = 1; row < rows; ++row) {
         try {
             if (!file.RowHasValue(row)) {
@@ -175,13 +185,15 @@ void CustomAttributeExcelReader::ParseDefinition(shared::IExcelElement& file, Cu
             }
             result.CustomAttributes.push_back(std::move(line));
         } catch (const std::exception& error) {
-            core::Logger().LogError("CustomAttributes: Parsing definition failed at line " + std::to_string(row + 1));
+            core::Logger().LogError("CustomAttributes: Parsing definition failed at line " +
+                                    std::to_string(row + 1));
             core::Logger().LogError(error.what());
         }
     }
 }
 
-void CustomAttributeExcelReader::ParseMeta(shared::IExcelElement& file, CustomAttributeExcelReaderResult& result) {
+void CustomAttributeExcelReader::ParseMeta(shared::IExcelElement& file,
+                                           CustomAttributeExcelReaderResult& result) {
     if (!file.SetActive("Meta")) {
         return;
     }
@@ -207,16 +219,19 @@ void CustomAttributeExcelReader::ParseMeta(shared::IExcelElement& file, CustomAt
             if (!name) {
                 continue;
             }
-            result.MetaConfiguration[*name] = value < 0 ? std::string() : file.GetValue(row, value).value_or("");
+            result.MetaConfiguration[*name] =
+                value < 0 ? std::string() : file.GetValue(row, value).value_or("");
         } catch (const std::exception& error) {
-            core::Logger().LogError("CustomAttributes: Parsing meta failed at line " + std::to_string(row + 1));
+            core::Logger().LogError("CustomAttributes: Parsing meta failed at line " +
+                                    std::to_string(row + 1));
             core::Logger().LogError(error.what());
         }
     }
 }
 
 CustomAttributeDefinitionBuilder::CustomAttributeDefinitionBuilder(
-    const std::vector<CustomAttributeExcelLine>& excelLines, const std::vector<std::shared_ptr<CodeList>>& codeLists,
+    const std::vector<CustomAttributeExcelLine>& excelLines,
+    const std::vector<std::shared_ptr<CodeList>>& codeLists,
     const std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>& realAttributeKeys,
     AttributeSource attributeSource)
     : _codeLists(codeLists), _realAttributeKeys(realAttributeKeys), _attributeSource(attributeSource) {
@@ -229,7 +244,8 @@ void CustomAttributeDefinitionBuilder::Error(const std::string& message, std::op
 void CustomAttributeDefinitionBuilder::Warning(const std::string& message, std::optional<std::int32_t> line) {
     Warnings.push_back(line ? core::Format("Warning in line {0}: {1}", *line, message) : "Error: " + message);
 }
-void CustomAttributeDefinitionBuilder::Information(const std::string& message, std::optional<std::int32_t> line) {
+void CustomAttributeDefinitionBuilder::Information(const std::string& message,
+                                                   std::optional<std::int32_t> line) {
     Info.push_back(line ? core::Format("Info Line {0}: {1}", *line, message) : "Info: " + message);
 }
 
@@ -244,13 +260,16 @@ bool CustomAttributeDefinitionBuilder::CheckDefinitionByMode(const CustomAttribu
     }
     const CalculationType type = ParseCalculationType(definition.Parameter1);
     if (type == CalculationType::Unknown) {
-        Error("Mode Calculation - Parameter1 not valid. Use either: " + JoinNames(kCalculationNames), line.LineNumber);
+        Error("Mode Calculation - Parameter1 not valid. Use either: " + JoinNames(kCalculationNames),
+              line.LineNumber);
         return false;
     }
     if (type == CalculationType::HasLink) {
         const std::string text = line.DefaultValue.value_or("");
-        if (_attributeSource == AttributeSource::SorviPid && ParseSorviPidLinkType(text) == SorviPidLinkType::Unknown) {
-            Error("Mode Calculation (HasLink) - DefaultValue not valid. Use either: " + JoinNames(kSorviPidLinkNames),
+        if (_attributeSource == AttributeSource::SorviPid &&
+            ParseSorviPidLinkType(text) == SorviPidLinkType::Unknown) {
+            Error("Mode Calculation (HasLink) - DefaultValue not valid. Use either: " +
+                      JoinNames(kSorviPidLinkNames),
                   line.LineNumber);
             return false;
         }
@@ -301,7 +320,8 @@ void CustomAttributeDefinitionBuilder::Build(const std::vector<CustomAttributeEx
             made.ReadOnly = line.ReadOnly && core::Utf8::EqualsIgnoreCase(*line.ReadOnly, "True");
             made.AttributeSource = _attributeSource;
             if (_realAttributeKeys.contains(name)) {
-                Error("CustomAttribute name already exists in the model as a real attribute: " + name, number);
+                Error("CustomAttribute name already exists in the model as a real attribute: " + name,
+                      number);
                 continue;
             }
             if (mode == CustomAttributeDataType::CodeList) {
@@ -339,7 +359,8 @@ void CustomAttributeDefinitionBuilder::Build(const std::vector<CustomAttributeEx
         source.DefaultValue = line.DefaultValue.value_or("");
         // Every source of an Id among the accepted definitions has one name and source attribute.
         const auto used = idUse.find(source.Id);
-        if (used != idUse.end() && (used->second.first != name || used->second.second != source.SourceAttribute)) {
+        if (used != idUse.end() &&
+            (used->second.first != name || used->second.second != source.SourceAttribute)) {
             Error(Message_IdAlreadyInUseInAnotherCombination, number);
             continue;
         }
@@ -348,7 +369,8 @@ void CustomAttributeDefinitionBuilder::Build(const std::vector<CustomAttributeEx
             Information("SourceAttribute is not present in the model: " + source.SourceAttribute, number);
         }
         if (definition->Mode == CustomAttributeDataType::CodeList && definition->CodeList &&
-            definition->CodeList->Find(source.DefaultValue) == nullptr && !definition->CodeList->Entries.empty()) {
+            definition->CodeList->Find(source.DefaultValue) == nullptr &&
+            !definition->CodeList->Entries.empty()) {
             Warning("DefaultValue [" + source.DefaultValue +
                         "] not present in CodeList (first codelist entry was used as default instead)",
                     number);

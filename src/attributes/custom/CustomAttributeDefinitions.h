@@ -109,10 +109,11 @@ public:
     static constexpr const char* Message_IdAlreadyInUseInAnotherCombination =
         "Id is already in use with another Name/SourceAttribute combination.";
 
-    CustomAttributeDefinitionBuilder(
-        const std::vector<CustomAttributeExcelLine>& excelLines, const std::vector<std::shared_ptr<CodeList>>& codeLists,
-        const std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>& realAttributeKeys,
-        AttributeSource attributeSource);
+    CustomAttributeDefinitionBuilder(const std::vector<CustomAttributeExcelLine>& excelLines,
+                                     const std::vector<std::shared_ptr<CodeList>>& codeLists,
+                                     const std::unordered_set<std::string, shared::IgnoreCaseHash,
+                                                              shared::IgnoreCaseEqual>& realAttributeKeys,
+                                     AttributeSource attributeSource);
 
     std::vector<std::string> Errors;
     std::vector<std::string> Warnings;
@@ -121,13 +122,15 @@ public:
 
 private:
     void Build(const std::vector<CustomAttributeExcelLine>& lines);
-    bool CheckDefinitionByMode(const CustomAttributeDefinition& definition, const CustomAttributeExcelLine& line);
+    bool CheckDefinitionByMode(const CustomAttributeDefinition& definition,
+                               const CustomAttributeExcelLine& line);
     void Error(const std::string& message, std::optional<std::int32_t> line);
     void Warning(const std::string& message, std::optional<std::int32_t> line);
     void Information(const std::string& message, std::optional<std::int32_t> line);
 
     const std::vector<std::shared_ptr<CodeList>>& _codeLists;
-    const std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>& _realAttributeKeys;
+    const std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>&
+        _realAttributeKeys;
     AttributeSource _attributeSource;
     std::unordered_map<std::string, std::size_t> _definitionMap;
     std::vector<CustomAttributeDefinition> _definitions;

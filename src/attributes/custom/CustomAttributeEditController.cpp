@@ -5,10 +5,10 @@
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/MeshController.h"
-#include "core/services/InstanceLocator.h"
 
 namespace qzr::attributes {
 
@@ -42,11 +42,12 @@ CustomAttributeEditController::CustomAttributeEditController(AttributeSource sou
     }
     if (auto store = StoreOf(source)) {
         // A value changed elsewhere (a loaded workbook, a changeset) shows at once.
-        _storeToken = store->AttributeValueChanged.Subscribe([this](const std::string&, const std::optional<std::string>&) {
-            if (!_committing) {
-                Rebuild();
-            }
-        });
+        _storeToken = store->AttributeValueChanged.Subscribe(
+            [this](const std::string&, const std::optional<std::string>&) {
+                if (!_committing) {
+                    Rebuild();
+                }
+            });
         _definitionToken = store->DefinitionChanged.Subscribe([this] { Refresh(); });
     }
 }
@@ -172,7 +173,8 @@ void CustomAttributeEditController::Commit(std::size_t index, const std::optiona
     Rebuild();
 }
 
-std::vector<std::shared_ptr<CodeListEntry>> CustomAttributeEditController::AllowedEntries(std::size_t index) const {
+std::vector<std::shared_ptr<CodeListEntry>> CustomAttributeEditController::AllowedEntries(
+    std::size_t index) const {
     std::vector<std::shared_ptr<CodeListEntry>> entries;
     if (index >= _rows.size()) {
         return entries;

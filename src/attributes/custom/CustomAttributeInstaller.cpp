@@ -9,9 +9,9 @@
 
 namespace qzr::attributes {
 
-CustomAttributeInstallation InstallCustomAttributes(std::shared_ptr<CustomAttributeRepositoryManager> stores,
-                                                    std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
-                                                    bool loadDefaults) {
+CustomAttributeInstallation InstallCustomAttributes(
+    std::shared_ptr<CustomAttributeRepositoryManager> stores,
+    std::shared_ptr<platform::IFileDownloaderFactory> downloaders, bool loadDefaults) {
     CustomAttributeInstallation installation;
     installation.Definitions = std::make_shared<CustomAttributeExcelRepository>(downloaders);
     installation.Controller = std::make_shared<CustomAttributeController>(stores, installation.Definitions);
@@ -30,14 +30,16 @@ CustomAttributeInstallation InstallCustomAttributes(std::shared_ptr<CustomAttrib
     core::InstanceLocator::RegisterInstance(installation.Controller, true);
     core::InstanceLocator::RegisterInstance(installation.Persistence, true);
     core::InstanceLocator::RegisterInstance(installation.Colors, true);
-    core::InstanceLocator::RegisterInstance<model::render::ICustomAttributeDefaultColors>(installation.Colors.get(),
-                                                                                         true);
-    core::InstanceLocator::RegisterInstance<model::render::ICustomAttributeEditing>(installation.Editing.get(), true);
+    core::InstanceLocator::RegisterInstance<model::render::ICustomAttributeDefaultColors>(
+        installation.Colors.get(), true);
+    core::InstanceLocator::RegisterInstance<model::render::ICustomAttributeEditing>(
+        installation.Editing.get(), true);
     if (loadDefaults) {
         try {
             installation.Definitions->LoadDefaults();
         } catch (const std::exception& error) {
-            core::Logger().LogError(std::string("The custom attribute definitions cannot be loaded: ") + error.what());
+            core::Logger().LogError(std::string("The custom attribute definitions cannot be loaded: ") +
+                                    error.what());
         }
     }
     return installation;

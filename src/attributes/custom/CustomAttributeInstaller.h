@@ -30,8 +30,8 @@ struct CustomAttributeInstallation {
 };
 
 // Registers the services and starts the loads of the package's definition workbooks.
-CustomAttributeInstallation InstallCustomAttributes(std::shared_ptr<CustomAttributeRepositoryManager> stores,
-                                                    std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
-                                                    bool loadDefaults = true);
+CustomAttributeInstallation InstallCustomAttributes(
+    std::shared_ptr<CustomAttributeRepositoryManager> stores,
+    std::shared_ptr<platform::IFileDownloaderFactory> downloaders, bool loadDefaults = true);
 
 }  // namespace qzr::attributes

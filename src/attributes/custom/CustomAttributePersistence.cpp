@@ -34,12 +34,15 @@ namespace qzr::attributes {
 namespace {
 
 constexpr std::string_view kTimestampFormat = shared::ApiModel::Constants::ChangeSetTimeStampFormat;
-constexpr const char* kTerms = "Attributes/CustomAttributes/Persistence/CustomAttributesPersistenceRepository/";
+constexpr const char* kTerms =
+    "Attributes/CustomAttributes/Persistence/CustomAttributesPersistenceRepository/";
 constexpr const char* kLineEnd = "\n";
 
 std::string Term(const std::string& name);
 
-CustomAttributeUserInterface& Ui() { return CustomAttributeUserInterface::Current(); }
+CustomAttributeUserInterface& Ui() {
+    return CustomAttributeUserInterface::Current();
+}
 
 void Progress(bool shown, const std::string& text, float progress) {
     if (Ui().Progress) {
@@ -61,9 +64,13 @@ void ShowError(const std::string& text, const std::string& title = "Error") {
     }
 }
 
-std::string DeviceName() { return core::UserInfoRepository::DeviceName.value_or("Unknown device"); }
+std::string DeviceName() {
+    return core::UserInfoRepository::DeviceName.value_or("Unknown device");
+}
 
-std::string FormatTimestamp(const core::DateTime& time) { return time.ToString(kTimestampFormat); }
+std::string FormatTimestamp(const core::DateTime& time) {
+    return time.ToString(kTimestampFormat);
+}
 
 std::optional<core::DateTime> ParseTimestamp(std::string_view text) {
     return core::DateTime::TryParseExact(text, kTimestampFormat, core::DateTimeStyles::None);
@@ -218,7 +225,9 @@ std::string ChangesetEmailProvider::EscapeDataString(const std::string& body) {
     return escaped;
 }
 
-std::string ChangesetEmailProvider::Base64Encode(const std::string& text) { return shared::Base64::Encode(text); }
+std::string ChangesetEmailProvider::Base64Encode(const std::string& text) {
+    return shared::Base64::Encode(text);
+}
 
 std::string ChangesetEmailProvider::Base64Decode(const std::string& text) {
     const auto bytes = shared::Base64::Decode(text);
@@ -244,7 +253,8 @@ CustomAttributePersistenceRepository::PrepareChangeableAttributesForExport(Attri
             attributes.push_back(std::move(changeable));
         }
     }
-    Progress(true, core::Format("Exporting {0} attributes with {1} changes...", attributes.size(), states), 0.05F);
+    Progress(true, core::Format("Exporting {0} attributes with {1} changes...", attributes.size(), states),
+             0.05F);
     SetIsDirty(false);
     return attributes;
 }
@@ -281,8 +291,8 @@ std::shared_ptr<shared::ExcelElement> CustomAttributePersistenceRepository::Writ
     return workbook;
 }
 
-AttributeStateLoadResult CustomAttributePersistenceRepository::ApplyAttributeState(shared::IExcelElement& workbook,
-                                                                                  AttributeSource source) {
+AttributeStateLoadResult CustomAttributePersistenceRepository::ApplyAttributeState(
+    shared::IExcelElement& workbook, AttributeSource source) {
     AttributeStateLoadResult result;
     const shared::ExcelHelper helper(workbook);
     std::vector<std::int32_t> columns;
@@ -324,8 +334,9 @@ AttributeStateLoadResult CustomAttributePersistenceRepository::ApplyAttributeSta
                     ++result.RowsSkipped;
                 }
             }
-            core::Logger().LogError("Line " + std::to_string(row + 1) +
-                                    ": Used format could not be recognized. Stopped importing further values.");
+            core::Logger().LogError(
+                "Line " + std::to_string(row + 1) +
+                ": Used format could not be recognized. Stopped importing further values.");
             break;
         }
         auto value = std::make_shared<ChangedCustomValue>();
@@ -390,8 +401,9 @@ void CustomAttributePersistenceRepository::StartLoadDefaultAttributeState(Attrib
     }
 }
 
-core::Routine CustomAttributePersistenceRepository::LoadAttributeState(std::string path, AttributeSource source,
-                                                                      bool showProgress) {
+core::Routine CustomAttributePersistenceRepository::LoadAttributeState(std::string path,
+                                                                       AttributeSource source,
+                                                                       bool showProgress) {
     bool success = false;
     struct Finish {
         CustomAttributePersistenceRepository& Self;
@@ -456,8 +468,9 @@ core::Routine CustomAttributePersistenceRepository::LoadAttributeState(std::stri
     co_yield nullptr;
     success = true;
     if (result.StoppedAtLine && Ui().ShowWarning) {
-        Ui().ShowWarning(core::Format("{0}: line {1} could not be read; it and the {2} row(s) after it were not loaded.",
-                                      path, *result.StoppedAtLine, result.RowsSkipped - 1));
+        Ui().ShowWarning(
+            core::Format("{0}: line {1} could not be read; it and the {2} row(s) after it were not loaded.",
+                         path, *result.StoppedAtLine, result.RowsSkipped - 1));
     }
 }
 
@@ -470,7 +483,8 @@ void CustomAttributePersistenceRepository::StartExportAttributeState(AttributeSo
     }
 }
 
-core::Routine CustomAttributePersistenceRepository::ExportAttributeState(std::string path, AttributeSource source) {
+core::Routine CustomAttributePersistenceRepository::ExportAttributeState(std::string path,
+                                                                         AttributeSource source) {
     bool success = false;
     struct Finish {
         bool& Success;
@@ -487,7 +501,8 @@ core::Routine CustomAttributePersistenceRepository::ExportAttributeState(std::st
     co_yield nullptr;
     Progress(true, Term("TXT_ExportingAttributeState"), 0.7F);
     auto workbook = std::make_shared<std::shared_ptr<shared::ExcelElement>>();
-    auto job = std::make_shared<core::VoidAsyncJob>([workbook, attributes] { *workbook = WriteExcel(attributes); });
+    auto job =
+        std::make_shared<core::VoidAsyncJob>([workbook, attributes] { *workbook = WriteExcel(attributes); });
     job->Start();
     while (!job->IsDone()) {
         co_yield nullptr;
@@ -556,7 +571,8 @@ void CustomAttributePersistenceRepository::GetChangesetJson(std::function<void(s
     auto attributes = PrepareChangeableAttributesForExport(source);
     Progress(false, "", 1.0F);
     auto json = std::make_shared<std::string>();
-    auto job = std::make_shared<core::VoidAsyncJob>([json, attributes] { *json = SerializeChangeset(attributes); });
+    auto job =
+        std::make_shared<core::VoidAsyncJob>([json, attributes] { *json = SerializeChangeset(attributes); });
     job->Start();
     core::ExecutionController::StartRoutine([](std::shared_ptr<core::VoidAsyncJob> running,
                                                std::shared_ptr<std::string> result,
@@ -577,7 +593,8 @@ void CustomAttributePersistenceRepository::StartExportChangeset(AttributeSource 
     }
 }
 
-core::Routine CustomAttributePersistenceRepository::ExportChangeSet(std::string path, AttributeSource source) {
+core::Routine CustomAttributePersistenceRepository::ExportChangeSet(std::string path,
+                                                                    AttributeSource source) {
     bool success = false;
     struct Finish {
         bool& Success;
@@ -593,7 +610,8 @@ core::Routine CustomAttributePersistenceRepository::ExportChangeSet(std::string 
     const auto attributes = PrepareChangeableAttributesForExport(source);
     co_yield nullptr;
     auto json = std::make_shared<std::string>();
-    auto job = std::make_shared<core::VoidAsyncJob>([json, attributes] { *json = SerializeChangeset(attributes); });
+    auto job =
+        std::make_shared<core::VoidAsyncJob>([json, attributes] { *json = SerializeChangeset(attributes); });
     job->Start();
     while (!job->IsDone()) {
         co_yield nullptr;
@@ -621,7 +639,8 @@ void CustomAttributePersistenceRepository::StartImportChangeset(AttributeSource 
     }
 }
 
-core::Routine CustomAttributePersistenceRepository::ImportChangeset(std::string path, AttributeSource source) {
+core::Routine CustomAttributePersistenceRepository::ImportChangeset(std::string path,
+                                                                    AttributeSource source) {
     bool success = false;
     struct Finish {
         bool& Success;
@@ -652,8 +671,8 @@ core::Routine CustomAttributePersistenceRepository::ImportChangeset(std::string 
     try {
         shared::ChunkedStream stream(downloader->Buffer());
         const auto bytes = stream.ReadToEnd();
-        changeset = ParseChangeset(
-            core::Utf8::DecodeText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+        changeset = ParseChangeset(core::Utf8::DecodeText(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
     } catch (const std::exception& failure) {
         core::Logger().LogError("Error while loading changeset file " + path + ": " + failure.what());
         co_return;
@@ -665,7 +684,8 @@ core::Routine CustomAttributePersistenceRepository::ImportChangeset(std::string 
     success = true;
 }
 
-void CustomAttributePersistenceRepository::StartIntegratingJson(const std::string& json, AttributeSource source) {
+void CustomAttributePersistenceRepository::StartIntegratingJson(const std::string& json,
+                                                                AttributeSource source) {
     auto changeset = ParseChangeset(json);
     for (auto& line : changeset.Changes) {
         line.IsSessionChange = true;
@@ -702,7 +722,8 @@ core::Routine CustomAttributePersistenceRepository::IntegrateChangeset(shared::A
             Progress(showLoadScreen,
                      Term("TXT_LoadingAttributeChanges") +
                          core::Format(" ({0}/{1})...",
-                                      static_cast<long long>(std::nearbyint(progress * static_cast<float>(stepSize) * 100.0F)),
+                                      static_cast<long long>(
+                                          std::nearbyint(progress * static_cast<float>(stepSize) * 100.0F)),
                                       count),
                      progress);
             progress += 0.01F;
@@ -711,9 +732,10 @@ core::Routine CustomAttributePersistenceRepository::IntegrateChangeset(shared::A
         const auto& line = changeset.Changes[i];
         const auto timestamp = ParseTimestamp(line.Timestamp);
         if (!timestamp) {
-            ShowError(core::Format("Changeset line {0}: the timestamp \"{1}\" is not in the form {2}; nothing was "
-                                   "integrated.",
-                                   i + 1, line.Timestamp, kTimestampFormat));
+            ShowError(
+                core::Format("Changeset line {0}: the timestamp \"{1}\" is not in the form {2}; nothing was "
+                             "integrated.",
+                             i + 1, line.Timestamp, kTimestampFormat));
             co_return;
         }
         auto value = std::make_shared<ChangedCustomValue>();
@@ -763,8 +785,8 @@ std::string CustomAttributePersistenceRepository::GetChangesetText(AttributeSour
     }
     std::string text;
     for (const auto& line : changeset.Changes) {
-        const std::string fields[] = {std::to_string(line.Id), line.SourceValue, line.CustomValue,
-                                      line.User,               line.Timestamp,   names[line.Id]};
+        const std::string fields[] = {std::to_string(line.Id), line.SourceValue, line.CustomValue, line.User,
+                                      line.Timestamp,          names[line.Id]};
         for (std::size_t i = 0; i < std::size(fields); ++i) {
             text += (i > 0 ? "\t'" : "'") + fields[i];
         }

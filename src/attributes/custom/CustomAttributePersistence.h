@@ -30,7 +30,9 @@ struct CustomAttributeStateExcelColumnHeaders {
     static constexpr const char* CustomValue = "CustomValue";
     static constexpr const char* User = "User";
     static constexpr const char* Timestamp = "Timestamp";
-    static std::vector<std::string> ColumnHeaders() { return {Id, SourceValue, CustomValue, User, Timestamp}; }
+    static std::vector<std::string> ColumnHeaders() {
+        return {Id, SourceValue, CustomValue, User, Timestamp};
+    }
 };
 
 struct ChangesetEmailProvider {
@@ -59,7 +61,8 @@ struct AttributeStateLoadResult {
 
 class CustomAttributePersistenceRepository {
 public:
-    explicit CustomAttributePersistenceRepository(std::shared_ptr<platform::IFileDownloaderFactory> downloaders);
+    explicit CustomAttributePersistenceRepository(
+        std::shared_ptr<platform::IFileDownloaderFactory> downloaders);
 
     static bool IsDirty() { return CustomAttributeValuesDirty; }
     static void SetIsDirty(bool value) { CustomAttributeValuesDirty = value; }
@@ -73,7 +76,8 @@ public:
         const std::vector<std::shared_ptr<ChangeableCustomAttribute>>& attributes);
     // The values of an opened state workbook into the source's attributes. A missing header is a
     // base::FormatError naming it.
-    static AttributeStateLoadResult ApplyAttributeState(shared::IExcelElement& workbook, AttributeSource source);
+    static AttributeStateLoadResult ApplyAttributeState(shared::IExcelElement& workbook,
+                                                        AttributeSource source);
     static void SetToDefault(AttributeSource source);
 
     void StartLoadAttributeState(AttributeSource source);
@@ -85,7 +89,8 @@ public:
     static shared::ApiModel::ChangeSet PrepareChangeSet(
         const std::vector<std::shared_ptr<ChangeableCustomAttribute>>& attributes, bool exportAll);
     static shared::ApiModel::ChangeSet ExportChanges(AttributeSource source, bool exportAll);
-    static std::string SerializeChangeset(const std::vector<std::shared_ptr<ChangeableCustomAttribute>>& attributes);
+    static std::string SerializeChangeset(
+        const std::vector<std::shared_ptr<ChangeableCustomAttribute>>& attributes);
     // Base::InvalidDataError for text that is no changeset.
     static shared::ApiModel::ChangeSet ParseChangeset(const std::string& json);
     void GetChangesetJson(std::function<void(std::string)> resultAction, AttributeSource source);
@@ -95,7 +100,8 @@ public:
     core::Routine ImportChangeset(std::string path, AttributeSource source);
     // Every line becomes a session change; the integration starts and is not waited for.
     void StartIntegratingJson(const std::string& json, AttributeSource source);
-    void StartIntegratingChangeset(shared::ApiModel::ChangeSet changeSet, AttributeSource source, bool forceSet);
+    void StartIntegratingChangeset(shared::ApiModel::ChangeSet changeSet, AttributeSource source,
+                                   bool forceSet);
     static core::Routine IntegrateChangeset(shared::ApiModel::ChangeSet changeset, AttributeSource source,
                                             bool forceSet, bool showLoadScreen);
     static std::string GetChangesetText(AttributeSource source);

@@ -136,9 +136,10 @@ void CustomValueState::ApplyMerge(const ChangedCustomValueRef& incoming) {
     }
     if (!IncomingChanges().empty()) {
         const auto& list = IncomingChanges();
-        const bool known = std::any_of(list.begin(), list.end(), [&incoming](const ChangedCustomValueRef& value) {
-            return value->CustomValue == incoming->CustomValue;
-        });
+        const bool known =
+            std::any_of(list.begin(), list.end(), [&incoming](const ChangedCustomValueRef& value) {
+                return value->CustomValue == incoming->CustomValue;
+            });
         AddIncomingChange(incoming);
         if (!known) {
             _selectedIncomingValue = -1;

@@ -19,7 +19,8 @@ inline ElementIdentifier Element(std::int32_t index) {
 }
 
 struct StoreFixture {
-    std::shared_ptr<CustomAttributeRepositoryManager> Manager = std::make_shared<CustomAttributeRepositoryManager>();
+    std::shared_ptr<CustomAttributeRepositoryManager> Manager =
+        std::make_shared<CustomAttributeRepositoryManager>();
     std::shared_ptr<CustomAttributeStore> Store = (*Manager)[AttributeSource::Default];
     std::vector<std::shared_ptr<AttributeSet>> Sets;
 
@@ -28,7 +29,8 @@ struct StoreFixture {
 
     // A changeable attribute; `values` gives each source value its elements.
     std::shared_ptr<ChangeableCustomAttribute> Add(
-        const std::string& name, std::int32_t id, const std::string& sourceAttribute, const std::string& defaultValue,
+        const std::string& name, std::int32_t id, const std::string& sourceAttribute,
+        const std::string& defaultValue,
         const std::vector<std::pair<std::string, std::vector<std::int32_t>>>& values,
         std::shared_ptr<const CodeList> codeList = nullptr) {
         AttributeValueDictionary dictionary(false);
@@ -53,7 +55,8 @@ struct StoreFixture {
         std::vector<std::shared_ptr<BaseGroupValueToCustomValueMapping>> mappings{
             std::make_shared<StaticGroupValueToCustomValueMapping>(source, std::nullopt, set.get()),
             std::make_shared<DynamicGroupValueToCustomValueMapping>(source, nullptr, Store.get())};
-        auto attribute = std::make_shared<ChangeableCustomAttribute>(definition, std::move(mappings), Store.get());
+        auto attribute =
+            std::make_shared<ChangeableCustomAttribute>(definition, std::move(mappings), Store.get());
         Store->Add(attribute);
         return attribute;
     }

@@ -79,7 +79,8 @@ meta = wb.create_sheet('Meta')
 meta.append(['Key', 'Value'])
 meta.append(['Email_To', 'team@example.com'])
 wb.save(sys.argv[1])
-)", book.string());
+)",
+                  book.string());
     std::ifstream in(book, std::ios::binary);
     const auto workbook = shared::ExcelWrapper::Open(in, book.string());
     const auto read = CustomAttributeExcelReader::ParseConfigurationFile(*workbook, AttributeSource::Default);
@@ -89,14 +90,17 @@ wb.save(sys.argv[1])
     ASSERT_EQ(read.LinkedCodeListDependencyGraphs.size(), 1u);
 
     const CodeListBuilder lists(read.CodeListEntries, read.LinkedCodeListDependencyGraphs);
-    EXPECT_EQ(lists.Errors, std::vector<std::string>{"CodeList - Skipped line 4: Color could not be parsed:#GG0000"});
+    EXPECT_EQ(lists.Errors,
+              std::vector<std::string>{"CodeList - Skipped line 4: Color could not be parsed:#GG0000"});
     ASSERT_EQ(lists.Result.size(), 3u) << "Status, and Area and Unit of the linked sheet";
     EXPECT_FLOAT_EQ(lists.Result[0]->Entries[0]->LineWidthFactor, 0.5F) << "read in the invariant form";
     EXPECT_TRUE(lists.Result[0]->Entries[1]->Color);
     EXPECT_FALSE(lists.Result[0]->Entries[2]->Color);
 
-    const std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> real{"Type", "Tag"};
-    const CustomAttributeDefinitionBuilder builder(read.CustomAttributes, lists.Result, real, AttributeSource::Default);
+    const std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> real{"Type",
+                                                                                                "Tag"};
+    const CustomAttributeDefinitionBuilder builder(read.CustomAttributes, lists.Result, real,
+                                                   AttributeSource::Default);
     std::vector<std::string> names;
     for (const auto& definition : builder.Result) {
         names.push_back(definition.Name);
@@ -109,33 +113,43 @@ wb.save(sys.argv[1])
     const auto& errors = builder.Errors;
     EXPECT_TRUE(Has(errors, "Skipped line 4: Name is reserved for special functionality")) << errors.size();
     EXPECT_TRUE(Has(errors, "Skipped line 5: DataType unknown:Text"));
-    EXPECT_TRUE(Has(errors, "Skipped line 6: Id is already in use with another Name/SourceAttribute combination."));
+    EXPECT_TRUE(
+        Has(errors, "Skipped line 6: Id is already in use with another Name/SourceAttribute combination."));
     EXPECT_TRUE(Has(errors, "Skipped line 7: Id could not be parsed"));
-    EXPECT_TRUE(Has(errors, "Error: Initiating attribute \"Twice\" failed - Filter is required when using multiple entries"));
-    EXPECT_TRUE(Has(builder.Warnings, "Warning in line 3: DefaultValue [] not present in CodeList (first codelist "
-                                      "entry was used as default instead)"));
-    EXPECT_TRUE(Has(builder.Warnings, "Error: LinkedCodeList could not be initiated - Attribute from Parameter2 not "
-                                      "found: [Area] - Falling back to default behaviour"));
+    EXPECT_TRUE(
+        Has(errors,
+            "Error: Initiating attribute \"Twice\" failed - Filter is required when using multiple entries"));
+    EXPECT_TRUE(Has(builder.Warnings,
+                    "Warning in line 3: DefaultValue [] not present in CodeList (first codelist "
+                    "entry was used as default instead)"));
+    EXPECT_TRUE(Has(builder.Warnings,
+                    "Error: LinkedCodeList could not be initiated - Attribute from Parameter2 not "
+                    "found: [Area] - Falling back to default behaviour"));
     EXPECT_TRUE(Has(builder.Info, "Info Line 11: SourceAttribute is not present in the model: Line"));
-    EXPECT_TRUE(Has(builder.Info, "Info Line 12: Calculations don't use a SourceAttribute - It was omitted."));
+    EXPECT_TRUE(
+        Has(builder.Info, "Info Line 12: Calculations don't use a SourceAttribute - It was omitted."));
     EXPECT_TRUE(Has(builder.Info, "Info: Registered attribute \"Status\" with 2 sources"));
 
     // The same workbook for the P&ID sheets: a link to drawings is no link a sheet element has.
-    const CustomAttributeDefinitionBuilder sheets(read.CustomAttributes, lists.Result, real, AttributeSource::SorviPid);
-    EXPECT_TRUE(Has(sheets.Errors, "Skipped line 12: Mode Calculation (HasLink) - DefaultValue not valid. Use either: "
-                                   "Unknown, ThreeD"));
+    const CustomAttributeDefinitionBuilder sheets(read.CustomAttributes, lists.Result, real,
+                                                  AttributeSource::SorviPid);
+    EXPECT_TRUE(Has(sheets.Errors,
+                    "Skipped line 12: Mode Calculation (HasLink) - DefaultValue not valid. Use either: "
+                    "Unknown, ThreeD"));
 }
 
 TEST(CustomAttributeWorkbookPeerTest, TheExportedStateIsWhatOpenpyxlReadsAndAWorkbookOfOpenpyxlLoadsBack) {
     test::StoreFixture fixture;
-    const auto status = fixture.Add("Status", 7, "Type", "Open", {{"Pump", {1, 2}}, {"Valve", {3}}, {"=1+1", {4}}});
+    const auto status =
+        fixture.Add("Status", 7, "Type", "Open", {{"Pump", {1, 2}}, {"Valve", {3}}, {"=1+1", {4}}});
     status->SetCustomValue(nullptr, "Pump", "Done", {Element(1)}, true);
     status->SetCustomValue(nullptr, "=1+1", "=HYPERLINK(\"x\")", {Element(4)}, true);
     Folder folder("qzr_custom_state");
     const auto book = folder.Path / "state.xlsx";
     {
         const auto workbook = CustomAttributePersistenceRepository::WriteExcel(
-            CustomAttributePersistenceRepository::PrepareChangeableAttributesForExport(AttributeSource::Default));
+            CustomAttributePersistenceRepository::PrepareChangeableAttributesForExport(
+                AttributeSource::Default));
         std::ofstream out(book, std::ios::binary);
         workbook->Save(out);
     }
@@ -143,7 +157,8 @@ TEST(CustomAttributeWorkbookPeerTest, TheExportedStateIsWhatOpenpyxlReadsAndAWor
 ws = openpyxl.load_workbook(sys.argv[1]).active
 for row in sorted(ws.iter_rows(values_only=True), key=lambda r: str(r[1])):
     print('|'.join('' if v is None else str(v) for v in row[:3]), type(row[0]).__name__)
-)", book.string());
+)",
+                                    book.string());
     // Values equal to the default are not written; every data cell keeps its apostrophe against formulas.
     EXPECT_EQ(rows, "'7|'=1+1|'=HYPERLINK(\"x\") str\n'7|'Pump|'Done str\nId|SourceValue|CustomValue str\n");
 
@@ -159,10 +174,12 @@ ws.append(['2026-05-03 09:30:00', 'Done again', 7, 'Pump', 'bob'])
 ws.append(['2026-05-03 09:30:00', 'Lost', 'seven', 'Pump', 'bob'])
 ws.append(['2026-05-03 09:30:00', 'Lost too', 7, 'Valve', 'bob'])
 wb.save(sys.argv[1])
-)", book.string());
+)",
+                  book.string());
     std::ifstream in(book, std::ios::binary);
     const auto workbook = shared::ExcelWrapper::OpenXlsx(in);
-    const auto result = CustomAttributePersistenceRepository::ApplyAttributeState(*workbook, AttributeSource::Default);
+    const auto result =
+        CustomAttributePersistenceRepository::ApplyAttributeState(*workbook, AttributeSource::Default);
     EXPECT_EQ(result.RowsApplied, 3u);
     EXPECT_EQ(result.StoppedAtLine, 5);
     EXPECT_EQ(result.RowsSkipped, 2u) << "the failing row and the one after it";

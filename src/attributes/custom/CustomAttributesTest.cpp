@@ -103,8 +103,9 @@ TEST(ChangesetEmailProviderTest, TheMailBodyCarriesTheChangesetAndRefusesWhatWas
     }
     const std::string json = nlohmann::ordered_json(set).dump();
     const std::string body = ChangesetEmailProvider::BuildEmailBody(json);
-    EXPECT_TRUE(body.starts_with("Hello,\nplease integrate following changeset.\n\nBest Regards\n\n"
-                                 "-------------copy after this line---------------\nChangeset:\""));
+    EXPECT_TRUE(
+        body.starts_with("Hello,\nplease integrate following changeset.\n\nBest Regards\n\n"
+                         "-------------copy after this line---------------\nChangeset:\""));
     // Pasted with other line breaks and the greeting kept, a value that holds "checksum:" included.
     std::string pasted = body;
     for (std::size_t at = 0; (at = pasted.find('\n', at)) != std::string::npos; at += 2) {
@@ -119,8 +120,8 @@ TEST(ChangesetEmailProviderTest, TheMailBodyCarriesTheChangesetAndRefusesWhatWas
     EXPECT_THROW(ChangesetEmailProvider::ParseEncodedJson("no markers here"), base::ArgumentError);
     // A payload that claims a wrong checksum.
     const std::string forged = "{\"Changes\":[]}checksum:1";
-    const auto compressed = model::ZipUtils::Zip(std::span<const std::uint8_t>(
-        reinterpret_cast<const std::uint8_t*>(forged.data()), forged.size()));
+    const auto compressed = model::ZipUtils::Zip(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(forged.data()), forged.size()));
     try {
         ChangesetEmailProvider::ParseEncodedJson("Changeset:\"" + shared::Base64::Encode(compressed) + "\"");
         FAIL() << "a wrong checksum was accepted";
@@ -148,20 +149,24 @@ TEST(ChangesetIntegrationTest, MergedLinesAreProposedForcedLinesBecomeCurrent) {
     set.Changes.push_back({7, "Pump", "Done", "bob", "2026-05-02 10:00:00", true});
     set.Changes.push_back({7, "Unknown", "Done", "bob", "2026-05-02 10:00:00", true});
     set.Changes.push_back({99, "Pump", "Other", "bob", "2026-05-02 10:00:00", true});
-    core::RunToCompletion(CustomAttributePersistenceRepository::IntegrateChangeset(set, AttributeSource::Default, false, false));
+    core::RunToCompletion(CustomAttributePersistenceRepository::IntegrateChangeset(
+        set, AttributeSource::Default, false, false));
     auto* state = status->Mappings().front()->GetCustomValueState("Pump");
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->MergeType, MergeTypes::Take);
     EXPECT_EQ(state->Current->CustomValue, "Open");
     // The same changeset again: the value is incoming already, the decision stays.
-    core::RunToCompletion(CustomAttributePersistenceRepository::IntegrateChangeset(set, AttributeSource::Default, false, false));
+    core::RunToCompletion(CustomAttributePersistenceRepository::IntegrateChangeset(
+        set, AttributeSource::Default, false, false));
     EXPECT_EQ(state->MergeType, MergeTypes::Take);
     EXPECT_EQ(state->IncomingChanges().size(), 2u);
-    core::RunToCompletion(CustomAttributePersistenceRepository::IntegrateChangeset(set, AttributeSource::Default, true, false));
+    core::RunToCompletion(
+        CustomAttributePersistenceRepository::IntegrateChangeset(set, AttributeSource::Default, true, false));
     EXPECT_EQ(status->GetCustomValue("Pump", Element(1)), "Done");
     EXPECT_TRUE(CustomAttributePersistenceRepository::IsDirty());
     // The exported changeset holds the session changes, the imported user and time as claimed.
-    const auto exported = CustomAttributePersistenceRepository::ExportChanges(AttributeSource::Default, false);
+    const auto exported =
+        CustomAttributePersistenceRepository::ExportChanges(AttributeSource::Default, false);
     ASSERT_EQ(exported.Changes.size(), 1u);
     EXPECT_EQ(exported.Changes[0].User, "bob");
     EXPECT_EQ(exported.Changes[0].Timestamp, "2026-05-02 10:00:00");
@@ -169,7 +174,8 @@ TEST(ChangesetIntegrationTest, MergedLinesAreProposedForcedLinesBecomeCurrent) {
     // A line whose timestamp has another form integrates nothing.
     shared::ApiModel::ChangeSet bad;
     bad.Changes.push_back({7, "Valve", "Done", "bob", "2026-05-02T10:00:00", true});
-    core::RunToCompletion(CustomAttributePersistenceRepository::IntegrateChangeset(bad, AttributeSource::Default, true, false));
+    core::RunToCompletion(
+        CustomAttributePersistenceRepository::IntegrateChangeset(bad, AttributeSource::Default, true, false));
     EXPECT_EQ(status->GetCustomValue("Valve", Element(3)), "Open");
     EXPECT_EQ(CustomAttributePersistenceRepository::GetChangesetText(AttributeSource::Default),
               "'7\t'Pump\t'Done\t'bob\t'2026-05-02 10:00:00\t'Status (Type)\n\n");

@@ -43,7 +43,9 @@ QString Term(std::string_view key, const char* fallback) {
     return QString::fromStdString(text.empty() || text == key ? std::string(fallback) : text);
 }
 
-QString ToQt(const std::string& text) { return QString::fromStdString(text); }
+QString ToQt(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
     auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
@@ -58,12 +60,14 @@ QString LegendText(const CodeListEntry& entry) {
         return "&nbsp;&nbsp;" + ToQt(entry.Value).toHtmlEscaped();
     }
     const QColor color = QColor::fromRgbF(entry.Color->r, entry.Color->g, entry.Color->b);
-    return QString("<span style=\"color:%1\">\u2589</span> %2").arg(color.name(), ToQt(entry.Value).toHtmlEscaped());
+    return QString("<span style=\"color:%1\">\u2589</span> %2")
+        .arg(color.name(), ToQt(entry.Value).toHtmlEscaped());
 }
 
 }  // namespace
 
-std::optional<std::string> ChooseCustomAttributeFile(QWidget* parent, bool save, const std::string& extensions,
+std::optional<std::string> ChooseCustomAttributeFile(QWidget* parent, bool save,
+                                                     const std::string& extensions,
                                                      const std::string& suggestedName) {
     QStringList patterns;
     for (const QString& extension : ToQt(extensions).split('|', Qt::SkipEmptyParts)) {
@@ -71,10 +75,12 @@ std::optional<std::string> ChooseCustomAttributeFile(QWidget* parent, bool save,
     }
     const QString filter = patterns.join(' ');
     const QString path =
-        save ? QFileDialog::getSaveFileName(parent, Term("UIScripts/MessageBox/FileChooserManager/TXT_SaveFile", "Save file"),
-                                            ToQt(suggestedName), filter)
-             : QFileDialog::getOpenFileName(parent, Term("UIScripts/MessageBox/FileChooserManager/TXT_OpenFile", "Open file"),
-                                            QString(), filter);
+        save ? QFileDialog::getSaveFileName(
+                   parent, Term("UIScripts/MessageBox/FileChooserManager/TXT_SaveFile", "Save file"),
+                   ToQt(suggestedName), filter)
+             : QFileDialog::getOpenFileName(
+                   parent, Term("UIScripts/MessageBox/FileChooserManager/TXT_OpenFile", "Open file"),
+                   QString(), filter);
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -89,11 +95,13 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
       _opener(_desktopOpener.get()) {
     setObjectName("CustomAttributesPanel");
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"), this);
+    auto* title =
+        new QLabel(Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"), this);
     title->setObjectName("CustomAttributesTitle");
     layout->addWidget(title);
 
-    const auto button = [this](const char* name, std::string_view term, const char* fallback, void (CustomAttributesPanel::*action)()) {
+    const auto button = [this](const char* name, std::string_view term, const char* fallback,
+                               void (CustomAttributesPanel::*action)()) {
         auto* b = new QPushButton(Term(term, fallback), this);
         b->setObjectName(name);
         b->setToolTip(b->text());
@@ -104,8 +112,8 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
     buttons->addWidget(button("LoadConfigurationButton", "RightMenu/CustomAttributes/Buttons/TT_LoadConfig",
                               "Load configuration", &CustomAttributesPanel::LoadConfigurationFile),
                        0, 0);
-    buttons->addWidget(button("LoadValuesButton", "RightMenu/CustomAttributes/Buttons/TT_LoadValues", "Load values",
-                              &CustomAttributesPanel::LoadDataFile),
+    buttons->addWidget(button("LoadValuesButton", "RightMenu/CustomAttributes/Buttons/TT_LoadValues",
+                              "Load values", &CustomAttributesPanel::LoadDataFile),
                        0, 1);
     buttons->addWidget(button("ExportValuesButton", "RightMenu/CustomAttributes/Buttons/TT_ExportAllChanges",
                               "Export all changes", &CustomAttributesPanel::ExportChanges),
@@ -113,13 +121,15 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
     buttons->addWidget(button("LoadChangesetButton", "RightMenu/CustomAttributes/Buttons/TT_LoadChangeset",
                               "Load changeset", &CustomAttributesPanel::LoadChangeSet),
                        1, 1);
-    buttons->addWidget(button("ExportChangesetButton", "RightMenu/CustomAttributes/Buttons/TT_ExportChangeset",
-                              "Export changeset", &CustomAttributesPanel::ExportChangeset),
-                       2, 0);
-    buttons->addWidget(button("LoadChangesetFromClipboardButton",
-                              "RightMenu/CustomAttributes/Buttons/TT_LoadChangesetFromClipboard",
-                              "Load changeset from clipboard", &CustomAttributesPanel::LoadChangesetFromClipboard),
-                       2, 1);
+    buttons->addWidget(
+        button("ExportChangesetButton", "RightMenu/CustomAttributes/Buttons/TT_ExportChangeset",
+               "Export changeset", &CustomAttributesPanel::ExportChangeset),
+        2, 0);
+    buttons->addWidget(
+        button("LoadChangesetFromClipboardButton",
+               "RightMenu/CustomAttributes/Buttons/TT_LoadChangesetFromClipboard",
+               "Load changeset from clipboard", &CustomAttributesPanel::LoadChangesetFromClipboard),
+        2, 1);
     buttons->addWidget(button("SendChangesetMailButton", "RightMenu/CustomAttributes/Buttons/TT_SendEmail",
                               "Send by e-mail", &CustomAttributesPanel::SendChangesetMail),
                        3, 0);
@@ -166,7 +176,8 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
     _legend->setSpacing(0);
     layout->addWidget(legend);
 
-    auto* rowsTitle = new QLabel(Term("Attributes/CustomAttributesPanel/TXT_SelectedObjects", "Values of the selected objects"), this);
+    auto* rowsTitle = new QLabel(
+        Term("Attributes/CustomAttributesPanel/TXT_SelectedObjects", "Values of the selected objects"), this);
     layout->addWidget(rowsTitle);
     _rowsMessage = new QLabel(this);
     _rowsMessage->setObjectName("CustomAttributeRowsMessage");
@@ -189,13 +200,16 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
         return ChooseCustomAttributeFile(this, save, extensions, suggested);
     };
     hooks.ShowInformation = [this](const std::string& text) {
-        ShowBox(this, QMessageBox::Information, Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"), ToQt(text));
+        ShowBox(this, QMessageBox::Information,
+                Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"), ToQt(text));
     };
     hooks.ShowError = [this](const std::string& text, const std::string&) {
-        ShowBox(this, QMessageBox::Critical, Term("Attributes/CustomAttributesPanel/TXT_Error", "Error"), ToQt(text));
+        ShowBox(this, QMessageBox::Critical, Term("Attributes/CustomAttributesPanel/TXT_Error", "Error"),
+                ToQt(text));
     };
     hooks.ShowWarning = [this](const std::string& text) {
-        ShowBox(this, QMessageBox::Warning, Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"), ToQt(text));
+        ShowBox(this, QMessageBox::Warning,
+                Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"), ToQt(text));
     };
     hooks.Progress = [this](bool shown, const std::string& text, float progress) {
         _progressText->setVisible(shown);
@@ -203,7 +217,9 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
         _progressText->setText(ToQt(text));
         _progress->setValue(static_cast<int>(std::lround(std::clamp(progress, 0.0F, 1.0F) * 100.0F)));
     };
-    hooks.Localize = [](const std::string& key) { return Term(key, key.substr(key.rfind('/') + 1).c_str()).toStdString(); };
+    hooks.Localize = [](const std::string& key) {
+        return Term(key, key.substr(key.rfind('/') + 1).c_str()).toStdString();
+    };
 
     _editor->RowsChanged.Subscribe([this] { RebuildRows(); });
     RebuildRows();
@@ -225,12 +241,15 @@ CustomAttributesPanel::~CustomAttributesPanel() {
     }
 }
 
-void CustomAttributesPanel::SetUrlOpener(IUrlOpener* opener) { _opener = opener != nullptr ? opener : _desktopOpener.get(); }
+void CustomAttributesPanel::SetUrlOpener(IUrlOpener* opener) {
+    _opener = opener != nullptr ? opener : _desktopOpener.get();
+}
 
 void CustomAttributesPanel::ConnectServices() {
-    auto* colors = _source == AttributeSource::Default
-                       ? static_cast<AbstractColorController*>(core::InstanceLocator::Resolve<DefaultColorController>())
-                       : nullptr;
+    auto* colors =
+        _source == AttributeSource::Default
+            ? static_cast<AbstractColorController*>(core::InstanceLocator::Resolve<DefaultColorController>())
+            : nullptr;
     if (colors != _colors) {
         if (_colors != nullptr) {
             _colors->ColorOptionsChanged.Unsubscribe(_optionsToken);
@@ -239,7 +258,8 @@ void CustomAttributesPanel::ConnectServices() {
         _colors = colors;
         if (_colors != nullptr) {
             _optionsToken = _colors->ColorOptionsChanged.Subscribe([this] { OnColorOptionsChanged(); });
-            _selectedToken = _colors->SelectedCustomAttributeChanged.Subscribe([this] { OnSelectedCustomAttributeChanged(); });
+            _selectedToken = _colors->SelectedCustomAttributeChanged.Subscribe(
+                [this] { OnSelectedCustomAttributeChanged(); });
         }
     }
     OnColorOptionsChanged();
@@ -274,7 +294,8 @@ void CustomAttributesPanel::OnColorOptionsChanged() {
     }
     const auto& options = _colors->ColorOptions();
     for (std::size_t i = 0; i < options.size(); ++i) {
-        _colorPicker->addItem(i == 0 ? Term("Attributes/CustomAttributesPanel/TXT_None", "None") : ToQt(options[i].Text));
+        _colorPicker->addItem(i == 0 ? Term("Attributes/CustomAttributesPanel/TXT_None", "None")
+                                     : ToQt(options[i].Text));
     }
     _colorPicker->setCurrentIndex(_colors->SelectedColorIndex());
     _colorPickerContainer->setVisible(options.size() > 1);
@@ -285,7 +306,8 @@ void CustomAttributesPanel::OnSelectedCustomAttributeChanged() {
     std::vector<std::string> labels;
     if (_colors != nullptr) {
         _colorPicker->setCurrentIndex(_colors->SelectedColorIndex());
-        if (const auto& attribute = _colors->CurrentAttribute(); attribute && attribute->Definition().CodeList) {
+        if (const auto& attribute = _colors->CurrentAttribute();
+            attribute && attribute->Definition().CodeList) {
             for (const auto& entry : attribute->Definition().CodeList->Entries) {
                 labels.push_back(LegendText(*entry).toStdString());
             }
@@ -349,17 +371,19 @@ void CustomAttributesPanel::RebuildRows() {
         label->setObjectName("Key_" + ToQt(row.Attribute->Key()));
         _rows->addWidget(label, static_cast<int>(i), 0);
         _rows->addWidget(MakeEditor(i, row), static_cast<int>(i), 1);
-        auto* reset = new QPushButton(Term("Resources/Prefabs/UI/ColorPicker/TXT_Reset", "Reset"), _rowsWidget);
+        auto* reset =
+            new QPushButton(Term("Resources/Prefabs/UI/ColorPicker/TXT_Reset", "Reset"), _rowsWidget);
         reset->setObjectName("Reset_" + ToQt(row.Attribute->Key()));
         reset->setEnabled(!row.Attribute->Definition().ReadOnly);
-        connect(reset, &QPushButton::clicked, this, [this, attribute = row.Attribute, groups = row.SourceValueGroups] {
-            for (const auto& [sourceValue, elements] : groups) {
-                attribute->SetToDefault(sourceValue);
-            }
-            attribute->NotifyForBulkChanges(nullptr);
-            CustomAttributeValuesDirty = true;
-            _editor->Refresh();
-        });
+        connect(reset, &QPushButton::clicked, this,
+                [this, attribute = row.Attribute, groups = row.SourceValueGroups] {
+                    for (const auto& [sourceValue, elements] : groups) {
+                        attribute->SetToDefault(sourceValue);
+                    }
+                    attribute->NotifyForBulkChanges(nullptr);
+                    CustomAttributeValuesDirty = true;
+                    _editor->Refresh();
+                });
         _rows->addWidget(reset, static_cast<int>(i), 2);
     }
 }
@@ -413,7 +437,8 @@ QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttrib
     edit->setText(row.Value ? ToQt(*row.Value) : QString());
     edit->setPlaceholderText(row.Mixed ? mixed : QString());
     edit->setReadOnly(definition.ReadOnly);
-    if (definition.Mode == CustomAttributeDataType::FreeText || definition.Mode == CustomAttributeDataType::Color) {
+    if (definition.Mode == CustomAttributeDataType::FreeText ||
+        definition.Mode == CustomAttributeDataType::Color) {
         if (const auto limit = parseInt(definition.Parameter1); limit && *limit > 0) {
             edit->setMaxLength(*limit);
         }
@@ -435,7 +460,9 @@ QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttrib
         };
     } else if (definition.Mode == CustomAttributeDataType::Color) {
         // A text that is no colour is marked invalid and not committed.
-        valid = [](const QString& text) { return text.isEmpty() || ParseHtmlColor(text.toStdString()).has_value(); };
+        valid = [](const QString& text) {
+            return text.isEmpty() || ParseHtmlColor(text.toStdString()).has_value();
+        };
     }
     connect(edit, &QLineEdit::textEdited, edit, [edit, valid](const QString& text) {
         edit->setProperty("invalid", !valid(text));
@@ -490,13 +517,16 @@ void CustomAttributesPanel::LoadChangesetFromClipboard() {
     // Only its length: the clipboard may hold anything the user copied before.
     core::Logger().Log("Reading changeset from clipboard: " + std::to_string(text.size()) + " characters");
     try {
-        repository->StartIntegratingJson(ChangesetEmailProvider::ParseEncodedJson(text.toStdString()), _source);
+        repository->StartIntegratingJson(ChangesetEmailProvider::ParseEncodedJson(text.toStdString()),
+                                         _source);
     } catch (const base::ArgumentError& error) {
         core::Logger().LogError(error.what());
-        ShowBox(this, QMessageBox::Critical, Term("Attributes/CustomAttributesPanel/TXT_Error", "Error"), ToQt(error.what()));
+        ShowBox(this, QMessageBox::Critical, Term("Attributes/CustomAttributesPanel/TXT_Error", "Error"),
+                ToQt(error.what()));
     } catch (const base::FormatError& error) {
         core::Logger().LogError(error.what());
-        ShowBox(this, QMessageBox::Critical, Term("Attributes/CustomAttributesPanel/TXT_Error", "Error"), ToQt(error.what()));
+        ShowBox(this, QMessageBox::Critical, Term("Attributes/CustomAttributesPanel/TXT_Error", "Error"),
+                ToQt(error.what()));
     }
 }
 
@@ -519,9 +549,11 @@ void CustomAttributesPanel::SendMail(const std::string& json) {
     const std::string body = ChangesetEmailProvider::BuildEmailBody(json);
     std::string mailBody;
     if (body.size() > MaxMailBodyLength) {
-        ShowBox(this, QMessageBox::Warning, Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"),
-                Term("UIScripts/Menu/CustomAttributes/CustomAttributesPanelController/TXT_EmailSizeExceededLimit",
-                     "The changes are too large for an e-mail."));
+        ShowBox(
+            this, QMessageBox::Warning,
+            Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"),
+            Term("UIScripts/Menu/CustomAttributes/CustomAttributesPanelController/TXT_EmailSizeExceededLimit",
+                 "The changes are too large for an e-mail."));
         platform::Clipboard::ToClipboard(body);
         mailBody = "--- Please paste body from clipboard ---";
     } else {
@@ -530,17 +562,21 @@ void CustomAttributesPanel::SendMail(const std::string& json) {
     std::string to;
     std::string subject;
     if (_store) {
-        if (const auto it = _store->MetaConfiguration.find("Email_To"); it != _store->MetaConfiguration.end()) {
+        if (const auto it = _store->MetaConfiguration.find("Email_To");
+            it != _store->MetaConfiguration.end()) {
             to = it->second;
         }
-        if (const auto it = _store->MetaConfiguration.find("Email_Subject"); it != _store->MetaConfiguration.end()) {
+        if (const auto it = _store->MetaConfiguration.find("Email_Subject");
+            it != _store->MetaConfiguration.end()) {
             subject = it->second;
         }
     }
-    const std::string url = "mailto:" + to + "?Subject=" + LinkHandler::PercentEncode(subject) + "&Body=" + mailBody;
+    const std::string url =
+        "mailto:" + to + "?Subject=" + LinkHandler::PercentEncode(subject) + "&Body=" + mailBody;
     if (!_opener->OpenUrl(url)) {
-        ShowBox(this, QMessageBox::Warning, Term("Attributes/CustomAttributesPanel/TXT_Error", "Error"),
-                Term("Attributes/CustomAttributesPanel/TXT_NoMailProgram", "No mail program could be opened."));
+        ShowBox(
+            this, QMessageBox::Warning, Term("Attributes/CustomAttributesPanel/TXT_Error", "Error"),
+            Term("Attributes/CustomAttributesPanel/TXT_NoMailProgram", "No mail program could be opened."));
     }
 }
 
@@ -549,8 +585,9 @@ void CustomAttributesPanel::SaveConfigLog() {
     if (controller == nullptr) {
         return;
     }
-    const std::string suggested =
-        "configurationLog_" + QDateTime::currentDateTime().toString("yyyy-MM-dd HH-mm-ss").toStdString() + ".txt";
+    const std::string suggested = "configurationLog_" +
+                                  QDateTime::currentDateTime().toString("yyyy-MM-dd HH-mm-ss").toStdString() +
+                                  ".txt";
     const auto path = ChooseCustomAttributeFile(this, true, "txt", suggested);
     if (!path) {
         return;
@@ -562,7 +599,8 @@ void CustomAttributesPanel::SaveConfigLog() {
     file.close();
     if (file.fail()) {
         ShowBox(this, QMessageBox::Critical, Term("Attributes/CustomAttributesPanel/TXT_Error", "Error"),
-                Term("UIScripts/Menu/Views/SettingsViewController/TXT_CantSaveFile", "The file cannot be saved."));
+                Term("UIScripts/Menu/Views/SettingsViewController/TXT_CantSaveFile",
+                     "The file cannot be saved."));
         return;
     }
     _opener->OpenUrl(QUrl::fromLocalFile(ToQt(*path)).toString().toStdString());

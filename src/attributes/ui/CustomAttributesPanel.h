@@ -86,7 +86,8 @@ private:
 };
 
 // The file chooser of the custom attributes (one place, so the shell's chooser can take over).
-std::optional<std::string> ChooseCustomAttributeFile(QWidget* parent, bool save, const std::string& extensions,
+std::optional<std::string> ChooseCustomAttributeFile(QWidget* parent, bool save,
+                                                     const std::string& extensions,
                                                      const std::string& suggestedName);
 
 }  // namespace qzr::attributes
