@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,6 +32,8 @@
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/panel/LinkHandler.h"
+#include "attributes/search/MultiSearchQuery.h"
+#include "core/jobs/ExecutionController.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "engine/render/Camera.h"
 #include "interaction/selection/SelectionController.h"
@@ -197,6 +200,18 @@ wb.save(sys.argv[1])
     EXPECT_EQ(statusAttribute->GetCustomValue("Vessel", *vessel), "Done");
     ASSERT_TRUE(run.RunUntil([&] { return Shown(*vessel) == math::types::Color32(0, 255, 0, 255); }))
         << "the vessels turn green";
+    // The search finds the value the panel set.
+    std::vector<model::elements::ElementIdentifier> found;
+    bool searched = false;
+    core::ExecutionController::Instance()->EnqueueJob(std::make_shared<attributes::MultiSearchQuery>(
+        "Status=Done", attributes::AttributeSource::Default,
+        [&](std::vector<model::elements::ElementIdentifier> elements) {
+            found = std::move(elements);
+            searched = true;
+        },
+        std::vector<std::string>{}, false, false));
+    ASSERT_TRUE(run.RunUntil([&] { return searched; }));
+    EXPECT_NE(std::find(found.begin(), found.end(), *vessel), found.end()) << found.size() << " found";
     auto* note = panel->findChild<QLineEdit*>("Edit_Note");
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->maxLength(), 20);

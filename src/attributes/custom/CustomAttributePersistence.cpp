@@ -96,6 +96,29 @@ bool SaveText(const std::string& path, std::string_view text) {
     return !file.fail();
 }
 
+// Runs the routine on the path the file chooser gives; nothing when the user cancels.
+void WithChosenFile(bool save, const char* extensions,
+                    const std::function<core::Routine(std::string)>& start) {
+    if (!Ui().ChooseFile) {
+        return;
+    }
+    if (const auto path = Ui().ChooseFile(save, extensions, "")) {
+        core::ExecutionController::StartRoutine(start(*path));
+    }
+}
+
+// Hides the loading screen when a routine ends, however it ends, and shows the failure unless it succeeded.
+struct EndOfRoutine {
+    bool& Success;
+    std::string Failure;
+    ~EndOfRoutine() {
+        Progress(false, "", 1.0F);
+        if (!Success) {
+            ShowError(Failure, "Error");
+        }
+    }
+};
+
 std::string Term(const std::string& name) {
     const std::string key = kTerms + name;
     if (const auto& localize = Ui().Localize) {
@@ -380,12 +403,9 @@ void CustomAttributePersistenceRepository::SetToDefault(AttributeSource source) 
 }
 
 void CustomAttributePersistenceRepository::StartLoadAttributeState(AttributeSource source) {
-    if (!Ui().ChooseFile) {
-        return;
-    }
-    if (const auto path = Ui().ChooseFile(false, "xlsx", "")) {
-        core::ExecutionController::StartRoutine(LoadAttributeState(*path, source, true));
-    }
+    WithChosenFile(false, "xlsx", [this, source](std::string path) {
+        return LoadAttributeState(std::move(path), source, true);
+    });
 }
 
 void CustomAttributePersistenceRepository::StartLoadDefaultAttributeState(AttributeSource source) {
@@ -475,26 +495,15 @@ core::Routine CustomAttributePersistenceRepository::LoadAttributeState(std::stri
 }
 
 void CustomAttributePersistenceRepository::StartExportAttributeState(AttributeSource source) {
-    if (!Ui().ChooseFile) {
-        return;
-    }
-    if (const auto path = Ui().ChooseFile(true, "xlsx", "")) {
-        core::ExecutionController::StartRoutine(ExportAttributeState(*path, source));
-    }
+    WithChosenFile(true, "xlsx", [this, source](std::string path) {
+        return ExportAttributeState(std::move(path), source);
+    });
 }
 
 core::Routine CustomAttributePersistenceRepository::ExportAttributeState(std::string path,
                                                                          AttributeSource source) {
     bool success = false;
-    struct Finish {
-        bool& Success;
-        ~Finish() {
-            Progress(false, "", 1.0F);
-            if (!Success) {
-                ShowError("An error occured while exporting attribute state.", "Error");
-            }
-        }
-    } finish{success};
+    const EndOfRoutine end{success, "An error occured while exporting attribute state."};
     Progress(true, Term("TXT_ExportingAttributeState"), 0.0F);
     co_yield nullptr;
     const auto attributes = PrepareChangeableAttributesForExport(source);
@@ -585,26 +594,14 @@ void CustomAttributePersistenceRepository::GetChangesetJson(std::function<void(s
 }
 
 void CustomAttributePersistenceRepository::StartExportChangeset(AttributeSource source) {
-    if (!Ui().ChooseFile) {
-        return;
-    }
-    if (const auto path = Ui().ChooseFile(true, "json", "")) {
-        core::ExecutionController::StartRoutine(ExportChangeSet(*path, source));
-    }
+    WithChosenFile(true, "json",
+                   [this, source](std::string path) { return ExportChangeSet(std::move(path), source); });
 }
 
 core::Routine CustomAttributePersistenceRepository::ExportChangeSet(std::string path,
                                                                     AttributeSource source) {
     bool success = false;
-    struct Finish {
-        bool& Success;
-        ~Finish() {
-            Progress(false, "", 1.0F);
-            if (!Success) {
-                ShowError("An error occured while exporting changeset.", "Error");
-            }
-        }
-    } finish{success};
+    const EndOfRoutine end{success, "An error occured while exporting changeset."};
     Progress(true, Term("TXT_ExportingChangeset"), 0.0F);
     co_yield nullptr;
     const auto attributes = PrepareChangeableAttributesForExport(source);
@@ -631,26 +628,14 @@ core::Routine CustomAttributePersistenceRepository::ExportChangeSet(std::string 
 }
 
 void CustomAttributePersistenceRepository::StartImportChangeset(AttributeSource source) {
-    if (!Ui().ChooseFile) {
-        return;
-    }
-    if (const auto path = Ui().ChooseFile(false, "json", "")) {
-        core::ExecutionController::StartRoutine(ImportChangeset(*path, source));
-    }
+    WithChosenFile(false, "json",
+                   [this, source](std::string path) { return ImportChangeset(std::move(path), source); });
 }
 
 core::Routine CustomAttributePersistenceRepository::ImportChangeset(std::string path,
                                                                     AttributeSource source) {
     bool success = false;
-    struct Finish {
-        bool& Success;
-        ~Finish() {
-            Progress(false, "", 1.0F);
-            if (!Success) {
-                ShowError(Term("TXT_ErrorOccuredWhileImportingTheChangeset"));
-            }
-        }
-    } finish{success};
+    const EndOfRoutine end{success, Term("TXT_ErrorOccuredWhileImportingTheChangeset")};
     Progress(true, Term("TXT_LoadingAttributeChangesetFile"), 0.0F);
     co_yield nullptr;
     auto downloader = _fileDownloaderFactory->Create();
