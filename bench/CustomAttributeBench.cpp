@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "attributes/custom/CodeList.h"
-#include "attributes/custom/CustomAttributeColorController.h"
-#include "attributes/custom/CustomAttributeDefinitions.h"
-#include "attributes/custom/CustomAttributeTestSupport.h"
+#include "attributes/customattributes/CustomAttributeColorController.h"
+#include "attributes/customattributes/CustomAttributeDefinitions.h"
+#include "attributes/customattributes/CustomAttributeTestSupport.h"
 #include "attributes/keys_and_sets/CustomAttributeSet.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
 

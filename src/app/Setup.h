@@ -13,7 +13,7 @@
 #include <string>
 
 #include "attributes/AttributeInstaller.h"
-#include "attributes/custom/CustomAttributeInstaller.h"
+#include "attributes/customattributes/CustomAttributeInstaller.h"
 #include "core/CoreInstaller.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "app/ui/WindowTestSupport.h"
-#include "attributes/custom/ChangeableCustomAttribute.h"
-#include "attributes/custom/CustomAttributeColorController.h"
-#include "attributes/custom/CustomAttributeController.h"
+#include "attributes/customattributes/ChangeableCustomAttribute.h"
+#include "attributes/customattributes/CustomAttributeColorController.h"
+#include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/panel/LinkHandler.h"

@@ -20,10 +20,10 @@
 #include <cmath>
 #include <fstream>
 
-#include "attributes/custom/CustomAttributeColorController.h"
-#include "attributes/custom/CustomAttributeController.h"
-#include "attributes/custom/CustomAttributeDefinitions.h"
-#include "attributes/custom/CustomAttributePersistence.h"
+#include "attributes/customattributes/CustomAttributeColorController.h"
+#include "attributes/customattributes/CustomAttributeController.h"
+#include "attributes/customattributes/CustomAttributeDefinitions.h"
+#include "attributes/customattributes/CustomAttributePersistence.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/panel/LinkHandler.h"
 #include "attributes/ui/AttributesPanel.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "attributes/custom/CustomAttributeEditController.h"
+#include "attributes/customattributes/CustomAttributeEditController.h"
 #include "attributes/custom/CustomAttributeStore.h"
 
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "attributes/custom/CustomAttributeDefinitions.h"
+#include "attributes/customattributes/CustomAttributeDefinitions.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "attributes/custom/CustomAttributePersistence.h"
+#include "attributes/customattributes/CustomAttributePersistence.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "attributes/custom/CustomAttributeController.h"
+#include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "base/Errors.h"
 #include "core/jobs/AsyncJob.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "attributes/changeable/ChangeableAttributeRepository.h"
-#include "attributes/custom/ChangeableCustomAttribute.h"
+#include "attributes/customattributes/ChangeableCustomAttribute.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
 

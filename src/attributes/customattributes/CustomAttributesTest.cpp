@@ -4,12 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "attributes/custom/CalculatedCustomAttribute.h"
+#include "attributes/customattributes/CalculatedCustomAttribute.h"
 #include "attributes/custom/CodeList.h"
-#include "attributes/custom/CustomAttributeColorController.h"
-#include "attributes/custom/CustomAttributeController.h"
-#include "attributes/custom/CustomAttributePersistence.h"
-#include "attributes/custom/CustomAttributeTestSupport.h"
+#include "attributes/customattributes/CustomAttributeColorController.h"
+#include "attributes/customattributes/CustomAttributeController.h"
+#include "attributes/customattributes/CustomAttributePersistence.h"
+#include "attributes/customattributes/CustomAttributeTestSupport.h"
 #include "base/Errors.h"
 #include "core/jobs/Routine.h"
 #include "model/files/ZipUtils.h"

@@ -1,4 +1,4 @@
-#include "attributes/custom/CustomAttributeEditController.h"
+#include "attributes/customattributes/CustomAttributeEditController.h"
 
 #include <algorithm>
 

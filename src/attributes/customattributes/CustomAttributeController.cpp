@@ -1,4 +1,4 @@
-#include "attributes/custom/CustomAttributeController.h"
+#include "attributes/customattributes/CustomAttributeController.h"
 
 #include <algorithm>
 #include <exception>
@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "attributes/changeable/ChangeableAttributeRepository.h"
-#include "attributes/custom/CalculatedCustomAttribute.h"
-#include "attributes/custom/ChangeableCustomAttribute.h"
+#include "attributes/customattributes/CalculatedCustomAttribute.h"
+#include "attributes/customattributes/ChangeableCustomAttribute.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/keys_and_sets/AttributeSetLoader.h"

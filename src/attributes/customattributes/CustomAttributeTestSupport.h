@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "attributes/custom/ChangeableCustomAttribute.h"
+#include "attributes/customattributes/ChangeableCustomAttribute.h"
 #include "attributes/sets/AttributeSet.h"
 #include "core/services/InstanceLocator.h"
 

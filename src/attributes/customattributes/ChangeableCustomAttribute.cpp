@@ -1,4 +1,4 @@
-#include "attributes/custom/ChangeableCustomAttribute.h"
+#include "attributes/customattributes/ChangeableCustomAttribute.h"
 
 #include <algorithm>
 

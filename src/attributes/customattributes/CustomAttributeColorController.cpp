@@ -1,4 +1,4 @@
-#include "attributes/custom/CustomAttributeColorController.h"
+#include "attributes/customattributes/CustomAttributeColorController.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "attributes/custom/CustomAttributeDefinitions.h"
+#include "attributes/customattributes/CustomAttributeDefinitions.h"
 #include "attributes/custom/CustomAttributeStore.h"
 
 namespace qzr::attributes {

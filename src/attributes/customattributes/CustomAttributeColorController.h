@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "attributes/custom/ChangeableCustomAttribute.h"
+#include "attributes/customattributes/ChangeableCustomAttribute.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
 #include "model/render/ElementColorSources.h"

@@ -1,4 +1,4 @@
-#include "attributes/custom/CalculatedCustomAttribute.h"
+#include "attributes/customattributes/CalculatedCustomAttribute.h"
 
 #include <algorithm>
 #include <mutex>

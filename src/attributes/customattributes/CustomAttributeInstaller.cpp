@@ -1,8 +1,8 @@
-#include "attributes/custom/CustomAttributeInstaller.h"
+#include "attributes/customattributes/CustomAttributeInstaller.h"
 
-#include "attributes/custom/CustomAttributeColorController.h"
-#include "attributes/custom/CustomAttributeController.h"
-#include "attributes/custom/CustomAttributePersistence.h"
+#include "attributes/customattributes/CustomAttributeColorController.h"
+#include "attributes/customattributes/CustomAttributeController.h"
+#include "attributes/customattributes/CustomAttributePersistence.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "model/render/ElementColorSources.h"

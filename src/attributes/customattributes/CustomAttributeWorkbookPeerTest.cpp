@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "attributes/custom/CodeList.h"
-#include "attributes/custom/CustomAttributeDefinitions.h"
-#include "attributes/custom/CustomAttributePersistence.h"
-#include "attributes/custom/CustomAttributeTestSupport.h"
+#include "attributes/customattributes/CustomAttributeDefinitions.h"
+#include "attributes/customattributes/CustomAttributePersistence.h"
+#include "attributes/customattributes/CustomAttributeTestSupport.h"
 #include "shared/spreadsheet/ExcelElement.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "testing/core/RunCommand.h"

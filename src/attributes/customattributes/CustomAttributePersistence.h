@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "attributes/custom/ChangeableCustomAttribute.h"
+#include "attributes/customattributes/ChangeableCustomAttribute.h"
 #include "core/jobs/Routine.h"
 #include "shared/api/ChangeSet.h"
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "attributes/custom/CustomAttributeDefinitions.h"
+#include "attributes/customattributes/CustomAttributeDefinitions.h"
 #include "attributes/custom/CustomAttributeStore.h"
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
