@@ -21,6 +21,41 @@ core::Routine LoadSet(const std::string& name, AttributeSource source,
 
 }  // namespace
 
+std::uint32_t ElementStyles::AddStyle(const DisplayStyle& style) {
+    _styles.push_back(style);
+    return static_cast<std::uint32_t>(_styles.size() - 1);
+}
+
+void ElementStyles::Set(const ElementIdentifier& element, std::uint32_t style) {
+    if (element.Source == model::elements::ElementSource::ThreeD && element.Id() >= 0) {
+        const auto index = static_cast<std::size_t>(element.Id());
+        if (index >= _threeD.size()) {
+            if (style == 0) {
+                return;
+            }
+            _threeD.resize(std::max(index + 1, _threeD.size() * 2), 0);
+        }
+        _threeD[index] = style;
+        return;
+    }
+    if (style == 0) {
+        _others.erase(element);
+    } else {
+        _others[element] = style;
+    }
+}
+
+const DisplayStyle* ElementStyles::Get(const ElementIdentifier& element) const {
+    std::uint32_t style = 0;
+    if (element.Source == model::elements::ElementSource::ThreeD && element.Id() >= 0) {
+        const auto index = static_cast<std::size_t>(element.Id());
+        style = index < _threeD.size() ? _threeD[index] : 0;
+    } else if (const auto it = _others.find(element); it != _others.end()) {
+        style = it->second;
+    }
+    return style == 0 ? nullptr : &_styles[style];
+}
+
 AbstractColorController::AbstractColorController(AttributeSource source,
                                                  std::shared_ptr<CustomAttributeStore> store)
     : _source(source), _store(std::move(store)) {
@@ -117,27 +152,26 @@ void AbstractColorController::Reset() {
 }
 
 void AbstractColorController::ApplyAttributeSet(const IAttributeSet& set) {
-    auto colors = std::make_shared<std::unordered_map<ElementIdentifier, DisplayStyle>>();
-    std::unordered_map<std::string, DisplayStyle> styles;
+    auto colors = std::make_shared<ElementStyles>();
+    std::unordered_map<std::string, std::uint32_t> styles;
     if (_currentAttribute && _currentAttribute->Definition().CodeList) {
         for (const auto& entry : _currentAttribute->Definition().CodeList->Entries) {
-            styles.try_emplace(entry->Value, DisplayStyle{entry->Color, entry->LineWidthFactor});
+            if (entry->Color && !styles.contains(entry->Value)) {
+                styles.emplace(entry->Value,
+                               colors->AddStyle(DisplayStyle{entry->Color, entry->LineWidthFactor}));
+            }
         }
     }
-    std::size_t total = 0;
-    set.AttributeValueIds().ForEach(
-        [&total](const AttributeValue&, const ElementList& elements) { total += elements.size(); });
-    colors->reserve(total);
     set.AttributeValueIds().ForEach([&](const AttributeValue& value, const ElementList& elements) {
         if (!value) {
             return;
         }
         const auto style = styles.find(*value);
-        if (style == styles.end() || !style->second.Color) {
+        if (style == styles.end()) {
             return;
         }
         for (const auto& element : elements) {
-            (*colors)[element] = style->second;
+            colors->Set(element, style->second);
         }
     });
     _elementColors = std::move(colors);
@@ -176,15 +210,12 @@ core::Routine AbstractColorController::UpdateMapping(std::optional<std::string> 
     if (entry == nullptr) {
         co_return;
     }
-    const DisplayStyle style{entry->Color, entry->LineWidthFactor};
+    const std::uint32_t style =
+        entry->Color ? _elementColors->AddStyle(DisplayStyle{entry->Color, entry->LineWidthFactor}) : 0;
     ElementList elements;
     (*set)->AttributeValueIds().TryGetValue(*customValue, elements);
     for (const auto& element : elements) {
-        if (style.Color) {
-            (*_elementColors)[element] = style;
-        } else {
-            _elementColors->erase(element);
-        }
+        _elementColors->Set(element, style);
     }
     UpdateColors(false);
 }
@@ -193,16 +224,16 @@ std::optional<math::types::Color> AbstractColorController::GetColor(const Elemen
     if (!_elementColors) {
         return std::nullopt;
     }
-    const auto it = _elementColors->find(element);
-    return it == _elementColors->end() ? std::nullopt : it->second.Color;
+    const DisplayStyle* style = _elementColors->Get(element);
+    return style == nullptr ? std::nullopt : style->Color;
 }
 
 std::optional<DisplayStyle> AbstractColorController::GetStyle(const ElementIdentifier& element) const {
     if (!_elementColors) {
         return std::nullopt;
     }
-    const auto it = _elementColors->find(element);
-    return it == _elementColors->end() ? std::nullopt : std::optional<DisplayStyle>(it->second);
+    const DisplayStyle* style = _elementColors->Get(element);
+    return style == nullptr ? std::nullopt : std::optional<DisplayStyle>(*style);
 }
 
 DefaultColorController::DefaultColorController(std::shared_ptr<CustomAttributeStore> store)

@@ -25,6 +25,21 @@ struct DisplayStyle {
     float LineWidthFactor = 0.0F;
 };
 
+// The style of every coloured element: 3D elements by their index (a model's elements are numbered
+// densely), any other element by its identifier. Style 0 is none.
+class ElementStyles {
+public:
+    std::uint32_t AddStyle(const DisplayStyle& style);
+    void Set(const ElementIdentifier& element, std::uint32_t style);
+    void Erase(const ElementIdentifier& element) { Set(element, 0); }
+    const DisplayStyle* Get(const ElementIdentifier& element) const;
+
+private:
+    std::vector<DisplayStyle> _styles{DisplayStyle{}};
+    std::vector<std::uint32_t> _threeD;
+    std::unordered_map<ElementIdentifier, std::uint32_t> _others;
+};
+
 struct ColorOption {
     std::string Text;
     std::function<void()> Action;
@@ -66,7 +81,7 @@ private:
 
     AttributeSource _source;
     std::shared_ptr<CustomAttributeStore> _store;
-    std::shared_ptr<std::unordered_map<ElementIdentifier, DisplayStyle>> _elementColors;
+    std::shared_ptr<ElementStyles> _elementColors;
     std::shared_ptr<ChangeableCustomAttribute> _currentAttribute;
     std::vector<ColorOption> _colorOptions;
     int _selectedColorIndex = 0;
