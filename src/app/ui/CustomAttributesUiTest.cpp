@@ -26,15 +26,15 @@
 #include <vector>
 
 #include "app/ui/WindowTestSupport.h"
+#include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/customattributes/ChangeableCustomAttribute.h"
 #include "attributes/customattributes/CustomAttributeColorController.h"
 #include "attributes/customattributes/CustomAttributeController.h"
-#include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/panel/LinkHandler.h"
 #include "attributes/search/MultiSearchQuery.h"
-#include "core/jobs/ExecutionController.h"
 #include "attributes/ui/CustomAttributesPanel.h"
+#include "core/jobs/ExecutionController.h"
 #include "engine/render/Camera.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
@@ -273,6 +273,9 @@ wb.save(sys.argv[1])
     QTest::mouseClick(panel->findChild<QPushButton*>("LoadValuesButton"), Qt::LeftButton);
     ASSERT_TRUE(run.RunUntil([&] { return statusAttribute->GetCustomValue("Vessel", *vessel) == "Hold"; }));
     ASSERT_TRUE(run.RunUntil([&] { return Shown(*vessel) != math::types::Color32(0, 255, 0, 255); }));
+    run.Frames(2);
+    EXPECT_EQ(panel->findChild<QComboBox*>("Edit_Status")->toolTip().toStdString(),
+              "Set by bob at 2026-05-02 10:00:00 (UTC), as the loaded file claims");
     EXPECT_EQ(status->isVisible() ? panel->findChild<QComboBox*>("Edit_Status")->currentText().toStdString()
                                   : "Hold",
               "Hold");

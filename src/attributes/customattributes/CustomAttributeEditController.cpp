@@ -148,6 +148,20 @@ void CustomAttributeEditController::Rebuild() {
                 row.Value.reset();
             }
         }
+        if (!row.Mixed) {
+            const auto& [sourceValue, elements] = *row.SourceValueGroups.begin();
+            for (const auto& mapping : changeable->Mappings()) {
+                ChangedCustomValueRef current;
+                if (mapping->TryGetCurrentCustomValue(sourceValue, current) &&
+                    mapping->IsElementIncluded(*elements.begin())) {
+                    if (current->User && current->TimestampUtc) {
+                        row.ClaimedUser = current->User;
+                        row.ClaimedTimestamp = current->TimestampUtc->ToString("yyyy-MM-dd HH:mm:ss");
+                    }
+                    break;
+                }
+            }
+        }
         _rows.push_back(std::move(row));
     }
     RowsChanged();

@@ -29,6 +29,10 @@ struct CustomAttributeEditRow {
     // The value the groups share; none when they differ or have none.
     std::optional<std::string> Value;
     bool Mixed = false;
+    // Who set the shared value and when, as a loaded workbook or changeset claims it; none for a value set
+    // here or a default.
+    std::optional<std::string> ClaimedUser;
+    std::optional<std::string> ClaimedTimestamp;
 };
 
 class CustomAttributeEditController {

@@ -370,7 +370,17 @@ void CustomAttributesPanel::RebuildRows() {
         auto* label = new QLabel(ToQt(row.Attribute->Key()), _rowsWidget);
         label->setObjectName("Key_" + ToQt(row.Attribute->Key()));
         _rows->addWidget(label, static_cast<int>(i), 0);
-        _rows->addWidget(MakeEditor(i, row), static_cast<int>(i), 1);
+        QWidget* editor = MakeEditor(i, row);
+        if (row.ClaimedUser) {
+            // Imported values name their author and time as the file claims them; nothing proves it.
+            const QString claim = Term("Attributes/CustomAttributesPanel/TXT_ClaimedBy",
+                                       "Set by {0} at {1} (UTC), as the loaded file claims")
+                                      .replace("{0}", ToQt(*row.ClaimedUser))
+                                      .replace("{1}", ToQt(row.ClaimedTimestamp.value_or("")));
+            editor->setToolTip(claim);
+            label->setToolTip(claim);
+        }
+        _rows->addWidget(editor, static_cast<int>(i), 1);
         auto* reset =
             new QPushButton(Term("Resources/Prefabs/UI/ColorPicker/TXT_Reset", "Reset"), _rowsWidget);
         reset->setObjectName("Reset_" + ToQt(row.Attribute->Key()));
