@@ -143,10 +143,26 @@ meta.append(['Email_Subject', 'Plant changes'])
 wb.save(sys.argv[1])
 )",
            (run.Root / "Data" / "attributes.xlsx").string());
+    // And its default attribute state, read once the attributes are made.
+    Python(run.Root, R"(import sys, openpyxl
+wb = openpyxl.Workbook()
+wb.active.append(['Id', 'SourceValue', 'CustomValue', 'User', 'Timestamp'])
+wb.active.append(["'2", "'V-102", "'from the package", "'carl", "'2026-04-01 08:00:00"])
+wb.save(sys.argv[1])
+)",
+           (run.Root / "Data" / "attributeData.xlsx").string());
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     const auto store =
         attributes::AttributeServices::CustomAttributes()[attributes::AttributeSource::Default];
     ASSERT_TRUE(run.RunUntil([&] { return store->IsAvailable() && store->Find("Label") != nullptr; }));
+    const auto noteAttribute =
+        std::dynamic_pointer_cast<attributes::ChangeableCustomAttribute>(store->Find("Note"));
+    ASSERT_NE(noteAttribute, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] {
+        attributes::ChangedCustomValueRef current;
+        return noteAttribute->Mappings().front()->TryGetCurrentCustomValue("V-102", current) &&
+               current->CustomValue == "from the package";
+    }));
 
     // The side menu opens the panel; its log names what the workbook defined and what it refused.
     auto* open = run.Window().findChild<QToolButton*>("ShowCustomAttributePanel");

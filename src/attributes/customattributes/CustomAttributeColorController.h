@@ -45,7 +45,7 @@ struct ColorOption {
     std::function<void()> Action;
 };
 
-class AbstractColorController {
+class AbstractColorController : public std::enable_shared_from_this<AbstractColorController> {
 public:
     explicit AbstractColorController(AttributeSource source, std::shared_ptr<CustomAttributeStore> store);
     virtual ~AbstractColorController();

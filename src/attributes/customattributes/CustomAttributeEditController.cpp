@@ -40,30 +40,43 @@ CustomAttributeEditController::CustomAttributeEditController(AttributeSource sou
                 OnSelectionChanged(std::move(ids));
             });
     }
-    if (auto store = StoreOf(source)) {
-        // A value changed elsewhere (a loaded workbook, a changeset) shows at once.
-        _storeToken = store->AttributeValueChanged.Subscribe(
-            [this](const std::string&, const std::optional<std::string>&) {
-                if (!_committing) {
-                    Rebuild();
-                }
-            });
-        _definitionToken = store->DefinitionChanged.Subscribe([this] { Refresh(); });
-    }
+    FollowStore();
 }
 
 CustomAttributeEditController::~CustomAttributeEditController() {
     if (_selectionToken) {
         interaction::SelectionController::OnSelectionChanged().Unsubscribe(*_selectionToken);
     }
-    if (auto store = StoreOf(_source)) {
-        store->AttributeValueChanged.Unsubscribe(_storeToken);
-        store->DefinitionChanged.Unsubscribe(_definitionToken);
-        if (store->IsEditing()) {
-            store->ResetEditMode();
+    if (_store) {
+        _store->AttributeValueChanged.Unsubscribe(_storeToken);
+        _store->DefinitionChanged.Unsubscribe(_definitionToken);
+        if (_store->IsEditing()) {
+            _store->ResetEditMode();
         }
     }
     Stop();
+}
+
+void CustomAttributeEditController::FollowStore() {
+    auto store = StoreOf(_source);
+    if (store == _store) {
+        return;
+    }
+    if (_store) {
+        _store->AttributeValueChanged.Unsubscribe(_storeToken);
+        _store->DefinitionChanged.Unsubscribe(_definitionToken);
+    }
+    _store = std::move(store);
+    if (_store) {
+        // A value changed elsewhere (a loaded workbook, a changeset) shows at once.
+        _storeToken = _store->AttributeValueChanged.Subscribe(
+            [this](const std::string&, const std::optional<std::string>&) {
+                if (!_committing) {
+                    Rebuild();
+                }
+            });
+        _definitionToken = _store->DefinitionChanged.Subscribe([this] { Refresh(); });
+    }
 }
 
 void CustomAttributeEditController::Stop() {
@@ -76,6 +89,7 @@ void CustomAttributeEditController::Stop() {
 }
 
 void CustomAttributeEditController::OnSelectionChanged(std::vector<ElementIdentifier> selected) {
+    FollowStore();
     Stop();
     SetEditedRow(std::nullopt);
     _selection = std::move(selected);

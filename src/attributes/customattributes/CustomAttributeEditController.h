@@ -50,6 +50,8 @@ public:
     const std::vector<ElementIdentifier>& Selection() const { return _selection; }
     void OnSelectionChanged(std::vector<ElementIdentifier> selected);
     void Refresh();
+    // Follows the store of the source, which a newly opened model replaces.
+    void FollowStore();
 
     // Sets the value for every source value group of the row.
     void Commit(std::size_t row, const std::optional<std::string>& value);
@@ -73,6 +75,7 @@ private:
     std::shared_ptr<AttributeLookupGroupLoader> _loader;
     core::RoutineHandle _loading;
     std::optional<std::uint64_t> _selectionToken;
+    std::shared_ptr<CustomAttributeStore> _store;
     std::uint64_t _storeToken = 0;
     std::uint64_t _definitionToken = 0;
     bool _committing = false;

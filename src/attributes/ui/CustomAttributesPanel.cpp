@@ -162,7 +162,7 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
     _colorPickerContainer->hide();
     layout->addWidget(_colorPickerContainer);
     connect(_colorPicker, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        if (_synchronizing || _colors == nullptr || index < 0 ||
+        if (_synchronizing || _colorsLifetime.expired() || _colors == nullptr || index < 0 ||
             static_cast<std::size_t>(index) >= _colors->ColorOptions().size()) {
             return;
         }
@@ -229,10 +229,7 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
 CustomAttributesPanel::~CustomAttributesPanel() {
     auto& hooks = CustomAttributeUserInterface::Current();
     hooks = CustomAttributeUserInterface{};
-    if (_colors != nullptr) {
-        _colors->ColorOptionsChanged.Unsubscribe(_optionsToken);
-        _colors->SelectedCustomAttributeChanged.Unsubscribe(_selectedToken);
-    }
+    DisconnectColors();
     if (auto* controller = core::InstanceLocator::Resolve<CustomAttributeController>()) {
         controller->Logs(_source).ConfigurationLog.OnMergedTextChanged.Unsubscribe(_logToken);
     }
@@ -246,17 +243,16 @@ void CustomAttributesPanel::SetUrlOpener(IUrlOpener* opener) {
 }
 
 void CustomAttributesPanel::ConnectServices() {
+    _editor->FollowStore();
     auto* colors =
         _source == AttributeSource::Default
             ? static_cast<AbstractColorController*>(core::InstanceLocator::Resolve<DefaultColorController>())
             : nullptr;
-    if (colors != _colors) {
-        if (_colors != nullptr) {
-            _colors->ColorOptionsChanged.Unsubscribe(_optionsToken);
-            _colors->SelectedCustomAttributeChanged.Unsubscribe(_selectedToken);
-        }
+    if (colors != _colors || _colorsLifetime.expired()) {
+        DisconnectColors();
         _colors = colors;
         if (_colors != nullptr) {
+            _colorsLifetime = _colors->weak_from_this();
             _optionsToken = _colors->ColorOptionsChanged.Subscribe([this] { OnColorOptionsChanged(); });
             _selectedToken = _colors->SelectedCustomAttributeChanged.Subscribe(
                 [this] { OnSelectedCustomAttributeChanged(); });
@@ -286,7 +282,19 @@ void CustomAttributesPanel::ConnectServices() {
     OnDefinitionChanged();
 }
 
+void CustomAttributesPanel::DisconnectColors() {
+    if (const auto colors = _colorsLifetime.lock()) {
+        colors->ColorOptionsChanged.Unsubscribe(_optionsToken);
+        colors->SelectedCustomAttributeChanged.Unsubscribe(_selectedToken);
+    }
+    _colorsLifetime.reset();
+    _colors = nullptr;
+}
+
 void CustomAttributesPanel::OnColorOptionsChanged() {
+    if (_colorsLifetime.expired()) {
+        _colors = nullptr;
+    }
     _colorPicker->clear();
     if (_colors == nullptr) {
         _colorPickerContainer->hide();
@@ -302,6 +310,9 @@ void CustomAttributesPanel::OnColorOptionsChanged() {
 }
 
 void CustomAttributesPanel::OnSelectedCustomAttributeChanged() {
+    if (_colorsLifetime.expired()) {
+        _colors = nullptr;
+    }
     _synchronizing = true;
     std::vector<std::string> labels;
     if (_colors != nullptr) {

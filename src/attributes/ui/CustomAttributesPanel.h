@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "attributes/customattributes/CustomAttributeEditController.h"
 #include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/customattributes/CustomAttributeEditController.h"
 
 class QComboBox;
 class QGridLayout;
@@ -54,6 +54,7 @@ public:
     void ConnectServices();
 
 private:
+    void DisconnectColors();
     void OnColorOptionsChanged();
     void OnSelectedCustomAttributeChanged();
     void OnDefinitionChanged();
@@ -64,6 +65,8 @@ private:
 
     AttributeSource _source;
     std::unique_ptr<CustomAttributeEditController> _editor;
+    // The colour controller goes with its model, which may go before the panel.
+    std::weak_ptr<AbstractColorController> _colorsLifetime;
     AbstractColorController* _colors = nullptr;
     std::shared_ptr<CustomAttributeStore> _store;
     std::unique_ptr<IUrlOpener> _desktopOpener;
