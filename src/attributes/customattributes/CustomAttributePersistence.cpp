@@ -119,6 +119,35 @@ struct EndOfRoutine {
     }
 };
 
+using ValuesById = std::map<std::int32_t, std::vector<std::pair<std::string, ChangedCustomValueRef>>>;
+using MappingWrite = std::function<void(BaseGroupValueToCustomValueMapping&, const std::string&,
+                                        const ChangedCustomValueRef&)>;
+
+// Hands every value to the mappings of its Id in the changeable attributes of the source, then tells each
+// attribute that received any of them once.
+void ApplyById(AttributeSource source, const ValuesById& values, const MappingWrite& write) {
+    for (const auto& attribute : AttributeServices::CustomAttributes()[source]->GetCustomAttributes()) {
+        auto changeable = std::dynamic_pointer_cast<ChangeableCustomAttribute>(attribute);
+        if (!changeable) {
+            continue;
+        }
+        bool received = false;
+        for (const auto& mapping : changeable->Mappings()) {
+            const auto found = values.find(mapping->Id());
+            if (found == values.end()) {
+                continue;
+            }
+            for (const auto& [sourceValue, value] : found->second) {
+                write(*mapping, sourceValue, value);
+                received = true;
+            }
+        }
+        if (received) {
+            changeable->NotifyForBulkChanges(nullptr);
+        }
+    }
+}
+
 std::string Term(const std::string& name) {
     const std::string key = kTerms + name;
     if (const auto& localize = Ui().Localize) {
@@ -369,26 +398,13 @@ AttributeStateLoadResult CustomAttributePersistenceRepository::ApplyAttributeSta
         filed[id][StripApostrophe(workbook.GetValue(row, columns[1]))] = std::move(value);
         ++read;
     }
-    for (const auto& attribute : Store(source)->GetCustomAttributes()) {
-        auto changeable = std::dynamic_pointer_cast<ChangeableCustomAttribute>(attribute);
-        if (!changeable) {
-            continue;
-        }
-        bool received = false;
-        for (const auto& mapping : changeable->Mappings()) {
-            const auto values = filed.find(mapping->Id());
-            if (values == filed.end()) {
-                continue;
-            }
-            for (const auto& [sourceValue, value] : values->second) {
-                mapping->ImportInitialChange(sourceValue, value);
-                received = true;
-            }
-        }
-        if (received) {
-            changeable->NotifyForBulkChanges(nullptr);
-        }
+    ValuesById byId;
+    for (auto& [id, values] : filed) {
+        byId[id].assign(values.begin(), values.end());
     }
+    ApplyById(source, byId,
+              [](BaseGroupValueToCustomValueMapping& mapping, const std::string& sourceValue,
+                 const ChangedCustomValueRef& value) { mapping.ImportInitialChange(sourceValue, value); });
     result.RowsApplied = read;
     return result;
 }
@@ -700,7 +716,7 @@ core::Routine CustomAttributePersistenceRepository::IntegrateChangeset(shared::A
     const std::size_t stepSize = count / 100;
     std::size_t sincePause = 0;
     float progress = 0.0F;
-    std::map<std::int32_t, std::vector<std::pair<std::string, ChangedCustomValueRef>>> collected;
+    ValuesById collected;
     for (std::size_t i = 0; i < count; ++i) {
         if (sincePause == stepSize) {
             sincePause = 0;
@@ -731,30 +747,15 @@ core::Routine CustomAttributePersistenceRepository::IntegrateChangeset(shared::A
         collected[line.Id].emplace_back(line.SourceValue, std::move(value));
         ++sincePause;
     }
-    for (const auto& attribute : Store(source)->GetCustomAttributes()) {
-        auto changeable = std::dynamic_pointer_cast<ChangeableCustomAttribute>(attribute);
-        if (!changeable) {
-            continue;
-        }
-        bool received = false;
-        for (const auto& mapping : changeable->Mappings()) {
-            const auto lines = collected.find(mapping->Id());
-            if (lines == collected.end()) {
-                continue;
-            }
-            for (const auto& [sourceValue, value] : lines->second) {
-                if (forceSet) {
-                    mapping->ForceSetChange(sourceValue, value);
-                } else {
-                    mapping->ImportChange(sourceValue, value);
-                }
-                received = true;
-            }
-        }
-        if (received) {
-            changeable->NotifyForBulkChanges(nullptr);
-        }
-    }
+    ApplyById(source, collected,
+              [forceSet](BaseGroupValueToCustomValueMapping& mapping, const std::string& sourceValue,
+                         const ChangedCustomValueRef& value) {
+                  if (forceSet) {
+                      mapping.ForceSetChange(sourceValue, value);
+                  } else {
+                      mapping.ImportChange(sourceValue, value);
+                  }
+              });
     co_yield nullptr;
     SetIsDirty(true);
 }
