@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
                                           std::istreambuf_iterator<char>());
     double ours = 1e9;
     std::size_t definitions = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         ours = std::min(ours, SecondsOf([&] { definitions = ReadDefinitions(bytes); }));
     }
     // openpyxl in its fastest (read-only) mode, timed inside Python (without the interpreter's start-up),
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     const std::string command =
         "/usr/bin/python3 -c 'import sys, time, openpyxl\n"
         "best = 1e9\n"
-        "for _ in range(3):\n"
+        "for _ in range(5):\n"
         "    t = time.perf_counter()\n"
         "    wb = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
         "    n = sum(1 for row in wb[\"Definition\"].iter_rows(values_only=True) for v in row if v is not "
