@@ -115,6 +115,7 @@ void Setup::OnDestroy() {
     _core.Uninstall();
     _platform.Uninstall();
     _model.Uninstall();
+    _customAttributes.Uninstall();
     _attributes.Uninstall();
     _hierarchy.Uninstall();
     _interaction.Uninstall();
@@ -142,6 +143,8 @@ void Setup::StartRepositories() {
     pid::StartDrawingRepository(_pid, _model.Downloaders, _model.Paths);
     model::StartDocumentRepository(_model);
     attributes::InstallSearches(_attributes);
+    // The package's definition workbooks, once its attribute keys are known.
+    _customAttributes = attributes::InstallCustomAttributes(_attributes.CustomAttributes, _model.Downloaders);
 }
 
 core::Routine Setup::ReportStreaming() {

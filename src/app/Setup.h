@@ -13,6 +13,7 @@
 #include <string>
 
 #include "attributes/AttributeInstaller.h"
+#include "attributes/customattributes/CustomAttributeInstaller.h"
 #include "core/CoreInstaller.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/jobs/Routine.h"
@@ -82,6 +83,7 @@ private:
     platform::PlatformInstallation _platform;
     model::ModelInstallation _model;
     attributes::AttributeInstallation _attributes;
+    attributes::CustomAttributeInstallation _customAttributes;
     trees::HierarchyInstallation _hierarchy;
     interaction::InteractionInstallation _interaction;
     trees::TreesInstallation _trees;

@@ -35,6 +35,7 @@
 #include "attributes/ui/SearchPanel.h"
 #include "attributes/ui/SearchTerms.h"
 #include "core/jobs/ExecutionController.h"
+#include "attributes/ui/CustomAttributesPanel.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
@@ -259,6 +260,7 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(_pages);
     AddSearchPanel();
     CreateAttributesPanel();
+    CreateCustomAttributesPanel();
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
     core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
@@ -314,6 +316,7 @@ bool StartScreenRestartRequested() {
 
 MainWindow::~MainWindow() {
     shell::MenuCommands::Remove(interaction::UIID::OpenAnotherModel);
+    shell::MenuCommands::Remove(interaction::UIID::ShowCustomAttributePanel);
     platform::AuthenticationManager::Instance()->SetDialogFactory(nullptr);
     core::InstanceLocator::UnregisterInstance<platform::IWaitBoxService>(&WaitBoxes());
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
@@ -377,6 +380,30 @@ void MainWindow::CreateAttributesPanel() {
     resizeDocks({_attributesDock}, {300}, Qt::Horizontal);
     // The priority attributes of the object under the resting pointer.
     new attributes::AttributeInfoPopup(_view);
+}
+
+void MainWindow::CreateCustomAttributesPanel() {
+    _customAttributesDock = new QDockWidget(this);
+    _customAttributesDock->setObjectName("CustomAttributesDock");
+    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
+    _customAttributesDock->setWindowTitle(QString::fromStdString(
+        localizer ? localizer->Localize("RightMenu/CustomAttributes/TXT_CustomAttributes")
+                  : "Custom attributes"));
+    _customAttributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    _customAttributesPanel =
+        new attributes::CustomAttributesPanel(attributes::AttributeSource::Default, _customAttributesDock);
+    _customAttributesDock->setWidget(_customAttributesPanel);
+    addDockWidget(Qt::RightDockWidgetArea, _customAttributesDock);
+    _customAttributesDock->hide();
+    shell::MenuCommands::Set(interaction::UIID::ShowCustomAttributePanel,
+                             [this] { ShowCustomAttributesPanel(); });
+}
+
+void MainWindow::ShowCustomAttributesPanel() {
+    // The services come with the model, which may have been opened after the window.
+    _customAttributesPanel->ConnectServices();
+    _customAttributesDock->show();
+    _customAttributesDock->raise();
 }
 
 void MainWindow::SetAttributesPanelVisible(bool visible) {

@@ -24,6 +24,7 @@ class EngineView;
 }
 namespace qzr::attributes {
 class AttributesPanel;
+class CustomAttributesPanel;
 }
 
 namespace qzr::app {
@@ -50,6 +51,9 @@ public:
     // Shows or hides the attributes panel beside the 3D view (what a menu button switches).
     void SetAttributesPanelVisible(bool visible);
     bool AttributesPanelVisible() const;
+    // The custom attributes panel, docked beside the view; opened from the side menu.
+    attributes::CustomAttributesPanel* customAttributesPanel() const { return _customAttributesPanel; }
+    void ShowCustomAttributesPanel();
 
     // Sizes the window to `wanted`, but never beyond the screen's available area, and sets its least size.
     void ResizeToFit(int width, int height);
@@ -76,6 +80,7 @@ private:
 
     void AddSearchPanel();
     void CreateAttributesPanel();
+    void CreateCustomAttributesPanel();
 
     engine::EngineView* _view;
     QStackedWidget* _pages;
@@ -83,6 +88,8 @@ private:
     attributes::SearchPanel* _searchPanel = nullptr;
     attributes::AttributesPanel* _attributesPanel = nullptr;
     QDockWidget* _attributesDock = nullptr;
+    attributes::CustomAttributesPanel* _customAttributesPanel = nullptr;
+    QDockWidget* _customAttributesDock = nullptr;
     std::uint64_t _pictureToken = 0;
     bool _titleNamesPackage = false;
     bool _failureOffered = false;

@@ -8,7 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "attributes/custom/CodeList.h"
 #include "core/messages/Event.h"
+#include "core/time/DateTime.h"
 #include "model/files/AttributeSource.h"
 #include "model/ids/ElementIdentifier.h"
 #include "shared/collections/StringComparer.h"
@@ -29,27 +31,79 @@ enum class CustomAttributeDataType : std::int32_t {
 };
 
 struct CustomAttributeSourceDefinition {
-    std::string SourceAttribute;
+    std::string SourceAttribute{};
+    // The key of the values in attribute state workbooks and changesets.
+    std::int32_t Id = 0;
+    // A query text or the name of a filter group; blank: every element.
+    std::string Filter{};
+    std::string DefaultValue{};
+
+    friend bool operator==(const CustomAttributeSourceDefinition&,
+                           const CustomAttributeSourceDefinition&) = default;
 };
 
 struct CustomAttributeDefinition {
-    std::string Name;
+    std::string Name{};
     CustomAttributeDataType Mode = CustomAttributeDataType::Unknown;
     model::AttributeSource AttributeSource = model::AttributeSource::Default;
     bool ReadOnly = false;
-    std::vector<CustomAttributeSourceDefinition> SourceDefinitions;
+    std::vector<CustomAttributeSourceDefinition> SourceDefinitions{};
+    std::string TargetAttribute{};
+    std::string Parameter1{};
+    std::string Parameter2{};
+    std::string Parameter3{};
+    std::string AutoLabeling_Filter{};
+    // The resolved list of a code-list attribute.
+    std::shared_ptr<const attributes::CodeList> CodeList{};
 };
 
 class TempCustomAttributeSetHelper;
 
-// A custom value the user gave a source value.
+// A custom value as set at one moment; never changed once made and shared by reference, so that two
+// values are the same only when they are the same instance.
 struct ChangedCustomValue {
-    std::string CustomValue;
+    std::optional<std::string> CustomValue{};
+    // Set since the program started (by the user, or by an integrated changeset line).
+    bool IsSessionChange = false;
+    // Who set it: only for values loaded from a workbook or a changeset, as they claim.
+    std::optional<std::string> User{};
+    std::optional<core::DateTime> TimestampUtc{};
 };
+using ChangedCustomValueRef = std::shared_ptr<const ChangedCustomValue>;
+
+enum class MergeTypes : std::int32_t { Take = 0, Leave = 1, Approved = 2, Conflict = 3, Unchanged = 4 };
 
 // The state of one source value's mapping; `Current` is the custom value in force.
-struct CustomValueState {
-    ChangedCustomValue Current;
+class CustomValueState {
+public:
+    explicit CustomValueState(ChangedCustomValueRef current) : Current(std::move(current)) {}
+    CustomValueState(ChangedCustomValue current)
+        : Current(std::make_shared<const ChangedCustomValue>(std::move(current))) {}
+
+    ChangedCustomValueRef Current;
+    MergeTypes MergeType = MergeTypes::Unchanged;
+
+    const std::vector<ChangedCustomValueRef>& IncomingChanges() const;
+    bool HasIncomingList() const { return _incomingValues.has_value(); }
+    std::size_t AddIncomingChange(const ChangedCustomValueRef& change);
+    void SelectIncomingValue(const ChangedCustomValueRef& change);
+    ChangedCustomValueRef SelectedChangedCustomValue() const;
+    void Commit();
+    void Rollback();
+    void Leave();
+    void SetConflicting();
+    // "-n.a.-" without incoming values, else "[a;b]".
+    std::string OverviewLabel() const;
+
+    // The writes of the mappings.
+    void ApplyLocalEdit(const ChangedCustomValueRef& value);
+    void ApplyInitialChange(const ChangedCustomValueRef& value);
+    void ApplyForcedChange(const ChangedCustomValueRef& value);
+    void ApplyMerge(const ChangedCustomValueRef& incoming);
+
+private:
+    std::optional<std::vector<ChangedCustomValueRef>> _incomingValues;
+    std::int32_t _selectedIncomingValue = -1;
 };
 
 // One value mapping of a changeable custom attribute: source values of one source attribute mapped to
@@ -67,6 +121,17 @@ public:
     // (TempCustomAttributeSetHelper::ElementsOf gives the usual answer).
     virtual std::vector<ElementIdentifier> GetElementsByCustomValue(
         const std::string& customValue, const TempCustomAttributeSetHelper& data) const = 0;
+
+    // Every (source value, state) without copying them.
+    virtual void ForEachMappingEntry(
+        const std::function<void(const std::string&, const CustomValueState&)>& visit) const {
+        for (const auto& [sourceValue, state] : AllMappingEntries()) {
+            visit(sourceValue, state);
+        }
+    }
+    // Whether the mapping covers the element; the state of a source value, null when it holds none.
+    virtual bool IsElementIncluded(const ElementIdentifier&) const { return true; }
+    virtual CustomValueState* GetCustomValueState(const std::string&) { return nullptr; }
 };
 
 // A user-defined attribute; the custom attributes subsystem gives the kinds their behaviour.
@@ -79,6 +144,17 @@ public:
                                                       const ElementIdentifier& element) const = 0;
     // Hands a value of a source attribute to the attribute, which adds it to the source values it knows.
     virtual void RegisterValue(const std::string& sourceValue) {}
+    // Sets the custom value of a source-value group; `sender` names who changed it (null: nobody in
+    // particular). Read-only kinds throw base::NotSupportedError.
+    virtual void SetCustomValue(const void* sender, const std::string& sourceValue,
+                                const std::optional<std::string>& customValue,
+                                const std::unordered_set<ElementIdentifier>& sourceValueElementGroup,
+                                bool notify);
+    virtual bool IsReadOnly() const { return true; }
+    // Whether the attribute applies to the element.
+    virtual bool IsIncluded(const ElementIdentifier&) const { return true; }
+    // Whether one mapping covers the whole group.
+    virtual bool HasCorrespondingMapping(const std::unordered_set<ElementIdentifier>&) const { return true; }
 
     // A changeable custom attribute: its value mappings; none for the other kinds.
     virtual const std::vector<std::shared_ptr<ICustomValueMapping>>* AttributeSourceMappings() const {
@@ -91,27 +167,72 @@ public:
     }
 };
 
-// The custom attributes of one source, in the order of their names.
+// The custom attributes of one source, in the order they were made.
 class CustomAttributeStore {
 public:
-    explicit CustomAttributeStore(AttributeSource source) : _source(source) {}
+    explicit CustomAttributeStore(AttributeSource source);
 
     AttributeSource GetAttributeSource() const { return _source; }
     const std::vector<std::shared_ptr<ICustomAttribute>>& GetCustomAttributes() const { return _attributes; }
-    bool IsAvailable() const { return _isAvailable; }
+    // The attribute of the name, any letter case; null when there is none.
+    std::shared_ptr<ICustomAttribute> Find(std::string_view name) const;
+    // False while a definition workbook of the source loads and while the store is initialised.
+    bool IsAvailable() const { return _isAvailable && !_isLoading && _runningDefinitionLoads == 0; }
     void SetIsAvailable(bool value) { _isAvailable = value; }
+    void SetIsLoading(bool value) { _isLoading = value; }
+    void AddRunningDefinitionLoad(int delta) { _runningDefinitionLoads += delta; }
 
     // Replaces the definitions and reports it.
     void SetCustomAttributes(std::vector<std::shared_ptr<ICustomAttribute>> attributes);
+    // Adds one attribute without reporting; one of the same name (any letter case) is replaced.
+    void Add(std::shared_ptr<ICustomAttribute> attribute);
+    void Clear() { _attributes.clear(); }
 
     // Rebuilds the map from source attribute name (any letter case) to the custom attributes using it.
     void InitSourceAttributesToCustomAttributes();
+    void ReleaseMapping() { _mappingBuilt = false; }
+    bool IsSourceAttribute(const std::string& attributeName);
     // Rebuilds the map, then hands the value to every custom attribute with that source attribute.
     void Register(const std::string& attributeName, const std::optional<std::string>& value);
+    // The source attribute of every source definition (with repeats; none for calculations).
+    std::vector<std::string> GetSourceDependencies() const;
+    std::unordered_set<std::int32_t> GetUsedIds() const;
+    // The attributes whose code list has a colour.
+    std::vector<std::shared_ptr<ICustomAttribute>> CustomAttributesWithColor() const;
+
     // Raises AttributeValueChanged (the custom attributes subsystem does when a custom value changes).
     void RaiseAttributeValueChanged(const std::string& name, const std::optional<std::string>& value) {
         AttributeValueChanged(name, value);
     }
+    void TriggerCustomValueChanged(const std::string& name, const std::optional<std::string>& value) {
+        AttributeValueChanged(name, value);
+    }
+
+    // The attribute whose values the user edits.
+    const std::shared_ptr<ICustomAttribute>& EditedCustomAttribute() const { return _editedCustomAttribute; }
+    void SetEditedCustomAttribute(std::shared_ptr<ICustomAttribute> attribute) {
+        _editedCustomAttribute = std::move(attribute);
+    }
+    bool IsEditing() const { return _editedCustomAttribute != nullptr; }
+    void ResetEditMode() { _editedCustomAttribute.reset(); }
+    bool IsMarked(const ElementIdentifier& element) const {
+        return _editedCustomAttribute && _editedCustomAttribute->IsIncluded(element);
+    }
+
+    // The definitions in use.
+    std::vector<CustomAttributeDefinition> UsedConfiguration;
+    // Named filter groups of the definition workbook: their clauses and, once resolved, their elements.
+    std::unordered_map<std::string, std::vector<std::optional<std::string>>, shared::IgnoreCaseHash,
+                       shared::IgnoreCaseEqual>
+        FilterGroupDefinitions;
+    std::unordered_map<std::string, std::unordered_set<ElementIdentifier>, shared::IgnoreCaseHash,
+                       shared::IgnoreCaseEqual>
+        FilterGroupElements;
+    // Mail settings; keys ignore letter case.
+    std::unordered_map<std::string, std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>
+        MetaConfiguration;
+    // The linked code lists of the source (shared with the code lists of its definitions).
+    std::vector<std::shared_ptr<LinkedCodeListTree>> LinkedCodeListGraphs;
 
     core::Event<> DefinitionChanged;
     core::Event<const std::string&, const std::optional<std::string>&> AttributeValueChanged;
@@ -122,7 +243,11 @@ private:
     std::unordered_map<std::string, std::vector<ICustomAttribute*>, shared::IgnoreCaseHash,
                        shared::IgnoreCaseEqual>
         _sourceAttributesToCustomAttributes;
+    bool _mappingBuilt = false;
     bool _isAvailable = true;
+    bool _isLoading = false;
+    int _runningDefinitionLoads = 0;
+    std::shared_ptr<ICustomAttribute> _editedCustomAttribute;
 };
 
 // One store per source, made at construction.

@@ -34,7 +34,7 @@ DerivedAttributeValueToObjectDictionary::DerivedAttributeValueToObjectDictionary
     : _mappingWithTempData(std::move(mappingWithTempData)) {
     for (const auto& [mapping, data] : _mappingWithTempData) {
         for (const auto& [sourceValue, state] : mapping->AllMappingEntries()) {
-            const std::string& customValue = state.Current.CustomValue;
+            const std::string customValue = state.Current->CustomValue.value_or("");
             if (_keySet.insert(customValue).second) {
                 _keys.push_back(customValue);
             }

@@ -422,6 +422,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(general, kReset);
     AddShowOnly(general);
     AddToggleVisibility(general);
+    AddCommand(general, {UIID::ShowCustomAttributePanel, "Custom attributes",
+                         "LeftMenu/CustomAttributes/TT_OpenCustomAttributesPanel", "Open custom attributes"});
     AddCommand(general, {UIID::CreateLink, "Create link", "LeftMenu/FileManagement/TT_CreateLink",
                          "Create a link to the selected object"})
         ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::ExactlyOne);

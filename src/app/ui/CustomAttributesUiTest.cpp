@@ -1,0 +1,307 @@
+// The custom attributes as a user meets them in the main window: the package's definition workbook
+// (written by openpyxl) defines them, the side menu opens their panel with the load log, the colour
+// picker colours the model by a code-list attribute with its legend, a clicked vessel's value is chosen
+// from its code list and recolours it, and the attribute state and changesets go out and come back in
+// through the panel's buttons: a state workbook that openpyxl reads, a mail link that carries the
+// changeset, and the pasted mail body.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ui/WindowTestSupport.h"
+#include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/customattributes/ChangeableCustomAttribute.h"
+#include "attributes/customattributes/CustomAttributeColorController.h"
+#include "attributes/customattributes/CustomAttributeController.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
+#include "attributes/panel/LinkHandler.h"
+#include "attributes/search/MultiSearchQuery.h"
+#include "attributes/ui/CustomAttributesPanel.h"
+#include "core/jobs/ExecutionController.h"
+#include "engine/render/Camera.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/files/OctreeRepository.h"
+#include "model/render/IViewCamera.h"
+#include "model/render/MeshController.h"
+#include "platform/Clipboard.h"
+#include "testing/core/RunCommand.h"
+
+namespace qzr::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingOpener final : public attributes::IUrlOpener {
+public:
+    bool OpenUrl(const std::string& url) override {
+        Opened.push_back(url);
+        return true;
+    }
+    std::vector<std::string> Opened;
+};
+
+std::string Python(const fs::path& folder, const std::string& script, const std::string& argument) {
+    std::ofstream(folder / "script.py") << script;
+    int status = 0;
+    const auto output = testing::RunCommand(
+        "/usr/bin/python3 '" + (folder / "script.py").string() + "' '" + argument + "' 2>&1", status);
+    EXPECT_EQ(status, 0) << output;
+    return output;
+}
+
+// Clicks the middle of the vessel with the tag, where it shows in the view.
+std::optional<model::elements::ElementIdentifier> ClickVessel(test::SampleWindowRun& run,
+                                                              const std::string& tag) {
+    const auto plant = testing::SamplePlant::Build();
+    std::optional<core::Guid> uid;
+    for (const auto& object : plant.Objects) {
+        for (const auto& attribute : object.Attributes) {
+            if (attribute.Key == "Tag" && attribute.Value == tag) {
+                uid = object.Uid;
+            }
+        }
+    }
+    auto& elements =
+        core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetThreeDElementStorage();
+    model::elements::ElementProperties properties;
+    if (!uid || !elements.TryGetElementProperties(*uid, properties)) {
+        return std::nullopt;
+    }
+    const engine::Camera& camera =
+        *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
+    auto& view = run.View();
+    const double scale = view.devicePixelRatioF();
+    const auto s = camera.WorldToScreenPoint(properties.Bounds().center);
+    const QPoint click(static_cast<int>(s.x / scale), view.height() - static_cast<int>(s.y / scale));
+    QTest::mouseMove(&view, click);
+    run.Frames(2);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, click);
+    run.Frames(2);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, click);
+    run.Frames(3);
+    return interaction::SelectionController::SelectedObject();
+}
+
+// Picks the entry of a combo box with the keyboard, as a user does.
+void Choose(QComboBox& combo, const QString& text) {
+    const int target = combo.findText(text);
+    ASSERT_GE(target, 0) << text.toStdString();
+    combo.setFocus();
+    while (combo.currentIndex() < target) {
+        QTest::keyClick(&combo, Qt::Key_Down);
+    }
+    while (combo.currentIndex() > target) {
+        QTest::keyClick(&combo, Qt::Key_Up);
+    }
+}
+
+std::optional<math::types::Color32> Shown(const model::elements::ElementIdentifier& element) {
+    return core::InstanceLocator::Resolve<model::render::MeshController>()->CalculateBaseElementColor(
+        element);
+}
+
+TEST(CustomAttributesUiTest, DefineColourEditExportAndExchangeCustomValuesThroughThePanel) {
+    test::SampleWindowRun run("qzr-custom-attributes");
+    // The package's own definition workbook, as a spreadsheet program writes it.
+    Python(run.Root, R"(import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Definition'
+ws.append(['Id', 'Name', 'SourceAttribute', 'TargetAttribute', 'Filter', 'DataType', 'DefaultValue',
+           'Parameter1', 'Parameter2', 'Parameter3', 'ReadOnly', 'AutoLabeling_Filter'])
+ws.append([1, 'Status', 'Type', None, None, 'CodeList', 'Open', 'Status', None, None, 'False', None])
+ws.append([2, 'Note', 'Tag', None, None, 'FreeText', None, '20', None, None, None, None])
+ws.append([3, 'Label', None, None, 'Type=Vessel', 'Calculation', 'vessel', 'StaticText', None, None, None, None])
+ws.append([4, 'Count', 'Tag', None, None, 'FreeText', None, None, None, None, None, None])
+cl = wb.create_sheet('CodeList')
+cl.append(['Name', 'Value', 'Color', 'Line_Width_Factor'])
+cl.append(['Status', 'Open', '#FF0000', None])
+cl.append([None, 'Done', '#00FF00', None])
+cl.append([None, 'Hold', None, None])
+meta = wb.create_sheet('Meta')
+meta.append(['Key', 'Value'])
+meta.append(['Email_To', 'team@example.com'])
+meta.append(['Email_Subject', 'Plant changes'])
+wb.save(sys.argv[1])
+)",
+           (run.Root / "Data" / "attributes.xlsx").string());
+    // And its default attribute state, read once the attributes are made.
+    Python(run.Root, R"(import sys, openpyxl
+wb = openpyxl.Workbook()
+wb.active.append(['Id', 'SourceValue', 'CustomValue', 'User', 'Timestamp'])
+wb.active.append(["'2", "'V-102", "'from the package", "'carl", "'2026-04-01 08:00:00"])
+wb.save(sys.argv[1])
+)",
+           (run.Root / "Data" / "attributeData.xlsx").string());
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    const auto store =
+        attributes::AttributeServices::CustomAttributes()[attributes::AttributeSource::Default];
+    ASSERT_TRUE(run.RunUntil([&] { return store->IsAvailable() && store->Find("Label") != nullptr; }));
+    const auto noteAttribute =
+        std::dynamic_pointer_cast<attributes::ChangeableCustomAttribute>(store->Find("Note"));
+    ASSERT_NE(noteAttribute, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] {
+        attributes::ChangedCustomValueRef current;
+        return noteAttribute->Mappings().front()->TryGetCurrentCustomValue("V-102", current) &&
+               current->CustomValue == "from the package";
+    }));
+
+    // The side menu opens the panel; its log names what the workbook defined and what it refused.
+    auto* open = run.Window().findChild<QToolButton*>("ShowCustomAttributePanel");
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return open->isEnabled(); }));
+    if (!open->isVisible()) {
+        QTest::mouseClick(run.Window().findChild<QWidget*>("HeaderGeneral"), Qt::LeftButton);
+        run.Frames(2);
+    }
+    QTest::mouseClick(open, Qt::LeftButton);
+    run.Frames(2);
+    attributes::CustomAttributesPanel* panel = run.Window().customAttributesPanel();
+    ASSERT_TRUE(panel->isVisible());
+    RecordingOpener opener;
+    panel->SetUrlOpener(&opener);
+    const auto* log = panel->findChild<QPlainTextEdit*>("ConfigurationLog");
+    const std::string logText = log->toPlainText().toStdString();
+    EXPECT_NE(logText.find("Info: Registered attribute \"Status\" with 1 sources"), std::string::npos)
+        << logText;
+    EXPECT_NE(logText.find("Skipped line 5: Name is reserved for special functionality"), std::string::npos);
+    EXPECT_NE(logText.find("\"Label\" initiated"), std::string::npos);
+    EXPECT_TRUE(panel->findChild<QPushButton*>("SaveConfigLogButton")->isVisible());
+
+    // Colouring by Status: every element takes its value's colour, the default "Open" in red.
+    auto* picker = panel->findChild<QComboBox*>("ColorModePicker");
+    ASSERT_TRUE(panel->findChild<QWidget*>("ColorPickerContainer")->isVisible());
+    ASSERT_EQ(picker->count(), 2);
+    Choose(*picker, "Status");
+    auto* colors = core::InstanceLocator::Resolve<attributes::DefaultColorController>();
+    ASSERT_TRUE(run.RunUntil([&] { return colors->IsEnabled(); }));
+    run.Frames(2);
+    const auto legend = panel->findChildren<QLabel*>("LegendItem");
+    ASSERT_EQ(legend.size(), 3);
+    EXPECT_TRUE(legend[2]->text().endsWith("Hold"));
+
+    const auto vessel = ClickVessel(run, "V-101");
+    ASSERT_TRUE(vessel.has_value()) << "the click did not select the vessel";
+    EXPECT_EQ(Shown(*vessel), math::types::Color32(255, 0, 0, 255));
+    // The calculated attribute reaches the vessel through its filter.
+    EXPECT_EQ(store->Find("Label")->GetCustomValue(std::nullopt, *vessel), "vessel");
+
+    // The clicked vessel's rows: Status from its code list, the free-text Note.
+    QComboBox* status = nullptr;
+    ASSERT_TRUE(
+        run.RunUntil([&] { return (status = panel->findChild<QComboBox*>("Edit_Status")) != nullptr; }));
+    EXPECT_EQ(status->currentText().toStdString(), "Open");
+    Choose(*status, "Done");
+    run.Frames(3);
+    const auto statusAttribute =
+        std::dynamic_pointer_cast<attributes::ChangeableCustomAttribute>(store->Find("Status"));
+    EXPECT_EQ(statusAttribute->GetCustomValue("Vessel", *vessel), "Done");
+    ASSERT_TRUE(run.RunUntil([&] { return Shown(*vessel) == math::types::Color32(0, 255, 0, 255); }))
+        << "the vessels turn green";
+    // The search finds the value the panel set.
+    std::vector<model::elements::ElementIdentifier> found;
+    bool searched = false;
+    core::ExecutionController::Instance()->EnqueueJob(std::make_shared<attributes::MultiSearchQuery>(
+        "Status=Done", attributes::AttributeSource::Default,
+        [&](std::vector<model::elements::ElementIdentifier> elements) {
+            found = std::move(elements);
+            searched = true;
+        },
+        std::vector<std::string>{}, false, false));
+    ASSERT_TRUE(run.RunUntil([&] { return searched; }));
+    EXPECT_NE(std::find(found.begin(), found.end(), *vessel), found.end()) << found.size() << " found";
+    auto* note = panel->findChild<QLineEdit*>("Edit_Note");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->maxLength(), 20);
+    QTest::keyClicks(note, "checked by anna");
+    QTest::keyClick(note, Qt::Key_Return);
+    run.Frames(2);
+    EXPECT_EQ(store->Find("Note")->GetCustomValue("V-101", *vessel), "checked by anna");
+
+    // The state workbook goes out through the export button; openpyxl reads what was set.
+    const fs::path state = run.Root / "state.xlsx";
+    attributes::CustomAttributeUserInterface::Current().ChooseFile =
+        [&](bool save, const std::string& extensions, const std::string&) {
+            EXPECT_TRUE(save);
+            EXPECT_EQ(extensions, "xlsx");
+            return std::optional<std::string>(state.string());
+        };
+    QTest::mouseClick(panel->findChild<QPushButton*>("ExportValuesButton"), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return fs::exists(state) && fs::file_size(state) > 0; }));
+    run.Frames(3);
+    const auto rows = Python(run.Root, R"(import sys, openpyxl
+for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True):
+    print('|'.join(str(v) for v in row[:3]))
+)",
+                             state.string());
+    EXPECT_NE(rows.find("Id|SourceValue|CustomValue"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("'1|'Vessel|'Done"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("'2|'V-101|'checked by anna"), std::string::npos) << rows;
+
+    // The mail link carries the changeset; its pasted body comes back as proposals.
+    QTest::mouseClick(panel->findChild<QPushButton*>("SendChangesetMailButton"), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return !opener.Opened.empty(); }));
+    const QUrl mail(QString::fromStdString(opener.Opened.back()));
+    EXPECT_EQ(mail.scheme(), "mailto");
+    EXPECT_EQ(mail.path(), "team@example.com");
+    const QUrlQuery query(mail);
+    EXPECT_EQ(query.queryItemValue("Subject", QUrl::FullyDecoded), "Plant changes");
+    const QString body = query.queryItemValue("Body", QUrl::FullyDecoded);
+    EXPECT_TRUE(body.startsWith("Hello,")) << body.toStdString();
+    platform::Clipboard::ToClipboard("\n  " + body.toStdString() + "  \n");
+    QTest::mouseClick(panel->findChild<QPushButton*>("LoadChangesetFromClipboardButton"), Qt::LeftButton);
+    auto* mapping = statusAttribute->Mappings().front().get();
+    ASSERT_TRUE(
+        run.RunUntil([&] { return !mapping->GetCustomValueState("Vessel")->IncomingChanges().empty(); }));
+    EXPECT_EQ(mapping->GetCustomValueState("Vessel")->MergeType, attributes::MergeTypes::Leave)
+        << "the same value came back";
+
+    // A state workbook of openpyxl loads through the load button and recolours the vessels.
+    Python(run.Root, R"(import sys, openpyxl
+wb = openpyxl.Workbook()
+wb.active.append(['Id', 'SourceValue', 'CustomValue', 'User', 'Timestamp'])
+wb.active.append(["'1", "'Vessel", "'Hold", "'bob", "'2026-05-02 10:00:00"])
+wb.save(sys.argv[1])
+)",
+           state.string());
+    attributes::CustomAttributeUserInterface::Current().ChooseFile = [&](bool, const std::string&,
+                                                                         const std::string&) {
+        return std::optional<std::string>(state.string());
+    };
+    QTest::mouseClick(panel->findChild<QPushButton*>("LoadValuesButton"), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return statusAttribute->GetCustomValue("Vessel", *vessel) == "Hold"; }));
+    ASSERT_TRUE(run.RunUntil([&] { return Shown(*vessel) != math::types::Color32(0, 255, 0, 255); }));
+    run.Frames(2);
+    EXPECT_EQ(panel->findChild<QComboBox*>("Edit_Status")->toolTip().toStdString(),
+              "Set by bob at 2026-05-02 10:00:00 (UTC), as the loaded file claims");
+    EXPECT_EQ(status->isVisible() ? panel->findChild<QComboBox*>("Edit_Status")->currentText().toStdString()
+                                  : "Hold",
+              "Hold");
+
+    // Choosing "None" ends the colouring.
+    Choose(*picker, "None");
+    run.Frames(2);
+    EXPECT_FALSE(colors->IsEnabled());
+    EXPECT_TRUE(panel->findChildren<QLabel*>("LegendItem").isEmpty());
+}
+
+}  // namespace
+}  // namespace qzr::app

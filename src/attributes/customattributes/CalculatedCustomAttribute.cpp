@@ -1,0 +1,230 @@
+#include "attributes/customattributes/CalculatedCustomAttribute.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "attributes/panel/AttributesViewController.h"
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
+#include "core/units/UnitSystemConverter.h"
+#include "math/algebra/BoundsD.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/render/MeshController.h"
+#include "shared/colors/ColorHelper.h"
+#include "shared/text/AttributeValueConcatenator.h"
+
+namespace qzr::attributes {
+
+namespace {
+
+model::elements::ElementStorage* ThreeDStorage() {
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    return master == nullptr ? nullptr : &master->GetThreeDElementStorage();
+}
+
+std::optional<model::elements::ElementProperties> Properties(const ElementIdentifier& element) {
+    auto* storage = ThreeDStorage();
+    if (storage == nullptr || element.Source != model::elements::ElementSource::ThreeD) {
+        return std::nullopt;
+    }
+    try {
+        return storage->GetElementProperties(element);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<math::BoundsD> EngineeringBounds(const ElementIdentifier& element) {
+    const auto properties = Properties(element);
+    if (!properties) {
+        return std::nullopt;
+    }
+    return math::Extensions::ToLargeEngineeringCoordinates(properties->Bounds());
+}
+
+std::string Length(double metres) {
+    return core::UnitSystemConverter::ConvertToUserDefinedUnitString(metres);
+}
+
+const char* const kDefaultBoundsTemplate =
+    "(%lowX%, %lowY%, %lowZ%) (%centerX%, %centerY%, %centerZ%) (%highX%, %highY%, %highZ%)";
+
+const shared::AttributeValueConcatenator& ParsedTemplate(const std::string& text) {
+    static std::mutex lock;
+    static std::unordered_map<std::string, std::unique_ptr<shared::AttributeValueConcatenator>> cache;
+    std::lock_guard guard(lock);
+    auto& slot = cache[text];
+    if (!slot) {
+        slot = std::make_unique<shared::AttributeValueConcatenator>(
+            shared::AttributeValueConcatenator::ParseAttributeDefinition(text, true));
+    }
+    return *slot;
+}
+
+std::optional<std::string> ElementColor(const ElementIdentifier& element) {
+    const auto properties = Properties(element);
+    if (!properties) {
+        return std::nullopt;
+    }
+    return shared::ColorHelper::GetHexFromColor(properties->CalculateCurrentPrimaryColor(), false);
+}
+
+}  // namespace
+
+std::unordered_map<std::string, std::string> CalculatedCustomAttributeFunctions::BoundsValues(
+    const ElementIdentifier& element) {
+    std::unordered_map<std::string, std::string> values;
+    const auto box = EngineeringBounds(element);
+    if (!box) {
+        return values;
+    }
+    const math::Vector3D low = box->Min();
+    const math::Vector3D high = box->Max();
+    const math::Vector3D centre = box->Center;
+    values["lowX"] = Length(low.X);
+    values["lowY"] = Length(low.Y);
+    values["lowZ"] = Length(low.Z);
+    values["centerX"] = Length(centre.X);
+    values["centerY"] = Length(centre.Y);
+    values["centerZ"] = Length(centre.Z);
+    values["highX"] = Length(high.X);
+    values["highY"] = Length(high.Y);
+    values["highZ"] = Length(high.Z);
+    return values;
+}
+
+CalculateFunction CalculatedCustomAttributeFunctions::GetFunction(CalculationType type) {
+    switch (type) {
+        case CalculationType::TOS:
+        case CalculationType::BOS:
+            return [top = type == CalculationType::TOS](const ElementIdentifier& element,
+                                                        const std::string&) -> std::optional<std::string> {
+                const auto box = EngineeringBounds(element);
+                if (!box) {
+                    return std::nullopt;
+                }
+                return Length(top ? box->Max().Z : box->Min().Z);
+            };
+        case CalculationType::ElementColor:
+            return [](const ElementIdentifier& element, const std::string&) { return ElementColor(element); };
+        case CalculationType::OriginalColor:
+            return [](const ElementIdentifier& element, const std::string&) -> std::optional<std::string> {
+                const auto properties = Properties(element);
+                if (!properties) {
+                    return std::nullopt;
+                }
+                return shared::ColorHelper::GetHexFromColor(properties->CalculateDefaultPrimaryColor(),
+                                                            false);
+            };
+        case CalculationType::VisibleColor:
+            return [](const ElementIdentifier& element, const std::string&) -> std::optional<std::string> {
+                if (auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>()) {
+                    if (const auto shown = meshes->CalculateBaseElementColor(element)) {
+                        return shared::ColorHelper::GetHexFromColor(*shown, true);
+                    }
+                }
+                return ElementColor(element);
+            };
+        case CalculationType::StaticText:
+            return [](const ElementIdentifier&, const std::string& parameter) -> std::optional<std::string> {
+                return parameter;
+            };
+        case CalculationType::Bounds:
+            return [](const ElementIdentifier& element,
+                      const std::string& parameter) -> std::optional<std::string> {
+                const bool blank = std::all_of(parameter.begin(), parameter.end(),
+                                               [](unsigned char c) { return std::isspace(c) != 0; });
+                const auto& parsed = ParsedTemplate(blank ? std::string(kDefaultBoundsTemplate) : parameter);
+                const auto values = BoundsValues(element);
+                if (values.empty()) {
+                    return std::nullopt;
+                }
+                return parsed.GetValue(values);
+            };
+        case CalculationType::HasLink:
+            return [](const ElementIdentifier& element,
+                      const std::string& parameter) -> std::optional<std::string> {
+                using model::elements::ElementSource;
+                auto* drawings = core::InstanceLocator::Resolve<IElementDrawings>();
+                if (element.Source == ElementSource::SorviPid) {
+                    // The links of a sheet element to the 3D model are not offered by any service yet.
+                    return std::nullopt;
+                }
+                if (element.Source != ElementSource::ThreeD) {
+                    throw base::ArgumentOutOfRangeError("The element is neither a 3D nor a P&ID element");
+                }
+                if (ParseLinkType(parameter) != LinkType::SorviPid || drawings == nullptr) {
+                    return std::nullopt;
+                }
+                const auto items = drawings->DrawingsFor(element);
+                const bool linked = std::any_of(items.begin(), items.end(), [](const DrawingItem& item) {
+                    return item.Type == DrawingItem::Kind::SorviPid;
+                });
+                return std::string(linked ? "true" : "false");
+            };
+        default:
+            throw base::ArgumentOutOfRangeError("The calculation type is not valid");
+    }
+}
+
+CalculatedCustomAttribute::CalculatedCustomAttribute(
+    CustomAttributeDefinition definition,
+    const std::vector<std::pair<CustomAttributeSourceDefinition,
+                                std::shared_ptr<const std::unordered_set<ElementIdentifier>>>>&
+        relevantElements)
+    : CalculatedCustomAttribute(
+          definition, relevantElements,
+          CalculatedCustomAttributeFunctions::GetFunction(ParseCalculationType(definition.Parameter1))) {}
+
+CalculatedCustomAttribute::CalculatedCustomAttribute(
+    CustomAttributeDefinition definition,
+    const std::vector<std::pair<CustomAttributeSourceDefinition,
+                                std::shared_ptr<const std::unordered_set<ElementIdentifier>>>>&
+        relevantElements,
+    CalculateFunction function)
+    : _definition(std::move(definition)), _calculate(std::move(function)) {
+    for (const auto& [source, elements] : relevantElements) {
+        _attributeSources.push_back(
+            {source, elements ? elements : std::make_shared<const std::unordered_set<ElementIdentifier>>()});
+    }
+}
+
+std::optional<std::string> CalculatedCustomAttribute::GetCustomValue(const std::optional<std::string>&,
+                                                                     const ElementIdentifier& element) const {
+    for (const auto& source : _attributeSources) {
+        if (source.RelevantElements->contains(element)) {
+            return _calculate(element, source.SourceDefinition.DefaultValue);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::unordered_map<std::string, std::vector<ElementIdentifier>>>
+CalculatedCustomAttribute::GetAttributeValues() const {
+    std::unordered_map<std::string, std::vector<ElementIdentifier>> values;
+    for (const auto& source : _attributeSources) {
+        for (const auto& element : *source.RelevantElements) {
+            if (auto value = _calculate(element, source.SourceDefinition.DefaultValue)) {
+                values[*value].push_back(element);
+            }
+        }
+    }
+    return values;
+}
+
+bool CalculatedCustomAttribute::IsIncluded(const ElementIdentifier& element) const {
+    return std::any_of(_attributeSources.begin(), _attributeSources.end(),
+                       [&element](const auto& source) { return source.RelevantElements->contains(element); });
+}
+
+bool CalculatedCustomAttribute::HasCorrespondingMapping(
+    const std::unordered_set<ElementIdentifier>& group) const {
+    return std::any_of(_attributeSources.begin(), _attributeSources.end(), [&group](const auto& source) {
+        return std::all_of(group.begin(), group.end(), [&source](const ElementIdentifier& element) {
+            return source.RelevantElements->contains(element);
+        });
+    });
+}
+
+}  // namespace qzr::attributes

@@ -1,0 +1,66 @@
+#pragma once
+
+// Read-only custom attributes whose values the program computes per element: heights, colours, a fixed
+// text, the bounding box as text, or whether the element is linked to a sheet.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "attributes/customattributes/CustomAttributeDefinitions.h"
+#include "attributes/custom/CustomAttributeStore.h"
+
+namespace qzr::attributes {
+
+struct CalculatedCustomAttributeSource {
+    CustomAttributeSourceDefinition SourceDefinition;
+    std::shared_ptr<const std::unordered_set<ElementIdentifier>> RelevantElements;
+};
+
+using CalculateFunction =
+    std::function<std::optional<std::string>(const ElementIdentifier& element, const std::string& parameter)>;
+
+// The calculations, chosen by their type; the services they read are looked up when one is chosen.
+struct CalculatedCustomAttributeFunctions {
+    // Out of range for Unknown and any other value (base::ArgumentOutOfRangeError).
+    static CalculateFunction GetFunction(CalculationType type);
+    // The nine keys of a box ("lowX" ... "highZ") as lengths in the user's unit.
+    static std::unordered_map<std::string, std::string> BoundsValues(const ElementIdentifier& element);
+};
+
+class CalculatedCustomAttribute final : public ICustomAttribute {
+public:
+    CalculatedCustomAttribute(
+        CustomAttributeDefinition definition,
+        const std::vector<std::pair<CustomAttributeSourceDefinition,
+                                    std::shared_ptr<const std::unordered_set<ElementIdentifier>>>>&
+            relevantElements);
+    // With a calculation of its own (tests and the command interface).
+    CalculatedCustomAttribute(
+        CustomAttributeDefinition definition,
+        const std::vector<std::pair<CustomAttributeSourceDefinition,
+                                    std::shared_ptr<const std::unordered_set<ElementIdentifier>>>>&
+            relevantElements,
+        CalculateFunction function);
+
+    const CustomAttributeDefinition& Definition() const override { return _definition; }
+    std::optional<std::string> GetCustomValue(const std::optional<std::string>& sourceValue,
+                                              const ElementIdentifier& element) const override;
+    std::optional<std::unordered_map<std::string, std::vector<ElementIdentifier>>> GetAttributeValues()
+        const override;
+    bool IsReadOnly() const override { return true; }
+    bool IsIncluded(const ElementIdentifier& element) const override;
+    bool HasCorrespondingMapping(const std::unordered_set<ElementIdentifier>& group) const override;
+    const std::vector<CalculatedCustomAttributeSource>& Sources() const { return _attributeSources; }
+
+private:
+    CustomAttributeDefinition _definition;
+    CalculateFunction _calculate;
+    std::vector<CalculatedCustomAttributeSource> _attributeSources;
+};
+
+}  // namespace qzr::attributes

@@ -1,0 +1,136 @@
+#pragma once
+
+// The start-up of the custom attributes: the definition workbooks of the package (or one the user
+// chooses) are read, checked and turned into live attributes of their source's store, and each step
+// leaves its lines in the source's load log.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "attributes/customattributes/CustomAttributeDefinitions.h"
+#include "attributes/custom/CustomAttributeStore.h"
+#include "core/jobs/Routine.h"
+#include "core/messages/Event.h"
+#include "math/types/Color.h"
+
+namespace qzr::platform {
+class IFileDownloaderFactory;
+class RequestPath;
+}  // namespace qzr::platform
+
+namespace qzr::attributes {
+
+// What the custom attributes ask of the user interface; each hook may be empty (then only the log
+// hears of it). Set by the window.
+struct CustomAttributeUserInterface {
+    // A path to open (save false) or save to, of the extension filter "xls|xlsx" and the like; none when
+    // cancelled.
+    std::function<std::optional<std::string>(bool save, const std::string& extensions,
+                                             const std::string& suggestedName)>
+        ChooseFile;
+    std::function<void(const std::string& text)> ShowInformation;
+    std::function<void(const std::string& text, const std::string& title)> ShowError;
+    std::function<void(const std::string& text)> ShowWarning;
+    // The loading screen: shown or hidden, its text and its share done.
+    std::function<void(bool shown, const std::string& text, float progress)> Progress;
+    // The text of a term key; without it the term's name stands in.
+    std::function<std::string(const std::string& key)> Localize;
+
+    static CustomAttributeUserInterface& Current();
+};
+
+class CustomAttributeLog {
+public:
+    std::vector<std::string> InfoLines;
+    std::vector<std::string> ErrorLines;
+
+    const std::string& MergedText() const { return _mergedText; }
+    void SetMergedText(std::string text);
+    void AddMergedTextLine(const std::string& line);
+    void RefreshMergedText();
+    void Reset();
+    void PrintAll();
+
+    core::Event<> OnMergedTextChanged;
+
+private:
+    std::string _mergedText = "No data was loaded";
+};
+
+struct LogContainer {
+    AttributeSource Source = AttributeSource::Default;
+    CustomAttributeLog ConfigurationLog;
+    CustomAttributeLog DataLog;
+    CustomAttributeLog ChangeSetLog;
+    void Reset();
+};
+
+// Reads definition workbooks, of the package's defaults or of a chosen path, and reports each.
+class CustomAttributeExcelRepository {
+public:
+    explicit CustomAttributeExcelRepository(std::shared_ptr<platform::IFileDownloaderFactory> downloaders);
+
+    // The package's four optional workbooks, ".xls" and ".xlsx" of each source.
+    void LoadDefaults();
+    void StartLoad(std::shared_ptr<platform::RequestPath> path, AttributeSource source);
+    // The file chooser's pick for the source; nothing when cancelled.
+    void OpenLoadDialog(AttributeSource source);
+    bool IsLoading(AttributeSource source) const;
+    bool Error() const { return _error; }
+    void ParseConfigurationFile(shared::IExcelElement& file, AttributeSource source);
+
+    core::Event<const CustomAttributeExcelReaderResult&> OnDefinitionLoaded;
+
+private:
+    core::Routine LoadFile(std::shared_ptr<platform::RequestPath> path, AttributeSource source);
+
+    std::shared_ptr<platform::IFileDownloaderFactory> _fileDownloaderFactory;
+    std::unordered_map<AttributeSource, int> _runningDefinitionLoaders;
+    bool _error = false;
+};
+
+// Turns read workbooks into the attributes of their source's store.
+class CustomAttributeController {
+public:
+    static constexpr math::types::Color EditModeColor{0.82F, 0.73F, 0.05F, 1.0F};
+
+    CustomAttributeController(std::shared_ptr<CustomAttributeRepositoryManager> stores,
+                              std::shared_ptr<CustomAttributeExcelRepository> repository);
+    ~CustomAttributeController();
+
+    LogContainer& Logs(AttributeSource source);
+    void InitiateCustomAttributes(const CustomAttributeExcelReaderResult& result);
+    // The definitions of the command interface; appended to or replacing the store's.
+    core::Routine InitiateCustomAttributes(std::vector<CustomAttributeDefinition> definitions, bool append,
+                                           AttributeSource attributeSource);
+    // True while an initialisation of the source runs.
+    bool IsInitializing(AttributeSource source) const;
+
+    // Runs the initialisation of the store; at the end the package's default attribute state is read
+    // when `loadDefault` is set.
+    core::Routine LoadCustomAttributeData(
+        AttributeSource source, std::vector<CustomAttributeDefinition> definitions,
+        std::unordered_map<std::string, std::vector<std::optional<std::string>>> filterGroups,
+        std::unordered_map<std::string, std::string> meta,
+        std::vector<std::shared_ptr<LinkedCodeListTree>> trees, bool loadDefault, bool append);
+
+    // Called once a store's initialisation ended with default data asked for.
+    std::function<void(AttributeSource)> LoadDefaultAttributeState;
+
+private:
+    core::Routine Initialize(std::shared_ptr<CustomAttributeStore> store,
+                             std::vector<CustomAttributeDefinition> definitions, AttributeSource source,
+                             bool append);
+
+    std::shared_ptr<CustomAttributeRepositoryManager> _stores;
+    std::shared_ptr<CustomAttributeExcelRepository> _repository;
+    std::unordered_map<AttributeSource, LogContainer> _logs;
+    std::unordered_map<AttributeSource, int> _initializing;
+    std::uint64_t _subscription = 0;
+};
+
+}  // namespace qzr::attributes

@@ -1,0 +1,283 @@
+#include "attributes/customattributes/CustomAttributeEditController.h"
+
+#include <algorithm>
+
+#include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/text/Utf8.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/render/MeshController.h"
+
+namespace qzr::attributes {
+
+namespace {
+
+std::shared_ptr<CustomAttributeStore> StoreOf(AttributeSource source) {
+    try {
+        return AttributeServices::CustomAttributes()[source];
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void Redraw() {
+    if (auto* meshes = core::InstanceLocator::Resolve<model::render::MeshController>()) {
+        meshes->UpdateColors();
+    }
+}
+
+}  // namespace
+
+CustomAttributeEditController::CustomAttributeEditController(AttributeSource source, bool followSelection)
+    : _source(source) {
+    if (followSelection && source == AttributeSource::Default) {
+        _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
+            [this](const interaction::SelectionChangedEventArgs& e) {
+                std::vector<ElementIdentifier> ids(e.SelectedObjects.begin(), e.SelectedObjects.end());
+                std::sort(ids.begin(), ids.end());
+                OnSelectionChanged(std::move(ids));
+            });
+    }
+    FollowStore();
+}
+
+CustomAttributeEditController::~CustomAttributeEditController() {
+    if (_selectionToken) {
+        interaction::SelectionController::OnSelectionChanged().Unsubscribe(*_selectionToken);
+    }
+    if (_store) {
+        _store->AttributeValueChanged.Unsubscribe(_storeToken);
+        _store->DefinitionChanged.Unsubscribe(_definitionToken);
+        if (_store->IsEditing()) {
+            _store->ResetEditMode();
+        }
+    }
+    Stop();
+}
+
+void CustomAttributeEditController::FollowStore() {
+    auto store = StoreOf(_source);
+    if (store == _store) {
+        return;
+    }
+    if (_store) {
+        _store->AttributeValueChanged.Unsubscribe(_storeToken);
+        _store->DefinitionChanged.Unsubscribe(_definitionToken);
+    }
+    _store = std::move(store);
+    if (_store) {
+        // A value changed elsewhere (a loaded workbook, a changeset) shows at once.
+        _storeToken = _store->AttributeValueChanged.Subscribe(
+            [this](const std::string&, const std::optional<std::string>&) {
+                if (!_committing) {
+                    Rebuild();
+                }
+            });
+        _definitionToken = _store->DefinitionChanged.Subscribe([this] { Refresh(); });
+    }
+}
+
+void CustomAttributeEditController::Stop() {
+    if (_loader) {
+        _loader->SetAbort(true);
+        _loader.reset();
+    }
+    core::ExecutionController::StopRoutine(_loading);
+    _loading = {};
+}
+
+void CustomAttributeEditController::OnSelectionChanged(std::vector<ElementIdentifier> selected) {
+    FollowStore();
+    Stop();
+    SetEditedRow(std::nullopt);
+    _selection = std::move(selected);
+    _values.reset();
+    _rows.clear();
+    if (_selection.empty() || _selection.size() > MaxSelection) {
+        RowsChanged();
+        return;
+    }
+    _loading = core::ExecutionController::StartRoutine(Load());
+    RowsChanged();
+}
+
+void CustomAttributeEditController::Refresh() {
+    auto selection = _selection;
+    OnSelectionChanged(std::move(selection));
+}
+
+core::Routine CustomAttributeEditController::Load() {
+    auto found = std::make_shared<LookupResult>();
+    _loader = std::make_shared<AttributeLookupGroupLoader>(
+        [found](LookupResult result) { *found = std::move(result); }, _selection, _source, false, true);
+    const auto loader = _loader;
+    core::ExecutionController::Instance()->EnqueueJob(loader);
+    while (!loader->IsFinished()) {
+        co_yield nullptr;
+    }
+    _loader.reset();
+    _values = found;
+    Rebuild();
+}
+
+void CustomAttributeEditController::Rebuild() {
+    _rows.clear();
+    const auto store = StoreOf(_source);
+    if (!store || !_values) {
+        RowsChanged();
+        return;
+    }
+    for (const auto& attribute : store->GetCustomAttributes()) {
+        auto changeable = std::dynamic_pointer_cast<ChangeableCustomAttribute>(attribute);
+        if (!changeable) {
+            continue;
+        }
+        CustomAttributeEditRow row;
+        row.Attribute = changeable;
+        for (const auto& [element, values] : *_values) {
+            if (!changeable->IsIncluded(element)) {
+                continue;
+            }
+            for (const auto& key : changeable->SourceKeys()) {
+                const auto value = values.find(key);
+                if (value != values.end() && value->second) {
+                    row.SourceValueGroups[*value->second].insert(element);
+                    break;
+                }
+            }
+        }
+        if (row.SourceValueGroups.empty()) {
+            continue;
+        }
+        bool first = true;
+        for (const auto& [sourceValue, elements] : row.SourceValueGroups) {
+            const auto value = changeable->GetCustomValue(sourceValue, *elements.begin());
+            if (first) {
+                row.Value = value;
+                first = false;
+            } else if (value != row.Value) {
+                row.Mixed = true;
+                row.Value.reset();
+            }
+        }
+        if (!row.Mixed) {
+            const auto& [sourceValue, elements] = *row.SourceValueGroups.begin();
+            for (const auto& mapping : changeable->Mappings()) {
+                ChangedCustomValueRef current;
+                if (mapping->TryGetCurrentCustomValue(sourceValue, current) &&
+                    mapping->IsElementIncluded(*elements.begin())) {
+                    if (current->User && current->TimestampUtc) {
+                        row.ClaimedUser = current->User;
+                        row.ClaimedTimestamp = current->TimestampUtc->ToString("yyyy-MM-dd HH:mm:ss");
+                    }
+                    break;
+                }
+            }
+        }
+        _rows.push_back(std::move(row));
+    }
+    RowsChanged();
+}
+
+void CustomAttributeEditController::Commit(std::size_t index, const std::optional<std::string>& value) {
+    if (index >= _rows.size()) {
+        return;
+    }
+    const auto row = _rows[index];
+    if (row.Attribute->Definition().ReadOnly) {
+        return;
+    }
+    const bool bulk = row.SourceValueGroups.size() > BulkNotificationThreshold;
+    _committing = true;
+    for (const auto& [sourceValue, elements] : row.SourceValueGroups) {
+        row.Attribute->SetCustomValue(this, sourceValue, value, elements, !bulk);
+    }
+    if (bulk) {
+        row.Attribute->NotifyForBulkChanges(this);
+    }
+    _committing = false;
+    Rebuild();
+}
+
+std::vector<std::shared_ptr<CodeListEntry>> CustomAttributeEditController::AllowedEntries(
+    std::size_t index) const {
+    std::vector<std::shared_ptr<CodeListEntry>> entries;
+    if (index >= _rows.size()) {
+        return entries;
+    }
+    const auto& row = _rows[index];
+    const auto& definition = row.Attribute->Definition();
+    if (!definition.CodeList) {
+        return entries;
+    }
+    const auto store = StoreOf(_source);
+    if (definition.Parameter2.empty() || !store) {
+        return definition.CodeList->Entries;
+    }
+    // The chain of predecessors, topmost first; a chain that returns to an attribute already in it ends.
+    std::vector<std::shared_ptr<ChangeableCustomAttribute>> chain;
+    std::unordered_set<std::string> seen{core::Utf8::ToLowerInvariant(definition.Name)};
+    std::string next = definition.Parameter2;
+    while (!next.empty() && seen.insert(core::Utf8::ToLowerInvariant(next)).second) {
+        auto predecessor = std::dynamic_pointer_cast<ChangeableCustomAttribute>(store->Find(next));
+        if (!predecessor) {
+            break;
+        }
+        chain.push_back(predecessor);
+        next = predecessor->Definition().Parameter2;
+    }
+    std::reverse(chain.begin(), chain.end());
+    std::vector<const CodeList*> lists;
+    for (const auto& attribute : chain) {
+        lists.push_back(attribute->Definition().CodeList.get());
+    }
+    lists.push_back(definition.CodeList.get());
+    std::vector<std::vector<std::optional<std::string>>> graphs;
+    for (const auto& [sourceValue, elements] : row.SourceValueGroups) {
+        std::vector<std::optional<std::string>> levels;
+        for (const auto& attribute : chain) {
+            std::optional<std::string> value;
+            for (const auto& [element, values] : *_values) {
+                if (!elements.contains(element)) {
+                    continue;
+                }
+                for (const auto& key : attribute->SourceKeys()) {
+                    const auto own = values.find(key);
+                    if (own != values.end() && own->second) {
+                        value = attribute->GetCustomValue(*own->second, element);
+                        break;
+                    }
+                }
+                break;
+            }
+            levels.push_back(value);
+        }
+        graphs.push_back(std::move(levels));
+    }
+    for (const auto& tree : store->LinkedCodeListGraphs) {
+        if (tree->IsSuperset(lists)) {
+            return graphs.empty() ? entries : tree->GetFilteredEntries(graphs);
+        }
+    }
+    return entries;
+}
+
+void CustomAttributeEditController::SetEditedRow(std::optional<std::size_t> index) {
+    const auto store = StoreOf(_source);
+    if (!store) {
+        return;
+    }
+    const bool was = store->IsEditing();
+    if (index && *index < _rows.size()) {
+        store->SetEditedCustomAttribute(_rows[*index].Attribute);
+    } else {
+        store->ResetEditMode();
+    }
+    if (was || store->IsEditing()) {
+        Redraw();
+    }
+}
+
+}  // namespace qzr::attributes

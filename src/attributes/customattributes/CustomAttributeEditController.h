@@ -1,0 +1,84 @@
+#pragma once
+
+// The values of the changeable custom attributes for the selected objects, as the custom attributes
+// panel edits them: one row per attribute that the selection's source values reach. A committed value is
+// set for every source value group of the selection.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "attributes/changeable/ChangeableAttributeRepository.h"
+#include "attributes/customattributes/ChangeableCustomAttribute.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/messages/Event.h"
+
+namespace qzr::attributes {
+
+class AttributeLookupGroupLoader;
+
+// Source value to the selected elements that carry it.
+using SourceValueToElements = std::map<std::string, std::unordered_set<ElementIdentifier>>;
+
+struct CustomAttributeEditRow {
+    std::shared_ptr<ChangeableCustomAttribute> Attribute;
+    SourceValueToElements SourceValueGroups;
+    // The value the groups share; none when they differ or have none.
+    std::optional<std::string> Value;
+    bool Mixed = false;
+    // Who set the shared value and when, as a loaded workbook or changeset claims it; none for a value set
+    // here or a default.
+    std::optional<std::string> ClaimedUser;
+    std::optional<std::string> ClaimedTimestamp;
+};
+
+class CustomAttributeEditController {
+public:
+    static constexpr std::size_t MaxSelection = 1000;
+    // More groups than this are written without a notification each and announced once.
+    static constexpr std::size_t BulkNotificationThreshold = 20;
+
+    explicit CustomAttributeEditController(AttributeSource source, bool followSelection = true);
+    ~CustomAttributeEditController();
+    CustomAttributeEditController(const CustomAttributeEditController&) = delete;
+    CustomAttributeEditController& operator=(const CustomAttributeEditController&) = delete;
+
+    const std::vector<CustomAttributeEditRow>& Rows() const { return _rows; }
+    const std::vector<ElementIdentifier>& Selection() const { return _selection; }
+    void OnSelectionChanged(std::vector<ElementIdentifier> selected);
+    void Refresh();
+    // Follows the store of the source, which a newly opened model replaces.
+    void FollowStore();
+
+    // Sets the value for every source value group of the row.
+    void Commit(std::size_t row, const std::optional<std::string>& value);
+    // The code-list entries the row may take, narrowed by its predecessors' values when its list is
+    // linked.
+    std::vector<std::shared_ptr<CodeListEntry>> AllowedEntries(std::size_t row) const;
+    // Marks the row's attribute as edited (the 3D view greys what it does not concern); none ends it.
+    void SetEditedRow(std::optional<std::size_t> row);
+
+    core::Event<> RowsChanged;
+
+private:
+    core::Routine Load();
+    void Rebuild();
+    void Stop();
+
+    AttributeSource _source;
+    std::vector<ElementIdentifier> _selection;
+    std::shared_ptr<LookupResult> _values;
+    std::vector<CustomAttributeEditRow> _rows;
+    std::shared_ptr<AttributeLookupGroupLoader> _loader;
+    core::RoutineHandle _loading;
+    std::optional<std::uint64_t> _selectionToken;
+    std::shared_ptr<CustomAttributeStore> _store;
+    std::uint64_t _storeToken = 0;
+    std::uint64_t _definitionToken = 0;
+    bool _committing = false;
+};
+
+}  // namespace qzr::attributes

@@ -1,0 +1,784 @@
+#include "attributes/customattributes/CustomAttributePersistence.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "attributes/customattributes/CustomAttributeController.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
+#include "base/Errors.h"
+#include "core/jobs/AsyncJob.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/UserInfoRepository.h"
+#include "core/text/Extensions.h"
+#include "core/text/Format.h"
+#include "core/text/Utf8.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "model/files/ZipUtils.h"
+#include "platform/access/IFileDownloader.h"
+#include "platform/access/RequestPath.h"
+#include "shared/api/Constants.h"
+#include "shared/crypto/Base64.h"
+#include "shared/io/ChunkedStream.h"
+#include "shared/spreadsheet/ExcelHelper.h"
+#include "shared/spreadsheet/ExcelWrapper.h"
+
+namespace qzr::attributes {
+
+namespace {
+
+constexpr std::string_view kTimestampFormat = shared::ApiModel::Constants::ChangeSetTimeStampFormat;
+constexpr const char* kTerms =
+    "Attributes/CustomAttributes/Persistence/CustomAttributesPersistenceRepository/";
+constexpr const char* kLineEnd = "\n";
+
+std::string Term(const std::string& name);
+
+CustomAttributeUserInterface& Ui() {
+    return CustomAttributeUserInterface::Current();
+}
+
+void Progress(bool shown, const std::string& text, float progress) {
+    if (Ui().Progress) {
+        Ui().Progress(shown, text, progress);
+    }
+}
+
+void Information(const std::string& text) {
+    core::Logger().Log(text);
+    if (Ui().ShowInformation) {
+        Ui().ShowInformation(text);
+    }
+}
+
+void ShowError(const std::string& text, const std::string& title = "Error") {
+    core::Logger().LogError(text);
+    if (Ui().ShowError) {
+        Ui().ShowError(text, title);
+    }
+}
+
+std::string DeviceName() {
+    return core::UserInfoRepository::DeviceName.value_or("Unknown device");
+}
+
+std::string FormatTimestamp(const core::DateTime& time) {
+    return time.ToString(kTimestampFormat);
+}
+
+std::optional<core::DateTime> ParseTimestamp(std::string_view text) {
+    return core::DateTime::TryParseExact(text, kTimestampFormat, core::DateTimeStyles::None);
+}
+
+// One leading apostrophe, which the export puts before every data cell, is taken off again.
+std::string StripApostrophe(std::optional<std::string> text) {
+    std::string value = text.value_or("");
+    if (!value.empty() && value.front() == '\'') {
+        value.erase(0, 1);
+    }
+    return value;
+}
+
+std::shared_ptr<CustomAttributeStore> Store(AttributeSource source) {
+    return AttributeServices::CustomAttributes()[source];
+}
+
+bool SaveText(const std::string& path, std::string_view text) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    return !file.fail();
+}
+
+// Runs the routine on the path the file chooser gives; nothing when the user cancels.
+void WithChosenFile(bool save, const char* extensions,
+                    const std::function<core::Routine(std::string)>& start) {
+    if (!Ui().ChooseFile) {
+        return;
+    }
+    if (const auto path = Ui().ChooseFile(save, extensions, "")) {
+        core::ExecutionController::StartRoutine(start(*path));
+    }
+}
+
+// Hides the loading screen when a routine ends, however it ends, and shows the failure unless it succeeded.
+struct EndOfRoutine {
+    bool& Success;
+    std::string Failure;
+    ~EndOfRoutine() {
+        Progress(false, "", 1.0F);
+        if (!Success) {
+            ShowError(Failure, "Error");
+        }
+    }
+};
+
+using ValuesById = std::map<std::int32_t, std::vector<std::pair<std::string, ChangedCustomValueRef>>>;
+using MappingWrite = std::function<void(BaseGroupValueToCustomValueMapping&, const std::string&,
+                                        const ChangedCustomValueRef&)>;
+
+// Hands every value to the mappings of its Id in the changeable attributes of the source, then tells each
+// attribute that received any of them once.
+void ApplyById(AttributeSource source, const ValuesById& values, const MappingWrite& write) {
+    for (const auto& attribute : AttributeServices::CustomAttributes()[source]->GetCustomAttributes()) {
+        auto changeable = std::dynamic_pointer_cast<ChangeableCustomAttribute>(attribute);
+        if (!changeable) {
+            continue;
+        }
+        bool received = false;
+        for (const auto& mapping : changeable->Mappings()) {
+            const auto found = values.find(mapping->Id());
+            if (found == values.end()) {
+                continue;
+            }
+            for (const auto& [sourceValue, value] : found->second) {
+                write(*mapping, sourceValue, value);
+                received = true;
+            }
+        }
+        if (received) {
+            changeable->NotifyForBulkChanges(nullptr);
+        }
+    }
+}
+
+std::string Term(const std::string& name) {
+    const std::string key = kTerms + name;
+    if (const auto& localize = Ui().Localize) {
+        return localize(key);
+    }
+    return name;
+}
+
+}  // namespace
+
+std::int32_t ChangesetEmailProvider::StringHash(std::string_view utf8) {
+    const std::u16string units = core::Utf8::ToUtf16(utf8);
+    std::uint32_t h1 = 5381;
+    std::uint32_t h2 = 5381;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const auto unit = static_cast<std::uint32_t>(units[i]);
+        if (unit == 0) {
+            break;
+        }
+        if (i % 2 == 0) {
+            h1 = (h1 * 33U) ^ unit;
+        } else {
+            h2 = (h2 * 33U) ^ unit;
+        }
+    }
+    return static_cast<std::int32_t>(h1 + h2 * 1566083941U);
+}
+
+std::string ChangesetEmailProvider::BuildEmailBody(const std::string& json) {
+    const std::string payload = json + "checksum:" + std::to_string(StringHash(json));
+    const auto compressed = model::ZipUtils::Zip(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()));
+    const std::string encoded = shared::Base64::Encode(compressed);
+    std::string data = std::string(DataBeginDelimiter) + encoded + DataEndDelimiter;
+    std::string body;
+    body += std::string("Hello,") + kLineEnd;
+    body += std::string("please integrate following changeset.") + kLineEnd;
+    body += kLineEnd;
+    body += std::string("Best Regards") + kLineEnd;
+    body += kLineEnd;
+    body += std::string("-------------copy after this line---------------") + kLineEnd;
+    // The begin marker shares the first line with the data, the end marker the last.
+    const std::string begin = DataBeginDelimiter;
+    for (std::size_t at = 0; at < encoded.size() || at == 0; at += 200) {
+        std::string line = encoded.substr(at, 200);
+        if (at == 0) {
+            line = begin + line;
+        }
+        if (at + 200 >= encoded.size()) {
+            line += DataEndDelimiter;
+        }
+        body += line + kLineEnd;
+        if (encoded.empty()) {
+            break;
+        }
+    }
+    body += std::string("-------------copy before this line--------------") + kLineEnd;
+    return body;
+}
+
+std::string ChangesetEmailProvider::ParseEncodedJson(const std::string& input) {
+    const std::string invalid = "Invalid input length. Please copy only the encoded string.";
+    const auto begin = input.rfind(DataBeginDelimiter);
+    if (begin == std::string::npos) {
+        throw base::ArgumentError(invalid);
+    }
+    const std::size_t dataStart = begin + std::string_view(DataBeginDelimiter).size();
+    const auto end = input.rfind(DataEndDelimiter);
+    if (end == std::string::npos || end < dataStart) {
+        throw base::ArgumentError(invalid);
+    }
+    std::string encoded;
+    for (char c : std::string_view(input).substr(dataStart, end - dataStart)) {
+        if (std::isspace(static_cast<unsigned char>(c)) == 0) {
+            encoded += c;
+        }
+    }
+    const auto bytes = shared::Base64::Decode(encoded);
+    if (!bytes || bytes->empty()) {
+        throw base::ArgumentError(invalid);
+    }
+    std::string text;
+    try {
+        auto stream = model::ZipUtils::Unzip(*bytes);
+        std::vector<std::uint8_t> block(4096);
+        while (true) {
+            const std::size_t read = stream->Read(block);
+            if (read == 0) {
+                break;
+            }
+            if (text.size() + read > MaxDecompressedSize) {
+                stream->Close();
+                throw base::ArgumentError("The changeset is larger than " +
+                                          std::to_string(MaxDecompressedSize / (1024 * 1024)) + " MiB.");
+            }
+            text.append(reinterpret_cast<const char*>(block.data()), read);
+        }
+        stream->Close();
+    } catch (const base::ArgumentError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw base::ArgumentError(std::string("The changeset could not be unpacked: ") + error.what());
+    }
+    // The checksum is written last, so a custom value that holds the word itself stays readable.
+    const auto split = text.rfind("checksum:");
+    if (split == std::string::npos) {
+        throw base::ArgumentError("Corrupted input. Checksum didn't match.");
+    }
+    const std::string json = text.substr(0, split);
+    const std::string claimed = text.substr(split + std::string_view("checksum:").size());
+    std::int64_t value = 0;
+    const auto [ptr, ec] = std::from_chars(claimed.data(), claimed.data() + claimed.size(), value);
+    if (ec != std::errc() || ptr != claimed.data() + claimed.size() || value != StringHash(json)) {
+        throw base::ArgumentError("Corrupted input. Checksum didn't match.");
+    }
+    return json;
+}
+
+std::string ChangesetEmailProvider::EscapeDataString(const std::string& body) {
+    // In pieces of 2000 characters (UTF-16 units as the mail link counts them).
+    const std::u16string units = core::Utf8::ToUtf16(body);
+    std::string escaped;
+    for (std::size_t k = 0; k <= units.size() / 2000; ++k) {
+        const std::u16string piece = units.substr(std::min(units.size(), k * 2000), 2000);
+        escaped += core::Extensions::EscapeDataString(core::Utf8::FromUtf16(piece));
+    }
+    return escaped;
+}
+
+std::string ChangesetEmailProvider::Base64Encode(const std::string& text) {
+    return shared::Base64::Encode(text);
+}
+
+std::string ChangesetEmailProvider::Base64Decode(const std::string& text) {
+    const auto bytes = shared::Base64::Decode(text);
+    if (!bytes) {
+        throw base::ArgumentError("The text is no Base64");
+    }
+    return std::string(bytes->begin(), bytes->end());
+}
+
+CustomAttributePersistenceRepository::CustomAttributePersistenceRepository(
+    std::shared_ptr<platform::IFileDownloaderFactory> downloaders)
+    : _fileDownloaderFactory(std::move(downloaders)) {}
+
+std::vector<std::shared_ptr<ChangeableCustomAttribute>>
+CustomAttributePersistenceRepository::PrepareChangeableAttributesForExport(AttributeSource source) {
+    std::vector<std::shared_ptr<ChangeableCustomAttribute>> attributes;
+    std::size_t states = 0;
+    for (const auto& attribute : Store(source)->GetCustomAttributes()) {
+        if (auto changeable = std::dynamic_pointer_cast<ChangeableCustomAttribute>(attribute)) {
+            for (const auto& mapping : changeable->Mappings()) {
+                states += mapping->Count();
+            }
+            attributes.push_back(std::move(changeable));
+        }
+    }
+    Progress(true, core::Format("Exporting {0} attributes with {1} changes...", attributes.size(), states),
+             0.05F);
+    SetIsDirty(false);
+    return attributes;
+}
+
+std::shared_ptr<shared::ExcelElement> CustomAttributePersistenceRepository::WriteExcel(
+    const std::vector<std::shared_ptr<ChangeableCustomAttribute>>& attributes) {
+    auto workbook = shared::ExcelWrapper::CreateNew();
+    const auto headers = CustomAttributeStateExcelColumnHeaders::ColumnHeaders();
+    for (std::size_t column = 0; column < headers.size(); ++column) {
+        workbook->SetValue(0, static_cast<std::int32_t>(column), core::Value(headers[column]));
+    }
+    std::int32_t row = 1;
+    const std::string device = DeviceName();
+    for (const auto& attribute : attributes) {
+        for (const auto& mapping : attribute->Mappings()) {
+            const auto& definition = mapping->SourceDefinition();
+            mapping->ForEachMappingEntry([&](const std::string& sourceValue, const CustomValueState& state) {
+                const ChangedCustomValue& current = *state.Current;
+                if (current.CustomValue.value_or("") == definition.DefaultValue && !current.IsSessionChange) {
+                    return;
+                }
+                const auto put = [&](std::int32_t column, const std::string& text) {
+                    workbook->SetValue(row, column, core::Value("'" + text));
+                };
+                put(0, std::to_string(mapping->Id()));
+                put(1, sourceValue);
+                put(2, current.CustomValue.value_or(""));
+                put(3, current.User.value_or(device));
+                put(4, current.TimestampUtc ? FormatTimestamp(*current.TimestampUtc) : std::string());
+                ++row;
+            });
+        }
+    }
+    return workbook;
+}
+
+AttributeStateLoadResult CustomAttributePersistenceRepository::ApplyAttributeState(
+    shared::IExcelElement& workbook, AttributeSource source) {
+    AttributeStateLoadResult result;
+    const shared::ExcelHelper helper(workbook);
+    std::vector<std::int32_t> columns;
+    for (const auto& header : CustomAttributeStateExcelColumnHeaders::ColumnHeaders()) {
+        const auto column = helper.GetColumnIndex(header);
+        if (column < 0) {
+            throw base::FormatError("The attribute state workbook has no column \"" + header + "\"");
+        }
+        columns.push_back(column);
+    }
+    const std::int32_t rows = workbook.CellRangeRows();
+    core::Logger().Log("Loading attribute state: " + std::to_string(rows) + " change(s) (" +
+                       (source == AttributeSource::SorviPid ? "SorviPid" : "Default") + ")");
+    std::map<std::int32_t, std::unordered_map<std::string, ChangedCustomValueRef>> filed;
+    std::size_t read = 0;
+    for (std::int32_t row = 1; row < rows; ++row) {
+        if (!workbook.RowHasValue(row)) {
+            continue;
+        }
+        const auto idText = StripApostrophe(workbook.GetValue(row, columns[0]));
+        std::int32_t id = 0;
+        const auto trimmed = core::Utf8::Trim(idText);
+        const auto [ptr, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), id);
+        const bool idOk = !trimmed.empty() && ec == std::errc() && ptr == trimmed.data() + trimmed.size();
+        // A timestamp that a spreadsheet program turned into a date cell is read as that date.
+        std::optional<core::DateTime> timestamp;
+        if (const auto number = workbook.GetValueDouble(row, columns[4])) {
+            try {
+                timestamp = core::DateTime::FromOADate(*number);
+            } catch (const std::exception&) {
+            }
+        } else {
+            timestamp = ParseTimestamp(StripApostrophe(workbook.GetValue(row, columns[4])));
+        }
+        if (!idOk || !timestamp) {
+            result.StoppedAtLine = row + 1;
+            for (std::int32_t rest = row; rest < rows; ++rest) {
+                if (workbook.RowHasValue(rest)) {
+                    ++result.RowsSkipped;
+                }
+            }
+            core::Logger().LogError(
+                "Line " + std::to_string(row + 1) +
+                ": Used format could not be recognized. Stopped importing further values.");
+            break;
+        }
+        auto value = std::make_shared<ChangedCustomValue>();
+        value->CustomValue = StripApostrophe(workbook.GetValue(row, columns[2]));
+        value->User = StripApostrophe(workbook.GetValue(row, columns[3]));
+        value->TimestampUtc = timestamp;
+        filed[id][StripApostrophe(workbook.GetValue(row, columns[1]))] = std::move(value);
+        ++read;
+    }
+    ValuesById byId;
+    for (auto& [id, values] : filed) {
+        byId[id].assign(values.begin(), values.end());
+    }
+    ApplyById(source, byId,
+              [](BaseGroupValueToCustomValueMapping& mapping, const std::string& sourceValue,
+                 const ChangedCustomValueRef& value) { mapping.ImportInitialChange(sourceValue, value); });
+    result.RowsApplied = read;
+    return result;
+}
+
+void CustomAttributePersistenceRepository::SetToDefault(AttributeSource source) {
+    for (const auto& attribute : Store(source)->GetCustomAttributes()) {
+        if (auto changeable = std::dynamic_pointer_cast<ChangeableCustomAttribute>(attribute)) {
+            changeable->SetToDefault(std::nullopt);
+            changeable->NotifyForBulkChanges(nullptr);
+        }
+    }
+}
+
+void CustomAttributePersistenceRepository::StartLoadAttributeState(AttributeSource source) {
+    WithChosenFile(false, "xlsx", [this, source](std::string path) {
+        return LoadAttributeState(std::move(path), source, true);
+    });
+}
+
+void CustomAttributePersistenceRepository::StartLoadDefaultAttributeState(AttributeSource source) {
+    const auto paths = AttributeServices::Paths();
+    if (source == AttributeSource::Default) {
+        core::ExecutionController::StartRoutine(
+            LoadAttributeState(paths->GetCustomAttributeDefaultDataFile().Url, source, false));
+    } else if (source == AttributeSource::SorviPid) {
+        core::ExecutionController::StartRoutine(
+            LoadAttributeState(paths->GetSorviPidCustomAttributeDefaultDataFile().Url, source, false));
+    } else {
+        throw base::NotImplementedError("No default attribute state for this source");
+    }
+}
+
+core::Routine CustomAttributePersistenceRepository::LoadAttributeState(std::string path,
+                                                                       AttributeSource source,
+                                                                       bool showProgress) {
+    bool success = false;
+    struct Finish {
+        CustomAttributePersistenceRepository& Self;
+        AttributeSource Source;
+        bool ShowProgress;
+        bool& Success;
+        ~Finish() {
+            Self.CustomAttributesFinishedLoading(Source);
+            if (ShowProgress) {
+                Progress(false, "", 1.0F);
+            }
+            if (!Success) {
+                ShowError(Term("TXT_ErrorOccuredWhileLoadingAttributeState"));
+            } else {
+                SetIsDirty(false);
+            }
+        }
+    } finish{*this, source, showProgress, success};
+    if (showProgress) {
+        Progress(true, Term("TXT_LoadingAttributeStateFile"), 0.0F);
+    }
+    co_yield nullptr;
+    auto downloader = _fileDownloaderFactory->Create();
+    downloader->Init(std::make_shared<platform::RequestPath>(path));
+    while (!downloader->IsDone()) {
+        co_yield nullptr;
+    }
+    const auto error = downloader->ErrorMessage();
+    if ((error && !error->empty()) || downloader->ResponseCode() >= 400) {
+        const std::string message = path + " Loading file failed: " + error.value_or("");
+        if (showProgress) {
+            core::Logger().LogError(message);
+        } else {
+            core::Logger().Log(message);
+            success = true;
+        }
+        co_return;
+    }
+    core::Logger().Log("CustomAttributePersistenceRepository: Parsing File - Status: " +
+                       std::to_string(downloader->ResponseCode()));
+    if (showProgress) {
+        Progress(true, Term("TXT_OpenAttributeStateFile"), 0.0F);
+    }
+    co_yield nullptr;
+    std::shared_ptr<shared::ExcelElement> workbook;
+    try {
+        shared::ChunkedStream stream(downloader->Buffer());
+        const auto bytes = stream.ReadToEnd();
+        workbook = shared::ExcelWrapper::OpenXlsx(std::span<const std::uint8_t>(bytes));
+    } catch (const std::exception& failure) {
+        core::Logger().LogError("Error while loading attribute state file " + path);
+        core::Logger().LogError(failure.what());
+        co_return;
+    }
+    AttributeStateLoadResult result;
+    try {
+        result = ApplyAttributeState(*workbook, source);
+    } catch (const std::exception& failure) {
+        core::Logger().LogError(path + ": " + failure.what());
+        co_return;
+    }
+    co_yield nullptr;
+    success = true;
+    if (result.StoppedAtLine && Ui().ShowWarning) {
+        Ui().ShowWarning(
+            core::Format("{0}: line {1} could not be read; it and the {2} row(s) after it were not loaded.",
+                         path, *result.StoppedAtLine, result.RowsSkipped - 1));
+    }
+}
+
+void CustomAttributePersistenceRepository::StartExportAttributeState(AttributeSource source) {
+    WithChosenFile(true, "xlsx", [this, source](std::string path) {
+        return ExportAttributeState(std::move(path), source);
+    });
+}
+
+core::Routine CustomAttributePersistenceRepository::ExportAttributeState(std::string path,
+                                                                         AttributeSource source) {
+    bool success = false;
+    const EndOfRoutine end{success, "An error occured while exporting attribute state."};
+    Progress(true, Term("TXT_ExportingAttributeState"), 0.0F);
+    co_yield nullptr;
+    const auto attributes = PrepareChangeableAttributesForExport(source);
+    co_yield nullptr;
+    Progress(true, Term("TXT_ExportingAttributeState"), 0.7F);
+    auto workbook = std::make_shared<std::shared_ptr<shared::ExcelElement>>();
+    auto job =
+        std::make_shared<core::VoidAsyncJob>([workbook, attributes] { *workbook = WriteExcel(attributes); });
+    job->Start();
+    while (!job->IsDone()) {
+        co_yield nullptr;
+    }
+    if (!*workbook) {
+        co_return;
+    }
+    Progress(true, Term("TXT_ExportingAttributeStateSavingFile"), 0.95F);
+    std::ostringstream bytes;
+    (*workbook)->Save(bytes);
+    success = SaveText(path, bytes.str());
+    co_yield nullptr;
+    if (success) {
+        Information(Term("TXT_ExportAttributeStateFinished"));
+    } else {
+        core::Logger().LogError("The attribute state could not be written to " + path);
+    }
+}
+
+shared::ApiModel::ChangeSet CustomAttributePersistenceRepository::PrepareChangeSet(
+    const std::vector<std::shared_ptr<ChangeableCustomAttribute>>& attributes, bool exportAll) {
+    shared::ApiModel::ChangeSet changeSet;
+    const std::string now = FormatTimestamp(core::DateTime::UtcNow());
+    const std::string device = DeviceName();
+    for (const auto& attribute : attributes) {
+        for (const auto& mapping : attribute->Mappings()) {
+            mapping->ForEachMappingEntry([&](const std::string& sourceValue, const CustomValueState& state) {
+                const ChangedCustomValue& current = *state.Current;
+                if (!exportAll && !current.IsSessionChange) {
+                    return;
+                }
+                shared::ApiModel::ChangeSetLine line;
+                line.Id = mapping->Id();
+                line.SourceValue = sourceValue;
+                line.CustomValue = current.CustomValue.value_or("");
+                line.User = current.User.value_or(device);
+                line.Timestamp = current.TimestampUtc ? FormatTimestamp(*current.TimestampUtc) : now;
+                line.IsSessionChange = current.IsSessionChange;
+                changeSet.Changes.push_back(std::move(line));
+            });
+        }
+    }
+    return changeSet;
+}
+
+shared::ApiModel::ChangeSet CustomAttributePersistenceRepository::ExportChanges(AttributeSource source,
+                                                                                bool exportAll) {
+    return PrepareChangeSet(PrepareChangeableAttributesForExport(source), exportAll);
+}
+
+std::string CustomAttributePersistenceRepository::SerializeChangeset(
+    const std::vector<std::shared_ptr<ChangeableCustomAttribute>>& attributes) {
+    return nlohmann::ordered_json(PrepareChangeSet(attributes, false)).dump();
+}
+
+shared::ApiModel::ChangeSet CustomAttributePersistenceRepository::ParseChangeset(const std::string& json) {
+    try {
+        return nlohmann::ordered_json::parse(json).get<shared::ApiModel::ChangeSet>();
+    } catch (const std::exception& error) {
+        throw base::FormatError(std::string("The text is no changeset: ") + error.what());
+    }
+}
+
+void CustomAttributePersistenceRepository::GetChangesetJson(std::function<void(std::string)> resultAction,
+                                                            AttributeSource source) {
+    auto attributes = PrepareChangeableAttributesForExport(source);
+    Progress(false, "", 1.0F);
+    auto json = std::make_shared<std::string>();
+    auto job =
+        std::make_shared<core::VoidAsyncJob>([json, attributes] { *json = SerializeChangeset(attributes); });
+    job->Start();
+    core::ExecutionController::StartRoutine([](std::shared_ptr<core::VoidAsyncJob> running,
+                                               std::shared_ptr<std::string> result,
+                                               std::function<void(std::string)> action) -> core::Routine {
+        while (!running->IsDone()) {
+            co_yield nullptr;
+        }
+        action(*result);
+    }(job, json, std::move(resultAction)));
+}
+
+void CustomAttributePersistenceRepository::StartExportChangeset(AttributeSource source) {
+    WithChosenFile(true, "json",
+                   [this, source](std::string path) { return ExportChangeSet(std::move(path), source); });
+}
+
+core::Routine CustomAttributePersistenceRepository::ExportChangeSet(std::string path,
+                                                                    AttributeSource source) {
+    bool success = false;
+    const EndOfRoutine end{success, "An error occured while exporting changeset."};
+    Progress(true, Term("TXT_ExportingChangeset"), 0.0F);
+    co_yield nullptr;
+    const auto attributes = PrepareChangeableAttributesForExport(source);
+    co_yield nullptr;
+    auto json = std::make_shared<std::string>();
+    auto job =
+        std::make_shared<core::VoidAsyncJob>([json, attributes] { *json = SerializeChangeset(attributes); });
+    job->Start();
+    while (!job->IsDone()) {
+        co_yield nullptr;
+    }
+    if (json->empty()) {
+        co_return;
+    }
+    Progress(true, Term("TXT_ExportingChangesetSavingFile"), 0.95F);
+    // The save's result decides: a changeset that did not reach the disk is no finished export.
+    success = SaveText(path, *json);
+    co_yield nullptr;
+    if (success) {
+        Information(Term("TXT_ExportChangesetFinished"));
+    } else {
+        core::Logger().LogError("The changeset could not be written to " + path);
+    }
+}
+
+void CustomAttributePersistenceRepository::StartImportChangeset(AttributeSource source) {
+    WithChosenFile(false, "json",
+                   [this, source](std::string path) { return ImportChangeset(std::move(path), source); });
+}
+
+core::Routine CustomAttributePersistenceRepository::ImportChangeset(std::string path,
+                                                                    AttributeSource source) {
+    bool success = false;
+    const EndOfRoutine end{success, Term("TXT_ErrorOccuredWhileImportingTheChangeset")};
+    Progress(true, Term("TXT_LoadingAttributeChangesetFile"), 0.0F);
+    co_yield nullptr;
+    auto downloader = _fileDownloaderFactory->Create();
+    downloader->Init(std::make_shared<platform::RequestPath>(path));
+    while (!downloader->IsDone()) {
+        co_yield nullptr;
+    }
+    const auto error = downloader->ErrorMessage();
+    if ((error && !error->empty()) || downloader->ResponseCode() >= 400) {
+        core::Logger().LogError("The changeset file " + path + " could not be read: " + error.value_or(""));
+        co_return;
+    }
+    core::Logger().Log("CustomAttributePersistenceRepository: Parsing File - Status: " +
+                       std::to_string(downloader->ResponseCode()));
+    Progress(true, Term("TXT_OpenChangesetFile"), 0.0F);
+    co_yield nullptr;
+    shared::ApiModel::ChangeSet changeset;
+    try {
+        shared::ChunkedStream stream(downloader->Buffer());
+        const auto bytes = stream.ReadToEnd();
+        changeset = ParseChangeset(core::Utf8::DecodeText(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    } catch (const std::exception& failure) {
+        core::Logger().LogError("Error while loading changeset file " + path + ": " + failure.what());
+        co_return;
+    }
+    for (auto& line : changeset.Changes) {
+        line.IsSessionChange = true;
+    }
+    co_yield IntegrateChangeset(std::move(changeset), source, false, true);
+    success = true;
+}
+
+void CustomAttributePersistenceRepository::StartIntegratingJson(const std::string& json,
+                                                                AttributeSource source) {
+    auto changeset = ParseChangeset(json);
+    for (auto& line : changeset.Changes) {
+        line.IsSessionChange = true;
+    }
+    core::ExecutionController::StartRoutine(IntegrateChangeset(std::move(changeset), source, false, true));
+}
+
+void CustomAttributePersistenceRepository::StartIntegratingChangeset(shared::ApiModel::ChangeSet changeSet,
+                                                                     AttributeSource source, bool forceSet) {
+    core::ExecutionController::StartRoutine(IntegrateChangeset(std::move(changeSet), source, forceSet, true));
+}
+
+core::Routine CustomAttributePersistenceRepository::IntegrateChangeset(shared::ApiModel::ChangeSet changeset,
+                                                                       AttributeSource source, bool forceSet,
+                                                                       bool showLoadScreen) {
+    struct Finish {
+        bool Shown;
+        ~Finish() {
+            if (Shown) {
+                Progress(false, "", 1.0F);
+            }
+        }
+    } finish{showLoadScreen};
+    Progress(showLoadScreen, Term("TXT_LoadingAttributeChanges"), 0.0F);
+    co_yield nullptr;
+    const std::size_t count = changeset.Changes.size();
+    const std::size_t stepSize = count / 100;
+    std::size_t sincePause = 0;
+    float progress = 0.0F;
+    ValuesById collected;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (sincePause == stepSize) {
+            sincePause = 0;
+            Progress(showLoadScreen,
+                     Term("TXT_LoadingAttributeChanges") +
+                         core::Format(" ({0}/{1})...",
+                                      static_cast<long long>(
+                                          std::nearbyint(progress * static_cast<float>(stepSize) * 100.0F)),
+                                      count),
+                     progress);
+            progress += 0.01F;
+            co_yield nullptr;
+        }
+        const auto& line = changeset.Changes[i];
+        const auto timestamp = ParseTimestamp(line.Timestamp);
+        if (!timestamp) {
+            ShowError(
+                core::Format("Changeset line {0}: the timestamp \"{1}\" is not in the form {2}; nothing was "
+                             "integrated.",
+                             i + 1, line.Timestamp, kTimestampFormat));
+            co_return;
+        }
+        auto value = std::make_shared<ChangedCustomValue>();
+        value->CustomValue = line.CustomValue;
+        value->User = line.User;
+        value->TimestampUtc = timestamp;
+        value->IsSessionChange = line.IsSessionChange;
+        collected[line.Id].emplace_back(line.SourceValue, std::move(value));
+        ++sincePause;
+    }
+    ApplyById(source, collected,
+              [forceSet](BaseGroupValueToCustomValueMapping& mapping, const std::string& sourceValue,
+                         const ChangedCustomValueRef& value) {
+                  if (forceSet) {
+                      mapping.ForceSetChange(sourceValue, value);
+                  } else {
+                      mapping.ImportChange(sourceValue, value);
+                  }
+              });
+    co_yield nullptr;
+    SetIsDirty(true);
+}
+
+std::string CustomAttributePersistenceRepository::GetChangesetText(AttributeSource source) {
+    const auto changeset = ExportChanges(source, false);
+    Progress(false, "", 1.0F);
+    std::unordered_map<std::int32_t, std::string> names;
+    for (const auto& attribute : Store(source)->GetCustomAttributes()) {
+        for (const auto& definition : attribute->Definition().SourceDefinitions) {
+            names[definition.Id] = attribute->Definition().Name + " (" + definition.SourceAttribute + ")";
+        }
+    }
+    std::string text;
+    for (const auto& line : changeset.Changes) {
+        const std::string fields[] = {std::to_string(line.Id), line.SourceValue, line.CustomValue, line.User,
+                                      line.Timestamp,          names[line.Id]};
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            text += (i > 0 ? "\t'" : "'") + fields[i];
+        }
+        text += kLineEnd;
+    }
+    return text + kLineEnd;
+}
+
+}  // namespace qzr::attributes

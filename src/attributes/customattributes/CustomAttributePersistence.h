@@ -1,0 +1,116 @@
+#pragma once
+
+// The custom values of a source saved to and read from the attribute state workbook, and exchanged as
+// changesets: JSON files, or mail bodies that carry the compressed JSON with a checksum.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "attributes/customattributes/ChangeableCustomAttribute.h"
+#include "core/jobs/Routine.h"
+#include "shared/api/ChangeSet.h"
+
+namespace qzr::platform {
+class IFileDownloaderFactory;
+}
+namespace qzr::shared {
+class IExcelElement;
+class ExcelElement;
+}  // namespace qzr::shared
+
+namespace qzr::attributes {
+
+struct CustomAttributeStateExcelColumnHeaders {
+    static constexpr const char* Id = "Id";
+    static constexpr const char* SourceValue = "SourceValue";
+    static constexpr const char* CustomValue = "CustomValue";
+    static constexpr const char* User = "User";
+    static constexpr const char* Timestamp = "Timestamp";
+    static std::vector<std::string> ColumnHeaders() {
+        return {Id, SourceValue, CustomValue, User, Timestamp};
+    }
+};
+
+struct ChangesetEmailProvider {
+    static constexpr const char* DataBeginDelimiter = "Changeset:\"";
+    static constexpr const char* DataEndDelimiter = "\"";
+    // The largest changeset a mail body may unpack to.
+    static constexpr std::size_t MaxDecompressedSize = 64U * 1024U * 1024U;
+
+    // The receiver recomputes it, so it is part of the format.
+    static std::int32_t StringHash(std::string_view utf8);
+    static std::string BuildEmailBody(const std::string& json);
+    // The JSON of a pasted mail body; base::ArgumentError with the message to show for what cannot be
+    // read.
+    static std::string ParseEncodedJson(const std::string& input);
+    static std::string EscapeDataString(const std::string& body);
+    static std::string Base64Encode(const std::string& text);
+    static std::string Base64Decode(const std::string& text);
+};
+
+// What a state workbook load read: the rows applied and, when a row could not be read, where it stopped.
+struct AttributeStateLoadResult {
+    std::size_t RowsApplied = 0;
+    std::optional<std::int32_t> StoppedAtLine;
+    std::size_t RowsSkipped = 0;
+};
+
+class CustomAttributePersistenceRepository {
+public:
+    explicit CustomAttributePersistenceRepository(
+        std::shared_ptr<platform::IFileDownloaderFactory> downloaders);
+
+    static bool IsDirty() { return CustomAttributeValuesDirty; }
+    static void SetIsDirty(bool value) { CustomAttributeValuesDirty = value; }
+
+    // The changeable attributes of the source's store; clears the dirty flag.
+    static std::vector<std::shared_ptr<ChangeableCustomAttribute>> PrepareChangeableAttributesForExport(
+        AttributeSource source);
+    // Every value that differs from its default or was set in this session, each cell after an
+    // apostrophe so that no spreadsheet program reads it as a formula.
+    static std::shared_ptr<shared::ExcelElement> WriteExcel(
+        const std::vector<std::shared_ptr<ChangeableCustomAttribute>>& attributes);
+    // The values of an opened state workbook into the source's attributes. A missing header is a
+    // base::FormatError naming it.
+    static AttributeStateLoadResult ApplyAttributeState(shared::IExcelElement& workbook,
+                                                        AttributeSource source);
+    static void SetToDefault(AttributeSource source);
+
+    void StartLoadAttributeState(AttributeSource source);
+    void StartLoadDefaultAttributeState(AttributeSource source);
+    core::Routine LoadAttributeState(std::string path, AttributeSource source, bool showProgress);
+    void StartExportAttributeState(AttributeSource source);
+    core::Routine ExportAttributeState(std::string path, AttributeSource source);
+
+    static shared::ApiModel::ChangeSet PrepareChangeSet(
+        const std::vector<std::shared_ptr<ChangeableCustomAttribute>>& attributes, bool exportAll);
+    static shared::ApiModel::ChangeSet ExportChanges(AttributeSource source, bool exportAll);
+    static std::string SerializeChangeset(
+        const std::vector<std::shared_ptr<ChangeableCustomAttribute>>& attributes);
+    // Base::InvalidDataError for text that is no changeset.
+    static shared::ApiModel::ChangeSet ParseChangeset(const std::string& json);
+    void GetChangesetJson(std::function<void(std::string)> resultAction, AttributeSource source);
+    void StartExportChangeset(AttributeSource source);
+    core::Routine ExportChangeSet(std::string path, AttributeSource source);
+    void StartImportChangeset(AttributeSource source);
+    core::Routine ImportChangeset(std::string path, AttributeSource source);
+    // Every line becomes a session change; the integration starts and is not waited for.
+    void StartIntegratingJson(const std::string& json, AttributeSource source);
+    void StartIntegratingChangeset(shared::ApiModel::ChangeSet changeSet, AttributeSource source,
+                                   bool forceSet);
+    static core::Routine IntegrateChangeset(shared::ApiModel::ChangeSet changeset, AttributeSource source,
+                                            bool forceSet, bool showLoadScreen);
+    static std::string GetChangesetText(AttributeSource source);
+
+    // Raised when a state load of a source ended, successful or not.
+    core::Event<AttributeSource> CustomAttributesFinishedLoading;
+
+private:
+    std::shared_ptr<platform::IFileDownloaderFactory> _fileDownloaderFactory;
+};
+
+}  // namespace qzr::attributes

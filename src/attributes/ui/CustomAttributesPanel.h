@@ -1,0 +1,96 @@
+#pragma once
+
+// The custom attributes panel: load the definition workbook, load and export the attribute state
+// workbook, import and export changesets (files, the clipboard, a mail), save the definition load's log,
+// choose the attribute that colours the model with a legend of its colours, and edit the custom values of
+// the selected objects, one row per attribute their source values reach.
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/customattributes/CustomAttributeEditController.h"
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace qzr::attributes {
+
+class AbstractColorController;
+class IUrlOpener;
+
+class CustomAttributesPanel : public QWidget {
+    Q_OBJECT
+public:
+    // A mail body longer than this goes to the clipboard instead of into the mail link.
+    static constexpr std::size_t MaxMailBodyLength = 1800;
+
+    explicit CustomAttributesPanel(AttributeSource source, QWidget* parent = nullptr);
+    ~CustomAttributesPanel() override;
+
+    AttributeSource Source() const { return _source; }
+    CustomAttributeEditController& Editor() { return *_editor; }
+    // Null restores the desktop's opener.
+    void SetUrlOpener(IUrlOpener* opener);
+
+    void LoadConfigurationFile();
+    void LoadDataFile();
+    void ExportChanges();
+    void LoadChangeSet();
+    void LoadChangesetFromClipboard();
+    void ExportChangeset();
+    void SendChangesetMail();
+    void SaveConfigLog();
+    // Follows the services of a model that was opened after the panel was made.
+    void ConnectServices();
+
+private:
+    void DisconnectColors();
+    void OnColorOptionsChanged();
+    void OnSelectedCustomAttributeChanged();
+    void OnDefinitionChanged();
+    void UpdateLegend(const std::vector<std::string>& labels);
+    void RebuildRows();
+    void SendMail(const std::string& json);
+    QWidget* MakeEditor(std::size_t row, const CustomAttributeEditRow& content);
+
+    AttributeSource _source;
+    std::unique_ptr<CustomAttributeEditController> _editor;
+    // The colour controller goes with its model, which may go before the panel.
+    std::weak_ptr<AbstractColorController> _colorsLifetime;
+    AbstractColorController* _colors = nullptr;
+    std::shared_ptr<CustomAttributeStore> _store;
+    std::unique_ptr<IUrlOpener> _desktopOpener;
+    IUrlOpener* _opener = nullptr;
+    bool _synchronizing = false;
+    std::uint64_t _optionsToken = 0;
+    std::uint64_t _selectedToken = 0;
+    std::uint64_t _logToken = 0;
+    std::uint64_t _definitionToken = 0;
+    QPushButton* _saveLogButton = nullptr;
+    QWidget* _colorPickerContainer = nullptr;
+    QComboBox* _colorPicker = nullptr;
+    QVBoxLayout* _legend = nullptr;
+    QWidget* _rowsWidget = nullptr;
+    QGridLayout* _rows = nullptr;
+    QLabel* _rowsMessage = nullptr;
+    QPlainTextEdit* _log = nullptr;
+    QLabel* _progressText = nullptr;
+    QProgressBar* _progress = nullptr;
+};
+
+// The file chooser of the custom attributes (one place, so the shell's chooser can take over).
+std::optional<std::string> ChooseCustomAttributeFile(QWidget* parent, bool save,
+                                                     const std::string& extensions,
+                                                     const std::string& suggestedName);
+
+}  // namespace qzr::attributes
