@@ -1,0 +1,35 @@
+#pragma once
+
+// The annotations library's installer: the comment manager is registered in the service locator, the
+// comment kind joins the user object tree's type registry, and the comment drawing controller is added to
+// the scene.
+
+#include <memory>
+
+namespace qzr::engine {
+class SceneObject;
+}
+
+namespace qzr::annotations {
+
+class CommentManager;
+
+struct AnnotationsInstallation {
+    std::shared_ptr<CommentManager> Comments;
+    engine::SceneObject* Markup = nullptr;
+
+    AnnotationsInstallation();
+    AnnotationsInstallation(AnnotationsInstallation&&) noexcept;
+    AnnotationsInstallation& operator=(AnnotationsInstallation&&) noexcept;
+    ~AnnotationsInstallation();
+
+    // Withdraws the registrations; the services go with this object.
+    void Uninstall();
+};
+
+// Registers `CommentManager` (observes `MasterElementStorage`; resolves `TreeManager`,
+// `IMessageBoxService`, `IMainCameraInterface` when it acts), the comment tree kind and its container
+// reader, and adds the object "CommentMarkup" with the comment drawing controller.
+AnnotationsInstallation InstallAnnotations();
+
+}  // namespace qzr::annotations
