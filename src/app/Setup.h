@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "annotations/AnnotationsInstaller.h"
 #include "attributes/AttributeInstaller.h"
 #include "core/CoreInstaller.h"
 #include "core/jobs/ExecutionController.h"
@@ -84,6 +85,7 @@ private:
     trees::HierarchyInstallation _hierarchy;
     interaction::InteractionInstallation _interaction;
     trees::TreesInstallation _trees;
+    annotations::AnnotationsInstallation _annotations;
     pid::PidInstallation _pid;
     core::RoutineHandle _loading;
     core::RoutineHandle _reporting;

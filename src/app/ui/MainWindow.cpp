@@ -24,6 +24,7 @@
 
 #include "app/Setup.h"
 #include "app/StartScene.h"
+#include "annotations/ui/CommentsPanel.h"
 #include "app/ui/ProjectCommands.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/QtClipboard.h"
@@ -254,6 +255,7 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(_pages);
     AddSearchPanel();
     CreateAttributesPanel();
+    annotations::InstallCommentsPanel(*this, *_view);
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
     core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();

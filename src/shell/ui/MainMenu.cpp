@@ -417,6 +417,10 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                {UIID::ShowAllAspects, "Show all", "LeftMenu/Tools/TT_OpenTools", "Show every aspect"});
     AddCommand(aspects,
                {UIID::HideAllAspects, "Hide all", "LeftMenu/Tools/TT_OpenTools", "Hide every aspect"});
+    const Place comments = AddGroup(threeD, "Comments", "Comments", IMenuGroupType::Comment, false, in3D);
+    AddCommand(comments, {UIID::ShowCommentsPanel, "Comments", "LeftMenu/Comment/TT_OpenCommentPanel",
+                          "Open comments"});
+    AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
 
     const Place sheets = AddModeMenu(sidePlace, "SorviPidMenu", menu.TopMenuController);
     const std::vector<core::ModeType> inSheets{core::ModeType::SorviPidMode};
