@@ -121,8 +121,8 @@ ordered_json Comment::ToJson() const {
     json["Position"] = VectorJson(Position);
     json["Origin"] = VectorJson(Origin);
     json["ViewPosition"] = OptionalVectorJson(ViewPosition);
-    json["ViewRotation"] = ViewRotation ? core::QuaternionConverter().Write(*ViewRotation, Settings())
-                                        : ordered_json(nullptr);
+    json["ViewRotation"] =
+        ViewRotation ? core::QuaternionConverter().Write(*ViewRotation, Settings()) : ordered_json(nullptr);
     json["Visible"] = Visible;
     json["LineVisible"] = LineVisible;
     return json;
@@ -172,10 +172,12 @@ Comment Comment::Parse(const shared::SerializationContainer* container) {
     }
     const shared::Metadata& info = *container->Info;
     if (info.FeatureType != shared::FeatureTypes::Comment) {
-        throw base::ArgumentError(core::Format("Wrong feature type: {0}", shared::ToString(info.FeatureType)));
+        throw base::ArgumentError(
+            core::Format("Wrong feature type: {0}", shared::ToString(info.FeatureType)));
     }
     if (info.MajorVersion >= 3) {
-        throw base::ArgumentError(core::Format("Unsupported version: {0}.{1}", info.MajorVersion, info.MinorVersion));
+        throw base::ArgumentError(
+            core::Format("Unsupported version: {0}.{1}", info.MajorVersion, info.MinorVersion));
     }
     Comment comment = FromJson(ordered_json::parse(container->Content.value_or("")));
     comment.Text = info.Name;

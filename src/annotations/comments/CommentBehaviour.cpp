@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
 #include "shared/colors/ColorHelper.h"
 
@@ -36,7 +37,8 @@ CommentBehaviour::TextMeasurer& Measurer() {
 }
 
 void RequestScreenUpdate() {
-    model::render::RenderController::ForceScreenUpdate(model::render::RenderController::UpdateType::Responsive);
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
 }
 
 // The root object the labels hang below, made on first use.
@@ -208,6 +210,11 @@ void CommentBehaviour::GetLineEndPoints(Vector3& start, Vector3& end) const {
 }
 
 void CommentBehaviour::Destroy() {
+    if (_isSelected) {
+        // A label that goes leaves no selection behind that points at it.
+        _isSelected = false;
+        interaction::SelectionController::ClearSelection();
+    }
     engine::Destroy(&sceneObject());
     // The label stops drawing at once, not only at the end of the frame.
     Labels().erase(std::remove(Labels().begin(), Labels().end(), this), Labels().end());
@@ -249,8 +256,9 @@ void CommentBehaviour::OnDrag(const Vector2& pointerPosition) {
     if (camera == nullptr) {
         return;
     }
-    SetPosition(camera->ScreenToWorldPoint(Vector3(pointerPosition.x, pointerPosition.y, _mouseScreenPosition.z)) +
-                _offset);
+    SetPosition(
+        camera->ScreenToWorldPoint(Vector3(pointerPosition.x, pointerPosition.y, _mouseScreenPosition.z)) +
+        _offset);
 }
 
 void CommentBehaviour::UpdateScreenPosition() {

@@ -104,7 +104,9 @@ public:
     void OnSelect() override;
     void OnDeselect() override;
     bool MultiSelectable() const override { return false; }
-    model::elements::ElementIdentifier Id() const override { return model::elements::ElementIdentifier::Empty; }
+    model::elements::ElementIdentifier Id() const override {
+        return model::elements::ElementIdentifier::Empty;
+    }
     std::optional<core::OwnerToken> SelectableLifetime() const override { return lifetimeToken(); }
 
     // Pointer handling, from the label layer's pick.

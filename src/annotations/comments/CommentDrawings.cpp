@@ -112,7 +112,8 @@ void FreeHandDrawHandler::ModifyUpdatedPoints(std::vector<Vector3>& points, bool
         return;
     }
     const std::size_t b = points.size() - 2;
-    if (ArePointsEqual(points[b - 1], points[b]) || (finalUpdate && ArePointsEqual(points[b], points[b + 1]))) {
+    if (ArePointsEqual(points[b - 1], points[b]) ||
+        (finalUpdate && ArePointsEqual(points[b], points[b + 1]))) {
         points.erase(points.begin() + static_cast<std::ptrdiff_t>(b));
     }
 }
@@ -130,8 +131,8 @@ std::shared_ptr<IDrawCommand> FreeHandDrawHandler::Command() const {
     if (_points->size() < 2) {
         return nullptr;
     }
-    return std::make_shared<LineDrawCommand>(_points, _markupController.LineColor, _markupController.OutlineColor,
-                                             _markupController.LineWidth);
+    return std::make_shared<LineDrawCommand>(_points, _markupController.LineColor,
+                                             _markupController.OutlineColor, _markupController.LineWidth);
 }
 
 std::shared_ptr<IDrawCommand> FreeHandDrawHandler::GetPreviewMarkup() const {
@@ -152,7 +153,11 @@ void FreeHandDrawHandler::HandleDrag(const Vector2& position) {
 }
 
 void FreeHandDrawHandler::HandleEndDrag(const Vector2& position) {
-    _points->push_back(GetRayDirection(position));
+    // Releasing where the pointer last was adds nothing: a press and release without moving is one point.
+    const Vector3 direction = GetRayDirection(position);
+    if (_points->empty() || !ArePointsEqual(_points->back(), direction)) {
+        _points->push_back(direction);
+    }
     ModifyUpdatedPoints(*_points, true);
     _pointsFinalized = true;
 }
@@ -178,6 +183,12 @@ bool MarkupController::CameraHasMovedFromComment(const Comment& comment) {
            math::types::Quaternion::Angle(camera->transform().rotation(), *comment.ViewRotation) > 0.1F;
 }
 
+void MarkupController::Awake() {
+    if (CommentManager* manager = Manager()) {
+        manager->SetMarkupController(this);
+    }
+}
+
 void MarkupController::Update() {
     if (CommentManager* manager = Manager(); manager != nullptr && manager->MarkupController() != this) {
         manager->SetMarkupController(this);
@@ -197,7 +208,8 @@ void MarkupController::UpdateFromSelection() {
     _activeDrawHandlers.clear();
     _activeComment = comment;
     SetMarkupDrawMode(MarkupMode::None);
-    model::render::RenderController::ForceScreenUpdate(model::render::RenderController::UpdateType::Responsive);
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
 }
 
 void MarkupController::SetMarkupDrawMode(MarkupMode mode) {
@@ -219,7 +231,8 @@ void MarkupController::ClearMarkup() {
     if (_activeComment) {
         _activeComment->Markup.clear();
     }
-    model::render::RenderController::ForceScreenUpdate(model::render::RenderController::UpdateType::Responsive);
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
 }
 
 void MarkupController::HandleBeginDrag(int pointerId, const Vector2& position) {
@@ -245,7 +258,8 @@ void MarkupController::HandleDrag(int pointerId, const Vector2& position) {
         return;
     }
     it->second->HandleDrag(position);
-    model::render::RenderController::ForceScreenUpdate(model::render::RenderController::UpdateType::Responsive);
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
 }
 
 void MarkupController::HandleEndDrag(int pointerId, const Vector2& position) {
@@ -258,7 +272,8 @@ void MarkupController::HandleEndDrag(int pointerId, const Vector2& position) {
         _activeComment->Markup.push_back(std::move(markup));
     }
     _activeDrawHandlers.erase(it);
-    model::render::RenderController::ForceScreenUpdate(model::render::RenderController::UpdateType::Responsive);
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
 }
 
 std::vector<std::shared_ptr<IDrawCommand>> MarkupController::ShownCommands() const {

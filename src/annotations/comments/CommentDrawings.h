@@ -111,7 +111,8 @@ public:
 protected:
     std::shared_ptr<IDrawCommand> Command() const;
 
-    std::shared_ptr<std::vector<math::types::Vector3>> _points = std::make_shared<std::vector<math::types::Vector3>>();
+    std::shared_ptr<std::vector<math::types::Vector3>> _points =
+        std::make_shared<std::vector<math::types::Vector3>>();
     bool _pointsFinalized = false;
 };
 
@@ -151,6 +152,7 @@ public:
     float LineWidth = 2.0F;
 
 protected:
+    void Awake() override;
     void Update() override;
 
 private:

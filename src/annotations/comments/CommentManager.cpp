@@ -45,7 +45,8 @@ std::optional<Vector3>& SelectedPosition() {
 }
 
 void RequestScreenUpdate() {
-    model::render::RenderController::ForceScreenUpdate(model::render::RenderController::UpdateType::Responsive);
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
 }
 
 void ShowError(const std::string& term) {
@@ -61,13 +62,13 @@ void AskYesNo(const std::string& term, std::function<void()> onYes) {
     if (boxes == nullptr) {
         return;
     }
-    boxes->ShowYesNo(shell::Localize(term), shell::Localize("UIScripts/MessageBox/MessageBoxManager/TXT_Warning"),
-                     MessageBoxResult::No, MessageBoxResult::No,
-                     [onYes = std::move(onYes)](MessageBoxResult result) {
-                         if (result == MessageBoxResult::Yes) {
-                             onYes();
-                         }
-                     });
+    boxes->ShowYesNo(
+        shell::Localize(term), shell::Localize("UIScripts/MessageBox/MessageBoxManager/TXT_Warning"),
+        MessageBoxResult::No, MessageBoxResult::No, [onYes = std::move(onYes)](MessageBoxResult result) {
+            if (result == MessageBoxResult::Yes) {
+                onYes();
+            }
+        });
 }
 
 std::string HexWithoutAlpha(const math::types::Color& color) {
@@ -121,8 +122,10 @@ std::vector<CommentPtr> CommentManager::Comments() const {
 }
 
 CommentBehaviour* CommentManager::SelectedComment() const {
-    for (interaction::ISelectable* selectable : interaction::SelectionController::SelectedElements()) {
-        if (auto* label = dynamic_cast<CommentBehaviour*>(selectable)) {
+    // The selection may still hold objects that are gone: only pointers of live labels are compared.
+    const auto& selected = interaction::SelectionController::SelectedElements();
+    for (CommentBehaviour* label : CommentBehaviour::All()) {
+        if (selected.contains(static_cast<interaction::ISelectable*>(label))) {
             return label;
         }
     }
@@ -184,8 +187,8 @@ Vector3 CommentManager::LabelPosition(const ElementIdentifier& id, bool isDroppe
     const math::types::Ray ray = camera->ViewportPointToRay(Vector3(viewport.x, 0.75F, 0.0F));
     Vector3 onVertical;
     Vector3 onRay;
-    if (!math::Math3D::ClosestPointsOnTwoLines(onVertical, onRay, origin, Vector3(0.0F, 1.0F, 0.0F), ray.origin(),
-                                               ray.direction())) {
+    if (!math::Math3D::ClosestPointsOnTwoLines(onVertical, onRay, origin, Vector3(0.0F, 1.0F, 0.0F),
+                                               ray.origin(), ray.direction())) {
         return Vector3::zero;
     }
     return onVertical;
@@ -255,7 +258,8 @@ CommentBehaviour* CommentManager::CreateCommentBehaviour(const CommentPtr& comme
                                                             : CommentBehaviour::TextAlignment::Left);
 }
 
-CommentPtr CommentManager::CreateCommentForSelectedObject(const std::string& text, bool isDropped, bool save) {
+CommentPtr CommentManager::CreateCommentForSelectedObject(const std::string& text, bool isDropped,
+                                                          bool save) {
     const std::optional<ElementIdentifier> selected = interaction::SelectionController::SelectedObject();
     if (!selected || _masterElementStorage == nullptr) {
         ShowError("Attributes/Comments/CommentManager/TXT_SelectObject");
@@ -272,7 +276,8 @@ CommentPtr CommentManager::CreateCommentForSelectedObject(const std::string& tex
     creation.AllowOriginManipulation = true;
     CommentPtr comment = CreateComment(uid, text, creation);
     if (comment && comment->Behaviour() != nullptr) {
-        interaction::SelectionController::SetSelection(comment->Behaviour(), interaction::SelectOperation::Exclusive);
+        interaction::SelectionController::SetSelection(comment->Behaviour(),
+                                                       interaction::SelectOperation::Exclusive);
     }
     return comment;
 }
@@ -283,7 +288,8 @@ void CommentManager::AddLoadedComment(const CommentPtr& comment) {
     MakeLabel(comment, element, false);
 }
 
-void CommentManager::DeleteComment(const CommentPtr& comment, bool showWarning, std::function<void(bool)> done) {
+void CommentManager::DeleteComment(const CommentPtr& comment, bool showWarning,
+                                   std::function<void(bool)> done) {
     if (!comment) {
         return;
     }
@@ -301,18 +307,19 @@ void CommentManager::DeleteComment(const CommentPtr& comment, bool showWarning, 
         }
         return;
     }
-    boxes->ShowYesNo(shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment"),
-                     shell::Localize("UIScripts/MessageBox/MessageBoxManager/TXT_Warning"), MessageBoxResult::No,
-                     MessageBoxResult::No,
-                     [this, comment, done = std::move(done), alive = std::weak_ptr<bool>(_alive)](MessageBoxResult r) {
-                         const bool yes = r == MessageBoxResult::Yes && !alive.expired();
-                         if (yes) {
-                             RemoveComment(comment);
-                         }
-                         if (done) {
-                             done(yes);
-                         }
-                     });
+    boxes->ShowYesNo(
+        shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment"),
+        shell::Localize("UIScripts/MessageBox/MessageBoxManager/TXT_Warning"), MessageBoxResult::No,
+        MessageBoxResult::No,
+        [this, comment, done = std::move(done), alive = std::weak_ptr<bool>(_alive)](MessageBoxResult r) {
+            const bool yes = r == MessageBoxResult::Yes && !alive.expired();
+            if (yes) {
+                RemoveComment(comment);
+            }
+            if (done) {
+                done(yes);
+            }
+        });
 }
 
 void CommentManager::RemoveComment(const CommentPtr& comment) {
@@ -448,7 +455,8 @@ void CommentManager::ClearMarkup(bool showWarning) {
 }
 
 void CommentManager::SetMarkupStyle(const math::types::Color32& lineColor,
-                                    const std::optional<math::types::Color32>& outlineColor, float lineWidth) {
+                                    const std::optional<math::types::Color32>& outlineColor,
+                                    float lineWidth) {
     if (_markupController != nullptr) {
         _markupController->LineColor = lineColor;
         _markupController->OutlineColor = outlineColor;

@@ -69,7 +69,9 @@ public:
     // The selected label, or null; GetSelectedComment its comment.
     CommentBehaviour* SelectedComment() const;
     Comments::CommentPtr GetSelectedComment() const;
-    static bool HasCommentCameraSettings(const Comments::Comment& comment) { return comment.HasCameraSettings(); }
+    static bool HasCommentCameraSettings(const Comments::Comment& comment) {
+        return comment.HasCameraSettings();
+    }
     static math::types::Color CommentHighlightColor();
     std::optional<math::types::Bounds> GetBBoxFromId(const model::elements::ElementIdentifier& id) const;
 
@@ -95,12 +97,14 @@ public:
     void ActivateComment(const Comments::CommentPtr& comment);
 
     // The comment drawing controller registers itself here when it starts.
-    void SetMarkupController(Comments::Markup::MarkupController* controller) { _markupController = controller; }
+    void SetMarkupController(Comments::Markup::MarkupController* controller) {
+        _markupController = controller;
+    }
     Comments::Markup::MarkupController* MarkupController() const { return _markupController; }
     void SetMarkupDrawMode(Comments::Markup::MarkupMode mode);
     void ClearMarkup(bool showWarning);
-    void SetMarkupStyle(const math::types::Color32& lineColor, const std::optional<math::types::Color32>& outlineColor,
-                        float lineWidth);
+    void SetMarkupStyle(const math::types::Color32& lineColor,
+                        const std::optional<math::types::Color32>& outlineColor, float lineWidth);
 
     // The comment edited in the comments panel (set by the comment's tree object when editing starts).
     Comments::CommentPtr CurrentComment;
@@ -109,7 +113,9 @@ public:
     core::Event<>& OnCommentsChanged() { return _onCommentsChanged; }
 
     // The element registry the manager looks objects up in; null until one is registered.
-    void SetMasterElementStorage(model::elements::MasterElementStorage* storage) { _masterElementStorage = storage; }
+    void SetMasterElementStorage(model::elements::MasterElementStorage* storage) {
+        _masterElementStorage = storage;
+    }
 
 private:
     std::optional<model::elements::ElementIdentifier> ElementOf(const core::Guid& id) const;
@@ -117,9 +123,10 @@ private:
     math::types::Vector3 LabelPosition(const model::elements::ElementIdentifier& id, bool isDropped,
                                        bool automatic) const;
     math::types::Vector3 OriginFor(const model::elements::ElementIdentifier& id, bool automatic) const;
-    void Store(const Comments::CommentPtr& comment, const std::optional<model::elements::ElementIdentifier>& element);
-    void MakeLabel(const Comments::CommentPtr& comment, const std::optional<model::elements::ElementIdentifier>& element,
-                   bool alignTextRight);
+    void Store(const Comments::CommentPtr& comment,
+               const std::optional<model::elements::ElementIdentifier>& element);
+    void MakeLabel(const Comments::CommentPtr& comment,
+                   const std::optional<model::elements::ElementIdentifier>& element, bool alignTextRight);
     void RemoveComment(const Comments::CommentPtr& comment);
     void Reset();
     void SendCommentChanged();

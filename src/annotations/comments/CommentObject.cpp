@@ -122,7 +122,8 @@ void CommentObject::Edit() {
     }
     interaction::SelectionController::ClearSelection();
     if (_comment) {
-        interaction::SelectionController::SetSelection(_comment->LinkedId, interaction::SelectOperation::Exclusive);
+        interaction::SelectionController::SetSelection(_comment->LinkedId,
+                                                       interaction::SelectOperation::Exclusive);
     }
     shell::UIMapping::SetValue(interaction::UIID::ShowCommentsPanel, core::Value(true));
     if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {

@@ -16,12 +16,17 @@ using math::types::Vector3;
 
 namespace {
 
+// Labels are moved through 3D positions, so a rectangle put exactly beside another comes back a few
+// thousandths of a pixel off: closer than this counts as touching, and as level.
+constexpr float kPixelTolerance = 0.01F;
+
 bool InteriorsIntersect(const Rect& a, const Rect& b) {
-    return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+    return a.xMin() < b.xMax() - kPixelTolerance && b.xMin() < a.xMax() - kPixelTolerance &&
+           a.yMin() < b.yMax() - kPixelTolerance && b.yMin() < a.yMax() - kPixelTolerance;
 }
 
 float Sign(float v) {
-    return v > 0.0F ? 1.0F : (v < 0.0F ? -1.0F : 0.0F);
+    return v > kPixelTolerance ? 1.0F : (v < -kPixelTolerance ? -1.0F : 0.0F);
 }
 
 }  // namespace
@@ -52,7 +57,8 @@ CommentBounds CommentOverlappingPrevention::GetCommentBounds(const engine::Camer
 }
 
 base::Generator<CommentBounds> CommentOverlappingPrevention::GetIntersections(
-    const engine::Camera& camera, const Comments::Comment& comment, const std::vector<CommentPtr>& inputList) const {
+    const engine::Camera& camera, const Comments::Comment& comment,
+    const std::vector<CommentPtr>& inputList) const {
     const Rect own = GetCommentBounds(camera, comment).ScreenBounds;
     for (const CommentPtr& other : inputList) {
         if (other.get() == &comment) {
@@ -65,17 +71,20 @@ base::Generator<CommentBounds> CommentOverlappingPrevention::GetIntersections(
     }
 }
 
-void CommentOverlappingPrevention::MoveElementOnScreen(const engine::Camera& camera, const Comments::Comment& comment,
+void CommentOverlappingPrevention::MoveElementOnScreen(const engine::Camera& camera,
+                                                       const Comments::Comment& comment,
                                                        const Vector2& movementVector) {
     CommentBehaviour* label = comment.Behaviour();
     if (label == nullptr) {
         return;
     }
     const Vector3 p = camera.WorldToScreenPoint(comment.Position);
-    label->SetPosition(camera.ScreenToWorldPoint(Vector3(p.x + movementVector.x, p.y + movementVector.y, p.z)));
+    label->SetPosition(
+        camera.ScreenToWorldPoint(Vector3(p.x + movementVector.x, p.y + movementVector.y, p.z)));
 }
 
-void CommentOverlappingPrevention::PreventOverlapping(const engine::Camera& camera, const Comments::Comment& comment,
+void CommentOverlappingPrevention::PreventOverlapping(const engine::Camera& camera,
+                                                      const Comments::Comment& comment,
                                                       const std::vector<CommentPtr>& otherObjects,
                                                       const Vector2& direction) {
     if (direction.sqrMagnitude() == 0.0F) {
@@ -91,8 +100,8 @@ void CommentOverlappingPrevention::PreventOverlapping(const engine::Camera& came
         }
         const Rect r = GetCommentBounds(camera, comment).ScreenBounds;
         const Vector2 step(r.width / 2.0F * n.x, r.height / 2.0F * n.y);
-        if (r.xMin() + step.x < 0.05F * w || r.yMin() + step.y < 0.05F * h || r.xMax() + step.x > w - 0.05F * w ||
-            r.yMax() + step.y > h - 0.05F * h) {
+        if (r.xMin() + step.x < 0.05F * w || r.yMin() + step.y < 0.05F * h ||
+            r.xMax() + step.x > w - 0.05F * w || r.yMax() + step.y > h - 0.05F * h) {
             return;
         }
         MoveElementOnScreen(camera, comment, step);
@@ -122,8 +131,8 @@ void CommentOverlappingPrevention::PreventOverlapping(const engine::Camera& came
 }
 
 Vector2 CommentOverlappingPrevention::CalculateNeededOffset(const engine::Camera& camera,
-                                                            const CommentBehaviour& commentBehaviour, float width,
-                                                            float height) const {
+                                                            const CommentBehaviour& commentBehaviour,
+                                                            float width, float height) const {
     const Rect r = GetCommentBounds(camera, &commentBehaviour).ScreenBounds;
     Vector2 offset = Vector2::zero;
     if (r.xMin() < 0.0F) {
@@ -159,7 +168,8 @@ void CommentOverlappingPrevention::MoveLabelsIntoScreen(const engine::Camera& ca
             continue;
         }
         const auto offsetOf = [&] {
-            return CalculateNeededOffset(camera, *label, 0.95F * static_cast<float>(w), 0.95F * static_cast<float>(h));
+            return CalculateNeededOffset(camera, *label, 0.95F * static_cast<float>(w),
+                                         0.95F * static_cast<float>(h));
         };
         Vector2 offset = offsetOf();
         int steps = 0;
@@ -174,15 +184,20 @@ void CommentOverlappingPrevention::MoveLabelsIntoScreen(const engine::Camera& ca
         if (std::abs(offset.x) > halfW || std::abs(offset.y) > halfH) {
             continue;
         }
-        if (offset == Vector2::zero) {
+        const Rect r = GetCommentBounds(camera, label).ScreenBounds;
+        const bool inside = r.xMin() >= 0.0F && r.yMin() >= 0.0F &&
+                            r.xMax() <= 0.95F * static_cast<float>(w) &&
+                            r.yMax() <= 0.95F * static_cast<float>(h);
+        // Only a label that lies inside is nudged; one larger than the area is left alone.
+        if (offset == Vector2::zero && inside) {
             const Vector3 o = camera.WorldToScreenPoint(comment->Origin);
             const Vector3 p = camera.WorldToScreenPoint(comment->Position);
             const Vector2 d(o.x - p.x, o.y - p.y);
             if (std::abs(d.x) < 10.0F) {
-                offset.x += d.x != 0.0F ? -10.0F * Sign(d.x) : -10.0F;
+                offset.x += Sign(d.x) != 0.0F ? -10.0F * Sign(d.x) : -10.0F;
             }
             if (std::abs(d.y) < 10.0F) {
-                offset.y += d.y != 0.0F ? -10.0F * Sign(d.y) : -10.0F;
+                offset.y += Sign(d.y) != 0.0F ? -10.0F * Sign(d.y) : -10.0F;
             }
         }
         if (offset == Vector2::zero) {
@@ -198,7 +213,8 @@ void CommentOverlappingPrevention::UpdateCommentPosition(const std::vector<Comme
         PreventOverlapping(*camera, commentList);
         MoveLabelsIntoScreen(*camera, commentList);
     }
-    model::render::RenderController::ForceScreenUpdate(model::render::RenderController::UpdateType::Responsive);
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
 }
 
 }  // namespace qzr::annotations

@@ -45,16 +45,19 @@ public:
     // With the main camera: PreventOverlapping over the list, then MoveLabelsIntoScreen; ends with a
     // screen update.
     void UpdateCommentPosition(const std::vector<Comments::CommentPtr>& commentList);
-    void PreventOverlapping(const engine::Camera& camera, const std::vector<Comments::CommentPtr>& commentList);
+    void PreventOverlapping(const engine::Camera& camera,
+                            const std::vector<Comments::CommentPtr>& commentList);
     // Pushes one label along `direction` until it overlaps none of the others or would leave the inner
     // 90 % of the screen (at most 1000 steps of half its size).
     void PreventOverlapping(const engine::Camera& camera, const Comments::Comment& comment,
                             const std::vector<Comments::CommentPtr>& otherObjects,
                             const math::types::Vector2& direction);
-    void MoveLabelsIntoScreen(const engine::Camera& camera, const std::vector<Comments::CommentPtr>& inputData);
+    void MoveLabelsIntoScreen(const engine::Camera& camera,
+                              const std::vector<Comments::CommentPtr>& inputData);
     // The offset that brings the label into (0, 0) to (width, height); zero for a label larger than that.
-    math::types::Vector2 CalculateNeededOffset(const engine::Camera& camera, const CommentBehaviour& commentBehaviour,
-                                               float width, float height) const;
+    math::types::Vector2 CalculateNeededOffset(const engine::Camera& camera,
+                                               const CommentBehaviour& commentBehaviour, float width,
+                                               float height) const;
 
     static void MoveElementOnScreen(const engine::Camera& camera, const Comments::Comment& comment,
                                     const math::types::Vector2& movementVector);
@@ -62,7 +65,8 @@ public:
     static CommentBounds GetCommentBounds(const engine::Camera& camera, const Comments::Comment& comment);
     // The bounds of every comment of the list whose label overlaps the label of `comment` (interiors
     // intersect; touching edges do not count).
-    base::Generator<CommentBounds> GetIntersections(const engine::Camera& camera, const Comments::Comment& comment,
+    base::Generator<CommentBounds> GetIntersections(const engine::Camera& camera,
+                                                    const Comments::Comment& comment,
                                                     const std::vector<Comments::CommentPtr>& inputList) const;
 };
 

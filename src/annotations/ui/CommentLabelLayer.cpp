@@ -30,8 +30,8 @@ namespace {
 constexpr int kDragThreshold = 4;
 
 QColor ToQColor(const math::types::Color& c) {
-    return QColor::fromRgbF(std::clamp(c.r, 0.0F, 1.0F), std::clamp(c.g, 0.0F, 1.0F), std::clamp(c.b, 0.0F, 1.0F),
-                            std::clamp(c.a, 0.0F, 1.0F));
+    return QColor::fromRgbF(std::clamp(c.r, 0.0F, 1.0F), std::clamp(c.g, 0.0F, 1.0F),
+                            std::clamp(c.b, 0.0F, 1.0F), std::clamp(c.a, 0.0F, 1.0F));
 }
 
 QColor ToQColor(const math::types::Color32& c) {
@@ -66,7 +66,8 @@ std::unordered_map<const CommentBehaviour*, CachedText>& TextCache() {
 }  // namespace
 
 CommentLabelLayer::CommentLabelLayer(engine::EngineView& view)
-    : QWidget(view.screenCanvas() != nullptr ? static_cast<QWidget*>(view.screenCanvas()) : &view), _view(view) {
+    : QWidget(view.screenCanvas() != nullptr ? static_cast<QWidget*>(view.screenCanvas()) : &view),
+      _view(view) {
     setObjectName("CommentLabelLayer");
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -103,7 +104,8 @@ QPointF CommentLabelLayer::ToWidget(float x, float y) const {
 
 Vector2 CommentLabelLayer::ToEngine(const QPoint& viewPoint) const {
     const double ratio = _view.devicePixelRatioF();
-    return {static_cast<float>(viewPoint.x() * ratio), static_cast<float>((_view.height() - viewPoint.y()) * ratio)};
+    return {static_cast<float>(viewPoint.x() * ratio),
+            static_cast<float>((_view.height() - viewPoint.y()) * ratio)};
 }
 
 QPointF CommentLabelLayer::LabelCentre(const CommentBehaviour& label) const {
@@ -163,7 +165,8 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
             continue;
         }
         CachedText& cached = cache[label];
-        if (cached.Text != label->Text() || cached.FontSize != label->FontSize() || cached.Static.text().isEmpty()) {
+        if (cached.Text != label->Text() || cached.FontSize != label->FontSize() ||
+            cached.Static.text().isEmpty()) {
             cached.Text = label->Text();
             cached.FontSize = label->FontSize();
             cached.Static = QStaticText(LabelText(cached.Text));
@@ -213,8 +216,8 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
             first = false;
         }
         if (outline) {
-            painter.strokePath(path, QPen(ToQColor(*outline), command->LineWidth() * 2.0, Qt::SolidLine, Qt::RoundCap,
-                                          Qt::RoundJoin));
+            painter.strokePath(path, QPen(ToQColor(*outline), command->LineWidth() * 2.0, Qt::SolidLine,
+                                          Qt::RoundCap, Qt::RoundJoin));
         }
         painter.strokePath(path, QPen(ToQColor(command->LineColor()), command->LineWidth(), Qt::SolidLine,
                                       Qt::RoundCap, Qt::RoundJoin));
@@ -305,7 +308,8 @@ bool CommentLabelLayer::eventFilter(QObject* watched, QEvent* event) {
             }
             if (_pressed != nullptr) {
                 if (!_dragging) {
-                    interaction::SelectionController::SetSelection(_pressed, interaction::SelectOperation::Exclusive);
+                    interaction::SelectionController::SetSelection(_pressed,
+                                                                   interaction::SelectOperation::Exclusive);
                 }
                 _pressed = nullptr;
                 _dragging = false;

@@ -40,12 +40,14 @@ CommentManager* ResolveManager() {
 }
 
 void RequestScreenUpdate() {
-    model::render::RenderController::ForceScreenUpdate(model::render::RenderController::UpdateType::Responsive);
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
 }
 
 }  // namespace
 
-CommentLine::CommentLine(const Comments::CommentPtr& comment, QWidget* parent) : QWidget(parent), _comment(comment) {
+CommentLine::CommentLine(const Comments::CommentPtr& comment, QWidget* parent)
+    : QWidget(parent), _comment(comment) {
     setObjectName("CommentLine");
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 1, 2, 1);
@@ -266,7 +268,8 @@ void CommentsPanel::OnApplyButtonClick() {
     if (manager == nullptr) {
         return;
     }
-    Comments::CommentPtr comment = manager->CurrentComment ? manager->CurrentComment : manager->GetSelectedComment();
+    Comments::CommentPtr comment =
+        manager->CurrentComment ? manager->CurrentComment : manager->GetSelectedComment();
     if (comment) {
         comment->SetText(_input->text().toStdString());
     }
