@@ -15,10 +15,12 @@ AnnotationsInstallation& AnnotationsInstallation::operator=(AnnotationsInstallat
 AnnotationsInstallation::~AnnotationsInstallation() = default;
 
 void AnnotationsInstallation::Uninstall() {
-    if (Markup != nullptr) {
-        engine::Destroy(Markup);
+    // During the scene's own teardown the object may be gone already.
+    if (Comments::Markup::MarkupController* markup = Markup.Get();
+        markup != nullptr && !markup->isDestroyed()) {
+        engine::Destroy(&markup->sceneObject());
     }
-    Markup = nullptr;
+    Markup = {};
     if (Comments) {
         CommentObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<CommentManager>(Comments.get());
@@ -31,8 +33,9 @@ AnnotationsInstallation InstallAnnotations() {
     installation.Comments = std::make_shared<CommentManager>();
     core::InstanceLocator::RegisterInstance<CommentManager>(installation.Comments, true);
     CommentObject::RegisterObjectType();
-    installation.Markup = engine::SceneObject::Create("CommentMarkup");
-    installation.Markup->AddComponent<Comments::Markup::MarkupController>();
+    engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
+    installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
+        markup->AddComponent<Comments::Markup::MarkupController>());
     return installation;
 }
 

@@ -6,17 +6,19 @@
 
 #include <memory>
 
-namespace qzr::engine {
-class SceneObject;
-}
+#include "engine/scene/Ref.h"
 
 namespace qzr::annotations {
 
 class CommentManager;
+namespace Comments::Markup {
+class MarkupController;
+}
 
 struct AnnotationsInstallation {
     std::shared_ptr<CommentManager> Comments;
-    engine::SceneObject* Markup = nullptr;
+    // The drawing controller on its scene object "CommentMarkup".
+    engine::Ref<Comments::Markup::MarkupController> Markup;
 
     AnnotationsInstallation();
     AnnotationsInstallation(AnnotationsInstallation&&) noexcept;

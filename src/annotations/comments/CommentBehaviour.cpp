@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
 #include "shared/colors/ColorHelper.h"
@@ -64,6 +65,15 @@ const std::vector<CommentBehaviour*>& CommentBehaviour::All() {
 
 std::uint64_t CommentBehaviour::Revision() {
     return RevisionCounter();
+}
+
+engine::Camera* CommentBehaviour::ViewCamera() {
+    if (interaction::IMainCameraInterface* main = interaction::MainCameraController::Instance()) {
+        if (engine::Camera* camera = main->CameraComponent()) {
+            return camera;
+        }
+    }
+    return engine::Camera::main();
 }
 
 void CommentBehaviour::SetTextMeasurer(TextMeasurer measurer) {
@@ -191,7 +201,7 @@ Vector2 CommentBehaviour::PreferredSize() const {
 }
 
 Rect CommentBehaviour::ScreenBounds() const {
-    const engine::Camera* camera = engine::Camera::main();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera();
     if (camera == nullptr) {
         return Rect(-1.0F, -1.0F, 0.0F, 0.0F);
     }
@@ -242,7 +252,7 @@ void CommentBehaviour::OnPointerExit() {
 }
 
 void CommentBehaviour::OnBeginDrag(const Vector2& pressPosition) {
-    const engine::Camera* camera = engine::Camera::main();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera();
     if (camera == nullptr) {
         return;
     }
@@ -252,7 +262,7 @@ void CommentBehaviour::OnBeginDrag(const Vector2& pressPosition) {
 }
 
 void CommentBehaviour::OnDrag(const Vector2& pointerPosition) {
-    const engine::Camera* camera = engine::Camera::main();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera();
     if (camera == nullptr) {
         return;
     }
@@ -262,7 +272,7 @@ void CommentBehaviour::OnDrag(const Vector2& pointerPosition) {
 }
 
 void CommentBehaviour::UpdateScreenPosition() {
-    const engine::Camera* camera = engine::Camera::main();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera();
     if (camera == nullptr) {
         return;
     }

@@ -58,6 +58,8 @@ public:
     using TextMeasurer = std::function<math::types::Vector2(const std::string& text, std::int32_t fontSize)>;
     static void SetTextMeasurer(TextMeasurer measurer);
     static math::types::Vector2 MeasureText(const std::string& text, std::int32_t fontSize);
+    // The camera that draws the model: the main camera service's, else the engine's main camera.
+    static engine::Camera* ViewCamera();
     // The pixel size of the font of a comment font size.
     static float PixelFontSize(std::int32_t fontSize) { return static_cast<float>(fontSize) * 3.0F; }
 

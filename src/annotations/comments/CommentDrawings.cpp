@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/CommentManager.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
@@ -100,7 +101,7 @@ bool BaseDrawHandler::ArePointsEqual(const Vector3& a, const Vector3& b) {
 void BaseDrawHandler::ModifyUpdatedPoints(std::vector<Vector3>&, bool) const {}
 
 Vector3 BaseDrawHandler::GetRayDirection(const Vector2& screenPosition) const {
-    const engine::Camera* camera = engine::Camera::main();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera();
     if (camera == nullptr) {
         return Vector3::forward;
     }
@@ -175,7 +176,7 @@ CommentManager* MarkupController::Manager() const {
 }
 
 bool MarkupController::CameraHasMovedFromComment(const Comment& comment) {
-    const engine::Camera* camera = engine::Camera::main();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera();
     if (camera == nullptr || !comment.HasCameraSettings()) {
         return true;
     }

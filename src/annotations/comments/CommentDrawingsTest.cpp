@@ -23,7 +23,7 @@ using nlohmann::ordered_json;
 
 class CommentDrawingsTest : public testsupport::CommentScene {
 protected:
-    MarkupController& Controller() { return *installation.Markup->GetComponent<MarkupController>(); }
+    MarkupController& Controller() { return *installation.Markup.Get(); }
 };
 
 TEST_F(CommentDrawingsTest, ACommandKeepsItsStyleAndPointsThroughItsDictionaryForm) {

@@ -1,4 +1,5 @@
 #include "annotations/comments/CommentManager.h"
+#include "annotations/comments/CommentBehaviour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
-#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
 #include "math/geometry/Math3D.h"
 #include "model/elements/MasterElementStorage.h"
@@ -172,7 +173,7 @@ Vector3 CommentManager::OriginFor(const ElementIdentifier& id, bool automatic) c
 
 Vector3 CommentManager::LabelPosition(const ElementIdentifier& id, bool isDropped, bool automatic) const {
     const math::types::Bounds bounds = _masterElementStorage->GetBounds(id);
-    const engine::Camera* camera = engine::Camera::main();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera();
     const Vector3 origin = OriginFor(id, automatic);
     if (automatic || camera == nullptr) {
         return {bounds.center.x, bounds.max().y + 2.0F * bounds.extents.y * Distance, bounds.center.z};
@@ -269,7 +270,7 @@ CommentPtr CommentManager::CreateCommentForSelectedObject(const std::string& tex
     CommentCreation creation;
     creation.IsDropped = isDropped;
     creation.Save = save;
-    if (const engine::Camera* camera = engine::Camera::main()) {
+    if (const engine::Camera* camera = CommentBehaviour::ViewCamera()) {
         creation.ViewPosition = camera->transform().position();
         creation.ViewRotation = camera->transform().rotation();
     }
@@ -398,7 +399,7 @@ void CommentManager::ActivateComment(const CommentPtr& comment) {
     if (!comment) {
         return;
     }
-    auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+    interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance();
     if (camera != nullptr) {
         if (comment->ViewPosition) {
             camera->SetPosition(*comment->ViewPosition);

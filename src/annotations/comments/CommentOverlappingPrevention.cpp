@@ -209,7 +209,7 @@ void CommentOverlappingPrevention::MoveLabelsIntoScreen(const engine::Camera& ca
 }
 
 void CommentOverlappingPrevention::UpdateCommentPosition(const std::vector<CommentPtr>& commentList) {
-    if (const engine::Camera* camera = engine::Camera::main()) {
+    if (const engine::Camera* camera = CommentBehaviour::ViewCamera()) {
         PreventOverlapping(*camera, commentList);
         MoveLabelsIntoScreen(*camera, commentList);
     }

@@ -115,7 +115,7 @@ QPointF CommentLabelLayer::LabelCentre(const CommentBehaviour& label) const {
 
 CommentBehaviour* CommentLabelLayer::LabelAt(const QPoint& viewPoint) const {
     const Vector2 p = ToEngine(viewPoint);
-    const engine::Camera* camera = engine::Camera::main();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera();
     if (camera == nullptr) {
         return nullptr;
     }
@@ -196,7 +196,7 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
     }
     // The drawings of the active comment, seen from where the camera stands.
     auto* manager = core::InstanceLocator::Resolve<CommentManager>();
-    const engine::Camera* camera = engine::Camera::main();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera();
     _paintedDrawings = 0;
     if (manager == nullptr || manager->MarkupController() == nullptr || camera == nullptr) {
         return;

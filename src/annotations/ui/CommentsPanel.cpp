@@ -55,8 +55,8 @@ CommentLine::CommentLine(const Comments::CommentPtr& comment, QWidget* parent)
     TextElement->setObjectName("CommentLineText");
     TextElement->setFlat(true);
     TextElement->setStyleSheet("text-align: left;");
-    // A push button shows its text as it is: markup characters of a comment stay plain characters.
-    TextElement->setText(QString::fromStdString(MultiLineToSingle(comment->Text)));
+    // A push button shows no markup; only its mnemonic marker "&" is doubled to show as it is.
+    TextElement->setText(QString::fromStdString(MultiLineToSingle(comment->Text)).replace("&", "&&"));
     layout->addWidget(TextElement, 1);
     Visibility = new QCheckBox(this);
     Visibility->setObjectName("CommentLineVisibility");
