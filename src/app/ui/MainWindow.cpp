@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDockWidget>
 #include <QKeyEvent>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QOpenGLContext>
@@ -22,19 +22,19 @@
 #include <string_view>
 #include <vector>
 
-#include "annotations/ui/CommentsPanel.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
-#include "app/ui/HierarchyDock.h"
+#include "annotations/ui/CommentsPanel.h"
 #include "app/ui/ProjectCommands.h"
+#include "app/ui/HierarchyDock.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
-#include "attributes/ui/AttributeInfoPopup.h"
-#include "attributes/ui/AttributesPanel.h"
+#include "core/jobs/ExecutionController.h"
 #include "attributes/ui/SearchPanel.h"
 #include "attributes/ui/SearchTerms.h"
-#include "core/jobs/ExecutionController.h"
+#include "attributes/ui/AttributeInfoPopup.h"
+#include "attributes/ui/AttributesPanel.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
