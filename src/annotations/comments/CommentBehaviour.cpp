@@ -37,6 +37,12 @@ CommentBehaviour::TextMeasurer& Measurer() {
     return measurer;
 }
 
+// Grows with every new measurer, so that sizes measured by the previous one are measured again.
+std::uint64_t& MeasurerGeneration() {
+    static std::uint64_t generation = 1;
+    return generation;
+}
+
 void RequestScreenUpdate() {
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Responsive);
@@ -78,6 +84,7 @@ engine::Camera* CommentBehaviour::ViewCamera() {
 
 void CommentBehaviour::SetTextMeasurer(TextMeasurer measurer) {
     Measurer() = std::move(measurer);
+    ++MeasurerGeneration();
 }
 
 Vector2 CommentBehaviour::MeasureText(const std::string& text, std::int32_t fontSize) {
@@ -197,7 +204,14 @@ math::types::Color CommentBehaviour::TextColor() const {
 }
 
 Vector2 CommentBehaviour::PreferredSize() const {
-    return MeasureText(_comment->Text, _comment->FontSize);
+    if (!_preferredSize || _measuredWith != MeasurerGeneration() || _measuredText != _comment->Text ||
+        _measuredFontSize != _comment->FontSize) {
+        _preferredSize = MeasureText(_comment->Text, _comment->FontSize);
+        _measuredText = _comment->Text;
+        _measuredFontSize = _comment->FontSize;
+        _measuredWith = MeasurerGeneration();
+    }
+    return *_preferredSize;
 }
 
 Rect CommentBehaviour::ScreenBounds() const {

@@ -141,6 +141,11 @@ private:
     math::types::Vector3 _mouseScreenPosition;
     math::types::Vector3 _offset;
     std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiToken;
+    // The measured size, kept until the text, the font size or the measurer changes.
+    mutable std::optional<math::types::Vector2> _preferredSize;
+    mutable std::string _measuredText;
+    mutable std::int32_t _measuredFontSize = 0;
+    mutable std::uint64_t _measuredWith = 0;
 };
 
 }  // namespace qzr::annotations

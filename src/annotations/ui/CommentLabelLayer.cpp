@@ -5,10 +5,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QStaticText>
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/CommentDrawings.h"
@@ -55,7 +57,10 @@ bool IsLive(const CommentBehaviour* label) {
 struct CachedText {
     std::string Text;
     std::int32_t FontSize = 0;
-    QStaticText Static;
+    QRgb Color = 0;
+    qreal Ratio = 1.0;
+    // The text drawn once with its white outline; every frame only places it.
+    QPixmap Picture;
 };
 
 std::unordered_map<const CommentBehaviour*, CachedText>& TextCache() {
@@ -159,40 +164,53 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
                          ToWidget(label->ScreenPoint().x, label->ScreenPoint().y));
     }
     auto& cache = TextCache();
-    std::erase_if(cache, [](const auto& entry) { return !IsLive(entry.first); });
+    if (cache.size() > all.size()) {
+        const std::unordered_set<const CommentBehaviour*> live(all.begin(), all.end());
+        std::erase_if(cache, [&](const auto& entry) { return !live.contains(entry.first); });
+    }
     for (const CommentBehaviour* label : all) {
         if (!label->Visible() || !label->TextEnabled()) {
             continue;
         }
         CachedText& cached = cache[label];
-        if (cached.Text != label->Text() || cached.FontSize != label->FontSize() ||
-            cached.Static.text().isEmpty()) {
+        const QColor colour = ToQColor(label->TextColor());
+        const qreal ratio = devicePixelRatioF();
+        if (cached.Picture.isNull() || cached.Text != label->Text() || cached.FontSize != label->FontSize() ||
+            cached.Color != colour.rgba() || cached.Ratio != ratio) {
             cached.Text = label->Text();
             cached.FontSize = label->FontSize();
-            cached.Static = QStaticText(LabelText(cached.Text));
-            cached.Static.setTextFormat(Qt::PlainText);
-            cached.Static.prepare(QTransform(), LabelFont(cached.FontSize));
+            cached.Color = colour.rgba();
+            cached.Ratio = ratio;
+            const QFont font = LabelFont(cached.FontSize);
+            QStaticText text(LabelText(cached.Text));
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), font);
+            const QSizeF size = text.size();
+            cached.Picture = QPixmap((QSizeF(size.width() + 2.0, size.height() + 2.0) * ratio).toSize());
+            cached.Picture.setDevicePixelRatio(ratio);
+            cached.Picture.fill(Qt::transparent);
+            QPainter picture(&cached.Picture);
+            picture.setFont(font);
+            picture.setPen(Qt::white);
+            for (const QPointF& d : {QPointF(0, 1), QPointF(2, 1), QPointF(1, 0), QPointF(1, 2)}) {
+                picture.drawStaticText(d, text);
+            }
+            picture.setPen(colour);
+            picture.drawStaticText(QPointF(1, 1), text);
         }
         const Vector2 size = label->PreferredSize();
-        const QSizeF textSize = cached.Static.size();
+        const QSizeF textSize = QSizeF(cached.Picture.size()) / ratio;
         const QPointF centre = ToWidget(label->ScreenPoint().x, label->ScreenPoint().y);
-        const double ratio = _view.devicePixelRatioF();
-        const QRectF box(centre.x() - size.x / 2.0 / ratio, centre.y() - size.y / 2.0 / ratio, size.x / ratio,
-                         size.y / ratio);
-        double x = box.left() + 2.0;
+        const double viewRatio = _view.devicePixelRatioF();
+        const QRectF box(centre.x() - size.x / 2.0 / viewRatio, centre.y() - size.y / 2.0 / viewRatio,
+                         size.x / viewRatio, size.y / viewRatio);
+        double x = box.left() + 1.0;
         if (label->Alignment() == CommentBehaviour::TextAlignment::Center) {
             x = box.center().x() - textSize.width() / 2.0;
         } else if (label->Alignment() == CommentBehaviour::TextAlignment::Right) {
-            x = box.right() - 2.0 - textSize.width();
+            x = box.right() - 1.0 - textSize.width();
         }
-        const QPointF at(x, box.top() + 1.0);
-        painter.setFont(LabelFont(cached.FontSize));
-        painter.setPen(Qt::white);
-        for (const QPointF& d : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)}) {
-            painter.drawStaticText(at + d, cached.Static);
-        }
-        painter.setPen(ToQColor(label->TextColor()));
-        painter.drawStaticText(at, cached.Static);
+        painter.drawPixmap(QPointF(x, box.top()), cached.Picture);
     }
     // The drawings of the active comment, seen from where the camera stands.
     auto* manager = core::InstanceLocator::Resolve<CommentManager>();
