@@ -3,6 +3,8 @@
 #include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/CommentObject.h"
+#include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/SvgCommentManager.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -21,6 +23,11 @@ void AnnotationsInstallation::Uninstall() {
         engine::Destroy(&markup->sceneObject());
     }
     Markup = {};
+    if (SheetComments) {
+        CommentSVGObject::UnregisterObjectType();
+        core::InstanceLocator::UnregisterInstance<SvgCommentManager>(SheetComments.get());
+    }
+    SheetComments.reset();
     if (Comments) {
         CommentObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<CommentManager>(Comments.get());
@@ -33,6 +40,9 @@ AnnotationsInstallation InstallAnnotations() {
     installation.Comments = std::make_shared<CommentManager>();
     core::InstanceLocator::RegisterInstance<CommentManager>(installation.Comments, true);
     CommentObject::RegisterObjectType();
+    installation.SheetComments = std::make_shared<SvgCommentManager>();
+    core::InstanceLocator::RegisterInstance<SvgCommentManager>(installation.SheetComments, true);
+    CommentSVGObject::RegisterObjectType();
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
         markup->AddComponent<Comments::Markup::MarkupController>());

@@ -11,12 +11,14 @@
 namespace qzr::annotations {
 
 class CommentManager;
+class SvgCommentManager;
 namespace Comments::Markup {
 class MarkupController;
 }
 
 struct AnnotationsInstallation {
     std::shared_ptr<CommentManager> Comments;
+    std::shared_ptr<SvgCommentManager> SheetComments;
     // The drawing controller on its scene object "CommentMarkup".
     engine::Ref<Comments::Markup::MarkupController> Markup;
 
@@ -31,7 +33,8 @@ struct AnnotationsInstallation {
 
 // Registers `CommentManager` (observes `MasterElementStorage`; resolves `TreeManager`,
 // `IMessageBoxService`, `IMainCameraInterface` when it acts), the comment tree kind and its container
-// reader, and adds the object "CommentMarkup" with the comment drawing controller.
+// reader, `SvgCommentManager` (the comments on P&ID sheets; resolves `SorviPidController`) with the sheet
+// comment kind and its reader, and adds the object "CommentMarkup" with the comment drawing controller.
 AnnotationsInstallation InstallAnnotations();
 
 }  // namespace qzr::annotations

@@ -12,6 +12,7 @@
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
+#include "pid/view/SorviPidView.h"
 #include "shared/colors/ColorHelper.h"
 
 namespace qzr::annotations {
@@ -80,6 +81,24 @@ engine::Camera* CommentBehaviour::ViewCamera() {
         }
     }
     return engine::Camera::main();
+}
+
+engine::Camera* CommentBehaviour::Camera() const {
+    const auto tab = model::render::RenderController::CurrentTab();
+    if (_comment->SheetPath.empty()) {
+        return tab == model::render::RenderController::RootTab ||
+                       tab == model::render::RenderController::SketchTab
+                   ? ViewCamera()
+                   : nullptr;
+    }
+    if (tab != model::render::RenderController::SorviPidTab) {
+        return nullptr;
+    }
+    const pid::SorviPidView* view = pid::SorviPidView::Current();
+    if (view == nullptr || !view->Drawing() || view->Drawing()->Path() != _comment->SheetPath) {
+        return nullptr;
+    }
+    return view->SorviPidCamera;
 }
 
 void CommentBehaviour::SetTextMeasurer(TextMeasurer measurer) {
@@ -215,7 +234,7 @@ Vector2 CommentBehaviour::PreferredSize() const {
 }
 
 Rect CommentBehaviour::ScreenBounds() const {
-    const engine::Camera* camera = CommentBehaviour::ViewCamera();
+    const engine::Camera* camera = Camera();
     if (camera == nullptr) {
         return Rect(-1.0F, -1.0F, 0.0F, 0.0F);
     }
@@ -266,7 +285,7 @@ void CommentBehaviour::OnPointerExit() {
 }
 
 void CommentBehaviour::OnBeginDrag(const Vector2& pressPosition) {
-    const engine::Camera* camera = CommentBehaviour::ViewCamera();
+    const engine::Camera* camera = Camera();
     if (camera == nullptr) {
         return;
     }
@@ -276,7 +295,7 @@ void CommentBehaviour::OnBeginDrag(const Vector2& pressPosition) {
 }
 
 void CommentBehaviour::OnDrag(const Vector2& pointerPosition) {
-    const engine::Camera* camera = CommentBehaviour::ViewCamera();
+    const engine::Camera* camera = Camera();
     if (camera == nullptr) {
         return;
     }
@@ -286,8 +305,15 @@ void CommentBehaviour::OnDrag(const Vector2& pointerPosition) {
 }
 
 void CommentBehaviour::UpdateScreenPosition() {
-    const engine::Camera* camera = CommentBehaviour::ViewCamera();
+    const engine::Camera* camera = Camera();
     if (camera == nullptr) {
+        // Not seen now (another tab is in front): nothing of the label is drawn.
+        if (_textEnabled || _screenPoint.z >= 0.0F) {
+            _textEnabled = false;
+            _screenPoint.z = -1.0F;
+            _originScreenPoint.z = -1.0F;
+            ++RevisionCounter();
+        }
         return;
     }
     const Vector3 p = camera->WorldToScreenPoint(_comment->Position);

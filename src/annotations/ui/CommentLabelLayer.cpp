@@ -20,6 +20,7 @@
 #include "engine/ui/EngineView.h"
 #include "engine/ui/ScreenCanvas.h"
 #include "interaction/selection/SelectionController.h"
+#include "model/render/RenderController.h"
 #include "shell/ui/WidgetComponent.h"
 
 namespace qzr::annotations {
@@ -120,14 +121,12 @@ QPointF CommentLabelLayer::LabelCentre(const CommentBehaviour& label) const {
 
 CommentBehaviour* CommentLabelLayer::LabelAt(const QPoint& viewPoint) const {
     const Vector2 p = ToEngine(viewPoint);
-    const engine::Camera* camera = CommentBehaviour::ViewCamera();
-    if (camera == nullptr) {
-        return nullptr;
-    }
     const auto& all = CommentBehaviour::All();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         CommentBehaviour* label = *it;
-        if (label->Visible() && label->TextEnabled() && label->ScreenBounds(*camera).Contains(p)) {
+        const engine::Camera* camera = label->Camera();
+        if (camera != nullptr && label->Visible() && label->TextEnabled() &&
+            label->ScreenBounds(*camera).Contains(p)) {
             return label;
         }
     }
@@ -216,7 +215,10 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
     auto* manager = core::InstanceLocator::Resolve<CommentManager>();
     const engine::Camera* camera = CommentBehaviour::ViewCamera();
     _paintedDrawings = 0;
-    if (manager == nullptr || manager->MarkupController() == nullptr || camera == nullptr) {
+    const auto tab = model::render::RenderController::CurrentTab();
+    if (manager == nullptr || manager->MarkupController() == nullptr || camera == nullptr ||
+        (tab != model::render::RenderController::RootTab &&
+         tab != model::render::RenderController::SketchTab)) {
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing, true);

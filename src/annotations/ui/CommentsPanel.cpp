@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -17,6 +18,8 @@
 #include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/CommentObject.h"
+#include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/SvgCommentManager.h"
 #include "annotations/ui/CommentLabelLayer.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
@@ -219,6 +222,14 @@ void CommentsPanel::UpdateList() {
         _subscribed = manager;
         if (manager != nullptr) {
             _commentsToken = manager->OnCommentsChanged().Subscribe([this] { ScheduleUpdate(); });
+            // The sheet comments come and go with the same model.
+            if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
+                sheets->OnCommentsChanged().Subscribe([this, alive = QPointer<CommentsPanel>(this)] {
+                    if (!alive.isNull()) {
+                        ScheduleUpdate();
+                    }
+                });
+            }
         }
     }
     for (CommentLine* line : _lines) {
@@ -229,7 +240,12 @@ void CommentsPanel::UpdateList() {
     if (manager == nullptr) {
         return;
     }
-    for (const Comments::CommentPtr& comment : manager->Comments()) {
+    std::vector<Comments::CommentPtr> listed = manager->Comments();
+    if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
+        const auto onSheet = sheets->GetCurrentComments();
+        listed.insert(listed.end(), onSheet.begin(), onSheet.end());
+    }
+    for (const Comments::CommentPtr& comment : listed) {
         auto* line = new CommentLine(comment, _target);
         _targetLayout->insertWidget(_targetLayout->count() - 1, line);
         line->show();
@@ -247,7 +263,21 @@ void CommentsPanel::OnAddButtonClick() {
         text = shell::Localize("Tree/Labels/TXT_Comment");
     }
     Comments::CommentPtr comment;
-    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    if (tree != nullptr && CommentSVGObject::IsAvailable(trees::ObjectTypes::Model)) {
+        // A P&ID tab is in front: the comment goes on its sheet.
+        auto object = std::dynamic_pointer_cast<CommentSVGObject>(
+            tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::CommentSVG));
+        if (object && object->SvgComment()) {
+            object->SvgComment()->SetText(text);
+            if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
+                sheets->CurrentComment = object->SvgComment();
+            }
+            _apply->setEnabled(false);
+        }
+        return;
+    }
+    if (tree != nullptr) {
         auto object = std::dynamic_pointer_cast<CommentObject>(
             tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::Comment));
         if (object) {
@@ -270,6 +300,9 @@ void CommentsPanel::OnApplyButtonClick() {
     }
     Comments::CommentPtr comment =
         manager->CurrentComment ? manager->CurrentComment : manager->GetSelectedComment();
+    if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>(); sheets != nullptr && !comment) {
+        comment = sheets->GetSelectedComment() ? sheets->GetSelectedComment() : sheets->CurrentComment;
+    }
     if (comment) {
         comment->SetText(_input->text().toStdString());
     }
@@ -282,6 +315,22 @@ void CommentsPanel::OnDeleteButtonClick() {
     if (CommentManager* manager = Manager()) {
         manager->DeleteSelectedComments();
     }
+    // A sheet comment goes after the question; only then is its removal recorded for undo.
+    auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
+    const Comments::CommentPtr selected = sheets != nullptr ? sheets->GetSelectedComment() : nullptr;
+    if (!selected) {
+        return;
+    }
+    sheets->DeleteComment(selected, true, [selected](bool deleted) {
+        auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+        if (!deleted || tree == nullptr) {
+            return;
+        }
+        if (auto object = tree->FindObject<CommentSVGObject>(
+                [&](const CommentSVGObject& o) { return o.SvgComment() == selected; })) {
+            tree->RemoveObject(object);
+        }
+    });
 }
 
 void CommentsPanel::SetDrawMode(int mode) {

@@ -18,10 +18,16 @@
 
 #include "annotations/comments/CommentBehaviour.h"
 #include "annotations/comments/CommentManager.h"
+#include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/SvgCommentManager.h"
 #include "annotations/ui/CommentLabelLayer.h"
 #include "annotations/ui/CommentsPanel.h"
 #include "app/ui/WindowTestSupport.h"
 #include "interaction/selection/SelectionController.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidView.h"
 #include "shell/ui/DialogFrame.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
@@ -83,6 +89,14 @@ protected:
             }
         }
         return std::nullopt;
+    }
+    static QPushButton* YesOrNo(test::SampleWindowRun& run, const char* name) {
+        for (auto* dialog : run.Window().findChildren<shell::DialogBackground*>()) {
+            if (dialog->isVisible() && dialog->findChild<QPushButton*>(name) != nullptr) {
+                return dialog->findChild<QPushButton*>(name);
+            }
+        }
+        return nullptr;
     }
     static QPoint LabelInWindow(test::SampleWindowRun& run, const CommentBehaviour& label) {
         auto* layer = run.Window().findChild<annotations::CommentLabelLayer*>("CommentLabelLayer");
@@ -167,18 +181,115 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
     run.Frames(3);
     ASSERT_TRUE(reloaded->Behaviour()->IsSelected());
     Click(run, "DeleteButton");
-    QPushButton* yes = nullptr;
-    for (auto* dialog : run.Window().findChildren<shell::DialogBackground*>()) {
-        if (dialog->isVisible() && dialog->findChild<QPushButton*>("YesButton") != nullptr) {
-            yes = dialog->findChild<QPushButton*>("YesButton");
-        }
-    }
+    QPushButton* yes = YesOrNo(run, "YesButton");
     ASSERT_NE(yes, nullptr);
     QTest::mouseClick(yes, Qt::LeftButton);
     run.Frames(5);
     EXPECT_TRUE(manager->Comments().empty());
     EXPECT_TRUE(tree->DocumentRoot()->Children().empty());
     ASSERT_TRUE(run.RunUntil([&] { return panel->Lines().empty(); }));
+}
+
+// On a P&ID sheet: an element selected on the sheet, the panel opened with Ctrl+Shift+C, the comment
+// added; its box and leader line show on the sheet (and not in the 3D view), it survives the project file,
+// and deleting it asks first: a declined question leaves the comment and no undo record.
+TEST_F(CommentsUiTest, ACommentOnASheetElementShowsOnTheSheetAndIsDeletedOnlyAfterTheQuestion) {
+    test::SampleWindowRun run("qzr-sheet-comments-ui");
+    run.WaitUntilLoaded();
+    auto* sheets = core::InstanceLocator::Resolve<annotations::SvgCommentManager>();
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    ASSERT_NE(sheets, nullptr);
+    const auto sheet = run.OpenFirstSheet();
+    ASSERT_NE(sheet, nullptr);
+    run.Frames(5);
+    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(view, nullptr);
+    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    // A pipe of the sheet, one that the view draws.
+    std::optional<model::elements::ElementIdentifier> pipe;
+    for (const auto& id : repository->GetElementsIn({sheet})) {
+        if (view->ElementContainer->GetPath(id) != nullptr) {
+            pipe = id;
+            break;
+        }
+    }
+    ASSERT_TRUE(pipe.has_value());
+    view->State().AppendSelection(std::vector<model::elements::ElementIdentifier>{*pipe}, true);
+    run.Frames(2);
+
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    QTest::keyClick(&run.Window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    run.Frames(2);
+    auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(panel->InputComment()->hasFocus());
+    const QImage empty = run.Window().grab().toImage();
+    QTest::keyClicks(panel->InputComment(), "Valve to be replaced");
+    Click(run, "AddCommentButton");
+    ASSERT_EQ(sheets->Comments().size(), 1u);
+    const auto comment = sheets->Comments().front();
+    EXPECT_EQ(comment->Text, "Valve to be replaced");
+    EXPECT_EQ(comment->SheetPath, sheet->Path());
+    ASSERT_EQ(tree->DocumentRoot()->Children().size(), 1u);
+    EXPECT_EQ(tree->DocumentRoot()->Children().front()->Type(), trees::ObjectTypes::CommentSVG);
+    EXPECT_TRUE(core::InstanceLocator::Resolve<annotations::CommentManager>()->Comments().empty());
+
+    SelectionController::ClearSelection();
+    run.Frames(5);
+    ASSERT_NE(comment->Behaviour(), nullptr);
+    ASSERT_NE(comment->Behaviour()->Camera(), nullptr) << "seen through the sheet's camera";
+    const QPoint where = LabelInWindow(run, *comment->Behaviour());
+    const QImage shown = run.Window().grab().toImage();
+    if (const char* path = std::getenv("QZR_SHEET_COMMENTS_TEST_PICTURE")) {
+        shown.save(path);
+    }
+    const LabelPixels before = ReadLabel(empty, where, 60, 10);
+    const LabelPixels after = ReadLabel(shown, where, 60, 10);
+    EXPECT_GT(after.Dark, before.Dark + 20) << "the box's letters at " << where.x() << "," << where.y();
+
+    // Through the project file and back.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("qzr_sheet_comments_ui_" + std::to_string(::getpid()) + ".qzrf");
+    ASSERT_TRUE(projects->Save(path.string(), tree->DocumentRoot()));
+    tree->RemoveObject(tree->DocumentRoot()->Children().front());
+    run.Frames(3);
+    EXPECT_TRUE(sheets->Comments().empty());
+    bool loaded = false;
+    projects->Load(path.string(), tree->DocumentRoot(), [&](bool ok) { loaded = ok; });
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded);
+    run.Frames(5);
+    ASSERT_EQ(sheets->Comments().size(), 1u);
+    const auto reloaded = sheets->Comments().front();
+    EXPECT_EQ(reloaded->Text, "Valve to be replaced");
+    ASSERT_NE(reloaded->Behaviour(), nullptr);
+    EXPECT_LE((LabelInWindow(run, *reloaded->Behaviour()) - where).manhattanLength(), 2);
+
+    // Picked on the sheet; Delete asks; No keeps the comment and records nothing.
+    const QPoint onLabel = run.View().mapFrom(&run.Window(), LabelInWindow(run, *reloaded->Behaviour()));
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, onLabel);
+    run.Frames(3);
+    ASSERT_TRUE(reloaded->Behaviour()->IsSelected());
+    const std::size_t undoSteps = tree->UndoCount();
+    Click(run, "DeleteButton");
+    QPushButton* no = YesOrNo(run, "NoButton");
+    ASSERT_NE(no, nullptr);
+    QTest::mouseClick(no, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_EQ(sheets->Comments().size(), 1u);
+    EXPECT_EQ(tree->UndoCount(), undoSteps);
+    Click(run, "DeleteButton");
+    QPushButton* yes = YesOrNo(run, "YesButton");
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_TRUE(sheets->Comments().empty());
+    EXPECT_TRUE(tree->DocumentRoot()->Children().empty());
+    EXPECT_EQ(tree->UndoCount(), undoSteps + 1);
+    tree->Undo();
+    EXPECT_EQ(sheets->Comments().size(), 1u) << "undo brings the comment back";
 }
 
 }  // namespace
