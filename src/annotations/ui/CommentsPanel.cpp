@@ -397,7 +397,10 @@ CommentsPanelInstallation InstallCommentsPanel(QMainWindow& window, engine::Engi
             }
         }
     });
-    shell::MenuCommands::Set(interaction::UIID::ShowCommentsPanel, [dock] {
+    shell::MenuCommands::Set(interaction::UIID::ShowCommentsPanel, [dock = QPointer<QDockWidget>(dock)] {
+        if (dock.isNull()) {
+            return;
+        }
         const bool shown = !dock->isHidden();
         shell::UIMapping::SetValue(interaction::UIID::ShowCommentsPanel, core::Value(!shown));
         if (core::GuiStateHandler::Instance() == nullptr) {
