@@ -138,6 +138,23 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
     EXPECT_EQ(panel->Lines().front()->TextElement->text().replace("&&", "&").toStdString(), text)
         << "markup stays plain text";
 
+    // The new comment is selected and the camera stands where it was written: a line drawn over the view
+    // is kept with the comment and shown.
+    ASSERT_TRUE(comment->Behaviour()->IsSelected());
+    Click(run, "DrawLineToggle");
+    ASSERT_TRUE(Button(run, "DrawLineToggle")->isChecked());
+    const QPoint from(run.View().width() / 4, run.View().height() - 40);
+    const QPoint to(run.View().width() * 3 / 4, run.View().height() - 40);
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(&run.View(), (from + to) / 2);
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, to);
+    run.Frames(3);
+    ASSERT_EQ(comment->Markup.size(), 1u);
+    const QImage drawn = run.Window().grab().toImage();
+    const QPoint middle = run.View().mapTo(&run.Window(), (from + to) / 2);
+    EXPECT_GT(ReadLabel(drawn, middle, 3, 3).Red, 0) << "the drawn line";
+    Click(run, "DrawLineToggle");
+
     // Deselect, so that the label shows its own colour, and read it from the picture.
     SelectionController::ClearSelection();
     run.Frames(5);
