@@ -192,8 +192,22 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
     EXPECT_GT(back.Dark, shown.Dark * 3 / 4);
     ASSERT_TRUE(run.RunUntil([&] { return panel->Lines().size() == 1; }));
 
+    // Dragging the label moves it; its anchor stays.
+    const math::types::Vector3 anchor = reloaded->Origin;
+    const math::types::Vector3 standing = reloaded->Position;
+    const QPoint grab = run.View().mapFrom(&run.Window(), again);
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, grab);
+    QTest::mouseMove(&run.View(), grab + QPoint(20, 0));
+    QTest::mouseMove(&run.View(), grab + QPoint(40, 0));
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, grab + QPoint(40, 0));
+    run.Frames(3);
+    EXPECT_GT((reloaded->Position - standing).magnitude(), 1e-3F);
+    EXPECT_EQ(reloaded->Origin, anchor);
+    EXPECT_NEAR(LabelInWindow(run, *reloaded->Behaviour()).x() - again.x(), 40, 2);
+    EXPECT_FALSE(reloaded->Behaviour()->IsSelected()) << "a drag is no click";
+
     // Pick the label in the view and delete it from the panel; the question is answered Yes.
-    const QPoint onLabel = run.View().mapFrom(&run.Window(), again);
+    const QPoint onLabel = run.View().mapFrom(&run.Window(), LabelInWindow(run, *reloaded->Behaviour()));
     QTest::mouseClick(&run.View(), Qt::LeftButton, {}, onLabel);
     run.Frames(3);
     ASSERT_TRUE(reloaded->Behaviour()->IsSelected());
