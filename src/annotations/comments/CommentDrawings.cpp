@@ -209,6 +209,7 @@ void MarkupController::UpdateFromSelection() {
     _activeDrawHandlers.clear();
     _activeComment = comment;
     SetMarkupDrawMode(MarkupMode::None);
+    ++_revision;
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Responsive);
 }
@@ -232,6 +233,7 @@ void MarkupController::ClearMarkup() {
     if (_activeComment) {
         _activeComment->Markup.clear();
     }
+    ++_revision;
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Responsive);
 }
@@ -251,6 +253,7 @@ void MarkupController::HandleBeginDrag(int pointerId, const Vector2& position) {
     }
     handler->HandleBeginDrag(position);
     _activeDrawHandlers[pointerId] = std::move(handler);
+    ++_revision;
 }
 
 void MarkupController::HandleDrag(int pointerId, const Vector2& position) {
@@ -259,6 +262,7 @@ void MarkupController::HandleDrag(int pointerId, const Vector2& position) {
         return;
     }
     it->second->HandleDrag(position);
+    ++_revision;
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Responsive);
 }
@@ -273,6 +277,7 @@ void MarkupController::HandleEndDrag(int pointerId, const Vector2& position) {
         _activeComment->Markup.push_back(std::move(markup));
     }
     _activeDrawHandlers.erase(it);
+    ++_revision;
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Responsive);
 }

@@ -146,6 +146,8 @@ public:
 
     // What is drawn now: the active comment's drawings and the previews of drags in progress.
     std::vector<std::shared_ptr<IDrawCommand>> ShownCommands() const;
+    // Grows whenever what is drawn changes.
+    std::uint64_t Revision() const { return _revision; }
 
     math::types::Color32 LineColor{255, 0, 0, 255};
     std::optional<math::types::Color32> OutlineColor = math::types::Color32{0, 0, 0, 255};
@@ -161,6 +163,7 @@ private:
     CommentPtr _activeComment;
     MarkupMode _drawMode = MarkupMode::None;
     std::unordered_map<int, std::unique_ptr<IDrawHandler>> _activeDrawHandlers;
+    std::uint64_t _revision = 0;
 };
 
 }  // namespace Comments::Markup

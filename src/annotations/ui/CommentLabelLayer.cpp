@@ -134,14 +134,13 @@ CommentBehaviour* CommentLabelLayer::LabelAt(const QPoint& viewPoint) const {
 }
 
 void CommentLabelLayer::FollowFrame() {
-    std::size_t drawings = 0;
+    std::uint64_t drawings = 0;
     if (auto* manager = core::InstanceLocator::Resolve<CommentManager>();
         manager != nullptr && manager->MarkupController() != nullptr) {
-        for (const auto& command : manager->MarkupController()->ShownCommands()) {
-            drawings += 1 + command->GenerateDrawLine(Vector3::zero, 1.0F).size();
-        }
+        drawings = manager->MarkupController()->Revision();
     }
     if (CommentBehaviour::Revision() != _paintedRevision || drawings != _paintedDrawings) {
+        _paintedDrawings = drawings;
         update();
     }
 }
@@ -214,7 +213,6 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
     // The drawings of the active comment, seen from where the camera stands.
     auto* manager = core::InstanceLocator::Resolve<CommentManager>();
     const engine::Camera* camera = CommentBehaviour::ViewCamera();
-    _paintedDrawings = 0;
     const auto tab = model::render::RenderController::CurrentTab();
     if (manager == nullptr || manager->MarkupController() == nullptr || camera == nullptr ||
         (tab != model::render::RenderController::RootTab &&
@@ -227,7 +225,6 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
         QPainterPath path;
         const auto outline = command->OutlineColor();
         const std::vector<Vector3> points = command->GenerateDrawLine(eye, 10.0F);
-        _paintedDrawings += 1 + points.size();
         bool first = true;
         for (const Vector3& point : points) {
             const Vector3 s = camera->WorldToScreenPoint(point);

@@ -50,7 +50,7 @@ private:
 
     engine::EngineView& _view;
     std::uint64_t _paintedRevision = ~std::uint64_t{0};
-    std::size_t _paintedDrawings = 0;
+    std::uint64_t _paintedDrawings = 0;
     std::int64_t _paints = 0;
     CommentBehaviour* _hovered = nullptr;
     CommentBehaviour* _pressed = nullptr;

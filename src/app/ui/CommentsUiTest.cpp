@@ -140,11 +140,15 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
 
     // The new comment is selected and the camera stands where it was written: a line drawn over the view
     // is kept with the comment and shown.
+    // Its row in the list brings the comment to the front: the camera goes back to where it was written.
+    QTest::mouseClick(panel->Lines().front()->TextElement, Qt::LeftButton);
+    run.Frames(3);
     ASSERT_TRUE(comment->Behaviour()->IsSelected());
     Click(run, "DrawLineToggle");
     ASSERT_TRUE(Button(run, "DrawLineToggle")->isChecked());
-    const QPoint from(run.View().width() / 4, run.View().height() - 40);
-    const QPoint to(run.View().width() * 3 / 4, run.View().height() - 40);
+    // High in the view: the status lines may cover its bottom.
+    const QPoint from(run.View().width() / 4, run.View().height() / 10);
+    const QPoint to(run.View().width() * 3 / 4, run.View().height() / 10);
     QTest::mousePress(&run.View(), Qt::LeftButton, {}, from);
     QTest::mouseMove(&run.View(), (from + to) / 2);
     QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, to);
@@ -152,7 +156,7 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
     ASSERT_EQ(comment->Markup.size(), 1u);
     const QImage drawn = run.Window().grab().toImage();
     const QPoint middle = run.View().mapTo(&run.Window(), (from + to) / 2);
-    EXPECT_GT(ReadLabel(drawn, middle, 3, 3).Red, 0) << "the drawn line";
+    EXPECT_GT(ReadLabel(drawn, middle, 40, 6).Red, 10) << "the drawn line";
     Click(run, "DrawLineToggle");
 
     // Deselect, so that the label shows its own colour, and read it from the picture.
