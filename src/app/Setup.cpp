@@ -104,6 +104,7 @@ void Setup::Awake() {
     _hierarchy = trees::InstallModelHierarchy();
     _interaction = interaction::InstallInteraction();
     _trees = trees::InstallTrees();
+    _annotations = annotations::InstallAnnotations();
 }
 
 void Setup::Start() {
@@ -119,6 +120,7 @@ void Setup::OnDestroy() {
     _attributes.Uninstall();
     _hierarchy.Uninstall();
     _interaction.Uninstall();
+    _annotations.Uninstall();
     _trees.Uninstall();
     _pid.Uninstall();
     _settings.Uninstall();

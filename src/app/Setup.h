@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "annotations/AnnotationsInstaller.h"
 #include "attributes/AttributeInstaller.h"
 #include "attributes/customattributes/CustomAttributeInstaller.h"
 #include "core/CoreInstaller.h"
@@ -87,6 +88,7 @@ private:
     trees::HierarchyInstallation _hierarchy;
     interaction::InteractionInstallation _interaction;
     trees::TreesInstallation _trees;
+    annotations::AnnotationsInstallation _annotations;
     pid::PidInstallation _pid;
     shell::settings::SettingsInstallation _settings;
     core::RoutineHandle _loading;

@@ -24,9 +24,10 @@
 
 #include "app/Setup.h"
 #include "app/StartScene.h"
+#include "annotations/ui/CommentsPanel.h"
+#include "app/ui/ProjectCommands.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
-#include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
@@ -261,6 +262,7 @@ MainWindow::MainWindow(QWidget* parent)
     AddSearchPanel();
     CreateAttributesPanel();
     CreateCustomAttributesPanel();
+    annotations::InstallCommentsPanel(*this, *_view);
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
     core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();

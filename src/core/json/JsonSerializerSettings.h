@@ -23,6 +23,7 @@
 // Reading matches member names exactly first and then without regard to case; members the JSON does not
 // have keep their constructor defaults, as do non-nullable members given as null.
 
+#include "base/TypeTraits.h"
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -74,10 +75,7 @@ nlohmann::ordered_json JsonFloat(float value);
 Value JsonScalarToValue(const nlohmann::ordered_json& json);
 
 namespace detail {
-template <typename T>
-struct IsOptional : std::false_type {};
-template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+using base::IsOptional;
 template <typename T>
 struct IsSharedPtr : std::false_type {};
 template <typename T>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TypeTraits.h"
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,10 +13,7 @@ namespace qzr::core {
 
 namespace detail {
 
-template <typename T>
-struct IsOptional : std::false_type {};
-template <typename U>
-struct IsOptional<std::optional<U>> : std::true_type {};
+using base::IsOptional;
 
 // Logs the warning of a GUI state value that does not convert to the type a reader asked for.
 void LogGuiStateConversionFailed(ConfigKey key, const Value& value, std::string_view targetType);

@@ -460,6 +460,10 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                        "LeftMenu/FileManagement/TT_SaveConfigToFile", "Save configuration to file"});
     AddCommand(views, {UIID::LoadSettings, "Load configuration",
                        "LeftMenu/FileManagement/TT_LoadConfigFromFile", "Load configuration from file"});
+    const Place comments = AddGroup(threeD, "Comments", "Comments", IMenuGroupType::Comment, false, in3D);
+    AddCommand(comments, {UIID::ShowCommentsPanel, "Comments", "LeftMenu/Comment/TT_OpenCommentPanel",
+                          "Open comments"});
+    AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
 
     const Place sheets = AddModeMenu(sidePlace, "SorviPidMenu", menu.TopMenuController);
     const std::vector<core::ModeType> inSheets{core::ModeType::SorviPidMode};

@@ -1,0 +1,169 @@
+// Comment labels in the open main window over the demo plant: the mean frame time while the camera moves,
+// with 10^3 labels in view against none (ratio none / labels, goal >= 0.8), and the overlap pass that
+// pushes 10^3 crowded labels apart and into the screen (ms). The 3D view needs OpenGL: without a display
+// the program runs itself again on a virtual X display of its own.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "WindowBenchMain.h"
+#include "annotations/comments/CommentBehaviour.h"
+#include "annotations/comments/CommentManager.h"
+#include "annotations/comments/CommentOverlappingPrevention.h"
+#include "app/Setup.h"
+#include "app/StartScene.h"
+#include "app/ui/MainWindow.h"
+#include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/EngineView.h"
+#include "interaction/camera/MainCameraController.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
+
+namespace {
+
+using namespace qzr;
+using Clock = std::chrono::steady_clock;
+using math::types::Vector3;
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct OpenWindow {
+    OpenWindow() {
+        root = std::filesystem::temp_directory_path() / ("qzr_comments_bench_" + std::to_string(::getpid()));
+        testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
+        engine::EngineView::ConfigureDefaultFormat();
+        application = std::make_unique<QApplication>(argc, argv);
+        core::Globals::LoadedProjectPath = root.string();
+        app::CreateStartScene();
+        window = std::make_unique<app::MainWindow>();
+        window->resize(1280, 800);
+        window->show();
+        window->view()->setRunning(false);
+        const auto deadline = Clock::now() + std::chrono::minutes(5);
+        while (Clock::now() < deadline &&
+               !(app::Setup::Instance() != nullptr &&
+                 app::Setup::Instance()->State() == app::Setup::LoadState::Loaded &&
+                 app::Setup::Instance()->IsSettled())) {
+            Frames(1);
+        }
+        Frames(5);
+    }
+    ~OpenWindow() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            QApplication::processEvents();
+            window->view()->RunFrame();
+        }
+    }
+    annotations::CommentManager& Comments() {
+        return *core::InstanceLocator::Resolve<annotations::CommentManager>();
+    }
+
+    // `count` comments at random points of the screen, 10 to 60 units in front of the camera.
+    std::vector<annotations::Comments::CommentPtr> Place(int count) {
+        const engine::Camera* camera = annotations::CommentBehaviour::ViewCamera();
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> x(0.1F, 0.9F), y(0.1F, 0.9F), depth(10.0F, 60.0F);
+        std::vector<annotations::Comments::CommentPtr> placed;
+        for (int i = 0; i < count; ++i) {
+            const float d = depth(random);
+            const Vector3 at = camera->ViewportToWorldPoint({x(random), y(random), d});
+            annotations::CommentCreation creation;
+            creation.Position = at;
+            creation.Origin = camera->ViewportToWorldPoint({0.5F, 0.2F, d});
+            placed.push_back(
+                Comments().CreateComment(core::Guid::NewGuid(), "Label " + std::to_string(i), creation));
+        }
+        return placed;
+    }
+
+    // The mean time of a frame in which the camera moved (the view and every label are drawn again).
+    double MovingFrameMs(int frames) {
+        interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance();
+        const Vector3 home = camera->Position();
+        Frames(3);
+        const auto start = Clock::now();
+        for (int i = 0; i < frames; ++i) {
+            camera->SetPosition(home + Vector3(0.0F, (i % 2 == 0) ? 0.02F : 0.0F, 0.0F));
+            Frames(1);
+        }
+        const double ms = Since(start) / frames;
+        camera->SetPosition(home);
+        Frames(2);
+        return ms;
+    }
+
+    std::filesystem::path root;
+    int argc = 1;
+    char name[16] = "bench_comments";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QApplication> application;
+    engine::Scene scene;
+    std::unique_ptr<app::MainWindow> window;
+};
+
+OpenWindow& Window() {
+    static OpenWindow* open = new OpenWindow();
+    return *open;
+}
+
+void BM_FrameWithCommentLabels(benchmark::State& state) {
+    OpenWindow& open = Window();
+    double none = 0;
+    double labels = 0;
+    for (auto _ : state) {
+        open.Comments().ResetComments(false);
+        none = open.MovingFrameMs(60);
+        open.Place(1000);
+        labels = open.MovingFrameMs(60);
+        open.Comments().ResetComments(false);
+    }
+    const double ratio = none / labels;
+    std::printf("frame with 1000 comment labels: %.2f ms, without: %.2f ms, ratio %.2f (goal >= 0.8)\n",
+                labels, none, ratio);
+    state.counters["none_ms"] = none;
+    state.counters["labels_ms"] = labels;
+    state.counters["ratio"] = ratio;
+}
+BENCHMARK(BM_FrameWithCommentLabels)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OverlapPassOverCommentLabels(benchmark::State& state) {
+    OpenWindow& open = Window();
+    double ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        open.Comments().ResetComments(false);
+        const auto placed = open.Place(1000);
+        open.Frames(1);
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        annotations::CommentOverlappingPrevention().UpdateCommentPosition(placed);
+        ms = Since(start);
+    }
+    std::printf("overlap pass over 1000 labels: %.0f ms\n", ms);
+    state.counters["pass_ms"] = ms;
+    open.Comments().ResetComments(false);
+}
+BENCHMARK(BM_OverlapPassOverCommentLabels)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+QZR_WINDOW_BENCHMARK_MAIN()

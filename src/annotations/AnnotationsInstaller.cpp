@@ -1,0 +1,52 @@
+#include "annotations/AnnotationsInstaller.h"
+
+#include "annotations/comments/CommentDrawings.h"
+#include "annotations/comments/CommentManager.h"
+#include "annotations/comments/CommentObject.h"
+#include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/SvgCommentManager.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+
+namespace qzr::annotations {
+
+AnnotationsInstallation::AnnotationsInstallation() = default;
+AnnotationsInstallation::AnnotationsInstallation(AnnotationsInstallation&&) noexcept = default;
+AnnotationsInstallation& AnnotationsInstallation::operator=(AnnotationsInstallation&&) noexcept = default;
+AnnotationsInstallation::~AnnotationsInstallation() = default;
+
+void AnnotationsInstallation::Uninstall() {
+    // During the scene's own teardown the object may be gone already.
+    if (Comments::Markup::MarkupController* markup = Markup.Get();
+        markup != nullptr && !markup->isDestroyed()) {
+        engine::Destroy(&markup->sceneObject());
+    }
+    Markup = {};
+    if (SheetComments) {
+        CommentSVGObject::UnregisterObjectType();
+        core::InstanceLocator::UnregisterInstance<SvgCommentManager>(SheetComments.get());
+    }
+    SheetComments.reset();
+    if (Comments) {
+        CommentObject::UnregisterObjectType();
+        core::InstanceLocator::UnregisterInstance<CommentManager>(Comments.get());
+    }
+    Comments.reset();
+}
+
+AnnotationsInstallation InstallAnnotations() {
+    AnnotationsInstallation installation;
+    installation.Comments = std::make_shared<CommentManager>();
+    core::InstanceLocator::RegisterInstance<CommentManager>(installation.Comments, true);
+    CommentObject::RegisterObjectType();
+    installation.SheetComments = std::make_shared<SvgCommentManager>();
+    core::InstanceLocator::RegisterInstance<SvgCommentManager>(installation.SheetComments, true);
+    CommentSVGObject::RegisterObjectType();
+    engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
+    installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
+        markup->AddComponent<Comments::Markup::MarkupController>());
+    return installation;
+}
+
+}  // namespace qzr::annotations

@@ -1,0 +1,40 @@
+#pragma once
+
+// The annotations library's installer: the comment manager is registered in the service locator, the
+// comment kind joins the user object tree's type registry, and the comment drawing controller is added to
+// the scene.
+
+#include <memory>
+
+#include "engine/scene/Ref.h"
+
+namespace qzr::annotations {
+
+class CommentManager;
+class SvgCommentManager;
+namespace Comments::Markup {
+class MarkupController;
+}
+
+struct AnnotationsInstallation {
+    std::shared_ptr<CommentManager> Comments;
+    std::shared_ptr<SvgCommentManager> SheetComments;
+    // The drawing controller on its scene object "CommentMarkup".
+    engine::Ref<Comments::Markup::MarkupController> Markup;
+
+    AnnotationsInstallation();
+    AnnotationsInstallation(AnnotationsInstallation&&) noexcept;
+    AnnotationsInstallation& operator=(AnnotationsInstallation&&) noexcept;
+    ~AnnotationsInstallation();
+
+    // Withdraws the registrations; the services go with this object.
+    void Uninstall();
+};
+
+// Registers `CommentManager` (observes `MasterElementStorage`; resolves `TreeManager`,
+// `IMessageBoxService`, `IMainCameraInterface` when it acts), the comment tree kind and its container
+// reader, `SvgCommentManager` (the comments on P&ID sheets; resolves `SorviPidController`) with the sheet
+// comment kind and its reader, and adds the object "CommentMarkup" with the comment drawing controller.
+AnnotationsInstallation InstallAnnotations();
+
+}  // namespace qzr::annotations

@@ -1,0 +1,152 @@
+#pragma once
+
+// The service that owns every 3D comment of the loaded model: it creates comments for model objects
+// (computing where the label stands and where its leader line is anchored), keeps them by linked object,
+// creates and destroys their labels as the objects' scene objects come and go, keeps the default font
+// size and colour in step with the GUI state, deletes and resets comments after a confirmation, and
+// activates a comment (the camera goes back to where it was written, the label is selected).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "annotations/comments/Comment.h"
+#include "annotations/comments/CommentBehaviour.h"
+#include "core/collections/OrderedMap.h"
+#include "core/messages/Event.h"
+#include "core/state/GuiStateHandler.h"
+#include "math/types/Bounds.h"
+#include "math/types/Color.h"
+#include "model/ids/ElementIdentifier.h"
+
+namespace qzr::model::elements {
+class MasterElementStorage;
+}
+
+namespace qzr::annotations {
+
+namespace Comments::Markup {
+class MarkupController;
+enum class MarkupMode : std::int32_t;
+}  // namespace Comments::Markup
+
+// What CreateComment is given beside the object and the text; absent values are computed.
+struct CommentCreation {
+    std::optional<math::types::Color> FontColor;
+    std::optional<std::int32_t> FontSize;
+    bool IsDropped = false;
+    std::optional<math::types::Vector3> Position;
+    std::optional<math::types::Vector3> Origin;
+    bool Save = false;
+    std::optional<bool> AlignTextRight;
+    std::optional<math::types::Vector3> ViewPosition;
+    std::optional<math::types::Quaternion> ViewRotation;
+    bool Visible = true;
+    bool LineVisible = true;
+    std::vector<std::shared_ptr<Comments::Markup::IDrawCommand>> Markup;
+    bool AllowOriginManipulation = false;
+    bool CreatedAutomatically = false;
+};
+
+class CommentManager {
+public:
+    static constexpr std::int32_t MinFontSize = 3;
+    static constexpr std::int32_t MaxFontSize = 12;
+    static constexpr std::int32_t DefaultFontSize = 4;
+    static constexpr float Distance = 0.333F;
+
+    CommentManager();
+    ~CommentManager();
+    CommentManager(const CommentManager&) = delete;
+    CommentManager& operator=(const CommentManager&) = delete;
+
+    // Every comment: objects in the order their first comment was stored, each object's in creation order.
+    std::vector<Comments::CommentPtr> Comments() const;
+    // The selected label, or null; GetSelectedComment its comment.
+    CommentBehaviour* SelectedComment() const;
+    Comments::CommentPtr GetSelectedComment() const;
+    static bool HasCommentCameraSettings(const Comments::Comment& comment) {
+        return comment.HasCameraSettings();
+    }
+    static math::types::Color CommentHighlightColor();
+    std::optional<math::types::Bounds> GetBBoxFromId(const model::elements::ElementIdentifier& id) const;
+
+    std::int32_t DefaultCommentFontSize() const { return _commentsFontSize; }
+    const math::types::Color& DefaultCommentFontColor() const { return _commentsFontColor; }
+
+    // A new comment of the object `id`, or null when it could not be made (logged "Can't create
+    // comment! " with the cause).
+    Comments::CommentPtr CreateComment(const core::Guid& id, const std::string& text,
+                                       const CommentCreation& creation = {});
+    // A comment for the selected object; without one the user is told to select one and the result is null.
+    Comments::CommentPtr CreateCommentForSelectedObject(const std::string& text, bool isDropped, bool save);
+    // Takes over a comment read from a project file and makes its label.
+    void AddLoadedComment(const Comments::CommentPtr& comment);
+    static CommentBehaviour* CreateCommentBehaviour(const Comments::CommentPtr& comment, bool alignTextRight);
+
+    // With showWarning the user confirms first; `done` hears whether the comment went.
+    void DeleteComment(const Comments::CommentPtr& comment, bool showWarning,
+                       std::function<void(bool)> done = {});
+    void DeleteSelectedComments();
+    void ResetComments(bool showWarning);
+
+    void ActivateComment(const Comments::CommentPtr& comment);
+
+    // The comment drawing controller registers itself here when it starts.
+    void SetMarkupController(Comments::Markup::MarkupController* controller) {
+        _markupController = controller;
+    }
+    Comments::Markup::MarkupController* MarkupController() const { return _markupController; }
+    void SetMarkupDrawMode(Comments::Markup::MarkupMode mode);
+    void ClearMarkup(bool showWarning);
+    void SetMarkupStyle(const math::types::Color32& lineColor,
+                        const std::optional<math::types::Color32>& outlineColor, float lineWidth);
+
+    // The comment edited in the comments panel (set by the comment's tree object when editing starts).
+    Comments::CommentPtr CurrentComment;
+
+    // Raised whenever the set of comments or one of them changed (the comment list follows it).
+    core::Event<>& OnCommentsChanged() { return _onCommentsChanged; }
+
+    // The element registry the manager looks objects up in; null until one is registered.
+    void SetMasterElementStorage(model::elements::MasterElementStorage* storage) {
+        _masterElementStorage = storage;
+    }
+
+private:
+    std::optional<model::elements::ElementIdentifier> ElementOf(const core::Guid& id) const;
+    bool ElementInScene(const model::elements::ElementIdentifier& id) const;
+    math::types::Vector3 LabelPosition(const model::elements::ElementIdentifier& id, bool isDropped,
+                                       bool automatic) const;
+    math::types::Vector3 OriginFor(const model::elements::ElementIdentifier& id, bool automatic) const;
+    void Store(const Comments::CommentPtr& comment,
+               const std::optional<model::elements::ElementIdentifier>& element);
+    void MakeLabel(const Comments::CommentPtr& comment,
+                   const std::optional<model::elements::ElementIdentifier>& element, bool alignTextRight);
+    void RemoveComment(const Comments::CommentPtr& comment);
+    void Reset();
+    void SendCommentChanged();
+    void OnSceneObjectCreated(const model::elements::ElementIdentifier& id);
+    void OnSceneObjectDeleted(const model::elements::ElementIdentifier& id);
+    void OnSelectionChanged();
+    void OnGuiStateChanged(const core::GuiStateChangedEventArgs& e);
+
+    std::int32_t _commentsFontSize = DefaultFontSize;
+    math::types::Color _commentsFontColor = math::types::Color::black;
+    core::OrderedMap<core::Guid, std::vector<Comments::CommentPtr>> _commentsMapping;
+    std::unordered_map<model::elements::ElementIdentifier, core::Guid> _commentUidMapping;
+    Comments::Markup::MarkupController* _markupController = nullptr;
+    model::elements::MasterElementStorage* _masterElementStorage = nullptr;
+    core::Event<> _onCommentsChanged;
+    std::uint64_t _createdToken = 0;
+    std::uint64_t _deletedToken = 0;
+    std::uint64_t _selectionToken = 0;
+    std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiToken;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace qzr::annotations

@@ -1,0 +1,107 @@
+#pragma once
+
+// The user-tree object of one 3D comment. Adding one makes a comment for the selected object; editing
+// opens the comments panel on it; the object shows and hides the label and its leader line separately,
+// activates the comment when selected, carries renames both ways between the tree and the label, and is
+// saved in project files as the comment's own container. Removing it from the tree takes the label away
+// (undo brings it back); disposing it deletes the comment.
+
+#include <optional>
+#include <string>
+
+#include "annotations/comments/Comment.h"
+#include "core/state/GuiStateHandler.h"
+#include "interaction/input/UiIds.h"
+#include "trees/BaseQZRObject.h"
+
+namespace qzr::annotations {
+
+class CommentManager;
+
+enum class CommentType : std::int32_t { Comment3D = 0, CommentSVG = 1, Layer = 2 };
+
+class CommentObject : public trees::BaseQZRObject,
+                      public trees::IEditable,
+                      public trees::IShowable,
+                      public trees::IRenameable,
+                      public trees::ICommentSpecificShowable,
+                      public trees::ISelectable {
+public:
+    CommentObject();
+    ~CommentObject() override;
+
+    trees::ObjectTypes Type() const override { return trees::ObjectTypes::Comment; }
+    std::string DefaultName() const override;
+    void CreateNewInstance(const trees::ObjectPtr& parent) override;
+    void ParentChanged() override;
+    void DefaultAction() override;
+    trees::ObjectPtr CreateCopy() override;
+    core::Routine ToContainer(trees::ContainerCallback callback) override;
+    void Dispose() override;
+    std::function<void()> OnSelectInTree() override;
+
+    // IEditable
+    bool ParallelEditingAllowed() const override { return _parallelEditingAllowed; }
+    bool CurrentlyEditable() const override { return _currentlyEditable; }
+    bool CurrentlyEdited() const override { return _currentlyEdited; }
+    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
+    void Edit() override;
+    void FinishEditing() override;
+    bool HasChanges() const override { return _hasChanges; }
+    void SetHasChanges(bool value) override { _hasChanges = value; }
+
+    // IShowable
+    bool Shown() const override { return _shown; }
+    void SetShown(bool value) override { _shown = value; }
+    void Show(bool shown, bool isRecursiveCalled) override;
+    bool CurrentlyShowable() const override { return true; }
+
+    // IRenameable
+    void Rename(const std::string& newName) override;
+
+    // ICommentSpecificShowable
+    bool CommentShown() const override { return _commentShown; }
+    void SetCommentShown(bool value) override { _commentShown = value; }
+    void ShowComment(bool active, bool isRecursive) override;
+    bool CommentCurrentlyShowable() const override { return true; }
+
+    // ISelectable
+    void Select() override;
+
+    const Comments::CommentPtr& Comment() const { return _comment; }
+    CommentType GetCommentType() const { return _commentType; }
+    void RegisterRenamedEvent();
+
+    // A detached object of the comment the container holds; the comment joins the manager at once.
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    // Offered for adding under the root in the 3D view (and under a sketch while a sketch tab is in front).
+    static bool IsAvailable(trees::ObjectTypes parentType);
+
+    // Registers the kind's factory and its container reader with the tree.
+    static void RegisterObjectType();
+    static void UnregisterObjectType();
+
+protected:
+    void SetQuickActionTypes() override;
+
+private:
+    static CommentManager* Manager();
+    void OpenParentObject(const trees::ObjectPtr& parent);
+    void OnOnGuiStateChanged(const core::GuiStateChangedEventArgs& e);
+    void Unsubscribe();
+
+    Comments::CommentPtr _comment;
+    CommentType _commentType = CommentType::Comment3D;
+    bool _shown = true;
+    bool _commentShown = true;
+    bool _parallelEditingAllowed = false;
+    bool _currentlyEditable = true;
+    bool _currentlyEdited = false;
+    bool _hasChanges = false;
+    // The comment is among the manager's comments (not while the object is detached for undo).
+    bool _inManager = false;
+    std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiToken;
+    std::optional<Comments::RenamedEvent::Token> _renamedToken;
+};
+
+}  // namespace qzr::annotations

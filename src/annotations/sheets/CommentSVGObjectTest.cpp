@@ -1,0 +1,102 @@
+#include "annotations/sheets/CommentSVGObject.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "annotations/comments/CommentTestSupport.h"
+#include "base/Errors.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::annotations {
+namespace {
+
+using nlohmann::ordered_json;
+
+class CommentSVGObjectTest : public testsupport::CommentScene {
+protected:
+    SvgCommentManager& Sheets() { return *installation.SheetComments; }
+    static shared::SerializationContainer SheetContainer(std::int32_t major, shared::FeatureTypes type) {
+        shared::SerializationContainer container;
+        shared::Metadata info;
+        info.FeatureType = type;
+        info.MajorVersion = major;
+        info.Name = "Isolate here";
+        info.Identifier = core::Guid::NewGuid();
+        info.VersionIdentifier = core::Guid::NewGuid();
+        container.Info = info;
+        container.Content = R"({"Drawings": [{"Folder": "Area 1", "DrawingName": "PID-100.svg", "Items": [
+            {"Type": "Comment", "ObjectId": "0b8f1c2e-3d4a-4b5c-8d6e-7f8091a2b3c4", "Text": "old text",
+             "RelatedObjectUid": "11111111-2222-3333-4444-555555555555",
+             "StartPosition": {"x": 10, "y": 20, "z": 0}, "EndPosition": {"x": 40, "y": 60, "z": 0},
+             "LineVisible": false, "IsIsolationPoint": true,
+             "IsolationPointCustomAttributes": {"IsolationPoint_ID": "IP-7"}}]}]})";
+        return container;
+    }
+};
+
+TEST_F(CommentSVGObjectTest, ASheetCommentContainerReadsBackAndWritesTheSameComment) {
+    const auto container = SheetContainer(1, shared::FeatureTypes::CommentSvg);
+    const auto object =
+        std::dynamic_pointer_cast<CommentSVGObject>(CommentSVGObject::FromContainer(container));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Name(), "Isolate here") << "the metadata's name wins";
+    EXPECT_EQ(object->DefaultName(), "Isolate here");
+    EXPECT_EQ(object->SheetPath(), "Area 1\\PID-100.svg");
+    EXPECT_EQ(object->Identifier(), container.Info->Identifier);
+    EXPECT_FALSE(object->CommentShown());
+    ASSERT_EQ(Sheets().Comments().size(), 1u);
+    const auto comment = Sheets().Comments().front();
+    EXPECT_EQ(comment->Text, "Isolate here");
+    EXPECT_EQ(comment->Origin, math::types::Vector3(10, 20, 0));
+    EXPECT_EQ(comment->Position, math::types::Vector3(40, 60, 0));
+    EXPECT_EQ(comment->LinkedId, core::Guid::Parse("11111111-2222-3333-4444-555555555555"));
+    EXPECT_NE(comment->Behaviour(), nullptr);
+    EXPECT_EQ(comment->Behaviour()->Camera(), nullptr) << "no sheet in front: the box is not seen";
+    EXPECT_TRUE(Manager().Comments().empty()) << "not a 3D comment";
+
+    const auto written = object->MakeContainer();
+    EXPECT_EQ(written->Info->FeatureType, shared::FeatureTypes::CommentSvg);
+    EXPECT_EQ(written->Info->MajorVersion, 1);
+    const ordered_json content = ordered_json::parse(*written->Content);
+    const ordered_json& item = content["Drawings"][0]["Items"][0];
+    EXPECT_EQ(content["Drawings"][0]["Folder"], "Area 1");
+    EXPECT_EQ(content["Drawings"][0]["DrawingName"], "PID-100.svg");
+    EXPECT_EQ(item["Text"], "Isolate here");
+    EXPECT_EQ(item["ObjectId"], "0b8f1c2e-3d4a-4b5c-8d6e-7f8091a2b3c4");
+    EXPECT_TRUE(item["IsIsolationPoint"].get<bool>());
+    EXPECT_EQ(item["IsolationPointCustomAttributes"]["IsolationPoint_ID"], "IP-7");
+    EXPECT_FALSE(item["LineVisible"].get<bool>());
+
+    // Removed from the tree, the comment leaves its sheet; disposed, it is gone for good.
+    treesInstallation.Trees->LoadAtRoot(object);
+    treesInstallation.Trees->RemoveObject(object);
+    EXPECT_TRUE(Sheets().Comments().empty());
+    treesInstallation.Trees->Undo();
+    EXPECT_EQ(Sheets().Comments().size(), 1u);
+    object->Dispose();
+    EXPECT_TRUE(Sheets().Comments().empty());
+}
+
+TEST_F(CommentSVGObjectTest, OtherFeatureTypesAndLaterVersionsAreRefused) {
+    EXPECT_THROW(CommentSVGObject::FromContainer(SheetContainer(1, shared::FeatureTypes::Comment)),
+                 base::ArgumentError);
+    try {
+        CommentSVGObject::FromContainer(SheetContainer(2, shared::FeatureTypes::CommentSvg));
+        ADD_FAILURE() << "read";
+    } catch (const base::ArgumentError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unsupported version: 2.0");
+    }
+    auto broken = SheetContainer(1, shared::FeatureTypes::CommentSvg);
+    broken.Content = R"({"Drawings": []})";
+    EXPECT_THROW(CommentSVGObject::FromContainer(broken), base::FormatError);
+    EXPECT_TRUE(Sheets().Comments().empty());
+    // Without a sheet in front nothing can be added.
+    EXPECT_EQ(treesInstallation.Trees->AddNewObject(treesInstallation.Trees->DocumentRoot(),
+                                                    trees::ObjectTypes::CommentSVG),
+              nullptr);
+    EXPECT_EQ(boxes.Errors.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qzr::annotations

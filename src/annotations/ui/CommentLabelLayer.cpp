@@ -1,0 +1,341 @@
+#include "annotations/ui/CommentLabelLayer.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QStaticText>
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "annotations/comments/CommentBehaviour.h"
+#include "annotations/comments/CommentDrawings.h"
+#include "annotations/comments/CommentManager.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EngineView.h"
+#include "engine/ui/ScreenCanvas.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/render/RenderController.h"
+#include "shell/ui/WidgetComponent.h"
+
+namespace qzr::annotations {
+
+using math::types::Vector2;
+using math::types::Vector3;
+
+namespace {
+
+constexpr int kDragThreshold = 4;
+
+QColor ToQColor(const math::types::Color& c) {
+    return QColor::fromRgbF(std::clamp(c.r, 0.0F, 1.0F), std::clamp(c.g, 0.0F, 1.0F),
+                            std::clamp(c.b, 0.0F, 1.0F), std::clamp(c.a, 0.0F, 1.0F));
+}
+
+QColor ToQColor(const math::types::Color32& c) {
+    return QColor(c.r, c.g, c.b, c.a);
+}
+
+// Line breaks of a comment are kept as line separators, which a static text lays out; texts are plain, so
+// markup characters show as they are.
+QString LabelText(const std::string& text) {
+    QString s = QString::fromStdString(text);
+    s.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return s;
+}
+
+bool IsLive(const CommentBehaviour* label) {
+    const auto& all = CommentBehaviour::All();
+    return label != nullptr && std::find(all.begin(), all.end(), label) != all.end();
+}
+
+// Each label's laid-out text, made again only when its text or size changes.
+struct CachedText {
+    std::string Text;
+    std::int32_t FontSize = 0;
+    QRgb Color = 0;
+    qreal Ratio = 1.0;
+    // The text drawn once with its white outline; every frame only places it.
+    QPixmap Picture;
+};
+
+std::unordered_map<const CommentBehaviour*, CachedText>& TextCache() {
+    static std::unordered_map<const CommentBehaviour*, CachedText> cache;
+    return cache;
+}
+
+}  // namespace
+
+CommentLabelLayer::CommentLabelLayer(engine::EngineView& view)
+    : QWidget(view.screenCanvas() != nullptr ? static_cast<QWidget*>(view.screenCanvas()) : &view),
+      _view(view) {
+    setObjectName("CommentLabelLayer");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    shell::StretchOverParent(this);
+    lower();
+    show();
+    CommentBehaviour::SetTextMeasurer([](const std::string& text, std::int32_t fontSize) {
+        const QFontMetrics metrics(LabelFont(fontSize));
+        const QSize size = metrics.size(0, QString::fromStdString(text));
+        return Vector2(static_cast<float>(size.width() + 4), static_cast<float>(size.height() + 2));
+    });
+    _view.installEventFilter(this);
+    connect(&_view, &engine::EngineView::frameFinished, this, &CommentLabelLayer::FollowFrame);
+}
+
+CommentLabelLayer::~CommentLabelLayer() {
+    CommentBehaviour::SetTextMeasurer({});
+    TextCache().clear();
+}
+
+QFont CommentLabelLayer::LabelFont(std::int32_t fontSize) {
+    QFont font = QApplication::font();
+    font.setPixelSize(std::max(1, static_cast<int>(CommentBehaviour::PixelFontSize(fontSize))));
+    font.setBold(true);
+    return font;
+}
+
+QPointF CommentLabelLayer::ToWidget(float x, float y) const {
+    const double ratio = _view.devicePixelRatioF();
+    const QPointF inView(x / ratio, _view.height() - y / ratio);
+    return mapFrom(&_view, inView.toPoint()) + (inView - inView.toPoint());
+}
+
+Vector2 CommentLabelLayer::ToEngine(const QPoint& viewPoint) const {
+    const double ratio = _view.devicePixelRatioF();
+    return {static_cast<float>(viewPoint.x() * ratio),
+            static_cast<float>((_view.height() - viewPoint.y()) * ratio)};
+}
+
+QPointF CommentLabelLayer::LabelCentre(const CommentBehaviour& label) const {
+    const double ratio = _view.devicePixelRatioF();
+    return {label.ScreenPoint().x / ratio, _view.height() - label.ScreenPoint().y / ratio};
+}
+
+CommentBehaviour* CommentLabelLayer::LabelAt(const QPoint& viewPoint) const {
+    const Vector2 p = ToEngine(viewPoint);
+    const auto& all = CommentBehaviour::All();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        CommentBehaviour* label = *it;
+        const engine::Camera* camera = label->Camera();
+        if (camera != nullptr && label->Visible() && label->TextEnabled() &&
+            label->ScreenBounds(*camera).Contains(p)) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+void CommentLabelLayer::FollowFrame() {
+    std::uint64_t drawings = 0;
+    if (auto* manager = core::InstanceLocator::Resolve<CommentManager>();
+        manager != nullptr && manager->MarkupController() != nullptr) {
+        drawings = manager->MarkupController()->Revision();
+    }
+    if (CommentBehaviour::Revision() != _paintedRevision || drawings != _paintedDrawings) {
+        _paintedDrawings = drawings;
+        update();
+    }
+}
+
+void CommentLabelLayer::paintEvent(QPaintEvent*) {
+    _paintedRevision = CommentBehaviour::Revision();
+    ++_paints;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const auto& all = CommentBehaviour::All();
+    // Leader lines under every text.
+    painter.setPen(QPen(ToQColor(CommentBehaviour::LineColor), 2.0));
+    for (const CommentBehaviour* label : all) {
+        if (!label->Visible() || !label->LineVisible() || label->ScreenPoint().z <= 0.0F ||
+            label->OriginScreenPoint().z <= 0.0F) {
+            continue;
+        }
+        painter.drawLine(ToWidget(label->OriginScreenPoint().x, label->OriginScreenPoint().y),
+                         ToWidget(label->ScreenPoint().x, label->ScreenPoint().y));
+    }
+    auto& cache = TextCache();
+    if (cache.size() > all.size()) {
+        const std::unordered_set<const CommentBehaviour*> live(all.begin(), all.end());
+        std::erase_if(cache, [&](const auto& entry) { return !live.contains(entry.first); });
+    }
+    for (const CommentBehaviour* label : all) {
+        if (!label->Visible() || !label->TextEnabled()) {
+            continue;
+        }
+        CachedText& cached = cache[label];
+        const QColor colour = ToQColor(label->TextColor());
+        const qreal ratio = devicePixelRatioF();
+        if (cached.Picture.isNull() || cached.Text != label->Text() || cached.FontSize != label->FontSize() ||
+            cached.Color != colour.rgba() || cached.Ratio != ratio) {
+            cached.Text = label->Text();
+            cached.FontSize = label->FontSize();
+            cached.Color = colour.rgba();
+            cached.Ratio = ratio;
+            const QFont font = LabelFont(cached.FontSize);
+            QStaticText text(LabelText(cached.Text));
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), font);
+            const QSizeF size = text.size();
+            cached.Picture = QPixmap((QSizeF(size.width() + 2.0, size.height() + 2.0) * ratio).toSize());
+            cached.Picture.setDevicePixelRatio(ratio);
+            cached.Picture.fill(Qt::transparent);
+            QPainter picture(&cached.Picture);
+            picture.setFont(font);
+            picture.setPen(Qt::white);
+            for (const QPointF& d : {QPointF(0, 1), QPointF(2, 1), QPointF(1, 0), QPointF(1, 2)}) {
+                picture.drawStaticText(d, text);
+            }
+            picture.setPen(colour);
+            picture.drawStaticText(QPointF(1, 1), text);
+        }
+        const Vector2 size = label->PreferredSize();
+        const QSizeF textSize = QSizeF(cached.Picture.size()) / ratio;
+        const QPointF centre = ToWidget(label->ScreenPoint().x, label->ScreenPoint().y);
+        const double viewRatio = _view.devicePixelRatioF();
+        const QRectF box(centre.x() - size.x / 2.0 / viewRatio, centre.y() - size.y / 2.0 / viewRatio,
+                         size.x / viewRatio, size.y / viewRatio);
+        double x = box.left() + 1.0;
+        if (label->Alignment() == CommentBehaviour::TextAlignment::Center) {
+            x = box.center().x() - textSize.width() / 2.0;
+        } else if (label->Alignment() == CommentBehaviour::TextAlignment::Right) {
+            x = box.right() - 1.0 - textSize.width();
+        }
+        painter.drawPixmap(QPointF(x, box.top()), cached.Picture);
+    }
+    // The drawings of the active comment, seen from where the camera stands.
+    auto* manager = core::InstanceLocator::Resolve<CommentManager>();
+    const engine::Camera* camera = CommentBehaviour::ViewCamera();
+    const auto tab = model::render::RenderController::CurrentTab();
+    if (manager == nullptr || manager->MarkupController() == nullptr || camera == nullptr ||
+        (tab != model::render::RenderController::RootTab &&
+         tab != model::render::RenderController::SketchTab)) {
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const Vector3 eye = camera->transform().position();
+    for (const auto& command : manager->MarkupController()->ShownCommands()) {
+        QPainterPath path;
+        const auto outline = command->OutlineColor();
+        const std::vector<Vector3> points = command->GenerateDrawLine(eye, 10.0F);
+        bool first = true;
+        for (const Vector3& point : points) {
+            const Vector3 s = camera->WorldToScreenPoint(point);
+            const QPointF w = ToWidget(s.x, s.y);
+            first ? path.moveTo(w) : path.lineTo(w);
+            first = false;
+        }
+        if (outline) {
+            painter.strokePath(path, QPen(ToQColor(*outline), command->LineWidth() * 2.0, Qt::SolidLine,
+                                          Qt::RoundCap, Qt::RoundJoin));
+        }
+        painter.strokePath(path, QPen(ToQColor(command->LineColor()), command->LineWidth(), Qt::SolidLine,
+                                      Qt::RoundCap, Qt::RoundJoin));
+    }
+}
+
+void CommentLabelLayer::SetHovered(CommentBehaviour* label) {
+    if (label == _hovered) {
+        return;
+    }
+    if (IsLive(_hovered)) {
+        _hovered->OnPointerExit();
+    }
+    _hovered = label;
+    if (_hovered != nullptr) {
+        _hovered->OnPointerEnter();
+    }
+}
+
+bool CommentLabelLayer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &_view) {
+        return false;
+    }
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) {
+        if (type == QEvent::Leave) {
+            SetHovered(nullptr);
+        }
+        return false;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint point = mouse->position().toPoint();
+    auto* manager = core::InstanceLocator::Resolve<CommentManager>();
+    Comments::Markup::MarkupController* markup = manager != nullptr ? manager->MarkupController() : nullptr;
+    if (!IsLive(_pressed)) {
+        _pressed = nullptr;
+        _dragging = false;
+    }
+    if (!IsLive(_hovered)) {
+        _hovered = nullptr;
+    }
+    switch (type) {
+        case QEvent::MouseButtonPress:
+            if (mouse->button() != Qt::LeftButton) {
+                return false;
+            }
+            if (markup != nullptr && markup->DrawMode() != Comments::Markup::MarkupMode::None) {
+                _drawing = true;
+                markup->HandleBeginDrag(0, ToEngine(point));
+                return true;
+            }
+            if (CommentBehaviour* label = LabelAt(point)) {
+                _pressed = label;
+                _pressPoint = point;
+                _dragging = false;
+                return true;
+            }
+            return false;
+        case QEvent::MouseMove:
+            if (_drawing && markup != nullptr) {
+                markup->HandleDrag(0, ToEngine(point));
+                return true;
+            }
+            if (_pressed != nullptr) {
+                if (!_dragging && (point - _pressPoint).manhattanLength() > kDragThreshold) {
+                    _dragging = true;
+                    _pressed->OnBeginDrag(ToEngine(_pressPoint));
+                }
+                if (_dragging) {
+                    _pressed->OnDrag(ToEngine(point));
+                }
+                return true;
+            }
+            if (mouse->buttons() == Qt::NoButton) {
+                SetHovered(LabelAt(point));
+            }
+            return false;
+        case QEvent::MouseButtonRelease:
+            if (mouse->button() != Qt::LeftButton) {
+                return false;
+            }
+            if (_drawing) {
+                _drawing = false;
+                if (markup != nullptr) {
+                    markup->HandleEndDrag(0, ToEngine(point));
+                }
+                return true;
+            }
+            if (_pressed != nullptr) {
+                if (!_dragging) {
+                    interaction::SelectionController::SetSelection(_pressed,
+                                                                   interaction::SelectOperation::Exclusive);
+                }
+                _pressed = nullptr;
+                _dragging = false;
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace qzr::annotations

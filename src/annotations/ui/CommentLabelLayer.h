@@ -1,0 +1,62 @@
+#pragma once
+
+// The comment labels over the 3D view: a transparent layer on the screen canvas that draws every live
+// label (its text with a white outline, in its colour or the highlight colour, the leader line from the
+// anchor to the label) and the drawings of the active comment. The layer also takes the pointer where a
+// label is: a click selects the label, a drag moves it at constant depth, hovering highlights it; while a
+// drawing mode is on, drags over the view draw. Everywhere else the pointer reaches the 3D view.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+
+#include "math/types/Vector2.h"
+
+namespace qzr::engine {
+class EngineView;
+}
+
+namespace qzr::annotations {
+
+class CommentBehaviour;
+
+class CommentLabelLayer : public QWidget {
+    Q_OBJECT
+public:
+    // Covers `view`'s screen canvas (or the view itself without one) and measures the labels' texts.
+    explicit CommentLabelLayer(engine::EngineView& view);
+    ~CommentLabelLayer() override;
+
+    // The font a label of a comment font size is drawn in.
+    static QFont LabelFont(std::int32_t fontSize);
+
+    // The label under a point of the view (Qt coordinates), or null; the last drawn label wins.
+    CommentBehaviour* LabelAt(const QPoint& viewPoint) const;
+    // Where a label's centre is drawn, in the view's Qt coordinates.
+    QPointF LabelCentre(const CommentBehaviour& label) const;
+    // Frames painted since the layer was made.
+    std::int64_t Paints() const { return _paints; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointF ToWidget(float x, float y) const;
+    math::types::Vector2 ToEngine(const QPoint& viewPoint) const;
+    void FollowFrame();
+    void SetHovered(CommentBehaviour* label);
+
+    engine::EngineView& _view;
+    std::uint64_t _paintedRevision = ~std::uint64_t{0};
+    std::uint64_t _paintedDrawings = 0;
+    std::int64_t _paints = 0;
+    CommentBehaviour* _hovered = nullptr;
+    CommentBehaviour* _pressed = nullptr;
+    bool _dragging = false;
+    bool _drawing = false;
+    QPoint _pressPoint;
+};
+
+}  // namespace qzr::annotations

@@ -1,0 +1,438 @@
+#include "annotations/ui/CommentsPanel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "annotations/comments/CommentBehaviour.h"
+#include "annotations/comments/CommentDrawings.h"
+#include "annotations/comments/CommentManager.h"
+#include "annotations/comments/CommentObject.h"
+#include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/SvgCommentManager.h"
+#include "annotations/ui/CommentLabelLayer.h"
+#include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
+#include "interaction/input/UiIds.h"
+#include "model/render/RenderController.h"
+#include "shell/MenuCommands.h"
+#include "shell/Texts.h"
+#include "shell/UIMapping.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::annotations {
+
+namespace {
+
+QString Term(const char* key) {
+    return QString::fromStdString(shell::Localize(key));
+}
+
+CommentManager* ResolveManager() {
+    return core::InstanceLocator::Resolve<CommentManager>();
+}
+
+void RequestScreenUpdate() {
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
+}
+
+}  // namespace
+
+CommentLine::CommentLine(const Comments::CommentPtr& comment, QWidget* parent)
+    : QWidget(parent), _comment(comment) {
+    setObjectName("CommentLine");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    TextElement = new QPushButton(this);
+    TextElement->setObjectName("CommentLineText");
+    TextElement->setFlat(true);
+    TextElement->setStyleSheet("text-align: left;");
+    // A push button shows no markup; only its mnemonic marker "&" is doubled to show as it is.
+    TextElement->setText(QString::fromStdString(MultiLineToSingle(comment->Text)).replace("&", "&&"));
+    layout->addWidget(TextElement, 1);
+    Visibility = new QCheckBox(this);
+    Visibility->setObjectName("CommentLineVisibility");
+    Visibility->setToolTip(Term("Annotations/CommentsPanel/TXT_ShowLabel"));
+    layout->addWidget(Visibility);
+    LineVisibility = new QCheckBox(this);
+    LineVisibility->setObjectName("CommentLineLineVisibility");
+    LineVisibility->setToolTip(Term("Tree/Labels/TT_ShowCommentLine"));
+    layout->addWidget(LineVisibility);
+    // Filled silently: the switches' handlers do not run.
+    Visibility->setChecked(comment->Visible);
+    LineVisibility->setChecked(comment->LineVisible);
+    connect(TextElement, &QPushButton::clicked, this, &CommentLine::OnClick);
+    connect(Visibility, &QCheckBox::toggled, this, &CommentLine::SetToggle);
+    connect(LineVisibility, &QCheckBox::toggled, this, &CommentLine::SetLineVisibility);
+}
+
+std::string CommentLine::MultiLineToSingle(const std::string& text) {
+    std::string single = text;
+    std::replace(single.begin(), single.end(), '\n', ' ');
+    return single;
+}
+
+void CommentLine::OnClick() {
+    if (CommentManager* manager = ResolveManager()) {
+        manager->ActivateComment(_comment);
+    }
+}
+
+void CommentLine::SetToggle(bool state) {
+    _comment->Visible = state;
+    if (CommentBehaviour* label = _comment->Behaviour()) {
+        label->SetVisible(state);
+    }
+    RequestScreenUpdate();
+}
+
+void CommentLine::SetLineVisibility(bool state) {
+    _comment->LineVisible = state;
+    if (CommentBehaviour* label = _comment->Behaviour()) {
+        label->SetLineVisible(state);
+    }
+    RequestScreenUpdate();
+}
+
+CommentsPanel::CommentsPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName("CommentsPanel");
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(Term("RightMenu/Comment/TXT_Comments"), this);
+    title->setObjectName("CommentsTitle");
+    layout->addWidget(title);
+    _input = new QLineEdit(this);
+    _input->setObjectName("InputComment");
+    _input->setPlaceholderText(Term("RightMenu/Comment/TXT_InputPlaceholder"));
+    layout->addWidget(_input);
+
+    auto* buttons = new QHBoxLayout;
+    const auto button = [&](const char* name, const char* term) {
+        auto* b = new QPushButton(Term(term), this);
+        b->setObjectName(name);
+        buttons->addWidget(b);
+        return b;
+    };
+    _add = button("AddCommentButton", "Annotations/CommentsPanel/TXT_AddComment");
+    _apply = button("ApplyButton", "RightMenu/Comment/TT_Apply");
+    _delete = button("DeleteButton", "RightMenu/Comment/TT_Delete");
+    _deleteAll = button("DeleteAllButton", "RightMenu/Comment/TT_DeleteAll");
+    layout->addLayout(buttons);
+    _apply->setEnabled(false);
+
+    auto* drawing = new QHBoxLayout;
+    const auto toggle = [&](const char* name, const char* term) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(Term(term));
+        b->setCheckable(true);
+        drawing->addWidget(b);
+        return b;
+    };
+    _drawLine = toggle("DrawLineToggle", "RightMenu/Comment/TT_DrawLine");
+    _drawFreeHand = toggle("DrawFreeHandToggle", "RightMenu/Comment/TT_DrawFreeHand");
+    _clearMarkup = new QPushButton(Term("RightMenu/Comment/TT_ClearMarkup"), this);
+    _clearMarkup->setObjectName("ClearMarkupButton");
+    drawing->addWidget(_clearMarkup);
+    layout->addLayout(drawing);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("CommentList");
+    scroll->setWidgetResizable(true);
+    _target = new QWidget;
+    _targetLayout = new QVBoxLayout(_target);
+    _targetLayout->setContentsMargins(0, 0, 0, 0);
+    _targetLayout->setSpacing(0);
+    _targetLayout->addStretch(1);
+    scroll->setWidget(_target);
+    layout->addWidget(scroll, 1);
+
+    connect(_input, &QLineEdit::textChanged, this, [this] { _apply->setEnabled(true); });
+    connect(_add, &QPushButton::clicked, this, &CommentsPanel::OnAddButtonClick);
+    connect(_apply, &QPushButton::clicked, this, &CommentsPanel::OnApplyButtonClick);
+    connect(_delete, &QPushButton::clicked, this, &CommentsPanel::OnDeleteButtonClick);
+    connect(_deleteAll, &QPushButton::clicked, this, [this] {
+        if (CommentManager* manager = Manager()) {
+            manager->ResetComments(true);
+        }
+    });
+    connect(_drawLine, &QToolButton::toggled, this, [this](bool on) {
+        SetDrawMode(on ? static_cast<int>(Comments::Markup::MarkupMode::DrawLine) : 0);
+    });
+    connect(_drawFreeHand, &QToolButton::toggled, this, [this](bool on) {
+        SetDrawMode(on ? static_cast<int>(Comments::Markup::MarkupMode::DrawFreeHand) : 0);
+    });
+    connect(_clearMarkup, &QPushButton::clicked, this, [this] {
+        if (CommentManager* manager = Manager()) {
+            manager->ClearMarkup(true);
+        }
+    });
+    _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) { OnGuiStateChanged(e); });
+    // The manager comes with each model; the list follows the one there is.
+    auto* timer = new QTimer(this);
+    timer->setInterval(200);
+    connect(timer, &QTimer::timeout, this, [this] {
+        if (Manager() != _subscribed) {
+            ScheduleUpdate();
+        }
+    });
+    timer->start();
+    ScheduleUpdate();
+}
+
+CommentsPanel::~CommentsPanel() {
+    if (_guiToken) {
+        core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiToken);
+    }
+    if (_subscribed != nullptr && _subscribed == Manager()) {
+        _subscribed->OnCommentsChanged().Unsubscribe(_commentsToken);
+    }
+}
+
+CommentManager* CommentsPanel::Manager() const {
+    return ResolveManager();
+}
+
+void CommentsPanel::ScheduleUpdate() {
+    if (_updateScheduled) {
+        return;
+    }
+    _updateScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        _updateScheduled = false;
+        UpdateList();
+    });
+}
+
+void CommentsPanel::UpdateList() {
+    CommentManager* manager = Manager();
+    if (manager != _subscribed) {
+        // A manager of an earlier model is gone with it: its event is not touched.
+        _subscribed = manager;
+        if (manager != nullptr) {
+            _commentsToken = manager->OnCommentsChanged().Subscribe([this] { ScheduleUpdate(); });
+            // The sheet comments come and go with the same model.
+            if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
+                sheets->OnCommentsChanged().Subscribe([this, alive = QPointer<CommentsPanel>(this)] {
+                    if (!alive.isNull()) {
+                        ScheduleUpdate();
+                    }
+                });
+            }
+        }
+    }
+    for (CommentLine* line : _lines) {
+        line->hide();
+        line->deleteLater();
+    }
+    _lines.clear();
+    if (manager == nullptr) {
+        return;
+    }
+    std::vector<Comments::CommentPtr> listed = manager->Comments();
+    if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
+        const auto onSheet = sheets->GetCurrentComments();
+        listed.insert(listed.end(), onSheet.begin(), onSheet.end());
+    }
+    for (const Comments::CommentPtr& comment : listed) {
+        auto* line = new CommentLine(comment, _target);
+        _targetLayout->insertWidget(_targetLayout->count() - 1, line);
+        line->show();
+        _lines.push_back(line);
+    }
+}
+
+void CommentsPanel::OnAddButtonClick() {
+    CommentManager* manager = Manager();
+    if (manager == nullptr) {
+        return;
+    }
+    std::string text = _input->text().trimmed().toStdString();
+    if (text.empty()) {
+        text = shell::Localize("Tree/Labels/TXT_Comment");
+    }
+    Comments::CommentPtr comment;
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    if (tree != nullptr && CommentSVGObject::IsAvailable(trees::ObjectTypes::Model)) {
+        // A P&ID tab is in front: the comment goes on its sheet.
+        auto object = std::dynamic_pointer_cast<CommentSVGObject>(
+            tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::CommentSVG));
+        if (object && object->SvgComment()) {
+            object->SvgComment()->SetText(text);
+            if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
+                sheets->CurrentComment = object->SvgComment();
+            }
+            _apply->setEnabled(false);
+        }
+        return;
+    }
+    if (tree != nullptr) {
+        auto object = std::dynamic_pointer_cast<CommentObject>(
+            tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::Comment));
+        if (object) {
+            comment = object->Comment();
+        }
+    } else {
+        comment = manager->CreateCommentForSelectedObject(" ", false, true);
+    }
+    if (comment) {
+        comment->SetText(text);
+        manager->CurrentComment = comment;
+        _apply->setEnabled(false);
+    }
+}
+
+void CommentsPanel::OnApplyButtonClick() {
+    CommentManager* manager = Manager();
+    if (manager == nullptr) {
+        return;
+    }
+    Comments::CommentPtr comment =
+        manager->CurrentComment ? manager->CurrentComment : manager->GetSelectedComment();
+    if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>(); sheets != nullptr && !comment) {
+        comment = sheets->GetSelectedComment() ? sheets->GetSelectedComment() : sheets->CurrentComment;
+    }
+    if (comment) {
+        comment->SetText(_input->text().toStdString());
+    }
+    _apply->setEnabled(false);
+    shell::UIMapping::SetValue(interaction::UIID::ShowCommentsPanel, core::Value(false));
+    shell::UIMapping::SetValue(interaction::UIID::ShowTreePanel, core::Value(true));
+}
+
+void CommentsPanel::OnDeleteButtonClick() {
+    if (CommentManager* manager = Manager()) {
+        manager->DeleteSelectedComments();
+    }
+    // A sheet comment goes after the question; only then is its removal recorded for undo.
+    auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
+    const Comments::CommentPtr selected = sheets != nullptr ? sheets->GetSelectedComment() : nullptr;
+    if (!selected) {
+        return;
+    }
+    sheets->DeleteComment(selected, true, [selected](bool deleted) {
+        auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+        if (!deleted || tree == nullptr) {
+            return;
+        }
+        if (auto object = tree->FindObject<CommentSVGObject>(
+                [&](const CommentSVGObject& o) { return o.SvgComment() == selected; })) {
+            tree->RemoveObject(object);
+        }
+    });
+}
+
+void CommentsPanel::SetDrawMode(int mode) {
+    CommentManager* manager = Manager();
+    if (manager == nullptr) {
+        return;
+    }
+    const QSignalBlocker line(_drawLine);
+    const QSignalBlocker freeHand(_drawFreeHand);
+    _drawLine->setChecked(mode == static_cast<int>(Comments::Markup::MarkupMode::DrawLine));
+    _drawFreeHand->setChecked(mode == static_cast<int>(Comments::Markup::MarkupMode::DrawFreeHand));
+    manager->SetMarkupDrawMode(static_cast<Comments::Markup::MarkupMode>(mode));
+}
+
+void CommentsPanel::OnGuiStateChanged(const core::GuiStateChangedEventArgs& e) {
+    if (e.Key == core::ConfigKey::CommentText && e.HasNewValue()) {
+        if (const auto text = e.NewValue.As<std::string>()) {
+            const QSignalBlocker blocker(_input);
+            _input->setText(QString::fromStdString(*text));
+        }
+    } else if (e.Key == core::ConfigKey::CommentMarkupDrawMode && e.HasNewValue()) {
+        const int mode = e.GetNewValue<std::int32_t>();
+        const QSignalBlocker line(_drawLine);
+        const QSignalBlocker freeHand(_drawFreeHand);
+        _drawLine->setChecked(mode == static_cast<int>(Comments::Markup::MarkupMode::DrawLine));
+        _drawFreeHand->setChecked(mode == static_cast<int>(Comments::Markup::MarkupMode::DrawFreeHand));
+    }
+}
+
+CommentsPanelInstallation InstallCommentsPanel(QMainWindow& window, engine::EngineView& view) {
+    CommentsPanelInstallation installation;
+    installation.Labels = new CommentLabelLayer(view);
+    auto* dock = new QDockWidget(Term("RightMenu/Comment/TXT_Comments"), &window);
+    dock->setObjectName("CommentsDock");
+    installation.Panel = new CommentsPanel(dock);
+    dock->setWidget(installation.Panel);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    dock->hide();
+    installation.Dock = dock;
+    CommentsPanel* panel = installation.Panel;
+    const auto open = [dock, panel] {
+        dock->show();
+        dock->raise();
+        panel->InputComment()->setFocus(Qt::ShortcutFocusReason);
+        panel->InputComment()->selectAll();
+    };
+    // The panel follows its GUI state key, and closing the dock writes the key back.
+    core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [dock, open, alive = QPointer<QDockWidget>(dock)](core::GuiStateHandler&,
+                                                          const core::GuiStateChangedEventArgs& e) {
+            if (alive.isNull() || e.Key != core::ConfigKey::ShowCommentsPanel) {
+                return;
+            }
+            if (e.HasNewValue() && e.GetNewValue<bool>()) {
+                open();
+            } else {
+                dock->hide();
+            }
+        });
+    QObject::connect(dock, &QDockWidget::visibilityChanged, dock, [dock](bool) {
+        if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
+            if (dock->isHidden() && state->GetValue<bool>(core::ConfigKey::ShowCommentsPanel)) {
+                state->Set(core::ConfigKey::ShowCommentsPanel, core::Value(false));
+            }
+        }
+    });
+    shell::MenuCommands::Set(interaction::UIID::ShowCommentsPanel, [dock = QPointer<QDockWidget>(dock)] {
+        if (dock.isNull()) {
+            return;
+        }
+        const bool shown = !dock->isHidden();
+        shell::UIMapping::SetValue(interaction::UIID::ShowCommentsPanel, core::Value(!shown));
+        if (core::GuiStateHandler::Instance() == nullptr) {
+            dock->setVisible(!shown);
+        }
+    });
+    shell::MenuCommands::Set(interaction::UIID::ResetComments, [] {
+        if (CommentManager* manager = ResolveManager()) {
+            manager->ResetComments(true);
+        }
+    });
+    auto* key = new QAction(Term("RightMenu/Comment/TXT_Comments"), &window);
+    key->setObjectName("ShowCommentsPanel");
+    key->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    key->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(key, &QAction::triggered, dock, [open] {
+        if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
+            state->Set(core::ConfigKey::ShowCommentsPanel, core::Value(true));
+        }
+        open();
+    });
+    window.addAction(key);
+    // Enter in the input adds a comment while none is being edited, and applies the text otherwise.
+    QObject::connect(panel->InputComment(), &QLineEdit::returnPressed, panel, [panel] {
+        CommentManager* manager = ResolveManager();
+        if (manager != nullptr && (manager->CurrentComment || manager->GetSelectedComment())) {
+            panel->OnApplyButtonClick();
+        } else {
+            panel->OnAddButtonClick();
+        }
+    });
+    return installation;
+}
+
+}  // namespace qzr::annotations

@@ -1,0 +1,114 @@
+#pragma once
+
+// The comments panel beside the 3D view: the editor of the current comment (its text with Apply, Delete
+// and Delete all, the drawing buttons) and the list of the model's comments. A row shows the comment's
+// text on one line, a visibility switch and a leader-line switch; clicking the row brings its comment to
+// the front. "Add comment" makes a comment with the typed text for the selected object (its tree object
+// joins the user object tree).
+
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "annotations/comments/Comment.h"
+#include "core/state/GuiStateHandler.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace qzr::engine {
+class EngineView;
+}
+
+namespace qzr::annotations {
+
+class CommentLabelLayer;
+class CommentManager;
+
+// One row of the list.
+class CommentLine : public QWidget {
+    Q_OBJECT
+public:
+    CommentLine(const Comments::CommentPtr& comment, QWidget* parent);
+
+    // The text with every line feed replaced by a blank.
+    static std::string MultiLineToSingle(const std::string& text);
+
+    void OnClick();
+    void SetToggle(bool state);
+    void SetLineVisibility(bool state);
+
+    QPushButton* TextElement = nullptr;
+    QCheckBox* Visibility = nullptr;
+    QCheckBox* LineVisibility = nullptr;
+    const Comments::CommentPtr& Comment() const { return _comment; }
+
+private:
+    Comments::CommentPtr _comment;
+};
+
+class CommentsPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit CommentsPanel(QWidget* parent = nullptr);
+    ~CommentsPanel() override;
+
+    QLineEdit* InputComment() const { return _input; }
+    QPushButton* AddButton() const { return _add; }
+    QPushButton* ApplyButton() const { return _apply; }
+    QPushButton* DeleteButton() const { return _delete; }
+    QPushButton* DeleteAllButton() const { return _deleteAll; }
+    QToolButton* DrawLineToggle() const { return _drawLine; }
+    QToolButton* DrawFreeHandToggle() const { return _drawFreeHand; }
+    QPushButton* ClearMarkupButton() const { return _clearMarkup; }
+    const std::vector<CommentLine*>& Lines() const { return _lines; }
+
+    // Rebuilds the rows: one per comment of the manager, in its order.
+    void UpdateList();
+    void OnAddButtonClick();
+    void OnApplyButtonClick();
+    void OnDeleteButtonClick();
+
+private:
+    CommentManager* Manager() const;
+    void ScheduleUpdate();
+    void OnGuiStateChanged(const core::GuiStateChangedEventArgs& e);
+    void SetDrawMode(int mode);
+
+    QLineEdit* _input = nullptr;
+    QPushButton* _add = nullptr;
+    QPushButton* _apply = nullptr;
+    QPushButton* _delete = nullptr;
+    QPushButton* _deleteAll = nullptr;
+    QToolButton* _drawLine = nullptr;
+    QToolButton* _drawFreeHand = nullptr;
+    QPushButton* _clearMarkup = nullptr;
+    QWidget* _target = nullptr;
+    QVBoxLayout* _targetLayout = nullptr;
+    std::vector<CommentLine*> _lines;
+    CommentManager* _subscribed = nullptr;
+    std::uint64_t _commentsToken = 0;
+    bool _updateScheduled = false;
+    std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiToken;
+};
+
+struct CommentsPanelInstallation {
+    CommentsPanel* Panel = nullptr;
+    CommentLabelLayer* Labels = nullptr;
+    QWidget* Dock = nullptr;
+};
+
+// Adds the comments panel as a dock of `window` (shown while the GUI state ShowCommentsPanel is true),
+// the label layer over `view`, the menu commands ShowCommentsPanel and ResetComments, and the key
+// Ctrl+Shift+C that opens the panel with the keyboard in its input.
+CommentsPanelInstallation InstallCommentsPanel(QMainWindow& window, engine::EngineView& view);
+
+}  // namespace qzr::annotations

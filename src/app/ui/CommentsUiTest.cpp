@@ -1,0 +1,331 @@
+// A comment as a user makes it in the main window: an object picked in the 3D view, the comments panel
+// opened from the side menu, a text typed and "Add comment" clicked; the label is read from the window's
+// picture, the project saved, the comments reset and the project opened again, and the label is back in
+// the picture where it was. Then the label is picked in the view and deleted from the panel after the
+// question.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <string>
+
+#include "annotations/comments/CommentBehaviour.h"
+#include "annotations/comments/CommentManager.h"
+#include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/SvgCommentManager.h"
+#include "annotations/ui/CommentLabelLayer.h"
+#include "annotations/ui/CommentsPanel.h"
+#include "app/ui/WindowTestSupport.h"
+#include "interaction/selection/SelectionController.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidView.h"
+#include "shell/ui/DialogFrame.h"
+#include "trees/SaveLoadManager.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::app {
+namespace {
+
+using annotations::CommentBehaviour;
+using annotations::CommentManager;
+using interaction::SelectionController;
+
+// Dark text pixels (the label's black letters) and red leader-line pixels around a point of the window.
+struct LabelPixels {
+    int Dark = 0;
+    int Red = 0;
+};
+
+LabelPixels ReadLabel(const QImage& image, QPoint centre, int halfWidth, int halfHeight) {
+    LabelPixels found;
+    for (int y = centre.y() - halfHeight; y <= centre.y() + halfHeight; ++y) {
+        for (int x = centre.x() - halfWidth; x <= centre.x() + halfWidth; ++x) {
+            if (!image.rect().contains(x, y)) {
+                continue;
+            }
+            const QColor c = image.pixelColor(x, y);
+            found.Dark += (c.red() < 50 && c.green() < 50 && c.blue() < 50) ? 1 : 0;
+            found.Red += (c.red() > 200 && c.green() < 60 && c.blue() < 60) ? 1 : 0;
+        }
+    }
+    return found;
+}
+
+class CommentsUiTest : public ::testing::Test {
+protected:
+    static QAbstractButton* Button(test::SampleWindowRun& run, const char* name) {
+        return run.Window().findChild<QAbstractButton*>(name);
+    }
+    static void Click(test::SampleWindowRun& run, const char* name) {
+        QAbstractButton* button = Button(run, name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        run.Frames(3);
+    }
+    // A point of the view (Qt coordinates) where a model element lies.
+    static std::optional<QPoint> PointOnThePlant(test::SampleWindowRun& run) {
+        const engine::EngineView& view = run.View();
+        const double ratio = view.devicePixelRatioF();
+        for (int y = view.height() / 2; y < view.height() - 20; y += 9) {
+            for (int x = view.width() / 2; x > 20; x -= 11) {
+                const math::types::Vector2 engine(static_cast<float>(x * ratio),
+                                                  static_cast<float>((view.height() - y) * ratio));
+                const auto hit = SelectionController::Instance()->GetSelectedElementId(engine);
+                if (hit && (hit->ObjectInfo.ObjectType == interaction::ObjectType::Element ||
+                            hit->ObjectInfo.ObjectType == interaction::ObjectType::MeshPart)) {
+                    return QPoint(x, y);
+                }
+            }
+        }
+        return std::nullopt;
+    }
+    static QPushButton* YesOrNo(test::SampleWindowRun& run, const char* name) {
+        for (auto* dialog : run.Window().findChildren<shell::DialogBackground*>()) {
+            if (dialog->isVisible() && dialog->findChild<QPushButton*>(name) != nullptr) {
+                return dialog->findChild<QPushButton*>(name);
+            }
+        }
+        return nullptr;
+    }
+    static QPoint LabelInWindow(test::SampleWindowRun& run, const CommentBehaviour& label) {
+        auto* layer = run.Window().findChild<annotations::CommentLabelLayer*>("CommentLabelLayer");
+        const QPointF centre = layer->LabelCentre(label);
+        return run.View().mapTo(&run.Window(), centre.toPoint());
+    }
+};
+
+TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromTheProject) {
+    test::SampleWindowRun run("qzr-comments-ui");
+    run.WaitUntilLoaded();
+    auto* manager = core::InstanceLocator::Resolve<CommentManager>();
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(tree, nullptr);
+
+    // Pick an object in the 3D view.
+    const auto onPlant = PointOnThePlant(run);
+    ASSERT_TRUE(onPlant.has_value());
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, *onPlant);
+    ASSERT_TRUE(run.RunUntil([] { return SelectionController::SelectedObject().has_value(); }));
+
+    // Open the comments panel from the side menu, type and add.
+    Click(run, "HeaderComments");
+    Click(run, "ShowCommentsPanel");
+    auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    const std::string text = "Check <b>flange</b> & bolts";
+    QTest::keyClicks(panel->InputComment(), QString::fromStdString(text));
+    Click(run, "AddCommentButton");
+    ASSERT_EQ(manager->Comments().size(), 1u);
+    const auto comment = manager->Comments().front();
+    EXPECT_EQ(comment->Text, text);
+    ASSERT_EQ(tree->DocumentRoot()->Children().size(), 1u);
+    EXPECT_EQ(tree->DocumentRoot()->Children().front()->Name(), text);
+    ASSERT_TRUE(run.RunUntil([&] { return panel->Lines().size() == 1; }));
+    EXPECT_EQ(panel->Lines().front()->TextElement->text().replace("&&", "&").toStdString(), text)
+        << "markup stays plain text";
+
+    // The new comment is selected and the camera stands where it was written: a line drawn over the view
+    // is kept with the comment and shown.
+    // Its row in the list brings the comment to the front: the camera goes back to where it was written.
+    QTest::mouseClick(panel->Lines().front()->TextElement, Qt::LeftButton);
+    run.Frames(3);
+    ASSERT_TRUE(comment->Behaviour()->IsSelected());
+    Click(run, "DrawLineToggle");
+    ASSERT_TRUE(Button(run, "DrawLineToggle")->isChecked());
+    // High in the view: the status lines may cover its bottom.
+    const QPoint from(run.View().width() / 4, run.View().height() / 10);
+    const QPoint to(run.View().width() * 3 / 4, run.View().height() / 10);
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(&run.View(), (from + to) / 2);
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, to);
+    run.Frames(3);
+    ASSERT_EQ(comment->Markup.size(), 1u);
+    const QImage drawn = run.Window().grab().toImage();
+    const QPoint middle = run.View().mapTo(&run.Window(), (from + to) / 2);
+    EXPECT_GT(ReadLabel(drawn, middle, 40, 6).Red, 10) << "the drawn line";
+    Click(run, "DrawLineToggle");
+
+    // Deselect, so that the label shows its own colour, and read it from the picture.
+    SelectionController::ClearSelection();
+    run.Frames(5);
+    ASSERT_NE(comment->Behaviour(), nullptr);
+    const QPoint where = LabelInWindow(run, *comment->Behaviour());
+    const QImage before = run.Window().grab().toImage();
+    if (const char* path = std::getenv("QZR_COMMENTS_TEST_PICTURE")) {
+        before.save(path);
+    }
+    const LabelPixels shown = ReadLabel(before, where, 60, 10);
+    EXPECT_GT(shown.Dark, 20) << "the label's letters at " << where.x() << "," << where.y();
+
+    // Save, reset: the label is gone from the picture.
+    const auto path =
+        std::filesystem::temp_directory_path() / ("qzr_comments_ui_" + std::to_string(::getpid()) + ".qzrf");
+    ASSERT_TRUE(projects->Save(path.string(), tree->DocumentRoot()));
+    manager->ResetComments(false);
+    run.Frames(5);
+    EXPECT_TRUE(manager->Comments().empty());
+    EXPECT_LT(ReadLabel(run.Window().grab().toImage(), where, 60, 10).Dark, shown.Dark / 4);
+
+    // Open the project: the label is back where it stood.
+    bool loaded = false;
+    projects->Load(path.string(), tree->DocumentRoot(), [&](bool ok) { loaded = ok; });
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded);
+    run.Frames(5);
+    ASSERT_EQ(manager->Comments().size(), 1u);
+    const auto reloaded = manager->Comments().front();
+    EXPECT_EQ(reloaded->Text, text);
+    ASSERT_NE(reloaded->Behaviour(), nullptr);
+    const QPoint again = LabelInWindow(run, *reloaded->Behaviour());
+    EXPECT_LE((again - where).manhattanLength(), 2);
+    const LabelPixels back = ReadLabel(run.Window().grab().toImage(), again, 60, 10);
+    EXPECT_GT(back.Dark, shown.Dark * 3 / 4);
+    ASSERT_TRUE(run.RunUntil([&] { return panel->Lines().size() == 1; }));
+
+    // Dragging the label moves it; its anchor stays.
+    const math::types::Vector3 anchor = reloaded->Origin;
+    const math::types::Vector3 standing = reloaded->Position;
+    const QPoint grab = run.View().mapFrom(&run.Window(), again);
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, grab);
+    QTest::mouseMove(&run.View(), grab + QPoint(20, 0));
+    QTest::mouseMove(&run.View(), grab + QPoint(40, 0));
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, grab + QPoint(40, 0));
+    run.Frames(3);
+    EXPECT_GT((reloaded->Position - standing).magnitude(), 1e-3F);
+    EXPECT_EQ(reloaded->Origin, anchor);
+    EXPECT_NEAR(LabelInWindow(run, *reloaded->Behaviour()).x() - again.x(), 40, 2);
+    EXPECT_FALSE(reloaded->Behaviour()->IsSelected()) << "a drag is no click";
+
+    // Pick the label in the view and delete it from the panel; the question is answered Yes.
+    const QPoint onLabel = run.View().mapFrom(&run.Window(), LabelInWindow(run, *reloaded->Behaviour()));
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, onLabel);
+    run.Frames(3);
+    ASSERT_TRUE(reloaded->Behaviour()->IsSelected());
+    Click(run, "DeleteButton");
+    QPushButton* yes = YesOrNo(run, "YesButton");
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    run.Frames(5);
+    EXPECT_TRUE(manager->Comments().empty());
+    EXPECT_TRUE(tree->DocumentRoot()->Children().empty());
+    ASSERT_TRUE(run.RunUntil([&] { return panel->Lines().empty(); }));
+}
+
+// On a P&ID sheet: an element selected on the sheet, the panel opened with Ctrl+Shift+C, the comment
+// added; its box and leader line show on the sheet (and not in the 3D view), it survives the project file,
+// and deleting it asks first: a declined question leaves the comment and no undo record.
+TEST_F(CommentsUiTest, ACommentOnASheetElementShowsOnTheSheetAndIsDeletedOnlyAfterTheQuestion) {
+    test::SampleWindowRun run("qzr-sheet-comments-ui");
+    run.WaitUntilLoaded();
+    auto* sheets = core::InstanceLocator::Resolve<annotations::SvgCommentManager>();
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    ASSERT_NE(sheets, nullptr);
+    const auto sheet = run.OpenFirstSheet();
+    ASSERT_NE(sheet, nullptr);
+    run.Frames(5);
+    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(view, nullptr);
+    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    // A pipe of the sheet, one that the view draws.
+    std::optional<model::elements::ElementIdentifier> pipe;
+    for (const auto& id : repository->GetElementsIn({sheet})) {
+        if (view->ElementContainer->GetPath(id) != nullptr) {
+            pipe = id;
+            break;
+        }
+    }
+    ASSERT_TRUE(pipe.has_value());
+    view->State().AppendSelection(std::vector<model::elements::ElementIdentifier>{*pipe}, true);
+    run.Frames(2);
+
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    QTest::keyClick(&run.Window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    run.Frames(2);
+    auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(panel->InputComment()->hasFocus());
+    const QImage empty = run.Window().grab().toImage();
+    QTest::keyClicks(panel->InputComment(), "Valve to be replaced");
+    Click(run, "AddCommentButton");
+    ASSERT_EQ(sheets->Comments().size(), 1u);
+    const auto comment = sheets->Comments().front();
+    EXPECT_EQ(comment->Text, "Valve to be replaced");
+    EXPECT_EQ(comment->SheetPath, sheet->Path());
+    ASSERT_EQ(tree->DocumentRoot()->Children().size(), 1u);
+    EXPECT_EQ(tree->DocumentRoot()->Children().front()->Type(), trees::ObjectTypes::CommentSVG);
+    EXPECT_TRUE(core::InstanceLocator::Resolve<annotations::CommentManager>()->Comments().empty());
+
+    SelectionController::ClearSelection();
+    run.Frames(5);
+    ASSERT_NE(comment->Behaviour(), nullptr);
+    ASSERT_NE(comment->Behaviour()->Camera(), nullptr) << "seen through the sheet's camera";
+    const QPoint where = LabelInWindow(run, *comment->Behaviour());
+    const QImage shown = run.Window().grab().toImage();
+    if (const char* path = std::getenv("QZR_SHEET_COMMENTS_TEST_PICTURE")) {
+        shown.save(path);
+    }
+    const LabelPixels before = ReadLabel(empty, where, 60, 10);
+    const LabelPixels after = ReadLabel(shown, where, 60, 10);
+    EXPECT_GT(after.Dark, before.Dark + 20) << "the box's letters at " << where.x() << "," << where.y();
+
+    // Through the project file and back.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("qzr_sheet_comments_ui_" + std::to_string(::getpid()) + ".qzrf");
+    ASSERT_TRUE(projects->Save(path.string(), tree->DocumentRoot()));
+    tree->RemoveObject(tree->DocumentRoot()->Children().front());
+    run.Frames(3);
+    EXPECT_TRUE(sheets->Comments().empty());
+    bool loaded = false;
+    projects->Load(path.string(), tree->DocumentRoot(), [&](bool ok) { loaded = ok; });
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded);
+    run.Frames(5);
+    ASSERT_EQ(sheets->Comments().size(), 1u);
+    const auto reloaded = sheets->Comments().front();
+    EXPECT_EQ(reloaded->Text, "Valve to be replaced");
+    ASSERT_NE(reloaded->Behaviour(), nullptr);
+    EXPECT_LE((LabelInWindow(run, *reloaded->Behaviour()) - where).manhattanLength(), 2);
+
+    // Picked on the sheet; Delete asks; No keeps the comment and records nothing.
+    const QPoint onLabel = run.View().mapFrom(&run.Window(), LabelInWindow(run, *reloaded->Behaviour()));
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, onLabel);
+    run.Frames(3);
+    ASSERT_TRUE(reloaded->Behaviour()->IsSelected());
+    const std::size_t undoSteps = tree->UndoCount();
+    Click(run, "DeleteButton");
+    QPushButton* no = YesOrNo(run, "NoButton");
+    ASSERT_NE(no, nullptr);
+    QTest::mouseClick(no, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_EQ(sheets->Comments().size(), 1u);
+    EXPECT_EQ(tree->UndoCount(), undoSteps);
+    Click(run, "DeleteButton");
+    QPushButton* yes = YesOrNo(run, "YesButton");
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_TRUE(sheets->Comments().empty());
+    EXPECT_TRUE(tree->DocumentRoot()->Children().empty());
+    EXPECT_EQ(tree->UndoCount(), undoSteps + 1);
+    tree->Undo();
+    EXPECT_EQ(sheets->Comments().size(), 1u) << "undo brings the comment back";
+}
+
+}  // namespace
+}  // namespace qzr::app
