@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QOpenGLContext>
@@ -24,16 +24,17 @@
 
 #include "app/Setup.h"
 #include "app/StartScene.h"
-#include "app/ui/ProjectCommands.h"
 #include "app/ui/HierarchyDock.h"
+#include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
-#include "core/jobs/ExecutionController.h"
-#include "attributes/ui/SearchPanel.h"
-#include "attributes/ui/SearchTerms.h"
 #include "attributes/ui/AttributeInfoPopup.h"
 #include "attributes/ui/AttributesPanel.h"
+#include "attributes/ui/DragConfigManager.h"
+#include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchTerms.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
@@ -44,6 +45,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/ui/EngineView.h"
+#include "interaction/input/UiIds.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
 #include "pid/controller/SorviPidController.h"
@@ -53,6 +55,7 @@
 #include "platform/auth/RedirectChannel.h"
 #include "platform/settings/StoredSettings.h"
 #include "qzr/Version.h"
+#include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/MenuItems.h"
@@ -254,6 +257,7 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(_pages);
     AddSearchPanel();
     CreateAttributesPanel();
+    InstallAttributeListEditors();
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
     core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
@@ -284,6 +288,12 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    for (const auto id :
+         {interaction::UIID::TreeConfiguration, interaction::UIID::ConfigurePriorityAttributes,
+          interaction::UIID::ConfigureSorviPidPriorityAttributes}) {
+        shell::MenuCommands::Remove(id);
+    }
+    core::InstanceLocator::UnregisterInstance<attributes::DragConfigManager>(_dragConfig.get());
     platform::AuthenticationManager::Instance()->SetDialogFactory(nullptr);
     core::InstanceLocator::UnregisterInstance<platform::IWaitBoxService>(&WaitBoxes());
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
@@ -347,6 +357,21 @@ void MainWindow::CreateAttributesPanel() {
     resizeDocks({_attributesDock}, {300}, Qt::Horizontal);
     // The priority attributes of the object under the resting pointer.
     new attributes::AttributeInfoPopup(_view);
+}
+
+// The editors of the tree levels and the priority attributes, opened from the tools menu.
+void MainWindow::InstallAttributeListEditors() {
+    _dragConfig = std::make_unique<attributes::DragConfigManager>(this);
+    core::InstanceLocator::RegisterInstance<attributes::DragConfigManager>(_dragConfig.get(), false);
+    using interaction::UIID;
+    attributes::DragConfigManager* editors = _dragConfig.get();
+    shell::MenuCommands::Set(UIID::TreeConfiguration, [editors] { editors->ShowTreeConfiguration(); });
+    shell::MenuCommands::Set(UIID::ConfigurePriorityAttributes, [editors] {
+        editors->ShowPriorityAttributes(attributes::AttributeSource::Default);
+    });
+    shell::MenuCommands::Set(UIID::ConfigureSorviPidPriorityAttributes, [editors] {
+        editors->ShowPriorityAttributes(attributes::AttributeSource::SorviPid);
+    });
 }
 
 void MainWindow::SetAttributesPanelVisible(bool visible) {

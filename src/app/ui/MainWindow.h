@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,7 +25,8 @@ class EngineView;
 }
 namespace qzr::attributes {
 class AttributesPanel;
-}
+class DragConfigManager;
+}  // namespace qzr::attributes
 
 namespace qzr::app {
 
@@ -71,12 +73,14 @@ private:
 
     void AddSearchPanel();
     void CreateAttributesPanel();
+    void InstallAttributeListEditors();
 
     engine::EngineView* _view;
     QStackedWidget* _pages;
     QDockWidget* _searchDock = nullptr;
     attributes::SearchPanel* _searchPanel = nullptr;
     attributes::AttributesPanel* _attributesPanel = nullptr;
+    std::unique_ptr<attributes::DragConfigManager> _dragConfig;
     QDockWidget* _attributesDock = nullptr;
     std::uint64_t _pictureToken = 0;
     bool _titleNamesPackage = false;

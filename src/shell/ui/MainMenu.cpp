@@ -229,6 +229,12 @@ ToolsDropdown* AddTools(const Place& place) {
          "Take a screenshot"},
         {UIID::ExportCOG, "Export centre of gravity", "LeftMenu/Tools/TT_ExportCOG",
          "Export the centre of gravity"},
+        {UIID::TreeConfiguration, "Tree configuration", "LeftMenu/SketchMode/TXT_TreeConfiguration",
+         "Tree configuration"},
+        {UIID::ConfigurePriorityAttributes, "Priority attributes",
+         "SettingsPanel/TXT_ConfigurePriorityAttributes", "Priority attributes"},
+        {UIID::ConfigureSorviPidPriorityAttributes, "P&ID priority attributes",
+         "SettingsPanel/TXT_ConfigurePriorityAttributes", "Priority attributes"},
     };
     QToolButton* button = NewButton(place, "ToolsButton", "Tools \u25BE",
                                     MenuText("LeftMenu/Tools/TT_OpenTools", "Open the tools"));
