@@ -362,6 +362,7 @@ void MainWindow::CreateAttributesPanel() {
 // The editors of the tree levels and the priority attributes, opened from the tools menu.
 void MainWindow::InstallAttributeListEditors() {
     _dragConfig = std::make_unique<attributes::DragConfigManager>(this);
+    core::InstanceLocator::MarkLongLived<attributes::DragConfigManager>();
     core::InstanceLocator::RegisterInstance<attributes::DragConfigManager>(_dragConfig.get(), false);
     using interaction::UIID;
     attributes::DragConfigManager* editors = _dragConfig.get();
@@ -386,6 +387,13 @@ void MainWindow::FollowStartUp() {
     const Setup* setup = Setup::Instance();
     if (setup == nullptr) {
         return;
+    }
+    // The hits of the package before are no hits of this one.
+    if (setup != _searchedSetup) {
+        if (_searchedSetup != nullptr) {
+            _searchPanel->ClearResult();
+        }
+        _searchedSetup = setup;
     }
     if (setup->State() == Setup::LoadState::Failed) {
         // A package that did not open leaves the window empty: the start screen offers another.

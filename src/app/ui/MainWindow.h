@@ -81,6 +81,8 @@ private:
     attributes::SearchPanel* _searchPanel = nullptr;
     attributes::AttributesPanel* _attributesPanel = nullptr;
     std::unique_ptr<attributes::DragConfigManager> _dragConfig;
+    // The start-up whose package the search results come from.
+    const void* _searchedSetup = nullptr;
     QDockWidget* _attributesDock = nullptr;
     std::uint64_t _pictureToken = 0;
     bool _titleNamesPackage = false;
