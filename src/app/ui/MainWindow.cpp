@@ -27,6 +27,7 @@
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
+#include "app/ui/SheetSearchBar.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
 #include "attributes/ui/AttributeInfoPopup.h"
@@ -278,6 +279,9 @@ MainWindow::MainWindow(QWidget* parent)
     _pictureToken = model::render::RenderController::OnRequiredFrameRendered().Subscribe(
         [view = _view] { view->RequestPresent(); });
     connect(_view, &engine::EngineView::frameFinished, this, &MainWindow::FollowStartUp);
+    // The text search of the shown sheet, over the view's corner.
+    _sheetSearch = new SheetSearchBar(_view);
+    connect(_view, &engine::EngineView::frameFinished, _sheetSearch, &SheetSearchBar::Refresh);
     // The desktop's quit shortcut takes the same road as closing the window.
     auto* quit = new QAction(this);
     quit->setObjectName("QuitAction");

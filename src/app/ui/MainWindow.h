@@ -30,6 +30,7 @@ class DragConfigManager;
 
 namespace qzr::app {
 
+class SheetSearchBar;
 class StartScreen;
 
 // The 3D view shows a new picture only when the renderer drew one; the title names the open package.
@@ -48,6 +49,7 @@ public:
     void ShowSearchPanel();
 
     attributes::AttributesPanel* attributesPanel() const { return _attributesPanel; }
+    SheetSearchBar* sheetSearchBar() const { return _sheetSearch; }
 
     // Shows or hides the attributes panel beside the 3D view (what a menu button switches).
     void SetAttributesPanelVisible(bool visible);
@@ -81,6 +83,7 @@ private:
     attributes::SearchPanel* _searchPanel = nullptr;
     attributes::AttributesPanel* _attributesPanel = nullptr;
     std::unique_ptr<attributes::DragConfigManager> _dragConfig;
+    SheetSearchBar* _sheetSearch = nullptr;
     // The start-up whose package the search results come from.
     const void* _searchedSetup = nullptr;
     QDockWidget* _attributesDock = nullptr;

@@ -44,7 +44,34 @@ out vec4 fragColor;
 void main() { fragColor = vertexColor * _Color; }
 )";
 
+constexpr const char* kOverlayVertex = R"(
+layout(location = 0) in vec3 inPosition;
+layout(location = 2) in vec4 inColor;
+uniform mat4 _ObjectToWorld;
+uniform mat4 _MatrixVP;
+out vec4 vertexColor;
+void main() {
+    vertexColor = inColor;
+    gl_Position = _MatrixVP * (_ObjectToWorld * vec4(inPosition, 1.0));
+}
+)";
+
 }  // namespace
+
+std::shared_ptr<engine::Shader> SheetOverlayShader() {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        engine::RenderState state;
+        state.cull = engine::CullMode::Off;
+        state.blend = true;
+        state.depthWrite = false;
+        auto shader =
+            engine::ShaderLibrary::Register(std::string(SheetOverlayShaderName), kOverlayVertex,
+                                            kStrokeFragment, state, engine::Shader::kTransparentQueue);
+        shader->defaults().SetColor("_Color", math::types::Color::white);
+    });
+    return engine::ShaderLibrary::Get(SheetOverlayShaderName);
+}
 
 std::shared_ptr<engine::Shader> SheetStrokeShader() {
     static std::once_flag registered;

@@ -19,4 +19,10 @@ inline constexpr std::string_view SheetStrokeShaderName = "Sheet/Stroke";
 // The shader, registered in the shader library on first use.
 std::shared_ptr<engine::Shader> SheetStrokeShader();
 
+inline constexpr std::string_view SheetOverlayShaderName = "Sheet/Overlay";
+
+// Translucent areas over a sheet (the backgrounds of search hits): the vertex colour, blended over what
+// lies below.
+std::shared_ptr<engine::Shader> SheetOverlayShader();
+
 }  // namespace qzr::pid
