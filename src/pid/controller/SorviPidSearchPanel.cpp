@@ -11,6 +11,7 @@
 #include "engine/ui2d/MeshGraphic.h"
 #include "engine/ui2d/RectTransform.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/view/FilledRectangle.h"
 #include "pid/view/SheetStrokeShader.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidIdContainer.h"
@@ -35,14 +36,7 @@ protected:
         if (text == nullptr) {
             return;
         }
-        const math::types::Rect r = text->TextBounds();
-        const math::types::Color32 c = color();
-        vh.AddVert({r.x, r.y}, c);
-        vh.AddVert({r.x, r.y + r.height}, c);
-        vh.AddVert({r.x + r.width, r.y + r.height}, c);
-        vh.AddVert({r.x + r.width, r.y}, c);
-        vh.AddTriangle(0, 1, 2);
-        vh.AddTriangle(2, 3, 0);
+        AddFilledRectangle(vh, text->TextBounds(), color());
     }
 };
 
