@@ -45,11 +45,13 @@
 #include "engine/IFrameRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/input/UiIds.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/controller/SorviPidOpenPairedPID.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/AuthenticationManager.h"
@@ -414,6 +416,16 @@ void MainWindow::FollowStartUp() {
         return;
     }
     _failureOffered = false;
+    if (!_pairs && setup->State() == Setup::LoadState::Loaded) {
+        // The jump from a sheet element to its counterpart on another sheet.
+        _pairs =
+            engine::SceneObject::Create("SorviPidOpenPairedPID")->AddComponent<pid::SorviPidOpenPairedPID>();
+        shell::MenuCommands::Set(interaction::UIID::SorviPidJumpToOpenPair, [this] {
+            if (pid::SorviPidOpenPairedPID* pairs = _pairs.Get()) {
+                pairs->LoadCounterPairSorviPid();
+            }
+        });
+    }
     if (_titleNamesPackage || setup->State() != Setup::LoadState::Loaded) {
         return;
     }

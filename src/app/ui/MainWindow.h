@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 
+#include "engine/scene/Ref.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,6 +24,9 @@ class SearchPanel;
 
 namespace qzr::engine {
 class EngineView;
+}
+namespace qzr::pid {
+class SorviPidOpenPairedPID;
 }
 namespace qzr::attributes {
 class AttributesPanel;
@@ -50,6 +55,8 @@ public:
 
     attributes::AttributesPanel* attributesPanel() const { return _attributesPanel; }
     SheetSearchBar* sheetSearchBar() const { return _sheetSearch; }
+    // The counterpart of the selected sheet element, once a package is open.
+    pid::SorviPidOpenPairedPID* openPairedPid() const { return _pairs.Get(); }
 
     // Shows or hides the attributes panel beside the 3D view (what a menu button switches).
     void SetAttributesPanelVisible(bool visible);
@@ -84,6 +91,7 @@ private:
     attributes::AttributesPanel* _attributesPanel = nullptr;
     std::unique_ptr<attributes::DragConfigManager> _dragConfig;
     SheetSearchBar* _sheetSearch = nullptr;
+    engine::Ref<pid::SorviPidOpenPairedPID> _pairs;
     // The start-up whose package the search results come from.
     const void* _searchedSetup = nullptr;
     QDockWidget* _attributesDock = nullptr;

@@ -434,6 +434,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(pid, {UIID::SorviPidJumpTo3D, "Jump to 3D", "LeftMenu/SorviPIDMode/TT_JumpTo3D",
                      "Show the selected elements in the 3D model"})
         ->AddComponent<SelectionInteractablePidSetter>(SelectionInteractableSetter::Type::Any);
+    AddCommand(pid, {UIID::SorviPidJumpToOpenPair, "Jump to pair",
+                     "LeftMenu/SorviPIDMode/TT_JumpToOpenPairedPID", "Open paired P&ID"});
     AddCommand(pid,
                {UIID::SorviPidHighlightLinkedObjects, "Highlight linked",
                 "LeftMenu/SorviPIDMode/TT_HighlightLinkedObjects", "Highlight the elements linked to 3D"});
