@@ -67,7 +67,8 @@ public:
 
     core::Guid Pipe(const std::string& lineNumber) {
         const core::Guid uid = Next();
-        Describe(uid, lineNumber, "Pipe");
+        // The n-th pipe of each sheet continues on the other sheet: the pair shares its "Opc_opctag".
+        Describe(uid, lineNumber, "Pipe", "CONT-" + std::to_string(_pipes + 1));
         const double y = 250.0 + 24.0 * _pipes++;
         _body += "<path IsPipe=\"1\" id=\"" + lineNumber + "\" uid=\"" + uid.ToString() + "\" d=\"M 40 " +
                  Number(y) + " H 500 V " + Number(y + 10) +
@@ -101,10 +102,14 @@ public:
     }
 
 private:
-    void Describe(const core::Guid& uid, const std::string& tag, const std::string& kind) {
+    void Describe(const core::Guid& uid, const std::string& tag, const std::string& kind,
+                  const std::string& pairTag = "") {
         const auto& drawing = *_out.PidMapping.Drawings.at(static_cast<std::size_t>(_index));
         _out.PidElements.push_back(
             {uid, {{"Tag", tag}, {"Type", kind}, {"Drawing_NAME", drawing.DisplayName.value_or("")}}});
+        if (!pairTag.empty()) {
+            _out.PidElements.back().Attributes.push_back({"Opc_opctag", pairTag});
+        }
     }
 
     core::Guid Next() { return core::Guid::FromHalves(_seed + _count++, 0x50494453414d504cULL); }

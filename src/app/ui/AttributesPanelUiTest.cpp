@@ -8,9 +8,11 @@
 #include <QDockWidget>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -196,6 +198,57 @@ void ClickAndReadThePanel(test::SampleWindowRun& run) {
     movePointer(clicked->second + QPoint(6, 4));
     EXPECT_FALSE(popup->InfoView()->isVisible());
     keys.SetPriorityAttributes({});
+
+    // "Select" of a row's context menu selects every object whose value of that attribute matches.
+    std::string type;
+    for (const auto& attribute : object->Attributes) {
+        type = attribute.Key == "Type" ? attribute.Value : type;
+    }
+    if (QTreeWidgetItem* typeRow = FindRow(*panel->ListPanel(), "Type");
+        typeRow != nullptr && !type.empty()) {
+        panel->ListPanel()->scrollToItem(typeRow);
+        const QPoint at = panel->ListPanel()->visualItemRect(typeRow).center();
+        QStringList offered;
+        QTimer::singleShot(300, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions()) {
+                offered << action->text();
+            }
+            menu->actions().back()->trigger();
+            menu->close();
+        });
+        QContextMenuEvent secondary(QContextMenuEvent::Mouse, at,
+                                    panel->ListPanel()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(panel->ListPanel()->viewport(), &secondary);
+        EXPECT_EQ(offered, (QStringList{"Copy value", "Copy name and value", "Select"}));
+        ASSERT_TRUE(
+            run.RunUntil([] { return interaction::SelectionController::SelectedObjectsCount() > 1; }));
+        const auto selected = interaction::SelectionController::SelectedObjects();
+        EXPECT_NE(std::find(selected.begin(), selected.end(), *element), selected.end());
+        for (const auto& id : selected) {
+            const core::Guid selectedUid = master.GetUid(id);
+            for (const auto& candidate : plant.Objects) {
+                if (candidate.Uid == selectedUid) {
+                    std::string value;
+                    for (const auto& attribute : candidate.Attributes) {
+                        value = attribute.Key == "Type" ? attribute.Value : value;
+                    }
+                    EXPECT_NE(QString::fromStdString(value).indexOf(QString::fromStdString(type), 0,
+                                                                    Qt::CaseInsensitive),
+                              -1)
+                        << candidate.Name << " has Type " << value;
+                }
+            }
+        }
+        interaction::SelectionController::SetSelection(*element, interaction::SelectOperation::Exclusive);
+        ASSERT_TRUE(run.RunUntil([&] {
+            return !panel->Controller().IsLoading() && panel->ListPanel()->topLevelItemCount() > 0 &&
+                   panel->MessageText()->text() == "1 object selected";
+        }));
+    } else {
+        ADD_FAILURE() << "the object has no Type row";
+    }
 
     // The P&ID sheets that show the object stand above its attributes; a click opens one in its tab.
     const QTreeWidgetItem* sheets = panel->ListPanel()->topLevelItem(0);

@@ -25,18 +25,20 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "annotations/ui/CommentsPanel.h"
-#include "app/ui/ProjectCommands.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
+#include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
+#include "app/ui/SheetSearchBar.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
 #include "attributes/ui/AttributeInfoPopup.h"
 #include "attributes/ui/AttributesPanel.h"
+#include "attributes/ui/CustomAttributesPanel.h"
+#include "attributes/ui/DragConfigManager.h"
 #include "attributes/ui/SearchPanel.h"
 #include "attributes/ui/SearchTerms.h"
 #include "core/jobs/ExecutionController.h"
-#include "attributes/ui/CustomAttributesPanel.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
@@ -46,10 +48,13 @@
 #include "engine/IFrameRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/EngineView.h"
+#include "interaction/input/UiIds.h"
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/controller/SorviPidOpenPairedPID.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/AuthenticationManager.h"
@@ -263,6 +268,7 @@ MainWindow::MainWindow(QWidget* parent)
     CreateAttributesPanel();
     CreateCustomAttributesPanel();
     annotations::InstallCommentsPanel(*this, *_view);
+    InstallAttributeListEditors();
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
     core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
@@ -285,6 +291,9 @@ MainWindow::MainWindow(QWidget* parent)
     _pictureToken = model::render::RenderController::OnRequiredFrameRendered().Subscribe(
         [view = _view] { view->RequestPresent(); });
     connect(_view, &engine::EngineView::frameFinished, this, &MainWindow::FollowStartUp);
+    // The text search of the shown sheet, over the view's corner.
+    _sheetSearch = new SheetSearchBar(_view);
+    connect(_view, &engine::EngineView::frameFinished, _sheetSearch, &SheetSearchBar::Refresh);
     // The desktop's quit shortcut takes the same road as closing the window.
     auto* quit = new QAction(this);
     quit->setObjectName("QuitAction");
@@ -319,6 +328,12 @@ bool StartScreenRestartRequested() {
 MainWindow::~MainWindow() {
     shell::MenuCommands::Remove(interaction::UIID::OpenAnotherModel);
     shell::MenuCommands::Remove(interaction::UIID::ShowCustomAttributePanel);
+    for (const auto id :
+         {interaction::UIID::TreeConfiguration, interaction::UIID::ConfigurePriorityAttributes,
+          interaction::UIID::ConfigureSorviPidPriorityAttributes}) {
+        shell::MenuCommands::Remove(id);
+    }
+    core::InstanceLocator::UnregisterInstance<attributes::DragConfigManager>(_dragConfig.get());
     platform::AuthenticationManager::Instance()->SetDialogFactory(nullptr);
     core::InstanceLocator::UnregisterInstance<platform::IWaitBoxService>(&WaitBoxes());
     model::render::RenderController::OnRequiredFrameRendered().Unsubscribe(_pictureToken);
@@ -408,6 +423,22 @@ void MainWindow::ShowCustomAttributesPanel() {
     _customAttributesDock->raise();
 }
 
+// The editors of the tree levels and the priority attributes, opened from the tools menu.
+void MainWindow::InstallAttributeListEditors() {
+    _dragConfig = std::make_unique<attributes::DragConfigManager>(this);
+    core::InstanceLocator::MarkLongLived<attributes::DragConfigManager>();
+    core::InstanceLocator::RegisterInstance<attributes::DragConfigManager>(_dragConfig.get(), false);
+    using interaction::UIID;
+    attributes::DragConfigManager* editors = _dragConfig.get();
+    shell::MenuCommands::Set(UIID::TreeConfiguration, [editors] { editors->ShowTreeConfiguration(); });
+    shell::MenuCommands::Set(UIID::ConfigurePriorityAttributes, [editors] {
+        editors->ShowPriorityAttributes(attributes::AttributeSource::Default);
+    });
+    shell::MenuCommands::Set(UIID::ConfigureSorviPidPriorityAttributes, [editors] {
+        editors->ShowPriorityAttributes(attributes::AttributeSource::SorviPid);
+    });
+}
+
 void MainWindow::SetAttributesPanelVisible(bool visible) {
     _attributesDock->setVisible(visible);
 }
@@ -420,6 +451,13 @@ void MainWindow::FollowStartUp() {
     const Setup* setup = Setup::Instance();
     if (setup == nullptr) {
         return;
+    }
+    // The hits of the package before are no hits of this one.
+    if (setup != _searchedSetup) {
+        if (_searchedSetup != nullptr) {
+            _searchPanel->ClearResult();
+        }
+        _searchedSetup = setup;
     }
     if (setup->State() == Setup::LoadState::Failed) {
         // A package that did not open leaves the window empty: the start screen offers another.
@@ -436,6 +474,16 @@ void MainWindow::FollowStartUp() {
         return;
     }
     _failureOffered = false;
+    if (!_pairs && setup->State() == Setup::LoadState::Loaded) {
+        // The jump from a sheet element to its counterpart on another sheet.
+        _pairs =
+            engine::SceneObject::Create("SorviPidOpenPairedPID")->AddComponent<pid::SorviPidOpenPairedPID>();
+        shell::MenuCommands::Set(interaction::UIID::SorviPidJumpToOpenPair, [this] {
+            if (pid::SorviPidOpenPairedPID* pairs = _pairs.Get()) {
+                pairs->LoadCounterPairSorviPid();
+            }
+        });
+    }
     if (_titleNamesPackage || setup->State() != Setup::LoadState::Loaded) {
         return;
     }

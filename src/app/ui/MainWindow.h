@@ -6,7 +6,10 @@
 
 #include <QMainWindow>
 
+#include "engine/scene/Ref.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,13 +25,18 @@ class SearchPanel;
 namespace qzr::engine {
 class EngineView;
 }
+namespace qzr::pid {
+class SorviPidOpenPairedPID;
+}
 namespace qzr::attributes {
 class AttributesPanel;
 class CustomAttributesPanel;
-}
+class DragConfigManager;
+}  // namespace qzr::attributes
 
 namespace qzr::app {
 
+class SheetSearchBar;
 class StartScreen;
 
 // The 3D view shows a new picture only when the renderer drew one; the title names the open package.
@@ -47,6 +55,9 @@ public:
     void ShowSearchPanel();
 
     attributes::AttributesPanel* attributesPanel() const { return _attributesPanel; }
+    SheetSearchBar* sheetSearchBar() const { return _sheetSearch; }
+    // The counterpart of the selected sheet element, once a package is open.
+    pid::SorviPidOpenPairedPID* openPairedPid() const { return _pairs.Get(); }
 
     // Shows or hides the attributes panel beside the 3D view (what a menu button switches).
     void SetAttributesPanelVisible(bool visible);
@@ -81,12 +92,18 @@ private:
     void AddSearchPanel();
     void CreateAttributesPanel();
     void CreateCustomAttributesPanel();
+    void InstallAttributeListEditors();
 
     engine::EngineView* _view;
     QStackedWidget* _pages;
     QDockWidget* _searchDock = nullptr;
     attributes::SearchPanel* _searchPanel = nullptr;
     attributes::AttributesPanel* _attributesPanel = nullptr;
+    std::unique_ptr<attributes::DragConfigManager> _dragConfig;
+    SheetSearchBar* _sheetSearch = nullptr;
+    engine::Ref<pid::SorviPidOpenPairedPID> _pairs;
+    // The start-up whose package the search results come from.
+    const void* _searchedSetup = nullptr;
     QDockWidget* _attributesDock = nullptr;
     attributes::CustomAttributesPanel* _customAttributesPanel = nullptr;
     QDockWidget* _customAttributesDock = nullptr;

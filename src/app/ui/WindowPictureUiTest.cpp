@@ -119,15 +119,15 @@ SheetPicture ReadSheetPicture(const ViewPicture& picture, const std::vector<Vect
 void ExpectTheSheet(const SheetPicture& found, const char* which) {
     SCOPED_TRACE(which);
     EXPECT_GT(found.Paper, found.Samples / 3) << "paper " << found.Paper << " of " << found.Samples;
-    ASSERT_GT(found.Segments, 10);
+    ASSERT_GT(found.Segments, 5);
     EXPECT_GT(found.Inked, found.Segments * 8 / 10) << found.Inked << " of " << found.Segments;
 }
 
 TEST(WindowPictureUiTest, TheWindowShowsThePlantWhereItsPartsProjectAndASheetInItsTab) {
     test::SampleWindowRun run("qzr-window-picture-ui");
-    // The whole width for the view: at the sheet's fitted zoom in a narrower view its thin pipe lines
-    // fall below a pixel and are not drawn.
-    run.Window().SetAttributesPanelVisible(false);
+    // The attributes panel stays beside the view and narrows it, so the fitted sheet reaches past both
+    // sides of the view.
+    ASSERT_TRUE(run.Window().AttributesPanelVisible());
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
     MainWindow& window = run.Window();
     app::Setup* setup = app::Setup::Instance();
@@ -168,23 +168,37 @@ TEST(WindowPictureUiTest, TheWindowShowsThePlantWhereItsPartsProjectAndASheetInI
     pid::SorviPidView* sheetView = pid::SorviPidController::Instance()->CurrentView();
     ASSERT_NE(sheetView, nullptr);
     // The sheet's canvas sits at the origin of the scene, so canvas points are scene points.
-    std::vector<Vector3> lineMiddles;
-    for (const auto& id : repository->GetElementsIn({sheet})) {
-        const pid::SorviPidLinePath* path = sheetView->ElementContainer->GetPath(id);
-        if (path != nullptr && path->IsPipe) {
-            const auto& points = path->OriginalVertices;
-            for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-                const Vector2 middle = (points[i] + points[i + 1]) / 2.0F;
-                lineMiddles.push_back(
-                    sheetView->SorviPidCamera->WorldToScreenPoint(Vector3(middle.x, middle.y, 0)));
+    const auto pipeMiddles = [&] {
+        std::vector<Vector3> middles;
+        for (const auto& id : repository->GetElementsIn({sheet})) {
+            const pid::SorviPidLinePath* path = sheetView->ElementContainer->GetPath(id);
+            if (path != nullptr && path->IsPipe) {
+                const auto& points = path->OriginalVertices;
+                for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+                    const Vector2 middle = (points[i] + points[i + 1]) / 2.0F;
+                    middles.push_back(
+                        sheetView->SorviPidCamera->WorldToScreenPoint(Vector3(middle.x, middle.y, 0)));
+                }
             }
         }
-    }
+        return middles;
+    };
     const ViewPicture sheetGrabbed = ViewPicture::Grabbed(window);
     const ViewPicture sheetShown = ViewPicture::OnScreen(window);
     sheetShown.Save(std::getenv("QZR_WINDOW_TEST_SHEET_PICTURE"));
-    ExpectTheSheet(ReadSheetPicture(sheetGrabbed, lineMiddles), "grabbed from the window");
-    ExpectTheSheet(ReadSheetPicture(sheetShown, lineMiddles), "shown by the X server");
+    ExpectTheSheet(ReadSheetPicture(sheetGrabbed, pipeMiddles()), "grabbed from the window");
+    ExpectTheSheet(ReadSheetPicture(sheetShown, pipeMiddles()), "shown by the X server");
+
+    // Zoomed far out the pipes' strokes cover a quarter of a pixel's width, and are still drawn a pixel
+    // wide: the whole sheet stays readable as lines.
+    engine::Camera& sheetCamera = *sheetView->SorviPidCamera;
+    const float pipeWidth = 2.0F;
+    sheetCamera.setOrthographicSize(static_cast<float>(engine::Screen::height()) * pipeWidth / 0.5F / 2.0F);
+    run.Frames(3);
+    const ViewPicture far = ViewPicture::Grabbed(window);
+    const SheetPicture farSheet = ReadSheetPicture(far, pipeMiddles());
+    ASSERT_GT(farSheet.Segments, 5);
+    EXPECT_EQ(farSheet.Inked, farSheet.Segments);
     window.close();
 }
 

@@ -35,6 +35,9 @@ public:
     }
     // Processes one finished provider, stepped once per frame on the main thread.
     virtual core::Routine ProcessDownloadResult(std::shared_ptr<IDataProvider> download) = 0;
+    // Reports the categories that are complete although their provider is still being read; called on
+    // the main thread at every step of the search.
+    virtual void DeliverFinishedResults() {}
     // Once, after the last provider was processed or after an abort when nothing is active.
     virtual void OnFinish() = 0;
     virtual std::shared_ptr<model::IDeserializeHandler> CreateDeserializationHandler() = 0;

@@ -211,6 +211,12 @@ void AttributeSetRepositoryMatchWorker::AddToResult(SearchValueCollection collec
 }
 
 core::Routine AttributeSetRepositoryMatchWorker::ProcessDownloadResult(std::shared_ptr<IDataProvider>) {
+    DeliverFinishedResults();
+    --RemainingDataProvidersToProcess;
+    co_return;
+}
+
+void AttributeSetRepositoryMatchWorker::DeliverFinishedResults() {
     std::vector<std::shared_ptr<SearchCategory>> complete;
     {
         std::lock_guard results(ResultsLock);
@@ -227,8 +233,6 @@ core::Routine AttributeSetRepositoryMatchWorker::ProcessDownloadResult(std::shar
     for (const auto& category : complete) {
         SearchResultCallback(category);
     }
-    --RemainingDataProvidersToProcess;
-    co_return;
 }
 
 CombinedSearchMatchWorker::CombinedSearchMatchWorker(SearchConfiguration searchConfiguration,

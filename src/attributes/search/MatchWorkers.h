@@ -25,6 +25,9 @@ public:
                                       AttributeSource attributeSource);
 
     core::Routine ProcessDownloadResult(std::shared_ptr<IDataProvider> download) override;
+    // An attribute's category is complete once its set was read: it goes out then, not when the whole
+    // file it stands in is read.
+    void DeliverFinishedResults() override;
     void OnFinish() override {}
     // Made on the main thread: the handler keeps what it needs of the key and changeable repositories.
     std::shared_ptr<model::IDeserializeHandler> CreateDeserializationHandler() override;

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
+#include "attributes/search/SearchDownloadCoordinator.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
 #include "testing/core/OwnerTeardown.h"
@@ -127,6 +128,52 @@ TEST_F(MatchWorkersTest, AttributeByAttributeEachRunKeepsTheValuesOneOfItsClause
     worker->Abort = true;
     const std::string type = "Type";
     EXPECT_FALSE(handler->IsAttributeNameRequested(&type));
+}
+
+// A file of two sets read over several frames: the first set's hits go out as soon as that set is read,
+// while the file is still being read; the second's follow, and nothing is reported twice.
+TEST_F(MatchWorkersTest, AnAttributesHitsGoOutOnceItsSetIsReadBeforeTheRestOfItsFile) {
+    class File final : public IDataProvider {
+    public:
+        bool DeserializesData() const override { return true; }
+        void BeginDownload() override {}
+        void BeginDownload(std::shared_ptr<model::IDeserializeHandler> handler) override {
+            Handler = std::move(handler);
+        }
+        // Frame 1 reads the set "Type", frame 3 the set "Name", frame 5 ends the file.
+        bool MoveNext() override {
+            const auto set = [&](const std::string& name, const std::string& value, std::int32_t id) {
+                if (Handler->IsAttributeNameRequested(&name) &&
+                    Handler->IsAttributeValueRequested(&name, &value)) {
+                    Handler->HandleAttributeValue(&name, &value, {E(id)});
+                }
+                Handler->HandleAttributeSetFinished(&name);
+            };
+            ++Frame;
+            if (Frame == 1) {
+                set("Type", "Pump A", 1);
+            } else if (Frame == 3) {
+                set("Name", "Pump B", 2);
+            }
+            return Frame < 5;
+        }
+        std::shared_ptr<model::IDeserializeHandler> Handler;
+        int Frame = 0;
+    };
+    auto worker = std::make_shared<AttributeSetRepositoryMatchWorker>(
+        Parse("pump*"), std::vector<std::string>{"Type", "Name"}, Report, AttributeSource::Default);
+    auto file = std::make_shared<File>();
+    SearchDownloadCoordinator coordinator(nullptr);
+    coordinator.Init(worker, {file}, 2);
+    core::Routine run = coordinator.Execute();
+    std::vector<std::pair<int, std::string>> seen;
+    while (run.Step()) {
+        for (std::size_t i = seen.size(); i < Reported.size(); ++i) {
+            seen.emplace_back(file->Frame, Reported[i]->Name);
+        }
+    }
+    ASSERT_EQ(Reported.size(), 2u);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{1, "Type"}, {3, "Name"}}));
 }
 
 // A search given up while its matching job waits for a worker or runs takes the job with it.

@@ -148,6 +148,11 @@ core::Routine SearchDownloadCoordinator::Execute() {
             it = _activeDownloads.erase(it);
         }
 
+        // What the readers have finished goes out now, before the rest of its file is read.
+        if (!_abort) {
+            _matcher->DeliverFinishedResults();
+        }
+
         const auto before = _activeConverts.size();
         std::erase_if(_activeConverts, [](core::Routine& convert) { return !StepWhenDue(convert); });
         if (const auto done = static_cast<std::int32_t>(before - _activeConverts.size()); done > 0) {

@@ -8,9 +8,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "attributes/search/SearchManagerFactory.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
+#include "core/text/Utf8.h"
 #include "platform/Clipboard.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
@@ -53,6 +55,7 @@ bool QtUrlOpener::OpenUrl(const std::string& url) {
 
 AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
     : QWidget(parent),
+      _source(source),
       _controller(std::make_unique<AttributesViewController>(source)),
       _message(new QLabel(this)),
       _loading(new QLabel(this)),
@@ -255,7 +258,45 @@ void AttributesPanel::ShowContextMenu(const QPoint& position) {
                    [this, item] { CopyValue(item, false); });
     menu.addAction(Q(Localize("ContextMenu/TXT_CopyValueAndName", "Copy name and value")), this,
                    [this, item] { CopyValue(item, true); });
+    if (kind == RowKind::Attribute) {
+        menu.addAction(Q(Localize("Ferrowick/Scripts/FileBrowser/TXT_Select", "Select")), this,
+                       [this, item] { SelectByValue(item); });
+    }
     menu.exec(_list->viewport()->mapToGlobal(position));
+}
+
+void AttributesPanel::SelectByValue(QTreeWidgetItem* item) {
+    const int index = item->data(0, IndexRole).toInt();
+    const AttributesViewContent& content = _controller->Content();
+    if (static_cast<RowKind>(item->data(0, KindRole).toInt()) != RowKind::Attribute || index < 0 ||
+        static_cast<std::size_t>(index) >= content.Rows.size()) {
+        return;
+    }
+    const AttributeRow& row = content.Rows[static_cast<std::size_t>(index)];
+    const auto* factory = core::InstanceLocator::Resolve<SearchManagerFactory>();
+    if (!row.Value || factory == nullptr) {
+        return;
+    }
+    // A new search replaces (and aborts) the one before.
+    _selectToken.reset();
+    _selectSearch =
+        factory->Create(_source == AttributeSource::SorviPid ? SearchTypes::SorviPid : SearchTypes::Default);
+    if (!_selectSearch) {
+        return;
+    }
+    _selectToken = std::make_shared<int>(0);
+    ISearchManager* manager = _selectSearch.get();
+    manager->StartSearch(
+        *row.Value,
+        [manager, key = row.Key,
+         alive = std::weak_ptr<int>(_selectToken)](std::shared_ptr<SearchCategory> category) {
+            if (alive.expired() || !category || !core::Utf8::EqualsIgnoreCase(category->Name, key)) {
+                return;
+            }
+            manager->SetActiveCategory(category, std::nullopt);
+            manager->SelectActiveCategory();
+        },
+        [] {}, [](std::int32_t) {});
 }
 
 }  // namespace qzr::attributes

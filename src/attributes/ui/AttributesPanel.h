@@ -16,6 +16,7 @@
 
 #include "attributes/panel/AttributesViewController.h"
 #include "attributes/panel/LinkHandler.h"
+#include "attributes/search/SearchManagers.h"
 
 class QLabel;
 class QTreeWidget;
@@ -53,6 +54,8 @@ public:
     // Opens what the row shows: a link through the checks of LinkHandler, a sheet in its tab.
     void OpenRow(QTreeWidgetItem* item);
     void CopyValue(QTreeWidgetItem* item, bool withName);
+    // Searches the row's value in the panel's attribute source and selects the hits of the row's key.
+    void SelectByValue(QTreeWidgetItem* item);
 
 signals:
     // A link was refused or could not be opened; the text says why.
@@ -65,7 +68,12 @@ private:
     void Refuse(const std::string& text);
     std::string PackageRoot() const;
 
+    AttributeSource _source;
     std::unique_ptr<AttributesViewController> _controller;
+    // The search of the last "Select"; its token goes first, so that late results of a search that was
+    // replaced, or of a panel that is gone, find it expired.
+    std::unique_ptr<ISearchManager> _selectSearch;
+    std::shared_ptr<int> _selectToken;
     QLabel* _message;
     QLabel* _loading;
     QTreeWidget* _list;

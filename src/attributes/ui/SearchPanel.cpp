@@ -143,9 +143,16 @@ SearchPanel::SearchPanel(std::shared_ptr<const SearchManagerFactory> factory,
     RefreshHistory();
     SetMode(Mode::Normal);
     OnTextChanged(_input->text());
+    // The PDF viewer and the external interface reach the input through the service locator; the first
+    // panel is the one, and it stays registered when packages change.
+    if (core::InstanceLocator::Resolve<ISearchInputItem>() == nullptr) {
+        core::InstanceLocator::MarkLongLived<ISearchInputItem>();
+        core::InstanceLocator::RegisterInstance<ISearchInputItem>(this, true);
+    }
 }
 
 SearchPanel::~SearchPanel() {
+    core::InstanceLocator::UnregisterInstance<ISearchInputItem>(this);
     ++_generation;
     StoreHistory();
 }
@@ -345,6 +352,32 @@ void SearchPanel::ClearResult() {
         Abort();
     }
     Reset();
+}
+
+void SearchPanel::SetInputText(const std::string& text) {
+    _input->setText(QString::fromStdString(text));
+}
+
+void SearchPanel::SearchFromPdfViewer(const std::string& text) {
+    ClearResult();
+    SetInputText(text);
+    StartSearch();
+    if (_mode != Mode::Searching) {
+        return;
+    }
+    // The first model hit is focused when this run ends; a later run or a reset takes its place.
+    const std::uint64_t generation = _generation;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &SearchPanel::ModeUpdated, this, [this, generation, connection] {
+        if (_generation != generation) {
+            disconnect(*connection);
+        } else if (_mode == Mode::Finished) {
+            disconnect(*connection);
+            if (SearchResultsList* models = List(SearchTypes::Default)) {
+                models->FocusFirstResult();
+            }
+        }
+    });
 }
 
 void SearchPanel::ResultItemWasClicked() {

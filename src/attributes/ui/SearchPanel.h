@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "attributes/search/SearchCategory.h"
+#include "attributes/search/SearchInputItem.h"
 
 class QComboBox;
 class QLabel;
@@ -49,7 +50,7 @@ public:
     std::vector<std::string> Terms;
 };
 
-class SearchPanel : public QWidget {
+class SearchPanel : public QWidget, public ISearchInputItem {
     Q_OBJECT
 public:
     enum class Mode : std::int32_t { Normal = 0, Typing = 1, Searching = 2, Aborted = 3, Finished = 4 };
@@ -64,10 +65,12 @@ public:
     static bool HasValidInput(const QString& text) { return !text.isEmpty(); }
 
     void Search(const QString& text);
-    void StartSearch();
+    void StartSearch() override;
     void Abort();
     void Reset();
-    void ClearResult();
+    void ClearResult() override;
+    void SetInputText(const std::string& text) override;
+    void SearchFromPdfViewer(const std::string& text) override;
     void ResultItemWasClicked();
 
     Mode GetMode() const { return _mode; }

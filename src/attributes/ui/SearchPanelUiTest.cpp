@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 
+#include "attributes/search/SearchInputItem.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/ui/SearchPanel.h"
 #include "attributes/ui/SearchResultsList.h"
@@ -262,6 +263,79 @@ TEST_F(SearchPanelTest, MarkupInAHitIsShownAsText) {
     EXPECT_TRUE(info.contains("&lt;img src=x&gt;&amp;amp;")) << info.toStdString();
     EXPECT_FALSE(info.contains("<b>"));
     EXPECT_FALSE(info.contains("<img"));
+}
+
+TEST_F(SearchPanelTest, ThePdfViewerSearchesItsTextAndTheFirstModelHitIsFocusedWhenTheRunEnds) {
+    auto panel = MakePanel();
+    ASSERT_EQ(core::InstanceLocator::Resolve<ISearchInputItem>(), panel.get());
+    TypeAndSearch(*panel, "old");
+    auto* input = core::InstanceLocator::Resolve<ISearchInputItem>();
+    input->SearchFromPdfViewer("P-101");
+    EXPECT_EQ(panel->Input()->text(), "P-101");
+    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Searching);
+    QApplication::processEvents();
+    const auto runs = Factory->RunsOf("P-101");
+    ASSERT_EQ(runs.size(), 4u);
+    for (const auto& run : Factory->RunsOf("old")) {
+        EXPECT_TRUE(run->Aborted || run->ManagerGone);
+    }
+    for (const auto& run : runs) {
+        if (run->Type == SearchTypes::Default) {
+            run->Result(Category("Tag", SearchTypes::Default,
+                                 {{"P-101", {ElementIdentifier(1, ElementSource::ThreeD)}}}));
+            // Nothing is focused before the run has ended.
+            EXPECT_TRUE(run->Activated.empty());
+        }
+    }
+    FinishAll(runs);
+    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Finished);
+    for (const auto& run : runs) {
+        EXPECT_EQ(run->Activated.size(), run->Type == SearchTypes::Default ? 1u : 0u);
+    }
+    panel.reset();
+    EXPECT_EQ(core::InstanceLocator::Resolve<ISearchInputItem>(), nullptr);
+}
+
+TEST_F(SearchPanelTest, AQueryOfTheExternalInterfaceFallsBackToASearchForItsValuesOnlyWhenItFoundNothing) {
+    auto panel = MakePanel();
+    const auto command = [](std::string condition, std::optional<std::string> mode) {
+        shared::ApiModel::ApiCommandMessage message;
+        message.Condition = std::move(condition);
+        message.ConditionCombineMode = std::move(mode);
+        return message;
+    };
+    struct Case {
+        shared::ApiModel::ApiCommandMessage Command;
+        std::string Text;
+    };
+    const Case cases[] = {
+        {command("Name=P-101&Task=A1", "OR"), "P-101|A1"},
+        {command("Name=P-101&Task=A1", "or"), "P-101|A1"},
+        {command("Name=P-101&Task=A1", "2"), "P-101|A1"},
+        {command("Name=P-101&Task=A1", "AND"), "P-101&A1"},
+        {command("Name=P-101&Task=A1", std::nullopt), "P-101&A1"},
+        {command("Name=P-101&Task&Kind=Pump", "Or"), "P-101||Pump"},
+        {command("Name=P-101&CMD!Color=#FF0000", std::nullopt), "P-101"},
+        {command("", std::nullopt), ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SearchInputUtils::FallbackSearchText(c.Command), c.Text)
+            << c.Command.Condition.value_or("");
+    }
+
+    // A query that found something: the values stand in the input, not searched, the old hits gone.
+    TypeAndSearch(*panel, "old");
+    FinishAll(Factory->RunsOf("old"));
+    SearchInputUtils::SetSearchFallback(command("Name=P-101&Task=A1", "OR"), false);
+    EXPECT_EQ(panel->Input()->text(), "P-101|A1");
+    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Normal);
+    EXPECT_TRUE(Factory->RunsOf("P-101|A1").empty());
+    // A query without a hit searches them.
+    SearchInputUtils::SetSearchFallback(command("Name=P-101&Task=A1", "AND"), true);
+    EXPECT_EQ(panel->Input()->text(), "P-101&A1");
+    EXPECT_EQ(panel->GetMode(), SearchPanel::Mode::Searching);
+    QApplication::processEvents();
+    EXPECT_EQ(Factory->RunsOf("P-101&A1").size(), 4u);
 }
 
 TEST_F(SearchPanelTest, TheHistoryKeepsTenTermsInTheStoredSettingsAndClosesGaps) {

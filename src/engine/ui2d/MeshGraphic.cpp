@@ -42,7 +42,10 @@ Mesh& MeshGraphic::GetMesh() {
 }
 
 math::types::Bounds MeshGraphic::bounds() const {
-    return TransformBounds(_mesh->bounds(), transform().localToWorldMatrix());
+    // Culling asks for the bounds before anything draws: a mesh that was never built would sit at the
+    // origin with no size, be culled wherever the view does not show the origin, and so never be built.
+    return TransformBounds(const_cast<MeshGraphic*>(this)->GetMesh().bounds(),
+                           transform().localToWorldMatrix());
 }
 
 void MeshGraphic::CollectItems(const Camera&, std::vector<RenderItem>& items) {

@@ -72,6 +72,19 @@ TEST_F(LinePathScene, StrokeQuadsSkipJumpsAndWidthFactorScalesAroundTheCentre) {
         1e-5F);
 }
 
+TEST_F(LinePathScene, ANewStrokeHasTheBoundsOfItsQuadsBeforeItWasEverDrawn) {
+    // Culling reads the bounds before anything draws the line; empty bounds at the origin would hide a
+    // line from every view that does not show the origin.
+    auto* line = Make();
+    std::vector<bool> flags{true, false};
+    line->InitStroke(SorviPidLinePath::ValidateAndTrim("p", {{100, 50}, {300, 50}}, flags, 2), flags);
+    const auto bounds = line->bounds();
+    EXPECT_NEAR(bounds.min().x, 100.0F, 1e-3F);
+    EXPECT_NEAR(bounds.max().x, 300.0F, 1e-3F);
+    EXPECT_NEAR(bounds.min().y, 49.0F, 1e-3F);
+    EXPECT_NEAR(bounds.max().y, 51.0F, 1e-3F);
+}
+
 TEST_F(LinePathScene, FillsFollowTheirRule) {
     // A square with a square hole of the same winding: non-zero fills the hole, even-odd leaves it open.
     const std::vector<Vector2> outer{{0, 0}, {10, 0}, {10, 10}, {0, 10}};

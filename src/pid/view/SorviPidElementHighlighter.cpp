@@ -19,6 +19,7 @@
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
 #include "pid/view/ColorDefinitions.h"
+#include "pid/view/FilledRectangle.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -45,13 +46,7 @@ protected:
     void OnPopulateMesh(engine::VertexHelper& vh) override {
         const auto* rect = GetComponent<engine::RectTransform>();
         const math::types::Rect r = rect != nullptr ? rect->rect() : math::types::Rect();
-        const math::types::Color32 c = color();
-        vh.AddVert({r.x, r.y}, c);
-        vh.AddVert({r.x, r.y + r.height}, c);
-        vh.AddVert({r.x + r.width, r.y + r.height}, c);
-        vh.AddVert({r.x + r.width, r.y}, c);
-        vh.AddTriangle(0, 1, 2);
-        vh.AddTriangle(2, 3, 0);
+        AddFilledRectangle(vh, r, color());
     }
 };
 

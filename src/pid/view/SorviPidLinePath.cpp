@@ -12,9 +12,11 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/physics/PolygonCollider2D.h"
+#include "engine/render/Material.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui2d/RectTransform.h"
 #include "math/polygons/FillTessellator.h"
+#include "pid/view/SheetStrokeShader.h"
 
 namespace qzr::pid {
 
@@ -27,7 +29,10 @@ bool Coincide(const Vector2& a, const Vector2& b) {
 }
 }  // namespace
 
-SorviPidLinePath::SorviPidLinePath() : _frameUtils(core::InstanceLocator::Resolve<core::IFrameUtils>()) {}
+SorviPidLinePath::SorviPidLinePath() : _frameUtils(core::InstanceLocator::Resolve<core::IFrameUtils>()) {
+    // Strokes stay at least a pixel wide whatever the zoom: the shader widens them from their centres.
+    setSharedMaterial(std::make_shared<engine::Material>(SheetStrokeShader()));
+}
 
 Vector2 SorviPidLinePath::Rotate(const Vector2& v, float degrees) {
     const float r = degrees * 0.017453292F;
@@ -169,7 +174,7 @@ void SorviPidLinePath::PopulateFill(engine::VertexHelper& vh, const Color32& col
     std::vector<Vector2> points;
     const std::vector<std::int32_t> triangles = math::TessellateFill(rings, _nonZero, points);
     for (const Vector2& p : points) {
-        vh.AddVert(p, color);
+        vh.AddVert(p, color, Vector2(0.0F, 0.0F));
     }
     for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
         vh.AddTriangle(triangles[t], triangles[t + 1], triangles[t + 2]);
@@ -183,9 +188,12 @@ void SorviPidLinePath::PopulateStroke(engine::VertexHelper& vh, const Color32& c
             continue;
         }
         const std::int32_t base = vh.currentVertCount();
+        // Each pair is the left and right edge point of one centre point; the texture coordinate is the
+        // offset from that centre, which the stroke shader widens to a pixel when the view shows less.
         for (std::size_t k = 0; k + 1 < p.size(); k += 2) {
-            vh.AddVert(p[k + 1], color);
-            vh.AddVert(p[k], color);
+            const Vector2 reach = (p[k + 1] - p[k]) * 0.5F;
+            vh.AddVert(p[k + 1], color, reach);
+            vh.AddVert(p[k], color, reach * -1.0F);
         }
         for (std::size_t s = 0; 4 * s + 3 < p.size(); ++s) {
             if (sub.IsMoveOp && s + 1 < sub.IsMoveOp->size() && (*sub.IsMoveOp)[s + 1]) {

@@ -234,6 +234,12 @@ ToolsDropdown* AddTools(const Place& place) {
          "Take a screenshot"},
         {UIID::ExportCOG, "Export centre of gravity", "LeftMenu/Tools/TT_ExportCOG",
          "Export the centre of gravity"},
+        {UIID::TreeConfiguration, "Tree configuration", "LeftMenu/SketchMode/TXT_TreeConfiguration",
+         "Tree configuration"},
+        {UIID::ConfigurePriorityAttributes, "Priority attributes",
+         "SettingsPanel/TXT_ConfigurePriorityAttributes", "Priority attributes"},
+        {UIID::ConfigureSorviPidPriorityAttributes, "P&ID priority attributes",
+         "SettingsPanel/TXT_ConfigurePriorityAttributes", "Priority attributes"},
     };
     QToolButton* button = NewButton(place, "ToolsButton", "Tools \u25BE",
                                     MenuText("LeftMenu/Tools/TT_OpenTools", "Open the tools"));
@@ -475,6 +481,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(pid, {UIID::SorviPidJumpTo3D, "Jump to 3D", "LeftMenu/SorviPIDMode/TT_JumpTo3D",
                      "Show the selected elements in the 3D model"})
         ->AddComponent<InteractableSetterForSorviPidSelection>();
+    AddCommand(pid, {UIID::SorviPidJumpToOpenPair, "Jump to pair",
+                     "LeftMenu/SorviPIDMode/TT_JumpToOpenPairedPID", "Open paired P&ID"});
     AddCommand(pid,
                {UIID::SorviPidHighlightLinkedObjects, "Highlight linked",
                 "LeftMenu/SorviPIDMode/TT_HighlightLinkedObjects", "Highlight the elements linked to 3D"});

@@ -1,0 +1,159 @@
+#include "app/ui/SheetSearchBar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/SceneObject.h"
+#include "pid/controller/SorviPidSeams.h"
+#include "pid/controller/SorviPidSearchPanel.h"
+#include "shell/Texts.h"
+
+namespace qzr::app {
+
+namespace {
+
+QString Term(const char* key) {
+    return QString::fromStdString(shell::Localize(key));
+}
+
+bool ASheetIsShown() {
+    const auto* tabs = core::InstanceLocator::Resolve<pid::ISorviPidTabBar>();
+    return tabs != nullptr && tabs->ActiveTab().IsSorviPid;
+}
+
+}  // namespace
+
+SheetSearchBar::SheetSearchBar(QWidget* view)
+    : QWidget(view),
+      _toggle(new QToolButton(this)),
+      _content(new QWidget(this)),
+      _input(new QLineEdit(_content)),
+      _previous(new QToolButton(_content)),
+      _next(new QToolButton(_content)),
+      _total(new QLabel(_content)) {
+    setObjectName("SheetSearchBar");
+    setAutoFillBackground(true);
+    _toggle->setObjectName("SheetSearchButton");
+    _toggle->setText(Term("App/SheetSearch/TXT_Search"));
+    _toggle->setToolTip(Term("App/SheetSearch/TT_Search"));
+    _toggle->setCheckable(true);
+    _input->setObjectName("SheetSearchInput");
+    _input->setPlaceholderText(Term("App/SheetSearch/TXT_Placeholder"));
+    _input->setClearButtonEnabled(true);
+    _previous->setObjectName("SheetSearchPrevious");
+    _previous->setArrowType(Qt::UpArrow);
+    _previous->setToolTip(Term("App/SheetSearch/TT_Previous"));
+    _next->setObjectName("SheetSearchNext");
+    _next->setArrowType(Qt::DownArrow);
+    _next->setToolTip(Term("App/SheetSearch/TT_Next"));
+    _total->setObjectName("SheetSearchTotal");
+    _total->setMinimumWidth(_total->fontMetrics().horizontalAdvance("0000 of 0000"));
+    auto* content = new QHBoxLayout(_content);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->addWidget(_input);
+    content->addWidget(_total);
+    content->addWidget(_previous);
+    content->addWidget(_next);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(_content);
+    layout->addWidget(_toggle);
+    _content->hide();
+
+    connect(_toggle, &QToolButton::clicked, this, [this] {
+        if (pid::SorviPidSearchPanel* search = EnsureSearch()) {
+            search->Toggle();
+            if (search->IsOpen()) {
+                _input->setFocus(Qt::OtherFocusReason);
+            }
+        }
+        Refresh();
+    });
+    connect(_input, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (pid::SorviPidSearchPanel* search = Search()) {
+            search->SetInputText(text.toStdString());
+        }
+    });
+    connect(_input, &QLineEdit::editingFinished, this, [this] {
+        if (pid::SorviPidSearchPanel* search = Search()) {
+            search->SetInputText(_input->text().toStdString());
+            search->OnInputFieldEndEdit();
+        }
+        Refresh();
+    });
+    connect(_next, &QToolButton::clicked, this, [this] {
+        if (pid::SorviPidSearchPanel* search = Search()) {
+            search->OnNextButton();
+        }
+    });
+    connect(_previous, &QToolButton::clicked, this, [this] {
+        if (pid::SorviPidSearchPanel* search = Search()) {
+            search->OnPreviousButton();
+        }
+    });
+    view->installEventFilter(this);
+    hide();
+}
+
+SheetSearchBar::~SheetSearchBar() = default;
+
+pid::SorviPidSearchPanel* SheetSearchBar::EnsureSearch() {
+    if (!_search) {
+        engine::SceneObject* object = engine::SceneObject::Create("SorviPidSearchPanel");
+        _search = object->AddComponent<pid::SorviPidSearchPanel>();
+        _search->SetInputText(_input->text().toStdString());
+    }
+    return _search.Get();
+}
+
+void SheetSearchBar::Refresh() {
+    pid::SorviPidSearchPanel* search = Search();
+    const bool open = search != nullptr && search->IsOpen();
+    setVisible(ASheetIsShown() || open);
+    _toggle->setChecked(open);
+    _content->setVisible(open);
+    if (open) {
+        const std::string total = search->TotalResultText(shell::Localize("App/SheetSearch/TXT_Of"));
+        _total->setText(QString::fromStdString(total));
+        // The count shows only for a text; a text without hits tints the input.
+        QPalette palette = _total->palette();
+        QColor ink = palette.color(QPalette::WindowText);
+        ink.setAlphaF(search->TotalResultAlpha());
+        palette.setColor(QPalette::WindowText, ink);
+        _total->setPalette(palette);
+        const float validator = search->ValidatorAlpha();
+        const QString style = validator > 0.0F
+                                  ? QString("QLineEdit { background-color: rgba(255, 0, 0, %1); }")
+                                        .arg(static_cast<int>(validator * 255.0F))
+                                  : QString();
+        if (_input->styleSheet() != style) {
+            _input->setStyleSheet(style);
+        }
+        _previous->setEnabled(search->HasSearchResult());
+        _next->setEnabled(search->HasSearchResult());
+    }
+    adjustSize();
+    Place();
+}
+
+void SheetSearchBar::Place() {
+    if (QWidget* view = parentWidget()) {
+        move(std::max(0, view->width() - width() - 8), 8);
+        raise();
+    }
+}
+
+bool SheetSearchBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        Place();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace qzr::app

@@ -1,0 +1,140 @@
+#pragma once
+
+// The editors of the ordered attribute-key lists: the levels of the model hierarchy tree and the priority
+// attributes of each attribute source. Each editor is a dialog with two lists side by side, the keys
+// that are available and the chosen keys in their order; keys move between the lists, and change their
+// place inside a list, by dragging them with the pointer. OK applies the chosen list, Cancel closes the
+// editor unchanged, Reset puts the default into the editor.
+
+#include <QDialog>
+#include <QListWidget>
+#include <QPointer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/files/AttributeSource.h"
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace qzr::attributes {
+
+using model::AttributeSource;
+
+class AttributeListEditor;
+
+// One list of an editor: a row per key; while a key is dragged over it, an empty placeholder row shows
+// where it would land.
+class DropAreaList final : public QListWidget {
+    Q_OBJECT
+public:
+    // A list with `resortOnDrop` stays sorted by key (ignoring case) instead of keeping the drop place.
+    DropAreaList(bool resortOnDrop, QWidget* parent);
+    ~DropAreaList() override;
+
+    void Initialise(const std::vector<std::string>& keys);
+    // The keys of the rows in their order; the placeholder is no key.
+    std::vector<std::string> GetKeys() const;
+    bool ResortOnDrop() const { return _resortOnDrop; }
+
+    // The placeholder before `row` (or after it with `before` false); without a row at the end.
+    void ShowDropPlaceHolder(QListWidgetItem* row, bool before);
+    // Hides the placeholder; leaving a row for empty space in the list shows it at the end 0.2 s later,
+    // unless it is shown elsewhere meanwhile.
+    void HideDropPlaceHolder(bool fromRow);
+    // The placeholder's row, or -1 while it is not shown.
+    int PlaceHolderRow() const;
+    // Puts the key where the placeholder stands (or sorts it in), removing the placeholder.
+    void DropAtPlaceHolder(const QString& key);
+    bool IsPlaceHolder(const QListWidgetItem* item) const { return item != nullptr && item == _placeHolder; }
+
+    static constexpr int DelayedAppendMs = 200;
+
+private:
+    void Sort();
+
+    bool _resortOnDrop;
+    QListWidgetItem* _placeHolder = nullptr;
+    QTimer* _delayedAppend;
+};
+
+// The dialog of one editor. The handler's three calls fill the lists, apply the chosen keys and reset.
+class AttributeListEditor final : public QDialog {
+    Q_OBJECT
+public:
+    struct Handler {
+        // Fills the two lists when the editor opens.
+        std::function<void(AttributeListEditor&)> Fill;
+        std::function<void(const std::vector<std::string>&)> Apply;
+        std::function<void(AttributeListEditor&)> Reset;
+    };
+
+    // `termPrefix` names the editor's texts ("<prefix>/TXT_OK", ...); `titleTerm` its title.
+    AttributeListEditor(const std::string& termPrefix, const std::string& titleTerm, Handler handler,
+                        QWidget* parent);
+
+    DropAreaList* AvailableKeys() const { return _available; }
+    DropAreaList* SelectedKeys() const { return _selected; }
+    QPushButton* OkButton() const { return _ok; }
+    QPushButton* CancelButton() const { return _cancel; }
+    QPushButton* ResetButton() const { return _reset; }
+    // The copy of the dragged row that follows the pointer, while a drag runs.
+    QLabel* DragCopy() const { return _dragCopy; }
+
+    void OnOKButtonClick();
+    void OnCancelButtonClick();
+    void OnResetButtonClick();
+
+    // Where the pointer lies relative to the dragged copy's corner.
+    static constexpr int OffsetX = 10;
+    static constexpr int OffsetY = 10;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    DropAreaList* AreaAt(const QPoint& globalPosition) const;
+    void BeginDrag(DropAreaList* area, QListWidgetItem* row, const QPoint& globalPosition);
+    void DragTo(const QPoint& globalPosition);
+    void EndDrag(const QPoint& globalPosition);
+
+    Handler _handler;
+    DropAreaList* _available;
+    DropAreaList* _selected;
+    QPushButton* _ok;
+    QPushButton* _cancel;
+    QPushButton* _reset;
+    // The pressed row, until the pointer moved far enough to start a drag.
+    QPointer<DropAreaList> _pressedArea;
+    QListWidgetItem* _pressedRow = nullptr;
+    QPoint _pressedAt;
+    // The running drag.
+    QLabel* _dragCopy = nullptr;
+    DropAreaList* _dragSource = nullptr;
+    QListWidgetItem* _dragRow = nullptr;
+    QString _dragKey;
+    DropAreaList* _hoveredArea = nullptr;
+    QListWidgetItem* _hoveredRow = nullptr;
+};
+
+// Opens the editors; registered in the service locator at start-up.
+class DragConfigManager final {
+public:
+    explicit DragConfigManager(QWidget* parent) : _parent(parent) {}
+
+    // Each editor opens beside the others (several may be open at once) and deletes itself when closed.
+    AttributeListEditor* ShowTreeConfiguration();
+    AttributeListEditor* ShowPriorityAttributes(AttributeSource source);
+
+    // The default levels of the tree: the package's configuration file read by a job, handed to the
+    // callback on the main thread (empty without the file).
+    static void ResetTreeConfiguration(std::function<void(std::vector<std::string>)> callback);
+
+private:
+    QPointer<QWidget> _parent;
+};
+
+}  // namespace qzr::attributes

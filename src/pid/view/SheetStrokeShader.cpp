@@ -1,0 +1,88 @@
+#include "pid/view/SheetStrokeShader.h"
+
+#include <mutex>
+#include <string>
+
+#include "engine/render/Shader.h"
+#include "engine/render/ShaderLibrary.h"
+#include "math/types/Color.h"
+
+namespace qzr::pid {
+
+namespace {
+
+constexpr const char* kStrokeVertex = R"(
+layout(location = 0) in vec3 inPosition;
+layout(location = 2) in vec4 inColor;
+layout(location = 3) in vec2 inUv;
+uniform mat4 _ObjectToWorld;
+uniform mat4 _MatrixVP;
+uniform vec4 _ScreenParams;
+out vec4 vertexColor;
+void main() {
+    vertexColor = inColor;
+    mat4 toClip = _MatrixVP * _ObjectToWorld;
+    vec4 edge = toClip * vec4(inPosition, 1.0);
+    if (dot(inUv, inUv) > 0.0) {
+        vec4 centre = toClip * vec4(inPosition.xy - inUv, inPosition.z, 1.0);
+        vec2 pixelsPerUnit = max(_ScreenParams.xy, vec2(1.0)) * 0.5;
+        vec2 reach = (edge.xy / edge.w - centre.xy / centre.w) * pixelsPerUnit;
+        float pixels = length(reach);
+        if (pixels > 0.0 && pixels < 0.5) {
+            vec2 widened = centre.xy / centre.w + reach * (0.5 / pixels) / pixelsPerUnit;
+            edge = vec4(widened * edge.w, edge.z, edge.w);
+        }
+    }
+    gl_Position = edge;
+}
+)";
+
+constexpr const char* kStrokeFragment = R"(
+in vec4 vertexColor;
+uniform vec4 _Color;
+out vec4 fragColor;
+void main() { fragColor = vertexColor * _Color; }
+)";
+
+constexpr const char* kOverlayVertex = R"(
+layout(location = 0) in vec3 inPosition;
+layout(location = 2) in vec4 inColor;
+uniform mat4 _ObjectToWorld;
+uniform mat4 _MatrixVP;
+out vec4 vertexColor;
+void main() {
+    vertexColor = inColor;
+    gl_Position = _MatrixVP * (_ObjectToWorld * vec4(inPosition, 1.0));
+}
+)";
+
+}  // namespace
+
+std::shared_ptr<engine::Shader> SheetOverlayShader() {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        engine::RenderState state;
+        state.cull = engine::CullMode::Off;
+        state.blend = true;
+        state.depthWrite = false;
+        auto shader =
+            engine::ShaderLibrary::Register(std::string(SheetOverlayShaderName), kOverlayVertex,
+                                            kStrokeFragment, state, engine::Shader::kTransparentQueue);
+        shader->defaults().SetColor("_Color", math::types::Color::white);
+    });
+    return engine::ShaderLibrary::Get(SheetOverlayShaderName);
+}
+
+std::shared_ptr<engine::Shader> SheetStrokeShader() {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        engine::RenderState state;
+        state.cull = engine::CullMode::Off;
+        auto shader = engine::ShaderLibrary::Register(std::string(SheetStrokeShaderName), kStrokeVertex,
+                                                      kStrokeFragment, state);
+        shader->defaults().SetColor("_Color", math::types::Color::white);
+    });
+    return engine::ShaderLibrary::Get(SheetStrokeShaderName);
+}
+
+}  // namespace qzr::pid
