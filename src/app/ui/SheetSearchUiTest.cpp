@@ -116,7 +116,14 @@ TEST(SheetSearchUiTest, AWordTypedInTheBarIsFoundInTheSheetsTextsPaintedAndStepp
     // The view zoomed to the focused hit; it and its neighbour stand on the sheet's picture in their
     // colours.
     EXPECT_GT(TintedPixels(run, *view, *expected[1], true), 5) << "the focused hit shows no green";
-    EXPECT_GT(TintedPixels(run, *view, *expected[2], false), 5) << "the next hit shows no red";
+    // Which other hits stay in sight after the zoom depends on the window's shape: one of them shows red.
+    int red = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (i != 1) {
+            red = std::max(red, TintedPixels(run, *view, *expected[i], false));
+        }
+    }
+    EXPECT_GT(red, 5) << "no other hit in sight shows red";
     QTest::mouseClick(bar->PreviousButton(), Qt::LeftButton);
     QTest::mouseClick(bar->PreviousButton(), Qt::LeftButton);
     run.Frames(2);
