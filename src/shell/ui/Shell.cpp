@@ -30,6 +30,7 @@
 #include "shell/ui/ContextMenuManager.h"
 #include "shell/ui/FontSwitcher.h"
 #include "shell/ui/LoadingScreen.h"
+#include "shell/ui/LoadDocumentProxy.h"
 #include "shell/ui/MainMenu.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/ShellTemplates.h"
@@ -115,6 +116,7 @@ void RegisterServices() {
     RegisterService<MessageBoxManager>();
     RegisterService<TooltipManager>();
     RegisterService<ContextMenuManager>();
+    InstallDocumentLoading();
     // The hidden menu items: the user's setting first; a loaded configuration and the VR display set
     // them later.
     if (auto* kept = core::InstanceLocator::Resolve<MenuItemManager>()) {
