@@ -21,8 +21,11 @@
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "shared/uri/PathHelper.h"
 #include "shared/uri/Uri.h"
+#include "shell/MenuCommands.h"
 #include "shell/Statusbar.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/ColorFileSelectionHandler.h"
+#include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/DialogFrame.h"
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/MessageBoxManager.h"
@@ -392,6 +395,27 @@ void InstallDocumentLoading() {
             std::make_shared<ColorGroupSelection>(), true);
         core::InstanceLocator::MarkLongLived<model::render::IColorGroupSelection>();
     }
+}
+
+void InstallColorCommands() {
+    using interaction::UIID;
+    const auto onLoader = [](auto call) {
+        return [call] {
+            if (auto* loader = core::InstanceLocator::Resolve<LoadDocumentProxy>()) {
+                call(*loader);
+            }
+        };
+    };
+    MenuCommands::Set(UIID::LoadColorFile, [] { ColorFileSelectionHandler::Show(AttributeSource::Default); });
+    MenuCommands::Set(UIID::SorviPidLoadColorFile,
+                      [] { ColorFileSelectionHandler::Show(AttributeSource::SorviPid); });
+    MenuCommands::Set(UIID::LoadLinkFile, onLoader([](LoadDocumentProxy& l) {
+                          l.LoadDocumentLinkFile(AttributeSource::Default);
+                      }));
+    MenuCommands::Set(UIID::SorviPidLoadLinkFile, onLoader([](LoadDocumentProxy& l) {
+                          l.LoadDocumentLinkFile(AttributeSource::SorviPid);
+                      }));
+    InstallColorPickerCommands();
 }
 
 }  // namespace qzr::shell

@@ -78,5 +78,7 @@ public:
 
 // Registers the document loader and the group question in the service locator (long-lived).
 void InstallDocumentLoading();
+// The menu commands of colour and link files and of the colour popups.
+void InstallColorCommands();
 
 }  // namespace qzr::shell
