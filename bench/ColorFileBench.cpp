@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -61,6 +63,7 @@ struct Figures {
     double applyMs = -1;
     double loaderMs = -1;
     int succeeded = 0;
+    long frames = 0;
 };
 Figures& Result() {
     static Figures figures;
@@ -74,15 +77,21 @@ bool RunFrames(const std::function<bool()>& done) {
             return false;
         }
         engine::Application::Frame();
+        ++Result().frames;
     }
     return true;
 }
 
 void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
+    // The package is written once and kept for later runs (QZR_BENCH_KEEP=0 removes it at the end).
     const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("qzr-colour-file-bench-" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("qzr-colour-file-bench-" + std::to_string(kObjects));
     const testing::SamplePlant plant = testing::SamplePlant::Build(kObjects);
-    testing::SamplePackage::Write(plant, folder);
+    if (!std::filesystem::exists(folder / "Data" / "written")) {
+        std::filesystem::remove_all(folder);
+        testing::SamplePackage::Write(plant, folder);
+        std::ofstream(folder / "Data" / "written") << kObjects;
+    }
     std::ostringstream text;
     std::size_t lines = 0;
     for (const auto& object : plant.Objects) {
@@ -134,6 +143,7 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
         Result().readMs = Ms(Clock::now() - readStart);
 
         const auto start = Clock::now();
+        Result().frames = 0;
         bool finished = false;
         auto loader = std::make_shared<model::render::ColorLoader>(
             content, model::AttributeSource::Default, [&](model::render::ColorLoaderResult result) {
@@ -166,7 +176,10 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
     state.counters["succeeded"] = Result().succeeded;
     state.counters["apply_ms"] = Result().applyMs;
     state.counters["read_ms"] = Result().readMs;
-    std::filesystem::remove_all(folder);
+    state.counters["frames"] = static_cast<double>(Result().frames);
+    if (const char* keep = std::getenv("QZR_BENCH_KEEP"); keep != nullptr && std::string(keep) == "0") {
+        std::filesystem::remove_all(folder);
+    }
 }
 BENCHMARK(BM_ColourFileOnAMillionObjects)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -180,8 +193,9 @@ int main(int argc, char** argv) {
     std::printf(
         "colour file of %zu lines on %zu objects: applied until the picture shows it %.0f ms (goal <= 1000 "
         "ms; "
-        "loader alone %.0f ms), the file read alone %.0f ms, ratio %.1f\n",
-        kLines, kObjects, f.applyMs, f.loaderMs, f.readMs, f.readMs > 0 ? f.applyMs / f.readMs : 0.0);
+        "loader alone %.0f ms, %ld frames), the file read alone %.0f ms, ratio %.1f\n",
+        kLines, kObjects, f.applyMs, f.loaderMs, f.frames, f.readMs,
+        f.readMs > 0 ? f.applyMs / f.readMs : 0.0);
     // The program's scene goes with the process.
     std::fflush(stdout);
     std::_Exit(0);

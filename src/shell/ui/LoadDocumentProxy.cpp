@@ -254,6 +254,11 @@ void LoadDocumentProxy::LoadColorMappingFileWithPath(const std::string& path) {
 }
 
 bool LoadDocumentProxy::IsAllowedAddress(std::string_view address) {
+    // A bare absolute path or drive is no package-relative name, and no address either.
+    if (!address.empty() &&
+        (address.front() == '/' || address.front() == '\\' || (address.size() > 1 && address[1] == ':'))) {
+        return false;
+    }
     if (const auto uri = shared::Uri::TryParse(address)) {
         const std::string scheme = uri->Scheme();
         if (scheme == "http" || scheme == "https") {
