@@ -9,6 +9,7 @@
 #include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
 #include "attributes/search/DocumentLinkConditionSearch.h"
 #include "model/meshes/AspectController.h"
+#include "model/projects/SmallDataModels.h"
 #include "model/render/ColorLoader.h"
 #include "shared/spreadsheet/ExcelWrapper.h"
 #include "testing/core/RunCommand.h"
@@ -221,6 +222,45 @@ TEST_F(ColorFilesPeerTest, GroupsOfAWorkbookAreOfferedAndOnlyTheConfirmedOnesApp
     EXPECT_EQ(result.SucceededCount, 0);
     EXPECT_EQ(First("Vessel").GetFilledColor(), Red);
     core::InstanceLocator::UnregisterInstance<model::render::IColorGroupSelection>(dialog.get());
+}
+
+// The state a view stores of an element coloured part by part, and that state applied to another element.
+TEST_F(ColorFilesPeerTest, AnElementsStateKeepsItsAspectColoursAndAppliesOnlyKnownAspects) {
+    namespace M = model::ElementPropertiesDataModel;
+    model::elements::ElementProperties beam = First("Beam");
+    model::ElementState state;
+    EXPECT_FALSE(M::ToElementState(beam, state)) << "a visible element without colours stores nothing";
+
+    beam.SetEnabled(false);
+    EXPECT_TRUE(M::ToElementState(beam, state));
+    EXPECT_EQ(state.CheckState, false);
+    EXPECT_FALSE(state.Color.has_value());
+    beam.SetEnabled(true);
+
+    // An element of several parts in two colours: the demo plant's elements keep their parts in one
+    // aspect, so the later part's colour is the aspect's.
+    std::optional<model::elements::ElementProperties> parts;
+    for (const auto& id : package->Elements->AllThreeDElements()) {
+        if (const auto element = package->Storage().GetElementProperties(id); element.PartsCount() >= 2) {
+            parts = element;
+            break;
+        }
+    }
+    ASSERT_TRUE(parts.has_value());
+    parts->SetPartColor(0, Red);
+    parts->SetPartColor(1, Blue);
+    ASSERT_TRUE(M::ToElementState(*parts, state));
+    EXPECT_FALSE(state.Color.has_value()) << "the parts differ";
+    ASSERT_TRUE(state.AspectColors.has_value());
+    const std::string aspect = aspects->GetAspectName(parts->GetPartAspect(1));
+    EXPECT_EQ(state.AspectColors->size(), 1U);
+    EXPECT_EQ(state.AspectColors->at(aspect), Blue);
+
+    // Applied with a name the model does not know: the known aspect takes its colour, nothing fails.
+    state.AspectColors->emplace("NoSuchAspect", Green);
+    parts->SetFilledColor(std::nullopt);
+    M::ApplyElementState(*parts, state);
+    EXPECT_EQ(parts->GetFilledColor(), Blue);
 }
 
 }  // namespace
