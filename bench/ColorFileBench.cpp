@@ -40,7 +40,10 @@ namespace {
 using namespace qzr;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kObjects = 1'000'000;
+const std::size_t kObjects = [] {
+    const char* objects = std::getenv("QZR_BENCH_OBJECTS");
+    return objects != nullptr ? static_cast<std::size_t>(std::stoul(objects)) : std::size_t{1'000'000};
+}();
 constexpr std::size_t kLines = 100'000;
 constexpr auto kTimeout = std::chrono::seconds(900);
 
@@ -156,13 +159,18 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
             break;
         }
         Result().loaderMs = Ms(Clock::now() - start);
+        std::fprintf(stderr, "colour loader: %d lines searched in %.0f ms, %ld frames\n", Result().succeeded,
+                     Result().loaderMs, Result().frames);
         rendered = false;
         const bool shown = RunFrames([&] {
             if (!rendered) {
                 return false;
             }
             rendered = false;
-            return RedPixels() > before + 100;
+            const long red = RedPixels();
+            std::fprintf(stderr, "red pixels %ld (before %ld) after %.0f ms\n", red, before,
+                         Ms(Clock::now() - start));
+            return red > before + 100;
         });
         if (!shown) {
             state.SkipWithError("the picture did not show the colours");
