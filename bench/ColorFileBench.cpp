@@ -161,15 +161,17 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
         Result().loaderMs = Ms(Clock::now() - start);
         std::fprintf(stderr, "colour loader: %d lines searched in %.0f ms, %ld frames\n", Result().succeeded,
                      Result().loaderMs, Result().frames);
-        rendered = false;
+        // The picture is read back every fifth of a second of frames: a large recolouring reaches the
+        // screen over several frames, each of which may start the picture again.
+        auto lastCheck = Clock::now();
         const bool shown = RunFrames([&] {
-            if (!rendered) {
+            if (Clock::now() - lastCheck < std::chrono::milliseconds(200)) {
                 return false;
             }
-            rendered = false;
+            lastCheck = Clock::now();
             const long red = RedPixels();
-            std::fprintf(stderr, "red pixels %ld (before %ld) after %.0f ms\n", red, before,
-                         Ms(Clock::now() - start));
+            std::fprintf(stderr, "red pixels %ld (before %ld) after %.0f ms, %ld frames\n", red, before,
+                         Ms(Clock::now() - start), Result().frames);
             return red > before + 100;
         });
         if (!shown) {

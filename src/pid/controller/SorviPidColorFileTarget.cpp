@@ -13,7 +13,11 @@ namespace qzr::pid {
 
 model::render::DrawingList SorviPidColorFileTarget::ApplyColorResult(
     const model::render::ColorResultMap& result, const std::vector<shared::ColorDefinition>& definitions) {
-    for (auto& [sheet, states] : _repository->States()) {
+    const std::shared_ptr<SorviPidRepository> repository = _repository.lock();
+    if (!repository) {
+        return {};
+    }
+    for (auto& [sheet, states] : repository->States()) {
         for (const auto& state : states) {
             state->ClearColors();
         }
@@ -24,7 +28,7 @@ model::render::DrawingList SorviPidColorFileTarget::ApplyColorResult(
         elements.push_back(key.ElementIdentifier);
     }
     model::render::DrawingList related;
-    for (const auto& [drawing, ids] : _repository->GetRelatedDrawings(elements)) {
+    for (const auto& [drawing, ids] : repository->GetRelatedDrawings(elements)) {
         related.push_back(drawing);
     }
     auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
@@ -39,8 +43,8 @@ model::render::DrawingList SorviPidColorFileTarget::ApplyColorResult(
             if (!drawing) {
                 continue;
             }
-            const auto states = _repository->States().find(drawing);
-            if (states == _repository->States().end() || states->second.empty()) {
+            const auto states = repository->States().find(drawing);
+            if (states == repository->States().end() || states->second.empty()) {
                 continue;
             }
             const shared::ColorDefinition& definition = definitions.at(static_cast<std::size_t>(index));
@@ -51,7 +55,7 @@ model::render::DrawingList SorviPidColorFileTarget::ApplyColorResult(
             core::Logger().LogError(error.what());
         }
     }
-    _repository->UpdateStyles();
+    repository->UpdateStyles();
     return related;
 }
 

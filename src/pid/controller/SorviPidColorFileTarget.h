@@ -12,7 +12,8 @@ class SorviPidRepository;
 // sheet, the sheets take their styles again, and the touched sheets open on request.
 class SorviPidColorFileTarget final : public model::render::ISorviPidColorFileTarget {
 public:
-    explicit SorviPidColorFileTarget(std::shared_ptr<SorviPidRepository> repository)
+    // The repository is not kept alive by this target: it goes with the viewer.
+    explicit SorviPidColorFileTarget(std::weak_ptr<SorviPidRepository> repository)
         : _repository(std::move(repository)) {}
 
     model::render::DrawingList ApplyColorResult(
@@ -21,7 +22,7 @@ public:
     void OpenDrawings(const model::render::DrawingList& drawings) override;
 
 private:
-    std::shared_ptr<SorviPidRepository> _repository;
+    std::weak_ptr<SorviPidRepository> _repository;
 };
 
 }  // namespace qzr::pid
