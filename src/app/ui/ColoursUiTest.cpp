@@ -20,6 +20,7 @@
 #include "model/render/IViewCamera.h"
 #include "model/render/RenderController.h"
 #include "shell/Statusbar.h"
+#include "shell/ui/ColorFromObjectPicker.h"
 #include "shell/ui/LoadDocumentProxy.h"
 #include "testing/core/RunCommand.h"
 
@@ -234,6 +235,42 @@ TEST_F(ColoursUiTest, AWorkbookFromThisDeviceChosenWithOpenLocalFileColoursTheMo
     EXPECT_TRUE(run->RunUntil([&] { return Elements().GetFilledColor(OfType("Drum")) == Red; }));
     EXPECT_TRUE(Shows(AllOfType("Drum"), Red));
     shell::LoadDocumentProxy::SetFileChooser({});
+}
+
+TEST_F(ColoursUiTest, ThePipetteTakesAnObjectsColourIntoAStoreButtonWhichThenColoursAnother) {
+    const ElementIdentifier drum = OfType("Drum");
+    const ElementIdentifier vessel = OfType("Vessel");
+    Elements().SetFilledColor(drum, Blue);
+    OpenColoursGroup();
+    if (!Find<QWidget>("ObjectColorPanel")->isVisible()) {
+        Click("ColorPopupVisible");
+    }
+    Click("ColorPickerChooserButton");
+    auto* picker = core::InstanceLocator::Resolve<shell::ColorFromObjectPicker>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->IsInColorChooseMode());
+    EXPECT_TRUE(Find("ColorPickerChooserButton")->isChecked());
+    bool hint = false;
+    for (const auto& message : shell::Statusbar::GetMessages(false)) {
+        hint = hint || message == "Pick a color to store";
+    }
+    EXPECT_TRUE(hint);
+    // Picking the drum takes its filled colour; the store button then keeps it and the mode ends.
+    SelectionController::SetSelection(drum, interaction::SelectOperation::Exclusive);
+    run->Frames(2);
+    EXPECT_TRUE(picker->ValidColor());
+    Click("ColorPickerStoreButton2");
+    EXPECT_FALSE(picker->IsInColorChooseMode());
+    EXPECT_EQ(picker->GetColor(2), Blue);
+    EXPECT_EQ(picker->GetColor(0), shell::ColorFromObjectPicker::DefaultColor);
+
+    // Outside the mode the store button is a swatch of its colour.
+    SelectionController::SetSelection(vessel, interaction::SelectOperation::Exclusive);
+    run->Frames(2);
+    Click("ColorPickerStoreButton2");
+    EXPECT_EQ(Elements().GetFilledColor(vessel), Blue);
+    SelectionController::ClearSelection();
+    EXPECT_TRUE(Shows(vessel, Blue));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 #include "model/render/ColorControllers.h"
 #include "model/render/ISelectionController.h"
 #include "shared/colors/ColorHelper.h"
+#include "shell/ui/ColorFromObjectPicker.h"
 #include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/MainMenu.h"
 
@@ -48,6 +50,12 @@ FixedColorButton::FixedColorButton(QToolButton* button, const Color& color, Colo
 }
 
 void FixedColorButton::OnClick() {
+    // In the colour choose mode the click belongs to the pipette.
+    if (auto* picker = core::InstanceLocator::Resolve<ColorFromObjectPicker>();
+        picker != nullptr && picker->IsInColorChooseMode()) {
+        picker->PickFromSwatch(math::types::Color32(_color));
+        return;
+    }
     if (Setter != nullptr) {
         Setter->OnColorChange(_color);
     }
@@ -248,8 +256,12 @@ void ColoriseObject::Start() {
     core::InitializationObserver::Observe<model::render::ISelectionController>(
         [this](model::render::ISelectionController* selection) {
             _selection = selection;
-            _selectionToken =
-                selection->OnSelectionChanged().Subscribe([this] { RaiseOnSourceColorChangedEvent(); });
+            // The selection's event may outlive this component: the handler checks that it is still there.
+            _selectionToken = selection->OnSelectionChanged().Subscribe([this, alive = lifetimeToken()] {
+                if (!alive.expired()) {
+                    RaiseOnSourceColorChangedEvent();
+                }
+            });
             RaiseOnSourceColorChangedEvent();
         },
         lifetimeToken());
@@ -330,6 +342,7 @@ QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObje
     auto* setter = object->AddComponent<ColorSetter>(listener, parent);
     QWidget* panel = setter->widget();
     panel->setObjectName("ObjectColorPanel");
+    panel->layout()->addWidget(CreateColorStoreRow(panel, object, setter, 4));
     const auto follow = [panel](bool shown) { panel->setVisible(shown); };
     follow(core::GuiStateHandler::Instance() != nullptr &&
            core::GuiStateHandler::Instance()->Is(core::ConfigKey::ColorPopupVisible));
