@@ -52,8 +52,9 @@ public:
 
 class ColorDialogsUiTest : public ::testing::Test {
 protected:
-    ShellHost host;
+    // Before the host: the panels in the host's scene go first.
     RecordingListener listener;
+    ShellHost host;
 
     ColorSetter* MakePanel() {
         engine::SceneObject* object = engine::SceneObject::Create("Panel");

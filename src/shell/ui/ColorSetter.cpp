@@ -144,13 +144,17 @@ void ColorSetter::Start() {
     });
     QObject::connect(Slider, &QSlider::sliderPressed, Slider, [this] { BeginDrag(); });
     QObject::connect(Slider, &QSlider::sliderReleased, Slider, [this] { EndDrag(); });
-    _sourceToken = Listener->OnSourceColorChanged.Subscribe([this] { HandleSourceColorChanged(); });
+    // The listener may go first (a component beside this one): the handler checks this panel is still
+    // there, and the panel never reaches back into the listener when it goes.
+    _sourceToken = Listener->OnSourceColorChanged.Subscribe([this, alive = lifetimeToken()] {
+        if (!alive.expired()) {
+            HandleSourceColorChanged();
+        }
+    });
 }
 
 void ColorSetter::OnDestroy() {
-    if (Listener != nullptr) {
-        Listener->OnSourceColorChanged.Unsubscribe(_sourceToken);
-    }
+    Listener = nullptr;
     if (_widget) {
         _widget->hide();
         _widget->deleteLater();
