@@ -46,6 +46,8 @@ const std::size_t kObjects = [] {
 }();
 constexpr std::size_t kLines = 100'000;
 constexpr auto kTimeout = std::chrono::seconds(900);
+// How long the picture may take to show the colours once the loader has applied them.
+constexpr auto kPictureTimeout = std::chrono::seconds(120);
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -73,10 +75,10 @@ Figures& Result() {
     return figures;
 }
 
-bool RunFrames(const std::function<bool()>& done) {
+bool RunFrames(const std::function<bool()>& done, Clock::duration timeout = kTimeout) {
     const auto start = Clock::now();
     while (!done()) {
-        if (Clock::now() - start > kTimeout) {
+        if (Clock::now() - start > timeout) {
             return false;
         }
         engine::Application::Frame();
@@ -164,18 +166,20 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
         // The picture is read back every fifth of a second of frames: a large recolouring reaches the
         // screen over several frames, each of which may start the picture again.
         auto lastCheck = Clock::now();
-        const bool shown = RunFrames([&] {
-            if (Clock::now() - lastCheck < std::chrono::milliseconds(200)) {
-                return false;
-            }
-            lastCheck = Clock::now();
-            const long red = RedPixels();
-            std::fprintf(stderr, "red pixels %ld (before %ld) after %.0f ms, %ld frames\n", red, before,
-                         Ms(Clock::now() - start), Result().frames);
-            return red > before + 100;
-        });
+        const bool shown = RunFrames(
+            [&] {
+                if (Clock::now() - lastCheck < std::chrono::milliseconds(200)) {
+                    return false;
+                }
+                lastCheck = Clock::now();
+                const long red = RedPixels();
+                std::fprintf(stderr, "red pixels %ld (before %ld) after %.0f ms, %ld frames\n", red, before,
+                             Ms(Clock::now() - start), Result().frames);
+                return red > before + 100;
+            },
+            kPictureTimeout);
         if (!shown) {
-            state.SkipWithError("the picture did not show the colours");
+            state.SkipWithError("the picture did not show the colours within two minutes");
             break;
         }
         Result().applyMs = Ms(Clock::now() - start);
@@ -200,6 +204,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const Figures& f = Result();
+    if (f.applyMs < 0) {
+        std::printf(
+            "colour file of %zu lines on %zu objects: the loader applied it in %.0f ms (%ld frames), but "
+            "the picture did not show it within two minutes (goal <= 1000 ms); the file read alone %.0f ms\n",
+            kLines, kObjects, f.loaderMs, f.frames, f.readMs);
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
     std::printf(
         "colour file of %zu lines on %zu objects: applied until the picture shows it %.0f ms (goal <= 1000 "
         "ms; "
