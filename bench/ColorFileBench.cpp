@@ -69,6 +69,7 @@ struct Figures {
     double loaderMs = -1;
     int succeeded = 0;
     long frames = 0;
+    std::size_t lines = 0;
 };
 Figures& Result() {
     static Figures figures;
@@ -107,6 +108,7 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
             }
         }
     }
+    Result().lines = lines;
     const std::filesystem::path file = folder / "status.txt";
     std::ofstream(file) << text.str();
 
@@ -208,7 +210,7 @@ int main(int argc, char** argv) {
         std::printf(
             "colour file of %zu lines on %zu objects: the loader applied it in %.0f ms (%ld frames), but "
             "the picture did not show it within two minutes (goal <= 1000 ms); the file read alone %.0f ms\n",
-            kLines, kObjects, f.loaderMs, f.frames, f.readMs);
+            f.lines, kObjects, f.loaderMs, f.frames, f.readMs);
         std::fflush(stdout);
         std::_Exit(1);
     }
@@ -216,7 +218,7 @@ int main(int argc, char** argv) {
         "colour file of %zu lines on %zu objects: applied until the picture shows it %.0f ms (goal <= 1000 "
         "ms; "
         "loader alone %.0f ms, %ld frames), the file read alone %.0f ms, ratio %.1f\n",
-        kLines, kObjects, f.applyMs, f.loaderMs, f.frames, f.readMs,
+        f.lines, kObjects, f.applyMs, f.loaderMs, f.frames, f.readMs,
         f.readMs > 0 ? f.applyMs / f.readMs : 0.0);
     // The program's scene goes with the process.
     std::fflush(stdout);
