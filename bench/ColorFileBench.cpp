@@ -89,7 +89,7 @@ bool RunFrames(const std::function<bool()>& done, Clock::duration timeout = kTim
 }
 
 void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
-    // The package is written once and kept for later runs (QZR_BENCH_KEEP=0 removes it at the end).
+    // The package is removed at the end unless QZR_BENCH_KEEP=1 keeps it for later runs.
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("qzr-colour-file-bench-" + std::to_string(kObjects));
     const testing::SamplePlant plant = testing::SamplePlant::Build(kObjects);
@@ -193,7 +193,7 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
     state.counters["apply_ms"] = Result().applyMs;
     state.counters["read_ms"] = Result().readMs;
     state.counters["frames"] = static_cast<double>(Result().frames);
-    if (const char* keep = std::getenv("QZR_BENCH_KEEP"); keep != nullptr && std::string(keep) == "0") {
+    if (const char* keep = std::getenv("QZR_BENCH_KEEP"); keep == nullptr || std::string(keep) != "1") {
         std::filesystem::remove_all(folder);
     }
 }
