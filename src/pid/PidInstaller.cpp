@@ -22,6 +22,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "pid/controller/SorviPidColorFileTarget.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidTabController.h"
@@ -307,6 +308,12 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     }
     sheets = std::make_shared<ElementSheets>(repository, *controller->ViewLoadManager());
     core::InstanceLocator::RegisterInstance<attributes::IElementDrawings>(sheets, true);
+    static std::shared_ptr<SorviPidColorFileTarget> colorFiles;
+    if (colorFiles) {
+        core::InstanceLocator::UnregisterInstance<model::render::ISorviPidColorFileTarget>(colorFiles.get());
+    }
+    colorFiles = std::make_shared<SorviPidColorFileTarget>(repository);
+    core::InstanceLocator::RegisterInstance<model::render::ISorviPidColorFileTarget>(colorFiles, true);
     // No start-up drawing is configured: a package of sheets only opens its first sheet.
     controller->StartLoadDefaultDrawing({});
     core::InitializationObserver::Observe<ISorviPidTabBar>(

@@ -1,5 +1,8 @@
 #include "attributes/search/DocumentLinkConditionSearch.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "attributes/search/MultiSearchQuery.h"
 #include "core/jobs/ExecutionController.h"
 
@@ -19,6 +22,10 @@ core::Routine DocumentLinkConditionSearch::Search(std::vector<std::string> condi
                                                   model::AttributeSource source, ResultCallback onResult) {
     // Results stop reaching the caller once this routine is gone, even if the query still runs.
     auto listening = std::make_shared<bool>(true);
+    // All conditions of a file in one batch: each attribute they name is read and scanned once for the
+    // whole file, not once for every few hundred lines.
+    const auto batch = static_cast<std::int32_t>(std::clamp<std::size_t>(
+        conditions.size(), MultiSearchQuery::BatchSize, std::numeric_limits<std::int32_t>::max()));
     auto query = std::make_shared<MultiSearchQuery>(
         conditions, source,
         [onResult, listening](MultiSearchQuery::Result result) {
@@ -26,7 +33,7 @@ core::Routine DocumentLinkConditionSearch::Search(std::vector<std::string> condi
                 onResult(static_cast<std::size_t>(result.Index), std::move(result.Elements));
             }
         },
-        false);
+        false, batch);
     struct StopListening {
         std::shared_ptr<bool> Flag;
         std::shared_ptr<MultiSearchQuery> Query;

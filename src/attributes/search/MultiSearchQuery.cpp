@@ -130,8 +130,9 @@ MultiSearchQuery::MultiSearchQuery(std::string query, AttributeSource attributeS
 }
 
 MultiSearchQuery::MultiSearchQuery(const std::vector<std::string>& queries, AttributeSource attributeSource,
-                                   std::function<void(Result)> callback, bool append)
+                                   std::function<void(Result)> callback, bool append, std::int32_t batchSize)
     : MultiSearchQuery(attributeSource, std::move(callback), append) {
+    _batchSize = std::max<std::int32_t>(1, batchSize);
     std::vector<std::shared_ptr<QueryJob>> jobs;
     for (std::size_t i = 0; i < queries.size(); ++i) {
         jobs.push_back(std::make_shared<QueryJob>(queries[i], static_cast<std::int32_t>(i)));

@@ -73,9 +73,10 @@ public:
                      std::function<void(std::vector<ElementIdentifier>)> callback,
                      const std::vector<std::string>& enabledSpecialAttributes, bool append,
                      bool isCustomAttributeInitialization);
-    // Many queries; the callback gets one result per query, with its position in `queries`.
+    // Many queries; the callback gets one result per query, with its position in `queries`. At most
+    // `batchSize` queries are evaluated together; each batch reads the attributes its queries name once.
     MultiSearchQuery(const std::vector<std::string>& queries, AttributeSource attributeSource,
-                     std::function<void(Result)> callback, bool append);
+                     std::function<void(Result)> callback, bool append, std::int32_t batchSize = BatchSize);
 
     core::Routine Execute() override;
 

@@ -1,5 +1,7 @@
 #include "model/files/DocumentLinkCache.h"
 
+#include <nlohmann/json.hpp>
+
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
@@ -21,6 +23,63 @@ std::string LineText(const shared::LinkParserLink& line) {
 }
 
 }  // namespace
+
+nlohmann::ordered_json DocumentLinkModel::ToDict() const {
+    using Json = nlohmann::ordered_json;
+    Json links = Json::array();
+    const auto text = [](const std::optional<std::string>& value) {
+        return value ? Json(*value) : Json(nullptr);
+    };
+    for (const LinkData& link : Links) {
+        Json entry = Json::object();
+        entry[_nameKey] = text(link.Name);
+        entry[_urlKey] = text(link.OriginalUrl);
+        entry[_conditionKey] = text(link.Condition);
+        links.push_back(std::move(entry));
+    }
+    Json map = Json::object();
+    map[_linksKey] = std::move(links);
+    return map;
+}
+
+std::optional<DocumentLinkModel> DocumentLinkModel::FromDict(const nlohmann::ordered_json* map) {
+    try {
+        if (map == nullptr || !map->is_object()) {
+            throw base::ArgumentNullError("dict");
+        }
+        DocumentLinkModel model;
+        const auto links = map->find(_linksKey);
+        if (links == map->end()) {
+            core::Logger().LogWarning(
+                "<color=orange>DocumentLinkModel</color>: The container does not include the needed data");
+            return model;
+        }
+        if (!links->is_array()) {
+            return model;
+        }
+        const auto text = [](const nlohmann::ordered_json& entry,
+                             const char* key) -> std::optional<std::string> {
+            const auto found = entry.find(key);
+            return found != entry.end() && found->is_string() ? std::optional(found->get<std::string>())
+                                                              : std::nullopt;
+        };
+        for (const auto& entry : *links) {
+            if (!entry.is_object()) {
+                continue;
+            }
+            LinkData link;
+            link.Name = text(entry, _nameKey);
+            link.OriginalUrl = text(entry, _urlKey);
+            link.Condition = text(entry, _conditionKey);
+            link.Source = LinkSource::UserConfig;
+            model.Links.push_back(std::move(link));
+        }
+        return model;
+    } catch (const std::exception& error) {
+        core::Logger().LogError(std::string("DocumentLinkModel: ") + error.what());
+        return std::nullopt;
+    }
+}
 
 std::string LinkLoaderResult::ToString() const {
     return core::Format(

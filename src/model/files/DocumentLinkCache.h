@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/jobs/Routine.h"
 #include "model/files/AttributeSource.h"
 #include "model/ids/ElementIdentifier.h"
@@ -56,9 +58,21 @@ struct LinkMultiSearchResult {
     std::vector<elements::ElementIdentifier> AffectedGuids;
 };
 
-// A link set for export and re-import.
+// A link set for export and re-import, as a saved container holds it.
 struct DocumentLinkModel {
+    static constexpr const char* _linksKey = "Links";
+    static constexpr const char* _nameKey = "Name";
+    static constexpr const char* _urlKey = "Url";
+    static constexpr const char* _conditionKey = "Condition";
+
     std::vector<LinkData> Links;
+
+    // {"Links": [{"Name", "Url" (the original address), "Condition"}, ...]}; sources and colours are not
+    // written.
+    nlohmann::ordered_json ToDict() const;
+    // Every link read comes from the user's configuration. None (and the error logged) for no map or a map
+    // that cannot be read; without "Links" a warning and no links.
+    static std::optional<DocumentLinkModel> FromDict(const nlohmann::ordered_json* map);
 };
 
 // The document links of the elements of one attribute source. Equal links share one instance. Main

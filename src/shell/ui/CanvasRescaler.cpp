@@ -15,7 +15,8 @@
 
 namespace qzr::shell {
 
-CanvasScaler::CanvasScaler(QWidget* canvas) : QObject(canvas), _canvas(canvas), _basePointSize(canvas->font().pointSizeF()) {}
+CanvasScaler::CanvasScaler(QWidget* canvas)
+    : QObject(canvas), _canvas(canvas), _basePointSize(canvas->font().pointSizeF()) {}
 
 void CanvasScaler::SetScaleFactor(float factor) {
     _scaleFactor = factor;

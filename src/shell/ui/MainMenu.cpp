@@ -27,8 +27,10 @@
 #include "shell/ui/AvatarList.h"
 #include "shell/ui/BoundControls.h"
 #include "shell/ui/CalendarPopup.h"
+#include "shell/ui/ColorSetter.h"
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/InteractableSetterForSorviPidSelection.h"
+#include "shell/ui/LoadDocumentProxy.h"
 #include "shell/ui/MenuGroups.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/MenuLayout.h"
@@ -336,6 +338,29 @@ void ShowObjectLink() {
         MenuText("UIScripts/Menu/ButtonCommand/TXT_CreateLink", "Create link"), link, {}, false);
 }
 
+// The colours of the 3D viewer: the colour panel of the selected objects, shown by its toggle, the colour
+// and link files, and the highlight and background colours.
+void AddColorsGroup(const Place& menu, const std::vector<core::ModeType>& modes) {
+    const Place colours = AddGroup(menu, "Colours", "Colours", IMenuGroupType::ColorizeObject, false, modes);
+    QToolButton* button = NewButton(
+        colours, "ColorPopupVisible", "Colour objects",
+        MenuText("LeftMenu/Colorize/TT_ColorizeCurrentlySelectedObjects", "Colour the selected objects"));
+    auto* toggle = new UiToggle(button);
+    engine::SceneObject* object = engine::SceneObject::Create("ColorPopupVisible", colours.Object);
+    object->AddComponent<MenuItem>(button, UIID::ColorPopupVisible);
+    object->AddComponent<ToggleConfigKey>(toggle)->UIID = UIID::ColorPopupVisible;
+    object->AddComponent<MenuItemActivator>(UIID::ColorPopupVisible);
+    colours.Layout->addWidget(CreateObjectColorPanel(colours.Widget, colours.Object));
+    AddCommand(colours, {UIID::LoadColorFile, "Load colour file", "LeftMenu/FileManagement/TT_LoadColorFile",
+                         "Load colour file"});
+    AddCommand(colours, {UIID::LoadLinkFile, "Load link file", "LeftMenu/FileManagement/TT_LoadLinkFile",
+                         "Load link file"});
+    AddCommand(colours, {UIID::HighlightColour, "Highlight colour",
+                         "LeftMenu/General/TT_HighlightSelectedObjects", "Highlight colour"});
+    AddCommand(colours, {UIID::BackgroundItemColour, "Background colour", "LeftMenu/Colorize/TT_ColorPicker",
+                         "Background colour"});
+}
+
 }  // namespace
 
 std::string MenuText(std::string_view termKey, std::string_view fallback) {
@@ -364,6 +389,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     MenuCommands::Set(UIID::LoadSettings, [] { SettingsViewController::Instance().LoadConfig(); });
     MenuCommands::Set(UIID::DayNightCycleStartTime,
                       [] { ChooseDateOfKey(core::ConfigKey::DayNightCycleStartTime); });
+    InstallColorCommands();
 
     // The top menu bar, in the 3D viewer.
     auto* top = new QWidget(parent);
@@ -470,6 +496,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(comments, {UIID::ShowCommentsPanel, "Comments", "LeftMenu/Comment/TT_OpenCommentPanel",
                           "Open comments"});
     AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
+    AddColorsGroup(threeD, in3D);
 
     const Place sheets = AddModeMenu(sidePlace, "SorviPidMenu", menu.TopMenuController);
     const std::vector<core::ModeType> inSheets{core::ModeType::SorviPidMode};
@@ -499,6 +526,10 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         object->AddComponent<ToggleConfigKey>(toggle)->UIID = UIID::SorviPidPanMode;
         object->AddComponent<MenuItemActivator>(UIID::SorviPidPanMode);
     }
+    AddCommand(pid, {UIID::SorviPidLoadColorFile, "Load colour file",
+                     "LeftMenu/FileManagement/TT_LoadColorFile", "Load colour file"});
+    AddCommand(pid, {UIID::SorviPidLoadLinkFile, "Load link file", "LeftMenu/FileManagement/TT_LoadLinkFile",
+                     "Load link file"});
     sideLayout->addStretch(1);
 
     auto* switcher = sideObject->AddComponent<MenuSwitcher>();

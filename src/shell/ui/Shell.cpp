@@ -30,6 +30,7 @@
 #include "shell/ui/ContextMenuManager.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/FontSwitcher.h"
+#include "shell/ui/LoadDocumentProxy.h"
 #include "shell/ui/LoadingScreen.h"
 #include "shell/ui/MainMenu.h"
 #include "shell/ui/MessageBoxManager.h"
@@ -121,6 +122,7 @@ void RegisterServices() {
     RegisterService<ContextMenuManager>();
     RegisterService<FileChooserManager>();
     RegisterService<CalendarManager>();
+    InstallDocumentLoading();
     // The hidden menu items: the loaded configurations and the VR display set them.
     if (auto* kept = core::InstanceLocator::Resolve<MenuItemManager>()) {
         // Kept from an earlier window of this run: the menus of this one wait for it to be announced.

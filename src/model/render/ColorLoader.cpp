@@ -1,0 +1,256 @@
+#include "model/render/ColorLoader.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
+#include "core/text/Utf8.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/files/DocumentLinkCache.h"
+#include "model/meshes/AspectController.h"
+#include "shared/collections/StringComparer.h"
+#include "shared/colors/ExcelColorFileParser.h"
+#include "shared/colors/TextColorFileParser.h"
+#include "shared/spreadsheet/IExcelElement.h"
+
+namespace qzr::model::render {
+
+using elements::ElementIdentifier;
+using shared::ColorDefinition;
+
+std::string ColorLoaderResult::ToString() const {
+    return core::Format(
+        "Display styles imported: {3}- {0} lines successfully {3}- {1} lines skipped. {3}Total lines {2}.",
+        SucceededCount, SkippedCount, AllLinesCount, "\n");
+}
+
+bool operator==(const ElementResult& a, const ElementResult& b) {
+    if (a.ElementIdentifier != b.ElementIdentifier || a.Aspect.has_value() != b.Aspect.has_value()) {
+        return false;
+    }
+    return !a.Aspect || core::Utf8::EqualsIgnoreCase(*a.Aspect, *b.Aspect);
+}
+
+std::size_t ElementResultHash::operator()(const ElementResult& result) const noexcept {
+    auto hash = static_cast<std::uint32_t>(result.ElementIdentifier.GetHashCode()) * 397U;
+    if (result.Aspect) {
+        hash ^= static_cast<std::uint32_t>(shared::IgnoreCaseHash{}(*result.Aspect));
+    }
+    return hash;
+}
+
+bool ElementResultPrioritySorter::operator()(const std::pair<ElementResult, std::int32_t>& a,
+                                             const std::pair<ElementResult, std::int32_t>& b) const {
+    if (a.first.ElementIdentifier != b.first.ElementIdentifier) {
+        return a.first.ElementIdentifier < b.first.ElementIdentifier;
+    }
+    return a.second < b.second;
+}
+
+ColorLoader::ColorLoader(std::string content, AttributeSource attributeSource, Callback callback)
+    : _callback(std::move(callback)),
+      _masterElementStorage(core::InstanceLocator::Resolve<elements::MasterElementStorage>()),
+      _aspectController(core::InstanceLocator::Resolve<meshes::AspectController>()),
+      _parser(std::make_unique<shared::TextColorFileParser>(std::move(content))),
+      _attributeSource(attributeSource) {}
+
+ColorLoader::ColorLoader(std::shared_ptr<shared::IExcelElement> workbook, AttributeSource attributeSource,
+                         Callback callback)
+    : _callback(std::move(callback)),
+      _masterElementStorage(core::InstanceLocator::Resolve<elements::MasterElementStorage>()),
+      _aspectController(core::InstanceLocator::Resolve<meshes::AspectController>()),
+      _workbook(std::move(workbook)),
+      _attributeSource(attributeSource) {
+    if (!_workbook) {
+        throw base::ArgumentNullError("workbook");
+    }
+    _parser = std::make_unique<shared::ExcelColorFileParser>(*_workbook);
+}
+
+core::Routine ColorLoader::Execute() {
+    _isRunning = true;
+    struct Finish {
+        ColorLoader* Loader;
+        ~Finish() {
+            Loader->_isRunning = false;
+            Loader->_isFinished = true;
+        }
+    } finish{this};
+    ColorLoaderResult result;
+    // A job yields only frames: the parse, the dialog and the search are stepped here, one step a frame.
+    core::Routine work = ParseAndApply(result);
+    while (work.Step()) {
+        co_yield nullptr;
+    }
+    if (_callback) {
+        _callback(std::move(result));
+    }
+}
+
+core::Routine ColorLoader::ParseAndApply(ColorLoaderResult& result) {
+    shared::ColorParserResult parsed = _parser->Parse();
+    std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> selectedGroups{""};
+    if (parsed.Groups.size() >= 2) {
+        auto* dialog = core::InstanceLocator::Resolve<IColorGroupSelection>();
+        if (dialog == nullptr) {
+            core::Logger().LogWarning("No group selection to ask which display style groups to load");
+            co_return;
+        }
+        auto answer = std::make_shared<std::optional<std::optional<std::vector<std::string>>>>();
+        dialog->SelectGroups(parsed.Groups, [answer](std::optional<std::vector<std::string>> groups) {
+            *answer = std::move(groups);
+        });
+        while (!answer->has_value()) {
+            co_yield nullptr;
+        }
+        if (!answer->value().has_value()) {
+            co_return;
+        }
+        selectedGroups.clear();
+        for (const std::string& group : *answer->value()) {
+            selectedGroups.insert(group);
+        }
+    }
+
+    auto* search = core::InstanceLocator::Resolve<ILinkConditionSearch>();
+    std::vector<ColorDefinition> valid;
+    for (ColorDefinition& definition : parsed.ColorDefinitions) {
+        if (!selectedGroups.contains(definition.GroupName)) {
+            continue;
+        }
+        if (search != nullptr) {
+            if (const auto message = search->ValidateQuery(definition.ConditionQuery, _attributeSource)) {
+                core::Logger().LogWarning("Query invalid (" + definition.ConditionQuery + "): " + *message);
+                continue;
+            }
+        }
+        if (_attributeSource == AttributeSource::SorviPid) {
+            definition.Aspects.clear();
+        } else if (!definition.Aspects.empty()) {
+            std::vector<std::string> known;
+            for (const std::string& aspect : definition.Aspects) {
+                if (_aspectController != nullptr && _aspectController->IsValidAspectName(aspect)) {
+                    known.push_back(aspect);
+                }
+            }
+            if (known.empty()) {
+                continue;
+            }
+            definition.Aspects = std::move(known);
+        }
+        valid.push_back(std::move(definition));
+    }
+    const auto parsedCount = static_cast<std::int32_t>(parsed.ColorDefinitions.size());
+    co_yield Apply(valid, result);
+    result.AllLinesCount = parsedCount + parsed.SkippedCount;
+    result.SkippedCount = result.AllLinesCount - result.SucceededCount;
+}
+
+core::Routine ColorLoader::Apply(const std::vector<ColorDefinition>& definitions, ColorLoaderResult& result) {
+    ColorResultMap combined;
+    std::int32_t count = 0;
+    auto* search = core::InstanceLocator::Resolve<ILinkConditionSearch>();
+    if (search != nullptr && !definitions.empty()) {
+        std::vector<std::string> queries;
+        queries.reserve(definitions.size());
+        for (const ColorDefinition& definition : definitions) {
+            queries.push_back(definition.ConditionQuery);
+        }
+        co_yield search->Search(std::move(queries), _attributeSource,
+                                [&](std::size_t position, std::vector<ElementIdentifier> elements) {
+                                    if (position >= definitions.size()) {
+                                        return;
+                                    }
+                                    const auto index = static_cast<std::int32_t>(position);
+                                    const auto enter = [&](ElementResult key) {
+                                        auto [entry, added] = combined.try_emplace(std::move(key), index);
+                                        if (!added && index < entry->second) {
+                                            entry->second = index;
+                                        }
+                                    };
+                                    const ColorDefinition& definition = definitions[position];
+                                    for (const ElementIdentifier& element : elements) {
+                                        if (definition.Aspects.empty()) {
+                                            enter(ElementResult{element, std::nullopt});
+                                        } else {
+                                            for (const std::string& aspect : definition.Aspects) {
+                                                enter(ElementResult{element, aspect});
+                                            }
+                                        }
+                                    }
+                                    ++count;
+                                });
+    }
+    switch (_attributeSource) {
+        case AttributeSource::SorviPid:
+            if (auto* sheets = core::InstanceLocator::Resolve<ISorviPidColorFileTarget>()) {
+                result.RelatedSorvipids = sheets->ApplyColorResult(combined, definitions);
+            } else {
+                result.RelatedSorvipids = DrawingList();
+            }
+            break;
+        case AttributeSource::Default:
+            if (_masterElementStorage != nullptr) {
+                ApplyToThreeDModel(combined, definitions, *_masterElementStorage, _aspectController);
+            }
+            break;
+        default:
+            throw base::ArgumentOutOfRangeError("attributeSource");
+    }
+    result.SucceededCount = count;
+}
+
+void ColorLoader::ApplyToThreeDModel(const ColorResultMap& result,
+                                     const std::vector<ColorDefinition>& definitions,
+                                     elements::MasterElementStorage& storage,
+                                     const meshes::AspectController* aspects) {
+    std::vector<std::pair<ElementResult, std::int32_t>> sorted(result.begin(), result.end());
+    std::sort(sorted.begin(), sorted.end(), ElementResultPrioritySorter{});
+    std::unordered_set<std::int32_t> coloured;
+    bool done = false;
+    std::optional<ElementIdentifier> current;
+    for (const auto& [key, index] : sorted) {
+        if (current != key.ElementIdentifier) {
+            current = key.ElementIdentifier;
+            coloured.clear();
+            done = false;
+        }
+        if (done) {
+            continue;
+        }
+        const ColorDefinition& definition = definitions[static_cast<std::size_t>(index)];
+        if (!definition.Aspects.empty()) {
+            for (const std::string& name : definition.Aspects) {
+                std::int32_t aspect = 0;
+                if (aspects == nullptr || !aspects->TryGetAspectValue(name, aspect) ||
+                    coloured.contains(aspect)) {
+                    continue;
+                }
+                storage.SetAspectColor(key.ElementIdentifier, aspect, definition.Color);
+                coloured.insert(aspect);
+            }
+            continue;
+        }
+        if (coloured.empty()) {
+            storage.SetFilledColor(key.ElementIdentifier, definition.Color);
+        } else if (key.ElementIdentifier.Source == elements::ElementSource::ThreeD) {
+            elements::ElementProperties properties =
+                storage.GetThreeDElementStorage().GetElementProperties(key.ElementIdentifier);
+            std::vector<std::optional<math::types::Color32>> colors;
+            const std::int32_t parts = properties.PartsCount();
+            colors.reserve(static_cast<std::size_t>(parts));
+            for (std::int32_t part = 0; part < parts; ++part) {
+                colors.push_back(coloured.contains(properties.GetPartAspect(part))
+                                     ? properties.GetOverriddenPartColor(part)
+                                     : std::optional(definition.Color));
+            }
+            properties.SetPartColors(colors);
+        }
+        done = true;
+    }
+}
+
+}  // namespace qzr::model::render

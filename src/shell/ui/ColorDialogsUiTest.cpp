@@ -1,0 +1,215 @@
+// The colour dialogs as a user meets them: the colour setter panel with its swatches, slider and reset,
+// the full colour picker and the simple popup of the colour picker service, and the sizing rule of the
+// colour file selection.
+#include <gtest/gtest.h>
+
+#include <QColorDialog>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/SceneObject.h"
+#include "math/types/Color32.h"
+#include "shell/ui/ColorFileSelectionHandler.h"
+#include "shell/ui/ColorPickerManager.h"
+#include "shell/ui/ColorSetter.h"
+#include "shell/ui/ShellUiTestSupport.h"
+#include "testing/core/CapturingLogger.h"
+
+namespace qzr::shell {
+namespace {
+
+using math::types::Color;
+using testing::ShellHost;
+
+// A listener that records what the panel tells it.
+class RecordingListener final : public ColorSetterListener {
+public:
+    struct Call {
+        std::string What;
+        std::optional<Color> Colour;
+        float Opacity = 0;
+        bool Preview = false;
+    };
+    void OnColorChange(const std::optional<Color>& color, bool preview) override {
+        Calls.push_back({"colour", color, 0, preview});
+    }
+    void OnOpacityChange(float opacity, bool preview) override {
+        Calls.push_back({"opacity", {}, opacity, preview});
+    }
+    void OnResetClicked() override { Calls.push_back({"reset", {}, 0, false}); }
+    void OnResetAllClicked() override { Calls.push_back({"reset all", {}, 0, false}); }
+    Color GetSourceColor() override { return Source; }
+
+    Color Source{0.2F, 0.4F, 0.6F, 0.5F};
+    std::vector<Call> Calls;
+};
+
+class ColorDialogsUiTest : public ::testing::Test {
+protected:
+    // Before the host: the panels in the host's scene go first.
+    RecordingListener listener;
+    ShellHost host;
+
+    ColorSetter* MakePanel() {
+        engine::SceneObject* object = engine::SceneObject::Create("Panel");
+        auto* setter = object->AddComponent<ColorSetter>(&listener, host.canvas);
+        setter->widget()->show();
+        host.Frame();
+        return setter;
+    }
+    void Click(QWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->isVisible());
+        QTest::mouseClick(widget, Qt::LeftButton);
+        host.Frame();
+    }
+};
+
+TEST_F(ColorDialogsUiTest,
+       ASwatchSendsItsColourWithTheSlidersOpacityAndTheSliderSendsPassingThenFinalChanges) {
+    ColorSetter* panel = MakePanel();
+    EXPECT_EQ(panel->Slider->value(), 50) << "the slider shows the source colour's opacity";
+    EXPECT_TRUE(listener.Calls.empty()) << "showing the source colour tells the listener nothing";
+
+    Click(panel->widget()->findChild<QToolButton*>("Swatch1"));
+    ASSERT_EQ(listener.Calls.size(), 1U);
+    EXPECT_EQ(listener.Calls[0].What, "colour");
+    EXPECT_FALSE(listener.Calls[0].Preview);
+    EXPECT_EQ(math::types::Color32(*listener.Calls[0].Colour).r, 255);
+    EXPECT_FLOAT_EQ(listener.Calls[0].Colour->a, 0.5F);
+
+    // A drag: passing changes while it lasts, and one final change with the last value at its end.
+    listener.Calls.clear();
+    QSlider* slider = panel->Slider;
+    const QRect groove = slider->rect();
+    const QPoint handle(groove.left() + groove.width() / 2, groove.center().y());
+    QTest::mousePress(slider, Qt::LeftButton, {}, handle);
+    QTest::mouseMove(slider, QPoint(groove.right() - 2, groove.center().y()));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(groove.right() - 2, groove.center().y()));
+    host.Frame();
+    ASSERT_GE(listener.Calls.size(), 2U);
+    for (std::size_t i = 0; i + 1 < listener.Calls.size(); ++i) {
+        EXPECT_EQ(listener.Calls[i].What, "opacity");
+        EXPECT_TRUE(listener.Calls[i].Preview) << i;
+    }
+    EXPECT_FALSE(listener.Calls.back().Preview);
+    EXPECT_FLOAT_EQ(listener.Calls.back().Opacity, panel->SliderValue());
+    EXPECT_GT(panel->SliderValue(), 0.5F);
+
+    // Reset: the listener resets, and the panel shows the source colour again without telling it.
+    listener.Calls.clear();
+    Click(panel->ResetButton);
+    ASSERT_EQ(listener.Calls.size(), 1U);
+    EXPECT_EQ(listener.Calls[0].What, "reset");
+    EXPECT_EQ(panel->Slider->value(), 50);
+    Click(panel->ResetAllButton);
+    EXPECT_EQ(listener.Calls.back().What, "reset all");
+
+    // A new source colour shows silently.
+    listener.Calls.clear();
+    listener.Source = Color(1, 1, 1, 1);
+    listener.RaiseOnSourceColorChangedEvent();
+    EXPECT_EQ(panel->Slider->value(), 100);
+    EXPECT_TRUE(listener.Calls.empty());
+}
+
+TEST_F(ColorDialogsUiTest, TheFullPickerPreviewsChangesReportsOnceOnOkAndRefusesASecondWindow) {
+    qzr::testing::ScopedLogCapture log;
+    ColorPickerManager pickers;
+    std::vector<std::tuple<std::string, float, bool>> changes;
+    int cancelled = 0;
+    const auto show = [&] {
+        pickers.ShowColorPicker([] { return Color(1, 0, 0, 1); },
+                                [&](const std::string& code, float opacity, bool preview) {
+                                    changes.emplace_back(code, opacity, preview);
+                                },
+                                nullptr, [&] { ++cancelled; });
+    };
+    show();
+    host.Frames(3);
+    ColorPickerUIHandler* window = pickers.CurrentColorPickerWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(changes.empty()) << "filling the window sends nothing";
+    int secondCalls = 0;
+    pickers.ShowColorPicker([] { return Color(0, 0, 1, 1); },
+                            [&](const std::string&, float, bool) { ++secondCalls; }, nullptr,
+                            [&] { ++secondCalls; });
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Trying to open a 2nd color picker window"), 1);
+    EXPECT_EQ(pickers.CurrentColorPickerWindow(), window);
+
+    window->ColorPicker->setCurrentColor(QColor(0, 255, 0, 128));
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(std::get<0>(changes.back()), "#00FF00");
+    EXPECT_TRUE(std::get<2>(changes.back()));
+    changes.clear();
+    Click(window->OkButton);
+    ASSERT_EQ(changes.size(), 1U);
+    EXPECT_EQ(std::get<0>(changes[0]), "#00FF00");
+    EXPECT_NEAR(std::get<1>(changes[0]), 128.0 / 255.0, 1e-3);
+    EXPECT_FALSE(std::get<2>(changes[0]));
+    host.Frames(2);
+    EXPECT_EQ(pickers.CurrentColorPickerWindow(), nullptr) << "OK closes the window";
+    EXPECT_EQ(secondCalls, 0);
+
+    show();
+    host.Frames(2);
+    Click(pickers.CurrentColorPickerWindow()->CancelButton);
+    EXPECT_EQ(cancelled, 1);
+    host.Frames(2);
+    EXPECT_EQ(pickers.CurrentColorPickerWindow(), nullptr);
+}
+
+TEST_F(ColorDialogsUiTest, ThePopupClosesOnAColourStaysOpenForOpacityAndKeepsItsSliderWhenOpacityIsOff) {
+    ColorPickerManager pickers;
+    std::vector<std::pair<std::optional<std::string>, float>> changes;
+    int resets = 0;
+    pickers.ShowColorPopup(
+        [] { return Color(0, 0, 1, 0.25F); },
+        [&](const std::optional<std::string>& code, float opacity) { changes.emplace_back(code, opacity); },
+        [&] { ++resets; }, true);
+    host.Frames(2);
+    SimpleColorPopup* popup = pickers.CurrentSimpleColorPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->Setter->Slider->value(), 25);
+    popup->Setter->Slider->setValue(60);
+    ASSERT_EQ(changes.size(), 1U);
+    EXPECT_EQ(changes[0].first, "#0000FF") << "the current colour's code with the new opacity";
+    EXPECT_FLOAT_EQ(changes[0].second, 0.6F);
+    EXPECT_NE(pickers.CurrentSimpleColorPopup(), nullptr);
+    Click(popup->Setter->widget()->findChild<QToolButton*>("Swatch0"));
+    ASSERT_EQ(changes.size(), 2U);
+    EXPECT_EQ(changes[1].first, "#C00000");
+    EXPECT_FLOAT_EQ(changes[1].second, 0.6F);
+    host.Frames(2);
+    EXPECT_EQ(pickers.CurrentSimpleColorPopup(), nullptr) << "a chosen colour closes the popup";
+
+    pickers.ShowColorPopup([] { return Color(1, 1, 1, 1); }, [&](const std::optional<std::string>&, float) {},
+                           [&] { ++resets; }, false);
+    host.Frames(2);
+    popup = pickers.CurrentSimpleColorPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->Setter->Slider->isEnabled());
+    Click(popup->Setter->ResetButton);
+    EXPECT_EQ(resets, 1);
+    host.Frames(2);
+    EXPECT_EQ(pickers.CurrentSimpleColorPopup(), nullptr);
+}
+
+TEST_F(ColorDialogsUiTest, TheColourFileSelectionShrinksToTheCanvasAndListsNamesWithoutFolderOrExtension) {
+    EXPECT_EQ(ColorFileSelectionHandler::FitToResolution(QSize(1200, 900), QSize(1920, 1080), 2.0),
+              QSize(960, 540));
+    EXPECT_EQ(ColorFileSelectionHandler::FitToResolution(QSize(500, 300), QSize(1920, 1080), 2.0),
+              QSize(500, 300));
+    EXPECT_EQ(ColorFileSelectionHandler::ItemText("a.xlsx"), "a");
+    EXPECT_EQ(ColorFileSelectionHandler::ItemText("status/pumps.by.type.txt"), "pumps.by.type");
+    EXPECT_EQ(ColorFileSelectionHandler::ItemText("plain"), "plain");
+}
+
+}  // namespace
+}  // namespace qzr::shell

@@ -1,0 +1,364 @@
+#include "shell/ui/ColorSetter.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/scene/SceneObject.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/render/ColorControllers.h"
+#include "model/render/ISelectionController.h"
+#include "shared/colors/ColorHelper.h"
+#include "shell/ui/ColorFromObjectPicker.h"
+#include "shell/ui/ColorPickerManager.h"
+#include "shell/ui/MainMenu.h"
+
+namespace qzr::shell {
+
+namespace {
+
+using math::types::Color;
+
+constexpr Color kWhite{1, 1, 1, 1};
+
+void Paint(QToolButton* button, const Color& color) {
+    const math::types::Color32 c(color);
+    button->setStyleSheet(QString("background-color: rgb(%1, %2, %3);").arg(c.r).arg(c.g).arg(c.b));
+}
+
+model::render::MarkupColorController* Markup() {
+    return core::InstanceLocator::Resolve<model::render::MarkupColorController>();
+}
+
+}  // namespace
+
+FixedColorButton::FixedColorButton(QToolButton* button, const Color& color, ColorSetter* setter)
+    : Setter(setter), _button(button), _color(color) {
+    Paint(button, color);
+}
+
+void FixedColorButton::OnClick() {
+    // In the colour choose mode the click belongs to the pipette.
+    if (auto* picker = core::InstanceLocator::Resolve<ColorFromObjectPicker>();
+        picker != nullptr && picker->IsInColorChooseMode()) {
+        picker->PickFromSwatch(math::types::Color32(_color));
+        return;
+    }
+    if (Setter != nullptr) {
+        Setter->OnColorChange(_color);
+    }
+}
+
+std::vector<Color> ColorSetter::SwatchColors() {
+    // The strong colours of the palette (the last of each of its rows), then white, grey and black.
+    std::vector<Color> colors;
+    const auto& palette = model::render::ColorController::AvailableColors();
+    for (std::size_t row = 0; row < palette.size() / 7; ++row) {
+        colors.push_back(shared::ColorHelper::GetColorFromHex(palette[row * 7 + 6]));
+    }
+    for (const char* grey : {"#ffffff", "#7f7f7f", "#000000"}) {
+        colors.push_back(shared::ColorHelper::GetColorFromHex(grey));
+    }
+    return colors;
+}
+
+ColorSetter::ColorSetter(ColorSetterListener* listener, QWidget* parent) : Listener(listener) {
+    auto* root = new QWidget(parent);
+    root->setObjectName("ColorSetter");
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* grid = new QGridLayout();
+    grid->setSpacing(1);
+    const std::vector<Color> colors = SwatchColors();
+    _swatches.reserve(colors.size());
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        auto* button = new QToolButton(root);
+        button->setObjectName(QString("Swatch%1").arg(i));
+        button->setFixedSize(22, 22);
+        grid->addWidget(button, static_cast<int>(i / 7), static_cast<int>(i % 7));
+        _swatches.emplace_back(button, colors[i], this);
+    }
+    for (std::size_t i = 0; i < _swatches.size(); ++i) {
+        QObject::connect(_swatches[i].Button(), &QToolButton::clicked, root,
+                         [this, i] { _swatches[i].OnClick(); });
+    }
+    layout->addLayout(grid);
+    Slider = new QSlider(Qt::Horizontal, root);
+    Slider->setObjectName("OpacitySlider");
+    Slider->setRange(0, 100);
+    Slider->setValue(100);
+    layout->addWidget(Slider);
+    auto* buttons = new QHBoxLayout();
+    const auto button = [&](const char* name, const char* caption, const char* term, const char* tip) {
+        auto* b = new QToolButton(root);
+        b->setObjectName(name);
+        b->setText(QString::fromStdString(MenuText(std::string("Shell/MainMenu/TXT_") + caption, caption)));
+        b->setToolTip(QString::fromStdString(MenuText(term, tip)));
+        buttons->addWidget(b);
+        return b;
+    };
+    PickerButton = button("PickerButton", "Picker", "LeftMenu/Colorize/TT_AdvancedColorSelection",
+                          "Advanced colour selection");
+    ResetButton = button("ResetButton", "Reset", "LeftMenu/Colorize/TT_ClearStyle", "Clear style");
+    ResetAllButton =
+        button("ResetAllButton", "Resetall", "LeftMenu/Colorize/TT_ResetAllColors", "Reset all colours");
+    layout->addLayout(buttons);
+    QObject::connect(PickerButton, &QToolButton::clicked, root, [this] { OnShowColorPicker(); });
+    QObject::connect(ResetButton, &QToolButton::clicked, root, [this] { OnResetButtonClicked(); });
+    QObject::connect(ResetAllButton, &QToolButton::clicked, root, [this] { OnResetAllButtonClicked(); });
+    _widget = root;
+}
+
+float ColorSetter::SliderValue() const {
+    return static_cast<float>(Slider->value()) / 100.0F;
+}
+
+void ColorSetter::SetSliderValue(float value) {
+    Slider->setValue(static_cast<int>(std::lround(value * 100.0F)));
+}
+
+void ColorSetter::Start() {
+    if (Listener == nullptr) {
+        return;
+    }
+    Listener->OnInitialised(*this);
+    _sliderDragInProgress = false;
+    SetColor(Listener->GetSourceColor(), true);
+    QObject::connect(Slider, &QSlider::valueChanged, Slider, [this](int value) {
+        if (!_silent) {
+            OnOpacityChange(static_cast<float>(value) / 100.0F);
+        }
+    });
+    QObject::connect(Slider, &QSlider::sliderPressed, Slider, [this] { BeginDrag(); });
+    QObject::connect(Slider, &QSlider::sliderReleased, Slider, [this] { EndDrag(); });
+    // The listener may go first (a component beside this one): the handler checks this panel is still
+    // there, and the panel never reaches back into the listener when it goes.
+    _sourceToken = Listener->OnSourceColorChanged.Subscribe([this, alive = lifetimeToken()] {
+        if (!alive.expired()) {
+            HandleSourceColorChanged();
+        }
+    });
+}
+
+void ColorSetter::OnDestroy() {
+    Listener = nullptr;
+    if (_widget) {
+        _widget->hide();
+        _widget->deleteLater();
+    }
+}
+
+void ColorSetter::SetColor(const Color& color, bool withNotification) {
+    _color = color;
+    if (withNotification) {
+        SetSliderValue(color.a);
+    } else {
+        _silent = true;
+        SetSliderValue(color.a);
+        _silent = false;
+    }
+}
+
+void ColorSetter::OnColorChange(const Color& color) {
+    _color = Color(color.r, color.g, color.b, SliderValue());
+    if (Listener != nullptr) {
+        Listener->OnColorChange(_color, false);
+    }
+}
+
+void ColorSetter::OnOpacityChange(float value) {
+    _color.a = value;
+    if (Listener != nullptr) {
+        Listener->OnOpacityChange(value, _sliderDragInProgress);
+    }
+}
+
+void ColorSetter::EndDrag() {
+    _sliderDragInProgress = false;
+    OnOpacityChange(SliderValue());
+}
+
+void ColorSetter::EnableOpacity(bool enableOpacity) {
+    Slider->setEnabled(enableOpacity);
+}
+
+void ColorSetter::Reset() {
+    SetSliderValue(1.0F);
+}
+
+void ColorSetter::OnResetButtonClicked() {
+    if (Listener != nullptr) {
+        Listener->OnResetClicked();
+        SetColor(Listener->GetSourceColor(), false);
+    }
+}
+
+void ColorSetter::OnResetAllButtonClicked() {
+    if (Listener != nullptr) {
+        Listener->OnResetAllClicked();
+    }
+}
+
+void ColorSetter::HandleSourceColorChanged() {
+    if (Listener != nullptr) {
+        SetColor(Listener->GetSourceColor(), false);
+    }
+}
+
+void ColorSetter::OnShowColorPicker() {
+    auto* pickers = core::InstanceLocator::Resolve<ColorPickerManager>();
+    if (pickers == nullptr || Listener == nullptr) {
+        return;
+    }
+    const Color atOpening = Listener->GetSourceColor();
+    ColorSetterListener* listener = Listener;
+    auto alive = lifetimeToken();
+    pickers->ShowColorPicker(
+        [listener, alive] { return alive.expired() ? kWhite : listener->GetSourceColor(); },
+        [listener, alive](const std::string& code, float opacity, bool preview) {
+            if (alive.expired()) {
+                return;
+            }
+            listener->OnOpacityChange(opacity, true);
+            listener->OnColorChange(
+                code.empty() ? std::nullopt : std::optional(shared::ColorHelper::GetColorFromHex(code)),
+                preview);
+        },
+        [listener, alive] {
+            if (!alive.expired()) {
+                listener->OnColorChange(std::nullopt, false);
+            }
+        },
+        [listener, alive, atOpening] {
+            if (!alive.expired()) {
+                listener->OnColorChange(atOpening, true);
+            }
+        });
+}
+
+ColoriseObject::~ColoriseObject() {
+    if (_selection != nullptr &&
+        core::InstanceLocator::Resolve<model::render::ISelectionController>() == _selection) {
+        _selection->OnSelectionChanged().Unsubscribe(_selectionToken);
+    }
+}
+
+void ColoriseObject::Start() {
+    core::InitializationObserver::Observe<model::render::ISelectionController>(
+        [this](model::render::ISelectionController* selection) {
+            _selection = selection;
+            // The selection's event may outlive this component: the handler checks that it is still there.
+            _selectionToken = selection->OnSelectionChanged().Subscribe([this, alive = lifetimeToken()] {
+                if (!alive.expired()) {
+                    RaiseOnSourceColorChangedEvent();
+                }
+            });
+            RaiseOnSourceColorChangedEvent();
+        },
+        lifetimeToken());
+}
+
+void ColoriseObject::OnDestroy() {
+    if (_selection != nullptr &&
+        core::InstanceLocator::Resolve<model::render::ISelectionController>() == _selection) {
+        _selection->OnSelectionChanged().Unsubscribe(_selectionToken);
+    }
+    _selection = nullptr;
+}
+
+void ColoriseObject::OnColorChange(const std::optional<Color>& color, bool) {
+    if (auto* markup = Markup()) {
+        try {
+            markup->SetMarkupColor(color);
+        } catch (const std::exception& error) {
+            core::Logger().LogError(error.what());
+        }
+    }
+}
+
+void ColoriseObject::OnOpacityChange(float opacity, bool) {
+    if (auto* markup = Markup()) {
+        try {
+            markup->SetMarkupOpacity(static_cast<std::int32_t>(opacity * 100.0F));
+        } catch (const std::exception& error) {
+            core::Logger().LogError(error.what());
+        }
+    }
+}
+
+void ColoriseObject::OnResetClicked() {
+    OnColorChange(std::nullopt, false);
+}
+
+void ColoriseObject::OnResetAllClicked() {
+    auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (elements == nullptr) {
+        return;
+    }
+    for (const auto& id : elements->AllThreeDElements()) {
+        elements->SetFilledColor(id, std::nullopt);
+    }
+}
+
+Color ColoriseObject::GetSourceColor() {
+    auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* selection = core::InstanceLocator::Resolve<model::render::ISelectionController>();
+    if (elements == nullptr || selection == nullptr) {
+        return kWhite;
+    }
+    std::optional<math::types::Color32> candidate;
+    for (const auto& id : selection->SelectedObjectIds()) {
+        std::optional<math::types::Color32> color;
+        try {
+            color = elements->CalculateCurrentPrimaryColor(id);
+        } catch (const std::exception&) {
+            color.reset();
+        }
+        if (!color) {
+            continue;
+        }
+        if (!candidate) {
+            candidate = color;
+        } else if (!(candidate->r == color->r && candidate->g == color->g && candidate->b == color->b &&
+                     candidate->a == color->a)) {
+            return kWhite;
+        }
+    }
+    return candidate ? Color(*candidate) : kWhite;
+}
+
+QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObject) {
+    engine::SceneObject* object = engine::SceneObject::Create("ObjectColorPanel", parentObject);
+    auto* listener = object->AddComponent<ColoriseObject>();
+    auto* setter = object->AddComponent<ColorSetter>(listener, parent);
+    QWidget* panel = setter->widget();
+    panel->setObjectName("ObjectColorPanel");
+    panel->layout()->addWidget(CreateColorStoreRow(panel, object, setter, 4));
+    const auto follow = [panel](bool shown) { panel->setVisible(shown); };
+    follow(core::GuiStateHandler::Instance() != nullptr &&
+           core::GuiStateHandler::Instance()->Is(core::ConfigKey::ColorPopupVisible));
+    core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [panel = QPointer<QWidget>(panel)](core::GuiStateHandler& store,
+                                           const core::GuiStateChangedEventArgs& args) {
+            if (args.Key == core::ConfigKey::ColorPopupVisible && panel) {
+                panel->setVisible(store.Is(core::ConfigKey::ColorPopupVisible));
+            }
+        },
+        setter->lifetimeToken());
+    return panel;
+}
+
+}  // namespace qzr::shell

@@ -1,0 +1,131 @@
+#pragma once
+
+// The small colour editor the colouring features share: fixed swatches, an opacity slider, a button that
+// opens the full colour picker and reset buttons. The panel knows nothing of what it colours; it talks to
+// one listener, which supplies the colour to show and applies what the user chooses.
+
+#include <optional>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+#include "core/messages/Event.h"
+#include "engine/scene/Component.h"
+#include "math/types/Color.h"
+
+class QSlider;
+class QToolButton;
+
+namespace qzr::model::render {
+class ISelectionController;
+}
+
+namespace qzr::shell {
+
+class ColorSetter;
+
+class ColorSetterListener {
+public:
+    virtual ~ColorSetterListener() = default;
+
+    // Raised when the colour to show has changed.
+    core::Event<> OnSourceColorChanged;
+
+    virtual void OnInitialised(ColorSetter& colorSetter) { (void)colorSetter; }
+    // Preview marks a passing change while the user still works; false a final one.
+    virtual void OnColorChange(const std::optional<math::types::Color>& color, bool preview) = 0;
+    virtual void OnOpacityChange(float opacity, bool preview) = 0;
+    virtual void OnResetClicked() = 0;
+    virtual void OnResetAllClicked() = 0;
+    virtual math::types::Color GetSourceColor() = 0;
+
+    void RaiseOnSourceColorChangedEvent() { OnSourceColorChanged.Invoke(); }
+};
+
+// One swatch: a button showing its colour, which it gives its panel when clicked.
+class FixedColorButton {
+public:
+    FixedColorButton(QToolButton* button, const math::types::Color& color, ColorSetter* setter);
+
+    QToolButton* Button() const { return _button; }
+    const math::types::Color& ColorImage() const { return _color; }
+    ColorSetter* Setter = nullptr;
+    void OnClick();
+
+private:
+    QToolButton* _button;
+    math::types::Color _color;
+};
+
+class ColorSetter final : public engine::Component {
+public:
+    // The panel's swatches, from the program's palette of strong colours and greys.
+    static std::vector<math::types::Color> SwatchColors();
+
+    explicit ColorSetter(ColorSetterListener* listener, QWidget* parent = nullptr);
+
+    // The panel's widget; it goes with the component.
+    QWidget* widget() const { return _widget.data(); }
+
+    ColorSetterListener* Listener = nullptr;
+    QSlider* Slider = nullptr;  // 0 to 100: the opacity in percent
+    QToolButton* PickerButton = nullptr;
+    QToolButton* ResetButton = nullptr;
+    QToolButton* ResetAllButton = nullptr;
+
+    const math::types::Color& CurrentColor() const { return _color; }
+    float SliderValue() const;
+    void SetColor(const math::types::Color& color, bool withNotification);
+    void OnColorChange(const math::types::Color& color);
+    void OnOpacityChange(float value);
+    void BeginDrag() { _sliderDragInProgress = true; }
+    void EndDrag();
+    void EnableOpacity(bool enableOpacity);
+    void Reset();
+    void OnResetButtonClicked();
+    void OnResetAllButtonClicked();
+    void OnShowColorPicker();
+    void HandleSourceColorChanged();
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void SetSliderValue(float value);
+
+    QPointer<QWidget> _widget;
+    std::vector<FixedColorButton> _swatches;
+    math::types::Color _color{1, 1, 1, 1};
+    bool _sliderDragInProgress = false;
+    bool _silent = false;
+    core::Event<>::Token _sourceToken = 0;
+};
+
+// The colour target of the selected objects of the 3D model: shows their shared colour and gives them
+// the markup colour and opacity the user chooses.
+class ColoriseObject : public engine::Component, public ColorSetterListener {
+public:
+    ~ColoriseObject() override;
+
+    void OnColorChange(const std::optional<math::types::Color>& color, bool preview) override;
+    void OnOpacityChange(float opacity, bool preview) override;
+    void OnResetClicked() override;
+    void OnResetAllClicked() override;
+    // The current primary colour all selected objects share; white when none is selected or they differ.
+    math::types::Color GetSourceColor() override;
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    model::render::ISelectionController* _selection = nullptr;
+    core::Event<>::Token _selectionToken = 0;
+};
+
+// The colour panel of the 3D menu: a colour setter on the selected objects, under `parent`, shown while
+// the GUI state key ColorPopupVisible is set.
+QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObject);
+
+}  // namespace qzr::shell

@@ -1,0 +1,426 @@
+#include "shell/ui/LoadDocumentProxy.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
+#include "core/text/Utf8.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "platform/access/FileDownload.h"
+#include "platform/access/IFileDownloader.h"
+#include "platform/access/RequestPath.h"
+#include "shared/spreadsheet/ExcelWrapper.h"
+#include "shared/uri/PathHelper.h"
+#include "shared/uri/Uri.h"
+#include "shell/MenuCommands.h"
+#include "shell/Statusbar.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/ColorFileSelectionHandler.h"
+#include "shell/ui/ColorPickerManager.h"
+#include "shell/ui/DialogFrame.h"
+#include "shell/ui/InputBoxManager.h"
+#include "shell/ui/MessageBoxManager.h"
+#include "shell/ui/WidgetComponent.h"
+
+namespace qzr::shell {
+
+namespace {
+
+using model::AttributeSource;
+using Texts = ScriptLocalization::JSProxy_LoadDocumentProxy;
+
+LoadDocumentProxy::FileChooser& Chooser() {
+    static LoadDocumentProxy::FileChooser chooser;
+    return chooser;
+}
+
+// The program's file chooser: the one place of this library that asks the user for a file.
+void ChooseFileWithDialog(const std::string& filter, std::function<void(std::string)> onChosen) {
+    QString patterns;
+    for (const std::string& extension : [&] {
+             std::vector<std::string> parts;
+             std::string part;
+             for (const char c : filter + "|") {
+                 if (c == '|') {
+                     parts.push_back(part);
+                     part.clear();
+                 } else {
+                     part += c;
+                 }
+             }
+             return parts;
+         }()) {
+        patterns += QString::fromStdString(" *." + extension);
+    }
+    auto* dialog = new QFileDialog(QApplication::activeWindow());
+    dialog->setObjectName("LoadDocumentFileDialog");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QString("(%1)").arg(patterns.trimmed()));
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [onChosen](const QString& file) {
+        onChosen(QUrl::fromLocalFile(file).toString().toStdString());
+    });
+    dialog->open();
+}
+
+void ChooseFile(std::function<void(std::string)> onChosen) {
+    if (Chooser()) {
+        Chooser()(LoadDocumentProxy::FileFilter, std::move(onChosen));
+    } else {
+        ChooseFileWithDialog(LoadDocumentProxy::FileFilter, std::move(onChosen));
+    }
+}
+
+MessageBoxManager* Boxes() {
+    return core::InstanceLocator::Resolve<MessageBoxManager>();
+}
+
+void ShowInformation(const std::string& text) {
+    if (MessageBoxManager* boxes = Boxes()) {
+        boxes->Show(text, Texts::TXT_Information(), MessageBoxButtonLayout::OK, {}, ButtonType::OK);
+    }
+}
+
+void ShowCantOpen(const std::exception& error) {
+    if (MessageBoxManager* boxes = Boxes()) {
+        boxes->ShowError(Texts::TXT_CantOpenFile() + ": " + error.what());
+    }
+}
+
+bool EndsWithIgnoreCase(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() &&
+           core::Utf8::EqualsIgnoreCase(text.substr(text.size() - end.size()), end);
+}
+
+bool Failed(const platform::IFileDownloader& downloader) {
+    const auto error = downloader.ErrorMessage();
+    return (error && !error->empty()) || downloader.ResponseCode() > 399;
+}
+
+std::vector<std::uint8_t> Bytes(const shared::ChunkedData& data) {
+    return data ? data->ToArray() : std::vector<std::uint8_t>();
+}
+
+// XLSX when the name ends with ".xlsx" (any case), otherwise legacy XLS.
+std::shared_ptr<shared::IExcelElement> OpenWorkbook(std::string_view name,
+                                                    const std::vector<std::uint8_t>& bytes) {
+    if (EndsWithIgnoreCase(name, ".xlsx")) {
+        return shared::ExcelWrapper::OpenXlsx(bytes);
+    }
+    return shared::ExcelWrapper::OpenXls(bytes);
+}
+
+void Enqueue(std::shared_ptr<core::IExecutable> job) {
+    if (auto* executor = core::ExecutionController::Instance()) {
+        executor->EnqueueJob(std::move(job));
+    }
+}
+
+}  // namespace
+
+LoadDocumentProxy::LoadDocumentProxy() = default;
+
+LoadDocumentProxy::~LoadDocumentProxy() {
+    *_alive = false;
+    for (const auto handle : _routines) {
+        core::ExecutionController::StopRoutine(handle);
+    }
+}
+
+void LoadDocumentProxy::SetFileChooser(FileChooser chooser) {
+    Chooser() = std::move(chooser);
+}
+
+void LoadDocumentProxy::LoadDocumentLinkFile(AttributeSource source) {
+    auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
+    if (caches == nullptr) {
+        return;
+    }
+    ChooseFile([this, source, alive = _alive](std::string chosen) {
+        if (!*alive) {
+            return;
+        }
+        auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
+        if (caches == nullptr) {
+            return;
+        }
+        try {
+            auto path = std::make_shared<platform::RequestPath>(chosen);
+            const auto load = [this, path, source, alive](AppendOrReplaceOption option) {
+                if (!*alive || option == AppendOrReplaceOption::None) {
+                    return;
+                }
+                LoadLinks(path, source, option == AppendOrReplaceOption::Replace,
+                          [](model::LinkLoaderResult result) { ShowInformation(result.ToString()); });
+            };
+            if ((*caches)[source].ElementsWithLink().empty()) {
+                load(AppendOrReplaceOption::Replace);
+            } else {
+                static AppendOrReplaceOptionMessageManager question;
+                question.Show(AppendOrReplaceLabeling::LoadLinks, load);
+            }
+        } catch (const std::exception& error) {
+            ShowCantOpen(error);
+            throw;
+        }
+    });
+}
+
+void LoadDocumentProxy::LoadLinks(std::shared_ptr<platform::RequestPath> path, AttributeSource source,
+                                  bool clear, model::DocumentLinkCache::LoadedCallback onLoaded) {
+    Enqueue(std::make_shared<platform::FileDownload>(
+        path, [path, source, clear, onLoaded](std::shared_ptr<platform::IFileDownloader> downloader) {
+            auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
+            if (caches == nullptr || downloader == nullptr || Failed(*downloader)) {
+                return;
+            }
+            model::DocumentLinkCache& cache = (*caches)[source];
+            if (EndsWithIgnoreCase(path->Url, ".txt")) {
+                cache.ParseFileContent(downloader->Text(), clear, model::LinkSource::UserConfig, onLoaded);
+            } else {
+                const auto workbook = OpenWorkbook(path->Url, Bytes(downloader->Buffer()));
+                cache.ParseFileContent(*workbook, clear, model::LinkSource::UserConfig, onLoaded);
+            }
+        }));
+}
+
+void LoadDocumentProxy::LoadColorMapping(AttributeSource source) {
+    ChooseFile([this, source, alive = _alive](std::string chosen) {
+        if (!*alive) {
+            return;
+        }
+        try {
+            LoadColorMappingFileWithPath(std::make_shared<platform::RequestPath>(chosen), true, source);
+        } catch (const std::exception& error) {
+            ShowCantOpen(error);
+            throw;
+        }
+    });
+}
+
+std::shared_ptr<model::render::ColorLoader> LoadDocumentProxy::CreateColorLoader(
+    AttributeSource source, bool isText, const std::string& workbookName,
+    const std::vector<std::uint8_t>& content, model::render::ColorLoader::Callback callback) {
+    if (isText) {
+        return std::make_shared<model::render::ColorLoader>(std::string(content.begin(), content.end()),
+                                                            source, std::move(callback));
+    }
+    return std::make_shared<model::render::ColorLoader>(OpenWorkbook(workbookName, content), source,
+                                                        std::move(callback));
+}
+
+void LoadDocumentProxy::LoadColorMappingFileWithPath(std::shared_ptr<platform::RequestPath> path,
+                                                     bool showResult, AttributeSource source) {
+    model::render::ColorLoader::Callback handler;
+    if (showResult) {
+        handler = [this, alive = _alive](model::render::ColorLoaderResult result) {
+            if (*alive) {
+                HandleColorLoaderResult(result);
+            }
+        };
+    }
+    Enqueue(
+        std::make_shared<platform::FileDownload>(path, [path, source, handler](shared::ChunkedData content) {
+            if (!content) {
+                return;
+            }
+            try {
+                Enqueue(CreateColorLoader(source, EndsWithIgnoreCase(path->Extension().value_or(""), "txt"),
+                                          path->Url, Bytes(content), handler));
+            } catch (const std::exception& error) {
+                core::Logger().LogError(
+                    core::Format("Colour file {0} cannot be read: {1}", path->FileName(), error.what()));
+                ShowCantOpen(error);
+            }
+        }));
+}
+
+void LoadDocumentProxy::LoadColorMappingFileWithPath(const std::string& path) {
+    if (!IsAllowedAddress(path)) {
+        core::Logger().LogWarning("Colour file refused: its address leaves the package");
+        return;
+    }
+    LoadColorMappingFileWithPath(std::make_shared<platform::RequestPath>(path), false,
+                                 AttributeSource::Default);
+}
+
+bool LoadDocumentProxy::IsAllowedAddress(std::string_view address) {
+    // A bare absolute path or drive is no package-relative name, and no address either.
+    if (!address.empty() &&
+        (address.front() == '/' || address.front() == '\\' || (address.size() > 1 && address[1] == ':'))) {
+        return false;
+    }
+    if (const auto uri = shared::Uri::TryParse(address)) {
+        const std::string scheme = uri->Scheme();
+        if (scheme == "http" || scheme == "https") {
+            return true;
+        }
+        if (scheme != "file") {
+            return false;
+        }
+        // Local files only for a package that is a local folder itself.
+        const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+        const std::string prefix = paths != nullptr ? paths->ModelPath().value_or("") : std::string();
+        const auto package = shared::Uri::TryParse(prefix);
+        return !prefix.empty() && (!package || package->Scheme() == "file");
+    }
+    return shared::PathHelper::IsSafeRelativePath(address.substr(0, address.find_first_of("?#")));
+}
+
+void LoadDocumentProxy::LoadColorMappingFileFromUri(const std::string& uri, AttributeSource source) {
+    if (!IsAllowedAddress(uri)) {
+        core::Logger().LogWarning("Colour file refused: its address leaves the package");
+        return;
+    }
+    _routines.push_back(core::ExecutionController::StartRoutine(LoadFromUri(uri, source)));
+}
+
+core::Routine LoadDocumentProxy::LoadFromUri(std::string uri, AttributeSource source) {
+    auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+    auto* factory = core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
+    if (factory == nullptr) {
+        co_return;
+    }
+    const std::string address = paths != nullptr ? paths->GetLinkUrl(uri) : uri;
+    std::shared_ptr<platform::IFileDownloader> downloader = factory->Create();
+    downloader->Init(address);
+    while (!downloader->IsDone()) {
+        co_yield nullptr;
+    }
+    if (Failed(*downloader)) {
+        co_return;
+    }
+    Enqueue(CreateColorLoader(source, EndsWithIgnoreCase(uri, ".txt"), uri, Bytes(downloader->Buffer()),
+                              [](model::render::ColorLoaderResult) {}));
+}
+
+void LoadDocumentProxy::LoadLinkFileFromUri(std::shared_ptr<platform::RequestPath> path,
+                                            AttributeSource source,
+                                            model::DocumentLinkCache::LoadedCallback onLoaded) {
+    if (!path || !IsAllowedAddress(path->Url)) {
+        core::Logger().LogWarning("Link file refused: its address leaves the package");
+        return;
+    }
+    LoadLinks(std::move(path), source, true, std::move(onLoaded));
+}
+
+void LoadDocumentProxy::HandleColorLoaderResult(const model::render::ColorLoaderResult& result) {
+    const std::string text = result.ToString();
+    if (!result.RelatedSorvipids || result.RelatedSorvipids->empty()) {
+        if (result.SkippedCount < 1) {
+            core::Logger().Log(text);
+            Statusbar::Register(text, std::nullopt, 5.0, false, true);
+        } else {
+            ShowInformation(text);
+        }
+        return;
+    }
+    MessageBoxManager* boxes = Boxes();
+    if (boxes == nullptr) {
+        return;
+    }
+    const std::string question =
+        core::Format(ScriptLocalization::Shell_LoadDocumentProxy::TXT_OpenRelatedDrawings(), text + "\n",
+                     result.RelatedSorvipids->size());
+    boxes->Show(
+        question, Texts::TXT_Information(), MessageBoxButtonLayout::YesNo,
+        [drawings = *result.RelatedSorvipids](ButtonType answer) {
+            if (answer != ButtonType::Yes) {
+                return;
+            }
+            if (auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColorFileTarget>()) {
+                sheets->OpenDrawings(drawings);
+            }
+        },
+        ButtonType::Yes, ButtonType::No);
+}
+
+void ColorGroupSelection::SelectGroups(
+    const std::vector<std::string>& groups,
+    std::function<void(std::optional<std::vector<std::string>>)> onClosed) {
+    const DialogFrame frame = MakeDialogFrame("ColorGroupSelection");
+    using GroupTexts = ScriptLocalization::Shell_ColorGroupSelection;
+    auto* caption =
+        new QLabel(QString::fromStdString(GroupTexts::TXT_SelectDisplayStyleGroups()), frame.Panel);
+    caption->setObjectName("Caption");
+    frame.Layout->addWidget(caption);
+    auto boxes = std::make_shared<std::vector<QCheckBox*>>();
+    for (const std::string& group : groups) {
+        auto* box = new QCheckBox(QString::fromStdString(group), frame.Panel);
+        box->setObjectName("Group");
+        box->setChecked(true);
+        frame.Layout->addWidget(box);
+        boxes->push_back(box);
+    }
+    auto* ok = new QPushButton(QString::fromStdString(GroupTexts::TXT_OK()), frame.Panel);
+    ok->setObjectName("OkButton");
+    frame.Layout->addWidget(ok);
+    auto answered = std::make_shared<bool>(false);
+    QWidget* root = frame.Background;
+    auto close = [root, answered, onClosed](std::optional<std::vector<std::string>> answer) {
+        if (*answered) {
+            return;
+        }
+        *answered = true;
+        root->hide();
+        root->deleteLater();
+        onClosed(std::move(answer));
+    };
+    QObject::connect(ok, &QPushButton::clicked, root, [boxes, groups, close] {
+        std::vector<std::string> ticked;
+        for (std::size_t i = 0; i < boxes->size(); ++i) {
+            if ((*boxes)[i]->isChecked()) {
+                ticked.push_back(groups[i]);
+            }
+        }
+        close(std::move(ticked));
+    });
+    frame.Background->Clicked = [close] { close(std::nullopt); };
+    StretchOverParent(root);
+    root->show();
+    root->raise();
+}
+
+void InstallDocumentLoading() {
+    if (core::InstanceLocator::Resolve<LoadDocumentProxy>() == nullptr) {
+        core::InstanceLocator::RegisterInstance(std::make_shared<LoadDocumentProxy>(), true);
+        core::InstanceLocator::MarkLongLived<LoadDocumentProxy>();
+    }
+    if (core::InstanceLocator::Resolve<model::render::IColorGroupSelection>() == nullptr) {
+        core::InstanceLocator::RegisterInstance<model::render::IColorGroupSelection>(
+            std::make_shared<ColorGroupSelection>(), true);
+        core::InstanceLocator::MarkLongLived<model::render::IColorGroupSelection>();
+    }
+}
+
+void InstallColorCommands() {
+    using interaction::UIID;
+    const auto onLoader = [](auto call) {
+        return [call] {
+            if (auto* loader = core::InstanceLocator::Resolve<LoadDocumentProxy>()) {
+                call(*loader);
+            }
+        };
+    };
+    MenuCommands::Set(UIID::LoadColorFile, [] { ColorFileSelectionHandler::Show(AttributeSource::Default); });
+    MenuCommands::Set(UIID::SorviPidLoadColorFile,
+                      [] { ColorFileSelectionHandler::Show(AttributeSource::SorviPid); });
+    MenuCommands::Set(UIID::LoadLinkFile, onLoader([](LoadDocumentProxy& l) {
+                          l.LoadDocumentLinkFile(AttributeSource::Default);
+                      }));
+    MenuCommands::Set(UIID::SorviPidLoadLinkFile, onLoader([](LoadDocumentProxy& l) {
+                          l.LoadDocumentLinkFile(AttributeSource::SorviPid);
+                      }));
+    InstallColorPickerCommands();
+}
+
+}  // namespace qzr::shell

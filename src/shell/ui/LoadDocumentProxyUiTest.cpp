@@ -1,0 +1,161 @@
+// The document loader as the menu reaches it: link files chosen by the user load into an empty source
+// at once and ask append or replace otherwise, and addresses from a package or a command stay inside the
+// package unless they are web addresses.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "core/services/InstanceLocator.h"
+#include "model/files/DocumentLinkCache.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "shell/ui/InputBoxManager.h"
+#include "shell/ui/LoadDocumentProxy.h"
+#include "shell/ui/MessageBoxManager.h"
+#include "shell/ui/ShellUiTestSupport.h"
+
+namespace qzr::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using model::AttributeSource;
+using model::elements::ElementIdentifier;
+using model::elements::ElementSource;
+
+// Every condition selects one element of its own, numbered by its text's length.
+class LengthSearch final : public model::ILinkConditionSearch {
+public:
+    std::optional<std::string> ValidateQuery(const std::string&, AttributeSource) override {
+        return std::nullopt;
+    }
+    core::Routine Search(std::vector<std::string> conditions, AttributeSource,
+                         ResultCallback onResult) override {
+        co_yield nullptr;
+        for (std::size_t i = 0; i < conditions.size(); ++i) {
+            onResult(i, {ElementIdentifier(static_cast<std::int32_t>(conditions[i].size()),
+                                           ElementSource::ThreeD)});
+        }
+    }
+};
+
+class LoadDocumentProxyUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("qzr_load_document_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        core::InstanceLocator::RegisterInstance<model::ILinkConditionSearch>(search, false);
+        core::InstanceLocator::RegisterInstance(caches, false);
+        core::InstanceLocator::RegisterInstance(boxes, false);
+    }
+    void TearDown() override {
+        LoadDocumentProxy::SetFileChooser({});
+        core::InstanceLocator::UnregisterInstance(boxes.get());
+        core::InstanceLocator::UnregisterInstance(caches.get());
+        core::InstanceLocator::UnregisterInstance<model::ILinkConditionSearch>(search.get());
+        fs::remove_all(dir);
+    }
+    // The next file the user chooses.
+    void Choose(const std::string& name, const std::string& content) {
+        std::ofstream(dir / name) << content;
+        const std::string address = "file://" + (dir / name).string();
+        LoadDocumentProxy::SetFileChooser(
+            [address](const std::string&, std::function<void(std::string)> chosen) { chosen(address); });
+    }
+    std::size_t Links() { return (*caches)[AttributeSource::Default].ElementsWithLink().size(); }
+    QWidget* Shown(const char* name) {
+        for (QWidget* widget : host.window->findChildren<QWidget*>(name)) {
+            if (widget->isVisible()) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+    void Run(int frames = 10) {
+        for (int i = 0; i < frames; ++i) {
+            host.Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    testing::ShellHost host;
+    fs::path dir;
+    std::shared_ptr<LengthSearch> search = std::make_shared<LengthSearch>();
+    std::shared_ptr<model::DocumentLinkCacheManager> caches =
+        std::make_shared<model::DocumentLinkCacheManager>();
+    std::shared_ptr<MessageBoxManager> boxes = std::make_shared<MessageBoxManager>();
+    LoadDocumentProxy proxy;
+};
+
+TEST_F(LoadDocumentProxyUiTest, ALinkFileLoadsIntoAnEmptySourceAtOnceAndAsksAppendOrReplaceOtherwise) {
+    Choose("first.TXT", "docs/a.pdf|A=1|Manual\n");
+    proxy.LoadDocumentLinkFile(AttributeSource::Default);
+    Run();
+    EXPECT_EQ(Shown("AppendOrReplaceOptionMessage"), nullptr) << "nothing to append to: no question";
+    EXPECT_EQ(Links(), 1U) << "an upper-case .TXT is a text link file";
+    QWidget* box = Shown("MessageBox");
+    ASSERT_NE(box, nullptr) << "the summary is shown";
+    bool summary = false;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        summary = summary || label->text().contains("Links file imported");
+    }
+    EXPECT_TRUE(summary);
+    QTest::mouseClick(box->findChildren<QPushButton*>().front(), Qt::LeftButton);
+    Run(2);
+
+    Choose("second.txt", "docs/b.pdf|Bb=2|Other\n");
+    proxy.LoadDocumentLinkFile(AttributeSource::Default);
+    Run(2);
+    QWidget* question = Shown("AppendOrReplaceOptionMessage");
+    ASSERT_NE(question, nullptr);
+    QTest::mouseClick(question->findChild<QPushButton*>("AppendButton"), Qt::LeftButton);
+    Run();
+    EXPECT_EQ(Links(), 2U) << "appended to the links there";
+    EXPECT_TRUE((*caches)[AttributeSource::SorviPid].ElementsWithLink().empty())
+        << "the other source is untouched";
+
+    Choose("third.txt", "docs/c.pdf|Ccc=3|Third\n");
+    proxy.LoadDocumentLinkFile(AttributeSource::Default);
+    Run(2);
+    question = Shown("AppendOrReplaceOptionMessage");
+    ASSERT_NE(question, nullptr);
+    QTest::mouseClick(question->findChild<QPushButton*>("ReplaceButton"), Qt::LeftButton);
+    Run();
+    EXPECT_EQ(Links(), 1U) << "the old links were replaced";
+    EXPECT_TRUE((*caches)[AttributeSource::Default].HasLinks(ElementIdentifier(5, ElementSource::ThreeD)));
+}
+
+TEST_F(LoadDocumentProxyUiTest,
+       AddressesFromPackagesAndCommandsStayInsideThePackageUnlessTheyAreWebAddresses) {
+    auto local = std::make_shared<model::ModelFilePathProvider>("/data/plant/");
+    core::InstanceLocator::RegisterInstance(local, false);
+    struct Case {
+        const char* address;
+        bool allowed;
+    };
+    for (const Case& c :
+         {Case{"colorfiles/status.txt", true}, Case{"../status.txt", false},
+          Case{"colorfiles/%2e%2e/x.txt", false}, Case{"/etc/passwd", false},
+          Case{"https://plant.example.com/status.xlsx", true}, Case{"http://plant/x.txt", true},
+          Case{"ftp://plant/x.txt", false}, Case{"file:///home/user/status.txt", true}}) {
+        EXPECT_EQ(LoadDocumentProxy::IsAllowedAddress(c.address), c.allowed) << c.address;
+    }
+    core::InstanceLocator::UnregisterInstance(local.get());
+    auto web = std::make_shared<model::ModelFilePathProvider>("https://plant.example.com/package/");
+    core::InstanceLocator::RegisterInstance(web, false);
+    EXPECT_FALSE(LoadDocumentProxy::IsAllowedAddress("file:///home/user/status.txt"))
+        << "a web package reads no local files";
+    EXPECT_TRUE(LoadDocumentProxy::IsAllowedAddress("colorfiles/status.txt"));
+    core::InstanceLocator::UnregisterInstance(web.get());
+}
+
+}  // namespace
+}  // namespace qzr::shell
