@@ -160,7 +160,7 @@ endfunction()
 # qzr_<folder>_ui_tests (label ui). Widget-only tests run on Qt's offscreen platform; XVFB runs them on a
 # virtual X display instead, for tests that show OpenGL, which the offscreen platform lacks.
 function(qzr_ui_library folder)
-  cmake_parse_arguments(ARG "XVFB" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB" "" "DEPENDS;TEST_DEPENDS;XVFB_APART" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/ui)
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   set(tests ${sources})
@@ -185,11 +185,37 @@ function(qzr_ui_library folder)
   target_link_libraries(${test_target} PRIVATE ${target} ${ARG_TEST_DEPENDS} GTest::gmock GTest::gtest_main)
   qzr_record_library(${test_target} src/${folder}/ui ${target} ${ARG_TEST_DEPENDS})
   if(ARG_XVFB)
-    add_test(NAME ${test_target}
-             COMMAND ${PROJECT_SOURCE_DIR}/cmake/xvfb_run.sh --screen 1280x1024x24 $<TARGET_FILE:${test_target}>)
-    # Each runs on a display of its own; they take turns because each renders on all cores.
-    set_tests_properties(${test_target} PROPERTIES LABELS ui TIMEOUT 300
-                         ENVIRONMENT "QT_QPA_PLATFORM=xcb;${QZR_DRIVER_TEST_ENVIRONMENT}" RESOURCE_LOCK xvfb)
+    # XVFB_APART names gtest filters whose tests run in a program run of their own (window tests that
+    # read pictures, kept apart from the many windows the other tests open in one process).
+    set(runs ${test_target})
+    set(filters "")
+    set(rest "")
+    foreach(apart IN LISTS ARG_XVFB_APART)
+      string(REGEX REPLACE "[^A-Za-z0-9]" "" suffix "${apart}")
+      list(APPEND runs ${test_target}.${suffix})
+      list(APPEND filters "--gtest_filter=${apart}")
+      string(APPEND rest "${apart}:")
+    endforeach()
+    list(LENGTH runs count)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+      list(GET runs ${i} name)
+      if(i EQUAL 0)
+        set(filter "")
+        if(rest)
+          set(filter "--gtest_filter=-${rest}")
+        endif()
+      else()
+        math(EXPR j "${i} - 1")
+        list(GET filters ${j} filter)
+      endif()
+      add_test(NAME ${name}
+               COMMAND ${PROJECT_SOURCE_DIR}/cmake/xvfb_run.sh --screen 1280x1024x24 $<TARGET_FILE:${test_target}>
+                       ${filter})
+      # Each runs on a display of its own; they take turns because each renders on all cores.
+      set_tests_properties(${name} PROPERTIES LABELS ui TIMEOUT 300
+                           ENVIRONMENT "QT_QPA_PLATFORM=xcb;${QZR_DRIVER_TEST_ENVIRONMENT}" RESOURCE_LOCK xvfb)
+    endforeach()
   else()
     gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS ui TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -10,6 +9,7 @@
 
 #include <exception>
 
+#include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
@@ -27,6 +27,7 @@
 #include "shell/ui/ColorFileSelectionHandler.h"
 #include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/DialogFrame.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/WidgetComponent.h"
@@ -43,33 +44,21 @@ LoadDocumentProxy::FileChooser& Chooser() {
     return chooser;
 }
 
-// The program's file chooser: the one place of this library that asks the user for a file.
+// The shell's file chooser: the one place of this library that asks the user for a file.
 void ChooseFileWithDialog(const std::string& filter, std::function<void(std::string)> onChosen) {
-    QString patterns;
-    for (const std::string& extension : [&] {
-             std::vector<std::string> parts;
-             std::string part;
-             for (const char c : filter + "|") {
-                 if (c == '|') {
-                     parts.push_back(part);
-                     part.clear();
-                 } else {
-                     part += c;
-                 }
-             }
-             return parts;
-         }()) {
-        patterns += QString::fromStdString(" *." + extension);
+    auto* files = core::InstanceLocator::Resolve<FileChooserManager>();
+    if (files == nullptr) {
+        return;
     }
-    auto* dialog = new QFileDialog(QApplication::activeWindow());
-    dialog->setObjectName("LoadDocumentFileDialog");
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setNameFilter(QString("(%1)").arg(patterns.trimmed()));
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [onChosen](const QString& file) {
-        onChosen(QUrl::fromLocalFile(file).toString().toStdString());
-    });
-    dialog->open();
+    try {
+        files->Show(OpenSaveEnum::Open, filter,
+                    FileChooserManager::StringCallback([onChosen](const std::string& path) {
+                        onChosen(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString());
+                    }));
+    } catch (const base::InvalidOperationError& error) {
+        // Another file dialog is open: it keeps the user's attention.
+        core::Logger().LogWarning(error.what());
+    }
 }
 
 void ChooseFile(std::function<void(std::string)> onChosen) {
