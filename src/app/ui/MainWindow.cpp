@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QOpenGLContext>
@@ -24,16 +24,17 @@
 
 #include "app/Setup.h"
 #include "app/StartScene.h"
-#include "app/ui/ProjectCommands.h"
 #include "app/ui/HierarchyDock.h"
+#include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
-#include "core/jobs/ExecutionController.h"
-#include "attributes/ui/SearchPanel.h"
-#include "attributes/ui/SearchTerms.h"
+#include "app/ui/ViewCommands.h"
 #include "attributes/ui/AttributeInfoPopup.h"
 #include "attributes/ui/AttributesPanel.h"
+#include "attributes/ui/SearchPanel.h"
+#include "attributes/ui/SearchTerms.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
 #include "core/services/Globals.h"
@@ -265,6 +266,7 @@ MainWindow::MainWindow(QWidget* parent)
     ShellPidTabBar::Install();
     ConnectSheetSelection();
     InstallProjectCommands(this);
+    InstallViewCommands(*this, *_view);
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view);
     // The renderer draws only when asked to; the window composes and swaps only what it drew.
