@@ -151,7 +151,7 @@ const std::shared_ptr<engine::Texture2D>& RenderModeController::HeightMapColorTe
         auto texture = std::make_shared<engine::Texture2D>(RampWidth, 1, false);
         const auto pixels = RampPixels();
         texture->SetPixels32(pixels);
-        texture->Apply(false, true);
+        texture->Apply(false, false);
         _heightMapColorTexture = std::move(texture);
     }
     return _heightMapColorTexture;
