@@ -132,7 +132,13 @@ core::Routine ViewObject::ToContainer(ContainerCallback callback) {
     record.Identifier = _identifier;
     record.Version = _version;
     record.Name = Name();
-    callback(record.ToContainer());
+    auto container = record.ToContainer();
+    // The first write's date stays, so that an unchanged view writes the same bytes.
+    if (!_createdDate) {
+        _createdDate = container->Info->CreatedDate;
+    }
+    container->Info->CreatedDate = *_createdDate;
+    callback(container);
     co_return;
 }
 
@@ -144,6 +150,7 @@ ObjectPtr ViewObject::FromContainer(const shared::SerializationContainer& contai
     object->_version = record.Version;
     if (container.Info) {
         object->StoreName(container.Info->Name);
+        object->_createdDate = container.Info->CreatedDate;
     }
     return object;
 }

@@ -5,7 +5,10 @@
 // in project files as a container of feature type View. The views manager owns the naming dialog, the
 // list of known views and the applying.
 
+#include <optional>
 #include <string>
+
+#include "core/time/DateTime.h"
 
 #include "core/ids/Guid.h"
 #include "interaction/views/SettingsView.h"
@@ -60,6 +63,7 @@ private:
     // The identifiers of the view's container, kept so that every save of the view writes the same ones.
     core::Guid _identifier;
     core::Guid _version;
+    std::optional<core::DateTime> _createdDate;
 };
 
 }  // namespace qzr::trees

@@ -48,7 +48,9 @@ public:
     void SetClippingBoxSource(std::function<std::optional<math::types::Bounds>()> source) {
         _clippingBox = std::move(source);
     }
+    // The box of all 3D elements, computed once the element store exists.
     const math::types::Bounds& ModelBounds() const { return _modelBounds; }
+    void SetModelBounds(const math::types::Bounds& bounds) { _modelBounds = bounds; }
 
     void UpdateMaterial(engine::Material& material) override;
     core::Event<>& OnRenderModeUpdated() override { return _onRenderModeUpdated; }
