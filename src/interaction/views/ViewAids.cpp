@@ -5,6 +5,7 @@
 #include "interaction/views/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
 #include "interaction/views/ModelStatsOverlay.h"
+#include "interaction/views/MovementVisualizer.h"
 #include "interaction/views/RenderModeController.h"
 #include "interaction/views/ViewsManager.h"
 
@@ -19,6 +20,7 @@ engine::SceneObject* AddViewAids(engine::Camera& sceneCamera) {
     aids->AddComponent<DebugBoundingBoxDrawer>();
     aids->AddComponent<OctreeBoundingBoxDrawer>();
     aids->AddComponent<ModelStatsOverlay>();
+    aids->AddComponent<MovementVisualizer>();
     return aids;
 }
 

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
+
 #include "base/Errors.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -13,6 +15,8 @@
 #include "engine/text/TextGraphic.h"
 #include "interaction/InteractionTestSupport.h"
 #include "interaction/views/CommonViewsController.h"
+#include "interaction/views/FloorController.h"
+#include "interaction/views/MovementVisualizer.h"
 #include "interaction/views/RenderModeController.h"
 #include "interaction/views/ViewModel.h"
 #include "interaction/views/ViewsManager.h"
@@ -229,6 +233,52 @@ TEST_F(ViewsTest, TheManagerNamesReplacesAndRestoresViews) {
     manager->ApplyView(nullptr, true);
     manager->RemoveView(first);
     EXPECT_EQ(manager->Views().size(), 1U);
+}
+
+TEST_F(ViewsTest, TheFloorIsHitByRaysWhateverItsFlagsAndFollowsTheMinimumElevation) {
+    FloorController::Reset();
+    EXPECT_TRUE(FloorController::GetPlantBounds().Equals(Bounds())) << "no elements: the all-zero box";
+    FloorController::SetFloorCollider(true, false);
+    ASSERT_NE(FloorController::Floor(), nullptr);
+    EXPECT_TRUE(FloorController::Floor()->activeSelf());
+    EXPECT_FALSE(FloorController::MinimumSetFloor()->activeSelf());
+    FloorController::SetFloorCollider(false, true);
+    EXPECT_FALSE(FloorController::Floor()->activeSelf());
+    EXPECT_FALSE(FloorController::MinimumSetFloor()->activeSelf());
+
+    guiState.Set(core::ConfigKey::AdditionalObjectsMinimumElevation, -std::numeric_limits<float>::infinity());
+    EXPECT_FLOAT_EQ(FloorController::MinHeight(), 0.0F) << "not set: the plant's lowest point";
+    guiState.Set(core::ConfigKey::AdditionalObjectsMinimumElevation, -4.5F);
+    EXPECT_FLOAT_EQ(FloorController::MinimumSetFloor()->transform().position().y, -4.5F) << "moved at once";
+
+    engine::RaycastHit hit;
+    // Planes of zero extent catch nothing; give the ground a plant-sized scale as a model would.
+    FloorController::Floor()->transform().setLocalScale({10, 1, 10});
+    ASSERT_TRUE(FloorController::Raycast(math::types::Ray({0, 10, 0}, {0, -1, 0}), hit, 100.0F));
+    EXPECT_NEAR(hit.point.y, 0.0F, 1e-4F);
+    EXPECT_FALSE(FloorController::Floor()->activeSelf()) << "the flags stay as they were";
+}
+
+TEST_F(ViewsTest, TheRaycastHelperFallsBackToTheTargetDistanceOnTheStartRay) {
+    const RaycastHelper helper({400, 300}, 12.0F, *camera, nullptr);
+    ASSERT_TRUE(helper.StartRay && helper.HitWorldPosition && helper.WorldToCameraDistance);
+    EXPECT_FLOAT_EQ(*helper.WorldToCameraDistance, 12.0F);
+    EXPECT_LT((*helper.HitWorldPosition - (camera->transform().position() + helper.StartRay->direction() * 12.0F))
+                  .magnitude(),
+              1e-4F);
+}
+
+TEST_F(ViewsTest, IndicatorsStayHiddenWhileTheGuiStateHidesThem) {
+    auto* visualizer = eye->AddComponent<MovementVisualizer>();
+    Frame();
+    ASSERT_NE(visualizer->RotationIndicator(), nullptr);
+    EXPECT_FALSE(visualizer->RotationIndicator()->activeSelf());
+    EXPECT_FALSE(visualizer->PanIndicator()->activeSelf());
+    guiState.Set(core::ConfigKey::HideMovementIndicators, true);
+    Main().SetPosition({5, 5, 5});
+    Frame();
+    EXPECT_FALSE(visualizer->RotationIndicator()->activeSelf());
+    EXPECT_FALSE(visualizer->PanIndicator()->activeSelf());
 }
 
 }  // namespace
