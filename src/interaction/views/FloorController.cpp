@@ -5,8 +5,8 @@
 
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
-#include "engine/physics/PlaneCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PlaneCollider.h"
 #include "engine/scene/SceneObject.h"
 #include "model/elements/MasterElementStorage.h"
 
@@ -96,7 +96,8 @@ bool FloorController::Raycast(const math::types::Ray& ray, engine::RaycastHit& h
 
 float FloorController::MinHeight() {
     if (const auto* gui = core::GuiStateHandler::Instance()) {
-        const auto value = gui->GetValue<std::optional<float>>(core::ConfigKey::AdditionalObjectsMinimumElevation);
+        const auto value =
+            gui->GetValue<std::optional<float>>(core::ConfigKey::AdditionalObjectsMinimumElevation);
         if (value && !(std::isinf(*value) && *value < 0.0F)) {
             return *value;
         }

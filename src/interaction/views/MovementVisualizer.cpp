@@ -26,7 +26,8 @@ namespace {
 using math::types::Vector3;
 
 void RequestRedraw() {
-    model::render::RenderController::ForceScreenUpdate(model::render::RenderController::UpdateType::Responsive);
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
 }
 
 // The vertex-colour unlit program, blended: the indicators are see-through.
@@ -40,14 +41,15 @@ std::shared_ptr<engine::Shader> TransparentUnlit() {
     pass.source.name = kName;
     pass.state.blend = true;
     pass.state.depthWrite = false;
-    auto shader =
-        std::make_shared<engine::Shader>(kName, std::vector<engine::ShaderPass>{pass}, engine::Shader::kTransparentQueue);
+    auto shader = std::make_shared<engine::Shader>(kName, std::vector<engine::ShaderPass>{pass},
+                                                   engine::Shader::kTransparentQueue);
     shader->defaults() = base->defaults();
     engine::ShaderLibrary::Register(shader);
     return shader;
 }
 
-engine::SceneObject* MakeSphere(engine::SceneObject* parent, const char* name, const math::types::Color32& color) {
+engine::SceneObject* MakeSphere(engine::SceneObject* parent, const char* name,
+                                const math::types::Color32& color) {
     engine::SceneObject* sphere = engine::SceneObject::Create(name, parent);
     sphere->AddComponent<engine::MeshFilter>()->setSharedMesh(SphereMesh(16, 12, color));
     auto material = std::make_shared<engine::Material>(TransparentUnlit());

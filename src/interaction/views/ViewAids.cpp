@@ -4,6 +4,7 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/views/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
+#include "interaction/views/GuiInteractionController.h"
 #include "interaction/views/ModelStatsOverlay.h"
 #include "interaction/views/MovementVisualizer.h"
 #include "interaction/views/RenderModeController.h"
@@ -21,6 +22,7 @@ engine::SceneObject* AddViewAids(engine::Camera& sceneCamera) {
     aids->AddComponent<OctreeBoundingBoxDrawer>();
     aids->AddComponent<ModelStatsOverlay>();
     aids->AddComponent<MovementVisualizer>();
+    aids->AddComponent<GuiInteractionController>();
     return aids;
 }
 

@@ -16,6 +16,7 @@
 #include "interaction/InteractionTestSupport.h"
 #include "interaction/views/CommonViewsController.h"
 #include "interaction/views/FloorController.h"
+#include "interaction/views/GuiInteractionController.h"
 #include "interaction/views/MovementVisualizer.h"
 #include "interaction/views/RenderModeController.h"
 #include "interaction/views/ViewModel.h"
@@ -263,9 +264,10 @@ TEST_F(ViewsTest, TheRaycastHelperFallsBackToTheTargetDistanceOnTheStartRay) {
     const RaycastHelper helper({400, 300}, 12.0F, *camera, nullptr);
     ASSERT_TRUE(helper.StartRay && helper.HitWorldPosition && helper.WorldToCameraDistance);
     EXPECT_FLOAT_EQ(*helper.WorldToCameraDistance, 12.0F);
-    EXPECT_LT((*helper.HitWorldPosition - (camera->transform().position() + helper.StartRay->direction() * 12.0F))
-                  .magnitude(),
-              1e-4F);
+    EXPECT_LT(
+        (*helper.HitWorldPosition - (camera->transform().position() + helper.StartRay->direction() * 12.0F))
+            .magnitude(),
+        1e-4F);
 }
 
 TEST_F(ViewsTest, IndicatorsStayHiddenWhileTheGuiStateHidesThem) {
@@ -279,6 +281,77 @@ TEST_F(ViewsTest, IndicatorsStayHiddenWhileTheGuiStateHidesThem) {
     Frame();
     EXPECT_FALSE(visualizer->RotationIndicator()->activeSelf());
     EXPECT_FALSE(visualizer->PanIndicator()->activeSelf());
+}
+
+class RecordingPidColors final : public IPidViewerColors {
+public:
+    std::optional<math::types::Color> Marker;
+    std::optional<math::types::Color> BackgroundElement;
+    std::vector<float> BackgroundOpacities;
+    int MarkerOpacities = 0;
+    void SetBackgroundColor(const math::types::Color&) override {}
+    void SetSelectionColor(const math::types::Color&) override {}
+    void SetHighlightingColor(const math::types::Color&) override {}
+    void SetMarkerColor(const math::types::Color& color, bool) override { Marker = color; }
+    void SetBackgroundElementColor(const math::types::Color& color) override { BackgroundElement = color; }
+    void SetBackgroundOpacity(float opacity) override { BackgroundOpacities.push_back(opacity); }
+    void SetMarkerOpacity(float) override { ++MarkerOpacities; }
+    void SetHighlightingOpacity(float) override {}
+    void SetSelectionOpacity(float) override {}
+};
+
+TEST_F(ViewsTest, GuiStateChangesReachTheToolsAndTheSheetViewerWithTheirDefaults) {
+    eye->AddComponent<GuiInteractionController>();
+    RecordingPidColors pid;
+    core::InstanceLocator::RegisterInstance<IPidViewerColors>(&pid, false);
+    Frame();
+
+    int seen = 0;
+    bool allAtOnce = false;
+    const auto token = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [&](core::GuiStateHandler& gui, const core::GuiStateChangedEventArgs& args) {
+            if (args.Key == core::ConfigKey::FitDisabled) {
+                allAtOnce = gui.GetValue<bool>(core::ConfigKey::GridMeasureDisabled);
+            }
+            ++seen;
+        });
+    guiState.Set(core::ConfigKey::Mode3D, true);
+    guiState.Set(core::ConfigKey::Mode3D, false);
+    EXPECT_TRUE(allAtOnce) << "the five keys change in one transaction";
+    core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(token);
+    for (const auto key :
+         {core::ConfigKey::FitDisabled, core::ConfigKey::CenterDisabled, core::ConfigKey::MeasureDisabled,
+          core::ConfigKey::CameraToggleDisabled, core::ConfigKey::GridMeasureDisabled}) {
+        EXPECT_TRUE(guiState.GetValue<bool>(key));
+    }
+
+    guiState.Set(core::ConfigKey::SorviPidMarkerColor, "#00ff00ff");
+    guiState.Set(core::ConfigKey::SorviPidMarkerColor, std::nullopt);
+    EXPECT_EQ(guiState.GetValue<std::string>(core::ConfigKey::SorviPidMarkerColor), "#ff000032");
+    EXPECT_EQ(*pid.Marker, math::types::Color(1, 0, 0, 1)) << "the built-in opaque red comes last";
+    guiState.Set(core::ConfigKey::SorviPidBackgroundElementColor, "#000000ff");
+    guiState.Set(core::ConfigKey::SorviPidBackgroundElementColor, std::nullopt);
+    EXPECT_EQ(guiState.GetValue<std::string>(core::ConfigKey::SorviPidBackgroundElementColor), "#c0c0c0ff");
+    EXPECT_EQ(*pid.BackgroundElement, math::types::Color(1, 1, 1, 1));
+
+    for (const int percent : {5, 50, 150}) {
+        guiState.Set(core::ConfigKey::SorviPidBackgroundColorOpacity, percent);
+    }
+    ASSERT_EQ(pid.BackgroundOpacities.size(), 3U);
+    EXPECT_FLOAT_EQ(pid.BackgroundOpacities[0], 0.1F);
+    EXPECT_FLOAT_EQ(pid.BackgroundOpacities[1], 0.5F);
+    EXPECT_FLOAT_EQ(pid.BackgroundOpacities[2], 0.1F);
+    guiState.Set(core::ConfigKey::SorviPidMarkerOpacity, 101);
+    guiState.Set(core::ConfigKey::SorviPidMarkerOpacity, -1);
+    EXPECT_EQ(pid.MarkerOpacities, 0);
+
+    guiState.Set(core::ConfigKey::DrawingBackgroundColor, "#123456");
+    guiState.Set(core::ConfigKey::DrawingBackgroundColor, std::nullopt);
+    EXPECT_EQ(guiState.GetValue<std::string>(core::ConfigKey::DrawingBackgroundColor), "#ffffff");
+    guiState.Set(core::ConfigKey::BackgroundColor, "#ff0000ff");
+    EXPECT_EQ(guiState.GetValue<std::string>(core::ConfigKey::SkyColor), "#ff0000ff");
+    EXPECT_EQ(guiState.GetValue<std::string>(core::ConfigKey::FloorColor), "#ff0000ff");
+    core::InstanceLocator::UnregisterInstance<IPidViewerColors>(&pid);
 }
 
 }  // namespace
