@@ -29,6 +29,7 @@
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/views/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
+#include "interaction/views/MiniMapRenderer.h"
 #include "interaction/views/RenderModeController.h"
 #include "model/streaming/ModelStats.h"
 #include "trees/SaveLoadManager.h"
@@ -300,6 +301,59 @@ TEST_F(ViewAidsUiTest, StatisticsAndPartBoxesShowBehindTheirKeyChords) {
     })) << "the loaded parts get yellow boxes: "
         << before << " before, " << after << " after";
     Chord(Qt::Key_B);
+}
+
+TEST_F(ViewAidsUiTest, TheMinimapDrawsThePlantAroundTheCameraAndAClickMovesThere) {
+    // The map is centred on the camera: from above the plant it lies under the window.
+    LookAlong({0.0F, -1.0F, 0.1F});
+    auto* header = run->Window().findChild<QToolButton*>("HeaderViews");
+    auto* toggle = run->Window().findChild<QToolButton*>("ShowMiniMap");
+    ASSERT_NE(toggle, nullptr);
+    if (!toggle->isVisible()) {
+        QTest::mouseClick(header, Qt::LeftButton);
+        run->Frames(2);
+    }
+    auto* panel = run->View().findChild<QWidget*>("MiniMap");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    auto* map = interaction::views::MiniMapRenderer::Instance();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(run->RunUntil([&] {
+        run->Frames(1);
+        return panel->isVisible() && map->PictureVersion() > 1 && !map->IsUpdating();
+    }));
+    // Closer, so that the plant fills the window: its zoom button three times.
+    auto* zoomIn = panel->findChild<QToolButton*>("MiniMapZoomIn");
+    ASSERT_NE(zoomIn, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(zoomIn, Qt::LeftButton);
+    }
+    EXPECT_EQ(map->ZoomLevel(), 3);
+    const auto version = map->PictureVersion();
+    ASSERT_TRUE(run->RunUntil([&] {
+        run->Frames(1);
+        return map->PictureVersion() > version && !map->IsUpdating();
+    }));
+    run->Frames(2);
+    const QImage picture = ViewPicture();
+    const QRect area = panel->geometry();
+    auto dark = [](const QColor& c) { return c.lightness() < 120; };
+    EXPECT_GT(Count(picture, area, dark), 200) << "the plant's footprint darkens the map";
+    EXPECT_GT(Count(picture, area,
+                    [](const QColor& c) { return c.red() > 200 && c.green() > 100 && c.blue() < 60; }),
+              20)
+        << "the wedge shows where the camera looks";
+
+    // A click left of the centre moves the camera west, at its height.
+    const Vector3 before = Camera().Position();
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(panel->width() / 2 - 30, panel->height() / 2));
+    run->Frames(3);
+    EXPECT_LT(Camera().Position().x, before.x - 1e-3F);
+    EXPECT_NEAR(Camera().Position().y, before.y, 1e-3F);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    run->Frames(3);
+    EXPECT_FALSE(panel->isVisible());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "app/ui/MiniMapPanel.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/views/ModelStatsOverlay.h"
@@ -135,6 +136,9 @@ void InstallViewCommands(QMainWindow& window, engine::EngineView& view) {
     stats->setStyleSheet("QLabel { background: rgba(0, 0, 0, 160); color: white; padding: 6px; }");
     stats->move(8, 8);
     stats->hide();
+    auto* minimap = new MiniMapPanel(&view);
+    QObject::connect(&view, &engine::EngineView::frameFinished, minimap, [minimap] { minimap->Refresh(); });
+
     QObject::connect(&view, &engine::EngineView::frameFinished, stats, [stats] {
         const auto* overlay = interaction::views::ModelStatsOverlay::Instance();
         const bool shown = overlay != nullptr && model::streaming::ModelStats::ShowStats;

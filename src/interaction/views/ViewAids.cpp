@@ -5,6 +5,7 @@
 #include "interaction/views/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
 #include "interaction/views/GuiInteractionController.h"
+#include "interaction/views/MiniMapRenderer.h"
 #include "interaction/views/ModelStatsOverlay.h"
 #include "interaction/views/MovementVisualizer.h"
 #include "interaction/views/RenderModeController.h"
@@ -23,6 +24,7 @@ engine::SceneObject* AddViewAids(engine::Camera& sceneCamera) {
     aids->AddComponent<ModelStatsOverlay>();
     aids->AddComponent<MovementVisualizer>();
     aids->AddComponent<GuiInteractionController>();
+    aids->AddComponent<MiniMapRenderer>();
     return aids;
 }
 

@@ -17,6 +17,7 @@
 #include "interaction/views/CommonViewsController.h"
 #include "interaction/views/FloorController.h"
 #include "interaction/views/GuiInteractionController.h"
+#include "interaction/views/MiniMapRenderer.h"
 #include "interaction/views/MovementVisualizer.h"
 #include "interaction/views/RenderModeController.h"
 #include "interaction/views/ViewModel.h"
@@ -281,6 +282,39 @@ TEST_F(ViewsTest, IndicatorsStayHiddenWhileTheGuiStateHidesThem) {
     Frame();
     EXPECT_FALSE(visualizer->RotationIndicator()->activeSelf());
     EXPECT_FALSE(visualizer->PanIndicator()->activeSelf());
+}
+
+TEST_F(ViewsTest, TheMinimapZoomsWithinItsTableAndItsWedgeFadesLookingStraightDown) {
+    auto* map = eye->AddComponent<MiniMapRenderer>();
+    Frame();
+    EXPECT_EQ(map->ZoomLevel(), 6);
+    EXPECT_EQ(map->TextureWidth(), 1200) << "four windows wide at two pixels per unit";
+    map->SetZoomLevel(0);
+    map->ZoomIn();
+    EXPECT_EQ(map->ZoomLevel(), 0);
+    map->SetZoomLevel(9);
+    map->ZoomOut();
+    EXPECT_EQ(map->ZoomLevel(), 9);
+    map->OnScroll(1.0F);
+    EXPECT_EQ(map->ZoomLevel(), 8);
+    map->OnScroll(0.0F);
+    EXPECT_EQ(map->ZoomLevel(), 8);
+
+    Main().SetRotation(Quaternion::LookRotation({0, 0, 1}));
+    Frame();
+    EXPECT_FLOAT_EQ(map->FovFade(), 1.0F);
+    Main().SetRotation(Quaternion::LookRotation({0, -1, 0}, {0, 0, 1}));
+    Frame();
+    EXPECT_FLOAT_EQ(map->FovFade(), 0.0F) << "no wedge looking straight down";
+
+    // Nothing in range: a transparent picture.
+    std::vector<math::types::Color32> pixels(16 * 16);
+    std::array<std::int32_t, 256> histogram{};
+    MiniMapRenderer::BuildPicture({0, 0, 0}, 1.0F, 16, 16, 8.0F, 8.0F, {10, 20, 30, 255}, pixels, histogram);
+    for (const auto& pixel : pixels) {
+        ASSERT_EQ(pixel, (math::types::Color32{10, 20, 30, 0}));
+    }
+    EXPECT_EQ(MiniMapRenderer::ConvertMiniMapSpaceToWorldSpace({2, 3}, 0.5F), Vector3(1, 0, 1.5F));
 }
 
 class RecordingPidColors final : public IPidViewerColors {
