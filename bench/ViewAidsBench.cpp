@@ -78,7 +78,8 @@ struct OpenWindow {
         camera->SetRotation(math::types::Quaternion::Euler(30.0F, angle, 0.0F));
         camera->SetPosition(target - camera->Forward() * distance);
         camera->SetTarget(target);
-        model::render::RenderController::ForceScreenUpdate(model::render::RenderController::UpdateType::Immediate);
+        model::render::RenderController::ForceScreenUpdate(
+            model::render::RenderController::UpdateType::Immediate);
         Frame();
     }
     void ShowAids(bool shown) {
@@ -121,16 +122,18 @@ void BM_FrameTimeWithViewAids(benchmark::State& state) {
         without = open->MeanFrameMs(Frames);
         open->ShowAids(true);
         with = open->MeanFrameMs(Frames);
-        without = (without + [&] {
-                      open->ShowAids(false);
-                      return open->MeanFrameMs(Frames);
-                  }()) /
+        without = (without +
+                   [&] {
+                       open->ShowAids(false);
+                       return open->MeanFrameMs(Frames);
+                   }()) /
                   2.0;
     }
     const double ratio = without / with;
-    std::printf("frame time: %.2f ms with the cube, the minimap and the statistics, %.2f ms without; ratio "
-                "%.2f (goal >= 0.9)\n",
-                with, without, ratio);
+    std::printf(
+        "frame time: %.2f ms with the cube, the minimap and the statistics, %.2f ms without; ratio "
+        "%.2f (goal >= 0.9)\n",
+        with, without, ratio);
     state.counters["with_ms"] = with;
     state.counters["without_ms"] = without;
     state.counters["ratio"] = ratio;

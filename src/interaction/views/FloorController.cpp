@@ -22,6 +22,8 @@ struct State {
     bool floorEnabled = false;
     bool minimumFloorEnabled = false;
     bool listening = false;
+    // The element store the plant's box was computed from: another model computes it anew.
+    const void* boundsSource = nullptr;
 };
 
 State& S() {
@@ -50,6 +52,7 @@ engine::SceneObject* FloorController::MinimumSetFloor() {
 void FloorController::Reset() {
     S().plantBounds.reset();
     S().plantPosition.reset();
+    S().boundsSource = nullptr;
 }
 
 void FloorController::CreateGroundPlane() {
@@ -107,6 +110,12 @@ float FloorController::MinHeight() {
 
 math::types::Bounds FloorController::GetPlantBounds() {
     State& s = S();
+    const auto* store = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (store != nullptr && store != s.boundsSource) {
+        s.plantBounds.reset();
+        s.plantPosition.reset();
+        s.boundsSource = store;
+    }
     if (!s.plantBounds) {
         math::types::Bounds box;
         bool first = true;
@@ -127,6 +136,7 @@ math::types::Bounds FloorController::GetPlantBounds() {
 }
 
 math::types::Vector3 FloorController::GetPlantBoundsPosition() {
+    GetPlantBounds();
     State& s = S();
     if (!s.plantPosition) {
         const math::types::Bounds box = GetPlantBounds();

@@ -78,9 +78,10 @@ void RenderModeController::OnDestroy() {
 
 void RenderModeController::ComputeModelBounds() {
     const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    if (elements == nullptr) {
+    if (elements == nullptr || elements == _boundsSource) {
         return;
     }
+    _boundsSource = elements;
     bool first = true;
     math::types::Bounds box;
     for (const auto& id : elements->AllThreeDElements()) {
@@ -123,6 +124,8 @@ void RenderModeController::Update() {
     if (_renderMode == RenderMode::Normal) {
         return;
     }
+    // Once per model: another package brings another element store.
+    ComputeModelBounds();
     const std::optional<math::types::Bounds> clip = _clippingBox ? _clippingBox() : std::nullopt;
     SetHeightMapLimits(clip ? Overlap(*clip, _modelBounds) : _modelBounds);
 }

@@ -50,7 +50,10 @@ public:
     }
     // The box of all 3D elements, computed once the element store exists.
     const math::types::Bounds& ModelBounds() const { return _modelBounds; }
-    void SetModelBounds(const math::types::Bounds& bounds) { _modelBounds = bounds; }
+    void SetModelBounds(const math::types::Bounds& bounds) {
+        _modelBounds = bounds;
+        _boundsSource = this;
+    }
 
     void UpdateMaterial(engine::Material& material) override;
     core::Event<>& OnRenderModeUpdated() override { return _onRenderModeUpdated; }
@@ -73,6 +76,7 @@ private:
     core::Event<> _onRenderModeUpdated;
     std::function<std::optional<math::types::Bounds>()> _clippingBox;
     std::optional<std::uint64_t> _guiToken;
+    const void* _boundsSource = nullptr;
 };
 
 }  // namespace qzr::interaction::views
