@@ -57,8 +57,10 @@ void MiniMapPanel::Refresh() {
     }
     const QSize size(static_cast<int>(map->ViewPortWidth), static_cast<int>(map->ViewPortHeight));
     const QWidget* view = parentWidget();
+    // From the right edge as the renderer places it, below the view cube of the same corner.
+    constexpr int kBelowTheCube = 20 + 150 + 8;
     const QPoint place(view->width() - size.width() + static_cast<int>(map->AnchoredPosition().x),
-                       view->height() - size.height() - static_cast<int>(map->AnchoredPosition().y) - 22);
+                       kBelowTheCube + static_cast<int>(map->AnchoredPosition().y));
     if (geometry() != QRect(place, size)) {
         setGeometry(QRect(place, size));
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The minimap's panel over the 3D view's bottom right corner: the density picture of the minimap
-// renderer under the window, the field-of-view wedge, and the zoom buttons. A click moves the camera to
-// the point, a drag with the left button pans the map, with the right button turns the camera, the wheel
+// The minimap's panel in the 3D view's top right corner, below the view cube: the density picture of the
+// minimap renderer under the window, the field-of-view wedge, and the zoom buttons. A click moves the camera
+// to the point, a drag with the left button pans the map, with the right button turns the camera, the wheel
 // zooms.
 
 #include <QImage>

@@ -263,6 +263,12 @@ void CommonViewsCube::UpdateCameraViewPort(engine::Camera& camera, std::int32_t 
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     const float side = _cubeSize * _uiScalingFactor * RenderController::DpiFactor();
+    // A picture less than twice the cube's size would be mostly cube (small screenshots, thumbnails):
+    // there the cube is left out.
+    if (2.0F * side > w || 2.0F * side > h) {
+        camera.setRect({1.0F, 1.0F, 0.0F, 0.0F});
+        return;
+    }
     const float vw = side / w;
     const float vh = side / h;
     const float x = 1.0F - vw - (useScreenPadding ? _rightOffset / w : 0.0F);
@@ -346,7 +352,9 @@ CommonViewsController::~CommonViewsController() {
 }
 
 engine::Camera* CommonViewsController::ViewCubeCamera() const {
-    return _cube != nullptr && _cube->sceneObject().activeSelf() ? _camera : nullptr;
+    const bool shown = _cube != nullptr && _cube->sceneObject().activeSelf() && _camera != nullptr &&
+                       _camera->rect().width > 0.0F && _camera->rect().height > 0.0F;
+    return shown ? _camera : nullptr;
 }
 
 bool CommonViewsController::CommonViewsEnabled() const {

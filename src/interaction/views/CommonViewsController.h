@@ -63,6 +63,8 @@ public:
     // Six texts joined by "|": right, top, back, left, bottom, front. Another count of pieces is logged
     // and changes nothing.
     void RefreshLabels(const std::string& text);
+    // Places the cube's viewport in the top right corner of a width x height picture; a picture less
+    // than twice the cube's size in either direction gets no cube (an empty viewport).
     void UpdateCameraViewPort(engine::Camera& camera, std::int32_t width, std::int32_t height,
                               bool useScreenPadding);
     void OnPlaneClicked(engine::SceneObject& plane);

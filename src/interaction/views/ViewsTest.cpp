@@ -136,6 +136,8 @@ TEST_F(ViewsTest, LabelsNeedSixPiecesAndTheViewportSitsInTheTopRightCorner) {
     cube->OnRightMenuAnchorChanged(-211.0F);
     cube->UpdateCameraViewPort(camera, 1920, 1080, true);
     EXPECT_NEAR(camera.rect().x * 1920.0F, 1920.0F - 150.0F - 211.0F, 1e-2F);
+    cube->UpdateCameraViewPort(camera, 320, 240, true);
+    EXPECT_EQ(camera.rect().width, 0.0F) << "no cube over most of a small picture";
 }
 
 TEST_F(ViewsTest, TheStoredRecordWritesEveryMemberInOrderAndReadsItBack) {
