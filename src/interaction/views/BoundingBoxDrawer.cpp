@@ -140,6 +140,21 @@ void BoundingBoxDrawer::DrawObject(IBoundingBoxedObject& object, engine::Materia
     _drawnObjects.insert(&object);
 }
 
+void CustomAttributeBoundingBoxDrawer::Awake() {
+    core::InstanceLocator::RegisterInstance<CustomAttributeBoundingBoxDrawer>(this, true);
+}
+
+void CustomAttributeBoundingBoxDrawer::OnDestroy() {
+    core::InstanceLocator::UnregisterInstance<CustomAttributeBoundingBoxDrawer>(this);
+    BoundingBoxDrawer::OnDestroy();
+}
+
+base::Generator<math::types::Bounds> CustomAttributeBoundingBoxDrawer::Bounds() const {
+    for (const auto& [id, box] : BoundsToRender) {
+        co_yield box;
+    }
+}
+
 void DebugBoundingBoxDrawer::Update() {
     if (engine::Input::GetButtonDown("ShowBoundingBoxes") && DiagnosticChordHeld()) {
         RequestRedraw();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "math/types/Color.h"
 #include "math/types/Color32.h"
 #include "math/types/Quaternion.h"
+#include "model/ids/ElementIdentifier.h"
 
 namespace qzr::engine {
 class Camera;
@@ -72,6 +74,24 @@ private:
     std::unordered_set<IBoundingBoxedObject*> _drawnObjects;
     std::optional<std::uint64_t> _postRenderToken;
     std::int32_t _drawnBoxes = 0;
+};
+
+// The boxes of the elements of the custom attribute being edited, in its edit colour; the changeable
+// attributes view fills the map and switches it on. It is found through the service locator.
+class CustomAttributeBoundingBoxDrawer final : public BoundingBoxDrawer {
+public:
+    std::unordered_map<model::elements::ElementIdentifier, math::types::Bounds> BoundsToRender;
+
+    math::types::Color LineColor() const override { return _lineColor; }
+    void SetLineColor(const math::types::Color& color) override { _lineColor = color; }
+    base::Generator<math::types::Bounds> Bounds() const override;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    math::types::Color _lineColor = math::types::Color::magenta;
 };
 
 // Yellow boxes of every loaded part, rebuilt at most once a second.

@@ -19,6 +19,7 @@ engine::SceneObject* AddViewAids(engine::Camera& sceneCamera) {
     aids->AddComponent<RenderModeController>();
     aids->AddComponent<CommonViewsHost>();
     aids->AddComponent<ViewsManager>();
+    aids->AddComponent<CustomAttributeBoundingBoxDrawer>();
     aids->AddComponent<DebugBoundingBoxDrawer>();
     aids->AddComponent<OctreeBoundingBoxDrawer>();
     aids->AddComponent<ModelStatsOverlay>();

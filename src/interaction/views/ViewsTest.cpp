@@ -14,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/text/TextGraphic.h"
 #include "interaction/InteractionTestSupport.h"
+#include "interaction/views/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
 #include "interaction/views/FloorController.h"
 #include "interaction/views/GuiInteractionController.h"
@@ -23,6 +24,8 @@
 #include "interaction/views/ViewModel.h"
 #include "interaction/views/ViewsManager.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "model/render/IViewCamera.h"
+#include "model/render/RenderController.h"
 #include "shared/containers/SerializationContainer.h"
 
 namespace qzr::interaction::views {
@@ -317,6 +320,12 @@ TEST_F(ViewsTest, TheMinimapZoomsWithinItsTableAndItsWedgeFadesLookingStraightDo
         ASSERT_EQ(pixel, (math::types::Color32{10, 20, 30, 0}));
     }
     EXPECT_EQ(MiniMapRenderer::ConvertMiniMapSpaceToWorldSpace({2, 3}, 0.5F), Vector3(1, 0, 1.5F));
+}
+
+TEST_F(ViewsTest, TheCustomAttributeDrawerIsFoundThroughTheServiceLocator) {
+    auto* custom = eye->AddComponent<CustomAttributeBoundingBoxDrawer>();
+    EXPECT_EQ(core::InstanceLocator::Resolve<CustomAttributeBoundingBoxDrawer>(), custom);
+    EXPECT_FALSE(custom->Active()) << "off at start";
 }
 
 class RecordingPidColors final : public IPidViewerColors {
