@@ -16,6 +16,7 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/InteractionRig.h"
 #include "interaction/camera/IVrController.h"
+#include "interaction/views/ViewAids.h"
 #include "model/render/PostProcessLayer.h"
 #include "model/render/QualityController.h"
 #include "model/render/RenderBuffer.h"
@@ -63,6 +64,8 @@ engine::Camera* CreateStartScene() {
     // Mouse, wheel, touch and keys move the camera that draws the model (orbit about the point in front
     // of it); the 3D view renders it when it moves.
     interaction::AddInteraction(*sceneCamera);
+    // The height map, the view cube, the movement indicators, the statistics overlay and saved views.
+    interaction::views::AddViewAids(*sceneCamera);
     // Its post-processing runs above the lowest quality level.
     sceneEye->AddComponent<model::render::PostProcessLayer>();
     auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera);

@@ -14,6 +14,7 @@
 #include "trees/FolderObject.h"
 #include "trees/ModelObject.h"
 #include "trees/ObjectTypeRegistry.h"
+#include "trees/ViewObject.h"
 
 namespace qzr::trees {
 
@@ -65,6 +66,11 @@ void RegisterBaseObjectTypes() {
     registry.RegisterReader(shared::FeatureTypes::Folder,
                             [](const shared::SerializationContainer& c, const ObjectPtr&) {
                                 return FolderObject::FromContainer(c);
+                            });
+    registry.RegisterFactory(ObjectTypes::View, [] { return Make<ViewObject>(); });
+    registry.RegisterReader(shared::FeatureTypes::View,
+                            [](const shared::SerializationContainer& c, const ObjectPtr&) {
+                                return ViewObject::FromContainer(c);
                             });
 }
 

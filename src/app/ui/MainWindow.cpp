@@ -32,6 +32,7 @@
 #include "app/ui/SheetSearchBar.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
+#include "app/ui/ViewCommands.h"
 #include "attributes/ui/AttributeInfoPopup.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "attributes/ui/CustomAttributesPanel.h"
@@ -280,6 +281,7 @@ MainWindow::MainWindow(QWidget* parent)
     ShellPidTabBar::Install();
     ConnectSheetSelection();
     InstallProjectCommands(this);
+    InstallViewCommands(*this, *_view);
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view);
     // The user object tree beside it.

@@ -14,6 +14,7 @@
 
 #include "app/SetupTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/state/GuiStateHandler.h"
 #include "model/render/RenderController.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidLinePath.h"
@@ -129,6 +130,8 @@ TEST(WindowPictureUiTest, TheWindowShowsThePlantWhereItsPartsProjectAndASheetInI
     // sides of the view.
     ASSERT_TRUE(run.Window().AttributesPanelVisible());
     ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    // The view cube lies over the picture in its corner; the plant's picture is read without it.
+    core::GuiStateHandler::Instance()->Set(core::ConfigKey::CommonViews, false);
     MainWindow& window = run.Window();
     app::Setup* setup = app::Setup::Instance();
     auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>();

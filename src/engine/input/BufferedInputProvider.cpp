@@ -164,6 +164,16 @@ bool BufferedInputProvider::GetButtonDown(std::string_view buttonName) const {
     if (buttonName == "OnlyLoadLodLevel") {
         return GetKeyDown(KeyCode::L);
     }
+    // The diagnostic overlays (held with Left Shift and Caps Lock by their users).
+    if (buttonName == "ShowStatistics") {
+        return GetKeyDown(KeyCode::S);
+    }
+    if (buttonName == "ShowBoundingBoxes") {
+        return GetKeyDown(KeyCode::B);
+    }
+    if (buttonName == "ShowOctree") {
+        return GetKeyDown(KeyCode::O);
+    }
     return false;
 }
 

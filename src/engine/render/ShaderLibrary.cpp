@@ -52,6 +52,10 @@ uniform sampler2D _UvTexture;
 uniform int UseCubeProjectionTexture;
 uniform samplerCube _CubeProjectionTexture;
 uniform mat4 _ProjectionMatrix;
+uniform int RenderHeightMap;
+uniform float _HeightMapMinimumPosition;
+uniform float _HeightMapMaximumPosition;
+uniform sampler2D _HeightMapColorTexture;
 out vec4 fragColor;
 void main() {
     vec4 base = vertexColor * _Color;
@@ -61,6 +65,12 @@ void main() {
     if (UseCubeProjectionTexture == 1) {
         vec4 projected = _ProjectionMatrix * vec4(worldPosition, 1.0);
         base *= texture(_CubeProjectionTexture, projected.xyz);
+    }
+    // The height map: the surface takes the ramp's colour at its world height between the two limits.
+    if (RenderHeightMap == 1) {
+        float range = _HeightMapMaximumPosition - _HeightMapMinimumPosition;
+        float t = range > 1e-6 ? clamp((worldPosition.y - _HeightMapMinimumPosition) / range, 0.0, 1.0) : 0.0;
+        base.rgb = texture(_HeightMapColorTexture, vec2(t, 0.5)).rgb;
     }
     vec3 n = length(worldNormal) > 1e-6 ? normalize(worldNormal) : vec3(0.0, 1.0, 0.0);
     if (!gl_FrontFacing) {
@@ -235,6 +245,7 @@ void AddBuiltIns(Library& library) {
         shader->defaults().SetFloat("_SpecularStrength", 0.25F);
         shader->defaults().SetInt("UseUvTexture", 0);
         shader->defaults().SetInt("UseCubeProjectionTexture", 0);
+        shader->defaults().SetInt("RenderHeightMap", 0);
         shader->defaults().SetMatrix("_ProjectionMatrix", math::types::Matrix4x4::identity);
     }
     specular->SetTag("RenderType", "Opaque");

@@ -214,6 +214,13 @@ void GestureController::HandleDoubleClick() {
 
 void GestureController::OnPointerClick(const PointerEventData& eventData) {
     State& s = S();
+    if (eventData.pointerCurrentRaycast && eventData.pointerCurrentRaycast->gameObject != nullptr) {
+        if (auto* handler =
+                eventData.pointerCurrentRaycast->gameObject->GetComponent<IPointerClickHandler>()) {
+            handler->OnPointerClick(eventData);
+            return;
+        }
+    }
     if (DelayedEventSystem* events = DelayedEventSystem::Current()) {
         events->SetSelectedGameObject(&sceneObject());
     }

@@ -32,6 +32,14 @@ public:
     virtual void OnPointerUp(const PointerEventData&) {}
 };
 
+// A scene object over the view that takes its own clicks (the view cube's faces): a click whose
+// raycast result is such an object goes to it instead of the model.
+class IPointerClickHandler {
+public:
+    virtual ~IPointerClickHandler() = default;
+    virtual void OnPointerClick(const PointerEventData& eventData) = 0;
+};
+
 // A raycaster of the event system: appends what it finds under the pointer.
 class IEventSystemRaycaster {
 public:

@@ -1,5 +1,8 @@
 #include "model/render/ShapeRenderer.h"
 
+#include "core/services/InitializationObserver.h"
+#include "model/render/IRenderModeController.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -158,9 +161,33 @@ void ShapeRenderer::Awake() {
             [this](engine::Camera& camera) { RenderIntoCamera(camera); });
         _subscribed = true;
     }
+    core::InitializationObserver::Observe<IRenderModeController>(
+        [this](IRenderModeController* controller) {
+            _renderModeController = controller;
+            _renderModeToken = controller->OnRenderModeUpdated().Subscribe([this] { ApplyRenderMode(); });
+            ApplyRenderMode();
+        },
+        lifetimeToken());
+}
+
+void ShapeRenderer::ApplyRenderMode() {
+    if (_renderModeController == nullptr) {
+        return;
+    }
+    for (const auto& material : {_opaqueMaterial, _transparentMaterial}) {
+        if (material) {
+            _renderModeController->UpdateMaterial(*material);
+        }
+    }
+    RenderController::ForceScreenUpdate(RenderController::UpdateType::Responsive);
 }
 
 void ShapeRenderer::OnDestroy() {
+    if (_renderModeController != nullptr &&
+        core::InstanceLocator::Resolve<IRenderModeController>() == _renderModeController) {
+        _renderModeController->OnRenderModeUpdated().Unsubscribe(_renderModeToken);
+    }
+    _renderModeController = nullptr;
     if (_subscribed) {
         RenderController::OnCameraPreCull().Unsubscribe(_preCullToken);
         _subscribed = false;

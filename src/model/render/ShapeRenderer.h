@@ -31,6 +31,8 @@ class StructuredBuffer;
 
 namespace qzr::model::render {
 
+class IRenderModeController;
+
 class ShapeRenderer;
 using ShapeRendererIdentifier = core::IndexIdentifier<ShapeRenderer>;
 
@@ -274,6 +276,10 @@ private:
     std::set<std::int32_t> _changedProceduralGroups;
     std::shared_ptr<engine::Material> _opaqueMaterial;
     std::shared_ptr<engine::Material> _transparentMaterial;
+    // The height map's values go onto both materials whenever the render mode changes.
+    IRenderModeController* _renderModeController = nullptr;
+    core::Event<>::Token _renderModeToken = 0;
+    void ApplyRenderMode();
     std::shared_ptr<engine::MaterialPropertyBlock> _materialProperties;
     std::shared_ptr<engine::StructuredBuffer> _meshSlotsBuffer;
     std::shared_ptr<engine::StructuredBuffer> _meshGroupsBuffer;

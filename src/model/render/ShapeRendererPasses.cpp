@@ -327,6 +327,7 @@ void ShapeRenderer::InitializeResources() {
     _transparentMaterial = std::make_shared<engine::Material>(Passes::TransparentShaderName);
     _opaqueMaterial->SetInt("UseMaterialColor", 1);
     _transparentMaterial->SetInt("UseMaterialColor", 1);
+    ApplyRenderMode();
     _materialProperties = std::make_shared<engine::MaterialPropertyBlock>();
     if (!_nextMeshIndexBuffer) {
         _nextMeshIndexBuffer = std::make_shared<engine::StructuredBuffer>(1, 4);

@@ -28,7 +28,9 @@ const Color32 kRed(255, 0, 0, 255);
 class ShapeRendererTest : public ::testing::Test {
 protected:
     // A device that runs no programs: the support test fails, the buffers take the uploads.
-    void SetUp() override { engine::GraphicsDevice::setCurrent(std::make_shared<engine::NullGraphicsDevice>()); }
+    void SetUp() override {
+        engine::GraphicsDevice::setCurrent(std::make_shared<engine::NullGraphicsDevice>());
+    }
     void TearDown() override { engine::GraphicsDevice::setCurrent(nullptr); }
 
     ShapeRenderer* Create() {

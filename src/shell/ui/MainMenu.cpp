@@ -116,6 +116,19 @@ engine::SceneObject* AddShowOnly(const Place& place) {
     return object;
 }
 
+// A switch of the 3D view that shows its GUI state key and writes the user's changes into it.
+engine::SceneObject* AddKeyToggle(const Place& place, UIID id, const char* caption, const char* tooltipTerm,
+                                  const char* tooltip) {
+    const std::string name = UiidName(id);
+    QToolButton* button = NewButton(place, name, QString::fromUtf8(caption), MenuText(tooltipTerm, tooltip));
+    auto* toggle = new UiToggle(button);
+    engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + name, place.Object);
+    object->AddComponent<MenuItem>(button, id);
+    object->AddComponent<ToggleConfigKey>(toggle)->UIID = id;
+    object->AddComponent<MenuItemActivator>(id);
+    return object;
+}
+
 engine::SceneObject* AddToggleVisibility(const Place& place) {
     auto* tri = new TriStateToggle(place.Widget);
     tri->setObjectName(QString::fromStdString(place.Prefix + "ToggleVisibility"));
@@ -497,6 +510,14 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                           "Open comments"});
     AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
     AddColorsGroup(threeD, in3D);
+
+    // The view aids share the views' group.
+    AddKeyToggle(views, UIID::CommonViews, "View cube", "Shell/MainMenu/TT_CommonViews",
+                 "Show the cube that turns the camera to the common views");
+    AddKeyToggle(views, UIID::ShowMiniMap, "Minimap", "Shell/MainMenu/TT_ShowMiniMap",
+                 "Show the map of the plant around the camera");
+    AddKeyToggle(views, UIID::RenderModeHeightMap, "Height map", "Shell/MainMenu/TT_RenderModeHeightMap",
+                 "Colour the model by height");
 
     const Place sheets = AddModeMenu(sidePlace, "SorviPidMenu", menu.TopMenuController);
     const std::vector<core::ModeType> inSheets{core::ModeType::SorviPidMode};

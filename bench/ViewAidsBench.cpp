@@ -1,0 +1,145 @@
+// The aids of the 3D view in the open main window on the demo plant: the frame time while the camera
+// turns, with the view cube, the minimap and the statistics overlay shown against none of them (ms per
+// frame each, and the ratio of the two; goal >= 0.9). Every frame renders the 3D picture and composes the
+// window. The 3D view needs OpenGL: without a display the program runs itself again on a virtual X display.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "WindowBenchMain.h"
+#include "app/Setup.h"
+#include "app/StartScene.h"
+#include "app/ui/MainWindow.h"
+#include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/EngineView.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/views/MiniMapRenderer.h"
+#include "interaction/views/ModelStatsOverlay.h"
+#include "math/types/Quaternion.h"
+#include "model/render/RenderController.h"
+#include "model/streaming/ModelStats.h"
+#include "platform/settings/StoredSettings.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
+
+namespace {
+
+using namespace qzr;
+using Clock = std::chrono::steady_clock;
+
+struct OpenWindow {
+    OpenWindow() {
+        root = std::filesystem::temp_directory_path() / ("qzr_view_aids_bench_" + std::to_string(::getpid()));
+        testing::SamplePackage::Write(testing::SamplePlant::Build(), root);
+        engine::EngineView::ConfigureDefaultFormat();
+        application = std::make_unique<QApplication>(argc, argv);
+        std::filesystem::create_directories(root.string() + "-settings");
+        platform::StoredSettings::SetCurrent(
+            std::make_shared<platform::StoredSettings>(root.string() + "-settings/settings.json"));
+        core::Globals::LoadedProjectPath = root.string();
+        app::CreateStartScene();
+        window = std::make_unique<app::MainWindow>();
+        window->resize(1280, 800);
+        window->show();
+        const auto deadline = Clock::now() + std::chrono::minutes(5);
+        while (!(app::Setup::Instance() != nullptr &&
+                 app::Setup::Instance()->State() == app::Setup::LoadState::Loaded &&
+                 app::Setup::Instance()->IsSettled()) &&
+               Clock::now() < deadline) {
+            Frame();
+        }
+    }
+    ~OpenWindow() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+        std::filesystem::remove_all(root.string() + "-settings", ignored);
+    }
+    void Frame() {
+        QApplication::processEvents();
+        window->view()->RunFrame();
+    }
+    // Turns the camera a little about its target and runs one frame that renders and composes.
+    void TurnFrame() {
+        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+        const math::types::Vector3 target = camera->Target();
+        const float distance = math::types::Vector3::Distance(camera->Position(), target);
+        angle += 0.5F;
+        camera->SetRotation(math::types::Quaternion::Euler(30.0F, angle, 0.0F));
+        camera->SetPosition(target - camera->Forward() * distance);
+        camera->SetTarget(target);
+        model::render::RenderController::ForceScreenUpdate(
+            model::render::RenderController::UpdateType::Immediate);
+        Frame();
+    }
+    void ShowAids(bool shown) {
+        auto* gui = core::GuiStateHandler::Instance();
+        gui->Set(core::ConfigKey::CommonViews, shown);
+        gui->Set(core::ConfigKey::ShowMiniMap, shown);
+        if (model::streaming::ModelStats::ShowStats != shown) {
+            interaction::views::ModelStatsOverlay::Instance()->Toggle();
+        }
+        for (int i = 0; i < 20; ++i) {
+            TurnFrame();
+        }
+    }
+    double MeanFrameMs(int frames) {
+        const auto start = Clock::now();
+        for (int i = 0; i < frames; ++i) {
+            TurnFrame();
+        }
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+    }
+
+    int argc = 1;
+    char name[16] = "bench_viewaids";
+    char* argv[2] = {name, nullptr};
+    float angle = 0.0F;
+    std::filesystem::path root;
+    std::unique_ptr<QApplication> application;
+    engine::Scene scene;
+    std::unique_ptr<app::MainWindow> window;
+};
+
+void BM_FrameTimeWithViewAids(benchmark::State& state) {
+    static OpenWindow* open = new OpenWindow();
+    constexpr int Frames = 200;
+    double without = 0;
+    double with = 0;
+    for (auto _ : state) {
+        // Alternating, so that a slow stretch of the machine falls on both.
+        open->ShowAids(false);
+        without = open->MeanFrameMs(Frames);
+        open->ShowAids(true);
+        with = open->MeanFrameMs(Frames);
+        without = (without +
+                   [&] {
+                       open->ShowAids(false);
+                       return open->MeanFrameMs(Frames);
+                   }()) /
+                  2.0;
+    }
+    const double ratio = without / with;
+    std::printf(
+        "frame time: %.2f ms with the cube, the minimap and the statistics, %.2f ms without; ratio "
+        "%.2f (goal >= 0.9)\n",
+        with, without, ratio);
+    state.counters["with_ms"] = with;
+    state.counters["without_ms"] = without;
+    state.counters["ratio"] = ratio;
+}
+BENCHMARK(BM_FrameTimeWithViewAids)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+QZR_WINDOW_BENCHMARK_MAIN()

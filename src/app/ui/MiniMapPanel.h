@@ -1,0 +1,42 @@
+#pragma once
+
+// The minimap's panel in the 3D view's top right corner, below the view cube: the density picture of the
+// minimap renderer under the window, the field-of-view wedge, and the zoom buttons. A click moves the camera
+// to the point, a drag with the left button pans the map, with the right button turns the camera, the wheel
+// zooms.
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include <cstdint>
+
+namespace qzr::app {
+
+class MiniMapPanel final : public QWidget {
+public:
+    explicit MiniMapPanel(QWidget* view);
+
+    // Follows the renderer after a frame: shown or hidden, placed, repainted when the picture changed.
+    void Refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    // A widget point relative to the texture image's pivot, in user-interface units, y north.
+    QPointF Local(const QPointF& point) const;
+
+    QImage _image;
+    std::uint64_t _version = 0;
+    QPointF _pressed;
+    QPointF _last;
+    bool _dragging = false;
+    int _button = -1;
+};
+
+}  // namespace qzr::app

@@ -1,0 +1,363 @@
+// The aids of the 3D view as a user meets them on the sample plant, read back from the window's picture:
+// the view cube in its corner and a click on its east face, the height map from the side menu, a saved
+// view restored to the same camera (also after a project file), and the statistics and part boxes behind
+// their key chords.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <unistd.h>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneObject.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/views/BoundingBoxDrawer.h"
+#include "interaction/views/CommonViewsController.h"
+#include "interaction/views/MiniMapRenderer.h"
+#include "interaction/views/RenderModeController.h"
+#include "model/streaming/ModelStats.h"
+#include "trees/SaveLoadManager.h"
+#include "trees/TreeManager.h"
+#include "trees/ViewObject.h"
+
+namespace qzr::app {
+namespace {
+
+using math::types::Quaternion;
+using math::types::Vector3;
+
+class ViewAidsUiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        run = new test::SampleWindowRun("qzr-view-aids-ui");
+        run->WaitUntilLoaded();
+        // The store may keep what a window test before this one switched.
+        core::GuiStateHandler::Instance()->Set(core::ConfigKey::CommonViews, true);
+        run->Frames(2);
+    }
+    static void TearDownTestSuite() {
+        delete run;
+        run = nullptr;
+    }
+
+    static interaction::IMainCameraInterface& Camera() {
+        return *core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+    }
+    static interaction::views::CommonViewsController& Cube() {
+        return *core::InstanceLocator::Resolve<interaction::views::CommonViewsController>();
+    }
+    // Looks along `forward` at the camera's target from its present distance.
+    static void LookAlong(const Vector3& forward) {
+        auto& camera = Camera();
+        const Vector3 target = camera.Target();
+        const float distance = Vector3::Distance(camera.Position(), target);
+        camera.SetRotation(Quaternion::LookRotation(Vector3::Normalize(forward), Vector3::up));
+        camera.SetPosition(target - camera.Forward() * distance);
+        camera.SetTarget(target);
+        run->Frames(4);
+    }
+    // The 3D view's part of the window's picture.
+    static QImage ViewPicture() {
+        MainWindow& window = run->Window();
+        const QPoint origin = run->View().mapTo(&window, QPoint(0, 0));
+        return window.grab().toImage().copy(QRect(origin, run->View().size()));
+    }
+    // Engine screen coordinates (from the bottom left) to the view widget's (from the top left).
+    static QPoint ToWidget(float x, float y) {
+        return {static_cast<int>(std::lround(x)),
+                run->View().height() - 1 - static_cast<int>(std::lround(y))};
+    }
+    static int Count(const QImage& image, const QRect& area,
+                     const std::function<bool(const QColor&)>& wanted) {
+        int count = 0;
+        for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), image.height() - 1); ++y) {
+            for (int x = std::max(area.left(), 0); x <= std::min(area.right(), image.width() - 1); ++x) {
+                count += wanted(image.pixelColor(x, y)) ? 1 : 0;
+            }
+        }
+        return count;
+    }
+    static bool Near(const QColor& c, int r, int g, int b) {
+        return std::abs(c.red() - r) < 14 && std::abs(c.green() - g) < 14 && std::abs(c.blue() - b) < 14;
+    }
+    // The cube camera's viewport in widget coordinates.
+    static QRect CubeArea() {
+        const auto rect = Cube().Camera()->pixelRect();
+        const QPoint topLeft = ToWidget(rect.x, rect.y + rect.height - 1);
+        return {topLeft, QSize(static_cast<int>(rect.width), static_cast<int>(rect.height))};
+    }
+    static void Chord(Qt::Key key) {
+        QWidget* view = &run->View();
+        QTest::keyPress(view, Qt::Key_Shift);
+        QTest::keyPress(view, Qt::Key_CapsLock, Qt::ShiftModifier);
+        run->Frames(1);
+        QTest::keyPress(view, key, Qt::ShiftModifier);
+        run->Frames(1);
+        QTest::keyRelease(view, key, Qt::ShiftModifier);
+        run->Frames(1);
+        QTest::keyRelease(view, Qt::Key_CapsLock, Qt::ShiftModifier);
+        QTest::keyRelease(view, Qt::Key_Shift);
+        run->Frames(3);
+    }
+
+    static test::SampleWindowRun* run;
+};
+
+test::SampleWindowRun* ViewAidsUiTest::run = nullptr;
+
+bool EastFace(const QColor& c) {
+    return std::abs(c.red() - 205) < 14 && std::abs(c.green() - 92) < 14 && std::abs(c.blue() - 92) < 14;
+}
+
+TEST_F(ViewAidsUiTest, TheCubeSitsInItsCornerAndAClickOnTheEastFaceLooksWest) {
+    // From the south-east, looking north-west: the cube shows its south and east faces.
+    LookAlong({-1.0F, 0.0F, 1.0F});
+    const QRect area = CubeArea();
+    ASSERT_TRUE(QRect(QPoint(0, 0), run->View().size()).contains(area)) << "the cube lies inside the view";
+    EXPECT_LE(area.top(), 21) << "20 pixels below the top edge";
+    EXPECT_NEAR(area.width(), 150, 1);
+    const QImage before = ViewPicture();
+    const int eastBefore = Count(before, area, EastFace);
+    EXPECT_GT(eastBefore, 500) << "the east face is drawn in the cube's corner";
+    EXPECT_EQ(Count(before, QRect(0, 0, area.left() - 1, run->View().height()), EastFace), 0)
+        << "no cube outside its corner";
+
+    const float distance = Vector3::Distance(Camera().Position(), Camera().Target());
+    const Vector3 target = Camera().Target();
+    engine::SceneObject* east = nullptr;
+    for (engine::SceneObject* child : Cube().Cube()->sceneObject().children()) {
+        if (child->name() == "RightPlane") {
+            east = child;
+        }
+    }
+    ASSERT_NE(east, nullptr);
+    const Vector3 screen = Cube().Camera()->WorldToScreenPoint(east->transform().position());
+    ASSERT_EQ(Cube().PartAt(screen.x, screen.y), east) << "the east face lies under its own centre";
+    QTest::mouseClick(&run->View(), Qt::LeftButton, {}, ToWidget(screen.x, screen.y));
+    run->Frames(6);
+
+    EXPECT_NEAR(Camera().Forward().x, -1.0F, 1e-3F) << "the camera looks west";
+    EXPECT_NEAR(Camera().Forward().y, 0.0F, 1e-3F);
+    EXPECT_NEAR(Vector3::Distance(Camera().Position(), Camera().Target()), distance, 1e-2F * distance);
+    EXPECT_LT(Vector3::Distance(Camera().Target(), target), 1e-2F * distance) << "around the same point";
+    // Head on, the east face is all the cube shows: the south face is edge-on.
+    auto south = [](const QColor& c) { return Near(c, 60, 85, 150); };
+    EXPECT_GT(Count(before, area, south), 500);
+    const QImage after = ViewPicture();
+    EXPECT_LT(Count(after, CubeArea(), south), 50);
+    EXPECT_GT(Count(after, CubeArea(), EastFace), 3000);
+}
+
+TEST_F(ViewAidsUiTest, TheHeightMapFromTheSideMenuColoursTheModelByHeight) {
+    LookAlong({0.3F, -0.4F, 1.0F});
+    // The ramp's greens and reds, lit: one channel well above the other two.
+    auto vivid = [](const QColor& c) {
+        const int r = c.red();
+        const int g = c.green();
+        const int b = c.blue();
+        return (g > r + 50 && g > b + 50) || (r > g + 50 && r > b + 50);
+    };
+    const QRect model(0, 0, CubeArea().left() - 1, run->View().height());
+    const int before = Count(ViewPicture(), model, vivid);
+
+    auto* header = run->Window().findChild<QToolButton*>("HeaderViews");
+    ASSERT_NE(header, nullptr);
+    auto* toggle = run->Window().findChild<QToolButton*>("RenderModeHeightMap");
+    ASSERT_NE(toggle, nullptr);
+    if (!toggle->isVisible()) {
+        QTest::mouseClick(header, Qt::LeftButton);
+        run->Frames(2);
+    }
+    ASSERT_TRUE(toggle->isVisible());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    run->Frames(6);
+    EXPECT_EQ(interaction::views::RenderModeController::Instance()->renderMode(),
+              interaction::views::RenderMode::HeightMap);
+    EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<std::int32_t>(core::ConfigKey::RenderMode), 1);
+    int after = 0;
+    EXPECT_TRUE(run->RunUntil([&] {
+        run->Frames(1);
+        after = Count(ViewPicture(), model, vivid);
+        return after > before * 2 + 500;
+    })) << before
+        << " vivid pixels before, " << after << " after";
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    run->Frames(6);
+    EXPECT_EQ(interaction::views::RenderModeController::Instance()->renderMode(),
+              interaction::views::RenderMode::Normal);
+    EXPECT_TRUE(run->RunUntil([&] {
+        run->Frames(1);
+        return Count(ViewPicture(), model, vivid) < before + before / 10 + 100;
+    })) << "plain colours again";
+}
+
+TEST_F(ViewAidsUiTest, ASavedViewRestoresTheCameraAlsoFromAProjectFile) {
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(projects, nullptr);
+    LookAlong({0.5F, -0.5F, 1.0F});
+    const auto saved = Camera().CameraComponent()->worldToCameraMatrix();
+
+    auto* action = run->Window().findChild<QAction*>("SaveViewAction");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    action->trigger();
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(run->RunUntil([&] {
+        dialog = run->Window().findChild<QDialog*>("ViewSaveDialog");
+        return dialog != nullptr && dialog->isVisible();
+    }));
+    auto* name = dialog->findChild<QLineEdit*>("ViewName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text().toStdString(), "View 1") << "the proposed name counts the views";
+    name->setText("North view");
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    run->Frames(2);
+    auto view = std::dynamic_pointer_cast<trees::ViewObject>(
+        tree->FindInTree("North view", trees::ObjectTypes::View));
+    ASSERT_NE(view, nullptr) << "the view is a row of the user object tree";
+    ASSERT_NE(view->ViewModel, nullptr);
+
+    auto expectRestored = [&](const char* what) {
+        const auto now = Camera().CameraComponent()->worldToCameraMatrix();
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(now[i], saved[i], 1e-3F) << what << " element " << i;
+        }
+    };
+    LookAlong({-1.0F, -0.2F, -0.3F});
+    tree->ViewObject(view);
+    run->Frames(4);
+    expectRestored("applied view");
+
+    const auto path =
+        (std::filesystem::temp_directory_path() / ("qzr-view-aids-" + std::to_string(::getpid()) + ".qzrf"))
+            .string();
+    ASSERT_TRUE(projects->Save(path, tree->DocumentRoot()));
+    tree->RemoveObject(view);
+    view.reset();
+    ASSERT_EQ(tree->FindInTree("North view", trees::ObjectTypes::View), nullptr);
+    bool loaded = false;
+    ASSERT_TRUE(projects->Load(path, tree->DocumentRoot(), [&](bool ok) { loaded = ok; }));
+    ASSERT_TRUE(run->RunUntil([&] { return loaded; }));
+    auto reread = std::dynamic_pointer_cast<trees::ViewObject>(
+        tree->FindInTree("North view", trees::ObjectTypes::View));
+    ASSERT_NE(reread, nullptr) << "the project file brings the view back";
+    LookAlong({1.0F, -0.1F, 0.2F});
+    tree->ViewObject(reread);
+    run->Frames(4);
+    expectRestored("view read from the project file");
+    std::filesystem::remove(path);
+}
+
+TEST_F(ViewAidsUiTest, StatisticsAndPartBoxesShowBehindTheirKeyChords) {
+    LookAlong({0.3F, -0.4F, 1.0F});
+    auto* label = run->View().findChild<QLabel*>("ModelStatsOverlay");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->isVisible());
+    // Without Caps Lock the key is only a key.
+    QTest::keyClick(&run->View(), Qt::Key_S, Qt::ShiftModifier);
+    run->Frames(3);
+    EXPECT_FALSE(model::streaming::ModelStats::ShowStats);
+
+    Chord(Qt::Key_S);
+    ASSERT_TRUE(model::streaming::ModelStats::ShowStats);
+    ASSERT_TRUE(label->isVisible());
+    EXPECT_TRUE(label->text().startsWith("Frame time: ")) << label->text().toStdString();
+    EXPECT_TRUE(label->text().endsWith(QString("Loaded %: 100.0"))) << label->text().toStdString();
+    const QImage picture = ViewPicture();
+    const QRect box = label->geometry();
+    EXPECT_GT(Count(picture, box, [](const QColor& c) { return c.lightness() > 200; }), 100)
+        << "its text is in the picture";
+    EXPECT_GT(Count(picture, box, [](const QColor& c) { return c.lightness() < 60; }),
+              box.width() * box.height() / 3)
+        << "over its dark panel";
+    Chord(Qt::Key_S);
+    EXPECT_FALSE(label->isVisible());
+
+    auto yellow = [](const QColor& c) { return c.red() > 200 && c.green() > 190 && c.blue() < 80; };
+    const QRect model(0, 0, CubeArea().left() - 1, run->View().height());
+    const int before = Count(ViewPicture(), model, yellow);
+    Chord(Qt::Key_B);
+    int after = 0;
+    EXPECT_TRUE(run->RunUntil([&] {
+        run->Frames(1);
+        after = Count(ViewPicture(), model, yellow);
+        return after > before + 500;
+    })) << "the loaded parts get yellow boxes: "
+        << before << " before, " << after << " after";
+    Chord(Qt::Key_B);
+}
+
+TEST_F(ViewAidsUiTest, TheMinimapDrawsThePlantAroundTheCameraAndAClickMovesThere) {
+    // The map is centred on the camera: from above the plant it lies under the window.
+    LookAlong({0.0F, -1.0F, 0.2F});
+    auto* header = run->Window().findChild<QToolButton*>("HeaderViews");
+    auto* toggle = run->Window().findChild<QToolButton*>("ShowMiniMap");
+    ASSERT_NE(toggle, nullptr);
+    if (!toggle->isVisible()) {
+        QTest::mouseClick(header, Qt::LeftButton);
+        run->Frames(2);
+    }
+    auto* panel = run->View().findChild<QWidget*>("MiniMap");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    auto* map = interaction::views::MiniMapRenderer::Instance();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(run->RunUntil([&] {
+        run->Frames(1);
+        return panel->isVisible() && map->PictureVersion() > 1 && !map->IsUpdating();
+    }));
+    // Closer, so that the plant fills the window: its zoom button three times.
+    auto* zoomIn = panel->findChild<QToolButton*>("MiniMapZoomIn");
+    ASSERT_NE(zoomIn, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        QTest::mouseClick(zoomIn, Qt::LeftButton);
+    }
+    EXPECT_EQ(map->ZoomLevel(), 3);
+    const auto version = map->PictureVersion();
+    ASSERT_TRUE(run->RunUntil([&] {
+        run->Frames(1);
+        return map->PictureVersion() > version && !map->IsUpdating();
+    }));
+    run->Frames(2);
+    const QImage picture = ViewPicture();
+    const QRect area = panel->geometry();
+    auto dark = [](const QColor& c) { return c.lightness() < 120; };
+    EXPECT_GT(Count(picture, area, dark), 200) << "the plant's footprint darkens the map";
+    EXPECT_GT(Count(picture, area,
+                    [](const QColor& c) { return c.red() > 200 && c.green() > 100 && c.blue() < 60; }),
+              20)
+        << "the wedge shows where the camera looks";
+
+    // A click left of the centre moves the camera west, at its height.
+    const Vector3 before = Camera().Position();
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(panel->width() / 2 - 30, panel->height() / 2));
+    run->Frames(3);
+    EXPECT_LT(Camera().Position().x, before.x - 1e-3F);
+    EXPECT_NEAR(Camera().Position().y, before.y, 1e-3F);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    run->Frames(3);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+}  // namespace
+}  // namespace qzr::app

@@ -1,0 +1,158 @@
+#include "app/ui/ViewCommands.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "app/ui/MiniMapPanel.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/ui/EngineView.h"
+#include "interaction/views/ModelStatsOverlay.h"
+#include "interaction/views/ViewsManager.h"
+#include "model/streaming/ModelStats.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::app {
+
+namespace {
+
+using interaction::views::IViewSaveDialog;
+using interaction::views::SettingsView;
+using interaction::views::ViewAreas;
+using Texts = shell::ScriptLocalization;
+
+QString Text(std::string text) {
+    return QString::fromStdString(text);
+}
+
+// The save dialog of a view: its name and the parts of the scene it keeps. It answers once, when it
+// closes.
+class ViewSaveDialog final : public IViewSaveDialog {
+public:
+    explicit ViewSaveDialog(QWidget* parent) : _parent(parent) {}
+
+    void Show(const std::string& defaultName, const SettingsView* preset, Answer answer) override {
+        auto* dialog = new QDialog(_parent);
+        dialog->setObjectName("ViewSaveDialog");
+        dialog->setWindowTitle(Text(Texts::App_Views::TXT_SaveView()));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto* layout = new QVBoxLayout(dialog);
+        auto* form = new QFormLayout;
+        auto* name = new QLineEdit(QString::fromStdString(defaultName), dialog);
+        name->setObjectName("ViewName");
+        form->addRow(Text(Texts::App_Views::TXT_Name()), name);
+        layout->addLayout(form);
+        struct Box {
+            const char* Name;
+            std::string Caption;
+            bool ViewAreas::*Area;
+            bool Preset;
+        };
+        const Box boxes[] = {
+            {"KeepCamera", Texts::App_Views::TXT_Camera(), &ViewAreas::Camera,
+             preset == nullptr || preset->CameraPosition.has_value()},
+            {"KeepElementStates", Texts::App_Views::TXT_ElementStates(), &ViewAreas::ElementStates,
+             preset == nullptr || preset->ObjectProperties != nullptr},
+            {"KeepAspects", Texts::App_Views::TXT_Aspects(), &ViewAreas::Aspects,
+             preset == nullptr || preset->ActiveAspects != nullptr},
+            {"KeepHighlight", Texts::App_Views::TXT_Highlight(), &ViewAreas::Highlight,
+             preset == nullptr || preset->HighlightEnabled.has_value()},
+        };
+        auto checks = std::make_shared<std::vector<std::pair<QPointer<QCheckBox>, bool ViewAreas::*>>>();
+        for (const Box& box : boxes) {
+            auto* check = new QCheckBox(QString::fromStdString(box.Caption), dialog);
+            check->setObjectName(box.Name);
+            check->setChecked(box.Preset);
+            layout->addWidget(check);
+            checks->emplace_back(check, box.Area);
+        }
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+        layout->addWidget(buttons);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+        auto answered = std::make_shared<bool>(false);
+        QObject::connect(dialog, &QDialog::finished, dialog, [=](int result) {
+            if (*answered) {
+                return;
+            }
+            *answered = true;
+            const std::string chosen = name->text().trimmed().toStdString();
+            if (result != QDialog::Accepted || chosen.empty()) {
+                answer(std::nullopt, {});
+                return;
+            }
+            ViewAreas areas;
+            for (const auto& [check, area] : *checks) {
+                areas.*area = check && check->isChecked();
+            }
+            areas.Clipping = false;
+            areas.DayNightCycle = false;
+            answer(areas, chosen);
+        });
+        dialog->open();
+    }
+
+private:
+    QPointer<QWidget> _parent;
+};
+
+}  // namespace
+
+void InstallViewCommands(QMainWindow& window, engine::EngineView& view) {
+    auto dialog = std::make_shared<ViewSaveDialog>(&window);
+    core::InstanceLocator::MarkLongLived<IViewSaveDialog>();
+    core::InstanceLocator::RegisterInstance<IViewSaveDialog>(dialog, false);
+    QObject::connect(&window, &QObject::destroyed, [raw = dialog.get()] {
+        core::InstanceLocator::UnregisterInstance<IViewSaveDialog>(raw);
+    });
+
+    auto* save = new QAction(&window);
+    save->setObjectName("SaveViewAction");
+    save->setText(Text(Texts::App_Views::TXT_SaveView()));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+    save->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(save, &QAction::triggered, &window, [] {
+        if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+            tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::View);
+        }
+    });
+    window.addAction(save);
+
+    // The statistics over the view's top left corner, while they are switched on.
+    auto* stats = new QLabel(&view);
+    stats->setObjectName("ModelStatsOverlay");
+    stats->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stats->setStyleSheet("QLabel { background: rgba(0, 0, 0, 160); color: white; padding: 6px; }");
+    stats->move(8, 8);
+    stats->hide();
+    auto* minimap = new MiniMapPanel(&view);
+    QObject::connect(&view, &engine::EngineView::frameFinished, minimap, [minimap] { minimap->Refresh(); });
+
+    QObject::connect(&view, &engine::EngineView::frameFinished, stats, [stats] {
+        const auto* overlay = interaction::views::ModelStatsOverlay::Instance();
+        const bool shown = overlay != nullptr && model::streaming::ModelStats::ShowStats;
+        if (shown) {
+            const QString text = QString::fromStdString(overlay->Text());
+            if (stats->text() != text) {
+                stats->setText(text);
+                stats->adjustSize();
+            }
+        }
+        if (stats->isVisible() != shown) {
+            stats->setVisible(shown);
+        }
+    });
+}
+
+}  // namespace qzr::app

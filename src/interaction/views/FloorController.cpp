@@ -1,0 +1,162 @@
+#include "interaction/views/FloorController.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PlaneCollider.h"
+#include "engine/scene/SceneObject.h"
+#include "model/elements/MasterElementStorage.h"
+
+namespace qzr::interaction::views {
+
+namespace {
+
+struct State {
+    engine::Ref<engine::SceneObject> floor;
+    engine::Ref<engine::SceneObject> minimumSetFloor;
+    std::optional<math::types::Vector3> plantPosition;
+    std::optional<math::types::Bounds> plantBounds;
+    bool floorEnabled = false;
+    bool minimumFloorEnabled = false;
+    bool listening = false;
+    // The element store the plant's box was computed from: another model computes it anew.
+    const void* boundsSource = nullptr;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+engine::SceneObject* MakePlane(const char* name, bool active) {
+    engine::SceneObject* plane = engine::SceneObject::Create(name);
+    // A collider of 10 by 10 at unit scale; no renderer: the ground is never drawn.
+    plane->AddComponent<engine::PlaneCollider>();
+    plane->SetActive(active);
+    return plane;
+}
+
+}  // namespace
+
+engine::SceneObject* FloorController::Floor() {
+    return S().floor.Get();
+}
+
+engine::SceneObject* FloorController::MinimumSetFloor() {
+    return S().minimumSetFloor.Get();
+}
+
+void FloorController::Reset() {
+    S().plantBounds.reset();
+    S().plantPosition.reset();
+    S().boundsSource = nullptr;
+}
+
+void FloorController::CreateGroundPlane() {
+    State& s = S();
+    if (s.floor || s.minimumSetFloor) {
+        return;
+    }
+    s.floor = MakePlane("AvatarFloor", s.floorEnabled);
+    s.minimumSetFloor = MakePlane("AvatarMinimumSetFloor", s.floorEnabled && s.minimumFloorEnabled);
+    UpdateFloorPosition();
+    if (!s.listening) {
+        // Kept for the run: the update touches only planes that still exist.
+        core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+            [](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
+                if (args.Key == core::ConfigKey::AdditionalObjectsMinimumElevation) {
+                    UpdateFloorPosition();
+                }
+            });
+        s.listening = true;
+    }
+}
+
+void FloorController::SetFloorCollider(bool state, bool considerMinimumFloor) {
+    State& s = S();
+    s.floorEnabled = state;
+    s.minimumFloorEnabled = considerMinimumFloor;
+    CreateGroundPlane();
+    if (engine::SceneObject* floor = s.floor.Get()) {
+        floor->SetActive(state);
+    }
+    if (engine::SceneObject* minimum = s.minimumSetFloor.Get()) {
+        minimum->SetActive(state && considerMinimumFloor);
+    }
+}
+
+bool FloorController::Raycast(const math::types::Ray& ray, engine::RaycastHit& hitInfo, float maxDistance) {
+    const bool floor = S().floorEnabled;
+    const bool minimum = S().minimumFloorEnabled;
+    SetFloorCollider(true, false);
+    const bool hit = engine::Physics::Raycast(ray, hitInfo, maxDistance);
+    SetFloorCollider(floor, minimum);
+    return hit;
+}
+
+float FloorController::MinHeight() {
+    if (const auto* gui = core::GuiStateHandler::Instance()) {
+        const auto value =
+            gui->GetValue<std::optional<float>>(core::ConfigKey::AdditionalObjectsMinimumElevation);
+        if (value && !(std::isinf(*value) && *value < 0.0F)) {
+            return *value;
+        }
+    }
+    return GetPlantBoundsPosition().y;
+}
+
+math::types::Bounds FloorController::GetPlantBounds() {
+    State& s = S();
+    const auto* store = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (store != nullptr && store != s.boundsSource) {
+        s.plantBounds.reset();
+        s.plantPosition.reset();
+        s.boundsSource = store;
+    }
+    if (!s.plantBounds) {
+        math::types::Bounds box;
+        bool first = true;
+        if (const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+            for (const auto& id : elements->AllThreeDElements()) {
+                const math::types::Bounds bounds = elements->GetBounds(id);
+                if (first) {
+                    box = bounds;
+                    first = false;
+                } else {
+                    box.Encapsulate(bounds);
+                }
+            }
+        }
+        s.plantBounds = box;
+    }
+    return *s.plantBounds;
+}
+
+math::types::Vector3 FloorController::GetPlantBoundsPosition() {
+    GetPlantBounds();
+    State& s = S();
+    if (!s.plantPosition) {
+        const math::types::Bounds box = GetPlantBounds();
+        s.plantPosition = math::types::Vector3(box.center.x, box.min().y, box.center.z);
+    }
+    return *s.plantPosition;
+}
+
+void FloorController::UpdateFloorPosition() {
+    State& s = S();
+    const math::types::Vector3 scale = GetPlantBounds().extents;
+    const math::types::Vector3 position = GetPlantBoundsPosition();
+    if (engine::SceneObject* floor = s.floor.Get()) {
+        floor->transform().setLocalScale(scale);
+        floor->transform().setPosition(position);
+    }
+    if (engine::SceneObject* minimum = s.minimumSetFloor.Get()) {
+        minimum->transform().setLocalScale(scale);
+        minimum->transform().setPosition({position.x, MinHeight(), position.z});
+    }
+}
+
+}  // namespace qzr::interaction::views

@@ -1,0 +1,37 @@
+#pragma once
+
+// The developer overlay of the 3D view: frame time, resolution, selection, triangle and object counts,
+// camera data and the load percentage, switched on and off by Left Shift + Caps Lock + S. The component
+// builds the text (at once when switched on, then at most once a second); the window shows it over the
+// view while ShowStats is set.
+
+#include <string>
+
+#include "engine/scene/Component.h"
+
+namespace qzr::interaction::views {
+
+class ModelStatsOverlay final : public engine::Component {
+public:
+    static ModelStatsOverlay* Instance();
+    ~ModelStatsOverlay() override;
+
+    const std::string& Text() const { return _text; }
+    float SmoothedFrameTime() const { return deltaTime; }
+    // Flips the statistics on or off and rebuilds the text in this frame.
+    void Toggle();
+    // The text as it stands now.
+    std::string BuildText() const;
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    float deltaTime = 0.0F;
+    double _lastUpdate = 0.0;
+    std::string _text;
+};
+
+}  // namespace qzr::interaction::views

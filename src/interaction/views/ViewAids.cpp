@@ -1,0 +1,32 @@
+#include "interaction/views/ViewAids.h"
+
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneObject.h"
+#include "interaction/views/BoundingBoxDrawer.h"
+#include "interaction/views/CommonViewsController.h"
+#include "interaction/views/GuiInteractionController.h"
+#include "interaction/views/MiniMapRenderer.h"
+#include "interaction/views/ModelStatsOverlay.h"
+#include "interaction/views/MovementVisualizer.h"
+#include "interaction/views/RenderModeController.h"
+#include "interaction/views/ViewsManager.h"
+
+namespace qzr::interaction::views {
+
+engine::SceneObject* AddViewAids(engine::Camera& sceneCamera) {
+    CreateCommonViewsCamera(sceneCamera);
+    engine::SceneObject* aids = engine::SceneObject::Create("ViewAids");
+    aids->AddComponent<RenderModeController>();
+    aids->AddComponent<CommonViewsHost>();
+    aids->AddComponent<ViewsManager>();
+    aids->AddComponent<CustomAttributeBoundingBoxDrawer>();
+    aids->AddComponent<DebugBoundingBoxDrawer>();
+    aids->AddComponent<OctreeBoundingBoxDrawer>();
+    aids->AddComponent<ModelStatsOverlay>();
+    aids->AddComponent<MovementVisualizer>();
+    aids->AddComponent<GuiInteractionController>();
+    aids->AddComponent<MiniMapRenderer>();
+    return aids;
+}
+
+}  // namespace qzr::interaction::views

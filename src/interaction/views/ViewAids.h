@@ -1,0 +1,17 @@
+#pragma once
+
+// The aids of the 3D view, added to the start scene beside the camera rig: the render mode (height map),
+// the common views cube with its camera, the diagnostic box drawers, the movement indicators and the
+// statistics overlay, and the saved views.
+
+namespace qzr::engine {
+class Camera;
+class SceneObject;
+}  // namespace qzr::engine
+
+namespace qzr::interaction::views {
+
+// Adds them under a new scene object "ViewAids" and returns it.
+engine::SceneObject* AddViewAids(engine::Camera& sceneCamera);
+
+}  // namespace qzr::interaction::views

@@ -1,0 +1,267 @@
+#include "interaction/views/ViewsManager.h"
+
+#include <algorithm>
+
+#include "base/Ascii.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/meshes/AspectController.h"
+#include "model/render/ColorControllers.h"
+#include "model/render/RenderController.h"
+#include "platform/access/IStatusBar.h"
+
+namespace qzr::interaction::views {
+
+namespace {
+
+ViewsManager* g_instance = nullptr;
+
+constexpr const char* kViewTerm = "UIScripts/Menu/Views/ViewsViewController/TXT_View";
+
+std::string Localized(const char* key, const char* fallback) {
+    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
+    std::string text = localizer != nullptr ? localizer->Localize(key) : std::string();
+    return text.empty() || text == key ? std::string(fallback) : text;
+}
+
+model::elements::MasterElementStorage* Elements() {
+    return core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+}
+
+void ApplyAspects(const std::vector<std::string>& names) {
+    auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>();
+    if (aspects == nullptr) {
+        return;
+    }
+    aspects->SetAllAspectStates(true);
+    if (names.empty()) {
+        return;
+    }
+    for (const std::int32_t aspect : aspects->GetAllAspects()) {
+        const std::string& name = aspects->GetAspectName(aspect);
+        aspects->SetAspectState(aspect, std::find(names.begin(), names.end(), name) != names.end());
+    }
+}
+
+void ApplyElementStates(const ElementStateMap& states, bool replace) {
+    model::elements::MasterElementStorage* elements = Elements();
+    if (elements == nullptr) {
+        return;
+    }
+    auto& store = elements->GetThreeDElementStorage();
+    auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>();
+    for (auto properties : store.AllElementProperties()) {
+        if (replace && properties.GetFilledColor()) {
+            properties.SetFilledColor(std::nullopt);
+        }
+        if (!properties.GetEnabled()) {
+            properties.SetEnabled(true);
+        }
+    }
+    for (const auto& [uid, state] : states) {
+        model::elements::ElementProperties properties;
+        if (!store.TryGetElementProperties(uid, properties)) {
+            continue;
+        }
+        if (state.CheckState) {
+            properties.SetEnabled(*state.CheckState);
+        }
+        if (state.Color) {
+            properties.SetFilledColor(*state.Color);
+        }
+        if (state.AspectColors && aspects != nullptr) {
+            for (const auto& [name, color] : *state.AspectColors) {
+                std::int32_t aspect = 0;
+                if (aspects->TryGetAspectValue(name, aspect)) {
+                    properties.SetAspectColor(aspect, color);
+                }
+            }
+        }
+    }
+}
+
+void ApplyHighlight(const SettingsView& view) {
+    if (auto* gui = core::GuiStateHandler::Instance()) {
+        gui->Set(core::ConfigKey::Highlight, *view.HighlightEnabled);
+    }
+    auto* highlight = core::InstanceLocator::Resolve<model::render::BackgroundColorController>();
+    model::elements::MasterElementStorage* elements = Elements();
+    if (!view.HighlightedElements || highlight == nullptr || elements == nullptr) {
+        return;
+    }
+    if (!*view.HighlightEnabled) {
+        highlight->ClearHighlight();
+        return;
+    }
+    std::vector<model::elements::ElementIdentifier> ids;
+    auto& store = elements->GetThreeDElementStorage();
+    for (const core::Guid& uid : *view.HighlightedElements) {
+        model::elements::ElementIdentifier id;
+        if (store.TryGetElementStorageIdentifier(uid, id)) {
+            ids.push_back(id);
+        }
+    }
+    highlight->SetHighlight(ids);
+}
+
+}  // namespace
+
+ViewsManager::ViewsManager() = default;
+
+ViewsManager::~ViewsManager() {
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+ViewsManager* ViewsManager::Instance() {
+    return g_instance;
+}
+
+void ViewsManager::Awake() {
+    g_instance = this;
+    core::InstanceLocator::RegisterInstance<ViewsManager>(this, true);
+}
+
+void ViewsManager::OnDestroy() {
+    core::InstanceLocator::UnregisterInstance<ViewsManager>(this);
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+std::string ViewsManager::DefaultName() const {
+    return Localized(kViewTerm, "View") + " " + std::to_string(_views.size() + 1);
+}
+
+ViewPtr ViewsManager::CaptureView(const ViewAreas& areas) {
+    auto view = std::make_shared<SettingsView>();
+    if (areas.Camera) {
+        if (const auto* camera = core::InstanceLocator::Resolve<IMainCameraInterface>()) {
+            view->CameraPosition = camera->Position();
+            view->CameraRotation = camera->Rotation();
+            view->CameraTarget = camera->Target();
+        }
+    }
+    if (areas.Aspects) {
+        if (const auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>()) {
+            auto names = std::make_shared<std::vector<std::string>>();
+            for (const std::int32_t aspect : aspects->GetAllAspects()) {
+                if (aspects->IsAspectEnabled(aspect)) {
+                    names->push_back(aspects->GetAspectName(aspect));
+                }
+            }
+            view->ActiveAspects = std::move(names);
+        }
+    }
+    model::elements::MasterElementStorage* elements = Elements();
+    if (areas.ElementStates && elements != nullptr) {
+        // Only the elements that differ from the plain model: a view applies on a shown, uncoloured model.
+        auto states = std::make_shared<ElementStateMap>();
+        for (const auto properties : elements->GetThreeDElementStorage().AllElementProperties()) {
+            const bool enabled = properties.GetEnabled();
+            const auto color = properties.GetFilledColor();
+            if (enabled && !color) {
+                continue;
+            }
+            ElementState state;
+            state.CheckState = enabled;
+            state.Color = color;
+            (*states)[properties.Uid()] = state;
+        }
+        view->ObjectProperties = std::move(states);
+    }
+    if (areas.Highlight) {
+        view->HighlightEnabled = core::GuiStateHandler::Is(core::ConfigKey::Highlight);
+        auto* highlight = core::InstanceLocator::Resolve<model::render::BackgroundColorController>();
+        if (highlight != nullptr && elements != nullptr) {
+            auto list = std::make_shared<std::vector<core::Guid>>();
+            for (const auto& id : highlight->Affected()) {
+                list->push_back(elements->GetUid(id));
+            }
+            std::sort(list->begin(), list->end());
+            view->HighlightedElements = std::move(list);
+        }
+    }
+    return view;
+}
+
+ViewPtr ViewsManager::CreateFromAnswer(const std::optional<ViewAreas>& areas, const std::string& name) {
+    if (!areas) {
+        return nullptr;
+    }
+    ViewPtr view = CaptureView(*areas);
+    std::erase_if(_views,
+                  [&](const ViewPtr& known) { return base::Ascii::EqualsIgnoreCase(known->Name, name); });
+    view->Name = name;
+    _views.push_back(view);
+    _activeView = view;
+    return view;
+}
+
+void ViewsManager::CreateView(ViewCallback callback) {
+    auto* dialog = core::InstanceLocator::Resolve<IViewSaveDialog>();
+    if (dialog == nullptr) {
+        callback(CreateFromAnswer(ViewAreas{}, DefaultName()));
+        return;
+    }
+    std::weak_ptr<const void> alive = lifetimeToken();
+    dialog->Show(DefaultName(), nullptr,
+                 [this, alive, callback](std::optional<ViewAreas> areas, const std::string& name) {
+                     callback(alive.expired() ? nullptr : CreateFromAnswer(areas, name));
+                 });
+}
+
+void ViewsManager::EditView(const ViewPtr& view, ViewCallback callback) {
+    auto* dialog = core::InstanceLocator::Resolve<IViewSaveDialog>();
+    const std::string name = view ? view->Name : DefaultName();
+    if (dialog == nullptr) {
+        callback(CreateFromAnswer(ViewAreas{}, name));
+        return;
+    }
+    std::weak_ptr<const void> alive = lifetimeToken();
+    dialog->Show(name, view.get(),
+                 [this, alive, callback](std::optional<ViewAreas> areas, const std::string& chosen) {
+                     callback(alive.expired() ? nullptr : CreateFromAnswer(areas, chosen));
+                 });
+}
+
+void ViewsManager::RemoveView(const ViewPtr& view) {
+    std::erase(_views, view);
+    if (_activeView == view) {
+        _activeView.reset();
+    }
+}
+
+void ViewsManager::ApplyView(const ViewPtr& view, bool replace) {
+    if (!view) {
+        return;
+    }
+    _activeView = view;
+    if (view->ActiveAspects) {
+        ApplyAspects(*view->ActiveAspects);
+    }
+    if (view->ObjectProperties) {
+        ApplyElementStates(*view->ObjectProperties, replace);
+    }
+    if (view->HighlightEnabled) {
+        ApplyHighlight(*view);
+    }
+    if (auto* camera = core::InstanceLocator::Resolve<IMainCameraInterface>()) {
+        if (view->CameraPosition) {
+            camera->SetPosition(*view->CameraPosition);
+        }
+        if (view->CameraRotation) {
+            camera->SetRotation(*view->CameraRotation);
+        }
+        if (view->CameraTarget) {
+            camera->SetTarget(*view->CameraTarget);
+        }
+    }
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
+}
+
+}  // namespace qzr::interaction::views

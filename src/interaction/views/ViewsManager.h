@@ -1,0 +1,66 @@
+#pragma once
+
+// Creates, edits and applies saved views. A new view is filled from the current scene for the areas the
+// user ticks in the save dialog and kept in Views; applying a view restores, in this order, the aspects,
+// the element states, the highlight and the camera that it holds.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "interaction/views/SettingsView.h"
+
+namespace qzr::interaction::views {
+
+// The dialog that asks which parts of the scene a view keeps and under which name; the user interface
+// registers one in the service locator. `answer` gets the areas and the name, or no areas when the user
+// cancelled.
+class IViewSaveDialog {
+public:
+    virtual ~IViewSaveDialog() = default;
+    using Answer = std::function<void(std::optional<ViewAreas>, const std::string&)>;
+    virtual void Show(const std::string& defaultName, const SettingsView* preset, Answer answer) = 0;
+};
+
+class ViewsManager final : public engine::Component {
+public:
+    using ViewCallback = std::function<void(ViewPtr)>;
+
+    ViewsManager();
+    ~ViewsManager() override;
+
+    static ViewsManager* Instance();
+
+    // Asks for the areas and the name, then makes a view of the current scene; the callback gets the new
+    // view, or null when the user cancelled. Without a dialog the view keeps every area under the default
+    // name.
+    void CreateView(ViewCallback callback);
+    // The same dialog, preset from `view` and proposing its name.
+    void EditView(const ViewPtr& view, ViewCallback callback);
+    // Restores a view; with `replace` the fill colours of all elements are cleared first. A null view does
+    // nothing.
+    void ApplyView(const ViewPtr& view, bool replace);
+    const std::vector<ViewPtr>& Views() const { return _views; }
+    // Takes a view out of the list (its view object went).
+    void RemoveView(const ViewPtr& view);
+    const ViewPtr& ActiveView() const { return _activeView; }
+
+    // "View" in the current language, a blank and the number of views plus one.
+    std::string DefaultName() const;
+    // A view of the current scene for the areas.
+    static ViewPtr CaptureView(const ViewAreas& areas);
+    // Makes the view of the answer (null when there are no areas) and keeps it.
+    ViewPtr CreateFromAnswer(const std::optional<ViewAreas>& areas, const std::string& name);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    std::vector<ViewPtr> _views;
+    ViewPtr _activeView;
+};
+
+}  // namespace qzr::interaction::views

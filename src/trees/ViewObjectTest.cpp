@@ -1,0 +1,155 @@
+// Saved views in the user object tree: adding (cancelled and confirmed), editing, copying, viewing and
+// project files, with a scripted naming dialog.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "interaction/views/ViewModel.h"
+#include "interaction/views/ViewsManager.h"
+#include "shared/containers/SerializationContainer.h"
+#include "trees/SaveLoadManager.h"
+#include "trees/TreeManager.h"
+#include "trees/ViewObject.h"
+
+namespace qzr::trees {
+namespace {
+
+using interaction::views::IViewSaveDialog;
+using interaction::views::SettingsView;
+using interaction::views::ViewAreas;
+using interaction::views::ViewsManager;
+
+// Answers with the name it is given, or cancels when it has none.
+class ScriptedDialog final : public IViewSaveDialog {
+public:
+    std::optional<std::string> NextName;
+    std::string ShownDefault;
+    void Show(const std::string& defaultName, const SettingsView*, Answer answer) override {
+        ShownDefault = defaultName;
+        if (NextName) {
+            answer(ViewAreas{}, NextName->empty() ? defaultName : *NextName);
+        } else {
+            answer(std::nullopt, {});
+        }
+    }
+};
+
+class ViewObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterBaseObjectTypes();
+        core::InstanceLocator::RegisterInstance<IViewSaveDialog>(&dialog, false);
+        core::InstanceLocator::RegisterInstance<TreeManager>(&manager, false);
+        views = engine::SceneObject::Create("Views")->AddComponent<ViewsManager>();
+    }
+    void TearDown() override {
+        core::InstanceLocator::ClearAll();
+        core::InitializationObserver::Clear();
+    }
+    std::shared_ptr<ViewObject> AddView() {
+        return std::dynamic_pointer_cast<ViewObject>(
+            manager.AddNewObject(manager.DocumentRoot(), ObjectTypes::View));
+    }
+
+    engine::Scene scene;
+    ScriptedDialog dialog;
+    TreeManager manager{"Model"};
+    ViewsManager* views = nullptr;
+};
+
+TEST_F(ViewObjectTest, ACancelledAddLeavesNothingAndAConfirmedOneTakesTheProposedName) {
+    dialog.NextName.reset();
+    EXPECT_EQ(AddView(), nullptr);
+    EXPECT_TRUE(manager.DocumentRoot()->Children().empty());
+
+    dialog.NextName = "";
+    auto view = AddView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(dialog.ShownDefault, "View 1");
+    EXPECT_EQ(view->Name(), "View 1");
+    ASSERT_NE(view->ViewModel, nullptr);
+    EXPECT_EQ(view->Parent(), manager.DocumentRoot());
+    EXPECT_EQ(views->Views().size(), 1U);
+
+    // A cancelled edit keeps the view; a confirmed one renames it through the tree.
+    const auto model = view->ViewModel;
+    dialog.NextName.reset();
+    view->Edit();
+    EXPECT_EQ(view->ViewModel, model);
+    EXPECT_EQ(view->Name(), "View 1");
+    dialog.NextName = "Pump area";
+    view->Edit();
+    EXPECT_NE(view->ViewModel, model);
+    EXPECT_EQ(view->Name(), "Pump area");
+    EXPECT_EQ(view->ViewModel->Name, "Pump area");
+
+    manager.RemoveObject(view);
+    manager.Undo();
+    EXPECT_EQ(view->Parent(), manager.DocumentRoot()) << "undo brings the view back";
+}
+
+TEST_F(ViewObjectTest, ACopyHasItsOwnViewAndProjectFilesKeepViewsByteForByte) {
+    dialog.NextName = "North";
+    auto view = AddView();
+    ASSERT_NE(view, nullptr);
+    view->ViewModel->CameraPosition = math::types::Vector3(1, 2, 3);
+    manager.CopyObject(view, manager.DocumentRoot(), -1);
+    ASSERT_EQ(manager.DocumentRoot()->Children().size(), 2U);
+    auto copy = std::dynamic_pointer_cast<ViewObject>(manager.DocumentRoot()->Children().back());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->ViewModel, view->ViewModel);
+    EXPECT_EQ(*copy->ViewModel->CameraPosition, *view->ViewModel->CameraPosition);
+    manager.RenameObject(copy, "South");
+    EXPECT_EQ(view->ViewModel->Name, "North") << "renaming the copy leaves the original";
+    EXPECT_EQ(copy->ViewModel->Name, "South");
+
+    const auto folder = std::filesystem::temp_directory_path() / ("qzr_views_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    SaveLoadManager projects(manager);
+    const auto first = (folder / "a.qzrf").string();
+    const auto second = (folder / "b.qzrf").string();
+    ASSERT_TRUE(projects.Save(first, manager.DocumentRoot()));
+    ASSERT_TRUE(projects.Save(second, manager.DocumentRoot()));
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_TRUE(bytes(first) == bytes(second)) << "an unchanged tree writes the same bytes";
+
+    TreeManager other("Model");
+    SaveLoadManager reader(other);
+    bool loaded = false;
+    ASSERT_TRUE(reader.Load(first, other.DocumentRoot(), [&](bool ok) { loaded = ok; }));
+    EXPECT_TRUE(loaded);
+    auto north = std::dynamic_pointer_cast<ViewObject>(other.FindInTree("North", ObjectTypes::View));
+    ASSERT_NE(north, nullptr);
+    ASSERT_NE(north->ViewModel, nullptr);
+    EXPECT_LT((*north->ViewModel->CameraPosition - math::types::Vector3(1, 2, 3)).magnitude(), 1e-5F);
+    EXPECT_NE(other.FindInTree("South", ObjectTypes::View), nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(ViewObjectTest, OnlyViewContainersOfTheFirstMajorVersionAreRead) {
+    interaction::views::persistence::ViewModel record;
+    auto container = record.ToContainer();
+    container->Info->FeatureType = shared::FeatureTypes::Folder;
+    EXPECT_THROW(ViewObject::FromContainer(*container), base::ArgumentError);
+    container->Info->FeatureType = shared::FeatureTypes::View;
+    container->Info->MajorVersion = 2;
+    EXPECT_THROW(ViewObject::FromContainer(*container), base::ArgumentError);
+    container->Info->MajorVersion = 1;
+    container->Info->Name = "Stored";
+    const auto object = ViewObject::FromContainer(*container);
+    EXPECT_EQ(object->Name(), "Stored");
+}
+
+}  // namespace
+}  // namespace qzr::trees
