@@ -67,6 +67,9 @@ TEST_F(SidePanelsUiTest, TheAspectBoxesShowAndHideTheirAspectsInTheView) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Equipment", "Piping", "Structure"}));
 
+    // The view cube and the minimap lie over the picture; the plant's picture is read without them.
+    core::GuiStateHandler::Instance()->Set(core::ConfigKey::CommonViews, false);
+    core::GuiStateHandler::Instance()->Set(core::ConfigKey::ShowMiniMap, false);
     auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>();
     auto& store =
         core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()->GetThreeDElementStorage();
