@@ -1,5 +1,6 @@
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/CommentBehaviour.h"
+#include "annotations/comments/ConfirmDeletion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -294,33 +295,9 @@ void CommentManager::DeleteComment(const CommentPtr& comment, bool showWarning,
     if (!comment) {
         return;
     }
-    if (!showWarning) {
-        RemoveComment(comment);
-        if (done) {
-            done(true);
-        }
-        return;
-    }
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
-    if (boxes == nullptr) {
-        if (done) {
-            done(false);
-        }
-        return;
-    }
-    boxes->ShowYesNo(
-        shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment"),
-        shell::Localize("UIScripts/MessageBox/MessageBoxManager/TXT_Warning"), MessageBoxResult::No,
-        MessageBoxResult::No,
-        [this, comment, done = std::move(done), alive = std::weak_ptr<bool>(_alive)](MessageBoxResult r) {
-            const bool yes = r == MessageBoxResult::Yes && !alive.expired();
-            if (yes) {
-                RemoveComment(comment);
-            }
-            if (done) {
-                done(yes);
-            }
-        });
+    ConfirmDeletion(
+        showWarning, shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment"), _alive,
+        [this, comment] { RemoveComment(comment); }, std::move(done));
 }
 
 void CommentManager::RemoveComment(const CommentPtr& comment) {

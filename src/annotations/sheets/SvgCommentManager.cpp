@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "annotations/comments/CommentBehaviour.h"
+#include "annotations/comments/ConfirmDeletion.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/selection/SelectionController.h"
@@ -244,34 +245,10 @@ void SvgCommentManager::DeleteComment(const CommentPtr& comment, bool showMessag
     if (!comment) {
         return;
     }
-    if (!showMessage) {
-        DeleteComment(comment);
-        if (done) {
-            done(true);
-        }
-        return;
-    }
-    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
-    if (boxes == nullptr) {
-        if (done) {
-            done(false);
-        }
-        return;
-    }
-    boxes->ShowYesNo(
+    ConfirmDeletion(
+        showMessage,
         shell::Localize("Attributes/Comments/CommentManager/TXT_DeleteComment") + ": " + comment->Text + "?",
-        shell::Localize("UIScripts/MessageBox/MessageBoxManager/TXT_Warning"), platform::MessageBoxResult::No,
-        platform::MessageBoxResult::No,
-        [this, comment, done = std::move(done),
-         alive = std::weak_ptr<bool>(_alive)](platform::MessageBoxResult result) {
-            const bool yes = result == platform::MessageBoxResult::Yes && !alive.expired();
-            if (yes) {
-                DeleteComment(comment);
-            }
-            if (done) {
-                done(yes);
-            }
-        });
+        _alive, [this, comment] { DeleteComment(comment); }, std::move(done));
 }
 
 std::vector<CommentPtr> SvgCommentManager::GetCurrentComments() const {
