@@ -81,8 +81,9 @@ MarkupController::MarkupController() : _activeStyle(PresetHandler::Presets().fro
 MarkupController::~MarkupController() = default;
 
 void MarkupController::Awake() {
-    _markupContainer = engine::SceneObject::Create("MarkupContainer", &sceneObject());
-    _renderer = std::make_unique<VectorRenderer>(*_markupContainer);
+    engine::SceneObject* container = engine::SceneObject::Create("MarkupContainer", &sceneObject());
+    _markupContainer = engine::Ref<engine::SceneObject>(container);
+    _renderer = std::make_unique<VectorRenderer>(*container);
     _inputCatcher.Handler = this;
     SetActive(false);
 }
@@ -91,26 +92,27 @@ void MarkupController::OnDestroy() {
     ForceChangeActiveMarkup(nullptr, [](bool) {});
     _inputCatcher.Handler = nullptr;
     _renderer.reset();
-    if (_markupContainer != nullptr) {
-        engine::Destroy(_markupContainer);
-        _markupContainer = nullptr;
+    if (engine::SceneObject* container = _markupContainer.Get()) {
+        engine::Destroy(container);
     }
+    _markupContainer = nullptr;
 }
 
 void MarkupController::SetActive(bool value) {
     _active = value;
-    if (_markupContainer == nullptr) {
+    engine::SceneObject* container = _markupContainer.Get();
+    if (container == nullptr) {
         return;
     }
     if (value && _activeMarkup && _activeMarkup->Target()) {
-        _activeMarkup->Target()->MoveContainer(*_markupContainer);
+        _activeMarkup->Target()->MoveContainer(*container);
         if (_renderer) {
             _renderer->Redraw();
         }
     } else if (!value) {
-        _markupContainer->SetParent(&sceneObject(), false);
+        container->SetParent(&sceneObject(), false);
     }
-    _markupContainer->SetActive(value);
+    container->SetActive(value);
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Responsive);
 }
@@ -147,8 +149,8 @@ void MarkupController::ForceChangeActiveMarkup(MarkupPtr value, std::function<vo
             return;  // this controller is gone, or another markup was opened meanwhile
         }
         _activeMarkup = value;
-        if (_markupContainer != nullptr) {
-            value->Target()->MoveContainer(*_markupContainer);
+        if (engine::SceneObject* container = _markupContainer.Get()) {
+            value->Target()->MoveContainer(*container);
         }
         value->UpgradeVersion();
         value->Target()->HandleMarkupOpening();

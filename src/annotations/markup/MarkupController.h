@@ -84,7 +84,7 @@ public:
     const Style& ActiveStyle() const { return _activeStyle; }
     void SetActiveStyle(const Style& style);
     const MarkupPtr& ActiveMarkup() const { return _activeMarkup; }
-    engine::SceneObject* MarkupContainer() const { return _markupContainer; }
+    engine::SceneObject* MarkupContainer() const { return _markupContainer.Get(); }
     VectorRenderer* Renderer() const { return _renderer.get(); }
     const RenderCommandList& GetActiveCommands() const { return _activeCommands; }
     ::qzr::annotations::InputCatcher& InputCatcher() { return _inputCatcher; }
@@ -123,7 +123,7 @@ private:
     ::qzr::annotations::InputCatcher _inputCatcher;
     MarkupMode _drawMode = MarkupMode::None;
     MarkupPtr _activeMarkup;
-    engine::SceneObject* _markupContainer = nullptr;
+    engine::Ref<engine::SceneObject> _markupContainer;
     std::unique_ptr<IDrawHandler> _activeDrawHandler;
     std::int32_t _activePointerId = 0;
     RenderCommandList _activeCommands;

@@ -103,7 +103,7 @@ protected:
     }
 };
 
-VectorRenderer::VectorRenderer(engine::SceneObject& container) : _targetContainer(container) {
+VectorRenderer::VectorRenderer(engine::SceneObject& container) : _targetContainer(&container) {
     engine::SceneObject* object = engine::SceneObject::Create("MarkupStrokes", &container);
     object->setLayer(container.layer());
     MarkupDrawing* drawing = object->AddComponent<MarkupDrawing>();
@@ -155,10 +155,14 @@ void VectorRenderer::SetActiveTarget(TargetPtr target) {
 }
 
 void VectorRenderer::UpdateCanvasMode() {
-    _targetContainer.transform().setLocalPosition(Vector3::zero);
-    _targetContainer.transform().setLocalScale(Vector3::one);
+    engine::SceneObject* container = _targetContainer.Get();
+    if (container == nullptr) {
+        return;
+    }
+    container->transform().setLocalPosition(Vector3::zero);
+    container->transform().setLocalScale(Vector3::one);
     if (MarkupDrawing* drawing = _drawing.Get()) {
-        drawing->sceneObject().setLayer(_targetContainer.layer());
+        drawing->sceneObject().setLayer(container->layer());
     }
 }
 
@@ -176,7 +180,8 @@ void VectorRenderer::DestroyElements(CommandWrapper& wrapper) {
 }
 
 void VectorRenderer::Draw(const IRenderCommand& command, CommandWrapper& wrapper) {
-    if (!_activeTarget) {
+    engine::SceneObject* container = _targetContainer.Get();
+    if (!_activeTarget || container == nullptr) {
         DestroyElements(wrapper);
         return;
     }
@@ -234,7 +239,7 @@ void VectorRenderer::Draw(const IRenderCommand& command, CommandWrapper& wrapper
             engine::TextGraphic* graphic =
                 i < wrapper.TextLines.size() ? wrapper.TextLines[i].Get() : nullptr;
             if (graphic == nullptr) {
-                engine::SceneObject* object = engine::SceneObject::Create("MarkupText", &_targetContainer);
+                engine::SceneObject* object = engine::SceneObject::Create("MarkupText", container);
                 graphic = object->AddComponent<engine::TextGraphic>();
                 graphic->setAlignment(engine::TextAlignment::Left);
                 if (i < wrapper.TextLines.size()) {
@@ -243,7 +248,7 @@ void VectorRenderer::Draw(const IRenderCommand& command, CommandWrapper& wrapper
                     wrapper.TextLines.emplace_back(graphic);
                 }
             }
-            graphic->sceneObject().setLayer(_targetContainer.layer());
+            graphic->sceneObject().setLayer(container->layer());
             graphic->sceneObject().SetActive(wrapper.Visible);
             graphic->setText(lines[i]);
             graphic->setFontSize(fontSize);

@@ -67,7 +67,7 @@ public:
     bool HasImage(const IRenderCommand* command) const;
     bool HasText(const IRenderCommand* command) const;
     std::size_t TriangleCount() const;
-    engine::SceneObject& Container() const { return _targetContainer; }
+    engine::SceneObject* Container() const { return _targetContainer.Get(); }
 
 private:
     friend class MarkupDrawing;
@@ -90,7 +90,7 @@ private:
 
     std::unordered_map<const IRenderCommand*, CommandWrapper> _commands;
     RenderCommandList _order;
-    engine::SceneObject& _targetContainer;
+    engine::Ref<engine::SceneObject> _targetContainer;
     engine::Ref<MarkupDrawing> _drawing;
     TargetPtr _activeTarget;
     std::optional<core::Event<>::Token> _redrawToken;
