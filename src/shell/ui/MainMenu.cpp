@@ -509,6 +509,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(comments, {UIID::ShowCommentsPanel, "Comments", "LeftMenu/Comment/TT_OpenCommentPanel",
                           "Open comments"});
     AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
+    const Place markups = AddGroup(threeD, "Markup", "Markup", IMenuGroupType::Markup, false, in3D);
+    AddCommand(markups, {UIID::ShowMarkupPanel, "Markup", "Markup/TT_CreateNew", "New markup"});
     AddColorsGroup(threeD, in3D);
 
     // The view aids share the views' group.
@@ -551,6 +553,9 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                      "LeftMenu/FileManagement/TT_LoadColorFile", "Load colour file"});
     AddCommand(pid, {UIID::SorviPidLoadLinkFile, "Load link file", "LeftMenu/FileManagement/TT_LoadLinkFile",
                      "Load link file"});
+    const Place sheetMarkups =
+        AddGroup(sheets, "SorviPidMarkup", "Markup", IMenuGroupType::Markup, false, inSheets);
+    AddCommand(sheetMarkups, {UIID::ShowMarkupPanel, "Markup", "Markup/TT_CreateNew", "New markup"});
     sideLayout->addStretch(1);
 
     auto* switcher = sideObject->AddComponent<MenuSwitcher>();
