@@ -22,10 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "annotations/ui/CommentsPanel.h"
-#include "annotations/ui/MarkupPanel.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
+#include "annotations/ui/CommentsPanel.h"
+#include "annotations/ui/MarkupPanel.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
 #include "app/ui/ProjectCommands.h"
