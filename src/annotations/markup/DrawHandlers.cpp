@@ -304,8 +304,9 @@ void MoveDrawHandler::HandleNextPoint(const Vector2& position, bool) {
     if (!_startPosition) {
         _startPosition = position;
         const VectorRenderer* renderer = _markupController.Renderer();
+        const Vector2 canvas = Target().ConvertScreenToCanvasPosition(position);
         for (const RenderCommandPtr& command : _markupController.GetActiveCommands()) {
-            if (renderer != nullptr && renderer->Raycast(command.get(), position, Target())) {
+            if (renderer != nullptr && renderer->RaycastCanvas(command.get(), canvas)) {
                 _command = command;
             }
         }

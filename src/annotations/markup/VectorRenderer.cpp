@@ -380,18 +380,22 @@ std::optional<Rect> VectorRenderer::CalculateScreenRect(const IRenderCommand* co
 
 bool VectorRenderer::Raycast(const IRenderCommand* command, const Vector2& screenPosition,
                              const ITarget& target) const {
-    const std::optional<Rect> rect = CalculateScreenRect(command);
-    if (!rect) {
+    return RaycastCanvas(command, target.ConvertScreenToCanvasPosition(screenPosition));
+}
+
+// The canvas maps to the screen without turning, so the screen rectangle's test is the canvas bounds'.
+bool VectorRenderer::RaycastCanvas(const IRenderCommand* command, const Vector2& canvas) const {
+    const auto it = _commands.find(command);
+    if (it == _commands.end() || !it->second.CanvasBounds || !_activeTarget) {
         return false;
     }
-    const float dx = std::max({rect->xMin() - screenPosition.x, 0.0F, screenPosition.x - rect->xMax()});
-    const float dy = std::max({rect->yMin() - screenPosition.y, 0.0F, screenPosition.y - rect->yMax()});
-    if (dx > 0.0F || dy > 0.0F) {
+    const CommandWrapper& wrapper = it->second;
+    const Rect& bounds = *wrapper.CanvasBounds;
+    if (canvas.x < bounds.xMin() || canvas.x > bounds.xMax() || canvas.y < bounds.yMin() ||
+        canvas.y > bounds.yMax()) {
         return false;
     }
-    const CommandWrapper& wrapper = _commands.at(command);
     if (wrapper.HasImage) {
-        const Vector2 canvas = target.ConvertScreenToCanvasPosition(screenPosition);
         for (std::size_t i = 0; i + 2 < wrapper.Triangles.size(); i += 3) {
             if (math::TriangleContains(wrapper.Points[static_cast<std::size_t>(wrapper.Triangles[i])],
                                        wrapper.Points[static_cast<std::size_t>(wrapper.Triangles[i + 1])],

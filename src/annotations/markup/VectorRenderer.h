@@ -54,6 +54,9 @@ public:
 
     bool Raycast(const IRenderCommand* command, const math::types::Vector2& screenPosition,
                  const ITarget& target) const;
+    // The same test for a point already in canvas positions (the target's conversion done once for many
+    // commands).
+    bool RaycastCanvas(const IRenderCommand* command, const math::types::Vector2& canvasPosition) const;
     std::optional<math::types::Rect> CalculateScreenRect(const IRenderCommand* command) const;
 
     static float ConvertLineSizeToRenderSize(std::int32_t size);

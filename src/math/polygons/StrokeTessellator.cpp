@@ -14,24 +14,27 @@ using types::Vector2;
 
 namespace {
 
-// Segments of a round cap or join: fine enough that the chord leaves the circle by at most a tenth of a
+// Segments of a round cap or join: fine enough that the chord leaves the circle by at most a quarter of a
 // unit, and never fewer than 8 nor more than 48 around the full circle.
 int CircleSegments(float radius) {
-    const double chord = std::acos(std::max(-1.0, 1.0 - 0.1 / std::max(0.1, static_cast<double>(radius))));
+    const double chord = std::acos(std::max(-1.0, 1.0 - 0.25 / std::max(0.25, static_cast<double>(radius))));
     const int n = static_cast<int>(std::ceil(2.0 * std::numbers::pi / std::max(chord * 2.0, 1e-3)));
     return std::clamp(n, 8, 48);
 }
 
-void AddDisc(StrokeMesh& mesh, const Vector2& centre, float radius, int segments) {
+// A fan about `centre` from the direction `from` turning by `sweep` radians (counter-clockwise when
+// positive), one triangle per step of at most `step` radians.
+void AddFan(StrokeMesh& mesh, const Vector2& centre, float radius, double from, double sweep, double step) {
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / step - 1e-6)));
     const auto first = static_cast<std::int32_t>(mesh.Points.size());
     mesh.Points.push_back(centre);
-    for (int i = 0; i < segments; ++i) {
-        const double angle = 2.0 * std::numbers::pi * i / segments;
+    for (int i = 0; i <= steps; ++i) {
+        const double angle = from + sweep * i / steps;
         mesh.Points.emplace_back(centre.x + radius * static_cast<float>(std::cos(angle)),
                                  centre.y + radius * static_cast<float>(std::sin(angle)));
     }
-    for (int i = 0; i < segments; ++i) {
-        mesh.Triangles.insert(mesh.Triangles.end(), {first, first + 1 + i, first + 1 + (i + 1) % segments});
+    for (int i = 0; i < steps; ++i) {
+        mesh.Triangles.insert(mesh.Triangles.end(), {first, first + 1 + i, first + 2 + i});
     }
 }
 
@@ -47,18 +50,67 @@ void AddQuad(StrokeMesh& mesh, const Vector2& a, const Vector2& b, float halfWid
     mesh.Triangles.insert(mesh.Triangles.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
 }
 
-StrokeMesh Direct(const std::vector<Vector2>& points, float halfWidth, bool closed) {
+// Quads along the segments, round joins on the outer side of every bend, half discs at open ends.
+StrokeMesh Direct(const std::vector<Vector2>& input, float halfWidth, bool closed) {
+    std::vector<Vector2> points;
+    points.reserve(input.size());
+    for (const Vector2& p : input) {
+        if (points.empty() || (p - points.back()).sqrMagnitude() > 0.0F) {
+            points.push_back(p);
+        }
+    }
+    if (closed && points.size() > 1 && (points.front() - points.back()).sqrMagnitude() == 0.0F) {
+        points.pop_back();
+    }
     StrokeMesh mesh;
-    const int segments = CircleSegments(halfWidth);
+    const double step = 2.0 * std::numbers::pi / CircleSegments(halfWidth);
     const std::size_t count = points.size();
-    mesh.Points.reserve(count * (segments + 5));
-    mesh.Triangles.reserve(count * (segments + 2) * 3);
+    if (count == 1) {
+        AddFan(mesh, points[0], halfWidth, 0.0, 2.0 * std::numbers::pi, step);
+        return mesh;
+    }
+    const bool loop = closed && count > 2;
+    const std::size_t segments = loop ? count : count - 1;
+    mesh.Points.reserve(segments * 8);
+    mesh.Triangles.reserve(segments * 12);
+    const auto direction = [&](std::size_t i) {
+        const Vector2 d = points[(i + 1) % count] - points[i];
+        return std::atan2(static_cast<double>(d.y), static_cast<double>(d.x));
+    };
+    for (std::size_t i = 0; i < segments; ++i) {
+        AddQuad(mesh, points[i], points[(i + 1) % count], halfWidth);
+    }
+    const double half = std::numbers::pi / 2.0;
     for (std::size_t i = 0; i < count; ++i) {
-        AddDisc(mesh, points[i], halfWidth, segments);
-        if (i + 1 < count) {
-            AddQuad(mesh, points[i], points[i + 1], halfWidth);
-        } else if (closed && count > 2) {
-            AddQuad(mesh, points[i], points[0], halfWidth);
+        const bool start = !loop && i == 0;
+        const bool end = !loop && i == count - 1;
+        if (start) {
+            const double a = direction(0);
+            AddFan(mesh, points[0], halfWidth, a + half, std::numbers::pi, step);
+            continue;
+        }
+        if (end) {
+            const double a = direction(count - 2);
+            AddFan(mesh, points[i], halfWidth, a - half, std::numbers::pi, step);
+            continue;
+        }
+        const double in = direction((i + count - 1) % count);
+        const double out = direction(i);
+        double turn = out - in;
+        while (turn > std::numbers::pi) {
+            turn -= 2.0 * std::numbers::pi;
+        }
+        while (turn < -std::numbers::pi) {
+            turn += 2.0 * std::numbers::pi;
+        }
+        if (std::fabs(turn) < 1e-6) {
+            continue;
+        }
+        // A left turn opens a gap on the right, and the other way round.
+        if (turn > 0.0) {
+            AddFan(mesh, points[i], halfWidth, in - half, turn, step);
+        } else {
+            AddFan(mesh, points[i], halfWidth, in + half, turn, step);
         }
     }
     return mesh;
@@ -73,7 +125,7 @@ StrokeMesh Outline(const std::vector<Vector2>& points, float halfWidth, bool clo
         path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(p.x * scale)),
                           static_cast<ClipperLib::cInt>(std::llround(p.y * scale)));
     }
-    ClipperLib::ClipperOffset offset(2.0, 0.1 * scale);
+    ClipperLib::ClipperOffset offset(2.0, 0.25 * scale);
     offset.AddPath(path, ClipperLib::jtRound,
                    closed && points.size() > 2 ? ClipperLib::etClosedLine : ClipperLib::etOpenRound);
     ClipperLib::Paths solution;
