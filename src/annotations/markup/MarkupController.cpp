@@ -410,7 +410,11 @@ void MarkupTargetHandler::Awake() {
 }
 
 void MarkupTargetHandler::OnDestroy() {
-    SetActiveMarkupController(nullptr);
+    // The scene goes: the open markup is closed (its target lets the view go), nothing is moved.
+    if (MarkupController* controller = _activeMarkupController.Get()) {
+        controller->ForceChangeActiveMarkup(nullptr, [](bool) {});
+    }
+    _activeMarkupController = nullptr;
     core::InstanceLocator::UnregisterInstance<MarkupTargetHandler>(this);
     if (gHandler == this) {
         gHandler = nullptr;

@@ -5,6 +5,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
+#include "pid/repositories/SorviPidRepository.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/Texts.h"
 #include "trees/ObjectTypeRegistry.h"
@@ -173,6 +174,20 @@ void MarkupObject::Rename(const std::string& newName) {
     if (_markup) {
         _markup->SetName(newName);
     }
+}
+
+std::string MarkupObject::GetCustomizedTreeNodeName(const std::string& oldName,
+                                                    const std::string& newName) const {
+    std::string name = BaseQZRObject::GetCustomizedTreeNodeName(oldName, newName);
+    const auto* sheet = _markup ? dynamic_cast<const Targets::SorviPid*>(_markup->Target().get()) : nullptr;
+    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    if (sheet == nullptr || repository == nullptr) {
+        return name;
+    }
+    if (const auto drawing = repository->GetDrawing(sheet->SorviPidPath)) {
+        name += " (" + drawing->DisplayName.value_or(drawing->FileName.value_or(sheet->SorviPidPath)) + ")";
+    }
+    return name;
 }
 
 bool MarkupObject::Is3DMarkup() const {

@@ -35,6 +35,9 @@ public:
     trees::ObjectPtr CreateCopy() override;
     core::Routine ToContainer(trees::ContainerCallback callback) override;
     void Dispose() override;
+    // A sheet markup's row also names its sheet.
+    std::string GetCustomizedTreeNodeName(const std::string& oldName,
+                                          const std::string& newName) const override;
 
     // IEditable
     bool ParallelEditingAllowed() const override { return false; }

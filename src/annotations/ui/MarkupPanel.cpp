@@ -462,7 +462,7 @@ public:
         palette.setColor(QPalette::Text, Opaque(colour));
         setPalette(palette);
         connect(&view, &engine::EngineView::frameFinished, this, [this] { Follow(); });
-        connect(this, &QLineEdit::returnPressed, this, [this] { clearFocus(); });
+        connect(this, &QLineEdit::returnPressed, this, [this] { Finish(); });
         Follow();
         show();
         setFocus(Qt::OtherFocusReason);

@@ -142,7 +142,28 @@ TEST_F(MarkupUiTest, AStrokeOverThe3DViewIsErasedUndoneSavedAndComesBackFromTheP
     Click(run, "RedoButton");
     EXPECT_LT(RedAround(Picture(run), InWindow(run, middle), 6), 10);
 
-    // While the markup is open the camera holds its pose.
+    // A text typed where the text tool taps, closed with Enter: it is drawn in the active colour.
+    Click(run, "ToolText");
+    const QPoint anchor(run.View().width() / 5, run.View().height() / 4);
+    const int redBeforeText = RedAround(Picture(run), InWindow(run, anchor + QPoint(30, 25)), 25);
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, anchor);
+    run.Frames(2);
+    auto* field = run.Window().findChild<QLineEdit*>("MarkupTextEdit");
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, "LEAK");
+    QTest::keyClick(field, Qt::Key_Return);
+    run.Frames(3);
+    ASSERT_EQ(Active()->GetActiveCommands().size(), 3u);
+    const auto* text =
+        dynamic_cast<const annotations::TextRenderCommand*>(Active()->GetActiveCommands().back().get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Text(), "LEAK");
+    EXPECT_GT(RedAround(Picture(run), InWindow(run, anchor + QPoint(30, 25)), 25), redBeforeText + 30)
+        << "the letters below and right of the anchor";
+    Click(run, "UndoButton");
+    ASSERT_EQ(Active()->GetActiveCommands().size(), 2u);
+
+    // Closing applies the edits and takes the drawing away.
     Click(run, "CloseMarkup");
     EXPECT_EQ(Active(), nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return !panel->isVisible(); }));
