@@ -34,6 +34,7 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
 double gRedrawMs = 0;
+double gTessellateMs = 0;
 double gPanMs = 0;
 double gPickUs = 0;
 std::size_t gTriangles = 0;
@@ -117,11 +118,13 @@ void BM_RedrawAfterCameraMove(benchmark::State& state) {
     overlay->Render();
     gTriangles = renderer.TriangleCount();
     double total = 0;
+    double tessellation = 0;
     std::int64_t runs = 0;
     for (auto _ : state) {
         const auto begin = Clock::now();
         // The camera goes back to the markup's pose, which redraws every stroke.
         target->MoveCamera();
+        tessellation += std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
         model->Render();
         overlay->Render();
         Finish(*picture);
@@ -129,6 +132,7 @@ void BM_RedrawAfterCameraMove(benchmark::State& state) {
         ++runs;
     }
     gRedrawMs = total / static_cast<double>(std::max<std::int64_t>(runs, 1));
+    gTessellateMs = tessellation / static_cast<double>(std::max<std::int64_t>(runs, 1));
     annotations::TargetEnvironment::Current() = {};
 }
 BENCHMARK(BM_RedrawAfterCameraMove)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
@@ -195,7 +199,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::printf(
         "markup of %d strokes (%d points each, %zu triangles) at %d x %d: redraw after a camera move %.1f ms "
-        "(goal <= 16 ms); sheet pan frame %.1f ms; pick of the stroke under the pointer %.0f us\n",
-        kStrokes, kPointsPerStroke, gTriangles, kWidth, kHeight, gRedrawMs, gPanMs, gPickUs);
+        "(goal <= 16 ms; of it %.1f ms tessellating, the rest drawing the picture); sheet pan frame %.1f ms "
+        "(the strokes stay, only the picture is drawn); pick of the stroke under the pointer %.0f us\n",
+        kStrokes, kPointsPerStroke, gTriangles, kWidth, kHeight, gRedrawMs, gTessellateMs, gPanMs, gPickUs);
     return 0;
 }

@@ -66,11 +66,11 @@ bool MarkupObject::IsAvailable(ObjectTypes) {
 }
 
 MarkupController* MarkupObject::Controller() const {
-    return _controller;
+    return _controller.Get();
 }
 
 void MarkupObject::OnActiveMarkupControllerChanged(MarkupController* controller) {
-    if (_controller != nullptr && _controller != controller) {
+    if (_controller != nullptr && _controller.Get() != controller) {
         _controller = nullptr;
         if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
             tree != nullptr && _currentlyEdited) {
@@ -123,7 +123,8 @@ void MarkupObject::ShowMarkup(bool allowMarkupPanel, std::function<void()> succe
 
 void MarkupObject::CloseMarkup() {
     MarkupTargetHandler* handler = MarkupTargetHandler::Instance();
-    if (_controller != nullptr && handler != nullptr && handler->ActiveMarkupController() == _controller) {
+    if (_controller != nullptr && handler != nullptr &&
+        handler->ActiveMarkupController() == _controller.Get()) {
         handler->SetActiveMarkupController(nullptr);
     }
     _controller = nullptr;

@@ -11,6 +11,7 @@
 
 #include "annotations/markup/Markup.h"
 #include "core/messages/Event.h"
+#include "engine/scene/Ref.h"
 #include "trees/BaseQZRObject.h"
 
 namespace qzr::annotations {
@@ -91,7 +92,7 @@ private:
     bool _currentlyEdited = false;
     bool _hasChanges = false;
     bool _shown = false;
-    MarkupController* _controller = nullptr;
+    engine::Ref<MarkupController> _controller;
     std::optional<core::Event<MarkupController*>::Token> _token;
     MarkupTargetHandler* _subscribedHandler = nullptr;
 };
