@@ -404,6 +404,11 @@ MarkupTargetHandler* MarkupTargetHandler::Instance() {
     return gHandler;
 }
 
+core::Event<MarkupController*>& MarkupTargetHandler::AnyActiveMarkupControllerChanged() {
+    static core::Event<MarkupController*> event;
+    return event;
+}
+
 void MarkupTargetHandler::Awake() {
     gHandler = this;
     core::InstanceLocator::RegisterInstance<MarkupTargetHandler>(this, true);
@@ -415,6 +420,7 @@ void MarkupTargetHandler::OnDestroy() {
         controller->ForceChangeActiveMarkup(nullptr, [](bool) {});
     }
     _activeMarkupController = nullptr;
+    AnyActiveMarkupControllerChanged()(nullptr);
     core::InstanceLocator::UnregisterInstance<MarkupTargetHandler>(this);
     if (gHandler == this) {
         gHandler = nullptr;
@@ -465,6 +471,7 @@ void MarkupTargetHandler::SetActiveMarkupController(MarkupController* value) {
         value->SetActive(true);
     }
     OnActiveMarkupControllerChanged(value);
+    AnyActiveMarkupControllerChanged()(value);
 }
 
 void MarkupTargetHandler::SetAllowMarkupPanel(bool value) {

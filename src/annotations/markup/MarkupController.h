@@ -143,6 +143,9 @@ public:
     static MarkupTargetHandler* Instance();
 
     core::Event<MarkupController*> OnActiveMarkupControllerChanged;
+    // Raised with every change of the active controller of whichever handler there is (a new model brings
+    // a new handler); the window's panel follows this one.
+    static core::Event<MarkupController*>& AnyActiveMarkupControllerChanged();
 
     MarkupController* ActiveMarkupController() const { return _activeMarkupController.Get(); }
     void SetActiveMarkupController(MarkupController* value);

@@ -23,7 +23,6 @@
 
 #include "annotations/markup/MarkupObject.h"
 #include "core/logging/IDebugLogger.h"
-#include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/ui/EngineView.h"
@@ -203,28 +202,18 @@ MarkupPanel::MarkupPanel(QWidget* parent) : QWidget(parent) {
         }
     });
 
-    QPointer<MarkupPanel> self(this);
-    core::InitializationObserver::Observe<MarkupTargetHandler>([self](MarkupTargetHandler* handler) {
-        if (self.isNull()) {
-            return;
-        }
-        self->_handlerToken =
-            handler->OnActiveMarkupControllerChanged.Subscribe([self](MarkupController* controller) {
-                if (!self.isNull()) {
-                    self->SetActiveController(controller);
-                }
-            });
-        self->SetActiveController(handler->ActiveMarkupController());
-    });
+    _handlerToken = MarkupTargetHandler::AnyActiveMarkupControllerChanged().Subscribe(
+        [this](MarkupController* controller) { SetActiveController(controller); });
+    if (MarkupTargetHandler* handler = MarkupTargetHandler::Instance()) {
+        SetActiveController(handler->ActiveMarkupController());
+    }
     Refresh();
 }
 
 MarkupPanel::~MarkupPanel() {
     SetActiveController(nullptr);
     if (_handlerToken) {
-        if (MarkupTargetHandler* handler = MarkupTargetHandler::Instance()) {
-            handler->OnActiveMarkupControllerChanged.Unsubscribe(*_handlerToken);
-        }
+        MarkupTargetHandler::AnyActiveMarkupControllerChanged().Unsubscribe(*_handlerToken);
     }
 }
 
