@@ -232,7 +232,11 @@ TEST_F(MarkupUiTest, AStrokeOnASheetFollowsTheSheetsZoom) {
     const QPoint side(static_cast<int>((a.x + b.x) / 2 / ratio),
                       static_cast<int>(run.View().height() - (a.y + b.y) / 2 / ratio));
     EXPECT_GT(std::abs(side.x() - corner.x()), 5) << "the zoom moved the side";
-    EXPECT_GT(RedAround(Picture(run), InWindow(run, side), 4), 10);
+    const QImage zoomed = Picture(run);
+    if (const char* path = std::getenv("QZR_SHEET_MARKUP_TEST_PICTURE")) {
+        zoomed.save(path);
+    }
+    EXPECT_GT(RedAround(zoomed, InWindow(run, side), 4), 10);
 
     // Changing to the 3D tab applies and closes the sheet markup.
     shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
