@@ -112,8 +112,13 @@ TEST_F(MarkupUiTest, AStrokeOverThe3DViewIsErasedUndoneSavedAndComesBackFromTheP
     Click(run, "Preset3");
     EXPECT_EQ(Active()->ActiveStyle().Size(), 5);
     EXPECT_EQ(panel->SizeParameter->currentText(), "5");
+    // A size from the list keeps the colour; the preset brings its own size back.
+    panel->SizeParameter->setCurrentIndex(6);
+    EXPECT_EQ(Active()->ActiveStyle(), annotations::Style(math::types::Color32(255, 0, 0, 255), 7));
+    Click(run, "Preset3");
     Click(run, "ToolLine");
     ASSERT_EQ(Active()->ActiveMode(), MarkupMode::Line);
+    EXPECT_FALSE(panel->Toggle(MarkupMode::FreeHand)->isChecked()) << "one tool at a time";
     const int y = run.View().height() / 8;
     const QPoint from(run.View().width() / 5, y);
     const QPoint to(run.View().width() * 4 / 5, y);
@@ -167,6 +172,9 @@ TEST_F(MarkupUiTest, AStrokeOverThe3DViewIsErasedUndoneSavedAndComesBackFromTheP
     Click(run, "CloseMarkup");
     EXPECT_EQ(Active(), nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return !panel->isVisible(); }));
+    EXPECT_TRUE(panel->ToolsGroup->isHidden() && panel->PresetsGroup->isHidden() &&
+                panel->UndoButton->isHidden())
+        << "nothing to edit without an open markup";
     EXPECT_LT(RedAround(Picture(run), InWindow(run, nearEnd), 6), 10) << "a closed markup is not drawn";
     EXPECT_EQ(object->GetMarkup()->CreateSnapshot().size(), 2u);
     EXPECT_TRUE(object->GetMarkup()->Screenshot().has_value()) << "the view with the applied drawing";
