@@ -100,8 +100,10 @@ int IconAlpha(const QToolButton& button) {
 template <typename Button, typename Interface>
 void UndoAndRedoFollowTheViewInFront(UIID undoId, UIID redoId) {
     testing::ShellHost host;
-    auto manager = std::make_shared<MenuItemManager>();
-    core::InstanceLocator::RegisterInstance(manager, true);
+    // The hidden menu items, from an earlier test of this program or our own.
+    if (core::InstanceLocator::Resolve<MenuItemManager>() == nullptr) {
+        core::InstanceLocator::RegisterInstance(std::make_shared<MenuItemManager>(), true);
+    }
     auto* strip = new QWidget(host.window.get());
     new QHBoxLayout(strip);
     auto* tabs = engine::SceneObject::Create("TabBar")->AddComponent<TabButtonController>(strip);
