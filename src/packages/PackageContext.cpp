@@ -1,0 +1,164 @@
+#include "packages/PackageContext.h"
+
+#include <deque>
+
+#include "attributes/search/SearchCategory.h"
+#include "attributes/search/SearchJobs.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "model/elements/ElementStorage.h"
+#include "model/elements/MasterElementStorage.h"
+
+namespace qzr::packages {
+
+namespace {
+
+model::elements::ElementStorage* ResolveStorage(model::elements::ElementStorage*& cached) {
+    if (cached == nullptr) {
+        if (auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+            cached = &master->GetThreeDElementStorage();
+        }
+    }
+    return cached;
+}
+
+// What a search reports, read by the stream on the main thread; the search may outlive the stream.
+struct SearchFeed {
+    std::deque<std::vector<model::elements::ElementIdentifier>> Queue;
+};
+
+}  // namespace
+
+model::elements::ElementStorage* AttributeRepository::ElementStorage() const {
+    return ResolveStorage(_elementStorage);
+}
+
+ObjectStream AttributeRepository::FindMatchingObjects(std::string attribute, std::string value,
+                                                      bool useWildcards) const {
+    model::elements::ElementStorage* storage = ElementStorage();
+    auto* executor = core::ExecutionController::Instance();
+    if (storage == nullptr || executor == nullptr) {
+        co_return;
+    }
+    auto feed = std::make_shared<SearchFeed>();
+    attributes::SearchConfiguration configuration;
+    attributes::SearchRun run;
+    run.ValueCollectionDisplayType =
+        useWildcards ? attributes::SearchMode::UseWildcards : attributes::SearchMode::Standard;
+    run.MatchClauses.push_back(std::make_shared<const attributes::MatchClause>(
+        run.ValueCollectionDisplayType, std::make_shared<const attributes::NameSet>(), value));
+    configuration.SearchRuns.push_back(std::move(run));
+    configuration.CombineType = attributes::SearchConfiguration::CombineTypes::Or;
+    auto query = std::make_shared<attributes::SearchQuery>(
+        std::vector<std::string>{attribute}, std::move(configuration),
+        [feed](std::shared_ptr<attributes::SearchCategory> category) {
+            if (category != nullptr) {
+                feed->Queue.push_back(category->SearchValueCollections.GetMergedIds());
+            }
+        },
+        attributes::ProgressCallback{}, attributes::AttributeSource::Default);
+    executor->EnqueueJob(query);
+    co_yield std::optional<core::Guid>{};
+    const std::int32_t count = storage->ElementsCount();
+    while (true) {
+        while (!feed->Queue.empty()) {
+            const std::vector<model::elements::ElementIdentifier> ids = std::move(feed->Queue.front());
+            feed->Queue.pop_front();
+            for (const auto& id : ids) {
+                if (id.Id() >= 0 && id.Id() < count) {
+                    co_yield std::optional<core::Guid>(storage->GetUid(id.Id()));
+                }
+            }
+        }
+        if (query->IsFinished()) {
+            co_return;
+        }
+        co_yield std::optional<core::Guid>{};
+    }
+}
+
+ObjectStream AttributeRepository::FindNotMatchingObjects(std::string attribute, std::string value,
+                                                         bool useWildcards) const {
+    GuidSet matching;
+    for (auto&& guid : FindMatchingObjects(std::move(attribute), std::move(value), useWildcards)) {
+        if (!guid) {
+            co_yield std::optional<core::Guid>{};
+            continue;
+        }
+        matching.insert(*guid);
+    }
+    model::elements::ElementStorage* storage = ElementStorage();
+    if (storage == nullptr) {
+        co_return;
+    }
+    for (const core::Guid& guid : storage->ElementGuids()) {
+        if (!matching.contains(guid)) {
+            co_yield std::optional<core::Guid>(guid);
+        }
+    }
+}
+
+model::elements::ElementStorage* GraphicsRepository::ElementStorage() const {
+    return ResolveStorage(_elementStorage);
+}
+
+bool GraphicsRepository::IncludedBoundsCriterion(const math::BoundsD& objectBounds,
+                                                 const math::BoundsD& volume) {
+    return volume.Contains(objectBounds.Min()) && volume.Contains(objectBounds.Max());
+}
+
+bool GraphicsRepository::OverlappingBoundsCriterion(const math::BoundsD& objectBounds,
+                                                    const math::BoundsD& volume) {
+    return volume.Intersects(objectBounds);
+}
+
+std::optional<math::BoundsD> GraphicsRepository::GetObjectBounds(const core::Guid& objectId) const {
+    model::elements::ElementStorage* storage = ElementStorage();
+    model::elements::ElementIdentifier id;
+    if (storage == nullptr || !storage->TryGetElementStorageIdentifier(objectId, id)) {
+        return std::nullopt;
+    }
+    return math::Extensions::ToLargeEngineeringCoordinates(storage->GetBounds(id.Id()));
+}
+
+ObjectStream GraphicsRepository::BuildResult(math::BoundsD volume, BoundsCriterion criterion,
+                                             bool negate) const {
+    model::elements::ElementStorage* storage = ElementStorage();
+    if (storage == nullptr) {
+        co_return;
+    }
+    // The volume takes the same way through the scene's coordinates as the objects' boxes.
+    const math::BoundsD rounded =
+        math::Extensions::ToLargeEngineeringCoordinates(math::Extensions::ToSmallAppCoordinates(volume));
+    const std::int32_t count = storage->ElementsCount();
+    for (std::int32_t index = 0; index < count; ++index) {
+        const math::BoundsD box = math::Extensions::ToLargeEngineeringCoordinates(storage->GetBounds(index));
+        if (criterion(box, rounded) != negate) {
+            co_yield std::optional<core::Guid>(storage->GetUid(index));
+        }
+    }
+}
+
+ObjectStream GraphicsRepository::FindOverlappingObjects(math::BoundsD volume) const {
+    return BuildResult(volume, &OverlappingBoundsCriterion, false);
+}
+ObjectStream GraphicsRepository::FindNotOverlappingObjects(math::BoundsD volume) const {
+    return BuildResult(volume, &OverlappingBoundsCriterion, true);
+}
+ObjectStream GraphicsRepository::FindIncludedObjects(math::BoundsD volume) const {
+    return BuildResult(volume, &IncludedBoundsCriterion, false);
+}
+ObjectStream GraphicsRepository::FindNotIncludedObjects(math::BoundsD volume) const {
+    return BuildResult(volume, &IncludedBoundsCriterion, true);
+}
+
+void PackageContext::AddWarning(const std::string& text) {
+    core::Logger().LogWarning(text);
+}
+void PackageContext::AddError(const std::string& text) {
+    core::Logger().LogError(text);
+}
+
+}  // namespace qzr::packages

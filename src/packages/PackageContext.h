@@ -1,0 +1,104 @@
+#pragma once
+
+// What package conditions ask of the model: objects by attribute value and objects by their boxes. The
+// implementations answer from the 3D model of the loaded package; P&ID and the user's own elements are
+// never found.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "math/algebra/BoundsD.h"
+#include "packages/PackageModel.h"
+
+namespace qzr::model::elements {
+class ElementStorage;
+}
+
+namespace qzr::packages {
+
+class IAttributeRepository {
+public:
+    virtual ~IAttributeRepository() = default;
+    // Exact comparison without case, or a whole-value wildcard pattern ("*" and "%" any run, "?" at most
+    // one character, "_" exactly one).
+    virtual ObjectStream FindMatchingObjects(std::string attribute, std::string value,
+                                             bool useWildcards) const = 0;
+    // Every 3D object the match does not find, those without the attribute included.
+    virtual ObjectStream FindNotMatchingObjects(std::string attribute, std::string value,
+                                                bool useWildcards) const = 0;
+};
+
+class IGraphicsRepository {
+public:
+    virtual ~IGraphicsRepository() = default;
+    virtual std::optional<math::BoundsD> GetObjectBounds(const core::Guid& objectId) const = 0;
+    virtual ObjectStream FindOverlappingObjects(math::BoundsD volume) const = 0;
+    virtual ObjectStream FindNotOverlappingObjects(math::BoundsD volume) const = 0;
+    virtual ObjectStream FindIncludedObjects(math::BoundsD volume) const = 0;
+    virtual ObjectStream FindNotIncludedObjects(math::BoundsD volume) const = 0;
+};
+
+class IContext {
+public:
+    virtual ~IContext() = default;
+    virtual const IAttributeRepository& AttributeRepository() const = 0;
+    virtual const IGraphicsRepository& GraphicsRepository() const = 0;
+};
+
+// Runs an attribute search of the 3D model as a job of the job executor and streams its hits.
+class AttributeRepository final : public IAttributeRepository {
+public:
+    ObjectStream FindMatchingObjects(std::string attribute, std::string value,
+                                     bool useWildcards) const override;
+    ObjectStream FindNotMatchingObjects(std::string attribute, std::string value,
+                                        bool useWildcards) const override;
+
+private:
+    model::elements::ElementStorage* ElementStorage() const;
+    mutable model::elements::ElementStorage* _elementStorage = nullptr;
+};
+
+// Tests the box of every 3D object against a volume; both boxes pass through the scene's single-precision
+// coordinates first, so they are compared with the same rounding. Touching counts.
+class GraphicsRepository final : public IGraphicsRepository {
+public:
+    using BoundsCriterion = bool (*)(const math::BoundsD& objectBounds, const math::BoundsD& volume);
+
+    std::optional<math::BoundsD> GetObjectBounds(const core::Guid& objectId) const override;
+    ObjectStream FindOverlappingObjects(math::BoundsD volume) const override;
+    ObjectStream FindNotOverlappingObjects(math::BoundsD volume) const override;
+    ObjectStream FindIncludedObjects(math::BoundsD volume) const override;
+    ObjectStream FindNotIncludedObjects(math::BoundsD volume) const override;
+
+    static bool IncludedBoundsCriterion(const math::BoundsD& objectBounds, const math::BoundsD& volume);
+    static bool OverlappingBoundsCriterion(const math::BoundsD& objectBounds, const math::BoundsD& volume);
+
+private:
+    ObjectStream BuildResult(math::BoundsD volume, BoundsCriterion criterion, bool negate) const;
+    model::elements::ElementStorage* ElementStorage() const;
+    mutable model::elements::ElementStorage* _elementStorage = nullptr;
+};
+
+// The context of one package evaluation.
+class PackageContext final : public IContext {
+public:
+    PackageContext()
+        : _attributes(std::make_unique<packages::AttributeRepository>()),
+          _graphics(std::make_unique<packages::GraphicsRepository>()) {}
+    PackageContext(std::unique_ptr<IAttributeRepository> attributes,
+                   std::unique_ptr<IGraphicsRepository> graphics)
+        : _attributes(std::move(attributes)), _graphics(std::move(graphics)) {}
+
+    const IAttributeRepository& AttributeRepository() const override { return *_attributes; }
+    const IGraphicsRepository& GraphicsRepository() const override { return *_graphics; }
+
+    static void AddWarning(const std::string& text);
+    static void AddError(const std::string& text);
+
+private:
+    std::unique_ptr<IAttributeRepository> _attributes;
+    std::unique_ptr<IGraphicsRepository> _graphics;
+};
+
+}  // namespace qzr::packages

@@ -1,0 +1,275 @@
+#include "packages/PackageExecutor.h"
+
+#include "core/services/InstanceLocator.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/ElementStorage.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/render/ColorControllers.h"
+#include "packages/PackageContext.h"
+
+namespace qzr::packages {
+
+namespace {
+
+void SetEnabledWhere(model::elements::ElementStorage& storage, const auto& enabled) {
+    for (auto&& properties : storage.AllElementProperties()) {
+        const std::optional<bool> wanted = enabled(properties.Id());
+        if (wanted && properties.GetEnabled() != *wanted) {
+            properties.SetEnabled(*wanted);
+        }
+    }
+}
+
+}  // namespace
+
+AbstractPackageExecutor::AbstractPackageExecutor(std::shared_ptr<PackagesTree> parent)
+    : _parent(std::move(parent)) {
+    if (auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+        _elementStorage = &master->GetThreeDElementStorage();
+    }
+}
+
+base::Generator<std::shared_ptr<PackageDefinitionResult>> AbstractPackageExecutor::Fetch(
+    const PackageItem& item) {
+    if (item.IsFolder()) {
+        co_return;
+    }
+    const auto* source = dynamic_cast<const PackageDefinition*>(item.Package());
+    if (source == nullptr) {
+        // The row's package was deleted meanwhile: it finds nothing.
+        co_yield std::make_shared<PackageDefinitionResult>();
+        co_return;
+    }
+    if (item.IsProxy()) {
+        for (auto&& step : source->ExecuteAsync(std::make_shared<PackageContext>())) {
+            co_yield std::move(step);
+        }
+        co_return;
+    }
+    // The evaluation works on its own copy, so the panel may change or delete the package meanwhile.
+    auto copy = std::make_shared<PackageDefinition>(source->Name());
+    copy->Conditions = CloneConditions(source->Conditions);
+    for (auto&& step : copy->ExecuteAsync(std::make_shared<PackageContext>())) {
+        co_yield std::move(step);
+    }
+}
+
+IdSet AbstractPackageExecutor::ToIds(const PackageDefinitionResult* result) const {
+    IdSet ids;
+    if (result == nullptr || _elementStorage == nullptr) {
+        return ids;
+    }
+    ids.reserve(result->FoundObjects().size());
+    for (const core::Guid& guid : result->FoundObjects()) {
+        model::elements::ElementIdentifier id;
+        if (_elementStorage->TryGetElementStorageIdentifier(guid, id)) {
+            ids.insert(id);
+        }
+    }
+    return ids;
+}
+
+PackageExecutor::PackageExecutor(std::shared_ptr<PackagesTree> parent, std::shared_ptr<PackageItem> item,
+                                 Mode mode)
+    : AbstractPackageExecutor(std::move(parent)), _mode(mode), _package(std::move(item)) {}
+
+core::Routine PackageExecutor::Execute() {
+    if (_package == nullptr || _parent == nullptr) {
+        SetIsFinished(true);
+        co_return;
+    }
+    SetIsRunning(true);
+    if (_package->IsProxy()) {
+        co_yield RunUnassigned();
+    } else {
+        co_yield RunPackages();
+    }
+    SetIsRunning(false);
+    SetIsFinished(true);
+}
+
+core::Routine PackageExecutor::RunPackages() {
+    for (const auto& item : _parent->GetChildPackages(_package.get())) {
+        std::shared_ptr<PackageDefinitionResult> last;
+        for (auto&& value : Fetch(*item)) {
+            if (value == nullptr) {
+                co_yield nullptr;
+                continue;
+            }
+            last = std::move(value);
+        }
+        const IdSet ids = ToIds(last.get());
+        _parent->UpdateResult(*item, ids);
+        _activeIds.insert(ids.begin(), ids.end());
+    }
+    ApplyOptions(_activeIds);
+    co_yield Recount(_activeIds);
+}
+
+core::Routine PackageExecutor::Recount(IdSet assigned) {
+    const auto justRun = _parent->GetChildPackages(_package.get());
+    std::shared_ptr<PackageItem> unassigned;
+    for (const auto& item : _parent->GetChildPackages(nullptr)) {
+        if (item->IsProxy()) {
+            unassigned = item;
+            continue;
+        }
+        if (std::find(justRun.begin(), justRun.end(), item) != justRun.end()) {
+            continue;
+        }
+        std::shared_ptr<PackageDefinitionResult> last;
+        for (auto&& value : Fetch(*item)) {
+            if (Abort()) {
+                co_return;
+            }
+            if (value == nullptr) {
+                co_yield nullptr;
+                continue;
+            }
+            last = std::move(value);
+        }
+        const IdSet ids = ToIds(last.get());
+        _parent->UpdateResult(*item, ids);
+        assigned.insert(ids.begin(), ids.end());
+    }
+    if (unassigned == nullptr || _elementStorage == nullptr) {
+        co_return;
+    }
+    IdSet rest;
+    GuidSet guids;
+    for (const auto& id : _elementStorage->Ids()) {
+        if (!assigned.contains(id)) {
+            rest.insert(id);
+            guids.insert(_elementStorage->GetUid(id.Id()));
+        }
+    }
+    _parent->UpdateResult(*unassigned, rest, &guids);
+    _activeIds = std::move(rest);
+}
+
+core::Routine PackageExecutor::RunUnassigned() {
+    IdSet assigned;
+    std::shared_ptr<PackageItem> unassigned;
+    for (const auto& item : _parent->GetChildPackages(nullptr)) {
+        if (item->IsProxy()) {
+            unassigned = item;
+            continue;
+        }
+        std::shared_ptr<PackageDefinitionResult> last;
+        for (auto&& value : Fetch(*item)) {
+            if (value == nullptr) {
+                co_yield nullptr;
+                continue;
+            }
+            last = std::move(value);
+        }
+        const IdSet ids = ToIds(last.get());
+        _parent->UpdateResult(*item, ids);
+        assigned.insert(ids.begin(), ids.end());
+    }
+    if (unassigned == nullptr || _elementStorage == nullptr) {
+        co_return;
+    }
+    IdSet rest;
+    GuidSet guids;
+    for (const auto& id : _elementStorage->Ids()) {
+        if (!assigned.contains(id)) {
+            rest.insert(id);
+            guids.insert(_elementStorage->GetUid(id.Id()));
+        }
+    }
+    _parent->UpdateResult(*unassigned, rest, &guids);
+    _activeIds = std::move(rest);
+    ApplyOptions(_activeIds);
+}
+
+void PackageExecutor::ApplyOptions(const IdSet& ids) const {
+    switch (_mode) {
+        case Mode::Select: {
+            const std::vector<model::elements::ElementIdentifier> list(ids.begin(), ids.end());
+            interaction::SelectionController::SetSelection(
+                std::span<const model::elements::ElementIdentifier>(list),
+                interaction::SelectOperation::Exclusive);
+            return;
+        }
+        case Mode::Show:
+        case Mode::Hide:
+        case Mode::ShowOnly:
+            if (_elementStorage == nullptr) {
+                return;
+            }
+            SetEnabledWhere(*_elementStorage,
+                            [&](const model::elements::ElementIdentifier& id) -> std::optional<bool> {
+                                const bool in = ids.contains(id);
+                                if (_mode == Mode::ShowOnly) {
+                                    return in;
+                                }
+                                return in ? std::optional<bool>(_mode == Mode::Show) : std::nullopt;
+                            });
+            return;
+        case Mode::RefreshOnly:
+            return;
+    }
+}
+
+PackageTestingFilter::PackageTestingFilter(std::shared_ptr<PackagesTree> parent,
+                                           std::shared_ptr<PackageItem> item, Mode mode)
+    : AbstractPackageExecutor(std::move(parent)), _mode(mode), _package(std::move(item)) {}
+
+core::Routine PackageTestingFilter::Execute() {
+    if (_package == nullptr || _package->IsFolder() || _parent == nullptr) {
+        SetIsFinished(true);
+        co_return;
+    }
+    SetIsRunning(true);
+    struct Finish {
+        PackageTestingFilter& Job;
+        ~Finish() {
+            Job.SetIsRunning(false);
+            Job.SetIsFinished(true);
+        }
+    } finish{*this};
+    std::shared_ptr<PackageDefinitionResult> last;
+    for (auto&& value : Fetch(*_package)) {
+        if (value == nullptr) {
+            co_yield nullptr;
+            continue;
+        }
+        last = std::move(value);
+    }
+    const IdSet ids = ToIds(last.get());
+    _parent->UpdateResult(*_package, ids);
+    switch (_mode) {
+        case Mode::HighLight:
+            if (auto* background =
+                    core::InstanceLocator::Resolve<model::render::BackgroundColorController>()) {
+                background->SetHighlight(ids);
+            }
+            break;
+        case Mode::ShowOnly:
+            if (_elementStorage != nullptr) {
+                SetEnabledWhere(*_elementStorage,
+                                [&](const model::elements::ElementIdentifier& id) -> std::optional<bool> {
+                                    return ids.contains(id);
+                                });
+            }
+            break;
+        case Mode::ShowOnlyWithBackup:
+            if (_elementStorage != nullptr) {
+                GuidSet previous;
+                for (auto&& properties : _elementStorage->AllElementProperties()) {
+                    if (properties.GetEnabled()) {
+                        previous.insert(properties.Uid());
+                    }
+                    const bool in = ids.contains(properties.Id());
+                    if (properties.GetEnabled() != in) {
+                        properties.SetEnabled(in);
+                    }
+                }
+                _parent->PreviousElementStates = std::move(previous);
+            }
+            break;
+    }
+}
+
+}  // namespace qzr::packages

@@ -1,0 +1,76 @@
+#pragma once
+
+// The jobs that evaluate the packages of the packages tree and act on the objects they find, one
+// evaluation step per frame.
+
+#include <cstdint>
+#include <memory>
+
+#include "core/jobs/IExecutable.h"
+#include "packages/PackagesTree.h"
+
+namespace qzr::model::elements {
+class ElementStorage;
+}
+
+namespace qzr::packages {
+
+class AbstractPackageExecutor : public core::IExecutable {
+public:
+    explicit AbstractPackageExecutor(std::shared_ptr<PackagesTree> parent);
+
+    bool IsRunning() const override { return _isRunning; }
+    void SetIsRunning(bool value) override { _isRunning = value; }
+    bool IsFinished() const override { return _isFinished; }
+    void SetIsFinished(bool value) override { _isFinished = value; }
+    bool Abort() const override { return _abort; }
+    void SetAbort(bool value) override { _abort = value; }
+    bool HandlesAbort() const override { return true; }
+
+protected:
+    // Evaluates one item: none for every intermediate step, the result last; nothing for a folder.
+    static base::Generator<std::shared_ptr<PackageDefinitionResult>> Fetch(const PackageItem& item);
+    // The 3D elements of a result's GUIDs; GUIDs of no element are dropped.
+    IdSet ToIds(const PackageDefinitionResult* result) const;
+
+    std::shared_ptr<PackagesTree> _parent;
+    model::elements::ElementStorage* _elementStorage = nullptr;
+
+private:
+    bool _isRunning = false;
+    bool _isFinished = false;
+    bool _abort = false;
+};
+
+class PackageExecutor final : public AbstractPackageExecutor {
+public:
+    enum class Mode : std::int32_t { RefreshOnly = 0, Select = 1, Show = 2, Hide = 3, ShowOnly = 4 };
+
+    PackageExecutor(std::shared_ptr<PackagesTree> parent, std::shared_ptr<PackageItem> item, Mode mode);
+    core::Routine Execute() override;
+
+private:
+    core::Routine RunPackages();
+    core::Routine RunUnassigned();
+    core::Routine Recount(IdSet assigned);
+    void ApplyOptions(const IdSet& ids) const;
+
+    Mode _mode;
+    std::shared_ptr<PackageItem> _package;
+    IdSet _activeIds;
+    bool _aborted = false;
+};
+
+class PackageTestingFilter final : public AbstractPackageExecutor {
+public:
+    enum class Mode : std::int32_t { HighLight = 1, ShowOnly = 2, ShowOnlyWithBackup = 3 };
+
+    PackageTestingFilter(std::shared_ptr<PackagesTree> parent, std::shared_ptr<PackageItem> item, Mode mode);
+    core::Routine Execute() override;
+
+private:
+    Mode _mode;
+    std::shared_ptr<PackageItem> _package;
+};
+
+}  // namespace qzr::packages

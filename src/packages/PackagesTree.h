@@ -1,0 +1,110 @@
+#pragma once
+
+// The data behind the packages panel: the root folder of the loaded packages, the package of the objects
+// no package finds ("Unassigned"), and the items of the tree in display order with their object counts.
+// Execution jobs share it with the panel, so it lives as long as the last of them.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "model/ids/ElementIdentifier.h"
+#include "packages/PackageModel.h"
+
+namespace qzr::packages {
+
+using IdSet = std::unordered_set<model::elements::ElementIdentifier>;
+
+// The package of the objects that no other package of the tree finds; never written to files.
+class UnassignedPackage final : public PackageDefinition {
+public:
+    UnassignedPackage() : PackageDefinition("Unassigned") {}
+    bool IsSerialisable() const override { return false; }
+    base::Generator<std::shared_ptr<PackageDefinitionResult>> ExecuteAsync(
+        std::shared_ptr<const IContext> context) const override;
+
+    GuidSet Members;
+};
+
+// One row of the tree.
+class PackageItem {
+public:
+    PackageItem(IPackageDefinition* package, bool isFolder, bool isProxy)
+        : _package(package), _isFolder(isFolder), _isProxy(isProxy) {}
+
+    IPackageDefinition* Package() const { return _package; }
+    bool IsFolder() const { return _isFolder; }
+    bool IsProxy() const { return _isProxy; }
+    PackageItem* ParentItem() const { return _parent; }
+    const std::vector<std::shared_ptr<PackageItem>>& Children() const { return _children; }
+    // The number of 3D objects found by the last evaluation; none before the first.
+    const std::optional<std::int32_t>& Count() const { return _count; }
+    std::string DisplayText() const;
+
+private:
+    friend class PackagesTree;
+    IPackageDefinition* _package;
+    bool _isFolder;
+    bool _isProxy;
+    PackageItem* _parent = nullptr;
+    std::vector<std::shared_ptr<PackageItem>> _children;
+    std::optional<std::int32_t> _count;
+};
+
+class PackagesTree {
+public:
+    PackagesTree();
+    PackagesTree(const PackagesTree&) = delete;
+    PackagesTree& operator=(const PackagesTree&) = delete;
+
+    PackageFolder& Root() { return _root; }
+    const PackageFolder& Root() const { return _root; }
+    UnassignedPackage& Unassigned() { return *_unassigned; }
+    const std::shared_ptr<PackageItem>& UnassignedItem() const { return _unassignedItem; }
+    // The top-level rows: the Unassigned row first.
+    const std::vector<std::shared_ptr<PackageItem>>& RootItems() const { return _rootItems; }
+
+    // The items that are not folders at or below `item`, in pre-order; of the whole tree (the Unassigned
+    // item included) when `item` is none or not in the tree.
+    std::vector<std::shared_ptr<PackageItem>> GetChildPackages(const PackageItem* item) const;
+    // The item that holds `node`; none when no row shows it.
+    std::shared_ptr<PackageItem> FindItem(const IPackageDefinition* node) const;
+
+    // Takes the packages and sub folders of `folder` into the root, packages first, each group in
+    // ascending name order, and gives them rows.
+    void AddFromFolder(PackageFolder& folder);
+    // A new package or folder in the folder of `parent` (a folder item), or in the root.
+    PackageItem& CreatePackage(PackageItem* parent, std::string name);
+    PackageItem& CreateFolder(PackageItem* parent, std::string name);
+    // Removes the item's node and row; the Unassigned row stays.
+    void Delete(PackageItem& item);
+    void DeleteAllPackages();
+    // Moves a row into a folder row, or to the top level when `target` is none.
+    bool Reparent(PackageItem& item, PackageItem* target);
+
+    // Shows an evaluation's count on an item; the Unassigned item also keeps the objects as its members.
+    void UpdateResult(PackageItem& item, const IdSet& ids, const GuidSet* guids = nullptr);
+
+    // The visibility recorded before the last show-only with backup: the GUIDs of the enabled objects.
+    std::optional<GuidSet> PreviousElementStates;
+    // Called on the main thread whenever an item's count changes.
+    std::function<void(const PackageItem&)> OnItemChanged;
+    // Called when rows come or go.
+    std::function<void()> OnStructureChanged;
+
+private:
+    std::shared_ptr<PackageItem> BuildHierarchy(IPackageDefinition& node, PackageItem* parent);
+    void Changed();
+
+    PackageFolder _root{"Packages"};
+    UnassignedPackage* _unassigned = nullptr;
+    std::unique_ptr<UnassignedPackage> _ownedUnassigned;
+    std::shared_ptr<PackageItem> _unassignedItem;
+    std::vector<std::shared_ptr<PackageItem>> _rootItems;
+};
+
+}  // namespace qzr::packages
