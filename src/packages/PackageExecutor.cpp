@@ -79,21 +79,20 @@ core::Routine PackageExecutor::Execute() {
         co_return;
     }
     SetIsRunning(true);
-    if (_package->IsProxy()) {
-        co_yield RunUnassigned();
-    } else {
-        co_yield RunPackages();
+    for (int pause : _package->IsProxy() ? RunUnassigned() : RunPackages()) {
+        (void)pause;
+        co_yield nullptr;
     }
     SetIsRunning(false);
     SetIsFinished(true);
 }
 
-core::Routine PackageExecutor::RunPackages() {
+base::Generator<int> PackageExecutor::RunPackages() {
     for (const auto& item : _parent->GetChildPackages(_package.get())) {
         std::shared_ptr<PackageDefinitionResult> last;
         for (auto&& value : Fetch(*item)) {
             if (value == nullptr) {
-                co_yield nullptr;
+                co_yield 0;
                 continue;
             }
             last = std::move(value);
@@ -103,10 +102,12 @@ core::Routine PackageExecutor::RunPackages() {
         _activeIds.insert(ids.begin(), ids.end());
     }
     ApplyOptions(_activeIds);
-    co_yield Recount(_activeIds);
+    for (int pause : Recount(_activeIds)) {
+        co_yield std::move(pause);
+    }
 }
 
-core::Routine PackageExecutor::Recount(IdSet assigned) {
+base::Generator<int> PackageExecutor::Recount(IdSet assigned) {
     const auto justRun = _parent->GetChildPackages(_package.get());
     std::shared_ptr<PackageItem> unassigned;
     for (const auto& item : _parent->GetChildPackages(nullptr)) {
@@ -123,7 +124,7 @@ core::Routine PackageExecutor::Recount(IdSet assigned) {
                 co_return;
             }
             if (value == nullptr) {
-                co_yield nullptr;
+                co_yield 0;
                 continue;
             }
             last = std::move(value);
@@ -147,7 +148,7 @@ core::Routine PackageExecutor::Recount(IdSet assigned) {
     _activeIds = std::move(rest);
 }
 
-core::Routine PackageExecutor::RunUnassigned() {
+base::Generator<int> PackageExecutor::RunUnassigned() {
     IdSet assigned;
     std::shared_ptr<PackageItem> unassigned;
     for (const auto& item : _parent->GetChildPackages(nullptr)) {
@@ -158,7 +159,7 @@ core::Routine PackageExecutor::RunUnassigned() {
         std::shared_ptr<PackageDefinitionResult> last;
         for (auto&& value : Fetch(*item)) {
             if (value == nullptr) {
-                co_yield nullptr;
+                co_yield 0;
                 continue;
             }
             last = std::move(value);

@@ -50,9 +50,10 @@ public:
     core::Routine Execute() override;
 
 private:
-    core::Routine RunPackages();
-    core::Routine RunUnassigned();
-    core::Routine Recount(IdSet assigned);
+    // Each element is a pause: the job's step ends there.
+    base::Generator<int> RunPackages();
+    base::Generator<int> RunUnassigned();
+    base::Generator<int> Recount(IdSet assigned);
     void ApplyOptions(const IdSet& ids) const;
 
     Mode _mode;
