@@ -26,6 +26,7 @@
 #include "app/StartScene.h"
 #include "annotations/ui/CommentsPanel.h"
 #include "annotations/ui/MarkupPanel.h"
+#include "packages/ui/PackagesPanel.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
 #include "app/ui/ProjectCommands.h"
@@ -288,6 +289,8 @@ MainWindow::MainWindow(QWidget* parent)
     AddHierarchyDock(*this, *_view);
     // The user object tree beside it.
     AddObjectTreeDock(*this, *_view);
+    // The packages panel, opened from the side menu.
+    packages::AddPackagesDock(*this);
     // The renderer draws only when asked to; the window composes and swaps only what it drew.
     WindowFrames().OnOwnPicture = [view = _view] { view->RequestPresent(); };
     engine::Application::setRenderer(&WindowFrames());

@@ -504,6 +504,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         ->AddComponent<SelectionInteractableSetter>(SelectionInteractableSetter::Type::ExactlyOne);
     AddCommand(general, {UIID::ShowTreePanel, "Object tree", "Trees/ObjectTree/TT_ShowPanel",
                          "Show or hide the object tree"});
+    AddCommand(general, {UIID::ShowPackagesPanel, "Packages", "LeftMenu/Packages/TT_OpenPackagesPanel",
+                         "Open packages"});
     AddCommand(general, {UIID::OpenAnotherModel, "Open another model", "Shell/MainMenu/TT_OpenAnotherModel",
                          "Close this model and choose another on the start screen (Ctrl+Shift+O)"});
     AddCommand(general, {UIID::SettingsButton, "Settings", "LeftMenu/Settings/TT_OpenSettingsTab",

@@ -1,0 +1,761 @@
+#include "packages/ui/PackagesPanel.h"
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "interaction/input/UiIds.h"
+#include "interaction/selection/SelectionController.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "model/elements/ElementStorage.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/render/ColorControllers.h"
+#include "packages/PackageJson.h"
+#include "shell/MenuCommands.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/FileChooserManager.h"
+#include "shell/ui/MessageBoxManager.h"
+
+namespace qzr::packages {
+
+namespace {
+
+using Buttons = shell::ScriptLocalization::RightMenu_Package_Buttons;
+using ConditionButtons = shell::ScriptLocalization::RightMenu_Conditions_Buttons;
+using TreeTexts = shell::ScriptLocalization::UIScripts_Packages_PackagesTreeView;
+using Popup = shell::ScriptLocalization::Resources_Prefabs_UI_AttributeConditionPopup;
+using Own = shell::ScriptLocalization::Packages_PackagesPanel;
+
+constexpr int ItemRole = Qt::UserRole + 1;
+constexpr int ConditionRole = Qt::UserRole + 2;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string Replace(std::string text, std::string_view key, const std::string& value) {
+    const auto at = text.find(key);
+    if (at != std::string::npos) {
+        text.replace(at, key.size(), value);
+    }
+    return text;
+}
+
+std::string Number(double value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+std::string Describe(const IPackageCondition& condition) {
+    std::string text = ToText(condition.GetConsolidationMode());
+    if (!text.empty()) {
+        text += " ";
+    }
+    if (const auto* a = dynamic_cast<const AttributeCondition*>(&condition)) {
+        return text + a->AttributeName + " " + ToText(a->CompareOperation) + " " + a->AttributeValue;
+    }
+    if (const auto* v = dynamic_cast<const VolumeCondition*>(&condition)) {
+        const auto min = v->Volume.Min();
+        const auto max = v->Volume.Max();
+        return text + Own::TXT_Volume() + " " + ToText(v->Mode) + " (" + Number(min.X) + ", " +
+               Number(min.Y) + ", " + Number(min.Z) + ") - (" + Number(max.X) + ", " + Number(max.Y) + ", " +
+               Number(max.Z) + ")";
+    }
+    if (const auto* s = dynamic_cast<const SorviVolumeCondition*>(&condition)) {
+        return text + Replace(Own::TXT_Near(), "{0}", Number(s->Radius));
+    }
+    return text + Own::TXT_Group();
+}
+
+QPushButton* AddButton(QLayout* layout, const char* name, const std::string& text, QWidget* parent) {
+    auto* button = new QPushButton(Q(text), parent);
+    button->setObjectName(name);
+    button->setToolTip(Q(text));
+    layout->addWidget(button);
+    return button;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    if (text.size() < end.size()) {
+        return false;
+    }
+    return std::equal(end.rbegin(), end.rend(), text.rbegin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+}  // namespace
+
+PackagesPanel::PackagesPanel(QWidget* parent) : QWidget(parent), _tree(std::make_shared<PackagesTree>()) {
+    setObjectName("PackagesPanel");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    auto* fileRow = new QHBoxLayout();
+    connect(AddButton(fileRow, "LoadPackages", Buttons::TT_LoadPackage(), this), &QPushButton::clicked, this,
+            [this] { LoadPackages(); });
+    connect(AddButton(fileRow, "SavePackages", Buttons::TT_SavePackage(), this), &QPushButton::clicked, this,
+            [this] { SavePackages(); });
+    layout->addLayout(fileRow);
+    auto* editRow = new QHBoxLayout();
+    connect(AddButton(editRow, "CreatePackage", Own::TXT_NewPackage(), this), &QPushButton::clicked, this,
+            [this] { CreatePackage(); });
+    connect(AddButton(editRow, "CreateFolder", Buttons::TT_CreateFolder(), this), &QPushButton::clicked, this,
+            [this] { CreateFolder(); });
+    connect(AddButton(editRow, "DuplicatePackage", Buttons::TT_DuplicatePackage(), this),
+            &QPushButton::clicked, this, [this] { DuplicatePackage(); });
+    connect(AddButton(editRow, "DeletePackage", Buttons::TT_DeletePackage(), this), &QPushButton::clicked,
+            this, [this] { DeleteItem(); });
+    layout->addLayout(editRow);
+
+    _packages = new QTreeWidget(this);
+    _packages->setObjectName("PackagesTree");
+    _packages->setHeaderHidden(true);
+    _packages->setSelectionMode(QAbstractItemView::SingleSelection);
+    _packages->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    layout->addWidget(_packages, 2);
+    connect(_packages, &QTreeWidget::currentItemChanged, this, [this] { ShowConditions(); });
+    connect(_packages, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int) {
+        if (_rebuilding || row == nullptr) {
+            return;
+        }
+        auto* item = reinterpret_cast<PackageItem*>(row->data(0, ItemRole).value<quintptr>());
+        if (item != nullptr && item->Package() != nullptr && !item->IsProxy()) {
+            const std::string name = row->text(0).toStdString();
+            if (name != item->DisplayText()) {
+                item->Package()->SetName(name);
+            }
+            _rebuilding = true;
+            row->setText(0, Q(item->DisplayText()));
+            _rebuilding = false;
+        }
+    });
+
+    auto* runRow = new QHBoxLayout();
+    connect(AddButton(runRow, "SelectPackageElements", Buttons::TT_SelectAll(), this), &QPushButton::clicked,
+            this, [this] { StartPackageExecutor(PackageExecutor::Mode::Select); });
+    connect(AddButton(runRow, "ShowPackageElements", Buttons::TT_Show(), this), &QPushButton::clicked, this,
+            [this] { StartPackageExecutor(PackageExecutor::Mode::Show); });
+    connect(AddButton(runRow, "HidePackageElements", Buttons::TT_Hide(), this), &QPushButton::clicked, this,
+            [this] { StartPackageExecutor(PackageExecutor::Mode::Hide); });
+    connect(AddButton(runRow, "ShowOnlyPackageElements", ConditionButtons::TT_ShowOnly(), this),
+            &QPushButton::clicked, this, [this] { StartPackageExecutor(PackageExecutor::Mode::ShowOnly); });
+    layout->addLayout(runRow);
+    auto* testRow = new QHBoxLayout();
+    auto* highlight = AddButton(testRow, "HighlightPackage", ConditionButtons::TT_Highlight(), this);
+    highlight->setCheckable(true);
+    connect(highlight, &QPushButton::toggled, this, [this](bool on) { HighlightPackage(on); });
+    connect(AddButton(testRow, "ShowOnlyPackage", Own::TXT_TryShowOnly(), this), &QPushButton::clicked, this,
+            [this] { ShowOnlyPackage(true); });
+    connect(AddButton(testRow, "RestoreVisibility", Own::TXT_RestoreVisibility(), this),
+            &QPushButton::clicked, this, [this] { RestoreVisibility(); });
+    connect(AddButton(testRow, "RecalculatePackages", Own::TXT_Recount(), this), &QPushButton::clicked, this,
+            [this] { StartPackageExecutor(PackageExecutor::Mode::RefreshOnly); });
+    layout->addLayout(testRow);
+
+    auto* conditionsLabel = new QLabel(Q(Own::TXT_Conditions()), this);
+    layout->addWidget(conditionsLabel);
+    auto* conditionRow = new QHBoxLayout();
+    connect(AddButton(conditionRow, "AddAttributeCondition", ConditionButtons::TT_AttributeCondition(), this),
+            &QPushButton::clicked, this, [this] {
+                _conditions->clearSelection();
+                _conditions->setCurrentItem(nullptr);
+                OpenAttributeConditionPopup();
+            });
+    connect(AddButton(conditionRow, "AddVolumeCondition", ConditionButtons::TT_VolumeCondition(), this),
+            &QPushButton::clicked, this, [this] { AddVolumeCondition(); });
+    connect(AddButton(conditionRow, "AddGroupCondition", ConditionButtons::TT_GroupCondition(), this),
+            &QPushButton::clicked, this, [this] { AddGroupCondition(); });
+    connect(AddButton(conditionRow, "AddSorviCondition", ConditionButtons::TT_SorviCondition(), this),
+            &QPushButton::clicked, this, [this] { AddNearnessCondition(); });
+    connect(AddButton(conditionRow, "DeleteCondition", ConditionButtons::TT_DeleteCondition(), this),
+            &QPushButton::clicked, this, [this] { DeleteCondition(); });
+    layout->addLayout(conditionRow);
+    _conditions = new QTreeWidget(this);
+    _conditions->setObjectName("ConditionsTree");
+    _conditions->setHeaderHidden(true);
+    layout->addWidget(_conditions, 1);
+    connect(_conditions, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (dynamic_cast<AttributeCondition*>(CurrentCondition()) != nullptr) {
+            OpenAttributeConditionPopup();
+        }
+    });
+
+    // The attribute condition pop-up: one at a time, inside the panel.
+    _popup = new QFrame(this);
+    _popup->setObjectName("AttributeConditionPopup");
+    _popup->setFrameShape(QFrame::StyledPanel);
+    auto* popupLayout = new QVBoxLayout(_popup);
+    popupLayout->addWidget(new QLabel(Q(Popup::TXT_AttributeCondition()), _popup));
+    popupLayout->addWidget(new QLabel(Q(Popup::TXT_AvailableAttributes()), _popup));
+    _attributeName = new QComboBox(_popup);
+    _attributeName->setObjectName("AttributeName");
+    _attributeName->setEditable(true);
+    popupLayout->addWidget(_attributeName);
+    _attributeValue = new QLineEdit(_popup);
+    _attributeValue->setObjectName("AttributeValue");
+    _attributeValue->setPlaceholderText(Q(Popup::TXT_EnterText()));
+    popupLayout->addWidget(_attributeValue);
+    auto* comparisonRow = new QHBoxLayout();
+    const std::pair<AttributeConditionComparison, std::string> comparisons[] = {
+        {AttributeConditionComparison::Equals, Popup::TT_EqualsMatchPhraseAndIgnoreWildcards()},
+        {AttributeConditionComparison::NotEquals,
+         Popup::TT_NotEqualEverythingThatDoesNotContainPhraseIgnor()},
+        {AttributeConditionComparison::Like, Popup::TT_LikeSearchWithWildcards()},
+        {AttributeConditionComparison::NotLike, Popup::TT_NotLikeEverythingThatDoesNotContainPhraseUsingW()}};
+    for (const auto& [comparison, tip] : comparisons) {
+        auto* radio = new QRadioButton(ToText(comparison), _popup);
+        radio->setObjectName(QString("Comparison%1").arg(static_cast<int>(comparison)));
+        radio->setToolTip(Q(tip));
+        comparisonRow->addWidget(radio);
+        _comparisons[static_cast<int>(comparison)] = radio;
+    }
+    popupLayout->addLayout(comparisonRow);
+    auto* popupButtons = new QHBoxLayout();
+    connect(AddButton(popupButtons, "AttributeConditionOk", Popup::TXT_OK(), _popup), &QPushButton::clicked,
+            this, [this] { AcceptAttributeCondition(); });
+    connect(AddButton(popupButtons, "AttributeConditionCancel", Popup::TXT_Cancel(), _popup),
+            &QPushButton::clicked, this, [this] {
+                _editedCondition = nullptr;
+                _popup->hide();
+            });
+    popupLayout->addLayout(popupButtons);
+    layout->addWidget(_popup);
+    _popup->hide();
+
+    _tree->OnStructureChanged = [this] { Rebuild(); };
+    _tree->OnItemChanged = [this](const PackageItem&) { RefreshTexts(); };
+    Rebuild();
+}
+
+PackagesPanel::~PackagesPanel() {
+    // The jobs keep the tree; they stop reporting to the panel and wind down.
+    _tree->OnStructureChanged = nullptr;
+    _tree->OnItemChanged = nullptr;
+    for (const auto& job : _jobs) {
+        if (auto running = job.lock()) {
+            running->SetAbort(true);
+        }
+    }
+}
+
+void PackagesPanel::ShowMessage(const std::string& text, const std::string& title) {
+    if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+        boxes->Show(text, title);
+    } else {
+        core::Logger().LogWarning(text);
+    }
+}
+
+void PackagesPanel::Rebuild() {
+    const PackageItem* current = CurrentPackageItem();
+    _rebuilding = true;
+    _packages->clear();
+    QTreeWidgetItem* toSelect = nullptr;
+    std::function<void(const std::shared_ptr<PackageItem>&, QTreeWidgetItem*)> add =
+        [&](const std::shared_ptr<PackageItem>& item, QTreeWidgetItem* parent) {
+            auto* row = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(_packages);
+            row->setText(0, Q(item->DisplayText()));
+            row->setData(0, ItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(item.get())));
+            if (!item->IsProxy()) {
+                row->setFlags(row->flags() | Qt::ItemIsEditable);
+            }
+            if (item.get() == current) {
+                toSelect = row;
+            }
+            for (const auto& child : item->Children()) {
+                add(child, row);
+            }
+            row->setExpanded(true);
+        };
+    for (const auto& item : _tree->RootItems()) {
+        add(item, nullptr);
+    }
+    _rebuilding = false;
+    if (toSelect != nullptr) {
+        _packages->setCurrentItem(toSelect);
+    }
+    ShowConditions();
+}
+
+void PackagesPanel::RefreshTexts() {
+    _rebuilding = true;
+    for (QTreeWidgetItemIterator it(_packages); *it != nullptr; ++it) {
+        auto* item = reinterpret_cast<PackageItem*>((*it)->data(0, ItemRole).value<quintptr>());
+        if (item != nullptr) {
+            (*it)->setText(0, Q(item->DisplayText()));
+        }
+    }
+    _rebuilding = false;
+}
+
+PackageItem* PackagesPanel::CurrentPackageItem() const {
+    QTreeWidgetItem* row = _packages != nullptr ? _packages->currentItem() : nullptr;
+    return row != nullptr ? reinterpret_cast<PackageItem*>(row->data(0, ItemRole).value<quintptr>())
+                          : nullptr;
+}
+
+void PackagesPanel::SelectItem(const PackageItem* item) {
+    for (QTreeWidgetItemIterator it(_packages); *it != nullptr; ++it) {
+        if (reinterpret_cast<const PackageItem*>((*it)->data(0, ItemRole).value<quintptr>()) == item) {
+            _packages->setCurrentItem(*it);
+            _packages->scrollToItem(*it);
+            return;
+        }
+    }
+}
+
+void PackagesPanel::LoadPackages() {
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    if (files == nullptr) {
+        return;
+    }
+    try {
+        files->Show(shell::OpenSaveEnum::Open, "xlsx|json",
+                    shell::FileChooserManager::StringCallback(
+                        [alive = QPointer<PackagesPanel>(this)](const std::string& path) {
+                            if (alive != nullptr) {
+                                alive->LoadFile(path);
+                            }
+                        }));
+    } catch (const base::InvalidOperationError& error) {
+        core::Logger().LogWarning(error.what());
+    }
+}
+
+bool PackagesPanel::LoadFile(const std::string& path, std::string* error) {
+    std::string message;
+    LoadingResult result;
+    if (!EndsWith(path, ".json")) {
+        message = Replace(Own::TXT_UnsupportedFile(), "{0}", path);
+    } else {
+        std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            message = Replace(Own::TXT_CannotRead(), "{0}", path);
+        } else if (text.str().empty()) {
+            message =
+                Replace(shell::ScriptLocalization::UIScripts_Packages_IO_PackagesIOManager::TXT_FileIsEmpty(),
+                        "{URL}", path);
+        } else {
+            result = JsonLoader().ParseRawJson(text.str());
+            if (result.HasErrors()) {
+                using IO = shell::ScriptLocalization::UIScripts_Packages_IO_PackagesIOManager;
+                message = Replace(result.Errors.size() == 1 ? IO::TXT_ImportError() : IO::TXT_ImportErrors(),
+                                  "{NUM_ERRORS}", std::to_string(result.Errors.size())) +
+                          "\n" + path + "\n" + IO::TXT_Line() + " " + result.Errors.front().ToString();
+            }
+        }
+    }
+    if (!message.empty()) {
+        if (error != nullptr) {
+            *error = message;
+        }
+        ShowMessage(message, shell::MessageBoxManager::Error);
+        return false;
+    }
+    if (!result.HasContent()) {
+        return false;
+    }
+    _tree->AddFromFolder(*result.RootFolder);
+    StartPackageExecutor(PackageExecutor::Mode::RefreshOnly);
+    return true;
+}
+
+void PackagesPanel::SavePackages() {
+    if (_tree->RootItems().size() <= 1) {
+        ShowMessage(TreeTexts::TXT_CreatePackageToSave(), TreeTexts::TXT_NoPackagesFound());
+        return;
+    }
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    if (files == nullptr) {
+        return;
+    }
+    try {
+        files->Show(shell::OpenSaveEnum::Save, "json",
+                    shell::FileChooserManager::StringCallback(
+                        [alive = QPointer<PackagesPanel>(this)](const std::string& path) {
+                            if (alive != nullptr) {
+                                alive->SaveFile(path);
+                            }
+                        }),
+                    {}, std::string("Packages.json"));
+    } catch (const base::InvalidOperationError& error) {
+        core::Logger().LogWarning(error.what());
+    }
+}
+
+bool PackagesPanel::SaveFile(const std::string& path, std::string* error) {
+    const std::string text = JsonSaver().CreateJsonString(&_tree->Root());
+    // Written beside the target first, so a failed write leaves a former file whole.
+    const auto target = std::filesystem::u8path(path);
+    auto temporary = target;
+    temporary += ".part";
+    bool ok = false;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        ok = static_cast<bool>(out);
+    }
+    std::error_code code;
+    if (ok) {
+        std::filesystem::rename(temporary, target, code);
+        ok = !code;
+    }
+    if (!ok) {
+        std::filesystem::remove(temporary, code);
+        const std::string message = Replace(Own::TXT_CannotWrite(), "{0}", path);
+        if (error != nullptr) {
+            *error = message;
+        }
+        ShowMessage(message, shell::MessageBoxManager::Error);
+    }
+    return ok;
+}
+
+void PackagesPanel::CreatePackage() {
+    PackageItem* current = CurrentPackageItem();
+    PackageItem* parent = current != nullptr ? current->ParentItem() : nullptr;
+    PackageItem& created = _tree->CreatePackage(parent, Own::TXT_NewPackageName());
+    SelectItem(&created);
+    if (QTreeWidgetItem* row = _packages->currentItem()) {
+        _packages->editItem(row);
+    }
+}
+
+void PackagesPanel::CreateFolder() {
+    PackageItem* current = CurrentPackageItem();
+    PackageItem* parent = current != nullptr ? current->ParentItem() : nullptr;
+    PackageItem& created = _tree->CreateFolder(parent, Own::TXT_NewFolderName());
+    SelectItem(&created);
+    if (QTreeWidgetItem* row = _packages->currentItem()) {
+        _packages->editItem(row);
+    }
+}
+
+void PackagesPanel::DeleteItem() {
+    PackageItem* item = CurrentPackageItem();
+    if (item == nullptr || item->IsProxy() || item->Package() == nullptr) {
+        return;
+    }
+    std::string question = Replace(TreeTexts::TXT_DeletePackage(), "{PACKAGE}", item->Package()->Name());
+    if (auto* folder = dynamic_cast<PackageFolder*>(item->Package());
+        folder != nullptr && folder->TotalCount() > 0) {
+        question =
+            Replace(Replace(TreeTexts::TXT_DeletePackageIncludingChildObjects(), "{PACKAGE}", folder->Name()),
+                    "{NUM_OBJECTS}", std::to_string(folder->TotalCount()));
+    }
+    auto remove = [alive = QPointer<PackagesPanel>(this), item](shell::ButtonType answer) {
+        if (alive == nullptr || answer != shell::ButtonType::Yes ||
+            alive->_tree->FindItem(item->Package()) == nullptr) {
+            return;
+        }
+        alive->_tree->Delete(*item);
+        alive->StartPackageExecutor(PackageExecutor::Mode::RefreshOnly);
+    };
+    if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+        boxes->Show(question, TreeTexts::TXT_Delete(), shell::MessageBoxButtonLayout::YesNo, remove,
+                    shell::ButtonType::Yes, shell::ButtonType::No);
+    } else {
+        remove(shell::ButtonType::Yes);
+    }
+}
+
+void PackagesPanel::DuplicatePackage() {
+    PackageItem* item = CurrentPackageItem();
+    auto* source =
+        item != nullptr && !item->IsProxy() ? dynamic_cast<PackageDefinition*>(item->Package()) : nullptr;
+    if (source == nullptr) {
+        ShowMessage(TreeTexts::TXT_SelectPackageToDuplicate(), TreeTexts::TXT_DuplicatePackage());
+        return;
+    }
+    PackageFolder temp("Temp");
+    LoadingResult copy = JsonLoader().PackageFromJson(JsonSaver().CreateJsonString(source), temp);
+    if (!copy.HasContent()) {
+        ShowMessage(copy.Errors.empty() ? TreeTexts::TXT_CopyError() : copy.Errors.front().ToString(),
+                    TreeTexts::TXT_CopyError());
+        return;
+    }
+    PackageDefinition* read = temp.PackageDefinitions().front();
+    read->SetName(Replace(Own::TXT_CopyOf(), "{0}", source->Name()));
+    PackageFolder holder("Temp");
+    holder.AddPackageDefinition(temp.RemovePackageDefinition(*read));
+    _tree->AddFromFolder(holder);
+    SelectItem(_tree->RootItems().back().get());
+}
+
+void PackagesPanel::StartPackageExecutor(PackageExecutor::Mode mode) {
+    if (_packageExecutor != nullptr && _packageExecutor->IsRunning()) {
+        _packageExecutor->SetAbort(true);
+    }
+    auto* executor = core::ExecutionController::Instance();
+    if (executor == nullptr) {
+        return;
+    }
+    std::shared_ptr<PackageItem> item =
+        _tree->FindItem(CurrentPackageItem() != nullptr ? CurrentPackageItem()->Package() : nullptr);
+    if (mode == PackageExecutor::Mode::RefreshOnly && item == nullptr) {
+        // A recount with no row chosen goes over the whole tree.
+        item = _tree->UnassignedItem();
+    }
+    _packageExecutor = std::make_shared<PackageExecutor>(_tree, item, mode);
+    std::erase_if(_jobs, [](const auto& job) { return job.expired(); });
+    _jobs.push_back(_packageExecutor);
+    executor->EnqueueJob(_packageExecutor);
+}
+
+void PackagesPanel::HighlightPackage(bool on) {
+    if (!on) {
+        if (auto* background = core::InstanceLocator::Resolve<model::render::BackgroundColorController>()) {
+            background->ClearHighlight();
+        }
+        return;
+    }
+    auto* executor = core::ExecutionController::Instance();
+    std::shared_ptr<PackageItem> item =
+        _tree->FindItem(CurrentPackageItem() != nullptr ? CurrentPackageItem()->Package() : nullptr);
+    if (executor != nullptr) {
+        auto job = std::make_shared<PackageTestingFilter>(_tree, item, PackageTestingFilter::Mode::HighLight);
+        _jobs.push_back(job);
+        executor->EnqueueJob(job);
+    }
+}
+
+void PackagesPanel::ShowOnlyPackage(bool backupCurrentStatus) {
+    auto* executor = core::ExecutionController::Instance();
+    std::shared_ptr<PackageItem> item =
+        _tree->FindItem(CurrentPackageItem() != nullptr ? CurrentPackageItem()->Package() : nullptr);
+    if (executor != nullptr) {
+        auto job = std::make_shared<PackageTestingFilter>(_tree, item,
+                                                          backupCurrentStatus
+                                                              ? PackageTestingFilter::Mode::ShowOnlyWithBackup
+                                                              : PackageTestingFilter::Mode::ShowOnly);
+        _jobs.push_back(job);
+        executor->EnqueueJob(job);
+    }
+}
+
+void PackagesPanel::RestoreVisibility() {
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (!_tree->PreviousElementStates || master == nullptr) {
+        return;
+    }
+    for (auto&& properties : master->GetThreeDElementStorage().AllElementProperties()) {
+        const bool enabled = _tree->PreviousElementStates->contains(properties.Uid());
+        if (properties.GetEnabled() != enabled) {
+            properties.SetEnabled(enabled);
+        }
+    }
+}
+
+// --- Condition editor ------------------------------------------------------------------------------
+
+PackageDefinition* PackagesPanel::CurrentPackage() const {
+    PackageItem* item = CurrentPackageItem();
+    if (item == nullptr || item->IsProxy() || item->IsFolder()) {
+        return nullptr;
+    }
+    return dynamic_cast<PackageDefinition*>(item->Package());
+}
+
+IPackageCondition* PackagesPanel::CurrentCondition() const {
+    QTreeWidgetItem* row = _conditions->currentItem();
+    return row != nullptr
+               ? reinterpret_cast<IPackageCondition*>(row->data(0, ConditionRole).value<quintptr>())
+               : nullptr;
+}
+
+void PackagesPanel::ShowConditions() {
+    _conditions->clear();
+    PackageDefinition* package = CurrentPackage();
+    if (package == nullptr) {
+        return;
+    }
+    std::function<void(const ConditionList&, QTreeWidgetItem*)> add = [&](const ConditionList& list,
+                                                                          QTreeWidgetItem* parent) {
+        for (const auto& condition : list) {
+            auto* row = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(_conditions);
+            row->setText(0, Q(Describe(*condition)));
+            row->setData(0, ConditionRole, QVariant::fromValue(reinterpret_cast<quintptr>(condition.get())));
+            if (const ConditionList* sub = condition->SubConditions()) {
+                add(*sub, row);
+            }
+            row->setExpanded(true);
+        }
+    };
+    add(package->Conditions, nullptr);
+}
+
+ConditionList* PackagesPanel::TargetList() const {
+    PackageDefinition* package = CurrentPackage();
+    if (package == nullptr) {
+        return nullptr;
+    }
+    IPackageCondition* selected = CurrentCondition();
+    if (selected != nullptr && selected->SupportsSubConditions()) {
+        return selected->SubConditions();
+    }
+    return &package->Conditions;
+}
+
+void PackagesPanel::AddCondition(std::unique_ptr<IPackageCondition> condition) {
+    ConditionList* list = TargetList();
+    if (list == nullptr) {
+        return;
+    }
+    // The first condition of a list replaces what is found; every later one adds to it.
+    condition->SetConsolidationMode(list->empty() ? ConsolidationMode::Base : ConsolidationMode::Or);
+    list->push_back(std::move(condition));
+    ShowConditions();
+}
+
+void PackagesPanel::OpenAttributeConditionPopup() {
+    if (CurrentPackage() == nullptr) {
+        return;
+    }
+    _editedCondition = dynamic_cast<AttributeCondition*>(CurrentCondition());
+    _attributeName->clear();
+    if (auto* keys = core::InstanceLocator::Resolve<attributes::AttributeKeyManager>()) {
+        if (attributes::KeyList list = (*keys)[attributes::AttributeSource::Default].ActiveAttributeKeys()) {
+            for (const auto& key : *list) {
+                _attributeName->addItem(Q(key));
+            }
+        }
+    }
+    if (_editedCondition != nullptr) {
+        _attributeName->setEditText(Q(_editedCondition->AttributeName));
+        _attributeValue->setText(Q(_editedCondition->AttributeValue));
+        _comparisons[static_cast<int>(_editedCondition->CompareOperation)]->setChecked(true);
+    } else {
+        // A new condition starts on the object's identifier: the selected object's, when exactly one is.
+        _attributeName->setEditText("Uid");
+        const auto selected = interaction::SelectionController::SelectedObjects();
+        auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+        if (selected.size() == 1 && master != nullptr) {
+            _attributeValue->setText(Q(master->GetUid(selected.front()).ToString()));
+            _comparisons[static_cast<int>(AttributeConditionComparison::Equals)]->setChecked(true);
+        } else {
+            _attributeValue->clear();
+            _comparisons[static_cast<int>(AttributeConditionComparison::Like)]->setChecked(true);
+        }
+    }
+    _popup->show();
+    _attributeValue->setFocus();
+}
+
+QWidget* PackagesPanel::AttributeConditionPopup() const {
+    return _popup;
+}
+
+void PackagesPanel::AcceptAttributeCondition() {
+    AttributeConditionComparison comparison = AttributeConditionComparison::Equals;
+    for (int i = 0; i < 4; ++i) {
+        if (_comparisons[i]->isChecked()) {
+            comparison = static_cast<AttributeConditionComparison>(i);
+        }
+    }
+    const std::string name = _attributeName->currentText().trimmed().toStdString();
+    const std::string value = _attributeValue->text().toStdString();
+    _popup->hide();
+    if (name.empty()) {
+        _editedCondition = nullptr;
+        return;
+    }
+    if (_editedCondition != nullptr) {
+        _editedCondition->AttributeName = name;
+        _editedCondition->AttributeValue = value;
+        _editedCondition->CompareOperation = comparison;
+        _editedCondition = nullptr;
+        ShowConditions();
+        return;
+    }
+    AddCondition(std::make_unique<AttributeCondition>(ConsolidationMode::Base, comparison, name, value));
+}
+
+void PackagesPanel::AddGroupCondition() {
+    AddCondition(std::make_unique<GroupCondition>(ConsolidationMode::Base, ConditionList{}));
+}
+
+void PackagesPanel::AddNearnessCondition() {
+    AddCondition(std::make_unique<SorviVolumeCondition>(ConsolidationMode::Base, 1.0, ConditionList{}));
+}
+
+void PackagesPanel::AddVolumeCondition() {
+    // The volume starts as the box of the selected objects.
+    const auto bounds = interaction::SelectionController::GetSelectionWorldBounds();
+    if (!bounds) {
+        ShowMessage(Own::TXT_SelectObjectsForVolume(), Own::TXT_Volume());
+        return;
+    }
+    AddCondition(std::make_unique<VolumeCondition>(ConsolidationMode::Base, VolumeConditionMode::Includes,
+                                                   math::Extensions::ToLargeEngineeringCoordinates(*bounds)));
+}
+
+void PackagesPanel::DeleteCondition() {
+    PackageDefinition* package = CurrentPackage();
+    IPackageCondition* selected = CurrentCondition();
+    if (package == nullptr || selected == nullptr) {
+        return;
+    }
+    std::function<bool(ConditionList&)> remove = [&](ConditionList& list) {
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (it->get() == selected) {
+                list.erase(it);
+                // The list keeps its rule: the first replaces, the later ones combine.
+                if (!list.empty()) {
+                    list.front()->SetConsolidationMode(ConsolidationMode::Base);
+                }
+                return true;
+            }
+            if (ConditionList* sub = (*it)->SubConditions(); sub != nullptr && remove(*sub)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    remove(package->Conditions);
+    ShowConditions();
+}
+
+PackagesPanel* AddPackagesDock(QMainWindow& window) {
+    auto* dock = new QDockWidget(Q(shell::ScriptLocalization::RightMenu_Package::TXT_Packages()), &window);
+    dock->setObjectName("PackagesDock");
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    auto* panel = new PackagesPanel(dock);
+    dock->setWidget(panel);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    dock->hide();
+    shell::MenuCommands::Set(interaction::UIID::ShowPackagesPanel, [dock = QPointer<QDockWidget>(dock)] {
+        if (dock) {
+            dock->setVisible(!dock->isVisible());
+            if (dock->isVisible()) {
+                dock->raise();
+            }
+        }
+    });
+    return panel;
+}
+
+}  // namespace qzr::packages

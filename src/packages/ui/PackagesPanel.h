@@ -1,0 +1,95 @@
+#pragma once
+
+// The packages panel: the tree of package folders and packages with their object counts, the commands
+// that load, save, create, delete and duplicate them, the commands that select, show, hide or highlight
+// what a package finds, and the condition editor of the current package with its attribute condition
+// pop-up.
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "packages/PackageExecutor.h"
+#include "packages/PackagesTree.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class QPushButton;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QFrame;
+class QMainWindow;
+
+namespace qzr::packages {
+
+class PackagesPanel final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PackagesPanel(QWidget* parent = nullptr);
+    ~PackagesPanel() override;
+
+    const std::shared_ptr<PackagesTree>& Tree() const { return _tree; }
+
+    // Asks for a package file ("xlsx|json") and loads it.
+    void LoadPackages();
+    // Reads a package file and adds its packages; the messages of a faulty file are shown and nothing
+    // of it is taken. False when nothing was added.
+    bool LoadFile(const std::string& path, std::string* error = nullptr);
+    // Asks for a file and writes every folder and package to it.
+    void SavePackages();
+    bool SaveFile(const std::string& path, std::string* error = nullptr);
+
+    void CreatePackage();
+    void CreateFolder();
+    void DeleteItem();
+    void DuplicatePackage();
+    void StartPackageExecutor(PackageExecutor::Mode mode);
+    void HighlightPackage(bool on);
+    void ShowOnlyPackage(bool backupCurrentStatus);
+    void RestoreVisibility();
+
+    // The row's item; none for no row.
+    PackageItem* CurrentPackageItem() const;
+    void SelectItem(const PackageItem* item);
+
+    // The attribute condition pop-up: opened for a new condition or for the selected attribute condition.
+    void OpenAttributeConditionPopup();
+    QWidget* AttributeConditionPopup() const;
+    void AddGroupCondition();
+    void AddNearnessCondition();
+    void AddVolumeCondition();
+    void DeleteCondition();
+
+private:
+    void Rebuild();
+    void RefreshTexts();
+    void ShowConditions();
+    void ShowMessage(const std::string& text, const std::string& title);
+    // The list a new condition goes to: the sub list of the selected group or nearness condition, or the
+    // list that holds the selected condition, or the package's own list.
+    ConditionList* TargetList() const;
+    PackageDefinition* CurrentPackage() const;
+    IPackageCondition* CurrentCondition() const;
+    void AddCondition(std::unique_ptr<IPackageCondition> condition);
+    void AcceptAttributeCondition();
+
+    std::shared_ptr<PackagesTree> _tree;
+    std::shared_ptr<PackageExecutor> _packageExecutor;
+    std::vector<std::weak_ptr<core::IExecutable>> _jobs;
+    QTreeWidget* _packages = nullptr;
+    QTreeWidget* _conditions = nullptr;
+    QFrame* _popup = nullptr;
+    QComboBox* _attributeName = nullptr;
+    QLineEdit* _attributeValue = nullptr;
+    QRadioButton* _comparisons[4] = {};
+    AttributeCondition* _editedCondition = nullptr;
+    bool _rebuilding = false;
+};
+
+// Docks the panel in the window, hidden, and lets the side menu's command show it.
+PackagesPanel* AddPackagesDock(QMainWindow& window);
+
+}  // namespace qzr::packages
