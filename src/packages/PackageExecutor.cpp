@@ -89,6 +89,11 @@ core::Routine PackageExecutor::Execute() {
 
 base::Generator<int> PackageExecutor::RunPackages() {
     for (const auto& item : _parent->GetChildPackages(_package.get())) {
+        // A row no longer in the tree lists the whole tree; the Unassigned row is counted last, never run
+        // as a package, so its former members do not count as assigned.
+        if (item->IsProxy()) {
+            continue;
+        }
         std::shared_ptr<PackageDefinitionResult> last;
         for (auto&& value : Fetch(*item)) {
             if (value == nullptr) {
