@@ -30,6 +30,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/ColorControllers.h"
 #include "packages/PackageJson.h"
+#include "packages/PackageWorkbook.h"
 #include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
@@ -346,7 +347,8 @@ void PackagesPanel::LoadPackages() {
 bool PackagesPanel::LoadFile(const std::string& path, std::string* error) {
     std::string message;
     LoadingResult result;
-    if (!EndsWith(path, ".json")) {
+    const bool workbook = EndsWith(path, ".xlsx");
+    if (!workbook && !EndsWith(path, ".json")) {
         message = Replace(Own::TXT_UnsupportedFile(), "{0}", path);
     } else {
         std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
@@ -359,7 +361,13 @@ bool PackagesPanel::LoadFile(const std::string& path, std::string* error) {
                 Replace(shell::ScriptLocalization::UIScripts_Packages_IO_PackagesIOManager::TXT_FileIsEmpty(),
                         "{URL}", path);
         } else {
-            result = JsonLoader().ParseRawJson(text.str());
+            if (workbook) {
+                const std::string bytes = text.str();
+                result = ExcelLoader().Load(std::span<const std::uint8_t>(
+                    reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+            } else {
+                result = JsonLoader().ParseRawJson(text.str());
+            }
             if (result.HasErrors()) {
                 using IO = shell::ScriptLocalization::UIScripts_Packages_IO_PackagesIOManager;
                 message = Replace(result.Errors.size() == 1 ? IO::TXT_ImportError() : IO::TXT_ImportErrors(),
@@ -393,7 +401,7 @@ void PackagesPanel::SavePackages() {
         return;
     }
     try {
-        files->Show(shell::OpenSaveEnum::Save, "json",
+        files->Show(shell::OpenSaveEnum::Save, "xlsx|json",
                     shell::FileChooserManager::StringCallback(
                         [alive = QPointer<PackagesPanel>(this)](const std::string& path) {
                             if (alive != nullptr) {
@@ -407,7 +415,22 @@ void PackagesPanel::SavePackages() {
 }
 
 bool PackagesPanel::SaveFile(const std::string& path, std::string* error) {
-    const std::string text = JsonSaver().CreateJsonString(&_tree->Root());
+    std::string text;
+    if (EndsWith(path, ".xlsx")) {
+        SavingResult rows = ExcelSaver().GetAllRows(_tree->Root());
+        if (rows.HasErrors()) {
+            const std::string message = rows.Errors.front().ToString();
+            if (error != nullptr) {
+                *error = message;
+            }
+            ShowMessage(message, shell::MessageBoxManager::Error);
+            return false;
+        }
+        const std::vector<std::uint8_t> bytes = ExcelSaver::ToBytes(rows.AllRows);
+        text.assign(bytes.begin(), bytes.end());
+    } else {
+        text = JsonSaver().CreateJsonString(&_tree->Root());
+    }
     // Written beside the target first, so a failed write leaves a former file whole.
     const auto target = std::filesystem::u8path(path);
     auto temporary = target;

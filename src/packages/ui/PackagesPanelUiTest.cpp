@@ -181,6 +181,19 @@ TEST_F(PackagesPanelTest, APackageBuiltInTheEditorIsCountedAndSaved) {
         text.str(),
         R"({"Packages":{"Beams":{"Conditions":[{"Type":"Attribute","Parameters":["Type","==","beam"]}]}}})");
 
+    // As a workbook, read back by the panel itself into a second package of the same name.
+    const auto workbook = (_file / "saved.xlsx").string();
+    ASSERT_TRUE(panel.SaveFile(workbook));
+    ASSERT_TRUE(panel.LoadFile(workbook));
+    ASSERT_TRUE(Settle(tree));
+    int beams = 0;
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+        beams += (*it)->text(0) == QString("Beams (%1)").arg(OfType("Beam").size()) ? 1 : 0;
+    }
+    EXPECT_EQ(beams, 2);
+    tree->setCurrentItem(Row(tree, "Beams"));
+    Click(panel, "DeletePackage");
+
     // Deleting the package leaves only the Unassigned row, which then holds every object.
     tree->setCurrentItem(Row(tree, "Beams"));
     Click(panel, "DeletePackage");
