@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Errors.h"
+#include "packages/PackageObject.h"
 
 namespace qzr::packages {
 namespace {
@@ -62,6 +63,49 @@ TEST(PackagePersistenceTest, AContainerReadsBackIntoThePanelsTopFolder) {
     EXPECT_EQ(ErrorOf([&] { PackagesPersistenceManager::Load(faulty, tree); }),
               "File doesn't contain any valid packages");
     EXPECT_EQ(tree.RootItems().size(), 2U);
+}
+
+}  // namespace
+}  // namespace qzr::packages
+
+namespace qzr::packages {
+namespace {
+
+TEST(PackageObjectTest, AnObjectKeepsItsPackageInThePanelsTreeAndCopiesWithItsIdentifiers) {
+    auto tree = std::make_shared<PackagesTree>();
+    PackageObject::SetPackagesSource(tree, {}, {});
+    auto object = trees::Make<PackageObject>();
+    object->SetName("Pumps");
+    object->CreateNewInstance(nullptr);
+    ASSERT_TRUE(object->CreatedSuccessfully());
+    PackageDefinition* package = object->Package();
+    ASSERT_NE(package, nullptr);
+    EXPECT_EQ(package->Parent(), &tree->Root());
+    package->AddCondition(std::make_unique<AttributeCondition>(
+        ConsolidationMode::Base, AttributeConditionComparison::Equals, "Type", "Pump"));
+    object->Rename("Cooling pumps");
+    EXPECT_EQ(package->Name(), "Cooling pumps");
+
+    auto copy = std::dynamic_pointer_cast<PackageObject>(object->CreateCopy());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Identifier(), object->Identifier());
+    EXPECT_EQ(copy->VersionIdentifier(), object->VersionIdentifier());
+    ASSERT_NE(copy->Package(), nullptr);
+    EXPECT_NE(copy->Package(), package);
+    EXPECT_EQ(copy->Package()->AllConditionRows(), package->AllConditionRows());
+    EXPECT_EQ(tree->RootItems().size(), 3U);
+
+    const core::Guid before = object->VersionIdentifier();
+    object->FinishEditing();
+    EXPECT_NE(object->VersionIdentifier(), before);
+
+    // Disposing takes the package out of the panel; an object whose package was deleted there has none.
+    object->Dispose();
+    EXPECT_EQ(object->Package(), nullptr);
+    tree->Delete(*tree->FindItem(copy->Package()));
+    EXPECT_EQ(copy->Package(), nullptr);
+    EXPECT_EQ(tree->RootItems().size(), 1U);
+    PackageObject::SetPackagesSource({}, {}, {});
 }
 
 }  // namespace

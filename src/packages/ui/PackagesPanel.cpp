@@ -30,6 +30,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/ColorControllers.h"
 #include "packages/PackageJson.h"
+#include "packages/PackageObject.h"
 #include "packages/PackageWorkbook.h"
 #include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
@@ -770,6 +771,27 @@ PackagesPanel* AddPackagesDock(QMainWindow& window) {
     dock->setWidget(panel);
     window.addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->hide();
+    // Package objects of the user object tree keep their packages in this panel's tree.
+    PackageObject::SetPackagesSource(
+        panel->Tree(),
+        [dock = QPointer<QDockWidget>(dock),
+         panel = QPointer<PackagesPanel>(panel)](const PackageItem* item) {
+            if (dock && panel) {
+                dock->show();
+                dock->raise();
+                panel->SelectItem(item);
+            }
+        },
+        [panel = QPointer<PackagesPanel>(panel)] {
+            if (panel) {
+                panel->SavePackages();
+            }
+        });
+    PackageObject::RegisterObjectType();
+    QObject::connect(dock, &QObject::destroyed, [] {
+        PackageObject::UnregisterObjectType();
+        PackageObject::SetPackagesSource({}, {}, {});
+    });
     shell::MenuCommands::Set(interaction::UIID::ShowPackagesPanel, [dock = QPointer<QDockWidget>(dock)] {
         if (dock) {
             dock->setVisible(!dock->isVisible());

@@ -1,0 +1,173 @@
+#include "packages/PackageObject.h"
+
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "packages/PackageExecutor.h"
+#include "packages/PackagePersistence.h"
+#include "shared/containers/SerializationContainer.h"
+#include "shell/Texts.h"
+#include "trees/ObjectTypeRegistry.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::packages {
+
+namespace {
+
+struct Source {
+    std::weak_ptr<PackagesTree> Tree;
+    std::function<void(const PackageItem*)> Edit;
+    std::function<void()> Save;
+};
+
+Source& TheSource() {
+    static Source source;
+    return source;
+}
+
+}  // namespace
+
+PackageObject::~PackageObject() = default;
+
+void PackageObject::SetPackagesSource(std::weak_ptr<PackagesTree> tree,
+                                      std::function<void(const PackageItem*)> edit,
+                                      std::function<void()> save) {
+    TheSource() = Source{std::move(tree), std::move(edit), std::move(save)};
+}
+
+std::string PackageObject::DefaultName() const {
+    return shell::Localize("Tree/Labels/TXT_Package");
+}
+
+void PackageObject::SetQuickActionTypes() {
+    AddQuickAction(trees::ActionTypes::Edit);
+    AddQuickAction(trees::ActionTypes::Select);
+    AddQuickAction(trees::ActionTypes::Save);
+}
+
+PackageDefinition* PackageObject::Package() const {
+    auto tree = TheSource().Tree.lock();
+    if (tree == nullptr || _package == nullptr || tree->FindItem(_package) == nullptr) {
+        return nullptr;
+    }
+    return _package;
+}
+
+void PackageObject::CreateNewInstance(const trees::ObjectPtr&) {
+    auto tree = TheSource().Tree.lock();
+    if (tree == nullptr) {
+        return;
+    }
+    PackageItem& item = tree->CreatePackage(nullptr, Name().empty() ? DefaultName() : Name());
+    _package = static_cast<PackageDefinition*>(item.Package());
+    _identifier = core::Guid::NewGuid();
+    _versionIdentifier = core::Guid::NewGuid();
+    SetCreatedSuccessfully(true);
+}
+
+void PackageObject::DefaultAction() {
+    if (trees::TreeManager* manager = Manager()) {
+        manager->EditObject(shared_from_this());
+    }
+}
+
+void PackageObject::Edit() {
+    _currentlyEdited = true;
+    auto tree = TheSource().Tree.lock();
+    if (TheSource().Edit && tree != nullptr) {
+        TheSource().Edit(tree->FindItem(Package()).get());
+    }
+}
+
+void PackageObject::FinishEditing() {
+    _versionIdentifier = core::Guid::NewGuid();
+    _currentlyEdited = false;
+}
+
+void PackageObject::Select() {
+    auto tree = TheSource().Tree.lock();
+    auto* executor = core::ExecutionController::Instance();
+    PackageDefinition* package = Package();
+    if (tree == nullptr || executor == nullptr || package == nullptr) {
+        return;
+    }
+    executor->EnqueueJob(
+        std::make_shared<PackageExecutor>(tree, tree->FindItem(package), PackageExecutor::Mode::Select));
+}
+
+void PackageObject::Rename(const std::string& newName) {
+    SetName(newName);
+    if (PackageDefinition* package = Package()) {
+        package->SetName(newName);
+        if (auto tree = TheSource().Tree.lock(); tree != nullptr && tree->OnStructureChanged) {
+            tree->OnStructureChanged();
+        }
+    }
+}
+
+void PackageObject::Save() {
+    if (TheSource().Save) {
+        TheSource().Save();
+    }
+}
+
+core::Routine PackageObject::ToContainer(trees::ContainerCallback callback) {
+    co_yield nullptr;
+    if (PackageDefinition* package = Package()) {
+        callback(PackagesPersistenceManager::ToPersistencePackageDefinition(*package, _identifier,
+                                                                            _versionIdentifier)
+                     .ToContainer());
+    }
+}
+
+trees::ObjectPtr PackageObject::FromContainer(const shared::SerializationContainer& container) {
+    auto tree = TheSource().Tree.lock();
+    if (tree == nullptr) {
+        throw base::InvalidOperationError("The packages panel is not there to hold the package");
+    }
+    auto object = trees::Make<PackageObject>();
+    object->_package = &PackagesPersistenceManager::Load(container, *tree);
+    object->_identifier = container.Info->Identifier;
+    object->_versionIdentifier = container.Info->VersionIdentifier;
+    object->SetName(object->_package->Name());
+    object->SetCreatedSuccessfully(true);
+    return object;
+}
+
+trees::ObjectPtr PackageObject::CreateCopy() {
+    PackageDefinition* package = Package();
+    if (package == nullptr) {
+        return nullptr;
+    }
+    return FromContainer(
+        *PackagesPersistenceManager::ToPersistencePackageDefinition(*package, _identifier, _versionIdentifier)
+             .ToContainer());
+}
+
+void PackageObject::Dispose() {
+    auto tree = TheSource().Tree.lock();
+    if (tree == nullptr || _package == nullptr) {
+        return;
+    }
+    if (auto item = tree->FindItem(_package)) {
+        tree->Delete(*item);
+    }
+    _package = nullptr;
+}
+
+void PackageObject::RegisterObjectType() {
+    auto& registry = trees::ObjectTypeRegistry::Instance();
+    registry.RegisterFactory(trees::ObjectTypes::Package, [] { return trees::Make<PackageObject>(); });
+    registry.RegisterReader(shared::FeatureTypes::Package,
+                            [](const shared::SerializationContainer& container, const trees::ObjectPtr&) {
+                                return FromContainer(container);
+                            });
+}
+
+void PackageObject::UnregisterObjectType() {
+    auto& registry = trees::ObjectTypeRegistry::Instance();
+    registry.UnregisterFactory(trees::ObjectTypes::Package);
+    registry.UnregisterReader(shared::FeatureTypes::Package);
+}
+
+}  // namespace qzr::packages

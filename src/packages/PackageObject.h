@@ -1,0 +1,73 @@
+#pragma once
+
+// The user-tree object of one package. Its package stands in the packages panel's tree; editing opens the
+// panel on it, selecting evaluates it and selects what it finds, saving writes the package file, and in
+// project files it is kept as the package's own container.
+
+#include <functional>
+#include <memory>
+
+#include "packages/PackagesTree.h"
+#include "trees/BaseQZRObject.h"
+#include "trees/IBaseQZRObject.h"
+
+namespace qzr::shared {
+class SerializationContainer;
+}
+
+namespace qzr::packages {
+
+class PackageObject final : public trees::BaseQZRObject,
+                            public trees::IEditable,
+                            public trees::ISelectable,
+                            public trees::IRenameable,
+                            public trees::ISaveable {
+public:
+    ~PackageObject() override;
+
+    trees::ObjectTypes Type() const override { return trees::ObjectTypes::Package; }
+    std::string DefaultName() const override;
+    void CreateNewInstance(const trees::ObjectPtr& parent) override;
+    void DefaultAction() override;
+    trees::ObjectPtr CreateCopy() override;
+    core::Routine ToContainer(trees::ContainerCallback callback) override;
+    void Dispose() override;
+
+    bool ParallelEditingAllowed() const override { return false; }
+    bool CurrentlyEditable() const override { return true; }
+    bool CurrentlyEdited() const override { return _currentlyEdited; }
+    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
+    void Edit() override;
+    void FinishEditing() override;
+    bool HasChanges() const override { return _hasChanges; }
+    void SetHasChanges(bool value) override { _hasChanges = value; }
+    void Select() override;
+    void Rename(const std::string& newName) override;
+    void Save() override;
+
+    // The package, while it stands in the panel's tree; none once it was deleted there.
+    PackageDefinition* Package() const;
+    const core::Guid& Identifier() const { return _identifier; }
+    const core::Guid& VersionIdentifier() const { return _versionIdentifier; }
+
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+
+    // The panel's tree that package objects keep their packages in, and what editing and saving ask of
+    // the panel.
+    static void SetPackagesSource(std::weak_ptr<PackagesTree> tree,
+                                  std::function<void(const PackageItem*)> edit, std::function<void()> save);
+    static void RegisterObjectType();
+    static void UnregisterObjectType();
+
+protected:
+    void SetQuickActionTypes() override;
+
+private:
+    PackageDefinition* _package = nullptr;
+    core::Guid _identifier;
+    core::Guid _versionIdentifier;
+    bool _currentlyEdited = false;
+    bool _hasChanges = false;
+};
+
+}  // namespace qzr::packages
