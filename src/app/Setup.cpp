@@ -105,6 +105,7 @@ void Setup::Awake() {
     _interaction = interaction::InstallInteraction();
     _trees = trees::InstallTrees();
     _annotations = annotations::InstallAnnotations();
+    _tools = tools::InstallTools();
 }
 
 void Setup::Start() {
@@ -120,6 +121,7 @@ void Setup::OnDestroy() {
     _attributes.Uninstall();
     _hierarchy.Uninstall();
     _interaction.Uninstall();
+    _tools.Uninstall();
     _annotations.Uninstall();
     _trees.Uninstall();
     _pid.Uninstall();

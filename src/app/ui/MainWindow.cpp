@@ -25,6 +25,7 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "annotations/ui/CommentsPanel.h"
+#include "tools/ui/MeasureLayer.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
 #include "app/ui/ProjectCommands.h"
@@ -269,6 +270,7 @@ MainWindow::MainWindow(QWidget* parent)
     CreateAttributesPanel();
     CreateCustomAttributesPanel();
     annotations::InstallCommentsPanel(*this, *_view);
+    tools::InstallMeasuring(*this, *_view);
     InstallAttributeListEditors();
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.

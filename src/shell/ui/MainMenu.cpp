@@ -539,6 +539,19 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(comments, {UIID::ShowCommentsPanel, "Comments", "LeftMenu/Comment/TT_OpenCommentPanel",
                           "Open comments"});
     AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
+    const Place measure = AddGroup(threeD, "Measure", "Measuring", IMenuGroupType::Measure, false, in3D);
+    AddKeyToggle(measure, UIID::Measure, "Measure", "LeftMenu/Measure/TT_MeasureDistances",
+                 "Measure distances");
+    AddCommand(measure,
+               {UIID::CreateDistanceMeasurement, "Distance", "LeftMenu/Measure/TT_CreateDistanceMeasurement",
+                "Measure a distance (Ctrl+Shift+M)"});
+    AddCommand(measure, {UIID::CreatePointMeasurement, "Point",
+                         "LeftMenu/Measure/TT_CreateCoordinateMeasurement", "Measure coordinates"});
+    AddKeyToggle(measure, UIID::LockMeasureAxisX, "Lock X", "LeftMenu/Measure/TT_LockAxisX", "Lock X axis");
+    AddKeyToggle(measure, UIID::LockMeasureAxisY, "Lock Y", "LeftMenu/Measure/TT_LockAxisY", "Lock Y axis");
+    AddKeyToggle(measure, UIID::LockMeasureAxisZ, "Lock Z", "LeftMenu/Measure/TT_LockAxisZ", "Lock Z axis");
+    AddKeyToggle(measure, UIID::MeasureNodeSnap, "Keep snap object", "LeftMenu/Measure/TT_NodeSnap",
+                 "Snap to nodes");
     AddColorsGroup(threeD, in3D);
 
     // The view aids share the views' group.

@@ -1,0 +1,395 @@
+#include "tools/ui/MeasureLayer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/state/GuiStateHandler.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EngineView.h"
+#include "engine/ui/ScreenCanvas.h"
+#include "interaction/camera/MainCameraController.h"
+#include "interaction/input/UiIds.h"
+#include "model/render/RenderController.h"
+#include "shell/MenuCommands.h"
+#include "shell/RichText.h"
+#include "shell/Texts.h"
+#include "shell/ui/WidgetComponent.h"
+#include "tools/measuring/MeasureController.h"
+
+namespace qzr::tools {
+
+using math::types::Vector3;
+
+namespace {
+
+constexpr int kDragThreshold = 3;
+constexpr double kButtonSize = 16.0;
+constexpr double kLabelPadding = 4.0;
+
+QColor ToQColor(const math::types::Color32& c) {
+    return QColor(c.r, c.g, c.b, c.a);
+}
+
+QString LabelHtml(const std::string& text) {
+    QString html = QString::fromStdString(shell::RichTextToHtml(text));
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return html;
+}
+
+// Measuring needs the mode on: a command given while it is off switches it on first.
+void EnsureMeasuring() {
+    if (core::GuiStateHandler* state = core::GuiStateHandler::Instance()) {
+        if (!core::GuiStateHandler::Is(core::ConfigKey::Measure)) {
+            state->Set(core::ConfigKey::Measure, core::Value(true));
+        }
+    }
+}
+
+}  // namespace
+
+MeasureLayer::MeasureLayer(engine::EngineView& view)
+    : QWidget(view.screenCanvas() != nullptr ? static_cast<QWidget*>(view.screenCanvas()) : &view),
+      _view(view) {
+    setObjectName("MeasureLayer");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    shell::StretchOverParent(this);
+    lower();
+    show();
+    _view.installEventFilter(this);
+    connect(&_view, &engine::EngineView::frameFinished, this, &MeasureLayer::FollowFrame);
+}
+
+engine::Camera* MeasureLayer::ShownCamera() const {
+    if (model::render::RenderController::CurrentTab() != model::render::RenderController::RootTab) {
+        return nullptr;
+    }
+    if (interaction::IMainCameraInterface* main = interaction::MainCameraController::Instance()) {
+        if (engine::Camera* camera = main->CameraComponent()) {
+            return camera;
+        }
+    }
+    return engine::Camera::main();
+}
+
+std::optional<QPointF> MeasureLayer::ToView(const Vector3& scenePoint) const {
+    const engine::Camera* camera = ShownCamera();
+    if (camera == nullptr) {
+        return std::nullopt;
+    }
+    const Vector3 s = camera->WorldToScreenPoint(scenePoint);
+    if (s.z <= 0.0F) {
+        return std::nullopt;
+    }
+    const double ratio = _view.devicePixelRatioF();
+    return QPointF(s.x / ratio, _view.height() - s.y / ratio);
+}
+
+QPointF MeasureLayer::ToWidget(const QPointF& viewPoint) const {
+    return mapFrom(&_view, viewPoint.toPoint()) + (viewPoint - viewPoint.toPoint());
+}
+
+std::shared_ptr<MeasureNode> MeasureLayer::HandleAt(const QPoint& viewPoint) const {
+    MeasureController* controller = MeasureController::Instance();
+    if (controller == nullptr) {
+        return nullptr;
+    }
+    std::shared_ptr<MeasureNode> best;
+    double bestDistance = HandleRadius + 2.0;
+    for (const auto& node : controller->Nodes()) {
+        if (!node->Active) {
+            continue;
+        }
+        const auto at = ToView(node->Position());
+        if (!at) {
+            continue;
+        }
+        const double d = std::hypot(at->x() - viewPoint.x(), at->y() - viewPoint.y());
+        if (d <= bestDistance) {
+            best = node;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+std::optional<QRectF> MeasureLayer::LabelRect(const MeasureResultView& label) const {
+    for (const LabelArea& area : _labels) {
+        if (area.Label == &label) {
+            return area.Rect;
+        }
+    }
+    return std::nullopt;
+}
+
+void MeasureLayer::FollowFrame() {
+    MeasureController* controller = MeasureController::Instance();
+    const bool any = controller != nullptr && !controller->GetMeasurements().empty();
+    // Labels follow the camera, so a layer with measurements draws every frame the view draws.
+    if (any || _paintedAny || (controller != nullptr && controller->Revision() != _paintedRevision)) {
+        update();
+    }
+}
+
+void MeasureLayer::DrawLabel(QPainter& painter, const MeasureResultView& label, QPointF anchor,
+                             QPointF pivot) {
+    if (!label.Visible) {
+        return;
+    }
+    std::vector<std::pair<QString, std::function<void()>>> buttons;
+    if (label.EditButton && label.OnEdit) {
+        buttons.emplace_back(QStringLiteral("\u270E"), label.OnEdit);
+    }
+    if (label.AddButton && label.OnAdd) {
+        buttons.emplace_back(QStringLiteral("+"), label.OnAdd);
+    }
+    if (label.DeleteButton && label.OnDelete) {
+        buttons.emplace_back(QStringLiteral("\u00D7"), label.OnDelete);
+    }
+    if (label.ResultText.empty() && buttons.empty()) {
+        return;
+    }
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(font());
+    document.setHtml(LabelHtml(label.ResultText));
+    const QSizeF textSize = label.ResultText.empty() ? QSizeF(0, 0) : document.size();
+    const double buttonsWidth = buttons.empty() ? 0.0 : buttons.size() * (kButtonSize + 2.0);
+    const QSizeF size(textSize.width() + buttonsWidth + 2 * kLabelPadding,
+                      std::max(textSize.height(), buttons.empty() ? 0.0 : kButtonSize) + 2 * kLabelPadding);
+    const QPointF topLeft(anchor.x() - pivot.x() * size.width(), anchor.y() - pivot.y() * size.height());
+    const QRectF box(topLeft, size);
+    _labels.push_back({&label, box});
+    const QRectF inWidget(ToWidget(box.topLeft()), box.size());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(30, 30, 30, 200));
+    painter.drawRoundedRect(inWidget, 3, 3);
+    if (!label.ResultText.empty()) {
+        painter.save();
+        painter.translate(inWidget.topLeft() + QPointF(kLabelPadding, kLabelPadding));
+        document.drawContents(&painter);
+        painter.restore();
+    }
+    double x = box.left() + kLabelPadding + textSize.width() + 2.0;
+    for (auto& [glyph, action] : buttons) {
+        const QRectF button(x, box.top() + kLabelPadding, kButtonSize, kButtonSize);
+        const QRectF drawn(ToWidget(button.topLeft()), button.size());
+        painter.setBrush(QColor(80, 80, 80, 230));
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(drawn, 2, 2);
+        painter.setPen(Qt::white);
+        painter.drawText(drawn, Qt::AlignCenter, glyph);
+        _buttons.push_back({button, action});
+        x += kButtonSize + 2.0;
+    }
+}
+
+void MeasureLayer::paintEvent(QPaintEvent*) {
+    ++_paints;
+    _buttons.clear();
+    _labels.clear();
+    _paintedAny = false;
+    MeasureController* controller = MeasureController::Instance();
+    engine::Camera* camera = ShownCamera();
+    if (controller == nullptr || camera == nullptr) {
+        return;
+    }
+    _paintedRevision = controller->Revision();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const auto& measurements = controller->GetMeasurements();
+    // Lines first, under every handle and label.
+    for (const auto& measurement : measurements) {
+        const auto* segment = dynamic_cast<const DistanceMeasurement*>(measurement.get());
+        if (segment == nullptr) {
+            continue;
+        }
+        for (const MeasureLine& line : segment->Lines()) {
+            const auto from = ToView(line.From);
+            const auto to = ToView(line.To);
+            if (!from || !to) {
+                continue;
+            }
+            const double width = line.Width >= DistanceMeasurement::_distanceLineWidth ? 3.0 : 2.0;
+            if (line.Width >= DistanceMeasurement::_distanceLineWidth) {
+                // A light halo keeps the black line readable on dark parts of the model.
+                painter.setPen(QPen(QColor(255, 255, 255, 160), width + 2.0, Qt::SolidLine, Qt::RoundCap));
+                painter.drawLine(ToWidget(*from), ToWidget(*to));
+            }
+            painter.setPen(QPen(ToQColor(line.Color), width, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(ToWidget(*from), ToWidget(*to));
+            _paintedAny = true;
+        }
+    }
+    // Handles of the nodes being edited.
+    const auto nodes = controller->Nodes();
+    for (const auto& node : nodes) {
+        const auto at = ToView(node->Position());
+        if (!at || !node->Active) {
+            continue;
+        }
+        const QPointF centre = ToWidget(*at);
+        painter.setPen(QPen(QColor(20, 20, 20), 1.5));
+        painter.setBrush(node->Dragging() ? QColor(255, 200, 0, 200) : QColor(39, 158, 223, 190));
+        painter.drawEllipse(centre, HandleRadius, HandleRadius);
+        painter.setPen(QPen(Qt::white, 1.0));
+        painter.drawLine(centre - QPointF(HandleRadius * 0.5, 0), centre + QPointF(HandleRadius * 0.5, 0));
+        painter.drawLine(centre - QPointF(0, HandleRadius * 0.5), centre + QPointF(0, HandleRadius * 0.5));
+        _paintedAny = true;
+    }
+    // Result labels at the segments' midpoints; the end labels turned away from each other.
+    for (const auto& measurement : measurements) {
+        auto* segment = dynamic_cast<DistanceMeasurement*>(measurement.get());
+        if (segment == nullptr || !segment->NodeA() || !segment->NodeB()) {
+            continue;
+        }
+        const auto a = ToView(segment->NodeA()->Position());
+        const auto b = ToView(segment->NodeB()->Position());
+        if (a && b) {
+            segment->AlignLabels(static_cast<float>(a->x()), static_cast<float>(b->x()));
+        }
+        if (const auto mid = ToView(segment->ResultView().AutoFollowTarget)) {
+            DrawLabel(painter, segment->ResultView(), *mid, QPointF(0.5, 1.2));
+            _paintedAny = true;
+        }
+    }
+    // Node labels of the chains and the coordinate labels.
+    for (const auto& node : nodes) {
+        const auto at = ToView(node->Position());
+        if (!at) {
+            continue;
+        }
+        if (node->AdditionalResultView) {
+            DrawLabel(painter, *node->AdditionalResultView,
+                      *at + QPointF(HandleRadius + 2, -HandleRadius - 2), QPointF(0, 1));
+        }
+        if (node->Label && node->Label->ShownFor(*node, 1.0F)) {
+            PositionLabel& coordinates = *node->Label;
+            coordinates.Label.ResultText = coordinates.RenderText(*node);
+            coordinates.Label.DeleteButton = coordinates.IsDeletable;
+            const QPointF pivot = coordinates.LabelAlignment == PositionLabel::Alignment::Right
+                                      ? QPointF(-0.3, 0.0)
+                                      : QPointF(1.3, 0.0);
+            DrawLabel(painter, coordinates.Label, *at + QPointF(0, HandleRadius), pivot);
+        }
+    }
+}
+
+bool MeasureLayer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &_view) {
+        return false;
+    }
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint point = mouse->position().toPoint();
+    switch (type) {
+        case QEvent::MouseButtonPress: {
+            if (mouse->button() != Qt::LeftButton || ShownCamera() == nullptr) {
+                return false;
+            }
+            for (const ButtonArea& button : _buttons) {
+                if (button.Rect.contains(point)) {
+                    // A copy: the action may end the label that holds it.
+                    const std::function<void()> action = button.Action;
+                    _buttons.clear();
+                    action();
+                    update();
+                    return true;
+                }
+            }
+            if (auto node = HandleAt(point)) {
+                _pressed = std::move(node);
+                _pressPoint = point;
+                _dragging = false;
+                return true;
+            }
+            return false;
+        }
+        case QEvent::MouseMove: {
+            if (!_pressed) {
+                return false;
+            }
+            if (_pressed->Destroyed()) {
+                _pressed.reset();
+                return true;
+            }
+            if (!_dragging && (point - _pressPoint).manhattanLength() > kDragThreshold) {
+                _dragging = true;
+                _pressed->BeginDrag();
+            }
+            if (_dragging) {
+                engine::Camera* camera = ShownCamera();
+                if (camera != nullptr) {
+                    const double ratio = _view.devicePixelRatioF();
+                    const Vector3 screen(static_cast<float>(point.x() * ratio),
+                                         static_cast<float>((_view.height() - point.y()) * ratio), 0.0F);
+                    math::types::Ray ray = camera->ScreenPointToRay(screen);
+                    ray.SetOrigin(camera->transform().position());
+                    const float fovFactor =
+                        2.0F * std::tan(camera->fieldOfView() * 0.5F * 3.14159265358979F / 180.0F);
+                    _pressed->Drag(ray, fovFactor);
+                }
+                update();
+            }
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            if (mouse->button() != Qt::LeftButton || !_pressed) {
+                return false;
+            }
+            if (_dragging) {
+                _pressed->EndDrag();
+            } else {
+                _pressed->Tap();
+            }
+            if (MeasureController* controller = MeasureController::Instance()) {
+                controller->Changed();
+            }
+            _pressed.reset();
+            _dragging = false;
+            update();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+MeasuringInstallation InstallMeasuring(QMainWindow& window, engine::EngineView& view) {
+    MeasuringInstallation installation;
+    installation.Layer = new MeasureLayer(view);
+    const auto distance = [] {
+        EnsureMeasuring();
+        if (MeasureController* controller = MeasureController::Instance()) {
+            controller->CreateChainedMeasurement();
+        }
+    };
+    shell::MenuCommands::Set(interaction::UIID::CreateDistanceMeasurement, distance);
+    shell::MenuCommands::Set(interaction::UIID::CreatePointMeasurement, [] {
+        EnsureMeasuring();
+        if (MeasureController* controller = MeasureController::Instance()) {
+            controller->CreatePointMeasurement();
+        }
+    });
+    auto* key = new QAction(
+        QString::fromStdString(shell::Localize("LeftMenu/Measure/TT_CreateDistanceMeasurement")), &window);
+    key->setObjectName("CreateDistanceMeasurementKey");
+    key->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+    key->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(key, &QAction::triggered, installation.Layer, distance);
+    window.addAction(key);
+    return installation;
+}
+
+}  // namespace qzr::tools
