@@ -2,6 +2,7 @@
 
 #include "core/services/InstanceLocator.h"
 #include "tools/measuring/MeasureController.h"
+#include "tools/measuring/MeasurementObject.h"
 
 namespace qzr::tools {
 
@@ -12,6 +13,7 @@ ToolsInstallation::~ToolsInstallation() = default;
 
 void ToolsInstallation::Uninstall() {
     if (Measuring) {
+        MeasurementObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<MeasureController>(Measuring.get());
     }
     Measuring.reset();
@@ -21,6 +23,7 @@ ToolsInstallation InstallTools() {
     ToolsInstallation installation;
     installation.Measuring = std::make_shared<MeasureController>();
     core::InstanceLocator::RegisterInstance<MeasureController>(installation.Measuring, true);
+    MeasurementObject::RegisterObjectType();
     return installation;
 }
 

@@ -61,7 +61,8 @@ public:
     void SetNodeB(std::shared_ptr<MeasureNode> node);
     MeasureResultView& ResultView() { return _resultView; }
     const MeasureResultView& ResultView() const { return _resultView; }
-    std::shared_ptr<ChainedMeasurement> Parent() const { return _parent.lock(); }
+    // The segments share their chain: it lives as long as one of them.
+    const std::shared_ptr<ChainedMeasurement>& Parent() const { return _parent; }
     void SetParent(const std::shared_ptr<ChainedMeasurement>& chain) { _parent = chain; }
 
     // The per-axis absolute differences of the two node positions.
@@ -90,7 +91,7 @@ private:
     core::Event<MeasureNode&>::Token _tokenA = 0;
     core::Event<MeasureNode&>::Token _tokenB = 0;
     MeasureResultView _resultView;
-    std::weak_ptr<ChainedMeasurement> _parent;
+    std::shared_ptr<ChainedMeasurement> _parent;
     MeasureController* _controller = nullptr;
     bool _activeSelf = false;
     bool _destroyed = false;
