@@ -4,6 +4,7 @@
 // window's picture. Switching the measuring mode off takes everything away.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QTest>
@@ -11,14 +12,19 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <string>
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/units/UnitSystemConverter.h"
 #include "interaction/selection/SelectionController.h"
 #include "tools/measuring/MeasureController.h"
+#include "tools/measuring/MeasurementObject.h"
 #include "tools/ui/MeasureLayer.h"
+#include "trees/SaveLoadManager.h"
+#include "trees/TreeManager.h"
 
 namespace qzr::app {
 namespace {
@@ -161,10 +167,40 @@ TEST_F(MeasuringUiTest, TwoHandlesDraggedOntoThePlantMeasureTheDistanceBetweenTh
         run.View().mapTo(&run.Window(), (labelRect->topLeft() + QPointF(2, 2)).toPoint());
     EXPECT_LT(picture.pixelColor(panelPoint).lightness(), 90) << "the label's dark panel";
 
+    // Kept as a snapshot in the object tree and the project file, and back from there after measuring
+    // was switched off.
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    ASSERT_NE(tree, nullptr);
+    const auto snapshot = tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::MeasureSnapshot);
+    ASSERT_NE(snapshot, nullptr);
+    const auto path =
+        std::filesystem::temp_directory_path() / ("qzr_measuring_ui_" + std::to_string(::getpid()) + ".qzrf");
+    ASSERT_TRUE(projects->Save(path.string(), tree->DocumentRoot()));
+    tree->RemoveObject(snapshot);
+    Click(run, "Measure");
+    ASSERT_TRUE(controller->GetMeasurements().empty());
+    bool loaded = false;
+    projects->Load(path.string(), tree->DocumentRoot(), [&](bool ok) { loaded = ok; });
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded);
+    run.Frames(3);
+    const auto reopened = tree->FindObject<tools::MeasurementObject>([](const auto&) { return true; });
+    ASSERT_NE(reopened, nullptr);
+    tree->ViewObject(reopened);
+    run.Frames(3);
+    EXPECT_TRUE(core::GuiStateHandler::Is(core::ConfigKey::Measure));
+    ASSERT_EQ(controller->GetMeasurements().size(), 1u);
+    const auto back = std::dynamic_pointer_cast<DistanceMeasurement>(controller->GetMeasurements().front());
+    ASSERT_NE(back, nullptr);
+    EXPECT_LT((back->NodeA()->Position() - a).magnitude(), 1e-3F);
+    EXPECT_LT((back->NodeB()->Position() - b).magnitude(), 1e-3F);
+    EXPECT_NE(back->ResultView().ResultText.find(">" + length + "<"), std::string::npos);
+
     // A second distance; switching measuring off in the side menu takes both away.
     Click(run, "CreateDistanceMeasurement");
     ASSERT_EQ(controller->GetMeasurements().size(), 2u);
-    EXPECT_FALSE(segment->InEditMode()) << "the new segment is the one being edited";
+    EXPECT_FALSE(back->InEditMode()) << "the new segment is the one being edited";
     Click(run, "Measure");
     EXPECT_FALSE(core::GuiStateHandler::Is(core::ConfigKey::Measure));
     EXPECT_TRUE(controller->GetMeasurements().empty());

@@ -26,6 +26,10 @@ std::string MeasurementObject::DefaultName() const {
 
 void MeasurementObject::CreateNewInstance(const ObjectPtr&) {
     _snapshot.Identifier = core::Guid::NewGuid();
+    if (Name().empty()) {
+        SetName(DefaultName());
+    }
+    _snapshot.Name = Name();
     if (MeasureController::Instance() != nullptr) {
         BuildSnapshot();
     }
@@ -78,6 +82,10 @@ void MeasurementObject::Edit() {
 }
 
 core::Routine MeasurementObject::ToContainer(trees::ContainerCallback callback) {
+    // A snapshot that was never renamed carries the object's name, so that its container can be named.
+    if (_snapshot.Name.empty()) {
+        _snapshot.Name = Name().empty() ? DefaultName() : Name();
+    }
     callback(_snapshot.ToContainer());
     co_return;
 }
