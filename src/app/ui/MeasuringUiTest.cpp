@@ -201,6 +201,18 @@ TEST_F(MeasuringUiTest, TwoHandlesDraggedOntoThePlantMeasureTheDistanceBetweenTh
     Click(run, "CreateDistanceMeasurement");
     ASSERT_EQ(controller->GetMeasurements().size(), 2u);
     EXPECT_FALSE(back->InEditMode()) << "the new segment is the one being edited";
+
+    // With the elevation locked in the side menu, a drag onto the plant keeps the node's height.
+    const auto second = std::dynamic_pointer_cast<DistanceMeasurement>(controller->GetMeasurements().back());
+    Click(run, "LockMeasureAxisZ");
+    ASSERT_TRUE(second->NodeA()->LockAxisY());
+    const Vector3 start = second->NodeA()->Position();
+    DragHandle(run, *layer, *second->NodeA(), points->first);
+    EXPECT_FLOAT_EQ(second->NodeA()->Position().y, start.y);
+    EXPECT_GT((second->NodeA()->Position() - start).magnitude(), 0.1F);
+    Click(run, "LockMeasureAxisZ");
+    EXPECT_FALSE(second->NodeA()->LockAxisY());
+
     Click(run, "Measure");
     EXPECT_FALSE(core::GuiStateHandler::Is(core::ConfigKey::Measure));
     EXPECT_TRUE(controller->GetMeasurements().empty());

@@ -229,6 +229,38 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
             _paintedAny = true;
         }
     }
+    // Lock guides of a node being dragged: the line from the locked point to the point under the
+    // pointer and, with two axes locked, the free axis through the node in that axis's colour.
+    for (const auto& node : controller->Nodes()) {
+        if (!node->Dragging() || node->LockedAxisCount() == 0) {
+            continue;
+        }
+        const auto at = ToView(node->Position());
+        const auto pointer = ToView(node->UnlockedPosition());
+        if (at && pointer) {
+            painter.setPen(QPen(QColor(255, 255, 255, 200), 1.0, Qt::DashLine));
+            painter.drawLine(ToWidget(*at), ToWidget(*pointer));
+        }
+        if (node->LockedAxisCount() != 2) {
+            continue;
+        }
+        const Vector3 axis = !node->LockAxisX()   ? Vector3::right
+                             : !node->LockAxisY() ? Vector3::up
+                                                  : Vector3::forward;
+        const math::types::Color32 colour = !node->LockAxisX()   ? MeasureColors::East
+                                            : !node->LockAxisY() ? MeasureColors::Elevation
+                                                                 : MeasureColors::North;
+        // 1000 m to each side, shortened until both ends lie in front of the camera.
+        for (float reach = 1000.0F; reach > 0.05F; reach *= 0.5F) {
+            const auto from = ToView(node->Position() - reach * axis);
+            const auto to = ToView(node->Position() + reach * axis);
+            if (from && to) {
+                painter.setPen(QPen(ToQColor(colour), 2.0));
+                painter.drawLine(ToWidget(*from), ToWidget(*to));
+                break;
+            }
+        }
+    }
     // Handles of the nodes being edited.
     const auto nodes = controller->Nodes();
     for (const auto& node : nodes) {
