@@ -213,6 +213,24 @@ TEST_F(MeasuringUiTest, TwoHandlesDraggedOntoThePlantMeasureTheDistanceBetweenTh
     Click(run, "LockMeasureAxisZ");
     EXPECT_FALSE(second->NodeA()->LockAxisY());
 
+    // The result label's buttons: "+" splits the segment at its middle, "x" deletes a half.
+    const auto press = [&](const tools::MeasureResultView& label, tools::MeasureLayer::Button button) {
+        run.Frames(2);
+        const auto rect = layer->ButtonRect(label, button);
+        ASSERT_TRUE(rect.has_value());
+        QTest::mouseClick(&run.View(), Qt::LeftButton, {}, rect->center().toPoint());
+        run.Frames(2);
+    };
+    const float whole = second->Distance().magnitude();
+    press(second->ResultView(), tools::MeasureLayer::Button::Add);
+    ASSERT_EQ(second->Parent()->Count(), 2);
+    ASSERT_EQ(controller->GetMeasurements().size(), 3u);
+    EXPECT_NEAR(second->Distance().magnitude(), whole / 2, 1e-3F);
+    const auto half = second->Parent()->Segments().back();
+    press(half->ResultView(), tools::MeasureLayer::Button::Delete);
+    EXPECT_EQ(controller->GetMeasurements().size(), 2u);
+    EXPECT_EQ(second->Parent()->Count(), 1);
+
     Click(run, "Measure");
     EXPECT_FALSE(core::GuiStateHandler::Is(core::ConfigKey::Measure));
     EXPECT_TRUE(controller->GetMeasurements().empty());

@@ -130,6 +130,15 @@ std::optional<QRectF> MeasureLayer::LabelRect(const MeasureResultView& label) co
     return std::nullopt;
 }
 
+std::optional<QRectF> MeasureLayer::ButtonRect(const MeasureResultView& label, Button button) const {
+    for (const ButtonArea& area : _buttons) {
+        if (area.Label == &label && area.Kind == button) {
+            return area.Rect;
+        }
+    }
+    return std::nullopt;
+}
+
 void MeasureLayer::FollowFrame() {
     MeasureController* controller = MeasureController::Instance();
     const bool any = controller != nullptr && !controller->GetMeasurements().empty();
@@ -144,15 +153,20 @@ void MeasureLayer::DrawLabel(QPainter& painter, const MeasureResultView& label, 
     if (!label.Visible) {
         return;
     }
-    std::vector<std::pair<QString, std::function<void()>>> buttons;
+    struct Shown {
+        Button Kind;
+        QString Glyph;
+        std::function<void()> Action;
+    };
+    std::vector<Shown> buttons;
     if (label.EditButton && label.OnEdit) {
-        buttons.emplace_back(QStringLiteral("\u270E"), label.OnEdit);
+        buttons.push_back({Button::Edit, QStringLiteral("\u270E"), label.OnEdit});
     }
     if (label.AddButton && label.OnAdd) {
-        buttons.emplace_back(QStringLiteral("+"), label.OnAdd);
+        buttons.push_back({Button::Add, QStringLiteral("+"), label.OnAdd});
     }
     if (label.DeleteButton && label.OnDelete) {
-        buttons.emplace_back(QStringLiteral("\u00D7"), label.OnDelete);
+        buttons.push_back({Button::Delete, QStringLiteral("\u00D7"), label.OnDelete});
     }
     if (label.ResultText.empty() && buttons.empty()) {
         return;
@@ -179,15 +193,15 @@ void MeasureLayer::DrawLabel(QPainter& painter, const MeasureResultView& label, 
         painter.restore();
     }
     double x = box.left() + kLabelPadding + textSize.width() + 2.0;
-    for (auto& [glyph, action] : buttons) {
+    for (const Shown& shown : buttons) {
         const QRectF button(x, box.top() + kLabelPadding, kButtonSize, kButtonSize);
         const QRectF drawn(ToWidget(button.topLeft()), button.size());
         painter.setBrush(QColor(80, 80, 80, 230));
         painter.setPen(Qt::NoPen);
         painter.drawRoundedRect(drawn, 2, 2);
         painter.setPen(Qt::white);
-        painter.drawText(drawn, Qt::AlignCenter, glyph);
-        _buttons.push_back({button, action});
+        painter.drawText(drawn, Qt::AlignCenter, shown.Glyph);
+        _buttons.push_back({&label, shown.Kind, button, shown.Action});
         x += kButtonSize + 2.0;
     }
 }

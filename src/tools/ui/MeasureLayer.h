@@ -41,6 +41,9 @@ public:
     std::shared_ptr<MeasureNode> HandleAt(const QPoint& viewPoint) const;
     // The drawn rectangle (view coordinates) of a label's text, once drawn.
     std::optional<QRectF> LabelRect(const MeasureResultView& label) const;
+    enum class Button { Edit, Add, Delete };
+    // Where a label's button was drawn (view coordinates), once drawn.
+    std::optional<QRectF> ButtonRect(const MeasureResultView& label, Button button) const;
     std::int64_t Paints() const { return _paints; }
 
     static constexpr double HandleRadius = 9.0;
@@ -51,6 +54,8 @@ protected:
 
 private:
     struct ButtonArea {
+        const MeasureResultView* Label = nullptr;
+        Button Kind = Button::Edit;
         QRectF Rect;  // view coordinates
         std::function<void()> Action;
     };
