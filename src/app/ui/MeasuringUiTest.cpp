@@ -87,6 +87,9 @@ protected:
         run.Frames(1);
         QTest::mouseMove(&run.View(), to);
         run.Frames(1);
+        if (const char* path = std::getenv("QZR_MEASURING_DRAG_PICTURE")) {
+            run.Window().grab().toImage().save(path);
+        }
         QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, to);
         run.Frames(3);
     }

@@ -2,8 +2,10 @@
 
 #include "core/services/InstanceLocator.h"
 #include "core/units/UnitSystemConverter.h"
+#include "interaction/picking/MeshControllerRaycaster.h"
 #include "interaction/picking/RaycastColliders.h"
 #include "interaction/picking/RaycastManager.h"
+#include "interaction/picking/SketchItemRaycaster.h"
 #include "math/conversions/CoordinateConversions.h"
 
 namespace qzr::tools {
@@ -99,6 +101,7 @@ void MeasureNode::Destroy() {
 void MeasureNode::BeginDrag() {
     _dragging = true;
     _currentActiveObject.reset();
+    RemoveAllVisualizers();
     ShowPositionInformation = true;
     _onBeginDragAction.Invoke(*this);
 }
@@ -113,6 +116,7 @@ void MeasureNode::Drag(const Ray& ray, float fovFactor) {
 void MeasureNode::EndDrag() {
     _dragging = false;
     _currentActiveObject.reset();
+    RemoveAllVisualizers();
     ShowPositionInformation = false;
 }
 
@@ -126,6 +130,39 @@ std::optional<interaction::RayHitInfo> MeasureNode::FindBestSpherecastHit(
         return BestOf(raycasts.Spherecast(ray, radius, *object), ignoreSurfaces);
     }
     return BestOf(raycasts.Spherecast(ray, radius), ignoreSurfaces);
+}
+
+bool MeasureNode::IsSupportedCollider(const interaction::IRaycastCollider* collider) {
+    return dynamic_cast<const interaction::PointRaycastCollider*>(collider) != nullptr ||
+           dynamic_cast<const interaction::EdgeRaycastCollider*>(collider) != nullptr ||
+           dynamic_cast<const interaction::CircleRaycastCollider*>(collider) != nullptr;
+}
+
+void MeasureNode::RemoveAllVisualizers() {
+    _activeCollider.reset();
+    _candidates.clear();
+}
+
+void MeasureNode::UpdateVisualizers(const std::optional<interaction::ObjectInfo>& object,
+                                    std::shared_ptr<interaction::IRaycastCollider> active) {
+    _activeCollider = active && IsSupportedCollider(active.get()) ? std::move(active) : nullptr;
+    _candidates.clear();
+    if (!object) {
+        return;
+    }
+    if (object->ObjectType == interaction::ObjectType::Element) {
+        if (auto* mesh = core::InstanceLocator::Resolve<interaction::MeshControllerRaycaster>()) {
+            _candidates = NearestCandidates(
+                mesh->GetNearestColliders(*object, _position, interaction::ColliderFilter::All),
+                _activeCollider.get(), _position);
+        }
+    } else if (object->ObjectType == interaction::ObjectType::SketchObject) {
+        if (auto* sketch = core::InstanceLocator::Resolve<interaction::SketchItemRaycaster>()) {
+            _candidates = NearestCandidates(
+                sketch->GetNearestColliders(*object, _position, interaction::ColliderFilter::All),
+                _activeCollider.get(), _position);
+        }
+    }
 }
 
 void MeasureNode::KeepCameraDistance(const Ray& ray) {
@@ -185,10 +222,18 @@ void MeasureNode::FindSnap(const Ray& ray, float fovFactor) {
             Normal = hit->SurfaceNormal;
             const auto* circle = dynamic_cast<const interaction::CircleRaycastCollider*>(hit->Collider.get());
             Diameter = circle != nullptr ? 2.0F * circle->Radius : 0.0F;
+            if (_dragging) {
+                UpdateVisualizers(object, hit->Collider);
+            }
             return;
         }
     }
     KeepCameraDistance(ray);
+    if (!object) {
+        RemoveAllVisualizers();
+    } else if (_dragging) {
+        UpdateVisualizers(object, nullptr);
+    }
 }
 
 }  // namespace qzr::tools

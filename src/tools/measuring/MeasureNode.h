@@ -5,15 +5,19 @@
 // object held for the drag, else to its surface, else it keeps its distance from the camera. Each scene
 // axis can be locked. Segments count their use of a node; the last one to let go ends it.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/messages/Event.h"
 #include "interaction/picking/ObjectInfo.h"
 #include "interaction/picking/RayHitInfo.h"
+#include "interaction/picking/RaycastColliders.h"
 #include "math/types/Ray.h"
 #include "math/types/Vector3.h"
 
@@ -71,6 +75,7 @@ public:
     static constexpr float _snapSearchRadius = 1.0F;
     static constexpr float _objectFocusSearchRadius = 7.0F;
     static constexpr float _searchMaxDepthBehindRaycast = 0.01F;
+    static constexpr std::size_t _maxColliderVisualizer = 200;
 
     MeasureNode();
     ~MeasureNode();
@@ -121,6 +126,20 @@ public:
     void EndDrag();
     void Tap() { ShowPositionInformation = !ShowPositionInformation; }
     bool Dragging() const { return _dragging; }
+    // The snap display of a drag: the collider the node snapped to, and the nearest vertex, edge and
+    // circle colliders of the held object around the node (at most 200, nearest kept), both empty when
+    // no drag goes on. Only point, edge and circle colliders are shown.
+    const std::shared_ptr<interaction::IRaycastCollider>& ActiveCollider() const { return _activeCollider; }
+    const std::vector<std::shared_ptr<interaction::IRaycastCollider>>& SnapCandidates() const {
+        return _candidates;
+    }
+    static bool IsSupportedCollider(const interaction::IRaycastCollider* collider);
+    // The candidates among `colliders` (nearest box first or in any order) that the display keeps.
+    template <typename Colliders>
+    static std::vector<std::shared_ptr<interaction::IRaycastCollider>> NearestCandidates(
+        Colliders&& colliders, const interaction::IRaycastCollider* active,
+        const math::types::Vector3& position);
+
     // The object the drag snaps to, while one is held.
     const std::optional<interaction::ObjectInfo>& CurrentActiveObject() const { return _currentActiveObject; }
 
@@ -136,6 +155,9 @@ public:
 private:
     void FindSnap(const math::types::Ray& ray, float fovFactor);
     void KeepCameraDistance(const math::types::Ray& ray);
+    void UpdateVisualizers(const std::optional<interaction::ObjectInfo>& object,
+                           std::shared_ptr<interaction::IRaycastCollider> active);
+    void RemoveAllVisualizers();
 
     math::types::Vector3 _position;
     math::types::Vector3 _unlockedPosition;
@@ -149,10 +171,50 @@ private:
     bool _destroyed = false;
     bool _dragging = false;
     std::optional<interaction::ObjectInfo> _currentActiveObject;
+    std::shared_ptr<interaction::IRaycastCollider> _activeCollider;
+    std::vector<std::shared_ptr<interaction::IRaycastCollider>> _candidates;
     core::Event<MeasureNode&> _onPositionChanged;
     core::Event<MeasureNode&> _onBeginDragAction;
     core::Event<MeasureNode&> _onDestroyed;
 };
+
+template <typename Colliders>
+std::vector<std::shared_ptr<interaction::IRaycastCollider>> MeasureNode::NearestCandidates(
+    Colliders&& colliders, const interaction::IRaycastCollider* active,
+    const math::types::Vector3& position) {
+    // A heap with the farthest kept candidate on top; once full, a farther candidate ends the walk.
+    using Entry = std::pair<float, std::shared_ptr<interaction::IRaycastCollider>>;
+    const auto nearer = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+    std::vector<Entry> heap;
+    float farthest = 0.0F;
+    bool wasFull = false;
+    for (auto&& collider : colliders) {
+        if (!collider || collider.get() == active || !IsSupportedCollider(collider.get())) {
+            continue;
+        }
+        const float distance = collider->Bounds().SqrDistance(position);
+        if (wasFull && distance > farthest) {
+            break;
+        }
+        heap.emplace_back(distance, collider);
+        std::push_heap(heap.begin(), heap.end(), nearer);
+        if (heap.size() > _maxColliderVisualizer) {
+            std::pop_heap(heap.begin(), heap.end(), nearer);
+            heap.pop_back();
+            wasFull = true;
+            farthest = heap.front().first;
+        } else {
+            farthest = std::max(farthest, distance);
+            wasFull = wasFull || heap.size() == _maxColliderVisualizer;
+        }
+    }
+    std::vector<std::shared_ptr<interaction::IRaycastCollider>> kept;
+    kept.reserve(heap.size());
+    for (auto& entry : heap) {
+        kept.push_back(std::move(entry.second));
+    }
+    return kept;
+}
 
 template <typename Hits>
 std::optional<interaction::RayHitInfo> MeasureNode::BestOf(Hits&& hits, bool ignoreSurfaces) {

@@ -314,6 +314,37 @@ TEST(MeasureNodeTest, TheBestSnapIsTheFirstVertexOrEdgeOrAVertexNoMoreThanOneCen
     }
 }
 
+TEST(MeasureNodeTest, TheSnapDisplayKeepsTheNearest200VerticesEdgesAndCirclesBesideTheActiveOne) {
+    const interaction::ObjectInfo part(
+        model::elements::ElementIdentifier(1, model::elements::ElementSource::ThreeD));
+    std::vector<std::shared_ptr<interaction::IRaycastCollider>> colliders;
+    // Farthest first, so that the heap has to push out what it kept; a mesh collider is never shown.
+    for (int i = 250; i >= 1; --i) {
+        colliders.push_back(std::make_shared<interaction::PointRaycastCollider>(
+            Vector3(static_cast<float>(i), 0, 0), part, 0));
+    }
+    auto storage = std::make_shared<model::streaming::MeshStorage>();
+    auto mesh = model::streaming::MeshStorage::Mesh::Create(*storage);
+    mesh->SetVertices(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    mesh->SetIndices(std::vector<std::int32_t>{0, 1, 2});
+    colliders.push_back(
+        std::make_shared<interaction::MeshRaycastCollider>(mesh, part, math::types::Matrix4x4::identity, 0));
+    const auto active = colliders[249];  // the point at 1
+    const auto kept = MeasureNode::NearestCandidates(colliders, active.get(), Vector3::zero);
+    ASSERT_EQ(kept.size(), 200u);
+    float farthest = 0.0F;
+    for (const auto& collider : kept) {
+        const auto* point = dynamic_cast<const interaction::PointRaycastCollider*>(collider.get());
+        ASSERT_NE(point, nullptr);
+        EXPECT_NE(collider, active);
+        farthest = std::max(farthest, point->Position.x);
+    }
+    EXPECT_EQ(farthest, 201.0F) << "the 200 nearest after the active one";
+    // Nearest first, the walk stops once 200 are held and the next is farther.
+    std::reverse(colliders.begin(), colliders.begin() + 250);
+    EXPECT_EQ(MeasureNode::NearestCandidates(colliders, nullptr, Vector3::zero).size(), 200u);
+}
+
 TEST_F(MeasuringTest, HandlesDraggedOntoABoxSnapToItsCornersEdgesAndFacesAndMeasureItExactly) {
     // A box 2 x 3 x 6 seen from 10 m in front of it.
     const interaction::ObjectInfo box(
@@ -333,6 +364,15 @@ TEST_F(MeasuringTest, HandlesDraggedOntoABoxSnapToItsCornersEdgesAndFacesAndMeas
     };
     controller->CreateChainedMeasurement();
     const auto segment = Segment(0);
+    // While the drag goes on the corner it snapped to is the active hit; the drag's end clears it.
+    segment->NodeA()->BeginDrag();
+    segment->NodeA()->Drag(Ray(eye, Vector3(0.02F, 0.03F, 0) - eye), fovFactor);
+    ASSERT_NE(segment->NodeA()->ActiveCollider(), nullptr);
+    EXPECT_NE(
+        dynamic_cast<const interaction::PointRaycastCollider*>(segment->NodeA()->ActiveCollider().get()),
+        nullptr);
+    segment->NodeA()->EndDrag();
+    EXPECT_EQ(segment->NodeA()->ActiveCollider(), nullptr);
     // Aimed a little beside the near corners: the vertices win over the faces and the edges.
     drag(*segment->NodeA(), {0.02F, 0.03F, 0});
     drag(*segment->NodeB(), {1.98F, 2.97F, 0});

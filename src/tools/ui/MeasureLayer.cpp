@@ -16,6 +16,7 @@
 #include "engine/ui/ScreenCanvas.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/UiIds.h"
+#include "interaction/picking/RaycastColliders.h"
 #include "model/render/RenderController.h"
 #include "shell/MenuCommands.h"
 #include "shell/RichText.h"
@@ -241,6 +242,64 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
             painter.setPen(QPen(ToQColor(line.Color), width, Qt::SolidLine, Qt::RoundCap));
             painter.drawLine(ToWidget(*from), ToWidget(*to));
             _paintedAny = true;
+        }
+    }
+    // The snap display of a node being dragged: the vertices, edges and circles of the held object
+    // around it, and the one it snapped to in the colours of the active hit.
+    for (const auto& node : controller->Nodes()) {
+        if (!node->Dragging()) {
+            continue;
+        }
+        const auto draw = [&](const interaction::IRaycastCollider& collider, bool active) {
+            const QColor pointColour = active ? QColor(255, 0, 0) : QColor(230, 217, 173);
+            const QColor lineColour = active ? QColor(0, 0, 255) : QColor(0, 191, 255);
+            const auto polyline = [&](const std::vector<Vector3>& points, bool closed, const QColor& colour) {
+                QPolygonF line;
+                for (const Vector3& p : points) {
+                    const auto at = ToView(p);
+                    if (!at) {
+                        return;
+                    }
+                    line << ToWidget(*at);
+                }
+                painter.setPen(QPen(colour, active ? 2.0 : 1.5));
+                painter.setBrush(Qt::NoBrush);
+                closed ? painter.drawPolygon(line) : painter.drawPolyline(line);
+            };
+            const auto dot = [&](const Vector3& p) {
+                if (const auto at = ToView(p)) {
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(pointColour);
+                    painter.drawEllipse(ToWidget(*at), active ? 4.0 : 3.0, active ? 4.0 : 3.0);
+                }
+            };
+            if (const auto* point = dynamic_cast<const interaction::PointRaycastCollider*>(&collider)) {
+                dot(point->Position);
+            } else if (const auto* edge = dynamic_cast<const interaction::EdgeRaycastCollider*>(&collider)) {
+                polyline(edge->Points, false,
+                         edge->EdgeType == math::DetectionEdgeType::CenterLine ? pointColour : lineColour);
+            } else if (const auto* circle =
+                           dynamic_cast<const interaction::CircleRaycastCollider*>(&collider)) {
+                // 64 points around the centre, 5.625 degrees apart about the circle's normal.
+                const Vector3 n = circle->Normal.normalized();
+                const Vector3 u = std::abs(std::abs(n.z) - 1.0F) < 1e-4F ? Vector3(1, 0, 0)
+                                                                         : Vector3(-n.y, n.x, 0).normalized();
+                const Vector3 v = Vector3::Cross(n, u);
+                std::vector<Vector3> rim;
+                for (int i = 0; i < 64; ++i) {
+                    const float angle = static_cast<float>(i) * 5.625F * 3.14159265F / 180.0F;
+                    rim.push_back(circle->Center +
+                                  circle->Radius * (std::cos(angle) * u + std::sin(angle) * v));
+                }
+                polyline(rim, true, lineColour);
+                dot(circle->Center);
+            }
+        };
+        for (const auto& candidate : node->SnapCandidates()) {
+            draw(*candidate, false);
+        }
+        if (node->ActiveCollider()) {
+            draw(*node->ActiveCollider(), true);
         }
     }
     // Lock guides of a node being dragged: the line from the locked point to the point under the
