@@ -234,6 +234,13 @@ TEST_F(MeasuringUiTest, TwoHandlesDraggedOntoThePlantMeasureTheDistanceBetweenTh
     EXPECT_EQ(controller->GetMeasurements().size(), 2u);
     EXPECT_EQ(second->Parent()->Count(), 1);
 
+    // The key starts another distance.
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    QTest::keyClick(&run.Window(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    run.Frames(2);
+    EXPECT_EQ(controller->GetMeasurements().size(), 3u);
+
     Click(run, "Measure");
     EXPECT_FALSE(core::GuiStateHandler::Is(core::ConfigKey::Measure));
     EXPECT_TRUE(controller->GetMeasurements().empty());
