@@ -38,6 +38,11 @@ QColor ToQColor(const math::types::Color32& c) {
     return QColor(c.r, c.g, c.b, c.a);
 }
 
+// A unit vector perpendicular to a normal: x when the normal runs along z, else the normal turned about z.
+Vector3 Perpendicular(const Vector3& n) {
+    return std::abs(std::abs(n.z) - 1.0F) < 1e-4F ? Vector3(1, 0, 0) : Vector3(-n.y, n.x, 0).normalized();
+}
+
 QString LabelHtml(const std::string& text) {
     QString html = QString::fromStdString(shell::RichTextToHtml(text));
     html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
@@ -282,8 +287,7 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
                            dynamic_cast<const interaction::CircleRaycastCollider*>(&collider)) {
                 // 64 points around the centre, 5.625 degrees apart about the circle's normal.
                 const Vector3 n = circle->Normal.normalized();
-                const Vector3 u = std::abs(std::abs(n.z) - 1.0F) < 1e-4F ? Vector3(1, 0, 0)
-                                                                         : Vector3(-n.y, n.x, 0).normalized();
+                const Vector3 u = Perpendicular(n);
                 const Vector3 v = Vector3::Cross(n, u);
                 std::vector<Vector3> rim;
                 for (int i = 0; i < 64; ++i) {
@@ -314,6 +318,24 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
             painter.setPen(QPen(QColor(255, 255, 255, 200), 1.0, Qt::DashLine));
             painter.drawLine(ToWidget(*at), ToWidget(*pointer));
         }
+        if (node->LockedAxisCount() == 1) {
+            // The free plane through the node, 0.8 times the camera distance wide.
+            const Vector3 u = node->LockAxisX() ? Vector3::up : Vector3::right;
+            const Vector3 v = node->LockAxisZ() ? Vector3::up : Vector3::forward;
+            const float half = 0.4F * (node->Position() - camera->transform().position()).magnitude();
+            QPolygonF plane;
+            for (const Vector3& corner : {u + v, u - v, -1.0F * u - v, v - u}) {
+                if (const auto at = ToView(node->Position() + half * corner)) {
+                    plane << ToWidget(*at);
+                }
+            }
+            if (plane.size() == 4) {
+                painter.setPen(QPen(QColor(255, 255, 255, 120), 1.0));
+                painter.setBrush(QColor(255, 255, 255, 40));
+                painter.drawPolygon(plane);
+            }
+            continue;
+        }
         if (node->LockedAxisCount() != 2) {
             continue;
         }
@@ -331,6 +353,26 @@ void MeasureLayer::paintEvent(QPaintEvent*) {
                 painter.setPen(QPen(ToQColor(colour), 2.0));
                 painter.drawLine(ToWidget(*from), ToWidget(*to));
                 break;
+            }
+        }
+    }
+    // The crosshair on the surface under a dragged node, turned to lie in the surface.
+    for (const auto& node : controller->Nodes()) {
+        if (!node->Dragging() || !node->Normal || !node->Active) {
+            continue;
+        }
+        const Vector3 eye = camera->transform().position();
+        const Vector3 n = node->Normal->normalized();
+        const Vector3 u = Perpendicular(n);
+        const Vector3 v = Vector3::Cross(n, u);
+        const Vector3 centre = node->Position() + 0.01F * (eye - node->Position()).normalized();
+        const float size = 0.05F * (eye - node->Position()).magnitude() * 0.5F;
+        painter.setPen(QPen(QColor(255, 230, 0), 1.5));
+        for (const Vector3& arm : {u, v}) {
+            const auto from = ToView(centre - size * arm);
+            const auto to = ToView(centre + size * arm);
+            if (from && to) {
+                painter.drawLine(ToWidget(*from), ToWidget(*to));
             }
         }
     }
