@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/services/InstanceLocator.h"
 #include "interaction/picking/BaseRaycaster.h"
 #include "interaction/picking/MeshColliderRepository.h"
 #include "interaction/picking/RaycastManager.h"
 #include "math/geometry/Math3D.h"
 #include "model/streaming/MeshGroup.h"
 #include "model/streaming/MeshStorage.h"
-#include "core/services/InstanceLocator.h"
 #include "shared/collections/Octree.h"
 #include "tools/measuring/MeasureNode.h"
 

@@ -23,8 +23,8 @@
 #include "model/ModelInstaller.h"
 #include "pid/PidInstaller.h"
 #include "platform/PlatformInstaller.h"
-#include "tools/ToolsInstaller.h"
 #include "shell/settings/SettingsInstaller.h"
+#include "tools/ToolsInstaller.h"
 #include "trees/TreesInstaller.h"
 #include "trees/hierarchy/HierarchyInstaller.h"
 

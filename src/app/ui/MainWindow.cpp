@@ -25,7 +25,6 @@
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "annotations/ui/CommentsPanel.h"
-#include "tools/ui/MeasureLayer.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
 #include "app/ui/ProjectCommands.h"
@@ -69,6 +68,7 @@
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/WaitBoxService.h"
+#include "tools/ui/MeasureLayer.h"
 
 namespace qzr::app {
 
