@@ -173,17 +173,11 @@ core::Routine AttributeTreeRepository::LoadAttribute(IAttributeTree& tree, std::
         auto* folderTree = &tree;
         job = std::make_shared<core::VoidAsyncJob>(
             [folderTree, folderToLoad, cache, names, subAttributeIndex, found] {
-                const std::int32_t count = folderTree->ChildCount(folderToLoad);
                 std::string copy;
                 // The last value met, and whether it is "NULL": neighbours mostly share theirs.
                 const std::string* last = nullptr;
                 bool lastIsNull = false;
-                for (std::int32_t i = 0; i < count; ++i) {
-                    const auto child = folderTree->GetChildNodeIdentifier(folderToLoad, i);
-                    if (child.NodeType != AttributeNodeType::Element) {
-                        continue;
-                    }
-                    const auto element = folderTree->GetElementIdentifier(child);
+                for (const auto& element : folderTree->ChildElements(folderToLoad)) {
                     const std::string* value = cache->FindValue(element, subAttributeIndex);
                     if (value == nullptr) {
                         if (!cache->TryGetValue(element, subAttributeIndex, copy)) {

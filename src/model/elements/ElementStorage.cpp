@@ -1,5 +1,7 @@
 #include "model/elements/ElementStorage.h"
 
+#include <algorithm>
+
 #include "base/Errors.h"
 
 namespace qzr::model::elements {
@@ -58,6 +60,41 @@ bool ElementStorage::TryGetElementStorageIdentifier(const core::Guid& uid,
     }
     identifier = ElementIdentifier(row, ElementSource::ThreeD);
     return true;
+}
+
+namespace {
+
+// Evenly spaced GUIDs of a table, by which it is known again.
+std::vector<core::Guid> SampleOf(std::span<const core::Guid> table) {
+    constexpr std::size_t Count = 64;
+    std::vector<core::Guid> sample;
+    if (table.empty()) {
+        return sample;
+    }
+    const std::size_t step = std::max<std::size_t>(1, table.size() / Count);
+    for (std::size_t i = 0; i < table.size(); i += step) {
+        sample.push_back(table[i]);
+    }
+    sample.push_back(table.back());
+    return sample;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<std::int32_t>> ElementStorage::RowsOfGuidTable(
+    std::span<const core::Guid> table) const {
+    const std::lock_guard lock(_guidTableMutex);
+    auto sample = SampleOf(table);
+    if (_guidTableRows.Rows && _guidTableRows.Table == table.data() && _guidTableRows.Size == table.size() &&
+        _guidTableRows.Sample == sample) {
+        return _guidTableRows.Rows;
+    }
+    auto rows = std::make_shared<std::vector<std::int32_t>>(table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        (*rows)[i] = _guidIndex.Find(_elementDatas, table[i]);
+    }
+    _guidTableRows = {table.data(), table.size(), std::move(sample), rows};
+    return rows;
 }
 
 base::Generator<ElementIdentifier> ElementStorage::GetOnlyValidElementStorageIdentifiers(

@@ -60,20 +60,30 @@ std::vector<std::string> OrderByFolder(std::vector<GroupEntry>& entries,
         groupOf;
     std::vector<std::string_view> groupNames;
     std::vector<std::int64_t> groupRank;
+    // Neighbours mostly share one value, which the names then view at one place: the last one is
+    // known again without hashing.
+    std::string_view lastName;
+    std::int32_t lastGroup = -1;
     for (auto& entry : entries) {
         const std::string_view name = NameOf(names, entry.Element);
-        const auto [spelling, newSpelling] =
-            spellingOf.try_emplace(name, static_cast<std::int32_t>(groupOfSpelling.size()));
-        if (newSpelling) {
-            const auto [found, added] =
-                groupOf.try_emplace(name, static_cast<std::int32_t>(groupNames.size()));
-            if (added) {
-                groupNames.push_back(name);
-                groupRank.push_back(INT64_MAX);
+        if (lastGroup >= 0 && name.data() == lastName.data() && name.size() == lastName.size()) {
+            entry.Group = lastGroup;
+        } else {
+            const auto [spelling, newSpelling] =
+                spellingOf.try_emplace(name, static_cast<std::int32_t>(groupOfSpelling.size()));
+            if (newSpelling) {
+                const auto [found, added] =
+                    groupOf.try_emplace(name, static_cast<std::int32_t>(groupNames.size()));
+                if (added) {
+                    groupNames.push_back(name);
+                    groupRank.push_back(INT64_MAX);
+                }
+                groupOfSpelling.push_back(found->second);
             }
-            groupOfSpelling.push_back(found->second);
+            entry.Group = groupOfSpelling[static_cast<std::size_t>(spelling->second)];
+            lastName = name;
+            lastGroup = entry.Group;
         }
-        entry.Group = groupOfSpelling[static_cast<std::size_t>(spelling->second)];
         std::int32_t index = 0;
         if (sortSet != nullptr && sortSet->TryGetIndexValue(entry.Element, index)) {
             entry.SortIndex = index;
@@ -399,6 +409,22 @@ AttributeNodeIdentifier AttributeTree::GetChildNodeIdentifier(AttributeNodeIdent
 ElementIdentifier AttributeTree::GetElementIdentifier(AttributeNodeIdentifier element) const {
     const std::shared_lock lock(_storeMutex);
     return GetElement(element).ElementIdentifier;
+}
+
+std::vector<ElementIdentifier> AttributeTree::ChildElements(AttributeNodeIdentifier folder) const {
+    const std::shared_lock lock(_storeMutex);
+    const auto& data = GetFolder(folder);
+    std::vector<ElementIdentifier> result;
+    if (data.ChildItemsStartIndex < 0) {
+        return result;
+    }
+    result.reserve(static_cast<std::size_t>(data.ChildItemsCount));
+    for (std::int32_t i = data.ChildItemsStartIndex; i < data.ChildItemsStartIndex + data.ChildItemsCount;
+         ++i) {
+        result.push_back(_elements[static_cast<std::size_t>(_childItems[static_cast<std::size_t>(i)]._id)]
+                             .ElementIdentifier);
+    }
+    return result;
 }
 
 std::vector<ElementIdentifier> AttributeTree::GetSubElements(AttributeNodeIdentifier node) const {
