@@ -1,6 +1,7 @@
 #include "model/elements/ElementStorage.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "base/Errors.h"
 
@@ -90,9 +91,25 @@ std::shared_ptr<const std::vector<std::int32_t>> ElementStorage::RowsOfGuidTable
         return _guidTableRows.Rows;
     }
     auto rows = std::make_shared<std::vector<std::int32_t>>(table.size());
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        (*rows)[i] = _guidIndex.Find(_elementDatas, table[i]);
+    // A large table is looked up in a few slices at once; each slice waits mostly for memory.
+    constexpr std::size_t SliceFrom = 1 << 17;
+    const std::size_t slices =
+        table.size() < SliceFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+    const std::size_t step = (table.size() + slices - 1) / slices;
+    // Joined however this ends.
+    std::vector<std::jthread> helpers;
+    const auto lookUp = [&](std::size_t first) {
+        const std::size_t count = std::min(step, table.size() - first);
+        _guidIndex.FindAll(_elementDatas, table.subspan(first, count),
+                           std::span<std::int32_t>(*rows).subspan(first, count));
+    };
+    for (std::size_t first = step; first < table.size(); first += step) {
+        helpers.emplace_back(lookUp, first);
     }
+    if (!table.empty()) {
+        lookUp(0);
+    }
+    helpers.clear();
     _guidTableRows = {table.data(), table.size(), std::move(sample), rows};
     return rows;
 }
