@@ -14,6 +14,8 @@ namespace qzr::attributes {
 namespace {
 
 constexpr std::string_view NullText = "NULL";
+// Folders of at most this many children are grouped on the main thread, within about a millisecond.
+constexpr std::int32_t InlineFolderSize = 16 * 1024;
 
 bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) {
@@ -202,7 +204,12 @@ core::Routine AttributeTreeRepository::LoadAttribute(IAttributeTree& tree, std::
                     }
                 }
             });
-        job->Start();
+        // A small folder is read at once: a worker would cost this frame and the next more than it saves.
+        if (tree.ChildCount(folderToLoad) <= InlineFolderSize) {
+            job->RunOnThisThread();
+        } else {
+            job->Start();
+        }
         while (!job->IsDone()) {
             co_yield nullptr;
         }
