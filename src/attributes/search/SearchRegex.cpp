@@ -3,6 +3,8 @@
 #include <re2/re2.h>
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 #include "core/logging/IDebugLogger.h"
 
@@ -25,8 +27,18 @@ re2::RE2::Options SearchOptions() {
 }
 
 bool IsAscii(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
+    // Eight bytes at a time: no byte may have its top bit.
+    constexpr std::uint64_t TopBits = 0x8080'8080'8080'8080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if ((word & TopBits) != 0) {
+            return false;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
             return false;
         }
     }
