@@ -200,6 +200,13 @@ public:
         }
         return items;
     }
+    std::vector<ElementIdentifier> Linked3DElements(const ElementIdentifier& pidElement) const override {
+        const auto repository = _repository.lock();
+        if (!repository || !repository->IsReady()) {
+            return {};
+        }
+        return repository->GetLinked3DUids(pidElement);
+    }
     void Open(const attributes::DrawingItem& item) override {
         const auto repository = _repository.lock();
         if (!repository || _viewsLifetime.expired() || item.Type != attributes::DrawingItem::Kind::SorviPid) {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStackedWidget>
@@ -22,9 +23,10 @@
 #include <string_view>
 #include <vector>
 
+#include "annotations/ui/AttributeCommentDrop.h"
+#include "annotations/ui/CommentsPanel.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
-#include "annotations/ui/CommentsPanel.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
 #include "app/ui/ProjectCommands.h"
@@ -63,6 +65,7 @@
 #include "platform/settings/StoredSettings.h"
 #include "qzr/Version.h"
 #include "shell/MenuCommands.h"
+#include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/AuthenticationViewer.h"
 #include "shell/ui/MenuItems.h"
@@ -328,6 +331,9 @@ bool StartScreenRestartRequested() {
 }
 
 MainWindow::~MainWindow() {
+    if (_sheetSelection) {
+        pid::SorviPidElementHighlighter::OnSelectionChanged().Unsubscribe(*_sheetSelection);
+    }
     shell::MenuCommands::Remove(interaction::UIID::OpenAnotherModel);
     shell::MenuCommands::Remove(interaction::UIID::ShowCustomAttributePanel);
     for (const auto id :
@@ -394,9 +400,43 @@ void MainWindow::CreateAttributesPanel() {
         localizer ? localizer->Localize("RightMenu/Attributes/TXT_Attributes") : "Attributes"));
     _attributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
     _attributesPanel = new attributes::AttributesPanel(attributes::AttributeSource::Default, _attributesDock);
+    _attributesPanel->SetFileChooser(AskWithChooser);
     _attributesDock->setWidget(_attributesPanel);
     addDockWidget(Qt::RightDockWidgetArea, _attributesDock);
     resizeDocks({_attributesDock}, {300}, Qt::Horizontal);
+
+    // The attributes of the elements selected on a P&ID sheet, in a tab beside the 3D attributes; it comes
+    // to the front when the sheet's selection changes.
+    _sheetAttributesDock = new QDockWidget(this);
+    _sheetAttributesDock->setObjectName("SheetAttributesDock");
+    _sheetAttributesDock->setWindowTitle(
+        QString::fromStdString(shell::Localize("App/AttributesPanel/TXT_SheetAttributes")));
+    _sheetAttributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    _sheetAttributesPanel =
+        new attributes::AttributesPanel(attributes::AttributeSource::SorviPid, _sheetAttributesDock);
+    _sheetAttributesPanel->SetFileChooser(AskWithChooser);
+    _sheetAttributesDock->setWidget(_sheetAttributesPanel);
+    tabifyDockWidget(_attributesDock, _sheetAttributesDock);
+    _attributesDock->raise();
+    _sheetSelection = pid::SorviPidElementHighlighter::OnSelectionChanged().Subscribe(
+        [panel = QPointer<attributes::AttributesPanel>(_sheetAttributesPanel),
+         dock =
+             QPointer<QDockWidget>(_sheetAttributesDock)](const pid::SorviPidSelectionChangedEventArgs& e) {
+            if (panel == nullptr) {
+                return;
+            }
+            std::vector<model::elements::ElementIdentifier> selected;
+            if (e.SelectedObjects) {
+                selected.assign(e.SelectedObjects->begin(), e.SelectedObjects->end());
+                std::sort(selected.begin(), selected.end());
+            }
+            panel->Controller().OnSelectionChanged(selected);
+            if (dock != nullptr && !selected.empty()) {
+                dock->raise();
+            }
+        });
+    // An attribute row let go over the 3D view becomes a comment.
+    annotations::AcceptAttributeDrops(*_view);
     // The priority attributes of the object under the resting pointer.
     new attributes::AttributeInfoPopup(_view);
 }

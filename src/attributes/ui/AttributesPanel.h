@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "attributes/search/SearchManagers.h"
 
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -34,16 +36,35 @@ class AttributesPanel : public QWidget {
     Q_OBJECT
 public:
     // What a row of the list stands for (kept in the row's data).
-    enum class RowKind { Attribute = 1, Category, LinkHeader, Link, DrawingHeader, Drawing };
+    enum class RowKind {
+        Attribute = 1,
+        Category,
+        LinkHeader,
+        Link,
+        DrawingHeader,
+        Drawing,
+        Sphere,
+        PidTo3D,
+        LinkCategory
+    };
     static constexpr int KindRole = Qt::UserRole + 1;
     static constexpr int IndexRole = Qt::UserRole + 2;
     static constexpr int ClickDelayMs = 500;
+    // What a dragged attribute row carries: a JSON object {"Key", "Value", "Source"}.
+    static constexpr const char* AttributeMimeType = AttributeRowMimeType;
+
+    // Asks the user for a file through the program's chooser: `save` for a file to write, the file
+    // extension without its dot; `chosen` hears the path when one was picked.
+    using FileChooser = std::function<void(bool save, const std::string& extension,
+                                           std::function<void(const std::string&)> chosen)>;
 
     explicit AttributesPanel(AttributeSource source, QWidget* parent = nullptr);
     ~AttributesPanel() override;
 
     AttributesViewController& Controller() { return *_controller; }
     QTreeWidget* ListPanel() const { return _list; }
+    QPushButton* ExportLinksButton() const { return _exportLinks; }
+    QPushButton* ImportLinksButton() const { return _importLinks; }
     QLabel* MessageText() const { return _message; }
     QLabel* LoadingIndicator() const { return _loading; }
     // The opener of links (not owned); null gives back the desktop's.
@@ -57,9 +78,18 @@ public:
     // Searches the row's value in the panel's attribute source and selects the hits of the row's key.
     void SelectByValue(QTreeWidgetItem* item);
 
+    // The chooser of the links file (set by the window); without one the link buttons do nothing.
+    void SetFileChooser(FileChooser chooser) { _chooser = std::move(chooser); }
+    // Writes the links the user added to this source (not those of the package) to a JSON file.
+    void ExportLinks(const std::string& path);
+    // Reads links from a JSON file written by ExportLinks and adds them to this source's links.
+    void ImportLinks(const std::string& path);
+
 signals:
     // A link was refused or could not be opened; the text says why.
     void linkRefused(const QString& text);
+    // A links file was written or read, or could not be; the text says which and why.
+    void linksFileDone(const QString& text, bool ok);
 
 private:
     void Rebuild();
@@ -77,6 +107,9 @@ private:
     QLabel* _message;
     QLabel* _loading;
     QTreeWidget* _list;
+    QPushButton* _exportLinks;
+    QPushButton* _importLinks;
+    FileChooser _chooser;
     QtUrlOpener _desktopOpener;
     IUrlOpener* _opener = &_desktopOpener;
     std::optional<std::string> _packageRoot;
