@@ -150,7 +150,8 @@ CommandLinkParse CommandLinkHandler::Parse(std::string_view link, std::string_vi
     CommandLink result;
     bool anyCommand = false;
     std::vector<std::string> conditions;
-    const auto pairs = Split(parts.Condition.value_or(""), '&');
+    const std::string query = parts.Condition.value_or("");
+    const auto pairs = Split(query, '&');
     if (pairs.size() > MaxPairs) {
         return Refuse("the link has more than " + std::to_string(MaxPairs) + " parts");
     }

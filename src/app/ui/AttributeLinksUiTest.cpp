@@ -1,0 +1,293 @@
+// What the attributes panel lists besides attributes, as a user meets it in the main window of the sample
+// plant: the projection spheres that see a clicked point, the document links of the object in their
+// categories, links that only report or that command the viewer, the links file written and read back
+// through the file chooser, and an attribute row let go over the 3D view as a comment.
+
+#include <gtest/gtest.h>
+
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "annotations/comments/Comment.h"
+#include "annotations/comments/CommentManager.h"
+#include "app/ui/WindowTestSupport.h"
+#include "attributes/panel/LinkHandler.h"
+#include "attributes/ui/AttributesPanel.h"
+#include "core/messages/Lifetime.h"
+#include "core/messages/MessageManager.h"
+#include "interaction/input/IProjectionSphereController.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/files/DocumentLinkCache.h"
+#include "testing/sample/SamplePlant.h"
+
+namespace qzr::app {
+namespace {
+
+using attributes::AttributesPanel;
+using Kind = AttributesPanel::RowKind;
+using model::elements::ElementIdentifier;
+
+class NamedSphere final : public interaction::IProjectionSphere {
+public:
+    explicit NamedSphere(std::string name) : _name(std::move(name)) {}
+    std::string Name() const override { return _name; }
+
+private:
+    std::string _name;
+};
+
+class Spheres final : public interaction::IProjectionSphereController {
+public:
+    std::vector<interaction::ProjectionSphereInfo> LookForVisibleSpheres(
+        const interaction::HitInfo&) override {
+        return Visible;
+    }
+    void SetActiveSphere(interaction::IProjectionSphere* sphere, bool addToList, bool lookAtClick) override {
+        Activated.push_back(sphere);
+        EXPECT_TRUE(addToList);
+        EXPECT_TRUE(lookAtClick);
+    }
+    std::vector<interaction::ProjectionSphereInfo> Visible;
+    std::vector<interaction::IProjectionSphere*> Activated;
+};
+
+class RecordingOpener final : public attributes::IUrlOpener {
+public:
+    bool OpenUrl(const std::string& url) override {
+        Opened.push_back(url);
+        return true;
+    }
+    std::vector<std::string> Opened;
+};
+
+QTreeWidgetItem* FindRow(const QTreeWidget& list, const QString& name) {
+    const auto found = list.findItems(name, Qt::MatchExactly | Qt::MatchRecursive, 0);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+void Click(AttributesPanel& panel, QTreeWidgetItem* item) {
+    ASSERT_NE(item, nullptr);
+    panel.ListPanel()->scrollToItem(item);
+    const QRect rect = panel.ListPanel()->visualItemRect(item);
+    QTest::mouseClick(panel.ListPanel()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+std::vector<std::string> ChildTexts(const QTreeWidgetItem* item) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < item->childCount(); ++i) {
+        texts.push_back(item->child(i)->text(0).toStdString());
+    }
+    return texts;
+}
+
+TEST(AttributeLinksUiTest, SpheresLinksCommandLinksLinkFilesAndDroppedComments) {
+    test::SampleWindowRun run("qzr-attribute-links");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    AttributesPanel& panel = *run.Window().attributesPanel();
+    auto& master = *core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    std::vector<ElementIdentifier> elements;
+    for (const auto id : master.GetThreeDElementStorage().Ids()) {
+        elements.push_back(id);
+        if (elements.size() == 2) {
+            break;
+        }
+    }
+    ASSERT_GE(elements.size(), 2U);
+    const ElementIdentifier element = elements[0];
+    const ElementIdentifier other = elements[1];
+    const core::Guid otherUid = master.GetUid(other);
+
+    // A click on the model: the spheres that see the point, the one of lowest quality value first.
+    Spheres spheres;
+    NamedSphere north("North"), south("South");
+    spheres.Visible = {{12.345F, 0.8F, &north}, {3.0F, 0.2F, &south}};
+    core::InstanceLocator::RegisterInstance<interaction::IProjectionSphereController>(&spheres, true);
+    interaction::SelectionController::SetSelection(element, interaction::SelectOperation::Exclusive,
+                                                   interaction::HitInfo{});
+    ASSERT_TRUE(run.RunUntil(
+        [&] { return !panel.Controller().IsLoading() && panel.ListPanel()->topLevelItemCount() > 0; }));
+    ASSERT_GE(panel.ListPanel()->topLevelItemCount(), 2);
+    EXPECT_EQ(panel.ListPanel()->topLevelItem(0)->text(0).toStdString(), "Projection sphere: South: 3.00 m");
+    EXPECT_EQ(panel.ListPanel()->topLevelItem(1)->text(0).toStdString(), "Projection sphere: North: 12.35 m");
+    Click(panel, panel.ListPanel()->topLevelItem(1));
+    EXPECT_EQ(spheres.Activated, std::vector<interaction::IProjectionSphere*>{&north});
+    // A refresh has no clicked point: the spheres are gone.
+    panel.Controller().RefreshCurrentView();
+    ASSERT_TRUE(run.RunUntil(
+        [&] { return !panel.Controller().IsLoading() && panel.ListPanel()->topLevelItemCount() > 0; }));
+    EXPECT_EQ(FindRow(*panel.ListPanel(), "Projection sphere: South: 3.00 m"), nullptr);
+    core::InstanceLocator::UnregisterInstance<interaction::IProjectionSphereController>(&spheres);
+
+    // Links of the user's own, in categories, each opened as the checks allow.
+    auto& cache =
+        (*core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>())[model::AttributeSource::Default];
+    // The links' condition names the second object by its tag, so that a read-back links file gives
+    // them to that object.
+    std::string condition;
+    for (const auto& object : testing::SamplePlant::Build().Objects) {
+        for (const auto& attribute : object.Attributes) {
+            if (object.Uid == otherUid && condition.empty() &&
+                (attribute.Key == "Tag" || attribute.Key == "Name") && !attribute.Value.empty()) {
+                condition = attribute.Key + "=" + attribute.Value;
+            }
+        }
+    }
+    ASSERT_FALSE(condition.empty());
+    const auto link = [&](std::string name, std::string url,
+                          std::optional<model::SerializationModel::MaterialColor> color = {}) {
+        model::LinkData data;
+        data.Name = std::move(name);
+        data.OriginalUrl = std::move(url);
+        data.Condition = condition;
+        data.Source = model::LinkSource::UserConfig;
+        data.Color = color;
+        return data;
+    };
+    cache.AddLinks(link("Docs/B", "https://example.com/b"), {element});
+    cache.AddLinks(link("Docs/A", "https://example.com/a?at=%__CameraPosition%"), {element});
+    cache.AddLinks(
+        link("Web", "https://example.com/w", model::SerializationModel::MaterialColor{200, 10, 20, 255}),
+        {element});
+    cache.AddLinks(link("Ping", "event:ping"), {element});
+    cache.AddLinks(link("Quit", "qzrapi://?CMD!Exit"), {element});
+    cache.AddLinks(link("Other", "qzrapi://?uid=" + otherUid.ToString() + "&CMD!Select"), {element});
+    panel.Controller().RefreshCurrentView();
+    ASSERT_TRUE(
+        run.RunUntil([&] { return !panel.Controller().IsLoading() && FindRow(*panel.ListPanel(), "Web"); }));
+    const QTreeWidgetItem* header = panel.ListPanel()->topLevelItem(0);
+    ASSERT_EQ(static_cast<Kind>(header->data(0, AttributesPanel::KindRole).toInt()), Kind::LinkHeader);
+    EXPECT_EQ(header->text(0).toStdString(), "6 Links found");
+    EXPECT_EQ(ChildTexts(header), (std::vector<std::string>{"Docs", "Other", "Ping", "Quit", "Web"}));
+    EXPECT_EQ(ChildTexts(header->child(0)), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(header->child(4)->foreground(0).color(), QColor(200, 10, 20, 255));
+    // The camera's coordinates stand in the address, encoded.
+    const std::string cameraLink = header->child(0)->child(0)->text(1).toStdString();
+    EXPECT_TRUE(cameraLink.starts_with("https://example.com/a?at=%28")) << cameraLink;
+    EXPECT_EQ(cameraLink.find("__CameraPosition"), std::string::npos) << cameraLink;
+
+    RecordingOpener opener;
+    panel.SetUrlOpener(&opener);
+    QSignalSpy refusals(&panel, &AttributesPanel::linkRefused);
+    auto* messages = core::InstanceLocator::Resolve<core::MessageManager>();
+    ASSERT_NE(messages, nullptr);
+    core::Lifetime owner;
+    std::vector<std::map<std::string, std::string>> clicked;
+    messages->Register<attributes::LinkInfos>(
+        core::MessageType::LinkClicked, owner.Token(),
+        [&](const attributes::LinkInfos& infos, const core::MessageInfo&) {
+            clicked.push_back(infos.Serialize());
+        });
+
+    Click(panel, FindRow(*panel.ListPanel(), "Ping"));
+    ASSERT_TRUE(run.RunUntil([&] { return !clicked.empty(); }));
+    EXPECT_EQ(clicked.back().at("Url"), "event:ping");
+    EXPECT_EQ(clicked.back().at("Template"), "event:ping");
+    EXPECT_EQ(clicked.back().at("AssociatedObject"), master.GetUid(element).ToString("D"));
+    EXPECT_TRUE(opener.Opened.empty()) << "an event link only reports";
+
+    // A command the links may not give is refused, and nothing runs or opens.
+    Click(panel, FindRow(*panel.ListPanel(), "Quit"));
+    ASSERT_TRUE(run.RunUntil([&] { return refusals.count() > 0; }));
+    EXPECT_NE(refusals.back().front().toString().indexOf("Exit"), -1);
+    EXPECT_TRUE(opener.Opened.empty());
+    EXPECT_TRUE(run.Window().isVisible());
+
+    Click(panel, FindRow(*panel.ListPanel(), "A"));
+    ASSERT_TRUE(run.RunUntil([&] { return !opener.Opened.empty(); }));
+    EXPECT_EQ(opener.Opened.front(), cameraLink);
+
+    // The links file: the user's links written through the chooser and read back into an empty cache.
+    const auto file = run.Root / "links.json";
+    std::vector<bool> asked;
+    panel.SetFileChooser(
+        [&](bool save, const std::string& extension, std::function<void(const std::string&)> chosen) {
+            asked.push_back(save);
+            EXPECT_EQ(extension, "json");
+            chosen(file.string());
+        });
+    QSignalSpy files(&panel, &AttributesPanel::linksFileDone);
+    QTest::mouseClick(panel.ExportLinksButton(), Qt::LeftButton);
+    ASSERT_EQ(files.count(), 1);
+    EXPECT_TRUE(files.back().at(1).toBool()) << files.back().at(0).toString().toStdString();
+    std::ifstream in(file);
+    const auto written = nlohmann::ordered_json::parse(in);
+    ASSERT_EQ(written.at("Links").size(), 6U);
+    EXPECT_EQ(written.at("Links").at(0).at("Condition"), condition);
+
+    // The command link selects the object it names (the view follows the new selection).
+    Click(panel, FindRow(*panel.ListPanel(), "Other"));
+    ASSERT_TRUE(run.RunUntil([&] { return interaction::SelectionController::SelectedObject() == other; }));
+    EXPECT_EQ(interaction::SelectionController::SelectedObjectsCount(), 1);
+
+    cache.Clear();
+    std::ofstream(run.Root / "broken.json") << "{\"Links\": [";
+    panel.SetFileChooser([&](bool, const std::string&, std::function<void(const std::string&)> chosen) {
+        chosen((run.Root / "broken.json").string());
+    });
+    QTest::mouseClick(panel.ImportLinksButton(), Qt::LeftButton);
+    ASSERT_EQ(files.count(), 2);
+    EXPECT_FALSE(files.back().at(1).toBool());
+    EXPECT_NE(files.back().at(0).toString().indexOf("broken.json"), -1);
+    panel.SetFileChooser([&](bool, const std::string&, std::function<void(const std::string&)> chosen) {
+        chosen(file.string());
+    });
+    QTest::mouseClick(panel.ImportLinksButton(), Qt::LeftButton);
+    ASSERT_EQ(files.count(), 3);
+    EXPECT_TRUE(files.back().at(1).toBool());
+    // The conditions are evaluated again: the links belong to the selected object once more.
+    ASSERT_TRUE(run.RunUntil([&] { return cache.GetLinks(other).size() == 6; }));
+    EXPECT_EQ(asked, (std::vector<bool>{true}));
+    panel.SetUrlOpener(nullptr);
+    panel.SetFileChooser({});
+
+    // An attribute row let go over the 3D view: a comment on the selected object with the row's value.
+    interaction::SelectionController::SetSelection(element, interaction::SelectOperation::Exclusive);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return !panel.Controller().IsLoading() && !panel.Controller().Content().Rows.empty() &&
+               panel.Controller().CurrentlySelectedObjects() == std::vector<ElementIdentifier>{element};
+    }));
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < panel.ListPanel()->topLevelItemCount() && row == nullptr; ++i) {
+        QTreeWidgetItem* top = panel.ListPanel()->topLevelItem(i);
+        if (static_cast<Kind>(top->data(0, AttributesPanel::KindRole).toInt()) == Kind::Attribute &&
+            !top->text(1).isEmpty()) {
+            row = top;
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    const QString value = row->text(1);
+    const QModelIndex index =
+        panel.ListPanel()->model()->index(panel.ListPanel()->indexOfTopLevelItem(row), 0);
+    std::unique_ptr<QMimeData> data(panel.ListPanel()->model()->mimeData({index}));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), value);
+    auto* comments = core::InstanceLocator::Resolve<annotations::CommentManager>();
+    ASSERT_NE(comments, nullptr);
+    const std::size_t before = comments->Comments().size();
+    const QPoint at = run.View().rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&run.View(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&run.View(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    run.Frames(2);
+    const auto after = comments->Comments();
+    ASSERT_EQ(after.size(), before + 1);
+    EXPECT_EQ(after.back()->Text, value.toStdString());
+    EXPECT_EQ(after.back()->LinkedId, master.GetUid(element));
+}
+
+}  // namespace
+}  // namespace qzr::app
