@@ -7,7 +7,11 @@
 
 #include "attributes/panel/AttributeHandler.h"
 #include "attributes/panel/AttributesViewController.h"
+#include "attributes/panel/CommandLinkHandler.h"
 #include "attributes/panel/LinkHandler.h"
+#include "core/messages/Lifetime.h"
+#include "core/messages/MessageManager.h"
+#include "core/services/InstanceLocator.h"
 
 namespace qzr::attributes {
 namespace {
@@ -105,6 +109,115 @@ TEST(LinkHandlerTest, ValuesWithAKnownSchemeOrANetworkPathAreLinks) {
     EXPECT_FALSE(LinkHandler::IsUrl(std::nullopt));
     EXPECT_FALSE(LinkHandler::IsUrl(std::string("P-101")));
     EXPECT_FALSE(LinkHandler::IsUrl(std::string("\\\\")));
+}
+
+TEST(LinkHandlerTest, CameraPlaceholdersTakeTheCameraEncodedForTheWeb) {
+    const CameraPlaceholders camera{"(1, 2.5, -3)", "(4, 5, 6)"};
+    EXPECT_EQ(LinkHandler::ReplaceWildcards("https://v.example/?p=%__cameraposition%&t=%__CameraTarget%", {},
+                                            {}, camera),
+              "https://v.example/?p=%281%2C%202.5%2C%20-3%29&t=%284%2C%205%2C%206%29");
+    EXPECT_EQ(LinkHandler::ReplaceWildcards("https://v.example/%25__CameraTarget%25", {}, {}, camera),
+              "https://v.example/%284%2C%205%2C%206%29");
+    EXPECT_EQ(LinkHandler::ReplaceWildcards("Views/%__CameraPosition%.txt", {}, {}, camera),
+              "Views/(1, 2.5, -3).txt");
+    EXPECT_EQ(LinkHandler::ReplaceWildcards("https://v.example/plain", {}, {}, camera),
+              "https://v.example/plain");
+    // Without a camera the placeholder stays.
+    EXPECT_EQ(LinkHandler::ReplaceWildcards("https://v.example/%__CameraTarget%", {}, {}, std::nullopt),
+              "https://v.example/%__CameraTarget%");
+}
+
+TEST(LinkHandlerTest, EveryOpenedLinkIsReportedOnceForEachOfItsElementsAndEventLinksOnlyReport) {
+    core::MessageManager messages;
+    core::InstanceLocator::RegisterInstance<core::MessageManager>(&messages, false);
+    core::Lifetime owner;
+    std::vector<std::map<std::string, std::string>> clicked;
+    messages.Register<LinkInfos>(
+        core::MessageType::LinkClicked, owner.Token(),
+        [&](const LinkInfos& infos, const core::MessageInfo&) { clicked.push_back(infos.Serialize()); });
+    Recorder opener;
+    std::vector<std::string> reports;
+    const auto report = [&](const std::string& text) { reports.push_back(text); };
+    const auto a = core::Guid::Parse("0f8fad5b-d9cb-469f-a165-70867728950e");
+    const auto b = core::Guid::Parse("7c9e6679-7425-40de-944b-e07fc1f90ae7");
+
+    EXPECT_TRUE(LinkHandler::ExecuteUrl("EVENT:valve-open", {a, b}, std::nullopt, "/tmp", opener, report));
+    EXPECT_TRUE(opener.Opened.empty());
+    ASSERT_EQ(clicked.size(), 2U);
+    EXPECT_EQ(clicked[0], (std::map<std::string, std::string>{{"Url", "EVENT:valve-open"},
+                                                              {"Template", "EVENT:valve-open"},
+                                                              {"AssociatedObject", a.ToString("D")}}));
+    EXPECT_EQ(clicked[1].at("AssociatedObject"), "7c9e6679-7425-40de-944b-e07fc1f90ae7");
+
+    EXPECT_TRUE(LinkHandler::ExecuteUrl("https://x.example/P-1", {a}, std::string("https://x.example/%Tag%"),
+                                        "/tmp", opener, report));
+    EXPECT_EQ(opener.Opened, std::vector<std::string>{"https://x.example/P-1"});
+    EXPECT_EQ(clicked.back().at("Template"), "https://x.example/%Tag%");
+
+    // A refused link is reported too (the listeners hear every click), but opens nothing.
+    EXPECT_FALSE(LinkHandler::ExecuteUrl("qzrapi://?CMD!LoadModel=/srv/other", {a}, std::nullopt, "/tmp",
+                                         opener, report));
+    EXPECT_EQ(clicked.size(), 4U);
+    EXPECT_EQ(opener.Opened.size(), 1U);
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_NE(reports[0].find("LoadModel"), std::string::npos) << reports[0];
+    core::InstanceLocator::UnregisterInstance<core::MessageManager>(&messages);
+}
+
+TEST(CommandLinkTest, OnlyShowingTheNamedObjectsOfTheLoadedModelIsAccepted) {
+    const std::string model = "/data/plants/A";
+    struct Case {
+        std::string link;
+        bool accepted;
+        std::string condition;
+        bool select, add, fit, center, clear;
+    };
+    const std::vector<Case> cases = {
+        {"qzrapi://?Name=P-101&CMD!Select&CMD!Fit", true, "Name=P-101", true, false, true, true, false},
+        {"QZRAPI:?Name=P-101", true, "Name=P-101", true, false, true, true, false},
+        {"qzrapi:///data/plants/A/?Tag=V%2012&Type=Valve&cmd!select=TRUE", true, "Tag=V 12&Type=Valve", true,
+         true, false, true, false},
+        {"qzrapi://\\\\data\\plants\\A?Name=E-*&CMD!Fit=false", false, "", false, false, false, false, false},
+        {"qzrapi://file:///data/plants/A?Name=E-*&CMD!Fit=false", true, "Name=E-*", false, false, true, false,
+         false},
+        {"qzrapi://?CMD!ClearSelection", true, "", false, false, false, true, true},
+        {"qzrapi://?uid=0f8fad5b-d9cb-469f-a165-70867728950e&CMD!Select", true, "", true, false, false, true,
+         false},
+        // What a link of the package may not do, or says unclearly.
+        {"qzrapi://?Name=P-101&CMD!Exit", false, "", false, false, false, false, false},
+        {"qzrapi://?CMD!LoadModel=/srv/x", false, "", false, false, false, false, false},
+        {"qzrapi://?Name=P-1&CMD!SetCameraView=1!2!3!4!5!6", false, "", false, false, false, false, false},
+        {"qzrapi://?Name=P-1&CMD!Select=yes", false, "", false, false, false, false, false},
+        {"qzrapi://?Name=P-1&CMD!Select=true!false", false, "", false, false, false, false, false},
+        {"qzrapi://?CMD!ClearSelection=true", false, "", false, false, false, false, false},
+        {"qzrapi:///data/plants/B?Name=P-1", false, "", false, false, false, false, false},
+        {"qzrapi://https://evil.example/m?Name=P-1", false, "", false, false, false, false, false},
+        {"qzrapi://?uid=not-a-guid&CMD!Select", false, "", false, false, false, false, false},
+        {"qzrapi://?CMD!Select", false, "", false, false, false, false, false},
+        {"qzrapi://?P-101", false, "", false, false, false, false, false},
+        {"qzrapi://?Name=a%26b%3Dc", false, "", false, false, false, false, false},
+        {"qzrapi://?Name=" + std::string(5000, 'x'), false, "", false, false, false, false, false},
+        {"https://example.com/?CMD!Select", false, "", false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = CommandLinkHandler::Parse(c.link, model);
+        ASSERT_EQ(parsed.Link.has_value(), c.accepted) << c.link.substr(0, 80) << ": " << parsed.Refusal;
+        if (!c.accepted) {
+            EXPECT_FALSE(parsed.Refusal.empty());
+            continue;
+        }
+        EXPECT_EQ(parsed.Link->Condition, c.condition) << c.link;
+        EXPECT_EQ(parsed.Link->Select, c.select) << c.link;
+        EXPECT_EQ(parsed.Link->AddToSelection, c.add) << c.link;
+        EXPECT_EQ(parsed.Link->Fit, c.fit) << c.link;
+        EXPECT_EQ(parsed.Link->FitToObjectCenter, c.center) << c.link;
+        EXPECT_EQ(parsed.Link->ClearSelection, c.clear) << c.link;
+    }
+    // A control character anywhere refuses the link.
+    EXPECT_FALSE(CommandLinkHandler::Parse("qzrapi://?Name=P-1\n&CMD!Select", model).Link.has_value());
+    EXPECT_EQ(CommandLinkHandler::Parse("qzrapi://?uid=0f8fad5b-d9cb-469f-a165-70867728950e", model)
+                  .Link->Uids.size(),
+              1U);
 }
 
 TEST(AttributeHandlerTest, NamesSplitAtTheirFirstSlashUnlessThePartBeforeIsBlank) {
