@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,6 +22,7 @@
 #include "annotations/comments/Comment.h"
 #include "annotations/comments/CommentManager.h"
 #include "app/ui/WindowTestSupport.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/panel/LinkHandler.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "core/messages/Lifetime.h"
@@ -29,6 +31,7 @@
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
+#include "testing/core/RunCommand.h"
 #include "testing/sample/SamplePlant.h"
 
 namespace qzr::app {
@@ -287,6 +290,88 @@ TEST(AttributeLinksUiTest, SpheresLinksCommandLinksLinkFilesAndDroppedComments) 
     ASSERT_EQ(after.size(), before + 1);
     EXPECT_EQ(after.back()->Text, value.toStdString());
     EXPECT_EQ(after.back()->LinkedId, master.GetUid(element));
+}
+
+TEST(AttributeLinksUiTest, CustomValuesAreEditedBelowTheirSourceRowWhichSummarisesSeveralObjects) {
+    test::SampleWindowRun run("qzr-attribute-custom-rows");
+    // The package's definition workbook, as a spreadsheet program writes it: a free text over the tags.
+    std::ofstream(run.Root / "script.py") << R"(import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Definition'
+ws.append(['Id', 'Name', 'SourceAttribute', 'TargetAttribute', 'Filter', 'DataType', 'DefaultValue',
+           'Parameter1', 'Parameter2', 'Parameter3', 'ReadOnly', 'AutoLabeling_Filter'])
+ws.append([1, 'Note', 'Tag', None, None, 'FreeText', None, '40', None, None, None, None])
+wb.save(sys.argv[1])
+)";
+    int status = 0;
+    const auto output = testing::RunCommand("/usr/bin/python3 '" + (run.Root / "script.py").string() + "' '" +
+                                                (run.Root / "Data" / "attributes.xlsx").string() + "' 2>&1",
+                                            status);
+    ASSERT_EQ(status, 0) << output;
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    const auto store =
+        attributes::AttributeServices::CustomAttributes()[attributes::AttributeSource::Default];
+    ASSERT_TRUE(run.RunUntil([&] { return store->IsAvailable() && store->Find("Note") != nullptr; }));
+
+    // Two tagged objects of the plant.
+    std::vector<std::pair<core::Guid, std::string>> tagged;
+    for (const auto& object : testing::SamplePlant::Build().Objects) {
+        for (const auto& attribute : object.Attributes) {
+            if (attribute.Key == "Tag" && !attribute.Value.empty() && tagged.size() < 2 &&
+                (tagged.empty() || tagged.front().second != attribute.Value)) {
+                tagged.emplace_back(object.Uid, attribute.Value);
+            }
+        }
+    }
+    ASSERT_EQ(tagged.size(), 2U);
+    const std::vector<core::Guid> firstUid{tagged[0].first};
+    const auto ids = interaction::SelectionController::GetElementIds(firstUid);
+    ASSERT_FALSE(ids.empty());
+    const std::optional<ElementIdentifier> element = ids.front();
+
+    AttributesPanel& panel = *run.Window().attributesPanel();
+    interaction::SelectionController::SetSelection(*element, interaction::SelectOperation::Exclusive);
+    QLineEdit* note = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        return !panel.Controller().IsLoading() && FindRow(*panel.ListPanel(), "Tag") != nullptr &&
+               (note = panel.findChild<QLineEdit*>("Edit_Note")) != nullptr;
+    }));
+    // The editable row stands right below its source attribute and not again as a plain row.
+    QTreeWidgetItem* tag = FindRow(*panel.ListPanel(), "Tag");
+    QTreeWidgetItem* below =
+        tag->parent() != nullptr
+            ? tag->parent()->child(tag->parent()->indexOfChild(tag) + 1)
+            : panel.ListPanel()->topLevelItem(panel.ListPanel()->indexOfTopLevelItem(tag) + 1);
+    ASSERT_NE(below, nullptr);
+    EXPECT_EQ(below->text(0).toStdString(), "Note");
+    EXPECT_EQ(static_cast<Kind>(below->data(0, AttributesPanel::KindRole).toInt()), Kind::CustomValue);
+    EXPECT_EQ(panel.ListPanel()->itemWidget(below, 1), note);
+    EXPECT_EQ(panel.ListPanel()->findItems("Note", Qt::MatchExactly | Qt::MatchRecursive, 0).size(), 1);
+
+    QTest::keyClicks(note, "seen by anna");
+    QTest::keyClick(note, Qt::Key_Return);
+    run.Frames(3);
+    EXPECT_EQ(store->Find("Note")->GetCustomValue(tagged[0].second, *element), "seen by anna");
+    // The panel shows the value it was given once it builds the row again.
+    ASSERT_TRUE(run.RunUntil([&] {
+        auto* edit = panel.findChild<QLineEdit*>("Edit_Note");
+        return edit != nullptr && edit->text() == "seen by anna";
+    }));
+
+    // Two objects with different tags: the tag row counts them per value.
+    const std::vector<core::Guid> both{tagged[0].first, tagged[1].first};
+    interaction::SelectionController::SetSelection(std::span<const core::Guid>(both),
+                                                   interaction::SelectOperation::Exclusive);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return !panel.Controller().IsLoading() && panel.Controller().CurrentlySelectedObjects().size() == 2 &&
+               FindRow(*panel.ListPanel(), "Tag") != nullptr;
+    }));
+    const std::string first = tagged[0].second + " (1);";
+    const std::string second = tagged[1].second + " (1);";
+    const std::string expected =
+        tagged[0].second < tagged[1].second ? first + "\n" + second : second + "\n" + first;
+    EXPECT_EQ(FindRow(*panel.ListPanel(), "Tag")->text(1).toStdString(), expected);
 }
 
 }  // namespace

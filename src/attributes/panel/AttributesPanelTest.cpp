@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,93 @@ TEST(AttributeHandlerTest, RowsShowPriorityKeysFirstSharedValuesOnlyAndCategorie
     EXPECT_EQ(shown, (std::vector<std::string>{"Process|Medium=Water", "Process|Pressure=6 bar",
                                                "|Area=North", "|Size/Nominal=DN50", "|type=Pump"}));
     EXPECT_TRUE(AttributeHandler::ProcessAttributes({}, keys, false).empty());
+}
+
+TEST(AttributeHandlerTest, SourceValueSummariesCountValuesAndElementsWithout) {
+    std::map<std::string, std::size_t> twelve;
+    for (int i = 0; i < 12; ++i) {
+        twelve["V" + std::to_string(i)] = 1;
+    }
+    EXPECT_EQ(AttributeHandler::SummarizeSourceValues(twelve, 3), "* (12 values);\n-n.a.- (3);");
+    EXPECT_EQ(AttributeHandler::SummarizeSourceValues(twelve, 0), "* (12 values)");
+    EXPECT_EQ(AttributeHandler::SummarizeSourceValues({{"Steel", 4}}, 2), "Steel");
+    EXPECT_EQ(AttributeHandler::SummarizeSourceValues({{"A", 2}, {"B", 1}}, 1),
+              "A (2);\nB (1);\n-n.a.- (1);");
+    EXPECT_EQ(AttributeHandler::SummarizeSourceValues({{"A", 2}, {"B", 1}}, 0), "A (2);\nB (1);");
+}
+
+// A changeable custom attribute taking its values from one source attribute.
+class PaintMapping final : public ICustomValueMapping {
+public:
+    const CustomAttributeSourceDefinition& SourceDefinition() const override { return _definition; }
+    std::vector<std::pair<std::string, CustomValueState>> AllMappingEntries() const override { return {}; }
+    std::unordered_map<std::string, std::unordered_set<std::string>> GetDerivedReverseMapping()
+        const override {
+        return {};
+    }
+    std::vector<ElementIdentifier> GetElementsByCustomValue(
+        const std::string&, const TempCustomAttributeSetHelper&) const override {
+        return {};
+    }
+    bool IsElementIncluded(const ElementIdentifier& element) const override { return element.Id() != 99; }
+
+private:
+    CustomAttributeSourceDefinition _definition{"Area"};
+};
+
+class Paint final : public ICustomAttribute {
+public:
+    Paint() {
+        _definition.Name = "Paint";
+        _definition.Mode = CustomAttributeDataType::CodeList;
+        _definition.SourceDefinitions = {{"Area"}};
+        _mappings.push_back(std::make_shared<PaintMapping>());
+    }
+    const CustomAttributeDefinition& Definition() const override { return _definition; }
+    std::optional<std::string> GetCustomValue(const std::optional<std::string>&,
+                                              const ElementIdentifier&) const override {
+        return std::nullopt;
+    }
+    const std::vector<std::shared_ptr<ICustomValueMapping>>* AttributeSourceMappings() const override {
+        return &_mappings;
+    }
+
+private:
+    CustomAttributeDefinition _definition;
+    std::vector<std::shared_ptr<ICustomValueMapping>> _mappings;
+};
+
+TEST(AttributeHandlerTest, ASourceAttributeOfChangeableCustomAttributesShowsTheSummaryOfItsValues) {
+    ChangeableAttributeMasterRepositoryManager changeable;
+    AttributeKeyRepository keys(AttributeSource::Default, changeable[AttributeSource::Default]);
+    keys.SetAvailableAttributes({"Area", "Tag", "Paint"});
+    auto store = std::make_shared<CustomAttributeStore>(AttributeSource::Default);
+    store->SetCustomAttributes({std::make_shared<Paint>()});
+    keys.SetCustomAttributeStore(store);
+    LookupResult results;
+    results[ElementIdentifier(1, ElementSource::ThreeD)] =
+        AttributeValues{{"Area", "A"}, {"Tag", "T"}, {"Paint", "Red"}};
+    results[ElementIdentifier(2, ElementSource::ThreeD)] = AttributeValues{{"Area", "A"}, {"Tag", "T"}};
+    results[ElementIdentifier(3, ElementSource::ThreeD)] = AttributeValues{{"Area", "B"}, {"Tag", "T"}};
+    results[ElementIdentifier(4, ElementSource::ThreeD)] = AttributeValues{{"Tag", "T"}};
+    // Not covered by the mapping: its value is counted nowhere.
+    results[ElementIdentifier(99, ElementSource::ThreeD)] = AttributeValues{{"Area", "C"}, {"Tag", "T"}};
+    const auto values = [&](bool listCustom) {
+        std::map<std::string, std::string> shown;
+        for (const auto& row : AttributeHandler::ProcessAttributes(results, keys, false, listCustom)) {
+            shown[row.Key] = row.Value.value_or("-");
+        }
+        return shown;
+    };
+    EXPECT_EQ(values(false),
+              (std::map<std::string, std::string>{{"Area", "A (2);\nB (1);\n-n.a.- (1);"}, {"Tag", "T"}}));
+    // One element: the value itself; the custom attribute is listed when the caller asks for it.
+    results.erase(ElementIdentifier(2, ElementSource::ThreeD));
+    results.erase(ElementIdentifier(3, ElementSource::ThreeD));
+    results.erase(ElementIdentifier(4, ElementSource::ThreeD));
+    results.erase(ElementIdentifier(99, ElementSource::ThreeD));
+    EXPECT_EQ(values(true),
+              (std::map<std::string, std::string>{{"Area", "A"}, {"Paint", "Red"}, {"Tag", "T"}}));
 }
 
 TEST(AttributesViewControllerTest, MoreThanAThousandOrNoSelectedObjectsOnlyShowTheirCount) {

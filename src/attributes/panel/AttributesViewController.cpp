@@ -183,7 +183,7 @@ core::Routine AttributesViewController::LoadDetailsForObject() {
     AddCommonDrawingItems();
     AddSorviPidTo3D();
     _content.Rows = AttributeHandler::ProcessAttributes(
-        result, keys, core::GuiStateHandler::Is(core::ConfigKey::ShowEmptyAttributes));
+        result, keys, core::GuiStateHandler::Is(core::ConfigKey::ShowEmptyAttributes), !_editableCustomRows);
     _loading = false;
     _currentLoadingJob.reset();
     ShowLoadingIndicator(false);

@@ -109,6 +109,9 @@ public:
         return _currentlySelectedObjects;
     }
     bool IsLoading() const { return _loading; }
+    // Leaves the changeable custom attributes out of the rows, for a panel that shows them as editable
+    // rows of their own.
+    void SetEditableCustomRows(bool editable) { _editableCustomRows = editable; }
     bool LoadingIndicatorVisible() const { return _loadingIndicatorVisible; }
 
     // `hit` is the clicked point of a click in the 3D view.
@@ -142,6 +145,7 @@ private:
     std::shared_ptr<AttributeLookupGroupLoader> _attributeLookupGroupLoader;
     std::optional<core::RoutineHandle> _currentLoadingJob;
     bool _loading = false;
+    bool _editableCustomRows = false;
     bool _loadingIndicatorVisible = false;
     std::chrono::steady_clock::time_point _loadStart;
     std::optional<core::Event<>::Token> _selectionToken;

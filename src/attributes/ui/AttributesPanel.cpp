@@ -8,16 +8,20 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "attributes/search/SearchManagerFactory.h"
+#include "attributes/ui/CustomAttributesPanel.h"
+#include "base/Ascii.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
@@ -131,6 +135,7 @@ AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
     : QWidget(parent),
       _source(source),
       _controller(std::make_unique<AttributesViewController>(source)),
+      _customValues(std::make_unique<CustomAttributeEditController>(source, false)),
       _message(new QLabel(this)),
       _loading(new QLabel(this)),
       _list(nullptr),
@@ -200,7 +205,26 @@ AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
     });
     connect(_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnItemClicked(item); });
     connect(_list, &QWidget::customContextMenuRequested, this, &AttributesPanel::ShowContextMenu);
-    _viewToken = _controller->ViewChanged.Subscribe([this] { Rebuild(); });
+    _controller->SetEditableCustomRows(true);
+    _viewToken = _controller->ViewChanged.Subscribe([this] {
+        // The editable custom values follow the elements the panel shows.
+        _customValues->FollowStore();
+        if (_customValues->Selection() != _controller->CurrentlySelectedObjects()) {
+            _customValues->OnSelectionChanged(_controller->CurrentlySelectedObjects());
+        }
+        Rebuild();
+    });
+    // Later, not now: an editor that commits a value must not be destroyed while it still reports it.
+    _customToken = _customValues->RowsChanged.Subscribe([this] {
+        if (!_rebuildPending) {
+            _rebuildPending = true;
+            QTimer::singleShot(0, this, [this] {
+                if (_rebuildPending) {
+                    RebuildCustomRows();
+                }
+            });
+        }
+    });
     _loadingToken = _controller->LoadingIndicatorChanged.Subscribe(
         [this](bool visible) { _loading->setVisible(visible); });
     Rebuild();
@@ -209,6 +233,7 @@ AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
 AttributesPanel::~AttributesPanel() {
     _controller->ViewChanged.Unsubscribe(_viewToken);
     _controller->LoadingIndicatorChanged.Unsubscribe(_loadingToken);
+    _customValues->RowsChanged.Unsubscribe(_customToken);
 }
 
 std::string AttributesPanel::PackageRoot() const {
@@ -216,6 +241,7 @@ std::string AttributesPanel::PackageRoot() const {
 }
 
 void AttributesPanel::Rebuild() {
+    _rebuildPending = false;
     _clickDelay.stop();
     _pendingItem = nullptr;
     const AttributesViewContent& content = _controller->Content();
@@ -287,6 +313,62 @@ void AttributesPanel::Rebuild() {
             _list->addTopLevelItem(category);
         }
         category->addChild(row);
+    }
+    RebuildCustomRows();
+}
+
+void AttributesPanel::RebuildCustomRows() {
+    _rebuildPending = false;
+    // The rows of the attributes, by key; the custom rows of before go.
+    const AttributesViewContent& content = _controller->Content();
+    std::map<std::string, QTreeWidgetItem*> byKey;
+    std::vector<QTreeWidgetItem*> old;
+    for (QTreeWidgetItemIterator it(_list); *it != nullptr; ++it) {
+        const auto kind = static_cast<RowKind>((*it)->data(0, KindRole).toInt());
+        const int index = (*it)->data(0, IndexRole).toInt();
+        if (kind == RowKind::CustomValue) {
+            old.push_back(*it);
+        } else if (kind == RowKind::Attribute && index >= 0 &&
+                   static_cast<std::size_t>(index) < content.Rows.size()) {
+            byKey.emplace(base::Ascii::Lower(content.Rows[static_cast<std::size_t>(index)].Key), *it);
+        }
+    }
+    for (QTreeWidgetItem* item : old) {
+        if (item == _pendingItem) {
+            _clickDelay.stop();
+            _pendingItem = nullptr;
+        }
+        delete item;
+    }
+    if (_controller->CurrentlySelectedObjects().empty()) {
+        return;
+    }
+    // The changeable custom attributes, each below the row of its source attribute, edited in place.
+    const auto& customs = _customValues->Rows();
+    for (std::size_t i = 0; i < customs.size(); ++i) {
+        const CustomAttributeEditRow& custom = customs[i];
+        const auto& definition = custom.Attribute->Definition();
+        auto* row = MakeRow(RowKind::CustomValue, static_cast<int>(i), Q(definition.Name), {});
+        row->setToolTip(0, PlainTooltip(Q(definition.Name)));
+        QTreeWidgetItem* source = nullptr;
+        for (const auto& sourceDefinition : definition.SourceDefinitions) {
+            if (const auto found = byKey.find(base::Ascii::Lower(sourceDefinition.SourceAttribute));
+                found != byKey.end()) {
+                source = found->second;
+                break;
+            }
+        }
+        QTreeWidgetItem* parent = source != nullptr ? source->parent() : nullptr;
+        if (source == nullptr) {
+            _list->addTopLevelItem(row);
+        } else if (parent == nullptr) {
+            _list->insertTopLevelItem(_list->indexOfTopLevelItem(source) + 1, row);
+        } else {
+            parent->insertChild(parent->indexOfChild(source) + 1, row);
+        }
+        QWidget* editor = MakeCustomValueEditor(_list, *_customValues, i, custom);
+        editor->setToolTip(PlainTooltip(custom.Value ? Q(*custom.Value) : QString()));
+        _list->setItemWidget(row, 1, editor);
     }
 }
 

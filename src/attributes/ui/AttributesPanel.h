@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "attributes/customattributes/CustomAttributeEditController.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "attributes/panel/LinkHandler.h"
 #include "attributes/search/SearchManagers.h"
@@ -45,7 +46,9 @@ public:
         Drawing,
         Sphere,
         PidTo3D,
-        LinkCategory
+        LinkCategory,
+        // A changeable custom attribute of the selection, its value edited in the row.
+        CustomValue
     };
     static constexpr int KindRole = Qt::UserRole + 1;
     static constexpr int IndexRole = Qt::UserRole + 2;
@@ -62,6 +65,7 @@ public:
     ~AttributesPanel() override;
 
     AttributesViewController& Controller() { return *_controller; }
+    CustomAttributeEditController& CustomValues() { return *_customValues; }
     QTreeWidget* ListPanel() const { return _list; }
     QPushButton* ExportLinksButton() const { return _exportLinks; }
     QPushButton* ImportLinksButton() const { return _importLinks; }
@@ -93,6 +97,7 @@ signals:
 
 private:
     void Rebuild();
+    void RebuildCustomRows();
     void OnItemClicked(QTreeWidgetItem* item);
     void ShowContextMenu(const QPoint& position);
     void Refuse(const std::string& text);
@@ -100,6 +105,7 @@ private:
 
     AttributeSource _source;
     std::unique_ptr<AttributesViewController> _controller;
+    std::unique_ptr<CustomAttributeEditController> _customValues;
     // The search of the last "Select"; its token goes first, so that late results of a search that was
     // replaced, or of a panel that is gone, find it expired.
     std::unique_ptr<ISearchManager> _selectSearch;
@@ -118,6 +124,8 @@ private:
     QTreeWidgetItem* _pendingItem = nullptr;
     core::Event<>::Token _viewToken = 0;
     core::Event<bool>::Token _loadingToken = 0;
+    core::Event<>::Token _customToken = 0;
+    bool _rebuildPending = false;
 };
 
 }  // namespace qzr::attributes

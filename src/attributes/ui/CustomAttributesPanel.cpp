@@ -410,6 +410,12 @@ void CustomAttributesPanel::RebuildRows() {
 }
 
 QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttributeEditRow& row) {
+    return MakeCustomValueEditor(_rowsWidget, *_editor, index, row);
+}
+
+QWidget* MakeCustomValueEditor(QWidget* parent, CustomAttributeEditController& editor, std::size_t index,
+                               const CustomAttributeEditRow& row) {
+    CustomAttributeEditController* const edits = &editor;
     const auto& definition = row.Attribute->Definition();
     const QString name = "Edit_" + ToQt(definition.Name);
     const QString mixed = Term("Attributes/CustomAttributesPanel/TXT_Mixed", "(mixed)");
@@ -423,9 +429,9 @@ QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttrib
         }
     };
     if (definition.Mode == CustomAttributeDataType::CodeList) {
-        auto* combo = new QComboBox(_rowsWidget);
+        auto* combo = new QComboBox(parent);
         combo->setObjectName(name);
-        const auto entries = _editor->AllowedEntries(index);
+        const auto entries = edits->AllowedEntries(index);
         if (row.Mixed || !row.Value) {
             combo->addItem(mixed);
         }
@@ -444,16 +450,16 @@ QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttrib
             }
         }
         combo->setEnabled(!definition.ReadOnly);
-        connect(combo, qOverload<int>(&QComboBox::activated), this, [this, index, combo](int at) {
+        QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [edits, index, combo](int at) {
             const QVariant data = combo->itemData(at);
             if (!data.isValid()) {
                 return;
             }
-            _editor->Commit(index, data.toString().toStdString());
+            edits->Commit(index, data.toString().toStdString());
         });
         return combo;
     }
-    auto* edit = new QLineEdit(_rowsWidget);
+    auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setText(row.Value ? ToQt(*row.Value) : QString());
     edit->setPlaceholderText(row.Mixed ? mixed : QString());
@@ -485,16 +491,16 @@ QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttrib
             return text.isEmpty() || ParseHtmlColor(text.toStdString()).has_value();
         };
     }
-    connect(edit, &QLineEdit::textEdited, edit, [edit, valid](const QString& text) {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, valid](const QString& text) {
         edit->setProperty("invalid", !valid(text));
         edit->setStyleSheet(valid(text) ? QString() : QString("background: rgba(230, 25, 25, 128);"));
     });
-    connect(edit, &QLineEdit::returnPressed, this, [this, index, edit, valid] {
+    QObject::connect(edit, &QLineEdit::returnPressed, edit, [edits, index, edit, valid] {
         const QString text = edit->text();
         if (!valid(text)) {
             return;
         }
-        _editor->Commit(index, text.toStdString());
+        edits->Commit(index, text.toStdString());
     });
     return edit;
 }

@@ -88,6 +88,12 @@ private:
     QProgressBar* _progress = nullptr;
 };
 
+// The editor of one row of the selection's custom values: a list of the allowed entries for a code list,
+// a checked text field otherwise; a chosen entry or a confirmed text is committed through `editor`, which
+// must outlive the widget.
+QWidget* MakeCustomValueEditor(QWidget* parent, CustomAttributeEditController& editor, std::size_t index,
+                               const CustomAttributeEditRow& row);
+
 // The file chooser of the custom attributes (one place, so the shell's chooser can take over).
 std::optional<std::string> ChooseCustomAttributeFile(QWidget* parent, bool save,
                                                      const std::string& extensions,
