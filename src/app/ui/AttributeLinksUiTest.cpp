@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -24,13 +25,17 @@
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/panel/LinkHandler.h"
+#include "attributes/ui/AttributeInfoPopup.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "core/messages/Lifetime.h"
 #include "core/messages/MessageManager.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/render/Camera.h"
 #include "interaction/input/IProjectionSphereController.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
+#include "model/render/IViewCamera.h"
 #include "testing/core/RunCommand.h"
 #include "testing/sample/SamplePlant.h"
 
@@ -372,6 +377,76 @@ wb.save(sys.argv[1])
     const std::string expected =
         tagged[0].second < tagged[1].second ? first + "\n" + second : second + "\n" + first;
     EXPECT_EQ(FindRow(*panel.ListPanel(), "Tag")->text(1).toStdString(), expected);
+}
+
+TEST(AttributeLinksUiTest, WithoutAPointerThePopupShowsTheOneSelectedObjectBelowIt) {
+    test::SampleWindowRun run("qzr-attribute-popup-selection");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    attributes::AttributeInfoPopup* popup = nullptr;
+    for (auto* candidate : run.Window().findChildren<attributes::AttributeInfoPopup*>()) {
+        popup = candidate->Viewer().Source() == attributes::AttributeSource::Default ? candidate : popup;
+    }
+    ASSERT_NE(popup, nullptr);
+    popup->SetUseTooltip(false);
+    auto& keys = (*core::InstanceLocator::Resolve<
+                  attributes::AttributeKeyManager>())[attributes::AttributeSource::Default];
+    keys.SetPriorityAttributes({"Tag", "Name"});
+    std::vector<ElementIdentifier> elements;
+    auto& master = *core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    for (const auto id : master.GetThreeDElementStorage().Ids()) {
+        elements.push_back(id);
+        if (elements.size() == 2) {
+            break;
+        }
+    }
+    ASSERT_EQ(elements.size(), 2U);
+
+    interaction::SelectionController::SetSelection(elements[0], interaction::SelectOperation::Exclusive);
+    ASSERT_TRUE(run.RunUntil([&] { return popup->InfoView()->isVisible(); }));
+    EXPECT_NE(popup->InfoView()->text().indexOf(": "), -1);
+    // Its top edge stands where the lowest corner of the object's box shows, centred below the object.
+    const auto bounds = interaction::SelectionController::GetSelectionWorldBounds();
+    ASSERT_TRUE(bounds.has_value());
+    const engine::Camera& camera =
+        *core::InstanceLocator::Resolve<model::render::IViewCamera>()->CameraComponent();
+    float lowest = 1e30F;
+    for (int corner = 0; corner < 8; ++corner) {
+        const math::types::Vector3 point((corner & 1) ? bounds->max().x : bounds->min().x,
+                                         (corner & 2) ? bounds->max().y : bounds->min().y,
+                                         (corner & 4) ? bounds->max().z : bounds->min().z);
+        lowest = std::min(lowest, camera.WorldToScreenPoint(point).y);
+    }
+    const double ratio = run.View().devicePixelRatioF();
+    const QPoint anchor =
+        run.View().mapToGlobal(QPoint(static_cast<int>(camera.WorldToScreenPoint(bounds->center).x / ratio),
+                                      run.View().height() - static_cast<int>(lowest / ratio)));
+    const QRect screen = run.View().screen()->availableGeometry();
+    if (screen
+            .adjusted(popup->InfoView()->width(), 0, -popup->InfoView()->width(),
+                      -popup->InfoView()->height())
+            .contains(anchor)) {
+        EXPECT_NEAR(popup->InfoView()->geometry().top(), anchor.y(), 2);
+        EXPECT_NEAR(popup->InfoView()->geometry().center().x(), anchor.x(), 2);
+    }
+    // The pointer moving over the view changes nothing here.
+    QTest::mouseMove(&run.View(), run.View().rect().center());
+    run.Frames(2);
+    EXPECT_TRUE(popup->InfoView()->isVisible());
+
+    // Measuring hides it; the end of measuring brings back the loaded attributes.
+    const QString text = popup->InfoView()->text();
+    core::GuiStateHandler::Instance()->Set(core::ConfigKey::Measure, core::Value(true));
+    EXPECT_FALSE(popup->InfoView()->isVisible());
+    core::GuiStateHandler::Instance()->Set(core::ConfigKey::Measure, core::Value(false));
+    EXPECT_TRUE(popup->InfoView()->isVisible());
+    EXPECT_EQ(popup->InfoView()->text(), text);
+
+    // Two selected objects: nothing.
+    interaction::SelectionController::SetSelection(std::span<const ElementIdentifier>(elements),
+                                                   interaction::SelectOperation::Exclusive);
+    run.Frames(3);
+    EXPECT_FALSE(popup->InfoView()->isVisible());
+    keys.SetPriorityAttributes({});
 }
 
 }  // namespace

@@ -58,7 +58,9 @@
 #include "model/render/RenderController.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidOpenPairedPID.h"
+#include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidView.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/RedirectChannel.h"
@@ -437,8 +439,25 @@ void MainWindow::CreateAttributesPanel() {
         });
     // An attribute row let go over the 3D view becomes a comment.
     annotations::AcceptAttributeDrops(*_view);
-    // The priority attributes of the object under the resting pointer.
+    // The priority attributes of the object under the resting pointer, in the model and on a sheet.
     new attributes::AttributeInfoPopup(_view);
+    auto* sheetPopup = new attributes::AttributeInfoPopup(_view, attributes::AttributeSource::SorviPid);
+    sheetPopup->setObjectName("SheetAttributeInfoPopup");
+    sheetPopup->Viewer().SetHitProvider(
+        [](const math::types::Vector2&) -> std::optional<model::elements::ElementIdentifier> {
+            const pid::SorviPidController* sheets = pid::SorviPidController::Instance();
+            pid::SorviPidView* view = sheets != nullptr ? sheets->CurrentView() : nullptr;
+            if (view == nullptr || view->ElementHighlighter == nullptr || view->ElementContainer == nullptr ||
+                view->ElementHighlighter->OnMouserOverElements.empty()) {
+                return std::nullopt;
+            }
+            // Only an element the sheet draws.
+            const auto element = *view->ElementHighlighter->OnMouserOverElements.begin();
+            if (view->ElementContainer->GetPath(element) == nullptr) {
+                return std::nullopt;
+            }
+            return element;
+        });
 }
 
 void MainWindow::CreateCustomAttributesPanel() {
