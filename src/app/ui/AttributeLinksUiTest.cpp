@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,6 +40,13 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/DocumentLinkCache.h"
 #include "model/render/IViewCamera.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidView.h"
+#include "shell/ui/TabButtonController.h"
 #include "testing/core/RunCommand.h"
 #include "testing/sample/SamplePlant.h"
 
@@ -447,6 +458,104 @@ TEST(AttributeLinksUiTest, WithoutAPointerThePopupShowsTheOneSelectedObjectBelow
     run.Frames(3);
     EXPECT_FALSE(popup->InfoView()->isVisible());
     keys.SetPriorityAttributes({});
+}
+
+TEST(AttributeLinksUiTest, ASheetClickFillsTheSheetPanelWhoseRowLeadsToTheThreeDObjects) {
+    test::SampleWindowRun run("qzr-attribute-sheet-panel");
+    // The sheet is placed in the view as wide as the window; the panels come back below.
+    run.Window().SetAttributesPanelVisible(false);
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    const auto sheet = run.OpenFirstSheet();
+    ASSERT_NE(sheet, nullptr);
+    run.Frames(40);  // past the half second in which a new sheet shows no mouse-over
+    pid::SorviPidView* sheetView = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(sheetView, nullptr);
+    // A line of the sheet linked to 3D objects, and a point on it on the screen.
+    pid::SorviPidLinePath* line = nullptr;
+    ElementIdentifier element;
+    for (const ElementIdentifier& id : repository->GetElementsIn({sheet})) {
+        pid::SorviPidLinePath* path = sheetView->ElementContainer->GetPath(id);
+        if (path != nullptr && !repository->GetLinked3DUids(id).empty() &&
+            path->OriginalVertices.size() >= 2) {
+            line = path;
+            element = id;
+            break;
+        }
+    }
+    ASSERT_NE(line, nullptr);
+    const auto a = line->OriginalVertices[0];
+    const auto b = line->OriginalVertices[1];
+    const auto pixel = sheetView->SorviPidCamera->WorldToScreenPoint(
+        math::types::Vector3((a.x + b.x) / 2, (a.y + b.y) / 2, 0));
+    const double scale = run.View().devicePixelRatioF();
+    const QPoint click(static_cast<int>(pixel.x / scale),
+                       run.View().height() - static_cast<int>(pixel.y / scale));
+    ASSERT_TRUE(run.View().rect().contains(click));
+
+    QTest::mouseMove(&run.View(), click);
+    run.Frames(2);
+    QTest::mousePress(&run.View(), Qt::LeftButton, Qt::NoModifier, click);
+    run.Frames(2);
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, Qt::NoModifier, click);
+    run.Frames(3);
+    AttributesPanel& panel = *run.Window().sheetAttributesPanel();
+    ASSERT_TRUE(run.RunUntil([&] {
+        return !panel.Controller().IsLoading() &&
+               panel.Controller().CurrentlySelectedObjects() == std::vector<ElementIdentifier>{element} &&
+               panel.ListPanel()->topLevelItemCount() > 0;
+    })) << panel.Controller().CurrentlySelectedObjects().size()
+        << " shown";
+    EXPECT_EQ(panel.MessageText()->text().toStdString(), "1 object selected");
+    auto linked = repository->GetLinked3DUids(element);
+    std::sort(linked.begin(), linked.end());
+    linked.erase(std::unique(linked.begin(), linked.end()), linked.end());
+    QTreeWidgetItem* jump = nullptr;
+    for (int i = 0; i < panel.ListPanel()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = panel.ListPanel()->topLevelItem(i);
+        jump =
+            static_cast<Kind>(top->data(0, AttributesPanel::KindRole).toInt()) == Kind::PidTo3D ? top : jump;
+    }
+    ASSERT_NE(jump, nullptr);
+    EXPECT_EQ(jump->text(0).toStdString(), std::to_string(linked.size()) + " 3D object(s) found");
+
+    // With the panels shown, a change of the sheet's selection brings the sheet's panel to the front.
+    run.Window().SetAttributesPanelVisible(true);
+    auto* dock = run.Window().findChild<QDockWidget*>("AttributesDock");
+    dock->raise();
+    run.Frames(2);
+    EXPECT_EQ(run.Window().tabifiedDockWidgets(dock).size(), 1) << "the two panels share one place";
+    const auto inFront = [&](QWidget& widget) {
+        return widget.isVisible() && !widget.visibleRegion().isEmpty();
+    };
+    EXPECT_TRUE(inFront(*run.Window().attributesPanel()));
+    EXPECT_FALSE(inFront(panel)) << "the 3D attributes are in front";
+    // (A selection announced again keeps the 3D attributes in front; a new one does not.)
+    pid::SorviPidSelectionChangedEventArgs none;
+    none.SelectedObjects = std::make_shared<const pid::DrawingState::Selection>();
+    pid::SorviPidElementHighlighter::OnSelectionChanged().Invoke(none);
+    pid::SorviPidSelectionChangedEventArgs again;
+    again.SelectedObjects =
+        std::make_shared<const pid::DrawingState::Selection>(pid::DrawingState::Selection{element});
+    pid::SorviPidElementHighlighter::OnSelectionChanged().Invoke(again);
+    ASSERT_TRUE(run.RunUntil([&] { return inFront(panel) && !panel.Controller().IsLoading(); }));
+    jump = nullptr;
+    for (int i = 0; i < panel.ListPanel()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = panel.ListPanel()->topLevelItem(i);
+        jump =
+            static_cast<Kind>(top->data(0, AttributesPanel::KindRole).toInt()) == Kind::PidTo3D ? top : jump;
+    }
+    ASSERT_NE(jump, nullptr);
+
+    // Its click selects those objects alone and shows them in the 3D tab. (A change of the 3D selection
+    // would change the sheet's, and with it the panel, so the selection is left as the sheet made it.)
+    Click(panel, jump);
+    run.Frames(3);
+    auto selected = interaction::SelectionController::SelectedObjects();
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, linked);
+    EXPECT_TRUE(shell::TabButtonController::Instance()->Is3DActive());
+    interaction::SelectionController::ClearSelection();
 }
 
 }  // namespace

@@ -432,8 +432,12 @@ void MainWindow::CreateAttributesPanel() {
                 selected.assign(e.SelectedObjects->begin(), e.SelectedObjects->end());
                 std::sort(selected.begin(), selected.end());
             }
+            // The sheets announce their selection again now and then; only a new one comes to the front.
+            auto shown = panel->Controller().CurrentlySelectedObjects();
+            std::sort(shown.begin(), shown.end());
+            const bool changed = shown != selected;
             panel->Controller().OnSelectionChanged(selected);
-            if (dock != nullptr && !selected.empty()) {
+            if (dock != nullptr && changed && !selected.empty()) {
                 dock->raise();
             }
         });
@@ -501,7 +505,12 @@ void MainWindow::InstallAttributeListEditors() {
 }
 
 void MainWindow::SetAttributesPanelVisible(bool visible) {
+    // The sheets' attributes share the place of the 3D attributes.
     _attributesDock->setVisible(visible);
+    _sheetAttributesDock->setVisible(visible);
+    if (visible) {
+        _attributesDock->raise();
+    }
 }
 
 bool MainWindow::AttributesPanelVisible() const {

@@ -168,6 +168,10 @@ core::Routine AttributesViewController::LoadDetailsForObject() {
     }
     _attributeLookupGroupLoader.reset();
     if (!found->has_value() || (*found)->empty()) {
+        // Without attribute values the sheets and the 3D objects of the selection are still listed: a
+        // package need not have attribute lookups for its P&ID sheets.
+        AddCommonDrawingItems();
+        AddSorviPidTo3D();
         _loading = false;
         _currentLoadingJob.reset();
         ShowLoadingIndicator(false);

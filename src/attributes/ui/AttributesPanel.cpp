@@ -455,7 +455,12 @@ void AttributesPanel::OpenRow(QTreeWidgetItem* item) {
         return;
     }
     LinkHandler::ExecuteUrl(link, associated, linkTemplate, PackageRoot(), *_opener,
-                            [this](const std::string& text) { Refuse(text); });
+                            // A command link may report after its search, when the panel may be gone.
+                            [alive = QPointer<AttributesPanel>(this)](const std::string& text) {
+                                if (alive != nullptr) {
+                                    alive->Refuse(text);
+                                }
+                            });
 }
 
 void AttributesPanel::Refuse(const std::string& text) {
