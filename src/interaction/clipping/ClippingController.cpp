@@ -71,7 +71,8 @@ std::unordered_set<model::elements::ElementIdentifier> ClippingController::GetCl
     return ids;
 }
 
-std::unordered_set<model::streaming::PartIdentifier> ClippingController::GetClippedPartIdentifiersCopy() const {
+std::unordered_set<model::streaming::PartIdentifier> ClippingController::GetClippedPartIdentifiersCopy()
+    const {
     std::unordered_set<model::streaming::PartIdentifier> parts;
     if (auto* volume = VolumeClippingManager()) {
         parts = volume->GetClippedPartIdentifiersCopy();

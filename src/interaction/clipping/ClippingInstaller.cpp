@@ -21,8 +21,10 @@ void InstallClipping(engine::SceneObject& management) {
     core::InstanceLocator::RegisterInstance<IClippingVolumes>(&ClippingController::Instance(), true);
 }
 
-void ApplyViewClipping(const std::optional<math::types::Bounds>& volumeBounds, std::optional<bool> volumeActive,
-                       const std::optional<math::types::Vector3>& cutoutPosition, std::optional<bool> cutoutActive) {
+void ApplyViewClipping(const std::optional<math::types::Bounds>& volumeBounds,
+                       std::optional<bool> volumeActive,
+                       const std::optional<math::types::Vector3>& cutoutPosition,
+                       std::optional<bool> cutoutActive) {
     ClippingController& controller = ClippingController::Instance();
     if (!volumeActive && !cutoutActive) {
         return;

@@ -20,8 +20,10 @@ void InstallClipping(engine::SceneObject& management);
 // The clipping a saved or settings view holds, applied in the views' order: when either flag has a value
 // clipping goes off; then an active box starts volume clipping with camera fitting, and an active cut-out
 // starts grid measurement at its position (which ends the volume clipping again).
-void ApplyViewClipping(const std::optional<math::types::Bounds>& volumeBounds, std::optional<bool> volumeActive,
-                       const std::optional<math::types::Vector3>& cutoutPosition, std::optional<bool> cutoutActive);
+void ApplyViewClipping(const std::optional<math::types::Bounds>& volumeBounds,
+                       std::optional<bool> volumeActive,
+                       const std::optional<math::types::Vector3>& cutoutPosition,
+                       std::optional<bool> cutoutActive);
 
 // The clipping of the current scene as a view keeps it.
 struct ViewClipping {

@@ -67,7 +67,8 @@ void MeasureGridBehaviour::MoveTo(const Vector3& position) {
 
 Bounds MeasureGridBehaviour::CornerBox(const Vector3& crossing, const Vector3& camera) {
     const auto corner = [](float c, float at) { return at >= c ? c + CornerReach : c - CornerReach; };
-    const Vector3 far{corner(crossing.x, camera.x), corner(crossing.y, camera.y), corner(crossing.z, camera.z)};
+    const Vector3 far{corner(crossing.x, camera.x), corner(crossing.y, camera.y),
+                      corner(crossing.z, camera.z)};
     Bounds box;
     box.SetMinMax(Vector3::Min(crossing, far), Vector3::Max(crossing, far));
     return box;
@@ -319,8 +320,8 @@ void GridMeasurementController::UpdateCoordinateText() {
     if (camera == nullptr) {
         return;
     }
-    const math::types::Vector2 pointer =
-        _pointer.value_or(math::types::Vector2{engine::Input::mousePosition().x, engine::Input::mousePosition().y});
+    const math::types::Vector2 pointer = _pointer.value_or(
+        math::types::Vector2{engine::Input::mousePosition().x, engine::Input::mousePosition().y});
     const auto hit = _measurementGrid->RaycastPlanes(camera->ScreenPointToRay({pointer.x, pointer.y, 0.0F}));
     if (!hit) {
         return;

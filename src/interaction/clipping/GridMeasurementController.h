@@ -41,7 +41,8 @@ public:
     void SetTextureScale(const math::types::Vector2& scale) { _textureScale = scale; }
     const math::types::Vector2& TextureScale() const { return _textureScale; }
     // The corner box on the camera's side of the three planes.
-    static math::types::Bounds CornerBox(const math::types::Vector3& crossing, const math::types::Vector3& camera);
+    static math::types::Bounds CornerBox(const math::types::Vector3& crossing,
+                                         const math::types::Vector3& camera);
     // The nearest point where the ray meets one of the three planes within their reach.
     std::optional<math::types::Vector3> RaycastPlanes(const math::types::Ray& ray) const;
 

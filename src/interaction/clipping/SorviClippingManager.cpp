@@ -43,10 +43,10 @@ core::Routine AskBeforeClipping(std::weak_ptr<const void> alive, SorviClippingMa
         manager->SetActive(false);
         co_return;
     }
-    const std::string text =
-        core::Format(Localized("App/Clipping/TXT_ManyPartsSelected",
-                               "Over {0} parts selected ({1}). Clipping might be slow. Do you want to proceed?"),
-                     SorviClippingManager::_partLimit, static_cast<std::int64_t>(count));
+    const std::string text = core::Format(
+        Localized("App/Clipping/TXT_ManyPartsSelected",
+                  "Over {0} parts selected ({1}). Clipping might be slow. Do you want to proceed?"),
+        SorviClippingManager::_partLimit, static_cast<std::int64_t>(count));
     boxes->ShowYesNo(text, Localized("App/Clipping/TXT_Warning", "Warning"), platform::MessageBoxResult::Yes,
                      platform::MessageBoxResult::No, [alive, manager](platform::MessageBoxResult answer) {
                          if (alive.expired()) {

@@ -118,9 +118,10 @@ std::array<Vector3, 8> BaseVolumeBehaviour::GetCornerPositions(const Bounds& bou
 engine::SceneObject& BaseVolumeBehaviour::Parent() {
     if (_parent == nullptr) {
         // The corner handles live beside the box object, so that its scale does not stretch them.
-        _parent = engine::SceneObject::Create("VolumePoints", sceneObject().transform().parent() != nullptr
-                                                                  ? &sceneObject().transform().parent()->sceneObject()
-                                                                  : nullptr);
+        _parent = engine::SceneObject::Create("VolumePoints",
+                                              sceneObject().transform().parent() != nullptr
+                                                  ? &sceneObject().transform().parent()->sceneObject()
+                                                  : nullptr);
     }
     return *_parent;
 }
@@ -257,8 +258,7 @@ void BaseVolumeBehaviour::MovePoints(VolumePointBehaviour& source, const Vector3
         for (VolumePointBehaviour* point : _points) {
             Vector3 position = point->Position();
             if (moveAll || std::fabs(Axis(position, axis) - Axis(base, axis)) < kSameCoordinate) {
-                SetAxis(position, axis,
-                             Axis(position, axis) + Axis(offset, axis) * Axis(k, axis));
+                SetAxis(position, axis, Axis(position, axis) + Axis(offset, axis) * Axis(k, axis));
                 point->SetPosition(position);
             }
         }

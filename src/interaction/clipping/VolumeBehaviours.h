@@ -44,7 +44,8 @@ public:
 struct PlaneInfo {
     math::types::ScenePlane Plane;
     math::types::Vector3 Origin;
-    PlaneInfo(const math::types::ScenePlane& plane, const math::types::Vector3& origin) : Plane(plane), Origin(origin) {}
+    PlaneInfo(const math::types::ScenePlane& plane, const math::types::Vector3& origin)
+        : Plane(plane), Origin(origin) {}
 };
 
 // One handle of a box: a corner (no direction: moves on all three axes) or a face (its axis). A drag

@@ -75,7 +75,8 @@ void VolumeBehaviour::InitPoints(const Bounds& bounds) {
     BaseVolumeBehaviour::InitPoints(bounds);
     _movementHandles.clear();
     for (const PositionDirection& centre : FaceCentres(bounds)) {
-        auto* handle = VolumePointBehaviour::CreatePoint<VolumeMovementHandleBehaviour>(Parent(), centre.Position);
+        auto* handle =
+            VolumePointBehaviour::CreatePoint<VolumeMovementHandleBehaviour>(Parent(), centre.Position);
         handle->Init(this, centre.Direction);
         handle->SetMoveOnDrag(true);
         _movementHandles.push_back(handle);
