@@ -39,7 +39,7 @@ struct Quadrants {
 
 // The colour in which the clipping box and the measurement planes are drawn.
 bool IsClippingLine(const Color32& p) {
-    return p.b > 200 && p.r < 80 && p.g > 80 && p.g < 150;
+    return p.r < 70 && p.g > 190 && p.b > 190;
 }
 
 Quadrants CountPlant(const std::vector<Color32>& pixels) {

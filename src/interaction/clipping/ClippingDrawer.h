@@ -13,7 +13,7 @@ public:
     static constexpr float HandleExtent = 0.15F;
 
     bool Active() const override;
-    math::types::Color LineColor() const override { return {0.1F, 0.45F, 0.95F, 1.0F}; }
+    math::types::Color LineColor() const override { return {0.0F, 0.9F, 0.9F, 1.0F}; }
     base::Generator<math::types::Bounds> Bounds() const override;
 };
 

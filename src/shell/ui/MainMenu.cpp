@@ -25,6 +25,7 @@
 #include "shell/UIMapping.h"
 #include "shell/ui/AspectList.h"
 #include "shell/ui/AvatarList.h"
+#include "shell/ui/ClippingControls.h"
 #include "shell/ui/BoundControls.h"
 #include "shell/ui/CalendarPopup.h"
 #include "shell/ui/ColorSetter.h"
@@ -510,6 +511,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                           "Open comments"});
     AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
     AddColorsGroup(threeD, in3D);
+    const Place clipping = AddGroup(threeD, "Clipping", "Clipping", IMenuGroupType::Clipping, false, in3D);
+    CreateClippingControls(clipping.Widget, clipping.Object);
 
     // The view aids share the views' group.
     AddKeyToggle(views, UIID::CommonViews, "View cube", "Shell/MainMenu/TT_CommonViews",
