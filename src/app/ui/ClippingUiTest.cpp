@@ -7,22 +7,26 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/clipping/ClippingController.h"
 #include "interaction/clipping/GridMeasurementController.h"
 #include "interaction/clipping/SorviClippingManager.h"
 #include "interaction/clipping/VolumeClippingManager.h"
 #include "interaction/selection/SelectionController.h"
+#include "math/conversions/CoordinateConversions.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/GraphicsClipping.h"
 
@@ -246,6 +250,44 @@ TEST_F(ClippingUiTest, TheMeasurementGridCutsACornerAndItsSettingsOpenForEditing
     EXPECT_FALSE(grid->Active());
     EXPECT_FALSE(model::render::GraphicsClipping::Instance().IsInvertedVolumeClippingEnabled());
     EXPECT_FALSE(Panel("GridMeasurePanel")->isVisible() && Panel("ClippingSettingsPanels")->isVisible());
+}
+
+TEST_F(ClippingUiTest, TheCameraPositionPickerMovesTheCameraToTheTypedPlace) {
+    QToolButton* header = Find("HeaderCamera");
+    ASSERT_NE(header, nullptr);
+    auto* camX = Find<QLineEdit>("CamX");
+    ASSERT_NE(camX, nullptr);
+    if (!camX->isVisible()) {
+        QTest::mouseClick(header, Qt::LeftButton);
+        run->Frames(2);
+    }
+    ASSERT_TRUE(camX->isVisible());
+    auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+    ASSERT_NE(camera, nullptr);
+    // Engineering coordinates: the scene's y is their z.
+    const auto target = camera->Target();
+    const math::Vector3D engineering = math::Extensions::ToLargeEngineeringCoordinates(target);
+    const std::array<std::pair<const char*, double>, 6> typed{{{"CamX", engineering.X + 30.0},
+                                                               {"CamY", engineering.Y},
+                                                               {"CamZ", engineering.Z + 10.0},
+                                                               {"CamTargetX", engineering.X},
+                                                               {"CamTargetY", engineering.Y},
+                                                               {"CamTargetZ", engineering.Z}}};
+    for (const auto& [name, value] : typed) {
+        auto* input = Find<QLineEdit>(name);
+        ASSERT_NE(input, nullptr);
+        input->selectAll();
+        QTest::keyClicks(input, QString::number(value, 'f', 3));
+        QTest::keyClick(input, Qt::Key_Return);
+    }
+    auto* apply = Find<QPushButton>("ApplyCameraPosition");
+    ASSERT_NE(apply, nullptr);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    run->Frames(3);
+    EXPECT_NEAR(camera->Position().x, target.x + 30.0F, 0.01F);
+    EXPECT_NEAR(camera->Position().y, target.y + 10.0F, 0.01F);
+    EXPECT_NEAR(camera->Position().z, target.z, 0.01F);
+    EXPECT_LT((camera->Target() - target).magnitude(), 0.01F);
 }
 
 }  // namespace

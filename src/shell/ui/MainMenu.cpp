@@ -25,6 +25,7 @@
 #include "shell/UIMapping.h"
 #include "shell/ui/AspectList.h"
 #include "shell/ui/AvatarList.h"
+#include "shell/ui/CameraWidgets.h"
 #include "shell/ui/ClippingControls.h"
 #include "shell/ui/BoundControls.h"
 #include "shell/ui/CalendarPopup.h"
@@ -481,6 +482,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                          "Open the settings"});
     const Place camera = AddGroup(threeD, "Camera", "Camera", IMenuGroupType::Configuration, false, in3D);
     AddFlightModeButtons(camera);
+    CreateCameraWidgets(camera.Widget, camera.Object);
     AddCommand(camera, {UIID::DayNightCycleStartTime, "Day start", "LeftMenu/Tools/TT_OpenTools",
                         "Choose the start of the day and night cycle"});
     const Place aspects = AddGroup(threeD, "Aspects", "Aspects", IMenuGroupType::Aspects, false, in3D);
