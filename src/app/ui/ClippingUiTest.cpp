@@ -14,12 +14,14 @@
 #include <QToolButton>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/render/Camera.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/clipping/ClippingController.h"
 #include "interaction/clipping/GridMeasurementController.h"
@@ -163,6 +165,38 @@ TEST_F(ClippingUiTest, BoxClippingNeedsASelectionAndItsSliderWidensTheBox) {
     run->Frames(4);
     const QImage editing = ViewPicture();
     EXPECT_GT(Count(editing, BoxLine), selectedLines + 50) << "the box and its handles are drawn";
+
+    // A drag of the movement handle on the box's top face lifts the whole box; the camera stays.
+    {
+        interaction::clipping::VolumeBehaviour* box = volume->Box();
+        ASSERT_NE(box, nullptr);
+        interaction::clipping::VolumeMovementHandleBehaviour* top = box->MovementHandles()[1];
+        ASSERT_TRUE(top->Shown()) << "the camera looks at the top face from above";
+        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+        const auto eye = camera->Position();
+        const auto start = volume->VolumeClippingBounds();
+        const auto screen = camera->CameraComponent()->WorldToScreenPoint(top->Position());
+        const QPoint at(static_cast<int>(std::lround(screen.x)),
+                        run->View().height() - 1 - static_cast<int>(std::lround(screen.y)));
+        QTest::mousePress(&run->View(), Qt::LeftButton, {}, at);
+        run->Frames(2);
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(&run->View(), at - QPoint(0, 10 * step));
+            run->Frames(2);
+        }
+        EXPECT_LT((camera->Position() - eye).magnitude(), 1e-3F) << "the camera stands still while dragging";
+        EXPECT_GT(model::render::GraphicsClipping::Instance().VolumeBounds->center.y, start.center.y + 1e-3F)
+            << "the picture follows the drag";
+        QTest::mouseRelease(&run->View(), Qt::LeftButton, {}, at - QPoint(0, 40));
+        run->Frames(3);
+        const auto moved = volume->VolumeClippingBounds();
+        EXPECT_GT(moved.center.y, start.center.y + 1e-3F) << "the box went up";
+        EXPECT_NEAR((moved.size() - start.size()).magnitude(), 0.0F, 1e-3F) << "and kept its size";
+        EXPECT_NEAR(volume->CurrentReferenceBounds().center.y, moved.center.y, 1e-4F)
+            << "the end recomputes (and fits the camera to the box)";
+        EXPECT_EQ(interaction::SelectionController::SelectedObjectsCount(), 1)
+            << "the press selected nothing";
+    }
 
     // The slider's fifth position is an offset of 3: the box widens and deepens by 3.
     auto* slider = Find<QSlider>("VolumeClippingOffsetSlider");

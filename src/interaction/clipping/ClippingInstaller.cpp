@@ -5,6 +5,7 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/clipping/ClippingController.h"
 #include "interaction/clipping/ClippingDrawer.h"
+#include "interaction/clipping/ClippingHandleDragger.h"
 #include "interaction/clipping/GridMeasurementController.h"
 #include "interaction/clipping/SorviClippingManager.h"
 #include "interaction/clipping/VolumeClippingManager.h"
@@ -18,6 +19,7 @@ void InstallClipping(engine::SceneObject& management) {
     management.AddComponent<VolumeClippingManager>();
     management.AddComponent<GridMeasurementController>();
     management.AddComponent<ClippingDrawer>();
+    management.AddComponent<ClippingHandleDragger>();
     core::InstanceLocator::RegisterInstance<IClippingVolumes>(&ClippingController::Instance(), true);
 }
 
