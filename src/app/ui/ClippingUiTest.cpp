@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "app/ui/WindowTestSupport.h"
+#include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
@@ -252,6 +253,17 @@ TEST_F(ClippingUiTest, ClippingAroundTheSelectionFollowsItsSliderAndTheResetEnds
     run->Frames(3);
     EXPECT_FLOAT_EQ(sorvi->ClippingOffset(), 25.0F);
     EXPECT_LE(sorvi->GetClippedObjectIdsCopy().size(), hiddenAlone) << "the neighbours come back";
+
+    // Loading settings moves the slider back to its first step: the offset becomes 0.
+    auto* messages = core::InstanceLocator::Resolve<core::MessageManager>();
+    ASSERT_NE(messages, nullptr);
+    messages->Send(core::MessageType::BeforeLoadSettings, std::string("View"));
+    run->Frames(2);
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_FLOAT_EQ(sorvi->ClippingOffset(), 0.0F);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_End);
+    run->Frames(2);
 
     // The unit follows the user's choice while clipping is on.
     core::GuiStateHandler::Instance()->Set(core::ConfigKey::GlobalMeasureUnit, std::string("mm"));

@@ -75,6 +75,10 @@ void AbstractClippingRangeSlider::Start() {
                 OnSliderValueChanged(position);
             }
         });
+        // The slider's handle let go.
+        QObject::connect(_slider, &QSlider::sliderReleased, _slider, [] {
+            core::Logger().LogDebug("<color=blue><b>VolumeClippingRangeSlider</b></color>: POINTER UP");
+        });
         _listening = true;
     }
     if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
