@@ -145,6 +145,7 @@ void BM_ClippingOnAMillionObjects(benchmark::State& state) {
     double with = 0;
     double sliderMs = 0;
     double walkMs = 0;
+    int sliderFrames = 0;
     for (auto _ : state) {
         without = turning.MeanFrameMs(Frames);
         clipping.SetVolumeClipping(box, false);
@@ -160,8 +161,15 @@ void BM_ClippingOnAMillionObjects(benchmark::State& state) {
         const auto start = Clock::now();
         volume->SetClippingOffset(model.extents.x * 0.5F);
         walkMs = Ms(Clock::now() - start);
-        RunFrames([&] { return Picture() != before; }, std::chrono::seconds(60));
+        int frames = 0;
+        RunFrames(
+            [&] {
+                ++frames;
+                return Picture() != before;
+            },
+            std::chrono::seconds(60));
         sliderMs = Ms(Clock::now() - start);
+        sliderFrames = frames - 1;
         clipping.DisableClipping();
         RunFrames([&] { return setup->IsSettled(); });
         without = (without + turning.MeanFrameMs(Frames)) / 2.0;
@@ -170,8 +178,10 @@ void BM_ClippingOnAMillionObjects(benchmark::State& state) {
     std::printf("frame time: %.2f ms with a clipping box, %.2f ms without; ratio %.2f (goal >= 0.8)\n", with,
                 without, ratio);
     std::printf(
-        "slider move until the picture changes: %.1f ms (goal <= 50 ms), of which %.1f ms in the call\n",
-        sliderMs, walkMs);
+        "slider move until the picture changes: %.1f ms (goal <= 50 ms), of which %.1f ms in the call, over "
+        "%d "
+        "frames\n",
+        sliderMs, walkMs, sliderFrames);
     state.counters["with_ms"] = with;
     state.counters["without_ms"] = without;
     state.counters["ratio"] = ratio;

@@ -275,6 +275,8 @@ TEST_F(ClippingTest, VolumeOffsetsWidenTheReferenceBoxWithoutAccumulating) {
     Bounds west = model;
     west.SetMax({model.center.x, model.max().y, model.max().z});
     Controller().SetVolumeClipping(west, false);
+    // The walk over the model runs on a worker; until it ends the shaders alone cut.
+    Volume().WaitForHiddenParts();
     const auto hidden = Volume().GetClippedPartIdentifiersCopy();
     EXPECT_EQ(hidden, PartsWhere([&](const PartIdentifier& part) {
                   return !Elements()

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/jobs/AsyncJob.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -119,6 +120,7 @@ void VolumeClippingManager::Awake() {
 }
 
 void VolumeClippingManager::OnDestroy() {
+    _walks.StopAndWait();
     core::InstanceLocator::UnregisterInstance<VolumeClippingManager>(this);
     if (g_instance == this) {
         g_instance = nullptr;
@@ -231,6 +233,9 @@ void VolumeClippingManager::DisableClipping() {
     SetActive(false);
     SetVisible(false);
     SetOffset(0.0F);
+    // A walk that still runs finishes on its own; its result is dropped.
+    _walk.reset();
+    _walkResult.reset();
     _volumeClippedObjectIds->Clear();
     ChangeVolumeVisibility(false);
     model::render::GraphicsClipping::Instance().DisableVolumeClipping();
@@ -249,18 +254,7 @@ void VolumeClippingManager::FinishResize(VolumePointBehaviour&, bool) {
 
 void VolumeClippingManager::DoClippingAndUpdateScreen(bool fitCamera) {
     const Bounds box = VolumeClippingBounds();
-    model::meshes::ClippedPartSet::Parts hidden;
-    if (auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
-        for (const auto properties : master->GetThreeDElementStorage().AllElementProperties()) {
-            const std::int32_t parts = properties.PartsCount();
-            for (std::int32_t part = 0; part < parts; ++part) {
-                if (!properties.GetPartBounds(part).Intersects(box)) {
-                    hidden.emplace(properties.Id(), part);
-                }
-            }
-        }
-    }
-    _volumeClippedObjectIds->Assign(std::move(hidden));
+    StartHiddenPartsWalk(box);
     if (fitCamera && Autofit()) {
         if (CameraFittingController* fitting = CameraFittingController::Instance()) {
             fitting->Fit(box, true);
@@ -268,6 +262,54 @@ void VolumeClippingManager::DoClippingAndUpdateScreen(bool fitCamera) {
     }
     model::render::MeshController::ForceUpdate();
     model::render::GraphicsClipping::Instance().ClipVolume(box);
+}
+
+void VolumeClippingManager::StartHiddenPartsWalk(const Bounds& box) {
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    _walkResult = std::make_shared<model::meshes::ClippedPartSet::Parts>();
+    if (master == nullptr) {
+        _walk.reset();
+        _volumeClippedObjectIds->Clear();
+        return;
+    }
+    // Every part of the model is tested, a million and more on a large plant: that runs on a worker, so
+    // that the picture (which the shaders cut at once) does not wait for it. A part that touches or
+    // crosses the box stays; the shaders cut it.
+    _walk = _walks.Start([store = master->SharedThreeDElementStorage(), box, result = _walkResult] {
+        for (const auto properties : store->AllElementProperties()) {
+            const std::int32_t parts = properties.PartsCount();
+            for (std::int32_t part = 0; part < parts; ++part) {
+                if (!properties.GetPartBounds(part).Intersects(box)) {
+                    result->emplace(properties.Id(), part);
+                }
+            }
+        }
+    });
+}
+
+void VolumeClippingManager::ApplyFinishedWalk() {
+    if (!_walk || !_walk->IsDone()) {
+        return;
+    }
+    _walk.reset();
+    if (_active && _walkResult) {
+        _volumeClippedObjectIds->Assign(std::move(*_walkResult));
+        // The hidden parts go from memory and the screen, those back in the box come back.
+        model::render::MeshController::ForceUpdate();
+    }
+    _walkResult.reset();
+}
+
+void VolumeClippingManager::WaitForHiddenParts() {
+    if (_walk) {
+        _walk->WaitUntilDone();
+    }
+    ApplyFinishedWalk();
+}
+
+void VolumeClippingManager::Update() {
+    BaseVolumeManager::Update();
+    ApplyFinishedWalk();
 }
 
 std::string VolumeClippingManager::VolumeClipboardText() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/jobs/JobScope.h"
 #include "interaction/clipping/VolumeBehaviours.h"
 #include "model/ids/ElementIdentifier.h"
 #include "model/meshes/ClippedPartSet.h"
@@ -89,8 +90,12 @@ public:
     std::string VolumeClipboardText();
     void SaveVolumeToClipboard();
 
+    // The hidden parts of the box as the last finished walk over the model found them; the walk of a new
+    // box runs on a worker while the shaders already cut by it.
     model::meshes::ClippedPartSet::Parts GetClippedPartIdentifiersCopy() const;
     std::unordered_set<model::elements::ElementIdentifier> GetClippedObjectIdsCopy() const;
+    // Waits for a walk that still runs and applies its result.
+    void WaitForHiddenParts();
 
     void ChangeVolumeVisibility(bool state) override;
     void Resize(VolumePointBehaviour& trigger, const math::types::Vector3& offset, bool moveAll) override;
@@ -98,11 +103,14 @@ public:
 
 protected:
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
     BaseVolumeBehaviour* AddVolume(engine::SceneObject& object) override;
 
 private:
     void DoClippingAndUpdateScreen(bool fitCamera);
+    void StartHiddenPartsWalk(const math::types::Bounds& box);
+    void ApplyFinishedWalk();
 
     math::types::Bounds _currentReferenceBounds;
     bool _active = false;
@@ -110,6 +118,11 @@ private:
     float _offset = 0.0F;
     std::shared_ptr<model::meshes::ClippedPartSet> _volumeClippedObjectIds =
         std::make_shared<model::meshes::ClippedPartSet>();
+    // The walk that finds the parts wholly outside the latest box, and where it puts them.
+    std::shared_ptr<core::AsyncJob> _walk;
+    std::shared_ptr<model::meshes::ClippedPartSet::Parts> _walkResult;
+    // Last, so that its jobs are stopped before anything they use goes.
+    core::JobScope _walks;
 };
 
 }  // namespace qzr::interaction::clipping
