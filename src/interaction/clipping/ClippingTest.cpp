@@ -287,7 +287,11 @@ TEST_F(ClippingTest, VolumeOffsetsWidenTheReferenceBoxWithoutAccumulating) {
     EXPECT_FALSE(hidden.empty());
     EXPECT_LT(hidden.size(), PartsWhere([](const PartIdentifier&) { return true; }).size());
 
+    // Ending clipping before a new box's walk has landed drops its result.
+    Controller().SetVolumeClipping(Bounds(model.center, model.size() * 0.25F), false);
+    EXPECT_TRUE(GraphicsClipping::Instance().IsVolumeClippingEnabled()) << "the shaders cut at once";
     Controller().DisableClipping();
+    Volume().WaitForHiddenParts();
     EXPECT_FALSE(Volume().Active());
     EXPECT_TRUE(Volume().GetClippedPartIdentifiersCopy().empty());
     EXPECT_FALSE(GraphicsClipping::Instance().IsVolumeClippingEnabled());
@@ -388,6 +392,7 @@ TEST_F(ClippingTest, TheInvertedBoxHidesOnlyPartsWhollyInsideIt) {
     half.SetMin({model.center.x, model.min().y - 1, model.min().z - 1});
     half.SetMax(model.max() + Vector3{1, 1, 1});
     Grid().DoInvertedClippingAndUpdateScreen(half);
+    Grid().WaitForHiddenParts();
     EXPECT_EQ(Grid().GetClippedPartIdentifiersCopy(), PartsWhere([&](const PartIdentifier& part) {
                   const Bounds b =
                       Elements().GetElementProperties(part.ElementIdentifier).GetPartBounds(part.PartId);

@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/clipping/ClippingSupport.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
@@ -24,6 +25,9 @@ namespace qzr::interaction::clipping {
 
 namespace {
 
+using detail::Localized;
+using detail::Publish;
+
 using math::types::Bounds;
 using math::types::Vector3;
 using model::elements::ElementIdentifier;
@@ -31,18 +35,6 @@ using model::elements::ElementIdentifier;
 GridMeasurementController* g_instance = nullptr;
 
 constexpr float kLeftOut = 0.0005F;
-
-void Publish(core::ConfigKey key, bool value) {
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
-        store->Set(key, value);
-    }
-}
-
-std::string Localized(const char* key, const char* fallback) {
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    std::string text = localizer != nullptr ? localizer->Localize(key) : std::string();
-    return text.empty() || text == key ? std::string(fallback) : text;
-}
 
 std::string Entry(float distance, const std::string& direction) {
     return core::Format("{1}: {0}", core::UnitSystemConverter::ConvertToUserDefinedUnitString(distance),
@@ -151,6 +143,7 @@ void GridMeasurementController::Awake() {
 }
 
 void GridMeasurementController::OnDestroy() {
+    _walk.StopAndWait();
     core::InstanceLocator::UnregisterInstance<GridMeasurementController>(this);
     if (g_instance == this) {
         g_instance = nullptr;
@@ -223,6 +216,7 @@ void GridMeasurementController::DeactivateGridMeasure() {
         _measurementGrid = nullptr;
         engine::Destroy(object);
     }
+    _walk.Drop();
     _invertedVolumeClippedObjectIds->Clear();
     _currentInvertedClippingBounds.reset();
     model::render::GraphicsClipping::Instance().DisableInvertedVolumeClipping();
@@ -249,20 +243,23 @@ void GridMeasurementController::SetPlaneGridVisibility(bool visible) {
 
 void GridMeasurementController::DoInvertedClippingAndUpdateScreen(const Bounds& volumeBounds) {
     _currentInvertedClippingBounds = volumeBounds;
-    model::meshes::ClippedPartSet::Parts hidden;
+    // Only a part wholly inside the box is hidden; one that sticks out is cut by the shaders. The walk
+    // runs on a worker (it follows every drag step and every corner the camera enters) and its result
+    // comes in at a later frame; no mesh update is asked for, the shaders hide the box at once.
     if (auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
-        for (const auto properties : master->GetThreeDElementStorage().AllElementProperties()) {
-            const std::int32_t parts = properties.PartsCount();
-            for (std::int32_t part = 0; part < parts; ++part) {
-                const Bounds box = properties.GetPartBounds(part);
-                if (volumeBounds.Contains(box.min()) && volumeBounds.Contains(box.max())) {
-                    hidden.emplace(properties.Id(), part);
-                }
-            }
-        }
+        _walk.Start(master->SharedThreeDElementStorage(), [volumeBounds](const Bounds& part) {
+            return volumeBounds.Contains(part.min()) && volumeBounds.Contains(part.max());
+        });
+    } else {
+        _walk.Drop();
+        _invertedVolumeClippedObjectIds->Clear();
     }
-    _invertedVolumeClippedObjectIds->Assign(std::move(hidden));
     model::render::GraphicsClipping::Instance().ClipInvertedVolume(volumeBounds);
+}
+
+void GridMeasurementController::WaitForHiddenParts() {
+    _walk.Wait();
+    _walk.Apply(*_invertedVolumeClippedObjectIds);
 }
 
 std::string GridMeasurementController::BuildCoordinateText(const Vector3& d) {
@@ -349,6 +346,7 @@ void GridMeasurementController::UpdateGridScale() {
 }
 
 void GridMeasurementController::Update() {
+    _walk.Apply(*_invertedVolumeClippedObjectIds);
     if (_measurementGrid != nullptr) {
         UpdateGridScale();
         UpdateCoordinateText();

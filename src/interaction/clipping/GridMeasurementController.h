@@ -12,6 +12,7 @@
 
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "interaction/clipping/HiddenPartsWalk.h"
 #include "math/types/Bounds.h"
 #include "math/types/Ray.h"
 #include "math/types/Vector2.h"
@@ -104,6 +105,8 @@ public:
     // The first of 1, 10, 100, 1000 for which distance / scale lies in (0, 10); none otherwise.
     static std::optional<float> ScaleForDistance(float distance);
     std::optional<float> CurrentScale() const { return _currentScale; }
+    // Waits for the walk over the model that a new cut-out started, and applies its result.
+    void WaitForHiddenParts();
 
     // The pointer position the label is computed for (screen pixels); the view sets it as the pointer moves.
     void SetPointerPosition(const math::types::Vector2& position) { _pointer = position; }
@@ -128,6 +131,8 @@ private:
     bool _coordinateTextShown = false;
     core::Event<> _coordinateTextChanged;
     std::optional<math::types::Vector2> _pointer;
+    // Finds the parts wholly inside the latest cut-out; last, so that it stops before anything else goes.
+    HiddenPartsWalk _walk;
 };
 
 }  // namespace qzr::interaction::clipping

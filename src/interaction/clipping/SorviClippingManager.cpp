@@ -6,6 +6,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/text/Format.h"
+#include "interaction/clipping/ClippingSupport.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
 #include "model/render/MeshController.h"
@@ -16,20 +17,11 @@ namespace qzr::interaction::clipping {
 
 namespace {
 
+using detail::Localized;
+using detail::Publish;
+
 using model::elements::ElementIdentifier;
 using model::streaming::PartIdentifier;
-
-void Publish(core::ConfigKey key, core::Value value) {
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
-        store->Set(key, std::move(value));
-    }
-}
-
-std::string Localized(const char* key, const char* fallback) {
-    const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
-    std::string text = localizer != nullptr ? localizer->Localize(key) : std::string();
-    return text.empty() || text == key ? std::string(fallback) : text;
-}
 
 core::Routine AskBeforeClipping(std::weak_ptr<const void> alive, SorviClippingManager* manager,
                                 std::size_t count) {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "core/jobs/AsyncJob.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/text/Format.h"
 #include "interaction/camera/CameraFittingController.h"
+#include "interaction/clipping/ClippingSupport.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/GraphicsClipping.h"
@@ -19,17 +19,13 @@ namespace qzr::interaction::clipping {
 
 namespace {
 
+using detail::Publish;
+
 using math::types::Bounds;
 using math::types::Vector3;
 using model::elements::ElementIdentifier;
 
 VolumeClippingManager* g_instance = nullptr;
-
-void Publish(core::ConfigKey key, core::Value value) {
-    if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
-        store->Set(key, std::move(value));
-    }
-}
 
 bool Autofit() {
     core::GuiStateHandler* store = core::GuiStateHandler::Instance();
@@ -120,7 +116,7 @@ void VolumeClippingManager::Awake() {
 }
 
 void VolumeClippingManager::OnDestroy() {
-    _walks.StopAndWait();
+    _walk.StopAndWait();
     core::InstanceLocator::UnregisterInstance<VolumeClippingManager>(this);
     if (g_instance == this) {
         g_instance = nullptr;
@@ -234,8 +230,7 @@ void VolumeClippingManager::DisableClipping() {
     SetVisible(false);
     SetOffset(0.0F);
     // A walk that still runs finishes on its own; its result is dropped.
-    _walk.reset();
-    _walkResult.reset();
+    _walk.Drop();
     _volumeClippedObjectIds->Clear();
     ChangeVolumeVisibility(false);
     model::render::GraphicsClipping::Instance().DisableVolumeClipping();
@@ -266,44 +261,25 @@ void VolumeClippingManager::DoClippingAndUpdateScreen(bool fitCamera) {
 
 void VolumeClippingManager::StartHiddenPartsWalk(const Bounds& box) {
     auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    _walkResult = std::make_shared<model::meshes::ClippedPartSet::Parts>();
     if (master == nullptr) {
-        _walk.reset();
+        _walk.Drop();
         _volumeClippedObjectIds->Clear();
         return;
     }
-    // Every part of the model is tested, a million and more on a large plant: that runs on a worker, so
-    // that the picture (which the shaders cut at once) does not wait for it. A part that touches or
-    // crosses the box stays; the shaders cut it.
-    _walk = _walks.Start([store = master->SharedThreeDElementStorage(), box, result = _walkResult] {
-        for (const auto properties : store->AllElementProperties()) {
-            const std::int32_t parts = properties.PartsCount();
-            for (std::int32_t part = 0; part < parts; ++part) {
-                if (!properties.GetPartBounds(part).Intersects(box)) {
-                    result->emplace(properties.Id(), part);
-                }
-            }
-        }
-    });
+    // A part that touches or crosses the box stays; the shaders cut it.
+    _walk.Start(master->SharedThreeDElementStorage(),
+                [box](const Bounds& part) { return !part.Intersects(box); });
 }
 
 void VolumeClippingManager::ApplyFinishedWalk() {
-    if (!_walk || !_walk->IsDone()) {
-        return;
-    }
-    _walk.reset();
-    if (_active && _walkResult) {
-        _volumeClippedObjectIds->Assign(std::move(*_walkResult));
+    if (_walk.Apply(*_volumeClippedObjectIds)) {
         // The hidden parts go from memory and the screen, those back in the box come back.
         model::render::MeshController::ForceUpdate();
     }
-    _walkResult.reset();
 }
 
 void VolumeClippingManager::WaitForHiddenParts() {
-    if (_walk) {
-        _walk->WaitUntilDone();
-    }
+    _walk.Wait();
     ApplyFinishedWalk();
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/jobs/JobScope.h"
+#include "interaction/clipping/HiddenPartsWalk.h"
 #include "interaction/clipping/VolumeBehaviours.h"
 #include "model/ids/ElementIdentifier.h"
 #include "model/meshes/ClippedPartSet.h"
@@ -118,11 +118,8 @@ private:
     float _offset = 0.0F;
     std::shared_ptr<model::meshes::ClippedPartSet> _volumeClippedObjectIds =
         std::make_shared<model::meshes::ClippedPartSet>();
-    // The walk that finds the parts wholly outside the latest box, and where it puts them.
-    std::shared_ptr<core::AsyncJob> _walk;
-    std::shared_ptr<model::meshes::ClippedPartSet::Parts> _walkResult;
-    // Last, so that its jobs are stopped before anything they use goes.
-    core::JobScope _walks;
+    // Finds the parts wholly outside the latest box; last, so that it stops before anything else goes.
+    HiddenPartsWalk _walk;
 };
 
 }  // namespace qzr::interaction::clipping
