@@ -15,6 +15,7 @@
 
 #include "engine/scene/SceneObject.h"
 #include "math/types/Color32.h"
+#include "shell/UIMapping.h"
 #include "shell/ui/ColorFileSelectionHandler.h"
 #include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/ColorSetter.h"
@@ -117,6 +118,47 @@ TEST_F(ColorDialogsUiTest,
     listener.RaiseOnSourceColorChangedEvent();
     EXPECT_EQ(panel->Slider->value(), 100);
     EXPECT_TRUE(listener.Calls.empty());
+}
+
+TEST_F(ColorDialogsUiTest, ASliderReportsPressesAndDragsAndAnOpacitySliderWritesItsGuiStateValue) {
+    QSlider slider(Qt::Horizontal, host.canvas);
+    slider.setRange(0, 100);
+    slider.resize(200, 24);
+    slider.show();
+    auto* handler = new SliderUpdateHandler(&slider);
+    EXPECT_EQ(SliderUpdateHandler::Of(&slider), handler);
+    std::vector<std::string> seen;
+    handler->BeginUpdate.Subscribe([&] { seen.emplace_back("begin update"); });
+    handler->EndUpdate.Subscribe([&] { seen.emplace_back("end update"); });
+    handler->BeginDrag.Subscribe([&] { seen.emplace_back("begin drag"); });
+    handler->EndDrag.Subscribe([&] { seen.emplace_back("end drag"); });
+    const int y = slider.height() / 2;
+    QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(190, y));
+    EXPECT_EQ(seen, (std::vector<std::string>{"begin update", "end update"})) << "a click is no drag";
+    seen.clear();
+    slider.setValue(0);
+    QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(3, y));
+    QTest::mouseMove(&slider, QPoint(60, y));
+    QTest::mouseMove(&slider, QPoint(120, y));
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(120, y));
+    EXPECT_EQ(seen, (std::vector<std::string>{"begin update", "begin drag", "end update", "end drag"}));
+
+    // The opacity slider of a menu element's integer value: shown, written as it moves, reset to 100.
+    const auto uiid = interaction::UIID::SorviPidMaxOpenTabs;
+    UIMapping::SetValue(uiid, std::int32_t{40});
+    engine::SceneObject* object = engine::SceneObject::Create("Opacity");
+    auto* opacity = object->AddComponent<OpacitySetter>(&slider, uiid);
+    host.Frame();
+    opacity->Initialise();
+    EXPECT_EQ(slider.value(), 40);
+    EXPECT_EQ(opacity->Value(), 40);
+    slider.setValue(73);
+    EXPECT_EQ(UIMapping::GetValue<std::int32_t>(uiid), 73);
+    opacity->OnOpacityChange(12.9F);
+    EXPECT_EQ(UIMapping::GetValue<std::int32_t>(uiid), 12) << "truncated";
+    opacity->Reset();
+    EXPECT_EQ(slider.value(), 100);
+    EXPECT_EQ(UIMapping::GetValue<std::int32_t>(uiid), 100);
 }
 
 TEST_F(ColorDialogsUiTest, TheFullPickerPreviewsChangesReportsOnceOnOkAndRefusesASecondWindow) {

@@ -1,8 +1,10 @@
 #include "shell/ui/ColorSetter.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -21,6 +23,7 @@
 #include "model/render/ColorControllers.h"
 #include "model/render/ISelectionController.h"
 #include "shared/colors/ColorHelper.h"
+#include "shell/UIMapping.h"
 #include "shell/ui/ColorFromObjectPicker.h"
 #include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/MainMenu.h"
@@ -43,6 +46,69 @@ model::render::MarkupColorController* Markup() {
 }
 
 }  // namespace
+
+SliderUpdateHandler::SliderUpdateHandler(QSlider* slider) : QObject(slider) {
+    setObjectName("SliderUpdateHandler");
+    slider->installEventFilter(this);
+    QObject::connect(slider, &QSlider::sliderMoved, this, [this] {
+        if (!_dragging) {
+            _dragging = true;
+            BeginDrag.Invoke();
+        }
+    });
+}
+
+SliderUpdateHandler* SliderUpdateHandler::Of(QSlider* slider) {
+    return slider == nullptr ? nullptr
+                             : slider->findChild<SliderUpdateHandler*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool SliderUpdateHandler::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        BeginUpdate.Invoke();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        EndUpdate.Invoke();
+        if (_dragging) {
+            _dragging = false;
+            EndDrag.Invoke();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+OpacitySetter::OpacitySetter(QSlider* slider, interaction::UIID opacityUiid)
+    : OpacityUIID(opacityUiid), _slider(slider) {}
+
+void OpacitySetter::Start() {
+    if (_slider) {
+        QObject::connect(_slider, &QSlider::valueChanged, _slider,
+                         [this, alive = lifetimeToken()](int value) {
+                             if (!alive.expired()) {
+                                 OnOpacityChange(static_cast<float>(value));
+                             }
+                         });
+    }
+}
+
+int OpacitySetter::Value() const {
+    return _slider ? _slider->value() : 0;
+}
+
+void OpacitySetter::Initialise() {
+    if (_slider) {
+        _slider->setValue(UIMapping::GetValue<std::int32_t>(OpacityUIID));
+    }
+}
+
+void OpacitySetter::Reset() {
+    if (_slider) {
+        _slider->setValue(100);
+    }
+}
+
+void OpacitySetter::OnOpacityChange(float c) {
+    UIMapping::SetValue(OpacityUIID, static_cast<std::int32_t>(c));
+}
 
 FixedColorButton::FixedColorButton(QToolButton* button, const Color& color, ColorSetter* setter)
     : Setter(setter), _button(button), _color(color) {
@@ -100,6 +166,7 @@ ColorSetter::ColorSetter(ColorSetterListener* listener, QWidget* parent) : Liste
     Slider->setObjectName("OpacitySlider");
     Slider->setRange(0, 100);
     Slider->setValue(100);
+    new SliderUpdateHandler(Slider);
     layout->addWidget(Slider);
     auto* buttons = new QHBoxLayout();
     const auto button = [&](const char* name, const char* caption, const char* term, const char* tip) {
@@ -142,8 +209,20 @@ void ColorSetter::Start() {
             OnOpacityChange(static_cast<float>(value) / 100.0F);
         }
     });
-    QObject::connect(Slider, &QSlider::sliderPressed, Slider, [this] { BeginDrag(); });
-    QObject::connect(Slider, &QSlider::sliderReleased, Slider, [this] { EndDrag(); });
+    // A drag of the handle sends passing changes and ends in one final change.
+    if (SliderUpdateHandler* drags = SliderUpdateHandler::Of(Slider)) {
+        const auto alive = lifetimeToken();
+        drags->BeginDrag.Subscribe([this, alive] {
+            if (!alive.expired()) {
+                BeginDrag();
+            }
+        });
+        drags->EndDrag.Subscribe([this, alive] {
+            if (!alive.expired()) {
+                EndDrag();
+            }
+        });
+    }
     // The listener may go first (a component beside this one): the handler checks this panel is still
     // there, and the panel never reaches back into the listener when it goes.
     _sourceToken = Listener->OnSourceColorChanged.Subscribe([this, alive = lifetimeToken()] {

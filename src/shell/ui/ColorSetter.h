@@ -11,6 +11,7 @@
 #include <QWidget>
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "interaction/input/UiIds.h"
 #include "math/types/Color.h"
 
 class QSlider;
@@ -23,6 +24,46 @@ class ISelectionController;
 namespace qzr::shell {
 
 class ColorSetter;
+
+// Reports what the pointer does on a slider: pressing and releasing it (BeginUpdate, EndUpdate) and the
+// begin and end of a drag of its handle (BeginDrag, EndDrag). It lives on the slider (as its child).
+class SliderUpdateHandler : public QObject {
+public:
+    explicit SliderUpdateHandler(QSlider* slider);
+
+    // The handler a slider carries, if any.
+    static SliderUpdateHandler* Of(QSlider* slider);
+
+    core::Event<> BeginUpdate;
+    core::Event<> EndUpdate;
+    core::Event<> BeginDrag;
+    core::Event<> EndDrag;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool _dragging = false;
+};
+
+// An opacity slider bound to the integer GUI state value of a menu element: Initialise shows the value,
+// moving the slider writes it, Reset sets it to 100.
+class OpacitySetter : public engine::Component {
+public:
+    OpacitySetter(QSlider* slider, interaction::UIID opacityUiid);
+
+    interaction::UIID OpacityUIID;
+    int Value() const;
+    void Initialise();
+    void Reset();
+    void OnOpacityChange(float c);
+
+protected:
+    void Start() override;
+
+private:
+    QPointer<QSlider> _slider;
+};
 
 class ColorSetterListener {
 public:
