@@ -28,6 +28,7 @@
 #include "shell/ui/BoundControls.h"
 #include "shell/ui/CalendarPopup.h"
 #include "shell/ui/ColorSetter.h"
+#include "shell/ui/HelpViewer.h"
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/InteractableSetterForSorviPidSelection.h"
 #include "shell/ui/LoadDocumentProxy.h"
@@ -403,6 +404,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     MenuCommands::Set(UIID::DayNightCycleStartTime,
                       [] { ChooseDateOfKey(core::ConfigKey::DayNightCycleStartTime); });
     InstallColorCommands();
+    InstallHelpCommands();
 
     // The top menu bar, in the 3D viewer.
     auto* top = new QWidget(parent);
@@ -478,6 +480,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                          "Close this model and choose another on the start screen (Ctrl+Shift+O)"});
     AddCommand(general, {UIID::SettingsButton, "Settings", "LeftMenu/Settings/TT_OpenSettingsTab",
                          "Open the settings"});
+    AddCommand(general, {UIID::ShowManual, "Manual", "Shell/MainMenu/TT_ShowManual", "Open the manual"});
     const Place camera = AddGroup(threeD, "Camera", "Camera", IMenuGroupType::Configuration, false, in3D);
     AddFlightModeButtons(camera);
     AddCommand(camera, {UIID::DayNightCycleStartTime, "Day start", "LeftMenu/Tools/TT_OpenTools",
@@ -536,6 +539,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                 "LeftMenu/SorviPIDMode/TT_HighlightLinkedObjects", "Highlight the elements linked to 3D"});
     AddCommand(pid, {UIID::SorviPidCloseAllOpenTabs, "Close all sheets",
                      "LeftMenu/SorviPIDMode/TT_CloseAllOpenTabs", "Close every open sheet"});
+    AddCommand(pid, {UIID::SorviPidHelp, "P&ID manual", "Shell/MainMenu/TT_SorviPidHelp",
+                     "Open the manual of the P&ID sheets"});
     {
         // Pan mode: a left drag moves the sheet; its key ends it on other input (see BasePanHandler).
         QToolButton* button =
