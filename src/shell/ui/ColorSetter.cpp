@@ -22,6 +22,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/ColorControllers.h"
 #include "model/render/ISelectionController.h"
+#include "model/render/ISorviPidColouring.h"
 #include "shared/colors/ColorHelper.h"
 #include "shell/UIMapping.h"
 #include "shell/ui/ColorFromObjectPicker.h"
@@ -417,6 +418,78 @@ Color ColoriseObject::GetSourceColor() {
         }
     }
     return candidate ? Color(*candidate) : kWhite;
+}
+
+ColorisePidObject::~ColorisePidObject() {
+    Unsubscribe();
+}
+
+void ColorisePidObject::Start() {
+    core::InitializationObserver::Observe<model::render::ISorviPidColouring>(
+        [this](model::render::ISorviPidColouring* sheets) {
+            _sheets = sheets;
+            // The viewer's event may outlive this component: the handler checks that it is still there.
+            _sheetToken = sheets->OnSelectionChanged().Subscribe([this, alive = lifetimeToken()] {
+                if (!alive.expired()) {
+                    RaiseOnSourceColorChangedEvent();
+                }
+            });
+            RaiseOnSourceColorChangedEvent();
+        },
+        lifetimeToken());
+}
+
+void ColorisePidObject::OnDestroy() {
+    Unsubscribe();
+}
+
+void ColorisePidObject::Unsubscribe() {
+    if (_sheets != nullptr &&
+        core::InstanceLocator::Resolve<model::render::ISorviPidColouring>() == _sheets) {
+        _sheets->OnSelectionChanged().Unsubscribe(_sheetToken);
+    }
+    _sheets = nullptr;
+}
+
+void ColorisePidObject::OnColorChange(const std::optional<Color>& color, bool) {
+    if (!color) {
+        OnResetClicked();
+    } else if (auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>()) {
+        sheets->ColorChanged(color, 1, false);
+    }
+}
+
+void ColorisePidObject::OnOpacityChange(float opacity, bool) {
+    if (auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>()) {
+        sheets->ColorChanged(std::nullopt, opacity, true);
+    }
+}
+
+void ColorisePidObject::OnResetClicked() {
+    if (auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>()) {
+        sheets->ColorChanged(std::nullopt, 1, false);
+    }
+}
+
+void ColorisePidObject::OnResetAllClicked() {
+    if (auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>()) {
+        sheets->UndoColor();
+    }
+}
+
+Color ColorisePidObject::GetSourceColor() {
+    auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>();
+    const std::optional<Color> shared = sheets != nullptr ? sheets->SelectedSharedColor() : std::nullopt;
+    return shared.value_or(kWhite);
+}
+
+QWidget* CreatePidColorPanel(QWidget* parent, engine::SceneObject* parentObject) {
+    engine::SceneObject* object = engine::SceneObject::Create("PidColorPanel", parentObject);
+    auto* listener = object->AddComponent<ColorisePidObject>();
+    auto* setter = object->AddComponent<ColorSetter>(listener, parent);
+    QWidget* panel = setter->widget();
+    panel->setObjectName("PidColorPanel");
+    return panel;
 }
 
 QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObject) {

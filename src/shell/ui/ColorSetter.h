@@ -19,7 +19,8 @@ class QToolButton;
 
 namespace qzr::model::render {
 class ISelectionController;
-}
+class ISorviPidColouring;
+}  // namespace qzr::model::render
 
 namespace qzr::shell {
 
@@ -165,8 +166,48 @@ private:
     core::Event<>::Token _selectionToken = 0;
 };
 
+// The colour target of the selected elements of the open P&ID sheet (through the sheet viewer's
+// ISorviPidColouring): shows their shared colour and gives them the colour and opacity the user chooses;
+// with none selected the text markers of the loaded sheets take them.
+class ColorisePidObject : public ColoriseObject {
+public:
+    ~ColorisePidObject() override;
+
+    void OnColorChange(const std::optional<math::types::Color>& color, bool preview) override;
+    void OnOpacityChange(float opacity, bool preview) override;
+    void OnResetClicked() override;
+    void OnResetAllClicked() override;
+    math::types::Color GetSourceColor() override;
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void Unsubscribe();
+
+    model::render::ISorviPidColouring* _sheets = nullptr;
+    core::Event<>::Token _sheetToken = 0;
+};
+
+// The colour target of text markers on the sheets: it reports red and applies nothing.
+class ColorisePidTextMarker : public ColoriseObject {
+public:
+    void OnColorChange(const std::optional<math::types::Color>&, bool) override {}
+    void OnOpacityChange(float, bool) override {}
+    void OnResetClicked() override {}
+    void OnResetAllClicked() override {}
+    math::types::Color GetSourceColor() override { return math::types::Color(1, 0, 0, 1); }
+
+protected:
+    void Start() override {}
+    void OnDestroy() override {}
+};
+
 // The colour panel of the 3D menu: a colour setter on the selected objects, under `parent`, shown while
 // the GUI state key ColorPopupVisible is set.
 QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObject);
+// The colour panel of the P&ID menu: a colour setter on the selected sheet elements, under `parent`.
+QWidget* CreatePidColorPanel(QWidget* parent, engine::SceneObject* parentObject);
 
 }  // namespace qzr::shell

@@ -541,6 +541,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                      "LeftMenu/SorviPIDMode/TT_CloseAllOpenTabs", "Close every open sheet"});
     AddCommand(pid, {UIID::SorviPidHelp, "P&ID manual", "Shell/MainMenu/TT_SorviPidHelp",
                      "Open the manual of the P&ID sheets"});
+    // The colours of the selected sheet elements.
+    pid.Layout->addWidget(CreatePidColorPanel(pid.Widget, pid.Object));
     {
         // Pan mode: a left drag moves the sheet; its key ends it on other input (see BasePanHandler).
         QToolButton* button =
