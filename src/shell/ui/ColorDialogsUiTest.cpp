@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/messages/MessageManager.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "math/types/Color32.h"
 #include "shell/UIMapping.h"
@@ -159,6 +162,72 @@ TEST_F(ColorDialogsUiTest, ASliderReportsPressesAndDragsAndAnOpacitySliderWrites
     opacity->Reset();
     EXPECT_EQ(slider.value(), 100);
     EXPECT_EQ(UIMapping::GetValue<std::int32_t>(uiid), 100);
+}
+
+// A sketch whose items controller records what it is asked.
+class RecordingSketch final : public ISketchController, public ISketchItemsController {
+public:
+    ISketchItemsController* CurrentItemsController() override { return this; }
+    void ChangeColor(const std::optional<Color>& color, bool keepOpacity, bool preview) override {
+        Calls.push_back({color, keepOpacity, preview, -1});
+    }
+    void ChangeOpacity(float opacity, bool preview) override {
+        Calls.push_back({{}, false, preview, opacity});
+    }
+    void ResetAllColors() override { Calls.push_back({{}, false, false, -2}); }
+    struct Call {
+        std::optional<Color> Colour;
+        bool KeepOpacity = false;
+        bool Preview = false;
+        float Opacity = 0;
+    };
+    std::vector<Call> Calls;
+};
+
+struct FixedItem final : ISketchItem {
+    Color Colour;
+    explicit FixedItem(Color colour) : Colour(colour) {}
+    Color GetColor() const override { return Colour; }
+};
+
+TEST_F(ColorDialogsUiTest, TheSketchPanelFollowsTheSelectedItemAndColoursTheSketchsSelection) {
+    auto bus = std::make_shared<core::MessageManager>();
+    core::InstanceLocator::RegisterInstance(bus, false);
+    auto sketch = std::make_shared<RecordingSketch>();
+    core::InstanceLocator::RegisterInstance<ISketchController>(sketch, false);
+    engine::SceneObject* object = engine::SceneObject::Create("SketchColours");
+    auto* target = object->AddComponent<ColoriseSketchItem>();
+    auto* panel = object->AddComponent<ColorSetter>(target, host.canvas);
+    panel->Slider->setEnabled(false);
+    panel->widget()->show();
+    host.Frame();
+    EXPECT_TRUE(panel->Slider->isEnabled()) << "the sketch's panel offers opacity";
+    EXPECT_EQ(panel->Slider->value(), 100) << "white before any item is selected";
+
+    bus->Send(core::MessageType::SketchItemSelectionChange,
+              SketchItemSelectionChange{std::make_shared<FixedItem>(Color(0, 0, 1, 0.25F))});
+    EXPECT_EQ(panel->Slider->value(), 25) << "the selected item's colour";
+    EXPECT_TRUE(sketch->Calls.empty());
+    bus->Send(core::MessageType::SketchItemSelectionChange, SketchItemSelectionChange{});
+    EXPECT_EQ(target->CurrentItem(), nullptr);
+    EXPECT_EQ(panel->Slider->value(), 25) << "no item: the colour stays";
+
+    Click(panel->widget()->findChild<QToolButton*>("Swatch1"));
+    ASSERT_EQ(sketch->Calls.size(), 1U);
+    EXPECT_TRUE(sketch->Calls[0].KeepOpacity);
+    EXPECT_FALSE(sketch->Calls[0].Preview);
+    EXPECT_FLOAT_EQ(sketch->Calls[0].Colour->a, 0.25F);
+    Click(panel->ResetButton);
+    EXPECT_FALSE(sketch->Calls.back().Colour.has_value());
+    EXPECT_FALSE(sketch->Calls.back().KeepOpacity);
+    EXPECT_EQ(panel->Slider->value(), 100) << "a reset shows white";
+    Click(panel->ResetAllButton);
+    EXPECT_EQ(sketch->Calls.back().Opacity, -2);
+
+    engine::Destroy(object);
+    host.Frame();
+    core::InstanceLocator::UnregisterInstance<ISketchController>(sketch.get());
+    core::InstanceLocator::UnregisterInstance(bus.get());
 }
 
 TEST_F(ColorDialogsUiTest, TheFullPickerPreviewsChangesReportsOnceOnOkAndRefusesASecondWindow) {

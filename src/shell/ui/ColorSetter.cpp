@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/logging/IDebugLogger.h"
+#include "core/messages/MessageManager.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -481,6 +482,57 @@ Color ColorisePidObject::GetSourceColor() {
     auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>();
     const std::optional<Color> shared = sheets != nullptr ? sheets->SelectedSharedColor() : std::nullopt;
     return shared.value_or(kWhite);
+}
+
+void ColoriseSketchItem::Start() {
+    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        messages->Register<SketchItemSelectionChange>(
+            core::MessageType::SketchItemSelectionChange, lifetimeToken(),
+            [this](const SketchItemSelectionChange& change, const core::MessageInfo&) {
+                _currentItem = change.CurrentItem;
+                if (_currentItem) {
+                    _sourceColor = _currentItem->GetColor();
+                    RaiseOnSourceColorChangedEvent();
+                }
+            });
+    }
+}
+
+void ColoriseSketchItem::OnInitialised(ColorSetter& colorSetter) {
+    _colorSetter = &colorSetter;
+    colorSetter.EnableOpacity(true);
+}
+
+ISketchItemsController* ColoriseSketchItem::Items() {
+    if (_sketchController == nullptr) {
+        _sketchController = core::InstanceLocator::Resolve<ISketchController>();
+    }
+    return _sketchController != nullptr ? _sketchController->CurrentItemsController() : nullptr;
+}
+
+void ColoriseSketchItem::OnColorChange(const std::optional<Color>& color, bool preview) {
+    if (auto* items = Items()) {
+        items->ChangeColor(color, true, preview);
+    }
+}
+
+void ColoriseSketchItem::OnOpacityChange(float opacity, bool preview) {
+    if (auto* items = Items()) {
+        items->ChangeOpacity(opacity, preview);
+    }
+}
+
+void ColoriseSketchItem::OnResetClicked() {
+    _sourceColor = kWhite;
+    if (auto* items = Items()) {
+        items->ChangeColor(std::nullopt, false, false);
+    }
+}
+
+void ColoriseSketchItem::OnResetAllClicked() {
+    if (auto* items = Items()) {
+        items->ResetAllColors();
+    }
 }
 
 QWidget* CreatePidColorPanel(QWidget* parent, engine::SceneObject* parentObject) {

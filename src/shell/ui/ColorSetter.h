@@ -13,6 +13,7 @@
 #include "engine/scene/Component.h"
 #include "interaction/input/UiIds.h"
 #include "math/types/Color.h"
+#include "shell/ISketchColouring.h"
 
 class QSlider;
 class QToolButton;
@@ -202,6 +203,31 @@ public:
 protected:
     void Start() override {}
     void OnDestroy() override {}
+};
+
+// The colour target of the selected items of the 3D sketch: shows the colour of the item last selected
+// (white after a reset) and colours the selected items of the current sketch view.
+class ColoriseSketchItem : public engine::Component, public ColorSetterListener {
+public:
+    void OnInitialised(ColorSetter& colorSetter) override;
+    void OnColorChange(const std::optional<math::types::Color>& color, bool preview) override;
+    void OnOpacityChange(float opacity, bool preview) override;
+    void OnResetClicked() override;
+    void OnResetAllClicked() override;
+    math::types::Color GetSourceColor() override { return _sourceColor; }
+
+    const std::shared_ptr<ISketchItem>& CurrentItem() const { return _currentItem; }
+
+protected:
+    void Start() override;
+
+private:
+    ISketchItemsController* Items();
+
+    std::shared_ptr<ISketchItem> _currentItem;
+    ColorSetter* _colorSetter = nullptr;
+    math::types::Color _sourceColor{1, 1, 1, 1};
+    ISketchController* _sketchController = nullptr;
 };
 
 // The colour panel of the 3D menu: a colour setter on the selected objects, under `parent`, shown while
