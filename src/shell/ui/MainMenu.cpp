@@ -40,6 +40,7 @@
 #include "shell/ui/TriStateToggle.h"
 #include "shell/ui/UiControls.h"
 #include "shell/ui/ViewsPanel.h"
+#include "shell/ui/WidgetComponent.h"
 
 namespace qzr::shell {
 
@@ -502,6 +503,9 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         AddGroup(threeD, "Avatars", "Additional objects", IMenuGroupType::Avatars, false, in3D);
     engine::SceneObject::Create("AvatarList", avatars.Object)
         ->AddComponent<AvatarListController>(avatars.Widget);
+    if (QWidget* canvas = ScreenCanvasWidget()) {
+        engine::SceneObject::Create("AvatarControl", avatars.Object)->AddComponent<AvatarControl>(canvas);
+    }
     const Place views = AddGroup(threeD, "Views", "Views", IMenuGroupType::Views, false, in3D);
     engine::SceneObject::Create("ViewsPanel", views.Object)->AddComponent<ViewsViewController>(views.Widget);
     AddCommand(views, {UIID::SaveSettings, "Save configuration",
