@@ -178,15 +178,21 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
         Result().loaderMs = Ms(Clock::now() - start);
         std::fprintf(stderr, "colour loader: %d lines searched in %.0f ms, %ld frames\n", Result().succeeded,
                      Result().loaderMs, Result().frames);
-        // The picture is read back every fifth of a second of frames: a large recolouring reaches the
-        // screen over several frames, each of which may start the picture again.
-        auto lastCheck = Clock::now();
+        // The picture is read back each time a new one has been drawn (a large recolouring reaches the
+        // screen over several pictures), so the time is that of the first picture with the colours.
+        const auto checkPicture = [&] {
+            if (!rendered) {
+                return false;
+            }
+            rendered = false;
+            return true;
+        };
+        rendered = true;
         const bool shown = RunFrames(
             [&] {
-                if (Clock::now() - lastCheck < std::chrono::milliseconds(200)) {
+                if (!checkPicture()) {
                     return false;
                 }
-                lastCheck = Clock::now();
                 const long red = RedPixels();
                 std::fprintf(stderr, "red pixels %ld (before %ld) after %.0f ms, %ld frames\n", red, before,
                              Ms(Clock::now() - start), Result().frames);
