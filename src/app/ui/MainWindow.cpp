@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "annotations/ui/CommentsPanel.h"
+#include "annotations/ui/MarkupPanel.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
@@ -272,6 +273,7 @@ MainWindow::MainWindow(QWidget* parent)
     CreateAttributesPanel();
     CreateCustomAttributesPanel();
     annotations::InstallCommentsPanel(*this, *_view);
+    annotations::InstallMarkupPanel(*this, *_view);
     InstallAttributeListEditors();
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,6 +40,7 @@
 #include "shell/ui/ToolsDropdown.h"
 #include "shell/ui/TriStateToggle.h"
 #include "shell/ui/UiControls.h"
+#include "shell/ui/UndoRedoButtons.h"
 #include "shell/ui/ViewsPanel.h"
 #include "shell/ui/WidgetComponent.h"
 
@@ -98,6 +100,33 @@ engine::SceneObject* AddCommand(const Place& place, const Command& command) {
     object->AddComponent<MenuItemActivator>(command.Id);
     object->AddComponent<CommandActivator>(command.Id);
     return object;
+}
+
+// The undo and redo buttons of an editing feature's history: shown once the feature offers the commands,
+// usable and in full colour while the history of the view in front can take their step.
+template <typename Button>
+void AddUndoRedo(const Place& place, UIID undo, UIID redo) {
+    const struct {
+        UIID Id;
+        const char* Caption;
+        const char* TooltipTerm;
+        const char* Tooltip;
+        QStyle::StandardPixmap Icon;
+    } buttons[] = {
+        {undo, "Undo", "LeftMenu/SketchMode/TT_UndoLastAction", "Undo", QStyle::SP_ArrowBack},
+        {redo, "Redo", "LeftMenu/SketchMode/TT_RedoLastAction", "Redo", QStyle::SP_ArrowForward},
+    };
+    for (const auto& b : buttons) {
+        const std::string name = UiidName(b.Id);
+        QToolButton* button =
+            NewButton(place, name, QString::fromUtf8(b.Caption), MenuText(b.TooltipTerm, b.Tooltip));
+        button->setIcon(button->style()->standardIcon(b.Icon));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + name, place.Object);
+        object->AddComponent<Button>(button, b.Id);
+        object->AddComponent<MenuItemActivator>(b.Id);
+        object->AddComponent<CommandActivator>(b.Id);
+    }
 }
 
 // The show-only switch: runs and resets show-only, follows its key, usable with a selection or while on.
@@ -470,6 +499,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(general, kReset);
     AddShowOnly(general);
     AddToggleVisibility(general);
+    AddUndoRedo<ConditionalButtonCommand>(general, UIID::SketchUndo, UIID::SketchRedo);
     AddCommand(general, {UIID::ShowCustomAttributePanel, "Custom attributes",
                          "LeftMenu/CustomAttributes/TT_OpenCustomAttributesPanel", "Open custom attributes"});
     AddCommand(general, {UIID::CreateLink, "Create link", "LeftMenu/FileManagement/TT_CreateLink",
@@ -516,6 +546,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(comments, {UIID::ShowCommentsPanel, "Comments", "LeftMenu/Comment/TT_OpenCommentPanel",
                           "Open comments"});
     AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
+    const Place markups = AddGroup(threeD, "Markup", "Markup", IMenuGroupType::Markup, false, in3D);
+    AddCommand(markups, {UIID::ShowMarkupPanel, "Markup", "Markup/TT_CreateNew", "New markup"});
     AddColorsGroup(threeD, in3D);
 
     // The view aids share the views' group.
@@ -558,10 +590,14 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         object->AddComponent<ToggleConfigKey>(toggle)->UIID = UIID::SorviPidPanMode;
         object->AddComponent<MenuItemActivator>(UIID::SorviPidPanMode);
     }
+    AddUndoRedo<UnRedoConditionalButton>(pid, UIID::SketchItemUndo, UIID::SketchItemRedo);
     AddCommand(pid, {UIID::SorviPidLoadColorFile, "Load colour file",
                      "LeftMenu/FileManagement/TT_LoadColorFile", "Load colour file"});
     AddCommand(pid, {UIID::SorviPidLoadLinkFile, "Load link file", "LeftMenu/FileManagement/TT_LoadLinkFile",
                      "Load link file"});
+    const Place sheetMarkups =
+        AddGroup(sheets, "SorviPidMarkup", "Markup", IMenuGroupType::Markup, false, inSheets);
+    AddCommand(sheetMarkups, {UIID::ShowMarkupPanel, "Markup", "Markup/TT_CreateNew", "New markup"});
     sideLayout->addStretch(1);
 
     auto* switcher = sideObject->AddComponent<MenuSwitcher>();
