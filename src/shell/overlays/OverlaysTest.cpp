@@ -99,6 +99,33 @@ TEST_F(OverlaysTest, AConstantSizePointScalesWithItsDistanceFromTheCamera) {
     EXPECT_NEAR(point.Renderer()->Width(), 0.02F, 1e-6F);
 }
 
+TEST_F(OverlaysTest, ADisposedPointsObjectIsKeptInactiveAndHandedToTheNextPoint) {
+    auto first = std::make_unique<PointRendererWrapper>();
+    PointRenderer* object = first->Renderer();
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->sceneObject().activeSelf());
+    EXPECT_EQ(object->sceneObject().parent()->name(), PointRendererWrapper::ContainerName);
+    const std::size_t kept = PointRendererWrapper::PooledCount();
+    first->Dispose();
+    EXPECT_TRUE(first->IsDisposed());
+    first->SetActive(true);  // a disposed point does nothing
+    EXPECT_EQ(PointRendererWrapper::PooledCount(), kept + 1);
+    EXPECT_FALSE(object->sceneObject().activeSelf());
+    EXPECT_EQ(object->sceneObject().name(), PointRendererWrapper::PooledName);
+
+    PointRendererWrapper second;
+    EXPECT_EQ(second.Renderer(), object) << "the kept object is used again";
+    EXPECT_EQ(PointRendererWrapper::PooledCount(), kept);
+    EXPECT_TRUE(object->sceneObject().activeSelf());
+    // The camera moves: the next update sizes a constant-size point anew.
+    second.SetWidth(0.02F);
+    second.SetPosition({0, 0, 5});
+    EXPECT_NEAR(second.Renderer()->Width(), 0.1F, 1e-5F);
+    camera->Position = {0, 0, -5};
+    second.Update();
+    EXPECT_NEAR(second.Renderer()->Width(), 0.2F, 1e-5F);
+}
+
 TEST_F(OverlaysTest, PooledLinesComeBackWithTheirLastLookAndAFullPoolDestroysThem) {
     auto first = std::make_unique<LineRendererWrapper>();
     engine::LineRenderer* renderer = first->Renderer();
