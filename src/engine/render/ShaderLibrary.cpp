@@ -287,6 +287,14 @@ void AddBuiltIns(Library& library) {
                            Shader::kTransparentQueue);
     thickLines->defaults().SetFloat("_Thickness", 2.0F);
 
+    // Helper lines: vertex colours blended over the picture, in the scene's depth or over everything.
+    auto blendedLines = Make("Lines/Color Blended", kUnlitVertex, nullptr, kUnlitColorFragment,
+                             transparentTwoSided, Shader::kTransparentQueue);
+    RenderState overlay = transparentTwoSided;
+    overlay.depthTest = CompareFunction::Always;
+    auto overlayLines = Make("Lines/Color Blended Overlay", kUnlitVertex, nullptr, kUnlitColorFragment,
+                             overlay, Shader::kOverlayQueue);
+
     auto unlitColor = Make("Unlit/Color", kUnlitVertex, nullptr, kUnlitColorFragment, solidTwoSided,
                            Shader::kGeometryQueue);
     unlitColor->SetTag("RenderType", "Opaque");
@@ -306,8 +314,8 @@ void AddBuiltIns(Library& library) {
     auto alphaCalculate = Make("Hidden/AlphaCalculate", kBlitVertex, nullptr, kAlphaCalculateFragment, blit,
                                Shader::kGeometryQueue);
 
-    for (const auto& shader :
-         {specular, transparent, thickLines, unlitColor, unlitTexture, text, blitCopy, alphaCalculate}) {
+    for (const auto& shader : {specular, transparent, thickLines, blendedLines, overlayLines, unlitColor,
+                               unlitTexture, text, blitCopy, alphaCalculate}) {
         library.shaders.emplace(shader->name(), shader);
     }
 }
