@@ -25,6 +25,7 @@
 
 #include "annotations/ui/AttributeCommentDrop.h"
 #include "annotations/ui/CommentsPanel.h"
+#include "annotations/ui/MarkupPanel.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
@@ -35,12 +36,14 @@
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
 #include "app/ui/ViewCommands.h"
+#include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/ui/AttributeInfoPopup.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "attributes/ui/DragConfigManager.h"
 #include "attributes/ui/SearchPanel.h"
 #include "attributes/ui/SearchTerms.h"
+#include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
@@ -70,6 +73,7 @@
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/AuthenticationViewer.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/WaitBoxService.h"
@@ -274,6 +278,7 @@ MainWindow::MainWindow(QWidget* parent)
     CreateAttributesPanel();
     CreateCustomAttributesPanel();
     annotations::InstallCommentsPanel(*this, *_view);
+    annotations::InstallMarkupPanel(*this, *_view);
     InstallAttributeListEditors();
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
@@ -475,6 +480,23 @@ void MainWindow::CreateCustomAttributesPanel() {
     _customAttributesPanel =
         new attributes::CustomAttributesPanel(attributes::AttributeSource::Default, _customAttributesDock);
     _customAttributesDock->setWidget(_customAttributesPanel);
+    // The custom attributes ask for their files through the shell's file chooser.
+    attributes::CustomAttributeUserInterface::Current().ChooseFile =
+        [](bool save, const std::string& extensions, const std::string& suggestedName,
+           std::function<void(const std::string&)> chosen) {
+            auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+            if (files == nullptr) {
+                return;
+            }
+            try {
+                files->Show(save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open, extensions,
+                            shell::FileChooserManager::StringCallback(std::move(chosen)), {},
+                            suggestedName.empty() ? std::nullopt : std::optional(suggestedName));
+            } catch (const base::InvalidOperationError& error) {
+                // Another file dialog is open and keeps the user's attention.
+                core::Logger().LogWarning(error.what());
+            }
+        };
     addDockWidget(Qt::RightDockWidgetArea, _customAttributesDock);
     _customAttributesDock->hide();
     shell::MenuCommands::Set(interaction::UIID::ShowCustomAttributePanel,

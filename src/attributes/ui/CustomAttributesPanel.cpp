@@ -3,13 +3,13 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDoubleValidator>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -65,27 +65,6 @@ QString LegendText(const CodeListEntry& entry) {
 }
 
 }  // namespace
-
-std::optional<std::string> ChooseCustomAttributeFile(QWidget* parent, bool save,
-                                                     const std::string& extensions,
-                                                     const std::string& suggestedName) {
-    QStringList patterns;
-    for (const QString& extension : ToQt(extensions).split('|', Qt::SkipEmptyParts)) {
-        patterns << "*." + extension;
-    }
-    const QString filter = patterns.join(' ');
-    const QString path =
-        save ? QFileDialog::getSaveFileName(
-                   parent, Term("UIScripts/MessageBox/FileChooserManager/TXT_SaveFile", "Save file"),
-                   ToQt(suggestedName), filter)
-             : QFileDialog::getOpenFileName(
-                   parent, Term("UIScripts/MessageBox/FileChooserManager/TXT_OpenFile", "Open file"),
-                   QString(), filter);
-    if (path.isEmpty()) {
-        return std::nullopt;
-    }
-    return path.toStdString();
-}
 
 CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* parent)
     : QWidget(parent),
@@ -196,9 +175,6 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
     layout->addWidget(_log, 1);
 
     auto& hooks = CustomAttributeUserInterface::Current();
-    hooks.ChooseFile = [this](bool save, const std::string& extensions, const std::string& suggested) {
-        return ChooseCustomAttributeFile(this, save, extensions, suggested);
-    };
     hooks.ShowInformation = [this](const std::string& text) {
         ShowBox(this, QMessageBox::Information,
                 Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"), ToQt(text));
@@ -227,8 +203,13 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
 }
 
 CustomAttributesPanel::~CustomAttributesPanel() {
+    // The file chooser is the window's; the message boxes and the loading display were this panel's.
     auto& hooks = CustomAttributeUserInterface::Current();
-    hooks = CustomAttributeUserInterface{};
+    hooks.ShowInformation = {};
+    hooks.ShowError = {};
+    hooks.ShowWarning = {};
+    hooks.Progress = {};
+    hooks.Localize = {};
     DisconnectColors();
     if (auto* controller = core::InstanceLocator::Resolve<CustomAttributeController>()) {
         controller->Logs(_source).ConfigurationLog.OnMergedTextChanged.Unsubscribe(_logToken);
@@ -615,13 +596,25 @@ void CustomAttributesPanel::SaveConfigLog() {
     const std::string suggested = "configurationLog_" +
                                   QDateTime::currentDateTime().toString("yyyy-MM-dd HH-mm-ss").toStdString() +
                                   ".txt";
-    const auto path = ChooseCustomAttributeFile(this, true, "txt", suggested);
-    if (!path) {
+    const auto& chooser = CustomAttributeUserInterface::Current().ChooseFile;
+    if (!chooser) {
+        return;
+    }
+    chooser(true, "txt", suggested, [panel = QPointer<CustomAttributesPanel>(this)](const std::string& path) {
+        if (panel) {
+            panel->SaveConfigLogTo(path);
+        }
+    });
+}
+
+void CustomAttributesPanel::SaveConfigLogTo(const std::string& path) {
+    auto* controller = core::InstanceLocator::Resolve<CustomAttributeController>();
+    if (controller == nullptr) {
         return;
     }
     auto& log = controller->Logs(_source).ConfigurationLog;
     log.RefreshMergedText();
-    std::ofstream file(*path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << log.MergedText();
     file.close();
     if (file.fail()) {
@@ -630,7 +623,7 @@ void CustomAttributesPanel::SaveConfigLog() {
                      "The file cannot be saved."));
         return;
     }
-    _opener->OpenUrl(QUrl::fromLocalFile(ToQt(*path)).toString().toStdString());
+    _opener->OpenUrl(QUrl::fromLocalFile(ToQt(path)).toString().toStdString());
 }
 
 }  // namespace qzr::attributes

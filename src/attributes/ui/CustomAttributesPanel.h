@@ -50,6 +50,7 @@ public:
     void ExportChangeset();
     void SendChangesetMail();
     void SaveConfigLog();
+    void SaveConfigLogTo(const std::string& path);
     // Follows the services of a model that was opened after the panel was made.
     void ConnectServices();
 
@@ -93,10 +94,5 @@ private:
 // must outlive the widget.
 QWidget* MakeCustomValueEditor(QWidget* parent, CustomAttributeEditController& editor, std::size_t index,
                                const CustomAttributeEditRow& row);
-
-// The file chooser of the custom attributes (one place, so the shell's chooser can take over).
-std::optional<std::string> ChooseCustomAttributeFile(QWidget* parent, bool save,
-                                                     const std::string& extensions,
-                                                     const std::string& suggestedName);
 
 }  // namespace qzr::attributes
