@@ -6,6 +6,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/clipping/ClippingInstaller.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/meshes/AspectController.h"
 #include "model/render/ColorControllers.h"
@@ -156,6 +157,13 @@ ViewPtr ViewsManager::CaptureView(const ViewAreas& areas) {
             view->ActiveAspects = std::move(names);
         }
     }
+    if (areas.Clipping) {
+        const clipping::ViewClipping clipping = clipping::CaptureViewClipping();
+        view->VolumeClippingActive = clipping.VolumeClippingActive;
+        view->VolumeClippingBounds = clipping.VolumeClippingBounds;
+        view->CutoutActive = clipping.CutoutActive;
+        view->CutoutPosition = clipping.CutoutPosition;
+    }
     model::elements::MasterElementStorage* elements = Elements();
     if (areas.ElementStates && elements != nullptr) {
         // Only the elements that differ from the plain model: a view applies on a shown, uncoloured model.
@@ -246,6 +254,8 @@ void ViewsManager::ApplyView(const ViewPtr& view, bool replace) {
     if (view->ObjectProperties) {
         ApplyElementStates(*view->ObjectProperties, replace);
     }
+    clipping::ApplyViewClipping(view->VolumeClippingBounds, view->VolumeClippingActive, view->CutoutPosition,
+                                view->CutoutActive);
     if (view->HighlightEnabled) {
         ApplyHighlight(*view);
     }

@@ -2,7 +2,7 @@
 
 // Creates, edits and applies saved views. A new view is filled from the current scene for the areas the
 // user ticks in the save dialog and kept in Views; applying a view restores, in this order, the aspects,
-// the element states, the highlight and the camera that it holds.
+// the element states, the clipping, the highlight and the camera that it holds.
 
 #include <functional>
 #include <optional>

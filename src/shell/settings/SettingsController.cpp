@@ -10,6 +10,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/camera/MainCameraController.h"
+#include "interaction/clipping/ClippingInstaller.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/meshes/AspectController.h"
@@ -375,6 +376,9 @@ void SettingsController::ApplyView(const ViewPtr& view, bool replace) {
             model::render::ColorController::UpdateAllObjectsColor();
         }
     }
+    interaction::clipping::ApplyViewClipping(
+        view->VolumeClippingBounds, view->VolumeClippingActive,
+        view->CutoutPosition ? std::optional(ToFloat(*view->CutoutPosition)) : std::nullopt, view->CutoutActive);
     if (view->HighlightEnabled) {
         if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
             store->Set(core::ConfigKey::Highlight, *view->HighlightEnabled);
@@ -401,6 +405,14 @@ void SettingsController::UpdateViewModel(IViewModel& view, const ViewModelAreaSe
                 math::types::Quaternion::LookRotation(camera->Forward(), math::types::Vector3(0, 1, 0));
             view.CameraTarget = ToDouble(camera->Target());
         }
+    }
+    if (areas[ViewModelAreas::Clipping]) {
+        const interaction::clipping::ViewClipping clipping = interaction::clipping::CaptureViewClipping();
+        view.VolumeClippingActive = clipping.VolumeClippingActive;
+        view.VolumeClippingBounds = clipping.VolumeClippingBounds;
+        view.CutoutActive = clipping.CutoutActive;
+        view.CutoutPosition =
+            clipping.CutoutPosition ? std::optional(ToDouble(*clipping.CutoutPosition)) : std::nullopt;
     }
     if (areas[ViewModelAreas::ActiveAspects]) {
         if (auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>()) {
