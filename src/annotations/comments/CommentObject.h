@@ -74,6 +74,8 @@ public:
 
     // A detached object of the comment the container holds; the comment joins the manager at once.
     static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    // A detached object of a comment the manager already holds.
+    static trees::ObjectPtr FromComment(const Comments::CommentPtr& comment);
     // Offered for adding under the root in the 3D view (and under a sketch while a sketch tab is in front).
     static bool IsAvailable(trees::ObjectTypes parentType);
 

@@ -27,8 +27,8 @@ namespace qzr::app {
 
 namespace {
 
+using interaction::views::IViewModel;
 using interaction::views::IViewSaveDialog;
-using interaction::views::SettingsView;
 using interaction::views::ViewAreas;
 using Texts = shell::ScriptLocalization;
 
@@ -42,7 +42,7 @@ class ViewSaveDialog final : public IViewSaveDialog {
 public:
     explicit ViewSaveDialog(QWidget* parent) : _parent(parent) {}
 
-    void Show(const std::string& defaultName, const SettingsView* preset, Answer answer) override {
+    void Show(const std::string& defaultName, const IViewModel* preset, Answer answer) override {
         auto* dialog = new QDialog(_parent);
         dialog->setObjectName("ViewSaveDialog");
         dialog->setWindowTitle(Text(Texts::App_Views::TXT_SaveView()));
