@@ -551,6 +551,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                      "LeftMenu/FileManagement/TT_LoadColorFile", "Load colour file"});
     AddCommand(pid, {UIID::SorviPidLoadLinkFile, "Load link file", "LeftMenu/FileManagement/TT_LoadLinkFile",
                      "Load link file"});
+    AddCommand(pid, {UIID::OpenSorviPidConfigTab, "P&ID settings",
+                     "SettingsPanel/SorviPID/TXT_SorviPIDSettings", "P&ID settings"});
     sideLayout->addStretch(1);
 
     auto* switcher = sideObject->AddComponent<MenuSwitcher>();
