@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/ui/ViewCommands.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -29,6 +30,7 @@
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/views/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
+#include "interaction/views/FloorController.h"
 #include "interaction/views/MiniMapRenderer.h"
 #include "interaction/views/RenderModeController.h"
 #include "model/streaming/ModelStats.h"
@@ -292,6 +294,22 @@ TEST_F(ViewAidsUiTest, StatisticsAndPartBoxesShowBehindTheirKeyChords) {
     Chord(Qt::Key_S);
     EXPECT_FALSE(label->isVisible());
 
+    // The loading circle shows while a load runs, filled by its percentage.
+    auto* circle = run->View().findChild<LoadingCircle*>("LoadingCircle");
+    ASSERT_NE(circle, nullptr);
+    EXPECT_FALSE(circle->isVisible()) << "the plant is loaded";
+    model::streaming::ModelStats::LoadPercent = 37.5F;
+    run->Frames(2);
+    EXPECT_TRUE(circle->isVisible());
+    EXPECT_FLOAT_EQ(circle->Fill(), 0.375F);
+    EXPECT_GT(Count(ViewPicture(), circle->geometry(),
+                    [](const QColor& c) { return c.red() > 200 && c.green() > 100 && c.blue() < 60; }),
+              20)
+        << "its filled arc is in the picture";
+    model::streaming::ModelStats::LoadPercent = 100.0F;
+    run->Frames(2);
+    EXPECT_FALSE(circle->isVisible());
+
     auto yellow = [](const QColor& c) { return c.red() > 200 && c.green() > 190 && c.blue() < 80; };
     const QRect model(0, 0, CubeArea().left() - 1, run->View().height());
     const int before = Count(ViewPicture(), model, yellow);
@@ -354,6 +372,19 @@ TEST_F(ViewAidsUiTest, TheMinimapDrawsThePlantAroundTheCameraAndAClickMovesThere
     run->Frames(3);
     EXPECT_LT(Camera().Position().x, before.x - 1e-3F);
     EXPECT_NEAR(Camera().Position().y, before.y, 1e-3F);
+
+    // The height bar beside the map: a click in its middle puts the camera at the plant's top.
+    auto* bar = run->View().findChild<QWidget*>("MiniMapHeight");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().top(), panel->geometry().top());
+    EXPECT_LT(bar->geometry().right(), panel->geometry().left());
+    const Vector3 atMap = Camera().Position();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+    run->Frames(3);
+    const float top = interaction::views::FloorController::GetPlantBounds().max().y;
+    EXPECT_NEAR(Camera().Position().y, top, 1e-2F);
+    EXPECT_NEAR(Camera().Position().x, atMap.x, 1e-3F);
     QTest::mouseClick(toggle, Qt::LeftButton);
     run->Frames(3);
     EXPECT_FALSE(panel->isVisible());

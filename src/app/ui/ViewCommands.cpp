@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 
 #include "app/ui/MiniMapPanel.h"
@@ -109,6 +111,43 @@ private:
 
 }  // namespace
 
+LoadingCircle::LoadingCircle(QWidget* view) : QWidget(view) {
+    setObjectName("LoadingCircle");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    resize(36, 36);
+    hide();
+}
+
+void LoadingCircle::Refresh() {
+    const auto* overlay = interaction::views::ModelStatsOverlay::Instance();
+    const float fill = overlay != nullptr ? overlay->LoadingCircleThreshold() : 0.0F;
+    const bool shown = fill > 0.0F && fill < 1.0F;
+    if (shown) {
+        move(parentWidget()->width() - width() - 12, parentWidget()->height() - height() - 12);
+        if (fill != _fill) {
+            _fill = fill;
+            update();
+        }
+    }
+    if (isVisible() != shown) {
+        setVisible(shown);
+        if (shown) {
+            raise();
+        }
+    }
+}
+
+void LoadingCircle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring = QRectF(rect()).adjusted(4, 4, -4, -4);
+    painter.setPen(QPen(QColor(0, 0, 0, 60), 5));
+    painter.drawEllipse(ring);
+    painter.setPen(QPen(QColor(255, 140, 0), 5, Qt::SolidLine, Qt::FlatCap));
+    // Clockwise from the top.
+    painter.drawArc(ring, 90 * 16, -static_cast<int>(std::lround(_fill * 360.0F * 16.0F)));
+}
+
 void InstallViewCommands(QMainWindow& window, engine::EngineView& view) {
     auto dialog = std::make_shared<ViewSaveDialog>(&window);
     core::InstanceLocator::MarkLongLived<IViewSaveDialog>();
@@ -136,6 +175,9 @@ void InstallViewCommands(QMainWindow& window, engine::EngineView& view) {
     stats->setStyleSheet("QLabel { background: rgba(0, 0, 0, 160); color: white; padding: 6px; }");
     stats->move(8, 8);
     stats->hide();
+    // The loading circle in the view's bottom right corner while the model streams in.
+    auto* loading = new LoadingCircle(&view);
+    QObject::connect(&view, &engine::EngineView::frameFinished, loading, [loading] { loading->Refresh(); });
     auto* minimap = new MiniMapPanel(&view);
     QObject::connect(&view, &engine::EngineView::frameFinished, minimap, [minimap] { minimap->Refresh(); });
 
