@@ -4,14 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "attributes/customattributes/CalculatedCustomAttribute.h"
 #include "attributes/custom/CodeList.h"
+#include "attributes/customattributes/CalculatedCustomAttribute.h"
 #include "attributes/customattributes/CustomAttributeColorController.h"
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/customattributes/CustomAttributePersistence.h"
 #include "attributes/customattributes/CustomAttributeTestSupport.h"
 #include "base/Errors.h"
 #include "core/jobs/Routine.h"
+#include "core/services/InstanceLocator.h"
 #include "model/files/ZipUtils.h"
 #include "shared/crypto/Base64.h"
 
@@ -207,6 +208,47 @@ TEST(CalculatedCustomAttributeTest, EachSourceGivesItsParameterToItsElements) {
     EXPECT_TRUE(label.IsReadOnly());
     EXPECT_THROW(CalculatedCustomAttributeFunctions::GetFunction(CalculationType::Unknown),
                  base::ArgumentOutOfRangeError);
+}
+
+TEST(CalculatedCustomAttributeTest, HasLinkAsksTheLinksOfItsKindAndAnswersNothingWithoutThem) {
+    using model::elements::ElementSource;
+    class Links final : public IElementLinkLookup {
+    public:
+        std::optional<bool> HasLink(const ElementIdentifier& element, Kind kind) const override {
+            Asked.push_back(kind);
+            if (kind == Kind::Pdf) {
+                return std::nullopt;
+            }
+            return element.Id() == 1;
+        }
+        mutable std::vector<Kind> Asked;
+    };
+    const auto hasLink = CalculatedCustomAttributeFunctions::GetFunction(CalculationType::HasLink);
+    const ElementIdentifier linked(1, ElementSource::ThreeD);
+    const ElementIdentifier unlinked(2, ElementSource::ThreeD);
+    const ElementIdentifier sheetElement(1, ElementSource::SorviPid);
+    EXPECT_EQ(hasLink(linked, "Drawing"), std::nullopt) << "no lookup registered";
+    Links links;
+    core::InstanceLocator::RegisterInstance<IElementLinkLookup>(&links, false);
+    struct Case {
+        ElementIdentifier Element;
+        const char* Parameter;
+        std::optional<std::string> Expected;
+    };
+    for (const Case& c :
+         {Case{linked, "Drawing", "true"}, Case{unlinked, "Drawing", "false"},
+          Case{linked, "SorviPid", "true"}, Case{linked, "Pdf", std::nullopt},
+          Case{linked, "Unknown", std::nullopt}, Case{linked, "ThreeD", std::nullopt},
+          Case{sheetElement, "ThreeD", "true"}, Case{sheetElement, "Drawing", std::nullopt}}) {
+        EXPECT_EQ(hasLink(c.Element, c.Parameter), c.Expected) << c.Parameter;
+    }
+    EXPECT_EQ(links.Asked, (std::vector<IElementLinkLookup::Kind>{
+                               IElementLinkLookup::Kind::Drawing, IElementLinkLookup::Kind::Drawing,
+                               IElementLinkLookup::Kind::SorviPid, IElementLinkLookup::Kind::Pdf,
+                               IElementLinkLookup::Kind::ThreeD}));
+    EXPECT_THROW(hasLink(ElementIdentifier(1, ElementSource::Sketch), "Drawing"),
+                 base::ArgumentOutOfRangeError);
+    core::InstanceLocator::UnregisterInstance<IElementLinkLookup>(&links);
 }
 
 TEST(LinkedCodeListTest, APredecessorsValueNarrowsTheEntries) {
