@@ -274,6 +274,17 @@ for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True
     EXPECT_EQ(mapping->GetCustomValueState("Vessel")->MergeType, attributes::MergeTypes::Leave)
         << "the same value came back";
 
+    // The changes as text: on the clipboard, tab-separated with the apostrophes, and a mail to paste into.
+    const std::size_t mails = opener.Opened.size();
+    QTest::mouseClick(panel->findChild<QPushButton*>("SendTextChangesetMailButton"), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return opener.Opened.size() > mails; }));
+    const QUrl textMail(QString::fromStdString(opener.Opened.back()));
+    EXPECT_EQ(textMail.scheme(), "mailto");
+    EXPECT_EQ(QUrlQuery(textMail).queryItemValue("Body", QUrl::FullyDecoded),
+              "--- Please paste body from clipboard ---");
+    const std::string pasted = platform::Clipboard::FromClipboard();
+    EXPECT_NE(pasted.find("'1\t'Vessel\t'Done"), std::string::npos) << pasted;
+
     // A state workbook of openpyxl loads through the load button and recolours the vessels.
     Python(run.Root, R"(import sys, openpyxl
 wb = openpyxl.Workbook()

@@ -133,6 +133,10 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
     buttons->addWidget(button("SendChangesetMailButton", "RightMenu/CustomAttributes/Buttons/TT_SendEmail",
                               "Send by e-mail", &CustomAttributesPanel::SendChangesetMail),
                        3, 0);
+    buttons->addWidget(
+        button("SendTextChangesetMailButton", "App/CustomAttributes/TXT_SendTextChangeset",
+               "Send changes as text by e-mail", &CustomAttributesPanel::SendTextChangesetMail),
+        4, 0);
     _saveLogButton = button("SaveConfigLogButton", "RightMenu/CustomAttributes/Buttons/TT_SaveErrorLog",
                             "Save error log", &CustomAttributesPanel::SaveConfigLog);
     _saveLogButton->hide();
@@ -564,6 +568,32 @@ void CustomAttributesPanel::SendChangesetMail() {
             }
         },
         _source);
+}
+
+void CustomAttributesPanel::SendTextChangesetMail() {
+    const auto meta = [this](const char* key) {
+        if (_store) {
+            if (const auto it = _store->MetaConfiguration.find(key); it != _store->MetaConfiguration.end()) {
+                return it->second;
+            }
+        }
+        return std::string();
+    };
+    const std::string body =
+        meta("WorkcardMail_Body") + CustomAttributePersistenceRepository::GetChangesetText(_source);
+    platform::Clipboard::ToClipboard(body);
+    ShowBox(this, QMessageBox::Information,
+            Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"),
+            Term("UIScripts/Workcard/WorkcardViewConrtoller/TXT_PasteBodyFromClipboard",
+                 "Paste text from clipboard"));
+    const std::string url = "mailto:" + meta("WorkcardMail_To") +
+                            "?Subject=" + LinkHandler::PercentEncode(meta("WorkcardMail_Subject")) +
+                            "&Body=" + LinkHandler::PercentEncode("--- Please paste body from clipboard ---");
+    if (!_opener->OpenUrl(url)) {
+        ShowBox(
+            this, QMessageBox::Warning, Term("Attributes/CustomAttributesPanel/TXT_Error", "Error"),
+            Term("Attributes/CustomAttributesPanel/TXT_NoMailProgram", "No mail program could be opened."));
+    }
 }
 
 void CustomAttributesPanel::SendMail(const std::string& json) {

@@ -49,6 +49,9 @@ public:
     void LoadChangesetFromClipboard();
     void ExportChangeset();
     void SendChangesetMail();
+    // The session's changes as tab-separated text: the text goes to the clipboard (the user is told to
+    // paste it) and a mail to the work card address opens.
+    void SendTextChangesetMail();
     void SaveConfigLog();
     // Follows the services of a model that was opened after the panel was made.
     void ConnectServices();
