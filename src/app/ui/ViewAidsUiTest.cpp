@@ -32,6 +32,7 @@
 #include "interaction/views/CommonViewsController.h"
 #include "interaction/views/FloorController.h"
 #include "interaction/views/MiniMapRenderer.h"
+#include "interaction/views/ModelStatsOverlay.h"
 #include "interaction/views/RenderModeController.h"
 #include "model/streaming/ModelStats.h"
 #include "trees/SaveLoadManager.h"
@@ -298,8 +299,10 @@ TEST_F(ViewAidsUiTest, StatisticsAndPartBoxesShowBehindTheirKeyChords) {
     auto* circle = run->View().findChild<LoadingCircle*>("LoadingCircle");
     ASSERT_NE(circle, nullptr);
     EXPECT_FALSE(circle->isVisible()) << "the plant is loaded";
-    model::streaming::ModelStats::LoadPercent = 37.5F;
-    run->Frames(2);
+    ASSERT_NE(interaction::views::ModelStatsOverlay::Instance(), nullptr);
+    EXPECT_FLOAT_EQ(interaction::views::ModelStatsOverlay::Instance()->LoadingCircleThreshold(), 1.0F);
+    // The streaming writes the load percentage as parts arrive; the circle shows the fill it is given.
+    circle->Refresh(0.375F);
     EXPECT_TRUE(circle->isVisible());
     EXPECT_FLOAT_EQ(circle->Fill(), 0.375F);
     const QImage ring = circle->grab().toImage();
@@ -311,8 +314,7 @@ TEST_F(ViewAidsUiTest, StatisticsAndPartBoxesShowBehindTheirKeyChords) {
         }
     }
     EXPECT_GT(filled, 20) << "its filled arc is drawn";
-    model::streaming::ModelStats::LoadPercent = 100.0F;
-    run->Frames(2);
+    circle->Refresh(1.0F);
     EXPECT_FALSE(circle->isVisible());
 
     auto yellow = [](const QColor& c) { return c.red() > 200 && c.green() > 190 && c.blue() < 80; };

@@ -118,9 +118,7 @@ LoadingCircle::LoadingCircle(QWidget* view) : QWidget(view) {
     hide();
 }
 
-void LoadingCircle::Refresh() {
-    const auto* overlay = interaction::views::ModelStatsOverlay::Instance();
-    const float fill = overlay != nullptr ? overlay->LoadingCircleThreshold() : 0.0F;
+void LoadingCircle::Refresh(float fill) {
     const bool shown = fill > 0.0F && fill < 1.0F;
     if (shown) {
         move(parentWidget()->width() - width() - 12, parentWidget()->height() - height() - 12);
@@ -177,7 +175,11 @@ void InstallViewCommands(QMainWindow& window, engine::EngineView& view) {
     stats->hide();
     // The loading circle in the view's bottom right corner while the model streams in.
     auto* loading = new LoadingCircle(&view);
-    QObject::connect(&view, &engine::EngineView::frameFinished, loading, [loading] { loading->Refresh(); });
+    // It follows the statistics overlay's fill after each frame.
+    QObject::connect(&view, &engine::EngineView::frameFinished, loading, [loading] {
+        const auto* overlay = interaction::views::ModelStatsOverlay::Instance();
+        loading->Refresh(overlay != nullptr ? overlay->LoadingCircleThreshold() : 0.0F);
+    });
     auto* minimap = new MiniMapPanel(&view);
     QObject::connect(&view, &engine::EngineView::frameFinished, minimap, [minimap] { minimap->Refresh(); });
 

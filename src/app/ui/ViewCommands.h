@@ -21,8 +21,8 @@ namespace qzr::app {
 class LoadingCircle final : public QWidget {
 public:
     explicit LoadingCircle(QWidget* view);
-    // Follows the statistics overlay's fill after a frame.
-    void Refresh();
+    // Shows `fill` (0 .. 1): the ring is shown while the fill is above 0 and below 1.
+    void Refresh(float fill);
     float Fill() const { return _fill; }
 
 protected:

@@ -20,6 +20,7 @@
 #include "interaction/views/GuiInteractionController.h"
 #include "interaction/views/MiniMapRenderer.h"
 #include "interaction/views/MinimapHeightRenderer.h"
+#include "interaction/views/ModelStatsOverlay.h"
 #include "interaction/views/MovementVisualizer.h"
 #include "interaction/views/RenderModeController.h"
 #include "interaction/views/ViewModel.h"
@@ -27,6 +28,7 @@
 #include "math/conversions/CoordinateConversions.h"
 #include "model/render/IViewCamera.h"
 #include "model/render/RenderController.h"
+#include "model/streaming/ModelStats.h"
 #include "shared/containers/SerializationContainer.h"
 
 namespace qzr::interaction::views {
@@ -353,6 +355,18 @@ TEST_F(ViewsTest, TheHeightBarShowsAndSetsTheCameraHeightOverThePlant) {
     EXPECT_FLOAT_EQ(map->HeightPanelBackgroundAlpha(), 0.8F);
     bar->OnPointerExit();
     EXPECT_FLOAT_EQ(map->HeightPanelBackgroundAlpha(), 0.01F);
+}
+
+TEST_F(ViewsTest, TheLoadingCircleFillsWithTheLoadPercentage) {
+    auto* overlay = eye->AddComponent<ModelStatsOverlay>();
+    const float before = model::streaming::ModelStats::LoadPercent;
+    model::streaming::ModelStats::LoadPercent = 37.5F;
+    Frame();
+    EXPECT_FLOAT_EQ(overlay->LoadingCircleThreshold(), 0.375F);
+    model::streaming::ModelStats::LoadPercent = 100.0F;
+    Frame();
+    EXPECT_FLOAT_EQ(overlay->LoadingCircleThreshold(), 1.0F);
+    model::streaming::ModelStats::LoadPercent = before;
 }
 
 TEST_F(ViewsTest, TheCustomAttributeDrawerIsFoundThroughTheServiceLocator) {
