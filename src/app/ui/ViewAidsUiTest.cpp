@@ -225,14 +225,14 @@ TEST_F(ViewAidsUiTest, ASavedViewRestoresTheCameraAlsoFromAProjectFile) {
     action->trigger();
     QDialog* dialog = nullptr;
     ASSERT_TRUE(run->RunUntil([&] {
-        dialog = run->Window().findChild<QDialog*>("ViewSaveDialog");
+        dialog = run->Window().findChild<QDialog*>("ViewModelAreaSelection");
         return dialog != nullptr && dialog->isVisible();
     }));
-    auto* name = dialog->findChild<QLineEdit*>("ViewName");
+    auto* name = dialog->findChild<QLineEdit*>("NameInput");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text().toStdString(), "View 1") << "the proposed name counts the views";
     name->setText("North view");
-    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("ButtonContinue"), Qt::LeftButton);
     run->Frames(2);
     auto view = std::dynamic_pointer_cast<trees::ViewObject>(
         tree->FindInTree("North view", trees::ObjectTypes::View));
