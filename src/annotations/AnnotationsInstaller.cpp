@@ -17,6 +17,7 @@ AnnotationsInstallation& AnnotationsInstallation::operator=(AnnotationsInstallat
 AnnotationsInstallation::~AnnotationsInstallation() = default;
 
 void AnnotationsInstallation::Uninstall() {
+    Markups.Uninstall();
     // During the scene's own teardown the object may be gone already.
     if (Comments::Markup::MarkupController* markup = Markup.Get();
         markup != nullptr && !markup->isDestroyed()) {
@@ -49,6 +50,7 @@ AnnotationsInstallation InstallAnnotations() {
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
         markup->AddComponent<Comments::Markup::MarkupController>());
+    installation.Markups = InstallMarkup();
     return installation;
 }
 

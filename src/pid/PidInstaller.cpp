@@ -24,6 +24,7 @@
 #include "model/elements/SceneElementStorages.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/SorviPidColorFileTarget.h"
+#include "pid/controller/SorviPidColouring.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidTabController.h"
@@ -201,6 +202,13 @@ public:
         }
         return items;
     }
+    std::vector<ElementIdentifier> Linked3DElements(const ElementIdentifier& pidElement) const override {
+        const auto repository = _repository.lock();
+        if (!repository || !repository->IsReady()) {
+            return {};
+        }
+        return repository->GetLinked3DUids(pidElement);
+    }
     void Open(const attributes::DrawingItem& item) override {
         const auto repository = _repository.lock();
         if (!repository || _viewsLifetime.expired() || item.Type != attributes::DrawingItem::Kind::SorviPid) {
@@ -356,6 +364,12 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     }
     colorFiles = std::make_shared<SorviPidColorFileTarget>(repository);
     core::InstanceLocator::RegisterInstance<model::render::ISorviPidColorFileTarget>(colorFiles, true);
+    static std::shared_ptr<SorviPidColouring> colouring;
+    if (colouring) {
+        core::InstanceLocator::UnregisterInstance<model::render::ISorviPidColouring>(colouring.get());
+    }
+    colouring = std::make_shared<SorviPidColouring>();
+    core::InstanceLocator::RegisterInstance<model::render::ISorviPidColouring>(colouring, true);
     // No start-up drawing is configured: a package of sheets only opens its first sheet.
     controller->StartLoadDefaultDrawing({});
     core::InitializationObserver::Observe<ISorviPidTabBar>(

@@ -3,13 +3,13 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDoubleValidator>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -67,27 +67,6 @@ QString LegendText(const CodeListEntry& entry) {
 }
 
 }  // namespace
-
-std::optional<std::string> ChooseCustomAttributeFile(QWidget* parent, bool save,
-                                                     const std::string& extensions,
-                                                     const std::string& suggestedName) {
-    QStringList patterns;
-    for (const QString& extension : ToQt(extensions).split('|', Qt::SkipEmptyParts)) {
-        patterns << "*." + extension;
-    }
-    const QString filter = patterns.join(' ');
-    const QString path =
-        save ? QFileDialog::getSaveFileName(
-                   parent, Term("UIScripts/MessageBox/FileChooserManager/TXT_SaveFile", "Save file"),
-                   ToQt(suggestedName), filter)
-             : QFileDialog::getOpenFileName(
-                   parent, Term("UIScripts/MessageBox/FileChooserManager/TXT_OpenFile", "Open file"),
-                   QString(), filter);
-    if (path.isEmpty()) {
-        return std::nullopt;
-    }
-    return path.toStdString();
-}
 
 CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* parent)
     : QWidget(parent),
@@ -213,9 +192,6 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
     layout->addWidget(_log, 1);
 
     auto& hooks = CustomAttributeUserInterface::Current();
-    hooks.ChooseFile = [this](bool save, const std::string& extensions, const std::string& suggested) {
-        return ChooseCustomAttributeFile(this, save, extensions, suggested);
-    };
     hooks.ShowInformation = [this](const std::string& text) {
         ShowBox(this, QMessageBox::Information,
                 Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"), ToQt(text));
@@ -244,8 +220,13 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
 }
 
 CustomAttributesPanel::~CustomAttributesPanel() {
+    // The file chooser is the window's; the message boxes and the loading display were this panel's.
     auto& hooks = CustomAttributeUserInterface::Current();
-    hooks = CustomAttributeUserInterface{};
+    hooks.ShowInformation = {};
+    hooks.ShowError = {};
+    hooks.ShowWarning = {};
+    hooks.Progress = {};
+    hooks.Localize = {};
     DisconnectColors();
     if (auto* controller = core::InstanceLocator::Resolve<CustomAttributeController>()) {
         controller->Logs(_source).ConfigurationLog.OnMergedTextChanged.Unsubscribe(_logToken);
@@ -495,6 +476,12 @@ void CustomAttributesPanel::RebuildRows() {
 }
 
 QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttributeEditRow& row) {
+    return MakeCustomValueEditor(_rowsWidget, *_editor, index, row);
+}
+
+QWidget* MakeCustomValueEditor(QWidget* parent, CustomAttributeEditController& editor, std::size_t index,
+                               const CustomAttributeEditRow& row) {
+    CustomAttributeEditController* const edits = &editor;
     const auto& definition = row.Attribute->Definition();
     const QString name = "Edit_" + ToQt(definition.Name);
     const QString mixed = Term("Attributes/CustomAttributesPanel/TXT_Mixed", "(mixed)");
@@ -508,9 +495,9 @@ QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttrib
         }
     };
     if (definition.Mode == CustomAttributeDataType::CodeList) {
-        auto* combo = new QComboBox(_rowsWidget);
+        auto* combo = new QComboBox(parent);
         combo->setObjectName(name);
-        const auto entries = _editor->AllowedEntries(index);
+        const auto entries = edits->AllowedEntries(index);
         if (row.Mixed || !row.Value) {
             combo->addItem(mixed);
         }
@@ -529,16 +516,16 @@ QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttrib
             }
         }
         combo->setEnabled(!definition.ReadOnly);
-        connect(combo, qOverload<int>(&QComboBox::activated), this, [this, index, combo](int at) {
+        QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [edits, index, combo](int at) {
             const QVariant data = combo->itemData(at);
             if (!data.isValid()) {
                 return;
             }
-            _editor->Commit(index, data.toString().toStdString());
+            edits->Commit(index, data.toString().toStdString());
         });
         return combo;
     }
-    auto* edit = new QLineEdit(_rowsWidget);
+    auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setText(row.Value ? ToQt(*row.Value) : QString());
     edit->setPlaceholderText(row.Mixed ? mixed : QString());
@@ -570,16 +557,16 @@ QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttrib
             return text.isEmpty() || ParseHtmlColor(text.toStdString()).has_value();
         };
     }
-    connect(edit, &QLineEdit::textEdited, edit, [edit, valid](const QString& text) {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, valid](const QString& text) {
         edit->setProperty("invalid", !valid(text));
         edit->setStyleSheet(valid(text) ? QString() : QString("background: rgba(230, 25, 25, 128);"));
     });
-    connect(edit, &QLineEdit::returnPressed, this, [this, index, edit, valid] {
+    QObject::connect(edit, &QLineEdit::returnPressed, edit, [edits, index, edit, valid] {
         const QString text = edit->text();
         if (!valid(text)) {
             return;
         }
-        _editor->Commit(index, text.toStdString());
+        edits->Commit(index, text.toStdString());
     });
     return edit;
 }
@@ -720,13 +707,25 @@ void CustomAttributesPanel::SaveConfigLog() {
     const std::string suggested = "configurationLog_" +
                                   QDateTime::currentDateTime().toString("yyyy-MM-dd HH-mm-ss").toStdString() +
                                   ".txt";
-    const auto path = ChooseCustomAttributeFile(this, true, "txt", suggested);
-    if (!path) {
+    const auto& chooser = CustomAttributeUserInterface::Current().ChooseFile;
+    if (!chooser) {
+        return;
+    }
+    chooser(true, "txt", suggested, [panel = QPointer<CustomAttributesPanel>(this)](const std::string& path) {
+        if (panel) {
+            panel->SaveConfigLogTo(path);
+        }
+    });
+}
+
+void CustomAttributesPanel::SaveConfigLogTo(const std::string& path) {
+    auto* controller = core::InstanceLocator::Resolve<CustomAttributeController>();
+    if (controller == nullptr) {
         return;
     }
     auto& log = controller->Logs(_source).ConfigurationLog;
     log.RefreshMergedText();
-    std::ofstream file(*path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << log.MergedText();
     file.close();
     if (file.fail()) {
@@ -735,7 +734,7 @@ void CustomAttributesPanel::SaveConfigLog() {
                      "The file cannot be saved."));
         return;
     }
-    _opener->OpenUrl(QUrl::fromLocalFile(ToQt(*path)).toString().toStdString());
+    _opener->OpenUrl(QUrl::fromLocalFile(ToQt(path)).toString().toStdString());
 }
 
 }  // namespace qzr::attributes

@@ -53,6 +53,7 @@ public:
     // paste it) and a mail to the work card address opens.
     void SendTextChangesetMail();
     void SaveConfigLog();
+    void SaveConfigLogTo(const std::string& path);
     // Follows the services of a model that was opened after the panel was made.
     void ConnectServices();
 
@@ -98,9 +99,10 @@ private:
     QProgressBar* _progress = nullptr;
 };
 
-// The file chooser of the custom attributes (one place, so the shell's chooser can take over).
-std::optional<std::string> ChooseCustomAttributeFile(QWidget* parent, bool save,
-                                                     const std::string& extensions,
-                                                     const std::string& suggestedName);
+// The editor of one row of the selection's custom values: a list of the allowed entries for a code list,
+// a checked text field otherwise; a chosen entry or a confirmed text is committed through `editor`, which
+// must outlive the widget.
+QWidget* MakeCustomValueEditor(QWidget* parent, CustomAttributeEditController& editor, std::size_t index,
+                               const CustomAttributeEditRow& row);
 
 }  // namespace qzr::attributes

@@ -6,6 +6,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/clipping/ClippingInstaller.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/meshes/AspectController.h"
 #include "model/render/ColorControllers.h"
@@ -81,23 +82,6 @@ void ApplyElementStates(const ElementStateMap& states, bool replace) {
         }
     }
     model::render::ColorController::UpdateAllObjectsColor();
-}
-
-void ApplyClipping(const IViewModel& view) {
-    if (!view.VolumeClippingActive && !view.CutoutActive) {
-        return;
-    }
-    auto* clipping = core::InstanceLocator::Resolve<IViewClipping>();
-    if (clipping == nullptr) {
-        return;
-    }
-    clipping->SwitchClippingOff();
-    if (view.VolumeClippingActive.value_or(false) && view.VolumeClippingBounds) {
-        clipping->StartVolumeClipping(*view.VolumeClippingBounds, true);
-    }
-    if (view.CutoutActive.value_or(false) && view.CutoutPosition) {
-        clipping->StartCutout(*view.CutoutPosition);
-    }
 }
 
 void ApplyHighlight(const IViewModel& view) {
@@ -187,12 +171,11 @@ void ViewsManager::UpdateViewModel(IViewModel& view, const ViewAreas& areas) {
         }
     }
     if (areas.Clipping) {
-        if (const auto* clipping = core::InstanceLocator::Resolve<IViewClipping>()) {
-            view.VolumeClippingBounds = clipping->VolumeClippingBounds();
-            view.VolumeClippingActive = clipping->VolumeClippingActive();
-            view.CutoutPosition = clipping->CutoutPosition();
-            view.CutoutActive = clipping->CutoutActive();
-        }
+        const clipping::ViewClipping clipping = clipping::CaptureViewClipping();
+        view.VolumeClippingActive = clipping.VolumeClippingActive;
+        view.VolumeClippingBounds = clipping.VolumeClippingBounds;
+        view.CutoutActive = clipping.CutoutActive;
+        view.CutoutPosition = clipping.CutoutPosition;
     }
     model::elements::MasterElementStorage* elements = Elements();
     if (areas.ElementStates && elements != nullptr) {
@@ -289,7 +272,8 @@ void ViewsManager::PutIntoForce(const IViewModel& view, bool replace) {
     if (view.ObjectProperties) {
         ApplyElementStates(*view.ObjectProperties, replace);
     }
-    ApplyClipping(view);
+    clipping::ApplyViewClipping(view.VolumeClippingBounds, view.VolumeClippingActive, view.CutoutPosition,
+                                view.CutoutActive);
     if (view.HighlightEnabled) {
         ApplyHighlight(view);
     }

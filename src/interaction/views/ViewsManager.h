@@ -2,7 +2,7 @@
 
 // Creates, edits and applies saved views. A new view is filled from the current scene for the areas the
 // user ticks in the save dialog and kept in Views; applying a view restores, in this order, the aspects,
-// the element states, the highlight and the camera that it holds.
+// the element states, the clipping, the highlight and the camera that it holds.
 
 #include <functional>
 #include <optional>
@@ -22,22 +22,6 @@ public:
     virtual ~IViewSaveDialog() = default;
     using Answer = std::function<void(std::optional<ViewAreas>, const std::string&)>;
     virtual void Show(const std::string& defaultName, const IViewModel* preset, Answer answer) = 0;
-};
-
-// The clipping of the 3D view as a view records and restores it. The clipping tools register one in the
-// service locator; without one a view neither records nor changes clipping.
-class IViewClipping {
-public:
-    virtual ~IViewClipping() = default;
-    // The reference box of volume clipping (also while it is off), or none.
-    virtual std::optional<math::types::Bounds> VolumeClippingBounds() const = 0;
-    virtual bool VolumeClippingActive() const = 0;
-    // The grid measurement's cut-out position, or none.
-    virtual std::optional<math::types::Vector3> CutoutPosition() const = 0;
-    virtual bool CutoutActive() const = 0;
-    virtual void SwitchClippingOff() = 0;
-    virtual void StartVolumeClipping(const math::types::Bounds& bounds, bool fitCamera) = 0;
-    virtual void StartCutout(const math::types::Vector3& position) = 0;
 };
 
 class ViewsManager final : public engine::Component {

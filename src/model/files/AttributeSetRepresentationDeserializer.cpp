@@ -114,9 +114,26 @@ private:
 
     void AddObject(std::int64_t number) {
         const core::Guid& uid = (*_stores.GuidStore)[number];
-        auto cursor = _storage.GetElementStorageIdentifier(uid);
-        for (const auto& element : *cursor) {
-            _elements.push_back(element);
+        // Most objects have one element: it is read at once, without a cursor of the storage's pool.
+        elements::ElementIdentifier first;
+        _storage.InternalEnterReadLock();
+        std::int32_t count = 0;
+        try {
+            count = _storage.InternalFindElements(uid, first);
+        } catch (...) {
+            _storage.InternalExitReadLock();
+            throw;
+        }
+        _storage.InternalExitReadLock();
+        if (count == 1) {
+            _elements.push_back(first);
+            return;
+        }
+        if (count > 1) {
+            auto cursor = _storage.GetElementStorageIdentifier(uid);
+            for (const auto& element : *cursor) {
+                _elements.push_back(element);
+            }
         }
     }
 
