@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "attributes/customattributes/CalculatedCustomAttribute.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
@@ -227,6 +228,41 @@ private:
     core::OwnerToken _viewsLifetime;
 };
 
+// What the calculated custom attributes ask about an element's links: the drawings and the P&ID sheets
+// that show a 3D element, the 3D elements a sheet element is linked to. The package's PDF drawings have
+// no repository of their own here, so their question has no answer.
+class ElementLinks final : public attributes::IElementLinkLookup {
+public:
+    explicit ElementLinks(const std::shared_ptr<SorviPidRepository>& repository) : _repository(repository) {}
+
+    std::optional<bool> HasLink(const ElementIdentifier& element, Kind kind) const override {
+        const auto sheets = _repository.lock();
+        switch (kind) {
+            case Kind::ThreeD:
+                if (!sheets || !sheets->IsReady()) {
+                    return std::nullopt;
+                }
+                return !sheets->GetLinked3DUids(element).empty();
+            case Kind::SorviPid:
+                if (!sheets || !sheets->IsReady()) {
+                    return std::nullopt;
+                }
+                return !sheets->GetDrawingsForUid(element).empty();
+            case Kind::Drawing:
+                if (const auto* drawings = core::InstanceLocator::Resolve<DrawingRepository>()) {
+                    return !drawings->GetDrawingIdsForUid(element).empty();
+                }
+                return std::nullopt;
+            case Kind::Pdf:
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::weak_ptr<SorviPidRepository> _repository;
+};
+
 }  // namespace
 
 PidInstallation::PidInstallation() = default;
@@ -316,6 +352,12 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     }
     sheets = std::make_shared<ElementSheets>(repository, *controller->ViewLoadManager());
     core::InstanceLocator::RegisterInstance<attributes::IElementDrawings>(sheets, true);
+    static std::shared_ptr<ElementLinks> links;
+    if (links) {
+        core::InstanceLocator::UnregisterInstance<attributes::IElementLinkLookup>(links.get());
+    }
+    links = std::make_shared<ElementLinks>(repository);
+    core::InstanceLocator::RegisterInstance<attributes::IElementLinkLookup>(links, true);
     static std::shared_ptr<SorviPidColorFileTarget> colorFiles;
     if (colorFiles) {
         core::InstanceLocator::UnregisterInstance<model::render::ISorviPidColorFileTarget>(colorFiles.get());

@@ -282,6 +282,33 @@ for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True
         run.RunUntil([&] { return !mapping->GetCustomValueState("Vessel")->IncomingChanges().empty(); }));
     EXPECT_EQ(mapping->GetCustomValueState("Vessel")->MergeType, attributes::MergeTypes::Leave)
         << "the same value came back";
+    // The undecided merge waits in the panel; keeping the value in force decides it.
+    QPushButton* keep = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        keep = panel->findChild<QPushButton*>("PendingKeep_Status:Vessel");
+        return keep != nullptr && keep->isVisible();
+    }));
+    auto* choice = panel->findChild<QComboBox*>("PendingChoice_Status:Vessel");
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->itemText(0), "Done");
+    QTest::mouseClick(keep, Qt::LeftButton);
+    ASSERT_TRUE(
+        run.RunUntil([&] { return mapping->GetCustomValueState("Vessel")->IncomingChanges().empty(); }));
+    EXPECT_EQ(statusAttribute->GetCustomValue("Vessel", *vessel), "Done");
+    ASSERT_TRUE(run.RunUntil([&] {
+        return panel->findChild<QPushButton*>("PendingKeep_Status:Vessel") == nullptr;
+    })) << "its row goes";
+
+    // The changes as text: on the clipboard, tab-separated with the apostrophes, and a mail to paste into.
+    const std::size_t mails = opener.Opened.size();
+    QTest::mouseClick(panel->findChild<QPushButton*>("SendTextChangesetMailButton"), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return opener.Opened.size() > mails; }));
+    const QUrl textMail(QString::fromStdString(opener.Opened.back()));
+    EXPECT_EQ(textMail.scheme(), "mailto");
+    EXPECT_EQ(QUrlQuery(textMail).queryItemValue("Body", QUrl::FullyDecoded),
+              "--- Please paste body from clipboard ---");
+    const std::string pasted = platform::Clipboard::FromClipboard();
+    EXPECT_NE(pasted.find("'1\t'Vessel\t'Done"), std::string::npos) << pasted;
 
     // A state workbook of openpyxl loads through the load button and recolours the vessels.
     Python(run.Root, R"(import sys, openpyxl

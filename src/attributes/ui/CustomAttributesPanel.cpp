@@ -20,10 +20,12 @@
 #include <cmath>
 #include <fstream>
 
+#include "attributes/customattributes/ChangeableCustomAttribute.h"
 #include "attributes/customattributes/CustomAttributeColorController.h"
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/customattributes/CustomAttributeDefinitions.h"
 #include "attributes/customattributes/CustomAttributePersistence.h"
+#include "attributes/customattributes/PendingMerges.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/panel/LinkHandler.h"
 #include "attributes/ui/AttributesPanel.h"
@@ -112,6 +114,10 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
     buttons->addWidget(button("SendChangesetMailButton", "RightMenu/CustomAttributes/Buttons/TT_SendEmail",
                               "Send by e-mail", &CustomAttributesPanel::SendChangesetMail),
                        3, 0);
+    buttons->addWidget(
+        button("SendTextChangesetMailButton", "App/CustomAttributes/TXT_SendTextChangeset",
+               "Send changes as text by e-mail", &CustomAttributesPanel::SendTextChangesetMail),
+        4, 0);
     _saveLogButton = button("SaveConfigLogButton", "RightMenu/CustomAttributes/Buttons/TT_SaveErrorLog",
                             "Save error log", &CustomAttributesPanel::SaveConfigLog);
     _saveLogButton->hide();
@@ -168,6 +174,17 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
     _rows->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_rowsWidget);
 
+    _pendingMerges = new QWidget(this);
+    _pendingMerges->setObjectName("PendingMerges");
+    auto* pendingLayout = new QVBoxLayout(_pendingMerges);
+    pendingLayout->setContentsMargins(0, 0, 0, 0);
+    pendingLayout->addWidget(new QLabel(
+        Term("App/CustomAttributes/TXT_PendingMerges", "Incoming changes to decide"), _pendingMerges));
+    _pendingRows = new QGridLayout;
+    pendingLayout->addLayout(_pendingRows);
+    _pendingMerges->hide();
+    layout->addWidget(_pendingMerges);
+
     layout->addWidget(new QLabel(Term("Attributes/CustomAttributesPanel/TXT_Log", "Load log"), this));
     _log = new QPlainTextEdit(this);
     _log->setObjectName("ConfigurationLog");
@@ -216,6 +233,7 @@ CustomAttributesPanel::~CustomAttributesPanel() {
     }
     if (_store) {
         _store->DefinitionChanged.Unsubscribe(_definitionToken);
+        _store->AttributeValueChanged.Unsubscribe(_valueToken);
     }
 }
 
@@ -254,13 +272,80 @@ void CustomAttributesPanel::ConnectServices() {
     if (store != _store) {
         if (_store) {
             _store->DefinitionChanged.Unsubscribe(_definitionToken);
+            _store->AttributeValueChanged.Unsubscribe(_valueToken);
         }
         _store = store;
         if (_store) {
             _definitionToken = _store->DefinitionChanged.Subscribe([this] { OnDefinitionChanged(); });
+            _valueToken = _store->AttributeValueChanged.Subscribe(
+                [this](const std::string&, const std::optional<std::string>&) {
+                    QueuePendingMergesRefresh();
+                });
         }
     }
     OnDefinitionChanged();
+}
+
+void CustomAttributesPanel::QueuePendingMergesRefresh() {
+    if (_pendingRefreshQueued) {
+        return;
+    }
+    _pendingRefreshQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this] { RefreshPendingMerges(); }, Qt::QueuedConnection);
+}
+
+void CustomAttributesPanel::RefreshPendingMerges() {
+    _pendingRefreshQueued = false;
+    while (QLayoutItem* item = _pendingRows->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const auto merges = _store ? PendingMerges::Find(*_store) : std::vector<PendingMerge>();
+    const auto text = [](const std::optional<std::string>& value) {
+        return value ? ToQt(*value) : QStringLiteral("-n.a.-");
+    };
+    int row = 0;
+    for (const PendingMerge& merge : merges) {
+        const QString name = ToQt(merge.Attribute->Key() + ":" + merge.SourceValue);
+        auto* label = new QLabel(ToQt(merge.Attribute->Key() + " \u00b7 " + merge.SourceValue + ": ") +
+                                     text(merge.Current) + " \u2192",
+                                 _pendingMerges);
+        label->setObjectName("PendingLabel_" + name);
+        auto* choice = new QComboBox(_pendingMerges);
+        choice->setObjectName("PendingChoice_" + name);
+        for (const auto& incoming : merge.Incoming) {
+            choice->addItem(text(incoming));
+        }
+        choice->setCurrentIndex(merge.Proposed ? static_cast<int>(*merge.Proposed) : -1);
+        auto* take = new QPushButton(Term("App/CustomAttributes/TXT_TakeIncoming", "Take"), _pendingMerges);
+        take->setObjectName("PendingTake_" + name);
+        take->setEnabled(choice->currentIndex() >= 0);
+        auto* keep = new QPushButton(Term("App/CustomAttributes/TXT_KeepCurrent", "Keep"), _pendingMerges);
+        keep->setObjectName("PendingKeep_" + name);
+        connect(choice, &QComboBox::currentIndexChanged, take,
+                [take](int index) { take->setEnabled(index >= 0); });
+        connect(take, &QPushButton::clicked, this, [this, merge, choice] {
+            if (choice->currentIndex() >= 0) {
+                PendingMerges::Take(merge, static_cast<std::size_t>(choice->currentIndex()));
+            }
+            QueuePendingMergesRefresh();
+            RebuildRows();
+        });
+        connect(keep, &QPushButton::clicked, this, [this, merge] {
+            PendingMerges::Keep(merge);
+            QueuePendingMergesRefresh();
+            RebuildRows();
+        });
+        _pendingRows->addWidget(label, row, 0);
+        _pendingRows->addWidget(choice, row, 1);
+        _pendingRows->addWidget(take, row, 2);
+        _pendingRows->addWidget(keep, row, 3);
+        ++row;
+    }
+    _pendingMerges->setVisible(!merges.empty());
 }
 
 void CustomAttributesPanel::DisconnectColors() {
@@ -551,6 +636,32 @@ void CustomAttributesPanel::SendChangesetMail() {
             }
         },
         _source);
+}
+
+void CustomAttributesPanel::SendTextChangesetMail() {
+    const auto meta = [this](const char* key) {
+        if (_store) {
+            if (const auto it = _store->MetaConfiguration.find(key); it != _store->MetaConfiguration.end()) {
+                return it->second;
+            }
+        }
+        return std::string();
+    };
+    const std::string body =
+        meta("WorkcardMail_Body") + CustomAttributePersistenceRepository::GetChangesetText(_source);
+    platform::Clipboard::ToClipboard(body);
+    ShowBox(this, QMessageBox::Information,
+            Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"),
+            Term("UIScripts/Workcard/WorkcardViewConrtoller/TXT_PasteBodyFromClipboard",
+                 "Paste text from clipboard"));
+    const std::string url = "mailto:" + meta("WorkcardMail_To") +
+                            "?Subject=" + LinkHandler::PercentEncode(meta("WorkcardMail_Subject")) +
+                            "&Body=" + LinkHandler::PercentEncode("--- Please paste body from clipboard ---");
+    if (!_opener->OpenUrl(url)) {
+        ShowBox(
+            this, QMessageBox::Warning, Term("Attributes/CustomAttributesPanel/TXT_Error", "Error"),
+            Term("Attributes/CustomAttributesPanel/TXT_NoMailProgram", "No mail program could be opened."));
+    }
 }
 
 void CustomAttributesPanel::SendMail(const std::string& json) {

@@ -49,6 +49,9 @@ public:
     void LoadChangesetFromClipboard();
     void ExportChangeset();
     void SendChangesetMail();
+    // The session's changes as tab-separated text: the text goes to the clipboard (the user is told to
+    // paste it) and a mail to the work card address opens.
+    void SendTextChangesetMail();
     void SaveConfigLog();
     void SaveConfigLogTo(const std::string& path);
     // Follows the services of a model that was opened after the panel was made.
@@ -61,6 +64,9 @@ private:
     void OnDefinitionChanged();
     void UpdateLegend(const std::vector<std::string>& labels);
     void RebuildRows();
+    // The merges a changeset left undecided, each with the incoming values and Take / Keep.
+    void QueuePendingMergesRefresh();
+    void RefreshPendingMerges();
     void SendMail(const std::string& json);
     QWidget* MakeEditor(std::size_t row, const CustomAttributeEditRow& content);
 
@@ -77,6 +83,10 @@ private:
     std::uint64_t _selectedToken = 0;
     std::uint64_t _logToken = 0;
     std::uint64_t _definitionToken = 0;
+    std::uint64_t _valueToken = 0;
+    bool _pendingRefreshQueued = false;
+    QWidget* _pendingMerges = nullptr;
+    QGridLayout* _pendingRows = nullptr;
     QPushButton* _saveLogButton = nullptr;
     QWidget* _colorPickerContainer = nullptr;
     QComboBox* _colorPicker = nullptr;

@@ -613,6 +613,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                      "LeftMenu/FileManagement/TT_LoadColorFile", "Load colour file"});
     AddCommand(pid, {UIID::SorviPidLoadLinkFile, "Load link file", "LeftMenu/FileManagement/TT_LoadLinkFile",
                      "Load link file"});
+    AddCommand(pid, {UIID::OpenSorviPidConfigTab, "P&ID settings",
+                     "SettingsPanel/SorviPID/TXT_SorviPIDSettings", "P&ID settings"});
     const Place sheetMarkups =
         AddGroup(sheets, "SorviPidMarkup", "Markup", IMenuGroupType::Markup, false, inSheets);
     AddCommand(sheetMarkups, {UIID::ShowMarkupPanel, "Markup", "Markup/TT_CreateNew", "New markup"});
