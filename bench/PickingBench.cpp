@@ -1,17 +1,20 @@
 // Picking in a plant of 10^7 loaded triangles (10^4 parts of 1000 triangles): a ray pick and a snapping
-// sphere cast after warm-up (colliders built, triangle octrees ready), the first pick of a part of 10^5
-// triangles (its colliders built from nothing), and the same ray tested against every triangle by brute
-// force. The figures and the brute-force / pick ratio are printed after the benchmarks.
+// sphere cast after warm-up (colliders built, triangle octrees ready), a measure node's snap query (the
+// ray pick that finds the object, then the snap casts against that object alone), the first pick of a
+// part of 10^5 triangles (its colliders built from nothing), and the same ray tested against every
+// triangle by brute force. The figures and the brute-force / pick ratio are printed after the benchmarks.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "core/services/InstanceLocator.h"
 #include "interaction/picking/BaseRaycaster.h"
 #include "interaction/picking/MeshColliderRepository.h"
 #include "interaction/picking/RaycastManager.h"
@@ -19,6 +22,7 @@
 #include "model/streaming/MeshGroup.h"
 #include "model/streaming/MeshStorage.h"
 #include "shared/collections/Octree.h"
+#include "tools/measuring/MeasureNode.h"
 
 namespace {
 
@@ -128,6 +132,8 @@ struct Plant {
         }
         raycaster = std::make_unique<PlantRaycaster>(groups, repository);
         manager.AddRaycaster(raycaster.get());
+        // Measure nodes find the raycast manager through the locator.
+        core::InstanceLocator::RegisterInstance<interaction::RaycastManager>(&manager, false);
         // Rays from in front of the plant into it, each meeting a column of parts.
         std::uniform_real_distribution<float> across(0.0F, PartsX * Spacing);
         std::uniform_real_distribution<float> up(0.0F, PartsY * Spacing);
@@ -172,6 +178,16 @@ float Snap(const Ray& ray) {
     return -1.0F;
 }
 
+// A drag move of a measure node that holds no object yet: it picks the object under the pointer and snaps
+// to its vertices, edges or surface (60 degrees of vertical field of view).
+float MeasureSnap(const Ray& ray) {
+    static const auto node = std::make_shared<tools::MeasureNode>();
+    node->BeginDrag();
+    node->Drag(ray, 2.0F * std::tan(30.0F * 3.14159265F / 180.0F));
+    node->EndDrag();
+    return node->Position().z;
+}
+
 // Every triangle of every part, the nearest hit.
 float BruteForce(const Ray& ray) {
     float best = -1.0F;
@@ -208,6 +224,15 @@ void BM_SphereCast(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SphereCast)->Unit(benchmark::kMicrosecond);
+
+void BM_MeasureNodeSnap(benchmark::State& state) {
+    auto& plant = ThePlant();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(MeasureSnap(plant.rays[i++ % plant.rays.size()]));
+    }
+}
+BENCHMARK(BM_MeasureNodeSnap)->Unit(benchmark::kMicrosecond);
 
 // One part of 10^5 triangles picked for the first time: its collider is built and all its triangles are
 // tested (its octree is not ready yet).
@@ -267,11 +292,14 @@ int main(int argc, char** argv) {
     }
     const double pick = SecondsPerCast(Pick, 20);
     const double snap = SecondsPerCast(Snap, 20);
+    const double measure = SecondsPerCast(MeasureSnap, 20);
     const double brute = SecondsPerCast(BruteForce, 1);
     std::printf(
         "%d loaded triangles: ray pick %.3f ms (goal <= 1 ms), sphere cast %.3f ms, brute force %.1f ms, "
         "brute force / pick = %.0f; picks agreeing with brute force: %d of %zu\n",
         PartsX * PartsY * PartsZ * TrianglesPerPart, pick * 1e3, snap * 1e3, brute * 1e3, brute / pick, agree,
         plant.rays.size());
+    std::printf("measure-node snap query %.1f us (goal <= 1000 us), starting from a ray pick of %.1f us\n",
+                measure * 1e6, pick * 1e6);
     return 0;
 }

@@ -32,6 +32,7 @@ void AnnotationsInstallation::Uninstall() {
     if (Comments) {
         CommentObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<CommentManager>(Comments.get());
+        core::InstanceLocator::UnregisterInstance<shell::settings::IConfigComments>(Comments.get());
     }
     Comments.reset();
 }
@@ -40,6 +41,8 @@ AnnotationsInstallation InstallAnnotations() {
     AnnotationsInstallation installation;
     installation.Comments = std::make_shared<CommentManager>();
     core::InstanceLocator::RegisterInstance<CommentManager>(installation.Comments, true);
+    core::InstanceLocator::RegisterInstance<shell::settings::IConfigComments>(
+        std::static_pointer_cast<shell::settings::IConfigComments>(installation.Comments), true);
     CommentObject::RegisterObjectType();
     installation.SheetComments = std::make_shared<SvgCommentManager>();
     core::InstanceLocator::RegisterInstance<SvgCommentManager>(installation.SheetComments, true);

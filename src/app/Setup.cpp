@@ -15,6 +15,7 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/MainCameraController.h"
+#include "interaction/clipping/ClippingInstaller.h"
 #include "model/files/OctreeRepository.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/RenderController.h"
@@ -105,6 +106,7 @@ void Setup::Awake() {
     _interaction = interaction::InstallInteraction();
     _trees = trees::InstallTrees();
     _annotations = annotations::InstallAnnotations();
+    _tools = tools::InstallTools();
 }
 
 void Setup::Start() {
@@ -120,6 +122,7 @@ void Setup::OnDestroy() {
     _attributes.Uninstall();
     _hierarchy.Uninstall();
     _interaction.Uninstall();
+    _tools.Uninstall();
     _annotations.Uninstall();
     _trees.Uninstall();
     _pid.Uninstall();
@@ -249,6 +252,7 @@ core::Routine Setup::PreInitialization() {
         model::AddStreamingComponents(_model, *management);
         _reporting = core::ExecutionController::StartRoutine(ReportStreaming());
         interaction::InstallPicking(_interaction, *management, _model.MeshController);
+        interaction::clipping::InstallClipping(*management);
         model::AddColorComponents(*management);
         // The model shows and answers picks without its attributes; without them a selection lists none.
         LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

@@ -16,6 +16,7 @@
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/view/ColorDefinitions.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
@@ -61,6 +62,8 @@ void SorviPidController::Awake() {
     SorviPidView::SetCurrentProvider(
         [] { return gInstance != nullptr ? gInstance->CurrentView() : nullptr; });
     core::InstanceLocator::RegisterInstance<SorviPidController>(this, true);
+    core::InstanceLocator::RegisterInstance<interaction::views::IPidViewerColors>(
+        static_cast<interaction::views::IPidViewerColors*>(this), true);
 }
 
 void SorviPidController::Start() {
@@ -111,6 +114,7 @@ void SorviPidController::OnDestroy() {
     }
     if (gInstance == this) {
         core::InstanceLocator::UnregisterInstance<SorviPidController>(this);
+        core::InstanceLocator::UnregisterInstance<interaction::views::IPidViewerColors>(this);
         SorviPidView::SetCurrentProvider(nullptr);
         gInstance = nullptr;
     }
@@ -444,6 +448,68 @@ core::Routine SorviPidController::LoadDefaultDrawing(std::string name) {
     if (drawing && _viewLoadManager != nullptr) {
         _viewLoadManager->OpenPid(drawing, nullptr, std::nullopt);
     }
+}
+
+void SorviPidController::SetBackgroundColor(const math::types::Color& color) {
+    for (SorviPidView* view : GetLoadedViews()) {
+        view->SetBackgroundColor(color);
+    }
+    _pidBackgroundColor = color;
+}
+
+void SorviPidController::SetBackgroundOpacity(float opacity) {
+    SetBackgroundColor(
+        math::types::Color(_pidBackgroundColor.r, _pidBackgroundColor.g, _pidBackgroundColor.b, opacity));
+}
+
+void SorviPidController::SetBackgroundElementColor(const math::types::Color& color) {
+    ColorDefinitions::SetGreyedOutColor(color);
+}
+
+void SorviPidController::SetMarkerColor(const math::types::Color& color, bool useLastOpacity) {
+    math::types::Color marker = color;
+    if (useLastOpacity) {
+        marker.a = _markerColor.a;
+    }
+    _markerColor = marker;
+    for (SorviPidView* view : GetLoadedViews()) {
+        if (view->TextMarker != nullptr) {
+            view->TextMarker->TextMarkerColor = marker;
+        }
+    }
+}
+
+void SorviPidController::SetMarkerOpacity(float opacity) {
+    SetMarkerColor(math::types::Color(_markerColor.r, _markerColor.g, _markerColor.b, opacity), false);
+}
+
+void SorviPidController::SetHighlightingColor(const math::types::Color& color) {
+    ColorDefinitions::SetMouseOverColor(color);
+    for (SorviPidView* view : GetLoadedViews()) {
+        if (view->ElementHighlighter != nullptr) {
+            view->ElementHighlighter->SetSelectionFenceColor(color, true);
+        }
+    }
+}
+
+void SorviPidController::SetHighlightingOpacity(float opacity) {
+    const math::types::Color current = ColorDefinitions::MouseOverColor();
+    if (current == math::types::Color(0, 0, 0, 0)) {
+        return;
+    }
+    SetHighlightingColor(math::types::Color(current.r, current.g, current.b, opacity));
+}
+
+void SorviPidController::SetSelectionColor(const math::types::Color& color) {
+    ColorDefinitions::SetSelectionColor(color);
+}
+
+void SorviPidController::SetSelectionOpacity(float opacity) {
+    const math::types::Color current = ColorDefinitions::SelectionColor();
+    if (current == math::types::Color(0, 0, 0, 0)) {
+        return;
+    }
+    SetSelectionColor(math::types::Color(current.r, current.g, current.b, opacity));
 }
 
 }  // namespace qzr::pid

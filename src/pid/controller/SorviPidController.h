@@ -15,6 +15,7 @@
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "interaction/views/GuiInteractionController.h"
 #include "math/types/Color.h"
 #include "pid/controller/SorviPidSeams.h"
 
@@ -37,7 +38,8 @@ class SorviPidTabController;
 class SorviPidView;
 class ViewLoadManager;
 
-class SorviPidController final : public engine::Component {
+// The P&ID viewer's controller; it takes the sheets' colour settings as the P&ID viewer's colours.
+class SorviPidController final : public engine::Component, public interaction::views::IPidViewerColors {
 public:
     SorviPidController();
     ~SorviPidController() override;
@@ -70,6 +72,22 @@ public:
     std::string GetHexColorForPidElement(const ElementIdentifier& id) const;
 
     void InitView(SorviPidView& currentView) const;
+
+    // The colours of every sheet in memory: the background (and its opacity), the text marker's colour
+    // (with `useLastOpacity` the previous marker opacity stays), the greyed-out, pointer and selection
+    // colours. An opacity of pointer or selection changes nothing while that colour is fully transparent
+    // black.
+    void SetBackgroundColor(const math::types::Color& color) override;
+    void SetSelectionColor(const math::types::Color& color) override;
+    void SetHighlightingColor(const math::types::Color& color) override;
+    void SetMarkerColor(const math::types::Color& color, bool useLastOpacity) override;
+    void SetBackgroundElementColor(const math::types::Color& color) override;
+    void SetBackgroundOpacity(float opacity) override;
+    void SetMarkerOpacity(float opacity) override;
+    void SetHighlightingOpacity(float opacity) override;
+    void SetSelectionOpacity(float opacity) override;
+    const math::types::Color& MarkerColor() const { return _markerColor; }
+    const math::types::Color& PidBackgroundColor() const { return _pidBackgroundColor; }
     core::Routine LoadDefaultDrawing(std::string name);
     // Runs LoadDefaultDrawing for as long as this controller lives.
     void StartLoadDefaultDrawing(std::string name);

@@ -26,9 +26,12 @@
 #include "shell/UIMapping.h"
 #include "shell/ui/AspectList.h"
 #include "shell/ui/AvatarList.h"
+#include "shell/ui/CameraWidgets.h"
+#include "shell/ui/ClippingControls.h"
 #include "shell/ui/BoundControls.h"
 #include "shell/ui/CalendarPopup.h"
 #include "shell/ui/ColorSetter.h"
+#include "shell/ui/HelpViewer.h"
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/InteractableSetterForSorviPidSelection.h"
 #include "shell/ui/LoadDocumentProxy.h"
@@ -41,6 +44,7 @@
 #include "shell/ui/UiControls.h"
 #include "shell/ui/UndoRedoButtons.h"
 #include "shell/ui/ViewsPanel.h"
+#include "shell/ui/WidgetComponent.h"
 
 namespace qzr::shell {
 
@@ -432,6 +436,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     MenuCommands::Set(UIID::DayNightCycleStartTime,
                       [] { ChooseDateOfKey(core::ConfigKey::DayNightCycleStartTime); });
     InstallColorCommands();
+    InstallHelpCommands();
 
     // The top menu bar, in the 3D viewer.
     auto* top = new QWidget(parent);
@@ -510,8 +515,10 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                          "Close this model and choose another on the start screen (Ctrl+Shift+O)"});
     AddCommand(general, {UIID::SettingsButton, "Settings", "LeftMenu/Settings/TT_OpenSettingsTab",
                          "Open the settings"});
+    AddCommand(general, {UIID::ShowManual, "Manual", "Shell/MainMenu/TT_ShowManual", "Open the manual"});
     const Place camera = AddGroup(threeD, "Camera", "Camera", IMenuGroupType::Configuration, false, in3D);
     AddFlightModeButtons(camera);
+    CreateCameraWidgets(camera.Widget, camera.Object);
     AddCommand(camera, {UIID::DayNightCycleStartTime, "Day start", "LeftMenu/Tools/TT_OpenTools",
                         "Choose the start of the day and night cycle"});
     const Place aspects = AddGroup(threeD, "Aspects", "Aspects", IMenuGroupType::Aspects, false, in3D);
@@ -531,6 +538,9 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         AddGroup(threeD, "Avatars", "Additional objects", IMenuGroupType::Avatars, false, in3D);
     engine::SceneObject::Create("AvatarList", avatars.Object)
         ->AddComponent<AvatarListController>(avatars.Widget);
+    if (QWidget* canvas = ScreenCanvasWidget()) {
+        engine::SceneObject::Create("AvatarControl", avatars.Object)->AddComponent<AvatarControl>(canvas);
+    }
     const Place views = AddGroup(threeD, "Views", "Views", IMenuGroupType::Views, false, in3D);
     engine::SceneObject::Create("ViewsPanel", views.Object)->AddComponent<ViewsViewController>(views.Widget);
     AddCommand(views, {UIID::SaveSettings, "Save configuration",
@@ -543,7 +553,22 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
     const Place markups = AddGroup(threeD, "Markup", "Markup", IMenuGroupType::Markup, false, in3D);
     AddCommand(markups, {UIID::ShowMarkupPanel, "Markup", "Markup/TT_CreateNew", "New markup"});
+    const Place measure = AddGroup(threeD, "Measure", "Measuring", IMenuGroupType::Measure, false, in3D);
+    AddKeyToggle(measure, UIID::Measure, "Measure", "LeftMenu/Measure/TT_MeasureDistances",
+                 "Measure distances");
+    AddCommand(measure,
+               {UIID::CreateDistanceMeasurement, "Distance", "LeftMenu/Measure/TT_CreateDistanceMeasurement",
+                "Measure a distance (Ctrl+Shift+M)"});
+    AddCommand(measure, {UIID::CreatePointMeasurement, "Point",
+                         "LeftMenu/Measure/TT_CreateCoordinateMeasurement", "Measure coordinates"});
+    AddKeyToggle(measure, UIID::LockMeasureAxisX, "Lock X", "LeftMenu/Measure/TT_LockAxisX", "Lock X axis");
+    AddKeyToggle(measure, UIID::LockMeasureAxisY, "Lock Y", "LeftMenu/Measure/TT_LockAxisY", "Lock Y axis");
+    AddKeyToggle(measure, UIID::LockMeasureAxisZ, "Lock Z", "LeftMenu/Measure/TT_LockAxisZ", "Lock Z axis");
+    AddKeyToggle(measure, UIID::MeasureNodeSnap, "Keep snap object", "LeftMenu/Measure/TT_NodeSnap",
+                 "Snap to nodes");
     AddColorsGroup(threeD, in3D);
+    const Place clipping = AddGroup(threeD, "Clipping", "Clipping", IMenuGroupType::Clipping, false, in3D);
+    CreateClippingControls(clipping.Widget, clipping.Object);
 
     // The view aids share the views' group.
     AddKeyToggle(views, UIID::CommonViews, "View cube", "Shell/MainMenu/TT_CommonViews",
@@ -570,6 +595,10 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                 "LeftMenu/SorviPIDMode/TT_HighlightLinkedObjects", "Highlight the elements linked to 3D"});
     AddCommand(pid, {UIID::SorviPidCloseAllOpenTabs, "Close all sheets",
                      "LeftMenu/SorviPIDMode/TT_CloseAllOpenTabs", "Close every open sheet"});
+    AddCommand(pid, {UIID::SorviPidHelp, "P&ID manual", "Shell/MainMenu/TT_SorviPidHelp",
+                     "Open the manual of the P&ID sheets"});
+    // The colours of the selected sheet elements.
+    pid.Layout->addWidget(CreatePidColorPanel(pid.Widget, pid.Object));
     {
         // Pan mode: a left drag moves the sheet; its key ends it on other input (see BasePanHandler).
         QToolButton* button =
@@ -586,6 +615,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                      "LeftMenu/FileManagement/TT_LoadColorFile", "Load colour file"});
     AddCommand(pid, {UIID::SorviPidLoadLinkFile, "Load link file", "LeftMenu/FileManagement/TT_LoadLinkFile",
                      "Load link file"});
+    AddCommand(pid, {UIID::OpenSorviPidConfigTab, "P&ID settings",
+                     "SettingsPanel/SorviPID/TXT_SorviPIDSettings", "P&ID settings"});
     const Place sheetMarkups =
         AddGroup(sheets, "SorviPidMarkup", "Markup", IMenuGroupType::Markup, false, inSheets);
     AddCommand(sheetMarkups, {UIID::ShowMarkupPanel, "Markup", "Markup/TT_CreateNew", "New markup"});

@@ -1,0 +1,250 @@
+// Measuring as a user meets it in the main window: the distance command from the side menu puts two
+// handles in front of the camera; each is dragged onto the plant, where it snaps to the model's geometry;
+// the result label shows the distance between the two points, and the line and the label are in the
+// window's picture. Switching the measuring mode off takes everything away.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/ui/WindowTestSupport.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/units/UnitSystemConverter.h"
+#include "interaction/selection/SelectionController.h"
+#include "tools/measuring/MeasureController.h"
+#include "tools/measuring/MeasurementObject.h"
+#include "tools/ui/MeasureLayer.h"
+#include "trees/SaveLoadManager.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::app {
+namespace {
+
+using interaction::SelectionController;
+using math::types::Vector3;
+using tools::DistanceMeasurement;
+using tools::MeasureController;
+
+class MeasuringUiTest : public ::testing::Test {
+protected:
+    static void Click(test::SampleWindowRun& run, const char* name) {
+        auto* button = run.Window().findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        run.Frames(3);
+    }
+    // The model point under a point of the view (Qt coordinates), when an element lies there.
+    static std::optional<Vector3> ModelPointAt(test::SampleWindowRun& run, QPoint at) {
+        const engine::EngineView& view = run.View();
+        const double ratio = view.devicePixelRatioF();
+        const math::types::Vector2 engine(static_cast<float>(at.x() * ratio),
+                                          static_cast<float>((view.height() - at.y()) * ratio));
+        const auto hit = SelectionController::Instance()->GetSelectedElementId(engine);
+        if (hit && (hit->ObjectInfo.ObjectType == interaction::ObjectType::Element ||
+                    hit->ObjectInfo.ObjectType == interaction::ObjectType::MeshPart)) {
+            return hit->Location;
+        }
+        return std::nullopt;
+    }
+    // Two points of the view on the plant, well apart, both of which the raycast meets.
+    static std::optional<std::pair<QPoint, QPoint>> TwoPointsOnThePlant(test::SampleWindowRun& run) {
+        const engine::EngineView& view = run.View();
+        std::optional<QPoint> first;
+        for (int y = view.height() / 4; y < view.height() * 3 / 4; y += 9) {
+            for (int x = view.width() / 5; x < view.width() * 4 / 5; x += 11) {
+                const QPoint at(x, y);
+                if (!ModelPointAt(run, at)) {
+                    continue;
+                }
+                if (!first) {
+                    first = at;
+                } else if ((at - *first).manhattanLength() > 150) {
+                    return std::make_pair(*first, at);
+                }
+            }
+        }
+        return std::nullopt;
+    }
+    static void DragHandle(test::SampleWindowRun& run, tools::MeasureLayer& layer,
+                           const tools::MeasureNode& node, QPoint to) {
+        const auto from = layer.ToView(node.Position());
+        ASSERT_TRUE(from.has_value());
+        const QPoint start = from->toPoint();
+        QTest::mousePress(&run.View(), Qt::LeftButton, {}, start);
+        // Straight to the target: the first object under the pointer is the one the drag keeps.
+        QTest::mouseMove(&run.View(), to + QPoint(1, 0));
+        run.Frames(1);
+        QTest::mouseMove(&run.View(), to);
+        run.Frames(1);
+        if (const char* path = std::getenv("QZR_MEASURING_DRAG_PICTURE")) {
+            run.Window().grab().toImage().save(path);
+        }
+        QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, to);
+        run.Frames(3);
+    }
+    // Pixels of the segment's black line along the straight path between two points of the window.
+    static int DarkPixelsAlong(const QImage& image, QPointF a, QPointF b) {
+        int dark = 0;
+        for (int i = 10; i <= 90; ++i) {
+            const QPointF p = a + (b - a) * (i / 100.0);
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy) {
+                for (int dx = -2; dx <= 2 && !found; ++dx) {
+                    const QPoint q = p.toPoint() + QPoint(dx, dy);
+                    if (!image.rect().contains(q)) {
+                        continue;
+                    }
+                    const QColor c = image.pixelColor(q);
+                    found = c.red() < 40 && c.green() < 40 && c.blue() < 40;
+                }
+            }
+            dark += found ? 1 : 0;
+        }
+        return dark;
+    }
+};
+
+TEST_F(MeasuringUiTest, TwoHandlesDraggedOntoThePlantMeasureTheDistanceBetweenTheSnappedPoints) {
+    test::SampleWindowRun run("qzr-measuring-ui");
+    run.WaitUntilLoaded();
+    auto* controller = MeasureController::Instance();
+    ASSERT_NE(controller, nullptr);
+    auto* layer = run.Window().findChild<tools::MeasureLayer*>("MeasureLayer");
+    ASSERT_NE(layer, nullptr);
+
+    // The distance command of the side menu switches measuring on and puts down a segment of 2 m.
+    Click(run, "HeaderMeasure");
+    Click(run, "CreateDistanceMeasurement");
+    EXPECT_TRUE(core::GuiStateHandler::Is(core::ConfigKey::Measure));
+    ASSERT_EQ(controller->GetMeasurements().size(), 1u);
+    const auto segment =
+        std::dynamic_pointer_cast<DistanceMeasurement>(controller->GetMeasurements().front());
+    ASSERT_NE(segment, nullptr);
+    EXPECT_NEAR(segment->Distance().magnitude(), 2.0F, 1e-4F);
+    EXPECT_EQ(controller->ActiveMeasurement(), segment.get());
+
+    const auto points = TwoPointsOnThePlant(run);
+    ASSERT_TRUE(points.has_value());
+    const Vector3 surfaceA = *ModelPointAt(run, points->first);
+    const Vector3 surfaceB = *ModelPointAt(run, points->second);
+
+    DragHandle(run, *layer, *segment->NodeA(), points->first);
+    DragHandle(run, *layer, *segment->NodeB(), points->second);
+    const Vector3 a = segment->NodeA()->Position();
+    const Vector3 b = segment->NodeB()->Position();
+    // Each node lies on the geometry under the pointer: on the surface point or snapped to a vertex or an
+    // edge within the snap radius around it.
+    const float view = (surfaceA - controller->Camera()->Position).magnitude();
+    EXPECT_LT((a - surfaceA).magnitude(), 0.05F * view) << "node A at " << a.ToString();
+    EXPECT_LT((b - surfaceB).magnitude(), 0.05F * view) << "node B at " << b.ToString();
+    EXPECT_GT((a - b).magnitude(), 0.01F);
+
+    // The result label reads the length between the two points, in the user's unit.
+    const std::string length = core::UnitSystemConverter::GenerateOutputDependingOnUnit((a - b).magnitude());
+    EXPECT_NE(segment->ResultView().ResultText.find(">" + length + "<"), std::string::npos)
+        << segment->ResultView().ResultText;
+
+    // The picture: the black line joins the handles, the label panel hangs over its middle.
+    run.Frames(3);
+    const QImage picture = run.Window().grab().toImage();
+    if (const char* path = std::getenv("QZR_MEASURING_TEST_PICTURE")) {
+        picture.save(path);
+    }
+    const QPointF inWindowA = run.View().mapTo(&run.Window(), layer->ToView(a)->toPoint());
+    const QPointF inWindowB = run.View().mapTo(&run.Window(), layer->ToView(b)->toPoint());
+    EXPECT_GT(DarkPixelsAlong(picture, inWindowA, inWindowB), 50);
+    const auto labelRect = layer->LabelRect(segment->ResultView());
+    ASSERT_TRUE(labelRect.has_value());
+    const QPoint panelPoint =
+        run.View().mapTo(&run.Window(), (labelRect->topLeft() + QPointF(2, 2)).toPoint());
+    EXPECT_LT(picture.pixelColor(panelPoint).lightness(), 90) << "the label's dark panel";
+
+    // Kept as a snapshot in the object tree and the project file, and back from there after measuring
+    // was switched off.
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    ASSERT_NE(tree, nullptr);
+    const auto snapshot = tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::MeasureSnapshot);
+    ASSERT_NE(snapshot, nullptr);
+    const auto path =
+        std::filesystem::temp_directory_path() / ("qzr_measuring_ui_" + std::to_string(::getpid()) + ".qzrf");
+    ASSERT_TRUE(projects->Save(path.string(), tree->DocumentRoot()));
+    tree->RemoveObject(snapshot);
+    Click(run, "Measure");
+    ASSERT_TRUE(controller->GetMeasurements().empty());
+    bool loaded = false;
+    projects->Load(path.string(), tree->DocumentRoot(), [&](bool ok) { loaded = ok; });
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded);
+    run.Frames(3);
+    const auto reopened = tree->FindObject<tools::MeasurementObject>([](const auto&) { return true; });
+    ASSERT_NE(reopened, nullptr);
+    tree->ViewObject(reopened);
+    run.Frames(3);
+    EXPECT_TRUE(core::GuiStateHandler::Is(core::ConfigKey::Measure));
+    ASSERT_EQ(controller->GetMeasurements().size(), 1u);
+    const auto back = std::dynamic_pointer_cast<DistanceMeasurement>(controller->GetMeasurements().front());
+    ASSERT_NE(back, nullptr);
+    EXPECT_LT((back->NodeA()->Position() - a).magnitude(), 1e-3F);
+    EXPECT_LT((back->NodeB()->Position() - b).magnitude(), 1e-3F);
+    EXPECT_NE(back->ResultView().ResultText.find(">" + length + "<"), std::string::npos);
+
+    // A second distance; switching measuring off in the side menu takes both away.
+    Click(run, "CreateDistanceMeasurement");
+    ASSERT_EQ(controller->GetMeasurements().size(), 2u);
+    EXPECT_FALSE(back->InEditMode()) << "the new segment is the one being edited";
+
+    // With the elevation locked in the side menu, a drag onto the plant keeps the node's height.
+    const auto second = std::dynamic_pointer_cast<DistanceMeasurement>(controller->GetMeasurements().back());
+    Click(run, "LockMeasureAxisZ");
+    ASSERT_TRUE(second->NodeA()->LockAxisY());
+    const Vector3 start = second->NodeA()->Position();
+    DragHandle(run, *layer, *second->NodeA(), points->first);
+    EXPECT_FLOAT_EQ(second->NodeA()->Position().y, start.y);
+    EXPECT_GT((second->NodeA()->Position() - start).magnitude(), 0.1F);
+    Click(run, "LockMeasureAxisZ");
+    EXPECT_FALSE(second->NodeA()->LockAxisY());
+
+    // The result label's buttons: "+" splits the segment at its middle, "x" deletes a half.
+    const auto press = [&](const tools::MeasureResultView& label, tools::MeasureLayer::Button button) {
+        run.Frames(2);
+        const auto rect = layer->ButtonRect(label, button);
+        ASSERT_TRUE(rect.has_value());
+        QTest::mouseClick(&run.View(), Qt::LeftButton, {}, rect->center().toPoint());
+        run.Frames(2);
+    };
+    const float whole = second->Distance().magnitude();
+    press(second->ResultView(), tools::MeasureLayer::Button::Add);
+    ASSERT_EQ(second->Parent()->Count(), 2);
+    ASSERT_EQ(controller->GetMeasurements().size(), 3u);
+    EXPECT_NEAR(second->Distance().magnitude(), whole / 2, 1e-3F);
+    const auto half = second->Parent()->Segments().back();
+    press(half->ResultView(), tools::MeasureLayer::Button::Delete);
+    EXPECT_EQ(controller->GetMeasurements().size(), 2u);
+    EXPECT_EQ(second->Parent()->Count(), 1);
+
+    // The key starts another distance.
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    QTest::keyClick(&run.Window(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    run.Frames(2);
+    EXPECT_EQ(controller->GetMeasurements().size(), 3u);
+
+    Click(run, "Measure");
+    EXPECT_FALSE(core::GuiStateHandler::Is(core::ConfigKey::Measure));
+    EXPECT_TRUE(controller->GetMeasurements().empty());
+}
+
+}  // namespace
+}  // namespace qzr::app

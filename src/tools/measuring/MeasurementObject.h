@@ -1,0 +1,66 @@
+#pragma once
+
+// The user-tree object of a measurement snapshot: adding it takes a snapshot of the measurements and the
+// camera; editing takes it again (and ends by itself a frame later); viewing switches measuring on, puts
+// the camera back and re-creates the measurements beside those already there. Saved in project files as
+// the snapshot's own container.
+
+#include <string>
+
+#include "tools/measuring/MeasurementSnapshot.h"
+#include "trees/BaseQZRObject.h"
+
+namespace qzr::tools {
+
+class MeasurementObject : public trees::BaseQZRObject,
+                          public trees::IEditable,
+                          public trees::IRenameable,
+                          public trees::IViewable {
+public:
+    MeasurementObject();
+
+    trees::ObjectTypes Type() const override { return trees::ObjectTypes::MeasureSnapshot; }
+    std::string DefaultName() const override;
+    void CreateNewInstance(const trees::ObjectPtr& parent) override;
+    void DefaultAction() override { ApplySnapshot(); }
+    void View() override { ApplySnapshot(); }
+    trees::ObjectPtr CreateCopy() override;
+    core::Routine ToContainer(trees::ContainerCallback callback) override;
+    void Dispose() override {}
+
+    bool ParallelEditingAllowed() const override { return false; }
+    bool CurrentlyEditable() const override { return true; }
+    bool CurrentlyEdited() const override { return _currentlyEdited; }
+    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
+    void Edit() override;
+    void FinishEditing() override { _currentlyEdited = false; }
+    bool HasChanges() const override { return _hasChanges; }
+    void SetHasChanges(bool value) override { _hasChanges = value; }
+
+    void Rename(const std::string& newName) override { _snapshot.Name = newName; }
+    // The tree keeps the name the user had; the snapshot takes the new one through Rename.
+    std::string GetCustomizedTreeNodeName(const std::string& oldName, const std::string&) const override {
+        return oldName;
+    }
+
+    void BuildSnapshot();
+    void ApplySnapshot();
+    const MeasurementSnapshot& Snapshot() const { return _snapshot; }
+
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static void RegisterObjectType();
+    static void UnregisterObjectType();
+
+protected:
+    void SetQuickActionTypes() override {
+        AddQuickAction(trees::ActionTypes::Edit);
+        AddQuickAction(trees::ActionTypes::View);
+    }
+
+private:
+    bool _currentlyEdited = false;
+    bool _hasChanges = false;
+    MeasurementSnapshot _snapshot;
+};
+
+}  // namespace qzr::tools
