@@ -28,9 +28,11 @@ struct State {
     std::uint64_t nextOrder = 0;
 };
 
+// Never destroyed: services still registered when the process ends are not torn down after the statics
+// they use (events, pools, other registries) have already gone, in whatever order the exit runs.
 State& TheState() {
-    static State state;
-    return state;
+    static State* state = new State;
+    return *state;
 }
 
 }  // namespace
