@@ -53,6 +53,11 @@ void InstallMenuCommands() {
                       [] { OnSheets([](auto& s) { s.HighlightLinkedObjects(); }); });
     MenuCommands::Set(UIID::SorviPidCloseAllOpenTabs,
                       [] { OnSheets([](auto& s) { s.CloseAllOpenTabs(); }); });
+    MenuCommands::Set(UIID::SorviPidUndoColor, [] { OnSheets([](auto& s) { s.UndoColor(); }); });
+    MenuCommands::Set(UIID::SorviPidToggleTextMarkerHighlighting,
+                      [] { OnSheets([](auto& s) { s.ToggleTextMarkerHighlighting(); }); });
+    MenuCommands::Set(UIID::SorviPidFillLineGaps, [] { OnSheets([](auto& s) { s.FillLineGaps(); }); });
+    MenuCommands::Set(UIID::SorviPidDeleteLineGaps, [] { OnSheets([](auto& s) { s.DeleteLineGaps(); }); });
 }
 
 }  // namespace qzr::app

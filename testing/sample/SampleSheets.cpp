@@ -92,13 +92,30 @@ public:
         const double height = 280.0 + 24.0 * _pipes;
         std::string svg =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
             "width=\"600\" height=\"" +
             Number(height) + "\" viewBox=\"0 0 600 " + Number(height) + "\">";
         svg += "<title>" + title + "</title>";
         svg += "<text x=\"20\" y=\"30\" style=\"fill:#000000;font-family:Arial;font-size:16px\">" + title +
                "</text>";
-        svg += _body + "</svg>\n";
+        svg += _body;
+        if (_index == 0) {
+            svg += Detail();
+        }
+        svg += "</svg>\n";
         _out.Sheets.push_back({file, std::move(svg)});
+    }
+
+    // Beside the title: a line interrupted where another crosses it (a white mask under the crossing line
+    // leaves a gap of 6 in the interrupted one), and the plant's logo as an embedded picture, blue on the
+    // left and amber on the right.
+    static std::string Detail() {
+        return "<path d=\"M 380 40 H 477 M 483 40 H 560\" style=\"fill:none;stroke:#000000;stroke-width:2\"/>"
+               "<path d=\"M 480 28 V 52\" style=\"fill:none;stroke:#ffffff;stroke-width:6\"/>"
+               "<path d=\"M 480 16 V 64\" style=\"fill:none;stroke:#000000;stroke-width:1\"/>"
+               "<g transform=\"matrix(40 0 0 20 540 6)\"><image width=\"1\" height=\"1\" "
+               "xlink:href=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAAEUlEQVR4nG"
+               "NgiDrx/9cJhv8AE2kE46TlhU8AAAAASUVORK5CYII=\"/></g>";
     }
 
 private:

@@ -16,9 +16,11 @@
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/view/ColorDefinitions.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidGapHandler.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidTextMarker.h"
@@ -61,6 +63,7 @@ void SorviPidController::Awake() {
     SorviPidView::SetCurrentProvider(
         [] { return gInstance != nullptr ? gInstance->CurrentView() : nullptr; });
     core::InstanceLocator::RegisterInstance<SorviPidController>(this, true);
+    core::InstanceLocator::RegisterInstance<interaction::views::IPidViewerColors>(this, true);
 }
 
 void SorviPidController::Start() {
@@ -111,6 +114,7 @@ void SorviPidController::OnDestroy() {
     }
     if (gInstance == this) {
         core::InstanceLocator::UnregisterInstance<SorviPidController>(this);
+        core::InstanceLocator::UnregisterInstance<interaction::views::IPidViewerColors>(this);
         SorviPidView::SetCurrentProvider(nullptr);
         gInstance = nullptr;
     }
@@ -144,6 +148,108 @@ void SorviPidController::OnGuiStateChanged(const core::GuiStateChangedEventArgs&
         }
         default:
             return;
+    }
+}
+
+void SorviPidController::SetBackgroundColor(const math::types::Color& color) {
+    for (SorviPidView* view : GetLoadedViews()) {
+        view->SetBackgroundColor(color);
+    }
+    _pidBackgroundColor = color;
+}
+
+void SorviPidController::SetBackgroundOpacity(float opacity) {
+    SetBackgroundColor({_pidBackgroundColor.r, _pidBackgroundColor.g, _pidBackgroundColor.b, opacity});
+}
+
+void SorviPidController::SetBackgroundElementColor(const math::types::Color& color) {
+    ColorDefinitions::SetGreyedOutColor(color);
+}
+
+void SorviPidController::SetMarkerColor(const math::types::Color& color, bool useLastOpacity) {
+    math::types::Color next = color;
+    if (useLastOpacity) {
+        next.a = _markerColor.a;
+    }
+    _markerColor = next;
+    for (SorviPidView* view : GetLoadedViews()) {
+        if (view->TextMarker != nullptr) {
+            view->TextMarker->TextMarkerColor = next;
+        }
+    }
+}
+
+void SorviPidController::SetMarkerOpacity(float opacity) {
+    SetMarkerColor({_markerColor.r, _markerColor.g, _markerColor.b, opacity}, false);
+}
+
+void SorviPidController::SetHighlightingColor(const math::types::Color& color) {
+    ColorDefinitions::SetMouseOverColor(color);
+    for (SorviPidView* view : GetLoadedViews()) {
+        if (view->ElementHighlighter != nullptr) {
+            view->ElementHighlighter->SetSelectionFenceColor(color, true);
+        }
+    }
+}
+
+void SorviPidController::SetHighlightingOpacity(float opacity) {
+    const math::types::Color c = ColorDefinitions::MouseOverColor();
+    if (c == math::types::Color(0, 0, 0, 0)) {
+        return;
+    }
+    SetHighlightingColor({c.r, c.g, c.b, opacity});
+}
+
+void SorviPidController::SetSelectionColor(const math::types::Color& color) {
+    ColorDefinitions::SetSelectionColor(color);
+}
+
+void SorviPidController::SetSelectionOpacity(float opacity) {
+    const math::types::Color c = ColorDefinitions::SelectionColor();
+    if (c == math::types::Color(0, 0, 0, 0)) {
+        return;
+    }
+    SetSelectionColor({c.r, c.g, c.b, opacity});
+}
+
+void SorviPidController::UndoColor() {
+    if (SorviPidRepository* repository = Repository()) {
+        for (auto& [sheet, states] : repository->States()) {
+            for (const auto& state : states) {
+                state->ClearColors();
+            }
+        }
+    }
+    for (SorviPidView* view : GetLoadedViews()) {
+        view->ApplyState();
+    }
+    if (SorviPidView* view = CurrentView()) {
+        view->SetBackgroundColor(_pidBackgroundColor);
+    }
+}
+
+void SorviPidController::ToggleTextMarkerHighlighting() {
+    if (SorviPidView* view = CurrentView(); view != nullptr && view->ElementHighlighter != nullptr) {
+        view->ElementHighlighter->ToggleTextmarkerHighlighting();
+    }
+}
+
+void SorviPidController::DeactivateTextMarkerHighlighting() {
+    if (SorviPidView* view = CurrentView(); view != nullptr && view->ElementHighlighter != nullptr &&
+                                            view->ElementHighlighter->HiglightTextmarker()) {
+        view->ElementHighlighter->ToggleTextmarkerHighlighting();
+    }
+}
+
+void SorviPidController::FillLineGaps() {
+    if (SorviPidView* view = CurrentView(); view != nullptr && view->GapHandler != nullptr) {
+        view->GapHandler->FillLineGaps();
+    }
+}
+
+void SorviPidController::DeleteLineGaps() {
+    if (SorviPidView* view = CurrentView(); view != nullptr && view->GapHandler != nullptr) {
+        view->GapHandler->DeleteLineGaps();
     }
 }
 

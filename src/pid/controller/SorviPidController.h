@@ -15,6 +15,7 @@
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "interaction/views/GuiInteractionController.h"
 #include "math/types/Color.h"
 #include "pid/controller/SorviPidSeams.h"
 
@@ -37,7 +38,7 @@ class SorviPidTabController;
 class SorviPidView;
 class ViewLoadManager;
 
-class SorviPidController final : public engine::Component {
+class SorviPidController final : public engine::Component, public interaction::views::IPidViewerColors {
 public:
     SorviPidController();
     ~SorviPidController() override;
@@ -68,6 +69,28 @@ public:
     void DeactivateHighlightLinkedObjects();
     bool HighlightLinkedObjectsState() const { return _highlightLinkedObjectsState; }
     std::string GetHexColorForPidElement(const ElementIdentifier& id) const;
+
+    // The colours every sheet shares (opacities 0 to 1); each acts on the sheets in memory now, and the
+    // background and marker colours also reach the sheets opened later.
+    void SetBackgroundColor(const math::types::Color& color) override;
+    void SetBackgroundOpacity(float opacity) override;
+    void SetBackgroundElementColor(const math::types::Color& color) override;
+    void SetMarkerColor(const math::types::Color& color, bool useLastOpacity) override;
+    void SetMarkerOpacity(float opacity) override;
+    void SetHighlightingColor(const math::types::Color& color) override;
+    void SetHighlightingOpacity(float opacity) override;
+    void SetSelectionColor(const math::types::Color& color) override;
+    void SetSelectionOpacity(float opacity) override;
+    const math::types::Color& MarkerColor() const { return _markerColor; }
+    const math::types::Color& PidBackgroundColor() const { return _pidBackgroundColor; }
+    // Takes the colours of colour files off every sheet; the current sheet keeps its background.
+    void UndoColor();
+
+    // The sheet commands on the current sheet.
+    void ToggleTextMarkerHighlighting();
+    void DeactivateTextMarkerHighlighting();
+    void FillLineGaps();
+    void DeleteLineGaps();
 
     void InitView(SorviPidView& currentView) const;
     core::Routine LoadDefaultDrawing(std::string name);

@@ -551,6 +551,16 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                      "LeftMenu/FileManagement/TT_LoadColorFile", "Load colour file"});
     AddCommand(pid, {UIID::SorviPidLoadLinkFile, "Load link file", "LeftMenu/FileManagement/TT_LoadLinkFile",
                      "Load link file"});
+    AddCommand(pid, {UIID::SorviPidUndoColor, "Undo colours", "LeftMenu/SorviPIDMode/TT_UndoColorChanges",
+                     "Undo colour changes"});
+    AddCommand(pid, {UIID::SorviPidToggleTextMarkerHighlighting, "Highlight text markers",
+                     "LeftMenu/SorviPIDMode/TT_ToggleTextMarkerHighlighting", "Highlight text markers"});
+    const Place gaps =
+        AddGroup(sheets, "SorviPidLineGap", "Line gaps", IMenuGroupType::SorviPidLineGap, false, inSheets);
+    AddCommand(gaps, {UIID::SorviPidFillLineGaps, "Close line gaps", "LeftMenu/SorviPIDMode/TT_CloseLineGaps",
+                      "Close line gaps"});
+    AddCommand(gaps, {UIID::SorviPidDeleteLineGaps, "Delete gap fills",
+                      "LeftMenu/SorviPIDMode/TT_DeleteLineGapFills", "Delete line gap fills"});
     sideLayout->addStretch(1);
 
     auto* switcher = sideObject->AddComponent<MenuSwitcher>();

@@ -137,6 +137,31 @@ QSpinBox* IntRow(QFormLayout* form, QWidget* parent, TermAccessor term, ConfigKe
     return spin;
 }
 
+// A colour as a hex text: only a colour is committed; anything else goes back to the value in force.
+QLineEdit* ColorRow(QFormLayout* form, QWidget* parent, TermAccessor term, ConfigKey key,
+                    core::OwnerToken owner, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    form->addRow(Label(parent, term), edit);
+    Follow(key, owner, [edit, key] {
+        if (const auto* store = Store()) {
+            const QSignalBlocker block(edit);
+            edit->setText(QString::fromStdString(store->GetValue<std::string>(key)));
+        }
+    });
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, key] {
+        math::types::Color32 color;
+        const std::string text = edit->text().trimmed().toStdString();
+        auto* store = Store();
+        if (store != nullptr && shared::ColorHelper::TryGetColorFromHex(text, color)) {
+            Change(key, text);
+        } else if (store != nullptr) {
+            edit->setText(QString::fromStdString(store->GetValue<std::string>(key)));
+        }
+    });
+    return edit;
+}
+
 QDoubleSpinBox* FloatSpin(QWidget* parent, ConfigKey key, core::OwnerToken owner, const char* name,
                           double minimum, double maximum, int decimals) {
     auto* spin = new QDoubleSpinBox(parent);
@@ -334,28 +359,7 @@ void SettingsPanelController::Build() {
     rangeLayout->addWidget(
         FloatSpin(range, ConfigKey::FarClipPlane, owner, "FarClipPlane", 1.0, 10000000.0, 1));
     viewForm->addRow(Label(view, &Panel::TXT_CameraRange), range);
-    auto* highlight = new QLineEdit(view);
-    highlight->setObjectName("HighlightStyle");
-    viewForm->addRow(Label(view, &Panel::TXT_Highlight), highlight);
-    Follow(ConfigKey::HighlightStyle, owner, [highlight] {
-        if (const auto* store = Store()) {
-            const QSignalBlocker block(highlight);
-            highlight->setText(
-                QString::fromStdString(store->GetValue<std::string>(ConfigKey::HighlightStyle)));
-        }
-    });
-    QObject::connect(highlight, &QLineEdit::editingFinished, highlight, [highlight] {
-        // Only a colour is committed; anything else goes back to the value in force.
-        math::types::Color32 color;
-        const std::string text = highlight->text().trimmed().toStdString();
-        auto* store = Store();
-        if (store != nullptr && shared::ColorHelper::TryGetColorFromHex(text, color)) {
-            Change(ConfigKey::HighlightStyle, text);
-        } else if (store != nullptr) {
-            highlight->setText(
-                QString::fromStdString(store->GetValue<std::string>(ConfigKey::HighlightStyle)));
-        }
-    });
+    ColorRow(viewForm, view, &Panel::TXT_Highlight, ConfigKey::HighlightStyle, owner, "HighlightStyle");
     auto* units = new QComboBox(view);
     units->setObjectName("GlobalMeasureUnit");
     const std::pair<const char*, core::UnitType> unitRows[] = {
@@ -391,6 +395,27 @@ void SettingsPanelController::Build() {
     IntRow<std::int32_t>(attributeForm, attributes, &Panel::TXT_AttributeFontSize,
                          ConfigKey::AttributePanelFontSize, owner, "AttributePanelFontSize", 1, 10);
     layout->addWidget(attributes);
+
+    // The P&ID sheets: their colours, the text marker, the line gaps and the texts' offset.
+    using Sheets = ScriptLocalization::SettingsPanel_SorviPID;
+    auto* sheets = new QGroupBox(QString::fromStdString(Sheets::TXT_SorviPIDSettings()), content);
+    sheets->setObjectName("SorviPidSettings");
+    auto* sheetForm = new QFormLayout(sheets);
+    ColorRow(sheetForm, sheets, &Sheets::TXT_SheetBackground, ConfigKey::SorviPidBackgroundColor, owner,
+             "SorviPidBackgroundColor");
+    ColorRow(sheetForm, sheets, &Sheets::TXT_BackgroundElements, ConfigKey::SorviPidBackgroundElementColor,
+             owner, "SorviPidBackgroundElementColor");
+    ColorRow(sheetForm, sheets, &Sheets::TXT_SelectedElements, ConfigKey::SorviPidSelectionColor, owner,
+             "SorviPidSelectionColor");
+    ColorRow(sheetForm, sheets, &Sheets::TXT_MarkerColour, ConfigKey::SorviPidMarkerColor, owner,
+             "SorviPidMarkerColor");
+    IntRow<std::int32_t>(sheetForm, sheets, &Sheets::TXT_MarkerThickness, ConfigKey::SorviPidMarkerWidth,
+                         owner, "SorviPidMarkerWidth", 1, 50);
+    IntRow<std::int32_t>(sheetForm, sheets, &Sheets::TXT_MaximumGapSize, ConfigKey::SorviPidMaxGapSize, owner,
+                         "SorviPidMaxGapSize", 0, 100);
+    IntRow<std::int32_t>(sheetForm, sheets, &Sheets::TXT_TextOffset, ConfigKey::SorviPidVerticalTextOffset,
+                         owner, "SorviPidVerticalTextOffset", -100, 100);
+    layout->addWidget(sheets);
 
     // Performance: the render quality and the level-of-detail load order.
     auto* performance = new QGroupBox(QString::fromStdString(Panel::TXT_PerformanceOptions()), content);
