@@ -106,14 +106,15 @@ public:
         _out.Sheets.push_back({file, std::move(svg)});
     }
 
-    // Beside the title: a line interrupted where another crosses it (a white mask under the crossing line
-    // leaves a gap of 6 in the interrupted one), and the plant's logo as an embedded picture, blue on the
-    // left and amber on the right.
+    // Between the equipment and the pipes: a line interrupted where another crosses it (a white mask under
+    // the crossing line leaves a gap of 6 in the interrupted one), and the plant's logo as an embedded
+    // picture, blue on the left and amber on the right.
     static std::string Detail() {
-        return "<path d=\"M 380 40 H 477 M 483 40 H 560\" style=\"fill:none;stroke:#000000;stroke-width:2\"/>"
-               "<path d=\"M 480 28 V 52\" style=\"fill:none;stroke:#ffffff;stroke-width:6\"/>"
-               "<path d=\"M 480 16 V 64\" style=\"fill:none;stroke:#000000;stroke-width:1\"/>"
-               "<g transform=\"matrix(40 0 0 20 540 6)\"><image width=\"1\" height=\"1\" "
+        return "<path d=\"M 300 232 H 357 M 363 232 H 420\" "
+               "style=\"fill:none;stroke:#000000;stroke-width:2\"/>"
+               "<path d=\"M 360 222 V 242\" style=\"fill:none;stroke:#ffffff;stroke-width:6\"/>"
+               "<path d=\"M 360 219 V 245\" style=\"fill:none;stroke:#000000;stroke-width:1\"/>"
+               "<g transform=\"matrix(40 0 0 20 440 222)\"><image width=\"1\" height=\"1\" "
                "xlink:href=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAAEUlEQVR4nG"
                "NgiDrx/9cJhv8AE2kE46TlhU8AAAAASUVORK5CYII=\"/></g>";
     }

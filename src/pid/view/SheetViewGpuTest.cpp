@@ -100,6 +100,7 @@ TEST(SheetViewGpuTest, ALineGapIsWhiteUntilItIsClosedInTheLinesColour) {
     const sheettest::DrawnSheet closed(PictureAndGapSheet(),
                                        [](SorviPidView& view) { view.GapHandler->FillLineGaps(); });
     EXPECT_GT(closed.InkIn(148, 78, 152, 82), 0);
+    EXPECT_LT(closed.At(149, 80).r, 100) << "the closer shows over the white line that crosses the gap";
     const sheettest::DrawnSheet again(PictureAndGapSheet(), [](SorviPidView& view) {
         view.GapHandler->FillLineGaps();
         view.GapHandler->DeleteLineGaps();
