@@ -32,6 +32,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/PidInstaller.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/view/ColorDefinitions.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/controller/ViewLoadManager.h"
@@ -562,6 +563,54 @@ TEST_F(SorviPidViewerTest, ClosingAllTabsAsksFirstAndEverySheetTakesTheSharedMar
     EXPECT_TRUE(bar.Tabs.empty());
     EXPECT_TRUE(tabs->GetOpenTabDrawings().empty());
     EXPECT_FALSE(bar.Active.IsSorviPid);
+}
+
+TEST_F(SorviPidViewerTest, TheSharedColoursReachEverySheetWithTheirOpacityRules) {
+    using math::types::Color;
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    SorviPidView* view = controller->CurrentView();
+    ASSERT_NE(view, nullptr);
+    const Color red(1, 0, 0, 1);
+    controller->SetBackgroundColor(red);
+    controller->SetBackgroundOpacity(0.5F);
+    EXPECT_EQ(view->GetBackgroundColor(), Color(1, 0, 0, 0.5F));
+    EXPECT_EQ(controller->PidBackgroundColor(), Color(1, 0, 0, 0.5F));
+
+    controller->SetMarkerColor(Color(1, 0, 0, 0.2F), false);
+    controller->SetMarkerColor(Color(0, 0, 1, 1), true);
+    EXPECT_EQ(view->TextMarker->TextMarkerColor, Color(0, 0, 1, 0.2F)) << "the last opacity is kept";
+    controller->SetMarkerColor(Color(0, 0, 1, 1), false);
+    EXPECT_EQ(view->TextMarker->TextMarkerColor, Color(0, 0, 1, 1));
+    controller->SetMarkerOpacity(0.3F);
+    EXPECT_EQ(controller->MarkerColor(), Color(0, 0, 1, 0.3F));
+
+    const Color mouseOver = ColorDefinitions::MouseOverColor();
+    const Color greyedOut = ColorDefinitions::GreyedOutColor();
+    const Color selection = ColorDefinitions::SelectionColor();
+    controller->SetHighlightingColor(Color(0, 0, 0, 0));
+    controller->SetHighlightingOpacity(0.5F);
+    EXPECT_EQ(ColorDefinitions::MouseOverColor(), Color(0, 0, 0, 0)) << "a transparent black stays";
+    controller->SetSelectionColor(Color(0, 1, 0, 1));
+    controller->SetSelectionOpacity(0.25F);
+    EXPECT_EQ(ColorDefinitions::SelectionColor(), Color(0, 1, 0, 0.25F));
+    controller->SetBackgroundElementColor(Color(0.5F, 0.5F, 0.5F, 1));
+    EXPECT_EQ(ColorDefinitions::GreyedOutColor(), Color(0.5F, 0.5F, 0.5F, 1));
+
+    // The settings reach the controller as the viewer's colours.
+    EXPECT_EQ(core::InstanceLocator::Resolve<interaction::views::IPidViewerColors>(), controller);
+
+    // A sheet opened later takes the shared background; undoing colour files keeps it.
+    controller->SetBackgroundColor(Color(0, 0, 1, 1));
+    controller->UndoColor();
+    EXPECT_EQ(view->GetBackgroundColor(), Color(0, 0, 1, 1));
+    Loader().OpenPid(sheets[1], nullptr, std::nullopt);
+    Frames(10);
+    ASSERT_NE(controller->CurrentView(), view);
+    EXPECT_EQ(controller->CurrentView()->GetBackgroundColor(), Color(0, 0, 1, 1));
+    ColorDefinitions::SetMouseOverColor(mouseOver);
+    ColorDefinitions::SetSelectionColor(selection);
+    ColorDefinitions::SetGreyedOutColor(greyedOut);
 }
 
 TEST_F(SorviPidViewerTest, AskingToOpenRelatedSheetsOpensThemOnYesOnly) {
