@@ -180,7 +180,7 @@ SampleDrawing Page(const std::string& fileName, const std::string& title,
     for (const auto& line : lines) {
         text += "\n" + line;
     }
-    return {fileName, Pdf(title, lines), text};
+    return {fileName, Pdf(title, lines), text, {}};
 }
 
 SM::DocumentSearchIndex Index(const std::vector<SampleDrawing>& files, const std::string& folder) {
@@ -233,6 +233,22 @@ SampleSheets SampleSheets::Build(const SamplePlant& plant) {
     out.DrawingMapping.Drawings = {Entry("GA-100", "General arrangement", "GA-100 Equipment"),
                                    Entry("GA-200", "General arrangement", "GA-200 Steel structure")};
     out.Drawings.push_back(Page("GA-100", "GA-100 Equipment", equipmentTags));
+    // Its companion: each piece of equipment in a box of its own along the page.
+    std::string companion =
+        "<?xml version=\"1.0\"?><Drawing><Width>842</Width><Height>595</Height><OffsetX>0</OffsetX>"
+        "<OffsetY>0</OffsetY><SizeX>0.1</SizeX><SizeY>0.1</SizeY>";
+    int box = 0;
+    for (const SampleObject& object : plant.Objects) {
+        const std::string type = AttributeOf(object, "Type");
+        if (type == "Vessel" || type == "Drum") {
+            const double left = 40.0 + 60.0 * box++;
+            companion += "<Object Id=\"" + object.Uid.ToString() + "\"><BoundingRectangle Left=\"" +
+                         Number(left) + "\" Right=\"" + Number(left + 40) +
+                         "\" Top=\"100\" Bottom=\"180\"/><Uid uid=\"" + object.Uid.ToString() +
+                         "\"/></Object>";
+        }
+    }
+    out.Drawings.back().Xml = companion + "</Drawing>";
     out.Drawings.push_back(Page("GA-200", "GA-200 Steel structure", steelTags));
 
     std::vector<std::string> dataSheet;
@@ -263,6 +279,11 @@ void SampleSheets::Write(const PackageWriter& writer) const {
     }
     for (const SampleDrawing& drawing : Drawings) {
         writer.WriteFile("Data/drawings/" + drawing.FileName + ".pdf", drawing.Pdf);
+        if (!drawing.Xml.empty()) {
+            writer.WriteFile(
+                "Data/drawings/" + drawing.FileName + ".xml",
+                std::span(reinterpret_cast<const std::uint8_t*>(drawing.Xml.data()), drawing.Xml.size()));
+        }
     }
     writer.WriteMessage("Data/sorviPidMapping.bytes", PidMapping);
     writer.WriteMessage("Data/drawingMapping.bytes", DrawingMapping);

@@ -8,6 +8,7 @@
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "math/text/NumberText.h"
+#include "platform/access/IFileDownloader.h"
 #include "shared/xml/XmlDocument.h"
 
 namespace qzr::pid {
@@ -159,6 +160,21 @@ struct Walker {
 float DrawingClickArea::Angle() const {
     const Vector2 d = LineOffset();
     return static_cast<float>(std::atan2(d.y, d.x) * 180.0 / std::numbers::pi);
+}
+
+core::Routine DrawingClickAreas::LoadXmlFile(platform::RequestPath path,
+                                             platform::IFileDownloaderFactory& downloaders,
+                                             std::function<void(const std::string&)> callback) {
+    const std::shared_ptr<platform::IFileDownloader> downloader = downloaders.Create();
+    path.IsOptionalFile = true;
+    downloader->Init(std::make_shared<platform::RequestPath>(std::move(path)));
+    while (!downloader->IsDone()) {
+        co_yield nullptr;
+    }
+    const auto error = downloader->ErrorMessage();
+    if ((!error || error->empty()) && callback) {
+        callback(downloader->Text());
+    }
 }
 
 CompanionPage DrawingClickAreas::ParseXML(std::string_view xml) {

@@ -13,9 +13,15 @@
 #include <vector>
 
 #include "core/ids/Guid.h"
+#include "core/jobs/Routine.h"
 #include "math/types/Rect.h"
 #include "math/types/Vector2.h"
 #include "model/ids/ElementIdentifier.h"
+#include "platform/access/RequestPath.h"
+
+namespace qzr::platform {
+class IFileDownloaderFactory;
+}
 
 namespace qzr::pid {
 
@@ -66,6 +72,12 @@ public:
     static constexpr std::size_t MaxBytes = 256u * 1024u * 1024u;
     static constexpr std::size_t MaxElements = 4'000'000;
 
+    // Downloads the companion of a drawing (an optional model file) and calls `callback` with its text; a
+    // missing or unreadable companion calls nothing. The caller runs the routine and keeps `downloaders`
+    // alive while it runs.
+    static core::Routine LoadXmlFile(platform::RequestPath path,
+                                     platform::IFileDownloaderFactory& downloaders,
+                                     std::function<void(const std::string&)> callback);
     // Reads a companion; a text that is no XML, or one beyond the caps, is a base::FormatError.
     static CompanionPage ParseXML(std::string_view xml);
     // The areas of the elements the model has, largest objects first. A page without a size has none.
