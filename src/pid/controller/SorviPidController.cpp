@@ -253,6 +253,50 @@ void SorviPidController::DeleteLineGaps() {
     }
 }
 
+void SorviPidController::ToggleTextMarker() {
+    if (SorviPidView* view = CurrentView(); view != nullptr && view->TextMarker != nullptr) {
+        view->TextMarker->ToggleDrawing();
+    }
+}
+
+namespace {
+
+void SetDrawMode(SorviPidView* view, TextMarkerDrawMode mode) {
+    if (view != nullptr && view->TextMarker != nullptr) {
+        view->TextMarker->DrawMode = mode;
+    }
+}
+
+}  // namespace
+
+void SorviPidController::TextMarkerFreeDrawing() {
+    SetDrawMode(CurrentView(), TextMarkerDrawMode::Free);
+}
+
+void SorviPidController::TextMarkerLineDrawing() {
+    SetDrawMode(CurrentView(), TextMarkerDrawMode::Line);
+}
+
+void SorviPidController::TextMarkerRightAngleDrawing() {
+    SetDrawMode(CurrentView(), TextMarkerDrawMode::RightAngle);
+}
+
+void SorviPidController::TextMarkerDeleteAll() {
+    SorviPidView* view = CurrentView();
+    auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>();
+    if (view == nullptr || view->ElementContainer == nullptr ||
+        view->ElementContainer->AllTextmarker().empty() || boxes == nullptr) {
+        return;
+    }
+    const core::OwnerToken alive = view->lifetimeToken();
+    boxes->AskYesNo(LocalizeTerm(DeleteAllTextMarkerTerm), LocalizeTerm(DeleteTitleTerm),
+                    [view, alive](bool yes) {
+                        if (yes && !alive.expired() && view->TextMarker != nullptr) {
+                            view->TextMarker->DestroyAllTextMarker();
+                        }
+                    });
+}
+
 void SorviPidController::InitView(SorviPidView& currentView) const {
     currentView.UiElementFactory->VerticalTextOffset = _verticalTextOffset;
     currentView.TextMarker->TextMarkerThickness = _markerWidth;

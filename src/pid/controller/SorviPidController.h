@@ -91,6 +91,14 @@ public:
     void DeactivateTextMarkerHighlighting();
     void FillLineGaps();
     void DeleteLineGaps();
+    void ToggleTextMarker();
+    void TextMarkerFreeDrawing();
+    void TextMarkerLineDrawing();
+    void TextMarkerRightAngleDrawing();
+    // Asks, then removes every text-marker stroke of the current sheet; asks nothing when it has none.
+    void TextMarkerDeleteAll();
+    static constexpr const char* DeleteAllTextMarkerTerm = "SorviPid/HighlighterDeleteAll";
+    static constexpr const char* DeleteTitleTerm = "RightMenu/Sketch/TXT_DeleteTitle";
 
     void InitView(SorviPidView& currentView) const;
     core::Routine LoadDefaultDrawing(std::string name);

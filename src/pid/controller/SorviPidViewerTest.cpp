@@ -32,12 +32,12 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/PidInstaller.h"
 #include "pid/controller/SorviPidController.h"
-#include "pid/view/ColorDefinitions.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/view/ColorDefinitions.h"
 #include "pid/view/CustomSymbolItem.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidLinePath.h"
@@ -611,6 +611,39 @@ TEST_F(SorviPidViewerTest, TheSharedColoursReachEverySheetWithTheirOpacityRules)
     ColorDefinitions::SetMouseOverColor(mouseOver);
     ColorDefinitions::SetSelectionColor(selection);
     ColorDefinitions::SetGreyedOutColor(greyedOut);
+}
+
+TEST_F(SorviPidViewerTest, DeletingAllTextMarkersAsksFirstAndOnlyWhenTheSheetHasSome) {
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    SorviPidView* view = controller->CurrentView();
+    ASSERT_NE(view, nullptr);
+    controller->TextMarkerDeleteAll();
+    EXPECT_TRUE(boxes.Questions.empty()) << "nothing to delete, nothing asked";
+
+    auto* root = view->ElementContainer->GetComponent<engine::RectTransform>();
+    TextMarkerItem* item = view->UiElementFactory->CreateTextMarker({{10, 10}, {60, 10}}, *root,
+                                                                    math::types::Color(1, 0, 0, 0.2F), 5);
+    ASSERT_NE(item, nullptr);
+    view->ElementContainer->AddTextmarker(item->GetComponent<SorviPidLinePath>());
+    boxes.Answer = false;
+    controller->TextMarkerDeleteAll();
+    ASSERT_EQ(boxes.Questions.size(), 1U);
+    EXPECT_EQ(boxes.Questions[0], SorviPidController::DeleteAllTextMarkerTerm);
+    EXPECT_EQ(view->ElementContainer->AllTextmarker().size(), 1U) << "No keeps the markers";
+    boxes.Answer = true;
+    controller->TextMarkerDeleteAll();
+    EXPECT_TRUE(view->ElementContainer->AllTextmarker().empty());
+
+    // The draw-mode commands set the current sheet's marker.
+    controller->TextMarkerRightAngleDrawing();
+    EXPECT_EQ(view->TextMarker->DrawMode, TextMarkerDrawMode::RightAngle);
+    controller->TextMarkerLineDrawing();
+    EXPECT_EQ(view->TextMarker->DrawMode, TextMarkerDrawMode::Line);
+    controller->ToggleTextMarker();
+    EXPECT_TRUE(view->TextMarker->DrawingActive());
+    controller->ToggleTextMarker();
+    EXPECT_FALSE(view->TextMarker->DrawingActive());
 }
 
 TEST_F(SorviPidViewerTest, AskingToOpenRelatedSheetsOpensThemOnYesOnly) {

@@ -261,6 +261,67 @@ TEST_F(SheetViewTest, PathsSharingAUidFormOneLinePathAndTextsAreIndexed) {
     EXPECT_NEAR(size->y, 10.0F - 5.0F, 1.0F);
 }
 
+TEST_F(SheetViewTest, TheTextMarkerDrawsStrokesInItsModeAndSelectsNothingMeanwhile) {
+    SorviPidTextMarker& marker = *view->TextMarker;
+    marker.TextMarkerColor = Color(1, 0, 0, 0.2F);
+    marker.TextMarkerThickness = 4;
+    const auto drag = [&](std::vector<Vector2> path) {
+        MoveTo(path.front());
+        input.PressMouseButton(0);
+        Frames(1);
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            MoveTo(path[i]);
+        }
+        input.ReleaseMouseButton(0);
+        Frames(1);
+    };
+    // Off, a drag over the line selects as before and draws nothing.
+    drag({{50, 52}, {50, 52}});
+    EXPECT_TRUE(view->ElementContainer->AllTextmarker().empty());
+    view->ElementHighlighter->ClearCompleteSelection(true);
+    Frames(1);
+
+    marker.ToggleDrawing();
+    ASSERT_TRUE(marker.DrawingActive());
+    const struct {
+        TextMarkerDrawMode mode;
+        std::vector<Vector2> path;
+        std::vector<Vector2> stroke;
+    } cases[] = {
+        {TextMarkerDrawMode::Line, {{20, 52}, {40, 60}, {80, 52}}, {{20, 52}, {80, 52}}},
+        {TextMarkerDrawMode::RightAngle, {{20, 20}, {60, 30}}, {{20, 20}, {60, 20}, {60, 30}}},
+        {TextMarkerDrawMode::RightAngle, {{20, 20}, {25, 60}}, {{20, 20}, {20, 60}, {25, 60}}},
+        {TextMarkerDrawMode::Free, {{20, 30}, {30, 35}, {40, 30}}, {{20, 30}, {30, 35}, {40, 30}}},
+    };
+    std::size_t drawn = 0;
+    for (const auto& c : cases) {
+        marker.DrawMode = c.mode;
+        drag(c.path);
+        ASSERT_EQ(view->ElementContainer->AllTextmarker().size(), ++drawn);
+        const SorviPidLinePath* stroke = view->ElementContainer->AllTextmarker().back();
+        ASSERT_EQ(stroke->OriginalVertices.size(), c.stroke.size()) << static_cast<int>(c.mode);
+        for (std::size_t i = 0; i < c.stroke.size(); ++i) {
+            EXPECT_NEAR(stroke->OriginalVertices[i].x, c.stroke[i].x, 0.5F);
+            EXPECT_NEAR(stroke->OriginalVertices[i].y, c.stroke[i].y, 0.5F);
+        }
+        EXPECT_FLOAT_EQ(stroke->Thickness, 4.0F);
+        ASSERT_TRUE(stroke->StrokeColor);
+        EXPECT_EQ(*stroke->StrokeColor, Color(1, 0, 0, 0.2F));
+        EXPECT_NE(stroke->GetComponent<TextMarkerItem>(), nullptr);
+    }
+    EXPECT_TRUE(view->SelectedElements().empty()) << "drawing over the line selected it";
+    // A press without a move draws nothing.
+    drag({{30, 30}, {30, 30}});
+    EXPECT_EQ(view->ElementContainer->AllTextmarker().size(), drawn);
+
+    marker.DestroyAllTextMarker();
+    EXPECT_TRUE(view->ElementContainer->AllTextmarker().empty());
+    Frames(1);
+    EXPECT_TRUE(view->GetComponentsInChildren<TextMarkerItem>().empty());
+    marker.ToggleDrawing();
+    EXPECT_FALSE(marker.DrawingActive());
+}
+
 TEST_F(SheetViewTest, ClickSelectsControlTogglesAndEmptyClickClears) {
     const ElementIdentifier a = IdOf(kUidA);
     const ElementIdentifier b = view->ElementContainer->AllElementIdentifiers()[1];

@@ -67,6 +67,7 @@ SorviPidView* SorviPidView::Instantiate(engine::SceneObject* parent, std::shared
     view->PanHandler->View = view;
     view->ElementHighlighter = object->AddComponent<SorviPidElementHighlighter>();
     view->TextMarker = object->AddComponent<SorviPidTextMarker>();
+    view->TextMarker->View = view;
     view->ZoomToSelection = object->AddComponent<SorviPidZoomToSelection>();
     view->ZoomToSelection->View = view;
     view->GapHandler = object->AddComponent<SorviPidGapHandler>();

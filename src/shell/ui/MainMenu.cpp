@@ -555,6 +555,18 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                      "Undo colour changes"});
     AddCommand(pid, {UIID::SorviPidToggleTextMarkerHighlighting, "Highlight text markers",
                      "LeftMenu/SorviPIDMode/TT_ToggleTextMarkerHighlighting", "Highlight text markers"});
+    const Place markers = AddGroup(sheets, "SorviPidTextMarker", "Text marker",
+                                   IMenuGroupType::SorviPidTextMarker, false, inSheets);
+    AddCommand(markers, {UIID::SorviPidToggleTextMarker, "Text marker mode",
+                         "LeftMenu/SorviPIDMode/TT_ToggleTextMarkerMode", "Text marker mode"});
+    AddCommand(markers, {UIID::SorviPidTextMarkerFreeDrawing, "Freehand",
+                         "LeftMenu/SorviPIDMode/TT_ActivateFreeDrawing", "Freehand drawing"});
+    AddCommand(markers, {UIID::SorviPidTextMarkerLineDrawing, "Lines",
+                         "LeftMenu/SorviPIDMode/TT_ActivateLineDrawingMode", "Draw lines"});
+    AddCommand(markers, {UIID::SorviPidTextMarkerRightAngleDrawing, "Right angles",
+                         "LeftMenu/SorviPIDMode/TT_ActivateRightAngleDrawing", "Draw right angles"});
+    AddCommand(markers, {UIID::SorviPidTextMarkerDeleteAll, "Delete all markers",
+                         "LeftMenu/SorviPIDMode/TT_DeleteAllTextMarker", "Delete all text markers"});
     const Place gaps =
         AddGroup(sheets, "SorviPidLineGap", "Line gaps", IMenuGroupType::SorviPidLineGap, false, inSheets);
     AddCommand(gaps, {UIID::SorviPidFillLineGaps, "Close line gaps", "LeftMenu/SorviPIDMode/TT_CloseLineGaps",
