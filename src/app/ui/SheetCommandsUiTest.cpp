@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <cstdlib>
@@ -17,6 +18,8 @@
 #include "engine/render/Camera.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidView.h"
 
 namespace qzr::app {
@@ -71,6 +74,49 @@ TEST_F(SheetCommandsUiTest, TheLineGapCommandsCloseAndReopenTheGapWhereTwoLinesC
     Click("SorviPidDeleteLineGaps");
     EXPECT_TRUE(view->ElementContainer->AllGapCloser().empty());
     EXPECT_TRUE(Light(At(358.2F, 232)));
+}
+
+TEST_F(SheetCommandsUiTest, TheTextMarkerDrawsAStrokeWithTheMouseAndDeletesAllAfterAQuestion) {
+    Click("HeaderSorviPidTextMarker");
+    Click("SorviPidToggleTextMarker");
+    Click("SorviPidTextMarkerLineDrawing");
+    ASSERT_TRUE(view->TextMarker->DrawingActive());
+    // A drag across the paper below the equipment, in the window's own coordinates.
+    engine::EngineView& engineView = run.View();
+    const auto toView = [&](float x, float y) {
+        const auto p = view->SorviPidCamera->WorldToScreenPoint({x, view->SvgHeight - y, 0});
+        return QPoint(static_cast<int>(p.x), engineView.height() - 1 - static_cast<int>(p.y));
+    };
+    const QPoint from = toView(100, 225);
+    const QPoint to = toView(250, 225);
+    QTest::mouseMove(&engineView, from);
+    run.Frames(2);
+    QTest::mousePress(&engineView, Qt::LeftButton, Qt::NoModifier, from);
+    run.Frames(2);
+    for (int i = 1; i <= 5; ++i) {
+        QTest::mouseMove(&engineView, from + (to - from) * i / 5);
+        run.Frames(1);
+    }
+    QTest::mouseRelease(&engineView, Qt::LeftButton, Qt::NoModifier, to);
+    run.Frames(3);
+    ASSERT_EQ(view->ElementContainer->AllTextmarker().size(), 1U);
+    EXPECT_EQ(view->ElementContainer->AllTextmarker().front()->OriginalVertices.size(), 2U);
+
+    Click("SorviPidTextMarkerDeleteAll");
+    QPushButton* yes = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (auto* button : run.Window().findChildren<QPushButton*>("YesButton")) {
+            if (button->isVisible()) {
+                yes = button;
+            }
+        }
+        return yes != nullptr;
+    }));
+    QTest::mouseClick(yes, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_TRUE(view->ElementContainer->AllTextmarker().empty());
+    Click("SorviPidToggleTextMarker");
+    EXPECT_FALSE(view->TextMarker->DrawingActive());
 }
 
 TEST_F(SheetCommandsUiTest, TheSheetShowsItsPictureAndThePaperTakesTheSettingsBackground) {
