@@ -255,15 +255,8 @@ TEST_F(ObjectTreeUiTest, AFolderIsAddedNamedFilledUndoneRedoneSavedAndOpenedAgai
     Click(RowOf(pumps));
     ASSERT_TRUE(panel->RemoveButton->isEnabled());
     QTest::mouseClick(panel->RemoveButton, Qt::LeftButton);
-    QPushButton* yes = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        for (auto* button : run.Window().findChildren<QPushButton*>("YesButton")) {
-            if (button->isVisible()) {
-                yes = button;
-            }
-        }
-        return yes != nullptr;
-    }));
+    QPushButton* yes = run.WaitForVisibleButton("YesButton");
+    ASSERT_NE(yes, nullptr);
     // The question counts the rows directly below.
     QLabel* message = yes->window()->findChild<QLabel*>("Message");
     ASSERT_NE(message, nullptr);

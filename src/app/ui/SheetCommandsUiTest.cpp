@@ -103,15 +103,8 @@ TEST_F(SheetCommandsUiTest, TheTextMarkerDrawsAStrokeWithTheMouseAndDeletesAllAf
     EXPECT_EQ(view->ElementContainer->AllTextmarker().front()->OriginalVertices.size(), 2U);
 
     Click("SorviPidTextMarkerDeleteAll");
-    QPushButton* yes = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        for (auto* button : run.Window().findChildren<QPushButton*>("YesButton")) {
-            if (button->isVisible()) {
-                yes = button;
-            }
-        }
-        return yes != nullptr;
-    }));
+    QPushButton* yes = run.WaitForVisibleButton("YesButton");
+    ASSERT_NE(yes, nullptr);
     QTest::mouseClick(yes, Qt::LeftButton);
     run.Frames(3);
     EXPECT_TRUE(view->ElementContainer->AllTextmarker().empty());
