@@ -2,7 +2,8 @@
 // OpenGL, the start-up of `qzrviewer --offscreen`, streaming at rest): the time from queueing the colour
 // loader to the first picture that shows the colours (goal: at most 1 s), beside the time it takes only to
 // read and parse the same file, measured in the same run (their ratio is printed). Each line colours one
-// object by its tag, as colour files of a plant's status do.
+// object by its tag, as colour files of a plant's status do. QZR_BENCH_PICTURES=<folder> keeps the pictures
+// before and after.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -100,7 +101,11 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
     }
     std::ostringstream text;
     std::size_t lines = 0;
-    for (const auto& object : plant.Objects) {
+    // The lines name the objects the home view shows: the plant's last areas, in the corner the camera
+    // looks from. The first areas lie at the far corner behind hundreds of others, where no colour can
+    // reach the picture.
+    for (std::size_t i = 0; i < plant.Objects.size(); ++i) {
+        const auto& object = plant.Objects[plant.Objects.size() - 1 - i];
         for (const auto& attribute : object.Attributes) {
             if (attribute.Key == "Tag" && lines < kLines) {
                 text << "#FF0000|Tag=" << attribute.Value << "\n";
@@ -139,6 +144,14 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
         model::render::RenderController::UpdateType::Immediate);
     RunFrames([&] { return rendered; });
     const long before = RedPixels();
+    // QZR_BENCH_PICTURES=<folder> keeps the pictures before and after the colours, to look at.
+    const char* pictures = std::getenv("QZR_BENCH_PICTURES");
+    const auto keepPicture = [pictures](const char* name) {
+        if (pictures != nullptr) {
+            engine::ScreenCapture::CaptureScreenshot((std::filesystem::path(pictures) / name).string());
+        }
+    };
+    keepPicture("before.png");
 
     for (auto _ : state) {
         // The file read alone: from the disk and through its parser.
@@ -165,21 +178,28 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
         Result().loaderMs = Ms(Clock::now() - start);
         std::fprintf(stderr, "colour loader: %d lines searched in %.0f ms, %ld frames\n", Result().succeeded,
                      Result().loaderMs, Result().frames);
-        // The picture is read back every fifth of a second of frames: a large recolouring reaches the
-        // screen over several frames, each of which may start the picture again.
-        auto lastCheck = Clock::now();
+        // The picture is read back each time a new one has been drawn (a large recolouring reaches the
+        // screen over several pictures), so the time is that of the first picture with the colours.
+        const auto checkPicture = [&] {
+            if (!rendered) {
+                return false;
+            }
+            rendered = false;
+            return true;
+        };
+        rendered = true;
         const bool shown = RunFrames(
             [&] {
-                if (Clock::now() - lastCheck < std::chrono::milliseconds(200)) {
+                if (!checkPicture()) {
                     return false;
                 }
-                lastCheck = Clock::now();
                 const long red = RedPixels();
                 std::fprintf(stderr, "red pixels %ld (before %ld) after %.0f ms, %ld frames\n", red, before,
                              Ms(Clock::now() - start), Result().frames);
                 return red > before + 100;
             },
             kPictureTimeout);
+        keepPicture("after.png");
         if (!shown) {
             state.SkipWithError("the picture did not show the colours within two minutes");
             break;

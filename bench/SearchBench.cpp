@@ -51,7 +51,7 @@ A::SearchConfiguration OneClause(const std::string& term) {
     A::SearchConfiguration configuration;
     A::SearchRun run;
     run.MatchClauses.push_back(
-        std::make_shared<const A::MatchClause>(A::SearchMode::UseWildcards, A::NameSet{}, term));
+        std::make_shared<const A::MatchClause>(A::SearchMode::UseWildcards, nullptr, term));
     configuration.SearchRuns.push_back(std::move(run));
     return configuration;
 }
@@ -162,7 +162,7 @@ void BM_ThreeConditionQuery(benchmark::State& state) {
     std::printf(
         "query of three conditions over %zu objects: %.0f ms the first time (sets read), then median %.0f ms "
         "over %zu queries (goal <= 500 ms at 10^6 objects); %zu found\n",
-        package.Storage().ElementsCount(), first, median, later.size(), found);
+        static_cast<std::size_t>(package.Storage().ElementsCount()), first, median, later.size(), found);
 }
 
 BENCHMARK(BM_ThreeConditionQuery)->Iterations(6)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,7 @@ AnnotationsInstallation& AnnotationsInstallation::operator=(AnnotationsInstallat
 AnnotationsInstallation::~AnnotationsInstallation() = default;
 
 void AnnotationsInstallation::Uninstall() {
+    Markups.Uninstall();
     // During the scene's own teardown the object may be gone already.
     if (Comments::Markup::MarkupController* markup = Markup.Get();
         markup != nullptr && !markup->isDestroyed()) {
@@ -31,6 +32,7 @@ void AnnotationsInstallation::Uninstall() {
     if (Comments) {
         CommentObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<CommentManager>(Comments.get());
+        core::InstanceLocator::UnregisterInstance<shell::settings::IConfigComments>(Comments.get());
     }
     Comments.reset();
 }
@@ -39,6 +41,8 @@ AnnotationsInstallation InstallAnnotations() {
     AnnotationsInstallation installation;
     installation.Comments = std::make_shared<CommentManager>();
     core::InstanceLocator::RegisterInstance<CommentManager>(installation.Comments, true);
+    core::InstanceLocator::RegisterInstance<shell::settings::IConfigComments>(
+        std::static_pointer_cast<shell::settings::IConfigComments>(installation.Comments), true);
     CommentObject::RegisterObjectType();
     installation.SheetComments = std::make_shared<SvgCommentManager>();
     core::InstanceLocator::RegisterInstance<SvgCommentManager>(installation.SheetComments, true);
@@ -46,6 +50,7 @@ AnnotationsInstallation InstallAnnotations() {
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
         markup->AddComponent<Comments::Markup::MarkupController>());
+    installation.Markups = InstallMarkup();
     return installation;
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "annotations/markup/MarkupInstaller.h"
 #include "engine/scene/Ref.h"
 
 namespace qzr::annotations {
@@ -21,6 +22,8 @@ struct AnnotationsInstallation {
     std::shared_ptr<SvgCommentManager> SheetComments;
     // The drawing controller on its scene object "CommentMarkup".
     engine::Ref<Comments::Markup::MarkupController> Markup;
+    // The markups: their target handler, screen canvas and tree kind.
+    MarkupInstallation Markups;
 
     AnnotationsInstallation();
     AnnotationsInstallation(AnnotationsInstallation&&) noexcept;
@@ -34,7 +37,9 @@ struct AnnotationsInstallation {
 // Registers `CommentManager` (observes `MasterElementStorage`; resolves `TreeManager`,
 // `IMessageBoxService`, `IMainCameraInterface` when it acts), the comment tree kind and its container
 // reader, `SvgCommentManager` (the comments on P&ID sheets; resolves `SorviPidController`) with the sheet
-// comment kind and its reader, and adds the object "CommentMarkup" with the comment drawing controller.
+// comment kind and its reader, and adds the object "CommentMarkup" with the comment drawing controller;
+// then `InstallMarkup` (`MarkupTargetHandler`, resolves `ISorviPidTabBar`, `SorviPidController`,
+// `IMainCameraInterface` when it acts) with the markup tree kind and its reader.
 AnnotationsInstallation InstallAnnotations();
 
 }  // namespace qzr::annotations

@@ -1,8 +1,10 @@
 #include "app/ResetController.h"
 
+#include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/camera/MainCameraController.h"
+#include "interaction/clipping/ClippingController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/meshes/AspectController.h"
 #include "model/render/ColorControllers.h"
@@ -26,6 +28,13 @@ void ResetController::Reset() {
             elements->SetEnabled(id, true);
         }
         model::render::ColorController::UpdateAllObjectsColor();
+    }
+    // Without a model the owners of the clipping modes are gone: there is nothing left to switch off.
+    auto& clipping = interaction::clipping::ClippingController::Instance();
+    try {
+        clipping.DisableClipping();
+    } catch (const base::InvalidOperationError&) {
+        clipping.SetActiveClippingMode(interaction::clipping::ClippingMode::None);
     }
     if (auto* settings = shell::settings::SettingsController::Instance()) {
         settings->ResetViews();

@@ -40,7 +40,7 @@ TEST(SettingsViewsTest, AViewPutsBackHiddenAndColouredElementsAndTheResetStartsT
     colours.Set(ViewModelAreas::ColorsAndVisibility, true);
     controller->CreateView(colours, "Red pump", {});
     ASSERT_EQ(controller->GetViewList().size(), 1U);
-    ASSERT_TRUE(controller->GetViewList()[0]->ObjectProperties.has_value());
+    ASSERT_NE(controller->GetViewList()[0]->ObjectProperties, nullptr);
     EXPECT_EQ(controller->GetViewList()[0]->ObjectProperties->size(), 2U);
 
     master->SetEnabled(ids[0], true);

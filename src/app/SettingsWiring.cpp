@@ -4,9 +4,12 @@
 
 #include "attributes/AttributeInstaller.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
+#include "platform/access/RequestPath.h"
 #include "shell/settings/SettingsLoadOrderController.h"
 #include "shell/settings/SettingsTargets.h"
 #include "trees/SaveLoadManager.h"
@@ -48,15 +51,29 @@ void InstallSettingsHooks(attributes::AttributeInstallation& attributes) {
             sheets->ViewLoadManager()->OpenPid(drawing, {});
         }
     };
-    // A package on this device brings its default files as a project file; they load below the root of
-    // the user object tree.
+    // A package brings its default files as a project file; they load below the root of the user object
+    // tree. A package on a web server sends them through the downloader.
     shell::settings::SettingsLoadOrderController::LoadDefaultFiles = [](const std::string& path,
                                                                         std::function<void(bool)> done) {
         auto* files = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
         auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+        if (files == nullptr || tree == nullptr) {
+            done(false);
+            return;
+        }
+        if (path.find("://") != std::string::npos) {
+            platform::RequestPath request(path);
+            if (const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>()) {
+                request = paths->AsOptional(shell::settings::SettingsLoadOrderController::DefaultFilesPath);
+            }
+            request.IsOptionalFile = true;
+            request.ShowErrorInStatus = false;
+            core::ExecutionController::StartStepRoutine(
+                trees::SaveLoadManager::LoadDownloaded(request, done));
+            return;
+        }
         std::error_code error;
-        if (files == nullptr || tree == nullptr || path.find("://") != std::string::npos ||
-            !std::filesystem::exists(path, error)) {
+        if (!std::filesystem::exists(path, error)) {
             done(false);
             return;
         }

@@ -15,6 +15,7 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/camera/MainCameraController.h"
+#include "interaction/clipping/ClippingInstaller.h"
 #include "model/files/OctreeRepository.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/RenderController.h"
@@ -249,6 +250,7 @@ core::Routine Setup::PreInitialization() {
         model::AddStreamingComponents(_model, *management);
         _reporting = core::ExecutionController::StartRoutine(ReportStreaming());
         interaction::InstallPicking(_interaction, *management, _model.MeshController);
+        interaction::clipping::InstallClipping(*management);
         model::AddColorComponents(*management);
         // The model shows and answers picks without its attributes; without them a selection lists none.
         LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

@@ -18,6 +18,7 @@
 #include "model/files/TextureSerializer.h"
 #include "model/files/VolumeRepository.h"
 #include "model/meshes/AspectController.h"
+#include "model/meshes/ClippedPartSet.h"
 #include "model/meshes/LoadOrderController.h"
 #include "model/meshes/MeshCache.h"
 #include "model/projects/ModelChecker.h"
@@ -55,7 +56,9 @@ render::MeshController::LoadOrderFactory LoadOrderFactory(
     std::shared_ptr<const meshes::AspectController> aspects) {
     return [aspects](std::shared_ptr<const OctreeRepository> octree,
                      std::shared_ptr<elements::ElementStorage> elements) {
-        return std::make_shared<meshes::LoadOrderController>(*octree, std::move(elements), aspects);
+        // Parts that a clipping mode hides are neither loaded nor drawn.
+        return std::make_shared<meshes::LoadOrderController>(*octree, std::move(elements), aspects,
+                                                             &meshes::ClippedPartRegistry::Copy);
     };
 }
 

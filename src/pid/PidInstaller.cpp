@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "attributes/customattributes/CalculatedCustomAttribute.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
@@ -23,6 +24,7 @@
 #include "model/elements/SceneElementStorages.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/SorviPidColorFileTarget.h"
+#include "pid/controller/SorviPidColouring.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidTabController.h"
@@ -200,6 +202,13 @@ public:
         }
         return items;
     }
+    std::vector<ElementIdentifier> Linked3DElements(const ElementIdentifier& pidElement) const override {
+        const auto repository = _repository.lock();
+        if (!repository || !repository->IsReady()) {
+            return {};
+        }
+        return repository->GetLinked3DUids(pidElement);
+    }
     void Open(const attributes::DrawingItem& item) override {
         const auto repository = _repository.lock();
         if (!repository || _viewsLifetime.expired() || item.Type != attributes::DrawingItem::Kind::SorviPid) {
@@ -217,6 +226,41 @@ private:
     std::weak_ptr<SorviPidRepository> _repository;
     ViewLoadManager* _views;
     core::OwnerToken _viewsLifetime;
+};
+
+// What the calculated custom attributes ask about an element's links: the drawings and the P&ID sheets
+// that show a 3D element, the 3D elements a sheet element is linked to. The package's PDF drawings have
+// no repository of their own here, so their question has no answer.
+class ElementLinks final : public attributes::IElementLinkLookup {
+public:
+    explicit ElementLinks(const std::shared_ptr<SorviPidRepository>& repository) : _repository(repository) {}
+
+    std::optional<bool> HasLink(const ElementIdentifier& element, Kind kind) const override {
+        const auto sheets = _repository.lock();
+        switch (kind) {
+            case Kind::ThreeD:
+                if (!sheets || !sheets->IsReady()) {
+                    return std::nullopt;
+                }
+                return !sheets->GetLinked3DUids(element).empty();
+            case Kind::SorviPid:
+                if (!sheets || !sheets->IsReady()) {
+                    return std::nullopt;
+                }
+                return !sheets->GetDrawingsForUid(element).empty();
+            case Kind::Drawing:
+                if (const auto* drawings = core::InstanceLocator::Resolve<DrawingRepository>()) {
+                    return !drawings->GetDrawingIdsForUid(element).empty();
+                }
+                return std::nullopt;
+            case Kind::Pdf:
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::weak_ptr<SorviPidRepository> _repository;
 };
 
 }  // namespace
@@ -308,12 +352,24 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     }
     sheets = std::make_shared<ElementSheets>(repository, *controller->ViewLoadManager());
     core::InstanceLocator::RegisterInstance<attributes::IElementDrawings>(sheets, true);
+    static std::shared_ptr<ElementLinks> links;
+    if (links) {
+        core::InstanceLocator::UnregisterInstance<attributes::IElementLinkLookup>(links.get());
+    }
+    links = std::make_shared<ElementLinks>(repository);
+    core::InstanceLocator::RegisterInstance<attributes::IElementLinkLookup>(links, true);
     static std::shared_ptr<SorviPidColorFileTarget> colorFiles;
     if (colorFiles) {
         core::InstanceLocator::UnregisterInstance<model::render::ISorviPidColorFileTarget>(colorFiles.get());
     }
     colorFiles = std::make_shared<SorviPidColorFileTarget>(repository);
     core::InstanceLocator::RegisterInstance<model::render::ISorviPidColorFileTarget>(colorFiles, true);
+    static std::shared_ptr<SorviPidColouring> colouring;
+    if (colouring) {
+        core::InstanceLocator::UnregisterInstance<model::render::ISorviPidColouring>(colouring.get());
+    }
+    colouring = std::make_shared<SorviPidColouring>();
+    core::InstanceLocator::RegisterInstance<model::render::ISorviPidColouring>(colouring, true);
     // No start-up drawing is configured: a package of sheets only opens its first sheet.
     controller->StartLoadDefaultDrawing({});
     core::InitializationObserver::Observe<ISorviPidTabBar>(

@@ -11,10 +11,11 @@
 
 #include "core/time/DateTime.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/ShowProxyObject.h"
 
 namespace qzr::trees {
 
-class FolderObject : public BaseQZRObject, public IShowable, public IShowProxy {
+class FolderObject : public ShowProxyObject {
 public:
     FolderObject();
 
@@ -24,25 +25,12 @@ public:
     ObjectPtr CreateCopy() override;
     core::Routine ToContainer(ContainerCallback callback) override;
 
-    bool Shown() const override { return _shown; }
-    void SetShown(bool value) override { _shown = value; }
     void Show(bool shown, bool isRecursive) override;
-    bool CurrentlyShowable() const override { return true; }
-
-    ShownStatuses ShownStatus() const override { return _shownStatus; }
-    void SetShownStatus(ShownStatuses status) override { _shownStatus = status; }
-    ShownStatusEvent& OnReportStatus() override { return _onReportStatus; }
 
     static ObjectPtr FromContainer(const shared::SerializationContainer& container);
     static bool IsAvailable(ObjectTypes) { return true; }
 
-protected:
-    void SetQuickActionTypes() override { AddQuickAction(ActionTypes::ShowProxy); }
-
 private:
-    ShownStatuses _shownStatus = ShownStatuses::None;
-    ShownStatusEvent _onReportStatus;
-    bool _shown = false;
     std::optional<core::DateTime> _createdDate;
 };
 

@@ -9,10 +9,11 @@
 #include "core/time/DateTime.h"
 #include "shared/containers/FeatureTypes.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/ShowProxyObject.h"
 
 namespace qzr::trees {
 
-class ModelObject : public BaseQZRObject, public IShowable, public IShowProxy {
+class ModelObject : public ShowProxyObject {
 public:
     ModelObject();
 
@@ -21,26 +22,13 @@ public:
     ObjectPtr CreateCopy() override;
     core::Routine ToContainer(ContainerCallback callback) override;
 
-    bool Shown() const override { return _shown; }
-    void SetShown(bool value) override { _shown = value; }
     void Show(bool shown, bool isRecursive) override;
-    bool CurrentlyShowable() const override { return true; }
-
-    ShownStatuses ShownStatus() const override { return _shownStatus; }
-    void SetShownStatus(ShownStatuses status) override { _shownStatus = status; }
-    ShownStatusEvent& OnReportStatus() override { return _onReportStatus; }
 
     // A model object named by the container (the loader builds the children).
     static ObjectPtr FromContainer(const shared::SerializationContainer& container);
     static bool IsAvailable(ObjectTypes) { return true; }
 
-protected:
-    void SetQuickActionTypes() override { AddQuickAction(ActionTypes::ShowProxy); }
-
 private:
-    ShownStatuses _shownStatus = ShownStatuses::None;
-    ShownStatusEvent _onReportStatus;
-    bool _shown = false;
     // The creation date its containers carry: the first write's (or the read file's), so that writing an
     // unchanged tree again gives the same bytes.
     std::optional<core::DateTime> _createdDate;

@@ -9,6 +9,8 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
+#include "platform/access/DirectFileDownloader.h"
+#include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shared/containers/ContainerFileTypes.h"
 #include "shell/localization/ScriptLocalization.h"
@@ -256,20 +258,68 @@ bool SaveLoadManager::Save(const std::string& path, const ObjectPtr& root) {
 
 bool SaveLoadManager::Load(const std::string& path, const ObjectPtr& parent,
                            const std::function<void(bool)>& successCallback) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ReadFile(path);
+    } catch (const std::exception& e) {
+        ShowError(
+            core::Format(shell::ScriptLocalization::Tree_Labels::TXT_ErrorLoadingProject(), path, e.what()));
+        if (successCallback) {
+            successCallback(false);
+        }
+        return false;
+    }
+    return LoadData(bytes, path, parent, successCallback);
+}
+
+bool SaveLoadManager::LoadData(std::span<const std::uint8_t> bytes, const std::string& name,
+                               const ObjectPtr& parent, const std::function<void(bool)>& successCallback) {
     bool ok = false;
     try {
-        const auto bytes = ReadFile(path);
         const auto container = SerializationContainer::Parse(bytes, ReadLimits());
         Load(container, parent, false);
         ok = true;
     } catch (const std::exception& e) {
         ShowError(
-            core::Format(shell::ScriptLocalization::Tree_Labels::TXT_ErrorLoadingProject(), path, e.what()));
+            core::Format(shell::ScriptLocalization::Tree_Labels::TXT_ErrorLoadingProject(), name, e.what()));
     }
     if (successCallback) {
         successCallback(ok);
     }
     return ok;
+}
+
+core::Routine SaveLoadManager::LoadDownloaded(platform::RequestPath request, std::function<void(bool)> done) {
+    auto* factory = core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>();
+    std::shared_ptr<platform::IFileDownloader> downloader =
+        factory != nullptr ? factory->Create() : std::make_shared<platform::DirectFileDownloader>();
+    const std::string url = request.Url;
+    downloader->Init(std::make_shared<platform::RequestPath>(std::move(request)));
+    while (!downloader->IsDone()) {
+        co_yield nullptr;
+    }
+    const auto error = downloader->ErrorMessage();
+    const shared::ChunkedData data = downloader->Buffer();
+    if ((error && !error->empty()) || !data || data->Length == 0) {
+        core::Logger().LogWarning("The project file " + url + " could not be downloaded" +
+                                  (error && !error->empty() ? ": " + *error : std::string()));
+        done(false);
+        co_return;
+    }
+    if (static_cast<std::uint64_t>(data->Length) > MaxProjectFileBytes) {
+        core::Logger().LogError("The project file " + url + " is larger than " +
+                                std::to_string(MaxProjectFileBytes) + " bytes and is not read");
+        done(false);
+        co_return;
+    }
+    auto* files = core::InstanceLocator::Resolve<SaveLoadManager>();
+    auto* tree = core::InstanceLocator::Resolve<TreeManager>();
+    if (files == nullptr || tree == nullptr) {
+        done(false);
+        co_return;
+    }
+    const std::vector<std::uint8_t> bytes = data->ToArray();
+    files->LoadData(bytes, url, tree->DocumentRoot(), done);
 }
 
 ObjectPtr SaveLoadManager::Load(const SerializationContainer& container, const ObjectPtr& parent,

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <span>
+
+#include "core/jobs/Routine.h"
+#include "platform/access/RequestPath.h"
 #include "shared/containers/SerializationContainer.h"
 #include "trees/IBaseQZRObject.h"
 
@@ -53,6 +57,14 @@ public:
     // when given, gets the outcome in every case.
     bool Load(const std::string& path, const ObjectPtr& parent,
               const std::function<void(bool)>& successCallback = {});
+    // The same for a project file's bytes; `name` names it in a message.
+    bool LoadData(std::span<const std::uint8_t> bytes, const std::string& name, const ObjectPtr& parent,
+                  const std::function<void(bool)>& successCallback = {});
+    // A step routine that downloads the project file of `request` (a package on a web server, or a local
+    // file) through the registered downloader and reads it into the root of the user object tree. A file
+    // that cannot be downloaded is logged; `done` gets the outcome in every case, also when the manager
+    // went meanwhile.
+    static core::Routine LoadDownloaded(platform::RequestPath request, std::function<void(bool)> done);
     // Loads a parsed container by its feature type; the loaded object (the project root's last child for a
     // project), or null. An unsupported feature type is a base::ArgumentError.
     ObjectPtr Load(const shared::SerializationContainer& container, const ObjectPtr& parent,

@@ -1,5 +1,5 @@
 // Project files checked against Python's zipfile module: what we write it reads as nested containers, and
-// a project it writes we read into the tree.
+// a project it writes we read into the tree; a package on a web server (nginx) sends its project file.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include "core/services/InstanceLocator.h"
+#include "platform/download/FileDownloader.h"
+#include "testing/core/NginxServer.h"
 #include "testing/core/RunCommand.h"
+#include "testing/platform/RequestTestEnvironment.h"
 #include "trees/FolderObject.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
@@ -97,6 +101,50 @@ TEST_F(SaveLoadManagerPeerTest, AProjectWrittenByZipfileIsReadIntoTheTree) {
     ASSERT_EQ(children[1]->Children().size(), 1u);
     EXPECT_EQ(std::dynamic_pointer_cast<FileObject>(children[1]->Children()[0])->FileContent,
               (std::vector<std::uint8_t>{'h', 'i'}));
+}
+
+TEST_F(SaveLoadManagerPeerTest, APackageOnAWebServerSendsItsProjectFileIntoTheTree) {
+    if (!testing::NginxServer::Available()) {
+        GTEST_SKIP() << "nginx is not installed";
+    }
+    testing::NginxServer server;
+    ASSERT_TRUE(server.Running()) << server.Error();
+    TreeManager written("Plant");
+    auto area = written.AddNewObject(written.DocumentRoot(), ObjectTypes::Folder, std::string("Area 7"));
+    written.AddNewObject(area, ObjectTypes::Folder, std::string("Pumps"));
+    SaveLoadManager writer(written);
+    const auto bytes = writer.SaveToBytes(written.DocumentRoot());
+    server.WriteFile("Data/default.qzrf", std::string(bytes.begin(), bytes.end()));
+
+    testing::RequestTestEnvironment env;
+    TreeManager manager("Plant");
+    SaveLoadManager projects(manager);
+    core::InstanceLocator::RegisterInstance<TreeManager>(&manager, false);
+    core::InstanceLocator::RegisterInstance<SaveLoadManager>(&projects, false);
+    auto factory = std::make_shared<platform::FileDownloaderFactory>(nullptr, nullptr);
+    core::InstanceLocator::RegisterInstance<platform::IFileDownloaderFactory>(factory, false);
+
+    std::optional<bool> loaded;
+    core::ExecutionController::StartStepRoutine(SaveLoadManager::LoadDownloaded(
+        platform::RequestPath(server.BaseUrl() + "/Data/default.qzrf"), [&](bool ok) { loaded = ok; }));
+    ASSERT_TRUE(env.RunUntil([&] { return loaded.has_value(); }));
+    EXPECT_TRUE(*loaded);
+    const auto folder = manager.FindInTree("Area 7", ObjectTypes::Folder);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->Parent(), manager.DocumentRoot());
+    EXPECT_NE(manager.FindInTree("Pumps", ObjectTypes::Folder), nullptr);
+
+    // A package without default files: the outcome is told, the tree stays as it is, nobody is asked.
+    loaded.reset();
+    platform::RequestPath missing(server.BaseUrl() + "/Data/none.qzrf");
+    missing.IsOptionalFile = true;
+    core::ExecutionController::StartStepRoutine(
+        SaveLoadManager::LoadDownloaded(missing, [&](bool ok) { loaded = ok; }));
+    ASSERT_TRUE(env.RunUntil([&] { return loaded.has_value(); }));
+    EXPECT_FALSE(*loaded);
+    EXPECT_EQ(manager.DocumentRoot()->Children().size(), 1U);
+    EXPECT_TRUE(env.MessageBoxes.Errors.empty());
+    core::InstanceLocator::ClearAll();
 }
 
 }  // namespace

@@ -155,6 +155,32 @@ ObjectPtr ViewObject::FromContainer(const shared::SerializationContainer& contai
     return object;
 }
 
+ObjectPtr ViewObject::LoadFromConfiguration(const interaction::views::ViewPtr& view, bool defaultConfig,
+                                            bool replace) {
+    TreeManager* trees = Trees();
+    if (trees == nullptr || !view) {
+        return nullptr;
+    }
+    const ObjectPtr folder = defaultConfig ? trees->AddOrGetDefaultFolder() : trees->DocumentRoot();
+    if (defaultConfig || replace) {
+        std::vector<ObjectPtr> same;
+        for (const ObjectPtr& child : folder->Children()) {
+            if (child->Type() == ObjectTypes::View && child->Name() == view->Name) {
+                same.push_back(child);
+            }
+        }
+        for (const ObjectPtr& child : same) {
+            trees->RemoveObject(child);
+        }
+    }
+    auto object = Make<ViewObject>();
+    object->ViewModel = view;
+    object->StoreName(view->Name);
+    object->SetParent(folder);
+    trees->LoadIntoTree(object, false, false);
+    return object;
+}
+
 ObjectPtr ViewObject::CreateCopy() {
     auto copy = Make<ViewObject>();
     if (ViewModel) {

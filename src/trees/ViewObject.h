@@ -38,6 +38,11 @@ public:
     ObjectPtr CreateCopy() override;
     // A view object read from a view container; refuses other containers with the reader's message.
     static ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    // Puts a view of a loaded configuration file into the tree: the views of the default configurations
+    // go to the "Default" folder and replace the views of the same name there, a file the user opens
+    // puts its views at the root (replacing those of the same name only when `replace`).
+    static ObjectPtr LoadFromConfiguration(const interaction::views::ViewPtr& view, bool defaultConfig,
+                                           bool replace);
 
     bool ParallelEditingAllowed() const override { return false; }
     bool CurrentlyEditable() const override { return _currentlyEditable; }

@@ -15,15 +15,18 @@
 #include "interaction/views/ViewModel.h"
 #include "interaction/views/ViewsManager.h"
 #include "shared/containers/SerializationContainer.h"
+#include "shell/settings/ConfigModel.h"
+#include "shell/settings/SettingsController.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
+#include "trees/TreesInstaller.h"
 #include "trees/ViewObject.h"
 
 namespace qzr::trees {
 namespace {
 
+using interaction::views::IViewModel;
 using interaction::views::IViewSaveDialog;
-using interaction::views::SettingsView;
 using interaction::views::ViewAreas;
 using interaction::views::ViewsManager;
 
@@ -32,7 +35,7 @@ class ScriptedDialog final : public IViewSaveDialog {
 public:
     std::optional<std::string> NextName;
     std::string ShownDefault;
-    void Show(const std::string& defaultName, const SettingsView*, Answer answer) override {
+    void Show(const std::string& defaultName, const IViewModel*, Answer answer) override {
         ShownDefault = defaultName;
         if (NextName) {
             answer(ViewAreas{}, NextName->empty() ? defaultName : *NextName);
@@ -149,6 +152,59 @@ TEST_F(ViewObjectTest, OnlyViewContainersOfTheFirstMajorVersionAreRead) {
     container->Info->Name = "Stored";
     const auto object = ViewObject::FromContainer(*container);
     EXPECT_EQ(object->Name(), "Stored");
+}
+
+TEST_F(ViewObjectTest, AConfigurationsViewsBecomeViewObjectsThatHoldTheSameRecord) {
+    const auto config = shell::settings::GlobalConfigModel::FromJson(R"({"ConfigVersion": 4, "Views": [
+        {"Name": "Pumps", "Camera": {"Position": {"x": 1, "y": 2, "z": 3}}, "ActiveAspects": ["Physical"]},
+        {"Name": "Valves"}]})");
+    ASSERT_NE(config, nullptr);
+    ASSERT_EQ(config->Views().size(), 2U);
+    using Source = shell::settings::SettingsController::ConfigSource;
+    auto loadAll = [&](Source source, bool replace) {
+        for (const auto& view : config->Views()) {
+            shell::settings::SettingsController::LoadViewObject(view, source, replace);
+        }
+    };
+    // The object tree's installer is what lets the settings put views into the tree.
+    core::InstanceLocator::ClearAll();
+    TreesInstallation installed = InstallTrees();
+    TreeManager& trees = *installed.Trees;
+    ASSERT_TRUE(shell::settings::SettingsController::LoadViewObject);
+
+    loadAll(Source::DefaultConfig, false);
+    loadAll(Source::DefaultConfig, false);
+    const auto folder = trees.FindInTree("Default", ObjectTypes::Folder);
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(folder->Children().size(), 2U) << "a default configuration loaded again replaces its views";
+    auto pumps = std::dynamic_pointer_cast<ViewObject>(folder->Children()[0]);
+    ASSERT_NE(pumps, nullptr);
+    EXPECT_EQ(pumps->Name(), "Pumps");
+    EXPECT_EQ(pumps->ViewModel, config->Views()[0]) << "one record: the tree holds the configuration's view";
+    ASSERT_TRUE(pumps->ViewModel->CameraPosition);
+    EXPECT_EQ(*pumps->ViewModel->CameraPosition, math::types::Vector3(1, 2, 3));
+
+    loadAll(Source::ManualLoad, false);
+    loadAll(Source::ManualLoad, false);
+    auto viewsAtRoot = [&] {
+        std::size_t count = 0;
+        for (const auto& child : trees.DocumentRoot()->Children()) {
+            count += child->Type() == ObjectTypes::View ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(viewsAtRoot(), 4U) << "a file opened twice without replacing adds its views twice";
+    loadAll(Source::ManualLoad, true);
+    EXPECT_EQ(viewsAtRoot(), 2U);
+
+    // The record survives the project file's form unchanged where it counts.
+    const auto stored = ViewObject::FromContainer(
+        *interaction::views::ViewsPersistenceManager::ToPersistenceView(*pumps->ViewModel).ToContainer());
+    const auto read = std::dynamic_pointer_cast<ViewObject>(stored);
+    ASSERT_NE(read->ViewModel->ActiveAspects, nullptr);
+    EXPECT_EQ(*read->ViewModel->ActiveAspects, std::vector<std::string>{"Physical"});
+    installed.Uninstall();
+    EXPECT_FALSE(shell::settings::SettingsController::LoadViewObject);
 }
 
 }  // namespace

@@ -304,6 +304,30 @@ void CommentBehaviour::OnDrag(const Vector2& pointerPosition) {
         _offset);
 }
 
+bool CommentBehaviour::OriginHandleVisible() const {
+    return _isSelected && _comment->LineVisible && _comment->AllowOriginManipulation && _comment->Visible &&
+           isActiveAndEnabled() && _originScreenPoint.z > 0.0F;
+}
+
+void CommentBehaviour::OnBeginOriginDrag(const Vector2& pressPosition) {
+    const engine::Camera* camera = Camera();
+    if (camera == nullptr) {
+        return;
+    }
+    _originDepth = camera->WorldToScreenPoint(_comment->Origin).z;
+    _originOffset = _comment->Origin -
+                    camera->ScreenToWorldPoint(Vector3(pressPosition.x, pressPosition.y, _originDepth));
+}
+
+void CommentBehaviour::OnOriginDrag(const Vector2& pointerPosition) {
+    const engine::Camera* camera = Camera();
+    if (camera == nullptr || !OriginHandleVisible()) {
+        return;
+    }
+    SetOrigin(camera->ScreenToWorldPoint(Vector3(pointerPosition.x, pointerPosition.y, _originDepth)) +
+              _originOffset);
+}
+
 void CommentBehaviour::UpdateScreenPosition() {
     const engine::Camera* camera = Camera();
     if (camera == nullptr) {

@@ -119,6 +119,12 @@ public:
     void OnPointerExit();
     void OnBeginDrag(const math::types::Vector2& pressPosition);
     void OnDrag(const math::types::Vector2& pointerPosition);
+    // The origin's handle: shown while the label is selected, its leader line is shown, the comment lets
+    // its origin be moved and the origin lies in front of the camera. Dragging it moves the origin at
+    // its depth; the label stays.
+    bool OriginHandleVisible() const;
+    void OnBeginOriginDrag(const math::types::Vector2& pressPosition);
+    void OnOriginDrag(const math::types::Vector2& pointerPosition);
 
     // Projects the position again with the main camera (every frame, and after each move).
     void UpdateScreenPosition();
@@ -143,6 +149,8 @@ private:
     math::types::Vector3 _originScreenPoint;
     math::types::Vector3 _mouseScreenPosition;
     math::types::Vector3 _offset;
+    math::types::Vector3 _originOffset;
+    float _originDepth = 0.0F;
     std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiToken;
     // The measured size, kept until the text, the font size or the measurer changes.
     mutable std::optional<math::types::Vector2> _preferredSize;

@@ -337,6 +337,80 @@ void CommentManager::DeleteSelectedComments() {
     }
 }
 
+namespace {
+
+math::types::Vector3 ToScene(const math::Vector3D& v) {
+    return math::types::Vector3(static_cast<float>(v.X), static_cast<float>(v.Y), static_cast<float>(v.Z));
+}
+
+math::Vector3D ToDouble(const math::types::Vector3& v) {
+    return math::Vector3D{v.x, v.y, v.z};
+}
+
+}  // namespace
+
+void CommentManager::Load(const shell::settings::CommentModel& commentModel) {
+    CommentCreation creation;
+    const auto& c = commentModel.FontColor;
+    creation.FontColor = math::types::Color(c[0], c[1], c[2], c[3]);
+    creation.FontSize = commentModel.FontSize;
+    creation.Position = ToScene(commentModel.Position);
+    if (commentModel.Origin) {
+        creation.Origin = ToScene(*commentModel.Origin);
+    }
+    creation.Save = true;
+    if (commentModel.ViewPosition) {
+        creation.ViewPosition = ToScene(*commentModel.ViewPosition);
+    }
+    creation.ViewRotation = commentModel.ViewRotation;
+    creation.Visible = commentModel.Visible;
+    creation.LineVisible = commentModel.LineVisible;
+    for (const auto& drawing : commentModel.Markup) {
+        if (auto line = Comments::Markup::LineDrawCommand::FromDictionary(drawing)) {
+            creation.Markup.push_back(std::move(line));
+        }
+    }
+    creation.AllowOriginManipulation = true;
+    const CommentPtr comment =
+        CreateComment(commentModel.GameObjectId, commentModel.Text.value_or(std::string()), creation);
+    if (!comment) {
+        return;
+    }
+    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+        tree->LoadAtRoot(CommentObject::FromComment(comment));
+    }
+}
+
+std::vector<shell::settings::CommentModel> CommentManager::SavedComments() const {
+    std::vector<shell::settings::CommentModel> records;
+    for (const CommentPtr& comment : Comments()) {
+        if (!comment->Save || !comment->SheetPath.empty()) {
+            continue;
+        }
+        shell::settings::CommentModel record;
+        record.GameObjectId = comment->LinkedId;
+        record.Text = comment->Text;
+        record.FontSize = comment->FontSize;
+        record.FontColor = {comment->FontColor.r, comment->FontColor.g, comment->FontColor.b,
+                            comment->FontColor.a};
+        record.Position = ToDouble(comment->Position);
+        record.Origin = ToDouble(comment->Origin);
+        if (comment->ViewPosition) {
+            record.ViewPosition = ToDouble(*comment->ViewPosition);
+        }
+        record.ViewRotation = comment->ViewRotation;
+        record.Visible = comment->Visible;
+        record.LineVisible = comment->LineVisible;
+        for (const auto& drawing : comment->Markup) {
+            if (drawing) {
+                record.AddMarkup(drawing->ToDictionary());
+            }
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
 void CommentManager::ResetComments(bool showWarning) {
     if (showWarning) {
         AskYesNo("Attributes/Comments/CommentManager/TXT_DeleteAllComments",

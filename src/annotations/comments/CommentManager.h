@@ -22,6 +22,7 @@
 #include "math/types/Bounds.h"
 #include "math/types/Color.h"
 #include "model/ids/ElementIdentifier.h"
+#include "shell/settings/IConfigComments.h"
 
 namespace qzr::model::elements {
 class MasterElementStorage;
@@ -52,7 +53,7 @@ struct CommentCreation {
     bool CreatedAutomatically = false;
 };
 
-class CommentManager {
+class CommentManager final : public shell::settings::IConfigComments {
 public:
     static constexpr std::int32_t MinFontSize = 3;
     static constexpr std::int32_t MaxFontSize = 12;
@@ -60,7 +61,7 @@ public:
     static constexpr float Distance = 0.333F;
 
     CommentManager();
-    ~CommentManager();
+    ~CommentManager() override;
     CommentManager(const CommentManager&) = delete;
     CommentManager& operator=(const CommentManager&) = delete;
 
@@ -93,6 +94,12 @@ public:
                        std::function<void(bool)> done = {});
     void DeleteSelectedComments();
     void ResetComments(bool showWarning);
+
+    // A comment of a configuration file: made for its object (kept when the configuration is saved)
+    // and put at the root of the user object tree.
+    void Load(const shell::settings::CommentModel& commentModel) override;
+    void ResetConfigComments() override { ResetComments(false); }
+    std::vector<shell::settings::CommentModel> SavedComments() const override;
 
     void ActivateComment(const Comments::CommentPtr& comment);
 

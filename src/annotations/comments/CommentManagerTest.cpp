@@ -9,6 +9,7 @@
 #include "annotations/comments/CommentTestSupport.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/MeshController.h"
+#include "shell/settings/ConfigModel.h"
 #include "testing/core/CapturingLogger.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
@@ -192,6 +193,51 @@ TEST_F(CommentManagerTest, AProjectFileKeepsTheCommentsAndGivesThemBackWithTheir
     EXPECT_EQ(Tree().DocumentRoot()->Children()[1]->Name(), "Insulation missing");
     EXPECT_FALSE(
         std::dynamic_pointer_cast<CommentObject>(Tree().DocumentRoot()->Children()[1])->CommentShown());
+}
+
+TEST_F(CommentManagerTest, AConfigurationsCommentsJoinTheManagerAndTheTreeAndOnlyKeptOnesAreWrittenBack) {
+    auto* service = core::InstanceLocator::Resolve<shell::settings::IConfigComments>();
+    ASSERT_EQ(service, &Manager()) << "the settings reach the comment manager";
+    const std::string file = R"({"ConfigVersion": 4, "Tags": [
+        {"GameObjectId": ")" +
+                             objects[0].ToString() + R"(", "Text": "Check <seal> & bolts", "FontSize": 7,
+         "FontColor": "#ff0000", "Position": {"x": -90, "y": 2, "z": 0}, "Visible": false}]})";
+    const auto config = shell::settings::GlobalConfigModel::FromJson(file);
+    ASSERT_NE(config, nullptr);
+    ASSERT_EQ(config->Comments.size(), 1U);
+    const auto own = LabelAt(Vector3(5, 5, 0), "not kept");
+    ASSERT_NE(own, nullptr);
+
+    service->ResetConfigComments();
+    EXPECT_TRUE(boxes.Asked.empty()) << "a replacing load asks nobody";
+    EXPECT_TRUE(Manager().Comments().empty());
+    for (const auto& comment : config->Comments) {
+        service->Load(comment);
+    }
+    ASSERT_EQ(Manager().Comments().size(), 1U);
+    const auto comment = Manager().Comments()[0];
+    EXPECT_EQ(comment->Text, "Check <seal> & bolts");
+    EXPECT_EQ(comment->FontSize, 7);
+    EXPECT_TRUE(comment->Save);
+    EXPECT_FALSE(comment->Visible);
+    EXPECT_LT((comment->Position - Vector3(10, 2, 0)).magnitude(), 1e-5F)
+        << "the file holds it less the translation";
+    auto object = std::dynamic_pointer_cast<CommentObject>(
+        Tree().FindInTree("Check <seal> & bolts", trees::ObjectTypes::Comment));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Parent(), Tree().DocumentRoot());
+    EXPECT_EQ(object->Comment(), comment);
+
+    LabelAt(Vector3(5, 5, 0), "not kept");
+    shell::settings::GlobalConfigModel written;
+    written.Comments = service->SavedComments();
+    const auto again = shell::settings::GlobalConfigModel::FromJson(written.ToJson());
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->Comments.size(), 1U) << "a comment nobody asked to keep is not written";
+    EXPECT_EQ(again->Comments[0].GameObjectId, objects[0]);
+    EXPECT_EQ(again->Comments[0].Text, "Check <seal> & bolts");
+    EXPECT_NEAR(again->Comments[0].Position.X, 10.0, 1e-5);
+    EXPECT_FALSE(again->Comments[0].Visible);
 }
 
 }  // namespace

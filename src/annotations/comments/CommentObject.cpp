@@ -239,6 +239,18 @@ ObjectPtr CommentObject::FromContainer(const shared::SerializationContainer& con
     return object;
 }
 
+ObjectPtr CommentObject::FromComment(const Comments::CommentPtr& comment) {
+    auto object = trees::Make<CommentObject>();
+    object->_commentType = CommentType::Comment3D;
+    object->_comment = comment;
+    object->_shown = comment->Visible;
+    object->_commentShown = comment->LineVisible;
+    object->RegisterRenamedEvent();
+    object->_inManager = true;
+    object->SetName(comment->Text);
+    return object;
+}
+
 ObjectPtr CommentObject::CreateCopy() {
     if (!_comment) {
         return nullptr;

@@ -12,7 +12,7 @@
 #include "annotations/comments/Comment.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/input/UiIds.h"
-#include "trees/BaseQZRObject.h"
+#include "annotations/comments/CommentTreeObject.h"
 
 namespace qzr::annotations {
 
@@ -20,12 +20,7 @@ class CommentManager;
 
 enum class CommentType : std::int32_t { Comment3D = 0, CommentSVG = 1, Layer = 2 };
 
-class CommentObject : public trees::BaseQZRObject,
-                      public trees::IEditable,
-                      public trees::IShowable,
-                      public trees::IRenameable,
-                      public trees::ICommentSpecificShowable,
-                      public trees::ISelectable {
+class CommentObject : public CommentTreeObject {
 public:
     CommentObject();
     ~CommentObject() override;
@@ -40,32 +35,11 @@ public:
     void Dispose() override;
     std::function<void()> OnSelectInTree() override;
 
-    // IEditable
-    bool ParallelEditingAllowed() const override { return _parallelEditingAllowed; }
-    bool CurrentlyEditable() const override { return _currentlyEditable; }
-    bool CurrentlyEdited() const override { return _currentlyEdited; }
-    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
     void Edit() override;
     void FinishEditing() override;
-    bool HasChanges() const override { return _hasChanges; }
-    void SetHasChanges(bool value) override { _hasChanges = value; }
-
-    // IShowable
-    bool Shown() const override { return _shown; }
-    void SetShown(bool value) override { _shown = value; }
     void Show(bool shown, bool isRecursiveCalled) override;
-    bool CurrentlyShowable() const override { return true; }
-
-    // IRenameable
     void Rename(const std::string& newName) override;
-
-    // ICommentSpecificShowable
-    bool CommentShown() const override { return _commentShown; }
-    void SetCommentShown(bool value) override { _commentShown = value; }
     void ShowComment(bool active, bool isRecursive) override;
-    bool CommentCurrentlyShowable() const override { return true; }
-
-    // ISelectable
     void Select() override;
 
     const Comments::CommentPtr& Comment() const { return _comment; }
@@ -74,6 +48,8 @@ public:
 
     // A detached object of the comment the container holds; the comment joins the manager at once.
     static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    // A detached object of a comment the manager already holds.
+    static trees::ObjectPtr FromComment(const Comments::CommentPtr& comment);
     // Offered for adding under the root in the 3D view (and under a sketch while a sketch tab is in front).
     static bool IsAvailable(trees::ObjectTypes parentType);
 
@@ -92,12 +68,6 @@ private:
 
     Comments::CommentPtr _comment;
     CommentType _commentType = CommentType::Comment3D;
-    bool _shown = true;
-    bool _commentShown = true;
-    bool _parallelEditingAllowed = false;
-    bool _currentlyEditable = true;
-    bool _currentlyEdited = false;
-    bool _hasChanges = false;
     // The comment is among the manager's comments (not while the object is detached for undo).
     bool _inManager = false;
     std::optional<core::GuiStateHandler::ChangedEvent::Token> _guiToken;

@@ -12,16 +12,11 @@
 #include "annotations/comments/Comment.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "core/state/GuiStateHandler.h"
-#include "trees/BaseQZRObject.h"
+#include "annotations/comments/CommentTreeObject.h"
 
 namespace qzr::annotations {
 
-class CommentSVGObject : public trees::BaseQZRObject,
-                         public trees::IEditable,
-                         public trees::IShowable,
-                         public trees::IRenameable,
-                         public trees::ICommentSpecificShowable,
-                         public trees::ISelectable {
+class CommentSVGObject : public CommentTreeObject {
 public:
     static constexpr std::int32_t FileVersionMajor = 1;
     static constexpr std::int32_t FileVersionMinor = 0;
@@ -39,27 +34,11 @@ public:
     void Dispose() override;
     std::function<void()> OnSelectInTree() override;
 
-    bool ParallelEditingAllowed() const override { return false; }
-    bool CurrentlyEditable() const override { return true; }
-    bool CurrentlyEdited() const override { return _currentlyEdited; }
-    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
     void Edit() override;
     void FinishEditing() override;
-    bool HasChanges() const override { return _hasChanges; }
-    void SetHasChanges(bool value) override { _hasChanges = value; }
-
-    bool Shown() const override { return _shown; }
-    void SetShown(bool value) override { _shown = value; }
     void Show(bool shown, bool isRecursiveCalled) override;
-    bool CurrentlyShowable() const override { return true; }
-
     void Rename(const std::string& newName) override;
-
-    bool CommentShown() const override { return _commentShown; }
-    void SetCommentShown(bool value) override { _commentShown = value; }
     void ShowComment(bool active, bool isRecursive) override;
-    bool CommentCurrentlyShowable() const override { return true; }
-
     void Select() override;
 
     const Comments::CommentPtr& SvgComment() const { return _svgComment; }
@@ -95,10 +74,6 @@ private:
     std::string _sheetPath;
     core::Guid _identifier = core::Guid::NewGuid();
     core::Guid _version = core::Guid::NewGuid();
-    bool _shown = true;
-    bool _commentShown = true;
-    bool _currentlyEdited = false;
-    bool _hasChanges = false;
     bool _onSheet = false;
     std::optional<Comments::RenamedEvent::Token> _renamedToken;
 };

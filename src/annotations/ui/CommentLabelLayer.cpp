@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -133,6 +134,21 @@ CommentBehaviour* CommentLabelLayer::LabelAt(const QPoint& viewPoint) const {
     return nullptr;
 }
 
+QPointF CommentLabelLayer::OriginHandleCentre(const CommentBehaviour& label) const {
+    const double ratio = _view.devicePixelRatioF();
+    return {label.OriginScreenPoint().x / ratio, _view.height() - label.OriginScreenPoint().y / ratio};
+}
+
+CommentBehaviour* CommentLabelLayer::OriginHandleAt(const QPoint& viewPoint) const {
+    for (CommentBehaviour* label : CommentBehaviour::All()) {
+        if (label->OriginHandleVisible() &&
+            QLineF(OriginHandleCentre(*label), QPointF(viewPoint)).length() <= OriginHandleRadius + 2.0) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
 void CommentLabelLayer::FollowFrame() {
     std::uint64_t drawings = 0;
     if (auto* manager = core::InstanceLocator::Resolve<CommentManager>();
@@ -160,6 +176,19 @@ void CommentLabelLayer::paintEvent(QPaintEvent*) {
         }
         painter.drawLine(ToWidget(label->OriginScreenPoint().x, label->OriginScreenPoint().y),
                          ToWidget(label->ScreenPoint().x, label->ScreenPoint().y));
+    }
+    // The origin handle of the selected label, on its leader line's start.
+    for (const CommentBehaviour* label : all) {
+        if (!label->OriginHandleVisible()) {
+            continue;
+        }
+        const QPointF centre = ToWidget(label->OriginScreenPoint().x, label->OriginScreenPoint().y);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(Qt::white, 2.0));
+        painter.setBrush(ToQColor(CommentManager::CommentHighlightColor()));
+        painter.drawEllipse(centre, OriginHandleRadius, OriginHandleRadius);
+        painter.restore();
     }
     auto& cache = TextCache();
     if (cache.size() > all.size()) {
@@ -276,6 +305,9 @@ bool CommentLabelLayer::eventFilter(QObject* watched, QEvent* event) {
     if (!IsLive(_hovered)) {
         _hovered = nullptr;
     }
+    if (!IsLive(_originDrag)) {
+        _originDrag = nullptr;
+    }
     switch (type) {
         case QEvent::MouseButtonPress:
             if (mouse->button() != Qt::LeftButton) {
@@ -284,6 +316,11 @@ bool CommentLabelLayer::eventFilter(QObject* watched, QEvent* event) {
             if (markup != nullptr && markup->DrawMode() != Comments::Markup::MarkupMode::None) {
                 _drawing = true;
                 markup->HandleBeginDrag(0, ToEngine(point));
+                return true;
+            }
+            if (CommentBehaviour* handle = OriginHandleAt(point)) {
+                _originDrag = handle;
+                handle->OnBeginOriginDrag(ToEngine(point));
                 return true;
             }
             if (CommentBehaviour* label = LabelAt(point)) {
@@ -296,6 +333,10 @@ bool CommentLabelLayer::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove:
             if (_drawing && markup != nullptr) {
                 markup->HandleDrag(0, ToEngine(point));
+                return true;
+            }
+            if (_originDrag != nullptr) {
+                _originDrag->OnOriginDrag(ToEngine(point));
                 return true;
             }
             if (_pressed != nullptr) {
@@ -321,6 +362,10 @@ bool CommentLabelLayer::eventFilter(QObject* watched, QEvent* event) {
                 if (markup != nullptr) {
                     markup->HandleEndDrag(0, ToEngine(point));
                 }
+                return true;
+            }
+            if (_originDrag != nullptr) {
+                _originDrag = nullptr;
                 return true;
             }
             if (_pressed != nullptr) {

@@ -33,6 +33,11 @@ public:
 
     // The label under a point of the view (Qt coordinates), or null; the last drawn label wins.
     CommentBehaviour* LabelAt(const QPoint& viewPoint) const;
+    // The label whose origin handle is under a point of the view, or null.
+    CommentBehaviour* OriginHandleAt(const QPoint& viewPoint) const;
+    // Where a label's origin handle is drawn, in the view's Qt coordinates.
+    QPointF OriginHandleCentre(const CommentBehaviour& label) const;
+    static constexpr double OriginHandleRadius = 6.0;
     // Where a label's centre is drawn, in the view's Qt coordinates.
     QPointF LabelCentre(const CommentBehaviour& label) const;
     // Frames painted since the layer was made.
@@ -56,6 +61,8 @@ private:
     CommentBehaviour* _pressed = nullptr;
     bool _dragging = false;
     bool _drawing = false;
+    // The label whose origin handle is being dragged.
+    CommentBehaviour* _originDrag = nullptr;
     QPoint _pressPoint;
 };
 

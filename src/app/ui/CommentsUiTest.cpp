@@ -5,7 +5,9 @@
 // question.
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <cmath>
 
 #include <QImage>
 #include <QLineEdit>
@@ -144,6 +146,34 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
     QTest::mouseClick(panel->Lines().front()->TextElement, Qt::LeftButton);
     run.Frames(3);
     ASSERT_TRUE(comment->Behaviour()->IsSelected());
+    // The selected comment's anchor has a handle: dragging it moves the anchor, the label stays.
+    ASSERT_TRUE(comment->Behaviour()->OriginHandleVisible());
+    {
+        const math::types::Vector3 origin = comment->Behaviour()->OriginScreenPoint();
+        const QPoint handle(static_cast<int>(std::lround(origin.x)),
+                            run.View().height() - static_cast<int>(std::lround(origin.y)));
+        const QImage withHandle = run.Window().grab().toImage();
+        const QPoint inWindow = run.View().mapTo(&run.Window(), handle);
+        int blue = 0;
+        for (int y = inWindow.y() - 5; y <= inWindow.y() + 5; ++y) {
+            for (int x = inWindow.x() - 5; x <= inWindow.x() + 5; ++x) {
+                const QColor c = withHandle.pixelColor(x, y);
+                blue += (c.blue() > 180 && c.red() < 80 && c.green() < 80) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(blue, 10) << "the handle is drawn on the anchor in the highlight colour";
+        const math::types::Vector3 anchorBefore = comment->Origin;
+        const math::types::Vector3 labelBefore = comment->Position;
+        QTest::mousePress(&run.View(), Qt::LeftButton, {}, handle);
+        QTest::mouseMove(&run.View(), handle + QPoint(15, 0));
+        QTest::mouseMove(&run.View(), handle + QPoint(30, 0));
+        QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, handle + QPoint(30, 0));
+        run.Frames(3);
+        EXPECT_GT((comment->Origin - anchorBefore).magnitude(), 1e-3F);
+        EXPECT_EQ(comment->Position, labelBefore);
+        EXPECT_NEAR(comment->Behaviour()->OriginScreenPoint().x - origin.x, 30.0F, 2.0F);
+        EXPECT_TRUE(comment->Behaviour()->IsSelected());
+    }
     Click(run, "DrawLineToggle");
     ASSERT_TRUE(Button(run, "DrawLineToggle")->isChecked());
     // High in the view: the status lines may cover its bottom.
@@ -215,6 +245,8 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
     QTest::mouseClick(&run.View(), Qt::LeftButton, {}, onLabel);
     run.Frames(3);
     ASSERT_TRUE(reloaded->Behaviour()->IsSelected());
+    EXPECT_FALSE(reloaded->Behaviour()->OriginHandleVisible())
+        << "a comment read from a project keeps its anchor";
     Click(run, "DeleteButton");
     QPushButton* yes = YesOrNo(run, "YesButton");
     ASSERT_NE(yes, nullptr);

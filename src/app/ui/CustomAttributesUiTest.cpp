@@ -13,6 +13,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -42,6 +43,9 @@
 #include "model/render/IViewCamera.h"
 #include "model/render/MeshController.h"
 #include "platform/Clipboard.h"
+#include "platform/settings/MiscDataRepository.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
 #include "testing/core/RunCommand.h"
 
 namespace qzr::app {
@@ -236,15 +240,20 @@ wb.save(sys.argv[1])
     run.Frames(2);
     EXPECT_EQ(store->Find("Note")->GetCustomValue("V-101", *vessel), "checked by anna");
 
-    // The state workbook goes out through the export button; openpyxl reads what was set.
+    // The state workbook goes out through the export button and the shell's file chooser, where the user
+    // types its name; openpyxl reads what was set.
     const fs::path state = run.Root / "state.xlsx";
-    attributes::CustomAttributeUserInterface::Current().ChooseFile =
-        [&](bool save, const std::string& extensions, const std::string&) {
-            EXPECT_TRUE(save);
-            EXPECT_EQ(extensions, "xlsx");
-            return std::optional<std::string>(state.string());
-        };
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    ASSERT_NE(files, nullptr);
+    platform::MiscDataRepository::SetLastFileBrowserPath(run.Root.string());
     QTest::mouseClick(panel->findChild<QPushButton*>("ExportValuesButton"), Qt::LeftButton);
+    shell::FileBrowser* browser = files->CurrentFileBrowser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->saveFile);
+    EXPECT_EQ(browser->TypeSelector().FileTypeDropDown->currentText(), "*.xlsx");
+    QTest::keyClicks(browser->FilenameInput, "state");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    EXPECT_FALSE(files->IsOpen());
     ASSERT_TRUE(run.RunUntil([&] { return fs::exists(state) && fs::file_size(state) > 0; }));
     run.Frames(3);
     const auto rows = Python(run.Root, R"(import sys, openpyxl
@@ -273,6 +282,33 @@ for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True
         run.RunUntil([&] { return !mapping->GetCustomValueState("Vessel")->IncomingChanges().empty(); }));
     EXPECT_EQ(mapping->GetCustomValueState("Vessel")->MergeType, attributes::MergeTypes::Leave)
         << "the same value came back";
+    // The undecided merge waits in the panel; keeping the value in force decides it.
+    QPushButton* keep = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        keep = panel->findChild<QPushButton*>("PendingKeep_Status:Vessel");
+        return keep != nullptr && keep->isVisible();
+    }));
+    auto* choice = panel->findChild<QComboBox*>("PendingChoice_Status:Vessel");
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->itemText(0), "Done");
+    QTest::mouseClick(keep, Qt::LeftButton);
+    ASSERT_TRUE(
+        run.RunUntil([&] { return mapping->GetCustomValueState("Vessel")->IncomingChanges().empty(); }));
+    EXPECT_EQ(statusAttribute->GetCustomValue("Vessel", *vessel), "Done");
+    ASSERT_TRUE(run.RunUntil([&] {
+        return panel->findChild<QPushButton*>("PendingKeep_Status:Vessel") == nullptr;
+    })) << "its row goes";
+
+    // The changes as text: on the clipboard, tab-separated with the apostrophes, and a mail to paste into.
+    const std::size_t mails = opener.Opened.size();
+    QTest::mouseClick(panel->findChild<QPushButton*>("SendTextChangesetMailButton"), Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return opener.Opened.size() > mails; }));
+    const QUrl textMail(QString::fromStdString(opener.Opened.back()));
+    EXPECT_EQ(textMail.scheme(), "mailto");
+    EXPECT_EQ(QUrlQuery(textMail).queryItemValue("Body", QUrl::FullyDecoded),
+              "--- Please paste body from clipboard ---");
+    const std::string pasted = platform::Clipboard::FromClipboard();
+    EXPECT_NE(pasted.find("'1\t'Vessel\t'Done"), std::string::npos) << pasted;
 
     // A state workbook of openpyxl loads through the load button and recolours the vessels.
     Python(run.Root, R"(import sys, openpyxl
@@ -282,11 +318,15 @@ wb.active.append(["'1", "'Vessel", "'Hold", "'bob", "'2026-05-02 10:00:00"])
 wb.save(sys.argv[1])
 )",
            state.string());
-    attributes::CustomAttributeUserInterface::Current().ChooseFile = [&](bool, const std::string&,
-                                                                         const std::string&) {
-        return std::optional<std::string>(state.string());
-    };
     QTest::mouseClick(panel->findChild<QPushButton*>("LoadValuesButton"), Qt::LeftButton);
+    browser = files->CurrentFileBrowser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FALSE(browser->saveFile);
+    const auto items = browser->fileContent->findItems("state.xlsx", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    QTest::mouseClick(browser->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      browser->fileContent->visualItemRect(items[0]).center());
+    QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
     ASSERT_TRUE(run.RunUntil([&] { return statusAttribute->GetCustomValue("Vessel", *vessel) == "Hold"; }));
     ASSERT_TRUE(run.RunUntil([&] { return Shown(*vessel) != math::types::Color32(0, 255, 0, 255); }));
     run.Frames(2);

@@ -22,6 +22,7 @@
 #include "pid/repositories/DrawingTree.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/MenuLayout.h"
 #include "trees/hierarchy/AttributeTree.h"
 #include "trees/ui/ModelHierarchyView.h"
 #include "trees/ui/TreeBar.h"
@@ -149,6 +150,8 @@ void AddTreeBar(QMainWindow& window, trees::AttributeTree& tree, trees::ModelHie
     }
     auto* bar = new trees::TreeBar(tree, SideLists(), toolbar);
     toolbar->addWidget(bar);
+    // Menu containers over the view keep clear of the bar.
+    shell::SetMenuTreeBar(toolbar);
     // The bar is the hub of the moves: the panel expands to what the bar is asked to show.
     panel.SetFollowsSelection(false);
     bar->OnExpandToNode.Subscribe(

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStackedWidget>
@@ -22,9 +23,11 @@
 #include <string_view>
 #include <vector>
 
+#include "annotations/ui/AttributeCommentDrop.h"
+#include "annotations/ui/CommentsPanel.h"
+#include "annotations/ui/MarkupPanel.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
-#include "annotations/ui/CommentsPanel.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
 #include "app/ui/ProjectCommands.h"
@@ -33,12 +36,14 @@
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
 #include "app/ui/ViewCommands.h"
+#include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/ui/AttributeInfoPopup.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "attributes/ui/DragConfigManager.h"
 #include "attributes/ui/SearchPanel.h"
 #include "attributes/ui/SearchTerms.h"
+#include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/DeviceSpecificSettingsController.h"
@@ -56,15 +61,19 @@
 #include "model/render/RenderController.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidOpenPairedPID.h"
+#include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidView.h"
 #include "platform/access/IStatusBar.h"
 #include "platform/auth/AuthenticationManager.h"
 #include "platform/auth/RedirectChannel.h"
 #include "platform/settings/StoredSettings.h"
 #include "qzr/Version.h"
 #include "shell/MenuCommands.h"
+#include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/AuthenticationViewer.h"
+#include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/WaitBoxService.h"
@@ -269,6 +278,7 @@ MainWindow::MainWindow(QWidget* parent)
     CreateAttributesPanel();
     CreateCustomAttributesPanel();
     annotations::InstallCommentsPanel(*this, *_view);
+    annotations::InstallMarkupPanel(*this, *_view);
     InstallAttributeListEditors();
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
@@ -328,6 +338,9 @@ bool StartScreenRestartRequested() {
 }
 
 MainWindow::~MainWindow() {
+    if (_sheetSelection) {
+        pid::SorviPidElementHighlighter::OnSelectionChanged().Unsubscribe(*_sheetSelection);
+    }
     shell::MenuCommands::Remove(interaction::UIID::OpenAnotherModel);
     shell::MenuCommands::Remove(interaction::UIID::ShowCustomAttributePanel);
     for (const auto id :
@@ -394,11 +407,66 @@ void MainWindow::CreateAttributesPanel() {
         localizer ? localizer->Localize("RightMenu/Attributes/TXT_Attributes") : "Attributes"));
     _attributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
     _attributesPanel = new attributes::AttributesPanel(attributes::AttributeSource::Default, _attributesDock);
+    _attributesPanel->SetFileChooser(AskWithChooser);
     _attributesDock->setWidget(_attributesPanel);
     addDockWidget(Qt::RightDockWidgetArea, _attributesDock);
     resizeDocks({_attributesDock}, {300}, Qt::Horizontal);
-    // The priority attributes of the object under the resting pointer.
+
+    // The attributes of the elements selected on a P&ID sheet, in a tab beside the 3D attributes; it comes
+    // to the front when the sheet's selection changes.
+    _sheetAttributesDock = new QDockWidget(this);
+    _sheetAttributesDock->setObjectName("SheetAttributesDock");
+    _sheetAttributesDock->setWindowTitle(
+        QString::fromStdString(shell::Localize("App/AttributesPanel/TXT_SheetAttributes")));
+    _sheetAttributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    _sheetAttributesPanel =
+        new attributes::AttributesPanel(attributes::AttributeSource::SorviPid, _sheetAttributesDock);
+    _sheetAttributesPanel->SetFileChooser(AskWithChooser);
+    _sheetAttributesDock->setWidget(_sheetAttributesPanel);
+    tabifyDockWidget(_attributesDock, _sheetAttributesDock);
+    _attributesDock->raise();
+    _sheetSelection = pid::SorviPidElementHighlighter::OnSelectionChanged().Subscribe(
+        [panel = QPointer<attributes::AttributesPanel>(_sheetAttributesPanel),
+         dock =
+             QPointer<QDockWidget>(_sheetAttributesDock)](const pid::SorviPidSelectionChangedEventArgs& e) {
+            if (panel == nullptr) {
+                return;
+            }
+            std::vector<model::elements::ElementIdentifier> selected;
+            if (e.SelectedObjects) {
+                selected.assign(e.SelectedObjects->begin(), e.SelectedObjects->end());
+                std::sort(selected.begin(), selected.end());
+            }
+            // The sheets announce their selection again now and then; only a new one comes to the front.
+            auto shown = panel->Controller().CurrentlySelectedObjects();
+            std::sort(shown.begin(), shown.end());
+            const bool changed = shown != selected;
+            panel->Controller().OnSelectionChanged(selected);
+            if (dock != nullptr && changed && !selected.empty()) {
+                dock->raise();
+            }
+        });
+    // An attribute row let go over the 3D view becomes a comment.
+    annotations::AcceptAttributeDrops(*_view);
+    // The priority attributes of the object under the resting pointer, in the model and on a sheet.
     new attributes::AttributeInfoPopup(_view);
+    auto* sheetPopup = new attributes::AttributeInfoPopup(_view, attributes::AttributeSource::SorviPid);
+    sheetPopup->setObjectName("SheetAttributeInfoPopup");
+    sheetPopup->Viewer().SetHitProvider(
+        [](const math::types::Vector2&) -> std::optional<model::elements::ElementIdentifier> {
+            const pid::SorviPidController* sheets = pid::SorviPidController::Instance();
+            pid::SorviPidView* view = sheets != nullptr ? sheets->CurrentView() : nullptr;
+            if (view == nullptr || view->ElementHighlighter == nullptr || view->ElementContainer == nullptr ||
+                view->ElementHighlighter->OnMouserOverElements.empty()) {
+                return std::nullopt;
+            }
+            // Only an element the sheet draws.
+            const auto element = *view->ElementHighlighter->OnMouserOverElements.begin();
+            if (view->ElementContainer->GetPath(element) == nullptr) {
+                return std::nullopt;
+            }
+            return element;
+        });
 }
 
 void MainWindow::CreateCustomAttributesPanel() {
@@ -412,6 +480,23 @@ void MainWindow::CreateCustomAttributesPanel() {
     _customAttributesPanel =
         new attributes::CustomAttributesPanel(attributes::AttributeSource::Default, _customAttributesDock);
     _customAttributesDock->setWidget(_customAttributesPanel);
+    // The custom attributes ask for their files through the shell's file chooser.
+    attributes::CustomAttributeUserInterface::Current().ChooseFile =
+        [](bool save, const std::string& extensions, const std::string& suggestedName,
+           std::function<void(const std::string&)> chosen) {
+            auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+            if (files == nullptr) {
+                return;
+            }
+            try {
+                files->Show(save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open, extensions,
+                            shell::FileChooserManager::StringCallback(std::move(chosen)), {},
+                            suggestedName.empty() ? std::nullopt : std::optional(suggestedName));
+            } catch (const base::InvalidOperationError& error) {
+                // Another file dialog is open and keeps the user's attention.
+                core::Logger().LogWarning(error.what());
+            }
+        };
     addDockWidget(Qt::RightDockWidgetArea, _customAttributesDock);
     _customAttributesDock->hide();
     shell::MenuCommands::Set(interaction::UIID::ShowCustomAttributePanel,
@@ -442,7 +527,12 @@ void MainWindow::InstallAttributeListEditors() {
 }
 
 void MainWindow::SetAttributesPanelVisible(bool visible) {
+    // The sheets' attributes share the place of the 3D attributes.
     _attributesDock->setVisible(visible);
+    _sheetAttributesDock->setVisible(visible);
+    if (visible) {
+        _attributesDock->raise();
+    }
 }
 
 bool MainWindow::AttributesPanelVisible() const {

@@ -55,6 +55,7 @@ public:
     void ShowSearchPanel();
 
     attributes::AttributesPanel* attributesPanel() const { return _attributesPanel; }
+    attributes::AttributesPanel* sheetAttributesPanel() const { return _sheetAttributesPanel; }
     SheetSearchBar* sheetSearchBar() const { return _sheetSearch; }
     // The counterpart of the selected sheet element, once a package is open.
     pid::SorviPidOpenPairedPID* openPairedPid() const { return _pairs.Get(); }
@@ -105,6 +106,10 @@ private:
     // The start-up whose package the search results come from.
     const void* _searchedSetup = nullptr;
     QDockWidget* _attributesDock = nullptr;
+    attributes::AttributesPanel* _sheetAttributesPanel = nullptr;
+    QDockWidget* _sheetAttributesDock = nullptr;
+    // The subscription of the P&ID attributes panel to the sheets' selection.
+    std::optional<std::uint64_t> _sheetSelection;
     attributes::CustomAttributesPanel* _customAttributesPanel = nullptr;
     QDockWidget* _customAttributesDock = nullptr;
     std::uint64_t _pictureToken = 0;

@@ -1,5 +1,6 @@
 #include "app/ui/MiniMapPanel.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,16 +12,75 @@
 #include <numbers>
 
 #include "interaction/views/MiniMapRenderer.h"
+#include "interaction/views/MinimapHeightRenderer.h"
 
 namespace qzr::app {
 
 namespace {
 
+using interaction::views::MinimapHeightRenderer;
 using interaction::views::MiniMapRenderer;
 
 constexpr double kDragThreshold = 3.0;
+constexpr int kHeightBarWidth = 14;
 
 }  // namespace
+
+MiniMapHeightBar::MiniMapHeightBar(QWidget* view) : QWidget(view) {
+    setObjectName("MiniMapHeight");
+    hide();
+}
+
+void MiniMapHeightBar::paintEvent(QPaintEvent*) {
+    const MiniMapRenderer* map = MiniMapRenderer::Instance();
+    const MinimapHeightRenderer* bar = MinimapHeightRenderer::Instance();
+    if (map == nullptr || bar == nullptr) {
+        return;
+    }
+    QPainter painter(this);
+    painter.fillRect(rect(),
+                     QColor(255, 255, 255, static_cast<int>(map->HeightPanelBackgroundAlpha() * 255.0F)));
+    painter.setPen(QColor(60, 60, 60));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // The marker from the bar's bottom, in the bar's pixels.
+    const double y = height() - 1 - bar->LinePosition() * height() / std::max(bar->AreaHeight, 1.0F);
+    painter.fillRect(QRectF(1, y - 1, width() - 2, 3), QColor(255, 140, 0));
+}
+
+void MiniMapHeightBar::SetHeightAt(const QPointF& point) {
+    if (auto* bar = MinimapHeightRenderer::Instance()) {
+        // Up from the bar's centre, in its user-interface units.
+        const double local = (height() / 2.0 - point.y()) * bar->AreaHeight / std::max(height(), 1);
+        bar->SetLinePosition(static_cast<float>(local));
+        update();
+    }
+}
+
+void MiniMapHeightBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        SetHeightAt(event->position());
+    }
+    event->accept();
+}
+
+void MiniMapHeightBar::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) {
+        SetHeightAt(event->position());
+    }
+    event->accept();
+}
+
+void MiniMapHeightBar::enterEvent(QEnterEvent*) {
+    if (auto* bar = MinimapHeightRenderer::Instance()) {
+        bar->OnPointerEnter();
+    }
+}
+
+void MiniMapHeightBar::leaveEvent(QEvent*) {
+    if (auto* bar = MinimapHeightRenderer::Instance()) {
+        bar->OnPointerExit();
+    }
+}
 
 MiniMapPanel::MiniMapPanel(QWidget* view) : QWidget(view) {
     setObjectName("MiniMap");
@@ -43,7 +103,23 @@ MiniMapPanel::MiniMapPanel(QWidget* view) : QWidget(view) {
     });
     in->move(4, 4);
     out->move(4, 30);
+    for (QToolButton* button : {in, out}) {
+        button->setGraphicsEffect(new QGraphicsOpacityEffect(button));
+    }
+    _heightBar = new MiniMapHeightBar(view);
     hide();
+}
+
+void MiniMapPanel::enterEvent(QEnterEvent*) {
+    if (auto* map = MiniMapRenderer::Instance()) {
+        map->OnPointerEnter();
+    }
+}
+
+void MiniMapPanel::leaveEvent(QEvent*) {
+    if (auto* map = MiniMapRenderer::Instance()) {
+        map->OnPointerExit();
+    }
 }
 
 void MiniMapPanel::Refresh() {
@@ -52,6 +128,7 @@ void MiniMapPanel::Refresh() {
     if (!shown) {
         if (isVisible()) {
             hide();
+            _heightBar->hide();
         }
         return;
     }
@@ -80,6 +157,21 @@ void MiniMapPanel::Refresh() {
     if (!isVisible()) {
         show();
         raise();
+    }
+    for (auto* effect : findChildren<QGraphicsOpacityEffect*>()) {
+        effect->setOpacity(map->ZoomButtonAlpha());
+    }
+    if (auto* bar = MinimapHeightRenderer::Instance()) {
+        bar->AreaHeight = map->ViewPortHeight;
+        const QRect beside(place.x() - kHeightBarWidth - 2, place.y(), kHeightBarWidth, size.height());
+        if (_heightBar->geometry() != beside) {
+            _heightBar->setGeometry(beside);
+        }
+        if (!_heightBar->isVisible()) {
+            _heightBar->show();
+            _heightBar->raise();
+        }
+        _heightBar->update();
     }
     update();
 }

@@ -3,7 +3,8 @@
 // The minimap's panel in the 3D view's top right corner, below the view cube: the density picture of the
 // minimap renderer under the window, the field-of-view wedge, and the zoom buttons. A click moves the camera
 // to the point, a drag with the left button pans the map, with the right button turns the camera, the wheel
-// zooms.
+// zooms. Beside it stands the height bar: its marker shows the camera's height over the plant, a click or
+// drag there sets it. The zoom buttons and the bar stand out while the pointer is over either.
 
 #include <QImage>
 #include <QPoint>
@@ -12,6 +13,21 @@
 #include <cstdint>
 
 namespace qzr::app {
+
+class MiniMapHeightBar final : public QWidget {
+public:
+    explicit MiniMapHeightBar(QWidget* view);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void SetHeightAt(const QPointF& point);
+};
 
 class MiniMapPanel final : public QWidget {
 public:
@@ -26,11 +42,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     // A widget point relative to the texture image's pivot, in user-interface units, y north.
     QPointF Local(const QPointF& point) const;
 
+    MiniMapHeightBar* _heightBar = nullptr;
     QImage _image;
     std::uint64_t _version = 0;
     QPointF _pressed;

@@ -19,12 +19,16 @@
 #include <set>
 
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "platform/share/ShareFile.h"
+#include "shell/Statusbar.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
+#include "trees/BaseQZRObject.h"
 #include "trees/DrawingObject.h"
+#include "trees/IsolationPlans.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TestObjects.h"
 #include "trees/TreeManager.h"
@@ -104,6 +108,16 @@ protected:
         ASSERT_TRUE(index.isValid());
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    }
+    // The shown button of that name of a message box, or null.
+    QPushButton* VisibleButton(const char* name) {
+        QPushButton* shown = nullptr;
+        for (auto* button : run.Window().findChildren<QPushButton*>(name)) {
+            if (button->isVisible()) {
+                shown = button;
+            }
+        }
+        return shown;
     }
     ObjectPtr ChildNamed(const ObjectPtr& parent, const std::string& name) {
         for (const auto& child : parent->Children()) {
@@ -350,11 +364,7 @@ TEST_F(ObjectTreeUiTest, ClosingWithUnsavedWorkAsksCancelKeepsTheProgramOpenAndS
     run.Window().close();
     QPushButton* cancel = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
-        for (auto* button : run.Window().findChildren<QPushButton*>("NoButton")) {
-            if (button->isVisible()) {
-                cancel = button;
-            }
-        }
+        cancel = VisibleButton("NoButton");
         return cancel != nullptr;
     }));
     // The three answers: save, close without saving, stay.
@@ -368,11 +378,7 @@ TEST_F(ObjectTreeUiTest, ClosingWithUnsavedWorkAsksCancelKeepsTheProgramOpenAndS
     run.Window().close();
     QPushButton* save = nullptr;
     ASSERT_TRUE(run.RunUntil([&] {
-        for (auto* button : run.Window().findChildren<QPushButton*>("OkButton")) {
-            if (button->isVisible()) {
-                save = button;
-            }
-        }
+        save = VisibleButton("OkButton");
         return save != nullptr;
     }));
     EXPECT_EQ(save->text(), "Yes");
@@ -381,6 +387,91 @@ TEST_F(ObjectTreeUiTest, ClosingWithUnsavedWorkAsksCancelKeepsTheProgramOpenAndS
     EXPECT_FALSE(quit);
     EXPECT_TRUE(panel->SaveButtonPanel->isVisible());
     shell::CloseMessageManager::SetPlatformQuit(nullptr);
+}
+
+// Stands in for an isolation plan of the plan server: a tree object of the plan kind.
+class PlanStandIn final : public trees::BaseQZRObject {
+public:
+    trees::ObjectTypes Type() const override { return trees::ObjectTypes::ZidIraduIsolationPlan; }
+    ObjectPtr CreateCopy() override { return nullptr; }
+    core::Routine ToContainer(trees::ContainerCallback) override { co_return; }
+    void Dispose() override {}
+
+protected:
+    void SetQuickActionTypes() override {}
+};
+
+// Stands in for the plan server's uploads: takes a few frames and reports as told.
+class PlansStandIn final : public trees::IIsolationPlanManager {
+public:
+    core::Routine SaveAllOutstanding(std::function<void(const trees::UploadReport&)> finished) override {
+        ++Runs;
+        co_yield nullptr;
+        co_yield nullptr;
+        finished(trees::UploadReport{1, Fails ? 0 : 1, Fails});
+    }
+    bool Fails = false;
+    int Runs = 0;
+};
+
+// Saving at exit sends changed isolation plans to their server: the program closes when that works and
+// stays open with a message when it fails; other unsaved work still gets the save boxes.
+TEST_F(ObjectTreeUiTest, SavingAtExitUploadsChangedIsolationPlansAndStaysOpenWhenThatFails) {
+    struct Case {
+        bool Fails;
+        bool OtherChanges;
+        bool Quits;
+        bool SaveBoxes;
+    };
+    const Case cases[] = {
+        {true, false, false, false},
+        {false, true, false, true},
+        {false, false, true, false},
+    };
+    auto plans = std::make_shared<PlansStandIn>();
+    core::InstanceLocator::RegisterInstance<trees::IIsolationPlanManager>(plans, true);
+    const ObjectPtr root = manager->DocumentRoot();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "fails " << c.Fails << ", other changes " << c.OtherChanges);
+        panel->CancelSave();
+        root->MarkSaved();
+        shell::Statusbar::Clear();
+        plans->Fails = c.Fails;
+        plans->Runs = 0;
+        auto plan = trees::Make<PlanStandIn>();
+        plan->SetName("Plan");
+        auto add = std::make_shared<trees::AddRemoveActionParameter>();
+        add->Item = plan;
+        add->Parent = root;
+        plan->SetParent(root);
+        manager->PerformAction(trees::ActionTypes::Add, add);
+        plan->SetPendingChanges(true);
+        if (c.OtherChanges) {
+            Click(RowOf(root));
+            ASSERT_NE(AddFolder("Unsaved work"), nullptr);
+        }
+        bool quit = false;
+        shell::CloseMessageManager::SetPlatformQuit([&] { quit = true; });
+        run.Window().close();
+        QPushButton* save = nullptr;
+        ASSERT_TRUE(run.RunUntil([&] {
+            save = VisibleButton("OkButton");
+            return save != nullptr;
+        }));
+        QTest::mouseClick(save, Qt::LeftButton);
+        run.Frames(8);
+        EXPECT_EQ(plans->Runs, 1);
+        EXPECT_EQ(quit, c.Quits);
+        EXPECT_EQ(panel->SaveButtonPanel->isVisible(), c.SaveBoxes);
+        const auto messages = shell::Statusbar::GetMessages(false);
+        const bool told = std::find(messages.begin(), messages.end(),
+                                    "Saving to ZidIradu failed - Canceled closing QZR") != messages.end();
+        EXPECT_EQ(told, c.Fails);
+        shell::CloseMessageManager::SetPlatformQuit(nullptr);
+        shell::CloseMessageManager::Reset();
+        manager->RemoveObject(plan);
+    }
+    core::InstanceLocator::UnregisterInstance<trees::IIsolationPlanManager>(plans.get());
 }
 
 // The panel docks beside the 3D view: its rows are drawn in the window's picture left of the model.

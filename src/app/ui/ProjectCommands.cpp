@@ -21,21 +21,6 @@ namespace qzr::app {
 
 namespace {
 
-void AskWithChooser(bool save, const std::string& extensions,
-                    std::function<void(const std::string& path)> chosen) {
-    auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
-    if (chooser == nullptr) {
-        return;
-    }
-    try {
-        chooser->Show(save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open, extensions,
-                      shell::FileChooserManager::StringCallback(std::move(chosen)));
-    } catch (const base::InvalidOperationError& error) {
-        // Another file dialog is open: it keeps the user's attention, this command waits for a next try.
-        core::Logger().LogWarning(error.what());
-    }
-}
-
 void ShowError(const std::string& text) {
     core::Logger().LogError(text);
     if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
@@ -51,6 +36,21 @@ bool FindTree(trees::TreeManager*& tree, trees::SaveLoadManager*& projects) {
 }
 
 }  // namespace
+
+void AskWithChooser(bool save, const std::string& extensions,
+                    std::function<void(const std::string& path)> chosen) {
+    auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    if (chooser == nullptr) {
+        return;
+    }
+    try {
+        chooser->Show(save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open, extensions,
+                      shell::FileChooserManager::StringCallback(std::move(chosen)));
+    } catch (const base::InvalidOperationError& error) {
+        // Another file dialog is open: it keeps the user's attention, this command waits for a next try.
+        core::Logger().LogWarning(error.what());
+    }
+}
 
 void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser) {
     if (!chooser) {

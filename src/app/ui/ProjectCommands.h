@@ -16,6 +16,10 @@ namespace qzr::app {
 using ProjectFileChooser = std::function<void(bool save, const std::string& extensions,
                                               std::function<void(const std::string& path)> chosen)>;
 
+// The shell's file chooser as a ProjectFileChooser (nothing while another file dialog is open).
+void AskWithChooser(bool save, const std::string& extensions,
+                    std::function<void(const std::string& path)> chosen);
+
 // Adds the two commands to `window` as actions with their keys; without a chooser the shell's file
 // chooser asks.
 void InstallProjectCommands(QWidget* window, ProjectFileChooser chooser = {});

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 #include <filesystem>
@@ -16,16 +17,22 @@
 #include <sstream>
 #include <string>
 
+#include "annotations/comments/CommentManager.h"
 #include "app/SetupTestSupport.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "interaction/camera/MainCameraController.h"
 #include "model/meshes/LoadOrderController.h"
 #include "model/render/MeshController.h"
 #include "platform/settings/StoredSettings.h"
 #include "shell/settings/ConfigModel.h"
 #include "shell/settings/SettingsLoadOrderController.h"
 #include "shell/settings/UserConfiguration.h"
+#include "shell/ui/MenuItems.h"
 #include "shell/ui/SettingsPanel.h"
+#include "trees/TreeManager.h"
+#include "trees/ViewObject.h"
 
 namespace qzr::app {
 namespace {
@@ -191,6 +198,103 @@ TEST_F(SettingsPanelUiTest, ConfigurationsExportAndImportThroughTheAreaDialog) {
     }));
     // The common settings were not chosen.
     EXPECT_NE(core::GuiStateHandler::Instance()->GetValue<float>(core::ConfigKey::FarClipPlane), 1234.0F);
+}
+
+TEST_F(SettingsPanelUiTest, AConfigurationsViewsAndCommentsArriveInTheObjectTreeAndTheCommentList) {
+    OpenPanel();
+    const fs::path imported = home / "views.qzr";
+    const std::string commented = core::Guid::NewGuid().ToString();
+    WriteFile(imported, R"({"ConfigVersion": 4,
+        "Views": [{"Name": "From file", "Camera": {"Position": {"x": 1, "y": 20, "z": 3}}}],
+        "Tags": [{"GameObjectId": ")" +
+                            commented + R"(", "Text": "Seal <b>leaks</b>", "FontColor": "#0000ff",
+                  "Position": {"x": 0, "y": 0, "z": 0}}]})");
+    shell::SettingsPanelController::ChooseFile = [&imported](QWidget*, bool) { return imported.string(); };
+    Click("ImportConfiguration");
+    auto* dialog = Find<QWidget>("ConfigAreaSelection");
+    ASSERT_NE(dialog, nullptr);
+    for (const char* area : {"AreaViews", "AreaTags"}) {
+        auto* box = dialog->findChild<QCheckBox*>(area);
+        ASSERT_NE(box, nullptr) << area;
+        ASSERT_TRUE(box->isEnabled()) << area;
+        if (!box->isChecked()) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        }
+    }
+    QTest::mouseClick(dialog->findChild<QAbstractButton*>("ButtonContinue"), Qt::LeftButton);
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(
+        run->RunUntil([&] { return tree->FindInTree("From file", trees::ObjectTypes::View) != nullptr; }));
+    auto view =
+        std::dynamic_pointer_cast<trees::ViewObject>(tree->FindInTree("From file", trees::ObjectTypes::View));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Parent(), tree->DocumentRoot()) << "a file the user opens puts its views at the root";
+    ASSERT_NE(view->ViewModel, nullptr);
+    ASSERT_TRUE(view->ViewModel->CameraPosition);
+    EXPECT_NEAR(view->ViewModel->CameraPosition->y, 20.0F, 1e-4F);
+    // Applying the tree's view moves the camera there.
+    view->View();
+    run->Frames(2);
+    const auto* camera = interaction::MainCameraController::Instance();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(camera->Position().y, 20.0F, 1e-3F);
+
+    const auto comment = tree->FindInTree("Seal <b>leaks</b>", trees::ObjectTypes::Comment);
+    ASSERT_NE(comment, nullptr) << "the file's comment is in the tree";
+    auto* comments = core::InstanceLocator::Resolve<annotations::CommentManager>();
+    ASSERT_NE(comments, nullptr);
+    bool found = false;
+    for (const auto& kept : comments->Comments()) {
+        found = found || (kept->Text == "Seal <b>leaks</b>" && kept->Save);
+    }
+    EXPECT_TRUE(found);
+    tree->RemoveObject(comment);
+    tree->RemoveObject(view);
+}
+
+TEST_F(SettingsPanelUiTest, TheSheetSettingsTabChangesTheSheetsSettingsAndKeepsThem) {
+    auto* command = Find("OpenSorviPidConfigTab");
+    ASSERT_NE(command, nullptr) << "the P&ID menu offers the sheet settings";
+    // The P&ID menu's buttons act while a sheet is in front; the dispatch is the button's.
+    shell::ButtonCommand::Execute(interaction::UIID::OpenSorviPidConfigTab);
+    run->Frames(3);
+    ASSERT_TRUE(Shown("SorviPidSettingsPanel"));
+    EXPECT_FALSE(Shown("SettingsPanel"));
+    shell::ButtonCommand::Execute(interaction::UIID::OpenSorviPidConfigTab);
+    run->Frames(2);
+    EXPECT_EQ(run->Window().findChildren<QWidget*>("SorviPidSettingsPanel").size(), 1);
+
+    auto* gap = Find<QSpinBox>("SorviPidMaxGapSize");
+    ASSERT_NE(gap, nullptr);
+    gap->selectAll();
+    QTest::keyClicks(gap, "25");
+    QTest::keyClick(gap, Qt::Key_Return);
+    run->Frames(2);
+    EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<std::int32_t>(core::ConfigKey::SorviPidMaxGapSize),
+              25);
+
+    auto* marker = Find<QLineEdit>("SorviPidMarkerColor");
+    ASSERT_NE(marker, nullptr);
+    const QString before = marker->text();
+    marker->selectAll();
+    QTest::keyClicks(marker, "not a colour");
+    QTest::keyClick(marker, Qt::Key_Return);
+    run->Frames(2);
+    EXPECT_EQ(marker->text(), before) << "only a colour is committed";
+    marker->selectAll();
+    QTest::keyClicks(marker, "#00FF0080");
+    QTest::keyClick(marker, Qt::Key_Return);
+    run->Frames(2);
+    EXPECT_EQ(core::GuiStateHandler::Instance()->GetValue<std::string>(core::ConfigKey::SorviPidMarkerColor),
+              "#00FF0080");
+
+    const auto kept = UserFile();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Settings->GetData(SettingKeys::SorviPidMaxGapSize), shell::settings::Json(25));
+    EXPECT_EQ(kept->Settings->GetData(SettingKeys::SorviPidMarkerColor), shell::settings::Json("#00FF0080"));
+    OpenPanel();
+    EXPECT_FALSE(Shown("SorviPidSettingsPanel"));
 }
 
 }  // namespace

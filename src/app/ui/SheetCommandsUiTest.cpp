@@ -21,6 +21,7 @@
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidView.h"
+#include "shell/MenuCommands.h"
 
 namespace qzr::app {
 namespace {
@@ -120,7 +121,9 @@ TEST_F(SheetCommandsUiTest, TheSheetShowsItsPictureAndThePaperTakesTheSettingsBa
     EXPECT_TRUE(right.red() > 200 && right.blue() < 60) << right.name().toStdString();
     EXPECT_TRUE(Light(At(250, 120)));
 
-    // The sheet background typed into the settings panel.
+    // The sheet background typed into the P&ID settings tab.
+    shell::ButtonCommand::Execute(interaction::UIID::OpenSorviPidConfigTab);
+    run.Frames(2);
     auto* background = run.Window().findChild<QLineEdit*>("SorviPidBackgroundColor");
     ASSERT_NE(background, nullptr);
     background->setText("#FFC0C0");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include "engine/render/Camera.h"
 #include "engine/ui2d/MeshGraphic.h"
 #include "interaction/selection/SelectionController.h"
+#include "math/types/Color32.h"
+#include "model/render/ISorviPidColouring.h"
 #include "model/render/RenderController.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidTabController.h"
@@ -25,6 +28,7 @@
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
+#include "shell/ui/ColorSetter.h"
 #include "shell/ui/TabButtonController.h"
 
 namespace qzr::app {
@@ -185,6 +189,65 @@ TEST(SorviPidViewerUiTest, ASheetThatArrivesAfterTheUserWentBackTo3DWaitsBehindI
     EXPECT_EQ(tabs->ActiveTab()->ViewType(), shell::TabViewType::SorviPid);
     EXPECT_EQ(model::render::RenderController::CurrentRenderMode(),
               model::render::RenderController::RenderMode::SorviPid);
+    run.Window().close();
+}
+
+}  // namespace
+}  // namespace qzr::app
+
+namespace qzr::app {
+namespace {
+
+// The colour panel of the P&ID menu: a swatch colours the selected sheet element (the sheet's state keeps
+// the colour and the element shows it) and clears the selection; reset all takes every colour away.
+TEST(SorviPidViewerUiTest, TheSheetColourPanelColoursTheSelectedElementsAndResetAllTakesTheColoursAway) {
+    test::SampleWindowRun run("qzr-pid-colours-ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    const auto sheet = run.OpenFirstSheet();
+    ASSERT_NE(sheet, nullptr);
+    run.Frames(5);
+    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(view, nullptr);
+    pid::SorviPidHighlighter* element = nullptr;
+    for (const ElementIdentifier& id : repository->GetElementsIn({sheet})) {
+        if (view->ElementContainer->GetPath(id) != nullptr &&
+            !view->ElementContainer->GetSorviPidHighlighter(id).empty()) {
+            element = view->ElementContainer->GetSorviPidHighlighter(id).front();
+            break;
+        }
+    }
+    ASSERT_NE(element, nullptr);
+    auto* panel = run.Window().findChild<QWidget*>("PidColorPanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return panel->isVisible(); })) << "the P&ID menu shows the panel";
+
+    view->State().UpdateSelection({element->Id()}, true);
+    run.Frames(2);
+    auto* swatch = panel->findChild<QToolButton*>("Swatch0");
+    ASSERT_NE(swatch, nullptr);
+    const math::types::Color chosen = shell::ColorSetter::SwatchColors()[0];
+    QTest::mouseClick(swatch, Qt::LeftButton);
+    run.Frames(3);
+    ASSERT_TRUE(element->AssumedColor().has_value());
+    EXPECT_EQ(math::types::Color32(*element->AssumedColor()),
+              math::types::Color32(math::types::Color(chosen.r, chosen.g, chosen.b, 1)));
+    EXPECT_TRUE(view->SelectedElements().empty()) << "colouring clears the selection";
+    EXPECT_EQ(math::types::Color32(element->GetComponent<engine::MeshGraphic>()->color()),
+              math::types::Color32(math::types::Color(chosen.r, chosen.g, chosen.b, 1)))
+        << "the element shows its colour";
+
+    // Selected again, the panel reports its colour; reset all takes every colour of the sheet away.
+    view->State().UpdateSelection({element->Id()}, true);
+    run.Frames(2);
+    auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>();
+    ASSERT_NE(sheets, nullptr);
+    EXPECT_EQ(math::types::Color32(sheets->SelectedSharedColor().value_or(math::types::Color(1, 1, 1, 1))),
+              math::types::Color32(math::types::Color(chosen.r, chosen.g, chosen.b, 1)));
+    QTest::mouseClick(panel->findChild<QToolButton*>("ResetAllButton"), Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_FALSE(element->AssumedColor().has_value());
+    view->State().ClearSelection(true);
     run.Window().close();
 }
 

@@ -117,6 +117,49 @@ TEST(TreeBarUiTest, TheBarFollowsTheSelectionAndTheTabsAndExpandsTheHierarchyPan
     ASSERT_TRUE(run.RunUntil([&] { return scroll->isVisible(); }));
 }
 
+// The levels' captions follow the shown state of their nodes as the model changes: hiding the selected
+// element unticks its own level and makes the root's partly ticked; showing it again ticks both.
+TEST(TreeBarUiTest, TheCaptionsShowWhetherTheirNodesAreShownAsTheModelChanges) {
+    test::SampleWindowRun run("qzr_tree_bar_captions_ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    TreeBar* bar = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        bar = run.Window().findChild<TreeBar*>("TreeBar");
+        return bar != nullptr && bar->RootNode() != nullptr;
+    }));
+    auto* hierarchy = core::InstanceLocator::Resolve<trees::AttributeTree>();
+    ASSERT_NE(hierarchy, nullptr);
+    const testing::SamplePlant plant = testing::SamplePlant::Build();
+    interaction::SelectionController::SetSelection(ElementOf(plant.Objects.back().Uid),
+                                                   interaction::SelectOperation::Exclusive);
+    ASSERT_TRUE(
+        run.RunUntil([&] { return !bar->IsExpandingSelection() && bar->CurrentlyShownTreeElement(); }));
+    const auto checks = [&] {
+        std::vector<int> states;
+        for (const auto* level : bar->Levels()) {
+            const QComboBox* box = level->DropDown();
+            states.push_back(box->itemData(box->currentIndex(), Qt::CheckStateRole).toInt());
+        }
+        return states;
+    };
+    const auto levels = bar->Levels();
+    ASSERT_GE(levels.size(), 2u);
+    EXPECT_EQ(checks().front(), Qt::Checked);
+    EXPECT_EQ(checks().back(), Qt::Checked);
+    const auto element = *bar->CurrentlyShownTreeElement();
+    const std::string name = levels.back()->DropDown()->currentText().toStdString();
+
+    hierarchy->SetCheckState(element.Node, shell::CheckState::Unchecked);
+    ASSERT_TRUE(run.RunUntil([&] { return checks().back() == Qt::Unchecked; }));
+    EXPECT_EQ(checks().front(), Qt::PartiallyChecked) << "the root holds shown and hidden elements";
+    EXPECT_EQ(levels.back()->DropDown()->currentText().toStdString(), name);
+    EXPECT_FALSE(levels.back()->DropDown()->itemIcon(levels.back()->DropDown()->currentIndex()).isNull());
+
+    hierarchy->SetCheckState(element.Node, shell::CheckState::Checked);
+    ASSERT_TRUE(run.RunUntil([&] { return checks().back() == Qt::Checked; }));
+    EXPECT_EQ(checks().front(), Qt::Checked);
+}
+
 TEST(TreeBarUiTest, SheetNamesOfDocumentViewsAndLabelCuts) {
     EXPECT_EQ(TreeBar::ConvertPdfName("Plan(3).sha"), "Plan-Sheet3");
     EXPECT_EQ(TreeBar::ConvertPdfName("Plan.sha"), "Plan-Sheet1");

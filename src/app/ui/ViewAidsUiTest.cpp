@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/ui/ViewCommands.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -29,7 +30,9 @@
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/views/BoundingBoxDrawer.h"
 #include "interaction/views/CommonViewsController.h"
+#include "interaction/views/FloorController.h"
 #include "interaction/views/MiniMapRenderer.h"
+#include "interaction/views/ModelStatsOverlay.h"
 #include "interaction/views/RenderModeController.h"
 #include "model/streaming/ModelStats.h"
 #include "trees/SaveLoadManager.h"
@@ -222,14 +225,14 @@ TEST_F(ViewAidsUiTest, ASavedViewRestoresTheCameraAlsoFromAProjectFile) {
     action->trigger();
     QDialog* dialog = nullptr;
     ASSERT_TRUE(run->RunUntil([&] {
-        dialog = run->Window().findChild<QDialog*>("ViewSaveDialog");
+        dialog = run->Window().findChild<QDialog*>("ViewModelAreaSelection");
         return dialog != nullptr && dialog->isVisible();
     }));
-    auto* name = dialog->findChild<QLineEdit*>("ViewName");
+    auto* name = dialog->findChild<QLineEdit*>("NameInput");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text().toStdString(), "View 1") << "the proposed name counts the views";
     name->setText("North view");
-    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("ButtonContinue"), Qt::LeftButton);
     run->Frames(2);
     auto view = std::dynamic_pointer_cast<trees::ViewObject>(
         tree->FindInTree("North view", trees::ObjectTypes::View));
@@ -291,6 +294,28 @@ TEST_F(ViewAidsUiTest, StatisticsAndPartBoxesShowBehindTheirKeyChords) {
         << "over its dark panel";
     Chord(Qt::Key_S);
     EXPECT_FALSE(label->isVisible());
+
+    // The loading circle shows while a load runs, filled by its percentage.
+    auto* circle = run->View().findChild<LoadingCircle*>("LoadingCircle");
+    ASSERT_NE(circle, nullptr);
+    EXPECT_FALSE(circle->isVisible()) << "the plant is loaded";
+    ASSERT_NE(interaction::views::ModelStatsOverlay::Instance(), nullptr);
+    EXPECT_FLOAT_EQ(interaction::views::ModelStatsOverlay::Instance()->LoadingCircleThreshold(), 1.0F);
+    // The streaming writes the load percentage as parts arrive; the circle shows the fill it is given.
+    circle->Refresh(0.375F);
+    EXPECT_TRUE(circle->isVisible());
+    EXPECT_FLOAT_EQ(circle->Fill(), 0.375F);
+    const QImage ring = circle->grab().toImage();
+    int filled = 0;
+    for (int y = 0; y < ring.height(); ++y) {
+        for (int x = 0; x < ring.width(); ++x) {
+            const QColor c = ring.pixelColor(x, y);
+            filled += (c.red() > 200 && c.green() > 100 && c.blue() < 60) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(filled, 20) << "its filled arc is drawn";
+    circle->Refresh(1.0F);
+    EXPECT_FALSE(circle->isVisible());
 
     auto yellow = [](const QColor& c) { return c.red() > 200 && c.green() > 190 && c.blue() < 80; };
     const QRect model(0, 0, CubeArea().left() - 1, run->View().height());
@@ -354,6 +379,19 @@ TEST_F(ViewAidsUiTest, TheMinimapDrawsThePlantAroundTheCameraAndAClickMovesThere
     run->Frames(3);
     EXPECT_LT(Camera().Position().x, before.x - 1e-3F);
     EXPECT_NEAR(Camera().Position().y, before.y, 1e-3F);
+
+    // The height bar beside the map: a click in its middle puts the camera at the plant's top.
+    auto* bar = run->View().findChild<QWidget*>("MiniMapHeight");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().top(), panel->geometry().top());
+    EXPECT_LT(bar->geometry().right(), panel->geometry().left());
+    const Vector3 atMap = Camera().Position();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+    run->Frames(3);
+    const float top = interaction::views::FloorController::GetPlantBounds().max().y;
+    EXPECT_NEAR(Camera().Position().y, top, 1e-2F);
+    EXPECT_NEAR(Camera().Position().x, atMap.x, 1e-3F);
     QTest::mouseClick(toggle, Qt::LeftButton);
     run->Frames(3);
     EXPECT_FALSE(panel->isVisible());

@@ -1,17 +1,13 @@
 #include "app/ui/ViewCommands.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPointer>
-#include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
 
 #include "app/ui/MiniMapPanel.h"
@@ -21,14 +17,16 @@
 #include "interaction/views/ViewsManager.h"
 #include "model/streaming/ModelStats.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/settings/SettingsController.h"
+#include "shell/ui/ConfigAreaSelection.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::app {
 
 namespace {
 
+using interaction::views::IViewModel;
 using interaction::views::IViewSaveDialog;
-using interaction::views::SettingsView;
 using interaction::views::ViewAreas;
 using Texts = shell::ScriptLocalization;
 
@@ -36,71 +34,26 @@ QString Text(std::string text) {
     return QString::fromStdString(text);
 }
 
-// The save dialog of a view: its name and the parts of the scene it keeps. It answers once, when it
-// closes.
+// The save dialog of a view is the settings' view-area dialog: its name and the parts of the scene it
+// keeps, preset from the view being edited. It answers once, when it closes; an empty name cancels.
 class ViewSaveDialog final : public IViewSaveDialog {
 public:
     explicit ViewSaveDialog(QWidget* parent) : _parent(parent) {}
 
-    void Show(const std::string& defaultName, const SettingsView* preset, Answer answer) override {
-        auto* dialog = new QDialog(_parent);
-        dialog->setObjectName("ViewSaveDialog");
-        dialog->setWindowTitle(Text(Texts::App_Views::TXT_SaveView()));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(dialog);
-        auto* form = new QFormLayout;
-        auto* name = new QLineEdit(QString::fromStdString(defaultName), dialog);
-        name->setObjectName("ViewName");
-        form->addRow(Text(Texts::App_Views::TXT_Name()), name);
-        layout->addLayout(form);
-        struct Box {
-            const char* Name;
-            std::string Caption;
-            bool ViewAreas::*Area;
-            bool Preset;
-        };
-        const Box boxes[] = {
-            {"KeepCamera", Texts::App_Views::TXT_Camera(), &ViewAreas::Camera,
-             preset == nullptr || preset->CameraPosition.has_value()},
-            {"KeepElementStates", Texts::App_Views::TXT_ElementStates(), &ViewAreas::ElementStates,
-             preset == nullptr || preset->ObjectProperties != nullptr},
-            {"KeepAspects", Texts::App_Views::TXT_Aspects(), &ViewAreas::Aspects,
-             preset == nullptr || preset->ActiveAspects != nullptr},
-            {"KeepHighlight", Texts::App_Views::TXT_Highlight(), &ViewAreas::Highlight,
-             preset == nullptr || preset->HighlightEnabled.has_value()},
-        };
-        auto checks = std::make_shared<std::vector<std::pair<QPointer<QCheckBox>, bool ViewAreas::*>>>();
-        for (const Box& box : boxes) {
-            auto* check = new QCheckBox(QString::fromStdString(box.Caption), dialog);
-            check->setObjectName(box.Name);
-            check->setChecked(box.Preset);
-            layout->addWidget(check);
-            checks->emplace_back(check, box.Area);
-        }
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-        layout->addWidget(buttons);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-        auto answered = std::make_shared<bool>(false);
-        QObject::connect(dialog, &QDialog::finished, dialog, [=](int result) {
-            if (*answered) {
-                return;
-            }
-            *answered = true;
-            const std::string chosen = name->text().trimmed().toStdString();
-            if (result != QDialog::Accepted || chosen.empty()) {
-                answer(std::nullopt, {});
-                return;
-            }
-            ViewAreas areas;
-            for (const auto& [check, area] : *checks) {
-                areas.*area = check && check->isChecked();
-            }
-            areas.Clipping = false;
-            areas.DayNightCycle = false;
-            answer(areas, chosen);
-        });
-        dialog->open();
+    void Show(const std::string& defaultName, const IViewModel* preset, Answer answer) override {
+        shell::ViewModelAreaSelectionHandler::ShowSave(
+            _parent, defaultName,
+            [answer](std::optional<shell::settings::ViewModelAreaSettings> areas,
+                     std::optional<std::string> name) {
+                const std::string chosen =
+                    name ? QString::fromStdString(*name).trimmed().toStdString() : std::string();
+                if (!areas || chosen.empty()) {
+                    answer(std::nullopt, {});
+                    return;
+                }
+                answer(shell::settings::SettingsController::ToViewAreas(*areas), chosen);
+            },
+            preset);
     }
 
 private:
@@ -108,6 +61,41 @@ private:
 };
 
 }  // namespace
+
+LoadingCircle::LoadingCircle(QWidget* view) : QWidget(view) {
+    setObjectName("LoadingCircle");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    resize(36, 36);
+    hide();
+}
+
+void LoadingCircle::Refresh(float fill) {
+    const bool shown = fill > 0.0F && fill < 1.0F;
+    if (shown) {
+        move(parentWidget()->width() - width() - 12, parentWidget()->height() - height() - 12);
+        if (fill != _fill) {
+            _fill = fill;
+            update();
+        }
+    }
+    if (isVisible() != shown) {
+        setVisible(shown);
+        if (shown) {
+            raise();
+        }
+    }
+}
+
+void LoadingCircle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring = QRectF(rect()).adjusted(4, 4, -4, -4);
+    painter.setPen(QPen(QColor(0, 0, 0, 60), 5));
+    painter.drawEllipse(ring);
+    painter.setPen(QPen(QColor(255, 140, 0), 5, Qt::SolidLine, Qt::FlatCap));
+    // Clockwise from the top.
+    painter.drawArc(ring, 90 * 16, -static_cast<int>(std::lround(_fill * 360.0F * 16.0F)));
+}
 
 void InstallViewCommands(QMainWindow& window, engine::EngineView& view) {
     auto dialog = std::make_shared<ViewSaveDialog>(&window);
@@ -136,6 +124,13 @@ void InstallViewCommands(QMainWindow& window, engine::EngineView& view) {
     stats->setStyleSheet("QLabel { background: rgba(0, 0, 0, 160); color: white; padding: 6px; }");
     stats->move(8, 8);
     stats->hide();
+    // The loading circle in the view's bottom right corner while the model streams in.
+    auto* loading = new LoadingCircle(&view);
+    // It follows the statistics overlay's fill after each frame.
+    QObject::connect(&view, &engine::EngineView::frameFinished, loading, [loading] {
+        const auto* overlay = interaction::views::ModelStatsOverlay::Instance();
+        loading->Refresh(overlay != nullptr ? overlay->LoadingCircleThreshold() : 0.0F);
+    });
     auto* minimap = new MiniMapPanel(&view);
     QObject::connect(&view, &engine::EngineView::frameFinished, minimap, [minimap] { minimap->Refresh(); });
 

@@ -50,10 +50,10 @@ bool AttributeSetDeserializeHandlerAppender::IsAttributeValueRequested(const std
 
 void AttributeSetDeserializeHandlerAppender::HandleAttributeValue(
     const std::string* name, const std::string* value, const std::vector<ElementIdentifier>& elements) {
-    if (name) {
+    if (name && !_changeableAttributes.empty()) {
         auto it = _changeableAttributes.find(*name);
-        const AttributeValue key = value ? AttributeValue(*value) : std::nullopt;
         if (it != _changeableAttributes.end()) {
+            const AttributeValue key = value ? AttributeValue(*value) : std::nullopt;
             auto& values = *it->second->Dictionary();
             if (const auto* added = values.Find(key)) {
                 _extended.assign(elements.begin(), elements.end());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "attributes/panel/AttributesViewController.h"
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
 #include "core/units/UnitSystemConverter.h"
@@ -146,22 +145,37 @@ CalculateFunction CalculatedCustomAttributeFunctions::GetFunction(CalculationTyp
             return [](const ElementIdentifier& element,
                       const std::string& parameter) -> std::optional<std::string> {
                 using model::elements::ElementSource;
-                auto* drawings = core::InstanceLocator::Resolve<IElementDrawings>();
+                const auto* links = core::InstanceLocator::Resolve<IElementLinkLookup>();
+                std::optional<IElementLinkLookup::Kind> kind;
                 if (element.Source == ElementSource::SorviPid) {
-                    // The links of a sheet element to the 3D model are not offered by any service yet.
-                    return std::nullopt;
-                }
-                if (element.Source != ElementSource::ThreeD) {
+                    if (ParseSorviPidLinkType(parameter) == SorviPidLinkType::ThreeD) {
+                        kind = IElementLinkLookup::Kind::ThreeD;
+                    }
+                } else if (element.Source == ElementSource::ThreeD) {
+                    switch (ParseLinkType(parameter)) {
+                        case LinkType::SorviPid:
+                            kind = IElementLinkLookup::Kind::SorviPid;
+                            break;
+                        case LinkType::Drawing:
+                            kind = IElementLinkLookup::Kind::Drawing;
+                            break;
+                        case LinkType::Pdf:
+                            kind = IElementLinkLookup::Kind::Pdf;
+                            break;
+                        default:
+                            break;
+                    }
+                } else {
                     throw base::ArgumentOutOfRangeError("The element is neither a 3D nor a P&ID element");
                 }
-                if (ParseLinkType(parameter) != LinkType::SorviPid || drawings == nullptr) {
+                if (!kind || links == nullptr) {
                     return std::nullopt;
                 }
-                const auto items = drawings->DrawingsFor(element);
-                const bool linked = std::any_of(items.begin(), items.end(), [](const DrawingItem& item) {
-                    return item.Type == DrawingItem::Kind::SorviPid;
-                });
-                return std::string(linked ? "true" : "false");
+                const auto linked = links->HasLink(element, *kind);
+                if (!linked) {
+                    return std::nullopt;
+                }
+                return std::string(*linked ? "true" : "false");
             };
         default:
             throw base::ArgumentOutOfRangeError("The calculation type is not valid");

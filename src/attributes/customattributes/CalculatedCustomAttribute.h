@@ -11,10 +11,19 @@
 #include <unordered_set>
 #include <vector>
 
-#include "attributes/customattributes/CustomAttributeDefinitions.h"
 #include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/customattributes/CustomAttributeDefinitions.h"
 
 namespace qzr::attributes {
+
+// Whether an element is linked to a drawing, a PDF drawing or a P&ID sheet (3D elements), or to the 3D
+// model (P&ID elements). The P&ID library registers it; none when the repository that knows is missing.
+class IElementLinkLookup {
+public:
+    enum class Kind { Drawing, Pdf, SorviPid, ThreeD };
+    virtual ~IElementLinkLookup() = default;
+    virtual std::optional<bool> HasLink(const ElementIdentifier& element, Kind kind) const = 0;
+};
 
 struct CalculatedCustomAttributeSource {
     CustomAttributeSourceDefinition SourceDefinition;

@@ -135,9 +135,12 @@ void CustomAttributeExcelRepository::OpenLoadDialog(AttributeSource source) {
     if (!chooser) {
         return;
     }
-    if (const auto path = chooser(false, "xls|xlsx", "")) {
-        StartLoad(std::make_shared<platform::RequestPath>(*path), source);
-    }
+    chooser(false, "xls|xlsx", "", [source](const std::string& path) {
+        // The repository may have gone with its model while the dialog was open.
+        if (auto* repository = core::InstanceLocator::Resolve<CustomAttributeExcelRepository>()) {
+            repository->StartLoad(std::make_shared<platform::RequestPath>(path), source);
+        }
+    });
 }
 
 bool CustomAttributeExcelRepository::IsLoading(AttributeSource source) const {

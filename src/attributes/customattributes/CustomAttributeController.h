@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "attributes/customattributes/CustomAttributeDefinitions.h"
 #include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/customattributes/CustomAttributeDefinitions.h"
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
 #include "math/types/Color.h"
@@ -27,10 +27,10 @@ namespace qzr::attributes {
 // What the custom attributes ask of the user interface; each hook may be empty (then only the log
 // hears of it). Set by the window.
 struct CustomAttributeUserInterface {
-    // A path to open (save false) or save to, of the extension filter "xls|xlsx" and the like; none when
-    // cancelled.
-    std::function<std::optional<std::string>(bool save, const std::string& extensions,
-                                             const std::string& suggestedName)>
+    // Asks for a path to open (save false) or save to, of the extension filter "xls|xlsx" and the like;
+    // `chosen` is called with the path once the user has chosen one, never when the user cancels.
+    std::function<void(bool save, const std::string& extensions, const std::string& suggestedName,
+                       std::function<void(const std::string& path)> chosen)>
         ChooseFile;
     std::function<void(const std::string& text)> ShowInformation;
     std::function<void(const std::string& text, const std::string& title)> ShowError;

@@ -96,17 +96,6 @@ bool SaveText(const std::string& path, std::string_view text) {
     return !file.fail();
 }
 
-// Runs the routine on the path the file chooser gives; nothing when the user cancels.
-void WithChosenFile(bool save, const char* extensions,
-                    const std::function<core::Routine(std::string)>& start) {
-    if (!Ui().ChooseFile) {
-        return;
-    }
-    if (const auto path = Ui().ChooseFile(save, extensions, "")) {
-        core::ExecutionController::StartRoutine(start(*path));
-    }
-}
-
 // Hides the loading screen when a routine ends, however it ends, and shows the failure unless it succeeded.
 struct EndOfRoutine {
     bool& Success;
@@ -416,6 +405,20 @@ void CustomAttributePersistenceRepository::SetToDefault(AttributeSource source) 
             changeable->NotifyForBulkChanges(nullptr);
         }
     }
+}
+
+// Runs the routine on the path the file chooser gives; nothing when the user cancels.
+void CustomAttributePersistenceRepository::WithChosenFile(bool save, const char* extensions,
+                                                          std::function<core::Routine(std::string)> start) {
+    if (!Ui().ChooseFile) {
+        return;
+    }
+    Ui().ChooseFile(save, extensions, "",
+                    [alive = _alive, start = std::move(start)](const std::string& path) {
+                        if (*alive) {
+                            core::ExecutionController::StartRoutine(start(path));
+                        }
+                    });
 }
 
 void CustomAttributePersistenceRepository::StartLoadAttributeState(AttributeSource source) {

@@ -63,6 +63,9 @@ class CustomAttributePersistenceRepository {
 public:
     explicit CustomAttributePersistenceRepository(
         std::shared_ptr<platform::IFileDownloaderFactory> downloaders);
+    ~CustomAttributePersistenceRepository() { *_alive = false; }
+    CustomAttributePersistenceRepository(const CustomAttributePersistenceRepository&) = delete;
+    CustomAttributePersistenceRepository& operator=(const CustomAttributePersistenceRepository&) = delete;
 
     static bool IsDirty() { return CustomAttributeValuesDirty; }
     static void SetIsDirty(bool value) { CustomAttributeValuesDirty = value; }
@@ -110,7 +113,11 @@ public:
     core::Event<AttributeSource> CustomAttributesFinishedLoading;
 
 private:
+    void WithChosenFile(bool save, const char* extensions, std::function<core::Routine(std::string)> start);
+
     std::shared_ptr<platform::IFileDownloaderFactory> _fileDownloaderFactory;
+    // A file dialog answers after it closes; by then the repository may have gone with its model.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace qzr::attributes

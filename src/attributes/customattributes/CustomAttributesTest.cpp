@@ -4,14 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "attributes/customattributes/CalculatedCustomAttribute.h"
 #include "attributes/custom/CodeList.h"
+#include "attributes/customattributes/CalculatedCustomAttribute.h"
 #include "attributes/customattributes/CustomAttributeColorController.h"
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/customattributes/CustomAttributePersistence.h"
 #include "attributes/customattributes/CustomAttributeTestSupport.h"
+#include "attributes/customattributes/PendingMerges.h"
 #include "base/Errors.h"
 #include "core/jobs/Routine.h"
+#include "core/services/InstanceLocator.h"
 #include "model/files/ZipUtils.h"
 #include "shared/crypto/Base64.h"
 
@@ -92,6 +94,43 @@ TEST(ChangeableCustomAttributeTest, AGroupEditChangesEveryElementOfItsSourceValu
     EXPECT_EQ(status->GetSourceValues("Done"), std::vector<std::string>{"Pump"});
     status->SetToDefault(std::nullopt);
     EXPECT_EQ(status->GetCustomValue("Pump", Element(2)), "Open");
+}
+
+TEST(PendingMergesTest, AnUndecidedMergeIsListedAndTakingOrKeepingDecidesIt) {
+    test::StoreFixture fixture;
+    const auto status = fixture.Add("Status", 7, "Type", "Open", {{"Pump", {1, 2}}, {"Valve", {3}}});
+    auto& mapping = *status->Mappings().front();
+    EXPECT_TRUE(PendingMerges::Find(*fixture.Store).empty());
+    const auto stamp = [](int day) {
+        return core::DateTime(2026, 5, day, 10, 0, 0, core::DateTimeKind::Utc);
+    };
+    // The pump was set here; the changeset disagrees: a conflict with the local and the incoming value.
+    status->SetCustomValue(nullptr, "Pump", "Done", {Element(1)}, false);
+    mapping.ImportChange("Pump", std::make_shared<const ChangedCustomValue>(
+                                     ChangedCustomValue{"Hold", false, "bob", stamp(2)}));
+    // The valve was never set; a newer value is proposed.
+    mapping.ImportChange("Valve", std::make_shared<const ChangedCustomValue>(
+                                      ChangedCustomValue{"Checked", false, "ann", stamp(3)}));
+    auto pending = PendingMerges::Find(*fixture.Store);
+    ASSERT_EQ(pending.size(), 2u);
+    const auto& pump = pending[0].SourceValue == "Pump" ? pending[0] : pending[1];
+    const auto& valve = pending[0].SourceValue == "Pump" ? pending[1] : pending[0];
+    EXPECT_EQ(pump.MergeType, MergeTypes::Conflict);
+    EXPECT_EQ(pump.Current, "Done");
+    EXPECT_EQ(pump.Incoming, (std::vector<std::optional<std::string>>{"Done", "Hold"}));
+    EXPECT_EQ(pump.Proposed, std::nullopt);
+    EXPECT_EQ(valve.MergeType, MergeTypes::Take);
+    EXPECT_EQ(valve.Proposed, 0u);
+    EXPECT_EQ(status->GetCustomValue("Valve", Element(3)), "Open") << "nothing is in force before a decision";
+
+    CustomAttributeValuesDirty = false;
+    ASSERT_TRUE(PendingMerges::Take(pump, 1));
+    EXPECT_EQ(status->GetCustomValue("Pump", Element(2)), "Hold");
+    EXPECT_TRUE(CustomAttributeValuesDirty);
+    ASSERT_TRUE(PendingMerges::Keep(valve));
+    EXPECT_EQ(status->GetCustomValue("Valve", Element(3)), "Open");
+    EXPECT_TRUE(PendingMerges::Find(*fixture.Store).empty());
+    EXPECT_FALSE(PendingMerges::Take(pump, 0)) << "a decided merge is no longer pending";
 }
 
 TEST(ChangesetEmailProviderTest, TheMailBodyCarriesTheChangesetAndRefusesWhatWasChanged) {
@@ -207,6 +246,47 @@ TEST(CalculatedCustomAttributeTest, EachSourceGivesItsParameterToItsElements) {
     EXPECT_TRUE(label.IsReadOnly());
     EXPECT_THROW(CalculatedCustomAttributeFunctions::GetFunction(CalculationType::Unknown),
                  base::ArgumentOutOfRangeError);
+}
+
+TEST(CalculatedCustomAttributeTest, HasLinkAsksTheLinksOfItsKindAndAnswersNothingWithoutThem) {
+    using model::elements::ElementSource;
+    class Links final : public IElementLinkLookup {
+    public:
+        std::optional<bool> HasLink(const ElementIdentifier& element, Kind kind) const override {
+            Asked.push_back(kind);
+            if (kind == Kind::Pdf) {
+                return std::nullopt;
+            }
+            return element.Id() == 1;
+        }
+        mutable std::vector<Kind> Asked;
+    };
+    const auto hasLink = CalculatedCustomAttributeFunctions::GetFunction(CalculationType::HasLink);
+    const ElementIdentifier linked(1, ElementSource::ThreeD);
+    const ElementIdentifier unlinked(2, ElementSource::ThreeD);
+    const ElementIdentifier sheetElement(1, ElementSource::SorviPid);
+    EXPECT_EQ(hasLink(linked, "Drawing"), std::nullopt) << "no lookup registered";
+    Links links;
+    core::InstanceLocator::RegisterInstance<IElementLinkLookup>(&links, false);
+    struct Case {
+        ElementIdentifier Element;
+        const char* Parameter;
+        std::optional<std::string> Expected;
+    };
+    for (const Case& c :
+         {Case{linked, "Drawing", "true"}, Case{unlinked, "Drawing", "false"},
+          Case{linked, "SorviPid", "true"}, Case{linked, "Pdf", std::nullopt},
+          Case{linked, "Unknown", std::nullopt}, Case{linked, "ThreeD", std::nullopt},
+          Case{sheetElement, "ThreeD", "true"}, Case{sheetElement, "Drawing", std::nullopt}}) {
+        EXPECT_EQ(hasLink(c.Element, c.Parameter), c.Expected) << c.Parameter;
+    }
+    EXPECT_EQ(links.Asked, (std::vector<IElementLinkLookup::Kind>{
+                               IElementLinkLookup::Kind::Drawing, IElementLinkLookup::Kind::Drawing,
+                               IElementLinkLookup::Kind::SorviPid, IElementLinkLookup::Kind::Pdf,
+                               IElementLinkLookup::Kind::ThreeD}));
+    EXPECT_THROW(hasLink(ElementIdentifier(1, ElementSource::Sketch), "Drawing"),
+                 base::ArgumentOutOfRangeError);
+    core::InstanceLocator::UnregisterInstance<IElementLinkLookup>(&links);
 }
 
 TEST(LinkedCodeListTest, APredecessorsValueNarrowsTheEntries) {

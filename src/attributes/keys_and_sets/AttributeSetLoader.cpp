@@ -281,7 +281,7 @@ core::Routine AttributeSetLoader::Execute() {
                 co_return;
             }
         }
-        AttributeSetNameFilter filter(_attributeName, *receiver);
+        AttributeSetNameFilter filter(_attributeName, *receiver, _valueFilter.get());
         std::shared_ptr<AttributeSetRepositoryLoader> loader;
         try {
             loader = std::make_shared<AttributeSetRepositoryLoader>(filter, _attributeName, _attributeSource,
@@ -300,7 +300,7 @@ core::Routine AttributeSetLoader::Execute() {
                                                   "] could not be read");
             }
             const auto& parsed = builder->AttributeSets.begin()->second;
-            if (reusable) {
+            if (reusable && !_valueFilter) {
                 AttributeServices::Keys().ParsedSets().Keep(_attributeSource, _attributeName, parsed);
             }
             _resultAction(parsed);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "attributes/changeable/ChangeableAttributeRepository.h"
@@ -13,18 +14,26 @@
 #include "model/files/AttributeSetRepresentationDeserializer.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "platform/access/IFileDownloader.h"
+#include "shared/collections/StringComparer.h"
 
 namespace qzr::attributes {
 
 using SetCallback = std::function<void(std::shared_ptr<IAttributeSet>)>;
+// Values asked for (any letter case); a missing value is the text "NULL".
+using AttributeValueFilter = std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>;
 
 // Passes on only the calls for one attribute name (any letter case).
 class AttributeSetNameFilter final : public model::IDeserializeHandler {
 public:
-    AttributeSetNameFilter(std::string attributeName, model::IDeserializeHandler& target)
-        : _target(target), _attributeName(std::move(attributeName)) {}
+    // With `values` only those values pass (the filter must outlive this one).
+    AttributeSetNameFilter(std::string attributeName, model::IDeserializeHandler& target,
+                           const AttributeValueFilter* values = nullptr)
+        : _target(target), _attributeName(std::move(attributeName)), _values(values) {}
     bool IsAttributeNameRequested(const std::string* name) override;
     bool IsAttributeValueRequested(const std::string* name, const std::string* value) override {
+        if (_values != nullptr && !_values->contains(value != nullptr ? std::string_view(*value) : "NULL")) {
+            return false;
+        }
         return _target.IsAttributeValueRequested(name, value);
     }
     void HandleAttributeValue(const std::string* name, const std::string* value,
@@ -39,6 +48,7 @@ public:
 private:
     model::IDeserializeHandler& _target;
     std::string _attributeName;
+    const AttributeValueFilter* _values = nullptr;
 };
 
 // Collects whole attribute sets from the stream and passes every call on.
@@ -122,6 +132,12 @@ public:
 
     core::Routine Execute() override;
 
+    // A set of the package's files then holds only these values (a whole set read before is still
+    // delivered whole); a filtered set is not kept for later requests.
+    void SetValueFilter(std::shared_ptr<const AttributeValueFilter> values) {
+        _valueFilter = std::move(values);
+    }
+
     // Loads the source sets of a changeable custom attribute, one mapping at a time.
     static core::Routine GetTemporaryDataForCustomAttribute(
         const ICustomAttribute& attribute, AttributeSource source,
@@ -141,6 +157,7 @@ private:
     AttributeSource _attributeSource;
     bool _supplementChangeableAttributes;
     AttributeKeyInfo _attributeKeyInfo;
+    std::shared_ptr<const AttributeValueFilter> _valueFilter;
 };
 
 // Runs a job on the job executor and waits for it, frame by frame.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "attributes/panel/LinkHandler.h"
 #include "base/Ascii.h"
@@ -49,11 +50,83 @@ std::vector<std::string> AttributeHandler::SortedAttributeNames(IAttributeKeyRep
     return names;
 }
 
+std::string AttributeHandler::SummarizeSourceValues(
+    const std::map<std::string, std::size_t>& elementsPerValue, std::size_t elementsWithoutValue) {
+    if (elementsPerValue.size() == 1) {
+        return elementsPerValue.begin()->first;
+    }
+    const std::string notAvailable = "-n.a.- (" + std::to_string(elementsWithoutValue) + ");";
+    if (elementsPerValue.size() >= MaxSourceValues) {
+        std::string text = "* (" + std::to_string(elementsPerValue.size()) + " values)";
+        if (elementsWithoutValue >= 1) {
+            text += ";\n" + notAvailable;
+        }
+        return text;
+    }
+    std::string text;
+    for (const auto& [value, count] : elementsPerValue) {
+        text += value + " (" + std::to_string(count) + ");\n";
+    }
+    if (elementsWithoutValue > 0) {
+        text += notAvailable + "\n";
+    }
+    if (!text.empty()) {
+        text.pop_back();
+    }
+    return text;
+}
+
 std::vector<AttributeRow> AttributeHandler::ProcessAttributes(const LookupResult& results,
-                                                              IAttributeKeyRepository& keys, bool showEmpty) {
+                                                              IAttributeKeyRepository& keys, bool showEmpty,
+                                                              bool listChangeableCustom) {
     std::vector<AttributeRow> rows;
     if (results.empty()) {
         return rows;
+    }
+    // The source attributes of the changeable custom attributes: per source attribute, its values (each
+    // with the elements a mapping of a custom attribute takes it from) and its elements without a value.
+    const auto& store = keys.GetCustomAttributeStore();
+    using Groups = std::map<std::string, std::unordered_set<ElementIdentifier>>;
+    std::unordered_map<std::string, Groups, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> sourceGroups;
+    std::unordered_map<std::string, std::size_t, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> emptyCounts;
+    NameSet changeableCustom;
+    if (store) {
+        for (const auto& custom : store->GetCustomAttributes()) {
+            if (custom && custom->AttributeSourceMappings() != nullptr &&
+                custom->Definition().Mode != CustomAttributeDataType::Calculation) {
+                changeableCustom.insert(custom->Definition().Name);
+            }
+        }
+        for (const auto& source : store->GetSourceDependencies()) {
+            emptyCounts.emplace(source, 0);
+        }
+        for (const auto& [element, attributes] : results) {
+            for (auto& [source, count] : emptyCounts) {
+                const auto found = attributes.find(source);
+                if (found == attributes.end() || !found->second) {
+                    ++count;
+                }
+            }
+            for (const auto& [name, value] : attributes) {
+                if (!value || !emptyCounts.contains(name)) {
+                    continue;
+                }
+                for (const auto& custom : store->GetCustomAttributes()) {
+                    const auto* mappings = custom ? custom->AttributeSourceMappings() : nullptr;
+                    if (mappings == nullptr) {
+                        continue;
+                    }
+                    for (const auto& mapping : *mappings) {
+                        if (mapping &&
+                            Ascii::EqualsIgnoreCase(mapping->SourceDefinition().SourceAttribute, name) &&
+                            mapping->IsElementIncluded(element)) {
+                            sourceGroups[name][*value].insert(element);
+                            break;
+                        }
+                    }
+                }
+            }
+        }
     }
     // Values every element shares: the first element's, less each one another element differs in.
     AttributeValues equal = results.begin()->second;
@@ -72,13 +145,33 @@ std::vector<AttributeRow> AttributeHandler::ProcessAttributes(const LookupResult
             notEqual.insert(name);
         }
     }
+    // A source attribute that feeds custom attributes over several elements shows its summary.
+    std::unordered_map<std::string, std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> summaries;
+    for (const auto& [source, groups] : sourceGroups) {
+        std::map<std::string, std::size_t> counts;
+        for (const auto& [value, elements] : groups) {
+            counts[value] = elements.size();
+        }
+        summaries[source] = SummarizeSourceValues(counts, emptyCounts[source]);
+    }
     std::vector<std::string> listed;
+    std::unordered_map<std::string, std::optional<std::string>, shared::IgnoreCaseHash,
+                       shared::IgnoreCaseEqual>
+        shown;
     for (auto& name : SortedAttributeNames(keys)) {
-        const auto found = equal.find(name);
-        if (found == equal.end()) {
+        if (!listChangeableCustom && changeableCustom.contains(name)) {
             continue;
         }
-        if (showEmpty || (found->second && !found->second->empty())) {
+        std::optional<std::string> value;
+        if (const auto summary = summaries.find(name); summary != summaries.end()) {
+            value = summary->second;
+        } else if (const auto found = equal.find(name); found != equal.end()) {
+            value = found->second;
+        } else {
+            continue;
+        }
+        if (showEmpty || (value && !value->empty())) {
+            shown[name] = value;
             listed.push_back(std::move(name));
         }
     }
@@ -95,7 +188,7 @@ std::vector<AttributeRow> AttributeHandler::ProcessAttributes(const LookupResult
         auto split = SplitAttributeIntoCategory(name);
         AttributeRow row;
         row.Key = name;
-        row.Value = equal.at(name);
+        row.Value = shown.at(name);
         if (!split.Category.empty() && members[split.Category] >= 2) {
             row.Category = std::move(split.Category);
             row.DisplayName = std::move(split.DisplayName);

@@ -5,6 +5,7 @@
 // shows when several elements are selected (only values all of them share, ignoring case), and which rows
 // are gathered under a category (the text of a name before its first "/", when two or more rows share it).
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,9 +37,20 @@ struct AttributeHandler {
     // sorted by name; each name once, compared without regard to case.
     static std::vector<std::string> SortedAttributeNames(IAttributeKeyRepository& keys);
 
-    // The rows of `results`. Empty values are listed only when `showEmpty` is set.
+    // The rows of `results`. Empty values are listed only when `showEmpty` is set. A source attribute of
+    // changeable custom attributes shows a summary of its values over the elements instead of a shared
+    // value (see SummarizeSourceValues); the changeable custom attributes themselves are left out, since
+    // the panel shows them as editable rows, unless `listChangeableCustom` is set.
     static std::vector<AttributeRow> ProcessAttributes(const LookupResult& results,
-                                                       IAttributeKeyRepository& keys, bool showEmpty);
+                                                       IAttributeKeyRepository& keys, bool showEmpty,
+                                                       bool listChangeableCustom = true);
+
+    static constexpr std::size_t MaxSourceValues = 10;
+    // The summary of a source attribute: its one value; else each value with the number of its elements,
+    // one per line ("A (2);"), and "-n.a.- (n);" for the elements without a value; from ten different
+    // values on only their number ("* (12 values)").
+    static std::string SummarizeSourceValues(const std::map<std::string, std::size_t>& elementsPerValue,
+                                             std::size_t elementsWithoutValue);
 };
 
 }  // namespace qzr::attributes

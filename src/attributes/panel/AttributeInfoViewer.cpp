@@ -15,10 +15,86 @@ struct AttributeInfoViewer::Pending {
     AttributeInfoViewer* Viewer = nullptr;
 };
 
-AttributeInfoViewer::AttributeInfoViewer() = default;
+namespace {
+
+std::int32_t Limit(AttributeSource source) {
+    const auto* gui = core::GuiStateHandler::Instance();
+    if (gui == nullptr) {
+        return 5;
+    }
+    return gui->GetValue<std::int32_t>(source == AttributeSource::SorviPid
+                                           ? core::ConfigKey::SorviPidPreviewAttributesLimit
+                                           : core::ConfigKey::PreviewAttributesLimit);
+}
+
+}  // namespace
+
+AttributeInfoViewer::AttributeInfoViewer(AttributeSource source) : _source(source) {
+    _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) {
+            // The sheets' text is not rebuilt when their limit changes; the next one uses it.
+            if (_source == AttributeSource::Default &&
+                (e.Key == core::ConfigKey::Measure || e.Key == core::ConfigKey::PreviewAttributesLimit)) {
+                RefreshInfoText();
+            }
+        });
+}
 
 AttributeInfoViewer::~AttributeInfoViewer() {
+    if (_guiToken) {
+        core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(*_guiToken);
+    }
     AbortCurrentAttributesLoader();
+}
+
+void AttributeInfoViewer::SetUseTooltip(bool useTooltip) {
+    _useTooltip = useTooltip || _source == AttributeSource::SorviPid;
+    AbortCurrentAttributesLoader();
+    _attributes.reset();
+    _raycastNeeded = true;
+    SetInfoViewText({});
+}
+
+void AttributeInfoViewer::OnSelectionChanged(const std::vector<ElementIdentifier>& selected) {
+    if (_useTooltip) {
+        return;
+    }
+    AbortCurrentAttributesLoader();
+    SetInfoViewText({});
+    _attributes.reset();
+    auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>();
+    if (selected.size() != 1 || keys == nullptr || core::ExecutionController::Instance() == nullptr ||
+        (*keys)[_source].PriorityAttributeKeys().empty()) {
+        return;
+    }
+    Load(selected.front());
+}
+
+void AttributeInfoViewer::RefreshInfoText() {
+    auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>();
+    const bool measuring =
+        _source == AttributeSource::Default && core::GuiStateHandler::Is(core::ConfigKey::Measure);
+    if (!_attributes || manager == nullptr || measuring) {
+        SetInfoViewText({});
+        return;
+    }
+    SetInfoViewText(BuildInfoText(*_attributes, (*manager)[_source].PriorityAttributeKeys(), Limit(_source)));
+}
+
+void AttributeInfoViewer::Load(const ElementIdentifier& element) {
+    _pending = std::make_shared<Pending>();
+    _pending->Viewer = this;
+    _currentAttributesLoader = std::make_shared<AttributeLookupGroupLoader>(
+        [pending = _pending](const ElementIdentifier&, AttributeValues attributes) {
+            AttributeInfoViewer* viewer = pending->Viewer;
+            if (viewer == nullptr || attributes.empty()) {
+                return;
+            }
+            viewer->_attributes = std::move(attributes);
+            viewer->RefreshInfoText();
+        },
+        element, _source, _source == AttributeSource::Default);
+    core::ExecutionController::Instance()->EnqueueJob(_currentAttributesLoader);
 }
 
 std::string AttributeInfoViewer::BuildInfoText(const AttributeValues& attributes,
@@ -44,55 +120,55 @@ std::string AttributeInfoViewer::BuildInfoText(const AttributeValues& attributes
 }
 
 void AttributeInfoViewer::PointerMoved() {
+    if (!_useTooltip) {
+        return;
+    }
+    _attributes.reset();
     _raycastNeeded = true;
     SetInfoViewText({});
     AbortCurrentAttributesLoader();
 }
 
 void AttributeInfoViewer::PointerRested(const math::types::Vector2& position) {
-    if (!_raycastNeeded) {
+    if (!_useTooltip || !_raycastNeeded) {
         return;
     }
     _raycastNeeded = false;
     AbortCurrentAttributesLoader();
     using model::render::RenderController;
     auto* keys = core::InstanceLocator::Resolve<AttributeKeyManager>();
-    auto* storage = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
-    auto* selection = interaction::SelectionController::Instance();
-    if (keys == nullptr || storage == nullptr || selection == nullptr ||
-        core::ExecutionController::Instance() == nullptr ||
-        RenderController::CurrentRenderMode() == RenderController::RenderMode::SorviPid ||
-        RenderController::CurrentRenderMode() == RenderController::RenderMode::Pdf ||
-        (*keys)[AttributeSource::Default].PriorityAttributeKeys().empty()) {
+    if (keys == nullptr || core::ExecutionController::Instance() == nullptr ||
+        (*keys)[_source].PriorityAttributeKeys().empty()) {
         return;
     }
-    const auto hit = selection->GetSelectedElementId(position);
-    if (!hit || (hit->ObjectInfo.ObjectType != interaction::ObjectType::Element &&
-                 hit->ObjectInfo.ObjectType != interaction::ObjectType::MeshPart)) {
+    std::optional<ElementIdentifier> element;
+    if (_source == AttributeSource::SorviPid) {
+        // Only over a sheet in front.
+        if (RenderController::CurrentRenderMode() != RenderController::RenderMode::SorviPid ||
+            !_hitProvider) {
+            return;
+        }
+        element = _hitProvider(position);
+    } else {
+        auto* storage = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+        auto* selection = interaction::SelectionController::Instance();
+        if (storage == nullptr || selection == nullptr ||
+            RenderController::CurrentRenderMode() == RenderController::RenderMode::SorviPid ||
+            RenderController::CurrentRenderMode() == RenderController::RenderMode::Pdf) {
+            return;
+        }
+        const auto hit = selection->GetSelectedElementId(position);
+        if (hit && (hit->ObjectInfo.ObjectType == interaction::ObjectType::Element ||
+                    hit->ObjectInfo.ObjectType == interaction::ObjectType::MeshPart)) {
+            element = hit->ObjectInfo.ElementId;
+        }
+    }
+    if (!element) {
+        _attributes.reset();
         SetInfoViewText({});
         return;
     }
-    _pending = std::make_shared<Pending>();
-    _pending->Viewer = this;
-    _currentAttributesLoader = std::make_shared<AttributeLookupGroupLoader>(
-        [pending = _pending](const ElementIdentifier&, AttributeValues attributes) {
-            AttributeInfoViewer* viewer = pending->Viewer;
-            if (viewer == nullptr || attributes.empty()) {
-                return;
-            }
-            auto* manager = core::InstanceLocator::Resolve<AttributeKeyManager>();
-            const bool measuring = core::GuiStateHandler::Is(core::ConfigKey::Measure);
-            const std::int32_t limit = core::GuiStateHandler::Instance() != nullptr
-                                           ? core::GuiStateHandler::Instance()->GetValue<std::int32_t>(
-                                                 core::ConfigKey::PreviewAttributesLimit)
-                                           : 5;
-            if (manager != nullptr && !measuring) {
-                viewer->SetInfoViewText(BuildInfoText(
-                    attributes, (*manager)[AttributeSource::Default].PriorityAttributeKeys(), limit));
-            }
-        },
-        hit->ObjectInfo.ElementId, AttributeSource::Default, true);
-    core::ExecutionController::Instance()->EnqueueJob(_currentAttributesLoader);
+    Load(*element);
 }
 
 void AttributeInfoViewer::SetInfoViewText(std::string text) {

@@ -1,14 +1,18 @@
 #pragma once
 
-// The attribute info pop-up of the 3D view as a tooltip: when the pointer has rested half a second on an
-// object, that object's priority attributes are loaded and become the pop-up's text, one "key: value"
-// line each, at most the limit of the GUI state key PreviewAttributesLimit; any movement hides the text
-// and aborts the load. Without priority keys, or while measuring, nothing shows. Main thread.
+// The attribute info pop-up of the 3D view or of a P&ID sheet. As a tooltip: when the pointer has rested
+// half a second on an object, that object's priority attributes are loaded and become the pop-up's text,
+// one "key: value" line each, at most the limit of the GUI state key PreviewAttributesLimit (on sheets
+// SorviPidPreviewAttributesLimit); any movement hides the text and aborts the load. Without a pointer
+// (selection mode, 3D only) the text follows the selection instead: the attributes of exactly one
+// selected object. Without priority keys, or while measuring, nothing shows. Main thread.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <functional>
 
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "core/messages/Event.h"
@@ -20,7 +24,10 @@ class AttributeInfoViewer {
 public:
     static constexpr double RestSeconds = 0.5;
 
-    AttributeInfoViewer();
+    // The element under the pointer position (view pixels, y up), none when there is none.
+    using HitProvider = std::function<std::optional<ElementIdentifier>(const math::types::Vector2&)>;
+
+    explicit AttributeInfoViewer(AttributeSource source = AttributeSource::Default);
     ~AttributeInfoViewer();
     AttributeInfoViewer(const AttributeInfoViewer&) = delete;
     AttributeInfoViewer& operator=(const AttributeInfoViewer&) = delete;
@@ -30,6 +37,17 @@ public:
     // The pointer has rested RestSeconds at `position` (view pixels, y up): the object under it is
     // determined once per rest and its attributes loaded.
     void PointerRested(const math::types::Vector2& position);
+
+    AttributeSource Source() const { return _source; }
+    // The sheets' viewer asks the P&ID viewer for the element under the pointer.
+    void SetHitProvider(HitProvider provider) { _hitProvider = std::move(provider); }
+    // Tooltip mode (a pointer is present) or selection mode; sheets always use the tooltip.
+    void SetUseTooltip(bool useTooltip);
+    bool UseTooltip() const { return _useTooltip; }
+    // In selection mode: shows the attributes of exactly one selected object, otherwise nothing.
+    void OnSelectionChanged(const std::vector<ElementIdentifier>& selected);
+    // The text of the loaded attributes again (the limit or measuring changed).
+    void RefreshInfoText();
 
     const std::string& InfoText() const { return _infoText; }
     // The new text; empty hides the pop-up.
@@ -42,6 +60,13 @@ public:
 private:
     void SetInfoViewText(std::string text);
     void AbortCurrentAttributesLoader();
+    void Load(const ElementIdentifier& element);
+
+    AttributeSource _source;
+    HitProvider _hitProvider;
+    bool _useTooltip = true;
+    std::optional<AttributeValues> _attributes;
+    std::optional<std::uint64_t> _guiToken;
 
     struct Pending;
     std::shared_ptr<Pending> _pending;

@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "attributes/panel/AttributeHandler.h"
 #include "attributes/panel/AttributesViewController.h"
+#include "attributes/panel/CommandLinkHandler.h"
 #include "attributes/panel/LinkHandler.h"
+#include "core/messages/Lifetime.h"
+#include "core/messages/MessageManager.h"
+#include "core/services/InstanceLocator.h"
 
 namespace qzr::attributes {
 namespace {
@@ -107,6 +112,115 @@ TEST(LinkHandlerTest, ValuesWithAKnownSchemeOrANetworkPathAreLinks) {
     EXPECT_FALSE(LinkHandler::IsUrl(std::string("\\\\")));
 }
 
+TEST(LinkHandlerTest, CameraPlaceholdersTakeTheCameraEncodedForTheWeb) {
+    const CameraPlaceholders camera{"(1, 2.5, -3)", "(4, 5, 6)"};
+    EXPECT_EQ(LinkHandler::ReplaceWildcards("https://v.example/?p=%__cameraposition%&t=%__CameraTarget%", {},
+                                            {}, camera),
+              "https://v.example/?p=%281%2C%202.5%2C%20-3%29&t=%284%2C%205%2C%206%29");
+    EXPECT_EQ(LinkHandler::ReplaceWildcards("https://v.example/%25__CameraTarget%25", {}, {}, camera),
+              "https://v.example/%284%2C%205%2C%206%29");
+    EXPECT_EQ(LinkHandler::ReplaceWildcards("Views/%__CameraPosition%.txt", {}, {}, camera),
+              "Views/(1, 2.5, -3).txt");
+    EXPECT_EQ(LinkHandler::ReplaceWildcards("https://v.example/plain", {}, {}, camera),
+              "https://v.example/plain");
+    // Without a camera the placeholder stays.
+    EXPECT_EQ(LinkHandler::ReplaceWildcards("https://v.example/%__CameraTarget%", {}, {}, std::nullopt),
+              "https://v.example/%__CameraTarget%");
+}
+
+TEST(LinkHandlerTest, EveryOpenedLinkIsReportedOnceForEachOfItsElementsAndEventLinksOnlyReport) {
+    core::MessageManager messages;
+    core::InstanceLocator::RegisterInstance<core::MessageManager>(&messages, false);
+    core::Lifetime owner;
+    std::vector<std::map<std::string, std::string>> clicked;
+    messages.Register<LinkInfos>(
+        core::MessageType::LinkClicked, owner.Token(),
+        [&](const LinkInfos& infos, const core::MessageInfo&) { clicked.push_back(infos.Serialize()); });
+    Recorder opener;
+    std::vector<std::string> reports;
+    const auto report = [&](const std::string& text) { reports.push_back(text); };
+    const auto a = core::Guid::Parse("0f8fad5b-d9cb-469f-a165-70867728950e");
+    const auto b = core::Guid::Parse("7c9e6679-7425-40de-944b-e07fc1f90ae7");
+
+    EXPECT_TRUE(LinkHandler::ExecuteUrl("EVENT:valve-open", {a, b}, std::nullopt, "/tmp", opener, report));
+    EXPECT_TRUE(opener.Opened.empty());
+    ASSERT_EQ(clicked.size(), 2U);
+    EXPECT_EQ(clicked[0], (std::map<std::string, std::string>{{"Url", "EVENT:valve-open"},
+                                                              {"Template", "EVENT:valve-open"},
+                                                              {"AssociatedObject", a.ToString("D")}}));
+    EXPECT_EQ(clicked[1].at("AssociatedObject"), "7c9e6679-7425-40de-944b-e07fc1f90ae7");
+
+    EXPECT_TRUE(LinkHandler::ExecuteUrl("https://x.example/P-1", {a}, std::string("https://x.example/%Tag%"),
+                                        "/tmp", opener, report));
+    EXPECT_EQ(opener.Opened, std::vector<std::string>{"https://x.example/P-1"});
+    EXPECT_EQ(clicked.back().at("Template"), "https://x.example/%Tag%");
+
+    // A refused link is reported too (the listeners hear every click), but opens nothing.
+    EXPECT_FALSE(LinkHandler::ExecuteUrl("qzrapi://?CMD!LoadModel=/srv/other", {a}, std::nullopt, "/tmp",
+                                         opener, report));
+    EXPECT_EQ(clicked.size(), 4U);
+    EXPECT_EQ(opener.Opened.size(), 1U);
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_NE(reports[0].find("LoadModel"), std::string::npos) << reports[0];
+    core::InstanceLocator::UnregisterInstance<core::MessageManager>(&messages);
+}
+
+TEST(CommandLinkTest, OnlyShowingTheNamedObjectsOfTheLoadedModelIsAccepted) {
+    const std::string model = "/data/plants/A";
+    struct Case {
+        std::string link;
+        bool accepted;
+        std::string condition;
+        bool select, add, fit, center, clear;
+    };
+    const std::vector<Case> cases = {
+        {"qzrapi://?Name=P-101&CMD!Select&CMD!Fit", true, "Name=P-101", true, false, true, true, false},
+        {"QZRAPI:?Name=P-101", true, "Name=P-101", true, false, true, true, false},
+        {"qzrapi:///data/plants/A/?Tag=V%2012&Type=Valve&cmd!select=TRUE", true, "Tag=V 12&Type=Valve", true,
+         true, false, true, false},
+        {"qzrapi://\\\\data\\plants\\A?Name=E-*&CMD!Fit=false", false, "", false, false, false, false, false},
+        {"qzrapi://file:///data/plants/A?Name=E-*&CMD!Fit=false", true, "Name=E-*", false, false, true, false,
+         false},
+        {"qzrapi://?CMD!ClearSelection", true, "", false, false, false, true, true},
+        {"qzrapi://?uid=0f8fad5b-d9cb-469f-a165-70867728950e&CMD!Select", true, "", true, false, false, true,
+         false},
+        // What a link of the package may not do, or says unclearly.
+        {"qzrapi://?Name=P-101&CMD!Exit", false, "", false, false, false, false, false},
+        {"qzrapi://?CMD!LoadModel=/srv/x", false, "", false, false, false, false, false},
+        {"qzrapi://?Name=P-1&CMD!SetCameraView=1!2!3!4!5!6", false, "", false, false, false, false, false},
+        {"qzrapi://?Name=P-1&CMD!Select=yes", false, "", false, false, false, false, false},
+        {"qzrapi://?Name=P-1&CMD!Select=true!false", false, "", false, false, false, false, false},
+        {"qzrapi://?CMD!ClearSelection=true", false, "", false, false, false, false, false},
+        {"qzrapi:///data/plants/B?Name=P-1", false, "", false, false, false, false, false},
+        {"qzrapi://https://evil.example/m?Name=P-1", false, "", false, false, false, false, false},
+        {"qzrapi://?uid=not-a-guid&CMD!Select", false, "", false, false, false, false, false},
+        {"qzrapi://?CMD!Select", false, "", false, false, false, false, false},
+        {"qzrapi://?P-101", false, "", false, false, false, false, false},
+        {"qzrapi://?Name=a%26b%3Dc", false, "", false, false, false, false, false},
+        {"qzrapi://?Name=" + std::string(5000, 'x'), false, "", false, false, false, false, false},
+        {"https://example.com/?CMD!Select", false, "", false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = CommandLinkHandler::Parse(c.link, model);
+        ASSERT_EQ(parsed.Link.has_value(), c.accepted) << c.link.substr(0, 80) << ": " << parsed.Refusal;
+        if (!c.accepted) {
+            EXPECT_FALSE(parsed.Refusal.empty());
+            continue;
+        }
+        EXPECT_EQ(parsed.Link->Condition, c.condition) << c.link;
+        EXPECT_EQ(parsed.Link->Select, c.select) << c.link;
+        EXPECT_EQ(parsed.Link->AddToSelection, c.add) << c.link;
+        EXPECT_EQ(parsed.Link->Fit, c.fit) << c.link;
+        EXPECT_EQ(parsed.Link->FitToObjectCenter, c.center) << c.link;
+        EXPECT_EQ(parsed.Link->ClearSelection, c.clear) << c.link;
+    }
+    // A control character anywhere refuses the link.
+    EXPECT_FALSE(CommandLinkHandler::Parse("qzrapi://?Name=P-1\n&CMD!Select", model).Link.has_value());
+    EXPECT_EQ(CommandLinkHandler::Parse("qzrapi://?uid=0f8fad5b-d9cb-469f-a165-70867728950e", model)
+                  .Link->Uids.size(),
+              1U);
+}
+
 TEST(AttributeHandlerTest, NamesSplitAtTheirFirstSlashUnlessThePartBeforeIsBlank) {
     const auto a = AttributeHandler::SplitAttributeIntoCategory("Process/Medium/Phase");
     EXPECT_EQ(a.Category, "Process");
@@ -155,6 +269,93 @@ TEST(AttributeHandlerTest, RowsShowPriorityKeysFirstSharedValuesOnlyAndCategorie
     EXPECT_EQ(shown, (std::vector<std::string>{"Process|Medium=Water", "Process|Pressure=6 bar",
                                                "|Area=North", "|Size/Nominal=DN50", "|type=Pump"}));
     EXPECT_TRUE(AttributeHandler::ProcessAttributes({}, keys, false).empty());
+}
+
+TEST(AttributeHandlerTest, SourceValueSummariesCountValuesAndElementsWithout) {
+    std::map<std::string, std::size_t> twelve;
+    for (int i = 0; i < 12; ++i) {
+        twelve["V" + std::to_string(i)] = 1;
+    }
+    EXPECT_EQ(AttributeHandler::SummarizeSourceValues(twelve, 3), "* (12 values);\n-n.a.- (3);");
+    EXPECT_EQ(AttributeHandler::SummarizeSourceValues(twelve, 0), "* (12 values)");
+    EXPECT_EQ(AttributeHandler::SummarizeSourceValues({{"Steel", 4}}, 2), "Steel");
+    EXPECT_EQ(AttributeHandler::SummarizeSourceValues({{"A", 2}, {"B", 1}}, 1),
+              "A (2);\nB (1);\n-n.a.- (1);");
+    EXPECT_EQ(AttributeHandler::SummarizeSourceValues({{"A", 2}, {"B", 1}}, 0), "A (2);\nB (1);");
+}
+
+// A changeable custom attribute taking its values from one source attribute.
+class PaintMapping final : public ICustomValueMapping {
+public:
+    const CustomAttributeSourceDefinition& SourceDefinition() const override { return _definition; }
+    std::vector<std::pair<std::string, CustomValueState>> AllMappingEntries() const override { return {}; }
+    std::unordered_map<std::string, std::unordered_set<std::string>> GetDerivedReverseMapping()
+        const override {
+        return {};
+    }
+    std::vector<ElementIdentifier> GetElementsByCustomValue(
+        const std::string&, const TempCustomAttributeSetHelper&) const override {
+        return {};
+    }
+    bool IsElementIncluded(const ElementIdentifier& element) const override { return element.Id() != 99; }
+
+private:
+    CustomAttributeSourceDefinition _definition{"Area"};
+};
+
+class Paint final : public ICustomAttribute {
+public:
+    Paint() {
+        _definition.Name = "Paint";
+        _definition.Mode = CustomAttributeDataType::CodeList;
+        _definition.SourceDefinitions = {{"Area"}};
+        _mappings.push_back(std::make_shared<PaintMapping>());
+    }
+    const CustomAttributeDefinition& Definition() const override { return _definition; }
+    std::optional<std::string> GetCustomValue(const std::optional<std::string>&,
+                                              const ElementIdentifier&) const override {
+        return std::nullopt;
+    }
+    const std::vector<std::shared_ptr<ICustomValueMapping>>* AttributeSourceMappings() const override {
+        return &_mappings;
+    }
+
+private:
+    CustomAttributeDefinition _definition;
+    std::vector<std::shared_ptr<ICustomValueMapping>> _mappings;
+};
+
+TEST(AttributeHandlerTest, ASourceAttributeOfChangeableCustomAttributesShowsTheSummaryOfItsValues) {
+    ChangeableAttributeMasterRepositoryManager changeable;
+    AttributeKeyRepository keys(AttributeSource::Default, changeable[AttributeSource::Default]);
+    keys.SetAvailableAttributes({"Area", "Tag", "Paint"});
+    auto store = std::make_shared<CustomAttributeStore>(AttributeSource::Default);
+    store->SetCustomAttributes({std::make_shared<Paint>()});
+    keys.SetCustomAttributeStore(store);
+    LookupResult results;
+    results[ElementIdentifier(1, ElementSource::ThreeD)] =
+        AttributeValues{{"Area", "A"}, {"Tag", "T"}, {"Paint", "Red"}};
+    results[ElementIdentifier(2, ElementSource::ThreeD)] = AttributeValues{{"Area", "A"}, {"Tag", "T"}};
+    results[ElementIdentifier(3, ElementSource::ThreeD)] = AttributeValues{{"Area", "B"}, {"Tag", "T"}};
+    results[ElementIdentifier(4, ElementSource::ThreeD)] = AttributeValues{{"Tag", "T"}};
+    // Not covered by the mapping: its value is counted nowhere.
+    results[ElementIdentifier(99, ElementSource::ThreeD)] = AttributeValues{{"Area", "C"}, {"Tag", "T"}};
+    const auto values = [&](bool listCustom) {
+        std::map<std::string, std::string> shown;
+        for (const auto& row : AttributeHandler::ProcessAttributes(results, keys, false, listCustom)) {
+            shown[row.Key] = row.Value.value_or("-");
+        }
+        return shown;
+    };
+    EXPECT_EQ(values(false),
+              (std::map<std::string, std::string>{{"Area", "A (2);\nB (1);\n-n.a.- (1);"}, {"Tag", "T"}}));
+    // One element: the value itself; the custom attribute is listed when the caller asks for it.
+    results.erase(ElementIdentifier(2, ElementSource::ThreeD));
+    results.erase(ElementIdentifier(3, ElementSource::ThreeD));
+    results.erase(ElementIdentifier(4, ElementSource::ThreeD));
+    results.erase(ElementIdentifier(99, ElementSource::ThreeD));
+    EXPECT_EQ(values(true),
+              (std::map<std::string, std::string>{{"Area", "A"}, {"Paint", "Red"}, {"Tag", "T"}}));
 }
 
 TEST(AttributesViewControllerTest, MoreThanAThousandOrNoSelectedObjectsOnlyShowTheirCount) {

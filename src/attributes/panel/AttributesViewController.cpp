@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include "attributes/panel/LinkHandler.h"
+#include "base/Ascii.h"
+#include "shared/collections/StringComparer.h"
+
+#include <cstdio>
+#include <unordered_map>
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -15,6 +20,8 @@
 namespace qzr::attributes {
 
 namespace {
+
+namespace Ascii = base::Ascii;
 
 constexpr std::string_view SingularTerm =
     "UIScripts/Menu/AttributesView/AttributesViewController/TXT_ObjectsSelectedSingular";
@@ -40,7 +47,7 @@ AttributesViewController::AttributesViewController(AttributeSource source, bool 
     if (followSelection && source == AttributeSource::Default) {
         _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
             [this](const interaction::SelectionChangedEventArgs& e) {
-                OnSelectionChanged(Ordered(e.SelectedObjects));
+                OnSelectionChanged(Ordered(e.SelectedObjects), e.HitInfo);
             });
     }
     ShowMessage(0);
@@ -53,7 +60,8 @@ AttributesViewController::~AttributesViewController() {
     StopCurrentProgress();
 }
 
-void AttributesViewController::OnSelectionChanged(const std::vector<ElementIdentifier>& selected) {
+void AttributesViewController::OnSelectionChanged(const std::vector<ElementIdentifier>& selected,
+                                                  const std::optional<interaction::HitInfo>& hit) {
     const std::size_t n = selected.size();
     if (n == 0 || n > static_cast<std::size_t>(_maxSelectionSizeToShowAttributesDetails)) {
         StopCurrentProgress();
@@ -68,6 +76,7 @@ void AttributesViewController::OnSelectionChanged(const std::vector<ElementIdent
             StopCurrentProgress();
             ClearAttributes();
             _currentlySelectedObjects = selected;
+            _hit = hit;
             _loading = true;
             _loadStart = std::chrono::steady_clock::now();
             const auto handle = core::ExecutionController::StartRoutine(LoadDetailsForObject());
@@ -127,8 +136,10 @@ void AttributesViewController::StopCurrentProgress() {
 }
 
 void AttributesViewController::ClearAttributes() {
+    _content.Spheres.clear();
     _content.Links.clear();
     _content.Drawings.clear();
+    _content.PidTo3D.reset();
     _content.Rows.clear();
 }
 
@@ -157,6 +168,10 @@ core::Routine AttributesViewController::LoadDetailsForObject() {
     }
     _attributeLookupGroupLoader.reset();
     if (!found->has_value() || (*found)->empty()) {
+        // Without attribute values the sheets and the 3D objects of the selection are still listed: a
+        // package need not have attribute lookups for its P&ID sheets.
+        AddCommonDrawingItems();
+        AddSorviPidTo3D();
         _loading = false;
         _currentLoadingJob.reset();
         ShowLoadingIndicator(false);
@@ -165,10 +180,14 @@ core::Routine AttributesViewController::LoadDetailsForObject() {
     }
     LookupResult& result = **found;
     AttributeUtils::AppendCustomAttributes(result, keys);
+    if (_currentlySelectedObjects.size() == 1) {
+        AddPanoramas();
+    }
     AddLinkItems(result);
     AddCommonDrawingItems();
+    AddSorviPidTo3D();
     _content.Rows = AttributeHandler::ProcessAttributes(
-        result, keys, core::GuiStateHandler::Is(core::ConfigKey::ShowEmptyAttributes));
+        result, keys, core::GuiStateHandler::Is(core::ConfigKey::ShowEmptyAttributes), !_editableCustomRows);
     _loading = false;
     _currentLoadingJob.reset();
     ShowLoadingIndicator(false);
@@ -213,11 +232,98 @@ void AttributesViewController::AddLinkItems(const LookupResult& result) {
             }
         }
     }
+    if (common.empty()) {
+        return;
+    }
+    const auto camera = CameraPlaceholders::Current();
+    // A category for two or more links sharing the text before the first "/" of their names.
+    std::unordered_map<std::string, int, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> members;
+    for (const auto& link : common) {
+        const auto split = AttributeHandler::SplitAttributeIntoCategory(link->Name.value_or(""));
+        if (!split.Category.empty()) {
+            ++members[split.Category];
+        }
+    }
+    std::vector<LinkRow> rows;
     for (const auto& link : common) {
         const std::string templ = link->OriginalUrl.value_or("");
-        _content.Links.push_back(
-            LinkRow{link->Name.value_or(templ), LinkHandler::ReplaceWildcards(templ, names, values), templ});
+        LinkRow row;
+        row.Template = templ;
+        row.Url = LinkHandler::ReplaceWildcards(templ, names, values, camera);
+        const std::string name = link->Name.value_or("");
+        auto split = AttributeHandler::SplitAttributeIntoCategory(name);
+        std::string shown = name;
+        if (!split.Category.empty() && members[split.Category] >= 2) {
+            row.Category = split.Category;
+            shown = split.DisplayName;
+            const std::string prefix = row.Category + "_";
+            for (auto at = shown.find(prefix); at != std::string::npos; at = shown.find(prefix)) {
+                shown.erase(at, prefix.size());
+            }
+        }
+        row.Name = shown.empty() ? row.Url : LinkHandler::ReplaceWildcards(shown, names, values, camera);
+        if (link->Color) {
+            row.Color = std::array<std::uint8_t, 4>{link->Color->R, link->Color->G, link->Color->B,
+                                                    link->Color->Alpha};
+        }
+        rows.push_back(std::move(row));
     }
+    // Categories by title, then the loose links; inside each by shown name.
+    std::stable_sort(rows.begin(), rows.end(), [](const LinkRow& a, const LinkRow& b) {
+        if (a.Category.empty() != b.Category.empty()) {
+            return !a.Category.empty();
+        }
+        if (!Ascii::EqualsIgnoreCase(a.Category, b.Category)) {
+            return Ascii::LessIgnoreCase(a.Category, b.Category);
+        }
+        return Ascii::LessIgnoreCase(a.Name, b.Name);
+    });
+    _content.Links = std::move(rows);
+}
+
+void AttributesViewController::AddPanoramas() {
+    auto* spheres = core::InstanceLocator::Resolve<interaction::IProjectionSphereController>();
+    if (!_hit || spheres == nullptr) {
+        return;
+    }
+    auto visible = spheres->LookForVisibleSpheres(*_hit);
+    std::stable_sort(visible.begin(), visible.end(),
+                     [](const auto& a, const auto& b) { return a.Quality < b.Quality; });
+    const std::string header =
+        Localize("RightMenu/ProjectionSphere/TXT_ProjectionSphereHeader", "Projection sphere");
+    for (const auto& info : visible) {
+        if (info.Sphere == nullptr) {
+            continue;
+        }
+        char distance[32];
+        std::snprintf(distance, sizeof distance, "%.2f", static_cast<double>(info.Distance));
+        _content.Spheres.push_back(
+            SphereRow{header + ": " + info.Sphere->Name() + ": " + distance + " m", info.Sphere});
+    }
+}
+
+void AttributesViewController::AddSorviPidTo3D() {
+    auto* drawings = core::InstanceLocator::Resolve<IElementDrawings>();
+    if (_attributeSource != AttributeSource::SorviPid || drawings == nullptr) {
+        return;
+    }
+    std::vector<ElementIdentifier> linked;
+    std::unordered_set<ElementIdentifier> seen;
+    for (const auto& element : _currentlySelectedObjects) {
+        for (const auto& other : drawings->Linked3DElements(element)) {
+            if (seen.insert(other).second) {
+                linked.push_back(other);
+            }
+        }
+    }
+    if (linked.empty()) {
+        return;
+    }
+    std::string text = Localize("App/AttributesPanel/TXT_Linked3DObjectsFound", "{0} 3D object(s) found");
+    if (const auto at = text.find("{0}"); at != std::string::npos) {
+        text.replace(at, 3, std::to_string(linked.size()));
+    }
+    _content.PidTo3D = PidTo3DRow{std::move(text), std::move(linked)};
 }
 
 void AttributesViewController::AddCommonDrawingItems() {

@@ -6,7 +6,9 @@
 // the values of at most 1000 elements through the lookup groups, one step per frame; the panel listens to
 // ViewChanged and draws what Content() holds. Main thread.
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,8 +20,13 @@
 #include "core/ids/Guid.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/messages/Event.h"
+#include "interaction/input/IProjectionSphereController.h"
 
 namespace qzr::attributes {
+
+// The drag data of an attribute row dragged out of the panel: a JSON object {"Key", "Value", "Source"}
+// (the attribute source's number).
+inline constexpr const char* AttributeRowMimeType = "application/x-qzr-attribute-row";
 
 // A sheet an element appears on, as the panel lists it.
 struct DrawingItem {
@@ -37,13 +44,35 @@ public:
     // The sheets of one element, in the repositories' order; none for a repository not ready yet.
     virtual std::vector<DrawingItem> DrawingsFor(const ElementIdentifier& element) const = 0;
     virtual void Open(const DrawingItem& item) = 0;
+    // The 3D elements a P&ID element stands for.
+    virtual std::vector<ElementIdentifier> Linked3DElements(const ElementIdentifier& pidElement) const {
+        (void)pidElement;
+        return {};
+    }
 };
 
 struct LinkRow {
+    // The shown name, filled like the address; without the category when the row stands under one.
     std::string Name;
     // The address with its placeholders filled from the element's values.
     std::string Url;
     std::string Template;
+    // The text of the link's name before its first "/", when two or more links share it.
+    std::string Category;
+    // The link's own colour (red, green, blue, alpha), when it has one.
+    std::optional<std::array<std::uint8_t, 4>> Color;
+};
+
+// A projection sphere that sees the clicked point.
+struct SphereRow {
+    std::string Text;
+    interaction::IProjectionSphere* Sphere = nullptr;
+};
+
+// The 3D objects that the selected P&ID elements stand for.
+struct PidTo3DRow {
+    std::string Text;
+    std::vector<ElementIdentifier> Linked;
 };
 
 struct DrawingGroup {
@@ -55,8 +84,11 @@ struct DrawingGroup {
 
 struct AttributesViewContent {
     std::string Message;
+    std::vector<SphereRow> Spheres;
+    // Link categories first (by name), then the loose links (by name); within a category by name.
     std::vector<LinkRow> Links;
     std::vector<DrawingGroup> Drawings;
+    std::optional<PidTo3DRow> PidTo3D;
     std::vector<AttributeRow> Rows;
 };
 
@@ -77,9 +109,14 @@ public:
         return _currentlySelectedObjects;
     }
     bool IsLoading() const { return _loading; }
+    // Leaves the changeable custom attributes out of the rows, for a panel that shows them as editable
+    // rows of their own.
+    void SetEditableCustomRows(bool editable) { _editableCustomRows = editable; }
     bool LoadingIndicatorVisible() const { return _loadingIndicatorVisible; }
 
-    void OnSelectionChanged(const std::vector<ElementIdentifier>& selected);
+    // `hit` is the clicked point of a click in the 3D view.
+    void OnSelectionChanged(const std::vector<ElementIdentifier>& selected,
+                            const std::optional<interaction::HitInfo>& hit = std::nullopt);
     // Loads the shown selection again.
     void RefreshCurrentView();
     // Guids of the shown elements (what a link opened from the panel belongs to).
@@ -96,15 +133,19 @@ private:
     void ClearAttributes();
     void ShowMessage(std::size_t count);
     void ShowLoadingIndicator(bool visible);
+    void AddPanoramas();
     void AddLinkItems(const LookupResult& result);
     void AddCommonDrawingItems();
+    void AddSorviPidTo3D();
 
     AttributeSource _attributeSource;
     AttributesViewContent _content;
     std::vector<ElementIdentifier> _currentlySelectedObjects;
+    std::optional<interaction::HitInfo> _hit;
     std::shared_ptr<AttributeLookupGroupLoader> _attributeLookupGroupLoader;
     std::optional<core::RoutineHandle> _currentLoadingJob;
     bool _loading = false;
+    bool _editableCustomRows = false;
     bool _loadingIndicatorVisible = false;
     std::chrono::steady_clock::time_point _loadStart;
     std::optional<core::Event<>::Token> _selectionToken;

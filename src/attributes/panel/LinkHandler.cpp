@@ -3,8 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "attributes/panel/CommandLinkHandler.h"
 #include "base/Ascii.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "math/conversions/CoordinateConversions.h"
 #include "platform/access/IStatusBar.h"
 #include "shared/uri/PathHelper.h"
 #include "shared/uri/Uri.h"
@@ -103,7 +108,30 @@ LinkTarget PackageDocument(std::string_view path, std::string_view packageRoot) 
         {}};
 }
 
+void ReplaceAll(std::string& result, const std::string& placeholder, const std::string& filled) {
+    const std::string wanted = Ascii::Lower(placeholder);
+    std::size_t at = 0;
+    while ((at = Ascii::Lower(result).find(wanted, at)) != std::string::npos) {
+        result.replace(at, placeholder.size(), filled);
+        at += filled.size();
+    }
+}
+
 }  // namespace
+
+std::map<std::string, std::string> LinkInfos::Serialize() const {
+    return {{"Url", Url}, {"Template", Template}, {"AssociatedObject", AssociatedObject.ToString("D")}};
+}
+
+std::optional<CameraPlaceholders> CameraPlaceholders::Current() {
+    auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+    if (camera == nullptr) {
+        return std::nullopt;
+    }
+    return CameraPlaceholders{
+        math::Extensions::ToLargeEngineeringCoordinates(camera->Position()).ToString(),
+        math::Extensions::ToLargeEngineeringCoordinates(camera->CalculateCurrentViewTarget()).ToString()};
+}
 
 const std::vector<std::string_view>& LinkHandler::KnownSchemes() {
     static const std::vector<std::string_view> schemes{
@@ -145,7 +173,8 @@ std::string LinkHandler::PercentEncode(std::string_view value) {
 }
 
 std::string LinkHandler::ReplaceWildcards(std::string_view text, const std::vector<std::string>& names,
-                                          const std::vector<std::optional<std::string>>& values) {
+                                          const std::vector<std::optional<std::string>>& values,
+                                          const std::optional<CameraPlaceholders>& camera) {
     const bool web = IsWebLink(text);
     std::string result(text);
     for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) {
@@ -155,12 +184,19 @@ std::string LinkHandler::ReplaceWildcards(std::string_view text, const std::vect
         }
         const std::string filled = web ? PercentEncode(value) : value;
         for (const std::string& placeholder : {"%" + names[i] + "%", "%25" + names[i] + "%25"}) {
-            const std::string wanted = Ascii::Lower(placeholder);
-            std::size_t at = 0;
-            while ((at = Ascii::Lower(result).find(wanted, at)) != std::string::npos) {
-                result.replace(at, placeholder.size(), filled);
-                at += filled.size();
+            ReplaceAll(result, placeholder, filled);
+        }
+    }
+    if (camera) {
+        for (const auto& [name, value] :
+             {std::pair<std::string, const std::string*>{"__CameraPosition", &camera->Position},
+              {"__CameraTarget", &camera->Target}}) {
+            if (Ascii::Lower(result).find(Ascii::Lower(name)) == std::string::npos) {
+                continue;
             }
+            const std::string filled = web ? PercentEncode(*value) : *value;
+            ReplaceAll(result, "%" + name + "%", filled);
+            ReplaceAll(result, "%25" + name + "%25", filled);
         }
     }
     return result;
@@ -216,6 +252,26 @@ bool LinkHandler::ExecuteUrl(std::string_view link, std::string_view packageRoot
         return false;
     }
     return true;
+}
+
+bool LinkHandler::ExecuteUrl(std::string_view link, const std::vector<core::Guid>& associatedElements,
+                             const std::optional<std::string>& linkTemplate, std::string_view packageRoot,
+                             IUrlOpener& opener, const std::function<void(const std::string&)>& onRefused) {
+    core::Logger().Log("Handle link: " + std::string(link));
+    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        for (const auto& uid : associatedElements) {
+            messages->Send(core::MessageType::LinkClicked,
+                           LinkInfos{std::string(link), linkTemplate.value_or(std::string(link)), uid});
+        }
+    }
+    const auto trimmed = Ascii::Trim(link);
+    if (Ascii::StartsWithIgnoreCase(trimmed, "event:")) {
+        return true;
+    }
+    if (CommandLinkHandler::IsCommandLink(trimmed)) {
+        return CommandLinkHandler::Execute(trimmed, packageRoot, onRefused);
+    }
+    return ExecuteUrl(link, packageRoot, opener, onRefused);
 }
 
 }  // namespace qzr::attributes

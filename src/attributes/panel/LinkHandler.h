@@ -5,12 +5,35 @@
 // only web addresses and the package's own documents open; everything else is refused with a reason.
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/ids/Guid.h"
+
 namespace qzr::attributes {
+
+// What the message LinkClicked carries for every element a link opened from the panel belongs to.
+struct LinkInfos {
+    std::string Url;
+    // The address template, or the address when it has none.
+    std::string Template;
+    core::Guid AssociatedObject;
+
+    // "Url", "Template" and "AssociatedObject" (the Guid in its hyphenated form).
+    std::map<std::string, std::string> Serialize() const;
+};
+
+// The camera as link templates may name it ("%__CameraPosition%", "%__CameraTarget%"): text forms of
+// the engineering coordinates.
+struct CameraPlaceholders {
+    std::string Position;
+    std::string Target;
+    // The main camera's, none while there is no camera.
+    static std::optional<CameraPlaceholders> Current();
+};
 
 // Opens an address with the desktop's handler for it (the browser, the PDF viewer). Main thread.
 class IUrlOpener {
@@ -36,8 +59,14 @@ struct LinkHandler {
     // Replaces every "%NAME%" (name in any case) by the attribute's value: percent-encoded in a web
     // address. In any other template a value that could leave the folder it names (a separator, "..",
     // a scheme) leaves its placeholder unfilled, so the check below refuses the link.
+    // "%__CameraPosition%" and "%__CameraTarget%" take the camera's coordinates.
     static std::string ReplaceWildcards(std::string_view text, const std::vector<std::string>& names,
-                                        const std::vector<std::optional<std::string>>& values);
+                                        const std::vector<std::optional<std::string>>& values,
+                                        const std::optional<CameraPlaceholders>& camera);
+    static std::string ReplaceWildcards(std::string_view text, const std::vector<std::string>& names,
+                                        const std::vector<std::optional<std::string>>& values) {
+        return ReplaceWildcards(text, names, values, CameraPlaceholders::Current());
+    }
     static std::string PercentEncode(std::string_view value);
 
     // Decides where `link` leads for a package at `packageRoot` (a folder or an http(s) address): web
@@ -49,6 +78,11 @@ struct LinkHandler {
     // Resolves and opens; the text of a refusal or failure goes to `onRefused`. True when opened.
     static bool ExecuteUrl(std::string_view link, std::string_view packageRoot, IUrlOpener& opener,
                            const std::function<void(const std::string&)>& onRefused);
+    // As above, after LinkClicked went out once for each of `associatedElements`. "event:" links only
+    // report; command links ("qzrapi:") run through CommandLinkHandler's checks.
+    static bool ExecuteUrl(std::string_view link, const std::vector<core::Guid>& associatedElements,
+                           const std::optional<std::string>& linkTemplate, std::string_view packageRoot,
+                           IUrlOpener& opener, const std::function<void(const std::string&)>& onRefused);
 };
 
 }  // namespace qzr::attributes

@@ -268,6 +268,15 @@ core::Routine MultiSearchQuery::Execute() {
                             shared->set = std::move(delivered);
                         },
                         attribute, _attributeSource, true, _isCustomAttributeInitialization);
+                    // Plain values only: the set needs to hold no other values than those.
+                    if (regexSearches.empty()) {
+                        auto wanted = std::make_shared<AttributeValueFilter>();
+                        wanted->reserve(normalSearches.size());
+                        for (const auto& [text, jobs] : normalSearches) {
+                            wanted->insert(text);
+                        }
+                        loader->SetValueFilter(std::move(wanted));
+                    }
                     auto wait = RunJob(loader);
                     while (wait.Step()) {
                         co_yield nullptr;

@@ -168,6 +168,24 @@ TEST_F(MultiSearchQueryTest, AnAttributeThatCannotBeReadNeverWidensAQuery) {
     EXPECT_EQ(Run(query), Ids{Element(beam).Id()});
 }
 
+// A search of plain values reads only those values of the attribute; a later search that needs every
+// value (a pattern, missing values) still finds all of them.
+TEST_F(MultiSearchQueryTest, APlainValueSearchReadsOnlyItsValuesAndLaterSearchesStillSeeTheWholeAttribute) {
+    const std::string tag = ValueOf(Plant.Objects.front(), "Tag");
+    ASSERT_FALSE(tag.empty());
+    EXPECT_EQ(Run("Tag=" + core::Utf8::ToLowerInvariant(tag)), Oracle({{"Tag", tag}}, false));
+    Ids tagged;
+    Ids untagged;
+    for (const auto& object : Plant.Objects) {
+        (ValueOf(object, "Tag").empty() ? untagged : tagged).insert(Element(object).Id());
+    }
+    ASSERT_GT(tagged.size(), 1u);
+    EXPECT_EQ(Run("Tag=*"), tagged);
+    EXPECT_EQ(Run("Tag=NULL"), untagged);
+    EXPECT_EQ(Run("Tag=" + tag + "&Type=" + ValueOf(Plant.Objects.front(), "Type")),
+              Oracle({{"Tag", tag}, {"Type", ValueOf(Plant.Objects.front(), "Type")}}, false));
+}
+
 TEST_F(MultiSearchQueryTest, ManyQueriesRunInBatchesAndReportEachOnceWithItsIndex) {
     const std::vector<std::string> texts{"Type=Beam", "Type=Column&Profile=HEB 300", "Service=*",
                                          "Name=none"};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
@@ -15,6 +17,35 @@ using model::elements::ElementSource;
 
 ElementIdentifier E(std::int32_t id, ElementSource source = ElementSource::ThreeD) {
     return {id, source};
+}
+
+TEST(HitSetTest, ElementsStayInTheirFirstOrderOnceEachWhateverTheirSourceAndNumber) {
+    // Few hits are checked in the list, many through the index; reserving ahead changes nothing.
+    for (const bool reserve : {false, true}) {
+        HitSet hits;
+        if (reserve) {
+            hits.Reserve(50'000);
+        }
+        std::vector<ElementIdentifier> expected;
+        std::set<std::pair<std::int32_t, int>> seen;
+        for (std::int32_t i = 0; i < 20'000; ++i) {
+            for (const auto source : {ElementSource::ThreeD, ElementSource::Sketch}) {
+                const auto element = E(i * 7919 % 20'000 - (i % 3 == 0 ? 20'000 : 0), source);
+                if (seen.insert({element.Id(), static_cast<int>(element.Source)}).second) {
+                    expected.push_back(element);
+                }
+                hits.Add(element);
+                EXPECT_FALSE(hits.Add(element));
+            }
+        }
+        EXPECT_EQ(hits.Elements(), expected);
+        EXPECT_TRUE(hits.Contains(E(-20'000)));
+        EXPECT_FALSE(hits.Contains(E(20'000)));
+        EXPECT_FALSE(hits.Contains(E(5, ElementSource::Unknown)));
+        const HitSet copy = hits;
+        EXPECT_EQ(copy.Elements(), expected);
+        EXPECT_TRUE(copy.Contains(expected.back()));
+    }
 }
 
 SearchValueCollection Collection(SearchMode mode,

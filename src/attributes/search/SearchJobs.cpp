@@ -98,23 +98,27 @@ std::shared_ptr<SearchCategory> Search::GenerateUnmatchedCategory(
     const std::vector<std::shared_ptr<SearchCategory>>& categories,
     const std::vector<ElementIdentifier>& allElements, SearchTypes searchType, std::string name) {
     // Every standard collection counts, the sketch views' too: an element found in any of them is matched.
-    std::unordered_set<ElementIdentifier> matched;
+    ElementIdentifierSet matched;
     for (const auto& category : categories) {
         for (const auto& collection : category->SearchValueCollections.GetCollectionEntries()) {
             if (collection.UsedSearchMode() == SearchMode::Loose) {
                 continue;
             }
             for (const auto& [value, hits] : collection.Values()) {
-                matched.insert(hits.begin(), hits.end());
+                matched.Reserve(matched.size() + hits.size());
+                for (const auto& element : hits) {
+                    matched.Insert(element);
+                }
             }
         }
     }
     SearchValueCollection unmatched(SearchMode::UseWildcards);
     HitSet* hits = nullptr;
     for (const auto& element : allElements) {
-        if (!matched.contains(element)) {
+        if (!matched.Contains(element)) {
             if (hits == nullptr) {
                 hits = &unmatched["NULL"];
+                hits->Reserve(allElements.size() > matched.size() ? allElements.size() - matched.size() : 0);
             }
             hits->Add(element);
         }

@@ -2,6 +2,10 @@
 
 #include <re2/re2.h>
 
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+
 #include "core/logging/IDebugLogger.h"
 
 namespace qzr::attributes {
@@ -22,7 +26,114 @@ re2::RE2::Options SearchOptions() {
     return options;
 }
 
+bool IsAscii(std::string_view text) {
+    // Eight bytes at a time: no byte may have its top bit.
+    constexpr std::uint64_t TopBits = 0x8080'8080'8080'8080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if ((word & TopBits) != 0) {
+            return false;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsLower(std::string_view text, std::string_view lower) {
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+        if (Lower(text[i]) != lower[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+std::optional<SearchRegex::Literal> SearchRegex::LiteralOf(std::string_view pattern) {
+    if (pattern.size() < 2 || pattern.front() != '^' || pattern.back() != '$') {
+        return std::nullopt;
+    }
+    std::string_view body = pattern.substr(1, pattern.size() - 2);
+    Literal literal;
+    literal.AtStart = !body.starts_with(".*");
+    if (!literal.AtStart) {
+        body.remove_prefix(2);
+    }
+    // A final ".*" that is not an escaped dot followed by a star.
+    literal.AtEnd = true;
+    if (body.ends_with(".*")) {
+        std::size_t backslashes = 0;
+        for (std::size_t i = body.size() - 2; i > 0 && body[i - 1] == '\\'; --i) {
+            ++backslashes;
+        }
+        if (backslashes % 2 == 0) {
+            literal.AtEnd = false;
+            body.remove_suffix(2);
+        }
+    }
+    constexpr std::string_view Special = "\\.^$|?*+()[]{}";
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        char c = body[i];
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') {
+            return std::nullopt;
+        }
+        if (c == '\\') {
+            // Only an escaped punctuation character stands for itself.
+            if (i + 1 >= body.size()) {
+                return std::nullopt;
+            }
+            c = body[++i];
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80 || byte < 0x20 || std::isalnum(byte) != 0) {
+                return std::nullopt;
+            }
+        } else if (Special.find(c) != std::string_view::npos) {
+            return std::nullopt;
+        }
+        literal.Lower.push_back(Lower(c));
+    }
+    return literal;
+}
+
+bool SearchRegex::LiteralMatch(std::string_view value) const {
+    const auto& literal = *_literal;
+    const std::string_view needle = literal.Lower;
+    if (value.size() < needle.size()) {
+        return false;
+    }
+    if (literal.AtStart && literal.AtEnd) {
+        return value.size() == needle.size() && EqualsLower(value, needle);
+    }
+    if (literal.AtStart) {
+        return EqualsLower(value, needle);
+    }
+    if (literal.AtEnd) {
+        return EqualsLower(value.substr(value.size() - needle.size()), needle);
+    }
+    if (needle.empty()) {
+        return true;
+    }
+    const char first = needle.front();
+    const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+    const std::size_t last = value.size() - needle.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        if ((value[i] == first || value[i] == upper) && EqualsLower(value.substr(i + 1), needle.substr(1))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 SearchRegex::SearchRegex(const std::string& pattern) : _pattern(pattern) {
     if (pattern.size() > MaxPatternLength) {
@@ -37,6 +148,7 @@ SearchRegex::SearchRegex(const std::string& pattern) : _pattern(pattern) {
         return;
     }
     _usable = _regex.get();
+    _literal = LiteralOf(pattern);
 }
 
 SearchRegex::~SearchRegex() = default;
@@ -46,6 +158,9 @@ bool SearchRegex::Ok() const {
 }
 
 bool SearchRegex::IsMatch(std::string_view value) const {
+    if (_literal && _usable != nullptr && IsAscii(value)) {
+        return LiteralMatch(value);
+    }
     // The unanchored match without submatches: what a partial match without arguments does, without the
     // argument handling around it.
     return _usable != nullptr && _usable->Match(re2::StringPiece(value.data(), value.size()), 0, value.size(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,19 @@ public:
     bool IsMatch(std::string_view value) const;
 
 private:
+    // Patterns that only pin a plain ASCII text to the start, the end, both or neither ("^text$",
+    // "^text.*$", "^.*text$", "^.*text.*$", as searches make them): an ASCII value is compared directly,
+    // which gives the pattern's answer, since ASCII letters fold only among themselves.
+    struct Literal {
+        std::string Lower;
+        bool AtStart = false;
+        bool AtEnd = false;
+    };
+    static std::optional<Literal> LiteralOf(std::string_view pattern);
+    bool LiteralMatch(std::string_view value) const;
+
     std::string _pattern;
+    std::optional<Literal> _literal;
     std::unique_ptr<re2::RE2> _regex;
     // The compiled pattern once it compiled; none when it did not.
     const re2::RE2* _usable = nullptr;

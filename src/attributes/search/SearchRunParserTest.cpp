@@ -3,10 +3,12 @@
 #include "attributes/search/SearchRunParser.h"
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <string>
 #include <vector>
 
+#include "attributes/search/SearchRegex.h"
 #include "core/services/InstanceLocator.h"
 #include "testing/core/CapturingLogger.h"
 #include "testing/platform/RequestTestEnvironment.h"
@@ -214,6 +216,68 @@ TEST(MatchClauseTest, APatternThatBacktracksExponentiallyElsewhereRunsThrough) {
     }
     EXPECT_FALSE(Matches(MatchClause(SearchMode::Loose, {}, huge), huge));
     EXPECT_EQ(log->Count(core::LogLevel::Error, "Search pattern cannot be used"), 1);
+}
+
+TEST(SearchRegexTest, PlainTextPatternsAnswerAsTheRegexItselfDoes) {
+    // Patterns of plain text pinned to the ends or not, with escapes, and others around them; values in
+    // every case, with line breaks, and beyond ASCII (the Kelvin sign and the long s fold to "k" and "s").
+    const std::vector<std::string> patterns = {
+        "^Beam$", "^.*Beam.*$", "^p\\-12.*$", "^.*-A$",  "^a\\ b$", "^\\#\\$\\^\\\\x$",
+        "^$",     "^.*$",       "^.*.*$",     "^x\\.*$", "^x.*y$",  "^.*\\.\\*$",
+        "^k$",    "^.*s.*$",    "^ab\nc$",    "Beam",    "^Be.?am$"};
+    const std::vector<std::string> values = {"",
+                                             "Beam",
+                                             "beam",
+                                             "BEAM",
+                                             "beams",
+                                             "I-Beam 200",
+                                             "Bea",
+                                             "xBeam\n",
+                                             "Be\nam",
+                                             "p-12",
+                                             "P-123-A",
+                                             "p-1",
+                                             "x-A",
+                                             "-a",
+                                             "a b",
+                                             "A B",
+                                             "ab",
+                                             "#$^\\x",
+                                             "x",
+                                             "x.",
+                                             "x..",
+                                             "xy",
+                                             "x\ny",
+                                             "a.*",
+                                             "a.",
+                                             "\xe2\x84\xaa",
+                                             "a long beam of 12 \xe2\x84\xaaN",
+                                             "p-12 over eight \xc5\xbf",
+                                             "k",
+                                             "K",
+                                             "\xc5\xbf",
+                                             "s",
+                                             "S",
+                                             "ab\nc",
+                                             "AB\nC",
+                                             "Be am",
+                                             "Bexam"};
+    const auto options = [] {
+        re2::RE2::Options o;
+        o.set_case_sensitive(false);
+        o.set_dot_nl(true);
+        return o;
+    }();
+    for (const auto& pattern : patterns) {
+        const SearchRegex regex(pattern);
+        const re2::RE2 reference(pattern, options);
+        ASSERT_TRUE(reference.ok()) << pattern;
+        for (const auto& value : values) {
+            EXPECT_EQ(regex.IsMatch(value),
+                      reference.Match(value, 0, value.size(), re2::RE2::UNANCHORED, nullptr, 0))
+                << pattern << " on \"" << value << "\"";
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "attributes/search/SearchValueCollection.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <functional>
 
@@ -75,10 +76,64 @@ model::elements::ISketchViewElement* SketchViewOf(const MasterElementStorage* re
 
 }  // namespace
 
+void ElementIdentifierSet::Reserve(std::size_t count) {
+    // At most half full.
+    std::size_t slots = 16;
+    while (slots < count * 2) {
+        slots *= 2;
+    }
+    if (slots > _slots.size()) {
+        Grow(slots);
+    }
+}
+
+void ElementIdentifierSet::Grow(std::size_t slots) {
+    std::vector<std::uint64_t> old = std::move(_slots);
+    _slots.assign(slots, Empty);
+    _shift = 64 - std::countr_zero(slots);
+    const std::size_t mask = slots - 1;
+    for (const std::uint64_t key : old) {
+        if (key != Empty) {
+            std::size_t slot = Slot(key);
+            while (_slots[slot] != Empty) {
+                slot = (slot + 1) & mask;
+            }
+            _slots[slot] = key;
+        }
+    }
+}
+
+std::size_t ElementIdentifierSet::Probe(std::uint64_t key) const {
+    const std::size_t mask = _slots.size() - 1;
+    std::size_t slot = Slot(key);
+    while (_slots[slot] != key && _slots[slot] != Empty) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+bool ElementIdentifierSet::Insert(const ElementIdentifier& element) {
+    if ((_count + 1) * 2 > _slots.size()) {
+        Grow(std::max<std::size_t>(16, _slots.size() * 2));
+    }
+    const std::uint64_t key = Key(element);
+    auto& slot = _slots[Probe(key)];
+    if (slot == key) {
+        return false;
+    }
+    slot = key;
+    ++_count;
+    return true;
+}
+
+bool ElementIdentifierSet::Contains(const ElementIdentifier& element) const {
+    const std::uint64_t key = Key(element);
+    return !_slots.empty() && _slots[Probe(key)] == key;
+}
+
 HitSet::HitSet(const HitSet& other)
     : _elements(other._elements),
-      _index(other._index ? std::make_unique<std::unordered_set<ElementIdentifier>>(*other._index)
-                          : nullptr) {}
+      _index(other._index ? std::make_unique<ElementIdentifierSet>(*other._index) : nullptr) {}
 
 HitSet& HitSet::operator=(const HitSet& other) {
     if (this != &other) {
@@ -89,20 +144,30 @@ HitSet& HitSet::operator=(const HitSet& other) {
 }
 
 bool HitSet::Contains(const ElementIdentifier& element) const {
-    return _index ? _index->contains(element)
+    return _index ? _index->Contains(element)
                   : std::find(_elements.begin(), _elements.end(), element) != _elements.end();
+}
+
+void HitSet::Reserve(std::size_t count) {
+    _elements.reserve(count);
+    if (count >= IndexFrom) {
+        if (!_index) {
+            _index = std::make_unique<ElementIdentifierSet>(_elements);
+        }
+        _index->Reserve(count);
+    }
 }
 
 bool HitSet::Add(const ElementIdentifier& element) {
     if (_index) {
-        if (!_index->insert(element).second) {
+        if (!_index->Insert(element)) {
             return false;
         }
     } else if (std::find(_elements.begin(), _elements.end(), element) != _elements.end()) {
         return false;
     } else if (_elements.size() + 1 >= IndexFrom) {
-        _index = std::make_unique<std::unordered_set<ElementIdentifier>>(_elements.begin(), _elements.end());
-        _index->insert(element);
+        _index = std::make_unique<ElementIdentifierSet>(_elements);
+        _index->Insert(element);
     }
     _elements.push_back(element);
     return true;

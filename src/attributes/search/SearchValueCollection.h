@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -14,6 +15,43 @@
 #include "model/elements/MasterElementStorage.h"
 
 namespace qzr::attributes {
+
+// A set of element identifiers in one open-addressed table of packed keys: hits come by the hundred
+// thousand, and a node per element would cost more than the elements themselves.
+class ElementIdentifierSet {
+public:
+    ElementIdentifierSet() = default;
+    template <typename Range>
+    explicit ElementIdentifierSet(const Range& elements) {
+        Reserve(std::size(elements));
+        for (const auto& element : elements) {
+            Insert(element);
+        }
+    }
+
+    // True when the element was not in the set yet.
+    bool Insert(const ElementIdentifier& element);
+    bool Contains(const ElementIdentifier& element) const;
+    void Reserve(std::size_t count);
+    std::size_t size() const { return _count; }
+
+private:
+    static constexpr std::uint64_t Empty = ~std::uint64_t{0};
+    static std::uint64_t Key(const ElementIdentifier& element) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(element.Id())) << 8) |
+               static_cast<std::uint64_t>(element.Source);
+    }
+    std::size_t Slot(std::uint64_t key) const {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> _shift);
+    }
+    // The slot that holds the key, or the free one where it would go.
+    std::size_t Probe(std::uint64_t key) const;
+    void Grow(std::size_t slots);
+
+    std::vector<std::uint64_t> _slots;
+    std::size_t _count = 0;
+    int _shift = 64;
+};
 
 // Elements hit by one value, each once, enumerated in the order they were first added.
 class HitSet {
@@ -27,10 +65,15 @@ public:
     bool Add(const ElementIdentifier& element);
     template <typename Range>
     void AddRange(const Range& elements) {
+        if constexpr (std::ranges::sized_range<const Range>) {
+            Reserve(_elements.size() + static_cast<std::size_t>(std::ranges::size(elements)));
+        }
         for (const auto& element : elements) {
             Add(element);
         }
     }
+    // Room for this many elements in all.
+    void Reserve(std::size_t count);
     bool Contains(const ElementIdentifier& element) const;
     std::size_t size() const { return _elements.size(); }
     bool empty() const { return _elements.empty(); }
@@ -44,7 +87,7 @@ private:
     static constexpr std::size_t IndexFrom = 16;
 
     std::vector<ElementIdentifier> _elements;
-    std::unique_ptr<std::unordered_set<ElementIdentifier>> _index;
+    std::unique_ptr<ElementIdentifierSet> _index;
 };
 
 // Orders texts ordinal ignoring case: code point by code point on the upper-case form.

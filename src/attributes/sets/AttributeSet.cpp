@@ -43,10 +43,9 @@ const ElementList* AttributeValueDictionary::Find(const AttributeValue& value) c
 }
 
 bool AttributeValueDictionary::Add(const AttributeValue& value, ElementList elements) {
-    if (_index.contains(value)) {
+    if (!_index.try_emplace(value, _entries.size()).second) {
         return false;
     }
-    _index.emplace(value, _entries.size());
     _entries.push_back(Entry{value, std::move(elements), false});
     return true;
 }

@@ -52,6 +52,24 @@ TEST(CachedAttributeSetTest, SplitPathsDropOuterEmptyPartsAndKeepInnerOnesAsNull
     }
 }
 
+TEST(CachedAttributeSetTest, ElementsOfOnePathKeepTheirOwnSeparatorAndALaterValueReplacesAnEarlierOne) {
+    CachedSplittedPathAttributeSet set(nullptr);
+    set.BeginInitialization("SITE_PATH");
+    const auto sketch = E(3, model::elements::ElementSource::Sketch);
+    set.AddValue(std::string("/A/B\\C"), {E(0), E(1), sketch, E(2)});
+    set.AddValue(std::string("D/E"), {E(2)});
+    set.FinishInitialization();
+    const std::vector<std::string> split = {"A", "B", "C"};
+    EXPECT_EQ(Parts(set, E(0)), split);
+    EXPECT_EQ(Parts(set, E(1)), split);
+    EXPECT_EQ(Parts(set, sketch), split);
+    EXPECT_EQ(Parts(set, E(2)), (std::vector<std::string>{"D", "E"}));
+    EXPECT_EQ(set.PartCount(E(1)), 3);
+    EXPECT_EQ(set.PartCount(E(4)), 0);
+    EXPECT_EQ(set.PartCount(E(3)), 0);
+    EXPECT_EQ(set.PartCount(E(-1)), 0);
+}
+
 TEST(CachedAttributeSetTest, PlainAndSortValues) {
     CachedAttributeSet plain;
     plain.BeginInitialization("Tag");
@@ -74,6 +92,12 @@ TEST(CachedAttributeSetTest, PlainAndSortValues) {
     EXPECT_EQ(sort.GetSortIndex(E(1)), -3);
     EXPECT_FALSE(sort.TryGetValue(E(2), -1, value));
     EXPECT_EQ(value, "0");
+    // Other sources and later values; an element without a value is no key.
+    sort.AddValue(std::string("7"), {E(1, model::elements::ElementSource::Sketch), E(0)});
+    EXPECT_EQ(sort.GetSortIndex(E(1, model::elements::ElementSource::Sketch)), 7);
+    EXPECT_EQ(sort.GetSortIndex(E(0)), 7);
+    EXPECT_THROW(sort.GetSortIndex(E(9)), base::KeyNotFoundError);
+    EXPECT_THROW(sort.GetSortIndex(E(2, model::elements::ElementSource::Sketch)), base::KeyNotFoundError);
     EXPECT_EQ(log->Count(core::LogLevel::Warning, "Could not parse sorting value from attribute."), 1);
 }
 

@@ -49,6 +49,22 @@ bool ParseInt32(std::string_view text, std::int32_t& result) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+// Keeps the value of a model element in a table by its number and that of any other element in a map;
+// the table grows as numbers come.
+template <typename T, typename U>
+void Keep(std::vector<T>& threeD, std::unordered_map<ElementIdentifier, U>& others,
+          const ElementIdentifier& element, const U& value, const T& none) {
+    if (element.Source == model::elements::ElementSource::ThreeD && element.Id() >= 0) {
+        const auto id = static_cast<std::size_t>(element.Id());
+        if (id >= threeD.size()) {
+            threeD.resize(std::max(id + 1, threeD.size() * 2), none);
+        }
+        threeD[id] = value;
+    } else {
+        others.insert_or_assign(element, value);
+    }
+}
+
 }  // namespace
 
 bool CachedAttributeSet::TryGetValue(const ElementIdentifier& element, std::int32_t subAttributeIndex,
@@ -88,15 +104,7 @@ void CachedAttributeSet::AddValue(const AttributeValue& value, const ElementList
     const auto index = static_cast<std::int32_t>(_values.size());
     _values.emplace_back(TextOf(value));
     for (const auto& element : elements) {
-        if (element.Source == model::elements::ElementSource::ThreeD && element.Id() >= 0) {
-            const auto id = static_cast<std::size_t>(element.Id());
-            if (id >= _threeDValues.size()) {
-                _threeDValues.resize(std::max(id + 1, _threeDValues.size() * 2), -1);
-            }
-            _threeDValues[id] = index;
-        } else {
-            _elementValues.insert_or_assign(element, index);
-        }
+        Keep(_threeDValues, _elementValues, element, index, -1);
     }
 }
 
@@ -110,6 +118,7 @@ bool CachedAttributeSortIndexSet::TryGetValue(const ElementIdentifier& element,
 }
 
 void CachedAttributeSortIndexSet::BeginInitialization(const std::string&) {
+    _threeDValues.clear();
     _values.clear();
 }
 
@@ -122,12 +131,21 @@ void CachedAttributeSortIndexSet::AddValue(const AttributeValue& value, const El
         return;
     }
     for (const auto& element : elements) {
-        _values.insert_or_assign(element, number);
+        Keep(_threeDValues, _values, element, number, std::optional<std::int32_t>());
     }
 }
 
 bool CachedAttributeSortIndexSet::TryGetIndexValue(const ElementIdentifier& element,
                                                    std::int32_t& value) const {
+    if (element.Source == model::elements::ElementSource::ThreeD && element.Id() >= 0) {
+        const auto id = static_cast<std::size_t>(element.Id());
+        if (id < _threeDValues.size() && _threeDValues[id]) {
+            value = *_threeDValues[id];
+            return true;
+        }
+        value = 0;
+        return false;
+    }
     auto it = _values.find(element);
     if (it == _values.end()) {
         value = 0;
@@ -138,12 +156,12 @@ bool CachedAttributeSortIndexSet::TryGetIndexValue(const ElementIdentifier& elem
 }
 
 std::int32_t CachedAttributeSortIndexSet::GetSortIndex(const ElementIdentifier& element) const {
-    auto it = _values.find(element);
-    if (it == _values.end()) {
+    std::int32_t value = 0;
+    if (!TryGetIndexValue(element, value)) {
         throw base::KeyNotFoundError("The given key '" + element.ToString() +
                                      "' was not present in the dictionary.");
     }
-    return it->second;
+    return value;
 }
 
 CachedSplittedPathAttributeSet::CachedSplittedPathAttributeSet(
@@ -152,6 +170,7 @@ CachedSplittedPathAttributeSet::CachedSplittedPathAttributeSet(
 
 void CachedSplittedPathAttributeSet::BeginInitialization(const std::string& attributeName) {
     _strings.clear();
+    _threeDParts.clear();
     _elementParts.clear();
     _partIndexes.clear();
     _partDictionary.clear();
@@ -178,18 +197,32 @@ void CachedSplittedPathAttributeSet::AddValue(const AttributeValue& value, const
     }
     const std::string_view path = value ? std::string_view(*value) : NullText;
     std::vector<std::string> own(1);
+    // The value is split once per separator its elements use (mostly one).
+    struct SplitRun {
+        char16_t Separator = 0;
+        Run Parts;
+    };
+    std::vector<SplitRun> splits;
     for (const auto& element : elements) {
         const char16_t separator = SeparatorOf(element);
-        const std::vector<std::string>* separators = &_initializationValues->FallBackPathSeparator;
-        if (separator != 0) {
-            own[0] = core::Utf8::Encode(static_cast<char32_t>(separator));
-            separators = &own;
+        const auto done = std::find_if(splits.begin(), splits.end(),
+                                       [&](const SplitRun& split) { return split.Separator == separator; });
+        Run run;
+        if (done != splits.end()) {
+            run = done->Parts;
+        } else {
+            const std::vector<std::string>* separators = &_initializationValues->FallBackPathSeparator;
+            if (separator != 0) {
+                own[0] = core::Utf8::Encode(static_cast<char32_t>(separator));
+                separators = &own;
+            }
+            Split(path, *separators);
+            auto& buffer = _initializationValues->StringIndexBuffer;
+            run = {static_cast<std::int32_t>(_partIndexes.size()), static_cast<std::int32_t>(buffer.size())};
+            _partIndexes.insert(_partIndexes.end(), buffer.begin(), buffer.end());
+            splits.push_back({separator, run});
         }
-        Split(path, *separators);
-        auto& buffer = _initializationValues->StringIndexBuffer;
-        Run run{static_cast<std::int32_t>(_partIndexes.size()), static_cast<std::int32_t>(buffer.size())};
-        _partIndexes.insert(_partIndexes.end(), buffer.begin(), buffer.end());
-        _elementParts.insert_or_assign(element, run);
+        Keep(_threeDParts, _elementParts, element, run, Run());
     }
 }
 
@@ -269,19 +302,29 @@ bool CachedSplittedPathAttributeSet::TryGetValue(const ElementIdentifier& elemen
     return true;
 }
 
+const CachedSplittedPathAttributeSet::Run* CachedSplittedPathAttributeSet::RunOf(
+    const ElementIdentifier& element) const {
+    if (element.Source == model::elements::ElementSource::ThreeD && element.Id() >= 0) {
+        const auto id = static_cast<std::size_t>(element.Id());
+        return id < _threeDParts.size() && _threeDParts[id].Count >= 0 ? &_threeDParts[id] : nullptr;
+    }
+    auto it = _elementParts.find(element);
+    return it == _elementParts.end() ? nullptr : &it->second;
+}
+
 const std::string* CachedSplittedPathAttributeSet::FindValue(const ElementIdentifier& element,
                                                              std::int32_t subAttributeIndex) const {
-    auto it = _elementParts.find(element);
-    if (it == _elementParts.end() || subAttributeIndex < 0 || subAttributeIndex >= it->second.Count) {
+    const Run* run = RunOf(element);
+    if (run == nullptr || subAttributeIndex < 0 || subAttributeIndex >= run->Count) {
         return nullptr;
     }
     return &_strings[static_cast<std::size_t>(
-        _partIndexes[static_cast<std::size_t>(it->second.Start + subAttributeIndex)])];
+        _partIndexes[static_cast<std::size_t>(run->Start + subAttributeIndex)])];
 }
 
 std::int32_t CachedSplittedPathAttributeSet::PartCount(const ElementIdentifier& element) const {
-    auto it = _elementParts.find(element);
-    return it == _elementParts.end() ? 0 : it->second.Count;
+    const Run* run = RunOf(element);
+    return run == nullptr ? 0 : run->Count;
 }
 
 }  // namespace qzr::attributes

@@ -67,6 +67,8 @@ public:
     std::int32_t GetSortIndex(const ElementIdentifier& element) const;
 
 private:
+    // Model elements by number (none where empty), other elements by identifier.
+    std::vector<std::optional<std::int32_t>> _threeDValues;
     std::unordered_map<ElementIdentifier, std::int32_t> _values;
 };
 
@@ -92,7 +94,7 @@ public:
 private:
     struct Run {
         std::int32_t Start = 0;
-        std::int32_t Count = 0;  // 32-bit: outside data may hold any number of parts
+        std::int32_t Count = -1;  // 32-bit: outside data may hold any number of parts; -1: no value
     };
     struct InitializationValues {
         std::vector<std::string> FallBackPathSeparator;
@@ -107,8 +109,12 @@ private:
     std::int32_t PartIndex(std::string_view part);
     void Split(std::string_view path, const std::vector<std::string>& separators);
     char16_t SeparatorOf(const ElementIdentifier& element) const;
+    const Run* RunOf(const ElementIdentifier& element) const;
 
     const model::elements::ElementStorage* _elementStorage;
+    // Model elements by number, other elements by identifier. Elements of one value and one separator
+    // share their run.
+    std::vector<Run> _threeDParts;
     std::unordered_map<ElementIdentifier, Run> _elementParts;
     std::vector<std::int32_t> _partIndexes;
     std::vector<std::string> _strings;

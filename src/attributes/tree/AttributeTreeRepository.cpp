@@ -14,6 +14,8 @@ namespace qzr::attributes {
 namespace {
 
 constexpr std::string_view NullText = "NULL";
+// Folders of at most this many children are grouped on the main thread, within about a millisecond.
+constexpr std::int32_t InlineFolderSize = 16 * 1024;
 
 bool EndsWithIgnoreCase(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) {
@@ -173,17 +175,11 @@ core::Routine AttributeTreeRepository::LoadAttribute(IAttributeTree& tree, std::
         auto* folderTree = &tree;
         job = std::make_shared<core::VoidAsyncJob>(
             [folderTree, folderToLoad, cache, names, subAttributeIndex, found] {
-                const std::int32_t count = folderTree->ChildCount(folderToLoad);
                 std::string copy;
                 // The last value met, and whether it is "NULL": neighbours mostly share theirs.
                 const std::string* last = nullptr;
                 bool lastIsNull = false;
-                for (std::int32_t i = 0; i < count; ++i) {
-                    const auto child = folderTree->GetChildNodeIdentifier(folderToLoad, i);
-                    if (child.NodeType != AttributeNodeType::Element) {
-                        continue;
-                    }
-                    const auto element = folderTree->GetElementIdentifier(child);
+                for (const auto& element : folderTree->ChildElements(folderToLoad)) {
                     const std::string* value = cache->FindValue(element, subAttributeIndex);
                     if (value == nullptr) {
                         if (!cache->TryGetValue(element, subAttributeIndex, copy)) {
@@ -208,7 +204,12 @@ core::Routine AttributeTreeRepository::LoadAttribute(IAttributeTree& tree, std::
                     }
                 }
             });
-        job->Start();
+        // A small folder is read at once: a worker would cost this frame and the next more than it saves.
+        if (tree.ChildCount(folderToLoad) <= InlineFolderSize) {
+            job->RunOnThisThread();
+        } else {
+            job->Start();
+        }
         while (!job->IsDone()) {
             co_yield nullptr;
         }

@@ -51,6 +51,18 @@ public:
                                                            std::int32_t index) const = 0;
     // The model element of an element node.
     virtual ElementIdentifier GetElementIdentifier(AttributeNodeIdentifier element) const = 0;
+    // The model elements of the folder's element children, in their order.
+    virtual std::vector<ElementIdentifier> ChildElements(AttributeNodeIdentifier folder) const {
+        std::vector<ElementIdentifier> elements;
+        const std::int32_t count = ChildCount(folder);
+        for (std::int32_t i = 0; i < count; ++i) {
+            const auto child = GetChildNodeIdentifier(folder, i);
+            if (child.NodeType == AttributeNodeType::Element) {
+                elements.push_back(GetElementIdentifier(child));
+            }
+        }
+        return elements;
+    }
     // Groups the folder's elements into child folders by the names (indexed by element id; empty: none),
     // ordered by the sort set when there is one. Runs one step per frame. The names are views into the
     // level's attribute set, which stays until the routine ends.

@@ -1,14 +1,33 @@
 #include "attributes/ui/AttributeInfoPopup.h"
 
 #include <QEvent>
+#include <QInputDevice>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+#include <limits>
+
+#include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/render/IViewCamera.h"
+
 namespace qzr::attributes {
 
-AttributeInfoPopup::AttributeInfoPopup(QWidget* view)
-    : QObject(view), _view(view), _box(new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)) {
+bool AttributeInfoPopup::MousePresent() {
+    const auto devices = QInputDevice::devices();
+    return std::any_of(devices.begin(), devices.end(), [](const QInputDevice* device) {
+        return device != nullptr && device->type() == QInputDevice::DeviceType::Mouse;
+    });
+}
+
+AttributeInfoPopup::AttributeInfoPopup(QWidget* view, AttributeSource source)
+    : QObject(view),
+      _view(view),
+      _box(new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)),
+      _viewer(source) {
     _box->setObjectName("AttributeInfoView");
     // Values come from the package: shown as typed, never as markup.
     _box->setTextFormat(Qt::PlainText);
@@ -26,13 +45,63 @@ AttributeInfoPopup::AttributeInfoPopup(QWidget* view)
                                static_cast<float>((_view->height() - _pointer.y()) * ratio)});
     });
     _textToken = _viewer.InfoTextChanged.Subscribe([this](const std::string& text) { Show(text); });
+    // In selection mode the box follows the object while the camera moves.
+    _follow.setInterval(50);
+    connect(&_follow, &QTimer::timeout, this, [this] { PlaceBelowSelection(); });
     view->setMouseTracking(true);
     view->installEventFilter(this);
+    SetUseTooltip(source == AttributeSource::SorviPid || MousePresent());
 }
 
 AttributeInfoPopup::~AttributeInfoPopup() {
+    if (_selectionToken) {
+        interaction::SelectionController::OnSelectionChanged().Unsubscribe(*_selectionToken);
+    }
     _viewer.InfoTextChanged.Unsubscribe(_textToken);
     delete _box;
+}
+
+void AttributeInfoPopup::SetUseTooltip(bool useTooltip) {
+    _rest.stop();
+    _viewer.SetUseTooltip(useTooltip);
+    if (_viewer.UseTooltip() && _selectionToken) {
+        interaction::SelectionController::OnSelectionChanged().Unsubscribe(*_selectionToken);
+        _selectionToken.reset();
+    } else if (!_viewer.UseTooltip() && !_selectionToken) {
+        _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
+            [this](const interaction::SelectionChangedEventArgs& e) {
+                std::vector<ElementIdentifier> ids(e.SelectedObjects.begin(), e.SelectedObjects.end());
+                _viewer.OnSelectionChanged(ids);
+            });
+    }
+}
+
+void AttributeInfoPopup::PlaceBelowSelection() {
+    const auto bounds = interaction::SelectionController::GetSelectionWorldBounds();
+    const auto* cameras = core::InstanceLocator::Resolve<model::render::IViewCamera>();
+    const engine::Camera* camera = cameras != nullptr ? cameras->CameraComponent() : nullptr;
+    if (!_view || !bounds || camera == nullptr || _box->isHidden()) {
+        return;
+    }
+    // The lowest of the eight projected corners (y up), under the projected centre.
+    float lowest = std::numeric_limits<float>::max();
+    for (int corner = 0; corner < 8; ++corner) {
+        const math::types::Vector3 point((corner & 1) ? bounds->max().x : bounds->min().x,
+                                         (corner & 2) ? bounds->max().y : bounds->min().y,
+                                         (corner & 4) ? bounds->max().z : bounds->min().z);
+        lowest = std::min(lowest, camera->WorldToScreenPoint(point).y);
+    }
+    const auto centre = camera->WorldToScreenPoint(bounds->center);
+    const double ratio = _view->devicePixelRatioF();
+    const QPoint anchor(static_cast<int>(centre.x / ratio),
+                        _view->height() - static_cast<int>(lowest / ratio));
+    QPoint at = _view->mapToGlobal(anchor) - QPoint(_box->width() / 2, 0);
+    if (const QScreen* screen = _view->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - _box->width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - _box->height())));
+    }
+    _box->move(at);
 }
 
 bool AttributeInfoPopup::eventFilter(QObject* watched, QEvent* event) {
@@ -63,11 +132,18 @@ bool AttributeInfoPopup::eventFilter(QObject* watched, QEvent* event) {
 
 void AttributeInfoPopup::Show(const std::string& text) {
     if (text.empty() || !_view) {
+        _follow.stop();
         _box->hide();
         return;
     }
     _box->setText(QString::fromStdString(text));
     _box->adjustSize();
+    if (!_viewer.UseTooltip()) {
+        _box->show();
+        PlaceBelowSelection();
+        _follow.start();
+        return;
+    }
     QPoint at = _view->mapToGlobal(_pointer + QPoint(10, 10));
     if (const QScreen* screen = _view->screen()) {
         const QRect area = screen->availableGeometry();

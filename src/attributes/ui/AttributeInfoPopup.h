@@ -1,14 +1,19 @@
 #pragma once
 
-// The attribute info pop-up over the 3D view: watches the pointer on `view`, and after half a second at
-// rest shows the priority attributes of the object under it in a small plain-text box right of and below
-// the pointer, kept on the screen. Any movement or leaving the view hides it.
+// The attribute info pop-up over the 3D view or a P&ID sheet: watches the pointer on `view`, and after half
+// a second at rest shows the priority attributes of the object under it in a small plain-text box right of
+// and below the pointer, kept on the screen. Any movement or leaving the view hides it. Without a mouse
+// (selection mode, 3D only) the box shows the attributes of the one selected object, centred below it,
+// and follows it on the screen.
 
 #include <QLabel>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QTimer>
+
+#include <cstdint>
+#include <optional>
 
 #include "attributes/panel/AttributeInfoViewer.h"
 
@@ -17,10 +22,14 @@ namespace qzr::attributes {
 class AttributeInfoPopup : public QObject {
     Q_OBJECT
 public:
-    explicit AttributeInfoPopup(QWidget* view);
+    explicit AttributeInfoPopup(QWidget* view, AttributeSource source = AttributeSource::Default);
     ~AttributeInfoPopup() override;
 
     AttributeInfoViewer& Viewer() { return _viewer; }
+    // Whether a mouse is attached (the pop-up then works as a tooltip).
+    static bool MousePresent();
+    // Tooltip or selection mode; chosen at start from MousePresent.
+    void SetUseTooltip(bool useTooltip);
     // The box; hidden while there is nothing to show.
     QLabel* InfoView() const { return _box; }
 
@@ -29,11 +38,15 @@ protected:
 
 private:
     void Show(const std::string& text);
+    // Selection mode: the box centred below the selected objects as the camera shows them.
+    void PlaceBelowSelection();
 
     QPointer<QWidget> _view;
     QLabel* _box;
     AttributeInfoViewer _viewer;
     QTimer _rest;
+    QTimer _follow;
+    std::optional<std::uint64_t> _selectionToken;
     QPoint _pointer;
     core::Event<const std::string&>::Token _textToken = 0;
 };

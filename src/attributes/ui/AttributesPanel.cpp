@@ -1,18 +1,34 @@
 #include "attributes/ui/AttributesPanel.h"
 
 #include <QDesktopServices>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
 #include "attributes/search/SearchManagerFactory.h"
+#include "attributes/ui/CustomAttributesPanel.h"
+#include "base/Ascii.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
+#include "interaction/camera/CameraFittingController.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/files/DocumentLinkCache.h"
 #include "platform/Clipboard.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/IStatusBar.h"
@@ -47,6 +63,68 @@ QTreeWidgetItem* MakeRow(AttributesPanel::RowKind kind, int index, const QString
     return item;
 }
 
+// The rows' list; an attribute row dragged out of it carries its key and value, so that the 3D view can
+// take it as a comment.
+class AttributeList final : public QTreeWidget {
+public:
+    AttributeList(AttributeSource source, const AttributesViewController& controller, QWidget* parent)
+        : QTreeWidget(parent), _source(source), _controller(controller) {
+        setDragEnabled(true);
+        setDragDropMode(QAbstractItemView::DragOnly);
+    }
+
+protected:
+    QStringList mimeTypes() const override { return {AttributesPanel::AttributeMimeType, "text/plain"}; }
+
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override {
+        if (items.size() != 1) {
+            return nullptr;
+        }
+        const QTreeWidgetItem* item = items.front();
+        const int index = item->data(0, AttributesPanel::IndexRole).toInt();
+        const auto& rows = _controller.Content().Rows;
+        if (static_cast<AttributesPanel::RowKind>(item->data(0, AttributesPanel::KindRole).toInt()) !=
+                AttributesPanel::RowKind::Attribute ||
+            index < 0 || static_cast<std::size_t>(index) >= rows.size()) {
+            return nullptr;
+        }
+        const AttributeRow& row = rows[static_cast<std::size_t>(index)];
+        // The shown text, or the stored value when the shown one is blank.
+        std::string value =
+            item->text(1).trimmed().isEmpty() ? row.Value.value_or("") : item->text(1).toStdString();
+        nlohmann::ordered_json json{
+            {"Key", row.Key}, {"Value", value}, {"Source", static_cast<std::int32_t>(_source)}};
+        auto* data = new QMimeData();
+        data->setData(
+            AttributesPanel::AttributeMimeType,
+            QByteArray::fromStdString(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+        data->setText(Q(value));
+        return data;
+    }
+
+private:
+    AttributeSource _source;
+    const AttributesViewController& _controller;
+};
+
+QColor LinkColor(const LinkRow& link) {
+    if (link.Color) {
+        return QColor((*link.Color)[0], (*link.Color)[1], (*link.Color)[2], (*link.Color)[3]);
+    }
+    return DefaultLinkColor;
+}
+
+// The links file is small; a file beyond this is not a links file.
+constexpr std::uintmax_t MaxLinksFileSize = 32u * 1024u * 1024u;
+
+std::string WithFile(std::string_view term, std::string_view fallback, const std::string& path) {
+    std::string text = Localize(term, fallback);
+    if (const auto at = text.find("{0}"); at != std::string::npos) {
+        text.replace(at, 3, path);
+    }
+    return text;
+}
+
 }  // namespace
 
 bool QtUrlOpener::OpenUrl(const std::string& url) {
@@ -57,9 +135,13 @@ AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
     : QWidget(parent),
       _source(source),
       _controller(std::make_unique<AttributesViewController>(source)),
+      _customValues(std::make_unique<CustomAttributeEditController>(source, false)),
       _message(new QLabel(this)),
       _loading(new QLabel(this)),
-      _list(new QTreeWidget(this)) {
+      _list(nullptr),
+      _exportLinks(new QPushButton(this)),
+      _importLinks(new QPushButton(this)) {
+    _list = new AttributeList(source, *_controller, this);
     setObjectName("AttributesPanel");
     _message->setObjectName("MessageText");
     _message->setTextFormat(Qt::PlainText);
@@ -79,11 +161,38 @@ AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
     _list->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     _list->setColumnWidth(0, 150);
     _list->header()->setStretchLastSection(true);
+    _exportLinks->setObjectName("ExportLinksButton");
+    _exportLinks->setText(Q(Localize("App/AttributesPanel/TXT_ExportLinks", "Export links…")));
+    _importLinks->setObjectName("ImportLinksButton");
+    _importLinks->setText(Q(Localize("App/AttributesPanel/TXT_ImportLinks", "Import links…")));
+    auto* buttons = new QHBoxLayout();
+    buttons->addWidget(_exportLinks);
+    buttons->addWidget(_importLinks);
+    buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(_message);
     layout->addWidget(_loading);
     layout->addWidget(_list, 1);
+    layout->addLayout(buttons);
+    connect(_exportLinks, &QPushButton::clicked, this, [this] {
+        if (_chooser) {
+            _chooser(true, "json", [alive = QPointer<AttributesPanel>(this)](const std::string& path) {
+                if (alive != nullptr) {
+                    alive->ExportLinks(path);
+                }
+            });
+        }
+    });
+    connect(_importLinks, &QPushButton::clicked, this, [this] {
+        if (_chooser) {
+            _chooser(false, "json", [alive = QPointer<AttributesPanel>(this)](const std::string& path) {
+                if (alive != nullptr) {
+                    alive->ImportLinks(path);
+                }
+            });
+        }
+    });
 
     _clickDelay.setSingleShot(true);
     _clickDelay.setInterval(ClickDelayMs);
@@ -96,7 +205,26 @@ AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
     });
     connect(_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnItemClicked(item); });
     connect(_list, &QWidget::customContextMenuRequested, this, &AttributesPanel::ShowContextMenu);
-    _viewToken = _controller->ViewChanged.Subscribe([this] { Rebuild(); });
+    _controller->SetEditableCustomRows(true);
+    _viewToken = _controller->ViewChanged.Subscribe([this] {
+        // The editable custom values follow the elements the panel shows.
+        _customValues->FollowStore();
+        if (_customValues->Selection() != _controller->CurrentlySelectedObjects()) {
+            _customValues->OnSelectionChanged(_controller->CurrentlySelectedObjects());
+        }
+        Rebuild();
+    });
+    // Later, not now: an editor that commits a value must not be destroyed while it still reports it.
+    _customToken = _customValues->RowsChanged.Subscribe([this] {
+        if (!_rebuildPending) {
+            _rebuildPending = true;
+            QTimer::singleShot(0, this, [this] {
+                if (_rebuildPending) {
+                    RebuildCustomRows();
+                }
+            });
+        }
+    });
     _loadingToken = _controller->LoadingIndicatorChanged.Subscribe(
         [this](bool visible) { _loading->setVisible(visible); });
     Rebuild();
@@ -105,6 +233,7 @@ AttributesPanel::AttributesPanel(AttributeSource source, QWidget* parent)
 AttributesPanel::~AttributesPanel() {
     _controller->ViewChanged.Unsubscribe(_viewToken);
     _controller->LoadingIndicatorChanged.Unsubscribe(_loadingToken);
+    _customValues->RowsChanged.Unsubscribe(_customToken);
 }
 
 std::string AttributesPanel::PackageRoot() const {
@@ -112,23 +241,38 @@ std::string AttributesPanel::PackageRoot() const {
 }
 
 void AttributesPanel::Rebuild() {
+    _rebuildPending = false;
     _clickDelay.stop();
     _pendingItem = nullptr;
     const AttributesViewContent& content = _controller->Content();
     _message->setText(Q(content.Message));
     _list->clear();
+    for (std::size_t i = 0; i < content.Spheres.size(); ++i) {
+        auto* row = MakeRow(RowKind::Sphere, static_cast<int>(i), Q(content.Spheres[i].Text), {});
+        row->setForeground(0, DefaultLinkColor);
+        _list->addTopLevelItem(row);
+    }
     if (!content.Links.empty()) {
         auto* header = MakeRow(RowKind::LinkHeader, -1,
                                Q(std::to_string(content.Links.size()) + " " +
                                  Localize("RightMenu/Attributes/TXT_LinksFound", "Links found")),
                                {});
         _list->addTopLevelItem(header);
+        QTreeWidgetItem* linkCategory = nullptr;
         for (std::size_t i = 0; i < content.Links.size(); ++i) {
-            auto* row = MakeRow(RowKind::Link, static_cast<int>(i), Q(content.Links[i].Name),
-                                Q(content.Links[i].Url));
-            row->setForeground(0, DefaultLinkColor);
-            row->setForeground(1, DefaultLinkColor);
-            header->addChild(row);
+            const LinkRow& link = content.Links[i];
+            auto* row = MakeRow(RowKind::Link, static_cast<int>(i), Q(link.Name), Q(link.Url));
+            row->setForeground(0, LinkColor(link));
+            row->setForeground(1, LinkColor(link));
+            if (link.Category.empty()) {
+                header->addChild(row);
+                continue;
+            }
+            if (linkCategory == nullptr || linkCategory->text(0) != Q(link.Category)) {
+                linkCategory = MakeRow(RowKind::LinkCategory, -1, Q(link.Category), {});
+                header->addChild(linkCategory);
+            }
+            linkCategory->addChild(row);
         }
         header->setExpanded(true);
     }
@@ -143,6 +287,11 @@ void AttributesPanel::Rebuild() {
             header->addChild(row);
         }
         header->setExpanded(true);
+    }
+    if (content.PidTo3D) {
+        auto* row = MakeRow(RowKind::PidTo3D, 0, Q(content.PidTo3D->Text), {});
+        row->setForeground(0, DefaultLinkColor);
+        _list->addTopLevelItem(row);
     }
     QTreeWidgetItem* category = nullptr;
     for (std::size_t i = 0; i < content.Rows.size(); ++i) {
@@ -165,6 +314,62 @@ void AttributesPanel::Rebuild() {
         }
         category->addChild(row);
     }
+    RebuildCustomRows();
+}
+
+void AttributesPanel::RebuildCustomRows() {
+    _rebuildPending = false;
+    // The rows of the attributes, by key; the custom rows of before go.
+    const AttributesViewContent& content = _controller->Content();
+    std::map<std::string, QTreeWidgetItem*> byKey;
+    std::vector<QTreeWidgetItem*> old;
+    for (QTreeWidgetItemIterator it(_list); *it != nullptr; ++it) {
+        const auto kind = static_cast<RowKind>((*it)->data(0, KindRole).toInt());
+        const int index = (*it)->data(0, IndexRole).toInt();
+        if (kind == RowKind::CustomValue) {
+            old.push_back(*it);
+        } else if (kind == RowKind::Attribute && index >= 0 &&
+                   static_cast<std::size_t>(index) < content.Rows.size()) {
+            byKey.emplace(base::Ascii::Lower(content.Rows[static_cast<std::size_t>(index)].Key), *it);
+        }
+    }
+    for (QTreeWidgetItem* item : old) {
+        if (item == _pendingItem) {
+            _clickDelay.stop();
+            _pendingItem = nullptr;
+        }
+        delete item;
+    }
+    if (_controller->CurrentlySelectedObjects().empty()) {
+        return;
+    }
+    // The changeable custom attributes, each below the row of its source attribute, edited in place.
+    const auto& customs = _customValues->Rows();
+    for (std::size_t i = 0; i < customs.size(); ++i) {
+        const CustomAttributeEditRow& custom = customs[i];
+        const auto& definition = custom.Attribute->Definition();
+        auto* row = MakeRow(RowKind::CustomValue, static_cast<int>(i), Q(definition.Name), {});
+        row->setToolTip(0, PlainTooltip(Q(definition.Name)));
+        QTreeWidgetItem* source = nullptr;
+        for (const auto& sourceDefinition : definition.SourceDefinitions) {
+            if (const auto found = byKey.find(base::Ascii::Lower(sourceDefinition.SourceAttribute));
+                found != byKey.end()) {
+                source = found->second;
+                break;
+            }
+        }
+        QTreeWidgetItem* parent = source != nullptr ? source->parent() : nullptr;
+        if (source == nullptr) {
+            _list->addTopLevelItem(row);
+        } else if (parent == nullptr) {
+            _list->insertTopLevelItem(_list->indexOfTopLevelItem(source) + 1, row);
+        } else {
+            parent->insertChild(parent->indexOfChild(source) + 1, row);
+        }
+        QWidget* editor = MakeCustomValueEditor(_list, *_customValues, i, custom);
+        editor->setToolTip(PlainTooltip(custom.Value ? Q(*custom.Value) : QString()));
+        _list->setItemWidget(row, 1, editor);
+    }
 }
 
 void AttributesPanel::OnItemClicked(QTreeWidgetItem* item) {
@@ -177,6 +382,10 @@ void AttributesPanel::OnItemClicked(QTreeWidgetItem* item) {
     const auto kind = static_cast<RowKind>(item->data(0, KindRole).toInt());
     const int index = item->data(0, IndexRole).toInt();
     const auto& rows = _controller->Content().Rows;
+    if (kind == RowKind::Sphere || kind == RowKind::PidTo3D) {
+        OpenRow(item);
+        return;
+    }
     const bool opens =
         kind == RowKind::Link || kind == RowKind::Drawing ||
         (kind == RowKind::Attribute && index >= 0 && static_cast<std::size_t>(index) < rows.size() &&
@@ -202,16 +411,56 @@ void AttributesPanel::OpenRow(QTreeWidgetItem* item) {
         }
         return;
     }
+    if (kind == RowKind::Sphere) {
+        auto* spheres = core::InstanceLocator::Resolve<interaction::IProjectionSphereController>();
+        if (spheres != nullptr && index >= 0 && static_cast<std::size_t>(index) < content.Spheres.size()) {
+            spheres->SetActiveSphere(content.Spheres[static_cast<std::size_t>(index)].Sphere, true, true);
+        }
+        return;
+    }
+    if (kind == RowKind::PidTo3D) {
+        if (!content.PidTo3D) {
+            return;
+        }
+        // Copied: the selection change rebuilds the content.
+        const std::vector<ElementIdentifier> linked = content.PidTo3D->Linked;
+        interaction::SelectionController::SetSelection(std::span<const ElementIdentifier>(linked),
+                                                       interaction::SelectOperation::Exclusive);
+        if (interaction::SelectionController::SelectedObjectsCount() > 0) {
+            if (auto* fitting = interaction::CameraFittingController::Instance()) {
+                fitting->FitObjects(linked, true);
+            }
+            if (auto* tabs = core::InstanceLocator::Resolve<IThreeDTabSwitcher>()) {
+                tabs->SwitchTo3DTab();
+            }
+        }
+        return;
+    }
+    const std::vector<core::Guid> uids = _controller->SelectedUids();
+    std::optional<std::string> linkTemplate;
+    std::vector<core::Guid> associated;
     if (kind == RowKind::Link && index >= 0 && static_cast<std::size_t>(index) < content.Links.size()) {
         link = content.Links[static_cast<std::size_t>(index)].Url;
+        linkTemplate = content.Links[static_cast<std::size_t>(index)].Template;
+        // A link row belongs to the first element it was made for.
+        if (!uids.empty()) {
+            associated.push_back(uids.front());
+        }
     } else if (kind == RowKind::Attribute && index >= 0 &&
                static_cast<std::size_t>(index) < content.Rows.size() &&
                content.Rows[static_cast<std::size_t>(index)].IsLink) {
         link = content.Rows[static_cast<std::size_t>(index)].Value.value_or("");
+        associated = uids;
     } else {
         return;
     }
-    LinkHandler::ExecuteUrl(link, PackageRoot(), *_opener, [this](const std::string& text) { Refuse(text); });
+    LinkHandler::ExecuteUrl(link, associated, linkTemplate, PackageRoot(), *_opener,
+                            // A command link may report after its search, when the panel may be gone.
+                            [alive = QPointer<AttributesPanel>(this)](const std::string& text) {
+                                if (alive != nullptr) {
+                                    alive->Refuse(text);
+                                }
+                            });
 }
 
 void AttributesPanel::Refuse(const std::string& text) {
@@ -297,6 +546,81 @@ void AttributesPanel::SelectByValue(QTreeWidgetItem* item) {
             manager->SelectActiveCategory();
         },
         [] {}, [](std::int32_t) {});
+}
+
+void AttributesPanel::ExportLinks(const std::string& path) {
+    auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
+    if (caches == nullptr) {
+        return;
+    }
+    const model::DocumentLinkModel links = (*caches)[_source].GetData(true);
+    const std::string text = links.ToDict().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string temporary = path + ".part";
+    bool written = false;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        written = static_cast<bool>(out);
+    }
+    std::error_code error;
+    if (written) {
+        std::filesystem::rename(temporary, path, error);
+    }
+    if (!written || error) {
+        std::filesystem::remove(temporary, error);
+        const std::string message = WithFile("App/AttributesPanel/TXT_LinksNotWritten",
+                                             "The links could not be written to {0}.", path);
+        core::Logger().LogWarning(message);
+        emit linksFileDone(Q(message), false);
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowError(message);
+        }
+        return;
+    }
+    emit linksFileDone(
+        Q(WithFile("App/AttributesPanel/TXT_LinksWritten", "The links were written to {0}.", path)), true);
+}
+
+void AttributesPanel::ImportLinks(const std::string& path) {
+    auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
+    if (caches == nullptr) {
+        return;
+    }
+    const auto fail = [&](std::string_view term, std::string_view fallback) {
+        const std::string message = WithFile(term, fallback, path);
+        core::Logger().LogWarning(message);
+        emit linksFileDone(Q(message), false);
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowError(message);
+        }
+    };
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) {
+        fail("App/AttributesPanel/TXT_LinksNotRead", "The links file {0} could not be read.");
+        return;
+    }
+    if (size > MaxLinksFileSize) {
+        fail("App/AttributesPanel/TXT_LinksFileTooLarge", "The file {0} is too large for a links file.");
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in.good() && !in.eof()) {
+        fail("App/AttributesPanel/TXT_LinksNotRead", "The links file {0} could not be read.");
+        return;
+    }
+    const auto json = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+    const auto links = json.is_object() ? model::DocumentLinkModel::FromDict(&json) : std::nullopt;
+    if (!links || !json.contains(model::DocumentLinkModel::_linksKey)) {
+        fail("App/AttributesPanel/TXT_NoLinksFile", "The file {0} holds no links.");
+        return;
+    }
+    (*caches)[_source].LoadData(*links, false);
+    emit linksFileDone(Q(WithFile("App/AttributesPanel/TXT_LinksRead", "The links of {0} were read.", path)),
+                       true);
 }
 
 }  // namespace qzr::attributes

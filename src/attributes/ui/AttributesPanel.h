@@ -10,15 +10,18 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "attributes/customattributes/CustomAttributeEditController.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "attributes/panel/LinkHandler.h"
 #include "attributes/search/SearchManagers.h"
 
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -34,16 +37,38 @@ class AttributesPanel : public QWidget {
     Q_OBJECT
 public:
     // What a row of the list stands for (kept in the row's data).
-    enum class RowKind { Attribute = 1, Category, LinkHeader, Link, DrawingHeader, Drawing };
+    enum class RowKind {
+        Attribute = 1,
+        Category,
+        LinkHeader,
+        Link,
+        DrawingHeader,
+        Drawing,
+        Sphere,
+        PidTo3D,
+        LinkCategory,
+        // A changeable custom attribute of the selection, its value edited in the row.
+        CustomValue
+    };
     static constexpr int KindRole = Qt::UserRole + 1;
     static constexpr int IndexRole = Qt::UserRole + 2;
     static constexpr int ClickDelayMs = 500;
+    // What a dragged attribute row carries: a JSON object {"Key", "Value", "Source"}.
+    static constexpr const char* AttributeMimeType = AttributeRowMimeType;
+
+    // Asks the user for a file through the program's chooser: `save` for a file to write, the file
+    // extension without its dot; `chosen` hears the path when one was picked.
+    using FileChooser = std::function<void(bool save, const std::string& extension,
+                                           std::function<void(const std::string&)> chosen)>;
 
     explicit AttributesPanel(AttributeSource source, QWidget* parent = nullptr);
     ~AttributesPanel() override;
 
     AttributesViewController& Controller() { return *_controller; }
+    CustomAttributeEditController& CustomValues() { return *_customValues; }
     QTreeWidget* ListPanel() const { return _list; }
+    QPushButton* ExportLinksButton() const { return _exportLinks; }
+    QPushButton* ImportLinksButton() const { return _importLinks; }
     QLabel* MessageText() const { return _message; }
     QLabel* LoadingIndicator() const { return _loading; }
     // The opener of links (not owned); null gives back the desktop's.
@@ -57,12 +82,22 @@ public:
     // Searches the row's value in the panel's attribute source and selects the hits of the row's key.
     void SelectByValue(QTreeWidgetItem* item);
 
+    // The chooser of the links file (set by the window); without one the link buttons do nothing.
+    void SetFileChooser(FileChooser chooser) { _chooser = std::move(chooser); }
+    // Writes the links the user added to this source (not those of the package) to a JSON file.
+    void ExportLinks(const std::string& path);
+    // Reads links from a JSON file written by ExportLinks and adds them to this source's links.
+    void ImportLinks(const std::string& path);
+
 signals:
     // A link was refused or could not be opened; the text says why.
     void linkRefused(const QString& text);
+    // A links file was written or read, or could not be; the text says which and why.
+    void linksFileDone(const QString& text, bool ok);
 
 private:
     void Rebuild();
+    void RebuildCustomRows();
     void OnItemClicked(QTreeWidgetItem* item);
     void ShowContextMenu(const QPoint& position);
     void Refuse(const std::string& text);
@@ -70,6 +105,7 @@ private:
 
     AttributeSource _source;
     std::unique_ptr<AttributesViewController> _controller;
+    std::unique_ptr<CustomAttributeEditController> _customValues;
     // The search of the last "Select"; its token goes first, so that late results of a search that was
     // replaced, or of a panel that is gone, find it expired.
     std::unique_ptr<ISearchManager> _selectSearch;
@@ -77,6 +113,9 @@ private:
     QLabel* _message;
     QLabel* _loading;
     QTreeWidget* _list;
+    QPushButton* _exportLinks;
+    QPushButton* _importLinks;
+    FileChooser _chooser;
     QtUrlOpener _desktopOpener;
     IUrlOpener* _opener = &_desktopOpener;
     std::optional<std::string> _packageRoot;
@@ -85,6 +124,8 @@ private:
     QTreeWidgetItem* _pendingItem = nullptr;
     core::Event<>::Token _viewToken = 0;
     core::Event<bool>::Token _loadingToken = 0;
+    core::Event<>::Token _customToken = 0;
+    bool _rebuildPending = false;
 };
 
 }  // namespace qzr::attributes

@@ -3,13 +3,13 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDoubleValidator>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -20,10 +20,12 @@
 #include <cmath>
 #include <fstream>
 
+#include "attributes/customattributes/ChangeableCustomAttribute.h"
 #include "attributes/customattributes/CustomAttributeColorController.h"
 #include "attributes/customattributes/CustomAttributeController.h"
 #include "attributes/customattributes/CustomAttributeDefinitions.h"
 #include "attributes/customattributes/CustomAttributePersistence.h"
+#include "attributes/customattributes/PendingMerges.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/panel/LinkHandler.h"
 #include "attributes/ui/AttributesPanel.h"
@@ -65,27 +67,6 @@ QString LegendText(const CodeListEntry& entry) {
 }
 
 }  // namespace
-
-std::optional<std::string> ChooseCustomAttributeFile(QWidget* parent, bool save,
-                                                     const std::string& extensions,
-                                                     const std::string& suggestedName) {
-    QStringList patterns;
-    for (const QString& extension : ToQt(extensions).split('|', Qt::SkipEmptyParts)) {
-        patterns << "*." + extension;
-    }
-    const QString filter = patterns.join(' ');
-    const QString path =
-        save ? QFileDialog::getSaveFileName(
-                   parent, Term("UIScripts/MessageBox/FileChooserManager/TXT_SaveFile", "Save file"),
-                   ToQt(suggestedName), filter)
-             : QFileDialog::getOpenFileName(
-                   parent, Term("UIScripts/MessageBox/FileChooserManager/TXT_OpenFile", "Open file"),
-                   QString(), filter);
-    if (path.isEmpty()) {
-        return std::nullopt;
-    }
-    return path.toStdString();
-}
 
 CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* parent)
     : QWidget(parent),
@@ -133,6 +114,10 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
     buttons->addWidget(button("SendChangesetMailButton", "RightMenu/CustomAttributes/Buttons/TT_SendEmail",
                               "Send by e-mail", &CustomAttributesPanel::SendChangesetMail),
                        3, 0);
+    buttons->addWidget(
+        button("SendTextChangesetMailButton", "App/CustomAttributes/TXT_SendTextChangeset",
+               "Send changes as text by e-mail", &CustomAttributesPanel::SendTextChangesetMail),
+        4, 0);
     _saveLogButton = button("SaveConfigLogButton", "RightMenu/CustomAttributes/Buttons/TT_SaveErrorLog",
                             "Save error log", &CustomAttributesPanel::SaveConfigLog);
     _saveLogButton->hide();
@@ -189,6 +174,17 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
     _rows->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_rowsWidget);
 
+    _pendingMerges = new QWidget(this);
+    _pendingMerges->setObjectName("PendingMerges");
+    auto* pendingLayout = new QVBoxLayout(_pendingMerges);
+    pendingLayout->setContentsMargins(0, 0, 0, 0);
+    pendingLayout->addWidget(new QLabel(
+        Term("App/CustomAttributes/TXT_PendingMerges", "Incoming changes to decide"), _pendingMerges));
+    _pendingRows = new QGridLayout;
+    pendingLayout->addLayout(_pendingRows);
+    _pendingMerges->hide();
+    layout->addWidget(_pendingMerges);
+
     layout->addWidget(new QLabel(Term("Attributes/CustomAttributesPanel/TXT_Log", "Load log"), this));
     _log = new QPlainTextEdit(this);
     _log->setObjectName("ConfigurationLog");
@@ -196,9 +192,6 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
     layout->addWidget(_log, 1);
 
     auto& hooks = CustomAttributeUserInterface::Current();
-    hooks.ChooseFile = [this](bool save, const std::string& extensions, const std::string& suggested) {
-        return ChooseCustomAttributeFile(this, save, extensions, suggested);
-    };
     hooks.ShowInformation = [this](const std::string& text) {
         ShowBox(this, QMessageBox::Information,
                 Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"), ToQt(text));
@@ -227,14 +220,20 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
 }
 
 CustomAttributesPanel::~CustomAttributesPanel() {
+    // The file chooser is the window's; the message boxes and the loading display were this panel's.
     auto& hooks = CustomAttributeUserInterface::Current();
-    hooks = CustomAttributeUserInterface{};
+    hooks.ShowInformation = {};
+    hooks.ShowError = {};
+    hooks.ShowWarning = {};
+    hooks.Progress = {};
+    hooks.Localize = {};
     DisconnectColors();
     if (auto* controller = core::InstanceLocator::Resolve<CustomAttributeController>()) {
         controller->Logs(_source).ConfigurationLog.OnMergedTextChanged.Unsubscribe(_logToken);
     }
     if (_store) {
         _store->DefinitionChanged.Unsubscribe(_definitionToken);
+        _store->AttributeValueChanged.Unsubscribe(_valueToken);
     }
 }
 
@@ -273,13 +272,80 @@ void CustomAttributesPanel::ConnectServices() {
     if (store != _store) {
         if (_store) {
             _store->DefinitionChanged.Unsubscribe(_definitionToken);
+            _store->AttributeValueChanged.Unsubscribe(_valueToken);
         }
         _store = store;
         if (_store) {
             _definitionToken = _store->DefinitionChanged.Subscribe([this] { OnDefinitionChanged(); });
+            _valueToken = _store->AttributeValueChanged.Subscribe(
+                [this](const std::string&, const std::optional<std::string>&) {
+                    QueuePendingMergesRefresh();
+                });
         }
     }
     OnDefinitionChanged();
+}
+
+void CustomAttributesPanel::QueuePendingMergesRefresh() {
+    if (_pendingRefreshQueued) {
+        return;
+    }
+    _pendingRefreshQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this] { RefreshPendingMerges(); }, Qt::QueuedConnection);
+}
+
+void CustomAttributesPanel::RefreshPendingMerges() {
+    _pendingRefreshQueued = false;
+    while (QLayoutItem* item = _pendingRows->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const auto merges = _store ? PendingMerges::Find(*_store) : std::vector<PendingMerge>();
+    const auto text = [](const std::optional<std::string>& value) {
+        return value ? ToQt(*value) : QStringLiteral("-n.a.-");
+    };
+    int row = 0;
+    for (const PendingMerge& merge : merges) {
+        const QString name = ToQt(merge.Attribute->Key() + ":" + merge.SourceValue);
+        auto* label = new QLabel(ToQt(merge.Attribute->Key() + " \u00b7 " + merge.SourceValue + ": ") +
+                                     text(merge.Current) + " \u2192",
+                                 _pendingMerges);
+        label->setObjectName("PendingLabel_" + name);
+        auto* choice = new QComboBox(_pendingMerges);
+        choice->setObjectName("PendingChoice_" + name);
+        for (const auto& incoming : merge.Incoming) {
+            choice->addItem(text(incoming));
+        }
+        choice->setCurrentIndex(merge.Proposed ? static_cast<int>(*merge.Proposed) : -1);
+        auto* take = new QPushButton(Term("App/CustomAttributes/TXT_TakeIncoming", "Take"), _pendingMerges);
+        take->setObjectName("PendingTake_" + name);
+        take->setEnabled(choice->currentIndex() >= 0);
+        auto* keep = new QPushButton(Term("App/CustomAttributes/TXT_KeepCurrent", "Keep"), _pendingMerges);
+        keep->setObjectName("PendingKeep_" + name);
+        connect(choice, &QComboBox::currentIndexChanged, take,
+                [take](int index) { take->setEnabled(index >= 0); });
+        connect(take, &QPushButton::clicked, this, [this, merge, choice] {
+            if (choice->currentIndex() >= 0) {
+                PendingMerges::Take(merge, static_cast<std::size_t>(choice->currentIndex()));
+            }
+            QueuePendingMergesRefresh();
+            RebuildRows();
+        });
+        connect(keep, &QPushButton::clicked, this, [this, merge] {
+            PendingMerges::Keep(merge);
+            QueuePendingMergesRefresh();
+            RebuildRows();
+        });
+        _pendingRows->addWidget(label, row, 0);
+        _pendingRows->addWidget(choice, row, 1);
+        _pendingRows->addWidget(take, row, 2);
+        _pendingRows->addWidget(keep, row, 3);
+        ++row;
+    }
+    _pendingMerges->setVisible(!merges.empty());
 }
 
 void CustomAttributesPanel::DisconnectColors() {
@@ -410,6 +476,12 @@ void CustomAttributesPanel::RebuildRows() {
 }
 
 QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttributeEditRow& row) {
+    return MakeCustomValueEditor(_rowsWidget, *_editor, index, row);
+}
+
+QWidget* MakeCustomValueEditor(QWidget* parent, CustomAttributeEditController& editor, std::size_t index,
+                               const CustomAttributeEditRow& row) {
+    CustomAttributeEditController* const edits = &editor;
     const auto& definition = row.Attribute->Definition();
     const QString name = "Edit_" + ToQt(definition.Name);
     const QString mixed = Term("Attributes/CustomAttributesPanel/TXT_Mixed", "(mixed)");
@@ -423,9 +495,9 @@ QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttrib
         }
     };
     if (definition.Mode == CustomAttributeDataType::CodeList) {
-        auto* combo = new QComboBox(_rowsWidget);
+        auto* combo = new QComboBox(parent);
         combo->setObjectName(name);
-        const auto entries = _editor->AllowedEntries(index);
+        const auto entries = edits->AllowedEntries(index);
         if (row.Mixed || !row.Value) {
             combo->addItem(mixed);
         }
@@ -444,16 +516,16 @@ QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttrib
             }
         }
         combo->setEnabled(!definition.ReadOnly);
-        connect(combo, qOverload<int>(&QComboBox::activated), this, [this, index, combo](int at) {
+        QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [edits, index, combo](int at) {
             const QVariant data = combo->itemData(at);
             if (!data.isValid()) {
                 return;
             }
-            _editor->Commit(index, data.toString().toStdString());
+            edits->Commit(index, data.toString().toStdString());
         });
         return combo;
     }
-    auto* edit = new QLineEdit(_rowsWidget);
+    auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setText(row.Value ? ToQt(*row.Value) : QString());
     edit->setPlaceholderText(row.Mixed ? mixed : QString());
@@ -485,16 +557,16 @@ QWidget* CustomAttributesPanel::MakeEditor(std::size_t index, const CustomAttrib
             return text.isEmpty() || ParseHtmlColor(text.toStdString()).has_value();
         };
     }
-    connect(edit, &QLineEdit::textEdited, edit, [edit, valid](const QString& text) {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, valid](const QString& text) {
         edit->setProperty("invalid", !valid(text));
         edit->setStyleSheet(valid(text) ? QString() : QString("background: rgba(230, 25, 25, 128);"));
     });
-    connect(edit, &QLineEdit::returnPressed, this, [this, index, edit, valid] {
+    QObject::connect(edit, &QLineEdit::returnPressed, edit, [edits, index, edit, valid] {
         const QString text = edit->text();
         if (!valid(text)) {
             return;
         }
-        _editor->Commit(index, text.toStdString());
+        edits->Commit(index, text.toStdString());
     });
     return edit;
 }
@@ -566,6 +638,32 @@ void CustomAttributesPanel::SendChangesetMail() {
         _source);
 }
 
+void CustomAttributesPanel::SendTextChangesetMail() {
+    const auto meta = [this](const char* key) {
+        if (_store) {
+            if (const auto it = _store->MetaConfiguration.find(key); it != _store->MetaConfiguration.end()) {
+                return it->second;
+            }
+        }
+        return std::string();
+    };
+    const std::string body =
+        meta("WorkcardMail_Body") + CustomAttributePersistenceRepository::GetChangesetText(_source);
+    platform::Clipboard::ToClipboard(body);
+    ShowBox(this, QMessageBox::Information,
+            Term("RightMenu/CustomAttributes/TXT_CustomAttributes", "Custom attributes"),
+            Term("UIScripts/Workcard/WorkcardViewConrtoller/TXT_PasteBodyFromClipboard",
+                 "Paste text from clipboard"));
+    const std::string url = "mailto:" + meta("WorkcardMail_To") +
+                            "?Subject=" + LinkHandler::PercentEncode(meta("WorkcardMail_Subject")) +
+                            "&Body=" + LinkHandler::PercentEncode("--- Please paste body from clipboard ---");
+    if (!_opener->OpenUrl(url)) {
+        ShowBox(
+            this, QMessageBox::Warning, Term("Attributes/CustomAttributesPanel/TXT_Error", "Error"),
+            Term("Attributes/CustomAttributesPanel/TXT_NoMailProgram", "No mail program could be opened."));
+    }
+}
+
 void CustomAttributesPanel::SendMail(const std::string& json) {
     const std::string body = ChangesetEmailProvider::BuildEmailBody(json);
     std::string mailBody;
@@ -609,13 +707,25 @@ void CustomAttributesPanel::SaveConfigLog() {
     const std::string suggested = "configurationLog_" +
                                   QDateTime::currentDateTime().toString("yyyy-MM-dd HH-mm-ss").toStdString() +
                                   ".txt";
-    const auto path = ChooseCustomAttributeFile(this, true, "txt", suggested);
-    if (!path) {
+    const auto& chooser = CustomAttributeUserInterface::Current().ChooseFile;
+    if (!chooser) {
+        return;
+    }
+    chooser(true, "txt", suggested, [panel = QPointer<CustomAttributesPanel>(this)](const std::string& path) {
+        if (panel) {
+            panel->SaveConfigLogTo(path);
+        }
+    });
+}
+
+void CustomAttributesPanel::SaveConfigLogTo(const std::string& path) {
+    auto* controller = core::InstanceLocator::Resolve<CustomAttributeController>();
+    if (controller == nullptr) {
         return;
     }
     auto& log = controller->Logs(_source).ConfigurationLog;
     log.RefreshMergedText();
-    std::ofstream file(*path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << log.MergedText();
     file.close();
     if (file.fail()) {
@@ -624,7 +734,7 @@ void CustomAttributesPanel::SaveConfigLog() {
                      "The file cannot be saved."));
         return;
     }
-    _opener->OpenUrl(QUrl::fromLocalFile(ToQt(*path)).toString().toStdString());
+    _opener->OpenUrl(QUrl::fromLocalFile(ToQt(path)).toString().toStdString());
 }
 
 }  // namespace qzr::attributes

@@ -49,7 +49,11 @@ public:
     void LoadChangesetFromClipboard();
     void ExportChangeset();
     void SendChangesetMail();
+    // The session's changes as tab-separated text: the text goes to the clipboard (the user is told to
+    // paste it) and a mail to the work card address opens.
+    void SendTextChangesetMail();
     void SaveConfigLog();
+    void SaveConfigLogTo(const std::string& path);
     // Follows the services of a model that was opened after the panel was made.
     void ConnectServices();
 
@@ -60,6 +64,9 @@ private:
     void OnDefinitionChanged();
     void UpdateLegend(const std::vector<std::string>& labels);
     void RebuildRows();
+    // The merges a changeset left undecided, each with the incoming values and Take / Keep.
+    void QueuePendingMergesRefresh();
+    void RefreshPendingMerges();
     void SendMail(const std::string& json);
     QWidget* MakeEditor(std::size_t row, const CustomAttributeEditRow& content);
 
@@ -76,6 +83,10 @@ private:
     std::uint64_t _selectedToken = 0;
     std::uint64_t _logToken = 0;
     std::uint64_t _definitionToken = 0;
+    std::uint64_t _valueToken = 0;
+    bool _pendingRefreshQueued = false;
+    QWidget* _pendingMerges = nullptr;
+    QGridLayout* _pendingRows = nullptr;
     QPushButton* _saveLogButton = nullptr;
     QWidget* _colorPickerContainer = nullptr;
     QComboBox* _colorPicker = nullptr;
@@ -88,9 +99,10 @@ private:
     QProgressBar* _progress = nullptr;
 };
 
-// The file chooser of the custom attributes (one place, so the shell's chooser can take over).
-std::optional<std::string> ChooseCustomAttributeFile(QWidget* parent, bool save,
-                                                     const std::string& extensions,
-                                                     const std::string& suggestedName);
+// The editor of one row of the selection's custom values: a list of the allowed entries for a code list,
+// a checked text field otherwise; a chosen entry or a confirmed text is committed through `editor`, which
+// must outlive the widget.
+QWidget* MakeCustomValueEditor(QWidget* parent, CustomAttributeEditController& editor, std::size_t index,
+                               const CustomAttributeEditRow& row);
 
 }  // namespace qzr::attributes

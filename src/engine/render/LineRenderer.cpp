@@ -42,6 +42,30 @@ Vector3 LineRenderer::GetPosition(std::int32_t index) const {
     return _positions[static_cast<std::size_t>(index)];
 }
 
+void LineRenderer::setWidthCurve(std::vector<WidthKey> keys) {
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const WidthKey& a, const WidthKey& b) { return a.time < b.time; });
+    _widthCurve = std::move(keys);
+}
+
+float LineRenderer::EvaluateWidth(float time) const {
+    if (_widthCurve.empty()) {
+        return _startWidth;
+    }
+    if (time <= _widthCurve.front().time) {
+        return _widthCurve.front().value;
+    }
+    for (std::size_t i = 1; i < _widthCurve.size(); ++i) {
+        const WidthKey& a = _widthCurve[i - 1];
+        const WidthKey& b = _widthCurve[i];
+        if (time <= b.time) {
+            const float span = b.time - a.time;
+            return span <= 0 ? b.value : a.value + (b.value - a.value) * (time - a.time) / span;
+        }
+    }
+    return _widthCurve.back().value;
+}
+
 std::vector<Vector3> LineRenderer::worldPositions() const {
     if (_useWorldSpace) {
         return _positions;
@@ -67,7 +91,14 @@ Bounds LineRenderer::bounds() const {
     }
     Bounds box;
     box.SetMinMax(min, max);
-    box.Expand(std::max(_startWidth, _endWidth));
+    float widest = std::max(_startWidth, _endWidth);
+    if (!_widthCurve.empty()) {
+        widest = 0;
+        for (const WidthKey& key : _widthCurve) {
+            widest = std::max(widest, key.value);
+        }
+    }
+    box.Expand(widest);
     return box;
 }
 
@@ -86,6 +117,21 @@ void LineRenderer::CollectItems(const Camera& camera, std::vector<RenderItem>& i
     std::vector<math::types::Color32> colors;
     std::vector<std::int32_t> indices;
     const float last = static_cast<float>(points.size() - 1);
+    // The width curve's time of each point: its distance along the line over the line's length.
+    std::vector<float> along(points.size(), 0.0F);
+    if (!_widthCurve.empty()) {
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            along[i] = along[i - 1] + Vector3::Distance(points[i - 1], points[i]);
+        }
+        const float length = along.back();
+        for (float& t : along) {
+            t = length > 0 ? t / length : 0.0F;
+        }
+    }
+    const auto widthAt = [&](std::size_t i, float t) {
+        return (_widthCurve.empty() ? _startWidth + (_endWidth - _startWidth) * t : EvaluateWidth(along[i])) *
+               0.5F;
+    };
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         const Vector3& a = points[i];
         const Vector3& b = points[i + 1];
@@ -97,8 +143,8 @@ void LineRenderer::CollectItems(const Camera& camera, std::vector<RenderItem>& i
         side.Normalize();
         const float ta = static_cast<float>(i) / last;
         const float tb = static_cast<float>(i + 1) / last;
-        const float wa = (_startWidth + (_endWidth - _startWidth) * ta) * 0.5F;
-        const float wb = (_startWidth + (_endWidth - _startWidth) * tb) * 0.5F;
+        const float wa = widthAt(i, ta);
+        const float wb = widthAt(i + 1, tb);
         const auto base = static_cast<std::int32_t>(vertices.size());
         vertices.insert(vertices.end(), {a - side * wa, a + side * wa, b - side * wb, b + side * wb});
         const math::types::Color32 ca = Color::Lerp(_startColor, _endColor, ta);

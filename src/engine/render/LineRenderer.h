@@ -2,6 +2,9 @@
 
 // Draws a polyline of given width (in world units) as a ribbon that faces the camera, coloured from the
 // start colour to the end colour. Without a material of its own it draws with an unlit colour material.
+// With a width curve the width along the line follows the curve instead: a point's time is its distance
+// along the line divided by the line's length, and the curve is linear between its keys and constant
+// beyond the first and the last.
 
 #include <memory>
 #include <vector>
@@ -11,6 +14,11 @@
 #include "math/types/Vector3.h"
 
 namespace qzr::engine {
+
+struct WidthKey {
+    float time = 0;
+    float value = 0;
+};
 
 class LineRenderer : public Renderer {
 public:
@@ -29,6 +37,11 @@ public:
     float endWidth() const { return _endWidth; }
     void setEndWidth(float value) { _endWidth = value; }
     void SetWidth(float value) { _startWidth = _endWidth = value; }
+    // Keys in ascending time; empty: the width goes from the start width to the end width.
+    const std::vector<WidthKey>& widthCurve() const { return _widthCurve; }
+    void setWidthCurve(std::vector<WidthKey> keys);
+    // The curve's width at a time (the start width without keys).
+    float EvaluateWidth(float time) const;
     const math::types::Color& startColor() const { return _startColor; }
     void setStartColor(const math::types::Color& color) { _startColor = color; }
     const math::types::Color& endColor() const { return _endColor; }
@@ -48,6 +61,7 @@ private:
     std::vector<math::types::Vector3> worldPositions() const;
 
     std::vector<math::types::Vector3> _positions;
+    std::vector<WidthKey> _widthCurve;
     float _startWidth = 0.1F;
     float _endWidth = 0.1F;
     math::types::Color _startColor = math::types::Color::white;

@@ -30,6 +30,8 @@ class Shader {
 public:
     static constexpr std::int32_t kGeometryQueue = 2000;
     static constexpr std::int32_t kTransparentQueue = 3000;
+    // Drawn after the scene, over it.
+    static constexpr std::int32_t kOverlayQueue = 4000;
 
     Shader(std::string name, std::vector<ShaderPass> passes, std::int32_t renderQueue = kGeometryQueue);
     ~Shader();

@@ -56,8 +56,38 @@ uniform int RenderHeightMap;
 uniform float _HeightMapMinimumPosition;
 uniform float _HeightMapMaximumPosition;
 uniform sampler2D _HeightMapColorTexture;
+uniform int VolumeClipping;
+uniform float _VolumeClippingMinX;
+uniform float _VolumeClippingMinY;
+uniform float _VolumeClippingMinZ;
+uniform float _VolumeClippingMaxX;
+uniform float _VolumeClippingMaxY;
+uniform float _VolumeClippingMaxZ;
+uniform int InvertedVolumeClipping;
+uniform float _InvertedVolumeClippingMinX;
+uniform float _InvertedVolumeClippingMinY;
+uniform float _InvertedVolumeClippingMinZ;
+uniform float _InvertedVolumeClippingMaxX;
+uniform float _InvertedVolumeClippingMaxY;
+uniform float _InvertedVolumeClippingMaxZ;
 out vec4 fragColor;
 void main() {
+    // The clipping boxes of the view, in world space: nothing outside the volume box and nothing inside
+    // the inverted box is drawn. A surface on a face of a box counts as inside it.
+    if (VolumeClipping != 0) {
+        vec3 low = vec3(_VolumeClippingMinX, _VolumeClippingMinY, _VolumeClippingMinZ);
+        vec3 high = vec3(_VolumeClippingMaxX, _VolumeClippingMaxY, _VolumeClippingMaxZ);
+        if (any(lessThan(worldPosition, low)) || any(greaterThan(worldPosition, high))) {
+            discard;
+        }
+    }
+    if (InvertedVolumeClipping != 0) {
+        vec3 low = vec3(_InvertedVolumeClippingMinX, _InvertedVolumeClippingMinY, _InvertedVolumeClippingMinZ);
+        vec3 high = vec3(_InvertedVolumeClippingMaxX, _InvertedVolumeClippingMaxY, _InvertedVolumeClippingMaxZ);
+        if (all(greaterThanEqual(worldPosition, low)) && all(lessThanEqual(worldPosition, high))) {
+            discard;
+        }
+    }
     vec4 base = vertexColor * _Color;
     if (UseUvTexture == 1) {
         base *= texture(_UvTexture, uv);
@@ -257,6 +287,14 @@ void AddBuiltIns(Library& library) {
                            Shader::kTransparentQueue);
     thickLines->defaults().SetFloat("_Thickness", 2.0F);
 
+    // Helper lines: vertex colours blended over the picture, in the scene's depth or over everything.
+    auto blendedLines = Make("Lines/Color Blended", kUnlitVertex, nullptr, kUnlitColorFragment,
+                             transparentTwoSided, Shader::kTransparentQueue);
+    RenderState overlay = transparentTwoSided;
+    overlay.depthTest = CompareFunction::Always;
+    auto overlayLines = Make("Lines/Color Blended Overlay", kUnlitVertex, nullptr, kUnlitColorFragment,
+                             overlay, Shader::kOverlayQueue);
+
     auto unlitColor = Make("Unlit/Color", kUnlitVertex, nullptr, kUnlitColorFragment, solidTwoSided,
                            Shader::kGeometryQueue);
     unlitColor->SetTag("RenderType", "Opaque");
@@ -276,8 +314,8 @@ void AddBuiltIns(Library& library) {
     auto alphaCalculate = Make("Hidden/AlphaCalculate", kBlitVertex, nullptr, kAlphaCalculateFragment, blit,
                                Shader::kGeometryQueue);
 
-    for (const auto& shader :
-         {specular, transparent, thickLines, unlitColor, unlitTexture, text, blitCopy, alphaCalculate}) {
+    for (const auto& shader : {specular, transparent, thickLines, blendedLines, overlayLines, unlitColor,
+                               unlitTexture, text, blitCopy, alphaCalculate}) {
         library.shaders.emplace(shader->name(), shader);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "interaction/selection/SelectionController.h"
@@ -10,6 +11,8 @@ namespace qzr::interaction {
 class IProjectionSphere {
 public:
     virtual ~IProjectionSphere() = default;
+    // The name the sphere is listed under.
+    virtual std::string Name() const { return {}; }
 };
 
 struct ProjectionSphereInfo {

@@ -56,6 +56,13 @@ public:
                 const math::types::Vector2& delta);
     void OnEndDrag(std::int32_t button);
     void OnScroll(float scrollY);
+    // The pointer over the map (or its height bar): the mask, the zoom buttons (alpha 1, else 0.2) and
+    // the height bar's background (alpha 0.8, else 0.01) stand out while it is there.
+    void OnPointerEnter() { _highVisibility = true; }
+    void OnPointerExit() { _highVisibility = false; }
+    bool HighVisibility() const { return _highVisibility; }
+    float ZoomButtonAlpha() const { return _highVisibility ? 1.0F : 0.2F; }
+    float HeightPanelBackgroundAlpha() const { return _highVisibility ? 0.8F : 0.01F; }
 
     static math::types::Vector2 ConvertWorldSpaceToMiniMapSpace(const math::types::Vector3& position,
                                                                 float scale);
@@ -132,6 +139,7 @@ private:
     float _fovBRotation = 0.0F;
     float _fovFade = 0.0F;
     std::optional<std::uint64_t> _guiToken;
+    bool _highVisibility = false;
 };
 
 }  // namespace qzr::interaction::views

@@ -62,6 +62,7 @@ void ModelStatsOverlay::Update() {
         Toggle();
     }
     deltaTime += (static_cast<float>(core::Time::DeltaTime()) - deltaTime) * 0.1F;
+    _loadingCircleThreshold = ModelStats::LoadPercent.load() * 0.01F;
     if (!ModelStats::ShowStats) {
         return;
     }

@@ -3,7 +3,8 @@
 // The developer overlay of the 3D view: frame time, resolution, selection, triangle and object counts,
 // camera data and the load percentage, switched on and off by Left Shift + Caps Lock + S. The component
 // builds the text (at once when switched on, then at most once a second); the window shows it over the
-// view while ShowStats is set.
+// view while ShowStats is set. The same component drives the fill of the loading circle from the model's
+// load percentage.
 
 #include <string>
 
@@ -18,6 +19,8 @@ public:
 
     const std::string& Text() const { return _text; }
     float SmoothedFrameTime() const { return deltaTime; }
+    // The loading circle's filled part, 0 .. 1: the load percentage as of this frame.
+    float LoadingCircleThreshold() const { return _loadingCircleThreshold; }
     // Flips the statistics on or off and rebuilds the text in this frame.
     void Toggle();
     // The text as it stands now.
@@ -31,6 +34,7 @@ protected:
 private:
     float deltaTime = 0.0F;
     double _lastUpdate = 0.0;
+    float _loadingCircleThreshold = 0.0F;
     std::string _text;
 };
 

@@ -3,7 +3,7 @@
 // A view of the 3D scene as the running program holds it: the chosen aspects of the scene (camera,
 // clipping, element states, highlight, active aspects, day-night cycle) in scene coordinates, single
 // precision. Every part is optional: a view restores only what it holds. Lists and maps are shared
-// between the copies of a view, never copied.
+// between the stored and the running form of a view; a clone has lists and maps of its own.
 
 #include <map>
 #include <memory>
@@ -31,7 +31,15 @@ struct ElementState {
 
 using ElementStateMap = std::map<core::Guid, ElementState>;
 
-struct SettingsView {
+class IViewModel;
+using ViewPtr = std::shared_ptr<IViewModel>;
+
+// The one view record of the program: the views of configuration files, the views the user saves in
+// the object tree and the project files' views all read into it, and applying a view reads from it.
+class IViewModel {
+public:
+    virtual ~IViewModel() = default;
+
     std::string Name;
     std::optional<math::types::Bounds> VolumeClippingBounds;
     std::optional<bool> VolumeClippingActive;
@@ -46,9 +54,24 @@ struct SettingsView {
     std::shared_ptr<std::vector<core::Guid>> HighlightedElements;
     std::optional<double> DayNightCycleTimeMultiplier;
     std::optional<core::DateTime> DayNightCycleStartTime;
+
+    // A copy with lists and maps of its own; the highlight is not copied.
+    virtual ViewPtr Clone() const = 0;
+
+protected:
+    IViewModel() = default;
+    IViewModel(const IViewModel&) = default;
+    IViewModel& operator=(const IViewModel&) = default;
+    // Copies what a clone keeps into `copy`.
+    void CloneInto(IViewModel& copy) const;
 };
 
-using ViewPtr = std::shared_ptr<SettingsView>;
+// The view that the scene fills: what the views manager makes from the current scene and what project
+// files read back.
+class SettingsView final : public IViewModel {
+public:
+    ViewPtr Clone() const override;
+};
 
 // The parts of the scene a new view keeps, as the user ticks them in the save dialog.
 struct ViewAreas {

@@ -6,6 +6,7 @@
 #include "interaction/views/CommonViewsController.h"
 #include "interaction/views/GuiInteractionController.h"
 #include "interaction/views/MiniMapRenderer.h"
+#include "interaction/views/MinimapHeightRenderer.h"
 #include "interaction/views/ModelStatsOverlay.h"
 #include "interaction/views/MovementVisualizer.h"
 #include "interaction/views/RenderModeController.h"
@@ -26,6 +27,7 @@ engine::SceneObject* AddViewAids(engine::Camera& sceneCamera) {
     aids->AddComponent<MovementVisualizer>();
     aids->AddComponent<GuiInteractionController>();
     aids->AddComponent<MiniMapRenderer>();
+    aids->AddComponent<MinimapHeightRenderer>();
     return aids;
 }
 

@@ -128,6 +128,52 @@ std::optional<T> ReadPlain(const Json& object, const char* name) {
 
 }  // namespace
 
+Json ElementStatesToJson(const ElementStateMap& states) {
+    Json json = Json::object();
+    for (const auto& [uid, state] : states) {
+        Json entry;
+        entry["CheckState"] = Plain(state.CheckState);
+        entry["Color"] = state.Color ? Json(ColorText(*state.Color)) : Json(nullptr);
+        if (state.AspectColors) {
+            Json colors = Json::object();
+            for (const auto& [aspect, color] : *state.AspectColors) {
+                colors[aspect] = ColorText(color);
+            }
+            entry["AspectColors"] = colors;
+        } else {
+            entry["AspectColors"] = nullptr;
+        }
+        json[uid.ToString()] = entry;
+    }
+    return json;
+}
+
+ElementStateMap ElementStatesFromJson(const Json& json) {
+    if (!json.is_object()) {
+        throw base::FormatError("The view's element states are not an object.");
+    }
+    ElementStateMap map;
+    for (const auto& [key, entry] : json.items()) {
+        const auto uid = core::Guid::TryParse(key);
+        if (!uid || !entry.is_object()) {
+            throw base::FormatError("The view holds an element state that is not one: " + key);
+        }
+        ElementState state;
+        state.CheckState = ReadPlain<bool>(entry, "CheckState");
+        if (const Json* color = Member(entry, "Color")) {
+            state.Color = ReadColor(*color);
+        }
+        if (const Json* colors = Member(entry, "AspectColors"); colors != nullptr && colors->is_object()) {
+            state.AspectColors.emplace();
+            for (const auto& [aspect, color] : colors->items()) {
+                (*state.AspectColors)[aspect] = ReadColor(color);
+            }
+        }
+        map[*uid] = std::move(state);
+    }
+    return map;
+}
+
 std::string ViewModel::ToJson() const {
     Json json;
     json["Name"] = Name;
@@ -141,27 +187,7 @@ std::string ViewModel::ToJson() const {
     });
     json["CameraTarget"] = Optional(CameraTarget, Vector);
     json["ActiveAspects"] = ActiveAspects ? Json(*ActiveAspects) : Json(nullptr);
-    if (ObjectProperties) {
-        Json states = Json::object();
-        for (const auto& [uid, state] : *ObjectProperties) {
-            Json entry;
-            entry["CheckState"] = Plain(state.CheckState);
-            entry["Color"] = state.Color ? Json(ColorText(*state.Color)) : Json(nullptr);
-            if (state.AspectColors) {
-                Json colors = Json::object();
-                for (const auto& [aspect, color] : *state.AspectColors) {
-                    colors[aspect] = ColorText(color);
-                }
-                entry["AspectColors"] = colors;
-            } else {
-                entry["AspectColors"] = nullptr;
-            }
-            states[uid.ToString()] = entry;
-        }
-        json["ObjectProperties"] = states;
-    } else {
-        json["ObjectProperties"] = nullptr;
-    }
+    json["ObjectProperties"] = ObjectProperties ? ElementStatesToJson(*ObjectProperties) : Json(nullptr);
     json["HighlightEnabled"] = Plain(HighlightEnabled);
     if (HighlightedElements) {
         Json list = Json::array();
@@ -216,30 +242,7 @@ ViewModel ViewModel::FromJson(const std::string& text) {
         record.ActiveAspects = std::make_shared<std::vector<std::string>>(*aspects);
     }
     if (const Json* states = Member(json, "ObjectProperties")) {
-        if (!states->is_object()) {
-            throw base::FormatError("The view's element states are not an object.");
-        }
-        auto map = std::make_shared<ElementStateMap>();
-        for (const auto& [key, entry] : states->items()) {
-            const auto uid = core::Guid::TryParse(key);
-            if (!uid || !entry.is_object()) {
-                throw base::FormatError("The view holds an element state that is not one: " + key);
-            }
-            ElementState state;
-            state.CheckState = ReadPlain<bool>(entry, "CheckState");
-            if (const Json* color = Member(entry, "Color")) {
-                state.Color = ReadColor(*color);
-            }
-            if (const Json* colors = Member(entry, "AspectColors");
-                colors != nullptr && colors->is_object()) {
-                state.AspectColors.emplace();
-                for (const auto& [aspect, color] : colors->items()) {
-                    (*state.AspectColors)[aspect] = ReadColor(color);
-                }
-            }
-            (*map)[*uid] = state;
-        }
-        record.ObjectProperties = std::move(map);
+        record.ObjectProperties = std::make_shared<ElementStateMap>(ElementStatesFromJson(*states));
     }
     record.HighlightEnabled = ReadPlain<bool>(json, "HighlightEnabled");
     if (const auto highlighted = ReadPlain<std::vector<std::string>>(json, "HighlightedElements")) {
@@ -300,7 +303,30 @@ namespace qzr::interaction::views {
 
 using math::Extensions;
 
-persistence::ViewModel ViewsPersistenceManager::ToPersistenceView(const SettingsView& view) {
+void IViewModel::CloneInto(IViewModel& copy) const {
+    copy.Name = Name;
+    copy.VolumeClippingBounds = VolumeClippingBounds;
+    copy.VolumeClippingActive = VolumeClippingActive;
+    copy.CutoutPosition = CutoutPosition;
+    copy.CutoutActive = CutoutActive;
+    copy.CameraPosition = CameraPosition;
+    copy.CameraRotation = CameraRotation;
+    copy.CameraTarget = CameraTarget;
+    copy.ActiveAspects = ActiveAspects ? std::make_shared<std::vector<std::string>>(*ActiveAspects) : nullptr;
+    copy.ObjectProperties = ObjectProperties ? std::make_shared<ElementStateMap>(*ObjectProperties) : nullptr;
+    copy.HighlightEnabled.reset();
+    copy.HighlightedElements.reset();
+    copy.DayNightCycleTimeMultiplier = DayNightCycleTimeMultiplier;
+    copy.DayNightCycleStartTime = DayNightCycleStartTime;
+}
+
+ViewPtr SettingsView::Clone() const {
+    auto copy = std::make_shared<SettingsView>();
+    CloneInto(*copy);
+    return copy;
+}
+
+persistence::ViewModel ViewsPersistenceManager::ToPersistenceView(const IViewModel& view) {
     persistence::ViewModel record;
     record.Name = view.Name;
     if (view.VolumeClippingBounds) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/ids/Guid.h"
 #include "core/time/DateTime.h"
 #include "interaction/views/SettingsView.h"
@@ -57,6 +59,12 @@ public:
     static ViewModel FromJson(const std::string& text);
 };
 
+// The element states of a view in their JSON object form: element GUID text to {"CheckState", "Color",
+// "AspectColors"}, colours as #RRGGBBAA. Configuration files carry the same form, compressed. Reading
+// raises base::FormatError on anything that is no such object.
+nlohmann::ordered_json ElementStatesToJson(const ElementStateMap& states);
+ElementStateMap ElementStatesFromJson(const nlohmann::ordered_json& json);
+
 }  // namespace qzr::interaction::views::persistence
 
 namespace qzr::interaction::views {
@@ -65,7 +73,7 @@ class ViewsPersistenceManager {
 public:
     ViewsPersistenceManager() = delete;
     // Scene to engineering coordinates; the identifiers stay all-zero.
-    static persistence::ViewModel ToPersistenceView(const SettingsView& view);
+    static persistence::ViewModel ToPersistenceView(const IViewModel& view);
     static ViewPtr ToModelView(const persistence::ViewModel& record);
 };
 

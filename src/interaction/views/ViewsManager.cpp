@@ -6,6 +6,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/clipping/ClippingInstaller.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/meshes/AspectController.h"
 #include "model/render/ColorControllers.h"
@@ -53,7 +54,7 @@ void ApplyElementStates(const ElementStateMap& states, bool replace) {
     auto& store = elements->GetThreeDElementStorage();
     auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>();
     for (auto properties : store.AllElementProperties()) {
-        if (replace && properties.GetFilledColor()) {
+        if (replace && properties.GetExtendedFilledColor().IsAnyPartOverridden) {
             properties.SetFilledColor(std::nullopt);
         }
         if (!properties.GetEnabled()) {
@@ -80,9 +81,10 @@ void ApplyElementStates(const ElementStateMap& states, bool replace) {
             }
         }
     }
+    model::render::ColorController::UpdateAllObjectsColor();
 }
 
-void ApplyHighlight(const SettingsView& view) {
+void ApplyHighlight(const IViewModel& view) {
     if (auto* gui = core::GuiStateHandler::Instance()) {
         gui->Set(core::ConfigKey::Highlight, *view.HighlightEnabled);
     }
@@ -138,31 +140,52 @@ std::string ViewsManager::DefaultName() const {
 
 ViewPtr ViewsManager::CaptureView(const ViewAreas& areas) {
     auto view = std::make_shared<SettingsView>();
+    UpdateViewModel(*view, areas);
+    return view;
+}
+
+void ViewsManager::UpdateViewModel(IViewModel& view, const ViewAreas& areas) {
     if (areas.Camera) {
         if (const auto* camera = core::InstanceLocator::Resolve<IMainCameraInterface>()) {
-            view->CameraPosition = camera->Position();
-            view->CameraRotation = camera->Rotation();
-            view->CameraTarget = camera->Target();
+            view.CameraPosition = camera->Position();
+            view.CameraRotation =
+                math::types::Quaternion::LookRotation(camera->Forward(), math::types::Vector3(0, 1, 0));
+            view.CameraTarget = camera->Target();
         }
     }
     if (areas.Aspects) {
         if (const auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>()) {
             auto names = std::make_shared<std::vector<std::string>>();
+            bool all = true;
             for (const std::int32_t aspect : aspects->GetAllAspects()) {
                 if (aspects->IsAspectEnabled(aspect)) {
                     names->push_back(aspects->GetAspectName(aspect));
+                } else {
+                    all = false;
                 }
             }
-            view->ActiveAspects = std::move(names);
+            if (all) {
+                names->clear();
+            }
+            view.ActiveAspects = std::move(names);
         }
+    }
+    if (areas.Clipping) {
+        const clipping::ViewClipping clipping = clipping::CaptureViewClipping();
+        view.VolumeClippingActive = clipping.VolumeClippingActive;
+        view.VolumeClippingBounds = clipping.VolumeClippingBounds;
+        view.CutoutActive = clipping.CutoutActive;
+        view.CutoutPosition = clipping.CutoutPosition;
     }
     model::elements::MasterElementStorage* elements = Elements();
     if (areas.ElementStates && elements != nullptr) {
-        // Only the elements that differ from the plain model: a view applies on a shown, uncoloured model.
+        // Only the elements that differ from the plain model: a view applies on a shown model without the
+        // user's colours. A colour counts only when the user gave it, not the one the element has.
         auto states = std::make_shared<ElementStateMap>();
         for (const auto properties : elements->GetThreeDElementStorage().AllElementProperties()) {
             const bool enabled = properties.GetEnabled();
-            const auto color = properties.GetFilledColor();
+            const auto filled = properties.GetExtendedFilledColor();
+            const auto color = filled.IsAnyPartOverridden ? filled.Color : std::nullopt;
             if (enabled && !color) {
                 continue;
             }
@@ -171,10 +194,10 @@ ViewPtr ViewsManager::CaptureView(const ViewAreas& areas) {
             state.Color = color;
             (*states)[properties.Uid()] = state;
         }
-        view->ObjectProperties = std::move(states);
+        view.ObjectProperties = std::move(states);
     }
     if (areas.Highlight) {
-        view->HighlightEnabled = core::GuiStateHandler::Is(core::ConfigKey::Highlight);
+        view.HighlightEnabled = core::GuiStateHandler::Is(core::ConfigKey::Highlight);
         auto* highlight = core::InstanceLocator::Resolve<model::render::BackgroundColorController>();
         if (highlight != nullptr && elements != nullptr) {
             auto list = std::make_shared<std::vector<core::Guid>>();
@@ -182,10 +205,9 @@ ViewPtr ViewsManager::CaptureView(const ViewAreas& areas) {
                 list->push_back(elements->GetUid(id));
             }
             std::sort(list->begin(), list->end());
-            view->HighlightedElements = std::move(list);
+            view.HighlightedElements = std::move(list);
         }
     }
-    return view;
 }
 
 ViewPtr ViewsManager::CreateFromAnswer(const std::optional<ViewAreas>& areas, const std::string& name) {
@@ -240,24 +262,30 @@ void ViewsManager::ApplyView(const ViewPtr& view, bool replace) {
         return;
     }
     _activeView = view;
-    if (view->ActiveAspects) {
-        ApplyAspects(*view->ActiveAspects);
+    PutIntoForce(*view, replace);
+}
+
+void ViewsManager::PutIntoForce(const IViewModel& view, bool replace) {
+    if (view.ActiveAspects) {
+        ApplyAspects(*view.ActiveAspects);
     }
-    if (view->ObjectProperties) {
-        ApplyElementStates(*view->ObjectProperties, replace);
+    if (view.ObjectProperties) {
+        ApplyElementStates(*view.ObjectProperties, replace);
     }
-    if (view->HighlightEnabled) {
-        ApplyHighlight(*view);
+    clipping::ApplyViewClipping(view.VolumeClippingBounds, view.VolumeClippingActive, view.CutoutPosition,
+                                view.CutoutActive);
+    if (view.HighlightEnabled) {
+        ApplyHighlight(view);
     }
     if (auto* camera = core::InstanceLocator::Resolve<IMainCameraInterface>()) {
-        if (view->CameraPosition) {
-            camera->SetPosition(*view->CameraPosition);
+        if (view.CameraPosition) {
+            camera->SetPosition(*view.CameraPosition);
         }
-        if (view->CameraRotation) {
-            camera->SetRotation(*view->CameraRotation);
+        if (view.CameraRotation) {
+            camera->SetRotation(*view.CameraRotation);
         }
-        if (view->CameraTarget) {
-            camera->SetTarget(*view->CameraTarget);
+        if (view.CameraTarget) {
+            camera->SetTarget(*view.CameraTarget);
         }
     }
     model::render::RenderController::ForceScreenUpdate(

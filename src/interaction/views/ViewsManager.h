@@ -2,7 +2,7 @@
 
 // Creates, edits and applies saved views. A new view is filled from the current scene for the areas the
 // user ticks in the save dialog and kept in Views; applying a view restores, in this order, the aspects,
-// the element states, the highlight and the camera that it holds.
+// the element states, the clipping, the highlight and the camera that it holds.
 
 #include <functional>
 #include <optional>
@@ -21,7 +21,7 @@ class IViewSaveDialog {
 public:
     virtual ~IViewSaveDialog() = default;
     using Answer = std::function<void(std::optional<ViewAreas>, const std::string&)>;
-    virtual void Show(const std::string& defaultName, const SettingsView* preset, Answer answer) = 0;
+    virtual void Show(const std::string& defaultName, const IViewModel* preset, Answer answer) = 0;
 };
 
 class ViewsManager final : public engine::Component {
@@ -51,6 +51,14 @@ public:
     std::string DefaultName() const;
     // A view of the current scene for the areas.
     static ViewPtr CaptureView(const ViewAreas& areas);
+    // Fills `view` from the current scene, area by area: camera (its rotation without roll), aspects (an
+    // empty list when every aspect is on), clipping, the element states that differ from the plain model
+    // (hidden, or coloured by the user), the highlight. Areas not ticked stay as they are.
+    static void UpdateViewModel(IViewModel& view, const ViewAreas& areas);
+    // Puts a view into force: aspects, element states (with `replace` the user's colours are cleared
+    // first), clipping, highlight, then the camera, so that the view's camera wins over a clipping fit.
+    // Parts the view does not hold stay as they are.
+    static void PutIntoForce(const IViewModel& view, bool replace);
     // Makes the view of the answer (null when there are no areas) and keeps it.
     ViewPtr CreateFromAnswer(const std::optional<ViewAreas>& areas, const std::string& name);
 

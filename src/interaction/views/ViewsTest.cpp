@@ -19,6 +19,8 @@
 #include "interaction/views/FloorController.h"
 #include "interaction/views/GuiInteractionController.h"
 #include "interaction/views/MiniMapRenderer.h"
+#include "interaction/views/MinimapHeightRenderer.h"
+#include "interaction/views/ModelStatsOverlay.h"
 #include "interaction/views/MovementVisualizer.h"
 #include "interaction/views/RenderModeController.h"
 #include "interaction/views/ViewModel.h"
@@ -26,6 +28,7 @@
 #include "math/conversions/CoordinateConversions.h"
 #include "model/render/IViewCamera.h"
 #include "model/render/RenderController.h"
+#include "model/streaming/ModelStats.h"
 #include "shared/containers/SerializationContainer.h"
 
 namespace qzr::interaction::views {
@@ -320,6 +323,50 @@ TEST_F(ViewsTest, TheMinimapZoomsWithinItsTableAndItsWedgeFadesLookingStraightDo
         ASSERT_EQ(pixel, (math::types::Color32{10, 20, 30, 0}));
     }
     EXPECT_EQ(MiniMapRenderer::ConvertMiniMapSpaceToWorldSpace({2, 3}, 0.5F), Vector3(1, 0, 1.5F));
+}
+
+TEST_F(ViewsTest, TheHeightBarShowsAndSetsTheCameraHeightOverThePlant) {
+    auto* map = eye->AddComponent<MiniMapRenderer>();
+    auto* bar = eye->AddComponent<MinimapHeightRenderer>();
+    Frame();
+    EXPECT_FLOAT_EQ(bar->LineFor(30.0F), 0.0F) << "before the plant is known the marker stays at the bottom";
+    bar->SetHeightRange(10.0F, 20.0F);
+    struct Case {
+        float CameraHeight;
+        float Marker;
+    };
+    for (const Case& c : {Case{10.0F, 0.0F}, Case{0.0F, 0.0F}, Case{15.0F, 12.5F}, Case{20.0F, 25.0F},
+                          Case{30.0F, 49.0F}, Case{500.0F, 49.0F}}) {
+        EXPECT_FLOAT_EQ(bar->LineFor(c.CameraHeight), c.Marker) << c.CameraHeight;
+    }
+    Main().SetPosition({3, 40, 4});
+    Frame();
+    EXPECT_FLOAT_EQ(bar->LinePosition(), 49.0F);
+    bar->SetLinePosition(0.0F);
+    EXPECT_FLOAT_EQ(Main().Position().y, 20.0F) << "the middle of the bar is the plant's top";
+    EXPECT_FLOAT_EQ(Main().Position().x, 3.0F);
+    EXPECT_FLOAT_EQ(Main().Position().z, 4.0F);
+    bar->SetLinePosition(-25.0F);
+    EXPECT_FLOAT_EQ(Main().Position().y, 10.0F) << "the lower edge is the plant's bottom";
+
+    EXPECT_FLOAT_EQ(map->ZoomButtonAlpha(), 0.2F);
+    bar->OnPointerEnter();
+    EXPECT_FLOAT_EQ(map->ZoomButtonAlpha(), 1.0F);
+    EXPECT_FLOAT_EQ(map->HeightPanelBackgroundAlpha(), 0.8F);
+    bar->OnPointerExit();
+    EXPECT_FLOAT_EQ(map->HeightPanelBackgroundAlpha(), 0.01F);
+}
+
+TEST_F(ViewsTest, TheLoadingCircleFillsWithTheLoadPercentage) {
+    auto* overlay = eye->AddComponent<ModelStatsOverlay>();
+    const float before = model::streaming::ModelStats::LoadPercent;
+    model::streaming::ModelStats::LoadPercent = 37.5F;
+    Frame();
+    EXPECT_FLOAT_EQ(overlay->LoadingCircleThreshold(), 0.375F);
+    model::streaming::ModelStats::LoadPercent = 100.0F;
+    Frame();
+    EXPECT_FLOAT_EQ(overlay->LoadingCircleThreshold(), 1.0F);
+    model::streaming::ModelStats::LoadPercent = before;
 }
 
 TEST_F(ViewsTest, TheCustomAttributeDrawerIsFoundThroughTheServiceLocator) {

@@ -35,6 +35,11 @@ public:
         }
     }
 
+    // The row of each GUID, or -1, into `found` (as long as `uids`): what Find gives, for many GUIDs at once,
+    // with the memory reads of neighbouring look-ups overlapped.
+    void FindAll(std::span<const ElementData> rows, std::span<const core::Guid> uids,
+                 std::span<std::int32_t> found) const;
+
     // When GUIDs repeat, the first row of each GUID in table order; null when every row has a GUID of its
     // own (then the rows themselves are that order).
     const std::vector<std::int32_t>* FirstRowsInOrder() const { return _hasRepeats ? &_order : nullptr; }

@@ -1,5 +1,8 @@
 #include "model/elements/ElementStorage.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "base/Errors.h"
 
 namespace qzr::model::elements {
@@ -58,6 +61,57 @@ bool ElementStorage::TryGetElementStorageIdentifier(const core::Guid& uid,
     }
     identifier = ElementIdentifier(row, ElementSource::ThreeD);
     return true;
+}
+
+namespace {
+
+// Evenly spaced GUIDs of a table, by which it is known again.
+std::vector<core::Guid> SampleOf(std::span<const core::Guid> table) {
+    constexpr std::size_t Count = 64;
+    std::vector<core::Guid> sample;
+    if (table.empty()) {
+        return sample;
+    }
+    const std::size_t step = std::max<std::size_t>(1, table.size() / Count);
+    for (std::size_t i = 0; i < table.size(); i += step) {
+        sample.push_back(table[i]);
+    }
+    sample.push_back(table.back());
+    return sample;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<std::int32_t>> ElementStorage::RowsOfGuidTable(
+    std::span<const core::Guid> table) const {
+    const std::lock_guard lock(_guidTableMutex);
+    auto sample = SampleOf(table);
+    if (_guidTableRows.Rows && _guidTableRows.Table == table.data() && _guidTableRows.Size == table.size() &&
+        _guidTableRows.Sample == sample) {
+        return _guidTableRows.Rows;
+    }
+    auto rows = std::make_shared<std::vector<std::int32_t>>(table.size());
+    // A large table is looked up in a few slices at once; each slice waits mostly for memory.
+    constexpr std::size_t SliceFrom = 1 << 17;
+    const std::size_t slices =
+        table.size() < SliceFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+    const std::size_t step = (table.size() + slices - 1) / slices;
+    // Joined however this ends.
+    std::vector<std::jthread> helpers;
+    const auto lookUp = [&](std::size_t first) {
+        const std::size_t count = std::min(step, table.size() - first);
+        _guidIndex.FindAll(_elementDatas, table.subspan(first, count),
+                           std::span<std::int32_t>(*rows).subspan(first, count));
+    };
+    for (std::size_t first = step; first < table.size(); first += step) {
+        helpers.emplace_back(lookUp, first);
+    }
+    if (!table.empty()) {
+        lookUp(0);
+    }
+    helpers.clear();
+    _guidTableRows = {table.data(), table.size(), std::move(sample), rows};
+    return rows;
 }
 
 base::Generator<ElementIdentifier> ElementStorage::GetOnlyValidElementStorageIdentifiers(

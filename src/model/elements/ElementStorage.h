@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -48,6 +49,11 @@ public:
     base::Generator<core::Guid> ElementGuids() const;
 
     bool TryGetElementStorageIdentifier(const core::Guid& uid, ElementIdentifier& identifier) const;
+    // The row that each GUID of a GUID table names (-1 where the model has none), by the GUID's position
+    // in the table: the attribute files name objects by such positions, set after set. Worked out on the
+    // first call for a table and kept for the next calls with it (a table is known again by its address,
+    // its size and a sample of its GUIDs). Safe from any thread.
+    std::shared_ptr<const std::vector<std::int32_t>> RowsOfGuidTable(std::span<const core::Guid> table) const;
     // Walks `uids` lazily (they must outlive the walk) and skips the GUIDs that the model lacks.
     base::Generator<ElementIdentifier> GetOnlyValidElementStorageIdentifiers(
         std::span<const core::Guid> uids) const;
@@ -111,8 +117,17 @@ private:
         return _elementDatas[static_cast<std::size_t>(index)];
     }
 
+    struct GuidTableRows {
+        const core::Guid* Table = nullptr;
+        std::size_t Size = 0;
+        std::vector<core::Guid> Sample;
+        std::shared_ptr<const std::vector<std::int32_t>> Rows;
+    };
+
     std::vector<ElementData> _elementDatas;
     ElementGuidIndex _guidIndex;
+    mutable std::mutex _guidTableMutex;
+    mutable GuidTableRows _guidTableRows;
     PartTable _parts;
     PartLodTable _partLodInfos;
     std::vector<std::optional<math::types::Color32>> _partColors;

@@ -314,6 +314,20 @@ TEST(ElementStorageGuidsTest, ARepeatedGuidNamesItsLastRowAndIsListedOnceInFirst
     EXPECT_EQ(ids, (std::vector<std::int32_t>{2, 1, 3}));
 }
 
+TEST(ElementStorageGuidsTest, RowsOfAGuidTableFollowItsPositionsAndAChangedTableIsLookedUpAgain) {
+    auto storage = ModelBuilder().Element(5, {}).Element(6, {}).Element(5, {}).Element(7, {}).Build();
+    std::vector<core::Guid> table = {GuidOf(7), GuidOf(9), GuidOf(5), GuidOf(6)};
+    const auto rows = storage->RowsOfGuidTable(table);
+    EXPECT_EQ(*rows, (std::vector<std::int32_t>{3, -1, 2, 1}));
+    EXPECT_EQ(storage->RowsOfGuidTable(table), rows);
+    // The same table with other GUIDs in place, and a table of another size.
+    table[0] = GuidOf(6);
+    EXPECT_EQ(*storage->RowsOfGuidTable(table), (std::vector<std::int32_t>{1, -1, 2, 1}));
+    table.push_back(GuidOf(7));
+    EXPECT_EQ(*storage->RowsOfGuidTable(table), (std::vector<std::int32_t>{1, -1, 2, 1, 3}));
+    EXPECT_TRUE(storage->RowsOfGuidTable({})->empty());
+}
+
 TEST(ElementGuidIndexTest, FindsEveryRowOfALargeTableOfCountedGuids) {
     std::vector<ElementData> rows;
     for (std::uint64_t i = 0; i < 100'000; ++i) {

@@ -36,6 +36,8 @@ public:
                          std::shared_ptr<IDrawingElementStorage> sorviPid, OwnStorages ownStorages = {});
 
     ElementStorage& GetThreeDElementStorage() const { return *_threeD; }
+    // The same storage, shared with work that may outlive this registry's caller (a worker's walk).
+    std::shared_ptr<ElementStorage> SharedThreeDElementStorage() const { return _threeD; }
     ISceneObjectElementStorage* GetSketchElementStorage() const { return _sketch.get(); }
     IDrawingElementStorage* GetSorviPidElementStorage() const { return _sorviPid.get(); }
     IDrawingElementStorage* GetSorviPidSketchElementStorage() const { return _sorviPidSketch.get(); }

@@ -7,6 +7,7 @@
 
 #include "base/Errors.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
+#include "model/elements/ElementStorage.h"
 #include "model/files/AttributeLookupGroupDeserializer.h"
 #include "model/files/AttributeSetRepresentationDeserializer.h"
 #include "model/schema/MeshSerializer.h"
@@ -307,6 +308,33 @@ TEST(AttributeSetRepresentationDeserializer, UnknownObjectsGiveAnEmptyListAndBad
     AttributeSetRepresentationDeserializer::Deserialize(SetFile({Set(Global(1), {{Global(2), {99}}})}),
                                                         AttributeSource::Default, f.Stores(), refusing);
     EXPECT_EQ(refusing.Events, (std::vector<std::string>{"name? Tag", "finished"}));
+}
+
+TEST(AttributeSetRepresentationDeserializer, TheModelsElementsAreFoundByTheirRowsSetAfterSet) {
+    Fixture f;
+    // Rows 0..2 carry objects 2, 0 and 2 again (the later row is the one named); object 1 is not in it.
+    std::vector<elements::ElementData> rows;
+    for (const int object : {2, 0, 2}) {
+        rows.emplace_back(ObjectGuid(object), math::types::Bounds(), 0, 0, u'/');
+    }
+    elements::ElementStorage model(std::move(rows), nullptr, nullptr, std::nullopt, std::nullopt);
+    AttributeStores stores{&f.Guids, &f.Strings, &model, &f.PidStorage, false};
+    const auto file = SetFile({Set(Global(1), {{Global(2), {0, 1, 2, 3}}})});
+    for (int pass = 0; pass < 2; ++pass) {
+        Recorder recorder;
+        AttributeSetRepresentationDeserializer::Deserialize(file, AttributeSource::Default, stores, recorder);
+        EXPECT_EQ(recorder.Events[2], "value Tag=P-100: 1 2") << pass;
+    }
+    // Another table at the same place: its objects are looked up again.
+    f.Guids.Store[3] = ObjectGuid(0);
+    Recorder recorder;
+    AttributeSetRepresentationDeserializer::Deserialize(file, AttributeSource::Default, stores, recorder);
+    EXPECT_EQ(recorder.Events[2], "value Tag=P-100: 1 2 1");
+    Recorder failing;
+    EXPECT_THROW(
+        AttributeSetRepresentationDeserializer::Deserialize(SetFile({Set(Global(1), {{Global(2), {4}}})}),
+                                                            AttributeSource::Default, stores, failing),
+        base::Error);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "model/elements/ElementIdentifierEnumerator.h"
+#include "model/elements/ElementStorage.h"
 #include "model/files/AttributeWireReader.h"
 
 namespace qzr::model {
@@ -19,7 +20,13 @@ public:
         : _stores(stores),
           _storage(storage),
           _handler(handler),
-          _strings(*stores.GlobalStringStore, stores.OldStringFormat) {}
+          _strings(*stores.GlobalStringStore, stores.OldStringFormat) {
+        // The 3D model has one row per GUID at most: the rows of the GUID table's positions are looked up
+        // once for every set read.
+        if (auto* threeD = dynamic_cast<elements::ElementStorage*>(&storage)) {
+            _rows = threeD->RowsOfGuidTable(stores.GuidStore->Store);
+        }
+    }
 
     void Read(std::span<const std::uint8_t> bytes) {
         Reader file(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -113,10 +120,34 @@ private:
     }
 
     void AddObject(std::int64_t number) {
+        if (_rows && number >= 0 && static_cast<std::uint64_t>(number) < _rows->size()) {
+            const std::int32_t row = (*_rows)[static_cast<std::size_t>(number)];
+            if (row >= 0) {
+                _elements.emplace_back(row, elements::ElementSource::ThreeD);
+            }
+            return;
+        }
         const core::Guid& uid = (*_stores.GuidStore)[number];
-        auto cursor = _storage.GetElementStorageIdentifier(uid);
-        for (const auto& element : *cursor) {
-            _elements.push_back(element);
+        // Most objects have one element: it is read at once, without a cursor of the storage's pool.
+        elements::ElementIdentifier first;
+        _storage.InternalEnterReadLock();
+        std::int32_t count = 0;
+        try {
+            count = _storage.InternalFindElements(uid, first);
+        } catch (...) {
+            _storage.InternalExitReadLock();
+            throw;
+        }
+        _storage.InternalExitReadLock();
+        if (count == 1) {
+            _elements.push_back(first);
+            return;
+        }
+        if (count > 1) {
+            auto cursor = _storage.GetElementStorageIdentifier(uid);
+            for (const auto& element : *cursor) {
+                _elements.push_back(element);
+            }
         }
     }
 
@@ -127,6 +158,7 @@ private:
     std::string _nameScratch;
     std::string _valueScratch;
     std::vector<elements::ElementIdentifier> _elements;
+    std::shared_ptr<const std::vector<std::int32_t>> _rows;
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ void StringResolver::ReadLocalStore(Reader& field) {
         if (store.tag() == 1) {
             Expect(store, protozero::pbf_wire_type::length_delimited);
             const auto view = store.get_view();
-            _local.StringStore.emplace_back(view.data(), view.size());
+            _local.emplace_back(view.data(), view.size());
         } else {
             store.skip();
         }
@@ -41,9 +41,23 @@ const std::string* StringResolver::Read(Reader& field, std::string& scratch) con
             case 1:
                 result = _global[ReadNumber(id)];
                 break;
-            case 2:
-                result = _local[ReadNumber(id)];
+            case 2: {
+                // Numbered from 1, as in the global store; 0 is no text.
+                const std::int64_t number = ReadNumber(id);
+                if (number == 0) {
+                    result = nullptr;
+                    break;
+                }
+                if (number < 0 || number > static_cast<std::int64_t>(_local.size())) {
+                    throw base::ArgumentOutOfRangeError("String number " + std::to_string(number) +
+                                                        " is outside the string store of " +
+                                                        std::to_string(_local.size()) + " entries");
+                }
+                const auto view = _local[static_cast<std::size_t>(number - 1)];
+                scratch.assign(view.data(), view.size());
+                result = &scratch;
                 break;
+            }
             case 3: {
                 Expect(id, protozero::pbf_wire_type::length_delimited);
                 const auto view = id.get_view();

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/schema/AttributeMessages.h"
 #include "model/schema/WireReader.h"
@@ -29,13 +31,14 @@ public:
     // The current field is the local string store: its entries are appended.
     void ReadLocalStore(Reader& field);
 
-    // The current field as a string reference; null for an absent text. A direct text is kept in
-    // `scratch`, so the result lives as long as the stores and `scratch` stay unchanged.
+    // The current field as a string reference; null for an absent text. A direct or local text is copied
+    // into `scratch`, so the result lives as long as the global store and `scratch` stay unchanged.
     const std::string* Read(Reader& field, std::string& scratch) const;
 
 private:
     const SerializationModel::AttributeStringStore& _global;
-    SerializationModel::AttributeStringStore _local;
+    // The local texts stay in the file's bytes, which outlive the reader, until one is read.
+    std::vector<std::string_view> _local;
     bool _oldFormat;
 };
 

@@ -198,6 +198,42 @@ bool LZ4DecoderStream::AcquireNextChunk(std::span<std::uint8_t> target, std::siz
     }
 }
 
+std::optional<std::size_t> LZ4DecoderStream::RemainingLengthHint() {
+    // Attribute and model files shrink to a fifth or so; a header claiming far more than this is not
+    // believed ahead of its data.
+    constexpr std::int64_t MostPlainPerInputByte = 16;
+    if (_closed || !_inner->CanSeek()) {
+        return std::nullopt;
+    }
+    const std::int64_t start = _inner->Position();
+    const std::int64_t end = _inner->Length();
+    const std::uint64_t most =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(end - start, 0)) * MostPlainPerInputByte;
+    std::uint64_t total = _plainLength - std::min(_plainOffset, _plainLength);
+    std::optional<std::size_t> hint;
+    try {
+        while (true) {
+            const auto flags = LZ4Container::ReadVarint(*_inner);
+            if (!flags) {
+                hint = static_cast<std::size_t>(total);
+                break;
+            }
+            const auto plainLength = ReadRequiredVarint(*_inner);
+            const auto dataLength =
+                (*flags & LZ4Container::CompressedFlag) != 0 ? ReadRequiredVarint(*_inner) : plainLength;
+            total += plainLength;
+            if (total > most || dataLength > static_cast<std::uint64_t>(end - _inner->Position())) {
+                break;
+            }
+            _inner->Seek(static_cast<std::int64_t>(dataLength), shared::SeekOrigin::Current);
+        }
+    } catch (const base::Error&) {
+        hint.reset();
+    }
+    _inner->SetPosition(start);
+    return hint;
+}
+
 std::size_t LZ4DecoderStream::Read(std::span<std::uint8_t> buffer) {
     if (_closed) {
         throw base::InvalidOperationError("Cannot access a closed Stream.");

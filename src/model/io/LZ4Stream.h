@@ -53,6 +53,10 @@ public:
 
     std::size_t Read(std::span<std::uint8_t> buffer) override;
     void Close() override;
+    // Over a seekable input: the plain lengths its chunk headers give, summed, when every chunk's bytes
+    // are there and the sum stays within a plain ratio of the input's size; the input is left where it
+    // was. None otherwise.
+    std::optional<std::size_t> RemainingLengthHint() override;
 
     // The bytes the two chunk buffers hold on to.
     std::size_t BufferCapacity() const { return _compressed.capacity() + _plain.capacity(); }

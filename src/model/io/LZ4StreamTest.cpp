@@ -131,6 +131,42 @@ TEST(LZ4Container, CompressedChunksOfNoPlainBytesAreSkippedToo) {
 
 // A few bytes that claim the largest chunk allowed: the reader's buffers grow with the bytes that really
 // arrive instead of taking the claimed size up front.
+TEST(LZ4Container, TheRemainingPlainLengthComesFromTheHeadersOnlyWhenTheirBytesAreThere) {
+    Bytes plain;
+    for (int i = 0; i < 300000; ++i) {
+        plain.push_back(static_cast<std::uint8_t>(i % 251 < 100 ? i % 7 : i));
+    }
+    auto target = std::make_shared<shared::MemoryStream>();
+    {
+        LZ4EncoderStream writer(target, LZ4StreamFlags::None, 4096);
+        writer.Write(plain);
+    }
+    const Bytes container = target->ToArray();
+    {
+        LZ4DecoderStream reader(std::make_shared<shared::MemoryStream>(container));
+        EXPECT_EQ(reader.RemainingLengthHint(), plain.size());
+        Bytes first(1000);
+        ASSERT_EQ(reader.Read(first), first.size());
+        // What is left, the rest of the chunk being read included; the input stays where it was.
+        EXPECT_EQ(reader.RemainingLengthHint(), plain.size() - first.size());
+        Bytes rest = reader.ReadToEnd();
+        first.insert(first.end(), rest.begin(), rest.end());
+        EXPECT_EQ(first, plain);
+    }
+    // A cut container, a claim far beyond what its bytes could hold, and an input that cannot seek.
+    const std::uint64_t claim = LZ4Container::MaxChunkLength;
+    for (const auto& damaged :
+         {Bytes(container.begin(), container.end() - 10),
+          Cat({{0x01}, LZ4Container::EncodeVarint(claim), LZ4Container::EncodeVarint(3), {0xF0, 1, 0}})}) {
+        LZ4DecoderStream reader(std::make_shared<shared::MemoryStream>(damaged));
+        EXPECT_EQ(reader.RemainingLengthHint(), std::nullopt);
+    }
+    LZ4DecoderStream outer(
+        std::make_shared<LZ4DecoderStream>(std::make_shared<shared::MemoryStream>(container)));
+    EXPECT_EQ(outer.RemainingLengthHint(), std::nullopt);
+    EXPECT_EQ(Unzipped(container), plain);
+}
+
 TEST(LZ4Container, AChunkThatClaimsMoreThanTheStreamHoldsCostsOnlyWhatArrives) {
     const std::uint64_t claim = LZ4Container::MaxChunkLength;
     struct Case {

@@ -15,6 +15,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "model/render/GraphicsClipping.h"
 #include "model/render/IViewCamera.h"
 #include "model/render/MeshWrapper.h"
 #include "model/render/RenderController.h"
@@ -224,6 +225,70 @@ TEST_F(ShapeRendererGpuTest, CullingDropsInstancesOutsideTheFrustumAndOutsideThe
     renderer->UpdateBuffers();
     ASSERT_TRUE(renderer->ExecuteComputeShaders(false, camera->transform().position()));
     EXPECT_EQ(renderer->IndirectArgumentsReadback()[8], 0U);
+}
+
+}  // namespace
+}  // namespace qzr::model::render
+
+namespace qzr::model::render {
+namespace {
+
+// Pixels of the red cube (west) and of the blue cube (east), lit dimly from the side.
+std::pair<int, int> RedAndBlue(const std::vector<Color32>& pixels) {
+    int red = 0;
+    int blue = 0;
+    for (const Color32& p : pixels) {
+        red += p.r > 25 && p.r > 2 * p.g && p.r > 2 * p.b ? 1 : 0;
+        blue += p.b > 25 && p.b > 2 * p.r && p.b > p.g + 20 ? 1 : 0;
+    }
+    return {red, blue};
+}
+
+TEST_F(ShapeRendererGpuTest, BothDrawPathsCutWhatLiesOutsideTheClippingBoxAndInsideTheInvertedOne) {
+    GraphicsClipping& clipping = GraphicsClipping::Instance();
+    // Clipping is program-wide: a failed step must not leave it on for the tests after this one.
+    struct Off {
+        ~Off() {
+            GraphicsClipping::Instance().DisableVolumeClipping();
+            GraphicsClipping::Instance().DisableInvertedVolumeClipping();
+        }
+    } off;
+    // The box keeps the world west of x = 0: the red cube stays, the blue one goes.
+    math::types::Bounds west;
+    west.SetMinMax({-50, -50, -50}, {0, 50, 50});
+    math::types::Bounds east;
+    east.SetMinMax({0, -50, -50}, {50, 50, 50});
+
+    const auto [redCombined, blueCombined] = RedAndBlue(RenderThroughCombiner());
+    ASSERT_GT(redCombined, 20);
+    ASSERT_GT(blueCombined, 20);
+    clipping.ClipVolume(west);
+    const auto [redCut, blueCut] = RedAndBlue(RenderThroughCombiner());
+    EXPECT_GT(redCut, redCombined * 9 / 10) << "the combiner's meshes inside the box";
+    EXPECT_EQ(blueCut, 0) << "the combiner's meshes outside the box";
+    clipping.DisableVolumeClipping();
+    // The inverted box hides what lies inside it: here the east, so the same cube goes.
+    clipping.ClipInvertedVolume(east);
+    EXPECT_EQ(RedAndBlue(RenderThroughCombiner()).second, 0);
+    clipping.DisableInvertedVolumeClipping();
+
+    ShapeRenderer* renderer = CreateRenderer();
+    ASSERT_TRUE(renderer->IsSupported());
+    for (const Shape& shape : shapes) {
+        renderer->AddMesh(shape.mesh, shape.transform, shape.color, 0.0F, 1000.0F);
+    }
+    renderer->UpdateBuffers();
+    const auto [redDrawn, blueDrawn] = RedAndBlue(Render());
+    ASSERT_GT(blueDrawn, 20);
+    clipping.ClipVolume(west);
+    const auto [redShapes, blueShapes] = RedAndBlue(Render());
+    EXPECT_GT(redShapes, redDrawn * 9 / 10) << "the shape renderer's instances inside the box";
+    EXPECT_EQ(blueShapes, 0) << "the shape renderer's instances outside the box";
+    clipping.DisableVolumeClipping();
+    clipping.ClipInvertedVolume(east);
+    EXPECT_EQ(RedAndBlue(Render()).second, 0);
+    clipping.DisableInvertedVolumeClipping();
+    EXPECT_GT(RedAndBlue(Render()).second, blueDrawn * 9 / 10) << "both off: the whole picture again";
 }
 
 }  // namespace

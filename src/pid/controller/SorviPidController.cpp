@@ -63,7 +63,8 @@ void SorviPidController::Awake() {
     SorviPidView::SetCurrentProvider(
         [] { return gInstance != nullptr ? gInstance->CurrentView() : nullptr; });
     core::InstanceLocator::RegisterInstance<SorviPidController>(this, true);
-    core::InstanceLocator::RegisterInstance<interaction::views::IPidViewerColors>(this, true);
+    core::InstanceLocator::RegisterInstance<interaction::views::IPidViewerColors>(
+        static_cast<interaction::views::IPidViewerColors*>(this), true);
 }
 
 void SorviPidController::Start() {

@@ -38,6 +38,7 @@ class SorviPidTabController;
 class SorviPidView;
 class ViewLoadManager;
 
+// The P&ID viewer's controller; it takes the sheets' colour settings as the P&ID viewer's colours.
 class SorviPidController final : public engine::Component, public interaction::views::IPidViewerColors {
 public:
     SorviPidController();
@@ -101,6 +102,7 @@ public:
     static constexpr const char* DeleteTitleTerm = "RightMenu/Sketch/TXT_DeleteTitle";
 
     void InitView(SorviPidView& currentView) const;
+
     core::Routine LoadDefaultDrawing(std::string name);
     // Runs LoadDefaultDrawing for as long as this controller lives.
     void StartLoadDefaultDrawing(std::string name);

@@ -29,6 +29,7 @@
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
 #include "interaction/selection/SelectionController.h"
+#include "interaction/views/GuiInteractionController.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/PidInstaller.h"
 #include "pid/controller/SorviPidController.h"
@@ -189,6 +190,7 @@ protected:
     engine::Camera* camera = nullptr;
     SorviPidTabController* tabs = nullptr;
     SorviPidController* controller = nullptr;
+    interaction::views::GuiInteractionController* layerOfColours = nullptr;
     std::vector<std::shared_ptr<DrawingElement>> sheets;
 };
 
@@ -644,6 +646,46 @@ TEST_F(SorviPidViewerTest, DeletingAllTextMarkersAsksFirstAndOnlyWhenTheSheetHas
     EXPECT_TRUE(view->TextMarker->DrawingActive());
     controller->ToggleTextMarker();
     EXPECT_FALSE(view->TextMarker->DrawingActive());
+}
+
+TEST_F(SorviPidViewerTest, TheSheetColourSettingsReachEverySheetThroughTheViewersColours) {
+    ASSERT_EQ(core::InstanceLocator::Resolve<interaction::views::IPidViewerColors>(),
+              static_cast<interaction::views::IPidViewerColors*>(controller));
+    layerOfColours =
+        engine::SceneObject::Create("Colours")->AddComponent<interaction::views::GuiInteractionController>();
+    Frames(1);
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    SorviPidView* view = controller->CurrentView();
+    ASSERT_NE(view, nullptr);
+    const math::types::Color oldSelection = ColorDefinitions::SelectionColor();
+    const math::types::Color oldPointer = ColorDefinitions::MouseOverColor();
+
+    guiState.Set(core::ConfigKey::SorviPidBackgroundColor, std::string("#ff0000"));
+    EXPECT_EQ(view->GetBackgroundColor(), math::types::Color(1, 0, 0, 1));
+    guiState.Set(core::ConfigKey::SorviPidBackgroundColorOpacity, 50);
+    EXPECT_EQ(view->GetBackgroundColor(), math::types::Color(1, 0, 0, 0.5F));
+    guiState.Set(core::ConfigKey::SorviPidBackgroundColorOpacity, 400);
+    EXPECT_NEAR(view->GetBackgroundColor().a, 0.1F, 1e-6F)
+        << "an opacity out of range keeps the sheet visible";
+
+    guiState.Set(core::ConfigKey::SorviPidMarkerColor, std::string("#0000ff80"));
+    EXPECT_NEAR(view->TextMarker->TextMarkerColor.b, 1.0F, 1e-6F);
+    EXPECT_NEAR(view->TextMarker->TextMarkerColor.a, 128.0F / 255.0F, 1e-3F);
+    guiState.Set(core::ConfigKey::SorviPidMarkerOpacity, 25);
+    EXPECT_NEAR(view->TextMarker->TextMarkerColor.a, 0.25F, 1e-6F);
+    EXPECT_NEAR(view->TextMarker->TextMarkerColor.b, 1.0F, 1e-6F);
+
+    guiState.Set(core::ConfigKey::SorviPidSelectionColor, std::string("#00ff00"));
+    EXPECT_EQ(ColorDefinitions::SelectionColor(), math::types::Color(0, 1, 0, 1));
+    guiState.Set(core::ConfigKey::SorviPidSelectionOpacity, 40);
+    EXPECT_NEAR(ColorDefinitions::SelectionColor().a, 0.4F, 1e-6F);
+    ColorDefinitions::SetMouseOverColor(math::types::Color(0, 0, 0, 0));
+    guiState.Set(core::ConfigKey::SorviPidHighlightOpacity, 40);
+    EXPECT_EQ(ColorDefinitions::MouseOverColor(), math::types::Color(0, 0, 0, 0))
+        << "an opacity leaves a fully transparent black pointer colour alone";
+    ColorDefinitions::SetSelectionColor(oldSelection);
+    ColorDefinitions::SetMouseOverColor(oldPointer);
 }
 
 TEST_F(SorviPidViewerTest, AskingToOpenRelatedSheetsOpensThemOnYesOnly) {

@@ -33,16 +33,21 @@ int Stream::ReadByte() {
     return Read(std::span<std::uint8_t>(&byte, 1)) == 1 ? byte : -1;
 }
 
+std::optional<std::size_t> Stream::RemainingLengthHint() {
+    if (!CanSeek()) {
+        return std::nullopt;
+    }
+    const auto remaining = Length() - Position();
+    return remaining > 0 ? static_cast<std::size_t>(remaining) : 0;
+}
+
 std::vector<std::uint8_t> Stream::ReadToEnd(std::size_t maxLength) {
     std::vector<std::uint8_t> result;
     // A stream of unknown length starts small and grows by half of what it holds: most node files are a
     // few kilobytes, and a first megabyte to clear for each of them would cost more than their reading.
     std::size_t step = 1 << 12;
-    if (CanSeek()) {
-        const auto remaining = Length() - Position();
-        if (remaining > 0) {
-            step = static_cast<std::size_t>(std::min<std::int64_t>(remaining, maxLength)) + 1;
-        }
+    if (const auto remaining = RemainingLengthHint(); remaining && *remaining > 0) {
+        step = std::min(*remaining, maxLength) + 1;
     }
     // Reads straight into the result, so that a decompressing stream can decode into it directly.
     while (true) {

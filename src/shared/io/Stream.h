@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     virtual void Write(std::span<const std::uint8_t> buffer);
     virtual void Flush() {}
     virtual void Close() {}
+    // How many bytes are likely left, when the stream can tell without reading them; ReadToEnd takes
+    // room for that many at once. A seekable stream knows; a decoding stream may work it out from the
+    // headers of its input.
+    virtual std::optional<std::size_t> RemainingLengthHint();
 
     // Everything up to the end. More than maxLength bytes is a format error: a hostile container must not
     // make us hold an unbounded message.

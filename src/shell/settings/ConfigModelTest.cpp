@@ -99,7 +99,8 @@ TEST(ConfigModelTest, ViewsAndCommentsRoundTrip) {
             "Markup": {"Commands": [{"CommandType": "Circle"}, {"CommandType": "Line", "Points": []}]}}]})");
     ASSERT_NE(config, nullptr);
     ASSERT_NE(config->DefaultView, nullptr);
-    EXPECT_EQ(config->DefaultView->ActiveAspects, std::vector<std::string>());
+    ASSERT_NE(config->DefaultView->ActiveAspects, nullptr);
+    EXPECT_EQ(*config->DefaultView->ActiveAspects, std::vector<std::string>());
     ASSERT_EQ(config->Comments.size(), 1U);
     const CommentModel& comment = config->Comments[0];
     EXPECT_TRUE(comment.Visible);
@@ -118,11 +119,20 @@ TEST(ConfigModelTest, ViewsAndCommentsRoundTrip) {
 TEST(ConfigModelTest, ObjectStatesRoundTripAndRefuseAnInflatedBomb) {
     auto view = std::make_shared<ViewModel>();
     view->Name = "States";
-    view->ObjectProperties = Json{{"0f8fad5b-d9cb-469f-a165-70867728950e", {{"CheckState", false}}}};
+    interaction::views::ElementState hidden;
+    hidden.CheckState = false;
+    interaction::views::ElementState coloured;
+    coloured.Color = math::types::Color32(255, 0, 0, 128);
+    coloured.AspectColors = std::map<std::string, math::types::Color32>{{"Insulation", {0, 0, 255, 255}}};
+    view->ObjectProperties =
+        std::make_shared<interaction::views::ElementStateMap>(interaction::views::ElementStateMap{
+            {*core::Guid::TryParse("0f8fad5b-d9cb-469f-a165-70867728950e"), hidden},
+            {*core::Guid::TryParse("1f8fad5b-d9cb-469f-a165-70867728950e"), coloured}});
     const Json written = view->ToDictionary();
     ASSERT_TRUE(written["ObjectStates"].is_string());
     const auto read = ViewModel::FromDict(written, 4);
-    EXPECT_EQ(read->ObjectProperties, view->ObjectProperties);
+    ASSERT_NE(read->ObjectProperties, nullptr);
+    EXPECT_EQ(*read->ObjectProperties, *view->ObjectProperties);
     EXPECT_THROW(ViewModel::FromDict(Json{{"Name", "x"}, {"ObjectStates", "not base64!"}}, 4),
                  std::exception);
 }

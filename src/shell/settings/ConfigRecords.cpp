@@ -5,6 +5,7 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
+#include "interaction/views/ViewModel.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/files/ZipUtils.h"
 #include "shared/colors/ColorHelper.h"
@@ -73,6 +74,17 @@ Json VectorJson(const math::Vector3D& v) {
     return json;
 }
 
+std::optional<math::types::Vector3> ToScene(const std::optional<math::Vector3D>& v) {
+    if (!v) {
+        return std::nullopt;
+    }
+    return math::types::Vector3(static_cast<float>(v->X), static_cast<float>(v->Y), static_cast<float>(v->Z));
+}
+
+math::Vector3D ToDouble(const math::types::Vector3& v) {
+    return math::Vector3D{v.x, v.y, v.z};
+}
+
 std::optional<math::types::Quaternion> ReadQuaternion(const Json& value) {
     if (!value.is_object() || !value.contains("x") || !value.contains("y") || !value.contains("z") ||
         !value.contains("w")) {
@@ -101,12 +113,14 @@ std::optional<bool> OptionalBool(const Json& object, const char* member) {
     return it->get<bool>();
 }
 
+constexpr const char* kDateFormat = "yyyy-MM-ddTHH:mm:ss";
+
 const std::regex& DatePattern() {
     static const std::regex pattern(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}$)");
     return pattern;
 }
 
-nlohmann::ordered_json DecodeObjectStates(const std::string& text) {
+interaction::views::ElementStateMap DecodeObjectStates(const std::string& text) {
     const auto bytes = shared::Base64::Decode(text);
     if (!bytes) {
         throw base::FormatError("ObjectStates is no valid Base64 text");
@@ -135,11 +149,11 @@ nlohmann::ordered_json DecodeObjectStates(const std::string& text) {
     if (!states.is_object()) {
         throw base::FormatError("ObjectStates holds no object");
     }
-    return states;
+    return interaction::views::persistence::ElementStatesFromJson(states);
 }
 
-std::string EncodeObjectStates(const Json& states) {
-    const std::string text = states.dump(2);
+std::string EncodeObjectStates(const interaction::views::ElementStateMap& states) {
+    const std::string text = interaction::views::persistence::ElementStatesToJson(states).dump(2);
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
     return shared::Base64::Encode(model::ZipUtils::Zip(std::span<const std::uint8_t>(data, text.size())));
 }
@@ -200,7 +214,7 @@ std::shared_ptr<ViewModel> ViewModel::FromDict(const Json& data, std::int64_t co
     }
     if (const auto cutout = data.find(K::Cutout); cutout != data.end() && cutout->is_object()) {
         if (const auto position = cutout->find(K::Position); position != cutout->end()) {
-            view->CutoutPosition = ReadPosition(*position, legacy);
+            view->CutoutPosition = ToScene(ReadPosition(*position, legacy));
         }
         if (cutout->contains(K::Active)) {
             view->CutoutActive = OptionalBool(*cutout, K::Active);
@@ -208,13 +222,13 @@ std::shared_ptr<ViewModel> ViewModel::FromDict(const Json& data, std::int64_t co
     }
     if (const auto camera = data.find(K::Camera); camera != data.end() && camera->is_object()) {
         if (const auto position = camera->find(K::Position); position != camera->end()) {
-            view->CameraPosition = ReadPosition(*position, legacy);
+            view->CameraPosition = ToScene(ReadPosition(*position, legacy));
         }
         if (const auto rotation = camera->find(K::Rotation); rotation != camera->end()) {
             view->CameraRotation = ReadQuaternion(*rotation);
         }
         if (const auto target = camera->find(K::Target); target != camera->end()) {
-            view->CameraTarget = ReadPosition(*target, legacy);
+            view->CameraTarget = ToScene(ReadPosition(*target, legacy));
         }
     }
     if (data.contains(K::HighlightEnabled)) {
@@ -226,14 +240,15 @@ std::shared_ptr<ViewModel> ViewModel::FromDict(const Json& data, std::int64_t co
             for (const Json& id : highlighted->get_ref<const Json::array_t&>()) {
                 ids.push_back(core::Guid::Parse(id.get<std::string>()));
             }
-            view->HighlightedElements = std::move(ids);
+            view->HighlightedElements = std::make_shared<std::vector<core::Guid>>(std::move(ids));
         } catch (const std::exception& error) {
             core::Logger().LogError(std::string("Reading HighlightedElements from config failed: ") +
                                     error.what());
         }
     }
     if (const auto states = data.find(K::ObjectStates); states != data.end() && states->is_string()) {
-        view->ObjectProperties = DecodeObjectStates(states->get<std::string>());
+        view->ObjectProperties = std::make_shared<interaction::views::ElementStateMap>(
+            DecodeObjectStates(states->get<std::string>()));
     }
     if (const auto aspects = data.find(K::ActiveAspects); aspects != data.end()) {
         std::vector<std::string> names;
@@ -245,13 +260,14 @@ std::shared_ptr<ViewModel> ViewModel::FromDict(const Json& data, std::int64_t co
                 names.push_back(aspect.get<std::string>());
             }
         }
-        view->ActiveAspects = std::move(names);
+        view->ActiveAspects = std::make_shared<std::vector<std::string>>(std::move(names));
     }
     if (const auto start = data.find(K::DayNightCycleStartTime); start != data.end()) {
         if (!start->is_string() || !std::regex_match(start->get<std::string>(), DatePattern())) {
             throw base::FormatError("DayNightCycleStartTime is no time of the form yyyy-MM-ddTHH:mm:ss");
         }
-        view->DayNightCycleStartTime = start->get<std::string>();
+        view->DayNightCycleStartTime = core::DateTime::SpecifyKind(
+            core::DateTime::ParseExact(start->get<std::string>(), kDateFormat), core::DateTimeKind::Utc);
     }
     if (const auto multiplier = data.find(K::DayNightCycleTimeMultiplier); multiplier != data.end()) {
         view->DayNightCycleTimeMultiplier = Number(*multiplier);
@@ -268,13 +284,13 @@ Json ViewModel::ToDictionary() const {
     if (CameraPosition || CameraRotation || CameraTarget) {
         Json camera = Json::object();
         if (CameraPosition) {
-            camera[K::Position] = ScenePositionToJson(*CameraPosition);
+            camera[K::Position] = ScenePositionToJson(ToDouble(*CameraPosition));
         }
         if (CameraRotation) {
             camera[K::Rotation] = QuaternionJson(*CameraRotation);
         }
         if (CameraTarget) {
-            camera[K::Target] = ScenePositionToJson(*CameraTarget);
+            camera[K::Target] = ScenePositionToJson(ToDouble(*CameraTarget));
         }
         json[K::Camera] = std::move(camera);
     }
@@ -297,7 +313,7 @@ Json ViewModel::ToDictionary() const {
     if (CutoutPosition || CutoutActive) {
         Json cutout = Json::object();
         if (CutoutPosition) {
-            cutout[K::Position] = ScenePositionToJson(*CutoutPosition);
+            cutout[K::Position] = ScenePositionToJson(ToDouble(*CutoutPosition));
         }
         if (CutoutActive) {
             cutout[K::Active] = *CutoutActive;
@@ -315,7 +331,7 @@ Json ViewModel::ToDictionary() const {
         json[K::HighlightedElements] = std::move(ids);
     }
     if (DayNightCycleStartTime) {
-        json[K::DayNightCycleStartTime] = *DayNightCycleStartTime;
+        json[K::DayNightCycleStartTime] = DayNightCycleStartTime->ToString(kDateFormat);
     }
     if (DayNightCycleTimeMultiplier) {
         json[K::DayNightCycleTimeMultiplier] = *DayNightCycleTimeMultiplier;
@@ -345,18 +361,7 @@ std::optional<std::vector<std::shared_ptr<ViewModel>>> ViewModel::ExtractViews(c
 
 ViewPtr ViewModel::Clone() const {
     auto copy = std::make_shared<ViewModel>();
-    copy->Name = Name;
-    copy->CameraPosition = CameraPosition;
-    copy->CameraRotation = CameraRotation;
-    copy->CameraTarget = CameraTarget;
-    copy->CutoutPosition = CutoutPosition;
-    copy->CutoutActive = CutoutActive;
-    copy->VolumeClippingBounds = VolumeClippingBounds;
-    copy->VolumeClippingActive = VolumeClippingActive;
-    copy->DayNightCycleStartTime = DayNightCycleStartTime;
-    copy->DayNightCycleTimeMultiplier = DayNightCycleTimeMultiplier;
-    copy->ActiveAspects = ActiveAspects;
-    copy->ObjectProperties = ObjectProperties;
+    CloneInto(*copy);
     return copy;
 }
 

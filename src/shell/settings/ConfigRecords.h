@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/ids/Guid.h"
+#include "interaction/views/SettingsView.h"
 #include "math/algebra/Vector3D.h"
 #include "math/types/Bounds.h"
 #include "math/types/Quaternion.h"
@@ -43,34 +44,12 @@ struct ViewModelKeys {
 // is small, its inflated content is believed only up to here.
 inline constexpr std::size_t MaxObjectStatesBytes = 256u << 20;
 
-class IViewModel;
-using ViewPtr = std::shared_ptr<IViewModel>;
+// The views of a configuration are the program's one view record.
+using IViewModel = interaction::views::IViewModel;
+using ViewPtr = interaction::views::ViewPtr;
 
-// A named snapshot of the 3D view. Absent parts leave the state unchanged when the view is applied.
-class IViewModel {
-public:
-    virtual ~IViewModel() = default;
-
-    std::string Name;
-    std::optional<math::types::Bounds> VolumeClippingBounds;
-    std::optional<bool> VolumeClippingActive;
-    std::optional<math::Vector3D> CutoutPosition;
-    std::optional<bool> CutoutActive;
-    std::optional<math::Vector3D> CameraPosition;
-    std::optional<math::types::Quaternion> CameraRotation;
-    std::optional<math::Vector3D> CameraTarget;
-    std::optional<std::vector<std::string>> ActiveAspects;
-    // Element GUID text to its stored state, as the views persistence writes it.
-    std::optional<nlohmann::ordered_json> ObjectProperties;
-    std::optional<bool> HighlightEnabled;
-    std::optional<std::vector<core::Guid>> HighlightedElements;
-    std::optional<double> DayNightCycleTimeMultiplier;
-    // "yyyy-MM-ddTHH:mm:ss", universal time, kept as written.
-    std::optional<std::string> DayNightCycleStartTime;
-
-    virtual ViewPtr Clone() const = 0;
-};
-
+// A view as a configuration file holds it. Absent parts leave the state unchanged when the view is
+// applied.
 class ViewModel final : public IViewModel {
 public:
     static constexpr const char* DefaultViewName = "Default View";

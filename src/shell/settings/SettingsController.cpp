@@ -9,13 +9,14 @@
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
-#include "interaction/camera/MainCameraController.h"
+#include "interaction/views/ViewsManager.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/meshes/AspectController.h"
 #include "model/render/ColorControllers.h"
 #include "shared/colors/ColorHelper.h"
 #include "shell/localization/ScriptLocalization.h"
+#include "shell/settings/IConfigComments.h"
 #include "shell/settings/SettingsLoader.h"
 #include "shell/settings/SettingsTargets.h"
 
@@ -30,14 +31,6 @@ std::string TrimTrailingSlashes(std::string text) {
         text.pop_back();
     }
     return text;
-}
-
-math::Vector3D ToDouble(const math::types::Vector3& v) {
-    return math::Vector3D{v.x, v.y, v.z};
-}
-
-math::types::Vector3 ToFloat(const math::Vector3D& v) {
-    return math::types::Vector3(static_cast<float>(v.X), static_cast<float>(v.Y), static_cast<float>(v.Z));
 }
 
 }  // namespace
@@ -98,11 +91,20 @@ void SettingsController::LoadSettings(std::shared_ptr<GlobalConfigModel> newConf
         }
     }
     if (areaSettings[ConfigAreas::Tags]) {
-        if (replace) {
-            _config->Comments.clear();
-        }
-        for (const CommentModel& comment : newConfig->Comments) {
-            _config->Comments.push_back(comment);
+        if (auto* comments = core::InstanceLocator::Resolve<IConfigComments>()) {
+            if (replace) {
+                comments->ResetConfigComments();
+            }
+            for (const CommentModel& comment : newConfig->Comments) {
+                comments->Load(comment);
+            }
+        } else {
+            if (replace) {
+                _config->Comments.clear();
+            }
+            for (const CommentModel& comment : newConfig->Comments) {
+                _config->Comments.push_back(comment);
+            }
         }
     }
     ++_loading;
@@ -231,6 +233,9 @@ void SettingsController::LoadSettings(const ConfigModel& config) {
 
 void SettingsController::GetCurrentConfig(std::function<void(std::shared_ptr<GlobalConfigModel>)> callback) {
     auto config = _config;
+    if (const auto* comments = core::InstanceLocator::Resolve<IConfigComments>()) {
+        config->Comments = comments->SavedComments();
+    }
     auto task = std::make_shared<UpdateConfigModelTask>(
         [config, callback = std::move(callback)] {
             if (callback) {
@@ -329,125 +334,22 @@ void SettingsController::ApplyView(const ViewPtr& view, bool replace) {
         return;
     }
     _activeView = view;
-    if (view->ActiveAspects) {
-        if (auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>()) {
-            aspects->SetAllAspectStates(true);
-            if (!view->ActiveAspects->empty()) {
-                for (const std::int32_t aspect : aspects->GetAllAspects()) {
-                    const std::string& name = aspects->GetAspectName(aspect);
-                    const bool on = std::find(view->ActiveAspects->begin(), view->ActiveAspects->end(),
-                                              name) != view->ActiveAspects->end();
-                    aspects->SetAspectState(aspect, on);
-                }
-            }
-        }
-    }
-    if (view->ObjectProperties && view->ObjectProperties->is_object()) {
-        if (auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
-            // The view's element states by identifier; keys that are no identifier are passed over.
-            std::unordered_map<core::Guid, const Json*> states;
-            for (const auto& [key, state] : view->ObjectProperties->items()) {
-                if (const auto guid = core::Guid::TryParse(key); guid && state.is_object()) {
-                    states.emplace(*guid, &state);
-                }
-            }
-            for (const auto& id : elements->AllThreeDElements()) {
-                if (replace) {
-                    elements->SetFilledColor(id, std::nullopt);
-                }
-                elements->SetEnabled(id, true);
-                const auto found = states.find(elements->GetUid(id));
-                if (found == states.end()) {
-                    continue;
-                }
-                const Json& state = *found->second;
-                if (const auto check = state.find("CheckState");
-                    check != state.end() && check->is_boolean()) {
-                    elements->SetEnabled(id, check->get<bool>());
-                }
-                math::types::Color32 color;
-                if (const auto fill = state.find("Color");
-                    fill != state.end() && fill->is_string() &&
-                    shared::ColorHelper::TryGetColorFromHex(fill->get<std::string>(), color)) {
-                    elements->SetFilledColor(id, color);
-                }
-            }
-            model::render::ColorController::UpdateAllObjectsColor();
-        }
-    }
-    if (view->HighlightEnabled) {
-        if (core::GuiStateHandler* store = core::GuiStateHandler::Instance()) {
-            store->Set(core::ConfigKey::Highlight, *view->HighlightEnabled);
-        }
-    }
-    if (interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance()) {
-        if (view->CameraPosition) {
-            camera->SetPosition(ToFloat(*view->CameraPosition));
-        }
-        if (view->CameraRotation) {
-            camera->SetRotation(*view->CameraRotation);
-        }
-        if (view->CameraTarget) {
-            camera->SetTarget(ToFloat(*view->CameraTarget));
-        }
-    }
+    interaction::views::ViewsManager::PutIntoForce(*view, replace);
+}
+
+interaction::views::ViewAreas SettingsController::ToViewAreas(const ViewModelAreaSettings& areas) {
+    interaction::views::ViewAreas chosen;
+    chosen.Camera = areas[ViewModelAreas::Position];
+    chosen.Aspects = areas[ViewModelAreas::ActiveAspects];
+    chosen.Clipping = areas[ViewModelAreas::Clipping];
+    chosen.ElementStates = areas[ViewModelAreas::ColorsAndVisibility];
+    chosen.Highlight = areas[ViewModelAreas::Highlight];
+    chosen.DayNightCycle = areas[ViewModelAreas::DayNightCycle];
+    return chosen;
 }
 
 void SettingsController::UpdateViewModel(IViewModel& view, const ViewModelAreaSettings& areas) {
-    if (areas[ViewModelAreas::Position]) {
-        if (interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance()) {
-            view.CameraPosition = ToDouble(camera->Position());
-            view.CameraRotation =
-                math::types::Quaternion::LookRotation(camera->Forward(), math::types::Vector3(0, 1, 0));
-            view.CameraTarget = ToDouble(camera->Target());
-        }
-    }
-    if (areas[ViewModelAreas::ActiveAspects]) {
-        if (auto* aspects = core::InstanceLocator::Resolve<model::meshes::AspectController>()) {
-            std::vector<std::string> enabled;
-            bool all = true;
-            for (const std::int32_t aspect : aspects->GetAllAspects()) {
-                if (aspects->IsAspectEnabled(aspect)) {
-                    enabled.push_back(aspects->GetAspectName(aspect));
-                } else {
-                    all = false;
-                }
-            }
-            view.ActiveAspects = all ? std::vector<std::string>() : enabled;
-        }
-    }
-    if (areas[ViewModelAreas::ColorsAndVisibility]) {
-        if (const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
-            Json states = Json::object();
-            for (const auto& id : elements->AllThreeDElements()) {
-                const bool enabled = elements->GetEnabled(id);
-                // Only a colour given to the element counts, not the colour it has of its own.
-                std::optional<math::types::Color32> color;
-                if (id.Source == model::elements::ElementSource::ThreeD) {
-                    const auto filled =
-                        elements->GetThreeDElementStorage().GetElementProperties(id).GetExtendedFilledColor();
-                    if (filled.IsAnyPartOverridden) {
-                        color = filled.Color;
-                    }
-                }
-                if (enabled && !color) {
-                    continue;
-                }
-                Json state = Json::object();
-                if (!enabled) {
-                    state["CheckState"] = false;
-                }
-                if (color) {
-                    state["Color"] = shared::ColorHelper::GetHexFromColor(*color, true);
-                }
-                states[elements->GetUid(id).ToString()] = std::move(state);
-            }
-            view.ObjectProperties = std::move(states);
-        }
-    }
-    if (areas[ViewModelAreas::Highlight]) {
-        view.HighlightEnabled = core::GuiStateHandler::Is(core::ConfigKey::Highlight);
-    }
+    interaction::views::ViewsManager::UpdateViewModel(view, ToViewAreas(areas));
 }
 
 void SettingsController::RenameView(const std::string& viewName, const std::string& newName) {

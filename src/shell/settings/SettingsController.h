@@ -65,6 +65,7 @@ public:
 
     // The live state of the ticked areas into `view`.
     static void UpdateViewModel(IViewModel& view, const ViewModelAreaSettings& areas);
+    static interaction::views::ViewAreas ToViewAreas(const ViewModelAreaSettings& areas);
 
 protected:
     void Awake() override;

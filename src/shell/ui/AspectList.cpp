@@ -76,7 +76,9 @@ void AspectItem::RemoveListeners() {
         return;
     }
     _listening = false;
-    Checkbox->OnCheckedChanged.Unsubscribe(_checkToken);
+    if (Checkbox) {
+        Checkbox->OnCheckedChanged.Unsubscribe(_checkToken);
+    }
     core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(_stateToken);
     if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
         messages->Unregister(_messageHandle);

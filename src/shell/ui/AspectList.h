@@ -43,7 +43,8 @@ public:
 
     bool IsVisible() const;
     std::int32_t AspectId() const { return _aspectId; }
-    CheckboxButton* Checkbox = nullptr;
+    // The box goes first when its widget goes (it was made first), so it is watched.
+    QPointer<CheckboxButton> Checkbox;
 
 private:
     void OnCheckedChanged(bool state);

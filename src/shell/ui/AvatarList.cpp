@@ -1,19 +1,28 @@
 #include "shell/ui/AvatarList.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/ModeType.h"
 #include "interaction/camera/MainCameraController.h"
 #include "model/files/ObjectRepository.h"
 #include "shell/IAvatarController.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/TermBinding.h"
 #include "shell/ui/UiControls.h"
+#include "shell/ui/WidgetComponent.h"
 
 namespace qzr::shell {
 
@@ -33,7 +42,170 @@ void SetFlightMode(const std::string& mode) {
     }
 }
 
+math::types::Vector2 ScreenPoint(const QPoint& global) {
+    return {static_cast<float>(global.x()), static_cast<float>(global.y())};
+}
+
+// The built-in figures and vehicles with their captions.
+const std::vector<std::pair<AvatarCharacterType, std::string (*)()>>& BuiltIns() {
+    using T = AvatarCharacterType;
+    using L = ScriptLocalization::App_AvatarList;
+    static const std::vector<std::pair<T, std::string (*)()>> entries{
+        {T::Worker, &L::TXT_Worker},
+        {T::Worker2, &L::TXT_Worker2},
+        {T::Streetsweeper, &ScriptLocalization::RightMenu_Avatars_Crew::TT_Streetsweeper},
+        {T::Bulldozer, &ScriptLocalization::RightMenu_Avatars_Vehicles::TT_Bulldozer},
+        {T::Forklift, &ScriptLocalization::RightMenu_Avatars_Vehicles::TT_Forklift1},
+        {T::Forklift2, &L::TXT_Forklift2},
+        {T::Steamroller, &L::TXT_Steamroller},
+        {T::ConcreteMixer, &L::TXT_ConcreteMixer},
+        {T::Truck1, &ScriptLocalization::RightMenu_Avatars_Vehicles::TT_Truck1},
+        {T::Truck2, &L::TXT_Truck2},
+        {T::Truck3, &L::TXT_Truck3},
+        {T::Crane, &ScriptLocalization::RightMenu_Avatars_Vehicles::TT_Crane},
+        {T::Crane2, &L::TXT_Crane2},
+        {T::Container, &Terms::TT_Container},
+        {T::Container2, &L::TXT_Container2},
+        {T::Container3, &L::TXT_Container3},
+        {T::Container4, &L::TXT_Container4},
+        {T::Container5, &L::TXT_Container5},
+    };
+    return entries;
+}
+
 }  // namespace
+
+AvatarListItem::AvatarListItem(QWidget* parent, AvatarCharacterType id, const std::string& caption)
+    : QObject(parent), Id(id) {
+    Toggle = new QToolButton(parent);
+    Toggle->setObjectName(QString("AvatarListItem%1").arg(static_cast<int>(id)));
+    Toggle->setCheckable(true);
+    Toggle->setText(QString::fromStdString(caption));
+    Toggle->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Toggle->installEventFilter(this);
+    // The toggle's own handler does nothing: the drag picks the figure up.
+    QObject::connect(Toggle, &QToolButton::toggled, this, [](bool) {});
+}
+
+void AvatarListItem::ReleaseToggle() {
+    const QSignalBlocker quiet(Toggle);
+    Toggle->setChecked(false);
+}
+
+bool AvatarListItem::eventFilter(QObject* watched, QEvent* event) {
+    auto* avatars = core::InstanceLocator::Resolve<IAvatarController>();
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                _pressing = true;
+                _dragging = false;
+                _pressed = mouse->globalPosition().toPoint();
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at = mouse->globalPosition().toPoint();
+            if (_pressing && !_dragging &&
+                (at - _pressed).manhattanLength() >= QApplication::startDragDistance()) {
+                _dragging = true;
+                if (avatars != nullptr) {
+                    avatars->ActivatePickup(Id);
+                    avatars->OnPointerDown(ScreenPoint(_pressed));
+                }
+            }
+            if (_dragging && avatars != nullptr) {
+                avatars->OnDrag(ScreenPoint(at));
+            }
+            if (_dragging) {
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool dragged = _dragging;
+            _pressing = false;
+            _dragging = false;
+            if (dragged) {
+                if (avatars != nullptr) {
+                    avatars->OnPointerUp(ScreenPoint(mouse->globalPosition().toPoint()));
+                }
+                Toggle->setDown(false);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+AvatarControl::AvatarControl(QWidget* parent) {
+    Container = new QWidget(parent);
+    Container->setObjectName("AvatarControl");
+    auto* layout = new QHBoxLayout(Container);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto* remove = new QToolButton(Container);
+    remove->setObjectName("AvatarControlDelete");
+    remove->setText("\u2715");
+    BindToolTip(remove, &Terms::TT_DeleteCurrentObject);
+    auto* ground = new QToolButton(Container);
+    ground->setObjectName("AvatarControlGround");
+    ground->setText("\u2913");
+    BindToolTip(ground, &Terms::TT_MoveCurrentObjectToGround);
+    layout->addWidget(remove);
+    layout->addWidget(ground);
+    QObject::connect(remove, &QToolButton::clicked, Container, [] {
+        if (auto* avatars = core::InstanceLocator::Resolve<IAvatarController>()) {
+            avatars->DeleteFocusedAvatar();
+        }
+    });
+    QObject::connect(ground, &QToolButton::clicked, Container, [] {
+        if (auto* avatars = core::InstanceLocator::Resolve<IAvatarController>()) {
+            avatars->MoveFocusedAvatarToGround();
+        }
+    });
+    Container->adjustSize();
+    Container->hide();
+}
+
+void AvatarControl::LateUpdate() {
+    if (!Container) {
+        return;
+    }
+    const auto* avatars = core::InstanceLocator::Resolve<IAvatarController>();
+    const std::optional<math::types::Vector3> avatar =
+        avatars != nullptr ? avatars->SelectedAvatarPosition() : std::nullopt;
+    auto* camera = interaction::MainCameraController::Instance();
+    bool shown = avatar.has_value() && camera != nullptr && !camera->IsWalkMode();
+    if (shown) {
+        if (const auto* state = core::GuiStateHandler::Instance()) {
+            const auto mode = state->GetValue<core::ModeType>(core::ConfigKey::Mode);
+            shown = mode == core::ModeType::Default3DViewer || mode == core::ModeType::SketchMode;
+        }
+    }
+    if (!shown) {
+        Container->hide();
+        return;
+    }
+    const math::types::Vector2 pixel = camera->GetScreenPosition(*avatar);
+    const double ratio =
+        Container->parentWidget() != nullptr ? Container->parentWidget()->devicePixelRatioF() : 1.0;
+    Container->move(static_cast<int>(pixel.x / ratio) - Container->width() / 2,
+                    static_cast<int>(pixel.y / ratio) - Container->height() / 2);
+    Container->show();
+    Container->raise();
+}
+
+void AvatarControl::OnDestroy() {
+    if (Container) {
+        Container->hide();
+        Container->deleteLater();
+    }
+}
 
 AvatarCustomListItem::AvatarCustomListItem(QWidget* parent, const std::string& name) : Name(name) {
     TextElement = new QPushButton(QString::fromStdString(name), parent);
@@ -70,6 +242,18 @@ AvatarListController::AvatarListController(QWidget* parent) {
     MoveToGroundButton = new QPushButton(root);
     MoveToGroundButton->setObjectName("MoveAvatarToGround");
     BindText(MoveToGroundButton, &Terms::TT_MoveCurrentObjectToGround);
+    auto* builtIn = new QWidget(root);
+    builtIn->setObjectName("AvatarBuiltInList");
+    auto* grid = new QGridLayout(builtIn);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(1);
+    int index = 0;
+    for (const auto& [type, caption] : BuiltIns()) {
+        auto* item = new AvatarListItem(builtIn, type, caption());
+        grid->addWidget(item->Toggle, index / 2, index % 2);
+        _builtIn.emplace_back(item);
+        ++index;
+    }
     CustomListItemParent = new QWidget(root);
     CustomListItemParent->setObjectName("AvatarCustomList");
     _customLayout = new QVBoxLayout(CustomListItemParent);
@@ -80,6 +264,7 @@ AvatarListController::AvatarListController(QWidget* parent) {
     layout->addWidget(collision);
     layout->addWidget(DeleteButton);
     layout->addWidget(MoveToGroundButton);
+    layout->addWidget(builtIn);
     layout->addWidget(CustomListItemParent);
     if (auto* box = qobject_cast<QBoxLayout*>(parent != nullptr ? parent->layout() : nullptr)) {
         box->addWidget(root);

@@ -4,6 +4,8 @@
 // as an avatar to place), the walk and collision switches, and deleting or grounding the avatar that has
 // the focus.
 
+#include <QObject>
+#include <QPoint>
 #include <QPointer>
 
 #include <string>
@@ -12,8 +14,11 @@
 #include "core/messages/Event.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Component.h"
+#include "shell/IAvatarController.h"
 
+class QEvent;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -25,6 +30,40 @@ namespace qzr::shell {
 
 class IAvatarController;
 class UiToggle;
+
+// One built-in entry: a figure or vehicle that the user drags into the 3D view, where the avatar controller
+// places it.
+class AvatarListItem : public QObject {
+public:
+    AvatarListItem(QWidget* parent, AvatarCharacterType id, const std::string& caption);
+
+    AvatarCharacterType Id;
+    QToolButton* Toggle = nullptr;
+    // Switches the entry's toggle off without running its handler (the avatar controller calls it once
+    // the figure is placed).
+    void ReleaseToggle();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPoint _pressed;
+    bool _pressing = false;
+    bool _dragging = false;
+};
+
+// The floating control of the selected avatar: over the 3D view at the avatar's screen point while
+// exactly one avatar is selected, the camera is not walking and the 3D viewer or the sketch mode is on.
+class AvatarControl : public engine::Component {
+public:
+    explicit AvatarControl(QWidget* parent);
+
+    QPointer<QWidget> Container;
+
+protected:
+    void LateUpdate() override;
+    void OnDestroy() override;
+};
 
 // One custom row: the name of a package object.
 class AvatarCustomListItem {
@@ -49,6 +88,7 @@ public:
 
     void Load(const model::ObjectRepository& repository);
     const std::vector<std::unique_ptr<AvatarCustomListItem>>& CustomItems() const { return _custom; }
+    const std::vector<QPointer<AvatarListItem>>& BuiltInItems() const { return _builtIn; }
 
 protected:
     void Start() override;
@@ -60,6 +100,7 @@ private:
 
     QVBoxLayout* _customLayout = nullptr;
     std::vector<std::unique_ptr<AvatarCustomListItem>> _custom;
+    std::vector<QPointer<AvatarListItem>> _builtIn;
     IAvatarController* _avatars = nullptr;
     core::Event<bool>::Token _focusToken = 0;
     core::GuiStateHandler::ChangedEvent::Token _stateToken = 0;

@@ -1,16 +1,24 @@
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/ModeType.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/camera/MainCameraController.h"
 #include "model/files/ObjectRepository.h"
 #include "shell/IAvatarController.h"
 #include "shell/ui/AvatarList.h"
@@ -30,6 +38,18 @@ public:
     void MoveFocusedAvatarToGround() override { ++grounded; }
     void SetCollisionModeActive(bool active) override { collision = active; }
     void ImportAndPickUp(const std::string& name) override { imported.push_back(name); }
+    void ActivatePickup(AvatarCharacterType type) override { picked.push_back(type); }
+    void OnPointerDown(const math::types::Vector2& at) override { pointer.push_back("down " + Text(at)); }
+    void OnDrag(const math::types::Vector2& at) override { pointer.push_back("drag " + Text(at)); }
+    void OnPointerUp(const math::types::Vector2& at) override { pointer.push_back("up " + Text(at)); }
+    std::optional<math::types::Vector3> SelectedAvatarPosition() const override { return selected; }
+    static std::string Text(const math::types::Vector2& at) {
+        return std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.y));
+    }
+
+    std::vector<AvatarCharacterType> picked;
+    std::vector<std::string> pointer;
+    std::optional<math::types::Vector3> selected;
 
     core::Event<bool> focusChanged;
     bool focused = false;
@@ -76,6 +96,81 @@ TEST(AvatarListUiTest, TheFocusedAvatarEnablesItsButtonsAndTheWalkSwitchFollowsT
     EXPECT_FALSE(panel->WalkModeToggle->IsOn());
     host.guiState.Set(core::ConfigKey::FlightMode, core::Value(std::string("walk")));
     EXPECT_TRUE(panel->WalkModeToggle->IsOn());
+    core::InstanceLocator::UnregisterInstance<IAvatarController>(avatars.get());
+}
+
+TEST(AvatarListUiTest, ABuiltInEntryIsDraggedIntoTheViewAndTheSelectedAvatarsControlFollowsIt) {
+    ShellHost host(600, 600);
+    core::InstanceLocator::ClearAll();
+    core::InitializationObserver::Clear();
+    auto avatars = std::make_shared<FakeAvatars>();
+    core::InstanceLocator::RegisterInstance<IAvatarController>(avatars, true);
+    auto* side = new QWidget(host.canvas);
+    new QVBoxLayout(side);
+    side->setGeometry(0, 0, 300, 560);
+    side->show();
+    auto* panel = engine::SceneObject::Create("Avatars", nullptr)->AddComponent<AvatarListController>(side);
+    host.Frames(2);
+    ASSERT_EQ(panel->BuiltInItems().size(), 18U);
+    AvatarListItem* forklift = nullptr;
+    for (const auto& item : panel->BuiltInItems()) {
+        forklift = item->Id == AvatarCharacterType::Forklift ? item.data() : forklift;
+    }
+    ASSERT_NE(forklift, nullptr);
+    EXPECT_EQ(forklift->Toggle->text(), "Forklift");
+    ASSERT_TRUE(forklift->Toggle->isVisible());
+
+    // A drag from the entry picks the forklift up and hands the pointer on until it is put down.
+    QWidget* toggle = forklift->Toggle;
+    const QPoint start = toggle->rect().center();
+    const auto global = [&](QPoint local) {
+        const QPoint g = toggle->mapToGlobal(local);
+        return std::to_string(g.x()) + "," + std::to_string(g.y());
+    };
+    QTest::mousePress(toggle, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(30, 0)),
+                     QPointF(toggle->mapToGlobal(start + QPoint(30, 0))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(toggle, &move);
+    QTest::mouseRelease(toggle, Qt::LeftButton, {}, start + QPoint(30, 0));
+    EXPECT_EQ(avatars->picked, std::vector<AvatarCharacterType>{AvatarCharacterType::Forklift});
+    EXPECT_EQ(avatars->pointer,
+              (std::vector<std::string>{"down " + global(start), "drag " + global(start + QPoint(30, 0)),
+                                        "up " + global(start + QPoint(30, 0))}));
+    // A click without a drag picks nothing up; the controller's release switches the toggle off quietly.
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, start);
+    EXPECT_EQ(avatars->picked.size(), 1U);
+    EXPECT_TRUE(forklift->Toggle->isChecked());
+    forklift->ReleaseToggle();
+    EXPECT_FALSE(forklift->Toggle->isChecked());
+
+    // The avatar control: hidden without a selected avatar and without the main camera.
+    auto* control =
+        engine::SceneObject::Create("AvatarControl", nullptr)->AddComponent<AvatarControl>(host.canvas);
+    host.Frame();
+    EXPECT_FALSE(control->Container->isVisible());
+    avatars->selected = math::types::Vector3(0, 0, 10);
+    host.Frame();
+    EXPECT_FALSE(control->Container->isVisible()) << "no main camera";
+    engine::SceneObject* eye = engine::SceneObject::Create("Main Camera");
+    eye->setTag("MainCamera");
+    eye->AddComponent<engine::Camera>();
+    eye->AddComponent<interaction::MainCameraController>(engine::SceneObject::Create("CameraTarget"));
+    host.Frames(2);
+    ASSERT_NE(interaction::MainCameraController::Instance(), nullptr);
+    EXPECT_TRUE(control->Container->isVisible()) << "an avatar straight ahead";
+    const math::types::Vector2 pixel =
+        interaction::MainCameraController::Instance()->GetScreenPosition({0, 0, 10});
+    EXPECT_NEAR(control->Container->geometry().center().x(), pixel.x / host.canvas->devicePixelRatioF(), 2);
+    host.guiState.Set(core::ConfigKey::Mode, core::ModeType::SorviPidMode);
+    host.Frame();
+    EXPECT_FALSE(control->Container->isVisible()) << "not over a sheet";
+    host.guiState.Set(core::ConfigKey::Mode, core::ModeType::Default3DViewer);
+    host.Frame();
+    EXPECT_TRUE(control->Container->isVisible());
+    avatars->selected.reset();
+    host.Frame();
+    EXPECT_FALSE(control->Container->isVisible()) << "no avatar selected";
     core::InstanceLocator::UnregisterInstance<IAvatarController>(avatars.get());
 }
 

@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/messages/MessageManager.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "math/types/Color32.h"
+#include "shell/UIMapping.h"
 #include "shell/ui/ColorFileSelectionHandler.h"
 #include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/ColorSetter.h"
@@ -117,6 +121,113 @@ TEST_F(ColorDialogsUiTest,
     listener.RaiseOnSourceColorChangedEvent();
     EXPECT_EQ(panel->Slider->value(), 100);
     EXPECT_TRUE(listener.Calls.empty());
+}
+
+TEST_F(ColorDialogsUiTest, ASliderReportsPressesAndDragsAndAnOpacitySliderWritesItsGuiStateValue) {
+    QSlider slider(Qt::Horizontal, host.canvas);
+    slider.setRange(0, 100);
+    slider.resize(200, 24);
+    slider.show();
+    auto* handler = new SliderUpdateHandler(&slider);
+    EXPECT_EQ(SliderUpdateHandler::Of(&slider), handler);
+    std::vector<std::string> seen;
+    handler->BeginUpdate.Subscribe([&] { seen.emplace_back("begin update"); });
+    handler->EndUpdate.Subscribe([&] { seen.emplace_back("end update"); });
+    handler->BeginDrag.Subscribe([&] { seen.emplace_back("begin drag"); });
+    handler->EndDrag.Subscribe([&] { seen.emplace_back("end drag"); });
+    const int y = slider.height() / 2;
+    QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(190, y));
+    EXPECT_EQ(seen, (std::vector<std::string>{"begin update", "end update"})) << "a click is no drag";
+    seen.clear();
+    slider.setValue(0);
+    QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(3, y));
+    QTest::mouseMove(&slider, QPoint(60, y));
+    QTest::mouseMove(&slider, QPoint(120, y));
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(120, y));
+    EXPECT_EQ(seen, (std::vector<std::string>{"begin update", "begin drag", "end update", "end drag"}));
+
+    // The opacity slider of a menu element's integer value: shown, written as it moves, reset to 100.
+    const auto uiid = interaction::UIID::SorviPidMaxOpenTabs;
+    UIMapping::SetValue(uiid, std::int32_t{40});
+    engine::SceneObject* object = engine::SceneObject::Create("Opacity");
+    auto* opacity = object->AddComponent<OpacitySetter>(&slider, uiid);
+    host.Frame();
+    opacity->Initialise();
+    EXPECT_EQ(slider.value(), 40);
+    EXPECT_EQ(opacity->Value(), 40);
+    slider.setValue(73);
+    EXPECT_EQ(UIMapping::GetValue<std::int32_t>(uiid), 73);
+    opacity->OnOpacityChange(12.9F);
+    EXPECT_EQ(UIMapping::GetValue<std::int32_t>(uiid), 12) << "truncated";
+    opacity->Reset();
+    EXPECT_EQ(slider.value(), 100);
+    EXPECT_EQ(UIMapping::GetValue<std::int32_t>(uiid), 100);
+}
+
+// A sketch whose items controller records what it is asked.
+class RecordingSketch final : public ISketchController, public ISketchItemsController {
+public:
+    ISketchItemsController* CurrentItemsController() override { return this; }
+    void ChangeColor(const std::optional<Color>& color, bool keepOpacity, bool preview) override {
+        Calls.push_back({color, keepOpacity, preview, -1});
+    }
+    void ChangeOpacity(float opacity, bool preview) override {
+        Calls.push_back({{}, false, preview, opacity});
+    }
+    void ResetAllColors() override { Calls.push_back({{}, false, false, -2}); }
+    struct Call {
+        std::optional<Color> Colour;
+        bool KeepOpacity = false;
+        bool Preview = false;
+        float Opacity = 0;
+    };
+    std::vector<Call> Calls;
+};
+
+struct FixedItem final : ISketchItem {
+    Color Colour;
+    explicit FixedItem(Color colour) : Colour(colour) {}
+    Color GetColor() const override { return Colour; }
+};
+
+TEST_F(ColorDialogsUiTest, TheSketchPanelFollowsTheSelectedItemAndColoursTheSketchsSelection) {
+    auto bus = std::make_shared<core::MessageManager>();
+    core::InstanceLocator::RegisterInstance(bus, false);
+    auto sketch = std::make_shared<RecordingSketch>();
+    core::InstanceLocator::RegisterInstance<ISketchController>(sketch, false);
+    engine::SceneObject* object = engine::SceneObject::Create("SketchColours");
+    auto* target = object->AddComponent<ColoriseSketchItem>();
+    auto* panel = object->AddComponent<ColorSetter>(target, host.canvas);
+    panel->Slider->setEnabled(false);
+    panel->widget()->show();
+    host.Frame();
+    EXPECT_TRUE(panel->Slider->isEnabled()) << "the sketch's panel offers opacity";
+    EXPECT_EQ(panel->Slider->value(), 100) << "white before any item is selected";
+
+    bus->Send(core::MessageType::SketchItemSelectionChange,
+              SketchItemSelectionChange{std::make_shared<FixedItem>(Color(0, 0, 1, 0.25F))});
+    EXPECT_EQ(panel->Slider->value(), 25) << "the selected item's colour";
+    EXPECT_TRUE(sketch->Calls.empty());
+    bus->Send(core::MessageType::SketchItemSelectionChange, SketchItemSelectionChange{});
+    EXPECT_EQ(target->CurrentItem(), nullptr);
+    EXPECT_EQ(panel->Slider->value(), 25) << "no item: the colour stays";
+
+    Click(panel->widget()->findChild<QToolButton*>("Swatch1"));
+    ASSERT_EQ(sketch->Calls.size(), 1U);
+    EXPECT_TRUE(sketch->Calls[0].KeepOpacity);
+    EXPECT_FALSE(sketch->Calls[0].Preview);
+    EXPECT_FLOAT_EQ(sketch->Calls[0].Colour->a, 0.25F);
+    Click(panel->ResetButton);
+    EXPECT_FALSE(sketch->Calls.back().Colour.has_value());
+    EXPECT_FALSE(sketch->Calls.back().KeepOpacity);
+    EXPECT_EQ(panel->Slider->value(), 100) << "a reset shows white";
+    Click(panel->ResetAllButton);
+    EXPECT_EQ(sketch->Calls.back().Opacity, -2);
+
+    engine::Destroy(object);
+    host.Frame();
+    core::InstanceLocator::UnregisterInstance<ISketchController>(sketch.get());
+    core::InstanceLocator::UnregisterInstance(bus.get());
 }
 
 TEST_F(ColorDialogsUiTest, TheFullPickerPreviewsChangesReportsOnceOnOkAndRefusesASecondWindow) {

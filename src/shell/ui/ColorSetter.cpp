@@ -1,8 +1,10 @@
 #include "shell/ui/ColorSetter.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "core/logging/IDebugLogger.h"
+#include "core/messages/MessageManager.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -20,7 +23,9 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/ColorControllers.h"
 #include "model/render/ISelectionController.h"
+#include "model/render/ISorviPidColouring.h"
 #include "shared/colors/ColorHelper.h"
+#include "shell/UIMapping.h"
 #include "shell/ui/ColorFromObjectPicker.h"
 #include "shell/ui/ColorPickerManager.h"
 #include "shell/ui/MainMenu.h"
@@ -43,6 +48,69 @@ model::render::MarkupColorController* Markup() {
 }
 
 }  // namespace
+
+SliderUpdateHandler::SliderUpdateHandler(QSlider* slider) : QObject(slider) {
+    setObjectName("SliderUpdateHandler");
+    slider->installEventFilter(this);
+    QObject::connect(slider, &QSlider::sliderMoved, this, [this] {
+        if (!_dragging) {
+            _dragging = true;
+            BeginDrag.Invoke();
+        }
+    });
+}
+
+SliderUpdateHandler* SliderUpdateHandler::Of(QSlider* slider) {
+    return slider == nullptr ? nullptr
+                             : slider->findChild<SliderUpdateHandler*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool SliderUpdateHandler::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        BeginUpdate.Invoke();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        EndUpdate.Invoke();
+        if (_dragging) {
+            _dragging = false;
+            EndDrag.Invoke();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+OpacitySetter::OpacitySetter(QSlider* slider, interaction::UIID opacityUiid)
+    : OpacityUIID(opacityUiid), _slider(slider) {}
+
+void OpacitySetter::Start() {
+    if (_slider) {
+        QObject::connect(_slider, &QSlider::valueChanged, _slider,
+                         [this, alive = lifetimeToken()](int value) {
+                             if (!alive.expired()) {
+                                 OnOpacityChange(static_cast<float>(value));
+                             }
+                         });
+    }
+}
+
+int OpacitySetter::Value() const {
+    return _slider ? _slider->value() : 0;
+}
+
+void OpacitySetter::Initialise() {
+    if (_slider) {
+        _slider->setValue(UIMapping::GetValue<std::int32_t>(OpacityUIID));
+    }
+}
+
+void OpacitySetter::Reset() {
+    if (_slider) {
+        _slider->setValue(100);
+    }
+}
+
+void OpacitySetter::OnOpacityChange(float c) {
+    UIMapping::SetValue(OpacityUIID, static_cast<std::int32_t>(c));
+}
 
 FixedColorButton::FixedColorButton(QToolButton* button, const Color& color, ColorSetter* setter)
     : Setter(setter), _button(button), _color(color) {
@@ -100,6 +168,7 @@ ColorSetter::ColorSetter(ColorSetterListener* listener, QWidget* parent) : Liste
     Slider->setObjectName("OpacitySlider");
     Slider->setRange(0, 100);
     Slider->setValue(100);
+    new SliderUpdateHandler(Slider);
     layout->addWidget(Slider);
     auto* buttons = new QHBoxLayout();
     const auto button = [&](const char* name, const char* caption, const char* term, const char* tip) {
@@ -142,8 +211,20 @@ void ColorSetter::Start() {
             OnOpacityChange(static_cast<float>(value) / 100.0F);
         }
     });
-    QObject::connect(Slider, &QSlider::sliderPressed, Slider, [this] { BeginDrag(); });
-    QObject::connect(Slider, &QSlider::sliderReleased, Slider, [this] { EndDrag(); });
+    // A drag of the handle sends passing changes and ends in one final change.
+    if (SliderUpdateHandler* drags = SliderUpdateHandler::Of(Slider)) {
+        const auto alive = lifetimeToken();
+        drags->BeginDrag.Subscribe([this, alive] {
+            if (!alive.expired()) {
+                BeginDrag();
+            }
+        });
+        drags->EndDrag.Subscribe([this, alive] {
+            if (!alive.expired()) {
+                EndDrag();
+            }
+        });
+    }
     // The listener may go first (a component beside this one): the handler checks this panel is still
     // there, and the panel never reaches back into the listener when it goes.
     _sourceToken = Listener->OnSourceColorChanged.Subscribe([this, alive = lifetimeToken()] {
@@ -338,6 +419,129 @@ Color ColoriseObject::GetSourceColor() {
         }
     }
     return candidate ? Color(*candidate) : kWhite;
+}
+
+ColorisePidObject::~ColorisePidObject() {
+    Unsubscribe();
+}
+
+void ColorisePidObject::Start() {
+    core::InitializationObserver::Observe<model::render::ISorviPidColouring>(
+        [this](model::render::ISorviPidColouring* sheets) {
+            _sheets = sheets;
+            // The viewer's event may outlive this component: the handler checks that it is still there.
+            _sheetToken = sheets->OnSelectionChanged().Subscribe([this, alive = lifetimeToken()] {
+                if (!alive.expired()) {
+                    RaiseOnSourceColorChangedEvent();
+                }
+            });
+            RaiseOnSourceColorChangedEvent();
+        },
+        lifetimeToken());
+}
+
+void ColorisePidObject::OnDestroy() {
+    Unsubscribe();
+}
+
+void ColorisePidObject::Unsubscribe() {
+    if (_sheets != nullptr &&
+        core::InstanceLocator::Resolve<model::render::ISorviPidColouring>() == _sheets) {
+        _sheets->OnSelectionChanged().Unsubscribe(_sheetToken);
+    }
+    _sheets = nullptr;
+}
+
+void ColorisePidObject::OnColorChange(const std::optional<Color>& color, bool) {
+    if (!color) {
+        OnResetClicked();
+    } else if (auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>()) {
+        sheets->ColorChanged(color, 1, false);
+    }
+}
+
+void ColorisePidObject::OnOpacityChange(float opacity, bool) {
+    if (auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>()) {
+        sheets->ColorChanged(std::nullopt, opacity, true);
+    }
+}
+
+void ColorisePidObject::OnResetClicked() {
+    if (auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>()) {
+        sheets->ColorChanged(std::nullopt, 1, false);
+    }
+}
+
+void ColorisePidObject::OnResetAllClicked() {
+    if (auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>()) {
+        sheets->UndoColor();
+    }
+}
+
+Color ColorisePidObject::GetSourceColor() {
+    auto* sheets = core::InstanceLocator::Resolve<model::render::ISorviPidColouring>();
+    const std::optional<Color> shared = sheets != nullptr ? sheets->SelectedSharedColor() : std::nullopt;
+    return shared.value_or(kWhite);
+}
+
+void ColoriseSketchItem::Start() {
+    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        messages->Register<SketchItemSelectionChange>(
+            core::MessageType::SketchItemSelectionChange, lifetimeToken(),
+            [this](const SketchItemSelectionChange& change, const core::MessageInfo&) {
+                _currentItem = change.CurrentItem;
+                if (_currentItem) {
+                    _sourceColor = _currentItem->GetColor();
+                    RaiseOnSourceColorChangedEvent();
+                }
+            });
+    }
+}
+
+void ColoriseSketchItem::OnInitialised(ColorSetter& colorSetter) {
+    _colorSetter = &colorSetter;
+    colorSetter.EnableOpacity(true);
+}
+
+ISketchItemsController* ColoriseSketchItem::Items() {
+    if (_sketchController == nullptr) {
+        _sketchController = core::InstanceLocator::Resolve<ISketchController>();
+    }
+    return _sketchController != nullptr ? _sketchController->CurrentItemsController() : nullptr;
+}
+
+void ColoriseSketchItem::OnColorChange(const std::optional<Color>& color, bool preview) {
+    if (auto* items = Items()) {
+        items->ChangeColor(color, true, preview);
+    }
+}
+
+void ColoriseSketchItem::OnOpacityChange(float opacity, bool preview) {
+    if (auto* items = Items()) {
+        items->ChangeOpacity(opacity, preview);
+    }
+}
+
+void ColoriseSketchItem::OnResetClicked() {
+    _sourceColor = kWhite;
+    if (auto* items = Items()) {
+        items->ChangeColor(std::nullopt, false, false);
+    }
+}
+
+void ColoriseSketchItem::OnResetAllClicked() {
+    if (auto* items = Items()) {
+        items->ResetAllColors();
+    }
+}
+
+QWidget* CreatePidColorPanel(QWidget* parent, engine::SceneObject* parentObject) {
+    engine::SceneObject* object = engine::SceneObject::Create("PidColorPanel", parentObject);
+    auto* listener = object->AddComponent<ColorisePidObject>();
+    auto* setter = object->AddComponent<ColorSetter>(listener, parent);
+    QWidget* panel = setter->widget();
+    panel->setObjectName("PidColorPanel");
+    return panel;
 }
 
 QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObject) {

@@ -11,18 +11,61 @@
 #include <QWidget>
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "interaction/input/UiIds.h"
 #include "math/types/Color.h"
+#include "shell/ISketchColouring.h"
 
 class QSlider;
 class QToolButton;
 
 namespace qzr::model::render {
 class ISelectionController;
-}
+class ISorviPidColouring;
+}  // namespace qzr::model::render
 
 namespace qzr::shell {
 
 class ColorSetter;
+
+// Reports what the pointer does on a slider: pressing and releasing it (BeginUpdate, EndUpdate) and the
+// begin and end of a drag of its handle (BeginDrag, EndDrag). It lives on the slider (as its child).
+class SliderUpdateHandler : public QObject {
+public:
+    explicit SliderUpdateHandler(QSlider* slider);
+
+    // The handler a slider carries, if any.
+    static SliderUpdateHandler* Of(QSlider* slider);
+
+    core::Event<> BeginUpdate;
+    core::Event<> EndUpdate;
+    core::Event<> BeginDrag;
+    core::Event<> EndDrag;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool _dragging = false;
+};
+
+// An opacity slider bound to the integer GUI state value of a menu element: Initialise shows the value,
+// moving the slider writes it, Reset sets it to 100.
+class OpacitySetter : public engine::Component {
+public:
+    OpacitySetter(QSlider* slider, interaction::UIID opacityUiid);
+
+    interaction::UIID OpacityUIID;
+    int Value() const;
+    void Initialise();
+    void Reset();
+    void OnOpacityChange(float c);
+
+protected:
+    void Start() override;
+
+private:
+    QPointer<QSlider> _slider;
+};
 
 class ColorSetterListener {
 public:
@@ -124,8 +167,73 @@ private:
     core::Event<>::Token _selectionToken = 0;
 };
 
+// The colour target of the selected elements of the open P&ID sheet (through the sheet viewer's
+// ISorviPidColouring): shows their shared colour and gives them the colour and opacity the user chooses;
+// with none selected the text markers of the loaded sheets take them.
+class ColorisePidObject : public ColoriseObject {
+public:
+    ~ColorisePidObject() override;
+
+    void OnColorChange(const std::optional<math::types::Color>& color, bool preview) override;
+    void OnOpacityChange(float opacity, bool preview) override;
+    void OnResetClicked() override;
+    void OnResetAllClicked() override;
+    math::types::Color GetSourceColor() override;
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void Unsubscribe();
+
+    model::render::ISorviPidColouring* _sheets = nullptr;
+    core::Event<>::Token _sheetToken = 0;
+};
+
+// The colour target of text markers on the sheets: it reports red and applies nothing.
+class ColorisePidTextMarker : public ColoriseObject {
+public:
+    void OnColorChange(const std::optional<math::types::Color>&, bool) override {}
+    void OnOpacityChange(float, bool) override {}
+    void OnResetClicked() override {}
+    void OnResetAllClicked() override {}
+    math::types::Color GetSourceColor() override { return math::types::Color(1, 0, 0, 1); }
+
+protected:
+    void Start() override {}
+    void OnDestroy() override {}
+};
+
+// The colour target of the selected items of the 3D sketch: shows the colour of the item last selected
+// (white after a reset) and colours the selected items of the current sketch view.
+class ColoriseSketchItem : public engine::Component, public ColorSetterListener {
+public:
+    void OnInitialised(ColorSetter& colorSetter) override;
+    void OnColorChange(const std::optional<math::types::Color>& color, bool preview) override;
+    void OnOpacityChange(float opacity, bool preview) override;
+    void OnResetClicked() override;
+    void OnResetAllClicked() override;
+    math::types::Color GetSourceColor() override { return _sourceColor; }
+
+    const std::shared_ptr<ISketchItem>& CurrentItem() const { return _currentItem; }
+
+protected:
+    void Start() override;
+
+private:
+    ISketchItemsController* Items();
+
+    std::shared_ptr<ISketchItem> _currentItem;
+    ColorSetter* _colorSetter = nullptr;
+    math::types::Color _sourceColor{1, 1, 1, 1};
+    ISketchController* _sketchController = nullptr;
+};
+
 // The colour panel of the 3D menu: a colour setter on the selected objects, under `parent`, shown while
 // the GUI state key ColorPopupVisible is set.
 QWidget* CreateObjectColorPanel(QWidget* parent, engine::SceneObject* parentObject);
+// The colour panel of the P&ID menu: a colour setter on the selected sheet elements, under `parent`.
+QWidget* CreatePidColorPanel(QWidget* parent, engine::SceneObject* parentObject);
 
 }  // namespace qzr::shell

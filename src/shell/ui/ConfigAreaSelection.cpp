@@ -137,9 +137,9 @@ settings::ViewModelAreaSettings ViewModelAreaSelectionHandler::GetSettingsFromMo
     areas.Set(ViewModelAreas::DayNightCycle,
               model.DayNightCycleStartTime || model.DayNightCycleTimeMultiplier);
     areas.Set(ViewModelAreas::Highlight, model.HighlightEnabled.has_value());
-    areas.Set(ViewModelAreas::ColorsAndVisibility, model.ObjectProperties.has_value());
+    areas.Set(ViewModelAreas::ColorsAndVisibility, model.ObjectProperties != nullptr);
     areas.Set(ViewModelAreas::Clipping, model.VolumeClippingActive.has_value() || model.VolumeClippingBounds);
-    areas.Set(ViewModelAreas::ActiveAspects, model.ActiveAspects.has_value());
+    areas.Set(ViewModelAreas::ActiveAspects, model.ActiveAspects != nullptr);
     areas.Set(ViewModelAreas::Position, model.CameraPosition || model.CameraRotation || model.CameraTarget);
     return areas;
 }

@@ -1,11 +1,8 @@
 #include "shell/ui/LoadDocumentProxy.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -29,6 +26,7 @@
 #include "shell/ui/DialogFrame.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/InputBoxManager.h"
+#include "shell/ui/ListSelection.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/WidgetComponent.h"
 
@@ -336,47 +334,25 @@ void LoadDocumentProxy::HandleColorLoaderResult(const model::render::ColorLoader
 void ColorGroupSelection::SelectGroups(
     const std::vector<std::string>& groups,
     std::function<void(std::optional<std::vector<std::string>>)> onClosed) {
-    const DialogFrame frame = MakeDialogFrame("ColorGroupSelection");
-    using GroupTexts = ScriptLocalization::Shell_ColorGroupSelection;
-    auto* caption =
-        new QLabel(QString::fromStdString(GroupTexts::TXT_SelectDisplayStyleGroups()), frame.Panel);
-    caption->setObjectName("Caption");
-    frame.Layout->addWidget(caption);
-    auto boxes = std::make_shared<std::vector<QCheckBox*>>();
+    // Every group is offered ticked; the dialog writes the user's clicks into this map, which lives as
+    // long as the dialog's callback.
+    auto settings = std::make_shared<ListSelection::Settings_t>();
     for (const std::string& group : groups) {
-        auto* box = new QCheckBox(QString::fromStdString(group), frame.Panel);
-        box->setObjectName("Group");
-        box->setChecked(true);
-        frame.Layout->addWidget(box);
-        boxes->push_back(box);
+        settings->emplace(group, true);
     }
-    auto* ok = new QPushButton(QString::fromStdString(GroupTexts::TXT_OK()), frame.Panel);
-    ok->setObjectName("OkButton");
-    frame.Layout->addWidget(ok);
-    auto answered = std::make_shared<bool>(false);
-    QWidget* root = frame.Background;
-    auto close = [root, answered, onClosed](std::optional<std::vector<std::string>> answer) {
-        if (*answered) {
+    ListSelection::Show(*settings, [settings, groups, onClosed](ListSelection::Settings_t& chosen, bool ok) {
+        if (!ok) {
+            onClosed(std::nullopt);
             return;
         }
-        *answered = true;
-        root->hide();
-        root->deleteLater();
-        onClosed(std::move(answer));
-    };
-    QObject::connect(ok, &QPushButton::clicked, root, [boxes, groups, close] {
         std::vector<std::string> ticked;
-        for (std::size_t i = 0; i < boxes->size(); ++i) {
-            if ((*boxes)[i]->isChecked()) {
-                ticked.push_back(groups[i]);
+        for (const std::string& group : groups) {
+            if (const auto found = chosen.find(group); found != chosen.end() && found->second) {
+                ticked.push_back(group);
             }
         }
-        close(std::move(ticked));
+        onClosed(std::move(ticked));
     });
-    frame.Background->Clicked = [close] { close(std::nullopt); };
-    StretchOverParent(root);
-    root->show();
-    root->raise();
 }
 
 void InstallDocumentLoading() {

@@ -69,7 +69,8 @@ private:
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
-// Asks which groups of a colour file to load: a list of ticked boxes with OK.
+// Asks which groups of a colour file to load, in the list selection dialog: every group ticked, OK applies
+// the ticked ones.
 class ColorGroupSelection final : public model::render::IColorGroupSelection {
 public:
     void SelectGroups(const std::vector<std::string>& groups,

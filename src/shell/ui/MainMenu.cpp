@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,9 +26,12 @@
 #include "shell/UIMapping.h"
 #include "shell/ui/AspectList.h"
 #include "shell/ui/AvatarList.h"
+#include "shell/ui/CameraWidgets.h"
+#include "shell/ui/ClippingControls.h"
 #include "shell/ui/BoundControls.h"
 #include "shell/ui/CalendarPopup.h"
 #include "shell/ui/ColorSetter.h"
+#include "shell/ui/HelpViewer.h"
 #include "shell/ui/InputBoxManager.h"
 #include "shell/ui/InteractableSetterForSorviPidSelection.h"
 #include "shell/ui/LoadDocumentProxy.h"
@@ -38,7 +42,9 @@
 #include "shell/ui/ToolsDropdown.h"
 #include "shell/ui/TriStateToggle.h"
 #include "shell/ui/UiControls.h"
+#include "shell/ui/UndoRedoButtons.h"
 #include "shell/ui/ViewsPanel.h"
+#include "shell/ui/WidgetComponent.h"
 
 namespace qzr::shell {
 
@@ -96,6 +102,33 @@ engine::SceneObject* AddCommand(const Place& place, const Command& command) {
     object->AddComponent<MenuItemActivator>(command.Id);
     object->AddComponent<CommandActivator>(command.Id);
     return object;
+}
+
+// The undo and redo buttons of an editing feature's history: shown once the feature offers the commands,
+// usable and in full colour while the history of the view in front can take their step.
+template <typename Button>
+void AddUndoRedo(const Place& place, UIID undo, UIID redo) {
+    const struct {
+        UIID Id;
+        const char* Caption;
+        const char* TooltipTerm;
+        const char* Tooltip;
+        QStyle::StandardPixmap Icon;
+    } buttons[] = {
+        {undo, "Undo", "LeftMenu/SketchMode/TT_UndoLastAction", "Undo", QStyle::SP_ArrowBack},
+        {redo, "Redo", "LeftMenu/SketchMode/TT_RedoLastAction", "Redo", QStyle::SP_ArrowForward},
+    };
+    for (const auto& b : buttons) {
+        const std::string name = UiidName(b.Id);
+        QToolButton* button =
+            NewButton(place, name, QString::fromUtf8(b.Caption), MenuText(b.TooltipTerm, b.Tooltip));
+        button->setIcon(button->style()->standardIcon(b.Icon));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        engine::SceneObject* object = engine::SceneObject::Create(place.Prefix + name, place.Object);
+        object->AddComponent<Button>(button, b.Id);
+        object->AddComponent<MenuItemActivator>(b.Id);
+        object->AddComponent<CommandActivator>(b.Id);
+    }
 }
 
 // The show-only switch: runs and resets show-only, follows its key, usable with a selection or while on.
@@ -403,6 +436,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     MenuCommands::Set(UIID::DayNightCycleStartTime,
                       [] { ChooseDateOfKey(core::ConfigKey::DayNightCycleStartTime); });
     InstallColorCommands();
+    InstallHelpCommands();
 
     // The top menu bar, in the 3D viewer.
     auto* top = new QWidget(parent);
@@ -467,6 +501,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(general, kReset);
     AddShowOnly(general);
     AddToggleVisibility(general);
+    AddUndoRedo<ConditionalButtonCommand>(general, UIID::SketchUndo, UIID::SketchRedo);
     AddCommand(general, {UIID::ShowCustomAttributePanel, "Custom attributes",
                          "LeftMenu/CustomAttributes/TT_OpenCustomAttributesPanel", "Open custom attributes"});
     AddCommand(general, {UIID::CreateLink, "Create link", "LeftMenu/FileManagement/TT_CreateLink",
@@ -478,8 +513,10 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                          "Close this model and choose another on the start screen (Ctrl+Shift+O)"});
     AddCommand(general, {UIID::SettingsButton, "Settings", "LeftMenu/Settings/TT_OpenSettingsTab",
                          "Open the settings"});
+    AddCommand(general, {UIID::ShowManual, "Manual", "Shell/MainMenu/TT_ShowManual", "Open the manual"});
     const Place camera = AddGroup(threeD, "Camera", "Camera", IMenuGroupType::Configuration, false, in3D);
     AddFlightModeButtons(camera);
+    CreateCameraWidgets(camera.Widget, camera.Object);
     AddCommand(camera, {UIID::DayNightCycleStartTime, "Day start", "LeftMenu/Tools/TT_OpenTools",
                         "Choose the start of the day and night cycle"});
     const Place aspects = AddGroup(threeD, "Aspects", "Aspects", IMenuGroupType::Aspects, false, in3D);
@@ -499,6 +536,9 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         AddGroup(threeD, "Avatars", "Additional objects", IMenuGroupType::Avatars, false, in3D);
     engine::SceneObject::Create("AvatarList", avatars.Object)
         ->AddComponent<AvatarListController>(avatars.Widget);
+    if (QWidget* canvas = ScreenCanvasWidget()) {
+        engine::SceneObject::Create("AvatarControl", avatars.Object)->AddComponent<AvatarControl>(canvas);
+    }
     const Place views = AddGroup(threeD, "Views", "Views", IMenuGroupType::Views, false, in3D);
     engine::SceneObject::Create("ViewsPanel", views.Object)->AddComponent<ViewsViewController>(views.Widget);
     AddCommand(views, {UIID::SaveSettings, "Save configuration",
@@ -509,7 +549,11 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(comments, {UIID::ShowCommentsPanel, "Comments", "LeftMenu/Comment/TT_OpenCommentPanel",
                           "Open comments"});
     AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
+    const Place markups = AddGroup(threeD, "Markup", "Markup", IMenuGroupType::Markup, false, in3D);
+    AddCommand(markups, {UIID::ShowMarkupPanel, "Markup", "Markup/TT_CreateNew", "New markup"});
     AddColorsGroup(threeD, in3D);
+    const Place clipping = AddGroup(threeD, "Clipping", "Clipping", IMenuGroupType::Clipping, false, in3D);
+    CreateClippingControls(clipping.Widget, clipping.Object);
 
     // The view aids share the views' group.
     AddKeyToggle(views, UIID::CommonViews, "View cube", "Shell/MainMenu/TT_CommonViews",
@@ -536,6 +580,10 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                 "LeftMenu/SorviPIDMode/TT_HighlightLinkedObjects", "Highlight the elements linked to 3D"});
     AddCommand(pid, {UIID::SorviPidCloseAllOpenTabs, "Close all sheets",
                      "LeftMenu/SorviPIDMode/TT_CloseAllOpenTabs", "Close every open sheet"});
+    AddCommand(pid, {UIID::SorviPidHelp, "P&ID manual", "Shell/MainMenu/TT_SorviPidHelp",
+                     "Open the manual of the P&ID sheets"});
+    // The colours of the selected sheet elements.
+    pid.Layout->addWidget(CreatePidColorPanel(pid.Widget, pid.Object));
     {
         // Pan mode: a left drag moves the sheet; its key ends it on other input (see BasePanHandler).
         QToolButton* button =
@@ -547,6 +595,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         object->AddComponent<ToggleConfigKey>(toggle)->UIID = UIID::SorviPidPanMode;
         object->AddComponent<MenuItemActivator>(UIID::SorviPidPanMode);
     }
+    AddUndoRedo<UnRedoConditionalButton>(pid, UIID::SketchItemUndo, UIID::SketchItemRedo);
     AddCommand(pid, {UIID::SorviPidLoadColorFile, "Load colour file",
                      "LeftMenu/FileManagement/TT_LoadColorFile", "Load colour file"});
     AddCommand(pid, {UIID::SorviPidLoadLinkFile, "Load link file", "LeftMenu/FileManagement/TT_LoadLinkFile",
@@ -573,6 +622,11 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                       "Close line gaps"});
     AddCommand(gaps, {UIID::SorviPidDeleteLineGaps, "Delete gap fills",
                       "LeftMenu/SorviPIDMode/TT_DeleteLineGapFills", "Delete line gap fills"});
+    AddCommand(pid, {UIID::OpenSorviPidConfigTab, "P&ID settings",
+                     "SettingsPanel/SorviPID/TXT_SorviPIDSettings", "P&ID settings"});
+    const Place sheetMarkups =
+        AddGroup(sheets, "SorviPidMarkup", "Markup", IMenuGroupType::Markup, false, inSheets);
+    AddCommand(sheetMarkups, {UIID::ShowMarkupPanel, "Markup", "Markup/TT_CreateNew", "New markup"});
     sideLayout->addStretch(1);
 
     auto* switcher = sideObject->AddComponent<MenuSwitcher>();

@@ -48,9 +48,11 @@ namespace qzr::shell {
 namespace {
 
 SettingsPanelController* g_instance = nullptr;
+SorviPidSettingsPanelController* g_pidInstance = nullptr;
 
 using core::ConfigKey;
 using Panel = ScriptLocalization::SettingsPanel;
+using PidPanel = ScriptLocalization::SettingsPanel_SorviPID;
 using Own = ScriptLocalization::App_Settings;
 using About = ScriptLocalization::UIScripts_SettingsPanel_SettingsPanelController;
 using Files = ScriptLocalization::UIScripts_Menu_Views_SettingsViewController;
@@ -116,6 +118,31 @@ QCheckBox* BoolRow(QFormLayout* form, QWidget* parent, TermAccessor term, Config
     return box;
 }
 
+// A colour setting as its text; only a colour is committed, anything else goes back to the value in force.
+QLineEdit* ColorRow(QFormLayout* form, QWidget* parent, TermAccessor term, ConfigKey key,
+                    core::OwnerToken owner, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    form->addRow(Label(parent, term), edit);
+    const auto show = [edit, key] {
+        if (const auto* store = Store()) {
+            const QSignalBlocker block(edit);
+            edit->setText(QString::fromStdString(store->GetValue<std::string>(key)));
+        }
+    };
+    Follow(key, owner, show);
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, key, show] {
+        math::types::Color32 color;
+        const std::string text = edit->text().trimmed().toStdString();
+        if (Store() != nullptr && shared::ColorHelper::TryGetColorFromHex(text, color)) {
+            Change(key, text);
+        } else {
+            show();
+        }
+    });
+    return edit;
+}
+
 template <typename Int>
 QSpinBox* IntRow(QFormLayout* form, QWidget* parent, TermAccessor term, ConfigKey key, core::OwnerToken owner,
                  const char* name, int minimum, int maximum) {
@@ -135,31 +162,6 @@ QSpinBox* IntRow(QFormLayout* form, QWidget* parent, TermAccessor term, ConfigKe
         }
     });
     return spin;
-}
-
-// A colour as a hex text: only a colour is committed; anything else goes back to the value in force.
-QLineEdit* ColorRow(QFormLayout* form, QWidget* parent, TermAccessor term, ConfigKey key,
-                    core::OwnerToken owner, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    form->addRow(Label(parent, term), edit);
-    Follow(key, owner, [edit, key] {
-        if (const auto* store = Store()) {
-            const QSignalBlocker block(edit);
-            edit->setText(QString::fromStdString(store->GetValue<std::string>(key)));
-        }
-    });
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, key] {
-        math::types::Color32 color;
-        const std::string text = edit->text().trimmed().toStdString();
-        auto* store = Store();
-        if (store != nullptr && shared::ColorHelper::TryGetColorFromHex(text, color)) {
-            Change(key, text);
-        } else if (store != nullptr) {
-            edit->setText(QString::fromStdString(store->GetValue<std::string>(key)));
-        }
-    });
-    return edit;
 }
 
 QDoubleSpinBox* FloatSpin(QWidget* parent, ConfigKey key, core::OwnerToken owner, const char* name,
@@ -237,9 +239,13 @@ SettingsPanelController* SettingsPanelController::Instance() {
 }
 
 void SettingsPanelController::Start() {
+    Register();
+    Build();
+}
+
+void SettingsPanelController::Register() {
     g_instance = this;
     core::InstanceLocator::RegisterInstance(this, true);
-    Build();
     MenuCommands::Set(interaction::UIID::SettingsButton, [] {
         if (auto* panel = Instance()) {
             panel->Show();
@@ -270,6 +276,10 @@ void SettingsPanelController::OnDestroy() {
             tabs->OnTabChanged.Unsubscribe(_tabToken);
         }
     }
+    Unregister();
+}
+
+void SettingsPanelController::Unregister() {
     MenuCommands::Remove(interaction::UIID::SettingsButton);
     settings::SettingsTargets::Current().ApplyKioskMode = {};
     core::InstanceLocator::UnregisterInstance(this);
@@ -330,7 +340,7 @@ void SettingsPanelController::Build() {
     }
     const core::OwnerToken owner = lifetimeToken();
     _panel = new QWidget(_canvas);
-    _panel->setObjectName("SettingsPanel");
+    _panel->setObjectName(QString::fromStdString(SettingsKey + "Panel"));
     _panel->setAutoFillBackground(true);
     new FillParent(_canvas, _panel);
     auto* outer = new QVBoxLayout(_panel);
@@ -341,7 +351,30 @@ void SettingsPanelController::Build() {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     scroll->setWidget(content);
+    AddRows(content, layout, owner);
 
+    // About.
+    auto* about = new QGroupBox(QString::fromStdString(Panel::TXT_About()), content);
+    auto* aboutLayout = new QVBoxLayout(about);
+    _viewerVersion = new QLabel(about);
+    _viewerVersion->setObjectName("ViewerVersionLabel");
+    _modelVersion = new QLabel(about);
+    _modelVersion->setObjectName("ModelVersionLabel");
+    _converterVersion = new QLabel(about);
+    _converterVersion->setObjectName("ConverterVersionLabel");
+    _companyInfo = new QLabel(about);
+    _companyInfo->setObjectName("CompanyInfoLabel");
+    _companyInfo->hide();
+    for (QLabel* label :
+         {_viewerVersion.data(), _modelVersion.data(), _converterVersion.data(), _companyInfo.data()}) {
+        aboutLayout->addWidget(label);
+    }
+    layout->addWidget(about);
+    layout->addStretch(1);
+    _panel->hide();
+}
+
+void SettingsPanelController::AddRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
     // The view and the camera.
     auto* view = new QGroupBox(content);
     view->setTitle(QString::fromStdString(Panel::TXT_ToggleOptions()));
@@ -396,26 +429,6 @@ void SettingsPanelController::Build() {
                          ConfigKey::AttributePanelFontSize, owner, "AttributePanelFontSize", 1, 10);
     layout->addWidget(attributes);
 
-    // The P&ID sheets: their colours, the text marker, the line gaps and the texts' offset.
-    using Sheets = ScriptLocalization::SettingsPanel_SorviPID;
-    auto* sheets = new QGroupBox(QString::fromStdString(Sheets::TXT_SorviPIDSettings()), content);
-    sheets->setObjectName("SorviPidSettings");
-    auto* sheetForm = new QFormLayout(sheets);
-    ColorRow(sheetForm, sheets, &Sheets::TXT_SheetBackground, ConfigKey::SorviPidBackgroundColor, owner,
-             "SorviPidBackgroundColor");
-    ColorRow(sheetForm, sheets, &Sheets::TXT_BackgroundElements, ConfigKey::SorviPidBackgroundElementColor,
-             owner, "SorviPidBackgroundElementColor");
-    ColorRow(sheetForm, sheets, &Sheets::TXT_SelectedElements, ConfigKey::SorviPidSelectionColor, owner,
-             "SorviPidSelectionColor");
-    ColorRow(sheetForm, sheets, &Sheets::TXT_MarkerColour, ConfigKey::SorviPidMarkerColor, owner,
-             "SorviPidMarkerColor");
-    IntRow<std::int32_t>(sheetForm, sheets, &Sheets::TXT_MarkerThickness, ConfigKey::SorviPidMarkerWidth,
-                         owner, "SorviPidMarkerWidth", 1, 50);
-    IntRow<std::int32_t>(sheetForm, sheets, &Sheets::TXT_MaximumGapSize, ConfigKey::SorviPidMaxGapSize, owner,
-                         "SorviPidMaxGapSize", 0, 100);
-    IntRow<std::int32_t>(sheetForm, sheets, &Sheets::TXT_TextOffset, ConfigKey::SorviPidVerticalTextOffset,
-                         owner, "SorviPidVerticalTextOffset", -100, 100);
-    layout->addWidget(sheets);
 
     // Performance: the render quality and the level-of-detail load order.
     auto* performance = new QGroupBox(QString::fromStdString(Panel::TXT_PerformanceOptions()), content);
@@ -597,26 +610,6 @@ void SettingsPanelController::Build() {
         }
     });
     layout->addWidget(files);
-
-    // About.
-    auto* about = new QGroupBox(QString::fromStdString(Panel::TXT_About()), content);
-    auto* aboutLayout = new QVBoxLayout(about);
-    _viewerVersion = new QLabel(about);
-    _viewerVersion->setObjectName("ViewerVersionLabel");
-    _modelVersion = new QLabel(about);
-    _modelVersion->setObjectName("ModelVersionLabel");
-    _converterVersion = new QLabel(about);
-    _converterVersion->setObjectName("ConverterVersionLabel");
-    _companyInfo = new QLabel(about);
-    _companyInfo->setObjectName("CompanyInfoLabel");
-    _companyInfo->hide();
-    for (QLabel* label :
-         {_viewerVersion.data(), _modelVersion.data(), _converterVersion.data(), _companyInfo.data()}) {
-        aboutLayout->addWidget(label);
-    }
-    layout->addWidget(about);
-    layout->addStretch(1);
-    _panel->hide();
 }
 
 void SettingsPanelController::ShowError(const std::string& text) {
@@ -707,6 +700,83 @@ void SettingsPanelController::ImportConfigurationFile(const std::string& path) {
                     }
                 });
         });
+}
+
+SorviPidSettingsPanelController::SorviPidSettingsPanelController(QWidget* canvas)
+    : SettingsPanelController(canvas) {}
+
+SorviPidSettingsPanelController::~SorviPidSettingsPanelController() {
+    if (g_pidInstance == this) {
+        g_pidInstance = nullptr;
+    }
+}
+
+SorviPidSettingsPanelController* SorviPidSettingsPanelController::Instance() {
+    return g_pidInstance;
+}
+
+void SorviPidSettingsPanelController::Register() {
+    SettingsKey = "SorviPidSettings";
+    g_pidInstance = this;
+    core::InstanceLocator::RegisterInstance(this, true);
+    MenuCommands::Set(interaction::UIID::OpenSorviPidConfigTab, [] {
+        if (auto* panel = Instance()) {
+            panel->Show();
+        }
+    });
+}
+
+void SorviPidSettingsPanelController::Unregister() {
+    MenuCommands::Remove(interaction::UIID::OpenSorviPidConfigTab);
+    core::InstanceLocator::UnregisterInstance(this);
+    if (g_pidInstance == this) {
+        g_pidInstance = nullptr;
+    }
+}
+
+void SorviPidSettingsPanelController::AddRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) {
+    auto* title = new QLabel(content);
+    title->setObjectName("SorviPidSettingsTitle");
+    BindText(title, &PidPanel::TXT_SorviPIDSettings);
+    layout->addWidget(title);
+
+    auto* general = new QGroupBox(QString::fromStdString(PidPanel::TXT_GeneralSettings()), content);
+    auto* generalForm = new QFormLayout(general);
+    IntRow<std::int32_t>(generalForm, general, &PidPanel::TXT_AllowedTabs, ConfigKey::SorviPidMaxOpenTabs,
+                         owner, "SorviPidMaxOpenTabs", 1, 50);
+    IntRow<std::int32_t>(generalForm, general, &PidPanel::TXT_MaximumGapSize, ConfigKey::SorviPidMaxGapSize,
+                         owner, "SorviPidMaxGapSize", 0, 1000);
+    IntRow<std::int32_t>(generalForm, general, &PidPanel::TXT_TextOffset,
+                         ConfigKey::SorviPidVerticalTextOffset, owner, "SorviPidVerticalTextOffset", -1000,
+                         1000);
+    BoolRow(generalForm, general, &PidPanel::TXT_UseDefaultLegendPosition,
+            ConfigKey::SorviPidDefaultLegendPositionActive, owner, "SorviPidDefaultLegendPositionActive")
+        ->setToolTip(QString::fromStdString(PidPanel::TT_UseDefaultLegendPosition()));
+    BoolRow(generalForm, general, &PidPanel::TXT_CommentLineOnReferenceObjectCenter,
+            ConfigKey::SorviPidUseReferenceObjectCenterForLeaderLinePosition, owner,
+            "SorviPidUseReferenceObjectCenterForLeaderLinePosition")
+        ->setToolTip(QString::fromStdString(PidPanel::TT_CommentLineOnReferenceObjectCenter()));
+    layout->addWidget(general);
+
+    auto* colours = new QGroupBox(QString::fromStdString(PidPanel::TXT_ColourSettings()), content);
+    auto* colourForm = new QFormLayout(colours);
+    ColorRow(colourForm, colours, &PidPanel::TXT_SheetBackground, ConfigKey::SorviPidBackgroundColor, owner,
+             "SorviPidBackgroundColor");
+    ColorRow(colourForm, colours, &PidPanel::TXT_SelectedElements, ConfigKey::SorviPidSelectionColor, owner,
+             "SorviPidSelectionColor");
+    ColorRow(colourForm, colours, &Panel::TXT_Highlight, ConfigKey::SorviPidHighlightColor, owner,
+             "SorviPidHighlightColor");
+    ColorRow(colourForm, colours, &PidPanel::TXT_BackgroundElements,
+             ConfigKey::SorviPidBackgroundElementColor, owner, "SorviPidBackgroundElementColor");
+    layout->addWidget(colours);
+
+    auto* markers = new QGroupBox(QString::fromStdString(PidPanel::TXT_MarkerSettings()), content);
+    auto* markerForm = new QFormLayout(markers);
+    ColorRow(markerForm, markers, &PidPanel::TXT_MarkerColour, ConfigKey::SorviPidMarkerColor, owner,
+             "SorviPidMarkerColor");
+    IntRow<std::int32_t>(markerForm, markers, &PidPanel::TXT_MarkerThickness, ConfigKey::SorviPidMarkerWidth,
+                         owner, "SorviPidMarkerWidth", 1, 50);
+    layout->addWidget(markers);
 }
 
 }  // namespace qzr::shell

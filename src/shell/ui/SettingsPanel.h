@@ -3,7 +3,8 @@
 // The settings panel: a tab of the main window whose rows edit the settings of the running program
 // (GUI state settings, the level-of-detail load order, the hidden menu items, the language), export and
 // import configuration files, save views, and show the versions of the viewer and the model. Changes
-// reach the program at once and the user's configuration file keeps them.
+// reach the program at once and the user's configuration file keeps them. The P&ID viewer has a panel of
+// the same kind with the sheets' settings.
 
 #include <QPointer>
 #include <QWidget>
@@ -12,10 +13,12 @@
 #include <optional>
 #include <string>
 
+#include "core/messages/Lifetime.h"
 #include "engine/scene/Component.h"
 #include "shell/TabInfo.h"
 
 class QLabel;
+class QVBoxLayout;
 
 namespace qzr::shell {
 
@@ -46,6 +49,11 @@ protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    // The panel's own rows, above the about block.
+    virtual void AddRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner);
+    // Registers the panel and its menu command; undone by Unregister.
+    virtual void Register();
+    virtual void Unregister();
 
 private:
     void Build();
@@ -62,6 +70,21 @@ private:
     bool _subscribed = false;
     std::uint64_t _tabToken = 0;
     bool _isActive = false;
+};
+
+// The P&ID viewer's settings: the sheets' colours, markers, tabs, gaps, texts, legends and comment
+// lines, in a tab of its own (menu command OpenSorviPidConfigTab).
+class SorviPidSettingsPanelController final : public SettingsPanelController {
+public:
+    explicit SorviPidSettingsPanelController(QWidget* canvas);
+    ~SorviPidSettingsPanelController() override;
+
+    static SorviPidSettingsPanelController* Instance();
+
+protected:
+    void AddRows(QWidget* content, QVBoxLayout* layout, core::OwnerToken owner) override;
+    void Register() override;
+    void Unregister() override;
 };
 
 // Asks for a configuration file ("qzr") through the shell's file chooser (or the test hook ChooseFile);

@@ -234,6 +234,7 @@ QWidget* CreateShell(engine::EngineView* view, QWidget* parent) {
     shell->AddComponent<ModeSetter>();
     // The settings panel, a tab over the 3D view.
     shell->AddComponent<SettingsPanelController>(view->screenCanvas());
+    shell->AddComponent<SorviPidSettingsPanelController>(view->screenCanvas());
     // The sheets' pan mode, over the view the sheets draw in.
     shell->AddComponent<PanModeUpdater>(new BasePanHandler(view, QCursor(Qt::OpenHandCursor),
                                                            core::ConfigKey::SorviPidPanMode,

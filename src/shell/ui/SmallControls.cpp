@@ -211,4 +211,75 @@ void EnsureVisibilityOnScreen(QWidget* panel) {
     panel->move(x, y);
 }
 
+EventRelay::EventRelay(QWidget* widget) : QObject(widget) {
+    widget->installEventFilter(this);
+}
+
+bool EventRelay::eventFilter(QObject* watched, QEvent* event) {
+    // A click is a press followed by a release on the widget; the release is what the target gets asked
+    // about, and the whole click goes to it.
+    if (_relaying || Target == nullptr) {
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        // Taken, so that the release comes here too; nothing else happens on a press.
+        event->accept();
+        return true;
+    }
+    if (event->type() != QEvent::MouseButtonRelease) {
+        return QObject::eventFilter(watched, event);
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    auto* source = qobject_cast<QWidget*>(watched);
+    if (source == nullptr || !source->rect().contains(mouse->position().toPoint()) ||
+        !Target->RelayPointerClick(mouse->position())) {
+        return QObject::eventFilter(watched, event);
+    }
+    QWidget* target = Target->Target();
+    if (target == nullptr) {
+        return QObject::eventFilter(watched, event);
+    }
+    const QPointF global = mouse->globalPosition();
+    const QPointF local = target->mapFromGlobal(global);
+    _relaying = true;
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, mouse->button(), mouse->button(),
+                      mouse->modifiers());
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, mouse->button(), Qt::NoButton,
+                        mouse->modifiers());
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+    _relaying = false;
+    return QObject::eventFilter(watched, event);
+}
+
+TouchDeviceResizingHandle::TouchDeviceResizingHandle(QWidget* handle,
+                                                     std::function<void(int)> setResizeBorder)
+    : _handle(handle), _setResizeBorder(std::move(setResizeBorder)) {}
+
+bool TouchDeviceResizingHandle::IsTouchPlatform() {
+#if defined(Q_OS_ANDROID)
+    return false;
+#else
+    return true;
+#endif
+}
+
+void TouchDeviceResizingHandle::Start() {
+    if (IsTouchPlatform()) {
+        if (_handle) {
+            _handle->setFixedWidth(TabletHandleWidth);
+        }
+        if (_setResizeBorder) {
+            _setResizeBorder(TabletHandleWidth);
+        }
+    }
+    engine::Destroy(this);
+}
+
+void MenuButtonTheme::Start() {
+    if (Label) {
+        Label->hide();
+    }
+}
+
 }  // namespace qzr::shell

@@ -21,6 +21,7 @@
 
 class QAbstractButton;
 class QDoubleSpinBox;
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -135,5 +136,55 @@ private:
 
 // Fits a panel into its parent: not taller than the parent less 40 pixels, and moved inside it.
 void EnsureVisibilityOnScreen(QWidget* panel);
+
+// What a click relayed by an EventRelay reaches: it decides whether to take the click, and names the
+// widget that then receives it.
+class IRelayTarget {
+public:
+    virtual ~IRelayTarget() = default;
+    virtual bool RelayPointerClick(const QPointF& position) = 0;
+    virtual QWidget* Target() const = 0;
+};
+
+// Passes the clicks on a widget to a relay target's widget (at the same place on the screen) when the
+// target takes them; presses and releases alone go nowhere. The widget takes the presses itself.
+class EventRelay : public QObject {
+public:
+    explicit EventRelay(QWidget* widget);
+    IRelayTarget* Target = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool _relaying = false;
+};
+
+// Widens a resize handle for touch use: once, the handle takes TabletHandleWidth (its height kept) and so
+// does the border region in which the resizable panel answers a drag. Every platform but Android gets it.
+class TouchDeviceResizingHandle : public engine::Component {
+public:
+    TouchDeviceResizingHandle(QWidget* handle, std::function<void(int)> setResizeBorder);
+    int TabletHandleWidth = 10;
+    // Whether the platform gets the wider handle.
+    static bool IsTouchPlatform();
+
+protected:
+    void Start() override;
+
+private:
+    QPointer<QWidget> _handle;
+    std::function<void(int)> _setResizeBorder;
+};
+
+// A menu button in the program's theme: its label goes when it starts (the button shows its picture).
+class MenuButtonTheme : public engine::Component {
+public:
+    explicit MenuButtonTheme(QWidget* label) : Label(label) {}
+    QPointer<QWidget> Label;
+
+protected:
+    void Start() override;
+};
 
 }  // namespace qzr::shell

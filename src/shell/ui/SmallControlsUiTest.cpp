@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,56 @@ TEST(SmallControlsUiTest, AnImageToggleShowsItsModeAndGreysOutWhenItCannotBeUsed
     EXPECT_FALSE(button->isEnabled());
     toggle.ActivateButton(true);
     EXPECT_TRUE(button->isEnabled());
+}
+
+// A target that takes clicks in the left half of the relaying widget.
+class HalfTarget final : public IRelayTarget {
+public:
+    explicit HalfTarget(QWidget* target) : _target(target) {}
+    bool RelayPointerClick(const QPointF& position) override { return position.x() < 50; }
+    QWidget* Target() const override { return _target; }
+
+private:
+    QWidget* _target;
+};
+
+TEST(SmallControlsUiTest, ARelayPassesTheClicksItsTargetTakesAndThemeAndHandleComponentsApplyOnce) {
+    ShellHost host;
+    // A button under a cover that would take its clicks.
+    auto* below = new QToolButton(host.canvas);
+    below->setGeometry(0, 0, 100, 40);
+    auto* cover = new QWidget(host.canvas);
+    cover->setGeometry(0, 0, 100, 40);
+    below->show();
+    cover->show();
+    cover->raise();
+    int clicks = 0;
+    QObject::connect(below, &QToolButton::clicked, below, [&] { ++clicks; });
+    HalfTarget target(below);
+    auto* relay = new EventRelay(cover);
+    relay->Target = &target;
+    QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(clicks, 1) << "taken by the target";
+    QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(80, 20));
+    EXPECT_EQ(clicks, 1) << "refused by the target";
+    QTest::mousePress(cover, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(clicks, 1) << "a press alone goes nowhere";
+    QTest::mouseRelease(cover, Qt::LeftButton, {}, QPoint(20, 20));
+
+    auto* handle = new QWidget(host.canvas);
+    handle->setGeometry(0, 120, 4, 30);
+    int border = 0;
+    auto* object = engine::SceneObject::Create("Handle", nullptr);
+    object->AddComponent<TouchDeviceResizingHandle>(handle, [&](int width) { border = width; });
+    auto* label = new QLabel("Menu", host.canvas);
+    label->show();
+    object->AddComponent<MenuButtonTheme>(label);
+    host.Frames(2);
+    EXPECT_EQ(handle->width(), 10);
+    EXPECT_EQ(handle->height(), 30);
+    EXPECT_EQ(border, 10);
+    EXPECT_EQ(object->GetComponent<TouchDeviceResizingHandle>(), nullptr) << "it removes itself";
+    EXPECT_FALSE(label->isVisible());
 }
 
 }  // namespace

@@ -2,18 +2,21 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/Errors.h"
 #include "shell/ui/CheckboxButton.h"
 #include "shell/ui/ListSelection.h"
+#include "shell/ui/LoadDocumentProxy.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "shell/ui/TableController.h"
 
@@ -158,6 +161,47 @@ TEST(ListSelectionUiTest, ChoicesComeSortedUnavailableOnesStayOffAndTheCallersMa
     QTest::mouseClick(dialog->ButtonClose, Qt::LeftButton);
     host.Frame();
     EXPECT_EQ(answers, std::vector<bool>{false});
+    EXPECT_FALSE(testing::ShowsText(host.window.get(), "Select display style groups"));
+}
+
+TEST(ListSelectionUiTest, TheColourFileGroupQuestionIsTheListSelectionDialog) {
+    ShellHost host;
+    ColorGroupSelection question;
+    std::vector<std::optional<std::vector<std::string>>> answers;
+    const auto ask = [&] {
+        question.SelectGroups(
+            {"Status", "Area", "Insulation"},
+            [&](std::optional<std::vector<std::string>> groups) { answers.push_back(groups); });
+        host.Frame();
+        const auto dialogs = host.window->findChildren<QWidget*>("ListSelection");
+        QWidget* shown = nullptr;
+        for (QWidget* dialog : dialogs) {
+            shown = dialog->isVisible() ? dialog : shown;
+        }
+        return shown;
+    };
+    QWidget* dialog = ask();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(testing::ShowsText(host.window.get(), "Select display style groups"));
+    std::vector<std::string> shown;
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
+        EXPECT_TRUE(box->isChecked()) << "every group is offered ticked";
+        shown.push_back(box->text().toStdString());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Area", "Insulation", "Status"}));
+    QCheckBox* area = dialog->findChild<QCheckBox*>("Area");
+    QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, QPoint(8, area->height() / 2));
+    QTest::mouseClick(dialog->findChild<QPushButton*>("Continue"), Qt::LeftButton);
+    host.Frame();
+    ASSERT_EQ(answers.size(), 1U);
+    EXPECT_EQ(answers[0], (std::vector<std::string>{"Status", "Insulation"})) << "in the file's order";
+
+    dialog = ask();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("Close"), Qt::LeftButton);
+    host.Frame();
+    ASSERT_EQ(answers.size(), 2U);
+    EXPECT_FALSE(answers[1].has_value()) << "closing loads nothing";
     EXPECT_FALSE(testing::ShowsText(host.window.get(), "Select display style groups"));
 }
 

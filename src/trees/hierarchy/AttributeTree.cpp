@@ -20,6 +20,8 @@ namespace {
 
 constexpr std::string_view NullText = "NULL";
 constexpr std::string_view RootName = "3D";
+// Folders of at most this many elements are ordered on the main thread, within about a millisecond.
+constexpr std::int32_t InlineFolderSize = 16 * 1024;
 
 int CompareNames(std::string_view a, std::string_view b) {
     return core::Utf8::CompareIgnoreCase(a, b);
@@ -60,20 +62,30 @@ std::vector<std::string> OrderByFolder(std::vector<GroupEntry>& entries,
         groupOf;
     std::vector<std::string_view> groupNames;
     std::vector<std::int64_t> groupRank;
+    // Neighbours mostly share one value, which the names then view at one place: the last one is
+    // known again without hashing.
+    std::string_view lastName;
+    std::int32_t lastGroup = -1;
     for (auto& entry : entries) {
         const std::string_view name = NameOf(names, entry.Element);
-        const auto [spelling, newSpelling] =
-            spellingOf.try_emplace(name, static_cast<std::int32_t>(groupOfSpelling.size()));
-        if (newSpelling) {
-            const auto [found, added] =
-                groupOf.try_emplace(name, static_cast<std::int32_t>(groupNames.size()));
-            if (added) {
-                groupNames.push_back(name);
-                groupRank.push_back(INT64_MAX);
+        if (lastGroup >= 0 && name.data() == lastName.data() && name.size() == lastName.size()) {
+            entry.Group = lastGroup;
+        } else {
+            const auto [spelling, newSpelling] =
+                spellingOf.try_emplace(name, static_cast<std::int32_t>(groupOfSpelling.size()));
+            if (newSpelling) {
+                const auto [found, added] =
+                    groupOf.try_emplace(name, static_cast<std::int32_t>(groupNames.size()));
+                if (added) {
+                    groupNames.push_back(name);
+                    groupRank.push_back(INT64_MAX);
+                }
+                groupOfSpelling.push_back(found->second);
             }
-            groupOfSpelling.push_back(found->second);
+            entry.Group = groupOfSpelling[static_cast<std::size_t>(spelling->second)];
+            lastName = name;
+            lastGroup = entry.Group;
         }
-        entry.Group = groupOfSpelling[static_cast<std::size_t>(spelling->second)];
         std::int32_t index = 0;
         if (sortSet != nullptr && sortSet->TryGetIndexValue(entry.Element, index)) {
             entry.SortIndex = index;
@@ -221,12 +233,24 @@ void AttributeTree::ResetDefaultRootNode() {
     const auto& storage = _master->GetThreeDElementStorage();
     const std::int32_t count = storage.ElementsCount();
     std::unique_lock lock(_storeMutex);
+    // Every element below the root, element n as record n, in one pass.
+    _elements.resize(static_cast<std::size_t>(count));
+    _childItems.resize(static_cast<std::size_t>(count));
     for (std::int32_t id = 0; id < count; ++id) {
-        const bool enabled = storage.GetEnabled(id);
-        CreateNewElement(ElementIdentifier(id, model::elements::ElementSource::ThreeD), 1,
-                         {0, AttributeNodeType::Folder},
-                         enabled ? CheckState::Checked : CheckState::Unchecked);
+        const AttributeNodeIdentifier node{id, AttributeNodeType::Element};
+        auto& data = _elements[static_cast<std::size_t>(id)];
+        data = AttributeElementData{};
+        data.ElementIdentifier = ElementIdentifier(id, model::elements::ElementSource::ThreeD);
+        data.Identifier = node;
+        data.Parent = {0, AttributeNodeType::Folder};
+        data.Level = 1;
+        data.DisplayNameIndex = id;
+        data.IndexWithinParentItems = id;
+        data.LastCheckState = storage.GetEnabled(id) ? CheckState::Checked : CheckState::Unchecked;
+        _elementNodeLookup[static_cast<std::size_t>(id)] = node;
+        _childItems[static_cast<std::size_t>(id)] = node;
     }
+    Folder({0, AttributeNodeType::Folder}).ChildItemsCount = count;
     _subtreeRanges[0] = {0, count};
     lock.unlock();
     OnReset();
@@ -265,26 +289,6 @@ AttributeFolderData& AttributeTree::CreateNewFolder(std::int32_t level,
     }
     _folderUidNodeLookup[GetFolderGUID(data.Identifier._id)] = data.Identifier;
     return _folders.back();
-}
-
-void AttributeTree::CreateNewElement(const ElementIdentifier& element, std::int32_t level,
-                                     AttributeNodeIdentifier parent, CheckState state) {
-    auto& folder = Folder(parent);
-    if (folder.ChildItemsStartIndex != 0) {
-        throw base::ArgumentOutOfRangeError("parent");
-    }
-    AttributeElementData data;
-    data.ElementIdentifier = element;
-    data.Identifier = {static_cast<std::int32_t>(_elements.size()), AttributeNodeType::Element};
-    data.Parent = parent;
-    data.Level = static_cast<std::int16_t>(level);
-    data.DisplayNameIndex = data.Identifier._id;
-    data.IndexWithinParentItems = static_cast<std::int32_t>(_childItems.size());
-    data.LastCheckState = state;
-    _elements.push_back(data);
-    _elementNodeLookup[static_cast<std::size_t>(element.Id())] = data.Identifier;
-    _childItems.push_back(data.Identifier);
-    ++folder.ChildItemsCount;
 }
 
 AttributeFolderData& AttributeTree::Folder(AttributeNodeIdentifier folder) {
@@ -401,6 +405,22 @@ ElementIdentifier AttributeTree::GetElementIdentifier(AttributeNodeIdentifier el
     return GetElement(element).ElementIdentifier;
 }
 
+std::vector<ElementIdentifier> AttributeTree::ChildElements(AttributeNodeIdentifier folder) const {
+    const std::shared_lock lock(_storeMutex);
+    const auto& data = GetFolder(folder);
+    std::vector<ElementIdentifier> result;
+    if (data.ChildItemsStartIndex < 0) {
+        return result;
+    }
+    result.reserve(static_cast<std::size_t>(data.ChildItemsCount));
+    for (std::int32_t i = data.ChildItemsStartIndex; i < data.ChildItemsStartIndex + data.ChildItemsCount;
+         ++i) {
+        result.push_back(_elements[static_cast<std::size_t>(_childItems[static_cast<std::size_t>(i)]._id)]
+                             .ElementIdentifier);
+    }
+    return result;
+}
+
 std::vector<ElementIdentifier> AttributeTree::GetSubElements(AttributeNodeIdentifier node) const {
     if (node.NodeType == AttributeNodeType::Element) {
         return {GetElementIdentifier(node)};
@@ -443,7 +463,12 @@ core::Routine AttributeTree::CreateFolders(
             std::shared_ptr<core::VoidAsyncJob> Job;
             ~Wait() { Job->WaitUntilDone(); }
         } wait{job};
-        job->Start();
+        // A small folder is ordered at once: a worker would cost this frame and the next more than it saves.
+        if (count <= InlineFolderSize) {
+            job->RunOnThisThread();
+        } else {
+            job->Start();
+        }
         while (!job->IsDone()) {
             co_yield nullptr;
         }
@@ -462,6 +487,8 @@ core::Routine AttributeTree::CreateFolders(
                                                                    data.ChildItemsCount};
         }
     };
+    // The folder being filled; its record stays in place until the next folder is made.
+    AttributeFolderData* target = nullptr;
     for (std::int32_t i = 0; i < count; ++i) {
         const auto& entry = (*entries)[static_cast<std::size_t>(i)];
         const std::int32_t position = start + i;
@@ -469,17 +496,16 @@ core::Routine AttributeTree::CreateFolders(
         if (entry.Group != currentGroup) {
             finish(current);
             currentGroup = entry.Group;
-            auto& created =
-                CreateNewFolder(level, folder, (*folderNames)[static_cast<std::size_t>(entry.Group)],
-                                attributeIndex, subAttributeIndex);
-            created.ChildItemsStartIndex = position;
-            current = created.Identifier;
+            target = &CreateNewFolder(level, folder, (*folderNames)[static_cast<std::size_t>(entry.Group)],
+                                      attributeIndex, subAttributeIndex);
+            target->ChildItemsStartIndex = position;
+            current = target->Identifier;
         }
-        auto& element = Element(entry.Node);
-        auto& target = Folder(*current);
-        element.Parent = *current;
-        element.Level = static_cast<std::int16_t>(target.Level + 1);
-        element.IndexWithinParentItems = target.ChildItemsCount++;
+        // The entries are this folder's own elements, read from its item range above.
+        auto& element = _elements[static_cast<std::size_t>(entry.Node._id)];
+        element.Parent = target->Identifier;
+        element.Level = static_cast<std::int16_t>(target->Level + 1);
+        element.IndexWithinParentItems = target->ChildItemsCount++;
     }
     finish(current);
     auto& grouped = Folder(folder);

@@ -119,6 +119,7 @@ public:
     AttributeNodeIdentifier GetChildNodeIdentifier(AttributeNodeIdentifier folder,
                                                    std::int32_t index) const override;
     ElementIdentifier GetElementIdentifier(AttributeNodeIdentifier element) const override;
+    std::vector<ElementIdentifier> ChildElements(AttributeNodeIdentifier folder) const override;
     core::Routine CreateFolders(
         AttributeNodeIdentifier folder, const std::vector<std::string_view>& folderNameForElementId,
         std::int32_t attributeIndex, std::int32_t subAttributeIndex,
@@ -164,8 +165,6 @@ private:
     AttributeFolderData& CreateNewFolder(std::int32_t level, std::optional<AttributeNodeIdentifier> parent,
                                          std::string displayName, std::int32_t attributeIndex,
                                          std::int32_t subAttributeIndex);
-    void CreateNewElement(const ElementIdentifier& element, std::int32_t level,
-                          AttributeNodeIdentifier parent, CheckState state);
     void OnElementsArrived(model::elements::MasterElementStorage* master);
     void OnKeysChanged();
     bool Enabled(const ElementIdentifier& element) const;

@@ -12,6 +12,8 @@ using Texts = shell::ScriptLocalization::Trees_ModelHierarchy;
 
 constexpr quint64 kMask = (quint64(1) << 31) - 1;
 
+}  // namespace
+
 Qt::CheckState ToQt(CheckState state) {
     switch (state) {
         case CheckState::Checked:
@@ -22,8 +24,6 @@ Qt::CheckState ToQt(CheckState state) {
             return Qt::PartiallyChecked;
     }
 }
-
-}  // namespace
 
 quintptr ModelHierarchyModel::Pack(Kind kind, quint32 a, quint32 b) {
     return static_cast<quintptr>((static_cast<quint64>(kind) << 62) | ((b & kMask) << 31) | (a & kMask));

@@ -14,6 +14,9 @@
 
 namespace qzr::trees {
 
+// A check state of the hierarchy as the check boxes of Qt show it.
+Qt::CheckState ToQt(CheckState state);
+
 // A list of the package's files shown as one top-level folder beside the model hierarchy (drawings,
 // P&ID sheets, documents): its entries are read when the folder is expanded.
 struct HierarchySideList {

@@ -416,7 +416,13 @@ void ObjectsTreeView::RemoveObject(const ObjectPtr& obj) {
         _dragParent = nullptr;
         _model->DraggedNode = nullptr;
     }
+    const QModelIndexList selected = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    const bool selectionGoes = !selected.isEmpty() && contains(_model->NodeOf(selected.front()));
     _model->Take(*node);
+    // The selection never points into rows that are gone: the model root's row takes it over.
+    if (selectionGoes && _rootModelNode != nullptr) {
+        Select(_rootModelNode);
+    }
 }
 
 void ObjectsTreeView::RenameObject(const ObjectPtr& obj, const std::string&) {

@@ -1,8 +1,13 @@
 #include "trees/ui/TreeBar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -113,6 +118,23 @@ private:
     int _count;
 };
 
+// The caption's check box: shown, hidden or partly shown, drawn as the style draws check boxes.
+QIcon CheckIcon(Qt::CheckState state) {
+    QStyle* style = QApplication::style();
+    const int size = style->pixelMetric(QStyle::PM_IndicatorWidth);
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    QStyleOptionButton option;
+    option.rect = QRect(0, 0, size, size);
+    option.state = QStyle::State_Enabled | (state == Qt::Checked     ? QStyle::State_On
+                                            : state == Qt::Unchecked ? QStyle::State_Off
+                                                                     : QStyle::State_NoChange);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter);
+    painter.end();
+    return QIcon(picture);
+}
+
 QString Escaped(const std::string& text) {
     // Labels and tool tips show names as they are: a name is never read as markup.
     return "<qt>" + QString::fromStdString(text).toHtmlEscaped() + "</qt>";
@@ -152,6 +174,30 @@ void TreeBarNode::Fill() {
     }
     _dropDown->addItems(entries);
     _dropDown->setCurrentIndex(std::clamp(value, 0, std::max(0, _dropDown->count() - 1)));
+    _filling = false;
+    RefreshCaption();
+}
+
+void TreeBarNode::RefreshCaption() {
+    if (!_dropDown) {
+        return;
+    }
+    const int index = _dropDown->currentIndex();
+    if (index < 0) {
+        return;
+    }
+    _filling = true;
+    if (const std::optional<TreeBarItem> node = SelectedNode()) {
+        _dropDown->setItemText(index, QString::fromStdString(Bar.DisplayName(*node)));
+        if (node->Type == TreeBarItem::Kind::Model) {
+            // A node of the model shows in its check box whether its elements are shown.
+            const Qt::CheckState state = ToQt(Bar.Tree().GetCheckState(node->Node));
+            if (_dropDown->itemData(index, Qt::CheckStateRole) != QVariant(static_cast<int>(state))) {
+                _dropDown->setItemData(index, static_cast<int>(state), Qt::CheckStateRole);
+                _dropDown->setItemIcon(index, CheckIcon(state));
+            }
+        }
+    }
     _dropDown->setToolTip(Escaped(_dropDown->currentText().toStdString()));
     _filling = false;
 }
@@ -200,8 +246,8 @@ void TreeBarNode::SelectIndex(std::optional<int> index, bool fromDropDownSelecti
     }
     _filling = true;
     _dropDown->setCurrentIndex(index.value_or(-1));
-    _dropDown->setToolTip(Escaped(_dropDown->currentText().toStdString()));
     _filling = false;
+    RefreshCaption();
     const std::optional<TreeBarItem> node = SelectedNode();
     if (!node) {
         return;
@@ -237,6 +283,17 @@ TreeBar::TreeBar(AttributeTree& tree, std::vector<HierarchySideList> sideLists, 
     _nodeLayout->addStretch(1);
     setFixedHeight(_nodeParent->sizeHint().height() + 28);
     _resetToken = _tree.OnReset.Subscribe([this] { ResetTree(); });
+    // The shown state of elements changed: the levels that show nodes of the model show it anew, from the
+    // first level down to the first that shows something else.
+    _syncToken = _tree.OnGuiSynchronizationEnd.Subscribe([this] {
+        for (TreeBarNode* level = _rootNode; level != nullptr; level = level->Child) {
+            const std::optional<TreeBarItem> node = level->SelectedNode();
+            if (!node || node->Type != TreeBarItem::Kind::Model) {
+                break;
+            }
+            level->RefreshCaption();
+        }
+    });
     _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
         [this](const interaction::SelectionChangedEventArgs&) { HandleSelectionChanged(); });
     _guiToken = core::GuiStateHandler::OnGuiStateChanged().Subscribe(
@@ -257,6 +314,7 @@ TreeBar::TreeBar(AttributeTree& tree, std::vector<HierarchySideList> sideLists, 
 TreeBar::~TreeBar() {
     *_alive = false;
     _tree.OnReset.Unsubscribe(_resetToken);
+    _tree.OnGuiSynchronizationEnd.Unsubscribe(_syncToken);
     interaction::SelectionController::OnSelectionChanged().Unsubscribe(_selectionToken);
     core::GuiStateHandler::OnGuiStateChanged().Unsubscribe(_guiToken);
     if (_tabs != nullptr && shell::TabButtonController::Instance() == _tabs) {

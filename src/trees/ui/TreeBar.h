@@ -75,6 +75,9 @@ public:
     void SelectIndex(std::optional<int> index, bool fromDropDownSelection);
     // Fills the drop-down from the source ("..." first while nothing is chosen).
     void Fill();
+    // The caption shows the chosen entry as it is now: its name and, for a node of the model, whether its
+    // elements are shown, hidden or partly shown.
+    void RefreshCaption();
 
 private:
     QPointer<QComboBox> _dropDown;
@@ -149,6 +152,7 @@ private:
     std::vector<core::RoutineHandle> _routines;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     std::uint64_t _resetToken = 0;
+    std::uint64_t _syncToken = 0;
     std::uint64_t _selectionToken = 0;
     std::uint64_t _guiToken = 0;
     shell::TabButtonController* _tabs = nullptr;

@@ -18,12 +18,14 @@
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "platform/share/ShareFile.h"
+#include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/CloseMessageManager.h"
 #include "shell/ui/FileChooserManager.h"
 #include "shell/ui/MessageBoxManager.h"
 #include "shell/ui/TabButtonController.h"
+#include "trees/IsolationPlans.h"
 #include "trees/ObjectAvailabilityMapping.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
@@ -554,6 +556,14 @@ core::Routine TreePanelController::ApplicationWantsToQuit(shell::ApplicationWant
     if (!manager->HasPendingChanges()) {
         co_return;
     }
+    // Changed isolation plans are saved on their server; everything else in a project file.
+    bool planChanges = false;
+    bool otherChanges = false;
+    for (const auto& o : manager->GetObjectList()) {
+        if (o != manager->DocumentRoot() && o->HasPendingChanges()) {
+            (o->IsIsolationPlanNode() ? planChanges : otherChanges) = true;
+        }
+    }
     auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>();
     if (boxes == nullptr) {
         co_return;
@@ -570,14 +580,33 @@ core::Routine TreePanelController::ApplicationWantsToQuit(shell::ApplicationWant
         co_yield nullptr;
     }
     switch (**answer) {
-        case shell::ButtonType::Button1:
-            // Save: the user picks what to save; the program stays open meanwhile.
-            if (self) {
-                self->Save();
+        case shell::ButtonType::Button1: {
+            // Save: changed isolation plans go to their server at once; the user picks which of the other
+            // changes to save, and the program stays open meanwhile.
+            auto* plans = core::InstanceLocator::Resolve<IIsolationPlanManager>();
+            if (plans == nullptr) {
+                otherChanges = otherChanges || planChanges;
+                planChanges = false;
             }
-            args.Abort = true;
+            if (otherChanges) {
+                if (self) {
+                    self->Save();
+                }
+                args.Abort = true;
+            }
+            if (planChanges) {
+                auto failed = std::make_shared<bool>(false);
+                co_yield plans->SaveAllOutstanding(
+                    [failed](const UploadReport& report) { *failed = report.HasError; });
+                if (*failed) {
+                    args.Abort = true;
+                    shell::Statusbar::Register(Panel::TXT_IsolationPlanUploadFailed(), std::nullopt, 30.0,
+                                               true, true);
+                }
+            }
             args.SkipDefaultMessage = true;
             break;
+        }
         case shell::ButtonType::Button2:
             args.SkipDefaultMessage = true;
             break;

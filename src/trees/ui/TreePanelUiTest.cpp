@@ -187,6 +187,48 @@ TEST_F(TreePanelTest, AFoldersShowToggleFollowsItsContentWhileAttachedAndOnlyThe
     EXPECT_FALSE(actions.ShowProxy->isVisible());
 }
 
+// A selected row whose object goes (removed, or its addition undone) hands the selection to the model
+// root's row, and the buttons follow; a row that goes unselected leaves the selection where it is.
+TEST_F(TreePanelTest, WhenTheSelectedRowsObjectGoesTheModelRootsRowIsSelected) {
+    const auto click = [&](const ObjectPtr& o) {
+        const QModelIndex row = RowOf(o);
+        ASSERT_TRUE(row.isValid());
+        view->scrollTo(row);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+        QApplication::processEvents();
+    };
+    const ObjectPtr area = AddFolder("Area");
+    view->setExpanded(RowOf(area), true);
+    const ObjectPtr note = AddNote(area, "Note");
+    view->setExpanded(RowOf(area), true);
+    click(note);
+    ASSERT_EQ(view->SelectedObject(), note);
+    EXPECT_TRUE(panel->RemoveButton->isEnabled());
+    // The selected row's folder goes with it.
+    manager->RemoveObject(area);
+    QApplication::processEvents();
+    EXPECT_EQ(view->SelectedObject(), manager->DocumentRoot());
+    EXPECT_FALSE(panel->RemoveButton->isEnabled()) << "the model root cannot be removed";
+
+    const ObjectPtr kept = AddFolder("Kept");
+    const ObjectPtr gone = AddFolder("Gone");
+    click(kept);
+    manager->RemoveObject(gone);
+    QApplication::processEvents();
+    EXPECT_EQ(view->SelectedObject(), kept);
+    EXPECT_TRUE(panel->RemoveButton->isEnabled());
+
+    // Undone, the removal brings the row back; undoing its addition takes it away again.
+    manager->Undo();
+    QApplication::processEvents();
+    click(gone);
+    ASSERT_EQ(view->SelectedObject(), gone);
+    manager->Undo();
+    QApplication::processEvents();
+    EXPECT_EQ(view->FindNode(gone.get()), nullptr);
+    EXPECT_EQ(view->SelectedObject(), manager->DocumentRoot());
+}
+
 TEST_F(TreePanelTest, NamesThatLookLikeMarkupAreShownAsText) {
     const ObjectPtr folder = AddFolder("<b>Pumps</b> & <i>valves</i>");
     folder->SetPendingChanges(false);

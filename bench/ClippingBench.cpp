@@ -1,0 +1,199 @@
+// Clipping on a plant of 1,000,000 objects in the running program (headless OpenGL, the start-up of
+// `qzrviewer --offscreen`, streaming at rest): the frame time while the camera turns with a clipping box
+// against without one (ms per frame each and their ratio; goal >= 0.8), and a move of the box's offset
+// slider until the picture changes (ms; goal <= 50 ms). The package is QZR_CLIPPING_BENCH_PACKAGE, else
+// /work/pkg/m1 when it is there, else a sample plant written for the run (QZR_BENCH_OBJECTS objects).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Setup.h"
+#include "app/StartScene.h"
+#include "core/services/Globals.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/Application.h"
+#include "engine/gl/EglHeadlessContext.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/SceneRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/render/Texture2D.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/clipping/ClippingController.h"
+#include "interaction/clipping/VolumeClippingManager.h"
+#include "math/types/Quaternion.h"
+#include "model/files/OctreeRepository.h"
+#include "model/render/RenderController.h"
+#include "testing/sample/SamplePackage.h"
+#include "testing/sample/SamplePlant.h"
+
+namespace {
+
+using namespace qzr;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kTimeout = std::chrono::seconds(900);
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+std::filesystem::path Package(bool& written) {
+    written = false;
+    if (const char* named = std::getenv("QZR_CLIPPING_BENCH_PACKAGE"); named != nullptr && *named != '\0') {
+        return named;
+    }
+    if (std::filesystem::exists("/work/pkg/m1/Data/octree.bytes")) {
+        return "/work/pkg/m1";
+    }
+    const char* objects = std::getenv("QZR_BENCH_OBJECTS");
+    const std::size_t count = objects != nullptr ? std::stoul(objects) : std::size_t{1'000'000};
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qzr-clipping-bench-" + std::to_string(count));
+    if (!std::filesystem::exists(folder / "Data" / "written")) {
+        std::filesystem::remove_all(folder);
+        testing::SamplePackage::Write(testing::SamplePlant::Build(count), folder);
+        std::ofstream(folder / "Data" / "written") << count;
+    }
+    written = true;
+    return folder;
+}
+
+bool RunFrames(const std::function<bool()>& done, Clock::duration timeout = kTimeout) {
+    const auto start = Clock::now();
+    while (!done()) {
+        if (Clock::now() - start > timeout) {
+            return false;
+        }
+        engine::Application::Frame();
+    }
+    return true;
+}
+
+std::vector<math::types::Color32> Picture() {
+    return engine::ScreenCapture::CaptureScreenshotAsTexture()->GetPixels32();
+}
+
+struct Turning {
+    float angle = 0.0F;
+    // Turns the camera a little about its target and runs one frame that renders.
+    void Frame() {
+        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+        const math::types::Vector3 target = camera->Target();
+        const float distance = math::types::Vector3::Distance(camera->Position(), target);
+        angle += 0.5F;
+        camera->SetRotation(math::types::Quaternion::Euler(30.0F, angle, 0.0F));
+        camera->SetPosition(target - camera->Forward() * distance);
+        camera->SetTarget(target);
+        model::render::RenderController::ForceScreenUpdate(
+            model::render::RenderController::UpdateType::Immediate);
+        engine::Application::Frame();
+    }
+    double MeanFrameMs(int frames) {
+        for (int i = 0; i < 10; ++i) {
+            Frame();
+        }
+        const auto start = Clock::now();
+        for (int i = 0; i < frames; ++i) {
+            Frame();
+        }
+        return Ms(Clock::now() - start) / frames;
+    }
+};
+
+void BM_ClippingOnAMillionObjects(benchmark::State& state) {
+    bool written = false;
+    const std::filesystem::path folder = Package(written);
+    std::unique_ptr<engine::gl::EglHeadlessContext> context;
+    try {
+        context = std::make_unique<engine::gl::EglHeadlessContext>();
+    } catch (const std::exception&) {
+        state.SkipWithError("no headless OpenGL");
+        return;
+    }
+    engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(1280, 800, 24, 1));
+    engine::SceneRenderer::Install();
+    core::Globals::LoadedProjectPath = folder.string() + "/";
+    app::CreateStartScene();
+    const app::Setup* setup = app::Setup::Instance();
+    if (setup == nullptr || !RunFrames([&] {
+            return setup->State() == app::Setup::LoadState::Failed ||
+                   (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled());
+        }) ||
+        setup->State() != app::Setup::LoadState::Loaded) {
+        state.SkipWithError("the plant did not load");
+        return;
+    }
+    auto& clipping = interaction::clipping::ClippingController::Instance();
+    const math::types::Bounds model = core::InstanceLocator::Resolve<model::OctreeRepository>()->ViewBounds();
+    // A box round the middle of the plant: half its width and depth, its whole height.
+    math::types::Bounds box = model;
+    box.extents = {model.extents.x * 0.5F, model.extents.y * 1.01F, model.extents.z * 0.5F};
+    constexpr int Frames = 100;
+    Turning turning;
+    double without = 0;
+    double with = 0;
+    double sliderMs = 0;
+    double walkMs = 0;
+    int sliderFrames = 0;
+    for (auto _ : state) {
+        without = turning.MeanFrameMs(Frames);
+        clipping.SetVolumeClipping(box, false);
+        RunFrames([&] { return setup->IsSettled(); });
+        with = turning.MeanFrameMs(Frames);
+        // The offset slider: from the call the slider makes to the first rendered picture that differs.
+        auto* volume = interaction::clipping::VolumeClippingManager::Instance();
+        RunFrames([&] { return setup->IsSettled(); });
+        model::render::RenderController::ForceScreenUpdate(
+            model::render::RenderController::UpdateType::Immediate);
+        engine::Application::Frame();
+        const auto before = Picture();
+        const auto start = Clock::now();
+        volume->SetClippingOffset(model.extents.x * 0.5F);
+        walkMs = Ms(Clock::now() - start);
+        int frames = 0;
+        RunFrames(
+            [&] {
+                ++frames;
+                return Picture() != before;
+            },
+            std::chrono::seconds(60));
+        sliderMs = Ms(Clock::now() - start);
+        sliderFrames = frames - 1;
+        clipping.DisableClipping();
+        RunFrames([&] { return setup->IsSettled(); });
+        without = (without + turning.MeanFrameMs(Frames)) / 2.0;
+    }
+    const double ratio = without / with;
+    std::printf("frame time: %.2f ms with a clipping box, %.2f ms without; ratio %.2f (goal >= 0.8)\n", with,
+                without, ratio);
+    std::printf(
+        "slider move until the picture changes: %.1f ms (goal <= 50 ms), of which %.1f ms in the call, over "
+        "%d "
+        "frames\n",
+        sliderMs, walkMs, sliderFrames);
+    state.counters["with_ms"] = with;
+    state.counters["without_ms"] = without;
+    state.counters["ratio"] = ratio;
+    state.counters["slider_ms"] = sliderMs;
+    if (written) {
+        if (const char* keep = std::getenv("QZR_BENCH_KEEP"); keep == nullptr || std::string(keep) != "1") {
+            std::filesystem::remove_all(folder);
+        }
+    }
+}
+BENCHMARK(BM_ClippingOnAMillionObjects)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,165 @@
+#include "annotations/markup/MarkupInstaller.h"
+
+#include "annotations/comments/CommentBehaviour.h"
+#include "annotations/markup/MarkupController.h"
+#include "annotations/markup/MarkupObject.h"
+#include "annotations/markup/Targets.h"
+#include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "interaction/camera/MainCameraController.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/controller/SorviPidSeams.h"
+#include "pid/controller/ViewLoadManager.h"
+#include "pid/view/SorviPidView.h"
+#include "shell/Statusbar.h"
+
+namespace qzr::annotations {
+
+namespace {
+
+// Keeps the overlay camera one canvas unit per pixel over the model view, centred, and draws only while
+// a 3D markup lies on the canvas.
+class MarkupScreenCanvas final : public engine::Component {
+public:
+    engine::Camera* Overlay = nullptr;
+
+protected:
+    void LateUpdate() override {
+        const engine::Camera* view = CommentBehaviour::ViewCamera();
+        if (Overlay == nullptr) {
+            return;
+        }
+        bool drawing = false;
+        for (const engine::SceneObject* child : sceneObject().children()) {
+            drawing = drawing || child->activeSelf();
+        }
+        Overlay->setEnabled(drawing && view != nullptr);
+        if (view != nullptr) {
+            Overlay->setOrthographicSize(static_cast<float>(std::max(view->pixelHeight(), 2)) * 0.5F);
+        }
+    }
+};
+
+pid::SorviPidView* CurrentSheet() {
+    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    return controller != nullptr ? controller->CurrentView() : nullptr;
+}
+
+engine::SceneObject* gCanvas = nullptr;
+
+}  // namespace
+
+void MarkupInstallation::Uninstall() {
+    if (MarkupTargetHandler* handler = Handler.Get(); handler != nullptr && !handler->isDestroyed()) {
+        engine::Destroy(&handler->sceneObject());
+    }
+    Handler = {};
+    MarkupObject::UnregisterObjectType();
+    TargetEnvironment::Current() = {};
+    MarkupTargetHandler::SetActiveTabProvider(nullptr);
+    gCanvas = nullptr;
+}
+
+MarkupInstallation InstallMarkup() {
+    MarkupInstallation installation;
+    engine::SceneObject* object = engine::SceneObject::Create("MarkupTargetHandler");
+    MarkupTargetHandler* handler = object->AddComponent<MarkupTargetHandler>();
+    installation.Handler = engine::Ref<MarkupTargetHandler>(handler);
+
+    engine::SceneObject* canvas = engine::SceneObject::Create("MarkupScreenCanvas", object);
+    canvas->setLayer(MarkupScreenLayer);
+    engine::SceneObject* eye = engine::SceneObject::Create("MarkupOverlayCamera", object);
+    eye->transform().setPosition({0.0F, 0.0F, -100.0F});
+    auto* overlay = eye->AddComponent<engine::Camera>();
+    overlay->setOrthographic(true);
+    overlay->setClearFlags(engine::CameraClearFlags::Depth);
+    overlay->setCullingMask(1 << MarkupScreenLayer);
+    overlay->setNearClipPlane(0.1F);
+    overlay->setFarClipPlane(1000.0F);
+    overlay->setDepth(20.0F);
+    overlay->setEnabled(false);
+    canvas->AddComponent<MarkupScreenCanvas>()->Overlay = overlay;
+    gCanvas = canvas;
+
+    TargetEnvironment& environment = TargetEnvironment::Current();
+    environment.MainCamera = [] { return CommentBehaviour::ViewCamera(); };
+    environment.SetCameraPose = [](const math::types::Vector3& position,
+                                   const math::types::Quaternion& rotation) {
+        if (interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance()) {
+            camera->SetPosition(position);
+            camera->SetRotation(rotation);
+        } else if (engine::Camera* view = CommentBehaviour::ViewCamera()) {
+            view->transform().setPosition(position);
+            view->transform().setRotation(rotation);
+        }
+    };
+    environment.HaltCameraMovement = []() -> std::unique_ptr<interaction::LockCounter::HaltHandle> {
+        if (interaction::IMainCameraInterface* camera = interaction::MainCameraController::Instance()) {
+            return camera->HaltCameraMovement();
+        }
+        return nullptr;
+    };
+    environment.ScreenCanvas = [] { return gCanvas; };
+    environment.SorviPidCamera = []() -> engine::Camera* {
+        pid::SorviPidView* sheet = CurrentSheet();
+        return sheet != nullptr ? sheet->SorviPidCamera : nullptr;
+    };
+    environment.SorviPidBaseScale = [] {
+        pid::SorviPidView* sheet = CurrentSheet();
+        return sheet != nullptr ? sheet->BaseScale : 1.0F;
+    };
+    environment.OpenPid = [](const std::string& path, std::function<void()> shown) {
+        pid::SorviPidController* controller = pid::SorviPidController::Instance();
+        if (controller == nullptr || controller->ViewLoadManager() == nullptr) {
+            return;
+        }
+        const auto current = controller->ViewLoadManager()->Current();
+        if (current && current->Path() == path && controller->CurrentView() != nullptr) {
+            shown();
+            return;
+        }
+        controller->ViewLoadManager()->OpenPid(path, std::move(shown));
+    };
+    environment.SwitchTo3DTab = [](std::function<void()> shown) {
+        if (auto* tabs = core::InstanceLocator::Resolve<pid::ISorviPidTabBar>()) {
+            tabs->SwitchTo3DTab();
+        }
+        shown();
+    };
+    environment.ShowStatus = [](const std::string& text) {
+        shell::Statusbar::Register(text, std::nullopt, 5.0);
+    };
+
+    MarkupTargetHandler::SetActiveTabProvider([]() -> std::optional<MarkupTargetHandler::ActiveTab> {
+        auto* tabs = core::InstanceLocator::Resolve<pid::ISorviPidTabBar>();
+        if (tabs == nullptr) {
+            return MarkupTargetHandler::ActiveTab{};
+        }
+        const pid::PidTab tab = tabs->ActiveTab();
+        if (!tab.IsSorviPid) {
+            return MarkupTargetHandler::ActiveTab{};
+        }
+        return MarkupTargetHandler::ActiveTab{true, tab.Drawing ? tab.Drawing->Path() : std::string()};
+    });
+    // Changing or closing any tab applies and closes the open markup.
+    core::InitializationObserver::Observe<pid::ISorviPidTabBar>(
+        [ref = installation.Handler](pid::ISorviPidTabBar* tabs) {
+            tabs->OnTabChanged.Subscribe([ref](const pid::PidTabChangedEventArgs&) {
+                if (MarkupTargetHandler* handler = ref.Get()) {
+                    handler->OnTabChangedOrClosed();
+                }
+            });
+            tabs->OnTabClosed.Subscribe([ref](const pid::PidTab&) {
+                if (MarkupTargetHandler* handler = ref.Get()) {
+                    handler->OnTabChangedOrClosed();
+                }
+            });
+        });
+    MarkupObject::RegisterObjectType();
+    return installation;
+}
+
+}  // namespace qzr::annotations

@@ -1,0 +1,328 @@
+#include "annotations/markup/MarkupObject.h"
+
+#include "annotations/markup/MarkupController.h"
+#include "annotations/markup/Targets.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/text/Format.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "shared/containers/SerializationContainer.h"
+#include "shell/Texts.h"
+#include "trees/ObjectTypeRegistry.h"
+#include "trees/ObjectTypes.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::annotations {
+
+using trees::ObjectPtr;
+using trees::ObjectTypes;
+
+namespace {
+
+bool IsFlat(TargetType type) {
+    return type == TargetType::ThreeD || type == TargetType::Sketch || type == TargetType::SorviPid ||
+           type == TargetType::DocumentPdf || type == TargetType::DrawingPdf;
+}
+
+std::string TypeName(TargetType type) {
+    static const char* const names[] = {"Undefined",  "ThreeD",     "Sketch", "SorviPid",  "DocumentPdf",
+                                        "DrawingPdf", "DrawingSvg", "Photo",  "Screenshot"};
+    const auto index = static_cast<std::size_t>(type);
+    return index < std::size(names) ? names[index] : std::to_string(static_cast<int>(type));
+}
+
+}  // namespace
+
+MarkupObject::MarkupObject() {
+    Initialize();
+}
+
+MarkupObject::~MarkupObject() {
+    if (_token && _subscribedHandler != nullptr && MarkupTargetHandler::Instance() == _subscribedHandler) {
+        _subscribedHandler->OnActiveMarkupControllerChanged.Unsubscribe(*_token);
+    }
+}
+
+void MarkupObject::Initialize() {
+    if (MarkupTargetHandler* handler = MarkupTargetHandler::Instance()) {
+        _subscribedHandler = handler;
+        _token = handler->OnActiveMarkupControllerChanged.Subscribe(
+            [this](MarkupController* controller) { OnActiveMarkupControllerChanged(controller); });
+    }
+}
+
+std::string MarkupObject::DefaultName() const {
+    return shell::Localize("Tree/Labels/TXT_Markup");
+}
+
+void MarkupObject::SetQuickActionTypes() {
+    AddQuickAction(trees::ActionTypes::Edit);
+    AddQuickAction(trees::ActionTypes::Show);
+}
+
+bool MarkupObject::IsAvailable(ObjectTypes) {
+    // Which views take markups is the availability mapping's; every parent it allows may hold one.
+    return true;
+}
+
+MarkupController* MarkupObject::Controller() const {
+    return _controller.Get();
+}
+
+void MarkupObject::OnActiveMarkupControllerChanged(MarkupController* controller) {
+    if (_controller != nullptr && _controller.Get() != controller) {
+        _controller = nullptr;
+        if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+            tree != nullptr && _currentlyEdited) {
+            tree->FinishEditing(shared_from_this(), false, false);
+        }
+    }
+}
+
+void MarkupObject::CreateNewInstance(const ObjectPtr&) {
+    MarkupTargetHandler* handler = MarkupTargetHandler::Instance();
+    if (handler == nullptr) {
+        return;
+    }
+    TargetPtr target;
+    try {
+        target = handler->CreateActiveTarget();
+    } catch (const std::exception& e) {
+        core::Logger().LogError(e.what());
+    }
+    if (!target) {
+        return;
+    }
+    _markup = std::make_shared<Markup>(Name(), target);
+    _markup->UpdateInitialScreenshot();
+    SetCreatedSuccessfully(true);
+}
+
+void MarkupObject::ShowMarkup(bool allowMarkupPanel, std::function<void()> success) {
+    MarkupTargetHandler* handler = MarkupTargetHandler::Instance();
+    if (handler == nullptr || !_markup) {
+        return;
+    }
+    handler->SetAllowMarkupPanel(allowMarkupPanel);
+    if (_controller != nullptr) {
+        return;
+    }
+    MarkupController* controller = handler->CreateController();
+    std::weak_ptr<trees::IBaseQZRObject> weak = shared_from_this();
+    controller->ForceChangeActiveMarkup(_markup, [weak, this, controller, handler, success](bool ok) {
+        if (!ok || weak.expired()) {
+            return;
+        }
+        _controller = controller;
+        handler->SetActiveMarkupController(controller);
+        if (success) {
+            success();
+        }
+    });
+}
+
+void MarkupObject::CloseMarkup() {
+    MarkupTargetHandler* handler = MarkupTargetHandler::Instance();
+    if (_controller != nullptr && handler != nullptr &&
+        handler->ActiveMarkupController() == _controller.Get()) {
+        handler->SetActiveMarkupController(nullptr);
+    }
+    _controller = nullptr;
+}
+
+void MarkupObject::Show(bool active, bool isRecursiveCalled) {
+    if (active && isRecursiveCalled && Is3DMarkup()) {
+        return;
+    }
+    if (active) {
+        ShowMarkup(false, [this] {
+            if (_controller != nullptr) {
+                _controller->SetMarkupDrawMode(MarkupMode::None);
+            }
+        });
+    } else {
+        CloseMarkup();
+    }
+    _shown = active;
+    ChildChanged();
+}
+
+void MarkupObject::DefaultAction() {
+    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+        tree->ShowObject(shared_from_this(), !_shown);
+    } else {
+        Show(!_shown, false);
+    }
+}
+
+void MarkupObject::Edit() {
+    if (_shown) {
+        Show(false, false);
+    }
+    ShowMarkup(true, [this] {
+        if (_controller != nullptr) {
+            _controller->SetMarkupDrawMode(MarkupMode::FreeHand);
+        }
+    });
+}
+
+void MarkupObject::FinishEditing() {
+    CloseMarkup();
+    _currentlyEdited = false;
+}
+
+void MarkupObject::Rename(const std::string& newName) {
+    if (_markup) {
+        _markup->SetName(newName);
+    }
+}
+
+std::string MarkupObject::GetCustomizedTreeNodeName(const std::string& oldName,
+                                                    const std::string& newName) const {
+    std::string name = BaseQZRObject::GetCustomizedTreeNodeName(oldName, newName);
+    const auto* sheet = _markup ? dynamic_cast<const Targets::SorviPid*>(_markup->Target().get()) : nullptr;
+    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    if (sheet == nullptr || repository == nullptr) {
+        return name;
+    }
+    if (const auto drawing = repository->GetDrawing(sheet->SorviPidPath)) {
+        name += " (" + drawing->DisplayName.value_or(drawing->FileName.value_or(sheet->SorviPidPath)) + ")";
+    }
+    return name;
+}
+
+bool MarkupObject::Is3DMarkup() const {
+    return _markup && _markup->Target() &&
+           (_markup->Target()->Type() == TargetType::ThreeD ||
+            _markup->Target()->Type() == TargetType::Sketch);
+}
+
+void MarkupObject::Dispose() {
+    CloseMarkup();
+    if (_token && _subscribedHandler != nullptr && MarkupTargetHandler::Instance() == _subscribedHandler) {
+        _subscribedHandler->OnActiveMarkupControllerChanged.Unsubscribe(*_token);
+    }
+    _token.reset();
+}
+
+core::Routine MarkupObject::ToContainer(trees::ContainerCallback callback) {
+    if (_markup) {
+        if (_controller != nullptr) {
+            _controller->Apply();
+        }
+        callback(_markup->ToContainer());
+    }
+    co_return;
+}
+
+ObjectPtr MarkupObject::FromContainer(const shared::SerializationContainer& container,
+                                      const ObjectPtr& parent) {
+    LoadResult result = LoadResult::Compatible;
+    MarkupPtr markup = MarkupPersistenceManager::ParseContainer(&container, parent, result);
+    if (!markup) {
+        return nullptr;
+    }
+    auto object = trees::Make<MarkupObject>();
+    object->_markup = std::move(markup);
+    object->SetName(object->_markup->Name());
+    return object;
+}
+
+ObjectPtr MarkupObject::CreateCopy() {
+    if (!_markup) {
+        return nullptr;
+    }
+    if (_controller != nullptr) {
+        _controller->Apply();
+    }
+    return FromContainer(*_markup->ToContainer(), Parent());
+}
+
+bool MarkupObject::IsDragTargetValid(const trees::IBaseQZRObject& target) const {
+    bool requiresConversion = false;
+    return _markup && _markup->Target() && IsMarkupCompatible(target, *_markup->Target(), requiresConversion);
+}
+
+bool MarkupObject::IsMarkupCompatible(const trees::IBaseQZRObject& target, const ITarget& markupTarget,
+                                      bool& requiresConversion) {
+    requiresConversion = false;
+    const TargetType type = markupTarget.Type();
+    const ObjectTypes node = target.Type();
+    // The nodes of drawings, photos and screenshots hold their own markups; which one is theirs their
+    // objects know, and they are not part of this program yet.
+    if ((type == TargetType::SorviPid && node == ObjectTypes::PIDSketch) ||
+        (type == TargetType::DrawingSvg && node == ObjectTypes::Drawing) ||
+        (type == TargetType::Photo && node == ObjectTypes::Photo) ||
+        (type == TargetType::Screenshot && node == ObjectTypes::Screenshot)) {
+        return true;
+    }
+    if ((target.IsBaseLevel() || node == ObjectTypes::Folder || node == ObjectTypes::TavTicket) &&
+        IsFlat(type)) {
+        requiresConversion = type == TargetType::Sketch;
+        return true;
+    }
+    if ((type == TargetType::ThreeD || type == TargetType::Sketch) && node == ObjectTypes::Sketch) {
+        requiresConversion = type == TargetType::ThreeD;
+        return true;
+    }
+    return false;
+}
+
+TargetPtr MarkupObject::ConvertMarkupTarget(const trees::IBaseQZRObject& targetNode,
+                                            const ITarget& markupTarget) {
+    if (markupTarget.Type() == TargetType::Sketch && targetNode.IsBaseLevel()) {
+        return Targets::ThreeD::Create()->ConvertTarget(markupTarget);
+    }
+    core::Logger().LogWarning(core::Format("Missing markup target conversion from {0} for node type {1}",
+                                           TypeName(markupTarget.Type()),
+                                           trees::ToString(targetNode.Type())));
+    return nullptr;
+}
+
+void MarkupObject::ParentChanged() {
+    const ObjectPtr parent = Parent();
+    if (!parent || !_markup || !_markup->Target()) {
+        return;
+    }
+    bool requiresConversion = false;
+    if (!IsMarkupCompatible(*parent, *_markup->Target(), requiresConversion)) {
+        core::Logger().LogWarning(core::Format("Incompatible markup type {0} in node {1} for markup {2}",
+                                               TypeName(_markup->Target()->Type()),
+                                               trees::ToString(parent->Type()), _markup->Name()));
+        return;
+    }
+    if (requiresConversion) {
+        if (TargetPtr converted = ConvertMarkupTarget(*parent, *_markup->Target())) {
+            CloseMarkup();
+            _markup = _markup->Clone(converted);
+        }
+    }
+}
+
+void MarkupObject::RegisterObjectType() {
+    auto& registry = trees::ObjectTypeRegistry::Instance();
+    registry.RegisterFactory(ObjectTypes::Markup, [] { return trees::Make<MarkupObject>(); });
+    registry.RegisterReader(shared::FeatureTypes::Markup,
+                            [](const shared::SerializationContainer& container, const ObjectPtr& parent) {
+                                return FromContainer(container, parent);
+                            });
+    MarkupPersistenceManager::SetPlacementRule(
+        [](const ITarget& target, const ObjectPtr& parent, TargetPtr& converted, bool& requiresConversion) {
+            if (!IsMarkupCompatible(*parent, target, requiresConversion)) {
+                return false;
+            }
+            if (requiresConversion) {
+                converted = ConvertMarkupTarget(*parent, target);
+            }
+            return true;
+        });
+}
+
+void MarkupObject::UnregisterObjectType() {
+    auto& registry = trees::ObjectTypeRegistry::Instance();
+    registry.UnregisterFactory(ObjectTypes::Markup);
+    registry.UnregisterReader(shared::FeatureTypes::Markup);
+    MarkupPersistenceManager::SetPlacementRule(nullptr);
+}
+
+}  // namespace qzr::annotations

@@ -1,0 +1,100 @@
+#pragma once
+
+// The user-tree object of one markup. Adding one makes a markup for the view in front (and takes its
+// first picture); editing opens it in a controller with the markup panel in free-hand mode; showing
+// opens it without the panel; the object decides on which tree nodes a markup may lie, converts the
+// target of a 3D markup moved to a sketch and back, and is saved in project files as the markup's own
+// container.
+
+#include <optional>
+#include <string>
+
+#include "annotations/markup/Markup.h"
+#include "core/messages/Event.h"
+#include "engine/scene/Ref.h"
+#include "trees/BaseQZRObject.h"
+
+namespace qzr::annotations {
+
+class MarkupController;
+class MarkupTargetHandler;
+
+class MarkupObject : public trees::BaseQZRObject,
+                     public trees::IEditable,
+                     public trees::IRenameable,
+                     public trees::IShowable,
+                     public trees::IDragable {
+public:
+    MarkupObject();
+    ~MarkupObject() override;
+
+    trees::ObjectTypes Type() const override { return trees::ObjectTypes::Markup; }
+    std::string DefaultName() const override;
+    void CreateNewInstance(const trees::ObjectPtr& parent) override;
+    void ParentChanged() override;
+    void DefaultAction() override;
+    trees::ObjectPtr CreateCopy() override;
+    core::Routine ToContainer(trees::ContainerCallback callback) override;
+    void Dispose() override;
+    // A sheet markup's row also names its sheet.
+    std::string GetCustomizedTreeNodeName(const std::string& oldName,
+                                          const std::string& newName) const override;
+
+    // IEditable
+    bool ParallelEditingAllowed() const override { return false; }
+    bool CurrentlyEditable() const override { return _currentlyEditable; }
+    bool CurrentlyEdited() const override { return _currentlyEdited; }
+    void SetCurrentlyEdited(bool value) override { _currentlyEdited = value; }
+    void Edit() override;
+    void FinishEditing() override;
+    bool HasChanges() const override { return _hasChanges; }
+    void SetHasChanges(bool value) override { _hasChanges = value; }
+
+    // IShowable
+    bool Shown() const override { return _shown; }
+    void SetShown(bool value) override { _shown = value; }
+    void Show(bool active, bool isRecursiveCalled) override;
+    bool CurrentlyShowable() const override { return true; }
+
+    // IRenameable
+    void Rename(const std::string& newName) override;
+
+    // IDragable
+    bool IsDragTargetValid(const trees::IBaseQZRObject& target) const override;
+
+    const MarkupPtr& GetMarkup() const { return _markup; }
+    MarkupController* Controller() const;
+    bool Is3DMarkup() const;
+
+    static bool IsMarkupCompatible(const trees::IBaseQZRObject& target, const ITarget& markupTarget,
+                                   bool& requiresConversion);
+    static TargetPtr ConvertMarkupTarget(const trees::IBaseQZRObject& targetNode,
+                                         const ITarget& markupTarget);
+    // An object of the markup the container holds, or null when it may not lie under `parent`.
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
+                                          const trees::ObjectPtr& parent);
+    static bool IsAvailable(trees::ObjectTypes parentType);
+
+    static void RegisterObjectType();
+    static void UnregisterObjectType();
+
+protected:
+    void SetQuickActionTypes() override;
+
+private:
+    void Initialize();
+    void OnActiveMarkupControllerChanged(MarkupController* controller);
+    void ShowMarkup(bool allowMarkupPanel, std::function<void()> success);
+    void CloseMarkup();
+
+    MarkupPtr _markup;
+    bool _currentlyEditable = true;
+    bool _currentlyEdited = false;
+    bool _hasChanges = false;
+    bool _shown = false;
+    engine::Ref<MarkupController> _controller;
+    std::optional<core::Event<MarkupController*>::Token> _token;
+    MarkupTargetHandler* _subscribedHandler = nullptr;
+};
+
+}  // namespace qzr::annotations

@@ -1,0 +1,496 @@
+#include "annotations/markup/Targets.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+#include "annotations/markup/RenderCommands.h"
+#include "base/Ascii.h"
+#include "base/Errors.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneObject.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "pid/view/SorviPidElementHighlighter.h"
+#include "shell/Texts.h"
+
+namespace qzr::annotations {
+
+using math::types::Quaternion;
+using math::types::Vector2;
+using math::types::Vector3;
+using nlohmann::ordered_json;
+
+TargetEnvironment& TargetEnvironment::Current() {
+    static TargetEnvironment environment;
+    return environment;
+}
+
+math::Vector3D ReadVector3D(const ordered_json& json);
+
+namespace Targets {
+
+namespace {
+
+TargetEnvironment& Env() {
+    return TargetEnvironment::Current();
+}
+
+engine::Camera* ModelCamera() {
+    return Env().MainCamera ? Env().MainCamera() : nullptr;
+}
+
+engine::Camera* SheetCamera() {
+    return Env().SorviPidCamera ? Env().SorviPidCamera() : nullptr;
+}
+
+ordered_json Vector3Json(const math::Vector3D& v) {
+    return ordered_json{{"X", v.X}, {"Y", v.Y}, {"Z", v.Z}};
+}
+
+ordered_json Vector2Json(const Vector2& v) {
+    return ordered_json{{"X", static_cast<double>(v.x)}, {"Y", static_cast<double>(v.y)}};
+}
+
+const ordered_json* Find(const ordered_json& json, const char* key) {
+    const auto it = json.find(key);
+    return it == json.end() || it->is_null() ? nullptr : &*it;
+}
+
+Vector2 ReadVector2(const ordered_json& json, const char* key) {
+    const ordered_json* value = Find(json, key);
+    if (value == nullptr) {
+        return {};
+    }
+    const ordered_json* x = Find(*value, "X");
+    const ordered_json* y = Find(*value, "Y");
+    return {x != nullptr ? static_cast<float>(x->get<double>()) : 0.0F,
+            y != nullptr ? static_cast<float>(y->get<double>()) : 0.0F};
+}
+
+template <class T>
+T Read(const ordered_json& json, const char* key, T fallback) {
+    const ordered_json* value = Find(json, key);
+    return value != nullptr ? value->get<T>() : fallback;
+}
+
+std::pair<Vector3, Quaternion> ReadPose(const ordered_json& json) {
+    const ordered_json* position = Find(json, "ViewPosition");
+    const ordered_json* rotation = Find(json, "ViewRotation");
+    const Vector3 scenePosition = math::Extensions::ToSmallSceneCoordinates(
+        position != nullptr ? ReadVector3D(*position) : math::Vector3D());
+    const Quaternion sceneRotation = Quaternion::Euler(
+        math::Extensions::ToSceneRotation(rotation != nullptr ? ReadVector3D(*rotation) : math::Vector3D()));
+    return {scenePosition, sceneRotation};
+}
+
+std::optional<core::Guid> ReadGuid(const ordered_json& json) {
+    const ordered_json* value = Find(json, "Identifier");
+    return value != nullptr ? core::Guid::TryParse(value->get<std::string>()) : std::nullopt;
+}
+
+std::int32_t HashIgnoreCase(const std::string& text) {
+    std::uint32_t hash = 2166136261U;
+    for (char c : text) {
+        hash = (hash ^ static_cast<std::uint8_t>(base::Ascii::Lower(c))) * 16777619U;
+    }
+    return static_cast<std::int32_t>(hash);
+}
+
+}  // namespace
+
+TargetPtr CreateFromPersistence(const std::string& type, const ordered_json& json) {
+    if (type == "3D") {
+        const auto [position, rotation] = ReadPose(json);
+        return std::make_shared<ThreeD>(position, rotation);
+    }
+    if (type == "Sketch") {
+        const auto [position, rotation] = ReadPose(json);
+        return std::make_shared<Sketch>(ReadGuid(json).value_or(core::Guid()), position, rotation);
+    }
+    if (type == "SorviPid") {
+        return std::make_shared<SorviPid>(ReadVector2(json, "ViewPosition"),
+                                          static_cast<float>(Read<double>(json, "ZoomLevel", 0.0)),
+                                          Read<std::string>(json, "SorviPidPath", {}));
+    }
+    const auto page = [&](TargetType kind, const char* pathKey) -> TargetPtr {
+        return std::make_shared<PdfBase>(
+            kind, ReadVector2(json, "ViewPosition"), static_cast<float>(Read<double>(json, "ZoomLevel", 0.0)),
+            Read<std::int32_t>(json, "PdfPage", 0),
+            pathKey != nullptr ? Read<std::string>(json, pathKey, {}) : std::string(),
+            pathKey != nullptr ? std::nullopt : ReadGuid(json));
+    };
+    if (type == "DocumentPdf") {
+        return page(TargetType::DocumentPdf, "DocumentPath");
+    }
+    if (type == "DrawingPdf") {
+        return page(TargetType::DrawingPdf, "DrawingPath");
+    }
+    if (type == "DrawingSvg") {
+        return page(TargetType::DrawingSvg, nullptr);
+    }
+    if (type == "Photo") {
+        return page(TargetType::Photo, nullptr);
+    }
+    if (type == "Screenshot") {
+        return page(TargetType::Screenshot, nullptr);
+    }
+    return nullptr;
+}
+
+// ---- The 3D view ----------------------------------------------------------------------------------
+
+ThreeDBase::~ThreeDBase() = default;
+
+Vector3 ThreeDBase::ConvertScreenToTargetCoordinate(const Vector2& screen) const {
+    const engine::Camera* camera = ModelCamera();
+    if (camera == nullptr) {
+        return Vector3::forward;
+    }
+    return camera->ScreenPointToRay(Vector3(screen.x, screen.y, 0.0F)).direction();
+}
+
+Vector2 ThreeDBase::ConvertTargetToScreenCoordinate(const Vector3& point) const {
+    const engine::Camera* camera = ModelCamera();
+    if (camera == nullptr) {
+        return {point.x, point.y};
+    }
+    const Vector3 screen = camera->WorldToScreenPoint(camera->transform().position() + point);
+    return {screen.x, screen.y};
+}
+
+// The screen canvas is centred on the screen, one unit per pixel.
+Vector2 ThreeDBase::ConvertScreenToCanvasPosition(const Vector2& screen) const {
+    const engine::Camera* camera = ModelCamera();
+    if (camera == nullptr) {
+        return screen;
+    }
+    return {screen.x - static_cast<float>(camera->pixelWidth()) * 0.5F,
+            screen.y - static_cast<float>(camera->pixelHeight()) * 0.5F};
+}
+
+Vector2 ThreeDBase::ConvertCanvasToScreenPosition(const Vector2& canvas) const {
+    const engine::Camera* camera = ModelCamera();
+    if (camera == nullptr) {
+        return canvas;
+    }
+    return {canvas.x + static_cast<float>(camera->pixelWidth()) * 0.5F,
+            canvas.y + static_cast<float>(camera->pixelHeight()) * 0.5F};
+}
+
+math::Vector3D ThreeDBase::ConvertTargetToPersistenceCoordinate(const Vector3& point) const {
+    return {point.x, point.z, point.y};
+}
+
+Vector3 ThreeDBase::ConvertPersistenceToTargetCoordinate(const math::Vector3D& point,
+                                                         const std::optional<ViewerVersion>&) {
+    return {static_cast<float>(point.X), static_cast<float>(point.Z), static_cast<float>(point.Y)};
+}
+
+float ThreeDBase::CalculateSizeScale() const {
+    const engine::Camera* camera = ModelCamera();
+    if (camera == nullptr) {
+        return 1.0F;
+    }
+    const float width = static_cast<float>(std::max(camera->pixelWidth(), 2));
+    const float height = static_cast<float>(std::max(camera->pixelHeight(), 2));
+    const Vector3 centre(width * 0.5F, height * 0.5F, 0.0F);
+    const Vector3 a = camera->ScreenPointToRay(centre).direction();
+    const Vector3 b = camera->ScreenPointToRay(centre + Vector3(0.0F, 20.0F, 0.0F)).direction();
+    const float perPixel = Vector3::Angle(a, b) / 20.0F;
+    if (std::fabs(perPixel) < 1e-6F) {
+        return 0.0F;
+    }
+    return 0.1F / perPixel * 2.0F;
+}
+
+bool ThreeDBase::HasCameraMoved() const {
+    const engine::Camera* camera = ModelCamera();
+    if (camera == nullptr) {
+        return false;
+    }
+    return Vector3::Distance(camera->transform().position(), ViewPosition) > 0.01F ||
+           Quaternion::Angle(camera->transform().rotation(), ViewRotation) > 0.1F;
+}
+
+void ThreeDBase::MoveCamera() {
+    if (Env().SetCameraPose) {
+        Env().SetCameraPose(ViewPosition, ViewRotation);
+    } else if (engine::Camera* camera = ModelCamera()) {
+        camera->transform().setPosition(ViewPosition);
+        camera->transform().setRotation(ViewRotation);
+    }
+    RequireRedraw();
+}
+
+void ThreeDBase::HandleMarkupOpening() {
+    _haltHandle.reset();
+    if (Env().HaltCameraMovement) {
+        _haltHandle = Env().HaltCameraMovement();
+    }
+    MoveCamera();
+}
+
+void ThreeDBase::HandleMarkupClosed() {
+    _haltHandle.reset();
+}
+
+void ThreeDBase::HandleUpdate() {
+    if (!HasCameraMoved()) {
+        return;
+    }
+    if (Env().ShowStatus) {
+        Env().ShowStatus(shell::Localize("Markup/TXT_CameraMovementBlocked"));
+    }
+    MoveCamera();
+}
+
+void ThreeDBase::MoveContainer(engine::SceneObject& container) {
+    engine::SceneObject* canvas = Env().ScreenCanvas ? Env().ScreenCanvas() : nullptr;
+    container.SetParent(canvas, false);
+    container.setLayer(MarkupScreenLayer);
+}
+
+bool ThreeDBase::IsConvertible(const ITarget& other) const {
+    return other.Type() == TargetType::ThreeD || other.Type() == TargetType::Sketch;
+}
+
+ordered_json ThreeDBase::PersistedPose() const {
+    return ordered_json{
+        {"ViewPosition", Vector3Json(math::Extensions::ToLargeEngineeringCoordinates(ViewPosition))},
+        {"ViewRotation", Vector3Json(math::Extensions::ToEngineeringRotation(ViewRotation))}};
+}
+
+std::shared_ptr<ThreeD> ThreeD::Create() {
+    const engine::Camera* camera = ModelCamera();
+    if (camera == nullptr) {
+        return std::make_shared<ThreeD>(Vector3::zero, Quaternion::identity);
+    }
+    return std::make_shared<ThreeD>(camera->transform().position(), camera->transform().rotation());
+}
+
+void ThreeD::ChangeTarget(std::function<void()> success) {
+    if (Env().SwitchTo3DTab) {
+        Env().SwitchTo3DTab(std::move(success));
+    } else {
+        success();
+    }
+}
+
+ordered_json ThreeD::CreatePersistenceTarget() const {
+    ordered_json json = PersistedPose();
+    json["Type"] = "3D";
+    return json;
+}
+
+TargetPtr ThreeD::ConvertTarget(const ITarget& other) const {
+    const auto* pose = dynamic_cast<const ThreeDBase*>(&other);
+    if (pose == nullptr || !IsConvertible(other)) {
+        throw base::ArgumentError("Target is not compatible");
+    }
+    return std::make_shared<ThreeD>(pose->ViewPosition, pose->ViewRotation);
+}
+
+std::shared_ptr<Sketch> Sketch::Create(core::Guid identifier) {
+    const std::shared_ptr<ThreeD> pose = ThreeD::Create();
+    return std::make_shared<Sketch>(identifier, pose->ViewPosition, pose->ViewRotation);
+}
+
+bool Sketch::EqualGroup(const ITarget& other) const {
+    const auto* sketch = dynamic_cast<const Sketch*>(&other);
+    return sketch != nullptr && sketch->Identifier == Identifier;
+}
+
+std::int32_t Sketch::GetGroupHashcode() const {
+    return Identifier.GetHashCode() ^ 794;
+}
+
+ordered_json Sketch::CreatePersistenceTarget() const {
+    ordered_json json{{"Identifier", Identifier.ToString()}};
+    json.update(PersistedPose());
+    json["Type"] = "Sketch";
+    return json;
+}
+
+TargetPtr Sketch::ConvertTarget(const ITarget& other) const {
+    const auto* pose = dynamic_cast<const ThreeDBase*>(&other);
+    if (pose == nullptr || !IsConvertible(other)) {
+        throw base::ArgumentError("Target is not compatible");
+    }
+    return std::make_shared<Sketch>(Identifier, pose->ViewPosition, pose->ViewRotation);
+}
+
+// ---- P&ID sheets ----------------------------------------------------------------------------------
+
+std::shared_ptr<SorviPid> SorviPid::Create(const std::string& path) {
+    const engine::Camera* camera = SheetCamera();
+    if (camera == nullptr) {
+        return std::make_shared<SorviPid>(Vector2::zero, 0.0F, path);
+    }
+    const Vector3 position = camera->transform().position();
+    return std::make_shared<SorviPid>(Vector2(position.x, position.y), camera->orthographicSize(), path);
+}
+
+Vector3 SorviPid::ConvertScreenToTargetCoordinate(const Vector2& screen) const {
+    const engine::Camera* camera = SheetCamera();
+    if (camera == nullptr) {
+        return {screen.x, screen.y, 0.0F};
+    }
+    return ZeroZAxis(camera->ScreenToWorldPoint(Vector3(screen.x, screen.y, 0.0F)));
+}
+
+Vector2 SorviPid::ConvertTargetToScreenCoordinate(const Vector3& point) const {
+    const engine::Camera* camera = SheetCamera();
+    if (camera == nullptr) {
+        return {point.x, point.y};
+    }
+    const Vector3 screen = camera->WorldToScreenPoint(point);
+    return {screen.x, screen.y};
+}
+
+Vector2 SorviPid::ConvertScreenToCanvasPosition(const Vector2& screen) const {
+    const Vector3 world = ConvertScreenToTargetCoordinate(screen);
+    return {world.x, world.y};
+}
+
+Vector2 SorviPid::ConvertCanvasToScreenPosition(const Vector2& canvas) const {
+    return ConvertTargetToScreenCoordinate(Vector3(canvas.x, canvas.y, 0.0F));
+}
+
+math::Vector3D SorviPid::ConvertTargetToPersistenceCoordinate(const Vector3& point) const {
+    return {point.x, point.y, point.z};
+}
+
+Vector3 SorviPid::ConvertPersistenceToTargetCoordinate(const math::Vector3D& point,
+                                                       const std::optional<ViewerVersion>& version) {
+    if (!version || (version->Major() >= 1 && version->Major() <= 5)) {
+        _requiresUpgrade = true;
+    }
+    return {static_cast<float>(point.X), static_cast<float>(point.Y), static_cast<float>(point.Z)};
+}
+
+void SorviPid::HandleMarkupApplying(bool anyChanges) {
+    const engine::Camera* camera = SheetCamera();
+    if (!anyChanges || camera == nullptr) {
+        return;
+    }
+    const Vector3 position = camera->transform().position();
+    ViewPosition = {position.x, position.y};
+    ZoomLevel = camera->orthographicSize();
+}
+
+void SorviPid::MoveCamera() {
+    if (engine::Camera* camera = SheetCamera()) {
+        const Vector3 position = camera->transform().position();
+        camera->transform().setPosition(Vector3(ViewPosition.x, ViewPosition.y, position.z));
+        if (ZoomLevel > 0.0F) {
+            camera->setOrthographicSize(ZoomLevel);
+        }
+    }
+    RequireRedraw();
+}
+
+void SorviPid::ChangeTarget(std::function<void()> success) {
+    if (Env().OpenPid) {
+        Env().OpenPid(SorviPidPath, std::move(success));
+    }
+}
+
+void SorviPid::MoveContainer(engine::SceneObject& container) {
+    container.SetParent(static_cast<engine::SceneObject*>(nullptr), false);
+    container.setLayer(pid::SorviPidElementHighlighter::SorviPidLayer);
+}
+
+bool SorviPid::EqualGroup(const ITarget& other) const {
+    const auto* sheet = dynamic_cast<const SorviPid*>(&other);
+    return sheet != nullptr && base::Ascii::EqualsIgnoreCase(sheet->SorviPidPath, SorviPidPath);
+}
+
+std::int32_t SorviPid::GetGroupHashcode() const {
+    return SorviPidPath.empty() ? 1191 : (1191 ^ HashIgnoreCase(SorviPidPath));
+}
+
+ordered_json SorviPid::CreatePersistenceTarget() const {
+    return ordered_json{{"ViewPosition", Vector2Json(ViewPosition)},
+                        {"ZoomLevel", static_cast<double>(ZoomLevel)},
+                        {"SorviPidPath", SorviPidPath},
+                        {"Type", "SorviPid"}};
+}
+
+bool SorviPid::IsConvertible(const ITarget& other) const {
+    const auto* sheet = dynamic_cast<const SorviPid*>(&other);
+    return sheet != nullptr && sheet->SorviPidPath == SorviPidPath;
+}
+
+TargetPtr SorviPid::ConvertTarget(const ITarget& other) const {
+    if (!IsConvertible(other)) {
+        throw base::ArgumentError("Target is not compatible");
+    }
+    const auto& sheet = dynamic_cast<const SorviPid&>(other);
+    return std::make_shared<SorviPid>(sheet.ViewPosition, sheet.ZoomLevel, sheet.SorviPidPath);
+}
+
+Vector3 SorviPid::UpgradeTargetCoordinate(const Vector3& point) const {
+    const float scale = Env().SorviPidBaseScale ? Env().SorviPidBaseScale() : 1.0F;
+    return point * scale;
+}
+
+RenderCommandList SorviPid::Upgrade(const RenderCommandList& commands) {
+    if (!_requiresUpgrade) {
+        return commands;
+    }
+    RenderCommandList upgraded;
+    upgraded.reserve(commands.size());
+    for (const RenderCommandPtr& command : commands) {
+        upgraded.push_back(command->UpgradeVersion(*this));
+    }
+    const float scale = Env().SorviPidBaseScale ? Env().SorviPidBaseScale() : 1.0F;
+    ViewPosition = ViewPosition * scale;
+    _requiresUpgrade = false;
+    return upgraded;
+}
+
+// ---- Pages ------------------------------------------------------------------------------------------
+
+ordered_json PdfBase::CreatePersistenceTarget() const {
+    ordered_json json{{"ViewPosition", Vector2Json(ViewPosition)},
+                      {"ZoomLevel", static_cast<double>(ZoomLevel)},
+                      {"PdfPage", PdfPage}};
+    switch (_type) {
+        case TargetType::DocumentPdf:
+            json["DocumentPath"] = Path;
+            json["Type"] = "DocumentPdf";
+            break;
+        case TargetType::DrawingPdf:
+            json["DrawingPath"] = Path;
+            json["Type"] = "DrawingPdf";
+            break;
+        default:
+            json["Identifier"] = Identifier.value_or(core::Guid()).ToString();
+            json["Type"] = _type == TargetType::DrawingSvg ? "DrawingSvg"
+                           : _type == TargetType::Photo    ? "Photo"
+                                                           : "Screenshot";
+            break;
+    }
+    return json;
+}
+
+bool PdfBase::IsConvertible(const ITarget& other) const {
+    const auto* page = dynamic_cast<const PdfBase*>(&other);
+    if (page == nullptr || page->_type != _type || page->PdfPage != PdfPage) {
+        return false;
+    }
+    if (_type == TargetType::DocumentPdf || _type == TargetType::DrawingPdf) {
+        return base::Ascii::EqualsIgnoreCase(page->Path, Path);
+    }
+    return page->Identifier == Identifier;
+}
+
+TargetPtr PdfBase::ConvertTarget(const ITarget& other) const {
+    if (!IsConvertible(other)) {
+        throw base::ArgumentError("Target is not compatible");
+    }
+    return std::make_shared<PdfBase>(_type, ViewPosition, ZoomLevel, PdfPage, Path, Identifier);
+}
+
+}  // namespace Targets
+}  // namespace qzr::annotations

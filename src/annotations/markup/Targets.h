@@ -1,0 +1,246 @@
+#pragma once
+
+// The targets of markups: the 3D model view (points are the directions of the camera rays through the
+// drawn pixels, from the camera pose the markup keeps and enforces while it is open), a 3D sketch (the
+// same, bound to the sketch), a P&ID sheet (points are sheet world positions; the drawing lies in the
+// sheet's world and follows its zoom and pan), and the pages of the document viewer (points are page
+// fractions). What a target needs of the rest of the program it finds in `TargetEnvironment`, which the
+// program's installer fills and tests replace.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "annotations/markup/ITarget.h"
+#include "core/ids/Guid.h"
+#include "interaction/camera/LockCounter.h"
+#include "math/types/Quaternion.h"
+
+namespace qzr::engine {
+class Camera;
+}
+
+namespace qzr::annotations {
+
+// The layer the screen-space drawing of 3D markups is drawn on, by its own overlay camera.
+inline constexpr int MarkupScreenLayer = 27;
+
+struct TargetEnvironment {
+    // The camera that draws the model.
+    std::function<engine::Camera*()> MainCamera;
+    // Moves the model camera (through the camera controller when there is one).
+    std::function<void(const math::types::Vector3&, const math::types::Quaternion&)> SetCameraPose;
+    // A hold on camera movement by the user, or null.
+    std::function<std::unique_ptr<interaction::LockCounter::HaltHandle>()> HaltCameraMovement;
+    // The parent of screen-space drawings (drawn by the overlay camera), or null.
+    std::function<engine::SceneObject*()> ScreenCanvas;
+    std::function<engine::Camera*()> SorviPidCamera;
+    std::function<float()> SorviPidBaseScale;
+    // Opens the sheet in its tab and calls back once it is shown.
+    std::function<void(const std::string& path, std::function<void()> shown)> OpenPid;
+    std::function<void(std::function<void()> shown)> SwitchTo3DTab;
+    // A message in the status bar for five seconds (an equal one is replaced).
+    std::function<void(const std::string& text)> ShowStatus;
+
+    static TargetEnvironment& Current();
+};
+
+namespace Targets {
+
+// The target of a saved target object of the given "Type", or null for an unknown type.
+TargetPtr CreateFromPersistence(const std::string& type, const nlohmann::ordered_json& json);
+
+class ThreeDBase : public ITarget {
+public:
+    ThreeDBase(math::types::Vector3 viewPosition, math::types::Quaternion viewRotation)
+        : ViewPosition(viewPosition), ViewRotation(viewRotation) {}
+    ~ThreeDBase() override;
+
+    const math::types::Vector3 ViewPosition;
+    const math::types::Quaternion ViewRotation;
+
+    std::int32_t CanvasMode() const override { return 1; }
+    std::optional<ScreenshotRenderMode> ScreenshotTarget() const override {
+        return ScreenshotRenderMode::ThreeD;
+    }
+    math::types::Vector3 ConvertScreenToTargetCoordinate(const math::types::Vector2& screen) const override;
+    math::types::Vector2 ConvertScreenToCanvasPosition(const math::types::Vector2& screen) const override;
+    math::types::Vector2 ConvertTargetToScreenCoordinate(const math::types::Vector3& point) const override;
+    math::types::Vector2 ConvertCanvasToScreenPosition(const math::types::Vector2& canvas) const override;
+    math::Vector3D ConvertTargetToPersistenceCoordinate(const math::types::Vector3& point) const override;
+    math::types::Vector3 ConvertPersistenceToTargetCoordinate(
+        const math::Vector3D& point, const std::optional<ViewerVersion>& version) override;
+    float CalculateSizeScale() const override;
+    void HandleMarkupOpening() override;
+    void HandleMarkupClosed() override;
+    void HandleMarkupApplying(bool) override {}
+    void HandleUpdate() override;
+    void MoveContainer(engine::SceneObject& container) override;
+    math::types::Vector3 UpgradeTargetCoordinate(const math::types::Vector3& point) const override {
+        return point;
+    }
+    RenderCommandList Upgrade(const RenderCommandList& commands) override { return commands; }
+    bool IsConvertible(const ITarget& other) const override;
+
+    // Within 0.01 and 0.1 degree of the kept pose.
+    bool HasCameraMoved() const;
+    void MoveCamera();
+
+protected:
+    nlohmann::ordered_json PersistedPose() const;
+
+private:
+    std::unique_ptr<interaction::LockCounter::HaltHandle> _haltHandle;
+};
+
+class ThreeD final : public ThreeDBase {
+public:
+    using ThreeDBase::ThreeDBase;
+    // From the model camera's current pose.
+    static std::shared_ptr<ThreeD> Create();
+
+    TargetType Type() const override { return TargetType::ThreeD; }
+    void ChangeTarget(std::function<void()> success) override;
+    bool EqualGroup(const ITarget& other) const override { return other.Type() == TargetType::ThreeD; }
+    std::int32_t GetGroupHashcode() const override { return 1; }
+    nlohmann::ordered_json CreatePersistenceTarget() const override;
+    TargetPtr ConvertTarget(const ITarget& other) const override;
+};
+
+class Sketch final : public ThreeDBase {
+public:
+    Sketch(core::Guid identifier, math::types::Vector3 viewPosition, math::types::Quaternion viewRotation)
+        : ThreeDBase(viewPosition, viewRotation), Identifier(identifier) {}
+    static std::shared_ptr<Sketch> Create(core::Guid identifier);
+
+    const core::Guid Identifier;
+
+    TargetType Type() const override { return TargetType::Sketch; }
+    // Sketch views are not part of this program yet: the view cannot be brought back.
+    void ChangeTarget(std::function<void()>) override {}
+    bool EqualGroup(const ITarget& other) const override;
+    std::int32_t GetGroupHashcode() const override;
+    nlohmann::ordered_json CreatePersistenceTarget() const override;
+    TargetPtr ConvertTarget(const ITarget& other) const override;
+};
+
+class SorviPid final : public ITarget {
+public:
+    static constexpr float SizeScale = 0.5F;
+
+    SorviPid(math::types::Vector2 viewPosition, float zoomLevel, std::string path)
+        : ViewPosition(viewPosition), ZoomLevel(zoomLevel), SorviPidPath(std::move(path)) {}
+    // From the sheet camera's current position and size.
+    static std::shared_ptr<SorviPid> Create(const std::string& path);
+    static math::types::Vector3 ZeroZAxis(const math::types::Vector3& p) { return {p.x, p.y, 0.0F}; }
+
+    math::types::Vector2 ViewPosition;
+    float ZoomLevel = 0.0F;
+    const std::string SorviPidPath;
+
+    TargetType Type() const override { return TargetType::SorviPid; }
+    std::int32_t CanvasMode() const override { return 2; }
+    std::optional<ScreenshotRenderMode> ScreenshotTarget() const override {
+        return ScreenshotRenderMode::SorviPid;
+    }
+    math::types::Vector3 ConvertScreenToTargetCoordinate(const math::types::Vector2& screen) const override;
+    math::types::Vector2 ConvertScreenToCanvasPosition(const math::types::Vector2& screen) const override;
+    math::types::Vector2 ConvertTargetToScreenCoordinate(const math::types::Vector3& point) const override;
+    math::types::Vector2 ConvertCanvasToScreenPosition(const math::types::Vector2& canvas) const override;
+    math::Vector3D ConvertTargetToPersistenceCoordinate(const math::types::Vector3& point) const override;
+    math::types::Vector3 ConvertPersistenceToTargetCoordinate(
+        const math::Vector3D& point, const std::optional<ViewerVersion>& version) override;
+    float CalculateSizeScale() const override { return SizeScale; }
+    void HandleMarkupOpening() override { MoveCamera(); }
+    void HandleMarkupClosed() override {}
+    void HandleMarkupApplying(bool anyChanges) override;
+    void HandleUpdate() override {}
+    void ChangeTarget(std::function<void()> success) override;
+    void MoveContainer(engine::SceneObject& container) override;
+    bool EqualGroup(const ITarget& other) const override;
+    std::int32_t GetGroupHashcode() const override;
+    nlohmann::ordered_json CreatePersistenceTarget() const override;
+    bool IsConvertible(const ITarget& other) const override;
+    TargetPtr ConvertTarget(const ITarget& other) const override;
+    math::types::Vector3 UpgradeTargetCoordinate(const math::types::Vector3& point) const override;
+    RenderCommandList Upgrade(const RenderCommandList& commands) override;
+    bool RequiresUpgrade() const override { return _requiresUpgrade; }
+
+    void MoveCamera();
+
+private:
+    bool _requiresUpgrade = false;
+};
+
+// A page of the document viewer (a PDF document or drawing, an SVG drawing, a photo, a screenshot). The
+// program has no document viewer yet, so such a markup keeps its saved view and drawing unchanged and
+// cannot be opened.
+class PdfBase final : public ITarget {
+public:
+    PdfBase(TargetType type, math::types::Vector2 viewPosition, float zoomLevel, std::int32_t page,
+            std::string path, std::optional<core::Guid> identifier)
+        : ViewPosition(viewPosition),
+          ZoomLevel(zoomLevel),
+          PdfPage(page),
+          Path(std::move(path)),
+          Identifier(identifier),
+          _type(type) {}
+
+    math::types::Vector2 ViewPosition;
+    float ZoomLevel = 0.0F;
+    std::int32_t PdfPage = 1;
+    const std::string Path;
+    const std::optional<core::Guid> Identifier;
+
+    TargetType Type() const override { return _type; }
+    std::int32_t CanvasMode() const override { return 1; }
+    std::optional<ScreenshotRenderMode> ScreenshotTarget() const override {
+        return ScreenshotRenderMode::Pdf;
+    }
+    math::types::Vector3 ConvertScreenToTargetCoordinate(const math::types::Vector2& screen) const override {
+        return {screen.x, screen.y, 0.0F};
+    }
+    math::types::Vector2 ConvertScreenToCanvasPosition(const math::types::Vector2& screen) const override {
+        return screen;
+    }
+    math::types::Vector2 ConvertTargetToScreenCoordinate(const math::types::Vector3& point) const override {
+        return {point.x, point.y};
+    }
+    math::types::Vector2 ConvertCanvasToScreenPosition(const math::types::Vector2& canvas) const override {
+        return canvas;
+    }
+    math::Vector3D ConvertTargetToPersistenceCoordinate(const math::types::Vector3& point) const override {
+        return {point.x, point.y, point.z};
+    }
+    math::types::Vector3 ConvertPersistenceToTargetCoordinate(const math::Vector3D& point,
+                                                              const std::optional<ViewerVersion>&) override {
+        return {static_cast<float>(point.X), static_cast<float>(point.Y), static_cast<float>(point.Z)};
+    }
+    float CalculateSizeScale() const override { return 0.5F; }
+    void HandleMarkupOpening() override {}
+    void HandleMarkupClosed() override {}
+    void HandleMarkupApplying(bool) override {}
+    void HandleUpdate() override {}
+    void ChangeTarget(std::function<void()>) override {}
+    void MoveContainer(engine::SceneObject&) override {}
+    bool EqualGroup(const ITarget& other) const override { return other.Type() == _type; }
+    std::int32_t GetGroupHashcode() const override {
+        return (static_cast<std::int32_t>(_type) * 397) ^ static_cast<std::int32_t>(_type);
+    }
+    nlohmann::ordered_json CreatePersistenceTarget() const override;
+    bool IsConvertible(const ITarget& other) const override;
+    TargetPtr ConvertTarget(const ITarget& other) const override;
+    math::types::Vector3 UpgradeTargetCoordinate(const math::types::Vector3& point) const override {
+        return point;
+    }
+    RenderCommandList Upgrade(const RenderCommandList& commands) override { return commands; }
+
+private:
+    TargetType _type;
+};
+
+}  // namespace Targets
+}  // namespace qzr::annotations

@@ -1,0 +1,134 @@
+#include "annotations/ui/AttributeCommentDrop.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QObject>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+#include "annotations/comments/CommentManager.h"
+#include "annotations/comments/CommentObject.h"
+#include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/SvgCommentManager.h"
+#include "attributes/panel/AttributesViewController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/text/Utf8.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shell/Texts.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::annotations {
+
+namespace {
+
+void ShowError(const std::string& text) {
+    core::Logger().LogWarning(text);
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        boxes->ShowError(text);
+    }
+}
+
+struct DroppedRow {
+    model::AttributeSource Source = model::AttributeSource::Default;
+    std::string Value;
+};
+
+std::optional<DroppedRow> ReadDrop(const QMimeData* data) {
+    if (data == nullptr || !data->hasFormat(attributes::AttributeRowMimeType)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = data->data(attributes::AttributeRowMimeType);
+    const auto json = nlohmann::ordered_json::parse(bytes.toStdString(), nullptr, false);
+    if (!json.is_object() || !json.contains("Value") || !json["Value"].is_string() ||
+        !json.contains("Source") || !json["Source"].is_number_integer()) {
+        return std::nullopt;
+    }
+    const auto source = json["Source"].get<std::int64_t>();
+    if (source != static_cast<std::int64_t>(model::AttributeSource::Default) &&
+        source != static_cast<std::int64_t>(model::AttributeSource::SorviPid)) {
+        return std::nullopt;
+    }
+    return DroppedRow{static_cast<model::AttributeSource>(source), json["Value"].get<std::string>()};
+}
+
+class DropFilter final : public QObject {
+public:
+    explicit DropFilter(QWidget& view) : QObject(&view) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDragMoveEvent*>(event);
+                if (ReadDrop(drag->mimeData())) {
+                    drag->setDropAction(Qt::CopyAction);
+                    drag->accept();
+                    return true;
+                }
+                return false;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                const auto row = ReadDrop(drop->mimeData());
+                if (!row) {
+                    return false;
+                }
+                drop->setDropAction(Qt::CopyAction);
+                drop->accept();
+                CreateCommentFromAttribute(row->Source, row->Value);
+                return true;
+            }
+            default:
+                return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+}  // namespace
+
+bool CreateCommentFromAttribute(model::AttributeSource source, const std::string& value) {
+    const std::string text = core::Utf8::IsBlank(value) ? std::string(" ") : value;
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    if (source == model::AttributeSource::SorviPid) {
+        if (tree == nullptr || !CommentSVGObject::IsAvailable(trees::ObjectTypes::Model)) {
+            ShowError(shell::Localize("App/AttributesPanel/TXT_NoSheetForComment"));
+            return false;
+        }
+        auto object = std::dynamic_pointer_cast<CommentSVGObject>(
+            tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::CommentSVG));
+        if (!object || !object->SvgComment()) {
+            return false;
+        }
+        object->SvgComment()->SetText(text);
+        object->SetName(text);
+        return true;
+    }
+    auto* manager = core::InstanceLocator::Resolve<CommentManager>();
+    if (manager == nullptr) {
+        return false;
+    }
+    if (tree == nullptr) {
+        return manager->CreateCommentForSelectedObject(text, true, true) != nullptr;
+    }
+    // The tree object makes the comment on the selected object (or tells the user to select one).
+    auto object = std::dynamic_pointer_cast<CommentObject>(
+        tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::Comment));
+    if (!object || !object->Comment()) {
+        return false;
+    }
+    object->Comment()->SetText(text);
+    object->SetName(text);
+    return true;
+}
+
+void AcceptAttributeDrops(QWidget& view) {
+    view.setAcceptDrops(true);
+    view.installEventFilter(new DropFilter(view));
+}
+
+}  // namespace qzr::annotations

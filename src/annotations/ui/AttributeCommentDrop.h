@@ -1,0 +1,20 @@
+#pragma once
+
+// An attribute row dragged from the attributes panel and let go over the 3D view becomes a comment: on the
+// selected object for a 3D attribute, on the sheet in front for a P&ID attribute.
+
+#include <string>
+
+#include "model/files/AttributeSource.h"
+
+class QWidget;
+
+namespace qzr::annotations {
+
+// Makes the comment of a dropped attribute value; false (and the user told why) when none could be made.
+bool CreateCommentFromAttribute(model::AttributeSource source, const std::string& value);
+
+// Lets `view` take dropped attribute rows; the filter lives as long as the view.
+void AcceptAttributeDrops(QWidget& view);
+
+}  // namespace qzr::annotations

@@ -1,0 +1,87 @@
+#pragma once
+
+// The markup panel beside the view: the title with the open markup's name, the tool toggles, the colour
+// and size of new strokes, the eight preset styles, undo and redo, the pictures of the markup and the
+// button that applies and closes it. It binds itself to the target handler's active controller and
+// shows the controller's state. Beside it, the pointer layer over the view that hands strokes to the
+// controller while a draw mode is on, and the text entry window of the text tool.
+
+#include <QDialog>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "annotations/markup/MarkupController.h"
+
+class QComboBox;
+class QLabel;
+class QMainWindow;
+class QPushButton;
+class QToolButton;
+
+namespace qzr::engine {
+class EngineView;
+}
+
+namespace qzr::annotations {
+
+class MarkupPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit MarkupPanel(QWidget* parent = nullptr);
+    ~MarkupPanel() override;
+
+    // Binds to a controller (or none) and shows its state.
+    void SetActiveController(MarkupController* controller);
+    MarkupController* ActiveController() const { return _controller.Get(); }
+
+    QLabel* PanelTitle = nullptr;
+    QWidget* ToolsGroup = nullptr;
+    QWidget* ParametersGroup = nullptr;
+    QWidget* PresetsGroup = nullptr;
+    QPushButton* CloseMarkup = nullptr;
+    QPushButton* ShowScreenshot = nullptr;
+    QPushButton* ShowInitialScreenshot = nullptr;
+    QPushButton* UndoButton = nullptr;
+    QPushButton* RedoButton = nullptr;
+    QPushButton* ColorParameter = nullptr;
+    QComboBox* SizeParameter = nullptr;
+    // One toggle per mode, in the order of the panel.
+    std::vector<std::pair<MarkupMode, QToolButton*>> ToolToggles;
+    std::vector<QPushButton*> PresetButtons;
+
+    QToolButton* Toggle(MarkupMode mode) const;
+    // The dialog of the last picture shown, while it is open.
+    QDialog* ScreenshotDialog() const { return _screenshotDialog; }
+
+private:
+    void Refresh();
+    void ShowStyle(const Style& style);
+    void ShowMode(MarkupMode mode);
+    void OnToggle(MarkupMode mode, bool on);
+    void OnColorClicked();
+    void ShowPicture(const std::optional<std::vector<std::uint8_t>>& bytes);
+
+    engine::Ref<MarkupController> _controller;
+    MarkupPtr _markup;
+    std::optional<core::Event<MarkupMode>::Token> _modeToken;
+    std::optional<core::Event<const Style&>::Token> _styleToken;
+    std::optional<core::Event<const std::string&>::Token> _nameToken;
+    std::optional<core::Event<MarkupController*>::Token> _handlerToken;
+    QString _templateTitle;
+    bool _showing = false;
+    QDialog* _screenshotDialog = nullptr;
+};
+
+struct MarkupPanelInstallation {
+    MarkupPanel* Panel = nullptr;
+    QWidget* Dock = nullptr;
+};
+
+// The panel in a dock that follows the GUI state ShowMarkupPanel, the pointer layer and the text window
+// over `view`, the pictures of markups taken from the view, and the menu command ShowMarkupPanel: a new
+// markup of the view in front, drawn at once (or, with a markup open, applying and closing it).
+MarkupPanelInstallation InstallMarkupPanel(QMainWindow& window, engine::EngineView& view);
+
+}  // namespace qzr::annotations

@@ -1,0 +1,340 @@
+// Clipping as a user meets it on the sample plant: the mode chooser and its buttons in the side menu, the
+// error box without a selection, the box with its handles drawn in edit mode, the offset slider that
+// widens it, the chooser's button that ends clipping, clipping around the selection with its slider, the
+// measurement grid's settings, and the reset of the view that turns clipping off.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "app/ui/WindowTestSupport.h"
+#include "core/messages/MessageManager.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/render/Camera.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/clipping/ClippingController.h"
+#include "interaction/clipping/GridMeasurementController.h"
+#include "interaction/clipping/SorviClippingManager.h"
+#include "interaction/clipping/VolumeClippingManager.h"
+#include "interaction/selection/SelectionController.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/render/GraphicsClipping.h"
+
+namespace qzr::app {
+namespace {
+
+using interaction::clipping::ClippingController;
+using interaction::clipping::ClippingMode;
+
+class ClippingUiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        run = new test::SampleWindowRun("qzr-clipping-ui");
+        run->WaitUntilLoaded();
+    }
+    static void TearDownTestSuite() {
+        delete run;
+        run = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(run, nullptr);
+        OpenGroup();
+    }
+    void TearDown() override {
+        if (ClippingController::Instance().ActiveClippingMode() != ClippingMode::None) {
+            ClippingController::Instance().DisableClipping();
+        }
+        interaction::SelectionController::ClearSelection();
+        run->Frames(2);
+    }
+
+    template <typename T = QToolButton>
+    static T* Find(const char* name) {
+        T* widget = run->Window().findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    static void OpenGroup() {
+        QToolButton* header = Find("HeaderClipping");
+        ASSERT_NE(header, nullptr);
+        if (!Find("ClippingModes")->isVisible()) {
+            QTest::mouseClick(header, Qt::LeftButton);
+            run->Frames(2);
+        }
+        ASSERT_TRUE(Find("ClippingModes")->isVisible());
+    }
+    static void Click(const char* name) {
+        QToolButton* button = Find(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        run->Frames(3);
+    }
+    static void ChooseMode(const char* name) {
+        QWidget* popup = Panel("ClippingModesPopup");
+        ASSERT_NE(popup, nullptr);
+        if (!popup->isVisible()) {
+            Click("ClippingModes");
+        }
+        Click(name);
+    }
+    static QWidget* Panel(const char* name) { return run->Window().findChild<QWidget*>(name); }
+    static bool Key(core::ConfigKey key) { return core::GuiStateHandler::Is(key); }
+    // The biggest model element, selected as a click would.
+    static model::elements::ElementIdentifier SelectBiggest() {
+        auto& store = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()
+                          ->GetThreeDElementStorage();
+        model::elements::ElementIdentifier biggest;
+        float size = -1.0F;
+        for (const auto properties : store.AllElementProperties()) {
+            if (properties.PartsCount() > 0 && properties.Bounds().size().magnitude() > size) {
+                size = properties.Bounds().size().magnitude();
+                biggest = properties.Id();
+            }
+        }
+        interaction::SelectionController::SetSelection(biggest, interaction::SelectOperation::Exclusive);
+        run->Frames(2);
+        return biggest;
+    }
+    static QImage ViewPicture() {
+        MainWindow& window = run->Window();
+        const QPoint origin = run->View().mapTo(&window, QPoint(0, 0));
+        return window.grab().toImage().copy(QRect(origin, run->View().size()));
+    }
+    static int Count(const QImage& image, const std::function<bool(const QColor&)>& wanted) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                count += wanted(image.pixelColor(x, y)) ? 1 : 0;
+            }
+        }
+        return count;
+    }
+    static bool BoxLine(const QColor& c) { return c.red() < 70 && c.green() > 190 && c.blue() > 190; }
+
+    static test::SampleWindowRun* run;
+};
+
+test::SampleWindowRun* ClippingUiTest::run = nullptr;
+
+TEST_F(ClippingUiTest, BoxClippingNeedsASelectionAndItsSliderWidensTheBox) {
+    interaction::SelectionController::ClearSelection();
+    run->Frames(2);
+    ChooseMode("ClippingModeVolume");
+    auto* message = Find<QLabel>("Message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text().toStdString(), "Select an object first.");
+    auto* ok = Find<QPushButton>("OkButton");
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    run->Frames(3);
+    EXPECT_EQ(ClippingController::Instance().ActiveClippingMode(), ClippingMode::None) << "nothing changed";
+    EXPECT_FALSE(Key(core::ConfigKey::VolumeClippingApply));
+
+    SelectBiggest();
+    run->Frames(3);
+    // The selection's own box is drawn too: the clipping box adds its lines to those.
+    const int selectedLines = Count(ViewPicture(), BoxLine);
+    ChooseMode("ClippingModeVolume");
+    EXPECT_EQ(ClippingController::Instance().ActiveClippingMode(), ClippingMode::Volume);
+    EXPECT_TRUE(Key(core::ConfigKey::VolumeClippingApply));
+    // The chooser ends in edit mode: the settings toggle is on, the box's panel open, the box drawn.
+    EXPECT_TRUE(Key(core::ConfigKey::VolumeClippingEditMode));
+    EXPECT_EQ(Find("ClippingModes")->text().toStdString(), "Box");
+    EXPECT_TRUE(Find("ClippingModes")->isChecked());
+    EXPECT_TRUE(Find("ClippingSettings")->isChecked());
+    EXPECT_TRUE(Panel("ClippingSettingsPanels")->isVisible());
+    EXPECT_TRUE(Panel("VolumeClippingPanel")->isVisible());
+    EXPECT_FALSE(Panel("SmartClippingPanel")->isVisible());
+    auto* volume = interaction::clipping::VolumeClippingManager::Instance();
+    ASSERT_NE(volume, nullptr);
+    EXPECT_TRUE(volume->Visible());
+    run->Frames(4);
+    const QImage editing = ViewPicture();
+    EXPECT_GT(Count(editing, BoxLine), selectedLines + 50) << "the box and its handles are drawn";
+
+    // A drag of the movement handle on the box's top face lifts the whole box; the camera stays.
+    {
+        interaction::clipping::VolumeBehaviour* box = volume->Box();
+        ASSERT_NE(box, nullptr);
+        interaction::clipping::VolumeMovementHandleBehaviour* top = box->MovementHandles()[1];
+        ASSERT_TRUE(top->Shown()) << "the camera looks at the top face from above";
+        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+        const auto eye = camera->Position();
+        const auto start = volume->VolumeClippingBounds();
+        const auto screen = camera->CameraComponent()->WorldToScreenPoint(top->Position());
+        const QPoint at(static_cast<int>(std::lround(screen.x)),
+                        run->View().height() - 1 - static_cast<int>(std::lround(screen.y)));
+        QTest::mousePress(&run->View(), Qt::LeftButton, {}, at);
+        run->Frames(2);
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(&run->View(), at - QPoint(0, 10 * step));
+            run->Frames(2);
+        }
+        EXPECT_LT((camera->Position() - eye).magnitude(), 1e-3F) << "the camera stands still while dragging";
+        EXPECT_GT(model::render::GraphicsClipping::Instance().VolumeBounds->center.y, start.center.y + 1e-3F)
+            << "the picture follows the drag";
+        QTest::mouseRelease(&run->View(), Qt::LeftButton, {}, at - QPoint(0, 40));
+        run->Frames(3);
+        const auto moved = volume->VolumeClippingBounds();
+        EXPECT_GT(moved.center.y, start.center.y + 1e-3F) << "the box went up";
+        EXPECT_NEAR((moved.size() - start.size()).magnitude(), 0.0F, 1e-3F) << "and kept its size";
+        EXPECT_NEAR(volume->CurrentReferenceBounds().center.y, moved.center.y, 1e-4F)
+            << "the end recomputes (and fits the camera to the box)";
+        EXPECT_EQ(interaction::SelectionController::SelectedObjectsCount(), 1)
+            << "the press selected nothing";
+    }
+
+    // The slider's fifth position is an offset of 3: the box widens and deepens by 3.
+    auto* slider = Find<QSlider>("VolumeClippingOffsetSlider");
+    ASSERT_NE(slider, nullptr);
+    const auto before = volume->VolumeClippingBounds();
+    slider->setFocus();
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(slider, Qt::Key_Right);
+    }
+    run->Frames(3);
+    EXPECT_EQ(slider->value(), 4);
+    EXPECT_FLOAT_EQ(volume->Offset(), 3.0F);
+    EXPECT_NEAR(volume->VolumeClippingBounds().size().x, before.size().x + 3.0F, 1e-3F);
+    EXPECT_NEAR(volume->VolumeClippingBounds().size().y, before.size().y, 1e-3F);
+    EXPECT_EQ(Find<QLabel>("VolumeClippingOffsetLabel")->text().toStdString(), "3\nm");
+    EXPECT_TRUE(model::render::GraphicsClipping::Instance().IsVolumeClippingEnabled());
+
+    // The chooser's button ends clipping instead of opening the choices.
+    Click("ClippingModes");
+    EXPECT_EQ(ClippingController::Instance().ActiveClippingMode(), ClippingMode::None);
+    EXPECT_FALSE(Key(core::ConfigKey::VolumeClippingApply));
+    EXPECT_FALSE(Panel("ClippingModesPopup")->isVisible());
+    EXPECT_FALSE(Find("ClippingSettings")->isEnabled());
+    EXPECT_FALSE(model::render::GraphicsClipping::Instance().IsVolumeClippingEnabled());
+    // Without the selection's box nothing of that blue is left: the clipping box is gone.
+    interaction::SelectionController::ClearSelection();
+    run->Frames(4);
+    if (const char* path = std::getenv("QZR_CLIPPING_UI_PICTURE")) {
+        ViewPicture().save(path);
+        editing.save(QString(path) + ".editing.png");
+    }
+    EXPECT_LE(Count(ViewPicture(), BoxLine), 5) << "the box is gone";
+}
+
+TEST_F(ClippingUiTest, ClippingAroundTheSelectionFollowsItsSliderAndTheResetEndsIt) {
+    const auto element = SelectBiggest();
+    ChooseMode("ClippingModeSorvi");
+    auto* sorvi = ClippingController::Instance().SorviClippingManager();
+    ASSERT_NE(sorvi, nullptr);
+    EXPECT_TRUE(sorvi->Active());
+    EXPECT_EQ(Find("ClippingModes")->text().toStdString(), "Around the selection");
+    EXPECT_TRUE(Panel("SmartClippingPanel")->isVisible());
+    // The offset -1 shows as the slider's first position and the label of 0.
+    auto* slider = Find<QSlider>("SorviClippingOffsetSlider");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_EQ(Find<QLabel>("SorviClippingOffsetLabel")->text().toStdString(), "0\nm");
+    EXPECT_FALSE(sorvi->GetClippedObjectIdsCopy().contains(element));
+    const std::size_t hiddenAlone = sorvi->GetClippedObjectIdsCopy().size();
+    EXPECT_GT(hiddenAlone, 0U);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_End);
+    run->Frames(3);
+    EXPECT_FLOAT_EQ(sorvi->ClippingOffset(), 25.0F);
+    EXPECT_LE(sorvi->GetClippedObjectIdsCopy().size(), hiddenAlone) << "the neighbours come back";
+
+    // Loading settings moves the slider back to its first step: the offset becomes 0.
+    auto* messages = core::InstanceLocator::Resolve<core::MessageManager>();
+    ASSERT_NE(messages, nullptr);
+    messages->Send(core::MessageType::BeforeLoadSettings, std::string("View"));
+    run->Frames(2);
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_FLOAT_EQ(sorvi->ClippingOffset(), 0.0F);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_End);
+    run->Frames(2);
+
+    // The unit follows the user's choice while clipping is on.
+    core::GuiStateHandler::Instance()->Set(core::ConfigKey::GlobalMeasureUnit, std::string("mm"));
+    run->Frames(2);
+    EXPECT_EQ(Find<QLabel>("SorviClippingOffsetLabel")->text().toStdString(), "25000\nmm");
+    core::GuiStateHandler::Instance()->Set(core::ConfigKey::GlobalMeasureUnit, std::string("m"));
+
+    Click("TopResetView");
+    EXPECT_EQ(ClippingController::Instance().ActiveClippingMode(), ClippingMode::None);
+    EXPECT_FALSE(sorvi->Active());
+    EXPECT_EQ(Find("ClippingModes")->text().toStdString(), "Clipping");
+    EXPECT_TRUE(sorvi->GetClippedObjectIdsCopy().empty());
+}
+
+TEST_F(ClippingUiTest, TheMeasurementGridCutsACornerAndItsSettingsOpenForEditing) {
+    ChooseMode("ClippingModeGrid");
+    auto* grid = interaction::clipping::GridMeasurementController::Instance();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->Active());
+    EXPECT_EQ(Find("ClippingModes")->text().toStdString(), "Measurement grid");
+    EXPECT_TRUE(model::render::GraphicsClipping::Instance().IsInvertedVolumeClippingEnabled());
+    EXPECT_TRUE(Find("ClippingSettings")->isEnabled());
+    EXPECT_FALSE(Find("ClippingSettings")->isChecked());
+    Click("ClippingSettings");
+    EXPECT_TRUE(grid->EditModeActive());
+    EXPECT_TRUE(Panel("GridMeasurePanel")->isVisible());
+    Click("ShowGridMeasurePlanesGrid");
+    EXPECT_TRUE(grid->ShowPlaneGrid());
+    Click("DeactivateClipping");
+    EXPECT_FALSE(grid->Active());
+    EXPECT_FALSE(model::render::GraphicsClipping::Instance().IsInvertedVolumeClippingEnabled());
+    EXPECT_FALSE(Panel("GridMeasurePanel")->isVisible() && Panel("ClippingSettingsPanels")->isVisible());
+}
+
+TEST_F(ClippingUiTest, TheCameraPositionPickerMovesTheCameraToTheTypedPlace) {
+    QToolButton* header = Find("HeaderCamera");
+    ASSERT_NE(header, nullptr);
+    auto* camX = Find<QLineEdit>("CamX");
+    ASSERT_NE(camX, nullptr);
+    if (!camX->isVisible()) {
+        QTest::mouseClick(header, Qt::LeftButton);
+        run->Frames(2);
+    }
+    ASSERT_TRUE(camX->isVisible());
+    auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+    ASSERT_NE(camera, nullptr);
+    // Engineering coordinates: the scene's y is their z.
+    const auto target = camera->Target();
+    const math::Vector3D engineering = math::Extensions::ToLargeEngineeringCoordinates(target);
+    const std::array<std::pair<const char*, double>, 6> typed{{{"CamX", engineering.X + 30.0},
+                                                               {"CamY", engineering.Y},
+                                                               {"CamZ", engineering.Z + 10.0},
+                                                               {"CamTargetX", engineering.X},
+                                                               {"CamTargetY", engineering.Y},
+                                                               {"CamTargetZ", engineering.Z}}};
+    for (const auto& [name, value] : typed) {
+        auto* input = Find<QLineEdit>(name);
+        ASSERT_NE(input, nullptr);
+        input->selectAll();
+        QTest::keyClicks(input, QString::number(value, 'f', 3));
+        QTest::keyClick(input, Qt::Key_Return);
+    }
+    auto* apply = Find<QPushButton>("ApplyCameraPosition");
+    ASSERT_NE(apply, nullptr);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    run->Frames(3);
+    EXPECT_NEAR(camera->Position().x, target.x + 30.0F, 0.01F);
+    EXPECT_NEAR(camera->Position().y, target.y + 10.0F, 0.01F);
+    EXPECT_NEAR(camera->Position().z, target.z, 0.01F);
+    EXPECT_LT((camera->Target() - target).magnitude(), 0.01F);
+}
+
+}  // namespace
+}  // namespace qzr::app

@@ -1,0 +1,20 @@
+#pragma once
+
+// Draws the clipping box with its handles while it is edited, and the three measurement planes of the
+// grid measurement, as wire boxes after the main camera.
+
+#include "interaction/views/BoundingBoxDrawer.h"
+
+namespace qzr::interaction::clipping {
+
+class ClippingDrawer final : public views::BoundingBoxDrawer {
+public:
+    // Half the edge of a drawn handle, in scene units.
+    static constexpr float HandleExtent = 0.15F;
+
+    bool Active() const override;
+    math::types::Color LineColor() const override { return {0.0F, 0.9F, 0.9F, 1.0F}; }
+    base::Generator<math::types::Bounds> Bounds() const override;
+};
+
+}  // namespace qzr::interaction::clipping

@@ -1,0 +1,183 @@
+#include "interaction/clipping/ClippingHandleDragger.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/services/InstanceLocator.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "interaction/camera/MainCameraController.h"
+#include "interaction/clipping/GridMeasurementController.h"
+#include "interaction/clipping/VolumeClippingManager.h"
+#include "interaction/input/GestureController.h"
+#include "interaction/selection/SelectionController.h"
+#include "math/types/ScenePlane.h"
+
+namespace qzr::interaction::clipping {
+
+namespace {
+
+using math::types::Vector2;
+using math::types::Vector3;
+
+engine::Camera* ViewCamera() {
+    const auto* view = core::InstanceLocator::Resolve<model::render::IViewCamera>();
+    return view != nullptr ? view->CameraComponent() : nullptr;
+}
+
+float Axis(const Vector3& v, int axis) {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+
+}  // namespace
+
+ClippingHandleDragger::~ClippingHandleDragger() = default;
+
+void ClippingHandleDragger::Awake() {
+    _downToken = GestureController::OnModelPointerDown().Subscribe([this](const PointerEventData& data) {
+        if (data.button == 0) {
+            PointerDown(data.position);
+        }
+    });
+}
+
+void ClippingHandleDragger::OnDestroy() {
+    if (_downToken) {
+        GestureController::OnModelPointerDown().Unsubscribe(*_downToken);
+        _downToken.reset();
+    }
+    if (Dragging()) {
+        PointerUp();
+    }
+}
+
+std::optional<Vector3> ClippingHandleDragger::PointOnDragPlane(const Vector2& position) const {
+    engine::Camera* camera = ViewCamera();
+    if (camera == nullptr) {
+        return std::nullopt;
+    }
+    const math::types::Ray ray = camera->ScreenPointToRay({position.x, position.y, 0.0F});
+    const math::types::ScenePlane plane(camera->transform().forward() * -1.0F, _planeOrigin);
+    const auto distance = plane.Raycast(ray);
+    if (!distance) {
+        return std::nullopt;
+    }
+    return ray.GetPoint(*distance);
+}
+
+bool ClippingHandleDragger::PointerDown(const Vector2& position) {
+    engine::Camera* camera = ViewCamera();
+    if (camera == nullptr || Dragging()) {
+        return false;
+    }
+    _shift = engine::Input::GetKey(engine::KeyCode::LeftShift);
+    VolumeClippingManager* volume = VolumeClippingManager::Instance();
+    if (volume != nullptr && volume->Active() && volume->Visible()) {
+        if (VolumeBehaviour* box = volume->Box()) {
+            float best = PickRadiusPixels;
+            auto consider = [&](VolumePointBehaviour* point) {
+                if (!point->sceneObject().activeInHierarchy()) {
+                    return;
+                }
+                const Vector3 screen = camera->WorldToScreenPoint(point->Position());
+                const float d = std::hypot(screen.x - position.x, screen.y - position.y);
+                if (screen.z > 0.0F && d <= best) {
+                    best = d;
+                    _point = point;
+                }
+            };
+            for (VolumePointBehaviour* point : box->Points()) {
+                consider(point);
+            }
+            for (VolumeMovementHandleBehaviour* handle : box->MovementHandles()) {
+                consider(handle);
+            }
+        }
+    }
+    if (_point == nullptr) {
+        GridMeasurementController* grid = GridMeasurementController::Instance();
+        MeasureGridBehaviour* measurement = grid != nullptr ? grid->MeasurementGrid() : nullptr;
+        if (measurement == nullptr || !grid->EditModeActive()) {
+            return false;
+        }
+        const auto hit = measurement->RaycastPlanes(camera->ScreenPointToRay({position.x, position.y, 0.0F}));
+        if (!hit) {
+            return false;
+        }
+        // The plane that was hit is the one whose coordinate the hit shares with the crossing point.
+        const Vector3 crossing = measurement->Position();
+        float nearest = std::numeric_limits<float>::max();
+        for (int axis = 0; axis < 3; ++axis) {
+            const float d = std::fabs(Axis(*hit, axis) - Axis(crossing, axis));
+            if (d < nearest) {
+                nearest = d;
+                _gridAxis = axis;
+            }
+        }
+        _planeOrigin = *hit;
+    } else {
+        _planeOrigin = _point->Position();
+    }
+    const auto start = PointOnDragPlane(position);
+    if (!start) {
+        _point = nullptr;
+        _gridAxis.reset();
+        return false;
+    }
+    _last = *start;
+    if (auto* main = MainCameraController::Instance()) {
+        _cameraHalt = main->HaltCameraMovement();
+    }
+    _selectionHalt = SelectionController::HaltSelectable();
+    if (_point != nullptr) {
+        _point->BeginDrag(_shift);
+    }
+    return true;
+}
+
+void ClippingHandleDragger::PointerMove(const Vector2& position) {
+    const auto now = PointOnDragPlane(position);
+    if (!now || !Dragging()) {
+        return;
+    }
+    const Vector3 offset = *now - _last;
+    _last = *now;
+    if (offset.sqrMagnitude() == 0.0F) {
+        return;
+    }
+    if (_point != nullptr) {
+        _point->Drag(offset, _shift);
+        return;
+    }
+    GridMeasurementController* grid = GridMeasurementController::Instance();
+    if (grid != nullptr && grid->MeasurementGrid() != nullptr) {
+        Vector3 position3 = grid->MeasurementGrid()->Position();
+        const float along = Axis(offset, *_gridAxis);
+        (*_gridAxis == 0 ? position3.x : (*_gridAxis == 1 ? position3.y : position3.z)) += along;
+        grid->MeasurementGrid()->MoveTo(position3);
+    }
+}
+
+void ClippingHandleDragger::PointerUp() {
+    if (_point != nullptr) {
+        VolumePointBehaviour* point = _point;
+        _point = nullptr;
+        point->EndDrag(_shift);
+    }
+    _gridAxis.reset();
+    _cameraHalt.reset();
+    _selectionHalt.reset();
+}
+
+void ClippingHandleDragger::Update() {
+    if (!Dragging()) {
+        return;
+    }
+    const Vector3 mouse = engine::Input::mousePosition();
+    PointerMove({mouse.x, mouse.y});
+    if (!engine::Input::GetMouseButton(0)) {
+        PointerUp();
+    }
+}
+
+}  // namespace qzr::interaction::clipping

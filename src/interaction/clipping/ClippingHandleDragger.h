@@ -1,0 +1,54 @@
+#pragma once
+
+// Drags of the clipping handles in the 3D view. A press near a shown handle of the clipping box (within
+// a few pixels of where it shows) starts a drag of it; a press on a plane of the measurement grid in edit
+// mode starts a drag of that plane along its normal. While the button is held the camera stands still and
+// nothing is selected; the pointer's movement on the plane through the handle that faces the camera is
+// the drag's offset. Left Shift moves the whole box.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "core/messages/Event.h"
+#include "engine/scene/Component.h"
+#include "interaction/camera/LockCounter.h"
+#include "math/types/Vector2.h"
+#include "math/types/Vector3.h"
+
+namespace qzr::interaction::clipping {
+
+class VolumePointBehaviour;
+
+class ClippingHandleDragger final : public engine::Component {
+public:
+    // How far from a handle's screen position a press still takes it, in pixels.
+    static constexpr float PickRadiusPixels = 14.0F;
+
+    ~ClippingHandleDragger() override;
+
+    // The pointer as the view reports it (screen pixels, from the bottom left).
+    bool PointerDown(const math::types::Vector2& position);
+    void PointerMove(const math::types::Vector2& position);
+    void PointerUp();
+    bool Dragging() const { return _point != nullptr || _gridAxis.has_value(); }
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    std::optional<math::types::Vector3> PointOnDragPlane(const math::types::Vector2& position) const;
+
+    VolumePointBehaviour* _point = nullptr;
+    std::optional<int> _gridAxis;
+    math::types::Vector3 _planeOrigin;
+    math::types::Vector3 _last;
+    bool _shift = false;
+    std::unique_ptr<LockCounter::HaltHandle> _cameraHalt;
+    std::unique_ptr<LockCounter::HaltHandle> _selectionHalt;
+    std::optional<std::uint64_t> _downToken;
+};
+
+}  // namespace qzr::interaction::clipping

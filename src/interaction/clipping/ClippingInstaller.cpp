@@ -1,0 +1,66 @@
+#include "interaction/clipping/ClippingInstaller.h"
+
+#include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/SceneObject.h"
+#include "interaction/clipping/ClippingController.h"
+#include "interaction/clipping/ClippingDrawer.h"
+#include "interaction/clipping/ClippingHandleDragger.h"
+#include "interaction/clipping/GridMeasurementController.h"
+#include "interaction/clipping/SorviClippingManager.h"
+#include "interaction/clipping/VolumeClippingManager.h"
+
+namespace qzr::interaction::clipping {
+
+void InstallClipping(engine::SceneObject& management) {
+    // A new model starts unclipped; the owners of the last one went with it.
+    ClippingController::Instance().SetActiveClippingMode(ClippingMode::None);
+    management.AddComponent<SorviClippingManager>();
+    management.AddComponent<VolumeClippingManager>();
+    management.AddComponent<GridMeasurementController>();
+    management.AddComponent<ClippingDrawer>();
+    management.AddComponent<ClippingHandleDragger>();
+    core::InstanceLocator::RegisterInstance<IClippingVolumes>(&ClippingController::Instance(), true);
+}
+
+void ApplyViewClipping(const std::optional<math::types::Bounds>& volumeBounds,
+                       std::optional<bool> volumeActive,
+                       const std::optional<math::types::Vector3>& cutoutPosition,
+                       std::optional<bool> cutoutActive) {
+    ClippingController& controller = ClippingController::Instance();
+    if (!volumeActive && !cutoutActive) {
+        return;
+    }
+    try {
+        controller.DisableClipping();
+    } catch (const base::InvalidOperationError&) {
+        // The owners went with the last model: nothing is clipped.
+        controller.SetActiveClippingMode(ClippingMode::None);
+    }
+    if (volumeActive.value_or(false) && volumeBounds && controller.VolumeClippingManager() != nullptr) {
+        controller.SetVolumeClipping(*volumeBounds, true);
+    }
+    if (cutoutActive.value_or(false) && cutoutPosition && controller.GridMeasurementController() != nullptr) {
+        controller.SetGridMeasureClipping(*cutoutPosition);
+    }
+}
+
+ViewClipping CaptureViewClipping() {
+    ClippingController& controller = ClippingController::Instance();
+    ViewClipping view;
+    if (VolumeClippingManager* volume = controller.VolumeClippingManager()) {
+        view.VolumeClippingActive = volume->Active();
+        if (volume->Active()) {
+            view.VolumeClippingBounds = volume->VolumeClippingBounds();
+        }
+    }
+    if (GridMeasurementController* grid = controller.GridMeasurementController()) {
+        view.CutoutActive = grid->Active();
+        if (grid->Active()) {
+            view.CutoutPosition = grid->Position();
+        }
+    }
+    return view;
+}
+
+}  // namespace qzr::interaction::clipping

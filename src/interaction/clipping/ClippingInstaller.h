@@ -1,0 +1,37 @@
+#pragma once
+
+// Adds the owners of the clipping modes (clip to the selection, volume clipping, grid measurement) and
+// the drawer of the clipping box and the measurement planes to `management`, and registers the clipping
+// controller as what picking asks about clipping. The owners go with `management`.
+
+#include <optional>
+
+#include "math/types/Bounds.h"
+#include "math/types/Vector3.h"
+
+namespace qzr::engine {
+class SceneObject;
+}
+
+namespace qzr::interaction::clipping {
+
+void InstallClipping(engine::SceneObject& management);
+
+// The clipping a saved or settings view holds, applied in the views' order: when either flag has a value
+// clipping goes off; then an active box starts volume clipping with camera fitting, and an active cut-out
+// starts grid measurement at its position (which ends the volume clipping again).
+void ApplyViewClipping(const std::optional<math::types::Bounds>& volumeBounds,
+                       std::optional<bool> volumeActive,
+                       const std::optional<math::types::Vector3>& cutoutPosition,
+                       std::optional<bool> cutoutActive);
+
+// The clipping of the current scene as a view keeps it.
+struct ViewClipping {
+    std::optional<math::types::Bounds> VolumeClippingBounds;
+    bool VolumeClippingActive = false;
+    std::optional<math::types::Vector3> CutoutPosition;
+    bool CutoutActive = false;
+};
+ViewClipping CaptureViewClipping();
+
+}  // namespace qzr::interaction::clipping

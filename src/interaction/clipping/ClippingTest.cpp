@@ -1,0 +1,449 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/units/UnitSystemConverter.h"
+#include "engine/Application.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "interaction/clipping/ClippingController.h"
+#include "interaction/clipping/ClippingInstaller.h"
+#include "interaction/clipping/GridMeasurementController.h"
+#include "interaction/clipping/SorviClippingManager.h"
+#include "interaction/clipping/VolumeClippingManager.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/meshes/ClippedPartSet.h"
+#include "model/render/DemoPlantTestSupport.h"
+#include "model/render/GraphicsClipping.h"
+#include "platform/access/IMessageBoxService.h"
+
+namespace qzr::interaction::clipping {
+namespace {
+
+using math::types::Bounds;
+using math::types::Vector3;
+using model::elements::ElementIdentifier;
+using model::elements::ElementSource;
+using model::render::GraphicsClipping;
+using model::streaming::PartIdentifier;
+
+class FakeMessageBoxes final : public platform::IMessageBoxService {
+public:
+    void ShowYesNo(const std::string& text, const std::string& title, platform::MessageBoxResult preselected,
+                   platform::MessageBoxResult,
+                   std::function<void(platform::MessageBoxResult)> onClosed) override {
+        texts.push_back(title + ": " + text);
+        this->preselected = preselected;
+        pending = std::move(onClosed);
+    }
+    void ShowError(const std::string& text) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+    platform::MessageBoxResult preselected = platform::MessageBoxResult::None;
+    std::function<void(platform::MessageBoxResult)> pending;
+};
+
+class ClippingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registry = std::make_shared<model::elements::MasterElementStorage>(tables.Elements, nullptr);
+        core::InstanceLocator::RegisterInstance(registry, true);
+        core::InstanceLocator::RegisterInstance<model::OctreeRepository>(&tables.Octree, true);
+        core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&boxes, true);
+        management = engine::SceneObject::Create("ManagementObject");
+        InstallClipping(*management);
+        core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+            [this](core::GuiStateHandler& store, const core::GuiStateChangedEventArgs& args) {
+                changes.push_back(std::string(core::ToString(args.Key)) + "=" +
+                                  store.GetValue<std::string>(args.Key));
+            },
+            lifetime.Token());
+    }
+    void TearDown() override {
+        engine::DestroyImmediate(management);
+        GraphicsClipping::Instance().DisableVolumeClipping();
+        GraphicsClipping::Instance().DisableInvertedVolumeClipping();
+        core::InstanceLocator::ClearAll();
+    }
+
+    ClippingController& Controller() { return ClippingController::Instance(); }
+    SorviClippingManager& Sorvi() { return *Controller().SorviClippingManager(); }
+    VolumeClippingManager& Volume() { return *Controller().VolumeClippingManager(); }
+    GridMeasurementController& Grid() { return *Controller().GridMeasurementController(); }
+    model::elements::ElementStorage& Elements() { return *tables.Elements; }
+    static ElementIdentifier Model(std::int32_t index) { return {index, ElementSource::ThreeD}; }
+
+    // Every part of every element whose parts satisfy `hidden`.
+    std::unordered_set<PartIdentifier> PartsWhere(const std::function<bool(const PartIdentifier&)>& hidden) {
+        std::unordered_set<PartIdentifier> parts;
+        for (const auto properties : Elements().AllElementProperties()) {
+            for (std::int32_t part = 0; part < properties.PartsCount(); ++part) {
+                if (hidden({properties.Id(), part})) {
+                    parts.emplace(properties.Id(), part);
+                }
+            }
+        }
+        return parts;
+    }
+    // A model element with parts, and its bounds.
+    ElementIdentifier ElementWithParts(std::int32_t skip = 0) {
+        for (const auto properties : Elements().AllElementProperties()) {
+            if (properties.PartsCount() > 0 && skip-- == 0) {
+                return properties.Id();
+            }
+        }
+        ADD_FAILURE() << "the plant has too few elements with parts";
+        return Model(0);
+    }
+    bool Changed(const std::string& change) const {
+        return std::find(changes.begin(), changes.end(), change) != changes.end();
+    }
+
+    core::GuiStateHandler gui;
+    core::ExecutionController executor;
+    engine::Scene scene;
+    model::render::test::DemoPlantTables tables;
+    std::shared_ptr<model::elements::MasterElementStorage> registry;
+    FakeMessageBoxes boxes;
+    engine::SceneObject* management = nullptr;
+    std::vector<std::string> changes;
+    core::Lifetime lifetime;
+};
+
+TEST_F(ClippingTest, TheControllerSwitchesTheOldModeOffOnlyWhenADifferentOneStarts) {
+    // Off in mode None calls no owner.
+    Controller().DisableClipping();
+    EXPECT_EQ(Controller().ActiveClippingMode(), ClippingMode::None);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(Controller().GetClippedPartIdentifiersCopy().empty());
+    EXPECT_TRUE(Controller().GetClippedObjectIdsCopy().empty());
+
+    Controller().SetGridMeasureClipping(tables.Octree.ViewBounds().center);
+    EXPECT_TRUE(Grid().Active());
+    EXPECT_EQ(Controller().ActiveClippingMode(), ClippingMode::GridMeasure);
+    EXPECT_TRUE(Controller().ClippingBounds().ToVector().empty()) << "the inverted box bounds nothing";
+
+    // Volume clipping removes the measurement planes first.
+    const ElementIdentifier element = ElementWithParts();
+    Controller().SetVolumeClipping(std::vector{element});
+    EXPECT_FALSE(Grid().Active());
+    EXPECT_FALSE(GraphicsClipping::Instance().IsInvertedVolumeClippingEnabled());
+    EXPECT_TRUE(Volume().Active());
+    const auto boxes = Controller().ClippingBounds().ToVector();
+    ASSERT_EQ(boxes.size(), 1U);
+    Bounds expected = registry->GetBounds(element);
+    expected.Expand(0.001F);
+    EXPECT_NEAR((boxes[0].size() - expected.size()).magnitude(), 0.0F, 1e-4F);
+
+    // The same mode again: the volume is not switched off in between.
+    changes.clear();
+    Controller().SetVolumeClipping(tables.Octree.ViewBounds(), false);
+    Controller().SetVolumeClipping(tables.Octree.ViewBounds(), false);
+    EXPECT_FALSE(Changed("VolumeClippingApply=False"));
+    EXPECT_TRUE(Volume().Active());
+
+    // An edit flag of another mode changes only that flag.
+    Controller().SetGridMeasureEditMode(true);
+    EXPECT_TRUE(Grid().EditModeActive());
+    EXPECT_EQ(Controller().ActiveClippingMode(), ClippingMode::Volume);
+
+    // Switching to the selection mode outside the menu: the box goes off before the selection clips.
+    changes.clear();
+    Controller().SetSorviVolumeClipping(std::vector{element});
+    const auto off = std::find(changes.begin(), changes.end(), "VolumeClippingApply=False");
+    const auto on = std::find(changes.begin(), changes.end(), "SorviClippingApply=True");
+    ASSERT_NE(off, changes.end());
+    ASSERT_NE(on, changes.end());
+    EXPECT_LT(off, on);
+    EXPECT_FALSE(GraphicsClipping::Instance().IsVolumeClippingEnabled());
+
+    // Each copy is a new set of the caller's.
+    auto copy = Controller().GetClippedPartIdentifiersCopy();
+    EXPECT_FALSE(copy.empty());
+    copy.clear();
+    EXPECT_FALSE(Controller().GetClippedPartIdentifiersCopy().empty());
+    EXPECT_EQ(model::meshes::ClippedPartRegistry::Copy(), Controller().GetClippedPartIdentifiersCopy())
+        << "the load order leaves out what the controller reports";
+    Controller().DisableClipping();
+    EXPECT_TRUE(model::meshes::ClippedPartRegistry::Copy().empty());
+}
+
+TEST_F(ClippingTest, ClipToTheSelectionKeepsTheSelectedElementsAndWithAnOffsetTheirNeighbours) {
+    const ElementIdentifier selected = ElementWithParts();
+    // An empty selection keeps the state and hides nothing.
+    Sorvi().StartClipping({});
+    EXPECT_FALSE(Sorvi().Active());
+    EXPECT_TRUE(Sorvi().GetClippedPartIdentifiersCopy().empty());
+
+    Controller().SetSorviVolumeClipping(std::vector{selected});
+    EXPECT_TRUE(Sorvi().Active());
+    EXPECT_EQ(Sorvi().ClippingOffset(), -1.0F);
+    EXPECT_EQ(Sorvi().GetClippedPartIdentifiersCopy(),
+              PartsWhere([&](const PartIdentifier& part) { return part.ElementIdentifier != selected; }));
+    const auto hiddenElements = Sorvi().GetClippedObjectIdsCopy();
+    EXPECT_FALSE(hiddenElements.contains(selected));
+    std::size_t others = 0;
+    for (const auto properties : Elements().AllElementProperties()) {
+        others += properties.PartsCount() > 0 && properties.Id() != selected ? 1 : 0;
+    }
+    EXPECT_EQ(hiddenElements.size(), others) << "each hidden element once";
+
+    // Offset 0: every element with a part whose bounds touch the selected element's bounds stays too.
+    Controller().SetSorviVolumeClippingOffset(0.0F);
+    const Bounds box = registry->GetBounds(selected);
+    const auto* octree = tables.Octree.Octree();
+    std::unordered_set<ElementIdentifier> kept;
+    for (const PartIdentifier& part : octree->FindPossibleItemsIntersectingBounds(box)) {
+        if (Elements()
+                .GetElementProperties(part.ElementIdentifier)
+                .GetPartBounds(part.PartId)
+                .Intersects(box)) {
+            kept.insert(part.ElementIdentifier);
+        }
+    }
+    EXPECT_EQ(Sorvi().GetClippedPartIdentifiersCopy(),
+              PartsWhere([&](const PartIdentifier& part) { return !kept.contains(part.ElementIdentifier); }));
+    // A large offset keeps the whole plant.
+    Controller().SetSorviVolumeClippingOffset(1.0e6F);
+    EXPECT_TRUE(Sorvi().GetClippedPartIdentifiersCopy().empty());
+
+    Controller().DisableClipping();
+    EXPECT_FALSE(Sorvi().Active());
+    EXPECT_TRUE(Sorvi().GetClippedPartIdentifiersCopy().empty());
+    EXPECT_EQ(gui.GetValue<float>(core::ConfigKey::SorviClippingOffset), -1.0F);
+    // Changing the offset while inactive only stores and publishes it.
+    Sorvi().SetClippingOffset(3.0F);
+    EXPECT_EQ(gui.GetValue<float>(core::ConfigKey::SorviClippingOffset), 3.0F);
+    EXPECT_TRUE(Sorvi().GetClippedPartIdentifiersCopy().empty());
+}
+
+TEST_F(ClippingTest, ClippingToMoreThanAThousandElementsAsksFirst) {
+    std::vector<ElementIdentifier> many;
+    for (std::int32_t i = 0; i < SorviClippingManager::_partLimit; ++i) {
+        many.push_back(Model(i));
+    }
+    // Exactly the limit clips at once.
+    Sorvi().StartClipping(many);
+    EXPECT_TRUE(Sorvi().Active());
+    EXPECT_TRUE(boxes.texts.empty());
+    Sorvi().DisableClipping();
+
+    many.push_back(Model(SorviClippingManager::_partLimit));
+    for (const auto answer : {platform::MessageBoxResult::No, platform::MessageBoxResult::Yes}) {
+        boxes.texts.clear();
+        Sorvi().StartClipping(many);
+        EXPECT_FALSE(Sorvi().Active());
+        ASSERT_TRUE(boxes.texts.empty()) << "the question waits for a later frame";
+        engine::Application::Frame();
+        engine::Application::Frame();
+        ASSERT_EQ(boxes.texts.size(), 1U);
+        EXPECT_EQ(
+            boxes.texts[0],
+            "Warning: Over 1000 parts selected (1001). Clipping might be slow. Do you want to proceed?");
+        EXPECT_EQ(boxes.preselected, platform::MessageBoxResult::Yes);
+        boxes.pending(answer);
+        EXPECT_EQ(Sorvi().Active(), answer == platform::MessageBoxResult::Yes);
+        EXPECT_EQ(Sorvi().SelectedObjects().size(), many.size()) << "the selection stays stored";
+    }
+}
+
+TEST_F(ClippingTest, VolumeOffsetsWidenTheReferenceBoxWithoutAccumulating) {
+    const Bounds reference({1, 2, 3}, {4, 6, 8});
+    Controller().SetVolumeClipping(reference, false);
+    struct Case {
+        float Offset;
+        Vector3 Size;
+    };
+    for (const Case& c :
+         {Case{-5, {4, 6, 8}}, Case{0, {4, 6, 8}}, Case{3, {7, 6, 11}}, Case{5, {9, 6, 13}}}) {
+        Controller().SetVolumeClippingOffset(c.Offset);
+        const Bounds box = Volume().VolumeClippingBounds();
+        EXPECT_EQ(box.size(), c.Size) << "offset " << c.Offset;
+        EXPECT_EQ(box.center, reference.center);
+        EXPECT_EQ(Volume().Offset(), std::max(c.Offset, 0.0F));
+        EXPECT_EQ(GraphicsClipping::Instance().VolumeBounds->size(), c.Size) << "the shaders cut by the box";
+    }
+    EXPECT_EQ(gui.GetValue<float>(core::ConfigKey::VolumeClippingOffset), 5.0F);
+
+    // Parts whose bounds miss the box are hidden; a part that touches or crosses a face stays.
+    const Bounds model = tables.Octree.ViewBounds();
+    Bounds west = model;
+    west.SetMax({model.center.x, model.max().y, model.max().z});
+    Controller().SetVolumeClipping(west, false);
+    // The walk over the model runs on a worker; until it ends the shaders alone cut.
+    Volume().WaitForHiddenParts();
+    const auto hidden = Volume().GetClippedPartIdentifiersCopy();
+    EXPECT_EQ(hidden, PartsWhere([&](const PartIdentifier& part) {
+                  return !Elements()
+                              .GetElementProperties(part.ElementIdentifier)
+                              .GetPartBounds(part.PartId)
+                              .Intersects(west);
+              }));
+    EXPECT_FALSE(hidden.empty());
+    EXPECT_LT(hidden.size(), PartsWhere([](const PartIdentifier&) { return true; }).size());
+
+    // Ending clipping before a new box's walk has landed drops its result.
+    Controller().SetVolumeClipping(Bounds(model.center, model.size() * 0.25F), false);
+    EXPECT_TRUE(GraphicsClipping::Instance().IsVolumeClippingEnabled()) << "the shaders cut at once";
+    Controller().DisableClipping();
+    Volume().WaitForHiddenParts();
+    EXPECT_FALSE(Volume().Active());
+    EXPECT_TRUE(Volume().GetClippedPartIdentifiersCopy().empty());
+    EXPECT_FALSE(GraphicsClipping::Instance().IsVolumeClippingEnabled());
+    EXPECT_FALSE(GraphicsClipping::Instance().VolumeBounds.has_value());
+}
+
+TEST_F(ClippingTest, TheClipboardLineHoldsTheBoxInEngineeringCoordinates) {
+    // Scene y is engineering z: the box from (0, 0, 0) to (1, 2, 3) in engineering coordinates.
+    Bounds scene;
+    scene.SetMinMax({0, 0, 0}, {1, 3, 2});
+    Controller().SetVolumeClipping(scene, false);
+    const auto translation = math::Extensions::GeometryTranslation();
+    if (translation && (translation->X != 0 || translation->Y != 0 || translation->Z != 0)) {
+        GTEST_SKIP() << "the demo plant carries a geometry translation";
+    }
+    EXPECT_EQ(Volume().VolumeClipboardText(), "NewVolume\t0\t0\t0\t1\t2\t3");
+}
+
+TEST_F(ClippingTest, DraggingTheBoxHandlesResizesOrMovesItAndTheEndRecomputes) {
+    const Bounds start({0, 0, 0}, {2, 2, 2});
+    Controller().SetVolumeClipping(start, false);
+    VolumeBehaviour& box = *Volume().Box();
+    ASSERT_EQ(box.Points().size(), 8U);
+    ASSERT_EQ(box.Planes().size(), 6U);
+    ASSERT_EQ(box.MovementHandles().size(), 6U);
+
+    // A corner drag by (1, 2, 3) moves the corners sharing each of its coordinates; the opposite one stays.
+    VolumePointBehaviour& corner = *box.Points()[0];  // (min, max, min)
+    corner.BeginDrag();
+    corner.Drag({1, 2, 3});
+    const Bounds dragged = Volume().VolumeClippingBounds();
+    // x: the min face moved by 1 to 0; y: the max face by 2 to 3; z: the min face by 3, past the max face.
+    EXPECT_EQ(dragged.min(), Vector3(0, -1, 1));
+    EXPECT_EQ(dragged.max(), Vector3(1, 3, 2));
+    EXPECT_EQ(GraphicsClipping::Instance().VolumeBounds->center, dragged.center) << "the picture follows";
+    EXPECT_EQ(Volume().CurrentReferenceBounds().center, start.center) << "no recomputation while dragging";
+    corner.EndDrag();
+    EXPECT_EQ(Volume().CurrentReferenceBounds().center, dragged.center);
+    EXPECT_EQ(Volume().Offset(), 0.0F);
+
+    // A face drag along x moves only that face's corners; with moveAll the face moves the box in its plane.
+    Controller().SetVolumeClipping(start, false);
+    VolumePointBehaviour& left = *box.GetChild(BaseVolumeBehaviour::_quadLeftName);
+    left.BeginDrag();
+    left.Drag({2, 5, 5});
+    left.EndDrag();
+    // Onto the opposite face: a box 0.2 thick where the two faces meet.
+    EXPECT_NEAR(Volume().VolumeClippingBounds().min().x, 0.9F, 1e-5F);
+    EXPECT_NEAR(Volume().VolumeClippingBounds().max().x, 1.1F, 1e-5F);
+    EXPECT_EQ(Volume().VolumeClippingBounds().size().y, 2.0F) << "only the left corners moved, along x";
+    Controller().SetVolumeClipping(start, false);
+    left.BeginDrag(true);
+    left.Drag({2, 5, 5}, true);
+    left.EndDrag(true);
+    EXPECT_EQ(Volume().VolumeClippingBounds().center, Vector3(0, 5, 5));
+    EXPECT_EQ(Volume().VolumeClippingBounds().size(), start.size());
+    // A corner drag that moves the whole box moves nothing.
+    Controller().SetVolumeClipping(start, false);
+    corner.BeginDrag(true);
+    corner.Drag({1, 2, 3}, true);
+    corner.EndDrag(true);
+    EXPECT_EQ(Volume().VolumeClippingBounds().center, start.center);
+    EXPECT_EQ(Volume().VolumeClippingBounds().size(), start.size());
+    // A movement handle moves the whole box along its face normal.
+    VolumeMovementHandleBehaviour& top = *box.MovementHandles()[1];  // (c.x, max.y, c.z)
+    EXPECT_EQ(top.LookDirection(), Vector3(0, 1, 0));
+    top.BeginDrag();
+    top.Drag({3, 4, 5});
+    top.EndDrag();
+    EXPECT_EQ(Volume().VolumeClippingBounds().center, Vector3(0, 4, 0));
+}
+
+TEST_F(ClippingTest, TheGridLabelNamesTheDirectionsAndTheTextureScaleStepsByTen) {
+    core::UnitSystemConverter::SetUnit(core::UnitType::m);
+    const std::string east = core::UnitSystemConverter::ConvertToUserDefinedUnitString(3);
+    const std::string north = core::UnitSystemConverter::ConvertToUserDefinedUnitString(12);
+    EXPECT_EQ(GridMeasurementController::BuildCoordinateText({3, 0, 12}),
+              "(East: " + east + " | North: " + north + ")");
+    EXPECT_EQ(GridMeasurementController::BuildCoordinateText({0, 0, -12}), "(South: " + north + ")");
+    EXPECT_EQ(GridMeasurementController::BuildCoordinateText({-3, 0.0005F, 0}), "(West: " + east + " | )");
+    EXPECT_EQ(GridMeasurementController::BuildCoordinateText({0, -3, 12}),
+              "(North: " + north + " | Down: " + east + ")");
+
+    struct Case {
+        float Distance;
+        std::optional<float> Scale;
+    };
+    for (const Case& c : {Case{0.5F, 1.0F}, Case{37.0F, 10.0F}, Case{999.0F, 100.0F},
+                          Case{0.0F, std::nullopt}, Case{12000.0F, std::nullopt}}) {
+        EXPECT_EQ(GridMeasurementController::ScaleForDistance(c.Distance), c.Scale) << c.Distance;
+    }
+}
+
+TEST_F(ClippingTest, TheInvertedBoxHidesOnlyPartsWhollyInsideIt) {
+    const Bounds model = tables.Octree.ViewBounds();
+    Controller().SetGridMeasureClipping(model.center);
+    Bounds half = model;
+    half.SetMin({model.center.x, model.min().y - 1, model.min().z - 1});
+    half.SetMax(model.max() + Vector3{1, 1, 1});
+    Grid().DoInvertedClippingAndUpdateScreen(half);
+    Grid().WaitForHiddenParts();
+    EXPECT_EQ(Grid().GetClippedPartIdentifiersCopy(), PartsWhere([&](const PartIdentifier& part) {
+                  const Bounds b =
+                      Elements().GetElementProperties(part.ElementIdentifier).GetPartBounds(part.PartId);
+                  return half.Contains(b.min()) && half.Contains(b.max());
+              }));
+    EXPECT_EQ(Controller().InvertedVolumeClippingBounds()->center, half.center) << "picking drops hits in it";
+    // A new grid removes the old one, its hidden parts and its cut-out first.
+    Grid().CreateGrid(model.max() + Vector3{100, 100, 100});
+    EXPECT_TRUE(Grid().Active());
+    EXPECT_TRUE(Grid().GetClippedPartIdentifiersCopy().empty());
+    EXPECT_FALSE(Grid().InvertedVolumeClippingBounds().center == half.center);
+    EXPECT_FALSE(GraphicsClipping::Instance().IsInvertedVolumeClippingEnabled());
+    Controller().DisableClipping();
+    EXPECT_FALSE(Controller().InvertedVolumeClippingBounds().has_value());
+    EXPECT_TRUE(Grid().GetClippedPartIdentifiersCopy().empty());
+}
+
+TEST_F(ClippingTest, GraphicsClippingSlotsAreIndependent) {
+    GraphicsClipping& clipping = GraphicsClipping::Instance();
+    clipping.ClipVolume(Bounds({1, 1, 1}, {0, 0, 0}));
+    EXPECT_TRUE(clipping.IsVolumeClippingEnabled()) << "a box of zero size still switches clipping on";
+    clipping.ClipInvertedVolume(Bounds({0, 0, 0}, {2, 2, 2}));
+    clipping.ClipVolume(Bounds({5, 5, 5}, {2, 2, 2}));
+    EXPECT_EQ(engine::Shader::GetGlobalFloat(GraphicsClipping::_volumeClippingMinX), 4.0F) << "replaced";
+    EXPECT_EQ(engine::Shader::GetGlobalFloat(GraphicsClipping::_volumeClippingMaxZ), 6.0F);
+    clipping.DisableVolumeClipping();
+    EXPECT_FALSE(clipping.IsVolumeClippingEnabled());
+    EXPECT_FALSE(clipping.VolumeBounds.has_value());
+    EXPECT_TRUE(clipping.IsInvertedVolumeClippingEnabled()) << "the other slot stays";
+    EXPECT_EQ(engine::Shader::GetGlobalFloat(GraphicsClipping::_volumeClippingMinX), 4.0F) << "kept";
+    clipping.DisableInvertedVolumeClipping();
+    EXPECT_FALSE(clipping.IsInvertedVolumeClippingEnabled());
+}
+
+TEST_F(ClippingTest, AViewRestoresTheClippingItHolds) {
+    const Bounds box({1, 2, 3}, {4, 4, 4});
+    ApplyViewClipping(box, true, std::nullopt, std::nullopt);
+    EXPECT_EQ(Controller().ActiveClippingMode(), ClippingMode::Volume);
+    EXPECT_EQ(CaptureViewClipping().VolumeClippingBounds->center, box.center);
+    // Both marked active ends with the grid measurement.
+    ApplyViewClipping(box, true, Vector3{7, 8, 9}, true);
+    EXPECT_EQ(Controller().ActiveClippingMode(), ClippingMode::GridMeasure);
+    EXPECT_FALSE(Volume().Active());
+    EXPECT_EQ(CaptureViewClipping().CutoutPosition, Vector3(7, 8, 9));
+    // Box clipping marked off with no cut-out flag switches clipping off; no flags change nothing.
+    ApplyViewClipping(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_TRUE(Grid().Active());
+    ApplyViewClipping(std::nullopt, false, std::nullopt, std::nullopt);
+    EXPECT_EQ(Controller().ActiveClippingMode(), ClippingMode::None);
+    EXPECT_FALSE(Grid().Active());
+}
+
+}  // namespace
+}  // namespace qzr::interaction::clipping

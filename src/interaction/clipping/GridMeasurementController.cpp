@@ -1,0 +1,364 @@
+#include "interaction/clipping/GridMeasurementController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/text/Format.h"
+#include "core/units/UnitSystemConverter.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "interaction/clipping/ClippingSupport.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/files/OctreeRepository.h"
+#include "model/render/GraphicsClipping.h"
+#include "model/render/IViewCamera.h"
+#include "model/render/MeshController.h"
+#include "platform/access/IStatusBar.h"
+
+namespace qzr::interaction::clipping {
+
+namespace {
+
+using detail::Localized;
+using detail::Publish;
+
+using math::types::Bounds;
+using math::types::Vector3;
+using model::elements::ElementIdentifier;
+
+GridMeasurementController* g_instance = nullptr;
+
+constexpr float kLeftOut = 0.0005F;
+
+std::string Entry(float distance, const std::string& direction) {
+    return core::Format("{1}: {0}", core::UnitSystemConverter::ConvertToUserDefinedUnitString(distance),
+                        direction);
+}
+
+}  // namespace
+
+// --- MeasureGridBehaviour ---------------------------------------------------------------------------
+
+Vector3 MeasureGridBehaviour::Position() const {
+    return sceneObject().transform().position();
+}
+
+void MeasureGridBehaviour::MoveTo(const Vector3& position) {
+    sceneObject().transform().setPosition(position);
+    _reported.reset();
+    if (const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>()) {
+        Report(camera->Position());
+    }
+}
+
+Bounds MeasureGridBehaviour::CornerBox(const Vector3& crossing, const Vector3& camera) {
+    const auto corner = [](float c, float at) { return at >= c ? c + CornerReach : c - CornerReach; };
+    const Vector3 far{corner(crossing.x, camera.x), corner(crossing.y, camera.y),
+                      corner(crossing.z, camera.z)};
+    Bounds box;
+    box.SetMinMax(Vector3::Min(crossing, far), Vector3::Max(crossing, far));
+    return box;
+}
+
+std::optional<Vector3> MeasureGridBehaviour::RaycastPlanes(const math::types::Ray& ray) const {
+    const Vector3 c = Position();
+    std::optional<float> nearest;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float origin = axis == 0 ? ray.origin().x : (axis == 1 ? ray.origin().y : ray.origin().z);
+        const float direction =
+            axis == 0 ? ray.direction().x : (axis == 1 ? ray.direction().y : ray.direction().z);
+        const float plane = axis == 0 ? c.x : (axis == 1 ? c.y : c.z);
+        if (std::fabs(direction) < 1e-6F) {
+            continue;
+        }
+        // Hits from either side count, so that a plane seen from its back is measured too.
+        const float t = (plane - origin) / direction;
+        if (t < 0.0F || t > GridMeasurementController::_rayDistance) {
+            continue;
+        }
+        const Vector3 hit = ray.GetPoint(t);
+        if ((hit - c).magnitude() > CornerReach) {
+            continue;
+        }
+        if (!nearest || t < *nearest) {
+            nearest = t;
+        }
+    }
+    if (!nearest) {
+        return std::nullopt;
+    }
+    return ray.GetPoint(*nearest);
+}
+
+void MeasureGridBehaviour::Update() {
+    if (const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>()) {
+        Report(camera->Position());
+    }
+}
+
+void MeasureGridBehaviour::Report(const Vector3& camera) {
+    if (_controller == nullptr) {
+        return;
+    }
+    const Bounds box = CornerBox(Position(), camera);
+    if (_reported && _reported->center == box.center && _reported->extents == box.extents) {
+        return;
+    }
+    _reported = box;
+    _controller->DoInvertedClippingAndUpdateScreen(box);
+}
+
+// --- GridMeasurementController ----------------------------------------------------------------------
+
+GridMeasurementController::GridMeasurementController() {
+    model::meshes::ClippedPartRegistry::Register(_invertedVolumeClippedObjectIds);
+}
+
+GridMeasurementController::~GridMeasurementController() {
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+GridMeasurementController* GridMeasurementController::Instance() {
+    return g_instance;
+}
+
+void GridMeasurementController::Awake() {
+    g_instance = this;
+    core::InstanceLocator::RegisterInstance<GridMeasurementController>(this, true);
+    core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& args) {
+            if (args.Key == core::ConfigKey::GlobalMeasureUnit) {
+                UpdateCoordinateText();
+            }
+        },
+        lifetimeToken());
+}
+
+void GridMeasurementController::OnDestroy() {
+    _walk.StopAndWait();
+    core::InstanceLocator::UnregisterInstance<GridMeasurementController>(this);
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+    if (_currentInvertedClippingBounds) {
+        model::render::GraphicsClipping::Instance().DisableInvertedVolumeClipping();
+    }
+    _invertedVolumeClippedObjectIds->Clear();
+}
+
+void GridMeasurementController::SetActive(bool value) {
+    _active = value;
+    Publish(core::ConfigKey::GridMeasure, value);
+}
+
+void GridMeasurementController::SetEditModeActive(bool value) {
+    _editModeActive = value;
+    Publish(core::ConfigKey::GridMeasureEditMode, value);
+}
+
+void GridMeasurementController::SetShowPlaneGrid(bool value) {
+    _showPlaneGrid = value;
+    Publish(core::ConfigKey::ShowGridMeasurePlanesGrid, value);
+}
+
+Vector3 GridMeasurementController::Position() const {
+    return _active && _measurementGrid != nullptr ? _measurementGrid->Position() : Vector3{};
+}
+
+Bounds GridMeasurementController::InvertedVolumeClippingBounds() const {
+    return _currentInvertedClippingBounds.value_or(Bounds());
+}
+
+void GridMeasurementController::CreateGrid() {
+    std::optional<Bounds> box;
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (const auto selected = SelectionController::SelectedObject(); selected && master != nullptr) {
+        try {
+            box = master->GetBounds(*selected);
+            for (const ElementIdentifier& id : SelectionController::SelectedObjectIds()) {
+                box->Encapsulate(master->GetBounds(id));
+            }
+        } catch (const std::exception& error) {
+            core::Logger().LogWarning(std::string("Grid measurement: ") + error.what());
+        }
+    }
+    if (!box) {
+        if (const auto* octree = core::InstanceLocator::Resolve<model::OctreeRepository>()) {
+            box = octree->ViewBounds();
+        }
+    }
+    CreateGrid(box ? box->center : Vector3{});
+}
+
+void GridMeasurementController::CreateGrid(const Vector3& position) {
+    if (_measurementGrid != nullptr) {
+        DeactivateGridMeasure();
+    }
+    engine::SceneObject* object = engine::SceneObject::Create(_templateName, &sceneObject());
+    object->transform().setPosition(position);
+    _measurementGrid = object->AddComponent<MeasureGridBehaviour>();
+    _measurementGrid->Init(this);
+    SetActive(true);
+    _measurementGrid->MoveTo(position);
+}
+
+void GridMeasurementController::DeactivateGridMeasure() {
+    if (_measurementGrid != nullptr) {
+        engine::SceneObject* object = &_measurementGrid->sceneObject();
+        _measurementGrid = nullptr;
+        engine::Destroy(object);
+    }
+    _walk.Drop();
+    _invertedVolumeClippedObjectIds->Clear();
+    _currentInvertedClippingBounds.reset();
+    model::render::GraphicsClipping::Instance().DisableInvertedVolumeClipping();
+    model::render::MeshController::ForceUpdate();
+    SetActive(false);
+    SetEditMode(false);
+    SetPlaneGridVisibility(false);
+    SetCoordinateText(_coordinateText, false);
+}
+
+void GridMeasurementController::SetEditMode(bool active) {
+    if (_measurementGrid != nullptr) {
+        _measurementGrid->SetEditMode(active);
+    }
+    SetEditModeActive(active);
+}
+
+void GridMeasurementController::SetPlaneGridVisibility(bool visible) {
+    if (_measurementGrid != nullptr) {
+        _measurementGrid->SetShowPlaneGrid(visible);
+    }
+    SetShowPlaneGrid(visible);
+}
+
+void GridMeasurementController::DoInvertedClippingAndUpdateScreen(const Bounds& volumeBounds) {
+    _currentInvertedClippingBounds = volumeBounds;
+    // Only a part wholly inside the box is hidden; one that sticks out is cut by the shaders. The walk
+    // runs on a worker (it follows every drag step and every corner the camera enters) and its result
+    // comes in at a later frame; no mesh update is asked for, the shaders hide the box at once.
+    if (auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+        _walk.Start(master->SharedThreeDElementStorage(), [volumeBounds](const Bounds& part) {
+            return volumeBounds.Contains(part.min()) && volumeBounds.Contains(part.max());
+        });
+    } else {
+        _walk.Drop();
+        _invertedVolumeClippedObjectIds->Clear();
+    }
+    model::render::GraphicsClipping::Instance().ClipInvertedVolume(volumeBounds);
+}
+
+void GridMeasurementController::WaitForHiddenParts() {
+    _walk.Wait();
+    _walk.Apply(*_invertedVolumeClippedObjectIds);
+}
+
+std::string GridMeasurementController::BuildCoordinateText(const Vector3& d) {
+    const Vector3 a{std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)};
+    std::string text = "(";
+    if (a.x > kLeftOut) {
+        text += Entry(a.x, d.x < 0 ? Localized("App/Clipping/TXT_West", "West")
+                                   : Localized("App/Clipping/TXT_East", "East")) +
+                " | ";
+    }
+    if (a.z > kLeftOut) {
+        text += Entry(a.z, d.z > 0 ? Localized("App/Clipping/TXT_North", "North")
+                                   : Localized("App/Clipping/TXT_South", "South"));
+    }
+    if (a.y > kLeftOut) {
+        if (a.z > kLeftOut) {
+            text += " | ";
+        }
+        text += Entry(a.y, d.y > 0 ? Localized("App/Clipping/TXT_Top", "Top")
+                                   : Localized("App/Clipping/TXT_Down", "Down"));
+    }
+    return text + ")";
+}
+
+std::optional<float> GridMeasurementController::ScaleForDistance(float distance) {
+    for (const float scale : {1.0F, 10.0F, 100.0F, 1000.0F}) {
+        const float ratio = distance / scale;
+        if (ratio > 0.0F && ratio < 10.0F) {
+            return scale;
+        }
+    }
+    return std::nullopt;
+}
+
+void GridMeasurementController::SetCoordinateText(std::string text, bool shown) {
+    if (text == _coordinateText && shown == _coordinateTextShown) {
+        return;
+    }
+    _coordinateText = std::move(text);
+    _coordinateTextShown = shown;
+    _coordinateTextChanged.Invoke();
+}
+
+void GridMeasurementController::UpdateCoordinateText() {
+    if (_measurementGrid == nullptr) {
+        return;
+    }
+    if (_editModeActive) {
+        SetCoordinateText(Localized("App/Clipping/TXT_MoveThePlanes", "Move the planes by dragging"),
+                          _coordinateTextShown);
+        return;
+    }
+    const auto* view = core::InstanceLocator::Resolve<model::render::IViewCamera>();
+    engine::Camera* camera = view != nullptr ? view->CameraComponent() : nullptr;
+    if (camera == nullptr) {
+        return;
+    }
+    const math::types::Vector2 pointer = _pointer.value_or(
+        math::types::Vector2{engine::Input::mousePosition().x, engine::Input::mousePosition().y});
+    const auto hit = _measurementGrid->RaycastPlanes(camera->ScreenPointToRay({pointer.x, pointer.y, 0.0F}));
+    if (!hit) {
+        return;
+    }
+    SetCoordinateText(BuildCoordinateText(*hit - _measurementGrid->Position()), true);
+}
+
+void GridMeasurementController::UpdateGridScale() {
+    if (_measurementGrid == nullptr) {
+        return;
+    }
+    const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>();
+    if (camera == nullptr) {
+        return;
+    }
+    const Vector3 d = camera->Position() - _measurementGrid->Position();
+    const float nearest = std::min({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+    const auto scale = ScaleForDistance(nearest);
+    if (!scale || _currentScale == scale) {
+        return;
+    }
+    _currentScale = scale;
+    core::Logger().Log(core::Format("Set Texture Scale: {0}", *scale));
+    _measurementGrid->SetTextureScale({1000.0F / *scale, 1000.0F / *scale});
+}
+
+void GridMeasurementController::Update() {
+    _walk.Apply(*_invertedVolumeClippedObjectIds);
+    if (_measurementGrid != nullptr) {
+        UpdateGridScale();
+        UpdateCoordinateText();
+    }
+}
+
+model::meshes::ClippedPartSet::Parts GridMeasurementController::GetClippedPartIdentifiersCopy() const {
+    return _invertedVolumeClippedObjectIds->CopyParts();
+}
+
+std::unordered_set<ElementIdentifier> GridMeasurementController::GetClippedObjectIdsCopy() const {
+    return _invertedVolumeClippedObjectIds->CopyElements();
+}
+
+}  // namespace qzr::interaction::clipping

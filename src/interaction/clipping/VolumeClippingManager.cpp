@@ -1,0 +1,310 @@
+#include "interaction/clipping/VolumeClippingManager.h"
+
+#include <cmath>
+
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/text/Format.h"
+#include "interaction/camera/CameraFittingController.h"
+#include "interaction/clipping/ClippingSupport.h"
+#include "math/conversions/CoordinateConversions.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/render/GraphicsClipping.h"
+#include "model/render/IViewCamera.h"
+#include "model/render/MeshController.h"
+#include "platform/Clipboard.h"
+
+namespace qzr::interaction::clipping {
+
+namespace {
+
+using detail::Publish;
+
+using math::types::Bounds;
+using math::types::Vector3;
+using model::elements::ElementIdentifier;
+
+VolumeClippingManager* g_instance = nullptr;
+
+bool Autofit() {
+    core::GuiStateHandler* store = core::GuiStateHandler::Instance();
+    if (store == nullptr) {
+        return true;
+    }
+    const auto value = store->GetValue<std::optional<bool>>(core::ConfigKey::VolumeClipToggleAutofit);
+    return value.value_or(true);
+}
+
+}  // namespace
+
+// --- VolumeMovementHandleBehaviour -------------------------------------------------------------------
+
+void VolumeMovementHandleBehaviour::Init(IVolumePointParent* volume, std::optional<Vector3> direction) {
+    VolumePointBehaviour::Init(volume, direction);
+    if (!direction || volume == nullptr) {
+        return;
+    }
+    Vector3 normal = Vector3{1, 1, 1} - *direction;
+    const Vector3 p = Position();
+    const Vector3 c = volume->GetBounds().center;
+    if ((p + normal - c).sqrMagnitude() < (p - normal - c).sqrMagnitude()) {
+        normal = normal * -1.0F;
+    }
+    _lookDirection = normal;
+}
+
+// --- VolumeBehaviour --------------------------------------------------------------------------------
+
+std::array<VolumeBehaviour::PositionDirection, 6> VolumeBehaviour::FaceCentres(const Bounds& bounds) {
+    const Vector3 lo = bounds.min();
+    const Vector3 hi = bounds.max();
+    const Vector3 c = bounds.center;
+    return {{{{c.x, lo.y, c.z}, {1, 0, 1}},
+             {{c.x, hi.y, c.z}, {1, 0, 1}},
+             {{c.x, c.y, lo.z}, {1, 1, 0}},
+             {{c.x, c.y, hi.z}, {1, 1, 0}},
+             {{lo.x, c.y, c.z}, {0, 1, 1}},
+             {{hi.x, c.y, c.z}, {0, 1, 1}}}};
+}
+
+void VolumeBehaviour::InitPoints(const Bounds& bounds) {
+    BaseVolumeBehaviour::InitPoints(bounds);
+    _movementHandles.clear();
+    for (const PositionDirection& centre : FaceCentres(bounds)) {
+        auto* handle =
+            VolumePointBehaviour::CreatePoint<VolumeMovementHandleBehaviour>(Parent(), centre.Position);
+        handle->Init(this, centre.Direction);
+        handle->SetMoveOnDrag(true);
+        _movementHandles.push_back(handle);
+    }
+}
+
+void VolumeBehaviour::UpdatePointPositions(std::optional<Bounds> bounds) {
+    const Bounds box = bounds.value_or(GetBounds());
+    const auto centres = FaceCentres(box);
+    if (centres.size() != _movementHandles.size()) {
+        core::Logger().LogError("Can't Update Movement Handle Positions. The Element Count do not match!");
+        return;
+    }
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        _movementHandles[i]->SetPosition(centres[i].Position);
+        _movementHandles[i]->SetDirection(centres[i].Direction);
+    }
+    BaseVolumeBehaviour::UpdatePointPositions(box);
+}
+
+// --- VolumeClippingManager --------------------------------------------------------------------------
+
+VolumeClippingManager::VolumeClippingManager() {
+    model::meshes::ClippedPartRegistry::Register(_volumeClippedObjectIds);
+}
+
+VolumeClippingManager::~VolumeClippingManager() {
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+VolumeClippingManager* VolumeClippingManager::Instance() {
+    return g_instance;
+}
+
+void VolumeClippingManager::Awake() {
+    g_instance = this;
+    core::InstanceLocator::RegisterInstance<VolumeClippingManager>(this, true);
+}
+
+void VolumeClippingManager::OnDestroy() {
+    _walk.StopAndWait();
+    core::InstanceLocator::UnregisterInstance<VolumeClippingManager>(this);
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+    if (_active) {
+        model::render::GraphicsClipping::Instance().DisableVolumeClipping();
+    }
+    _volumeClippedObjectIds->Clear();
+    BaseVolumeManager::OnDestroy();
+}
+
+BaseVolumeBehaviour* VolumeClippingManager::AddVolume(engine::SceneObject& object) {
+    return object.AddComponent<VolumeBehaviour>();
+}
+
+VolumeBehaviour* VolumeClippingManager::Box() {
+    return static_cast<VolumeBehaviour*>(Volume());
+}
+
+void VolumeClippingManager::SetActive(bool value) {
+    _active = value;
+    Publish(core::ConfigKey::VolumeClippingApply, value);
+}
+
+void VolumeClippingManager::SetVisible(bool value) {
+    _visible = value;
+    Publish(core::ConfigKey::VolumeClippingEditMode, value);
+}
+
+void VolumeClippingManager::SetOffset(float value) {
+    _offset = value;
+    Publish(core::ConfigKey::VolumeClippingOffset, value);
+}
+
+Bounds VolumeClippingManager::VolumeClippingBounds() {
+    BaseVolumeBehaviour* volume = Volume();
+    return volume != nullptr ? volume->GetBounds() : Bounds();
+}
+
+void VolumeClippingManager::StartClipping(std::span<const ElementIdentifier> elements) {
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    std::optional<Bounds> box;
+    if (master != nullptr) {
+        for (const ElementIdentifier& id : elements) {
+            Bounds bounds;
+            try {
+                bounds = master->GetBounds(id);
+            } catch (const std::exception&) {
+                // An element of a source that keeps no bounds gives nothing to clip around.
+                continue;
+            }
+            if (box) {
+                box->Encapsulate(bounds);
+            } else {
+                box = bounds;
+            }
+        }
+    }
+    if (!box) {
+        if (!elements.empty()) {
+            return;
+        }
+        box = Bounds();
+    }
+    box->Expand(0.001F);
+    StartClipping(*box, true);
+}
+
+void VolumeClippingManager::StartClipping(const Bounds& bounds, bool fitCamera) {
+    SetActive(true);
+    SetVisible(false);
+    SetOffset(0.0F);
+    _currentReferenceBounds = bounds;
+    InitializeVolume(bounds);
+    Volume()->SetBounds(bounds);
+    DoClippingAndUpdateScreen(fitCamera);
+}
+
+void VolumeClippingManager::SetClippingOffset(float offset) {
+    const float clamped = offset <= 0.0F ? 0.0F : offset;
+    Bounds grown = _currentReferenceBounds;
+    grown.Expand(Vector3{clamped, 0.0F, clamped});
+    Volume()->SetBounds(grown);
+    SetOffset(clamped);
+    DoClippingAndUpdateScreen(true);
+}
+
+void VolumeClippingManager::SetEditingMode(bool active) {
+    ChangeVolumeVisibility(active);
+}
+
+void VolumeClippingManager::ChangeVolumeVisibility(bool state) {
+    if (VolumeBehaviour* box = Box()) {
+        const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>();
+        const Vector3 toCamera = camera != nullptr ? camera->Position() - box->GetBounds().center : Vector3{};
+        for (VolumeMovementHandleBehaviour* handle : box->MovementHandles()) {
+            const Vector3 look = handle->LookDirection();
+            const Vector3 masked{look.x != 0.0F ? toCamera.x : 0.0F, look.y != 0.0F ? toCamera.y : 0.0F,
+                                 look.z != 0.0F ? toCamera.z : 0.0F};
+            const bool faces = Vector3::Dot(masked, look) >= 0.0F;
+            handle->SetShown(state && (handle->Dragging() || faces));
+            handle->sceneObject().SetActive(handle->Shown());
+        }
+    }
+    BaseVolumeManager::ChangeVolumeVisibility(state);
+    SetVisible(state);
+}
+
+void VolumeClippingManager::DisableClipping() {
+    SetActive(false);
+    SetVisible(false);
+    SetOffset(0.0F);
+    // A walk that still runs finishes on its own; its result is dropped.
+    _walk.Drop();
+    _volumeClippedObjectIds->Clear();
+    ChangeVolumeVisibility(false);
+    model::render::GraphicsClipping::Instance().DisableVolumeClipping();
+    model::render::MeshController::ForceUpdate();
+}
+
+void VolumeClippingManager::Resize(VolumePointBehaviour&, const Vector3&, bool) {
+    model::render::GraphicsClipping::Instance().ClipVolume(VolumeClippingBounds());
+}
+
+void VolumeClippingManager::FinishResize(VolumePointBehaviour&, bool) {
+    _currentReferenceBounds = VolumeClippingBounds();
+    SetOffset(0.0F);
+    DoClippingAndUpdateScreen(true);
+}
+
+void VolumeClippingManager::DoClippingAndUpdateScreen(bool fitCamera) {
+    const Bounds box = VolumeClippingBounds();
+    StartHiddenPartsWalk(box);
+    if (fitCamera && Autofit()) {
+        if (CameraFittingController* fitting = CameraFittingController::Instance()) {
+            fitting->Fit(box, true);
+        }
+    }
+    model::render::MeshController::ForceUpdate();
+    model::render::GraphicsClipping::Instance().ClipVolume(box);
+}
+
+void VolumeClippingManager::StartHiddenPartsWalk(const Bounds& box) {
+    auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    if (master == nullptr) {
+        _walk.Drop();
+        _volumeClippedObjectIds->Clear();
+        return;
+    }
+    // A part that touches or crosses the box stays; the shaders cut it.
+    _walk.Start(master->SharedThreeDElementStorage(),
+                [box](const Bounds& part) { return !part.Intersects(box); });
+}
+
+void VolumeClippingManager::ApplyFinishedWalk() {
+    if (_walk.Apply(*_volumeClippedObjectIds)) {
+        // The hidden parts go from memory and the screen, those back in the box come back.
+        model::render::MeshController::ForceUpdate();
+    }
+}
+
+void VolumeClippingManager::WaitForHiddenParts() {
+    _walk.Wait();
+    ApplyFinishedWalk();
+}
+
+void VolumeClippingManager::Update() {
+    BaseVolumeManager::Update();
+    ApplyFinishedWalk();
+}
+
+std::string VolumeClippingManager::VolumeClipboardText() {
+    const math::BoundsD box = math::Extensions::ToLargeEngineeringCoordinates(VolumeClippingBounds());
+    const math::Vector3D lo = box.Min();
+    const math::Vector3D hi = box.Max();
+    return core::Format("{0}\t{1}\t{2}\t{3}\t{4}\t{5}\t{6}", "NewVolume", lo.X, lo.Y, lo.Z, hi.X, hi.Y, hi.Z);
+}
+
+void VolumeClippingManager::SaveVolumeToClipboard() {
+    platform::Clipboard::ToClipboard(VolumeClipboardText());
+}
+
+model::meshes::ClippedPartSet::Parts VolumeClippingManager::GetClippedPartIdentifiersCopy() const {
+    return _volumeClippedObjectIds->CopyParts();
+}
+
+std::unordered_set<ElementIdentifier> VolumeClippingManager::GetClippedObjectIdsCopy() const {
+    return _volumeClippedObjectIds->CopyElements();
+}
+
+}  // namespace qzr::interaction::clipping

@@ -1,0 +1,102 @@
+#include "interaction/views/MinimapHeightRenderer.h"
+
+#include <algorithm>
+
+#include "core/services/InstanceLocator.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/views/FloorController.h"
+#include "interaction/views/MiniMapRenderer.h"
+#include "model/elements/MasterElementStorage.h"
+#include "model/render/RenderController.h"
+
+namespace qzr::interaction::views {
+
+namespace {
+
+MinimapHeightRenderer* g_instance = nullptr;
+
+}  // namespace
+
+MinimapHeightRenderer::MinimapHeightRenderer() {
+    g_instance = this;
+}
+
+MinimapHeightRenderer::~MinimapHeightRenderer() {
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+MinimapHeightRenderer* MinimapHeightRenderer::Instance() {
+    return g_instance;
+}
+
+void MinimapHeightRenderer::OnDestroy() {
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+void MinimapHeightRenderer::SetHeightRange(float minimal, float maximal) {
+    _minimalHeight = minimal;
+    _maximalHeight = maximal;
+}
+
+float MinimapHeightRenderer::LineFor(float height) const {
+    // A plant without height (none loaded yet, or a flat one) keeps the marker at the bottom.
+    if (!Known()) {
+        return 0.0F;
+    }
+    const float h = std::max(height, _minimalHeight);
+    const float y = AreaHeight * ((h - _minimalHeight) / (_maximalHeight - _minimalHeight) * 0.5F);
+    return std::clamp(y, 0.0F, std::max(AreaHeight - 1.0F, 0.0F));
+}
+
+void MinimapHeightRenderer::Update() {
+    if (!Known()) {
+        const auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+        bool any = false;
+        if (elements != nullptr) {
+            for ([[maybe_unused]] const auto& id : elements->AllThreeDElements()) {
+                any = true;
+                break;
+            }
+        }
+        if (any) {
+            const math::types::Bounds plant = FloorController::GetPlantBounds();
+            SetHeightRange(plant.min().y, plant.max().y);
+        }
+    }
+    if (const auto* camera = core::InstanceLocator::Resolve<IMainCameraInterface>()) {
+        _linePosition = LineFor(camera->Position().y);
+    }
+}
+
+void MinimapHeightRenderer::SetLinePosition(float localY) {
+    auto* camera = core::InstanceLocator::Resolve<IMainCameraInterface>();
+    if (camera == nullptr || !Known()) {
+        return;
+    }
+    const float half = AreaHeight * 0.5F;
+    const float height = _minimalHeight + (localY + half) / half * (_maximalHeight - _minimalHeight);
+    math::types::Vector3 position = camera->Position();
+    position.y = height;
+    camera->SetPosition(position);
+    _linePosition = LineFor(height);
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
+}
+
+void MinimapHeightRenderer::OnPointerEnter() {
+    if (auto* map = MiniMapRenderer::Instance()) {
+        map->OnPointerEnter();
+    }
+}
+
+void MinimapHeightRenderer::OnPointerExit() {
+    if (auto* map = MiniMapRenderer::Instance()) {
+        map->OnPointerExit();
+    }
+}
+
+}  // namespace qzr::interaction::views

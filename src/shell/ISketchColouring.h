@@ -1,0 +1,44 @@
+#pragma once
+
+// What the colour panel of the 3D sketch asks of it: the items controller of the current sketch view
+// (colours and opacity of its selected items, every colour reset), and the item the sketch selection
+// message names.
+
+#include <memory>
+#include <optional>
+
+#include "math/types/Color.h"
+
+namespace qzr::shell {
+
+class ISketchItem {
+public:
+    virtual ~ISketchItem() = default;
+    virtual math::types::Color GetColor() const = 0;
+};
+
+// The payload of the SketchItemSelectionChange message: the item selected now, none when none is.
+struct SketchItemSelectionChange {
+    std::shared_ptr<ISketchItem> CurrentItem;
+};
+
+class ISketchItemsController {
+public:
+    virtual ~ISketchItemsController() = default;
+    // Act on the selected items of the view; with none selected they change nothing. Only final changes
+    // (preview false) are undo steps.
+    virtual void ChangeColor(const std::optional<math::types::Color>& color, bool keepOpacity,
+                             bool preview) = 0;
+    virtual void ChangeOpacity(float opacity, bool preview) = 0;
+    virtual void ResetAllColors() = 0;
+};
+
+// The 3D sketch controller, registered by the sketch mode.
+class ISketchController {
+public:
+    virtual ~ISketchController() = default;
+    // The items controller of the current sketch view; none without one.
+    virtual ISketchItemsController* CurrentItemsController() = 0;
+};
+
+}  // namespace qzr::shell

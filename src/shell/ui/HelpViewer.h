@@ -1,0 +1,32 @@
+#pragma once
+
+// The help documents of the menu ("Manual", and "SorviPID Manual" for the P&ID sheets): each is written
+// once per run as a PDF file into the program's cache folder and opened in the desktop's PDF viewer.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace qzr::shell {
+
+class HelpViewer {
+public:
+    static constexpr const char* Manual = "Manual";
+    static constexpr const char* SorviPidManual = "SorviPID Manual";
+    // Opens a local file in the desktop's viewer; false when it could not.
+    using Opener = std::function<bool(const std::string& path)>;
+
+    // Shows the help document of that menu name; a failure is shown to the user with the file and the
+    // cause, and answered false.
+    static bool ShowHelp(const std::string& menuName);
+    // The help document of that menu name as a PDF file (written when missing); none, with the cause in
+    // `error`, for an unknown name or a file that cannot be written.
+    static std::optional<std::string> HelpDocument(const std::string& menuName, std::string& error);
+    // The desktop's viewer unless a test puts its own in its place (empty: the desktop's again).
+    static void SetOpener(Opener opener);
+};
+
+// The menu commands ShowManual and SorviPidHelp.
+void InstallHelpCommands();
+
+}  // namespace qzr::shell
