@@ -21,7 +21,7 @@
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidView.h"
-#include "shell/MenuCommands.h"
+#include "shell/ui/MenuItems.h"
 
 namespace qzr::app {
 namespace {
