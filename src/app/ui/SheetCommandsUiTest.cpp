@@ -129,6 +129,12 @@ TEST_F(SheetCommandsUiTest, TheSheetShowsItsPictureAndThePaperTakesTheSettingsBa
     background->setText("#FFC0C0");
     QMetaObject::invokeMethod(background, "editingFinished");
     run.Frames(3);
+    EXPECT_EQ(view->GetBackgroundColor(), math::types::Color(1, 192.0F / 255.0F, 192.0F / 255.0F, 1));
+    // The tab lies over the sheet: the sheet's tab brings the paper back into sight.
+    ASSERT_NE(run.OpenFirstSheet(), nullptr);
+    run.Frames(10);
+    view = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(view, nullptr);
     const QColor paper = At(250, 120);
     EXPECT_TRUE(paper.red() > 220 && paper.green() < 210 && paper.blue() < 210) << paper.name().toStdString();
     background->setText("#FFFFFF");
