@@ -46,4 +46,28 @@ inline const std::string& Sheet(int elements) {
     return text;
 }
 
+// The same sheet where every tenth element is a crossing instead: a line drawn in two parts with a gap
+// of 6, and the white line over the gap that a crossing leaves.
+inline const std::string& SheetWithCrossings(int elements) {
+    static std::map<int, std::string> sheets;
+    auto& text = sheets[elements];
+    if (text.empty()) {
+        const std::string& plain = Sheet(elements - elements / 10);
+        text = plain.substr(0, plain.size() - std::string("</svg>").size());
+        for (int i = 0; i < elements / 10; ++i) {
+            const int x = (i * 71) % 3000;
+            const int y = (i * 29) % 2200;
+            text += "<path d=\"M " + std::to_string(x) + " " + std::to_string(y) +
+                    " h 37 m 6 0 h 37\" "
+                    "style=\"fill:none;stroke:#000000;stroke-width:0.7\"/>"
+                    "<path d=\"M " +
+                    std::to_string(x + 40) + " " + std::to_string(y - 8) +
+                    " v 16\" "
+                    "style=\"fill:none;stroke:#ffffff;stroke-width:3\"/>";
+        }
+        text += "</svg>";
+    }
+    return text;
+}
+
 }  // namespace qzr::benchsupport

@@ -2,7 +2,8 @@
 // camera into a 1280 × 720 render texture as the sheet's tab shows it: the time from the sheet's bytes to
 // the first finished picture (reading, building the view's elements and drawing), and the frame time of a
 // pan over the whole sheet fitted to the view once the view's start-up routines have ended (the camera
-// moves a little each frame, the elements stay).
+// moves a little each frame, the elements stay), and the same pan over a sheet with crossings whose line
+// gaps are open against closed.
 // The figures are printed after the benchmarks.
 #include <benchmark/benchmark.h>
 
@@ -29,7 +30,9 @@
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidElementStorage.h"
 #include "pid/repositories/SorviPidSketchElementStorage.h"
+#include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidGapHandler.h"
 #include "pid/view/SorviPidReader.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
@@ -127,40 +130,76 @@ void BM_SheetLoadAndFirstDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_SheetLoadAndFirstDraw)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_SheetPanFrame(benchmark::State& state) {
-    if (!Context()) {
-        state.SkipWithError("no EGL device");
-        return;
-    }
+// Pans over the sheet once its routines have ended; `gaps` closes the sheet's line gaps first. Gives the
+// mean frame time.
+double PanFrames(benchmark::State& state, const std::string& svg, bool gaps, bool settleFigures) {
     testing::TestClock clock;
     SheetScene scene;
-    scene.Open(benchsupport::Sheet(kElements));
+    pid::SorviPidView* view = scene.Open(svg);
     // The view builds its elements' colliders in routines over the first frames; the pan comes after.
     const auto settling = Clock::now();
-    while (scene.Executor.RoutineCount() > 0 && gSettleFrames < 100'000) {
+    int settleFrames = 0;
+    while (scene.Executor.RoutineCount() > 0 && settleFrames < 100'000) {
         SheetScene::Frame();
-        ++gSettleFrames;
+        ++settleFrames;
     }
-    gSettleMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - settling).count();
+    if (settleFigures) {
+        gSettleFrames = settleFrames;
+        gSettleMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - settling).count();
+    }
+    if (gaps) {
+        view->GapHandler->FillLineGaps();
+        state.counters["closers"] = static_cast<double>(view->ElementContainer->AllGapCloser().size());
+        SheetScene::Frame();
+    }
     engine::Transform& eye = scene.Camera->transform();
     const math::types::Vector3 start = eye.position();
     // Across a tenth of the fitted view's height each way, a pixel or two a frame.
     const float reach = scene.Camera->orthographicSize() * 0.1F;
     std::int64_t frames = 0;
     double longest = 0;
+    double total = 0;
     for (auto _ : state) {
         const float t = static_cast<float>(frames % 200) / 100.0F - 1.0F;
         eye.setPosition(start + math::types::Vector3(reach * t, reach * 0.5F * t, 0.0F));
         const auto begin = Clock::now();
         SheetScene::Frame();
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        longest = std::max(longest, ms);
+        total += ms;
         ++frames;
     }
-    gLongestPanFrameMilliseconds = longest;
+    if (settleFigures) {
+        gLongestPanFrameMilliseconds = longest;
+    }
     state.counters["longest_frame_ms"] = longest;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    return frames > 0 ? total / static_cast<double>(frames) : 0.0;
+}
+
+double gGapsOffMilliseconds = 0;
+double gGapsOnMilliseconds = 0;
+
+void BM_SheetPanFrame(benchmark::State& state) {
+    if (!Context()) {
+        state.SkipWithError("no EGL device");
+        return;
+    }
+    PanFrames(state, benchsupport::Sheet(kElements), false, true);
 }
 BENCHMARK(BM_SheetPanFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same pan over a sheet with a crossing for every tenth element, its gaps open and then closed.
+void BM_SheetPanFrameLineGaps(benchmark::State& state) {
+    if (!Context()) {
+        state.SkipWithError("no EGL device");
+        return;
+    }
+    const bool on = state.range(0) != 0;
+    (on ? gGapsOnMilliseconds : gGapsOffMilliseconds) =
+        PanFrames(state, benchsupport::SheetWithCrossings(kElements), on, false);
+}
+BENCHMARK(BM_SheetPanFrameLineGaps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -175,6 +214,14 @@ int main(int argc, char** argv) {
             "later; pan frames of at most %.1f ms\n",
             kElements, kWidth, kHeight, gOpenMilliseconds, gSettleFrames, gSettleMilliseconds,
             gLongestPanFrameMilliseconds);
+    }
+    if (gGapsOffMilliseconds > 0 && gGapsOnMilliseconds > 0) {
+        std::printf(
+            "sheet of %d elements with crossings: pan frame %.1f ms with line gaps open, %.1f ms closed; "
+            "ratio open/closed %.2f (goal >= 0.8); closed against the 100 ms frame: %.1f ms (goal <= 33 "
+            "ms)\n",
+            kElements, gGapsOffMilliseconds, gGapsOnMilliseconds, gGapsOffMilliseconds / gGapsOnMilliseconds,
+            gGapsOnMilliseconds);
     }
     return 0;
 }

@@ -53,6 +53,21 @@ void InstallMenuCommands() {
                       [] { OnSheets([](auto& s) { s.HighlightLinkedObjects(); }); });
     MenuCommands::Set(UIID::SorviPidCloseAllOpenTabs,
                       [] { OnSheets([](auto& s) { s.CloseAllOpenTabs(); }); });
+    MenuCommands::Set(UIID::SorviPidUndoColor, [] { OnSheets([](auto& s) { s.UndoColor(); }); });
+    MenuCommands::Set(UIID::SorviPidToggleTextMarkerHighlighting,
+                      [] { OnSheets([](auto& s) { s.ToggleTextMarkerHighlighting(); }); });
+    MenuCommands::Set(UIID::SorviPidToggleTextMarker,
+                      [] { OnSheets([](auto& s) { s.ToggleTextMarker(); }); });
+    MenuCommands::Set(UIID::SorviPidTextMarkerFreeDrawing,
+                      [] { OnSheets([](auto& s) { s.TextMarkerFreeDrawing(); }); });
+    MenuCommands::Set(UIID::SorviPidTextMarkerLineDrawing,
+                      [] { OnSheets([](auto& s) { s.TextMarkerLineDrawing(); }); });
+    MenuCommands::Set(UIID::SorviPidTextMarkerRightAngleDrawing,
+                      [] { OnSheets([](auto& s) { s.TextMarkerRightAngleDrawing(); }); });
+    MenuCommands::Set(UIID::SorviPidTextMarkerDeleteAll,
+                      [] { OnSheets([](auto& s) { s.TextMarkerDeleteAll(); }); });
+    MenuCommands::Set(UIID::SorviPidFillLineGaps, [] { OnSheets([](auto& s) { s.FillLineGaps(); }); });
+    MenuCommands::Set(UIID::SorviPidDeleteLineGaps, [] { OnSheets([](auto& s) { s.DeleteLineGaps(); }); });
 }
 
 }  // namespace qzr::app

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shared/containers/SerializationContainer.h"
+#include "trees/DrawingObject.h"
 #include "trees/FolderObject.h"
 #include "trees/ModelObject.h"
 #include "trees/TestObjects.h"
@@ -263,6 +265,113 @@ TEST_F(SaveLoadManagerTest, AFilteredPartHoldsThePathsToTheWantedKinds) {
     // Files are not what was asked for.
     EXPECT_TRUE(container->Dependencies.at("N")->FileDependencies.empty());
     EXPECT_TRUE(container->Dependencies.at("N")->Dependencies.contains("a"));
+}
+
+}  // namespace
+}  // namespace qzr::trees
+
+namespace qzr::trees {
+namespace {
+
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+// The drawing's parts in their order: type, key and bytes.
+std::vector<std::tuple<int, std::string, std::string>> Parts(const Drawing& drawing) {
+    std::vector<std::tuple<int, std::string, std::string>> parts;
+    for (const auto& [type, entries] : drawing.Content) {
+        for (const auto& [key, bytes] : entries) {
+            parts.emplace_back(static_cast<int>(type), key, std::string(bytes.begin(), bytes.end()));
+        }
+    }
+    return parts;
+}
+
+// A drawing with its whole SVG and two picture parts, as the export leaves it.
+std::shared_ptr<DrawingObject> AddDrawing(TreeManager& manager, const std::string& name) {
+    auto drawing = std::dynamic_pointer_cast<DrawingObject>(
+        manager.AddNewObject(manager.DocumentRoot(), ObjectTypes::Drawing, name));
+    if (drawing) {
+        drawing->Drawing.PageWidth = 420;
+        drawing->Drawing.PageHeight = 297;
+        drawing->Drawing.Content[DrawingSaveType::Svg].insert_or_assign(Drawing::WholePart, Bytes("<svg/>"));
+        drawing->Drawing.Content[DrawingSaveType::Png].insert_or_assign("_top", Bytes("top"));
+        drawing->Drawing.Content[DrawingSaveType::Png].insert_or_assign("_side", Bytes("side"));
+    }
+    return drawing;
+}
+
+TEST_F(SaveLoadManagerTest, ADrawingTravelsInAProjectWithItsPartsAndWritesTheSameBytesTwice) {
+    const auto drawing = AddDrawing(*manager, "Plan");
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_FALSE(drawing->ShowQuickActionPanel());
+    const std::string path = Path("d.qzrf");
+    ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
+    const auto first = ReadAll(path);
+    ASSERT_TRUE(projects->Save(path, manager->DocumentRoot()));
+    EXPECT_EQ(ReadAll(path), first);
+    const auto container = shared::SerializationContainer::Parse(first);
+    ASSERT_TRUE(container.Dependencies.contains("Plan"));
+    EXPECT_EQ(container.Dependencies.find("Plan")->second->Info->FeatureType, shared::FeatureTypes::Drawing);
+
+    TreeManager other("Other");
+    SaveLoadManager reader(other);
+    ASSERT_TRUE(reader.Load(path, other.DocumentRoot()));
+    ASSERT_EQ(other.DocumentRoot()->Children().size(), 1U);
+    const auto read = std::dynamic_pointer_cast<DrawingObject>(other.DocumentRoot()->Children().front());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Name(), "Plan");
+    EXPECT_EQ(read->Drawing.Identifier, drawing->Drawing.Identifier);
+    EXPECT_EQ(read->Drawing.PageWidth, 420);
+    EXPECT_EQ(read->Drawing.PageHeight, 297);
+    EXPECT_EQ(Parts(read->Drawing), Parts(drawing->Drawing));
+    EXPECT_EQ(Parts(read->Drawing).size(), 3U);
+}
+
+TEST_F(SaveLoadManagerTest, ADrawingIsWrittenOutByTheEndingOfTheChosenPath) {
+    const auto drawing = AddDrawing(*manager, "Plan");
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->SaveTo(Path("plan.svg")), std::vector<std::string>{Path("plan.svg")});
+    EXPECT_EQ(ReadAll(Path("plan.svg")), Bytes("<svg/>"));
+    EXPECT_EQ(drawing->SaveTo(Path("plan.PNG")),
+              (std::vector<std::string>{Path("plan_top.png"), Path("plan_side.png")}));
+    EXPECT_EQ(ReadAll(Path("plan_top.png")), Bytes("top"));
+    EXPECT_EQ(ReadAll(Path("plan_side.png")), Bytes("side"));
+    EXPECT_THROW(drawing->SaveTo(Path("plan.pdf")), base::NotSupportedError);
+    EXPECT_FALSE(std::filesystem::exists(Path("plan.pdf")));
+    EXPECT_TRUE(drawing->SaveTo(Path("plan.txt")).empty());
+    EXPECT_THROW(drawing->CreateCopy(), base::NotImplementedError);
+
+    // A drawing the export has not filled yet has nothing to show or write.
+    auto empty = std::dynamic_pointer_cast<DrawingObject>(
+        manager->AddNewObject(manager->DocumentRoot(), ObjectTypes::Drawing, std::string("Empty")));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_THROW(empty->SaveTo(Path("empty.svg")), base::InvalidOperationError);
+    empty->View();
+    EXPECT_EQ(boxes->errors,
+              std::vector<std::string>{"SVG creation not finished yet. Please try again later"});
+}
+
+TEST_F(SaveLoadManagerTest, ADamagedDrawingContainerIsRefusedWithItsCause) {
+    const auto drawing = AddDrawing(*manager, "Plan");
+    ASSERT_NE(drawing, nullptr);
+    std::optional<core::DateTime> created;
+    core::Guid version;
+    const auto good = drawing->Drawing.ToContainer(created, version);
+    auto missing = *good;
+    missing.FileDependencies = {};
+    EXPECT_THROW(Drawing::Load(missing), base::FormatError);
+    auto unknown = *good;
+    unknown.Content = R"({"Parts":[{"Type":9,"Key":"All","File":"part0"}]})";
+    EXPECT_THROW(Drawing::Load(unknown), base::FormatError);
+    auto garbage = *good;
+    garbage.Content = "{not json";
+    EXPECT_THROW(Drawing::Load(garbage), base::FormatError);
+    auto folder = *good;
+    folder.Info->FeatureType = shared::FeatureTypes::Folder;
+    EXPECT_THROW(Drawing::Load(folder), base::FormatError);
+    EXPECT_EQ(Parts(Drawing::Load(*good)), Parts(drawing->Drawing));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/access/IMessageBoxService.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/DrawingObject.h"
 #include "trees/FolderObject.h"
 #include "trees/ModelObject.h"
 #include "trees/ObjectTypeRegistry.h"
@@ -66,6 +67,11 @@ void RegisterBaseObjectTypes() {
     registry.RegisterReader(shared::FeatureTypes::Folder,
                             [](const shared::SerializationContainer& c, const ObjectPtr&) {
                                 return FolderObject::FromContainer(c);
+                            });
+    registry.RegisterFactory(ObjectTypes::Drawing, [] { return Make<DrawingObject>(); });
+    registry.RegisterReader(shared::FeatureTypes::Drawing,
+                            [](const shared::SerializationContainer& c, const ObjectPtr&) {
+                                return DrawingObject::FromContainer(c);
                             });
     registry.RegisterFactory(ObjectTypes::View, [] { return Make<ViewObject>(); });
     registry.RegisterReader(shared::FeatureTypes::View,

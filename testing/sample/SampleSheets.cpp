@@ -92,13 +92,31 @@ public:
         const double height = 280.0 + 24.0 * _pipes;
         std::string svg =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
             "width=\"600\" height=\"" +
             Number(height) + "\" viewBox=\"0 0 600 " + Number(height) + "\">";
         svg += "<title>" + title + "</title>";
         svg += "<text x=\"20\" y=\"30\" style=\"fill:#000000;font-family:Arial;font-size:16px\">" + title +
                "</text>";
-        svg += _body + "</svg>\n";
+        svg += _body;
+        if (_index == 0) {
+            svg += Detail();
+        }
+        svg += "</svg>\n";
         _out.Sheets.push_back({file, std::move(svg)});
+    }
+
+    // Between the equipment and the pipes: a line interrupted where another crosses it (a white mask under
+    // the crossing line leaves a gap of 6 in the interrupted one), and the plant's logo as an embedded
+    // picture, blue on the left and amber on the right.
+    static std::string Detail() {
+        return "<path d=\"M 300 232 H 357 M 363 232 H 420\" "
+               "style=\"fill:none;stroke:#000000;stroke-width:2\"/>"
+               "<path d=\"M 360 222 V 242\" style=\"fill:none;stroke:#ffffff;stroke-width:6\"/>"
+               "<path d=\"M 360 219 V 245\" style=\"fill:none;stroke:#000000;stroke-width:1\"/>"
+               "<g transform=\"matrix(40 0 0 20 440 222)\"><image width=\"1\" height=\"1\" "
+               "xlink:href=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAAEUlEQVR4nG"
+               "NgiDrx/9cJhv8AE2kE46TlhU8AAAAASUVORK5CYII=\"/></g>";
     }
 
 private:
@@ -162,7 +180,7 @@ SampleDrawing Page(const std::string& fileName, const std::string& title,
     for (const auto& line : lines) {
         text += "\n" + line;
     }
-    return {fileName, Pdf(title, lines), text};
+    return {fileName, Pdf(title, lines), text, {}};
 }
 
 SM::DocumentSearchIndex Index(const std::vector<SampleDrawing>& files, const std::string& folder) {
@@ -215,6 +233,22 @@ SampleSheets SampleSheets::Build(const SamplePlant& plant) {
     out.DrawingMapping.Drawings = {Entry("GA-100", "General arrangement", "GA-100 Equipment"),
                                    Entry("GA-200", "General arrangement", "GA-200 Steel structure")};
     out.Drawings.push_back(Page("GA-100", "GA-100 Equipment", equipmentTags));
+    // Its companion: each piece of equipment in a box of its own along the page.
+    std::string companion =
+        "<?xml version=\"1.0\"?><Drawing><Width>842</Width><Height>595</Height><OffsetX>0</OffsetX>"
+        "<OffsetY>0</OffsetY><SizeX>0.1</SizeX><SizeY>0.1</SizeY>";
+    int box = 0;
+    for (const SampleObject& object : plant.Objects) {
+        const std::string type = AttributeOf(object, "Type");
+        if (type == "Vessel" || type == "Drum") {
+            const double left = 40.0 + 60.0 * box++;
+            companion += "<Object Id=\"" + object.Uid.ToString() + "\"><BoundingRectangle Left=\"" +
+                         Number(left) + "\" Right=\"" + Number(left + 40) +
+                         "\" Top=\"100\" Bottom=\"180\"/><Uid uid=\"" + object.Uid.ToString() +
+                         "\"/></Object>";
+        }
+    }
+    out.Drawings.back().Xml = companion + "</Drawing>";
     out.Drawings.push_back(Page("GA-200", "GA-200 Steel structure", steelTags));
 
     std::vector<std::string> dataSheet;
@@ -245,6 +279,11 @@ void SampleSheets::Write(const PackageWriter& writer) const {
     }
     for (const SampleDrawing& drawing : Drawings) {
         writer.WriteFile("Data/drawings/" + drawing.FileName + ".pdf", drawing.Pdf);
+        if (!drawing.Xml.empty()) {
+            writer.WriteFile(
+                "Data/drawings/" + drawing.FileName + ".xml",
+                std::span(reinterpret_cast<const std::uint8_t*>(drawing.Xml.data()), drawing.Xml.size()));
+        }
     }
     writer.WriteMessage("Data/sorviPidMapping.bytes", PidMapping);
     writer.WriteMessage("Data/drawingMapping.bytes", DrawingMapping);

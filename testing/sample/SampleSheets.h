@@ -27,6 +27,8 @@ struct SampleDrawing {
     std::vector<std::uint8_t> Pdf;
     // The text on its page, as the full-text index holds it.
     std::string Text;
+    // Its XML companion (where its objects are on the page), or empty for none.
+    std::string Xml;
 };
 
 // The attributes of one P&ID element, which the sheets' search finds.
@@ -51,8 +53,8 @@ struct SampleSheets {
     std::string LinksText;
 
     static SampleSheets Build(const SamplePlant& plant);
-    // Data/sorviPids/<name>.svg, Data/drawings/<name>.pdf, Data/docs/<name>.pdf, the three mapping files, the
-    // two search indexes, Data/linkMapping.bytes and Data/links.txt.
+    // Data/sorviPids/<name>.svg, Data/drawings/<name>.pdf (with <name>.xml), Data/docs/<name>.pdf, the three
+    // mapping files, the two search indexes, Data/linkMapping.bytes and Data/links.txt.
     void Write(const PackageWriter& writer) const;
 };
 

@@ -7,8 +7,11 @@
 #include <QPointer>
 #include <QToolBar>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
+#include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/ui/EngineView.h"
@@ -16,6 +19,7 @@
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/DrawingRepository.h"
+#include "pid/repositories/DrawingTree.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/MenuLayout.h"
@@ -28,6 +32,7 @@ namespace qzr::app {
 namespace {
 
 using Texts = shell::ScriptLocalization::Trees_ModelHierarchy;
+using DrawingList = pid::DrawingRepository::DrawingList;
 
 std::string NameOf(const model::SerializationModel::DrawingElement& drawing) {
     if (drawing.DisplayName && !drawing.DisplayName->empty()) {
@@ -36,57 +41,77 @@ std::string NameOf(const model::SerializationModel::DrawingElement& drawing) {
     return drawing.OriginalOrCurrentFileName();
 }
 
-std::vector<std::string> Names(
-    const std::vector<std::shared_ptr<model::SerializationModel::DrawingElement>>& list) {
-    std::vector<std::string> names;
-    for (const auto& drawing : list) {
-        if (drawing) {
-            names.push_back(NameOf(*drawing));
+// The rows of a drawing tree, each indented by its depth below the tree's root; a folder ends in "/".
+std::vector<std::string> RowTexts(pid::BreadcrumpTree& tree) {
+    std::vector<std::string> texts;
+    for (const pid::TreeNode* node : tree.Rows()) {
+        int depth = 0;
+        for (const pid::TreeFolder* up = node->Parent(); up != nullptr && up != &tree.Root();
+             up = up->Parent()) {
+            ++depth;
         }
+        texts.push_back(std::string(static_cast<std::size_t>(depth) * 4, ' ') + node->DisplayName() +
+                        (node->IsFolder() ? "/" : ""));
     }
-    return names;
+    return texts;
+}
+
+// A side list over a drawing tree, built from its repository's entries when the list is first shown.
+trees::HierarchySideList TreeList(const std::string& title, std::function<DrawingList()> entries,
+                                  pid::BreadcrumpTree::Opener opener,
+                                  std::optional<shell::TabViewType> tabType) {
+    auto tree = std::make_shared<pid::BreadcrumpTree>(title, std::move(opener));
+    auto build = [tree, entries = std::move(entries)]() -> pid::BreadcrumpTree& {
+        if (!tree->IsInitialized()) {
+            DrawingList list = entries();
+            if (!list.empty()) {
+                tree->Initialize(list);
+            }
+        }
+        return *tree;
+    };
+    return {QString::fromStdString(title), [build] { return RowTexts(build()); },
+            [build](int index) {
+                const auto rows = build().Rows();
+                if (index >= 0 && static_cast<std::size_t>(index) < rows.size()) {
+                    rows[static_cast<std::size_t>(index)]->OnElementClicked();
+                }
+            },
+            tabType,
+            [build](const shell::TabInfo& tab) {
+                pid::BreadcrumpTree& built = build();
+                const pid::TreeElement* leaf =
+                    tab.DrawingElement ? built.GetTreeElementForDrawing(tab.DrawingElement) : nullptr;
+                const auto rows = built.Rows();
+                const auto found = std::find(rows.begin(), rows.end(), leaf);
+                return leaf != nullptr && found != rows.end() ? static_cast<int>(found - rows.begin()) : -1;
+            }};
 }
 
 std::vector<trees::HierarchySideList> SideLists() {
     std::vector<trees::HierarchySideList> lists;
-    lists.push_back({QString::fromStdString(Texts::TXT_Drawings()),
-                     [] {
-                         auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
-                         return drawings ? Names(drawings->GetDrawings()) : std::vector<std::string>();
-                     },
-                     nullptr, std::nullopt, nullptr});
-    lists.push_back({QString::fromStdString(Texts::TXT_PidSheets()),
-                     [] {
-                         auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
-                         return sheets ? Names(sheets->GetAllDrawings()) : std::vector<std::string>();
-                     },
-                     [](int index) {
-                         auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
-                         auto* controller = pid::SorviPidController::Instance();
-                         if (sheets == nullptr || controller == nullptr) {
-                             return;
-                         }
-                         const auto all = sheets->GetAllDrawings();
-                         if (index >= 0 && static_cast<std::size_t>(index) < all.size()) {
-                             controller->ViewLoadManager()->OpenPid(all[static_cast<std::size_t>(index)],
-                                                                    nullptr, std::nullopt);
-                         }
-                     },
-                     shell::TabViewType::SorviPid,
-                     [](const shell::TabInfo& tab) {
-                         auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
-                         if (sheets == nullptr || !tab.DrawingElement) {
-                             return -1;
-                         }
-                         const auto all = sheets->GetAllDrawings();
-                         for (std::size_t i = 0; i < all.size(); ++i) {
-                             if (all[i] && (all[i] == tab.DrawingElement ||
-                                            NameOf(*all[i]) == NameOf(*tab.DrawingElement))) {
-                                 return static_cast<int>(i);
-                             }
-                         }
-                         return -1;
-                     }});
+    lists.push_back(TreeList(
+        Texts::TXT_Drawings(),
+        [] {
+            auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
+            return drawings ? drawings->GetDrawings() : DrawingList();
+        },
+        [](const std::shared_ptr<pid::DrawingElement>& drawing) {
+            core::Logger().LogWarning("No viewer opens the drawing " + NameOf(*drawing));
+        },
+        std::nullopt));
+    lists.push_back(TreeList(
+        Texts::TXT_PidSheets(),
+        [] {
+            auto* sheets = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+            return sheets ? sheets->GetAllDrawings() : DrawingList();
+        },
+        [](const std::shared_ptr<pid::DrawingElement>& drawing) {
+            if (auto* controller = pid::SorviPidController::Instance()) {
+                controller->ViewLoadManager()->OpenPid(drawing, nullptr, std::nullopt);
+            }
+        },
+        shell::TabViewType::SorviPid));
     lists.push_back({QString::fromStdString(Texts::TXT_Documents()),
                      [] {
                          std::vector<std::string> names;

@@ -15,6 +15,8 @@
 #include "app/ui/WindowTestSupport.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/view/SorviPidView.h"
 #include "trees/hierarchy/AttributeTree.h"
 #include "trees/ui/ModelHierarchyModel.h"
 
@@ -175,7 +177,23 @@ TEST(ModelHierarchyUiTest, FoldersExpandHideAndShowTheirPartsAndFollowTheSelecti
     const QModelIndex sheets = model->index(2, 0);
     tree->setCurrentIndex(sheets);
     QTest::keyClick(tree, Qt::Key_Right);
-    EXPECT_GT(model->rowCount(sheets), 0);
+    ASSERT_EQ(model->rowCount(sheets), 3);
+    EXPECT_EQ(Text(model->index(0, 0, sheets)), "Process unit/");
+    EXPECT_EQ(Text(model->index(1, 0, sheets)), "    PID-100 Columns and vessels");
+    EXPECT_EQ(Text(model->index(2, 0, sheets)), "    PID-200 Drums");
+    // A double click on a sheet's row opens the sheet in its tab.
+    const QModelIndex second = model->index(2, 0, sheets);
+    tree->scrollTo(second);
+    const QPoint at = tree->visualRect(second).center();
+    ASSERT_TRUE(tree->viewport()->rect().contains(at));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    auto* controller = pid::SorviPidController::Instance();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(run.RunUntil([&] {
+        const pid::SorviPidView* current = controller->CurrentView();
+        return current != nullptr && current->Drawing() && current->Drawing()->FileName == "PID-200";
+    }));
 }
 
 }  // namespace

@@ -20,10 +20,16 @@
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
+#include "platform/settings/MiscDataRepository.h"
+#include "platform/share/ShareFile.h"
 #include "shell/Statusbar.h"
 #include "shell/ui/CloseMessageManager.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
 #include "trees/BaseQZRObject.h"
+#include "trees/DrawingObject.h"
 #include "trees/IsolationPlans.h"
+#include "trees/SaveLoadManager.h"
 #include "trees/TestObjects.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/ObjectsTreeView.h"
@@ -263,15 +269,8 @@ TEST_F(ObjectTreeUiTest, AFolderIsAddedNamedFilledUndoneRedoneSavedAndOpenedAgai
     Click(RowOf(pumps));
     ASSERT_TRUE(panel->RemoveButton->isEnabled());
     QTest::mouseClick(panel->RemoveButton, Qt::LeftButton);
-    QPushButton* yes = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        for (auto* button : run.Window().findChildren<QPushButton*>("YesButton")) {
-            if (button->isVisible()) {
-                yes = button;
-            }
-        }
-        return yes != nullptr;
-    }));
+    QPushButton* yes = run.WaitForVisibleButton("YesButton");
+    ASSERT_NE(yes, nullptr);
     // The question counts the rows directly below.
     QLabel* message = yes->window()->findChild<QLabel*>("Message");
     ASSERT_NE(message, nullptr);
@@ -286,6 +285,48 @@ TEST_F(ObjectTreeUiTest, AFolderIsAddedNamedFilledUndoneRedoneSavedAndOpenedAgai
     EXPECT_EQ(Tree(*root), "Pumps(Inlet)");
     ExpectRowsShowTree();
     EXPECT_EQ(RowOf(ChildNamed(root, "Pumps")).data(Qt::DisplayRole).toString(), "Pumps");
+}
+
+TEST_F(ObjectTreeUiTest, ADrawingComesFromTheAddMenuAndTheSaveDialogSharesTheWrittenProject) {
+    const ObjectPtr root = manager->DocumentRoot();
+    Click(RowOf(root));
+    const auto drawing =
+        std::dynamic_pointer_cast<trees::DrawingObject>(Add(trees::ObjectTypes::Drawing, "Plan"));
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->Parent(), root);
+    drawing->Drawing.Content[trees::DrawingSaveType::Svg].insert_or_assign(
+        trees::Drawing::WholePart, std::vector<std::uint8_t>{'<', 's', '/', '>'});
+    ExpectRowsShowTree();
+
+    // The save dialog's share action writes the project and hands the written file on.
+    std::vector<std::string> shared;
+    platform::ShareFile::SetSink([&](const std::string& path) { shared.push_back(path); });
+    platform::MiscDataRepository::SetLastFileBrowserPath(run.Root.string());
+    panel->SetFileChooser({});
+    QTest::mouseClick(panel->SaveButton, Qt::LeftButton);
+    QTest::mouseClick(panel->ConfirmSaveButton, Qt::LeftButton);
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    ASSERT_NE(files, nullptr);
+    shell::FileBrowser* browser = files->CurrentFileBrowser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(browser->ShareButton->isVisible());
+    QTest::keyClicks(browser->FilenameInput, "shared.qzrf");
+    QTest::mouseClick(browser->ShareButton, Qt::LeftButton);
+    run.Frames(2);
+    platform::ShareFile::ResetSink();
+    const std::filesystem::path written = run.Root / "shared.qzrf";
+    ASSERT_TRUE(std::filesystem::exists(written));
+    EXPECT_EQ(shared, std::vector<std::string>{written.string()});
+    EXPECT_FALSE(manager->HasPendingChanges());
+
+    // Read back, the drawing keeps its content.
+    manager->RemoveObject(drawing);
+    ASSERT_TRUE(core::InstanceLocator::Resolve<trees::SaveLoadManager>()->Load(written.string(), root));
+    const auto read = std::dynamic_pointer_cast<trees::DrawingObject>(ChildNamed(root, "Plan"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Drawing.Identifier, drawing->Drawing.Identifier);
+    EXPECT_EQ(read->Drawing.Content.at(trees::DrawingSaveType::Svg).find(trees::Drawing::WholePart)->second,
+              (std::vector<std::uint8_t>{'<', 's', '/', '>'}));
 }
 
 TEST_F(ObjectTreeUiTest, ARightButtonDropAsksToMoveOrCopyAndADropWhereTheKindCannotGoMovesNothing) {

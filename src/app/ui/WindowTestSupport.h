@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include <chrono>
@@ -79,6 +80,19 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return condition();
+    }
+    // Runs frames until a visible button of that name is in the window; null when none comes.
+    QPushButton* WaitForVisibleButton(const char* name) {
+        QPushButton* found = nullptr;
+        RunUntil([&] {
+            for (auto* button : Window().findChildren<QPushButton*>(name)) {
+                if (button->isVisible()) {
+                    found = button;
+                }
+            }
+            return found != nullptr;
+        });
+        return found;
     }
     // Frames, then the events in which Qt composes and shows what they drew. Where those events resize the
     // view (the status bar comes or goes), Qt gives it a new, empty framebuffer, which one more frame fills.

@@ -112,10 +112,11 @@ void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
     _dropAfterUpload = makeNoLongerReadable;
 }
 
-bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool markNonReadable) {
+bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool markNonReadable,
+                          const shared::ImageLimits& limits) {
     shared::Image image;
     try {
-        image = shared::ImageCodec::Decode(bytes);
+        image = shared::ImageCodec::Decode(bytes, limits);
     } catch (const base::FormatError&) {
         return false;
     }

@@ -13,6 +13,7 @@
 #include "math/types/Color.h"
 #include "math/types/Color32.h"
 #include "math/types/Rect.h"
+#include "shared/images/ImageCodec.h"
 
 namespace qzr::engine {
 
@@ -41,8 +42,9 @@ public:
     // Marks the pixels for upload; with makeNoLongerReadable the CPU copy is dropped after the upload.
     void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
     // Replaces size and pixels with a PNG or JPEG image; returns false (and keeps the texture) when the
-    // bytes are no such image.
-    bool LoadImage(std::span<const std::uint8_t> bytes, bool markNonReadable = false);
+    // bytes are no such image or one beyond the limits.
+    bool LoadImage(std::span<const std::uint8_t> bytes, bool markNonReadable = false,
+                   const shared::ImageLimits& limits = {});
     // The pixels as a PNG file.
     std::vector<std::uint8_t> EncodeToPNG() const;
 

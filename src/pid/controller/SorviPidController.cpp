@@ -20,6 +20,7 @@
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidGapHandler.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidTextMarker.h"
@@ -149,6 +150,152 @@ void SorviPidController::OnGuiStateChanged(const core::GuiStateChangedEventArgs&
         default:
             return;
     }
+}
+
+void SorviPidController::SetBackgroundColor(const math::types::Color& color) {
+    for (SorviPidView* view : GetLoadedViews()) {
+        view->SetBackgroundColor(color);
+    }
+    _pidBackgroundColor = color;
+}
+
+void SorviPidController::SetBackgroundOpacity(float opacity) {
+    SetBackgroundColor({_pidBackgroundColor.r, _pidBackgroundColor.g, _pidBackgroundColor.b, opacity});
+}
+
+void SorviPidController::SetBackgroundElementColor(const math::types::Color& color) {
+    ColorDefinitions::SetGreyedOutColor(color);
+}
+
+void SorviPidController::SetMarkerColor(const math::types::Color& color, bool useLastOpacity) {
+    math::types::Color next = color;
+    if (useLastOpacity) {
+        next.a = _markerColor.a;
+    }
+    _markerColor = next;
+    for (SorviPidView* view : GetLoadedViews()) {
+        if (view->TextMarker != nullptr) {
+            view->TextMarker->TextMarkerColor = next;
+        }
+    }
+}
+
+void SorviPidController::SetMarkerOpacity(float opacity) {
+    SetMarkerColor({_markerColor.r, _markerColor.g, _markerColor.b, opacity}, false);
+}
+
+void SorviPidController::SetHighlightingColor(const math::types::Color& color) {
+    ColorDefinitions::SetMouseOverColor(color);
+    for (SorviPidView* view : GetLoadedViews()) {
+        if (view->ElementHighlighter != nullptr) {
+            view->ElementHighlighter->SetSelectionFenceColor(color, true);
+        }
+    }
+}
+
+void SorviPidController::SetHighlightingOpacity(float opacity) {
+    const math::types::Color c = ColorDefinitions::MouseOverColor();
+    if (c == math::types::Color(0, 0, 0, 0)) {
+        return;
+    }
+    SetHighlightingColor({c.r, c.g, c.b, opacity});
+}
+
+void SorviPidController::SetSelectionColor(const math::types::Color& color) {
+    ColorDefinitions::SetSelectionColor(color);
+}
+
+void SorviPidController::SetSelectionOpacity(float opacity) {
+    const math::types::Color c = ColorDefinitions::SelectionColor();
+    if (c == math::types::Color(0, 0, 0, 0)) {
+        return;
+    }
+    SetSelectionColor({c.r, c.g, c.b, opacity});
+}
+
+void SorviPidController::UndoColor() {
+    if (SorviPidRepository* repository = Repository()) {
+        for (auto& [sheet, states] : repository->States()) {
+            for (const auto& state : states) {
+                state->ClearColors();
+            }
+        }
+    }
+    for (SorviPidView* view : GetLoadedViews()) {
+        view->ApplyState();
+    }
+    if (SorviPidView* view = CurrentView()) {
+        view->SetBackgroundColor(_pidBackgroundColor);
+    }
+}
+
+void SorviPidController::ToggleTextMarkerHighlighting() {
+    if (SorviPidView* view = CurrentView(); view != nullptr && view->ElementHighlighter != nullptr) {
+        view->ElementHighlighter->ToggleTextmarkerHighlighting();
+    }
+}
+
+void SorviPidController::DeactivateTextMarkerHighlighting() {
+    if (SorviPidView* view = CurrentView(); view != nullptr && view->ElementHighlighter != nullptr &&
+                                            view->ElementHighlighter->HiglightTextmarker()) {
+        view->ElementHighlighter->ToggleTextmarkerHighlighting();
+    }
+}
+
+void SorviPidController::FillLineGaps() {
+    if (SorviPidView* view = CurrentView(); view != nullptr && view->GapHandler != nullptr) {
+        view->GapHandler->FillLineGaps();
+    }
+}
+
+void SorviPidController::DeleteLineGaps() {
+    if (SorviPidView* view = CurrentView(); view != nullptr && view->GapHandler != nullptr) {
+        view->GapHandler->DeleteLineGaps();
+    }
+}
+
+void SorviPidController::ToggleTextMarker() {
+    if (SorviPidView* view = CurrentView(); view != nullptr && view->TextMarker != nullptr) {
+        view->TextMarker->ToggleDrawing();
+    }
+}
+
+namespace {
+
+void SetDrawMode(SorviPidView* view, TextMarkerDrawMode mode) {
+    if (view != nullptr && view->TextMarker != nullptr) {
+        view->TextMarker->DrawMode = mode;
+    }
+}
+
+}  // namespace
+
+void SorviPidController::TextMarkerFreeDrawing() {
+    SetDrawMode(CurrentView(), TextMarkerDrawMode::Free);
+}
+
+void SorviPidController::TextMarkerLineDrawing() {
+    SetDrawMode(CurrentView(), TextMarkerDrawMode::Line);
+}
+
+void SorviPidController::TextMarkerRightAngleDrawing() {
+    SetDrawMode(CurrentView(), TextMarkerDrawMode::RightAngle);
+}
+
+void SorviPidController::TextMarkerDeleteAll() {
+    SorviPidView* view = CurrentView();
+    auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>();
+    if (view == nullptr || view->ElementContainer == nullptr ||
+        view->ElementContainer->AllTextmarker().empty() || boxes == nullptr) {
+        return;
+    }
+    const core::OwnerToken alive = view->lifetimeToken();
+    boxes->AskYesNo(LocalizeTerm(DeleteAllTextMarkerTerm), LocalizeTerm(DeleteTitleTerm),
+                    [view, alive](bool yes) {
+                        if (yes && !alive.expired() && view->TextMarker != nullptr) {
+                            view->TextMarker->DestroyAllTextMarker();
+                        }
+                    });
 }
 
 void SorviPidController::InitView(SorviPidView& currentView) const {
@@ -448,68 +595,6 @@ core::Routine SorviPidController::LoadDefaultDrawing(std::string name) {
     if (drawing && _viewLoadManager != nullptr) {
         _viewLoadManager->OpenPid(drawing, nullptr, std::nullopt);
     }
-}
-
-void SorviPidController::SetBackgroundColor(const math::types::Color& color) {
-    for (SorviPidView* view : GetLoadedViews()) {
-        view->SetBackgroundColor(color);
-    }
-    _pidBackgroundColor = color;
-}
-
-void SorviPidController::SetBackgroundOpacity(float opacity) {
-    SetBackgroundColor(
-        math::types::Color(_pidBackgroundColor.r, _pidBackgroundColor.g, _pidBackgroundColor.b, opacity));
-}
-
-void SorviPidController::SetBackgroundElementColor(const math::types::Color& color) {
-    ColorDefinitions::SetGreyedOutColor(color);
-}
-
-void SorviPidController::SetMarkerColor(const math::types::Color& color, bool useLastOpacity) {
-    math::types::Color marker = color;
-    if (useLastOpacity) {
-        marker.a = _markerColor.a;
-    }
-    _markerColor = marker;
-    for (SorviPidView* view : GetLoadedViews()) {
-        if (view->TextMarker != nullptr) {
-            view->TextMarker->TextMarkerColor = marker;
-        }
-    }
-}
-
-void SorviPidController::SetMarkerOpacity(float opacity) {
-    SetMarkerColor(math::types::Color(_markerColor.r, _markerColor.g, _markerColor.b, opacity), false);
-}
-
-void SorviPidController::SetHighlightingColor(const math::types::Color& color) {
-    ColorDefinitions::SetMouseOverColor(color);
-    for (SorviPidView* view : GetLoadedViews()) {
-        if (view->ElementHighlighter != nullptr) {
-            view->ElementHighlighter->SetSelectionFenceColor(color, true);
-        }
-    }
-}
-
-void SorviPidController::SetHighlightingOpacity(float opacity) {
-    const math::types::Color current = ColorDefinitions::MouseOverColor();
-    if (current == math::types::Color(0, 0, 0, 0)) {
-        return;
-    }
-    SetHighlightingColor(math::types::Color(current.r, current.g, current.b, opacity));
-}
-
-void SorviPidController::SetSelectionColor(const math::types::Color& color) {
-    ColorDefinitions::SetSelectionColor(color);
-}
-
-void SorviPidController::SetSelectionOpacity(float opacity) {
-    const math::types::Color current = ColorDefinitions::SelectionColor();
-    if (current == math::types::Color(0, 0, 0, 0)) {
-        return;
-    }
-    SetSelectionColor(math::types::Color(current.r, current.g, current.b, opacity));
 }
 
 }  // namespace qzr::pid

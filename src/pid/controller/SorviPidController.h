@@ -71,23 +71,38 @@ public:
     bool HighlightLinkedObjectsState() const { return _highlightLinkedObjectsState; }
     std::string GetHexColorForPidElement(const ElementIdentifier& id) const;
 
-    void InitView(SorviPidView& currentView) const;
-
-    // The colours of every sheet in memory: the background (and its opacity), the text marker's colour
-    // (with `useLastOpacity` the previous marker opacity stays), the greyed-out, pointer and selection
-    // colours. An opacity of pointer or selection changes nothing while that colour is fully transparent
-    // black.
+    // The colours every sheet shares (opacities 0 to 1); each acts on the sheets in memory now, and the
+    // background and marker colours also reach the sheets opened later.
     void SetBackgroundColor(const math::types::Color& color) override;
-    void SetSelectionColor(const math::types::Color& color) override;
-    void SetHighlightingColor(const math::types::Color& color) override;
-    void SetMarkerColor(const math::types::Color& color, bool useLastOpacity) override;
-    void SetBackgroundElementColor(const math::types::Color& color) override;
     void SetBackgroundOpacity(float opacity) override;
+    void SetBackgroundElementColor(const math::types::Color& color) override;
+    void SetMarkerColor(const math::types::Color& color, bool useLastOpacity) override;
     void SetMarkerOpacity(float opacity) override;
+    void SetHighlightingColor(const math::types::Color& color) override;
     void SetHighlightingOpacity(float opacity) override;
+    void SetSelectionColor(const math::types::Color& color) override;
     void SetSelectionOpacity(float opacity) override;
     const math::types::Color& MarkerColor() const { return _markerColor; }
     const math::types::Color& PidBackgroundColor() const { return _pidBackgroundColor; }
+    // Takes the colours of colour files off every sheet; the current sheet keeps its background.
+    void UndoColor();
+
+    // The sheet commands on the current sheet.
+    void ToggleTextMarkerHighlighting();
+    void DeactivateTextMarkerHighlighting();
+    void FillLineGaps();
+    void DeleteLineGaps();
+    void ToggleTextMarker();
+    void TextMarkerFreeDrawing();
+    void TextMarkerLineDrawing();
+    void TextMarkerRightAngleDrawing();
+    // Asks, then removes every text-marker stroke of the current sheet; asks nothing when it has none.
+    void TextMarkerDeleteAll();
+    static constexpr const char* DeleteAllTextMarkerTerm = "SorviPid/HighlighterDeleteAll";
+    static constexpr const char* DeleteTitleTerm = "RightMenu/Sketch/TXT_DeleteTitle";
+
+    void InitView(SorviPidView& currentView) const;
+
     core::Routine LoadDefaultDrawing(std::string name);
     // Runs LoadDefaultDrawing for as long as this controller lives.
     void StartLoadDefaultDrawing(std::string name);

@@ -567,6 +567,87 @@ TEST_F(SorviPidViewerTest, ClosingAllTabsAsksFirstAndEverySheetTakesTheSharedMar
     EXPECT_FALSE(bar.Active.IsSorviPid);
 }
 
+TEST_F(SorviPidViewerTest, TheSharedColoursReachEverySheetWithTheirOpacityRules) {
+    using math::types::Color;
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    SorviPidView* view = controller->CurrentView();
+    ASSERT_NE(view, nullptr);
+    const Color red(1, 0, 0, 1);
+    controller->SetBackgroundColor(red);
+    controller->SetBackgroundOpacity(0.5F);
+    EXPECT_EQ(view->GetBackgroundColor(), Color(1, 0, 0, 0.5F));
+    EXPECT_EQ(controller->PidBackgroundColor(), Color(1, 0, 0, 0.5F));
+
+    controller->SetMarkerColor(Color(1, 0, 0, 0.2F), false);
+    controller->SetMarkerColor(Color(0, 0, 1, 1), true);
+    EXPECT_EQ(view->TextMarker->TextMarkerColor, Color(0, 0, 1, 0.2F)) << "the last opacity is kept";
+    controller->SetMarkerColor(Color(0, 0, 1, 1), false);
+    EXPECT_EQ(view->TextMarker->TextMarkerColor, Color(0, 0, 1, 1));
+    controller->SetMarkerOpacity(0.3F);
+    EXPECT_EQ(controller->MarkerColor(), Color(0, 0, 1, 0.3F));
+
+    const Color mouseOver = ColorDefinitions::MouseOverColor();
+    const Color greyedOut = ColorDefinitions::GreyedOutColor();
+    const Color selection = ColorDefinitions::SelectionColor();
+    controller->SetHighlightingColor(Color(0, 0, 0, 0));
+    controller->SetHighlightingOpacity(0.5F);
+    EXPECT_EQ(ColorDefinitions::MouseOverColor(), Color(0, 0, 0, 0)) << "a transparent black stays";
+    controller->SetSelectionColor(Color(0, 1, 0, 1));
+    controller->SetSelectionOpacity(0.25F);
+    EXPECT_EQ(ColorDefinitions::SelectionColor(), Color(0, 1, 0, 0.25F));
+    controller->SetBackgroundElementColor(Color(0.5F, 0.5F, 0.5F, 1));
+    EXPECT_EQ(ColorDefinitions::GreyedOutColor(), Color(0.5F, 0.5F, 0.5F, 1));
+
+    // The settings reach the controller as the viewer's colours.
+    EXPECT_EQ(core::InstanceLocator::Resolve<interaction::views::IPidViewerColors>(), controller);
+
+    // A sheet opened later takes the shared background; undoing colour files keeps it.
+    controller->SetBackgroundColor(Color(0, 0, 1, 1));
+    controller->UndoColor();
+    EXPECT_EQ(view->GetBackgroundColor(), Color(0, 0, 1, 1));
+    Loader().OpenPid(sheets[1], nullptr, std::nullopt);
+    Frames(10);
+    ASSERT_NE(controller->CurrentView(), view);
+    EXPECT_EQ(controller->CurrentView()->GetBackgroundColor(), Color(0, 0, 1, 1));
+    ColorDefinitions::SetMouseOverColor(mouseOver);
+    ColorDefinitions::SetSelectionColor(selection);
+    ColorDefinitions::SetGreyedOutColor(greyedOut);
+}
+
+TEST_F(SorviPidViewerTest, DeletingAllTextMarkersAsksFirstAndOnlyWhenTheSheetHasSome) {
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    SorviPidView* view = controller->CurrentView();
+    ASSERT_NE(view, nullptr);
+    controller->TextMarkerDeleteAll();
+    EXPECT_TRUE(boxes.Questions.empty()) << "nothing to delete, nothing asked";
+
+    auto* root = view->ElementContainer->GetComponent<engine::RectTransform>();
+    TextMarkerItem* item = view->UiElementFactory->CreateTextMarker({{10, 10}, {60, 10}}, *root,
+                                                                    math::types::Color(1, 0, 0, 0.2F), 5);
+    ASSERT_NE(item, nullptr);
+    view->ElementContainer->AddTextmarker(item->GetComponent<SorviPidLinePath>());
+    boxes.Answer = false;
+    controller->TextMarkerDeleteAll();
+    ASSERT_EQ(boxes.Questions.size(), 1U);
+    EXPECT_EQ(boxes.Questions[0], SorviPidController::DeleteAllTextMarkerTerm);
+    EXPECT_EQ(view->ElementContainer->AllTextmarker().size(), 1U) << "No keeps the markers";
+    boxes.Answer = true;
+    controller->TextMarkerDeleteAll();
+    EXPECT_TRUE(view->ElementContainer->AllTextmarker().empty());
+
+    // The draw-mode commands set the current sheet's marker.
+    controller->TextMarkerRightAngleDrawing();
+    EXPECT_EQ(view->TextMarker->DrawMode, TextMarkerDrawMode::RightAngle);
+    controller->TextMarkerLineDrawing();
+    EXPECT_EQ(view->TextMarker->DrawMode, TextMarkerDrawMode::Line);
+    controller->ToggleTextMarker();
+    EXPECT_TRUE(view->TextMarker->DrawingActive());
+    controller->ToggleTextMarker();
+    EXPECT_FALSE(view->TextMarker->DrawingActive());
+}
+
 TEST_F(SorviPidViewerTest, TheSheetColourSettingsReachEverySheetThroughTheViewersColours) {
     ASSERT_EQ(core::InstanceLocator::Resolve<interaction::views::IPidViewerColors>(),
               static_cast<interaction::views::IPidViewerColors*>(controller));

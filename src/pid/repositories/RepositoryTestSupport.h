@@ -40,7 +40,13 @@ public:
     }
     shared::ChunkedData Buffer() const override { return _data; }
     bool IsDone() const override { return true; }
-    std::string Text() const override { return {}; }
+    std::string Text() const override {
+        if (!_data) {
+            return {};
+        }
+        const std::vector<std::uint8_t> bytes = _data->ToArray();
+        return std::string(bytes.begin(), bytes.end());
+    }
     std::optional<std::string> ErrorMessage() const override { return _error; }
     std::string Url() const override { return _path ? _path->Url : std::string(); }
     std::shared_ptr<platform::RequestPath> Path() const override { return _path; }

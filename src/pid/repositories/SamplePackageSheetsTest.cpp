@@ -11,6 +11,7 @@
 
 #include "core/jobs/Routine.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "pid/repositories/DrawingClickAreas.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidRepository.h"
@@ -80,6 +81,55 @@ TEST(SamplePackageSheetsTest, RepositoriesListTheSheetsAndDrawingsAndEveryLinked
             ++linked;
         }
         EXPECT_GT(linked, 3) << *sheet->FileName;
+    }
+    fs::remove_all(root);
+}
+
+TEST(SamplePackageSheetsTest, TheEquipmentDrawingsCompanionGivesEachPieceOfEquipmentItsClickableArea) {
+    const fs::path root = fs::temp_directory_path() / ("qzr_sample_companion_" + std::to_string(::getpid()));
+    const auto plant = testing::SamplePlant::Build();
+    testing::SamplePackage::Write(plant, root);
+    std::vector<core::Guid> objects;
+    std::set<core::Guid> equipment;
+    for (const auto& object : plant.Objects) {
+        objects.push_back(object.Uid);
+        for (const auto& attribute : object.Attributes) {
+            if (attribute.Key == "Type" && (attribute.Value == "Vessel" || attribute.Value == "Drum")) {
+                equipment.insert(object.Uid);
+            }
+        }
+    }
+    ASSERT_FALSE(equipment.empty());
+    const auto master = testsupport::MakeMaster(objects);
+    const auto paths = std::make_shared<model::ModelFilePathProvider>(root.string() + "/");
+    testsupport::FolderDownloaderFactory downloads;
+    std::string xml;
+    core::RunToCompletion(DrawingClickAreas::LoadXmlFile(paths->GetDrawingXmlFilePath("GA-100"), downloads,
+                                                         [&](const std::string& text) { xml = text; }));
+    ASSERT_FALSE(xml.empty());
+    bool called = false;
+    core::RunToCompletion(DrawingClickAreas::LoadXmlFile(paths->GetDrawingXmlFilePath("GA-200"), downloads,
+                                                         [&](const std::string&) { called = true; }));
+    EXPECT_FALSE(called) << "a drawing without a companion calls nothing";
+
+    const ElementResolver resolve = [&](const core::Guid& uid) -> std::optional<ElementIdentifier> {
+        ElementIdentifier id;
+        if (master->GetThreeDElementStorage().TryGetElementStorageIdentifier(uid, id)) {
+            return id;
+        }
+        return std::nullopt;
+    };
+    const ClickAreaMap areas = DrawingClickAreas::HandleXMLFile(xml, {842, 595}, {842, 595}, true, resolve);
+    ASSERT_EQ(areas.size(), equipment.size());
+    for (const auto& [element, list] : areas) {
+        ASSERT_EQ(list.size(), 1U);
+        const DrawingClickArea& area = list.front();
+        ASSERT_EQ(area.ids.size(), 1U);
+        EXPECT_TRUE(equipment.contains(core::Guid::Parse(*area.ids.begin())));
+        // 40 by 80 companion units: a box on the page, no line.
+        EXPECT_NEAR(area.RelativeBoundRect.width, 40.0F / 842, 1e-5F);
+        EXPECT_NEAR(area.RelativeBoundRect.height, 80.0F / 595, 1e-5F);
+        EXPECT_FALSE(area.IsLine());
     }
     fs::remove_all(root);
 }

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/ids/Guid.h"
+#include "core/jobs/ExecutionController.h"
+#include "engine/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GpuTestSupport.h"
 #include "engine/render/RenderTexture.h"
@@ -27,6 +30,7 @@
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 #include "pid/view/SorviPidZoomHandler.h"
+#include "testing/core/TestClock.h"
 
 namespace qzr::pid::sheettest {
 
@@ -38,7 +42,9 @@ inline constexpr int kHeight = 480;
 // One sheet read into a view of its own and drawn once, fitted to the camera's picture.
 class DrawnSheet {
 public:
-    explicit DrawnSheet(const std::string& svg) {
+    // `beforeDrawing`, when given, acts on the view after the frames that give the sheet its colliders.
+    explicit DrawnSheet(const std::string& svg,
+                        const std::function<void(SorviPidView&)>& beforeDrawing = {}) {
         engine::Screen::SetSize(kWidth, kHeight);
         model::elements::MasterElementStorage::OwnStorages own;
         own.SorviPidSketch = std::make_shared<SorviPidSketchElementStorage>();
@@ -60,6 +66,16 @@ public:
         _view = SorviPidView::Instantiate(nullptr, drawing, _camera);
         _view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
         _view->ZoomHandler->ZoomToFit();
+        if (beforeDrawing) {
+            for (int i = 0; i < 4; ++i) {
+                _clock.Advance(1.0 / 60.0);
+                engine::Application::Frame();
+            }
+            beforeDrawing(*_view);
+            // What it destroyed goes at the end of a frame.
+            _clock.Advance(1.0 / 60.0);
+            engine::Application::Frame();
+        }
         _camera->Render();
         _pixels = engine::gputest::ReadTexture(*_target);
     }
@@ -93,6 +109,8 @@ public:
     }
 
 private:
+    qzr::testing::TestClock _clock;
+    core::ExecutionController _executor;
     engine::Scene _scene;
     std::shared_ptr<model::elements::MasterElementStorage> _threeD;
     engine::Camera* _camera = nullptr;

@@ -8,6 +8,7 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/Application.h"
 #include "engine/input/InputProviders.h"
 #include "engine/input/ScriptedInputProvider.h"
@@ -28,6 +29,7 @@
 #include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidGapHandler.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidKeyItem.h"
 #include "pid/view/SorviPidLinePath.h"
@@ -178,13 +180,14 @@ protected:
         drawing->DisplayName = "PID T";
         SorviPidStores::SketchElements()->InitializeDrawings({drawing});
         view = SorviPidView::Instantiate(nullptr, drawing, camera);
-        const std::string svg = Sheet();
+        const std::string svg = SheetSvg();
         view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
         SorviPidUiElementFactory::HandleSameIdItems(*view->ElementContainer);
         // Past the half second after start in which no mouse-over shows.
         Frames(40);
     }
     void TearDown() override { SorviPidStores::Master().reset(); }
+    virtual std::string SheetSvg() const { return Sheet(); }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -256,6 +259,67 @@ TEST_F(SheetViewTest, PathsSharingAUidFormOneLinePathAndTextsAreIndexed) {
     ASSERT_TRUE(size);
     EXPECT_NEAR(size->x, 10.0F - 5.0F, 0.01F);
     EXPECT_NEAR(size->y, 10.0F - 5.0F, 1.0F);
+}
+
+TEST_F(SheetViewTest, TheTextMarkerDrawsStrokesInItsModeAndSelectsNothingMeanwhile) {
+    SorviPidTextMarker& marker = *view->TextMarker;
+    marker.TextMarkerColor = Color(1, 0, 0, 0.2F);
+    marker.TextMarkerThickness = 4;
+    const auto drag = [&](std::vector<Vector2> path) {
+        MoveTo(path.front());
+        input.PressMouseButton(0);
+        Frames(1);
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            MoveTo(path[i]);
+        }
+        input.ReleaseMouseButton(0);
+        Frames(1);
+    };
+    // Off, a drag over the line selects as before and draws nothing.
+    drag({{50, 52}, {50, 52}});
+    EXPECT_TRUE(view->ElementContainer->AllTextmarker().empty());
+    view->ElementHighlighter->ClearCompleteSelection(true);
+    Frames(1);
+
+    marker.ToggleDrawing();
+    ASSERT_TRUE(marker.DrawingActive());
+    const struct {
+        TextMarkerDrawMode mode;
+        std::vector<Vector2> path;
+        std::vector<Vector2> stroke;
+    } cases[] = {
+        {TextMarkerDrawMode::Line, {{20, 52}, {40, 60}, {80, 52}}, {{20, 52}, {80, 52}}},
+        {TextMarkerDrawMode::RightAngle, {{20, 20}, {60, 30}}, {{20, 20}, {60, 20}, {60, 30}}},
+        {TextMarkerDrawMode::RightAngle, {{20, 20}, {25, 60}}, {{20, 20}, {20, 60}, {25, 60}}},
+        {TextMarkerDrawMode::Free, {{20, 30}, {30, 35}, {40, 30}}, {{20, 30}, {30, 35}, {40, 30}}},
+    };
+    std::size_t drawn = 0;
+    for (const auto& c : cases) {
+        marker.DrawMode = c.mode;
+        drag(c.path);
+        ASSERT_EQ(view->ElementContainer->AllTextmarker().size(), ++drawn);
+        const SorviPidLinePath* stroke = view->ElementContainer->AllTextmarker().back();
+        ASSERT_EQ(stroke->OriginalVertices.size(), c.stroke.size()) << static_cast<int>(c.mode);
+        for (std::size_t i = 0; i < c.stroke.size(); ++i) {
+            EXPECT_NEAR(stroke->OriginalVertices[i].x, c.stroke[i].x, 0.5F);
+            EXPECT_NEAR(stroke->OriginalVertices[i].y, c.stroke[i].y, 0.5F);
+        }
+        EXPECT_FLOAT_EQ(stroke->Thickness, 4.0F);
+        ASSERT_TRUE(stroke->StrokeColor);
+        EXPECT_EQ(*stroke->StrokeColor, Color(1, 0, 0, 0.2F));
+        EXPECT_NE(stroke->GetComponent<TextMarkerItem>(), nullptr);
+    }
+    EXPECT_TRUE(view->SelectedElements().empty()) << "drawing over the line selected it";
+    // A press without a move draws nothing.
+    drag({{30, 30}, {30, 30}});
+    EXPECT_EQ(view->ElementContainer->AllTextmarker().size(), drawn);
+
+    marker.DestroyAllTextMarker();
+    EXPECT_TRUE(view->ElementContainer->AllTextmarker().empty());
+    Frames(1);
+    EXPECT_TRUE(view->GetComponentsInChildren<TextMarkerItem>().empty());
+    marker.ToggleDrawing();
+    EXPECT_FALSE(marker.DrawingActive());
 }
 
 TEST_F(SheetViewTest, ClickSelectsControlTogglesAndEmptyClickClears) {
@@ -450,6 +514,89 @@ TEST_F(SheetViewTest, LinesFromPointsShareTheirNameCounterAndAreBuiltAgainOnResi
     EXPECT_FLOAT_EQ(line->Thickness, 3);
     EXPECT_NEAR(line->OriginalVertices.back().x, 110, 1e-4F);
     EXPECT_TRUE(line->GetComponentsInChildren<engine::Collider2D>().empty()) << "the old colliders are gone";
+}
+
+// A black line in two parts with a gap of 6 at x 100, where a white line crosses it; a black line from
+// two separate paths with the same gap at x 60 under a second white line; a line ending at right angles
+// 4 apart near a third white line; a short black line too small to count; and a white line far from all.
+std::string GapSheet() {
+    const auto line = [](const std::string& d, const char* colour, int width) {
+        return R"(<path d=")" + d + R"(" style="fill:none;stroke:)" + colour +
+               ";stroke-width:" + std::to_string(width) + R"("/>)";
+    };
+    return std::string(
+               R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="200" viewBox="0 0 300 200">)") +
+           line("M 20 50 H 97 M 103 50 H 180", "#000000", 2) + line("M 100 30 V 70", "#ffffff", 4) +
+           line("M 20 120 H 57", "#000000", 2) + line("M 63 120 H 100", "#000000", 2) +
+           line("M 60 100 V 140", "#ffffff", 4) + line("M 200 150 H 238 M 240 152 V 190", "#000000", 2) +
+           line("M 240 130 V 145", "#ffffff", 4) + line("M 150 90 H 152 M 158 90 H 160", "#0000ff", 1) +
+           line("M 155 80 V 100", "#ffffff", 4) + line("M 250 20 H 280", "#ffffff", 4) + "</svg>";
+}
+
+class GapSheetTest : public SheetViewTest {
+protected:
+    std::string SheetSvg() const override { return GapSheet(); }
+    std::vector<SorviPidLinePath*> Closers() const { return view->ElementContainer->AllGapCloser(); }
+};
+
+TEST_F(GapSheetTest, AGapUnderAWhiteLineIsClosedInTheLinesColourAndWidthOnlyWithinTheMaximum) {
+    ASSERT_NE(view->GapHandler, nullptr);
+    view->GapHandler->FillLineGaps();
+    ASSERT_EQ(Closers().size(), 1U);
+    SorviPidLinePath* closer = Closers().front();
+    EXPECT_TRUE(closer->GapFiller);
+    EXPECT_FLOAT_EQ(closer->Thickness, 2.0F);
+    ASSERT_TRUE(closer->StrokeColor);
+    EXPECT_EQ(*closer->StrokeColor, Color(0, 0, 0, 1));
+    EXPECT_EQ(closer->GetComponent<SorviPidHighlighter>(), nullptr);
+    // It joins the two inner ends, under the interrupted line.
+    auto* parent = closer->sceneObject().parent()->GetComponent<SorviPidLinePath>();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_FALSE(SorviPidGapHandler::IsGapObject(*parent));
+    ASSERT_EQ(closer->OriginalVertices.size(), 2U);
+    EXPECT_NEAR(closer->OriginalVertices[0].x, 97.0F, 0.01F);
+    EXPECT_NEAR(closer->OriginalVertices[1].x, 103.0F, 0.01F);
+    EXPECT_NEAR(closer->OriginalVertices[0].y, 150.0F, 0.01F);
+
+    // A second fill keeps one set; a delete leaves none.
+    view->GapHandler->FillLineGaps();
+    EXPECT_EQ(Closers().size(), 1U);
+    Frames(2);
+    view->GapHandler->DeleteLineGaps();
+    EXPECT_TRUE(Closers().empty());
+    Frames(2);
+    const auto lines = view->GetComponentsInChildren<SorviPidLinePath>();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](SorviPidLinePath* p) { return p->GapFiller; }));
+}
+
+TEST_F(GapSheetTest, TheMaximumGapSizeFollowsTheSetting) {
+    core::GuiStateHandler store;
+    store.Set(core::ConfigKey::SorviPidMaxGapSize, 5);
+    EXPECT_EQ(view->GapHandler->MaxGapSize, 5);
+    view->GapHandler->FillLineGaps();
+    EXPECT_TRUE(Closers().empty());
+    store.Set(core::ConfigKey::SorviPidMaxGapSize, 10);
+    view->GapHandler->FillLineGaps();
+    EXPECT_EQ(Closers().size(), 1U);
+}
+
+TEST(SorviPidGapHandlerTest, OnlyOpaqueWhiteIsAGapObjectAndAnchorsAddUpThroughLinePaths) {
+    engine::Scene scene;
+    auto* outer = engine::Canvas::CreateObject("Outer", *engine::SceneObject::Create("Root"));
+    outer->setAnchoredPosition({10, 20});
+    auto* outerLine = outer->sceneObject().AddComponent<SorviPidLinePath>();
+    auto* part = outer->sceneObject().AddComponent<SorviPidColor>();
+    auto* inner = engine::Canvas::CreateObject("Inner", outer->sceneObject());
+    inner->setAnchoredPosition({1, 2});
+    auto* innerLine = inner->sceneObject().AddComponent<SorviPidLinePath>();
+    EXPECT_EQ(SorviPidGapHandler::GetLinePathsAbsoluteAnchoredPosition(*innerLine), Vector2(11, 22));
+    EXPECT_EQ(SorviPidGapHandler::GetLinePathsAbsoluteAnchoredPosition(*outerLine), Vector2(10, 20));
+    for (const auto& [colour, white] : std::vector<std::pair<Color, bool>>{
+             {Color(1, 1, 1, 1), true}, {Color(1, 1, 1, 0.5F), false}, {Color(0.99F, 1, 1, 1), false}}) {
+        part->SetInitialColor(colour);
+        EXPECT_EQ(SorviPidGapHandler::IsGapObject(*outerLine), white) << colour.r << " " << colour.a;
+    }
+    EXPECT_FALSE(SorviPidGapHandler::IsGapObject(*innerLine));
 }
 
 TEST(SorviPidElementContainerTest, TwoLinePathsWithOneIdKeepTheFirstAndLogOnce) {

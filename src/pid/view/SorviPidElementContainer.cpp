@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/RectTransform.h"
@@ -133,6 +134,16 @@ void SorviPidElementContainer::RemoveTextmarker(SorviPidLinePath* textMarker) {
     EraseOne(_allTextmarker, textMarker);
     if (const auto* ids = textMarker->GetComponent<SorviPidIdContainer>()) {
         _textmarkerUidIndexed.erase(ids->Id());
+    }
+}
+
+void SorviPidElementContainer::DestroyGapClosers() {
+    const std::vector<SorviPidLinePath*> closers = std::move(_gapCloser);
+    _gapCloser.clear();
+    for (SorviPidLinePath* closer : closers) {
+        if (closer != nullptr && !closer->isDestroyed()) {
+            engine::Destroy(&closer->sceneObject());
+        }
     }
 }
 

@@ -52,6 +52,8 @@ public:
     void AddTextmarker(SorviPidLinePath* textMarker);
     void RemoveTextmarker(SorviPidLinePath* textMarker);
     void AddGapCloser(SorviPidLinePath* gapCloser) { _gapCloser.push_back(gapCloser); }
+    // Destroys every gap closer and forgets them.
+    void DestroyGapClosers();
     void AddKey(SorviPidKeyTextItem* keyItem) { _allKeyItems.push_back(keyItem); }
     void AddKeyColorRect(SorviPidKeyItem* keyItem) { _allKeyColorRectItems.push_back(keyItem); }
     // Forgets every element and the cached bounds (the reader destroys the elements next).

@@ -25,6 +25,7 @@
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 
@@ -174,6 +175,12 @@ void SorviPidElementHighlighter::Update() {
         ClearOnMouseOverHighlight();
     } else if (_mobileDelay > 0.0F) {
         ClearOnMouseOverHighlight();
+    }
+    // While the text marker draws, the left button draws and selects nothing.
+    if (const SorviPidView* view = View();
+        view != nullptr && view->TextMarker != nullptr && view->TextMarker->DrawingActive()) {
+        ResetAreaFocus();
+        return;
     }
     const auto gesture = Pointer() ? Pointer()->CurrentGesture() : ISheetPointer::Gesture::None;
     if (gesture == ISheetPointer::Gesture::Pan || gesture == ISheetPointer::Gesture::Zoom) {

@@ -5,11 +5,14 @@
 
 #include "base/Ascii.h"
 #include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
+#include "engine/ui2d/RawImage.h"
 #include "engine/ui2d/RectTransform.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -291,6 +294,17 @@ engine::RectTransform* SorviPidUiElementFactory::CreateImage(const Lintava::Embe
     picture->setAnchoredPosition(
         {static_cast<float>(image.Frame.X), height - static_cast<float>(image.Frame.Bottom())});
     picture->setSizeDelta({w, h});
+    // The picture takes its own pixel size from its bytes; a sheet's claimed frame allocates nothing.
+    auto texture = std::make_shared<engine::Texture2D>(1, 1, false);
+    if (!image.Image.empty() && texture->LoadImage(image.Image, true, MaxSheetImageLimits)) {
+        picture->sceneObject().AddComponent<engine::RawImage>()->setTexture(std::move(texture));
+    } else if (!image.Image.empty()) {
+        core::Logger().LogWarning("An image of the sheet " +
+                                  std::string(View != nullptr ? View->TabName().value_or("") : "") +
+                                  " is no PNG or JPEG picture within " +
+                                  std::to_string(MaxSheetImageLimits.MaxSide) + " pixels a side and " +
+                                  std::to_string(MaxSheetImageLimits.MaxPixels) + " pixels; it is left out");
+    }
     return picture;
 }
 
@@ -589,6 +603,30 @@ SorviPidLinePath* SorviPidUiElementFactory::CreateSketchLinePath(const std::vect
         line->Routing = true;
     }
     return line;
+}
+
+SorviPidLinePath* SorviPidUiElementFactory::CreateGapCloser(const SorviPidLinePath& intersectionPath,
+                                                            SorviPidLinePath& target, const Vector2& start,
+                                                            const Vector2& end, const Vector2& anchor) {
+    SorviPidElementContainer* container = Container();
+    if (container == nullptr) {
+        return nullptr;
+    }
+    auto* root = container->GetComponent<engine::RectTransform>();
+    const auto* part = intersectionPath.GetComponent<SorviPidColor>();
+    const math::types::Color color = part != nullptr ? part->CurrentBaseColor() : intersectionPath.color();
+    SorviPidLinePath* closer =
+        BuildPointLine({start + anchor, end + anchor}, *root, color, intersectionPath.Thickness, nullptr,
+                       "GapCloser" + std::to_string(_gapCloserId), false, true);
+    if (closer == nullptr) {
+        return nullptr;
+    }
+    ++_gapCloserId;
+    closer->GapFiller = true;
+    closer->sceneObject().SetParent(&target.sceneObject(), true);
+    SorviPidUtilities::RemoveHighlighter(closer->sceneObject());
+    container->AddGapCloser(closer);
+    return closer;
 }
 
 TextMarkerItem* SorviPidUiElementFactory::CreateTextMarker(const std::vector<Vector2>& points,

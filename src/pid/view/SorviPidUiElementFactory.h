@@ -14,6 +14,7 @@
 #include "math/types/Rect.h"
 #include "math/types/Vector2.h"
 #include "pid/vector/Elements.h"
+#include "shared/images/ImageCodec.h"
 
 namespace qzr::engine {
 class BoxCollider2D;
@@ -35,6 +36,8 @@ public:
     static constexpr float _allowedTextSizeScaleDelta = 1.25F;
     static constexpr float _allowedTextSizeOffset = 3.0F;
     static constexpr int MaxFontSize = 300;
+    // The largest picture a sheet may embed.
+    static constexpr shared::ImageLimits MaxSheetImageLimits{8192, 1LL << 24};
 
     float TextQualityFactor = 12.0F;
     float VerticalTextOffset = 0.0F;
@@ -84,6 +87,10 @@ public:
     SorviPidLinePath* CreateCommentLine(const std::vector<Vector2>& points,
                                         engine::RectTransform& rootContainer, const math::types::Color& color,
                                         float scaleFactor, bool isFill);
+    // A short line from start to end (both moved by anchor) in the colour and width of the interrupted line,
+    // placed under target; it has no highlighter of its own and enters the container's closers.
+    SorviPidLinePath* CreateGapCloser(const SorviPidLinePath& intersectionPath, SorviPidLinePath& target,
+                                      const Vector2& start, const Vector2& end, const Vector2& anchor);
     // Builds the given line again from the points; its colliders and meshes are replaced.
     void ResizeLinePath(SorviPidLinePath& linePath, const std::vector<Vector2>& points,
                         engine::RectTransform& rootContainer, const math::types::Color& color,
@@ -107,6 +114,7 @@ private:
     static inline int _skechLinePathCounter = 0;
     // Shared by text markers and comment lines.
     static inline int _textMarkerId = 0;
+    static inline int _gapCloserId = 0;
 };
 
 }  // namespace qzr::pid

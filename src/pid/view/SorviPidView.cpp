@@ -13,6 +13,7 @@
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidGapHandler.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidReader.h"
 #include "pid/view/SorviPidTextMarker.h"
@@ -66,8 +67,11 @@ SorviPidView* SorviPidView::Instantiate(engine::SceneObject* parent, std::shared
     view->PanHandler->View = view;
     view->ElementHighlighter = object->AddComponent<SorviPidElementHighlighter>();
     view->TextMarker = object->AddComponent<SorviPidTextMarker>();
+    view->TextMarker->View = view;
     view->ZoomToSelection = object->AddComponent<SorviPidZoomToSelection>();
     view->ZoomToSelection->View = view;
+    view->GapHandler = object->AddComponent<SorviPidGapHandler>();
+    view->GapHandler->View = view;
     return view;
 }
 

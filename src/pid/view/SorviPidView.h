@@ -27,6 +27,7 @@ namespace qzr::pid {
 
 class SorviPidElementContainer;
 class SorviPidElementHighlighter;
+class SorviPidGapHandler;
 class SorviPidPanHandler;
 class SorviPidReader;
 class SorviPidTextMarker;
@@ -59,6 +60,7 @@ public:
     SorviPidElementHighlighter* ElementHighlighter = nullptr;
     SorviPidTextMarker* TextMarker = nullptr;
     SorviPidZoomToSelection* ZoomToSelection = nullptr;
+    SorviPidGapHandler* GapHandler = nullptr;
     engine::Camera* SorviPidCamera = nullptr;
     float SvgHeight = 0.0F;
     float DrawingFactor = 0.0F;

@@ -615,6 +615,28 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                      "LeftMenu/FileManagement/TT_LoadColorFile", "Load colour file"});
     AddCommand(pid, {UIID::SorviPidLoadLinkFile, "Load link file", "LeftMenu/FileManagement/TT_LoadLinkFile",
                      "Load link file"});
+    AddCommand(pid, {UIID::SorviPidUndoColor, "Undo colours", "LeftMenu/SorviPIDMode/TT_UndoColorChanges",
+                     "Undo colour changes"});
+    AddCommand(pid, {UIID::SorviPidToggleTextMarkerHighlighting, "Highlight text markers",
+                     "LeftMenu/SorviPIDMode/TT_ToggleTextMarkerHighlighting", "Highlight text markers"});
+    const Place markers = AddGroup(sheets, "SorviPidTextMarker", "Text marker",
+                                   IMenuGroupType::SorviPidTextMarker, false, inSheets);
+    AddCommand(markers, {UIID::SorviPidToggleTextMarker, "Text marker mode",
+                         "LeftMenu/SorviPIDMode/TT_ToggleTextMarkerMode", "Text marker mode"});
+    AddCommand(markers, {UIID::SorviPidTextMarkerFreeDrawing, "Freehand",
+                         "LeftMenu/SorviPIDMode/TT_ActivateFreeDrawing", "Freehand drawing"});
+    AddCommand(markers, {UIID::SorviPidTextMarkerLineDrawing, "Lines",
+                         "LeftMenu/SorviPIDMode/TT_ActivateLineDrawingMode", "Draw lines"});
+    AddCommand(markers, {UIID::SorviPidTextMarkerRightAngleDrawing, "Right angles",
+                         "LeftMenu/SorviPIDMode/TT_ActivateRightAngleDrawing", "Draw right angles"});
+    AddCommand(markers, {UIID::SorviPidTextMarkerDeleteAll, "Delete all markers",
+                         "LeftMenu/SorviPIDMode/TT_DeleteAllTextMarker", "Delete all text markers"});
+    const Place gaps =
+        AddGroup(sheets, "SorviPidLineGap", "Line gaps", IMenuGroupType::SorviPidLineGap, false, inSheets);
+    AddCommand(gaps, {UIID::SorviPidFillLineGaps, "Close line gaps", "LeftMenu/SorviPIDMode/TT_CloseLineGaps",
+                      "Close line gaps"});
+    AddCommand(gaps, {UIID::SorviPidDeleteLineGaps, "Delete gap fills",
+                      "LeftMenu/SorviPIDMode/TT_DeleteLineGapFills", "Delete line gap fills"});
     AddCommand(pid, {UIID::OpenSorviPidConfigTab, "P&ID settings",
                      "SettingsPanel/SorviPID/TXT_SorviPIDSettings", "P&ID settings"});
     const Place sheetMarkups =

@@ -429,6 +429,7 @@ void SettingsPanelController::AddRows(QWidget* content, QVBoxLayout* layout, cor
                          ConfigKey::AttributePanelFontSize, owner, "AttributePanelFontSize", 1, 10);
     layout->addWidget(attributes);
 
+
     // Performance: the render quality and the level-of-detail load order.
     auto* performance = new QGroupBox(QString::fromStdString(Panel::TXT_PerformanceOptions()), content);
     auto* performanceForm = new QFormLayout(performance);

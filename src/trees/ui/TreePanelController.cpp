@@ -17,6 +17,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
+#include "platform/share/ShareFile.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
 #include "shell/localization/ScriptLocalization.h"
@@ -434,26 +435,41 @@ void TreePanelController::ConfirmSave() {
     if (manager == nullptr || projects == nullptr || saveNode == nullptr || !saveNode->Item) {
         return;
     }
-    AskForFile(true, SaveLoadManager::ProjectExtension, [this, item = saveNode->Item](std::string path) {
+    const ObjectPtr item = saveNode->Item;
+    // Writes the project of the chosen object; true when the file was written.
+    auto saveTo = [this, item](std::string path) {
         auto* projects = core::InstanceLocator::Resolve<SaveLoadManager>();
         if (projects == nullptr) {
-            return;
+            return std::string();
         }
         const std::string ending = std::string(".") + SaveLoadManager::ProjectExtension;
         if (!path.ends_with(ending)) {
             path += ending;
         }
+        bool written = false;
         try {
-            projects->Save(path, item);
+            written = projects->Save(path, item);
         } catch (const std::exception& e) {
             ShowError(core::Format(shell::ScriptLocalization::Markup::TXT_ErrorSavingMessage(), e.what()));
         }
         TreeView->RefreshTree();
-    });
+        return written ? path : std::string();
+    };
+    // Sharing saves to the path first and hands the written file to the system's share function.
+    auto share = [saveTo](const std::string& path) {
+        const std::string written = saveTo(path);
+        if (!written.empty()) {
+            platform::ShareFile::Share(written);
+        }
+    };
+    AskForFile(
+        true, SaveLoadManager::ProjectExtension, [saveTo](std::string path) { saveTo(std::move(path)); },
+        share);
 }
 
 void TreePanelController::AskForFile(bool save, const std::string& extensions,
-                                     std::function<void(std::string path)> chosen) {
+                                     std::function<void(std::string path)> chosen,
+                                     std::function<void(const std::string& path)> share) {
     if (_chooser) {
         if (auto path = _chooser(this, save, extensions)) {
             chosen(std::move(*path));
@@ -465,6 +481,18 @@ void TreePanelController::AskForFile(bool save, const std::string& extensions,
         return;
     }
     try {
+        if (share && save && !files->IsOpen()) {
+            files->AddShareCallback(
+                [alive = QPointer<TreePanelController>(this), share](platform::RequestPath path) {
+                    if (alive != nullptr) {
+                        std::string local = path.Url;
+                        if (local.starts_with("file://")) {
+                            local.erase(0, 7);
+                        }
+                        share(local);
+                    }
+                });
+        }
         files->Show(save ? shell::OpenSaveEnum::Save : shell::OpenSaveEnum::Open, extensions,
                     shell::FileChooserManager::StringCallback(
                         [alive = QPointer<TreePanelController>(this), chosen](const std::string& path) {

@@ -132,7 +132,9 @@ private:
     std::function<void(const ObjectPtr&)> _previousEditNode;
     std::uint64_t _tabToken = 0;
     FileChooser _chooser;
-    void AskForFile(bool save, const std::string& extensions, std::function<void(std::string path)> chosen);
+    // `share`, for a save, is the dialog's share action: it gets the path the user chose to share.
+    void AskForFile(bool save, const std::string& extensions, std::function<void(std::string path)> chosen,
+                    std::function<void(const std::string& path)> share = {});
 };
 
 }  // namespace qzr::trees

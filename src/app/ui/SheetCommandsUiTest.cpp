@@ -1,0 +1,147 @@
+// The P&ID sheet's own commands and settings in the running window, read from the window's picture: the
+// line-gap commands of the sheet menu close and reopen the gap where two lines cross, the sheet shows its
+// embedded picture, and the sheet background of the settings panel colours the paper.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/ui/WindowTestSupport.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/render/Camera.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidTextMarker.h"
+#include "pid/view/SorviPidView.h"
+#include "shell/ui/MenuItems.h"
+
+namespace qzr::app {
+namespace {
+
+class SheetCommandsUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The view keeps the window's width, so that the whole sheet is in the picture.
+        run.Window().SetAttributesPanelVisible(false);
+        ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+        ASSERT_NE(run.OpenFirstSheet(), nullptr);
+        run.Frames(40);
+        view = pid::SorviPidController::Instance()->CurrentView();
+        ASSERT_NE(view, nullptr);
+    }
+
+    // The window's colour where a sheet point (y down, as the file has it) is shown.
+    QColor At(float x, float y) {
+        const auto p = view->SorviPidCamera->WorldToScreenPoint({x, view->SvgHeight - y, 0});
+        const engine::EngineView& engineView = run.View();
+        const QPoint origin = engineView.mapTo(&run.Window(), QPoint(0, 0));
+        const QImage shot = run.Window().grab().toImage();
+        return shot.pixelColor(origin.x() + static_cast<int>(p.x),
+                               origin.y() + engineView.height() - 1 - static_cast<int>(p.y));
+    }
+    static bool Dark(const QColor& c) { return c.red() + c.green() + c.blue() < 3 * 100; }
+    static bool Light(const QColor& c) { return c.red() > 220 && c.green() > 220 && c.blue() > 220; }
+
+    void Click(const char* name) {
+        auto* button = run.Window().findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        run.Frames(3);
+    }
+
+    test::SampleWindowRun run{"qzr-sheet-commands-ui"};
+    pid::SorviPidView* view = nullptr;
+};
+
+TEST_F(SheetCommandsUiTest, TheLineGapCommandsCloseAndReopenTheGapWhereTwoLinesCross) {
+    // The interrupted line below the equipment: black on both sides, paper in its gap next to the
+    // crossing line.
+    EXPECT_TRUE(Dark(At(320, 232)));
+    EXPECT_TRUE(Dark(At(400, 232)));
+    EXPECT_TRUE(Light(At(358.2F, 232)));
+    Click("HeaderSorviPidLineGap");
+    Click("SorviPidFillLineGaps");
+    EXPECT_EQ(view->ElementContainer->AllGapCloser().size(), 1U);
+    EXPECT_TRUE(Dark(At(358.2F, 232))) << "the gap is closed in the line's colour";
+    Click("SorviPidDeleteLineGaps");
+    EXPECT_TRUE(view->ElementContainer->AllGapCloser().empty());
+    EXPECT_TRUE(Light(At(358.2F, 232)));
+}
+
+TEST_F(SheetCommandsUiTest, TheTextMarkerDrawsAStrokeWithTheMouseAndDeletesAllAfterAQuestion) {
+    Click("HeaderSorviPidTextMarker");
+    Click("SorviPidToggleTextMarker");
+    Click("SorviPidTextMarkerLineDrawing");
+    ASSERT_TRUE(view->TextMarker->DrawingActive());
+    // A drag across the paper below the equipment, in the window's own coordinates.
+    engine::EngineView& engineView = run.View();
+    const auto toView = [&](float x, float y) {
+        const auto p = view->SorviPidCamera->WorldToScreenPoint({x, view->SvgHeight - y, 0});
+        return QPoint(static_cast<int>(p.x), engineView.height() - 1 - static_cast<int>(p.y));
+    };
+    const QPoint from = toView(100, 225);
+    const QPoint to = toView(250, 225);
+    QTest::mouseMove(&engineView, from);
+    run.Frames(2);
+    QTest::mousePress(&engineView, Qt::LeftButton, Qt::NoModifier, from);
+    run.Frames(2);
+    for (int i = 1; i <= 5; ++i) {
+        QTest::mouseMove(&engineView, from + (to - from) * i / 5);
+        run.Frames(1);
+    }
+    QTest::mouseRelease(&engineView, Qt::LeftButton, Qt::NoModifier, to);
+    run.Frames(3);
+    ASSERT_EQ(view->ElementContainer->AllTextmarker().size(), 1U);
+    EXPECT_EQ(view->ElementContainer->AllTextmarker().front()->OriginalVertices.size(), 2U);
+
+    Click("SorviPidTextMarkerDeleteAll");
+    QPushButton* yes = run.WaitForVisibleButton("YesButton");
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_TRUE(view->ElementContainer->AllTextmarker().empty());
+    Click("SorviPidToggleTextMarker");
+    EXPECT_FALSE(view->TextMarker->DrawingActive());
+}
+
+TEST_F(SheetCommandsUiTest, TheSheetShowsItsPictureAndThePaperTakesTheSettingsBackground) {
+    // The logo: blue on its left half, amber on its right.
+    const QColor left = At(450, 232);
+    const QColor right = At(470, 232);
+    EXPECT_TRUE(left.blue() > 150 && left.red() < 60) << left.name().toStdString();
+    EXPECT_TRUE(right.red() > 200 && right.blue() < 60) << right.name().toStdString();
+    EXPECT_TRUE(Light(At(250, 120)));
+
+    // The sheet background typed into the P&ID settings tab.
+    shell::ButtonCommand::Execute(interaction::UIID::OpenSorviPidConfigTab);
+    run.Frames(2);
+    auto* background = run.Window().findChild<QLineEdit*>("SorviPidBackgroundColor");
+    ASSERT_NE(background, nullptr);
+    background->setText("#FFC0C0");
+    QMetaObject::invokeMethod(background, "editingFinished");
+    run.Frames(3);
+    EXPECT_EQ(view->GetBackgroundColor(), math::types::Color(1, 192.0F / 255.0F, 192.0F / 255.0F, 1));
+    // The tab lies over the sheet: the sheet's tab brings the paper back into sight.
+    ASSERT_NE(run.OpenFirstSheet(), nullptr);
+    run.Frames(10);
+    view = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(view, nullptr);
+    const QColor paper = At(250, 120);
+    EXPECT_TRUE(paper.red() > 220 && paper.green() < 210 && paper.blue() < 210) << paper.name().toStdString();
+    background->setText("#FFFFFF");
+    QMetaObject::invokeMethod(background, "editingFinished");
+    run.Frames(3);
+    EXPECT_TRUE(Light(At(250, 120)));
+}
+
+}  // namespace
+}  // namespace qzr::app

@@ -1,0 +1,40 @@
+#include "pid/controller/ClickableArea.h"
+
+#include <span>
+
+#include "attributes/search/SearchManagers.h"
+#include "core/services/InstanceLocator.h"
+#include "interaction/camera/CameraFittingController.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
+
+namespace qzr::pid {
+
+void ClickableArea::OnClick() {
+    std::vector<model::elements::ElementIdentifier> existing;
+    if (const auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()) {
+        for (const core::Guid& uid : ids) {
+            model::elements::ElementIdentifier id;
+            if (master->GetThreeDElementStorage().TryGetElementStorageIdentifier(uid, id)) {
+                existing.push_back(id);
+            }
+        }
+    }
+    interaction::SelectionController::SetSelection(
+        std::span<const model::elements::ElementIdentifier>(existing),
+        interaction::SelectOperation::Exclusive);
+    const auto& selected = interaction::SelectionController::SelectedObjectIds();
+    if (selected.empty()) {
+        return;
+    }
+    if (auto* fitting = interaction::CameraFittingController::Instance()) {
+        const std::vector<model::elements::ElementIdentifier> objects(selected.begin(), selected.end());
+        fitting->FitObjects(objects, true);
+    }
+    if (auto* tabs = core::InstanceLocator::Resolve<attributes::IThreeDTabSwitcher>()) {
+        tabs->SwitchTo3DTab();
+    }
+    _color = NormalColor;
+}
+
+}  // namespace qzr::pid

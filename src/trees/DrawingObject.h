@@ -1,0 +1,85 @@
+#pragma once
+
+// A drawing made from the 3D view, kept in the user object tree: its generated content (the whole drawing
+// as SVG, and PNG, DXF and PDF parts) travels in project files as a drawing container; the user views it
+// and writes it out as SVG or PNG files.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/collections/OrderedMap.h"
+#include "core/ids/Guid.h"
+#include "core/time/DateTime.h"
+#include "trees/BaseQZRObject.h"
+
+namespace qzr::trees {
+
+enum class DrawingSaveType : std::int32_t { Pdf = 0, Svg = 1, Dxf = 2, Png = 3 };
+
+// One generated drawing: its parts by save type and part key ("All" holds the whole drawing).
+struct Drawing {
+    static constexpr const char* WholePart = "All";
+    using Parts = core::OrderedMap<std::string, std::vector<std::uint8_t>>;
+
+    std::string Name;
+    core::Guid Identifier;
+    std::map<DrawingSaveType, Parts> Content;
+    double PageWidth = 0.0;
+    double PageHeight = 0.0;
+
+    explicit Drawing(std::string name = {});
+    // A container of feature type Drawing: the record in its content, each part as a file.
+    ContainerPtr ToContainer(std::optional<core::DateTime>& createdDate, core::Guid& version) const;
+    // Reads a drawing container; anything else, or a damaged one, is a base::FormatError naming the cause.
+    static Drawing Load(const shared::SerializationContainer& container);
+};
+
+// Where a drawing is shown; the user interface registers one.
+class IDrawingViewer {
+public:
+    virtual ~IDrawingViewer() = default;
+    // Shows the SVG of the drawing in a tab named `name`, identified by `identifier`.
+    virtual void ShowDrawing(const std::string& name, const core::Guid& identifier,
+                             const std::vector<std::uint8_t>& svg) = 0;
+};
+
+class DrawingObject final : public BaseQZRObject, public ISaveable, public IViewable, public IRenameable {
+public:
+    static constexpr const char* SaveExtensions = "svg|pdf|acad.pdf|png";
+
+    DrawingObject();
+
+    trees::Drawing Drawing;
+
+    ObjectTypes Type() const override { return ObjectTypes::Drawing; }
+    static bool IsAvailable(ObjectTypes parentType);
+
+    void CreateNewInstance(const ObjectPtr& parent) override;
+    core::Routine ToContainer(ContainerCallback callback) override;
+    static ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    ObjectPtr CreateCopy() override;
+    void View() override;
+    void DefaultAction() override { View(); }
+    // Asks where to write the drawing; the path's ending chooses what is written.
+    void Save() override;
+    // Writes the drawing for the path's ending (".svg", ".png"); returns the files written. A missing
+    // whole SVG, or an ending this program cannot write, is an error naming the cause.
+    std::vector<std::string> SaveTo(const std::string& path) const;
+    void Rename(const std::string& newName) override { Drawing.Name = newName; }
+
+protected:
+    void SetQuickActionTypes() override {
+        AddQuickAction(ActionTypes::Save);
+        AddQuickAction(ActionTypes::View);
+    }
+
+private:
+    std::optional<core::DateTime> _createdDate;
+    core::Guid _version;
+};
+
+}  // namespace qzr::trees
