@@ -32,6 +32,7 @@
 #include "shell/MenuCommands.h"
 #include "shell/MenuItemManager.h"
 #include "shell/UndoRedoHistory.h"
+#include "shell/localization/TranslationManager.h"
 #include "shell/ui/MenuGroups.h"
 #include "shell/ui/ToolsDropdown.h"
 #include "shell/ui/TriStateToggle.h"
@@ -89,6 +90,17 @@ protected:
 };
 
 test::SampleWindowRun* MenuUiTest::run = nullptr;
+
+TEST_F(MenuUiTest, EveryTextTheMenusAskForIsInTheLocalisationTable) {
+    // Captions are looked up by their English words, so a new caption needs its own term.
+    std::vector<std::string> menuTerms;
+    for (const std::string& term : shell::TranslationManager::TermsNotInTheTable()) {
+        if (term.starts_with("Shell/MainMenu/")) {
+            menuTerms.push_back(term);
+        }
+    }
+    EXPECT_TRUE(menuTerms.empty()) << ::testing::PrintToString(menuTerms);
+}
 
 TEST_F(MenuUiTest, CameraCommandsRunFromTheTopMenuAndTheSideMenu) {
     // The window with its menus, for a look at it.

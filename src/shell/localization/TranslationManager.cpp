@@ -20,13 +20,22 @@ LocalizationTable& Table() {
     return LocalizationTable::Instance();
 }
 
+std::mutex& MissingLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// What was logged as missing: the language (empty for a term the table lacks), a line break, the term.
+std::set<std::string, std::less<>>& LoggedMissing() {
+    static std::set<std::string, std::less<>> logged;
+    return logged;
+}
+
 // Logs a term once per run and language (the libraries below the shell may ask from their workers).
 void LogMissingOnce(std::string_view term, const std::string& language, const std::string& message) {
-    static std::mutex lock;
-    static std::set<std::string, std::less<>> logged;
     std::string id = language + "\n" + std::string(term);
-    const std::lock_guard guard(lock);
-    if (logged.insert(std::move(id)).second) {
+    const std::lock_guard guard(MissingLock());
+    if (LoggedMissing().insert(std::move(id)).second) {
         core::Logger().LogWarning(message);
     }
 }
@@ -124,6 +133,17 @@ std::string TranslationManager::Text(std::string_view term) {
         LogMissingOnce(term, "", "The term " + std::string(term) + " is not in the localisation table");
     }
     return TermNameInWords(term);
+}
+
+std::vector<std::string> TranslationManager::TermsNotInTheTable() {
+    std::vector<std::string> terms;
+    const std::lock_guard guard(MissingLock());
+    for (const std::string& id : LoggedMissing()) {
+        if (!id.empty() && id.front() == '\n') {
+            terms.push_back(id.substr(1));
+        }
+    }
+    return terms;
 }
 
 std::shared_ptr<FontAsset> TranslationManager::Fonts::Default() {

@@ -60,6 +60,8 @@ public:
     // text; for a key the table does not hold, the words of its name ("TXT_CloseTitle": "Close title").
     // Never the key itself. Each missing text is logged once.
     static std::string Text(std::string_view term);
+    // The terms asked for during this run that the table does not hold.
+    static std::vector<std::string> TermsNotInTheTable();
 
     struct Fonts {
         static std::shared_ptr<FontAsset> Default();
