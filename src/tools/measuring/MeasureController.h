@@ -26,7 +26,7 @@ struct MeasureCameraPose {
     math::types::Vector3 Right{1.0F, 0.0F, 0.0F};
 };
 
-class MeasureController {
+class MeasureController final {
 public:
     // Follows the GUI state store and registers in the instance locator.
     MeasureController();

@@ -12,7 +12,7 @@
 #include "math/algebra/Vector3D.h"
 
 namespace qzr::shared {
-struct SerializationContainer;
+class SerializationContainer;
 }
 
 namespace qzr::tools {
