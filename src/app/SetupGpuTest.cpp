@@ -26,6 +26,7 @@
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionBoundingBoxDrawer.h"
 #include "interaction/selection/SelectionController.h"
+#include "math/conversions/CoordinateConversions.h"
 #include "model/files/DocumentsRepository.h"
 #include "model/render/ColorControllers.h"
 #include "model/render/MeshController.h"
@@ -60,6 +61,11 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     ASSERT_TRUE(run.RunUntil([&] { return setup->IsSettled(); }));
     const auto* octree = &run.Octree();
     auto& elements = run.Elements();
+    // Plant coordinates are converted with the loaded octree's offset.
+    const auto translation = math::Extensions::GeometryTranslation();
+    ASSERT_TRUE(translation.has_value()) << "the coordinate conversions know the model's offset";
+    EXPECT_EQ(*translation, math::Vector3D(octree->GeometryTranslation().X, octree->GeometryTranslation().Y,
+                                           octree->GeometryTranslation().Z));
     auto runUntil = [&](auto condition) { return run.RunUntil(condition); };
     EXPECT_EQ(model::streaming::ModelStats::SceneObjectCount,
               static_cast<std::int32_t>(octree->Octree()->Items().size()));

@@ -8,6 +8,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
+#include "math/conversions/CoordinateConversions.h"
 #include "model/elements/ElementStorage.h"
 #include "model/elements/GuidManager.h"
 #include "model/files/DocumentsRepository.h"
@@ -38,6 +39,20 @@
 namespace qzr::model {
 
 namespace {
+
+// The loaded octree's offset between plant and scene coordinates, for the coordinate conversions.
+class OctreeGeometryTranslation final : public math::IGeometryTranslationProvider {
+public:
+    explicit OctreeGeometryTranslation(std::shared_ptr<const OctreeRepository> octree)
+        : _octree(std::move(octree)) {}
+    std::optional<math::Vector3D> GeometryTranslation() const override {
+        const SerializationModel::Vector3D& t = _octree->GeometryTranslation();
+        return math::Vector3D(t.X, t.Y, t.Z);
+    }
+
+private:
+    std::shared_ptr<const OctreeRepository> _octree;
+};
 
 // The package's address as the requests take it: a web address as given, a folder as an absolute path
 // (the requests refuse relative ones).
@@ -159,6 +174,8 @@ core::Routine LoadOctree(ModelInstallation& model, std::function<void()> decodin
         }
     });
     core::InstanceLocator::RegisterInstance(model.Octree, true);
+    model.GeometryTranslation = std::make_shared<OctreeGeometryTranslation>(model.Octree);
+    math::Extensions::SetGeometryTranslationProvider(model.GeometryTranslation);
     core::Logger().Log("Loaded Octree with " + std::to_string(model.Octree->Lod0TriangleCount()) +
                        " triangles in LOD 0, " + std::to_string(model.Elements->ElementsCount()) +
                        " objects and " + std::to_string(model.Octree->PartCount()) + " parts");

@@ -10,6 +10,7 @@
 
 #include "base/Errors.h"
 #include "core/jobs/Routine.h"
+#include "math/conversions/IGeometryTranslationProvider.h"
 
 namespace qzr::engine {
 class SceneObject;
@@ -52,6 +53,8 @@ struct ModelInstallation {
     // Registered once read and found compatible.
     std::shared_ptr<ProjectInfoRepository> ProjectInfo;
     std::shared_ptr<OctreeRepository> Octree;
+    // The octree's geometry translation as the coordinate conversions read it (they keep it weakly).
+    std::shared_ptr<const math::IGeometryTranslationProvider> GeometryTranslation;
     std::shared_ptr<elements::ElementStorage> Elements;
     std::shared_ptr<streaming::MeshStorage> MeshStorage;
     std::shared_ptr<meshes::MeshCache> MeshCache;
