@@ -141,6 +141,10 @@ base::Generator<int> PackageExecutor::Recount(IdSet assigned) {
     if (unassigned == nullptr || _elementStorage == nullptr) {
         co_return;
     }
+    AssignTheRest(*unassigned, assigned);
+}
+
+void PackageExecutor::AssignTheRest(PackageItem& unassigned, const IdSet& assigned) {
     IdSet rest;
     GuidSet guids;
     for (const auto& id : _elementStorage->Ids()) {
@@ -149,7 +153,7 @@ base::Generator<int> PackageExecutor::Recount(IdSet assigned) {
             guids.insert(_elementStorage->GetUid(id.Id()));
         }
     }
-    _parent->UpdateResult(*unassigned, rest, &guids);
+    _parent->UpdateResult(unassigned, rest, &guids);
     _activeIds = std::move(rest);
 }
 
@@ -176,16 +180,7 @@ base::Generator<int> PackageExecutor::RunUnassigned() {
     if (unassigned == nullptr || _elementStorage == nullptr) {
         co_return;
     }
-    IdSet rest;
-    GuidSet guids;
-    for (const auto& id : _elementStorage->Ids()) {
-        if (!assigned.contains(id)) {
-            rest.insert(id);
-            guids.insert(_elementStorage->GetUid(id.Id()));
-        }
-    }
-    _parent->UpdateResult(*unassigned, rest, &guids);
-    _activeIds = std::move(rest);
+    AssignTheRest(*unassigned, assigned);
     ApplyOptions(_activeIds);
 }
 

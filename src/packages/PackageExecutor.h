@@ -55,6 +55,8 @@ private:
     base::Generator<int> RunUnassigned();
     base::Generator<int> Recount(IdSet assigned);
     void ApplyOptions(const IdSet& ids) const;
+    // Gives the "Unassigned" package every element that no other package found.
+    void AssignTheRest(PackageItem& unassigned, const IdSet& assigned);
 
     Mode _mode;
     std::shared_ptr<PackageItem> _package;
