@@ -123,25 +123,34 @@ base::Generator<int> PackageExecutor::Recount(IdSet assigned) {
         if (std::find(justRun.begin(), justRun.end(), item) != justRun.end()) {
             continue;
         }
-        std::shared_ptr<PackageDefinitionResult> last;
-        for (auto&& value : Fetch(*item)) {
-            if (Abort()) {
-                co_return;
-            }
-            if (value == nullptr) {
-                co_yield 0;
-                continue;
-            }
-            last = std::move(value);
+        for (int pause : CountPackage(*item, assigned, true)) {
+            co_yield pause;
         }
-        const IdSet ids = ToIds(last.get());
-        _parent->UpdateResult(*item, ids);
-        assigned.insert(ids.begin(), ids.end());
+        if (Abort()) {
+            co_return;
+        }
     }
     if (unassigned == nullptr || _elementStorage == nullptr) {
         co_return;
     }
     AssignTheRest(*unassigned, assigned);
+}
+
+base::Generator<int> PackageExecutor::CountPackage(PackageItem& item, IdSet& assigned, bool abortable) {
+    std::shared_ptr<PackageDefinitionResult> last;
+    for (auto&& value : Fetch(item)) {
+        if (abortable && Abort()) {
+            co_return;
+        }
+        if (value == nullptr) {
+            co_yield 0;
+            continue;
+        }
+        last = std::move(value);
+    }
+    const IdSet ids = ToIds(last.get());
+    _parent->UpdateResult(item, ids);
+    assigned.insert(ids.begin(), ids.end());
 }
 
 void PackageExecutor::AssignTheRest(PackageItem& unassigned, const IdSet& assigned) {
@@ -165,17 +174,9 @@ base::Generator<int> PackageExecutor::RunUnassigned() {
             unassigned = item;
             continue;
         }
-        std::shared_ptr<PackageDefinitionResult> last;
-        for (auto&& value : Fetch(*item)) {
-            if (value == nullptr) {
-                co_yield 0;
-                continue;
-            }
-            last = std::move(value);
+        for (int pause : CountPackage(*item, assigned, false)) {
+            co_yield pause;
         }
-        const IdSet ids = ToIds(last.get());
-        _parent->UpdateResult(*item, ids);
-        assigned.insert(ids.begin(), ids.end());
     }
     if (unassigned == nullptr || _elementStorage == nullptr) {
         co_return;

@@ -55,6 +55,10 @@ private:
     base::Generator<int> RunUnassigned();
     base::Generator<int> Recount(IdSet assigned);
     void ApplyOptions(const IdSet& ids) const;
+    // Runs one package's conditions to their end (each pause a step of the job), records what it found and
+    // adds that to `assigned`, which the caller keeps while it steps through; an abortable count stops as
+    // soon as a newer run takes over and then records nothing.
+    base::Generator<int> CountPackage(PackageItem& item, IdSet& assigned, bool abortable);
     // Gives the "Unassigned" package every element that no other package found.
     void AssignTheRest(PackageItem& unassigned, const IdSet& assigned);
 
