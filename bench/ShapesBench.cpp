@@ -41,6 +41,10 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// The replacement operator new above takes its memory from malloc, so free is the matching release; the
+// compiler sees only the operator's name at inlined call sites and warns wrongly.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
     std::free(p);
 }
@@ -48,6 +52,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 
