@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "attributes/customattributes/CalculatedCustomAttribute.h"
+#include "attributes/customattributes/CustomAttributeEditController.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
@@ -33,9 +34,12 @@
 #include "pid/repositories/SorviPidElementStorage.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/repositories/SorviPidSketchElementStorage.h"
+#include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidColorController.h"
+#include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidUtilities.h"
+#include "pid/view/SorviPidView.h"
 #include "pid/view/SorviPidZoomHandler.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/RequestPath.h"
@@ -319,13 +323,39 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
 
     SorviPidZoomHandler::SetGestureSource(std::make_shared<SheetGestures>());
     SorviPidElementHighlighter::SetPointer(std::make_shared<SheetPointer>());
-    // Off until the sheets are coloured by a custom attribute.
+    // Off until the sheets are coloured by a custom attribute of the sheets' store. The custom attributes
+    // panel of the sheets finds it as the locator's colour controller.
     static std::shared_ptr<SorviPidColorController> colors;
     if (colors) {
         core::InstanceLocator::UnregisterInstance<ISorviPidColorController>(colors.get());
+        core::InstanceLocator::UnregisterInstance<attributes::AbstractColorController>(colors.get());
     }
-    colors = std::make_shared<SorviPidColorController>();
+    auto* customAttributes = core::InstanceLocator::Resolve<attributes::CustomAttributeRepositoryManager>();
+    colors = std::make_shared<SorviPidColorController>(
+        customAttributes != nullptr
+            ? (*customAttributes)[attributes::AttributeSource::SorviPid]
+            : std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::SorviPid));
     core::InstanceLocator::RegisterInstance<ISorviPidColorController>(colors, true);
+    core::InstanceLocator::RegisterInstance<attributes::AbstractColorController>(colors, true);
+    // While a custom value row of the sheets is edited, the sheet in front greys what the row does not
+    // concern; when editing ends it shows its colours again.
+    attributes::CustomAttributeEditController::SheetHighlight() =
+        [](const std::unordered_set<model::elements::ElementIdentifier>* associated) {
+            SorviPidController* controller = SorviPidController::Instance();
+            SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr;
+            if (controller != nullptr) {
+                controller->DeactivateHighlightLinkedObjects();
+            }
+            if (view == nullptr || view->ElementContainer == nullptr) {
+                return;
+            }
+            for (SorviPidHighlighter* part : view->ElementContainer->GetSorviPidHighlighters()) {
+                part->SetGreyedOut(associated != nullptr && !associated->contains(part->Id()));
+            }
+            if (associated == nullptr) {
+                view->State().ApplyColors();
+            }
+        };
 
     // The sheet camera draws over the 3D picture while a sheet's tab is shown.
     engine::SceneObject* layer = engine::SceneObject::Create("SorviPid");

@@ -62,14 +62,8 @@ public:
     std::vector<std::string> Opened;
 };
 
-std::string Python(const fs::path& folder, const std::string& script, const std::string& argument) {
-    std::ofstream(folder / "script.py") << script;
-    int status = 0;
-    const auto output = testing::RunCommand(
-        "/usr/bin/python3 '" + (folder / "script.py").string() + "' '" + argument + "' 2>&1", status);
-    EXPECT_EQ(status, 0) << output;
-    return output;
-}
+using test::Choose;
+using test::Python;
 
 // Clicks the middle of the vessel with the tag, where it shows in the view.
 std::optional<model::elements::ElementIdentifier> ClickVessel(test::SampleWindowRun& run,
@@ -102,19 +96,6 @@ std::optional<model::elements::ElementIdentifier> ClickVessel(test::SampleWindow
     QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, click);
     run.Frames(3);
     return interaction::SelectionController::SelectedObject();
-}
-
-// Picks the entry of a combo box with the keyboard, as a user does.
-void Choose(QComboBox& combo, const QString& text) {
-    const int target = combo.findText(text);
-    ASSERT_GE(target, 0) << text.toStdString();
-    combo.setFocus();
-    while (combo.currentIndex() < target) {
-        QTest::keyClick(&combo, Qt::Key_Down);
-    }
-    while (combo.currentIndex() > target) {
-        QTest::keyClick(&combo, Qt::Key_Up);
-    }
 }
 
 std::optional<math::types::Color32> Shown(const model::elements::ElementIdentifier& element) {

@@ -235,6 +235,17 @@ shell::WaitBoxService& WaitBoxes() {
     return service;
 }
 
+// The elements a sheet's selection event names, in order.
+std::vector<model::elements::ElementIdentifier> SortedSheetSelection(
+    const pid::SorviPidSelectionChangedEventArgs& e) {
+    std::vector<model::elements::ElementIdentifier> selected;
+    if (e.SelectedObjects) {
+        selected.assign(e.SelectedObjects->begin(), e.SelectedObjects->end());
+        std::sort(selected.begin(), selected.end());
+    }
+    return selected;
+}
+
 // The menu's P&ID elements count the selection of the current sheet.
 void ConnectSheetSelection() {
     static core::Event<> changed;
@@ -346,8 +357,12 @@ MainWindow::~MainWindow() {
     if (_sheetSelection) {
         pid::SorviPidElementHighlighter::OnSelectionChanged().Unsubscribe(*_sheetSelection);
     }
+    if (_sheetCustomSelection) {
+        pid::SorviPidElementHighlighter::OnSelectionChanged().Unsubscribe(*_sheetCustomSelection);
+    }
     shell::MenuCommands::Remove(interaction::UIID::OpenAnotherModel);
     shell::MenuCommands::Remove(interaction::UIID::ShowCustomAttributePanel);
+    shell::MenuCommands::Remove(interaction::UIID::ShowSorvipidCustomAttributePanel);
     for (const auto id :
          {interaction::UIID::TreeConfiguration, interaction::UIID::ConfigurePriorityAttributes,
           interaction::UIID::ConfigureSorviPidPriorityAttributes}) {
@@ -437,11 +452,7 @@ void MainWindow::CreateAttributesPanel() {
             if (panel == nullptr) {
                 return;
             }
-            std::vector<model::elements::ElementIdentifier> selected;
-            if (e.SelectedObjects) {
-                selected.assign(e.SelectedObjects->begin(), e.SelectedObjects->end());
-                std::sort(selected.begin(), selected.end());
-            }
+            std::vector<model::elements::ElementIdentifier> selected = SortedSheetSelection(e);
             // The sheets announce their selection again now and then; only a new one comes to the front.
             auto shown = panel->Controller().CurrentlySelectedObjects();
             std::sort(shown.begin(), shown.end());
@@ -506,6 +517,39 @@ void MainWindow::CreateCustomAttributesPanel() {
     _customAttributesDock->hide();
     shell::MenuCommands::Set(interaction::UIID::ShowCustomAttributePanel,
                              [this] { ShowCustomAttributesPanel(); });
+
+    // The same panel for the custom attributes of the P&ID sheets, opened from the sheets' side menu; it
+    // edits the values of the elements selected on the sheet and colours the sheets.
+    _sheetCustomAttributesDock = new QDockWidget(this);
+    _sheetCustomAttributesDock->setObjectName("SheetCustomAttributesDock");
+    _sheetCustomAttributesDock->setWindowTitle(_customAttributesDock->windowTitle());
+    _sheetCustomAttributesDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    _sheetCustomAttributesPanel = new attributes::CustomAttributesPanel(attributes::AttributeSource::SorviPid,
+                                                                        _sheetCustomAttributesDock);
+    _sheetCustomAttributesPanel->setObjectName("SheetCustomAttributesPanel");
+    _sheetCustomAttributesDock->setWidget(_sheetCustomAttributesPanel);
+    addDockWidget(Qt::RightDockWidgetArea, _sheetCustomAttributesDock);
+    _sheetCustomAttributesDock->hide();
+    _sheetCustomSelection = pid::SorviPidElementHighlighter::OnSelectionChanged().Subscribe(
+        [panel = QPointer<attributes::CustomAttributesPanel>(_sheetCustomAttributesPanel)](
+            const pid::SorviPidSelectionChangedEventArgs& e) {
+            if (panel == nullptr) {
+                return;
+            }
+            std::vector<model::elements::ElementIdentifier> selected = SortedSheetSelection(e);
+            // The sheets announce their selection again now and then; the rows are made once per selection.
+            if (panel->Editor().Selection() != selected) {
+                panel->Editor().OnSelectionChanged(std::move(selected));
+            }
+        });
+    shell::MenuCommands::Set(interaction::UIID::ShowSorvipidCustomAttributePanel,
+                             [this] { ShowSheetCustomAttributesPanel(); });
+}
+
+void MainWindow::ShowSheetCustomAttributesPanel() {
+    _sheetCustomAttributesPanel->ConnectServices();
+    _sheetCustomAttributesDock->show();
+    _sheetCustomAttributesDock->raise();
 }
 
 void MainWindow::ShowCustomAttributesPanel() {

@@ -66,6 +66,10 @@ public:
     // The custom attributes panel, docked beside the view; opened from the side menu.
     attributes::CustomAttributesPanel* customAttributesPanel() const { return _customAttributesPanel; }
     void ShowCustomAttributesPanel();
+    attributes::CustomAttributesPanel* sheetCustomAttributesPanel() const {
+        return _sheetCustomAttributesPanel;
+    }
+    void ShowSheetCustomAttributesPanel();
 
     // Sizes the window to `wanted`, but never beyond the screen's available area, and sets its least size.
     void ResizeToFit(int width, int height);
@@ -112,6 +116,9 @@ private:
     std::optional<std::uint64_t> _sheetSelection;
     attributes::CustomAttributesPanel* _customAttributesPanel = nullptr;
     QDockWidget* _customAttributesDock = nullptr;
+    attributes::CustomAttributesPanel* _sheetCustomAttributesPanel = nullptr;
+    QDockWidget* _sheetCustomAttributesDock = nullptr;
+    std::optional<std::uint64_t> _sheetCustomSelection;
     std::uint64_t _pictureToken = 0;
     bool _titleNamesPackage = false;
     bool _failureOffered = false;

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -27,6 +29,7 @@
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "testing/core/RunCommand.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
 
@@ -153,5 +156,29 @@ private:
     std::chrono::steady_clock::time_point _deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(120);
 };
+
+// Runs a Python script in the folder with one argument; its output, and a failure when it fails.
+inline std::string Python(const std::filesystem::path& folder, const std::string& script,
+                          const std::string& argument) {
+    std::ofstream(folder / "script.py") << script;
+    int status = 0;
+    const auto output = testing::RunCommand(
+        "/usr/bin/python3 '" + (folder / "script.py").string() + "' '" + argument + "' 2>&1", status);
+    EXPECT_EQ(status, 0) << output;
+    return output;
+}
+
+// Picks the entry of a combo box with the keyboard, as a user does.
+inline void Choose(QComboBox& combo, const QString& text) {
+    const int target = combo.findText(text);
+    ASSERT_GE(target, 0) << text.toStdString();
+    combo.setFocus();
+    while (combo.currentIndex() < target) {
+        QTest::keyClick(&combo, Qt::Key_Down);
+    }
+    while (combo.currentIndex() > target) {
+        QTest::keyClick(&combo, Qt::Key_Up);
+    }
+}
 
 }  // namespace qzr::app::test

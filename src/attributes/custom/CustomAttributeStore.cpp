@@ -219,6 +219,15 @@ bool CustomAttributeStore::IsSourceAttribute(const std::string& attributeName) {
     return _sourceAttributesToCustomAttributes.contains(attributeName);
 }
 
+std::vector<ICustomAttribute*> CustomAttributeStore::SourceAttributeToCustomAttributes(
+    const std::string& attributeName) {
+    if (!_mappingBuilt) {
+        InitSourceAttributesToCustomAttributes();
+    }
+    const auto it = _sourceAttributesToCustomAttributes.find(attributeName);
+    return it == _sourceAttributesToCustomAttributes.end() ? std::vector<ICustomAttribute*>{} : it->second;
+}
+
 void CustomAttributeStore::Register(const std::string& attributeName,
                                     const std::optional<std::string>& value) {
     InitSourceAttributesToCustomAttributes();

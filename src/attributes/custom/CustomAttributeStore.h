@@ -192,6 +192,8 @@ public:
     void InitSourceAttributesToCustomAttributes();
     void ReleaseMapping() { _mappingBuilt = false; }
     bool IsSourceAttribute(const std::string& attributeName);
+    // The custom attributes that read the model attribute (any letter case), in the store's order.
+    std::vector<ICustomAttribute*> SourceAttributeToCustomAttributes(const std::string& attributeName);
     // Rebuilds the map, then hands the value to every custom attribute with that source attribute.
     void Register(const std::string& attributeName, const std::optional<std::string>& value);
     // The source attribute of every source definition (with repeats; none for calculations).

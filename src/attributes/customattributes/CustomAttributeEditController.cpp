@@ -4,10 +4,15 @@
 
 #include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "attributes/keys_and_sets/AttributeServices.h"
+#include "attributes/keys_and_sets/AttributeSetLoader.h"
+#include "attributes/keys_and_sets/CustomAttributeSet.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Utf8.h"
+#include "interaction/camera/ViewRaycast.h"
 #include "interaction/selection/SelectionController.h"
+#include "interaction/views/BoundingBoxDrawer.h"
+#include "model/elements/MasterElementStorage.h"
 #include "model/render/MeshController.h"
 
 namespace qzr::attributes {
@@ -44,6 +49,11 @@ CustomAttributeEditController::CustomAttributeEditController(AttributeSource sou
 }
 
 CustomAttributeEditController::~CustomAttributeEditController() {
+    *_alive = false;
+    core::ExecutionController::StopRoutine(_highlighting);
+    if (_highlighted) {
+        ResetHighlight();
+    }
     if (_selectionToken) {
         interaction::SelectionController::OnSelectionChanged().Unsubscribe(*_selectionToken);
     }
@@ -118,6 +128,49 @@ core::Routine CustomAttributeEditController::Load() {
         co_yield nullptr;
     }
     _loader.reset();
+    // A package without lookup groups for the source gives no values above: the selected elements' values
+    // of the custom attributes' source attributes come from those attributes' sets.
+    if (const auto store = StoreOf(_source)) {
+        std::vector<std::string> keys;
+        for (const auto& attribute : store->GetCustomAttributes()) {
+            if (const auto changeable = std::dynamic_pointer_cast<ChangeableCustomAttribute>(attribute)) {
+                for (const auto& key : changeable->SourceKeys()) {
+                    if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                        keys.push_back(key);
+                    }
+                }
+            }
+        }
+        for (const auto& key : keys) {
+            std::unordered_set<ElementIdentifier> lacking;
+            for (const auto& [element, values] : *found) {
+                if (!values.contains(key)) {
+                    lacking.insert(element);
+                }
+            }
+            if (lacking.empty()) {
+                continue;
+            }
+            auto set = std::make_shared<std::shared_ptr<IAttributeSet>>();
+            co_yield RunJob(std::make_shared<AttributeSetLoader>(
+                [set](std::shared_ptr<IAttributeSet> loaded) { *set = std::move(loaded); }, key, _source,
+                false));
+            if (!*set) {
+                continue;
+            }
+            (*set)->AttributeValueIds().ForEach(
+                [&](const AttributeValue& value, const ElementList& elements) {
+                    if (!value) {
+                        return;
+                    }
+                    for (const auto& element : elements) {
+                        if (lacking.contains(element)) {
+                            (*found)[element].insert_or_assign(key, value);
+                        }
+                    }
+                });
+        }
+    }
     _values = found;
     Rebuild();
 }
@@ -269,14 +322,108 @@ void CustomAttributeEditController::SetEditedRow(std::optional<std::size_t> inde
     if (!store) {
         return;
     }
+    if (index && *index >= _rows.size()) {
+        index.reset();
+    }
+    if (index == _editedRow && (index.has_value() == store->IsEditing())) {
+        return;
+    }
+    core::ExecutionController::StopRoutine(_highlighting);
+    _highlighting = {};
     const bool was = store->IsEditing();
-    if (index && *index < _rows.size()) {
+    _editedRow = index;
+    if (index) {
         store->SetEditedCustomAttribute(_rows[*index].Attribute);
+        std::vector<std::string> sourceValues;
+        for (const auto& [value, elements] : _rows[*index].SourceValueGroups) {
+            sourceValues.push_back(value);
+        }
+        _highlighting = core::ExecutionController::StartRoutine(
+            HighlightAssociatedElements(_rows[*index].Attribute, std::move(sourceValues)));
     } else {
         store->ResetEditMode();
+        if (_highlighted) {
+            ResetHighlight();
+        }
     }
     if (was || store->IsEditing()) {
         Redraw();
+    }
+}
+
+std::function<void(const std::unordered_set<ElementIdentifier>*)>&
+CustomAttributeEditController::SheetHighlight() {
+    static std::function<void(const std::unordered_set<ElementIdentifier>*)> highlight;
+    return highlight;
+}
+
+core::Routine CustomAttributeEditController::HighlightAssociatedElements(
+    std::shared_ptr<ChangeableCustomAttribute> attribute, std::vector<std::string> sourceValues) {
+    const auto alive = _alive;
+    auto data = std::make_shared<std::optional<MappingsWithTempData>>();
+    co_yield AttributeSetLoader::GetTemporaryDataForCustomAttribute(
+        *attribute, _source, [data](MappingsWithTempData result) { *data = std::move(result); }, true);
+    const auto store = StoreOf(_source);
+    if (!*alive || !*data || !store || store->EditedCustomAttribute() != attribute) {
+        core::Logger().Log("Cancel edit highlight");
+        co_return;
+    }
+    // The elements of the row's source values in the whole model, not only the selected ones.
+    std::unordered_set<ElementIdentifier> associated;
+    for (const auto& [mapping, temporary] : **data) {
+        const auto* values = dynamic_cast<const BaseGroupValueToCustomValueMapping*>(mapping.get());
+        if (values == nullptr || !temporary) {
+            continue;
+        }
+        for (const auto& sourceValue : sourceValues) {
+            for (const auto& element :
+                 values->GetElementsBySourceValue(sourceValue, temporary->SourceAttributeSet().get())) {
+                associated.insert(element);
+            }
+        }
+    }
+    _highlighted = true;
+    if (_source == AttributeSource::SorviPid) {
+        if (const auto& sheets = SheetHighlight()) {
+            sheets(&associated);
+        }
+        co_return;
+    }
+    auto* drawer = core::InstanceLocator::Resolve<interaction::views::CustomAttributeBoundingBoxDrawer>();
+    auto* master = AttributeServices::Elements();
+    if (drawer == nullptr || master == nullptr) {
+        co_return;
+    }
+    drawer->BoundsToRender.clear();
+    auto& elements = master->GetThreeDElementStorage();
+    for (const auto& element : associated) {
+        if (element.Source != model::elements::ElementSource::ThreeD) {
+            continue;
+        }
+        try {
+            math::types::Bounds bounds = elements.GetElementProperties(element).Bounds();
+            bounds.Expand(0.05F);
+            drawer->BoundsToRender.emplace(element, bounds);
+        } catch (const std::exception&) {
+            // An identifier of another model has no bounds here.
+        }
+    }
+    interaction::RequestResponsiveScreenUpdate();
+    drawer->SetActive(true);
+}
+
+void CustomAttributeEditController::ResetHighlight() {
+    _highlighted = false;
+    if (_source == AttributeSource::SorviPid) {
+        if (const auto& sheets = SheetHighlight()) {
+            sheets(nullptr);
+        }
+        return;
+    }
+    if (auto* drawer =
+            core::InstanceLocator::Resolve<interaction::views::CustomAttributeBoundingBoxDrawer>()) {
+        drawer->SetActive(false);
+        drawer->BoundsToRender.clear();
     }
 }
 

@@ -4,6 +4,7 @@
 // panel edits them: one row per attribute that the selection's source values reach. A committed value is
 // set for every source value group of the selection.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,8 +59,14 @@ public:
     // The code-list entries the row may take, narrowed by its predecessors' values when its list is
     // linked.
     std::vector<std::shared_ptr<CodeListEntry>> AllowedEntries(std::size_t row) const;
-    // Marks the row's attribute as edited (the 3D view greys what it does not concern); none ends it.
+    // Marks the row's attribute as edited (the 3D view greys what it does not concern and boxes the
+    // elements of the row's source values; a sheet greys the other elements); none ends it.
     void SetEditedRow(std::optional<std::size_t> row);
+    std::optional<std::size_t> EditedRow() const { return _editedRow; }
+
+    // How the sheets show the elements of an edited row: given them, the sheet in front greys every other
+    // element; given null, it shows its colours again. Set by the P&ID viewer.
+    static std::function<void(const std::unordered_set<ElementIdentifier>*)>& SheetHighlight();
 
     core::Event<> RowsChanged;
 
@@ -67,6 +74,9 @@ private:
     core::Routine Load();
     void Rebuild();
     void Stop();
+    core::Routine HighlightAssociatedElements(std::shared_ptr<ChangeableCustomAttribute> attribute,
+                                              std::vector<std::string> sourceValues);
+    void ResetHighlight();
 
     AttributeSource _source;
     std::vector<ElementIdentifier> _selection;
@@ -79,6 +89,10 @@ private:
     std::uint64_t _storeToken = 0;
     std::uint64_t _definitionToken = 0;
     bool _committing = false;
+    std::optional<std::size_t> _editedRow;
+    core::RoutineHandle _highlighting;
+    bool _highlighted = false;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace qzr::attributes

@@ -21,10 +21,17 @@ inline ElementIdentifier Element(std::int32_t index) {
 struct StoreFixture {
     std::shared_ptr<CustomAttributeRepositoryManager> Manager =
         std::make_shared<CustomAttributeRepositoryManager>();
-    std::shared_ptr<CustomAttributeStore> Store = (*Manager)[AttributeSource::Default];
+    std::shared_ptr<CustomAttributeStore> Store;
     std::vector<std::shared_ptr<AttributeSet>> Sets;
+    model::elements::ElementSource Elements = model::elements::ElementSource::ThreeD;
 
-    StoreFixture() { core::InstanceLocator::RegisterInstance(Manager, false); }
+    // The attributes go into the store of `source`; the sheets' store numbers P&ID elements.
+    explicit StoreFixture(AttributeSource source = AttributeSource::Default) : Store((*Manager)[source]) {
+        if (source == AttributeSource::SorviPid) {
+            Elements = model::elements::ElementSource::SorviPid;
+        }
+        core::InstanceLocator::RegisterInstance(Manager, false);
+    }
     ~StoreFixture() { core::InstanceLocator::UnregisterInstance(Manager.get()); }
 
     // A changeable attribute; `values` gives each source value its elements.
@@ -37,7 +44,7 @@ struct StoreFixture {
         for (const auto& [value, indices] : values) {
             ElementList elements;
             for (const auto index : indices) {
-                elements.push_back(Element(index));
+                elements.push_back(ElementIdentifier(index, Elements));
             }
             dictionary.Add(value, elements);
         }

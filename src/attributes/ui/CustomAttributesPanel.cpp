@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDoubleValidator>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -65,6 +67,51 @@ QString LegendText(const CodeListEntry& entry) {
     return QString("<span style=\"color:%1\">\u2589</span> %2")
         .arg(color.name(), ToQt(entry.Value).toHtmlEscaped());
 }
+
+// A row is edited while its editor has the keyboard focus: its elements are shown as the edited ones
+// (boxes in the 3D view, the others greyed on a sheet). Return or the focus moving on ends it; the
+// list of a code-list editor opening does not.
+class EditedRowFocus final : public QObject {
+public:
+    EditedRowFocus(QWidget* editor, CustomAttributeEditController& edits, std::size_t index)
+        : QObject(editor), _edits(&edits), _index(index) {
+        editor->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::FocusIn:
+                _edits->SetEditedRow(_index);
+                break;
+            case QEvent::FocusOut:
+                if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+                    End();
+                }
+                break;
+            case QEvent::KeyRelease: {
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                    End();
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void End() {
+        if (_edits->EditedRow() == _index) {
+            _edits->SetEditedRow(std::nullopt);
+        }
+    }
+
+    CustomAttributeEditController* _edits;
+    std::size_t _index;
+};
 
 }  // namespace
 
@@ -191,6 +238,20 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
     _log->setReadOnly(true);
     layout->addWidget(_log, 1);
 
+    // The message boxes and the loading display belong to the model's panel; the sheets' panel takes them
+    // only where there is none.
+    auto& hooks = CustomAttributeUserInterface::Current();
+    _ownsHooks = source == AttributeSource::Default || !hooks.ShowInformation;
+    if (_ownsHooks) {
+        InstallHooks();
+    }
+
+    _editor->RowsChanged.Subscribe([this] { RebuildRows(); });
+    RebuildRows();
+    ConnectServices();
+}
+
+void CustomAttributesPanel::InstallHooks() {
     auto& hooks = CustomAttributeUserInterface::Current();
     hooks.ShowInformation = [this](const std::string& text) {
         ShowBox(this, QMessageBox::Information,
@@ -213,20 +274,18 @@ CustomAttributesPanel::CustomAttributesPanel(AttributeSource source, QWidget* pa
     hooks.Localize = [](const std::string& key) {
         return Term(key, key.substr(key.rfind('/') + 1).c_str()).toStdString();
     };
-
-    _editor->RowsChanged.Subscribe([this] { RebuildRows(); });
-    RebuildRows();
-    ConnectServices();
 }
 
 CustomAttributesPanel::~CustomAttributesPanel() {
     // The file chooser is the window's; the message boxes and the loading display were this panel's.
-    auto& hooks = CustomAttributeUserInterface::Current();
-    hooks.ShowInformation = {};
-    hooks.ShowError = {};
-    hooks.ShowWarning = {};
-    hooks.Progress = {};
-    hooks.Localize = {};
+    if (_ownsHooks) {
+        auto& hooks = CustomAttributeUserInterface::Current();
+        hooks.ShowInformation = {};
+        hooks.ShowError = {};
+        hooks.ShowWarning = {};
+        hooks.Progress = {};
+        hooks.Localize = {};
+    }
     DisconnectColors();
     if (auto* controller = core::InstanceLocator::Resolve<CustomAttributeController>()) {
         controller->Logs(_source).ConfigurationLog.OnMergedTextChanged.Unsubscribe(_logToken);
@@ -243,10 +302,14 @@ void CustomAttributesPanel::SetUrlOpener(IUrlOpener* opener) {
 
 void CustomAttributesPanel::ConnectServices() {
     _editor->FollowStore();
+    // The sheets' colour controller is registered as the locator's colour controller by the P&ID viewer.
     auto* colors =
         _source == AttributeSource::Default
             ? static_cast<AbstractColorController*>(core::InstanceLocator::Resolve<DefaultColorController>())
-            : nullptr;
+            : core::InstanceLocator::Resolve<AbstractColorController>();
+    if (colors != nullptr && colors->Source() != _source) {
+        colors = nullptr;
+    }
     if (colors != _colors || _colorsLifetime.expired()) {
         DisconnectColors();
         _colors = colors;
@@ -424,8 +487,13 @@ void CustomAttributesPanel::OnDefinitionChanged() {
 
 void CustomAttributesPanel::RebuildRows() {
     // A row's editor may be the sender of the commit that rebuilds the rows: it goes once its signal ends.
+    // The row being edited stays in edit mode: its new editor takes the focus of the old one.
+    const std::optional<std::size_t> edited = _editor->EditedRow();
     while (QLayoutItem* item = _rows->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
+            for (auto* focus : widget->findChildren<EditedRowFocus*>(Qt::FindDirectChildrenOnly)) {
+                widget->removeEventFilter(focus);
+            }
             widget->hide();
             widget->setObjectName(QString());
             widget->deleteLater();
@@ -458,6 +526,9 @@ void CustomAttributesPanel::RebuildRows() {
             label->setToolTip(claim);
         }
         _rows->addWidget(editor, static_cast<int>(i), 1);
+        if (edited == i) {
+            editor->setFocus(Qt::OtherFocusReason);
+        }
         auto* reset =
             new QPushButton(Term("Resources/Prefabs/UI/ColorPicker/TXT_Reset", "Reset"), _rowsWidget);
         reset->setObjectName("Reset_" + ToQt(row.Attribute->Key()));
@@ -523,6 +594,7 @@ QWidget* MakeCustomValueEditor(QWidget* parent, CustomAttributeEditController& e
             }
             edits->Commit(index, data.toString().toStdString());
         });
+        new EditedRowFocus(combo, editor, index);
         return combo;
     }
     auto* edit = new QLineEdit(parent);
@@ -568,6 +640,7 @@ QWidget* MakeCustomValueEditor(QWidget* parent, CustomAttributeEditController& e
         }
         edits->Commit(index, text.toStdString());
     });
+    new EditedRowFocus(edit, editor, index);
     return edit;
 }
 

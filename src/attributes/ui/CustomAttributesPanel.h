@@ -58,6 +58,7 @@ public:
     void ConnectServices();
 
 private:
+    void InstallHooks();
     void DisconnectColors();
     void OnColorOptionsChanged();
     void OnSelectedCustomAttributeChanged();
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<IUrlOpener> _desktopOpener;
     IUrlOpener* _opener = nullptr;
     bool _synchronizing = false;
+    bool _ownsHooks = false;
     std::uint64_t _optionsToken = 0;
     std::uint64_t _selectedToken = 0;
     std::uint64_t _logToken = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "attributes/customattributes/CustomAttributeTestSupport.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -390,16 +391,30 @@ TEST_F(SheetViewTest, ColouringByACustomAttributeGivesTheSheetItsStyles) {
     };
     // Without a colour controller the sheet keeps its own colours.
     EXPECT_FALSE(view->ElementHighlighter->IsCustomAttributeColorModeEnabled());
-    auto colors = std::make_shared<SorviPidColorController>();
+    attributes::test::StoreFixture fixture;
+    auto list = std::make_shared<attributes::CodeList>("Medium");
+    list->Add("Gas", Color::green, 2.0F);
+    list->Add("Air");
+    const auto medium = fixture.Add("Medium", 3, "Type", "", {}, list);
+    auto colors = std::make_shared<SorviPidColorController>(fixture.Store);
     core::InstanceLocator::RegisterInstance<ISorviPidColorController>(colors, true);
     EXPECT_FALSE(view->ElementHighlighter->IsCustomAttributeColorModeEnabled()) << "off until it colours";
+    fixture.Store->DefinitionChanged();
+    ASSERT_EQ(colors->ColorOptions().size(), 2U);
+    EXPECT_EQ(colors->ColorOptions()[1].Text, "Medium");
 
     int changes = 0;
     const auto token = colors->OnColorsChanged().Subscribe([&] { ++changes; });
-    colors->ColorBy("Medium", {{a, DisplayStyle(Color::green, 1.0F)}});
+    colors->SetCurrentAttribute(medium);
+    attributes::AttributeValueDictionary byValue(false);
+    byValue.Add(std::string("Gas"), {a});
+    byValue.Add(std::string("Air"), {b});
+    colors->ApplyAttributeSet(attributes::AttributeSet("Medium", std::move(byValue)));
     EXPECT_TRUE(view->ElementHighlighter->IsCustomAttributeColorModeEnabled());
-    ASSERT_TRUE(view->ElementHighlighter->GetCustomAttributeColor(a));
-    EXPECT_FALSE(view->ElementHighlighter->GetCustomAttributeColor(b));
+    const auto style = view->ElementHighlighter->GetCustomAttributeColor(a);
+    ASSERT_TRUE(style);
+    EXPECT_FLOAT_EQ(style->LineWidthFactor, 2.0F);
+    EXPECT_FALSE(view->ElementHighlighter->GetCustomAttributeColor(b)) << "a value without colour";
     reapply();
     EXPECT_EQ(ColorOf(a), Color::green);
 
@@ -407,9 +422,7 @@ TEST_F(SheetViewTest, ColouringByACustomAttributeGivesTheSheetItsStyles) {
     reapply();
     EXPECT_EQ(ColorOf(a), Color::black);
     EXPECT_EQ(ColorOf(b), Color::red);
-    EXPECT_EQ(changes, 2);
-    colors->Reset();
-    EXPECT_EQ(changes, 2) << "resetting what is off changes nothing";
+    EXPECT_EQ(changes, 1) << "the sheets are told when colouring ends";
     colors->OnColorsChanged().Unsubscribe(token);
     core::InstanceLocator::UnregisterInstance<ISorviPidColorController>(colors.get());
 }

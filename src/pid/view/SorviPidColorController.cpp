@@ -2,36 +2,29 @@
 
 #include <utility>
 
-#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "pid/repositories/SorviPidRepository.h"
 
 namespace qzr::pid {
 
+SorviPidColorController::SorviPidColorController(std::shared_ptr<attributes::CustomAttributeStore> store)
+    : AbstractColorController(attributes::AttributeSource::SorviPid, std::move(store)) {
+    BuildOptions();
+}
+
 std::optional<DisplayStyle> SorviPidColorController::GetColor(
     const model::elements::ElementIdentifier& id) const {
-    if (!IsEnabled()) {
+    const auto style = GetStyle(id);
+    if (!style) {
         return std::nullopt;
     }
-    const auto found = _colors.find(id);
-    if (found == _colors.end()) {
-        return std::nullopt;
-    }
-    return found->second;
+    return DisplayStyle(style->Color, style->LineWidthFactor);
 }
 
-void SorviPidColorController::ColorBy(std::string attribute, ColorMap colors) {
-    core::Logger().Log("Coloring by CustomAttribute: " + attribute);
-    _currentAttribute = std::move(attribute);
-    _colors = std::move(colors);
-    _colorsChanged.Invoke();
-}
-
-void SorviPidColorController::Reset() {
-    if (!_currentAttribute) {
-        return;
+void SorviPidColorController::UpdateColors(bool) {
+    if (auto* sheets = core::InstanceLocator::Resolve<SorviPidRepository>()) {
+        sheets->UpdateStyles();
     }
-    core::Logger().Log("Reset CustomAttribute color to default");
-    _currentAttribute.reset();
-    _colors.clear();
     _colorsChanged.Invoke();
 }
 

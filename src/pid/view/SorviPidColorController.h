@@ -1,13 +1,14 @@
 #pragma once
 
-// The colouring of the P&ID sheets' elements by a custom attribute. While it is on, the elements of a
-// sheet take the styles the controller gives them. The sheets find the controller in the service
-// locator; without one, or while it is off, they keep their own colours.
+// The colouring of the P&ID sheets' elements by a code-list custom attribute of the sheets' store. While
+// it is on, every element of an open sheet takes the colour and line-width factor of its custom value.
+// The sheets find the controller in the service locator; without one, or while it is off, they keep their
+// own colours.
 
+#include <memory>
 #include <optional>
-#include <string>
-#include <unordered_map>
 
+#include "attributes/customattributes/CustomAttributeColorController.h"
 #include "core/messages/Event.h"
 #include "model/ids/ElementIdentifier.h"
 #include "pid/repositories/DisplayStyle.h"
@@ -23,25 +24,22 @@ public:
     virtual std::optional<DisplayStyle> GetColor(const model::elements::ElementIdentifier& id) const = 0;
 };
 
-// Off until an attribute's colours are given; `Reset` turns it off again.
-class SorviPidColorController final : public ISorviPidColorController {
+// Off until `ColorBy` is given an attribute with colours; `Reset` turns it off again.
+class SorviPidColorController final : public attributes::AbstractColorController,
+                                      public ISorviPidColorController {
 public:
-    using ColorMap = std::unordered_map<model::elements::ElementIdentifier, DisplayStyle>;
+    explicit SorviPidColorController(std::shared_ptr<attributes::CustomAttributeStore> store);
 
-    bool IsEnabled() const override { return _currentAttribute.has_value(); }
+    bool IsEnabled() const override { return AbstractColorController::IsEnabled(); }
     std::optional<DisplayStyle> GetColor(const model::elements::ElementIdentifier& id) const override;
 
-    // Colours the sheets by `attribute`, with the style of each element that has one.
-    void ColorBy(std::string attribute, ColorMap colors);
-    void Reset();
-    const std::optional<std::string>& CurrentAttribute() const { return _currentAttribute; }
-
-    // Raised when colouring starts, changes or ends; the open sheets apply their colours again.
+    // Raised after each change of the colouring, once the open sheets applied their styles again.
     core::Event<>& OnColorsChanged() { return _colorsChanged; }
 
+protected:
+    void UpdateColors(bool resetColor) override;
+
 private:
-    std::optional<std::string> _currentAttribute;
-    ColorMap _colors;
     core::Event<> _colorsChanged;
 };
 

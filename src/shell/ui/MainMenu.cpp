@@ -597,6 +597,11 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                      "LeftMenu/SorviPIDMode/TT_CloseAllOpenTabs", "Close every open sheet"});
     AddCommand(pid, {UIID::SorviPidHelp, "P&ID manual", "Shell/MainMenu/TT_SorviPidHelp",
                      "Open the manual of the P&ID sheets"});
+    // Usable once the package's sheets have custom attributes.
+    AddCommand(pid, {UIID::ShowSorvipidCustomAttributePanel, "Custom attributes",
+                     "LeftMenu/CustomAttributes/TT_OpenCustomAttributesPanel", "Open custom attributes"})
+        ->AddComponent<ConfigKeyInteractableSetter>(
+            std::vector<KeyCondition>{{core::ConfigKey::ShowSorvipidCustomAttributesPanelButton, false}});
     // The colours of the selected sheet elements.
     pid.Layout->addWidget(CreatePidColorPanel(pid.Widget, pid.Object));
     {

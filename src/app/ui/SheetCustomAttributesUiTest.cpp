@@ -1,0 +1,172 @@
+// The custom attributes of the P&ID sheets as a user meets them: the package's definition workbook of the
+// sheets (written by openpyxl) defines a code-list attribute with colours and line widths, the sheets'
+// side menu opens their custom attributes panel, its colour picker colours the open sheet, a pipe picked
+// on the sheet gets another value from its code list in the panel, and every pipe of its value changes
+// colour and width in the window's picture; "None" gives the sheet its own colours back.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/ui/WindowTestSupport.h"
+#include "attributes/custom/CustomAttributeStore.h"
+#include "attributes/customattributes/ChangeableCustomAttribute.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
+#include "attributes/ui/CustomAttributesPanel.h"
+#include "engine/render/Camera.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/view/SorviPidColorController.h"
+#include "pid/view/SorviPidView.h"
+#include "testing/core/RunCommand.h"
+
+namespace qzr::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::Choose;
+using test::Python;
+
+bool Red(const QColor& c) {
+    return c.red() > 180 && c.green() < 100 && c.blue() < 100;
+}
+bool Blue(const QColor& c) {
+    return c.blue() > 180 && c.red() < 100 && c.green() < 100;
+}
+bool Dark(const QColor& c) {
+    return c.red() + c.green() + c.blue() < 3 * 100;
+}
+bool Light(const QColor& c) {
+    return c.red() > 220 && c.green() > 220 && c.blue() > 220;
+}
+std::string Name(const QColor& c) {
+    return c.name().toStdString();
+}
+
+class SheetCustomAttributesUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The sheets' definition workbook, as a spreadsheet program writes it: every element's type
+        // gives it a medium, pipes and equipment start as "Process".
+        ASSERT_NO_FATAL_FAILURE(Python(run.Root, R"(import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Definition'
+ws.append(['Id', 'Name', 'SourceAttribute', 'TargetAttribute', 'Filter', 'DataType', 'DefaultValue',
+           'Parameter1', 'Parameter2', 'Parameter3', 'ReadOnly', 'AutoLabeling_Filter'])
+ws.append([1, 'Medium', 'Type', None, None, 'CodeList', 'Process', 'Medium', None, None, 'False', None])
+cl = wb.create_sheet('CodeList')
+cl.append(['Name', 'Value', 'Color', 'Line_Width_Factor'])
+cl.append(['Medium', 'Process', '#FF0000', None])
+cl.append([None, 'Steam', '#0000FF', '3'])
+cl.append([None, 'Unknown', None, None])
+wb.save(sys.argv[1])
+)",
+                                       (run.Root / "Data" / "sorviPidAttributes.xlsx").string()));
+        // The view keeps the window's width, so that the whole sheet is in the picture.
+        run.Window().SetAttributesPanelVisible(false);
+        ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+        store = attributes::AttributeServices::CustomAttributes()[attributes::AttributeSource::SorviPid];
+        ASSERT_TRUE(run.RunUntil([&] { return store->IsAvailable() && store->Find("Medium") != nullptr; }));
+        ASSERT_NE(run.OpenFirstSheet(), nullptr);
+        run.Frames(40);
+        view = pid::SorviPidController::Instance()->CurrentView();
+        ASSERT_NE(view, nullptr);
+    }
+
+    QPoint ToView(float x, float y) {
+        const auto p = view->SorviPidCamera->WorldToScreenPoint({x, view->SvgHeight - y, 0});
+        return {static_cast<int>(p.x), run.View().height() - 1 - static_cast<int>(p.y)};
+    }
+    // The window's colour where a sheet point (y down, as the file has it) is shown.
+    QColor At(float x, float y) {
+        const QPoint p = ToView(x, y);
+        const QPoint origin = run.View().mapTo(&run.Window(), QPoint(0, 0));
+        return run.Window().grab().toImage().pixelColor(origin + p);
+    }
+    void ClickSheet(float x, float y) {
+        engine::EngineView& engineView = run.View();
+        const QPoint p = ToView(x, y);
+        QTest::mouseMove(&engineView, p);
+        run.Frames(2);
+        QTest::mousePress(&engineView, Qt::LeftButton, Qt::NoModifier, p);
+        run.Frames(2);
+        QTest::mouseRelease(&engineView, Qt::LeftButton, Qt::NoModifier, p);
+        run.Frames(3);
+    }
+
+    test::SampleWindowRun run{"qzr-sheet-custom-attributes-ui"};
+    std::shared_ptr<attributes::CustomAttributeStore> store;
+    pid::SorviPidView* view = nullptr;
+};
+
+TEST_F(SheetCustomAttributesUiTest,
+       TheSheetsPanelColoursTheSheetByAValueAndAPickedPipesNewValueRecoloursItsPipes) {
+    // Black pipes on white paper before colouring: the first two pipes of the sheet at 250 and 274.
+    EXPECT_TRUE(Dark(At(300, 250))) << Name(At(300, 250));
+    EXPECT_TRUE(Light(At(300, 276.6F))) << Name(At(300, 276.6F));
+
+    // The sheets' side menu opens their custom attributes once the workbook made them.
+    auto* open = run.Window().findChild<QAbstractButton*>("ShowSorvipidCustomAttributePanel");
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(open->isVisible());
+    ASSERT_TRUE(run.RunUntil([&] { return open->isEnabled(); }));
+    QTest::mouseClick(open, Qt::LeftButton);
+    run.Frames(2);
+    attributes::CustomAttributesPanel* panel = run.Window().sheetCustomAttributesPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->Source(), attributes::AttributeSource::SorviPid);
+    const std::string log =
+        panel->findChild<QPlainTextEdit*>("ConfigurationLog")->toPlainText().toStdString();
+    EXPECT_NE(log.find("\"Medium\""), std::string::npos) << log;
+
+    // Colouring by Medium: every element shows the colour of its value, the pipes in red.
+    auto* picker = panel->findChild<QComboBox*>("ColorModePicker");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->isVisible());
+    ASSERT_EQ(picker->count(), 2);
+    Choose(*picker, "Medium");
+    auto* colors = core::InstanceLocator::Resolve<pid::ISorviPidColorController>();
+    ASSERT_NE(colors, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return colors->IsEnabled() && Red(At(300, 250)); })) << Name(At(300, 250));
+    EXPECT_TRUE(Red(At(300, 274))) << Name(At(300, 274));
+    EXPECT_TRUE(Light(At(300, 276.6F))) << "no wider than the sheet draws it";
+    EXPECT_TRUE(Light(At(250, 120))) << "the paper keeps its colour";
+    EXPECT_EQ(panel->findChildren<QLabel*>("LegendItem").size(), 3);
+
+    // A pipe picked on the sheet: its row in the panel takes "Steam" from the code list, and every pipe
+    // turns blue and three times as wide.
+    ClickSheet(300, 250);
+    QComboBox* medium = nullptr;
+    ASSERT_TRUE(
+        run.RunUntil([&] { return (medium = panel->findChild<QComboBox*>("Edit_Medium")) != nullptr; }));
+    EXPECT_EQ(medium->currentText().toStdString(), "Process");
+    Choose(*medium, "Steam");
+    run.Frames(3);
+    const auto attribute =
+        std::dynamic_pointer_cast<attributes::ChangeableCustomAttribute>(store->Find("Medium"));
+    ASSERT_NE(attribute, nullptr);
+    const auto picked = view->SelectedElements();
+    ASSERT_EQ(picked.size(), 1U);
+    EXPECT_EQ(attribute->GetCustomValue("Pipe", *picked.begin()), "Steam");
+    ASSERT_TRUE(run.RunUntil([&] { return Blue(At(300, 274)); })) << Name(At(300, 274));
+    EXPECT_TRUE(Blue(At(300, 276.6F))) << "the line-width factor widens the pipe: " << Name(At(300, 276.6F));
+    // "None" ends the colouring and the sheet shows its own colours again.
+    Choose(*picker, "None");
+    ASSERT_TRUE(run.RunUntil([&] { return !colors->IsEnabled() && Dark(At(300, 274)); }))
+        << Name(At(300, 274));
+    EXPECT_TRUE(Light(At(300, 276.6F)));
+}
+
+}  // namespace
+}  // namespace qzr::app
