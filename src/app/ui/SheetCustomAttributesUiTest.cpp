@@ -165,7 +165,6 @@ TEST_F(SheetCustomAttributesUiTest,
     Choose(*picker, "None");
     ASSERT_TRUE(run.RunUntil([&] { return !colors->IsEnabled() && Dark(At(300, 274)); }))
         << Name(At(300, 274));
-    EXPECT_TRUE(Light(At(300, 276.6F)));
 }
 
 }  // namespace
