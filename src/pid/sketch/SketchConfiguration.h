@@ -22,6 +22,8 @@ namespace qzr::pid::sketch {
 // The saved form of one sketch item, as sketch files hold it (an object with its "Type" and "ObjectId").
 using ItemDescriptor = nlohmann::ordered_json;
 
+// The item's type: its "Type" as a number or as the name of a type; -1 when it has none of them.
+int DescriptorType(const ItemDescriptor& descriptor);
 // The item's object GUID, all-zero when it has none.
 core::Guid DescriptorObjectId(const ItemDescriptor& descriptor);
 

@@ -63,8 +63,7 @@ ordered_json DrawingJson(const model::SerializationModel::DrawingElement& drawin
 }
 
 int ItemType(const ItemDescriptor& descriptor) {
-    const auto type = descriptor.find("Type");
-    return type != descriptor.end() && type->is_number_integer() ? type->get<int>() : -1;
+    return DescriptorType(descriptor);
 }
 
 }  // namespace
@@ -196,8 +195,7 @@ DrawingSerializationModel DrawingSerializationModel::FromJson(const ordered_json
                 throw base::FormatError("Error deserializing json - Type property missing in object: " +
                                         item.dump());
             }
-            const int type = ItemType(item);
-            if (type < 0 || type > LastItemType) {
+            if (ItemType(item) < 0) {
                 throw base::FormatError("Error deserializing json - no sketch item type: " +
                                         item["Type"].dump());
             }

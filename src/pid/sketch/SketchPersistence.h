@@ -55,7 +55,6 @@ inline constexpr std::int32_t SketchFileVersionMinor = 0;
 // Sketch item types (the "Type" of a descriptor) that a sketch file may hold.
 inline constexpr int CommentItemType = 1;
 inline constexpr int SorviPidLayerItemType = 9;
-inline constexpr int LastItemType = 12;
 
 // The content text of the drawings, indented; and read back (base::FormatError for anything else).
 std::string WriteContent(const std::vector<DrawingSerializationModel>& drawings);
