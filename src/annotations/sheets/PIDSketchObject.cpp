@@ -47,47 +47,28 @@ void ShowError(const std::string& text) {
     }
 }
 
-int ItemType(const ItemDescriptor& d) {
-    return pid::sketch::DescriptorType(d);
-}
-
-std::string StringMember(const ItemDescriptor& d, const char* key) {
-    const auto found = d.find(key);
-    return found != d.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
+using pid::sketch::SketchItemType;
 
 bool IsLayer(const ItemDescriptor& d) {
-    return ItemType(d) == pid::sketch::SorviPidLayerItemType;
+    return d && d->Type == SketchItemType::SorviPidLayer;
 }
 
-void Scale(ordered_json& value, double f) {
-    if (value.is_number()) {
-        value = value.get<double>() * f;
-    }
+void ScalePoint(math::types::Vector2& point, double f) {
+    point.x = static_cast<float>(point.x * f);
+    point.y = static_cast<float>(point.y * f);
 }
 
-void ScalePoint(ordered_json& point, double f) {
-    if (point.is_object()) {
-        for (const char* axis : {"x", "y"}) {
-            if (point.contains(axis)) {
-                Scale(point[axis], f);
-            }
-        }
-    }
-}
-
-void ScaleMember(ItemDescriptor& d, const char* key, double f) {
-    if (d.contains(key)) {
-        Scale(d[key], f);
-    }
-}
-
-void ScalePoints(ItemDescriptor& d, const char* key, double f) {
-    if (d.contains(key) && d[key].is_array()) {
-        for (auto& point : d[key]) {
+void ScalePoints(std::optional<std::vector<math::types::Vector2>>& points, double f) {
+    if (points) {
+        for (auto& point : *points) {
             ScalePoint(point, f);
         }
     }
+}
+
+template <typename T>
+void ScaleValue(T& value, double f) {
+    value = static_cast<T>(value * f);
 }
 
 pid::SorviPidRepository* Repository() {
@@ -99,12 +80,15 @@ pid::SorviPidRepository* Repository() {
 }
 
 // Every object GUID of the items renewed, and every mention of an old one (links between items) with it.
-void RenewObjectIds(std::vector<ItemDescriptor>& descriptors) {
+void RenewObjectIds(ordered_json& content) {
     std::unordered_map<std::string, std::string> renamed;
-    for (const auto& d : descriptors) {
-        const std::string id = StringMember(d, "ObjectId");
-        if (!id.empty()) {
-            renamed.emplace(id, core::Guid::NewGuid().ToString());
+    for (const auto& drawing : content["Drawings"]) {
+        if (drawing.contains("Items") && drawing["Items"].is_array()) {
+            for (const auto& item : drawing["Items"]) {
+                if (item.contains("ObjectId") && item["ObjectId"].is_string()) {
+                    renamed.emplace(item["ObjectId"].get<std::string>(), core::Guid::NewGuid().ToString());
+                }
+            }
         }
     }
     const std::function<void(ordered_json&)> walk = [&](ordered_json& value) {
@@ -119,9 +103,7 @@ void RenewObjectIds(std::vector<ItemDescriptor>& descriptors) {
             }
         }
     };
-    for (auto& d : descriptors) {
-        walk(d);
-    }
+    walk(content);
 }
 
 }  // namespace
@@ -139,22 +121,16 @@ std::vector<DrawingSerializationModel> V5ToV6Converter::SplitLayers(DrawingSeria
     }
     for (std::size_t i = 1; i < layers.size(); ++i) {
         const ItemDescriptor& layer = layers[i];
-        const std::string name = StringMember(layer, "Name");
-        const std::string layerId = StringMember(layer, "ObjectId");
         std::vector<ItemDescriptor> items;
         std::vector<ItemDescriptor> kept;
-        bool layerRemoved = false;
         for (auto& d : *drawingModel.Items) {
-            const bool isThisLayer =
-                IsLayer(d) && StringMember(d, "ObjectId") == layerId && StringMember(d, "Name") == name;
-            if (isThisLayer && !layerRemoved) {
-                layerRemoved = true;
+            if (d == layer) {
                 continue;
             }
-            if (!isThisLayer && StringMember(d, "LayerName") == name) {
-                items.push_back(std::move(d));
+            if (d && d->LayerName.value_or(std::string()) == layer->Name) {
+                items.push_back(d);
             } else {
-                kept.push_back(std::move(d));
+                kept.push_back(d);
             }
         }
         *drawingModel.Items = std::move(kept);
@@ -191,7 +167,8 @@ void V5ToV6Converter::ApplyV5ToV6CommentConversion() {
         const std::string path = config->DrawingElement->Path();
         const auto cut = path.rfind('\\');
         for (const auto& d : config->Descriptors) {
-            if (ItemType(d) != pid::sketch::CommentItemType) {
+            const auto* comment = dynamic_cast<const pid::sketch::CommentDescriptor*>(d.get());
+            if (comment == nullptr) {
                 continue;
             }
             DrawingSerializationModel model;
@@ -201,10 +178,10 @@ void V5ToV6Converter::ApplyV5ToV6CommentConversion() {
             model.Identifier = core::Guid::NewGuid();
             model.VersionIdentifier = core::Guid::NewGuid();
             auto container = pid::sketch::ToContainer(model, shared::FeatureTypes::CommentSvg);
-            container->Info->Name = StringMember(d, "Text");
+            container->Info->Name = comment->Text.value_or(std::string());
             try {
-                if (auto comment = CommentSVGObject::FromContainer(*container)) {
-                    _pidSketchObject->AddAt(comment, static_cast<int>(_pidSketchObject->Children().size()));
+                if (auto object = CommentSVGObject::FromContainer(*container)) {
+                    _pidSketchObject->AddAt(object, static_cast<int>(_pidSketchObject->Children().size()));
                 }
             } catch (const std::exception& e) {
                 core::Logger().LogWarning(std::string("A comment of an older sketch could not be read: ") +
@@ -212,50 +189,65 @@ void V5ToV6Converter::ApplyV5ToV6CommentConversion() {
             }
         }
         std::erase_if(config->Descriptors,
-                      [](const ItemDescriptor& d) { return ItemType(d) == pid::sketch::CommentItemType; });
+                      [](const ItemDescriptor& d) { return d && d->Type == SketchItemType::Comment; });
     }
     _pidSketchObject->SetName("V5 PID Sketch");
 }
 
-void V5ToV6Converter::ConvertV5ToV6(ItemDescriptor& d, double f) {
-    if (!d.is_object()) {
-        return;
-    }
-    if (d.contains("Position")) {
-        ScalePoint(d["Position"], f);
-    }
-    ScaleMember(d, "LineThickness", f);
-    switch (ItemType(d)) {
-        case 1:  // comment
-            if (d.contains("StartPosition")) {
-                ScalePoint(d["StartPosition"], f);
-            }
-            if (d.contains("EndPosition")) {
-                ScalePoint(d["EndPosition"], f);
-            }
-            if (d.contains("FontSize") && d["FontSize"].is_number()) {
-                d["FontSize"] = static_cast<int>(std::nearbyint(d["FontSize"].get<double>() * f));
+void V5ToV6Converter::ConvertV5ToV6(pid::sketch::BaseDescriptor& d, double f) {
+    using namespace pid::sketch;
+    ScalePoint(d.Position, f);
+    ScaleValue(d.LineThickness, f);
+    switch (d.Type) {
+        case SketchItemType::Comment:
+            if (auto* comment = dynamic_cast<pid::sketch::CommentDescriptor*>(&d)) {
+                ScalePoint(comment->StartPosition, f);
+                ScalePoint(comment->EndPosition, f);
+                comment->FontSize = static_cast<std::int32_t>(std::nearbyint(comment->FontSize * f));
             }
             break;
-        case 3:  // text marker
-            ScalePoints(d, "Points", f);
-            ScaleMember(d, "Thickness", f);
+        case SketchItemType::TextMarker:
+            if (auto* marker = dynamic_cast<TextMarkerDescriptor*>(&d)) {
+                ScalePoints(marker->Points, f);
+                ScaleValue(marker->Thickness, f);
+            }
             break;
-        case 4:   // routing
-        case 11:  // equipment
-            ScalePoints(d, "Vertices", f);
+        case SketchItemType::Routing:
+            if (auto* routing = dynamic_cast<RoutingDescriptor*>(&d)) {
+                ScalePoints(routing->Vertices, f);
+            }
             break;
-        case 5:  // rectangle
-        case 7:  // valve
-            ScaleMember(d, "Width", f);
-            ScaleMember(d, "Height", f);
+        case SketchItemType::Rectangle:
+            if (auto* rectangle = dynamic_cast<RectangleDescriptor*>(&d)) {
+                ScaleValue(rectangle->Width, f);
+                ScaleValue(rectangle->Height, f);
+            }
             break;
-        case 6:  // circle
-            ScaleMember(d, "Radius", f);
+        case SketchItemType::Circle:
+            if (auto* circle = dynamic_cast<CircleDescriptor*>(&d)) {
+                ScaleValue(circle->Radius, f);
+            }
             break;
-        case 10:  // text
-        case 12:  // legend
-            ScaleMember(d, "FontSize", f);
+        case SketchItemType::Valve:
+            if (auto* valve = dynamic_cast<ValveDescriptor*>(&d)) {
+                ScaleValue(valve->Width, f);
+                ScaleValue(valve->Height, f);
+            }
+            break;
+        case SketchItemType::Text:
+            if (auto* text = dynamic_cast<TextDescriptor*>(&d)) {
+                ScaleValue(text->FontSize, f);
+            }
+            break;
+        case SketchItemType::Equipment:
+            if (auto* equipment = dynamic_cast<EquipmentDescriptor*>(&d)) {
+                ScalePoints(equipment->Vertices, f);
+            }
+            break;
+        case SketchItemType::Legend:
+            if (auto* legend = dynamic_cast<LegendDescriptor*>(&d)) {
+                ScaleValue(legend->FontSize, f);
+            }
             break;
         default:
             break;
@@ -269,7 +261,9 @@ void V5ToV6Converter::ApplyV5ToV6DescriptorConversion() {
         return;
     }
     for (auto& d : _pidSketchObject->_sketchConfig->Descriptors) {
-        ConvertV5ToV6(d, view->BaseScale);
+        if (d) {
+            ConvertV5ToV6(*d, view->BaseScale);
+        }
     }
     _alreadyConvertedToV6 = true;
 }
@@ -349,12 +343,13 @@ void PIDSketchObject::CreateNewInstance(const ObjectPtr&) {
     }
     // The sketch's own layer: its items are drawn on it and take its name.
     _layerObjectID = core::Guid::NewGuid();
-    ItemDescriptor layer = ordered_json::object();
-    layer["Name"] = Name().empty() ? DefaultName() : Name();
-    layer["LayerName"] = layer["Name"];
-    layer["Type"] = pid::sketch::SorviPidLayerItemType;
-    layer["ObjectId"] = _layerObjectID.ToString();
-    layer["Visible"] = true;
+    auto layer = std::make_shared<pid::sketch::SorviPidLayerDescriptor>();
+    layer->Type = SketchItemType::SorviPidLayer;
+    layer->Name = Name().empty() ? DefaultName() : Name();
+    layer->LayerName = layer->Name;
+    layer->ObjectId = _layerObjectID;
+    layer->Visible = true;
+    layer->IsActive = true;
     _sketchConfig->AddDescriptor(std::move(layer));
     SetCreatedSuccessfully(true);
     if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
@@ -392,8 +387,9 @@ void PIDSketchObject::OnEndRenaming(const std::string& oldName, const std::strin
     if (_sketchConfig) {
         // The layer carries the sketch's name.
         for (auto& d : _sketchConfig->Descriptors) {
-            if (IsLayer(d) && StringMember(d, "ObjectId") == _layerObjectID.ToString()) {
-                d["Name"] = Name();
+            if (IsLayer(d) && d->ObjectId == _layerObjectID) {
+                d->Name = Name();
+                d->LayerName = Name();
             }
         }
     }
@@ -557,19 +553,18 @@ core::Routine PIDSketchObject::ToContainer(trees::ContainerCallback callback) {
 
 ObjectPtr PIDSketchObject::CreateCopy() {
     auto container = PrepareContainer();
-    auto models = pid::sketch::ReadContent(*container->Content);
-    // A copy is a sketch of its own: new identities for it and its items.
-    for (auto& model : models) {
-        model.Identifier = core::Guid::NewGuid();
-        model.VersionIdentifier = core::Guid::NewGuid();
-        if (model.Items) {
-            RenewObjectIds(*model.Items);
-        }
+    // A copy is a sketch of its own: new identities for it and its items (links between them follow).
+    ordered_json content = ordered_json::parse(*container->Content);
+    RenewObjectIds(content);
+    const core::Guid identifier = core::Guid::NewGuid();
+    const core::Guid version = core::Guid::NewGuid();
+    for (auto& drawing : content["Drawings"]) {
+        drawing["Identifier"] = identifier.ToString();
+        drawing["VersionIdentifier"] = version.ToString();
     }
-    container->Info->Identifier = models.empty() ? core::Guid::NewGuid() : models.front().Identifier;
-    container->Info->VersionIdentifier =
-        models.empty() ? core::Guid::NewGuid() : models.front().VersionIdentifier;
-    container->Content = pid::sketch::WriteContent(models);
+    container->Info->Identifier = identifier;
+    container->Info->VersionIdentifier = version;
+    container->Content = content.dump(2);
     return FromContainer(*container);
 }
 

@@ -38,7 +38,7 @@ public:
     void ApplyV5ToV6CommentConversion();
     // Scales every item once by the base scale of the sheet's open view; without one nothing is done yet.
     void ApplyV5ToV6DescriptorConversion();
-    static void ConvertV5ToV6(pid::sketch::ItemDescriptor& descriptor, double upgradeToV6ScaleModifier);
+    static void ConvertV5ToV6(pid::sketch::BaseDescriptor& descriptor, double upgradeToV6ScaleModifier);
     bool ConvertionDone() const { return _alreadyConvertedToV6; }
 
 private:
