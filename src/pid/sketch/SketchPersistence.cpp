@@ -1,6 +1,8 @@
 #include "pid/sketch/SketchPersistence.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "base/Errors.h"
 #include "shared/colors/ColorHelper.h"
@@ -213,7 +215,11 @@ DrawingSerializationModel DrawingSerializationModel::FromJson(const ordered_json
             if (!value.is_number()) {
                 throw base::FormatError("Error deserializing json - a line width factor is no number");
             }
-            (*model.LineWidthFactors)[ReadKey(key)] = value.get<float>();
+            const auto factor = value.get<double>();
+            if (!std::isfinite(factor) || std::abs(factor) > std::numeric_limits<float>::max()) {
+                throw base::FormatError("Error deserializing json - a line width factor out of range");
+            }
+            (*model.LineWidthFactors)[ReadKey(key)] = static_cast<float>(factor);
         }
     }
     model.Identifier = ReadGuid(json, "Identifier");
