@@ -323,6 +323,7 @@ void PIDSketchObject::InitSketchObject(SorviPidSketchConfig::Drawing drawing, bo
     _sketchConfig->SetActive(active, nullptr);
     if (SorviPidSketchController* configs = Configs()) {
         configs->AddSketchConfig(_sketchConfig);
+        _registered = true;
         if (active) {
             _sketchConfig->SetActive(true, configs);
         }
@@ -519,16 +520,33 @@ void PIDSketchObject::Edit() {
     });
 }
 
+void PIDSketchObject::Register(bool inTree) {
+    if (!_sketchConfig || inTree == _registered) {
+        return;
+    }
+    SorviPidSketchController* configs = Configs();
+    if (inTree) {
+        if (configs != nullptr) {
+            configs->AddSketchConfig(_sketchConfig);
+        }
+    } else {
+        ApplyCustomColors(false);
+        if (configs != nullptr) {
+            configs->RemoveSketchConfig(_sketchConfig);
+        }
+    }
+    _registered = inTree;
+}
+
+void PIDSketchObject::ParentChanged() {
+    Register(Parent() != nullptr);
+}
+
 void PIDSketchObject::Dispose() {
     if (ActivePIDSketchObject().get() == this) {
         ActivePIDSketchObject().reset();
     }
-    if (_sketchConfig) {
-        ApplyCustomColors(false);
-        if (SorviPidSketchController* configs = Configs()) {
-            configs->RemoveSketchConfig(_sketchConfig);
-        }
-    }
+    Register(false);
 }
 
 std::shared_ptr<shared::SerializationContainer> PIDSketchObject::PrepareContainer() {
@@ -595,6 +613,7 @@ std::shared_ptr<PIDSketchObject> PIDSketchObject::FromModel(const DrawingSeriali
     object->_sketchConfig->CustomPidObjectColors = model.Colors.value_or(pid::DrawingState::GuidColors{});
     if (SorviPidSketchController* configs = Configs()) {
         configs->AddSketchConfig(object->_sketchConfig);
+        object->_registered = true;
     }
     object->_sketchConfig->IsCurrentlyInEditMode = true;
     const std::string name = container.Info ? container.Info->Name : std::string();

@@ -55,6 +55,8 @@ public:
     std::string DefaultName() const override;
     void CreateNewInstance(const trees::ObjectPtr& parent) override;
     void DefaultAction() override;
+    // Out of the tree (removed, until undone) the sketch leaves its sheet; back in, it returns.
+    void ParentChanged() override;
     trees::ObjectPtr CreateCopy() override;
     core::Routine ToContainer(trees::ContainerCallback callback) override;
     void Dispose() override;
@@ -115,7 +117,10 @@ private:
     void ActivateSketchItems();
     void ApplyCustomColors(bool shown);
 
+    void Register(bool inTree);
+
     pid::sketch::SketchConfigPtr _sketchConfig;
+    bool _registered = false;
     core::Guid _layerObjectID;
     bool _newlyCreated = false;
     std::unique_ptr<V5ToV6Converter> _v5ToV6Converter;
