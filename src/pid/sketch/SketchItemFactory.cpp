@@ -75,13 +75,13 @@ SketchItemServices& SketchItemFactory::Services() {
     return services;
 }
 
-attributes::ChangeableAttributeRepository& SketchItemFactory::AttributeRepository() {
+std::shared_ptr<attributes::ChangeableAttributeRepository> SketchItemFactory::AttributeRepository() {
     SketchItemServices& services = Services();
     if (!services.AttributeRepository) {
         services.AttributeRepository = std::make_shared<attributes::ChangeableAttributeRepository>(
             std::make_shared<attributes::CustomAttributeStore>(model::AttributeSource::SorviPid));
     }
-    return *services.AttributeRepository;
+    return services.AttributeRepository;
 }
 
 SorviPidView* SketchItemFactory::CurrentView() {
@@ -177,8 +177,9 @@ void GenericSketchItemFactory::TransferDescriptorValues(BaseDescriptor& descript
     item.SetName(descriptor.Name);
     item.Type = descriptor.Type;
     item.Color = item.Layer != nullptr ? item.Layer->Color : descriptor.Color;
-    item.AttributeStore = std::make_unique<attributes::ElementAttributeStore>(
-        SketchItemFactory::AttributeRepository(), item.ElementId);
+    item.AttributeRepository = SketchItemFactory::AttributeRepository();
+    item.AttributeStore =
+        std::make_unique<attributes::ElementAttributeStore>(*item.AttributeRepository, item.ElementId);
     if (descriptor.DynamicProperties) {
         for (const auto& [key, value] : *descriptor.DynamicProperties) {
             auto& provider = item.AttributeStore->CreateAttribute(key);
@@ -338,6 +339,9 @@ void TextFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& ite
             own = item.sceneObject().AddComponent<engine::TextGraphic>();
         }
         shown = view.UiElementFactory->CreateText(text, root, own, 1.0F);
+        if (shown != nullptr) {
+            shown->setColor(item.Color);
+        }
     }
     textItem.LineSpacing = descriptor.LineThickness;
     item.sceneObject().setName(name);

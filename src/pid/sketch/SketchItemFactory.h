@@ -94,7 +94,7 @@ public:
     static void ApplyStandardValues(BaseDescriptor& descriptor, SketchItemType type);
 
     static SketchItemServices& Services();
-    static attributes::ChangeableAttributeRepository& AttributeRepository();
+    static std::shared_ptr<attributes::ChangeableAttributeRepository> AttributeRepository();
     static SorviPidView* CurrentView();
 };
 
