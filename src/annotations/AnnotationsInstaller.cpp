@@ -4,6 +4,7 @@
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/CommentObject.h"
 #include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/PIDSketchObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
@@ -25,6 +26,7 @@ void AnnotationsInstallation::Uninstall() {
     }
     Markup = {};
     if (SheetComments) {
+        PIDSketchObject::UnregisterObjectType();
         CommentSVGObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<SvgCommentManager>(SheetComments.get());
     }
@@ -47,6 +49,7 @@ AnnotationsInstallation InstallAnnotations() {
     installation.SheetComments = std::make_shared<SvgCommentManager>();
     core::InstanceLocator::RegisterInstance<SvgCommentManager>(installation.SheetComments, true);
     CommentSVGObject::RegisterObjectType();
+    PIDSketchObject::RegisterObjectType();
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
         markup->AddComponent<Comments::Markup::MarkupController>());

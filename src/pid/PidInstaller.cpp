@@ -33,6 +33,7 @@
 #include "pid/repositories/SorviPidElementStorage.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/repositories/SorviPidSketchElementStorage.h"
+#include "pid/sketch/SketchConfiguration.h"
 #include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidUtilities.h"
@@ -364,6 +365,13 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     }
     colorFiles = std::make_shared<SorviPidColorFileTarget>(repository);
     core::InstanceLocator::RegisterInstance<model::render::ISorviPidColorFileTarget>(colorFiles, true);
+    // Every sketch of every sheet, for the program's life like the sheets' states.
+    static std::shared_ptr<sketch::SorviPidSketchController> sketches;
+    if (sketches) {
+        core::InstanceLocator::UnregisterInstance<sketch::SorviPidSketchController>(sketches.get());
+    }
+    sketches = std::make_shared<sketch::SorviPidSketchController>();
+    core::InstanceLocator::RegisterInstance<sketch::SorviPidSketchController>(sketches, true);
     static std::shared_ptr<SorviPidColouring> colouring;
     if (colouring) {
         core::InstanceLocator::UnregisterInstance<model::render::ISorviPidColouring>(colouring.get());
