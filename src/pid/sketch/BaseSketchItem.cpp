@@ -28,8 +28,8 @@ void BaseSketchItem::OnDestroy() {
             list->Remove(this);
         }
     }
-    if (AttributeStore) {
-        SketchItemFactory::AttributeRepository().Unregister(*AttributeStore);
+    if (AttributeStore && AttributeRepository) {
+        AttributeRepository->Unregister(*AttributeStore);
         AttributeStore.reset();
     }
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "engine/scene/Component.h"
 #include "math/types/Bounds.h"
@@ -79,6 +80,8 @@ public:
     ElementIdentifier ElementId;
     std::shared_ptr<pid::DrawingElement> Drawing;
     std::unique_ptr<attributes::ElementAttributeStore> AttributeStore;
+    // The repository AttributeStore is registered with; kept for as long as the store is.
+    std::shared_ptr<attributes::ChangeableAttributeRepository> AttributeRepository;
 
     ~BaseSketchItem() override;
 

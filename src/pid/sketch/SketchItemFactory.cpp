@@ -15,6 +15,7 @@
 #include "pid/sketch/BaseSketchItem.h"
 #include "pid/sketch/SketchItems.h"
 #include "pid/sketch/SorviPidLayerItem.h"
+#include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
@@ -43,6 +44,7 @@ std::map<SketchItemType, std::shared_ptr<ISketchItemFactory>>& Registry() {
         out[SketchItemType::Circle] = std::make_shared<CircleFactory>();
         out[SketchItemType::Rectangle] = std::make_shared<RectangleFactory>();
         out[SketchItemType::Text] = std::make_shared<TextFactory>();
+        out[SketchItemType::SorviPidLayer] = std::make_shared<SorviPidLayerFactory>();
         return out;
     }();
     return factories;
@@ -75,13 +77,13 @@ SketchItemServices& SketchItemFactory::Services() {
     return services;
 }
 
-attributes::ChangeableAttributeRepository& SketchItemFactory::AttributeRepository() {
+std::shared_ptr<attributes::ChangeableAttributeRepository> SketchItemFactory::AttributeRepository() {
     SketchItemServices& services = Services();
     if (!services.AttributeRepository) {
         services.AttributeRepository = std::make_shared<attributes::ChangeableAttributeRepository>(
             std::make_shared<attributes::CustomAttributeStore>(model::AttributeSource::SorviPid));
     }
-    return *services.AttributeRepository;
+    return services.AttributeRepository;
 }
 
 SorviPidView* SketchItemFactory::CurrentView() {
@@ -173,12 +175,18 @@ void GenericSketchItemFactory::TransferDescriptorValues(BaseDescriptor& descript
     }
     if (const auto& findLayer = SketchItemFactory::Services().FindLayer) {
         item.Layer = findLayer(view, descriptor.LayerName);
+    } else if (auto* layers = SorviPidLayerManager::GetLayerManager(&view)) {
+        item.Layer = layers->GetLayer(descriptor.LayerName);
+    }
+    if (item.Layer == &item) {
+        item.Layer = nullptr;
     }
     item.SetName(descriptor.Name);
     item.Type = descriptor.Type;
     item.Color = item.Layer != nullptr ? item.Layer->Color : descriptor.Color;
-    item.AttributeStore = std::make_unique<attributes::ElementAttributeStore>(
-        SketchItemFactory::AttributeRepository(), item.ElementId);
+    item.AttributeRepository = SketchItemFactory::AttributeRepository();
+    item.AttributeStore =
+        std::make_unique<attributes::ElementAttributeStore>(*item.AttributeRepository, item.ElementId);
     if (descriptor.DynamicProperties) {
         for (const auto& [key, value] : *descriptor.DynamicProperties) {
             auto& provider = item.AttributeStore->CreateAttribute(key);
@@ -338,6 +346,9 @@ void TextFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& ite
             own = item.sceneObject().AddComponent<engine::TextGraphic>();
         }
         shown = view.UiElementFactory->CreateText(text, root, own, 1.0F);
+        if (shown != nullptr) {
+            shown->setColor(item.Color);
+        }
     }
     textItem.LineSpacing = descriptor.LineThickness;
     item.sceneObject().setName(name);
@@ -357,6 +368,41 @@ void TextFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& ite
         }
         view.ElementContainer->RemoveText(shown, id);
     }
+}
+
+// Layer.
+
+BaseSketchItem* SorviPidLayerFactory::CreateStandardItem(
+    const std::function<void(BaseDescriptor&)>& callback) {
+    auto descriptor =
+        SketchItemFactory::CreateStandardDescriptor<SorviPidLayerDescriptor>(SketchItemType::SorviPidLayer);
+    descriptor->Visible = true;
+    descriptor->IsActive = true;
+    if (callback) {
+        callback(*descriptor);
+    }
+    return CreateSketchItem(*descriptor);
+}
+
+BaseSketchItem* SorviPidLayerFactory::CreateSceneObject(BaseDescriptor& descriptor) {
+    const auto& info = dynamic_cast<const SorviPidLayerDescriptor&>(descriptor);
+    auto* layer = NewItemObject<SorviPidLayerItem>(View(), "Layer");
+    layer->Color = info.Color;
+    layer->SetName(info.Name);
+    layer->IsActive = info.IsActive;
+    return layer;
+}
+
+void SorviPidLayerFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& item) {
+    SorviPidView& view = View();
+    auto& layer = dynamic_cast<SorviPidLayerItem&>(item);
+    layer.sceneObject().SetParent(&ContainerRoot(view).sceneObject(), false);
+    layer.transform().setLocalPosition({0, 0, 0});
+    layer.SetVisible(descriptor.Visible);
+    if (auto* manager = SorviPidLayerManager::GetLayerManager(&view)) {
+        manager->SelectedLayerChanged(&layer);
+    }
+    SorviPidLayerManager::SendLayerChanged(false);
 }
 
 }  // namespace qzr::pid::sketch

@@ -72,6 +72,8 @@ struct SketchItemServices {
     std::function<void(BaseSketchItem&)> AddDefaultAttributes;
     // The layer item for a layer name (none without layers).
     std::function<SorviPidLayerItem*(SorviPidView&, const std::optional<std::string>&)> FindLayer;
+    // Empties the undo history of the sheet's sketch editing (after a restore or a layer deletion).
+    std::function<void(SorviPidView&)> ClearUndoHistory;
 };
 
 class SketchItemFactory {
@@ -94,7 +96,7 @@ public:
     static void ApplyStandardValues(BaseDescriptor& descriptor, SketchItemType type);
 
     static SketchItemServices& Services();
-    static attributes::ChangeableAttributeRepository& AttributeRepository();
+    static std::shared_ptr<attributes::ChangeableAttributeRepository> AttributeRepository();
     static SorviPidView* CurrentView();
 };
 
@@ -123,6 +125,16 @@ public:
 protected:
     BaseSketchItem* CreateSceneObject(BaseDescriptor& descriptor) override;
     void TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item) override;
+    void FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& item) override;
+};
+
+// Layers: their objects hold the items placed on them. A new layer is the selected one.
+class SorviPidLayerFactory final : public GenericSketchItemFactory {
+public:
+    BaseSketchItem* CreateStandardItem(const std::function<void(BaseDescriptor&)>& callback) override;
+
+protected:
+    BaseSketchItem* CreateSceneObject(BaseDescriptor& descriptor) override;
     void FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& item) override;
 };
 

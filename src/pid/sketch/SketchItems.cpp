@@ -27,7 +27,8 @@ void RectangleItem::BuildVertices(float viewDrawingFactor) {
     const float w = Width;
     const float h = Height;
     UserVertices = {{-w / 2, h / 2}, {w / 2, h / 2}, {w / 2, -h / 2}, {-w / 2, -h / 2}, {-w / 2, h / 2}};
-    const float scale = viewDrawingFactor / DrawingFactor;
+    const float scale =
+        viewDrawingFactor > 0.0F && DrawingFactor > 0.0F ? viewDrawingFactor / DrawingFactor : 1.0F;
     for (const Vector2& u : UserVertices) {
         Vertices.push_back((u - SymbolOrigin) * scale);
     }
@@ -140,7 +141,9 @@ void CircleItem::BuildVertices(float viewDrawingFactor) {
         return;
     }
     Type = SketchItemType::Circle;
-    const float r = Radius * (viewDrawingFactor / DrawingFactor);
+    const float r =
+        Radius *
+        (viewDrawingFactor > 0.0F && DrawingFactor > 0.0F ? viewDrawingFactor / DrawingFactor : 1.0F);
     UserVertices = CirclePoints({}, r);
     for (const Vector2& u : UserVertices) {
         Vertices.push_back(u - SymbolOrigin);

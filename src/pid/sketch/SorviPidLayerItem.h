@@ -17,6 +17,10 @@ public:
     bool IsAddableToRouting() const override { return false; }
     std::shared_ptr<BaseDescriptor> Serialize() const override;
     std::vector<SvgElement> ToSvgElement(float) const override { return {}; }
+    // The colour its name is shown in: white for a black layer.
+    math::types::Color LabelColor() const {
+        return Color.r == 0 && Color.g == 0 && Color.b == 0 ? math::types::Color(1, 1, 1, Color.a) : Color;
+    }
 };
 
 }  // namespace qzr::pid::sketch
