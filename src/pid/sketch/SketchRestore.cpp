@@ -1,5 +1,7 @@
 #include "pid/sketch/SketchRestore.h"
 
+#include "base/Errors.h"
+
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -44,9 +46,12 @@ RestoreResult ApplySketch(SorviPidView& view, const SketchConfigPtr& config) {
     std::vector<DescriptorPtr> work;
     if (config->IsActive()) {
         work.reserve(config->Descriptors.size());
-        for (const ItemDescriptor& json : config->Descriptors) {
+        for (const ItemDescriptor& held : config->Descriptors) {
             try {
-                work.push_back(DescriptorFromJson(json));
+                if (!held) {
+                    throw base::ArgumentNullError("descriptor");
+                }
+                work.push_back(held->Clone());
             } catch (const std::exception& error) {
                 ++result.Skipped;
                 core::Logger().LogError(std::string("A sketch item of the sheet could not be read: ") +
@@ -79,7 +84,7 @@ RestoreResult ApplySketch(SorviPidView& view, const SketchConfigPtr& config) {
         BaseSketchItem* item = SketchItemFactory::CreateSketchItem(*d);
         if (item != nullptr) {
             ++result.Created;
-            config->AddDescriptor(d->ToJson());
+            config->AddDescriptor(d);
         }
         return item;
     };
