@@ -1,6 +1,7 @@
 #include "annotations/sheets/SketchUndoButtons.h"
 
 #include "pid/sketch/SketchEditing.h"
+#include "shell/MenuCommands.h"
 
 namespace qzr::annotations {
 
@@ -67,6 +68,11 @@ std::shared_ptr<shell::UndoRedoManager> PidSketchUndoRedoHistories::OfTab(const 
 
 std::shared_ptr<PidSketchUndoRedoHistories> PidSketchUndoRedoHistories::Install() {
     auto histories = std::make_shared<PidSketchUndoRedoHistories>();
+    histories->_sheetChanged = core::ScopedSubscription<const pid::PidTab&, const pid::PidTab&>(
+        pid::SorviPidTabController::OnPidChanged(), [](const pid::PidTab&, const pid::PidTab&) {
+            shell::MenuCommands::OnCommandsChanged().Invoke(interaction::UIID::SketchItemUndo);
+            shell::MenuCommands::OnCommandsChanged().Invoke(interaction::UIID::SketchItemRedo);
+        });
     shell::RegisterUndoRedoHistories<shell::IPidSketchUndoRedoHistories>(
         histories, interaction::UIID::SketchItemUndo, interaction::UIID::SketchItemRedo);
     return histories;

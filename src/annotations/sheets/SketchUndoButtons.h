@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 
+#include "core/messages/Event.h"
+#include "pid/controller/SorviPidTabController.h"
 #include "shell/UndoRedoHistory.h"
 
 namespace qzr::pid::sketch {
@@ -28,6 +30,8 @@ public:
 private:
     std::shared_ptr<shell::UndoRedoManager> Of(pid::sketch::SketchController* controller);
 
+    // After every change of the sheet in front the buttons bind to its history.
+    core::ScopedSubscription<const pid::PidTab&, const pid::PidTab&> _sheetChanged;
     // One adapter per sheet history, dropped when its history goes.
     std::map<const void*, std::pair<std::weak_ptr<void>, std::shared_ptr<shell::UndoRedoManager>>> _adapters;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,7 +17,10 @@
 #include "core/services/InstanceLocator.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/sketch/BaseSketchItem.h"
 #include "pid/sketch/SketchConfiguration.h"
+#include "pid/sketch/SketchEditing.h"
+#include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/SorviPidView.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
@@ -135,6 +139,52 @@ TEST(PidSketchUiTest, ASketchAddedOnASheetIsSavedWithTheProjectAndComesBackOnIts
     tree->ShowObject(reloaded, true);
     run.Frames(5);
     EXPECT_EQ(view->State().GetColor(*element), math::types::Color::red);
+}
+
+TEST(PidSketchUiTest, TheSideMenusSketchUndoAndRedoButtonsStepThroughTheSheetsHistory) {
+    test::SampleWindowRun run("qzr-pid-sketch-undo-ui");
+    run.WaitUntilLoaded();
+    ASSERT_NE(run.OpenFirstSheet(), nullptr);
+    run.Frames(5);
+    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(view, nullptr);
+    auto* undo = run.Window().findChild<QAbstractButton*>("SketchItemUndo");
+    auto* redo = run.Window().findChild<QAbstractButton*>("SketchItemRedo");
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return undo->isVisible() && redo->isVisible(); }))
+        << "the sheet in front offers its history";
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    pid::sketch::SketchController* controller = pid::sketch::SketchController::Current();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->View(), view);
+    const auto live = [&] {
+        std::size_t n = 0;
+        for (auto* item : pid::sketch::SorviPidSketchItems::Of(*view).Items()) {
+            n += item->isDestroyed() ? 0 : 1;
+        }
+        return n;
+    };
+    pid::sketch::BaseSketchItem* item =
+        controller->CreateSketchItem(pid::sketch::SketchItemType::Rectangle, {100, 100});
+    ASSERT_NE(item, nullptr);
+    run.Frames(2);
+    EXPECT_EQ(live(), 1U);
+    ASSERT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    QTest::mouseClick(undo, Qt::LeftButton);
+    run.Frames(2);
+    EXPECT_EQ(live(), 0U) << "undo takes the new item off the sheet";
+    EXPECT_FALSE(undo->isEnabled());
+    ASSERT_TRUE(redo->isEnabled());
+    QTest::mouseClick(redo, Qt::LeftButton);
+    run.Frames(2);
+    EXPECT_EQ(live(), 1U) << "redo puts it back";
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
 }
 
 }  // namespace
