@@ -16,6 +16,11 @@
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SketchRestore.h"
+#include "pid/sketch/SorviPidLayerItem.h"
+#include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/view/SorviPidView.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/Texts.h"
@@ -343,15 +348,21 @@ void PIDSketchObject::CreateNewInstance(const ObjectPtr&) {
         configs->SetCurrentEditSketchConfig(_sketchConfig);
     }
     // The sketch's own layer: its items are drawn on it and take its name.
-    _layerObjectID = core::Guid::NewGuid();
-    auto layer = std::make_shared<pid::sketch::SorviPidLayerDescriptor>();
-    layer->Type = SketchItemType::SorviPidLayer;
-    layer->Name = Name().empty() ? DefaultName() : Name();
-    layer->LayerName = layer->Name;
-    layer->ObjectId = _layerObjectID;
-    layer->Visible = true;
-    layer->IsActive = true;
-    _sketchConfig->AddDescriptor(std::move(layer));
+    if (auto* layers = pid::sketch::SorviPidLayerManager::GetLayerManager(view)) {
+        if (pid::sketch::SorviPidLayerItem* layer = layers->CreateLayer()) {
+            _layerObjectID = layer->ObjectId();
+        }
+    }
+    if (_layerObjectID == core::Guid()) {
+        _layerObjectID = core::Guid::NewGuid();
+        auto layer = std::make_shared<pid::sketch::SorviPidLayerDescriptor>();
+        layer->Type = SketchItemType::SorviPidLayer;
+        layer->Name = _layerObjectID.ToString();
+        layer->LayerName = layer->Name;
+        layer->ObjectId = _layerObjectID;
+        layer->Visible = true;
+        _sketchConfig->AddDescriptor(std::move(layer));
+    }
     SetCreatedSuccessfully(true);
     if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
         messages->Send(core::MessageType::SorviPidLayerChanged, true);
@@ -384,15 +395,6 @@ std::function<void()> PIDSketchObject::OnSelectInTree() {
 void PIDSketchObject::OnEndRenaming(const std::string& oldName, const std::string& newName) {
     if (oldName != newName) {
         SetPendingChanges(true);
-    }
-    if (_sketchConfig) {
-        // The layer carries the sketch's name.
-        for (auto& d : _sketchConfig->Descriptors) {
-            if (IsLayer(d) && d->ObjectId == _layerObjectID) {
-                d->Name = Name();
-                d->LayerName = Name();
-            }
-        }
     }
     if (_newlyCreated) {
         _newlyCreated = false;
@@ -442,9 +444,35 @@ void PIDSketchObject::ActivateSorviPid(std::function<void()> then) {
         false);
 }
 
+std::vector<pid::sketch::BaseSketchItem*> PIDSketchObject::GetSketchItems() const {
+    std::vector<pid::sketch::BaseSketchItem*> found;
+    pid::SorviPidView* view = GetView();
+    if (view == nullptr || _layerObjectID == core::Guid()) {
+        return found;
+    }
+    for (pid::sketch::BaseSketchItem* item : pid::sketch::SorviPidSketchItems::Of(*view).Items()) {
+        if (item == nullptr || item->isDestroyed()) {
+            continue;
+        }
+        const bool onLayer = item->Layer != nullptr && !item->Layer->isDestroyed() &&
+                             item->Layer->ObjectId() == _layerObjectID;
+        if (onLayer || item->ObjectId() == _layerObjectID) {
+            found.push_back(item);
+        }
+    }
+    return found;
+}
+
 void PIDSketchObject::ActivateSketchItems() {
     if (_v5ToV6Converter) {
         _v5ToV6Converter->ApplyV5ToV6DescriptorConversion();
+    }
+    // Items not on the sheet yet are made from the sheet's sketches.
+    if (pid::SorviPidView* view = GetView(); view != nullptr && GetSketchItems().empty()) {
+        pid::sketch::ApplySketchConfigs(*view);
+    }
+    for (pid::sketch::BaseSketchItem* item : GetSketchItems()) {
+        item->SetVisible(_shown);
     }
     ChildChanged();
 }
@@ -476,6 +504,9 @@ void PIDSketchObject::Show(bool shown, bool isRecursiveCalled) {
         }
     };
     if (!shown) {
+        for (pid::sketch::BaseSketchItem* item : GetSketchItems()) {
+            item->SetVisible(false);
+        }
         completion();
         if (_sketchConfig) {
             _sketchConfig->IsCurrentlyInEditMode = false;
@@ -531,6 +562,9 @@ void PIDSketchObject::Register(bool inTree) {
         }
     } else {
         ApplyCustomColors(false);
+        for (pid::sketch::BaseSketchItem* item : GetSketchItems()) {
+            item->SetVisible(false);
+        }
         if (configs != nullptr) {
             configs->RemoveSketchConfig(_sketchConfig);
         }
@@ -547,6 +581,34 @@ void PIDSketchObject::Dispose() {
         ActivePIDSketchObject().reset();
     }
     Register(false);
+    // Gone for good: the layer leaves every open view of the sheet, unless a sketch still in the tree
+    // (the same one loaded again) holds it.
+    if (SorviPidSketchController* configs = Configs(); configs != nullptr && GetDrawingElement()) {
+        for (const auto& config : configs->GetSketchConfigs(GetDrawingElement())) {
+            for (const auto& d : config->Descriptors) {
+                if (d && d->ObjectId == _layerObjectID) {
+                    return;
+                }
+            }
+        }
+    }
+    if (pid::SorviPidController* controller = pid::SorviPidController::Instance(); controller != nullptr) {
+        for (pid::SorviPidView* view : controller->GetLoadedViews()) {
+            if (view == nullptr || !view->Drawing() || !GetDrawingElement() ||
+                !view->Drawing()->Equals(*GetDrawingElement())) {
+                continue;
+            }
+            auto* layers = pid::sketch::SorviPidLayerManager::GetLayerManager(view);
+            for (pid::sketch::BaseSketchItem* item : pid::sketch::SorviPidSketchItems::Of(*view).Items()) {
+                auto* layer = dynamic_cast<pid::sketch::SorviPidLayerItem*>(item);
+                if (layers != nullptr && layer != nullptr && !layer->isDestroyed() &&
+                    layer->ObjectId() == _layerObjectID) {
+                    layers->DeleteSorviPidLayer(layer);
+                    break;
+                }
+            }
+        }
+    }
 }
 
 std::shared_ptr<shared::SerializationContainer> PIDSketchObject::PrepareContainer() {
@@ -565,6 +627,12 @@ core::Routine PIDSketchObject::ToContainer(trees::ContainerCallback callback) {
     if (_v5ToV6Converter && !_v5ToV6Converter->ConvertionDone()) {
         ShowError(shell::Localize("App/PidSketch/TXT_OpenOlderSketchFirst"));
         co_return;
+    }
+    // The items on the open sheet are what is saved.
+    if (SorviPidSketchController* configs = Configs(); configs != nullptr && _sketchConfig) {
+        if (pid::SorviPidController* controller = pid::SorviPidController::Instance()) {
+            configs->UpdateDescriptors(_sketchConfig->DrawingElement, controller->GetLoadedViews());
+        }
     }
     callback(PrepareContainer());
 }

@@ -17,7 +17,10 @@
 
 namespace qzr::pid {
 class SorviPidView;
+namespace sketch {
+class BaseSketchItem;
 }
+}  // namespace qzr::pid
 
 namespace qzr::annotations {
 
@@ -86,6 +89,8 @@ public:
     // The open view of the sketch's sheet, or none.
     pid::SorviPidView* GetView() const;
     const core::Guid& LayerObjectId() const { return _layerObjectID; }
+    // The items of the sketch's layer on its open sheet (the layer item too); none without one.
+    std::vector<pid::sketch::BaseSketchItem*> GetSketchItems() const;
     const core::Guid& Version() const { return _version; }
     void UpdateVersion() { _version = core::Guid::NewGuid(); }
     V5ToV6Converter* Converter() const { return _v5ToV6Converter.get(); }

@@ -90,6 +90,18 @@ TEST(PidSketchUiTest, ASketchAddedOnASheetIsSavedWithTheProjectAndComesBackOnIts
     EXPECT_EQ(configs->GetSketchConfigs(sheet).size(), 1U);
     const core::Guid identifier = sketch->GetSketchConfig()->Identifier;
     const core::Guid layer = sketch->LayerObjectId();
+    ASSERT_EQ(sketch->GetSketchItems().size(), 1U) << "its layer is on the sheet";
+
+    // An item drawn on the sheet joins the sketch; where it is when saving is what is saved.
+    auto* controller = pid::sketch::SketchController::Current();
+    ASSERT_NE(controller, nullptr);
+    pid::sketch::BaseSketchItem* rectangle =
+        controller->CreateSketchItem(pid::sketch::SketchItemType::Rectangle, {80, 60});
+    ASSERT_NE(rectangle, nullptr);
+    run.Frames(2);
+    EXPECT_EQ(sketch->GetSketchItems().size(), 2U);
+    ASSERT_EQ(sketch->GetSketchConfig()->Descriptors.size(), 2U);
+    rectangle->SetPosition({150, 70});
     // The row names the sheet beside the sketch (and marks it unsaved).
     const QModelIndex sketchRow = rows->Model()->IndexOf(rows->FindNode(sketch.get()));
     EXPECT_EQ(sketchRow.data(Qt::DisplayRole).toString().toStdString(),
@@ -116,6 +128,7 @@ TEST(PidSketchUiTest, ASketchAddedOnASheetIsSavedWithTheProjectAndComesBackOnIts
     EXPECT_TRUE(root->Children().empty());
     EXPECT_TRUE(configs->GetSketchConfigs(sheet).empty()) << "a removed sketch leaves its sheet";
     EXPECT_FALSE(view->State().GetColor(*element)) << "and takes its colours back";
+    EXPECT_FALSE(rectangle->Visible()) << "its items are hidden";
     sketch.reset();
     bool loaded = false;
     projects->Load(path.string(), root, [&](bool ok) { loaded = ok; });
@@ -133,12 +146,22 @@ TEST(PidSketchUiTest, ASketchAddedOnASheetIsSavedWithTheProjectAndComesBackOnIts
     ASSERT_NE(reloaded->GetSketchConfig()->DrawingElement, nullptr);
     EXPECT_TRUE(reloaded->GetSketchConfig()->DrawingElement->Equals(*sheet));
     EXPECT_EQ(reloaded->GetSketchConfig()->CustomPidObjectColors.size(), 1U);
+    ASSERT_EQ(reloaded->GetSketchConfig()->Descriptors.size(), 2U);
+    const auto& saved = reloaded->GetSketchConfig()->Descriptors[1];
+    EXPECT_EQ(saved->Type, pid::sketch::SketchItemType::Rectangle);
+    EXPECT_NEAR(saved->Position.x, 150, 1e-3);
+    EXPECT_NEAR(saved->Position.y, 70, 1e-3);
     EXPECT_EQ(configs->GetSketchConfigs(sheet).size(), 1U);
 
     // Showing it gives the sheet its colours again.
     tree->ShowObject(reloaded, true);
     run.Frames(5);
     EXPECT_EQ(view->State().GetColor(*element), math::types::Color::red);
+    const auto shown = reloaded->GetSketchItems();
+    ASSERT_EQ(shown.size(), 2U);
+    for (auto* item : shown) {
+        EXPECT_TRUE(item->Visible());
+    }
 }
 
 TEST(PidSketchUiTest, TheSideMenusSketchUndoAndRedoButtonsStepThroughTheSheetsHistory) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "core/logging/IDebugLogger.h"
+#include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/SketchItemFactory.h"
+#include "pid/view/SorviPidView.h"
 
 namespace qzr::pid::sketch {
 
@@ -121,6 +124,51 @@ SketchConfigPtr SorviPidSketchController::GetCurrentEditSketchConfig() const {
         }
     }
     return nullptr;
+}
+
+void SorviPidSketchController::UpdateDescriptors(const SorviPidSketchConfig::Drawing& drawing,
+                                                 const std::vector<SorviPidView*>& views) {
+    const Entry* entry = Find(drawing);
+    if (entry == nullptr || !drawing) {
+        return;
+    }
+    SorviPidView* view = nullptr;
+    for (SorviPidView* candidate : views) {
+        if (candidate != nullptr && !candidate->isDestroyed() && candidate->Drawing() &&
+            candidate->Drawing()->Equals(*drawing)) {
+            view = candidate;
+            break;
+        }
+    }
+    if (view == nullptr) {
+        return;
+    }
+    const auto& items = SorviPidSketchItems::Of(*view).Items();
+    for (const SketchConfigPtr& config : entry->Configs) {
+        const std::vector<ItemDescriptor> snapshot = config->Descriptors;
+        for (const ItemDescriptor& old : snapshot) {
+            if (!old) {
+                continue;
+            }
+            const auto live = std::find_if(items.begin(), items.end(), [&](const BaseSketchItem* item) {
+                return item != nullptr && !item->isDestroyed() && item->ObjectId() == old->ObjectId;
+            });
+            if (live == items.end()) {
+                continue;
+            }
+            ItemDescriptor fresh = (*live)->Serialize();
+            if (!fresh) {
+                continue;
+            }
+            auto* before = dynamic_cast<const CommentDescriptor*>(old.get());
+            auto* after = dynamic_cast<CommentDescriptor*>(fresh.get());
+            if (before != nullptr && after != nullptr && before->IsIsolationPoint) {
+                after->IsolationPointCustomAttributes = before->IsolationPointCustomAttributes;
+            }
+            // In place: the order of the saved items stays.
+            std::replace(config->Descriptors.begin(), config->Descriptors.end(), old, fresh);
+        }
+    }
 }
 
 void SorviPidSketchController::SnapshotCustomColorsOfPidObjects(const DrawingState& state) {

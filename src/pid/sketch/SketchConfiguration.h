@@ -16,6 +16,10 @@
 #include "pid/repositories/DrawingState.h"
 #include "pid/sketch/SketchDescriptors.h"
 
+namespace qzr::pid {
+class SorviPidView;
+}
+
 namespace qzr::pid::sketch {
 
 // The saved form of one sketch item; shared with saved models and undo steps.
@@ -77,6 +81,10 @@ public:
     void SetCurrentEditSketchConfig(const SketchConfigPtr& editModeConfig);
     SketchConfigPtr GetCurrentEditSketchConfig() const;
 
+    // The saved forms of the sheet's configurations taken again from its items on the first of `views`
+    // that shows it (nothing when none does).
+    void UpdateDescriptors(const SorviPidSketchConfig::Drawing& drawing,
+                           const std::vector<SorviPidView*>& views);
     // The sheet's changed element colours become the custom colours of its configuration being edited.
     void SnapshotCustomColorsOfPidObjects(const DrawingState& state);
 

@@ -5,6 +5,7 @@
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchTestSupport.h"
 
 namespace qzr::pid::sketch {
@@ -93,6 +94,32 @@ TEST(SketchEditingTest, CreateModeIsAnnouncedAndAFailedMakingRecordsNothing) {
     EXPECT_EQ(controller->CreateSketchItem(SketchItemType::None, {0, 0}), nullptr);
     EXPECT_FALSE(controller->UnReDoManager()->CanUndo()) << "only steps that succeeded are recorded";
     core::InstanceLocator::UnregisterInstance<core::MessageManager>(&messages);
+}
+
+TEST(SketchEditingTest, SavingTakesTheItemsOnTheOpenSheetBackIntoTheirConfiguration) {
+    testsupport::OpenSheet sheet;
+    SorviPidSketchController configs;
+    auto config = std::make_shared<SorviPidSketchConfig>();
+    config->Identifier = core::Guid::NewGuid();
+    config->DrawingElement = sheet.drawing;
+    configs.AddSketchConfig(config);
+    auto drawn = SketchItemFactory::CreateStandardDescriptor<RectangleDescriptor>(SketchItemType::Rectangle);
+    drawn->Position = {60, 40};
+    BaseSketchItem* item = drawn->CreateSketchItem();
+    ASSERT_NE(item, nullptr);
+    auto gone = SketchItemFactory::CreateStandardDescriptor<CircleDescriptor>(SketchItemType::Circle);
+    gone->ObjectId = core::Guid::NewGuid();
+    config->Descriptors = {gone, drawn};
+    item->SetPosition({120, 30});
+
+    configs.UpdateDescriptors(sheet.drawing, {});
+    EXPECT_EQ(config->Descriptors[1], drawn) << "no open sheet: nothing is taken";
+    configs.UpdateDescriptors(sheet.drawing, {sheet.view});
+    ASSERT_EQ(config->Descriptors.size(), 2U);
+    EXPECT_EQ(config->Descriptors[0], gone) << "a saved item not on the sheet stays";
+    EXPECT_NE(config->Descriptors[1], drawn);
+    EXPECT_EQ(config->Descriptors[1]->ObjectId, drawn->ObjectId);
+    EXPECT_NEAR(config->Descriptors[1]->Position.x, 120, 1e-3);
 }
 
 }  // namespace
