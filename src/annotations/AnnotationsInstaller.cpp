@@ -5,6 +5,7 @@
 #include "annotations/comments/CommentObject.h"
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/PIDSketchObject.h"
+#include "annotations/sheets/SketchPanelCreateModes.h"
 #include "annotations/sheets/SketchUndoButtons.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "core/services/InstanceLocator.h"
@@ -31,6 +32,10 @@ void AnnotationsInstallation::Uninstall() {
             PidSketchUndoRedoHistories::Uninstall(SketchHistories.get());
             SketchHistories.reset();
         }
+        if (SketchCreateModes) {
+            PidSketchCreateModes::Uninstall(SketchCreateModes.get());
+            SketchCreateModes.reset();
+        }
         PIDSketchObject::UnregisterObjectType();
         CommentSVGObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<SvgCommentManager>(SheetComments.get());
@@ -56,6 +61,7 @@ AnnotationsInstallation InstallAnnotations() {
     CommentSVGObject::RegisterObjectType();
     PIDSketchObject::RegisterObjectType();
     installation.SketchHistories = PidSketchUndoRedoHistories::Install();
+    installation.SketchCreateModes = PidSketchCreateModes::Install();
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
         markup->AddComponent<Comments::Markup::MarkupController>());

@@ -14,6 +14,7 @@ namespace qzr::annotations {
 class CommentManager;
 class SvgCommentManager;
 class PidSketchUndoRedoHistories;
+class PidSketchCreateModes;
 namespace Comments::Markup {
 class MarkupController;
 }
@@ -27,6 +28,7 @@ struct AnnotationsInstallation {
     MarkupInstallation Markups;
     // Where the sketch undo and redo buttons find the history of the sheet in front.
     std::shared_ptr<PidSketchUndoRedoHistories> SketchHistories;
+    std::shared_ptr<PidSketchCreateModes> SketchCreateModes;
 
     AnnotationsInstallation();
     AnnotationsInstallation(AnnotationsInstallation&&) noexcept;

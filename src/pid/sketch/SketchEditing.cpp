@@ -8,11 +8,14 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/PlacementPreview.h"
+#include "pid/sketch/RoutingLineDrawing.h"
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SorviPidLayerItem.h"
 #include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidView.h"
 
 namespace qzr::pid::sketch {
@@ -20,6 +23,16 @@ namespace qzr::pid::sketch {
 SketchController::SketchController()
     : _unReDoManager(std::make_shared<UndoManager>([](const UndoManager::Step& step) { UpdateView(step); },
                                                    MaxHistoryLength)) {}
+
+SketchController::~SketchController() = default;
+
+Vector2 SketchController::CurrentPoint() const {
+    SorviPidView* view = _view != nullptr ? _view : SketchItemFactory::CurrentView();
+    if (view == nullptr || view->ElementHighlighter == nullptr) {
+        return {0, 0};
+    }
+    return view->ElementHighlighter->GetMousePositionOnCanvas();
+}
 
 SketchController* SketchController::GetController(SorviPidView* view) {
     if (view == nullptr) {
@@ -30,6 +43,7 @@ SketchController* SketchController::GetController(SorviPidView* view) {
     }
     auto* controller = view->sceneObject().AddComponent<SketchController>();
     controller->_view = view;
+    PreviewController::Of(*view);
     return controller;
 }
 
@@ -49,6 +63,15 @@ void SketchController::DeactivateCreateMode() {
 }
 
 BaseSketchItem* SketchController::CreateSketchItem(SketchItemType type, Vector2 position) {
+    BaseSketchItem* item = MakeSketchItem(type, position);
+    // Only what was made is recorded.
+    if (item != nullptr) {
+        AddModify(std::vector<BaseSketchItem*>{item}, std::vector<BaseSketchItem*>{});
+    }
+    return item;
+}
+
+BaseSketchItem* SketchController::MakeSketchItem(SketchItemType type, Vector2 position) {
     SorviPidLayerManager* layers = SorviPidLayerManager::GetLayerManager(_view);
     SorviPidLayerItem* layer = layers != nullptr ? layers->ActiveSorviPidLayer() : nullptr;
     BaseSketchItem* item = nullptr;
@@ -58,14 +81,21 @@ BaseSketchItem* SketchController::CreateSketchItem(SketchItemType type, Vector2 
                 descriptor.LayerName = layer->Name();
             }
             descriptor.Position = position;
+            if (type == SketchItemType::Routing && _routingHelper != nullptr) {
+                descriptor.Position = _routingHelper->RoutingPosition;
+                if (auto* routing = dynamic_cast<RoutingDescriptor*>(&descriptor)) {
+                    routing->Vertices = _routingHelper->RoutingPreviewVertices;
+                }
+            }
+            if (type == SketchItemType::CustomSymbol) {
+                if (auto* symbol = dynamic_cast<CustomSymbolDescriptor*>(&descriptor)) {
+                    symbol->Path = CustomSymbolFilePath;
+                }
+            }
         });
     } catch (const std::exception& e) {
         core::Logger().LogError(std::string("A sketch item could not be made: ") + e.what());
         return nullptr;
-    }
-    // Only what was made is recorded.
-    if (item != nullptr) {
-        AddModify(std::vector<BaseSketchItem*>{item}, std::vector<BaseSketchItem*>{});
     }
     return item;
 }

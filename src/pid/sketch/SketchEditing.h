@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -15,12 +16,15 @@
 #include "pid/sketch/SketchUndoManager.h"
 
 namespace qzr::pid {
+class SorviPidLinePath;
 class SorviPidView;
 }
 
 namespace qzr::pid::sketch {
 
 class BaseSketchItem;
+class RoutingHelper;
+class RoutingItem;
 
 class SketchController final : public engine::Component {
 public:
@@ -28,6 +32,7 @@ public:
     static constexpr int MaxHistoryLength = 50;
 
     SketchController();
+    ~SketchController() override;
 
     // The controller of the sheet in front, or none.
     static SketchController* Current();
@@ -35,6 +40,21 @@ public:
     static SketchController* GetController(SorviPidView* view);
 
     SketchItemType ItemType = SketchItemType::None;
+    // Pointer point of the last drag step and of the current press.
+    Vector2 BeforePoint;
+    Vector2 StartPoint;
+    // A press of the primary button is in progress.
+    bool Dragging = false;
+    // A drag handle is being dragged (its controller moves the item).
+    bool SnapDragging = false;
+    std::string CustomSymbolFilePath;
+
+    // The pointer as a sheet point; (0, 0) without a view.
+    Vector2 CurrentPoint() const;
+    // The routing line being drawn, or none.
+    RoutingHelper* RoutingLine() const { return _routingHelper.get(); }
+    // One item of the type at `position` on the active layer; records nothing.
+    BaseSketchItem* MakeSketchItem(SketchItemType type, Vector2 position);
 
     void ActivateCreateMode(SketchItemType type);
     void DeactivateCreateMode();
@@ -60,7 +80,30 @@ public:
 
     SorviPidView* View() const { return _view; }
 
+    // Pointer handling over the sheet: press, drag step, release and the release in create mode.
+    void AddPathAndTexts();
+    void DragItemsAndTexts();
+    void UnDoAddItem();
+    void AddAndCreateItem();
+    // The routing lines whose ends are on the item.
+    std::vector<RoutingItem*> ConnectedLines(const BaseSketchItem& item) const;
+    // Puts the item into the line at the segment nearest to `position`, cutting the line around it.
+    // False when the item's outline does not cross that segment.
+    bool AddOrMoveItemToRouting(RoutingItem& routing, BaseSketchItem& item, Vector2 position);
+    // Cuts the line at the two points of `gap` on segment `endpointIndex`; the new piece after the gap.
+    RoutingItem* SplitRouting(RoutingItem& routing, int endpointIndex, const std::vector<Vector2>& gap);
+    // Joins the second piece onto the first and deletes it.
+    void RemoveItemFromRouting(RoutingItem& first, RoutingItem& second);
+    // Finishes the line being drawn and forgets it.
+    void EndRoutingLine();
+
+protected:
+    void Update() override;
+
 private:
+    void MoveItem(BaseSketchItem& item);
+    BaseSketchItem* PressedItem() const;
+
     // Puts the sheet in front into the state of a step.
     static void UpdateView(const UndoManager::Step& step);
 
@@ -69,6 +112,10 @@ private:
     // has a new element identifier, and is found by its GUID.
     std::unordered_map<ElementIdentifier, core::Guid> _objectIds;
     std::shared_ptr<UndoManager> _unReDoManager;
+    std::unique_ptr<RoutingHelper> _routingHelper;
+    // Helpers that ended themselves during their own call; dropped on the next press.
+    std::vector<std::unique_ptr<RoutingHelper>> _finishedHelpers;
+    SorviPidLinePath* _sorviPidLinePath = nullptr;
 };
 
 }  // namespace qzr::pid::sketch

@@ -13,6 +13,7 @@
 #include "engine/ui2d/RectTransform.h"
 #include "pid/repositories/SorviPidElementStorage.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchItems.h"
 #include "pid/sketch/SorviPidLayerItem.h"
 #include "pid/sketch/SorviPidLayerManager.h"
@@ -43,6 +44,7 @@ std::map<SketchItemType, std::shared_ptr<ISketchItemFactory>>& Registry() {
         std::map<SketchItemType, std::shared_ptr<ISketchItemFactory>> out;
         out[SketchItemType::Circle] = std::make_shared<CircleFactory>();
         out[SketchItemType::Rectangle] = std::make_shared<RectangleFactory>();
+        out[SketchItemType::Routing] = std::make_shared<RoutingFactory>();
         out[SketchItemType::Text] = std::make_shared<TextFactory>();
         out[SketchItemType::SorviPidLayer] = std::make_shared<SorviPidLayerFactory>();
         return out;

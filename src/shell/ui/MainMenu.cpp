@@ -38,6 +38,7 @@
 #include "shell/ui/MenuGroups.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/MenuLayout.h"
+#include "shell/ui/SketchPanel.h"
 #include "shell/ui/ToggleVisibility.h"
 #include "shell/ui/ToolsDropdown.h"
 #include "shell/ui/TriStateToggle.h"
@@ -631,6 +632,9 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                          "LeftMenu/SorviPIDMode/TT_ActivateRightAngleDrawing", "Draw right angles"});
     AddCommand(markers, {UIID::SorviPidTextMarkerDeleteAll, "Delete all markers",
                          "LeftMenu/SorviPIDMode/TT_DeleteAllTextMarker", "Delete all text markers"});
+    const Place sketch = AddGroup(sheets, "SorviPidSketch", Caption("Sketch"), IMenuGroupType::SketchPalette, false,
+                                  inSheets);
+    AddPidSketchCreateToggles(sketch.Object, sketch.Widget, sketch.Layout);
     const Place gaps =
         AddGroup(sheets, "SorviPidLineGap", "Line gaps", IMenuGroupType::SorviPidLineGap, false, inSheets);
     AddCommand(gaps, {UIID::SorviPidFillLineGaps, "Close line gaps", "LeftMenu/SorviPIDMode/TT_CloseLineGaps",
