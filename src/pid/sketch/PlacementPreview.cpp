@@ -8,9 +8,10 @@
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
-#include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 
 namespace qzr::pid::sketch {
@@ -52,14 +53,22 @@ void PreviewController::Update() {
         // It belonged to another sheet, which has taken it down or is hidden now.
         Forget();
     }
+    const SketchItemType type = controller->ItemType;
+    // A create toggle clicked outside the sheet changes the type before this frame sees its press.
+    const bool typeChanged = type != _lastType;
+    _lastType = type;
     if (!highlighter->HasFocus()) {
         if (_previewItem != nullptr && engine::Input::GetMouseButtonDown(0)) {
             Forget();
-            controller->DeactivateCreateMode();
+            if (!typeChanged) {
+                controller->DeactivateCreateMode();
+            }
         }
         return;
     }
-    const SketchItemType type = controller->ItemType;
+    if (typeChanged && _previewItem != nullptr && _previewItem->Type != type) {
+        Forget();
+    }
     const math::types::Vector2 p = controller->CurrentPoint();
     if (type == SketchItemType::None || type == SketchItemType::Routing ||
         type == SketchItemType::SorviPidLayer) {
@@ -71,6 +80,10 @@ void PreviewController::Update() {
         _previewItem = controller->MakeSketchItem(type, p);
         if (_previewItem != nullptr && _previewItem->LinePath != nullptr) {
             // The preview neither lights up under the pointer nor can it be picked.
+            // Out of the sheet's index first: the index finds a path by the identifier removed here.
+            if (_view->ElementContainer != nullptr) {
+                _view->ElementContainer->RemoveLinePath(_previewItem->LinePath);
+            }
             SorviPidUtilities::RemoveHighlighter(_previewItem->LinePath->sceneObject());
         }
     } else {
@@ -92,7 +105,8 @@ void PreviewController::Update() {
                 }
                 const int i = RoutingItem::FindPlaceSegment(p, vertices);
                 if (i > 0) {
-                    const auto d = vertices[static_cast<std::size_t>(i)] - vertices[static_cast<std::size_t>(i) - 1];
+                    const auto d =
+                        vertices[static_cast<std::size_t>(i)] - vertices[static_cast<std::size_t>(i) - 1];
                     if (d.magnitude() > 5.0F) {
                         const float angle = math::types::Vector2::Angle(d, {1, 0});
                         const bool level = std::abs(angle) <= 0.01F || std::abs(angle - 180.0F) <= 0.01F;

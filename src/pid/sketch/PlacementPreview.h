@@ -6,6 +6,7 @@
 
 #include "engine/scene/Component.h"
 #include "math/types/Vector2.h"
+#include "pid/sketch/SketchDescriptors.h"
 
 namespace qzr::pid {
 class SorviPidView;
@@ -32,6 +33,7 @@ private:
     static BaseSketchItem* _previewItem;
     SorviPidView* _view = nullptr;
     math::types::Vector2 _beforePoint;
+    SketchItemType _lastType = SketchItemType::None;
 };
 
 }  // namespace qzr::pid::sketch

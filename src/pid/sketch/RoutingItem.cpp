@@ -4,10 +4,11 @@
 #include <limits>
 #include <numbers>
 
-#include "math/geometry/Math3D.h"
 #include "base/Errors.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
+#include "math/geometry/Math3D.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
@@ -59,13 +60,19 @@ std::shared_ptr<BaseDescriptor> RoutingItem::Serialize() const {
 void RoutingItem::Resize(const std::vector<Vector2>& newVertices, bool addCollider) {
     Vertices = newVertices;
     BaseSketchItem::Resize(addCollider);
+    // Shown anew with its new mesh.
+    if (LinePath != nullptr && LinePath->sceneObject().activeSelf()) {
+        LinePath->sceneObject().SetActive(false);
+        LinePath->sceneObject().SetActive(true);
+    }
 }
 
 int RoutingItem::FindPlaceSegment(Vector2 point, const std::vector<Vector2>& vertices) {
     int best = 0;
     float bestDistance = std::numeric_limits<float>::max();
     for (std::size_t i = 1; i < vertices.size(); ++i) {
-        const Vector3 foot = Math3D::ProjectPointOnLineSegment(V3(vertices[i - 1]), V3(vertices[i]), V3(point));
+        const Vector3 foot =
+            Math3D::ProjectPointOnLineSegment(V3(vertices[i - 1]), V3(vertices[i]), V3(point));
         const float distance = Vector2::Distance(V2(foot), point);
         if (best == 0 || distance < bestDistance) {
             best = static_cast<int>(i);
@@ -81,7 +88,8 @@ bool RoutingItem::CheckVectices(const std::vector<Vector2>& vertices) {
         if (d.x == 0.0F && d.y == 0.0F) {
             continue;
         }
-        double angle = std::atan2(static_cast<double>(d.y), static_cast<double>(d.x)) * 180.0 / std::numbers::pi;
+        double angle =
+            std::atan2(static_cast<double>(d.y), static_cast<double>(d.x)) * 180.0 / std::numbers::pi;
         angle = std::abs(angle);
         bool square = false;
         for (const double right : {0.0, 90.0, 180.0, 270.0}) {

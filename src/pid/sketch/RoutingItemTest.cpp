@@ -44,7 +44,9 @@ TEST(RoutingItemTest, TheNearestSegmentAndTheOrthogonalityTest) {
 
 TEST(RoutingItemTest, NextVerticesRunHorizontallyOrVerticallyByThePointersAngle) {
     const float rad = std::numbers::pi_v<float> / 180.0F;
-    const auto at = [&](float degrees) { return Vector2{10 * std::cos(degrees * rad), 10 * std::sin(degrees * rad)}; };
+    const auto at = [&](float degrees) {
+        return Vector2{10 * std::cos(degrees * rad), 10 * std::sin(degrees * rad)};
+    };
     // From a single vertex: below 45 degrees horizontal, from 45 on vertical.
     EXPECT_EQ(RoutingHelper::NextVertices({{0, 0}}, at(30)).back().y, 0.0F);
     EXPECT_NEAR(RoutingHelper::NextVertices({{0, 0}}, at(50)).back().x, 0.0F, 1e-5);
@@ -52,11 +54,13 @@ TEST(RoutingItemTest, NextVerticesRunHorizontallyOrVerticallyByThePointersAngle)
     EXPECT_EQ(RoutingHelper::NextVertices({{0, 0}}, {0, 0}).size(), 1U);
     EXPECT_EQ(RoutingHelper::NextVertices({}, {7, 7}), (std::vector<Vector2>{{0, 0}}));
     // A horizontal last segment grows along itself or turns upwards.
-    EXPECT_EQ(RoutingHelper::NextVertices({{0, 0}, {10, 0}}, {25, 2}), (std::vector<Vector2>{{0, 0}, {25, 0}}));
+    EXPECT_EQ(RoutingHelper::NextVertices({{0, 0}, {10, 0}}, {25, 2}),
+              (std::vector<Vector2>{{0, 0}, {25, 0}}));
     EXPECT_EQ(RoutingHelper::NextVertices({{0, 0}, {10, 0}}, {12, 20}),
               (std::vector<Vector2>{{0, 0}, {10, 0}, {10, 20}}));
     // A vertical one likewise.
-    EXPECT_EQ(RoutingHelper::NextVertices({{0, 0}, {0, 10}}, {1, 30}), (std::vector<Vector2>{{0, 0}, {0, 30}}));
+    EXPECT_EQ(RoutingHelper::NextVertices({{0, 0}, {0, 10}}, {1, 30}),
+              (std::vector<Vector2>{{0, 0}, {0, 30}}));
     EXPECT_EQ(RoutingHelper::NextVertices({{0, 0}, {0, 10}}, {-20, 12}),
               (std::vector<Vector2>{{0, 0}, {0, 10}, {-20, 10}}));
 }

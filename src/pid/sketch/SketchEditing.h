@@ -18,7 +18,7 @@
 namespace qzr::pid {
 class SorviPidLinePath;
 class SorviPidView;
-}
+}  // namespace qzr::pid
 
 namespace qzr::pid::sketch {
 
@@ -116,6 +116,7 @@ private:
     // Helpers that ended themselves during their own call; dropped on the next press.
     std::vector<std::unique_ptr<RoutingHelper>> _finishedHelpers;
     SorviPidLinePath* _sorviPidLinePath = nullptr;
+    SketchItemType _lastItemType = SketchItemType::None;
 };
 
 }  // namespace qzr::pid::sketch

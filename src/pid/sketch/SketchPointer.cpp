@@ -9,12 +9,12 @@
 #include "engine/scene/SceneObject.h"
 #include "math/geometry/Math3D.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/PlacementPreview.h"
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/RoutingLineDrawing.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SorviPidLayerItem.h"
-#include "pid/sketch/PlacementPreview.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidLinePath.h"
@@ -26,6 +26,8 @@ namespace {
 
 // How far the pointer must go before a press counts as a drag.
 constexpr float kDragThreshold = 1.0F;
+// How near to a sketch item's outline a press takes the item.
+constexpr float kPickDistance = 4.0F;
 
 SorviPidElementHighlighter* HighlighterOf(SorviPidView* view) {
     return view != nullptr ? view->ElementHighlighter : nullptr;
@@ -39,12 +41,20 @@ void SketchController::Update() {
     if (highlighter == nullptr || (SketchItemFactory::CurrentView() != view)) {
         return;
     }
+    // A create toggle clicked outside the sheet changes the type before this frame sees its press.
+    const bool typeChanged = ItemType != _lastItemType;
+    _lastItemType = ItemType;
     if (!highlighter->HasFocus()) {
         if (_routingHelper != nullptr && engine::Input::GetMouseButtonDown(0)) {
             EndRoutingLine();
-            DeactivateCreateMode();
+            if (!typeChanged) {
+                DeactivateCreateMode();
+            }
         }
         return;
+    }
+    if (_routingHelper != nullptr && ItemType != SketchItemType::Routing) {
+        EndRoutingLine();
     }
     if (Dragging && !SnapDragging && Vector2::Distance(BeforePoint, CurrentPoint()) >= kDragThreshold) {
         DragItemsAndTexts();
@@ -106,13 +116,41 @@ void SketchController::AddPathAndTexts() {
     _finishedHelpers.clear();
     _sorviPidLinePath = nullptr;
     SorviPidElementHighlighter* highlighter = HighlighterOf(_view);
-    if (highlighter == nullptr || highlighter->LastMouseOverElements.empty() || _view->ElementContainer == nullptr) {
+    if (highlighter == nullptr || _view->ElementContainer == nullptr) {
         return;
     }
-    // The hovered line path is the one nearest to the pointer.
-    _sorviPidLinePath = highlighter->LastMouseOverLinePath;
-    if (_sorviPidLinePath == nullptr) {
-        _sorviPidLinePath = _view->ElementContainer->GetPath(*highlighter->LastMouseOverElements.begin());
+    if (!highlighter->LastMouseOverElements.empty()) {
+        // The hovered line path is the one nearest to the pointer.
+        _sorviPidLinePath = highlighter->LastMouseOverLinePath;
+        if (_sorviPidLinePath == nullptr) {
+            _sorviPidLinePath = _view->ElementContainer->GetPath(*highlighter->LastMouseOverElements.begin());
+        }
+    }
+    if (_sorviPidLinePath == nullptr || !_sorviPidLinePath->Routing) {
+        // Sketch lines are not sheet elements: the item whose outline passes nearest to the pointer, within
+        // the pick distance, is the pressed one.
+        const Vector2 p = CurrentPoint();
+        float best = kPickDistance;
+        for (BaseSketchItem* item : SorviPidSketchItems::Of(*_view).Items()) {
+            if (item == nullptr || item->isDestroyed() || item->LinePath == nullptr || !item->Visible() ||
+                item == PreviewController::PreviewItem() || item->Type == SketchItemType::SorviPidLayer) {
+                continue;
+            }
+            const std::vector<Vector2> outline = item->VerticesWorld();
+            const int i = RoutingItem::FindPlaceSegment(p, outline);
+            if (i < 1) {
+                continue;
+            }
+            const auto foot = math::Math3D::ProjectPointOnLineSegment(
+                {outline[static_cast<std::size_t>(i) - 1].x, outline[static_cast<std::size_t>(i) - 1].y, 0},
+                {outline[static_cast<std::size_t>(i)].x, outline[static_cast<std::size_t>(i)].y, 0},
+                {p.x, p.y, 0});
+            const float distance = Vector2::Distance({foot.x, foot.y}, p);
+            if (distance <= best) {
+                best = distance;
+                _sorviPidLinePath = item->LinePath;
+            }
+        }
     }
 }
 
@@ -142,7 +180,8 @@ void SketchController::DragItemsAndTexts() {
                 next.push_back(line);
             }
             for (BaseSketchItem* n : next) {
-                if (n != nullptr && !n->isDestroyed() && std::find(moving.begin(), moving.end(), n) == moving.end()) {
+                if (n != nullptr && !n->isDestroyed() &&
+                    std::find(moving.begin(), moving.end(), n) == moving.end()) {
                     moving.push_back(n);
                 }
             }
@@ -203,8 +242,8 @@ void SketchController::UnDoAddItem() {
         std::vector<BaseSketchItem*> changed{item};
         const std::vector<RoutingItem*> connected = ConnectedLines(*item);
         bool dropped = false;
-        if (item->Type != SketchItemType::Routing && item->Type != SketchItemType::BreakLine && connected.empty() &&
-            item->AllowAddToRouting) {
+        if (item->Type != SketchItemType::Routing && item->Type != SketchItemType::BreakLine &&
+            connected.empty() && item->AllowAddToRouting) {
             SorviPidElementHighlighter* highlighter = HighlighterOf(_view);
             SorviPidLinePath* path = highlighter != nullptr ? highlighter->LastMouseOverLinePath : nullptr;
             auto* line = path != nullptr && path != item->LinePath ? path->GetComponentInParent<RoutingItem>()
@@ -240,7 +279,8 @@ void SketchController::AddAndCreateItem() {
         ItemType != SketchItemType::Routing && preview != nullptr && preview->AllowAddToRouting) {
         SorviPidLinePath* path = highlighter->LastMouseOverLinePath;
         if (path != nullptr && path != preview->LinePath && path->Routing) {
-            if (auto* line = path->GetComponentInParent<RoutingItem>(); line != nullptr && line->LinePath != nullptr) {
+            if (auto* line = path->GetComponentInParent<RoutingItem>();
+                line != nullptr && line->LinePath != nullptr) {
                 if (BaseSketchItem* item = MakeSketchItem(ItemType, p)) {
                     if (!AddOrMoveItemToRouting(*line, *item, p)) {
                         // What does not fit into the line is not made.
@@ -253,21 +293,21 @@ void SketchController::AddAndCreateItem() {
         }
     }
     switch (ItemType) {
-    case SketchItemType::None:
-        return;
-    case SketchItemType::Routing:
-        if (_routingHelper != nullptr) {
-            _routingHelper->Update();
+        case SketchItemType::None:
+            return;
+        case SketchItemType::Routing:
+            if (_routingHelper != nullptr) {
+                _routingHelper->Update();
+            }
+            return;
+        default: {
+            const SketchItemType type = ItemType;
+            BaseSketchItem* item = MakeSketchItem(type, p);
+            DeactivateCreateMode();
+            if (item != nullptr && type != SketchItemType::SorviPidLayer) {
+                AddModify(std::vector<BaseSketchItem*>{item}, std::vector<BaseSketchItem*>{});
+            }
         }
-        return;
-    default: {
-        const SketchItemType type = ItemType;
-        BaseSketchItem* item = MakeSketchItem(type, p);
-        DeactivateCreateMode();
-        if (item != nullptr && type != SketchItemType::SorviPidLayer) {
-            AddModify(std::vector<BaseSketchItem*>{item}, std::vector<BaseSketchItem*>{});
-        }
-    }
     }
 }
 
@@ -280,7 +320,8 @@ bool SketchController::AddOrMoveItemToRouting(RoutingItem& routing, BaseSketchIt
     const Vector2 a = world[static_cast<std::size_t>(i)];
     const Vector2 b = world[static_cast<std::size_t>(i) - 1];
     const Vector2 here = item.Position();
-    const auto foot = math::Math3D::ProjectPointOnLineSegment({b.x, b.y, 0}, {a.x, a.y, 0}, {here.x, here.y, 0});
+    const auto foot =
+        math::Math3D::ProjectPointOnLineSegment({b.x, b.y, 0}, {a.x, a.y, 0}, {here.x, here.y, 0});
     const Vector2 c{foot.x, foot.y};
     item.SetPosition(c);
     const math::types::Vector3 rotation = item.Rotation();
@@ -307,7 +348,8 @@ bool SketchController::AddOrMoveItemToRouting(RoutingItem& routing, BaseSketchIt
     return true;
 }
 
-RoutingItem* SketchController::SplitRouting(RoutingItem& routing, int endpointIndex, const std::vector<Vector2>& gap) {
+RoutingItem* SketchController::SplitRouting(RoutingItem& routing, int endpointIndex,
+                                            const std::vector<Vector2>& gap) {
     routing.IntersectionVertices = gap;
     auto parts = routing.GetNewRoutingVertices(gap, endpointIndex);
     if (parts.first.size() < 2 || parts.second.size() < 2) {
@@ -319,7 +361,8 @@ RoutingItem* SketchController::SplitRouting(RoutingItem& routing, int endpointIn
     descriptor->Position = routing.Position();
     descriptor->Color = routing.Color;
     descriptor->LayerName = routing.Layer != nullptr ? routing.Layer->Name() : std::string();
-    descriptor->LineThickness = routing.LinePath != nullptr ? routing.LinePath->Thickness : routing.LineThickness;
+    descriptor->LineThickness =
+        routing.LinePath != nullptr ? routing.LinePath->Thickness : routing.LineThickness;
     descriptor->ParentUid = routing.Parent() != nullptr ? routing.Parent()->ObjectId() : routing.ParentUid;
     try {
         return SketchItemFactory::CreateSketchItem<RoutingItem>(*descriptor);

@@ -15,7 +15,8 @@
 namespace qzr::shell {
 
 void CreateSketchToggle::Start() {
-    _toggle->OnValueChanged().Subscribe([this, alive = lifetimeToken()](const bool& on) {
+    // The panel's own binding: a silent switch (another toggle took over) does not reach it.
+    _toggle->OnValueChangedBound().Subscribe([this, alive = lifetimeToken()](const bool& on) {
         if (!alive.expired()) {
             OnToggleButtonClick(on);
         }
@@ -25,10 +26,9 @@ void CreateSketchToggle::Start() {
             if (alive.expired() || messages == nullptr) {
                 return;
             }
-            messages->Register<std::int32_t>(core::MessageType::SketchModeCreateTypeSorviPID, lifetimeToken(),
-                                             [this](const std::int32_t& type, const core::MessageInfo&) {
-                                                 OnSketchMode(type);
-                                             });
+            messages->Register<std::int32_t>(
+                core::MessageType::SketchModeCreateTypeSorviPID, lifetimeToken(),
+                [this](const std::int32_t& type, const core::MessageInfo&) { OnSketchMode(type); });
         },
         lifetimeToken());
 }
