@@ -4,7 +4,9 @@
 
 #include <memory>
 
-#include "shell/ui/SketchPanel.h"
+#include <cstdint>
+
+#include "shell/SketchPanelModes.h"
 
 namespace qzr::annotations {
 

@@ -169,9 +169,9 @@ TEST_F(SketchLayersTest, RestoringAConfigurationMakesLayersThenTheirItems) {
     config->SketchColor = math::types::Color(1, 0, 0, 1);
 
     const RestoreResult result = ApplySketch(*sheet.view, config);
-    EXPECT_EQ(result.Created, 3U);
-    EXPECT_EQ(result.Skipped, 1U) << "no routing lines on this sheet yet: logged and skipped";
-    EXPECT_EQ(log->Count(core::LogLevel::Error, "could not be restored"), 1);
+    EXPECT_EQ(result.Created, 4U) << "the routing line without vertices is made with none";
+    EXPECT_EQ(result.Skipped, 0U);
+    EXPECT_EQ(log->Count(core::LogLevel::Error, "could not be restored"), 0);
     EXPECT_TRUE(config->IsCurrentlyInEditMode);
     EXPECT_EQ(undoCleared, 1);
     SorviPidLayerItem* pumps = manager->GetLayer("pumps");
@@ -191,7 +191,7 @@ TEST_F(SketchLayersTest, RestoringAConfigurationMakesLayersThenTheirItems) {
     // Restoring again replaces the items instead of doubling them.
     (void)ApplySketch(*sheet.view, config);
     sheet.Frames(1);
-    EXPECT_EQ(SorviPidSketchItems::Of(*sheet.view).Items().size(), 3U);
+    EXPECT_EQ(SorviPidSketchItems::Of(*sheet.view).Items().size(), 4U);
     EXPECT_EQ(manager->SorviPidLayers().size(), 1U);
 }
 

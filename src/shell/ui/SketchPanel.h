@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/scene/Component.h"
+#include "shell/SketchPanelModes.h"
 
 class QBoxLayout;
 class QWidget;
@@ -14,14 +15,6 @@ class QWidget;
 namespace qzr::shell {
 
 class UiToggle;
-
-// What the toggles ask of the sheets' sketch editing; the P&ID sketching registers it.
-class IPidSketchCreateModes {
-public:
-    virtual ~IPidSketchCreateModes() = default;
-    virtual void ActivateCreateMode(std::int32_t type) = 0;
-    virtual void DeactivateCreateMode() = 0;
-};
 
 class CreateSketchToggle final : public engine::Component {
 public:
