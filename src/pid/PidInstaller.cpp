@@ -34,6 +34,7 @@
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/repositories/SorviPidSketchElementStorage.h"
 #include "pid/sketch/SketchConfiguration.h"
+#include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidUtilities.h"
@@ -372,6 +373,13 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     }
     sketches = std::make_shared<sketch::SorviPidSketchController>();
     core::InstanceLocator::RegisterInstance<sketch::SorviPidSketchController>(sketches, true);
+    // Items drawn on a sheet join the sketch being edited.
+    sketch::SketchItemFactory::Services().DescriptorCreated = [](const auto& d) {
+        auto* controller = core::InstanceLocator::Resolve<sketch::SorviPidSketchController>();
+        if (auto edited = controller != nullptr ? controller->GetCurrentEditSketchConfig() : nullptr) {
+            edited->AddDescriptor(d->ToJson());
+        }
+    };
     static std::shared_ptr<SorviPidColouring> colouring;
     if (colouring) {
         core::InstanceLocator::UnregisterInstance<model::render::ISorviPidColouring>(colouring.get());

@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -33,6 +34,7 @@
 #include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/SheetSearchBar.h"
+#include "app/ui/SheetSketchPanel.h"
 #include "app/ui/ShellPidTabBar.h"
 #include "app/ui/StartScreen.h"
 #include "app/ui/ViewCommands.h"
@@ -580,6 +582,12 @@ void MainWindow::FollowStartUp() {
                 pairs->LoadCounterPairSorviPid();
             }
         });
+    }
+    if (!_sketchPanel && setup->State() == Setup::LoadState::Loaded) {
+        // The sketch group of the sheet menu.
+        _sketchPanel = engine::SceneObject::Create("SheetSketchPanel")
+                           ->AddComponent<SheetSketchPanel>(findChild<QListWidget*>("SorviPidLayerList"),
+                                                            findChild<QLineEdit*>("SorviPidLayerName"));
     }
     if (_titleNamesPackage || setup->State() != Setup::LoadState::Loaded) {
         return;

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -637,6 +639,30 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                       "Close line gaps"});
     AddCommand(gaps, {UIID::SorviPidDeleteLineGaps, "Delete gap fills",
                       "LeftMenu/SorviPIDMode/TT_DeleteLineGapFills", "Delete line gap fills"});
+    {
+        // The sketch of the sheet: items on its active layer, and the layers listed and edited.
+        const Place sketch = AddGroup(sheets, "SorviPidSketch", "Sketch",
+                                      IMenuGroupType::ColorizePidSketchLayer, false, inSheets);
+        AddCommand(sketch, {UIID::SorviPidSketchRectangle, "Rectangle", "RightMenu/Sketch/TT_Rectangle",
+                            "Rectangle"});
+        AddCommand(sketch, {UIID::SorviPidSketchCircle, "Circle", "RightMenu/Sketch/TT_Circle", "Circle"});
+        AddCommand(sketch, {UIID::SorviPidSketchText, "Text", "App/Sketch/TT_Text", "Text"});
+        auto* layers = new QListWidget(sketch.Widget);
+        layers->setObjectName("SorviPidLayerList");
+        layers->setMaximumHeight(120);
+        sketch.Layout->addWidget(layers);
+        auto* layerName = new QLineEdit(sketch.Widget);
+        layerName->setObjectName("SorviPidLayerName");
+        sketch.Layout->addWidget(layerName);
+        AddCommand(sketch,
+                   {UIID::SorviPidCreateLayer, "New layer", "RightMenu/Sketch/TT_CreateLayer", "New layer"});
+        AddCommand(sketch, {UIID::SorviPidEditLayerName, "Rename layer", "RightMenu/Sketch/TT_EditLayerName",
+                            "Rename layer"});
+        AddCommand(sketch, {UIID::ResetLayer, "Delete layer", "RightMenu/Sketch/TT_DeleteSketchLayer",
+                            "Delete layer"});
+        AddCommand(sketch, {UIID::ResetLayers, "Delete all layers",
+                            "RightMenu/Sketch/TT_DeleteAllSketchLayers", "Delete all layers"});
+    }
     AddCommand(pid, {UIID::OpenSorviPidConfigTab, "P&ID settings",
                      "SettingsPanel/SorviPID/TXT_SorviPIDSettings", "P&ID settings"});
     const Place sheetMarkups =
