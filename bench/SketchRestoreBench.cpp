@@ -114,7 +114,7 @@ void BM_RestoreOntoSheet(benchmark::State& state) {
         SketchItemFactory::Services().CurrentView = [view] { return view; };
         auto config = std::make_shared<SorviPidSketchConfig>();
         for (const auto& d : descriptors) {
-            config->Descriptors.push_back(d->ToJson());
+            config->Descriptors.push_back(d);
         }
         config->SetActive(true, nullptr);
         state.ResumeTiming();

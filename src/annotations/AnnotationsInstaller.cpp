@@ -5,6 +5,7 @@
 #include "annotations/comments/CommentObject.h"
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/PIDSketchObject.h"
+#include "annotations/sheets/SketchUndoButtons.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
@@ -26,6 +27,10 @@ void AnnotationsInstallation::Uninstall() {
     }
     Markup = {};
     if (SheetComments) {
+        if (SketchHistories) {
+            PidSketchUndoRedoHistories::Uninstall(SketchHistories.get());
+            SketchHistories.reset();
+        }
         PIDSketchObject::UnregisterObjectType();
         CommentSVGObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<SvgCommentManager>(SheetComments.get());
@@ -50,6 +55,7 @@ AnnotationsInstallation InstallAnnotations() {
     core::InstanceLocator::RegisterInstance<SvgCommentManager>(installation.SheetComments, true);
     CommentSVGObject::RegisterObjectType();
     PIDSketchObject::RegisterObjectType();
+    installation.SketchHistories = PidSketchUndoRedoHistories::Install();
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
         markup->AddComponent<Comments::Markup::MarkupController>());

@@ -13,6 +13,7 @@ namespace qzr::annotations {
 
 class CommentManager;
 class SvgCommentManager;
+class PidSketchUndoRedoHistories;
 namespace Comments::Markup {
 class MarkupController;
 }
@@ -24,6 +25,8 @@ struct AnnotationsInstallation {
     engine::Ref<Comments::Markup::MarkupController> Markup;
     // The markups: their target handler, screen canvas and tree kind.
     MarkupInstallation Markups;
+    // Where the sketch undo and redo buttons find the history of the sheet in front.
+    std::shared_ptr<PidSketchUndoRedoHistories> SketchHistories;
 
     AnnotationsInstallation();
     AnnotationsInstallation(AnnotationsInstallation&&) noexcept;

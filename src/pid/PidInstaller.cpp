@@ -34,10 +34,12 @@
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/repositories/SorviPidSketchElementStorage.h"
 #include "pid/sketch/SketchConfiguration.h"
+#include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidUtilities.h"
+#include "pid/view/SorviPidView.h"
 #include "pid/view/SorviPidZoomHandler.h"
 #include "platform/access/IMessageBoxService.h"
 #include "platform/access/RequestPath.h"
@@ -373,11 +375,25 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     }
     sketches = std::make_shared<sketch::SorviPidSketchController>();
     core::InstanceLocator::RegisterInstance<sketch::SorviPidSketchController>(sketches, true);
-    // Items drawn on a sheet join the sketch being edited.
-    sketch::SketchItemFactory::Services().DescriptorCreated = [](const auto& d) {
-        auto* controller = core::InstanceLocator::Resolve<sketch::SorviPidSketchController>();
-        if (auto edited = controller != nullptr ? controller->GetCurrentEditSketchConfig() : nullptr) {
-            edited->AddDescriptor(d->ToJson());
+    // New items join the sketch being edited on their sheet; restores and layer deletions start the sheet's
+    // undo history afresh.
+    sketch::SketchItemFactory::Services().DescriptorCreated =
+        [](const std::shared_ptr<sketch::BaseDescriptor>& d) {
+            auto* configs = core::InstanceLocator::Resolve<sketch::SorviPidSketchController>();
+            SorviPidView* view = sketch::SketchItemFactory::CurrentView();
+            if (configs == nullptr || view == nullptr) {
+                return;
+            }
+            for (const auto& config : configs->GetSketchConfigs(view->Drawing())) {
+                if (config->IsCurrentlyInEditMode) {
+                    config->AddDescriptor(d);
+                    return;
+                }
+            }
+        };
+    sketch::SketchItemFactory::Services().ClearUndoHistory = [](SorviPidView& view) {
+        if (auto* controller = sketch::SketchController::GetController(&view)) {
+            controller->UnReDoManager()->ClearAllChangeset();
         }
     };
     static std::shared_ptr<SorviPidColouring> colouring;

@@ -16,6 +16,11 @@
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SketchRestore.h"
+#include "pid/sketch/SorviPidLayerItem.h"
+#include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/view/SorviPidView.h"
 #include "platform/access/IMessageBoxService.h"
 #include "shell/Texts.h"
@@ -47,47 +52,28 @@ void ShowError(const std::string& text) {
     }
 }
 
-int ItemType(const ItemDescriptor& d) {
-    return pid::sketch::DescriptorType(d);
-}
-
-std::string StringMember(const ItemDescriptor& d, const char* key) {
-    const auto found = d.find(key);
-    return found != d.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
+using pid::sketch::SketchItemType;
 
 bool IsLayer(const ItemDescriptor& d) {
-    return ItemType(d) == pid::sketch::SorviPidLayerItemType;
+    return d && d->Type == SketchItemType::SorviPidLayer;
 }
 
-void Scale(ordered_json& value, double f) {
-    if (value.is_number()) {
-        value = value.get<double>() * f;
-    }
+void ScalePoint(math::types::Vector2& point, double f) {
+    point.x = static_cast<float>(point.x * f);
+    point.y = static_cast<float>(point.y * f);
 }
 
-void ScalePoint(ordered_json& point, double f) {
-    if (point.is_object()) {
-        for (const char* axis : {"x", "y"}) {
-            if (point.contains(axis)) {
-                Scale(point[axis], f);
-            }
-        }
-    }
-}
-
-void ScaleMember(ItemDescriptor& d, const char* key, double f) {
-    if (d.contains(key)) {
-        Scale(d[key], f);
-    }
-}
-
-void ScalePoints(ItemDescriptor& d, const char* key, double f) {
-    if (d.contains(key) && d[key].is_array()) {
-        for (auto& point : d[key]) {
+void ScalePoints(std::optional<std::vector<math::types::Vector2>>& points, double f) {
+    if (points) {
+        for (auto& point : *points) {
             ScalePoint(point, f);
         }
     }
+}
+
+template <typename T>
+void ScaleValue(T& value, double f) {
+    value = static_cast<T>(value * f);
 }
 
 pid::SorviPidRepository* Repository() {
@@ -99,12 +85,15 @@ pid::SorviPidRepository* Repository() {
 }
 
 // Every object GUID of the items renewed, and every mention of an old one (links between items) with it.
-void RenewObjectIds(std::vector<ItemDescriptor>& descriptors) {
+void RenewObjectIds(ordered_json& content) {
     std::unordered_map<std::string, std::string> renamed;
-    for (const auto& d : descriptors) {
-        const std::string id = StringMember(d, "ObjectId");
-        if (!id.empty()) {
-            renamed.emplace(id, core::Guid::NewGuid().ToString());
+    for (const auto& drawing : content["Drawings"]) {
+        if (drawing.contains("Items") && drawing["Items"].is_array()) {
+            for (const auto& item : drawing["Items"]) {
+                if (item.contains("ObjectId") && item["ObjectId"].is_string()) {
+                    renamed.emplace(item["ObjectId"].get<std::string>(), core::Guid::NewGuid().ToString());
+                }
+            }
         }
     }
     const std::function<void(ordered_json&)> walk = [&](ordered_json& value) {
@@ -119,9 +108,7 @@ void RenewObjectIds(std::vector<ItemDescriptor>& descriptors) {
             }
         }
     };
-    for (auto& d : descriptors) {
-        walk(d);
-    }
+    walk(content);
 }
 
 }  // namespace
@@ -139,22 +126,16 @@ std::vector<DrawingSerializationModel> V5ToV6Converter::SplitLayers(DrawingSeria
     }
     for (std::size_t i = 1; i < layers.size(); ++i) {
         const ItemDescriptor& layer = layers[i];
-        const std::string name = StringMember(layer, "Name");
-        const std::string layerId = StringMember(layer, "ObjectId");
         std::vector<ItemDescriptor> items;
         std::vector<ItemDescriptor> kept;
-        bool layerRemoved = false;
         for (auto& d : *drawingModel.Items) {
-            const bool isThisLayer =
-                IsLayer(d) && StringMember(d, "ObjectId") == layerId && StringMember(d, "Name") == name;
-            if (isThisLayer && !layerRemoved) {
-                layerRemoved = true;
+            if (d == layer) {
                 continue;
             }
-            if (!isThisLayer && StringMember(d, "LayerName") == name) {
-                items.push_back(std::move(d));
+            if (d && d->LayerName.value_or(std::string()) == layer->Name) {
+                items.push_back(d);
             } else {
-                kept.push_back(std::move(d));
+                kept.push_back(d);
             }
         }
         *drawingModel.Items = std::move(kept);
@@ -191,7 +172,8 @@ void V5ToV6Converter::ApplyV5ToV6CommentConversion() {
         const std::string path = config->DrawingElement->Path();
         const auto cut = path.rfind('\\');
         for (const auto& d : config->Descriptors) {
-            if (ItemType(d) != pid::sketch::CommentItemType) {
+            const auto* comment = dynamic_cast<const pid::sketch::CommentDescriptor*>(d.get());
+            if (comment == nullptr) {
                 continue;
             }
             DrawingSerializationModel model;
@@ -201,10 +183,10 @@ void V5ToV6Converter::ApplyV5ToV6CommentConversion() {
             model.Identifier = core::Guid::NewGuid();
             model.VersionIdentifier = core::Guid::NewGuid();
             auto container = pid::sketch::ToContainer(model, shared::FeatureTypes::CommentSvg);
-            container->Info->Name = StringMember(d, "Text");
+            container->Info->Name = comment->Text.value_or(std::string());
             try {
-                if (auto comment = CommentSVGObject::FromContainer(*container)) {
-                    _pidSketchObject->AddAt(comment, static_cast<int>(_pidSketchObject->Children().size()));
+                if (auto object = CommentSVGObject::FromContainer(*container)) {
+                    _pidSketchObject->AddAt(object, static_cast<int>(_pidSketchObject->Children().size()));
                 }
             } catch (const std::exception& e) {
                 core::Logger().LogWarning(std::string("A comment of an older sketch could not be read: ") +
@@ -212,50 +194,65 @@ void V5ToV6Converter::ApplyV5ToV6CommentConversion() {
             }
         }
         std::erase_if(config->Descriptors,
-                      [](const ItemDescriptor& d) { return ItemType(d) == pid::sketch::CommentItemType; });
+                      [](const ItemDescriptor& d) { return d && d->Type == SketchItemType::Comment; });
     }
     _pidSketchObject->SetName("V5 PID Sketch");
 }
 
-void V5ToV6Converter::ConvertV5ToV6(ItemDescriptor& d, double f) {
-    if (!d.is_object()) {
-        return;
-    }
-    if (d.contains("Position")) {
-        ScalePoint(d["Position"], f);
-    }
-    ScaleMember(d, "LineThickness", f);
-    switch (ItemType(d)) {
-        case 1:  // comment
-            if (d.contains("StartPosition")) {
-                ScalePoint(d["StartPosition"], f);
-            }
-            if (d.contains("EndPosition")) {
-                ScalePoint(d["EndPosition"], f);
-            }
-            if (d.contains("FontSize") && d["FontSize"].is_number()) {
-                d["FontSize"] = static_cast<int>(std::nearbyint(d["FontSize"].get<double>() * f));
+void V5ToV6Converter::ConvertV5ToV6(pid::sketch::BaseDescriptor& d, double f) {
+    using namespace pid::sketch;
+    ScalePoint(d.Position, f);
+    ScaleValue(d.LineThickness, f);
+    switch (d.Type) {
+        case SketchItemType::Comment:
+            if (auto* comment = dynamic_cast<pid::sketch::CommentDescriptor*>(&d)) {
+                ScalePoint(comment->StartPosition, f);
+                ScalePoint(comment->EndPosition, f);
+                comment->FontSize = static_cast<std::int32_t>(std::nearbyint(comment->FontSize * f));
             }
             break;
-        case 3:  // text marker
-            ScalePoints(d, "Points", f);
-            ScaleMember(d, "Thickness", f);
+        case SketchItemType::TextMarker:
+            if (auto* marker = dynamic_cast<TextMarkerDescriptor*>(&d)) {
+                ScalePoints(marker->Points, f);
+                ScaleValue(marker->Thickness, f);
+            }
             break;
-        case 4:   // routing
-        case 11:  // equipment
-            ScalePoints(d, "Vertices", f);
+        case SketchItemType::Routing:
+            if (auto* routing = dynamic_cast<RoutingDescriptor*>(&d)) {
+                ScalePoints(routing->Vertices, f);
+            }
             break;
-        case 5:  // rectangle
-        case 7:  // valve
-            ScaleMember(d, "Width", f);
-            ScaleMember(d, "Height", f);
+        case SketchItemType::Rectangle:
+            if (auto* rectangle = dynamic_cast<RectangleDescriptor*>(&d)) {
+                ScaleValue(rectangle->Width, f);
+                ScaleValue(rectangle->Height, f);
+            }
             break;
-        case 6:  // circle
-            ScaleMember(d, "Radius", f);
+        case SketchItemType::Circle:
+            if (auto* circle = dynamic_cast<CircleDescriptor*>(&d)) {
+                ScaleValue(circle->Radius, f);
+            }
             break;
-        case 10:  // text
-        case 12:  // legend
-            ScaleMember(d, "FontSize", f);
+        case SketchItemType::Valve:
+            if (auto* valve = dynamic_cast<ValveDescriptor*>(&d)) {
+                ScaleValue(valve->Width, f);
+                ScaleValue(valve->Height, f);
+            }
+            break;
+        case SketchItemType::Text:
+            if (auto* text = dynamic_cast<TextDescriptor*>(&d)) {
+                ScaleValue(text->FontSize, f);
+            }
+            break;
+        case SketchItemType::Equipment:
+            if (auto* equipment = dynamic_cast<EquipmentDescriptor*>(&d)) {
+                ScalePoints(equipment->Vertices, f);
+            }
+            break;
+        case SketchItemType::Legend:
+            if (auto* legend = dynamic_cast<LegendDescriptor*>(&d)) {
+                ScaleValue(legend->FontSize, f);
+            }
             break;
         default:
             break;
@@ -269,7 +266,9 @@ void V5ToV6Converter::ApplyV5ToV6DescriptorConversion() {
         return;
     }
     for (auto& d : _pidSketchObject->_sketchConfig->Descriptors) {
-        ConvertV5ToV6(d, view->BaseScale);
+        if (d) {
+            ConvertV5ToV6(*d, view->BaseScale);
+        }
     }
     _alreadyConvertedToV6 = true;
 }
@@ -329,6 +328,7 @@ void PIDSketchObject::InitSketchObject(SorviPidSketchConfig::Drawing drawing, bo
     _sketchConfig->SetActive(active, nullptr);
     if (SorviPidSketchController* configs = Configs()) {
         configs->AddSketchConfig(_sketchConfig);
+        _registered = true;
         if (active) {
             _sketchConfig->SetActive(true, configs);
         }
@@ -348,14 +348,21 @@ void PIDSketchObject::CreateNewInstance(const ObjectPtr&) {
         configs->SetCurrentEditSketchConfig(_sketchConfig);
     }
     // The sketch's own layer: its items are drawn on it and take its name.
-    _layerObjectID = core::Guid::NewGuid();
-    ItemDescriptor layer = ordered_json::object();
-    layer["Name"] = Name().empty() ? DefaultName() : Name();
-    layer["LayerName"] = layer["Name"];
-    layer["Type"] = pid::sketch::SorviPidLayerItemType;
-    layer["ObjectId"] = _layerObjectID.ToString();
-    layer["Visible"] = true;
-    _sketchConfig->AddDescriptor(std::move(layer));
+    if (auto* layers = pid::sketch::SorviPidLayerManager::GetLayerManager(view)) {
+        if (pid::sketch::SorviPidLayerItem* layer = layers->CreateLayer()) {
+            _layerObjectID = layer->ObjectId();
+        }
+    }
+    if (_layerObjectID == core::Guid()) {
+        _layerObjectID = core::Guid::NewGuid();
+        auto layer = std::make_shared<pid::sketch::SorviPidLayerDescriptor>();
+        layer->Type = SketchItemType::SorviPidLayer;
+        layer->Name = _layerObjectID.ToString();
+        layer->LayerName = layer->Name;
+        layer->ObjectId = _layerObjectID;
+        layer->Visible = true;
+        _sketchConfig->AddDescriptor(std::move(layer));
+    }
     SetCreatedSuccessfully(true);
     if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
         messages->Send(core::MessageType::SorviPidLayerChanged, true);
@@ -388,14 +395,6 @@ std::function<void()> PIDSketchObject::OnSelectInTree() {
 void PIDSketchObject::OnEndRenaming(const std::string& oldName, const std::string& newName) {
     if (oldName != newName) {
         SetPendingChanges(true);
-    }
-    if (_sketchConfig) {
-        // The layer carries the sketch's name.
-        for (auto& d : _sketchConfig->Descriptors) {
-            if (IsLayer(d) && StringMember(d, "ObjectId") == _layerObjectID.ToString()) {
-                d["Name"] = Name();
-            }
-        }
     }
     if (_newlyCreated) {
         _newlyCreated = false;
@@ -445,9 +444,35 @@ void PIDSketchObject::ActivateSorviPid(std::function<void()> then) {
         false);
 }
 
+std::vector<pid::sketch::BaseSketchItem*> PIDSketchObject::GetSketchItems() const {
+    std::vector<pid::sketch::BaseSketchItem*> found;
+    pid::SorviPidView* view = GetView();
+    if (view == nullptr || _layerObjectID == core::Guid()) {
+        return found;
+    }
+    for (pid::sketch::BaseSketchItem* item : pid::sketch::SorviPidSketchItems::Of(*view).Items()) {
+        if (item == nullptr || item->isDestroyed()) {
+            continue;
+        }
+        const bool onLayer = item->Layer != nullptr && !item->Layer->isDestroyed() &&
+                             item->Layer->ObjectId() == _layerObjectID;
+        if (onLayer || item->ObjectId() == _layerObjectID) {
+            found.push_back(item);
+        }
+    }
+    return found;
+}
+
 void PIDSketchObject::ActivateSketchItems() {
     if (_v5ToV6Converter) {
         _v5ToV6Converter->ApplyV5ToV6DescriptorConversion();
+    }
+    // Items not on the sheet yet are made from the sheet's sketches.
+    if (pid::SorviPidView* view = GetView(); view != nullptr && GetSketchItems().empty()) {
+        pid::sketch::ApplySketchConfigs(*view);
+    }
+    for (pid::sketch::BaseSketchItem* item : GetSketchItems()) {
+        item->SetVisible(_shown);
     }
     ChildChanged();
 }
@@ -479,6 +504,9 @@ void PIDSketchObject::Show(bool shown, bool isRecursiveCalled) {
         }
     };
     if (!shown) {
+        for (pid::sketch::BaseSketchItem* item : GetSketchItems()) {
+            item->SetVisible(false);
+        }
         completion();
         if (_sketchConfig) {
             _sketchConfig->IsCurrentlyInEditMode = false;
@@ -523,14 +551,62 @@ void PIDSketchObject::Edit() {
     });
 }
 
+void PIDSketchObject::Register(bool inTree) {
+    if (!_sketchConfig || inTree == _registered) {
+        return;
+    }
+    SorviPidSketchController* configs = Configs();
+    if (inTree) {
+        if (configs != nullptr) {
+            configs->AddSketchConfig(_sketchConfig);
+        }
+    } else {
+        ApplyCustomColors(false);
+        for (pid::sketch::BaseSketchItem* item : GetSketchItems()) {
+            item->SetVisible(false);
+        }
+        if (configs != nullptr) {
+            configs->RemoveSketchConfig(_sketchConfig);
+        }
+    }
+    _registered = inTree;
+}
+
+void PIDSketchObject::ParentChanged() {
+    Register(Parent() != nullptr);
+}
+
 void PIDSketchObject::Dispose() {
     if (ActivePIDSketchObject().get() == this) {
         ActivePIDSketchObject().reset();
     }
-    if (_sketchConfig) {
-        ApplyCustomColors(false);
-        if (SorviPidSketchController* configs = Configs()) {
-            configs->RemoveSketchConfig(_sketchConfig);
+    Register(false);
+    // Gone for good: the layer leaves every open view of the sheet, unless a sketch still in the tree
+    // (the same one loaded again) holds it.
+    if (SorviPidSketchController* configs = Configs(); configs != nullptr && GetDrawingElement()) {
+        for (const auto& config : configs->GetSketchConfigs(GetDrawingElement())) {
+            for (const auto& d : config->Descriptors) {
+                if (d && d->ObjectId == _layerObjectID) {
+                    return;
+                }
+            }
+        }
+    }
+    if (pid::SorviPidController* controller = pid::SorviPidController::Instance(); controller != nullptr) {
+        for (pid::SorviPidView* view : controller->GetLoadedViews()) {
+            if (view == nullptr || !view->Drawing() || !GetDrawingElement() ||
+                !view->Drawing()->Equals(*GetDrawingElement())) {
+                continue;
+            }
+            auto* layers = pid::sketch::SorviPidLayerManager::GetLayerManager(view);
+            for (pid::sketch::BaseSketchItem* item : pid::sketch::SorviPidSketchItems::Of(*view).Items()) {
+                auto* layer = dynamic_cast<pid::sketch::SorviPidLayerItem*>(item);
+                if (layers != nullptr && layer != nullptr && !layer->isDestroyed() &&
+                    layer->ObjectId() == _layerObjectID) {
+                    layers->DeleteSorviPidLayer(layer);
+                    break;
+                }
+            }
         }
     }
 }
@@ -552,24 +628,29 @@ core::Routine PIDSketchObject::ToContainer(trees::ContainerCallback callback) {
         ShowError(shell::Localize("App/PidSketch/TXT_OpenOlderSketchFirst"));
         co_return;
     }
+    // The items on the open sheet are what is saved.
+    if (SorviPidSketchController* configs = Configs(); configs != nullptr && _sketchConfig) {
+        if (pid::SorviPidController* controller = pid::SorviPidController::Instance()) {
+            configs->UpdateDescriptors(_sketchConfig->DrawingElement, controller->GetLoadedViews());
+        }
+    }
     callback(PrepareContainer());
 }
 
 ObjectPtr PIDSketchObject::CreateCopy() {
     auto container = PrepareContainer();
-    auto models = pid::sketch::ReadContent(*container->Content);
-    // A copy is a sketch of its own: new identities for it and its items.
-    for (auto& model : models) {
-        model.Identifier = core::Guid::NewGuid();
-        model.VersionIdentifier = core::Guid::NewGuid();
-        if (model.Items) {
-            RenewObjectIds(*model.Items);
-        }
+    // A copy is a sketch of its own: new identities for it and its items (links between them follow).
+    ordered_json content = ordered_json::parse(*container->Content);
+    RenewObjectIds(content);
+    const core::Guid identifier = core::Guid::NewGuid();
+    const core::Guid version = core::Guid::NewGuid();
+    for (auto& drawing : content["Drawings"]) {
+        drawing["Identifier"] = identifier.ToString();
+        drawing["VersionIdentifier"] = version.ToString();
     }
-    container->Info->Identifier = models.empty() ? core::Guid::NewGuid() : models.front().Identifier;
-    container->Info->VersionIdentifier =
-        models.empty() ? core::Guid::NewGuid() : models.front().VersionIdentifier;
-    container->Content = pid::sketch::WriteContent(models);
+    container->Info->Identifier = identifier;
+    container->Info->VersionIdentifier = version;
+    container->Content = content.dump(2);
     return FromContainer(*container);
 }
 
@@ -600,6 +681,7 @@ std::shared_ptr<PIDSketchObject> PIDSketchObject::FromModel(const DrawingSeriali
     object->_sketchConfig->CustomPidObjectColors = model.Colors.value_or(pid::DrawingState::GuidColors{});
     if (SorviPidSketchController* configs = Configs()) {
         configs->AddSketchConfig(object->_sketchConfig);
+        object->_registered = true;
     }
     object->_sketchConfig->IsCurrentlyInEditMode = true;
     const std::string name = container.Info ? container.Info->Name : std::string();

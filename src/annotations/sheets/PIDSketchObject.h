@@ -17,7 +17,10 @@
 
 namespace qzr::pid {
 class SorviPidView;
+namespace sketch {
+class BaseSketchItem;
 }
+}  // namespace qzr::pid
 
 namespace qzr::annotations {
 
@@ -38,7 +41,7 @@ public:
     void ApplyV5ToV6CommentConversion();
     // Scales every item once by the base scale of the sheet's open view; without one nothing is done yet.
     void ApplyV5ToV6DescriptorConversion();
-    static void ConvertV5ToV6(pid::sketch::ItemDescriptor& descriptor, double upgradeToV6ScaleModifier);
+    static void ConvertV5ToV6(pid::sketch::BaseDescriptor& descriptor, double upgradeToV6ScaleModifier);
     bool ConvertionDone() const { return _alreadyConvertedToV6; }
 
 private:
@@ -55,6 +58,8 @@ public:
     std::string DefaultName() const override;
     void CreateNewInstance(const trees::ObjectPtr& parent) override;
     void DefaultAction() override;
+    // Out of the tree (removed, until undone) the sketch leaves its sheet; back in, it returns.
+    void ParentChanged() override;
     trees::ObjectPtr CreateCopy() override;
     core::Routine ToContainer(trees::ContainerCallback callback) override;
     void Dispose() override;
@@ -84,6 +89,8 @@ public:
     // The open view of the sketch's sheet, or none.
     pid::SorviPidView* GetView() const;
     const core::Guid& LayerObjectId() const { return _layerObjectID; }
+    // The items of the sketch's layer on its open sheet (the layer item too); none without one.
+    std::vector<pid::sketch::BaseSketchItem*> GetSketchItems() const;
     const core::Guid& Version() const { return _version; }
     void UpdateVersion() { _version = core::Guid::NewGuid(); }
     V5ToV6Converter* Converter() const { return _v5ToV6Converter.get(); }
@@ -115,7 +122,10 @@ private:
     void ActivateSketchItems();
     void ApplyCustomColors(bool shown);
 
+    void Register(bool inTree);
+
     pid::sketch::SketchConfigPtr _sketchConfig;
+    bool _registered = false;
     core::Guid _layerObjectID;
     bool _newlyCreated = false;
     std::unique_ptr<V5ToV6Converter> _v5ToV6Converter;

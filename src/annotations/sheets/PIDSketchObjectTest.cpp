@@ -14,10 +14,12 @@ using pid::sketch::DrawingSerializationModel;
 using pid::sketch::ItemDescriptor;
 
 ItemDescriptor Layer(const char* name) {
-    return {{"Name", name}, {"LayerName", name}, {"Type", 9}, {"ObjectId", core::Guid::NewGuid().ToString()}};
+    return pid::sketch::DescriptorFromJson(
+        {{"Name", name}, {"LayerName", name}, {"Type", 9}, {"ObjectId", core::Guid::NewGuid().ToString()}});
 }
 ItemDescriptor On(const char* layer, int type = 5) {
-    return {{"LayerName", layer}, {"Type", type}, {"ObjectId", core::Guid::NewGuid().ToString()}};
+    return pid::sketch::DescriptorFromJson(
+        {{"LayerName", layer}, {"Type", type}, {"ObjectId", core::Guid::NewGuid().ToString()}});
 }
 
 TEST(PIDSketchObjectTest, EveryLayerOfAnOlderSketchButTheFirstBecomesASketchOfItsOwn) {
@@ -33,7 +35,8 @@ TEST(PIDSketchObjectTest, EveryLayerOfAnOlderSketchButTheFirstBecomesASketchOfIt
     const auto names = [](const std::vector<ItemDescriptor>& items) {
         std::vector<std::string> out;
         for (const auto& d : items) {
-            out.push_back((d["Type"] == 9 ? "layer " : "") + d["LayerName"].get<std::string>());
+            out.push_back((d->Type == pid::sketch::SketchItemType::SorviPidLayer ? "layer " : "") +
+                          d->LayerName.value_or(""));
         }
         return out;
     };
@@ -75,13 +78,21 @@ TEST(PIDSketchObjectTest, OlderSizesAreScaledByTheSheetsBaseScale) {
         {{{"Type", 3}, {"Points", {{{"x", 4}, {"y", 0}}}}, {"Thickness", 3}},
          {{"Type", 3}, {"Points", {{{"x", 2.0}, {"y", 0.0}}}}, {"Thickness", 1.5}}},
         {{{"Type", 10}, {"FontSize", 3}}, {{"Type", 10}, {"FontSize", 1.5}}},
-        {{{"Type", 8}, {"Width", 20}}, {{"Type", 8}, {"Width", 20}}},
-        {{{"Type", 9}, {"Radius", 20}}, {{"Type", 9}, {"Radius", 20}}},
+        {{{"Type", 8}, {"LeaderVectorX", 20}, {"Position", {{"x", 2}, {"y", 2}}}},
+         {{"Type", 8}, {"LeaderVectorX", 20}, {"Position", {{"x", 1.0}, {"y", 1.0}}}}},
+        {{{"Type", 9}, {"Position", {{"x", 4}, {"y", 4}}}},
+         {{"Type", 9}, {"Position", {{"x", 2.0}, {"y", 2.0}}}}},
     };
     for (const auto& c : cases) {
-        ordered_json d = c.in;
-        V5ToV6Converter::ConvertV5ToV6(d, 0.5);
-        EXPECT_EQ(d, c.out) << c.in.dump();
+        const auto d = pid::sketch::DescriptorFromJson(c.in);
+        V5ToV6Converter::ConvertV5ToV6(*d, 0.5);
+        const ordered_json written = d->ToJson();
+        for (const auto& [key, value] : c.out.items()) {
+            EXPECT_EQ(written[key] == value || (value.is_number() && written[key].is_number() &&
+                                                written[key].get<double>() == value.get<double>()),
+                      true)
+                << c.in.dump() << " " << key << ": " << written[key].dump() << " not " << value.dump();
+        }
     }
 }
 

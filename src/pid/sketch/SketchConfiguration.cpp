@@ -1,47 +1,15 @@
 #include "pid/sketch/SketchConfiguration.h"
 
 #include <algorithm>
-#include <array>
-#include <string_view>
 
 #include "core/logging/IDebugLogger.h"
+#include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/SketchItemFactory.h"
+#include "pid/view/SorviPidView.h"
 
 namespace qzr::pid::sketch {
 
 using model::SerializationModel::DrawingElement;
-
-int DescriptorType(const ItemDescriptor& descriptor) {
-    static constexpr std::array<std::string_view, 13> names = {
-        "None",  "Comment",      "BreakLine",     "TextMarker", "Routing",   "Rectangle", "Circle",
-        "Valve", "CustomSymbol", "SorviPidLayer", "Text",       "Equipment", "Legend"};
-    if (!descriptor.is_object()) {
-        return -1;
-    }
-    const auto type = descriptor.find("Type");
-    if (type == descriptor.end()) {
-        return -1;
-    }
-    if (type->is_number_integer()) {
-        const auto value = type->get<std::int64_t>();
-        return value >= 0 && value < static_cast<std::int64_t>(names.size()) ? static_cast<int>(value) : -1;
-    }
-    if (type->is_string()) {
-        const auto found = std::find(names.begin(), names.end(), type->get<std::string>());
-        return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-    }
-    return -1;
-}
-
-core::Guid DescriptorObjectId(const ItemDescriptor& descriptor) {
-    if (!descriptor.is_object()) {
-        return core::Guid();
-    }
-    const auto found = descriptor.find("ObjectId");
-    if (found == descriptor.end() || !found->is_string()) {
-        return core::Guid();
-    }
-    return core::Guid::TryParse(found->get<std::string>()).value_or(core::Guid());
-}
 
 void SorviPidSketchConfig::SetActive(bool isActive, SorviPidSketchController* controller) {
     if (isActive && controller != nullptr) {
@@ -51,6 +19,9 @@ void SorviPidSketchConfig::SetActive(bool isActive, SorviPidSketchController* co
 }
 
 bool SorviPidSketchConfig::AddDescriptor(ItemDescriptor descriptor) {
+    if (!descriptor) {
+        return false;
+    }
     const core::Guid id = DescriptorObjectId(descriptor);
     if (std::any_of(Descriptors.begin(), Descriptors.end(),
                     [&](const ItemDescriptor& d) { return DescriptorObjectId(d) == id; })) {
@@ -153,6 +124,51 @@ SketchConfigPtr SorviPidSketchController::GetCurrentEditSketchConfig() const {
         }
     }
     return nullptr;
+}
+
+void SorviPidSketchController::UpdateDescriptors(const SorviPidSketchConfig::Drawing& drawing,
+                                                 const std::vector<SorviPidView*>& views) {
+    const Entry* entry = Find(drawing);
+    if (entry == nullptr || !drawing) {
+        return;
+    }
+    SorviPidView* view = nullptr;
+    for (SorviPidView* candidate : views) {
+        if (candidate != nullptr && !candidate->isDestroyed() && candidate->Drawing() &&
+            candidate->Drawing()->Equals(*drawing)) {
+            view = candidate;
+            break;
+        }
+    }
+    if (view == nullptr) {
+        return;
+    }
+    const auto& items = SorviPidSketchItems::Of(*view).Items();
+    for (const SketchConfigPtr& config : entry->Configs) {
+        const std::vector<ItemDescriptor> snapshot = config->Descriptors;
+        for (const ItemDescriptor& old : snapshot) {
+            if (!old) {
+                continue;
+            }
+            const auto live = std::find_if(items.begin(), items.end(), [&](const BaseSketchItem* item) {
+                return item != nullptr && !item->isDestroyed() && item->ObjectId() == old->ObjectId;
+            });
+            if (live == items.end()) {
+                continue;
+            }
+            ItemDescriptor fresh = (*live)->Serialize();
+            if (!fresh) {
+                continue;
+            }
+            auto* before = dynamic_cast<const CommentDescriptor*>(old.get());
+            auto* after = dynamic_cast<CommentDescriptor*>(fresh.get());
+            if (before != nullptr && after != nullptr && before->IsIsolationPoint) {
+                after->IsolationPointCustomAttributes = before->IsolationPointCustomAttributes;
+            }
+            // In place: the order of the saved items stays.
+            std::replace(config->Descriptors.begin(), config->Descriptors.end(), old, fresh);
+        }
+    }
 }
 
 void SorviPidSketchController::SnapshotCustomColorsOfPidObjects(const DrawingState& state) {

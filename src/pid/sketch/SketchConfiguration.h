@@ -10,22 +10,25 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/ids/Guid.h"
 #include "math/types/Color.h"
 #include "model/schema/DrawingElement.h"
 #include "pid/repositories/DrawingState.h"
+#include "pid/sketch/SketchDescriptors.h"
+
+namespace qzr::pid {
+class SorviPidView;
+}
 
 namespace qzr::pid::sketch {
 
-// The saved form of one sketch item, as sketch files hold it (an object with its "Type" and "ObjectId").
-using ItemDescriptor = nlohmann::ordered_json;
+// The saved form of one sketch item; shared with saved models and undo steps.
+using ItemDescriptor = std::shared_ptr<BaseDescriptor>;
 
-// The item's type: its "Type" as a number or as the name of a type; -1 when it has none of them.
-int DescriptorType(const ItemDescriptor& descriptor);
-// The item's object GUID, all-zero when it has none.
-core::Guid DescriptorObjectId(const ItemDescriptor& descriptor);
+// The item's object GUID, all-zero for none.
+inline core::Guid DescriptorObjectId(const ItemDescriptor& descriptor) {
+    return descriptor ? descriptor->ObjectId : core::Guid();
+}
 
 class SorviPidSketchController;
 
@@ -78,6 +81,10 @@ public:
     void SetCurrentEditSketchConfig(const SketchConfigPtr& editModeConfig);
     SketchConfigPtr GetCurrentEditSketchConfig() const;
 
+    // The saved forms of the sheet's configurations taken again from its items on the first of `views`
+    // that shows it (nothing when none does).
+    void UpdateDescriptors(const SorviPidSketchConfig::Drawing& drawing,
+                           const std::vector<SorviPidView*>& views);
     // The sheet's changed element colours become the custom colours of its configuration being edited.
     void SnapshotCustomColorsOfPidObjects(const DrawingState& state);
 

@@ -80,14 +80,21 @@ TEST(SketchConfigurationTest, ConfigurationsAreKeptPerSheetAndFoundByIdentifier)
 
 TEST(SketchConfigurationTest, DescriptorsAreKeptOncePerObject) {
     SorviPidSketchConfig config;
-    const std::string id = core::Guid::NewGuid().ToString();
-    EXPECT_TRUE(config.AddDescriptor({{"Type", 5}, {"ObjectId", id}, {"Width", 20}}));
-    EXPECT_FALSE(config.AddDescriptor({{"Type", 5}, {"ObjectId", id}, {"Width", 30}}));
-    EXPECT_TRUE(config.AddDescriptor({{"Type", 6}, {"ObjectId", core::Guid::NewGuid().ToString()}}));
+    const core::Guid id = core::Guid::NewGuid();
+    const auto make = [](SketchItemType type, const core::Guid& objectId) {
+        auto d = SketchItemTypeToDescriptorBinding::Create(type);
+        d->Type = type;
+        d->ObjectId = objectId;
+        return d;
+    };
+    EXPECT_TRUE(config.AddDescriptor(make(SketchItemType::Rectangle, id)));
+    EXPECT_FALSE(config.AddDescriptor(make(SketchItemType::Rectangle, id)));
+    EXPECT_FALSE(config.AddDescriptor(nullptr));
+    EXPECT_TRUE(config.AddDescriptor(make(SketchItemType::Circle, core::Guid::NewGuid())));
     EXPECT_EQ(config.Descriptors.size(), 2U);
-    config.RemoveDescriptors(core::Guid::Parse(id));
+    config.RemoveDescriptors(id);
     ASSERT_EQ(config.Descriptors.size(), 1U);
-    EXPECT_EQ(config.Descriptors[0]["Type"], 6);
+    EXPECT_EQ(config.Descriptors[0]->Type, SketchItemType::Circle);
 }
 
 TEST(SketchConfigurationTest, TheSheetsColoursBecomeTheCustomColoursOfTheSketchBeingEdited) {

@@ -142,7 +142,7 @@ SketchConfigPtr Config(const std::vector<std::shared_ptr<BaseDescriptor>>& descr
     auto config = std::make_shared<SorviPidSketchConfig>();
     config->Identifier = core::Guid::NewGuid();
     for (const auto& d : descriptors) {
-        config->Descriptors.push_back(d->ToJson());
+        config->Descriptors.push_back(d);
     }
     config->SetActive(active, nullptr);
     return config;

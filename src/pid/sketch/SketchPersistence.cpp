@@ -1,5 +1,9 @@
 #include "pid/sketch/SketchPersistence.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "base/Errors.h"
 #include "shared/colors/ColorHelper.h"
 #include "shared/containers/PersistenceUtils.h"
@@ -47,23 +51,16 @@ core::Guid ReadKey(const std::string& text) {
     return *guid;
 }
 
-ordered_json DrawingJson(const model::SerializationModel::DrawingElement& drawing) {
-    ordered_json json = ordered_json::object();
-    const auto optional = [](const std::optional<std::string>& value) {
-        return value ? ordered_json(*value) : ordered_json(nullptr);
-    };
-    json["FileName"] = optional(drawing.FileName);
-    json["OriginalFileName"] = optional(drawing.OriginalFileName);
-    json["DrawingFolder"] = optional(drawing.DrawingFolder);
-    json["DisplayName"] = optional(drawing.DisplayName);
-    json["HideInTree"] = drawing.HideInTree;
-    json["OriginalOrCurrentFileName"] = drawing.OriginalOrCurrentFileName();
-    json["Path"] = drawing.Path();
-    return json;
-}
-
-int ItemType(const ItemDescriptor& descriptor) {
-    return DescriptorType(descriptor);
+AssociatedDrawing DrawingOf(const model::SerializationModel::DrawingElement& drawing) {
+    AssociatedDrawing associated;
+    associated.FileName = drawing.FileName;
+    associated.OriginalFileName = drawing.OriginalFileName;
+    associated.DrawingFolder = drawing.DrawingFolder;
+    associated.DisplayName = drawing.DisplayName;
+    associated.HideInTree = drawing.HideInTree;
+    associated.OriginalOrCurrentFileName = drawing.OriginalOrCurrentFileName();
+    associated.Path = drawing.Path();
+    return associated;
 }
 
 }  // namespace
@@ -80,24 +77,20 @@ DrawingSerializationModel DrawingSerializationModel::FromConfig(
     if (config.SketchColor) {
         model.SketchColor = DrawingState::ColorText(*config.SketchColor);
     }
-    std::string layerName;
-    bool hasLayer = false;
+    model.Items.emplace();
     for (const ItemDescriptor& d : config.Descriptors) {
-        if (ItemType(d) == SorviPidLayerItemType && d.contains("Name") && d["Name"].is_string()) {
-            layerName = d["Name"].get<std::string>();
-            hasLayer = true;
-            break;
+        if (d && (!filter || filter(d)) && d->Type != SketchItemType::Comment) {
+            model.Items->push_back(d);
         }
     }
-    model.Items.emplace();
-    for (ItemDescriptor& d : config.Descriptors) {
-        if ((filter && !filter(d)) || ItemType(d) == CommentItemType) {
-            continue;
+    const auto layer = std::find_if(model.Items->begin(), model.Items->end(), [](const ItemDescriptor& d) {
+        return d->Type == SketchItemType::SorviPidLayer;
+    });
+    if (layer != model.Items->end()) {
+        const std::string name = (*layer)->Name;
+        for (const ItemDescriptor& d : *model.Items) {
+            d->LayerName = name;
         }
-        if (hasLayer && d.is_object()) {
-            d["LayerName"] = layerName;
-        }
-        model.Items->push_back(d);
     }
     return model;
 }
@@ -148,7 +141,7 @@ ordered_json DrawingSerializationModel::ToJson() const {
     if (Items) {
         json["Items"] = ordered_json::array();
         for (const ItemDescriptor& d : *Items) {
-            json["Items"].push_back(d);
+            json["Items"].push_back(d ? d->ToJson() : ordered_json(nullptr));
         }
     } else {
         json["Items"] = nullptr;
@@ -191,15 +184,14 @@ DrawingSerializationModel DrawingSerializationModel::FromJson(const ordered_json
         model.Items.emplace();
         model.Items->reserve(items->size());
         for (const ordered_json& item : *items) {
-            if (!item.is_object() || !item.contains("Type")) {
-                throw base::FormatError("Error deserializing json - Type property missing in object: " +
-                                        item.dump());
+            try {
+                model.Items->push_back(DescriptorFromJson(item));
+            } catch (const base::FormatError&) {
+                throw;
+            } catch (const base::Error& e) {
+                // A type without a class of its own.
+                throw base::FormatError(std::string("Error deserializing json - ") + e.what());
             }
-            if (ItemType(item) < 0) {
-                throw base::FormatError("Error deserializing json - no sketch item type: " +
-                                        item["Type"].dump());
-            }
-            model.Items->push_back(item);
         }
     }
     if (const ordered_json* colors = Member(json, "Colors")) {
@@ -223,7 +215,11 @@ DrawingSerializationModel DrawingSerializationModel::FromJson(const ordered_json
             if (!value.is_number()) {
                 throw base::FormatError("Error deserializing json - a line width factor is no number");
             }
-            (*model.LineWidthFactors)[ReadKey(key)] = value.get<float>();
+            const auto factor = value.get<double>();
+            if (!std::isfinite(factor) || std::abs(factor) > std::numeric_limits<float>::max()) {
+                throw base::FormatError("Error deserializing json - a line width factor out of range");
+            }
+            (*model.LineWidthFactors)[ReadKey(key)] = static_cast<float>(factor);
         }
     }
     model.Identifier = ReadGuid(json, "Identifier");
@@ -241,26 +237,7 @@ std::string WriteContent(const std::vector<DrawingSerializationModel>& drawings)
 }
 
 std::vector<DrawingSerializationModel> ReadContent(std::string_view content) {
-    ordered_json root;
-    try {
-        // Nesting is bounded by the parser's own depth check only through the input size; a sketch file
-        // is a few levels deep, so anything deeper is refused before it is built.
-        int depth = 0;
-        constexpr int maxDepth = 64;
-        root = ordered_json::parse(
-            content.begin(), content.end(), [&](int level, ordered_json::parse_event_t event, ordered_json&) {
-                if (event == ordered_json::parse_event_t::object_start ||
-                    event == ordered_json::parse_event_t::array_start) {
-                    depth = level + 1;
-                    if (depth > maxDepth) {
-                        throw base::FormatError("Error deserializing json - nested too deeply");
-                    }
-                }
-                return true;
-            });
-    } catch (const nlohmann::json::exception& e) {
-        throw base::FormatError(std::string("Error deserializing json - ") + e.what());
-    }
+    const ordered_json root = ParseBoundedJson(content, DescriptorReadLimits{});
     if (!root.is_object()) {
         throw base::FormatError("Error deserializing json - the content is no object");
     }
@@ -327,11 +304,11 @@ void Include(DrawingState& state, SorviPidSketchController* configs, const Drawi
             config->Descriptors.clear();
         }
         if (model.Items) {
-            for (ItemDescriptor d : *model.Items) {
-                if (ItemType(d) == CommentItemType && state.Drawing()) {
-                    d["AssociatedElement"] = DrawingJson(*state.Drawing());
+            for (const ItemDescriptor& d : *model.Items) {
+                auto* comment = dynamic_cast<CommentDescriptor*>(d.get());
+                if (config->AddDescriptor(d) && comment != nullptr && state.Drawing()) {
+                    comment->AssociatedElement = DrawingOf(*state.Drawing());
                 }
-                config->AddDescriptor(std::move(d));
             }
         }
     }

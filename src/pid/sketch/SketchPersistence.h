@@ -45,16 +45,12 @@ struct DrawingSerializationModel {
                                        const std::string& folder, const std::string& name)>& match) const;
 
     nlohmann::ordered_json ToJson() const;
-    // base::FormatError for a member of the wrong kind and for an item without "Type" or of an unknown one.
+    // base::FormatError for a member of the wrong kind; the item reader's errors for an item it can't read.
     static DrawingSerializationModel FromJson(const nlohmann::ordered_json& json);
 };
 
 inline constexpr std::int32_t SketchFileVersionMajor = 1;
 inline constexpr std::int32_t SketchFileVersionMinor = 0;
-
-// Sketch item types (the "Type" of a descriptor) that a sketch file may hold.
-inline constexpr int CommentItemType = 1;
-inline constexpr int SorviPidLayerItemType = 9;
 
 // The content text of the drawings, indented; and read back (base::FormatError for anything else).
 std::string WriteContent(const std::vector<DrawingSerializationModel>& drawings);

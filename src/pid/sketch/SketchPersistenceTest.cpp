@@ -20,14 +20,12 @@ std::shared_ptr<DrawingElement> Sheet(const char* folder, const char* name) {
     return drawing;
 }
 
-ItemDescriptor Item(int type, const char* layer, const char* name = nullptr) {
-    ItemDescriptor d = ordered_json::object();
-    if (name != nullptr) {
-        d["Name"] = name;
-    }
-    d["LayerName"] = layer;
-    d["Type"] = type;
-    d["ObjectId"] = core::Guid::NewGuid().ToString();
+ItemDescriptor Item(SketchItemType type, const char* layer, const char* name = "") {
+    ItemDescriptor d = SketchItemTypeToDescriptorBinding::Create(type);
+    d->Type = type;
+    d->Name = name;
+    d->LayerName = layer;
+    d->ObjectId = core::Guid::NewGuid();
     return d;
 }
 
@@ -36,8 +34,9 @@ TEST(SketchPersistenceTest, ASketchSavesItsItemsOnItsLayerWithoutItsComments) {
     config.Identifier = core::Guid::NewGuid();
     config.DrawingElement = Sheet("Area 1", "PID-100");
     config.SketchColor = math::types::Color(1, 0.5F, 0, 0.5F);
-    config.Descriptors = {Item(5, "old"), Item(SorviPidLayerItemType, "", "Layer A"), Item(5, "other"),
-                          Item(CommentItemType, "x")};
+    config.Descriptors = {Item(SketchItemType::Rectangle, "old"),
+                          Item(SketchItemType::SorviPidLayer, "", "Layer A"),
+                          Item(SketchItemType::Rectangle, "other"), Item(SketchItemType::Comment, "x")};
     config.CustomPidObjectColors[core::Guid::NewGuid()] = "#FF0000FF";
 
     auto model = DrawingSerializationModel::FromConfig(config);
@@ -45,10 +44,10 @@ TEST(SketchPersistenceTest, ASketchSavesItsItemsOnItsLayerWithoutItsComments) {
     ASSERT_TRUE(model.Items);
     ASSERT_EQ(model.Items->size(), 3U);
     for (const auto& item : *model.Items) {
-        EXPECT_EQ(item["LayerName"], "Layer A");
-        EXPECT_NE(item["Type"], CommentItemType);
+        EXPECT_EQ(item->LayerName, "Layer A");
+        EXPECT_NE(item->Type, SketchItemType::Comment);
     }
-    EXPECT_EQ(config.Descriptors[0]["LayerName"], "Layer A") << "the configuration's descriptors change too";
+    EXPECT_EQ(config.Descriptors[0]->LayerName, "Layer A") << "the configuration's descriptors change too";
     EXPECT_EQ(model.SketchColor, "#FF800080");
 
     const auto container = ToContainer(model, shared::FeatureTypes::SorvipidSketch);
@@ -124,15 +123,19 @@ TEST(SketchPersistenceTest, SheetStatesAreSavedOnlyWithChangedColoursAndMergeBac
     auto config = std::make_shared<SorviPidSketchConfig>();
     config->Identifier = core::Guid::NewGuid();
     config->DrawingElement = second;
-    config->Descriptors = {Item(5, "")};
+    config->Descriptors = {Item(SketchItemType::Rectangle, "")};
     configs.AddSketchConfig(config);
     auto model = ReadContent(*GetState({&coloured})->Content)[0];
     model.Identifier = config->Identifier;
-    model.Items = std::vector<ItemDescriptor>{Item(6, ""), Item(CommentItemType, "")};
+    model.Items =
+        std::vector<ItemDescriptor>{Item(SketchItemType::Circle, ""), Item(SketchItemType::Comment, "")};
     Include(plain, &configs, model, true);
     ASSERT_EQ(config->Descriptors.size(), 2U) << "the former descriptors go";
-    EXPECT_EQ(config->Descriptors[0]["Type"], 6);
-    EXPECT_EQ(config->Descriptors[1]["AssociatedElement"]["DisplayName"], "PID-2");
+    EXPECT_EQ(config->Descriptors[0]->Type, SketchItemType::Circle);
+    const auto* comment = dynamic_cast<CommentDescriptor*>(config->Descriptors[1].get());
+    ASSERT_NE(comment, nullptr);
+    ASSERT_TRUE(comment->AssociatedElement);
+    EXPECT_EQ(comment->AssociatedElement->DisplayName, "PID-2");
     const auto style = plain.GetStyle(ElementIdentifier(1, model::elements::ElementSource::SorviPid));
     ASSERT_TRUE(style);
     EXPECT_EQ(style->LineWidthFactor, 2.5F);
@@ -140,15 +143,14 @@ TEST(SketchPersistenceTest, SheetStatesAreSavedOnlyWithChangedColoursAndMergeBac
 
 TEST(SketchPersistenceTest, ContentThatIsNotASketchFileIsRefusedWithTheCause) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"{", "Error deserializing json"},
+        {"{", "no valid JSON"},
         {"[]", "no object"},
         {R"({"Drawings": {}})", "Drawings is no list"},
-        {R"({"Drawings": [{"Items": [{"Name": "x"}]}]})",
-         "Type property missing in object: {\"Name\":\"x\"}"},
-        {R"({"Drawings": [{"Items": [{"Type": 77}]}]})", "no sketch item type"},
+        {R"({"Drawings": [{"Items": [{"Name": "x"}]}]})", "Type property missing in object"},
+        {R"({"Drawings": [{"Items": [{"Type": 77}]}]})", "Error deserializing json"},
         {R"({"Drawings": [{"Colors": {"nope": "#FFFFFF"}}]})", "no GUID"},
         {R"({"Drawings": [{"Identifier": 5}]})", "Identifier is no text"},
-        {std::string(100, '[') + std::string(100, ']'), "nested too deeply"},
+        {std::string(100, '[') + std::string(100, ']'), "nests deeper than"},
     };
     for (const auto& [text, cause] : cases) {
         try {

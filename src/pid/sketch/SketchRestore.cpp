@@ -1,5 +1,7 @@
 #include "pid/sketch/SketchRestore.h"
 
+#include "base/Errors.h"
+
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -47,9 +49,12 @@ RestoreResult ApplySketch(SorviPidView& view, const SketchConfigPtr& config) {
     std::vector<DescriptorPtr> work;
     if (config->IsActive()) {
         work.reserve(config->Descriptors.size());
-        for (const ItemDescriptor& json : config->Descriptors) {
+        for (const ItemDescriptor& held : config->Descriptors) {
             try {
-                work.push_back(DescriptorFromJson(json));
+                if (!held) {
+                    throw base::ArgumentNullError("descriptor");
+                }
+                work.push_back(held->Clone());
             } catch (const std::exception& error) {
                 ++result.Skipped;
                 core::Logger().LogError(std::string("A sketch item of the sheet could not be read: ") +
@@ -94,7 +99,7 @@ RestoreResult ApplySketch(SorviPidView& view, const SketchConfigPtr& config) {
         if (item != nullptr) {
             ++result.Created;
             if (recorded.insert(d->ObjectId).second) {
-                config->Descriptors.push_back(d->ToJson());
+                config->Descriptors.push_back(d);
             }
         }
         return item;
