@@ -595,6 +595,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                 "LeftMenu/SorviPIDMode/TT_HighlightLinkedObjects", "Highlight the elements linked to 3D"});
     AddCommand(pid, {UIID::SorviPidCloseAllOpenTabs, "Close all sheets",
                      "LeftMenu/SorviPIDMode/TT_CloseAllOpenTabs", "Close every open sheet"});
+    AddCommand(pid, {UIID::SorviPidExportToPDF, "Export PDF", "LeftMenu/SorviPIDMode/TT_ExportPDF",
+                     "Export the sheets as PDF"});
     AddCommand(pid, {UIID::SorviPidHelp, "P&ID manual", "Shell/MainMenu/TT_SorviPidHelp",
                      "Open the manual of the P&ID sheets"});
     // The colours of the selected sheet elements.
