@@ -116,7 +116,11 @@ core::Routine SorviPidToPdfExecuter::Execute() {
         result.OutputPath = input.OutputPath;
         result.DisplayName =
             input.Drawing != nullptr ? input.Drawing->DisplayName.value_or(std::string()) : std::string();
-        co_yield ProcessToPdf(input, result);
+        // Stepped here, one step a frame: a job's routine yields nothing but null.
+        core::Routine sheet = ProcessToPdf(input, result);
+        while (sheet.Step()) {
+            co_yield nullptr;
+        }
         ++_pidsProcessed;
         if (_controller != nullptr && input.Drawing != nullptr && input.Drawing != remembered) {
             for (SorviPidView* view : _controller->GetLoadedViews()) {
