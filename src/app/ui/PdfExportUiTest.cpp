@@ -1,7 +1,7 @@
-// The PDF export of the sheets as a user meets it in the running window: the sheet menu's button opens
-// the dialog with the open sheets selected, the filter narrows the list and keeps the selection, and OK
-// asks the shell's file chooser for a file (one sheet, opened when written) or a folder (several, with a
-// report). The written files are read back with poppler's pdfinfo and pdftotext.
+// The PDF export of the sheets, and the colour key placed on a sheet, as a user meets them in the running
+// window: the sheet menu's button opens the dialog with the open sheets selected, the filter narrows the list
+// and keeps the selection, and OK asks the shell's file chooser for a file (one sheet, opened when written)
+// or a folder (several, with a report). The written files are read back with poppler's pdfinfo and pdftotext.
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,14 @@
 
 #include "app/ui/PdfExportDialog.h"
 #include "app/ui/WindowTestSupport.h"
+#include "engine/render/Camera.h"
+#include "engine/text/TextGraphic.h"
+#include "engine/ui2d/RectTransform.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/view/ColorDefinitions.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidKeyItem.h"
 #include "pid/view/SorviPidView.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "shell/ui/FileBrowser.h"
@@ -185,6 +190,83 @@ TEST_F(PdfExportUiTest, SeveralSheetsGoIntoAFolderAndTheReportCountsTheWrittenFi
     ASSERT_NE(pid::SorviPidController::Instance()->CurrentView(), nullptr);
     EXPECT_EQ(pid::SorviPidController::Instance()->CurrentView()->Drawing()->FileName, "PID-100");
     EXPECT_TRUE(opened.empty());
+}
+
+// A colour rectangle drawn with the key-line mode and a key text put down and named are on the sheet and
+// in its PDF.
+TEST_F(PdfExportUiTest, ColourKeysPlacedOnTheSheetAreInItsPdf) {
+    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(view, nullptr);
+    engine::EngineView& engineView = run.View();
+    const auto toView = [&](float x, float y) {
+        const auto p = view->SorviPidCamera->WorldToScreenPoint({x, view->SvgHeight - y, 0});
+        return QPoint(static_cast<int>(p.x), engineView.height() - 1 - static_cast<int>(p.y));
+    };
+    const auto click = [&](const char* name) {
+        auto* button = run.Window().findChild<QToolButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        run.Frames(2);
+    };
+
+    click("SorviPidAddKeyLine");
+    const QPoint from = toView(100, 225);
+    const QPoint to = toView(160, 240);
+    QTest::mouseMove(&engineView, from);
+    run.Frames(2);
+    QTest::mousePress(&engineView, Qt::LeftButton, Qt::NoModifier, from);
+    run.Frames(2);
+    for (int i = 1; i <= 5; ++i) {
+        QTest::mouseMove(&engineView, from + (to - from) * i / 5);
+        run.Frames(1);
+    }
+    QTest::mouseRelease(&engineView, Qt::LeftButton, Qt::NoModifier, to);
+    run.Frames(3);
+    click("SorviPidAddKeyLine");
+    ASSERT_EQ(view->ElementContainer->AllKeyColorRectItems().size(), 1U);
+    pid::SorviPidKeyItem* rect = view->ElementContainer->AllKeyColorRectItems().front();
+    EXPECT_FALSE(rect->IsStartPositioning());
+    EXPECT_GT(rect->Rect()->rect().width, 10.0F);
+    EXPECT_LE(rect->Rect()->rect().width, 100.0F);
+    EXPECT_LE(rect->Rect()->rect().height, 20.0F);
+
+    click("SorviPidAddKey");
+    const QPoint place = toView(300, 230);
+    for (int i = 1; i <= 4; ++i) {
+        QTest::mouseMove(&engineView, to + (place - to) * i / 4);
+        run.Frames(1);
+    }
+    QTest::mouseClick(&engineView, Qt::LeftButton, Qt::NoModifier, place);
+    QLineEdit* input = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (auto* edit : run.Window().findChildren<QLineEdit*>("InputText")) {
+            if (edit->isVisible()) {
+                input = edit;
+            }
+        }
+        return input != nullptr;
+    }));
+    input->selectAll();
+    QTest::keyClicks(input, "Steam line");
+    QPushButton* yes = run.WaitForVisibleButton("YesButton");
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    run.Frames(3);
+    ASSERT_EQ(view->ElementContainer->AllKeyItems().size(), 1U);
+    EXPECT_EQ(view->ElementContainer->AllKeyItems().front()->TextField->text(), "Steam line");
+
+    PdfExportConfigurationDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+    shell::FileBrowser* browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    browser->FilenameInput->clear();
+    QTest::keyClicks(browser->FilenameInput, "keys");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return !opened.empty(); }));
+    const std::string text = Run("pdftotext '" + (_out / "keys.pdf").string() + "' -");
+    EXPECT_NE(text.find("Steam line"), std::string::npos) << text;
 }
 
 }  // namespace

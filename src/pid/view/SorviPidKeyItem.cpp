@@ -3,19 +3,99 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ids/Guid.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/text/TextGraphic.h"
+#include "engine/ui2d/Canvas.h"
+#include "engine/ui2d/MeshGraphic.h"
 #include "engine/ui2d/RectTransform.h"
+#include "pid/view/FilledRectangle.h"
+#include "pid/view/SorviPidColor.h"
+#include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidView.h"
 
 namespace qzr::pid {
 
 using math::types::Vector2;
 using math::types::Vector3;
+
+namespace {
+
+// The colour rectangle's drawable: its layout rectangle filled in its colour.
+class KeyRectangle final : public engine::MeshGraphic {
+protected:
+    void OnPopulateMesh(engine::VertexHelper& vh) override {
+        if (const auto* layout = sceneObject().GetComponent<engine::RectTransform>()) {
+            AddFilledRectangle(vh, layout->rect(), math::types::Color32(color()));
+        }
+    }
+};
+
+// A key's object under the container, its top left corner at the world point.
+engine::RectTransform* KeyObject(SorviPidElementContainer& container, const std::string& name,
+                                 const Vector2& world, const Vector2& size) {
+    engine::RectTransform* rect = engine::Canvas::CreateObject(name, container.sceneObject());
+    rect->setAnchorMin({0, 0});
+    rect->setAnchorMax({0, 0});
+    rect->setPivot({0, 1});
+    rect->SetSizeWithCurrentAnchors(size);
+    rect->sceneObject().setLayer(SorviPidElementHighlighter::SorviPidLayer);
+    if (engine::RectTransform* parent = rect->parentRect()) {
+        const Vector3 at = rect->transform().TransformPoint({0, 0, 0});
+        const Vector2 shift = parent->WorldToLocal({world.x, world.y, at.z}) - parent->WorldToLocal(at);
+        rect->setAnchoredPosition(rect->anchoredPosition() + shift);
+    }
+    return rect;
+}
+
+}  // namespace
+
+SorviPidKeyItem* SorviPidKeyItem::CreateColorRect(SorviPidElementContainer& container, const Vector2& world,
+                                                  const math::types::Color& color) {
+    engine::RectTransform* rect = KeyObject(container, "KeyColorRect", world, {10, 10});
+    engine::SceneObject& object = rect->sceneObject();
+    auto* graphic = object.AddComponent<KeyRectangle>();
+    graphic->setColor(color);
+    object.AddComponent<SorviPidColor>();
+    object.AddComponent<SorviPidIdContainer>()->TextIdentifier = core::Guid::NewGuid().ToString();
+    auto* collider = object.AddComponent<engine::BoxCollider2D>();
+    collider->size = {10, 10};
+    collider->offset = {5, -5};
+    auto* key = object.AddComponent<SorviPidKeyItem>();
+    key->Graphic = graphic;
+    container.AddKeyColorRect(key);
+    return key;
+}
+
+SorviPidKeyTextItem* SorviPidKeyItem::CreateKeyText(SorviPidElementContainer& container, const Vector2& world,
+                                                    const std::string& text,
+                                                    const math::types::Color& color) {
+    engine::RectTransform* rect = KeyObject(container, "KeyText", world, {60, 12});
+    engine::SceneObject& object = rect->sceneObject();
+    engine::RectTransform* field = engine::Canvas::CreateObject("TextField", object);
+    field->setAnchorMin({0, 0});
+    field->setAnchorMax({0, 0});
+    field->setPivot({0, 0});
+    field->sceneObject().setLayer(SorviPidElementHighlighter::SorviPidLayer);
+    auto* graphic = field->sceneObject().AddComponent<engine::TextGraphic>();
+    graphic->setText(text);
+    graphic->setFontSize(10);
+    graphic->setColor(color);
+    // The baseline a little above the key's lower edge.
+    field->setAnchoredPosition({1, 2});
+    object.AddComponent<SorviPidColor>();
+    auto* key = object.AddComponent<SorviPidKeyTextItem>();
+    key->TextField = graphic;
+    key->Graphic = graphic;
+    container.AddKey(key);
+    return key;
+}
 
 void SorviPidKeyItem::Awake() {
     _rectTransform = sceneObject().GetComponent<engine::RectTransform>();

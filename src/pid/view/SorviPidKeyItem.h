@@ -18,7 +18,14 @@ class SceneObject;
 class TextGraphic;
 }  // namespace qzr::engine
 
+namespace qzr::math::types {
+struct Color;
+}
+
 namespace qzr::pid {
+
+class SorviPidElementContainer;
+class SorviPidKeyTextItem;
 
 // A colour rectangle of the key.
 class SorviPidKeyItem : public engine::Component {
@@ -46,6 +53,12 @@ public:
     void OnDrag(const Vector2& position, const Vector2& delta, engine::Camera& camera);
 
     engine::RectTransform* Rect() const { return _rectTransform; }
+    // A new colour rectangle (10 × 10, its top left corner at the world point) or key text of the sheet,
+    // registered with the container; its rectangle carries a new identifier.
+    static SorviPidKeyItem* CreateColorRect(SorviPidElementContainer& container, const Vector2& world,
+                                            const math::types::Color& color);
+    static SorviPidKeyTextItem* CreateKeyText(SorviPidElementContainer& container, const Vector2& world,
+                                              const std::string& text, const math::types::Color& color);
     // Runs the pointer following of one frame (the component's update).
     void UpdateStartPositioning();
     void SetCamera(engine::Camera* camera) { _sorviPidCamera = camera; }

@@ -595,6 +595,10 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                 "LeftMenu/SorviPIDMode/TT_HighlightLinkedObjects", "Highlight the elements linked to 3D"});
     AddCommand(pid, {UIID::SorviPidCloseAllOpenTabs, "Close all sheets",
                      "LeftMenu/SorviPIDMode/TT_CloseAllOpenTabs", "Close every open sheet"});
+    AddCommand(pid, {UIID::SorviPidAddKey, "Key text", "LeftMenu/SorviPIDMode/TT_AddKeyText",
+                     "Place a text of the colour key"});
+    AddCommand(pid, {UIID::SorviPidAddKeyLine, "Key colour", "LeftMenu/SorviPIDMode/TT_AddKeyLine",
+                     "Draw colour rectangles of the colour key"});
     AddCommand(pid, {UIID::SorviPidExportToPDF, "Export PDF", "LeftMenu/SorviPIDMode/TT_ExportPDF",
                      "Export the sheets as PDF"});
     AddCommand(pid, {UIID::SorviPidHelp, "P&ID manual", "Shell/MainMenu/TT_SorviPidHelp",
