@@ -14,6 +14,8 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -267,6 +269,41 @@ TEST_F(PdfExportUiTest, ColourKeysPlacedOnTheSheetAreInItsPdf) {
     ASSERT_TRUE(run.RunUntil([&] { return !opened.empty(); }));
     const std::string text = Run("pdftotext '" + (_out / "keys.pdf").string() + "' -");
     EXPECT_NE(text.find("Steam line"), std::string::npos) << text;
+}
+
+// With one sheet selected that is not the current one, that sheet is exported; an existing file is
+// replaced only after Yes to the question.
+TEST_F(PdfExportUiTest, TheOneSelectedSheetIsExportedAndAnExistingFileIsReplacedOnlyOnYes) {
+    const fs::path pdf = _out / "drums.pdf";
+    for (const char* answer : {"NoButton", "YesButton"}) {
+        std::ofstream(pdf) << "old";
+        PdfExportConfigurationDialog* dialog = OpenDialog();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->ResetButton, Qt::LeftButton);
+        QTest::mouseClick(
+            dialog->DrawingTemplates->viewport(), Qt::LeftButton, Qt::NoModifier,
+            dialog->DrawingTemplates->visualItemRect(dialog->DrawingTemplates->item(1)).center());
+        EXPECT_EQ(dialog->SelectIndicatorLabel->text().toStdString(), "1/2 drawings selected");
+        QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+        shell::FileBrowser* browser = Browser();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(browser->FilenameInput->text().toStdString(), "PID-200 Drums.pdf");
+        browser->FilenameInput->clear();
+        QTest::keyClicks(browser->FilenameInput, "drums");
+        QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+        QPushButton* button = run.WaitForVisibleButton(answer);
+        ASSERT_NE(button, nullptr) << answer;
+        QTest::mouseClick(button, Qt::LeftButton);
+        run.Frames(10);
+        if (std::string(answer) == "NoButton") {
+            std::ifstream in(pdf);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+            EXPECT_TRUE(opened.empty());
+        }
+    }
+    ASSERT_TRUE(run.RunUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, (std::vector<std::string>{pdf.string()}));
+    EXPECT_NE(Run("pdftotext '" + pdf.string() + "' -").find("PID-200 Drums"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "core/ids/Guid.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GpuTestSupport.h"
 #include "pid/export/SheetPdfWriter.h"
@@ -182,6 +184,31 @@ TEST_F(SheetPdfPeerTest, ALayerOfTheExportDrawsOverTheSheet) {
     const Color32 c = page.At(x, y);
     EXPECT_LT(c.r, 40);
     EXPECT_GT(c.b, 200);
+}
+
+// Colours the user gave the sheet's elements are exported as shown.
+TEST_F(SheetPdfPeerTest, AssignedColoursAreExportedAsTheViewShowsThem) {
+    const math::types::Color blue(0.1F, 0.2F, 0.9F, 1.0F);
+    const sheettest::DrawnSheet ours(sheettest::VesselSheet(), [&](SorviPidView& view) {
+        view.SetElementColor({view.GetId(core::Guid::FromHalves(7, 0x5653534c))}, blue);
+    });
+    PidExportParameters parameters;
+    float scale = 0.0F;
+    const Raster page = Export(ours, parameters, scale);
+    const float svgHeight = ours.View().SvgHeight;
+    bool changed = false;
+    for (const auto& probe : sheettest::VesselProbes()) {
+        const Color32 shown = ours.At(probe.x, probe.y);
+        const int x = static_cast<int>((probe.x - parameters.PidViewSection.x) * scale);
+        const int y = static_cast<int>(
+            (parameters.PidViewSection.y + parameters.PidHeight - (svgHeight - probe.y)) * scale);
+        const Color32 exported = page.At(x, y);
+        EXPECT_NEAR(exported.r, shown.r, 24) << probe.what;
+        EXPECT_NEAR(exported.g, shown.g, 24) << probe.what;
+        EXPECT_NEAR(exported.b, shown.b, 24) << probe.what;
+        changed = changed || std::abs(shown.b - probe.colour.b) > 60;
+    }
+    EXPECT_TRUE(changed) << "the assigned colour shows on the sheet";
 }
 
 }  // namespace
