@@ -54,7 +54,8 @@ void InstallMenuCommands() {
     MenuCommands::Set(UIID::SorviPidCloseAllOpenTabs,
                       [] { OnSheets([](auto& s) { s.CloseAllOpenTabs(); }); });
     MenuCommands::Set(UIID::SorviPidAddKey, [] { OnSheets([](auto& s) { s.AddKey(); }); });
-    MenuCommands::Set(UIID::SorviPidAddKeyLine, [] { OnSheets([](auto& s) { s.ToggleCreateNewKeyLine(); }); });
+    MenuCommands::Set(UIID::SorviPidAddKeyLine,
+                      [] { OnSheets([](auto& s) { s.ToggleCreateNewKeyLine(); }); });
     MenuCommands::Set(UIID::SorviPidUndoColor, [] { OnSheets([](auto& s) { s.UndoColor(); }); });
     MenuCommands::Set(UIID::SorviPidToggleTextMarkerHighlighting,
                       [] { OnSheets([](auto& s) { s.ToggleTextMarkerHighlighting(); }); });
