@@ -306,5 +306,14 @@ TEST_F(PdfExportUiTest, TheOneSelectedSheetIsExportedAndAnExistingFileIsReplaced
     EXPECT_NE(Run("pdftotext '" + pdf.string() + "' -").find("PID-200 Drums"), std::string::npos);
 }
 
+// Sheets of equal display names in different folders get files of their own; names cannot leave the
+// folder.
+TEST(PdfExportFileNamesTest, EveryExportedSheetGetsAFileOfItsOwnInTheFolder) {
+    const std::vector<std::string> files =
+        PdfExportFlow::FileNames("/out", {"PID-1", "pid-1", "PID-1", "../up", "a/b", ""});
+    EXPECT_EQ(files, (std::vector<std::string>{"/out/PID-1.pdf", "/out/pid-1 (2).pdf", "/out/PID-1 (3).pdf",
+                                               "/out/.._up.pdf", "/out/a_b.pdf", "/out/SorviPid.pdf"}));
+}
+
 }  // namespace
 }  // namespace qzr::app
