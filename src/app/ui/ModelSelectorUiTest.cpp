@@ -35,6 +35,7 @@
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/ShellUiTestSupport.h"
 #include "testing/core/CapturingLogger.h"
+#include "testing/core/NginxServer.h"
 #include "testing/sample/SamplePackage.h"
 
 namespace qzr::app {
@@ -278,6 +279,35 @@ TEST_F(ModelSelectorUiTest, AProjectMessageWaitsForTheUserBeforeThePackageOpens)
         // The pictures again for the second round.
         WritePicture(data / "projectMessage.png", {64, 48}, "PNG");
     }
+}
+
+TEST_F(ModelSelectorUiTest, AServedPackageShowsItsPngMessageWithoutAskingForTheJpeg) {
+    if (!testing::NginxServer::Available()) {
+        GTEST_SKIP() << "nginx is not installed";
+    }
+    testing::NginxServer server;
+    ASSERT_TRUE(server.Running()) << server.Error();
+    testing::SamplePackage::Write(testing::SamplePlant::Build(), server.Root() / "plant");
+    WritePicture(server.Root() / "plant/Data/projectMessage.png", {64, 48}, "PNG");
+    WritePicture(server.Root() / "plant/Data/projectMessage.jpg", {80, 20}, "JPG");
+    StartScreen start([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    start.show();
+    start.Selector()->TryLoadModel(server.BaseUrl() + "/plant");
+    ProjectMessageOverlay* overlay = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (overlay = start.Selector()->MessageOverlay()) != nullptr && overlay->isVisible(); },
+        30000));
+    EXPECT_EQ(overlay->ProjectMessageContainer->pixmap().size(), QSize(64, 48));
+    const std::string log = server.WaitForLog("/plant/Data/projectMessage.png");
+    EXPECT_EQ(log.find("projectMessage.jpg"), std::string::npos) << log;
+    QTest::mouseClick(overlay->ContinueButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 30000));
+    EXPECT_EQ(opened.front(),
+              model::projects::ProjectCacheLoader::ConvertToDownloadUrl(server.BaseUrl() + "/plant"));
+    EXPECT_EQ(server.ReadLog().find("projectMessage.jpg"), std::string::npos);
 }
 
 }  // namespace
