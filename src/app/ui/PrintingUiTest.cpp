@@ -20,6 +20,7 @@
 #include "app/ui/WindowTestSupport.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/camera/MainCameraController.h"
+#include "model/render/RenderController.h"
 #include "platform/settings/MiscDataRepository.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
@@ -210,6 +211,16 @@ TEST_F(PrintingUiTest, TheIsometricCameraKeepsItsTargetAndDistance) {
         EXPECT_LT((offset.normalized() - c.direction.normalized()).magnitude(), 1e-3F);
         EXPECT_LT((camera->Forward() + c.direction.normalized()).magnitude(), 1e-3F);
     }
+}
+
+// Last: the sheet stays open.
+TEST_F(PrintingUiTest, CtrlQTakesNoScreenshotOverASheet) {
+    ASSERT_FALSE(files->IsOpen());
+    ASSERT_NE(run->OpenFirstSheet(), nullptr);
+    run->Frames(3);
+    ASSERT_EQ(model::render::RenderController::CurrentTab(), model::render::RenderController::SorviPidTab);
+    PressOnView(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(files->IsOpen()) << "the hotkey is for the 3D and sketch tabs";
 }
 
 }  // namespace
