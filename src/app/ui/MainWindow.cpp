@@ -31,6 +31,7 @@
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
 #include "app/ui/PdfExportDialog.h"
+#include "app/ui/PrintingController.h"
 #include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/SheetSearchBar.h"
@@ -297,6 +298,7 @@ MainWindow::MainWindow(QWidget* parent)
     ConnectSheetSelection();
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);
+    InstallPrinting(*_view);
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view);
     // The user object tree beside it.
