@@ -581,6 +581,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(comments, {UIID::ShowCommentsPanel, "Comments", "LeftMenu/Comment/TT_OpenCommentPanel",
                           "Open comments"});
     AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
+    AddKeyToggle(comments, UIID::AutomaticLabeling, "Automatic labels",
+                 "LeftMenu/Tools/TT_ToggleAutoLabeling", "Automatic labels");
     const Place markups = AddGroup(threeD, "Markup", "Markup", IMenuGroupType::Markup, false, in3D);
     AddCommand(markups, {UIID::ShowMarkupPanel, "Markup", "Markup/TT_CreateNew", "New markup"});
     const Place measure = AddGroup(threeD, "Measure", "Measuring", IMenuGroupType::Measure, false, in3D);
