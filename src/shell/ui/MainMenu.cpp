@@ -405,6 +405,8 @@ void AddColorsGroup(const Place& menu, const std::vector<core::ModeType>& modes)
                          "Load link file"});
     AddCommand(colours, {UIID::HighlightColour, "Highlight colour",
                          "LeftMenu/General/TT_HighlightSelectedObjects", "Highlight colour"});
+    AddKeyToggle(colours, UIID::HighlightLinkedObjects, "Highlight linked objects",
+                 "LeftMenu/Tools/TT_HighlightLinkedObjects", "Highlight linked objects");
     AddCommand(colours, {UIID::BackgroundItemColour, "Background colour", "LeftMenu/Colorize/TT_ColorPicker",
                          "Background colour"});
 }
