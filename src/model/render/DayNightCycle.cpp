@@ -104,7 +104,10 @@ void DayNightCycle::UpdateGpsPosition() {
     double longitude = kDefaultLongitudeDegrees;
     double bearing = 0.0;
     if (_gpsController != nullptr) {
-        if (const auto calibration = _gpsController->ModelCalibration()) {
+        // A calibration with a number that is no number is not used: the sun would be nowhere.
+        const auto calibration = _gpsController->ModelCalibration();
+        if (calibration && std::isfinite(calibration->Latitude) && std::isfinite(calibration->Longitude) &&
+            std::isfinite(calibration->Bearing)) {
             latitude = calibration->Latitude * kPi / 180.0;
             bearing = calibration->Bearing * kPi / 180.0;
             longitude = calibration->Longitude;
@@ -114,7 +117,11 @@ void DayNightCycle::UpdateGpsPosition() {
     _gpsPosition.Longitude = longitude * kPi / 180.0;
     _gpsPosition.Latitude = latitude;
     if (!_userDefinedStartTime) {
-        SetStartTime(_defaultStartTime.AddHours(-(longitude / 15.0)), false);
+        try {
+            SetStartTime(_defaultStartTime.AddHours(-(longitude / 15.0)), false);
+        } catch (const base::ArgumentOutOfRangeError&) {
+            // A longitude far beyond the earth's leaves the start where it was.
+        }
     }
     UpdateLight();
     RequestRepaint();

@@ -118,6 +118,14 @@ TEST_F(DayNightCycleTest, ACalibrationMovesTheDefaultStartUntilAStartTimeIsSetFr
     EXPECT_NEAR(cycle->GpsPosition().Longitude * kDeg, -30.0, 1e-9);
     EXPECT_NEAR(cycle->GpsBearing() * kDeg, 90.0, 1e-9);
 
+    // A calibration that is no place leaves the position and start as they are.
+    gps.Calibrate({.Latitude = std::nan(""), .Longitude = 10.0, .Bearing = 0.0});
+    EXPECT_EQ(cycle->StartTime(), DateTime(2000, 9, 22, 12, 13, 18, 600, DateTimeKind::Utc));
+    gps.Calibrate({.Latitude = 0.0, .Longitude = 1e300, .Bearing = 0.0});
+    EXPECT_EQ(cycle->StartTime(), DateTime(2000, 9, 22, 12, 13, 18, 600, DateTimeKind::Utc));
+    gps.Calibrate({.Latitude = 0.0, .Longitude = -30.0, .Bearing = 90.0});
+    EXPECT_EQ(cycle->StartTime(), DateTime(2000, 9, 22, 15, 0, 0, DateTimeKind::Utc));
+
     // Writing the current value from outside still pins it.
     cycle->SetStartTime(cycle->StartTime());
     gps.Calibrate({.Latitude = 0.0, .Longitude = 15.0, .Bearing = 0.0});
