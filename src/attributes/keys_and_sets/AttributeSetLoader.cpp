@@ -179,11 +179,8 @@ core::Routine AttributeSetRepositoryLoader::Execute() {
     const auto stores = model::AttributeStores::FromServices();
     const auto source = _attributeSource;
     auto job = std::make_shared<core::VoidAsyncJob>([buffer, stores, source, handler, appender] {
-        auto stream = model::ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(buffer));
-        const auto bytes = stream->ReadToEnd();
-        stream->Close();
-        model::AttributeSetRepresentationDeserializer::Deserialize(std::span<const std::uint8_t>(bytes),
-                                                                   source, stores, *handler);
+        const auto bytes = model::ZipUtils::UnzipAll(buffer);
+        model::AttributeSetRepresentationDeserializer::Deserialize(bytes.Span(), source, stores, *handler);
     });
     job->Start();
     while (!job->IsDone()) {
