@@ -70,6 +70,30 @@ TEST(CachedAttributeSetTest, ElementsOfOnePathKeepTheirOwnSeparatorAndALaterValu
     EXPECT_EQ(set.PartCount(E(-1)), 0);
 }
 
+// Paths of many elements: each part text is kept once however many paths hold it, also while the table of
+// texts grows, and every element reads its own parts back.
+TEST(CachedAttributeSetTest, ManyPathsKeepEachPartTextOnce) {
+    CachedSplittedPathAttributeSet set(nullptr);
+    set.BeginInitialization("Hierarchy path");
+    constexpr int Count = 20'000;
+    const auto path = [](int i) {
+        return std::vector<std::string>{"Site", "Area " + std::to_string(i % 7),
+                                        "Unit " + std::to_string(i % 300), "Pump " + std::to_string(i)};
+    };
+    for (int i = 0; i < Count; ++i) {
+        const auto parts = path(i);
+        const std::string text = "/" + parts[0] + "/" + parts[1] + "\\" + parts[2] + "/" + parts[3];
+        set.AddValueText(&text, {E(i)});
+    }
+    set.FinishInitialization();
+    for (int i = 0; i < Count; i += 97) {
+        EXPECT_EQ(Parts(set, E(i)), path(i)) << i;
+        EXPECT_EQ(set.FindValue(E(i), 0), set.FindValue(E(0), 0));
+        EXPECT_EQ(set.FindValue(E(i), 1), set.FindValue(E(i % 7), 1));
+        EXPECT_EQ(set.FindValue(E(i), 2), set.FindValue(E(i % 300), 2));
+    }
+}
+
 TEST(CachedAttributeSetTest, PlainAndSortValues) {
     CachedAttributeSet plain;
     plain.BeginInitialization("Tag");

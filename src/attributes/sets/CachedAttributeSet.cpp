@@ -1,6 +1,7 @@
 #include "attributes/sets/CachedAttributeSet.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "base/Ascii.h"
@@ -101,8 +102,12 @@ void CachedAttributeSet::BeginInitialization(const std::string&) {
 }
 
 void CachedAttributeSet::AddValue(const AttributeValue& value, const ElementList& elements) {
+    AddValueText(value ? &*value : nullptr, elements);
+}
+
+void CachedAttributeSet::AddValueText(const std::string* value, const ElementList& elements) {
     const auto index = static_cast<std::int32_t>(_values.size());
-    _values.emplace_back(TextOf(value));
+    _values.emplace_back(value && !value->empty() ? std::string_view(*value) : NullText);
     for (const auto& element : elements) {
         Keep(_threeDValues, _elementValues, element, index, -1);
     }
@@ -173,14 +178,16 @@ void CachedSplittedPathAttributeSet::BeginInitialization(const std::string& attr
     _threeDParts.clear();
     _elementParts.clear();
     _partIndexes.clear();
-    _partDictionary.clear();
     _initializationValues = std::make_unique<InitializationValues>();
     if (base::Ascii::StartsWithIgnoreCase(attributeName, "pdms")) {
         _initializationValues->FallBackPathSeparator = {"\\"};
     } else {
         _initializationValues->FallBackPathSeparator = {"\\", "/"};
     }
-    _initializationValues->TempCharBuffer.reserve(128);
+    // Mostly every model element has a value: its table is made at once.
+    if (_elementStorage && _elementStorage->ElementsCount() > 0) {
+        _threeDParts.resize(static_cast<std::size_t>(_elementStorage->ElementsCount()));
+    }
 }
 
 char16_t CachedSplittedPathAttributeSet::SeparatorOf(const ElementIdentifier& element) const {
@@ -191,18 +198,33 @@ char16_t CachedSplittedPathAttributeSet::SeparatorOf(const ElementIdentifier& el
     return _elementStorage->GetPathSeparator(element.Id());
 }
 
+const std::vector<std::string>& CachedSplittedPathAttributeSet::SeparatorsOf(char16_t separator) {
+    auto& values = *_initializationValues;
+    if (separator == 0) {
+        return values.FallBackPathSeparator;
+    }
+    for (const auto& [own, texts] : values.OwnSeparators) {
+        if (own == separator) {
+            return texts;
+        }
+    }
+    values.OwnSeparators.emplace_back(
+        separator, std::vector<std::string>{core::Utf8::Encode(static_cast<char32_t>(separator))});
+    return values.OwnSeparators.back().second;
+}
+
 void CachedSplittedPathAttributeSet::AddValue(const AttributeValue& value, const ElementList& elements) {
+    AddValueText(value ? &*value : nullptr, elements);
+}
+
+void CachedSplittedPathAttributeSet::AddValueText(const std::string* value, const ElementList& elements) {
     if (!_initializationValues) {
         throw base::InvalidOperationError("The cached set is not being filled");
     }
     const std::string_view path = value ? std::string_view(*value) : NullText;
-    std::vector<std::string> own(1);
     // The value is split once per separator its elements use (mostly one).
-    struct SplitRun {
-        char16_t Separator = 0;
-        Run Parts;
-    };
-    std::vector<SplitRun> splits;
+    auto& splits = _initializationValues->Splits;
+    splits.clear();
     for (const auto& element : elements) {
         const char16_t separator = SeparatorOf(element);
         const auto done = std::find_if(splits.begin(), splits.end(),
@@ -211,12 +233,7 @@ void CachedSplittedPathAttributeSet::AddValue(const AttributeValue& value, const
         if (done != splits.end()) {
             run = done->Parts;
         } else {
-            const std::vector<std::string>* separators = &_initializationValues->FallBackPathSeparator;
-            if (separator != 0) {
-                own[0] = core::Utf8::Encode(static_cast<char32_t>(separator));
-                separators = &own;
-            }
-            Split(path, *separators);
+            Split(path, SeparatorsOf(separator));
             auto& buffer = _initializationValues->StringIndexBuffer;
             run = {static_cast<std::int32_t>(_partIndexes.size()), static_cast<std::int32_t>(buffer.size())};
             _partIndexes.insert(_partIndexes.end(), buffer.begin(), buffer.end());
@@ -228,43 +245,56 @@ void CachedSplittedPathAttributeSet::AddValue(const AttributeValue& value, const
 
 void CachedSplittedPathAttributeSet::Split(std::string_view path,
                                            const std::vector<std::string>& separators) {
-    auto& buffer = _initializationValues->TempCharBuffer;
     auto& indexes = _initializationValues->StringIndexBuffer;
-    buffer.clear();
     indexes.clear();
     std::int32_t first = -1;
     std::int32_t last = -1;
-    auto flush = [&] {
-        if (!buffer.empty()) {
-            last = static_cast<std::int32_t>(indexes.size());
-            if (first == -1) {
-                first = last;
-            }
-            indexes.push_back(PartIndex(buffer));
-        } else {
+    // A part between two separators; an empty one reads "NULL" and names nothing.
+    const auto part = [&](std::string_view text) {
+        if (text.empty()) {
             indexes.push_back(PartIndex(NullText));
+            return;
         }
-        buffer.clear();
+        last = static_cast<std::int32_t>(indexes.size());
+        if (first == -1) {
+            first = last;
+        }
+        indexes.push_back(PartIndex(text));
     };
+    // Separators of one byte each are looked up in a table; longer ones are compared at each byte, the
+    // first in their order that matches winning.
+    bool singleBytes = true;
+    std::array<bool, 256> isSeparator{};
+    for (const auto& separator : separators) {
+        singleBytes = singleBytes && separator.size() == 1;
+        if (separator.size() == 1) {
+            isSeparator[static_cast<unsigned char>(separator[0])] = true;
+        }
+    }
+    std::size_t start = 0;
     std::size_t i = 0;
     while (i < path.size()) {
         std::size_t separatorLength = 0;
-        for (const auto& separator : separators) {
-            if (path.substr(i, separator.size()) == separator) {
-                separatorLength = separator.size();
-                break;
+        if (singleBytes) {
+            separatorLength = isSeparator[static_cast<unsigned char>(path[i])] ? 1 : 0;
+        } else {
+            for (const auto& separator : separators) {
+                if (!separator.empty() && path.substr(i, separator.size()) == separator) {
+                    separatorLength = separator.size();
+                    break;
+                }
             }
         }
         if (separatorLength > 0) {
-            flush();
+            part(path.substr(start, i - start));
             i += separatorLength;
-            continue;
+            start = i;
+        } else {
+            ++i;
         }
-        buffer.push_back(path[i]);
-        ++i;
-        if (i == path.size()) {
-            flush();
-        }
+    }
+    if (start < path.size()) {
+        part(path.substr(start));
     }
     if (first == -1) {
         indexes.assign(1, PartIndex(NullText));
@@ -275,20 +305,43 @@ void CachedSplittedPathAttributeSet::Split(std::string_view path,
     indexes.erase(indexes.begin(), indexes.begin() + first);
 }
 
+void CachedSplittedPathAttributeSet::GrowPartSlots() {
+    auto& values = *_initializationValues;
+    const std::size_t size = std::max<std::size_t>(1024, values.PartSlots.size() * 2);
+    values.PartSlots.assign(size, -1);
+    const std::size_t mask = size - 1;
+    for (std::size_t index = 0; index < values.PartHashes.size(); ++index) {
+        std::size_t slot = values.PartHashes[index] & mask;
+        while (values.PartSlots[slot] >= 0) {
+            slot = (slot + 1) & mask;
+        }
+        values.PartSlots[slot] = static_cast<std::int32_t>(index);
+    }
+}
+
 std::int32_t CachedSplittedPathAttributeSet::PartIndex(std::string_view part) {
-    auto it = _partDictionary.find(part);
-    if (it != _partDictionary.end()) {
-        return it->second;
+    auto& values = *_initializationValues;
+    if ((_strings.size() + 1) * 2 > values.PartSlots.size()) {
+        GrowPartSlots();
+    }
+    const std::size_t hash = std::hash<std::string_view>()(part);
+    const std::size_t mask = values.PartSlots.size() - 1;
+    std::size_t slot = hash & mask;
+    for (; values.PartSlots[slot] >= 0; slot = (slot + 1) & mask) {
+        const auto index = static_cast<std::size_t>(values.PartSlots[slot]);
+        if (values.PartHashes[index] == hash && _strings[index] == part) {
+            return static_cast<std::int32_t>(index);
+        }
     }
     const auto index = static_cast<std::int32_t>(_strings.size());
     _strings.emplace_back(part);
-    _partDictionary.emplace(std::string(part), index);
+    values.PartHashes.push_back(hash);
+    values.PartSlots[slot] = index;
     return index;
 }
 
 void CachedSplittedPathAttributeSet::FinishInitialization() {
     _initializationValues.reset();
-    _partDictionary = {};
 }
 
 bool CachedSplittedPathAttributeSet::TryGetValue(const ElementIdentifier& element,
