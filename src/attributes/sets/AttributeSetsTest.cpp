@@ -3,6 +3,7 @@
 
 #include "attributes/changeable/AttributeSetDeserializeHandlerAppender.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "attributes/keys_and_sets/AttributeUtils.h"
 #include "attributes/sets/CachedAttributeSet.h"
 #include "testing/core/CapturingLogger.h"
@@ -92,6 +93,29 @@ TEST(CachedAttributeSetTest, ManyPathsKeepEachPartTextOnce) {
         EXPECT_EQ(set.FindValue(E(i), 1), set.FindValue(E(i % 7), 1));
         EXPECT_EQ(set.FindValue(E(i), 2), set.FindValue(E(i % 300), 2));
     }
+}
+
+// The table in front of a value filter answers as the filter itself, for letter case, the text "NULL" and
+// texts that share the table's few bits of their hash (many do among 10^5 values).
+TEST(AttributeValueFilterTableTest, AnswersAsItsFilter) {
+    AttributeValueFilter filter = {"NULL", "Pump P-101", "straße", "ÄRGER"};
+    for (int i = 0; i < 100'000; ++i) {
+        filter.insert("T-" + std::to_string(i * 2));
+    }
+    const AttributeValueFilterTable table(filter);
+    for (const std::string text :
+         {"null", "pump p-101", "PUMP P-101", "STRASSE", "straße", "ärger", "Ärger"}) {
+        EXPECT_EQ(table.Contains(text), filter.contains(text)) << text;
+    }
+    int inside = 0;
+    for (int i = 0; i < 200'000; ++i) {
+        const std::string text = "t-" + std::to_string(i);
+        const bool found = table.Contains(text);
+        ASSERT_EQ(found, filter.contains(text)) << text;
+        inside += found ? 1 : 0;
+    }
+    EXPECT_EQ(inside, 100'000);
+    EXPECT_FALSE(AttributeValueFilterTable(AttributeValueFilter{}).Contains("NULL"));
 }
 
 TEST(CachedAttributeSetTest, PlainAndSortValues) {
