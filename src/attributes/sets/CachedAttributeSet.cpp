@@ -233,7 +233,7 @@ void CachedSplittedPathAttributeSet::AddValueText(const std::string* value, cons
         if (done != splits.end()) {
             run = done->Parts;
         } else {
-            Split(path, SeparatorsOf(separator));
+            Split(path, SeparatorsOf(separator), separator);
             auto& buffer = _initializationValues->StringIndexBuffer;
             run = {static_cast<std::int32_t>(_partIndexes.size()), static_cast<std::int32_t>(buffer.size())};
             _partIndexes.insert(_partIndexes.end(), buffer.begin(), buffer.end());
@@ -243,24 +243,10 @@ void CachedSplittedPathAttributeSet::AddValueText(const std::string* value, cons
     }
 }
 
-void CachedSplittedPathAttributeSet::Split(std::string_view path,
-                                           const std::vector<std::string>& separators) {
-    auto& indexes = _initializationValues->StringIndexBuffer;
-    indexes.clear();
-    std::int32_t first = -1;
-    std::int32_t last = -1;
-    // A part between two separators; an empty one reads "NULL" and names nothing.
-    const auto part = [&](std::string_view text) {
-        if (text.empty()) {
-            indexes.push_back(PartIndex(NullText));
-            return;
-        }
-        last = static_cast<std::int32_t>(indexes.size());
-        if (first == -1) {
-            first = last;
-        }
-        indexes.push_back(PartIndex(text));
-    };
+void CachedSplittedPathAttributeSet::Split(std::string_view path, const std::vector<std::string>& separators,
+                                           char16_t separatorKey) {
+    auto& values = *_initializationValues;
+    auto& parts = values.PreviousParts;
     // Separators of one byte each are looked up in a table; longer ones are compared at each byte, the
     // first in their order that matches winning.
     bool singleBytes = true;
@@ -271,8 +257,34 @@ void CachedSplittedPathAttributeSet::Split(std::string_view path,
             isSeparator[static_cast<unsigned char>(separator[0])] = true;
         }
     }
+    // With one-byte separators the parts up to the last separator within the text this path shares with
+    // the previous one are the previous path's parts.
     std::size_t start = 0;
-    std::size_t i = 0;
+    std::size_t kept = 0;
+    if (singleBytes && values.HasPrevious && values.PreviousSeparator == separatorKey) {
+        const auto& previous = values.PreviousPath;
+        const std::size_t common = static_cast<std::size_t>(
+            std::mismatch(path.begin(), path.begin() + std::min(path.size(), previous.size()),
+                          previous.begin())
+                .first -
+            path.begin());
+        while (kept < parts.size() && parts[kept].End <= common && parts[kept].End > 0 &&
+               parts[kept].End <= path.size() &&
+               isSeparator[static_cast<unsigned char>(path[parts[kept].End - 1])]) {
+            ++kept;
+        }
+        start = kept > 0 ? parts[kept - 1].End : 0;
+    }
+    parts.resize(kept);
+    // A part between two separators; an empty one reads "NULL" and names nothing.
+    const auto part = [&](std::string_view text, std::size_t end) {
+        if (text.empty()) {
+            parts.push_back({end, PartIndex(NullText), false});
+        } else {
+            parts.push_back({end, PartIndex(text), true});
+        }
+    };
+    std::size_t i = start;
     while (i < path.size()) {
         std::size_t separatorLength = 0;
         if (singleBytes) {
@@ -286,37 +298,57 @@ void CachedSplittedPathAttributeSet::Split(std::string_view path,
             }
         }
         if (separatorLength > 0) {
-            part(path.substr(start, i - start));
+            part(path.substr(start, i - start), i + separatorLength);
             i += separatorLength;
             start = i;
         } else {
             ++i;
         }
     }
+    // The last part ends with the path: it is never taken again as a whole part of a longer path.
     if (start < path.size()) {
-        part(path.substr(start));
+        part(path.substr(start), 0);
     }
-    if (first == -1) {
+    values.PreviousPath.assign(path.data(), path.size());
+    values.PreviousSeparator = separatorKey;
+    values.HasPrevious = true;
+
+    auto& indexes = values.StringIndexBuffer;
+    indexes.clear();
+    // Empty parts before the first and after the last named part are dropped.
+    std::size_t first = parts.size();
+    std::size_t last = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (parts[k].Named) {
+            first = std::min(first, k);
+            last = k;
+        }
+    }
+    if (first == parts.size()) {
         indexes.assign(1, PartIndex(NullText));
         return;
     }
-    // Empty parts before the first and after the last named part are dropped.
-    indexes.erase(indexes.begin() + last + 1, indexes.end());
-    indexes.erase(indexes.begin(), indexes.begin() + first);
+    for (std::size_t k = first; k <= last; ++k) {
+        indexes.push_back(parts[k].Index);
+    }
 }
 
 void CachedSplittedPathAttributeSet::GrowPartSlots() {
     auto& values = *_initializationValues;
     const std::size_t size = std::max<std::size_t>(1024, values.PartSlots.size() * 2);
-    values.PartSlots.assign(size, -1);
+    std::vector<std::uint64_t> slots(size, 0);
     const std::size_t mask = size - 1;
-    for (std::size_t index = 0; index < values.PartHashes.size(); ++index) {
-        std::size_t slot = values.PartHashes[index] & mask;
-        while (values.PartSlots[slot] >= 0) {
+    for (const std::uint64_t entry : values.PartSlots) {
+        if (entry == 0) {
+            continue;
+        }
+        std::size_t slot = static_cast<std::uint32_t>(entry) & mask;
+        while (slots[slot] != 0) {
             slot = (slot + 1) & mask;
         }
-        values.PartSlots[slot] = static_cast<std::int32_t>(index);
+        slots[slot] = entry;
     }
+    values.PartSlots = std::move(slots);
 }
 
 std::int32_t CachedSplittedPathAttributeSet::PartIndex(std::string_view part) {
@@ -324,19 +356,21 @@ std::int32_t CachedSplittedPathAttributeSet::PartIndex(std::string_view part) {
     if ((_strings.size() + 1) * 2 > values.PartSlots.size()) {
         GrowPartSlots();
     }
-    const std::size_t hash = std::hash<std::string_view>()(part);
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(part));
     const std::size_t mask = values.PartSlots.size() - 1;
     std::size_t slot = hash & mask;
-    for (; values.PartSlots[slot] >= 0; slot = (slot + 1) & mask) {
-        const auto index = static_cast<std::size_t>(values.PartSlots[slot]);
-        if (values.PartHashes[index] == hash && _strings[index] == part) {
-            return static_cast<std::int32_t>(index);
+    for (; values.PartSlots[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint64_t entry = values.PartSlots[slot];
+        if (static_cast<std::uint32_t>(entry) == hash) {
+            const auto index = static_cast<std::size_t>((entry >> 32) - 1);
+            if (_strings[index] == part) {
+                return static_cast<std::int32_t>(index);
+            }
         }
     }
     const auto index = static_cast<std::int32_t>(_strings.size());
     _strings.emplace_back(part);
-    values.PartHashes.push_back(hash);
-    values.PartSlots[slot] = index;
+    values.PartSlots[slot] = (static_cast<std::uint64_t>(index) + 1) << 32 | hash;
     return index;
 }
 

@@ -113,16 +113,27 @@ private:
         std::vector<std::int32_t> StringIndexBuffer;
         // The runs of the value being added, one per separator its elements use.
         std::vector<SplitRun> Splits;
-        // Part texts found by their hash: open addressing over part numbers (-1: free), the hash of each
-        // part by its number.
-        std::vector<std::int32_t> PartSlots;
-        std::vector<std::size_t> PartHashes;
+        // Part texts found by their hash: open addressing, each slot the part's number + 1 (0: free) in its
+        // high half and the low half of the part's hash in its low half.
+        std::vector<std::uint64_t> PartSlots;
+        // The parts of the path split last, as found before the outer empty ones are dropped: where each
+        // part's separator ends in the path, its number and whether it names something. Paths come sorted,
+        // so the next one mostly starts with the same parts.
+        struct SplitPart {
+            std::size_t End = 0;
+            std::int32_t Index = 0;
+            bool Named = false;
+        };
+        std::string PreviousPath;
+        char16_t PreviousSeparator = 0;
+        bool HasPrevious = false;
+        std::vector<SplitPart> PreviousParts;
     };
 
     std::int32_t PartIndex(std::string_view part);
     void GrowPartSlots();
     const std::vector<std::string>& SeparatorsOf(char16_t separator);
-    void Split(std::string_view path, const std::vector<std::string>& separators);
+    void Split(std::string_view path, const std::vector<std::string>& separators, char16_t separator);
     char16_t SeparatorOf(const ElementIdentifier& element) const;
     const Run* RunOf(const ElementIdentifier& element) const;
 
