@@ -95,6 +95,34 @@ TEST(CachedAttributeSetTest, ManyPathsKeepEachPartTextOnce) {
     }
 }
 
+// Paths one after the other in one set, each sharing some text with the one before: a shared text that
+// ends inside a part, a path that ends where the next goes on, empty parts and outer separators.
+TEST(CachedAttributeSetTest, APathReadsTheSameWhateverPathCameBefore) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> paths = {
+        {"/A/Bc/D", {"A", "Bc", "D"}},
+        {"/A/B/E", {"A", "B", "E"}},
+        {"/A/B", {"A", "B"}},
+        {"/A/B/C", {"A", "B", "C"}},
+        {"/A//B", {"A", "NULL", "B"}},
+        {"/A//C/", {"A", "NULL", "C"}},
+        {"/A//C//", {"A", "NULL", "C"}},
+        {"/A//C//D", {"A", "NULL", "C", "NULL", "D"}},
+        {"//", {"NULL"}},
+        {"", {"NULL"}},
+        {"/A\\B/C", {"A", "B", "C"}},
+        {"/A\\B", {"A", "B"}},
+    };
+    CachedSplittedPathAttributeSet set(nullptr);
+    set.BeginInitialization("SITE_PATH");
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        set.AddValueText(&paths[i].first, {E(static_cast<int>(i))});
+    }
+    set.FinishInitialization();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(Parts(set, E(static_cast<int>(i))), paths[i].second) << paths[i].first;
+    }
+}
+
 // The table in front of a value filter answers as the filter itself, for letter case, the text "NULL" and
 // texts that share the table's few bits of their hash (many do among 10^5 values).
 TEST(AttributeValueFilterTableTest, AnswersAsItsFilter) {
