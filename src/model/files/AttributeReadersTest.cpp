@@ -361,12 +361,12 @@ TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesT
     elements::ElementStorage model(std::move(rows), nullptr, nullptr, std::nullopt, std::nullopt);
     AttributeStores stores{&f.Guids, &f.Strings, &model, &f.PidStorage, false};
     std::vector<std::pair<SM::StringIdentifier, std::vector<std::int32_t>>> values;
-    for (int i = 0; i < 20'000; ++i) {
+    for (int i = 0; i < 60'000; ++i) {
         // Each entry of a set has its own value: the first few name global and local texts and none.
         const SM::StringIdentifier value = i < 4    ? Global(1 + i)
                                            : i < 7  ? Local(i - 3)
                                            : i == 7 ? Local(0)
-                                                    : Direct("V-" + std::to_string(i));
+                                                    : Direct("Value number " + std::to_string(i));
         std::vector<std::int32_t> ids;
         for (int k = 0; k < i % 3; ++k) {
             ids.push_back((i * 13 + k * 7919) % Objects);
@@ -377,7 +377,7 @@ TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesT
     const auto file = SetFile({Set(Global(1), values), Set(Global(3), {{Global(4), {1}}})}, local);
     // The same set with one value's string number outside the local store, two thirds of the way in.
     auto damagedValues = values;
-    damagedValues[13'333].first = Local(9);
+    damagedValues[41'111].first = Local(9);
     const auto damaged = SetFile({Set(Global(1), damagedValues)}, local);
 
     const auto read = [&](const std::vector<std::uint8_t>& bytes, unsigned threads) {
@@ -394,7 +394,7 @@ TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesT
     };
     const auto alone = read(file, 1);
     EXPECT_EQ(alone.second, "");
-    EXPECT_GT(alone.first.size(), 25'000u);
+    EXPECT_GT(alone.first.size(), 75'000u);
     EXPECT_EQ(alone.first.back(), "finished");
     const auto damagedAlone = read(damaged, 1);
     EXPECT_NE(damagedAlone.second, "");

@@ -146,8 +146,10 @@ private:
         std::atomic<bool> Ready = false;
     };
 
-    // Below this many value entries a set is read on this thread alone.
-    static constexpr std::size_t ParallelEntries = 8192;
+    // A set of fewer bytes is read on this thread alone; a batch holds entries of about this many bytes
+    // (or this many entries).
+    static constexpr std::size_t ParallelBytes = 256 * 1024;
+    static constexpr std::size_t BatchBytes = 64 * 1024;
     static constexpr std::size_t EntriesPerBatch = 4096;
 
     // A large set of the model's elements, of the plain shape writers give it (its name, then its value
@@ -155,7 +157,7 @@ private:
     // elements, batch after batch, while this thread hands them to the handler in their order, with the
     // same calls as ReadSet makes. False, with nothing asked, when the set is read by ReadSet instead.
     bool ReadSetInParallel(std::string_view bytes) {
-        if (_threads < 2 || !_rows || bytes.size() < ParallelEntries * 4) {
+        if (_threads < 2 || !_rows || bytes.size() < ParallelBytes) {
             return false;
         }
         const std::string* name = nullptr;
@@ -176,20 +178,31 @@ private:
         } catch (const std::exception&) {
             return false;  // ReadSet meets the fault where a reader from the front meets it
         }
-        if (entries.size() < ParallelEntries) {
+        // Batches of neighbouring entries: where each starts.
+        std::vector<std::size_t> starts;
+        std::size_t batchBytes = BatchBytes;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (batchBytes >= BatchBytes || i - starts.back() >= EntriesPerBatch) {
+                starts.push_back(i);
+                batchBytes = 0;
+            }
+            batchBytes += entries[i].size();
+        }
+        if (starts.size() < 2) {
             return false;
         }
+        starts.push_back(entries.size());
         if (!_handler.IsAttributeNameRequested(name)) {
             return true;
         }
-        const std::size_t batchCount = (entries.size() + EntriesPerBatch - 1) / EntriesPerBatch;
+        const std::size_t batchCount = starts.size() - 1;
         std::vector<Batch> batches(batchCount);
         std::atomic<std::size_t> next = 0;
         std::atomic<bool> stop = false;
         const auto work = [&] {
             for (std::size_t b = next++; b < batchCount && !stop; b = next++) {
-                const std::size_t first = b * EntriesPerBatch;
-                const std::size_t last = std::min(entries.size(), first + EntriesPerBatch);
+                const std::size_t first = starts[b];
+                const std::size_t last = starts[b + 1];
                 auto& batch = batches[b];
                 try {
                     batch.Entries.reserve(last - first);
