@@ -199,8 +199,18 @@ private:
         std::vector<Batch> batches(batchCount);
         std::atomic<std::size_t> next = 0;
         std::atomic<bool> stop = false;
+        // The helpers keep at most a few batches ahead of the handler, so that the decoded entries cost
+        // little memory beside the file's bytes.
+        const std::size_t window = 4 * static_cast<std::size_t>(_threads);
+        std::atomic<std::size_t> handed = 0;
         const auto work = [&] {
             for (std::size_t b = next++; b < batchCount && !stop; b = next++) {
+                for (std::size_t done = handed; b >= done + window && !stop; done = handed) {
+                    handed.wait(done);
+                }
+                if (stop) {
+                    return;
+                }
                 const std::size_t first = starts[b];
                 const std::size_t last = starts[b + 1];
                 auto& batch = batches[b];
@@ -221,10 +231,15 @@ private:
             // write the batches, which outlive them.
             struct Stop {
                 std::atomic<bool>& Flag;
-                ~Stop() { Flag = true; }
+                std::atomic<std::size_t>& Handed;
+                ~Stop() {
+                    Flag = true;
+                    ++Handed;
+                    Handed.notify_all();
+                }
             };
             std::vector<std::jthread> helpers;
-            Stop stopHelpers{stop};
+            Stop stopHelpers{stop, handed};
             const std::size_t helperCount = std::min<std::size_t>(_threads, batchCount);
             helpers.reserve(helperCount);
             for (std::size_t i = 0; i < helperCount; ++i) {
@@ -240,6 +255,8 @@ private:
                 }
                 batch.Entries = {};
                 batch.Elements = {};
+                ++handed;
+                handed.notify_all();
             }
         }
         _handler.HandleAttributeSetFinished(name);
