@@ -374,7 +374,9 @@ TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesT
         values.emplace_back(value, std::move(ids));
     }
     const std::vector<std::string> local = {"L-1", "L-2", "L-3"};
-    const auto file = SetFile({Set(Global(1), values), Set(Global(3), {{Global(4), {1}}})}, local);
+    // A large set of a refused name before the one asked for.
+    const auto file =
+        SetFile({Set(Global(3), values), Set(Global(1), values), Set(Global(3), {{Global(4), {1}}})}, local);
     // The same set with one value's string number outside the local store, two thirds of the way in.
     auto damagedValues = values;
     damagedValues[41'111].first = Local(9);
@@ -383,6 +385,7 @@ TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesT
     const auto read = [&](const std::vector<std::uint8_t>& bytes, unsigned threads) {
         Recorder recorder;
         recorder.RefusedValue = "L-2";
+        recorder.RefusedName = "Line";
         std::string error;
         try {
             AttributeSetRepresentationDeserializer::Deserialize(bytes, AttributeSource::Default, stores,

@@ -156,45 +156,83 @@ private:
     // entries), whose name the handler asks for: helper threads decode its entries and find their
     // elements, batch after batch, while this thread hands them to the handler in their order, with the
     // same calls as ReadSet makes. False, with nothing asked, when the set is read by ReadSet instead.
+    // A set whose name is refused is stepped over without looking into its entries.
     bool ReadSetInParallel(std::string_view bytes) {
         if (_threads < 2 || !_rows || bytes.size() < ParallelBytes) {
             return false;
         }
         const std::string* name = nullptr;
-        std::vector<std::string_view> entries;
+        Reader set(bytes.data(), bytes.size());
+        // Up to the first value entry, where ReadSet asks for the name; a fault or another shape before
+        // it is left to ReadSet, which has asked nothing yet either.
         try {
-            Reader set(bytes.data(), bytes.size());
             if (!set.next() || set.tag() != 1) {
                 return false;
             }
             name = _strings.Read(set, _nameScratch);
+            if (!set.next() || set.tag() != 2 || set.wire_type() != WireType::length_delimited) {
+                return false;
+            }
+        } catch (const std::exception&) {
+            return false;
+        }
+        if (!_handler.IsAttributeNameRequested(name)) {
+            // The rest is stepped over as ReadSet steps over a set it was refused.
+            set.skip();
             while (set.next()) {
+                if (set.tag() == 1) {
+                    name = _strings.Read(set, _nameScratch);
+                } else {
+                    if (set.tag() == 2) {
+                        Expect(set, WireType::length_delimited);
+                    }
+                    set.skip();
+                }
+            }
+            return true;
+        }
+        std::vector<std::string_view> entries;
+        bool plain = true;
+        try {
+            do {
                 if (set.tag() != 2 || set.wire_type() != WireType::length_delimited) {
-                    return false;
+                    plain = false;
+                    break;
                 }
                 const auto entry = set.get_view();
                 entries.emplace_back(entry.data(), entry.size());
-            }
+            } while (set.next());
         } catch (const std::exception&) {
-            return false;  // ReadSet meets the fault where a reader from the front meets it
+            plain = false;
         }
         // Batches of neighbouring entries: where each starts.
         std::vector<std::size_t> starts;
         std::size_t batchBytes = BatchBytes;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
+        for (std::size_t i = 0; i < entries.size() && plain; ++i) {
             if (batchBytes >= BatchBytes || i - starts.back() >= EntriesPerBatch) {
                 starts.push_back(i);
                 batchBytes = 0;
             }
             batchBytes += entries[i].size();
         }
-        if (starts.size() < 2) {
-            return false;
-        }
-        starts.push_back(entries.size());
-        if (!_handler.IsAttributeNameRequested(name)) {
+        if (!plain || starts.size() < 2) {
+            // Read from the front as ReadSet reads a set whose name it has asked for and been given.
+            Reader again(bytes.data(), bytes.size());
+            while (again.next()) {
+                if (again.tag() == 1) {
+                    name = _strings.Read(again, _nameScratch);
+                } else if (again.tag() == 2) {
+                    Expect(again, WireType::length_delimited);
+                    Reader entry = again.get_message();
+                    ReadValueEntry(entry, name);
+                } else {
+                    again.skip();
+                }
+            }
+            _handler.HandleAttributeSetFinished(name);
             return true;
         }
+        starts.push_back(entries.size());
         const std::size_t batchCount = starts.size() - 1;
         std::vector<Batch> batches(batchCount);
         std::atomic<std::size_t> next = 0;
