@@ -132,9 +132,17 @@ ObjectStream GraphicsRepository::BuildResult(math::BoundsD volume, BoundsCriteri
     // The volume takes the same way through the scene's coordinates as the objects' boxes.
     const math::BoundsD rounded =
         math::Extensions::ToLargeEngineeringCoordinates(math::Extensions::ToSmallAppCoordinates(volume));
+    // The conversion of every box, with the model's offset read once for the walk.
+    const math::Vector3D offset = math::Extensions::GeometryTranslation().value_or(math::Vector3D::Zero);
+    const auto engineering = [&](const math::types::Bounds& scene) {
+        const math::Vector3D center = math::Extensions::ToVector3D(scene.center) - offset;
+        const math::Vector3D size = math::Extensions::ToVector3D(scene.size());
+        return math::BoundsD(math::Extensions::ToEngineeringCoordinates(center),
+                             math::Extensions::ToEngineeringCoordinates(size));
+    };
     const std::int32_t count = storage->ElementsCount();
     for (std::int32_t index = 0; index < count; ++index) {
-        const math::BoundsD box = math::Extensions::ToLargeEngineeringCoordinates(storage->GetBounds(index));
+        const math::BoundsD box = engineering(storage->GetBounds(index));
         if (criterion(box, rounded) != negate) {
             co_yield std::optional<core::Guid>(storage->GetUid(index));
         }

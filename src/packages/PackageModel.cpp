@@ -96,14 +96,13 @@ void BaseCondition::Combine(ConsolidationMode mode, GuidSet& found, PackageDefin
             }
             return;
         case ConsolidationMode::Or:
-            if (r.empty()) {
-                r = std::move(found);
-            } else {
-                r.insert(found.begin(), found.end());
+            if (r.size() < found.size()) {
+                std::swap(r, found);
             }
+            r.insert(found.begin(), found.end());
             return;
         case ConsolidationMode::And:
-            std::erase_if(r, [&](const core::Guid& guid) { return !found.contains(guid); });
+            r.EraseIf([&](const core::Guid& guid) { return !found.contains(guid); });
             return;
     }
     throw base::ArgumentOutOfRangeError("Unknown consolidation mode " +

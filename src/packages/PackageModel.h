@@ -8,19 +8,18 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "base/Generator.h"
 #include "core/ids/Guid.h"
 #include "math/algebra/BoundsD.h"
+#include "packages/GuidSet.h"
 
 namespace qzr::packages {
 
 class IContext;
 class PackageFolder;
 
-using GuidSet = std::unordered_set<core::Guid>;
 // A stream of matching objects; an empty value is a pause: the producer is not finished and wants the
 // current step to end.
 using ObjectStream = base::Generator<std::optional<core::Guid>>;

@@ -1,0 +1,200 @@
+#pragma once
+
+// A set of object GUIDs for package evaluation, where one condition may find every object of a model of
+// millions: the GUIDs lie side by side in one array (iterated in the order they came, less those erased)
+// and an open-addressing table of their positions finds them. No node per GUID, one hash per lookup.
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/ids/Guid.h"
+
+namespace qzr::packages {
+
+class GuidSet {
+public:
+    using value_type = core::Guid;
+    using const_iterator = std::vector<core::Guid>::const_iterator;
+    using iterator = const_iterator;
+
+    GuidSet() = default;
+    template <typename Iterator>
+    GuidSet(Iterator first, Iterator last) {
+        insert(first, last);
+    }
+
+    std::size_t size() const { return _items.size(); }
+    bool empty() const { return _items.empty(); }
+    const_iterator begin() const { return _items.begin(); }
+    const_iterator end() const { return _items.end(); }
+
+    void clear() {
+        _items.clear();
+        _slots.clear();
+    }
+
+    void reserve(std::size_t count) {
+        _items.reserve(count);
+        if (SlotsFor(count) > _slots.size()) {
+            Rehash(SlotsFor(count));
+        }
+    }
+
+    bool contains(const core::Guid& guid) const { return Find(guid) != kNone; }
+
+    // True when the GUID was not in the set.
+    bool insert(const core::Guid& guid) {
+        if (SlotsFor(_items.size() + 1) > _slots.size()) {
+            Rehash(SlotsFor(_items.size() + 1));
+        }
+        std::size_t slot = Home(guid);
+        while (_slots[slot] != 0) {
+            if (Same(_items[_slots[slot] - 1], guid)) {
+                return false;
+            }
+            slot = (slot + 1) & (_slots.size() - 1);
+        }
+        _items.push_back(guid);
+        _slots[slot] = static_cast<std::uint32_t>(_items.size());
+        return true;
+    }
+
+    template <typename Iterator>
+    void insert(Iterator first, Iterator last) {
+        for (; first != last; ++first) {
+            insert(*first);
+        }
+    }
+
+    // The number of GUIDs removed (0 or 1).
+    std::size_t erase(const core::Guid& guid) {
+        std::size_t slot = FindSlot(guid);
+        if (slot == kNone) {
+            return 0;
+        }
+        const std::uint32_t position = _slots[slot] - 1;
+        RemoveSlot(slot);
+        // The last GUID takes the place of the erased one.
+        const std::uint32_t last = static_cast<std::uint32_t>(_items.size() - 1);
+        if (position != last) {
+            const std::size_t moved = FindSlot(_items[last]);
+            _items[position] = _items[last];
+            _slots[moved] = position + 1;
+        }
+        _items.pop_back();
+        return 1;
+    }
+
+    // Keeps the GUIDs for which `remove` is false, in their order.
+    template <typename Predicate>
+    std::size_t EraseIf(Predicate remove) {
+        const std::size_t before = _items.size();
+        std::erase_if(_items, remove);
+        if (_items.size() != before) {
+            Rehash(_slots.size());
+        }
+        return before - _items.size();
+    }
+
+    friend bool operator==(const GuidSet& a, const GuidSet& b) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (const auto& guid : a) {
+            if (!b.contains(guid)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kNone = ~std::size_t{0};
+
+    // At most half the slots in use.
+    static std::size_t SlotsFor(std::size_t count) {
+        return count == 0 ? 0 : std::bit_ceil(std::max<std::size_t>(16, count * 2));
+    }
+
+    struct Halves {
+        std::uint64_t First = 0;
+        std::uint64_t Second = 0;
+    };
+    static Halves HalvesOf(const core::Guid& guid) {
+        Halves halves;
+        std::memcpy(&halves.First, guid.ToByteArray().data(), 8);
+        std::memcpy(&halves.Second, guid.ToByteArray().data() + 8, 8);
+        return halves;
+    }
+    static bool Same(const core::Guid& a, const core::Guid& b) {
+        const Halves x = HalvesOf(a);
+        const Halves y = HalvesOf(b);
+        return x.First == y.First && x.Second == y.Second;
+    }
+
+    std::size_t Home(const core::Guid& guid) const {
+        const Halves halves = HalvesOf(guid);
+        std::uint64_t h = halves.First ^ (halves.Second * 0x9E3779B97F4A7C15ull);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        return static_cast<std::size_t>(h) & (_slots.size() - 1);
+    }
+
+    std::size_t FindSlot(const core::Guid& guid) const {
+        if (_slots.empty()) {
+            return kNone;
+        }
+        std::size_t slot = Home(guid);
+        while (_slots[slot] != 0) {
+            if (Same(_items[_slots[slot] - 1], guid)) {
+                return slot;
+            }
+            slot = (slot + 1) & (_slots.size() - 1);
+        }
+        return kNone;
+    }
+
+    std::size_t Find(const core::Guid& guid) const { return FindSlot(guid); }
+
+    // Empties a slot and moves later members of its probe run back, so that every lookup still reaches them.
+    void RemoveSlot(std::size_t slot) {
+        const std::size_t mask = _slots.size() - 1;
+        std::size_t hole = slot;
+        std::size_t next = (hole + 1) & mask;
+        while (_slots[next] != 0) {
+            const std::size_t home = Home(_items[_slots[next] - 1]);
+            // Moves back when its home is not within (hole, next], cyclically.
+            if (((next - home) & mask) >= ((next - hole) & mask)) {
+                _slots[hole] = _slots[next];
+                hole = next;
+            }
+            next = (next + 1) & mask;
+        }
+        _slots[hole] = 0;
+    }
+
+    void Rehash(std::size_t slotCount) {
+        _slots.assign(slotCount, 0);
+        if (slotCount == 0) {
+            return;
+        }
+        const std::size_t mask = slotCount - 1;
+        for (std::size_t i = 0; i < _items.size(); ++i) {
+            std::size_t slot = Home(_items[i]);
+            while (_slots[slot] != 0) {
+                slot = (slot + 1) & mask;
+            }
+            _slots[slot] = static_cast<std::uint32_t>(i + 1);
+        }
+    }
+
+    std::vector<core::Guid> _items;
+    std::vector<std::uint32_t> _slots;
+};
+
+}  // namespace qzr::packages
