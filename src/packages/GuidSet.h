@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "core/ids/Guid.h"
@@ -31,6 +32,8 @@ public:
     bool empty() const { return _items.empty(); }
     const_iterator begin() const { return _items.begin(); }
     const_iterator end() const { return _items.end(); }
+    // The members side by side, valid until the set changes.
+    std::span<const core::Guid> Items() const { return _items; }
 
     void clear() {
         _items.clear();
@@ -51,15 +54,16 @@ public:
         if (SlotsFor(_items.size() + 1) > _slots.size()) {
             Rehash(SlotsFor(_items.size() + 1));
         }
-        std::size_t slot = Home(guid);
+        const std::uint64_t hash = Hash(guid);
+        std::size_t slot = HomeOf(hash);
         while (_slots[slot] != 0) {
-            if (Same(_items[_slots[slot] - 1], guid)) {
+            if (TagMatches(_slots[slot], hash) && Same(_items[PositionIn(_slots[slot])], guid)) {
                 return false;
             }
             slot = (slot + 1) & (_slots.size() - 1);
         }
+        _slots[slot] = SlotOf(hash, _items.size());
         _items.push_back(guid);
-        _slots[slot] = static_cast<std::uint32_t>(_items.size());
         return true;
     }
 
@@ -76,14 +80,14 @@ public:
         if (slot == kNone) {
             return 0;
         }
-        const std::uint32_t position = _slots[slot] - 1;
+        const std::uint32_t position = PositionIn(_slots[slot]);
         RemoveSlot(slot);
         // The last GUID takes the place of the erased one.
         const std::uint32_t last = static_cast<std::uint32_t>(_items.size() - 1);
         if (position != last) {
             const std::size_t moved = FindSlot(_items[last]);
             _items[position] = _items[last];
-            _slots[moved] = position + 1;
+            _slots[moved] = SlotOf(_slots[moved], position);
         }
         _items.pop_back();
         return 1;
@@ -136,22 +140,35 @@ private:
         return x.First == y.First && x.Second == y.Second;
     }
 
-    std::size_t Home(const core::Guid& guid) const {
+    static std::uint64_t Hash(const core::Guid& guid) {
         const Halves halves = HalvesOf(guid);
         std::uint64_t h = halves.First ^ (halves.Second * 0x9E3779B97F4A7C15ull);
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ull;
         h ^= h >> 32;
-        return static_cast<std::size_t>(h) & (_slots.size() - 1);
+        return h;
+    }
+    // A slot holds the GUID's position plus one (zero: empty) and, above it, the high half of its hash,
+    // so that most GUIDs that only share the slot are told apart without reading them.
+    static std::uint64_t SlotOf(std::uint64_t hash, std::size_t position) {
+        return (hash & 0xFFFFFFFF00000000ull) | static_cast<std::uint32_t>(position + 1);
+    }
+    static std::uint32_t PositionIn(std::uint64_t slot) { return static_cast<std::uint32_t>(slot) - 1; }
+    static bool TagMatches(std::uint64_t slot, std::uint64_t hash) {
+        return ((slot ^ hash) & 0xFFFFFFFF00000000ull) == 0;
+    }
+    std::size_t HomeOf(std::uint64_t hash) const {
+        return static_cast<std::size_t>(hash) & (_slots.size() - 1);
     }
 
     std::size_t FindSlot(const core::Guid& guid) const {
         if (_slots.empty()) {
             return kNone;
         }
-        std::size_t slot = Home(guid);
+        const std::uint64_t hash = Hash(guid);
+        std::size_t slot = HomeOf(hash);
         while (_slots[slot] != 0) {
-            if (Same(_items[_slots[slot] - 1], guid)) {
+            if (TagMatches(_slots[slot], hash) && Same(_items[PositionIn(_slots[slot])], guid)) {
                 return slot;
             }
             slot = (slot + 1) & (_slots.size() - 1);
@@ -167,7 +184,7 @@ private:
         std::size_t hole = slot;
         std::size_t next = (hole + 1) & mask;
         while (_slots[next] != 0) {
-            const std::size_t home = Home(_items[_slots[next] - 1]);
+            const std::size_t home = HomeOf(Hash(_items[PositionIn(_slots[next])]));
             // Moves back when its home is not within (hole, next], cyclically.
             if (((next - home) & mask) >= ((next - hole) & mask)) {
                 _slots[hole] = _slots[next];
@@ -185,16 +202,17 @@ private:
         }
         const std::size_t mask = slotCount - 1;
         for (std::size_t i = 0; i < _items.size(); ++i) {
-            std::size_t slot = Home(_items[i]);
+            const std::uint64_t hash = Hash(_items[i]);
+            std::size_t slot = HomeOf(hash);
             while (_slots[slot] != 0) {
                 slot = (slot + 1) & mask;
             }
-            _slots[slot] = static_cast<std::uint32_t>(i + 1);
+            _slots[slot] = SlotOf(hash, i);
         }
     }
 
     std::vector<core::Guid> _items;
-    std::vector<std::uint32_t> _slots;
+    std::vector<std::uint64_t> _slots;
 };
 
 }  // namespace qzr::packages

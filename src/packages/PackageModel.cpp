@@ -111,15 +111,27 @@ void BaseCondition::Combine(ConsolidationMode mode, GuidSet& found, PackageDefin
 
 base::Generator<int> BaseCondition::ModifiyResult(const IContext& context,
                                                   PackageDefinitionResult& result) const {
+    // "Or" and "And Not" act on the result as the objects come; "And" and the first condition need the
+    // condition's whole set first.
+    const bool direct =
+        _consolidationMode == ConsolidationMode::Or || _consolidationMode == ConsolidationMode::AndNot;
     GuidSet found;
     for (auto&& guid : FindMatchingObjects(context)) {
         if (!guid) {
             co_yield 0;
             continue;
         }
-        found.insert(*guid);
+        if (!direct) {
+            found.insert(*guid);
+        } else if (_consolidationMode == ConsolidationMode::Or) {
+            result.FoundObjects().insert(*guid);
+        } else {
+            result.FoundObjects().erase(*guid);
+        }
     }
-    Combine(_consolidationMode, found, result);
+    if (!direct) {
+        Combine(_consolidationMode, found, result);
+    }
     co_yield 0;
 }
 
@@ -130,6 +142,12 @@ base::Generator<int> BaseCondition::CollectResultForSubConditions(const IContext
         for (int step : condition->ModifiyResult(context, result)) {
             co_yield std::move(step);
         }
+    }
+}
+
+void BaseCondition::PrepareAll(const IContext& context, const ConditionList& conditions) {
+    for (const auto& condition : conditions) {
+        condition->Prepare(context);
     }
 }
 
@@ -156,6 +174,12 @@ ObjectStream AttributeCondition::FindMatchingObjects(const IContext& context) co
     }
     throw base::ArgumentOutOfRangeError("Unknown attribute comparison " +
                                         std::to_string(static_cast<std::int32_t>(CompareOperation)));
+}
+
+void AttributeCondition::Prepare(const IContext& context) const {
+    const bool wildcards = CompareOperation == AttributeConditionComparison::Like ||
+                           CompareOperation == AttributeConditionComparison::NotLike;
+    context.AttributeRepository().PrepareMatch(AttributeName, AttributeValue, wildcards);
 }
 
 std::unique_ptr<IPackageCondition> AttributeCondition::Clone() const {
@@ -368,6 +392,7 @@ std::vector<ConditionRow> PackageDefinition::AllConditionRows() const {
 base::Generator<std::shared_ptr<PackageDefinitionResult>> PackageDefinition::ExecuteAsync(
     std::shared_ptr<const IContext> context) const {
     auto result = std::make_shared<PackageDefinitionResult>();
+    BaseCondition::PrepareAll(*context, Conditions);
     for (int step : BaseCondition::CollectResultForSubConditions(*context, Conditions, *result)) {
         (void)step;
         co_yield std::shared_ptr<PackageDefinitionResult>{};

@@ -68,6 +68,8 @@ public:
     virtual const std::vector<std::unique_ptr<IPackageCondition>>* SubConditions() const = 0;
     virtual std::vector<ConditionRow> AllConditonRows() const = 0;
     virtual std::unique_ptr<IPackageCondition> Clone() const = 0;
+    // Lets the context start the work the condition and its sub conditions will ask for.
+    virtual void Prepare(const IContext& context) const { (void)context; }
 };
 
 using ConditionList = std::vector<std::unique_ptr<IPackageCondition>>;
@@ -88,6 +90,7 @@ public:
     static base::Generator<int> CollectResultForSubConditions(const IContext& context,
                                                               const ConditionList& subConditions,
                                                               PackageDefinitionResult& result);
+    static void PrepareAll(const IContext& context, const ConditionList& conditions);
     // Combines `found` into `result` by `mode`.
     static void Combine(ConsolidationMode mode, GuidSet& found, PackageDefinitionResult& result);
 
@@ -113,6 +116,7 @@ public:
     std::vector<ConditionRow> AllConditonRows() const override;
     ObjectStream FindMatchingObjects(const IContext& context) const override;
     std::unique_ptr<IPackageCondition> Clone() const override;
+    void Prepare(const IContext& context) const override;
 
     std::string AttributeName;
     std::string AttributeValue;
@@ -146,6 +150,7 @@ public:
     std::vector<ConditionRow> AllConditonRows() const override;
     ObjectStream FindMatchingObjects(const IContext& context) const override;
     std::unique_ptr<IPackageCondition> Clone() const override;
+    void Prepare(const IContext& context) const override { PrepareAll(context, _subConditions); }
 
 private:
     ConditionList _subConditions;
@@ -163,6 +168,7 @@ public:
     std::vector<ConditionRow> AllConditonRows() const override;
     ObjectStream FindMatchingObjects(const IContext& context) const override;
     std::unique_ptr<IPackageCondition> Clone() const override;
+    void Prepare(const IContext& context) const override { PrepareAll(context, _subConditions); }
 
     double Radius;
 
