@@ -111,25 +111,35 @@ void BaseCondition::Combine(ConsolidationMode mode, GuidSet& found, PackageDefin
 
 base::Generator<int> BaseCondition::ModifiyResult(const IContext& context,
                                                   PackageDefinitionResult& result) const {
-    // "Or" and "And Not" act on the result as the objects come; "And" and the first condition need the
-    // condition's whole set first.
-    const bool direct =
-        _consolidationMode == ConsolidationMode::Or || _consolidationMode == ConsolidationMode::AndNot;
+    // "Or" and "And Not" act on the result as the objects come; "And" keeps aside the objects that the
+    // result holds too, which become the result at the end, as the first condition's objects do.
     GuidSet found;
+    GuidSet& r = result.FoundObjects();
     for (auto&& guid : FindMatchingObjects(context)) {
         if (!guid) {
             co_yield 0;
             continue;
         }
-        if (!direct) {
-            found.insert(*guid);
-        } else if (_consolidationMode == ConsolidationMode::Or) {
-            result.FoundObjects().insert(*guid);
-        } else {
-            result.FoundObjects().erase(*guid);
+        switch (_consolidationMode) {
+            case ConsolidationMode::Or:
+                r.insert(*guid);
+                break;
+            case ConsolidationMode::AndNot:
+                r.erase(*guid);
+                break;
+            case ConsolidationMode::And:
+                if (r.contains(*guid)) {
+                    found.insert(*guid);
+                }
+                break;
+            default:
+                found.insert(*guid);
         }
     }
-    if (!direct) {
+    if (_consolidationMode == ConsolidationMode::And || _consolidationMode == ConsolidationMode::Base) {
+        Combine(ConsolidationMode::Base, found, result);
+    } else if (_consolidationMode != ConsolidationMode::Or &&
+               _consolidationMode != ConsolidationMode::AndNot) {
         Combine(_consolidationMode, found, result);
     }
     co_yield 0;
