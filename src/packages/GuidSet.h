@@ -54,7 +54,50 @@ public:
         if (SlotsFor(_items.size() + 1) > _slots.size()) {
             Rehash(SlotsFor(_items.size() + 1));
         }
-        const std::uint64_t hash = Hash(guid);
+        return InsertHashed(guid, Hash(guid));
+    }
+
+    // Many GUIDs at once: the slots of a block are asked for from memory before the first is filled.
+    void InsertAll(std::span<const core::Guid> guids) {
+        if (SlotsFor(_items.size() + guids.size()) > _slots.size()) {
+            Rehash(SlotsFor(_items.size() + guids.size()));
+        }
+        std::uint64_t hashes[kBlock];
+        for (std::size_t first = 0; first < guids.size(); first += kBlock) {
+            const std::size_t count = std::min(kBlock, guids.size() - first);
+            for (std::size_t i = 0; i < count; ++i) {
+                hashes[i] = Hash(guids[first + i]);
+                __builtin_prefetch(&_slots[HomeOf(hashes[i])]);
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                InsertHashed(guids[first + i], hashes[i]);
+            }
+        }
+    }
+
+    // Whether each GUID is in the set, into `found` (as long as `guids`), looked up block by block.
+    void ContainsAll(std::span<const core::Guid> guids, std::span<bool> found) const {
+        if (_slots.empty()) {
+            std::fill(found.begin(), found.end(), false);
+            return;
+        }
+        std::uint64_t hashes[kBlock];
+        for (std::size_t first = 0; first < guids.size(); first += kBlock) {
+            const std::size_t count = std::min(kBlock, guids.size() - first);
+            for (std::size_t i = 0; i < count; ++i) {
+                hashes[i] = Hash(guids[first + i]);
+                __builtin_prefetch(&_slots[HomeOf(hashes[i])]);
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                found[first + i] = FindHashed(guids[first + i], hashes[i]) != kNone;
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kBlock = 32;
+
+    bool InsertHashed(const core::Guid& guid, std::uint64_t hash) {
         std::size_t slot = HomeOf(hash);
         while (_slots[slot] != 0) {
             if (TagMatches(_slots[slot], hash) && Same(_items[PositionIn(_slots[slot])], guid)) {
@@ -67,6 +110,7 @@ public:
         return true;
     }
 
+public:
     template <typename Iterator>
     void insert(Iterator first, Iterator last) {
         for (; first != last; ++first) {
@@ -165,7 +209,10 @@ private:
         if (_slots.empty()) {
             return kNone;
         }
-        const std::uint64_t hash = Hash(guid);
+        return FindHashed(guid, Hash(guid));
+    }
+
+    std::size_t FindHashed(const core::Guid& guid, std::uint64_t hash) const {
         std::size_t slot = HomeOf(hash);
         while (_slots[slot] != 0) {
             if (TagMatches(_slots[slot], hash) && Same(_items[PositionIn(_slots[slot])], guid)) {

@@ -44,6 +44,42 @@ TEST(GuidSetTest, AgreesWithAnOrderedSetUnderRandomInsertsAndErases) {
     }
 }
 
+// Blocks of GUIDs, repeats within a block and across blocks, give what one GUID at a time gives.
+TEST(GuidSetTest, BlocksOfInsertsAndLookUpsAgreeWithSingleOnes) {
+    std::mt19937_64 random(7);
+    GuidSet one;
+    GuidSet blocks;
+    for (const std::size_t size : {0u, 1u, 31u, 32u, 33u, 500u, 5000u}) {
+        std::vector<core::Guid> block;
+        for (std::size_t i = 0; i < size; ++i) {
+            block.push_back(G(random() % 3000, random() % 2));
+        }
+        for (const auto& guid : block) {
+            one.insert(guid);
+        }
+        blocks.InsertAll(block);
+        ASSERT_EQ(blocks, one);
+        ASSERT_EQ(blocks.size(), std::set<core::Guid>(one.begin(), one.end()).size());
+        std::vector<core::Guid> probes;
+        for (int i = 0; i < 100; ++i) {
+            probes.push_back(G(random() % 6000, random() % 2));
+        }
+        std::vector<char> expected;
+        for (const auto& probe : probes) {
+            expected.push_back(one.contains(probe) ? 1 : 0);
+        }
+        bool found[100];
+        blocks.ContainsAll(probes, found);
+        for (std::size_t i = 0; i < probes.size(); ++i) {
+            EXPECT_EQ(found[i], expected[i] == 1);
+        }
+    }
+    bool none[1] = {true};
+    const core::Guid probe = G(1);
+    GuidSet().ContainsAll(std::span<const core::Guid>(&probe, 1), none);
+    EXPECT_FALSE(none[0]);
+}
+
 TEST(GuidSetTest, KeepsTheOrderOfInsertionAndComparesAsASet) {
     GuidSet a;
     for (std::uint64_t n : {5u, 1u, 9u, 1u, 7u}) {

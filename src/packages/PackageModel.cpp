@@ -112,30 +112,49 @@ void BaseCondition::Combine(ConsolidationMode mode, GuidSet& found, PackageDefin
 base::Generator<int> BaseCondition::ModifiyResult(const IContext& context,
                                                   PackageDefinitionResult& result) const {
     // "Or" and "And Not" act on the result as the objects come; "And" keeps aside the objects that the
-    // result holds too, which become the result at the end, as the first condition's objects do.
+    // result holds too, which become the result at the end, as the first condition's objects do. The
+    // objects are taken in blocks, whose look-ups overlap.
     GuidSet found;
     GuidSet& r = result.FoundObjects();
-    for (auto&& guid : FindMatchingObjects(context)) {
-        if (!guid) {
-            co_yield 0;
-            continue;
-        }
+    std::vector<core::Guid> block;
+    constexpr std::size_t BlockSize = 256;
+    block.reserve(BlockSize);
+    bool held[BlockSize];
+    const auto flush = [&] {
         switch (_consolidationMode) {
             case ConsolidationMode::Or:
-                r.insert(*guid);
+                r.InsertAll(block);
                 break;
             case ConsolidationMode::AndNot:
-                r.erase(*guid);
+                for (const auto& guid : block) {
+                    r.erase(guid);
+                }
                 break;
             case ConsolidationMode::And:
-                if (r.contains(*guid)) {
-                    found.insert(*guid);
+                r.ContainsAll(block, std::span<bool>(held, block.size()));
+                for (std::size_t i = 0; i < block.size(); ++i) {
+                    if (held[i]) {
+                        found.insert(block[i]);
+                    }
                 }
                 break;
             default:
-                found.insert(*guid);
+                found.InsertAll(block);
+        }
+        block.clear();
+    };
+    for (auto&& guid : FindMatchingObjects(context)) {
+        if (!guid) {
+            flush();
+            co_yield 0;
+            continue;
+        }
+        block.push_back(*guid);
+        if (block.size() == BlockSize) {
+            flush();
         }
     }
+    flush();
     if (_consolidationMode == ConsolidationMode::And || _consolidationMode == ConsolidationMode::Base) {
         Combine(ConsolidationMode::Base, found, result);
     } else if (_consolidationMode != ConsolidationMode::Or &&
