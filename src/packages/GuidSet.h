@@ -62,17 +62,9 @@ public:
         if (SlotsFor(_items.size() + guids.size()) > _slots.size()) {
             Rehash(SlotsFor(_items.size() + guids.size()));
         }
-        std::uint64_t hashes[kBlock];
-        for (std::size_t first = 0; first < guids.size(); first += kBlock) {
-            const std::size_t count = std::min(kBlock, guids.size() - first);
-            for (std::size_t i = 0; i < count; ++i) {
-                hashes[i] = Hash(guids[first + i]);
-                __builtin_prefetch(&_slots[HomeOf(hashes[i])]);
-            }
-            for (std::size_t i = 0; i < count; ++i) {
-                InsertHashed(guids[first + i], hashes[i]);
-            }
-        }
+        InBlocks(guids, [this](std::size_t, const core::Guid& guid, std::uint64_t hash) {
+            InsertHashed(guid, hash);
+        });
     }
 
     // Whether each GUID is in the set, into `found` (as long as `guids`), looked up block by block.
@@ -81,6 +73,18 @@ public:
             std::fill(found.begin(), found.end(), false);
             return;
         }
+        InBlocks(guids, [&](std::size_t index, const core::Guid& guid, std::uint64_t hash) {
+            found[index] = FindHashed(guid, hash) != kNone;
+        });
+    }
+
+private:
+    static constexpr std::size_t kBlock = 32;
+
+    // Calls `each(index, guid, hash)` for every GUID, block by block, each block's home slots asked for
+    // from memory first.
+    template <typename Each>
+    void InBlocks(std::span<const core::Guid> guids, Each each) const {
         std::uint64_t hashes[kBlock];
         for (std::size_t first = 0; first < guids.size(); first += kBlock) {
             const std::size_t count = std::min(kBlock, guids.size() - first);
@@ -89,13 +93,10 @@ public:
                 __builtin_prefetch(&_slots[HomeOf(hashes[i])]);
             }
             for (std::size_t i = 0; i < count; ++i) {
-                found[first + i] = FindHashed(guids[first + i], hashes[i]) != kNone;
+                each(first + i, guids[first + i], hashes[i]);
             }
         }
     }
-
-private:
-    static constexpr std::size_t kBlock = 32;
 
     bool InsertHashed(const core::Guid& guid, std::uint64_t hash) {
         std::size_t slot = HomeOf(hash);
