@@ -199,7 +199,8 @@ void PointOfInterest::OnDestroy() {
 }
 
 bool PointOfInterest::Placing() const {
-    return GetComponent<BasePositionSetter>() != nullptr;
+    const auto* setter = GetComponent<BasePositionSetter>();
+    return setter != nullptr && !setter->isDestroyed();
 }
 
 void PointOfInterest::CommonInitialize(PointTarget target,
@@ -366,11 +367,25 @@ void ThreeDPositionSetter::Update() {
     }
     math::types::Ray ray = camera->ScreenPointToRay(engine::Input::mousePosition());
     ray.SetOrigin(main->Position());
-    if (const auto placed = Step(ray, engine::Input::GetMouseButtonUp(0))) {
-        _point->SetPosition(*placed);
-        _point->EnableCollider(true);
-        engine::Scene::current().Destroy(this);
+    Frame(ray, engine::Input::GetMouseButtonUp(0));
+}
+
+bool ThreeDPositionSetter::Frame(const math::types::Ray& ray, bool released) {
+    if (!_initialized || _point == nullptr || isDestroyed()) {
+        return false;
     }
+    const auto placed = Step(ray, released);
+    if (!placed) {
+        return false;
+    }
+    _point->SetPosition(*placed);
+    _point->EnableCollider(true);
+    engine::Scene::current().Destroy(this);
+    if (_status) {
+        _status->Dispose();
+        _status.reset();
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -499,6 +514,7 @@ void PointOfInterestController::RemovePoint(PointOfInterest* point) {
 
 void PointOfInterestController::Forget(PointOfInterest& point) {
     if (_attributeRepository && point.AttributeStore() != nullptr &&
+        _attributeRepository->ContainsElement(point.Id()) &&
         _attributeRepository->GetElement(point.Id()) == point.AttributeStore()) {
         _attributeRepository->Unregister(*point.AttributeStore());
     }

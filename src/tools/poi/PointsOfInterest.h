@@ -189,8 +189,6 @@ protected:
     void OnDestroy() override;
     PointOfInterest* _point = nullptr;
     bool _initialized = false;
-
-private:
     std::shared_ptr<shell::StatusMessage> _status;
 };
 
@@ -204,6 +202,9 @@ public:
 
     // One frame's search for a ray: the location once the button was released over the locked object.
     std::optional<math::types::Vector3> Step(const math::types::Ray& ray, bool released);
+    // One frame: the search, and once it yields a location the point is placed there, its collider goes on
+    // and the setter removes itself. True when the point was placed.
+    bool Frame(const math::types::Ray& ray, bool released);
     const std::optional<interaction::ObjectInfo>& CurrentActiveObject() const { return _currentActiveObject; }
 
 protected:
