@@ -1,9 +1,9 @@
 #include "tools/ToolsInstaller.h"
 
 #include "core/services/InstanceLocator.h"
-#include "tools/measuring/MeasureController.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsTargets.h"
+#include "tools/measuring/MeasureController.h"
 #include "tools/measuring/MeasurementObject.h"
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointsOfInterest.h"
@@ -40,13 +40,14 @@ ToolsInstallation InstallTools() {
     installation.PointsOfInterest = std::make_shared<PointOfInterestController>();
     core::InstanceLocator::RegisterInstance<PointOfInterestController>(installation.PointsOfInterest, true);
     PointOfInterestObject::RegisterObjectType();
-    installation.SettingsSubscription = shell::settings::SettingsController::OnSettingsChanged().Subscribe([] {
-        const auto& text = shell::settings::SettingsTargets::Current().CommonViewsCubeText;
-        MeasureController* controller = MeasureController::Instance();
-        if (text && controller != nullptr) {
-            controller->DefineAxisLabels(*text);
-        }
-    });
+    installation.SettingsSubscription =
+        shell::settings::SettingsController::OnSettingsChanged().Subscribe([] {
+            const auto& text = shell::settings::SettingsTargets::Current().CommonViewsCubeText;
+            MeasureController* controller = MeasureController::Instance();
+            if (text && controller != nullptr) {
+                controller->DefineAxisLabels(*text);
+            }
+        });
     return installation;
 }
 

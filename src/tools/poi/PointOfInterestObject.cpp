@@ -89,7 +89,8 @@ ObjectPtr PointOfInterestObject::FromContainer(const shared::SerializationContai
 
 void PointOfInterestObject::RegisterObjectType() {
     auto& registry = trees::ObjectTypeRegistry::Instance();
-    registry.RegisterFactory(trees::ObjectTypes::PointOfInterest, [] { return trees::Make<PointOfInterestObject>(); });
+    registry.RegisterFactory(trees::ObjectTypes::PointOfInterest,
+                             [] { return trees::Make<PointOfInterestObject>(); });
     registry.RegisterReader(shared::FeatureTypes::PointOfInterest,
                             [](const shared::SerializationContainer& container, const ObjectPtr&) {
                                 return FromContainer(container);

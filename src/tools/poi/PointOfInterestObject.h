@@ -12,7 +12,9 @@
 
 namespace qzr::tools {
 
-class PointOfInterestObject : public trees::BaseQZRObject, public trees::IViewable, public trees::IRenameable {
+class PointOfInterestObject : public trees::BaseQZRObject,
+                              public trees::IViewable,
+                              public trees::IRenameable {
 public:
     PointOfInterestObject();
 

@@ -9,10 +9,10 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "shared/collections/StringComparer.h"
 #include "shared/containers/FeatureTypes.h"
 #include "shared/containers/PersistenceUtils.h"
 #include "shared/containers/SerializationContainer.h"
-#include "shared/collections/StringComparer.h"
 #include "tools/poi/PointsOfInterest.h"
 
 namespace qzr::tools {
@@ -73,16 +73,19 @@ std::shared_ptr<shared::SerializationContainer> PersistedPointOfInterest::ToCont
     return container;
 }
 
-PersistedPointOfInterest PersistedPointOfInterest::FromContainer(const shared::SerializationContainer* container) {
+PersistedPointOfInterest PersistedPointOfInterest::FromContainer(
+    const shared::SerializationContainer* container) {
     if (container == nullptr || !container->Info) {
         throw base::ArgumentNullError("container");
     }
     const shared::Metadata& info = *container->Info;
     if (info.FeatureType != shared::FeatureTypes::PointOfInterest) {
-        throw base::ArgumentError(core::Format("Wrong feature type: {0}", shared::ToString(info.FeatureType)));
+        throw base::ArgumentError(
+            core::Format("Wrong feature type: {0}", shared::ToString(info.FeatureType)));
     }
     if (info.MajorVersion != ContainerFileVersionMajor) {
-        throw base::ArgumentError(core::Format("Unsupported version: {0}.{1}", info.MajorVersion, info.MinorVersion));
+        throw base::ArgumentError(
+            core::Format("Unsupported version: {0}.{1}", info.MajorVersion, info.MinorVersion));
     }
     Json json;
     try {

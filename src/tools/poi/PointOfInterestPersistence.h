@@ -49,7 +49,8 @@ class PointOfInterestPersistenceManager {
 public:
     // The placed point of the container, added to the controller's points. The built-in attributes
     // ("Name", "Position X/Y/Z") are the point's own and are never taken from the file.
-    PointOfInterest& Load(const shared::SerializationContainer* container, PointOfInterestController& controller);
+    PointOfInterest& Load(const shared::SerializationContainer* container,
+                          PointOfInterestController& controller);
 };
 
 }  // namespace qzr::tools

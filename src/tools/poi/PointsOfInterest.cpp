@@ -28,6 +28,7 @@
 #include "math/conversions/CoordinateConversions.h"
 #include "math/text/NumberText.h"
 #include "model/elements/MasterElementStorage.h"
+#include "model/render/MaterialStorage.h"
 #include "model/render/RenderController.h"
 #include "shell/Statusbar.h"
 #include "shell/Texts.h"
@@ -72,7 +73,8 @@ std::string TargetTypeName(annotations::TargetType type) {
 }
 
 void RequestResponsiveUpdate() {
-    model::render::RenderController::ForceScreenUpdate(model::render::RenderController::UpdateType::Responsive);
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
 }
 
 }  // namespace
@@ -211,7 +213,8 @@ void PointOfInterest::CommonInitialize(PointTarget target,
                                       : dynamic_cast<model::elements::PointOfInterestElementStorage*>(
                                             master->GetPointOfInterestElementStorage());
     if (storage == nullptr) {
-        throw base::InvalidOperationError("Points of interest need the element storage of points of interest");
+        throw base::InvalidOperationError(
+            "Points of interest need the element storage of points of interest");
     }
     _id = storage->Register(this);
     _attributeStore = std::make_unique<attributes::ElementAttributeStore>(attributeRepository, _id);
@@ -222,7 +225,8 @@ void PointOfInterest::CommonInitialize(PointTarget target,
     CustomizeVisualizer();
 }
 
-void PointOfInterest::Initialize(PointTarget target, attributes::ChangeableAttributeRepository& attributeRepository,
+void PointOfInterest::Initialize(PointTarget target,
+                                 attributes::ChangeableAttributeRepository& attributeRepository,
                                  const std::string& displayName) {
     _version = core::Guid::NewGuid();
     _identifier = core::Guid::NewGuid();
@@ -231,7 +235,8 @@ void PointOfInterest::Initialize(PointTarget target, attributes::ChangeableAttri
     InitializePositionSetter();
 }
 
-void PointOfInterest::Initialize(PointTarget target, attributes::ChangeableAttributeRepository& attributeRepository,
+void PointOfInterest::Initialize(PointTarget target,
+                                 attributes::ChangeableAttributeRepository& attributeRepository,
                                  const std::string& displayName, const core::Guid& identifier,
                                  const core::Guid& version, const Vector3& position) {
     _version = version;
@@ -283,14 +288,21 @@ void ThreeDPointOfInterest::EnableCollider(bool active) {
 
 void ThreeDPointOfInterest::CustomizeVisualizer() {
     auto* renderer = GetComponent<engine::MeshRenderer>();
-    const auto* storage = core::InstanceLocator::Resolve<engine::IMaterialStorage>();
-    if (renderer == nullptr || storage == nullptr) {
+    if (renderer == nullptr) {
         return;
+    }
+    // The model's own materials; the program's storage when one is registered.
+    static const model::MaterialStorage modelMaterials;
+    const engine::IMaterialStorage* storage = core::InstanceLocator::Resolve<engine::IMaterialStorage>();
+    if (storage == nullptr) {
+        storage = &modelMaterials;
     }
     const math::types::Color color = math::types::Color(Color());
     renderer->setSharedMaterial(storage->GetMaterialByColor(color));
+    // The sphere's vertices are white: the renderer's colour is the point's.
     engine::MaterialPropertyBlock properties;
     properties.SetColor("_MaterialColor", color);
+    properties.SetColor("_Color", color);
     renderer->SetPropertyBlock(properties);
 }
 
@@ -298,8 +310,8 @@ void ThreeDPointOfInterest::CustomizeVisualizer() {
 // Position setters
 
 BasePositionSetter::BasePositionSetter()
-    : _status(shell::Statusbar::Register(
-          shell::Localize("Tools/PointOfInterest/TXT_PlacementPrompt"), std::nullopt, false, true)) {}
+    : _status(shell::Statusbar::Register(shell::Localize("Tools/PointOfInterest/TXT_PlacementPrompt"),
+                                         std::nullopt, false, true)) {}
 
 BasePositionSetter::~BasePositionSetter() {
     if (_status) {
@@ -319,7 +331,8 @@ void BasePositionSetter::OnDestroy() {
     }
 }
 
-interaction::ObjectInfo ThreeDPositionSetter::GetGenericObjectInfo(const interaction::ObjectInfo& objectInfo) {
+interaction::ObjectInfo ThreeDPositionSetter::GetGenericObjectInfo(
+    const interaction::ObjectInfo& objectInfo) {
     if (objectInfo.ObjectType == interaction::ObjectType::MeshPart) {
         return interaction::ObjectInfo(objectInfo.ElementId);
     }
@@ -408,7 +421,8 @@ attributes::ChangeableAttributeRepository& PointOfInterestController::AttributeR
             store = std::make_shared<attributes::CustomAttributeStore>(attributes::AttributeSource::Default);
         }
         _attributeRepository = std::make_shared<attributes::ChangeableAttributeRepository>(store);
-        if (auto* masters = core::InstanceLocator::Resolve<attributes::ChangeableAttributeMasterRepositoryManager>()) {
+        if (auto* masters =
+                core::InstanceLocator::Resolve<attributes::ChangeableAttributeMasterRepositoryManager>()) {
             (*masters)[attributes::AttributeSource::Default].Register(_attributeRepository);
         }
     }
@@ -439,7 +453,7 @@ engine::SceneObject* PointOfInterestController::CreatePointObject(const PointTar
     engine::SceneObject* parent = engine::ResourceLocator::Instance().Common.ManagementObject();
     engine::SceneObject* object = engine::SceneObject::Create("PointOfInterest", parent);
     object->AddComponent<engine::MeshFilter>()->setSharedMesh(
-        interaction::views::SphereMesh(16, 12, PointOfInterest::DefaultColor));
+        interaction::views::SphereMesh(16, 12, math::types::Color32{255, 255, 255, 255}));
     object->AddComponent<engine::MeshRenderer>();
     object->AddComponent<engine::SphereCollider>()->radius = ThreeDPointOfInterest::ColliderRadius;
     // The sphere mesh has radius 1: the point is drawn as large as its collider.

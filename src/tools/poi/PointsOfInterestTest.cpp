@@ -59,9 +59,9 @@ private:
     static base::Generator<RayHitInfo> None() { co_return; }
     // A box answers a cast against its element too when it is one of the element's parts.
     static bool Matches(const ObjectInfo& box, const ObjectInfo& wanted) {
-        return box == wanted || (box.ObjectType == interaction::ObjectType::MeshPart &&
-                                 wanted.ObjectType == interaction::ObjectType::Element &&
-                                 box.ElementId == wanted.ElementId);
+        return box == wanted ||
+               (box.ObjectType == interaction::ObjectType::MeshPart &&
+                wanted.ObjectType == interaction::ObjectType::Element && box.ElementId == wanted.ElementId);
     }
     base::Generator<RayHitInfo> Hits(Ray ray, std::optional<ObjectInfo> only) {
         std::vector<RayHitInfo> hits;
@@ -70,8 +70,8 @@ private:
                 continue;
             }
             if (const auto d = box.Extent.IntersectRayDistance(ray)) {
-                hits.emplace_back(*d, ray.GetPoint(*d), std::nullopt, interaction::RayHitType::Surface, nullptr,
-                                  box.Object, 0, std::nullopt);
+                hits.emplace_back(*d, ray.GetPoint(*d), std::nullopt, interaction::RayHitType::Surface,
+                                  nullptr, box.Object, 0, std::nullopt);
             }
         }
         std::sort(hits.begin(), hits.end(),
@@ -96,8 +96,8 @@ protected:
         model::render::RenderController::SetCurrentTab(model::render::RenderController::RootTab);
         auto parts = std::make_shared<std::vector<model::streaming::PartInfoData>>();
         auto lods = std::make_shared<std::vector<model::streaming::PartLodInfo>>();
-        auto model = std::make_shared<model::elements::ElementStorage>(std::vector<model::elements::ElementData>(),
-                                                                       parts, lods, std::nullopt, std::nullopt);
+        auto model = std::make_shared<model::elements::ElementStorage>(
+            std::vector<model::elements::ElementData>(), parts, lods, std::nullopt, std::nullopt);
         model::elements::MasterElementStorage::OwnStorages own;
         own.PointOfInterest = std::make_shared<model::elements::PointOfInterestElementStorage>();
         registry = std::make_shared<model::elements::MasterElementStorage>(model, nullptr, own);
@@ -151,7 +151,8 @@ TEST_F(PointsOfInterestTest, ANewPointFollowsTheObjectItFirstMetAndIsPlacedWhere
     PointOfInterest& point = NewPoint();
     EXPECT_TRUE(point.Placing());
     EXPECT_TRUE(Prompted());
-    EXPECT_FALSE(point.GetComponent<engine::SphereCollider>()->enabled()) << "the rays must not meet the point";
+    EXPECT_FALSE(point.GetComponent<engine::SphereCollider>()->enabled())
+        << "the rays must not meet the point";
     auto* setter = point.GetComponent<ThreeDPositionSetter>();
     ASSERT_NE(setter, nullptr);
 
@@ -181,7 +182,8 @@ TEST_F(PointsOfInterestTest, ANewPointFollowsTheObjectItFirstMetAndIsPlacedWhere
     EXPECT_EQ(point.GetComponent<ThreeDPositionSetter>(), nullptr);
 }
 
-TEST_F(PointsOfInterestTest, TheAttributesShowTheEngineeringCoordinatesAndAnEditedValueMovesOrRenamesThePoint) {
+TEST_F(PointsOfInterestTest,
+       TheAttributesShowTheEngineeringCoordinatesAndAnEditedValueMovesOrRenamesThePoint) {
     PointOfInterest& point = PlacedPoint({1, 2, 3});
     attributes::ElementAttributeStore& store = *point.AttributeStore();
     const auto value = [&](const char* key) { return store.Attributes().at(key)->Value().value_or("-"); };
@@ -197,10 +199,10 @@ TEST_F(PointsOfInterestTest, TheAttributesShowTheEngineeringCoordinatesAndAnEdit
         Vector3 Expected;
     };
     const Edit edits[] = {
-        {"Position Y", "5", {1, 2, 5}},         // north
+        {"Position Y", "5", {1, 2, 5}},           // north
         {"Position Z", "-7.25", {1, -7.25F, 5}},  // up
         {"Position X", "  1e1 ", {10, -7.25F, 5}},
-        {"Position X", "twelve", {10, -7.25F, 5}},  // unparsable: nothing moves
+        {"Position X", "twelve", {10, -7.25F, 5}},    // unparsable: nothing moves
         {"Position X", "10.00001", {10, -7.25F, 5}},  // below the move threshold
     };
     for (const Edit& edit : edits) {
@@ -294,7 +296,8 @@ TEST_F(PointsOfInterestTest, ContainersThatAreNoPointOfVersionOneOrHaveABadTarge
         {make(good, 1, 7), ""},
         {make(R"({"Target":{"Type":"3D"}})", 1, 0), ""},
         {make(good, 2, 0), "Unsupported version: 2.0"},
-        {make(good, 1, 0, shared::FeatureTypes::MeasurementSnapshot), "Wrong feature type: MeasurementSnapshot"},
+        {make(good, 1, 0, shared::FeatureTypes::MeasurementSnapshot),
+         "Wrong feature type: MeasurementSnapshot"},
         {make(R"({"Target":{"Type":"Nowhere"}})", 1, 0), "Unknown Target: Nowhere"},
         {make(R"({"Target":{"ZoomLevel":2}})", 1, 0), "Type property missing in object"},
         {make(R"({"Target":{"Type":"SorviPid","SorviPidPath":"a.pdf"}})", 1, 0),
@@ -317,7 +320,8 @@ TEST_F(PointsOfInterestTest, ContainersThatAreNoPointOfVersionOneOrHaveABadTarge
     }
     // A point with only its built-in values saves an empty attribute object.
     PointOfInterest& plain = PlacedPoint({0, 0, 0});
-    EXPECT_EQ(nlohmann::ordered_json::parse(*plain.ToPersistedPointOfInterest().ToContainer()->Content)["Attributes"],
+    EXPECT_EQ(nlohmann::ordered_json::parse(
+                  *plain.ToPersistedPointOfInterest().ToContainer()->Content)["Attributes"],
               nlohmann::ordered_json::object());
 }
 
@@ -343,7 +347,8 @@ TEST_F(PointsOfInterestTest, TheTreeObjectMakesRenamesSavesAndRemovesItsPoint) {
     controller->RemovePoint(nullptr);  // a point that is no longer there is ignored
 
     // A tab without a target offers no point and makes none.
-    model::render::RenderController::SetCurrentTab(static_cast<std::int32_t>(interaction::TabViewType::Settings));
+    model::render::RenderController::SetCurrentTab(
+        static_cast<std::int32_t>(interaction::TabViewType::Settings));
     EXPECT_FALSE(PointOfInterestObject::IsAvailable(trees::ObjectTypes::None));
     bool success = true;
     EXPECT_EQ(controller->TryCreateNewPoint("x", success), nullptr);

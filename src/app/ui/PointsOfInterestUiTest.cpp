@@ -1,0 +1,220 @@
+// Points of interest as a user meets them in the main window: the command of the side menu's measuring
+// group starts a new point and the status bar asks for a click; the point follows the pointer over the
+// plant and the click puts it on the model, where the picture shows its green sphere. The object tree
+// holds it; viewing it there selects it; the project file keeps it, and it comes back when the project
+// is opened again.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDockWidget>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/ui/WindowTestSupport.h"
+#include "attributes/changeable/ElementAttributeStore.h"
+#include "interaction/camera/MainCameraController.h"
+#include "interaction/selection/SelectionController.h"
+#include "tools/poi/PointOfInterestObject.h"
+#include "tools/poi/PointsOfInterest.h"
+#include "tools/ui/MeasureLayer.h"
+#include "trees/SaveLoadManager.h"
+#include "trees/TreeManager.h"
+#include "trees/ui/ObjectsTreeView.h"
+#include "trees/ui/TreePanelController.h"
+
+namespace qzr::app {
+namespace {
+
+using interaction::SelectionController;
+using math::types::Vector3;
+using tools::PointOfInterest;
+using tools::PointOfInterestController;
+
+constexpr const char* kPrompt = "Next click determines position of point of interest!";
+
+// The model surface under a point of the view (Qt coordinates) and its element, when an element lies there.
+std::optional<std::pair<Vector3, model::elements::ElementIdentifier>> SurfaceHit(test::SampleWindowRun& run,
+                                                                                 QPoint at) {
+    const double ratio = run.View().devicePixelRatioF();
+    const math::types::Vector2 screen(static_cast<float>(at.x() * ratio),
+                                      static_cast<float>((run.View().height() - at.y()) * ratio));
+    const auto hit = SelectionController::Instance()->GetSelectedElementId(screen);
+    if (!hit || (hit->ObjectInfo.ObjectType != interaction::ObjectType::Element &&
+                 hit->ObjectInfo.ObjectType != interaction::ObjectType::MeshPart)) {
+        return std::nullopt;
+    }
+    return std::make_pair(hit->Location, hit->ObjectInfo.ElementId);
+}
+
+std::optional<Vector3> SurfaceAt(test::SampleWindowRun& run, QPoint at) {
+    const auto hit = SurfaceHit(run, at);
+    return hit ? std::optional<Vector3>(hit->first) : std::nullopt;
+}
+
+// A point of the view near its middle well inside one element of the plant: the pixels around it show
+// the same element.
+std::optional<QPoint> PlantPoint(test::SampleWindowRun& run) {
+    const QPoint middle(run.View().width() / 2, run.View().height() / 2);
+    const auto inside = [&](QPoint p) {
+        const auto centre = SurfaceHit(run, p);
+        if (!centre) {
+            return false;
+        }
+        for (const QPoint d : {QPoint(4, 0), QPoint(-4, 0), QPoint(0, 4), QPoint(0, -4)}) {
+            const auto near = SurfaceHit(run, p + d);
+            if (!near || !(near->second == centre->second)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int r = 0; r < run.View().height() / 3; r += 5) {
+        for (const QPoint step : {QPoint(r, 0), QPoint(-r, 0), QPoint(0, r), QPoint(0, -r)}) {
+            if (inside(middle + step)) {
+                return middle + step;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::string StatusText(test::SampleWindowRun& run) {
+    auto* bar = run.Window().findChild<QWidget*>("Statusbar");
+    auto* label = bar != nullptr ? bar->findChild<QLabel*>() : nullptr;
+    return label != nullptr && bar->isVisible() ? label->text().toStdString() : std::string();
+}
+
+void ClickButton(test::SampleWindowRun& run, const char* name) {
+    auto* button = run.Window().findChild<QAbstractButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isVisible()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+    run.Frames(3);
+}
+
+TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTreeSavedAndOpenedAgain) {
+    test::SampleWindowRun run("qzr-points-of-interest-ui");
+    run.WaitUntilLoaded();
+    PointOfInterestController* controller = PointOfInterestController::Instance();
+    ASSERT_NE(controller, nullptr);
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    ASSERT_NE(tree, nullptr);
+    auto* layer = run.Window().findChild<tools::MeasureLayer*>("MeasureLayer");
+    ASSERT_NE(layer, nullptr);
+    const auto at = PlantPoint(run);
+    ASSERT_TRUE(at.has_value());
+    const Vector3 surface = *SurfaceAt(run, *at);
+    QTest::mouseMove(&run.View(), *at);
+    run.Frames(3);
+    const QImage before = run.Window().grab().toImage();
+
+    // The measuring group's command starts a point; the status bar asks for the click.
+    ClickButton(run, "HeaderMeasure");
+    ClickButton(run, "CreatePointOfInterest");
+    ASSERT_EQ(controller->Points().size(), 1u);
+    PointOfInterest* point = controller->Points().front();
+    EXPECT_TRUE(point->Placing());
+    EXPECT_NE(StatusText(run).find(kPrompt), std::string::npos) << StatusText(run);
+    const auto object = tree->FindObject<tools::PointOfInterestObject>([](const auto&) { return true; });
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Point(), point);
+    EXPECT_EQ(object->Parent(), tree->DocumentRoot());
+
+    // The point follows the pointer over the plant; the click leaves it there.
+    QTest::mouseMove(&run.View(), *at + QPoint(3, 2));
+    run.Frames(2);
+    EXPECT_LT((point->Position() - *SurfaceAt(run, *at + QPoint(3, 2))).magnitude(), 0.05F);
+    QTest::mouseMove(&run.View(), *at);
+    run.Frames(2);
+    EXPECT_LT((point->Position() - surface).magnitude(), 0.05F) << point->Position().ToString();
+    EXPECT_TRUE(point->Placing()) << "moving places nothing";
+    const Vector3 eyeBefore = interaction::MainCameraController::Instance()->Position();
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, *at);
+    ASSERT_TRUE(run.RunUntil([&] { return !point->Placing(); }));
+    EXPECT_EQ(interaction::MainCameraController::Instance()->Position(), eyeBefore)
+        << "a click moves no camera";
+    EXPECT_LT((point->Position() - surface).magnitude(), 0.05F) << point->Position().ToString();
+    run.Frames(3);
+    EXPECT_EQ(StatusText(run).find(kPrompt), std::string::npos) << "the prompt goes with the placement";
+
+    // The picture: the see-through green sphere over the plant where the point is.
+    SelectionController::ClearSelection();
+    QTest::mouseMove(&run.View(), QPoint(5, 5));
+    run.Frames(4);
+    const QImage after = run.Window().grab().toImage();
+    if (const char* path = std::getenv("QZR_POI_TEST_PICTURE")) {
+        after.save(path);
+    }
+    const auto drawn = layer->ToView(point->Position());
+    ASSERT_TRUE(drawn.has_value());
+    const QPoint pixel = run.View().mapTo(&run.Window(), drawn->toPoint());
+    const QColor was = before.pixelColor(pixel);
+    const QColor now = after.pixelColor(pixel);
+    EXPECT_GT(now.green() - now.red(), was.green() - was.red() + 10)
+        << "before " << was.name().toStdString() << ", after " << now.name().toStdString();
+
+    // The object tree panel shows the point's row; viewing it selects the point alone.
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    run.View().setFocus();
+    QTest::keyClick(&run.View(), Qt::Key_T, Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+    auto* dock = run.Window().findChild<QDockWidget*>("ObjectTreeDock");
+    ASSERT_NE(dock, nullptr);
+    trees::TreePanelController* panel = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        panel = qobject_cast<trees::TreePanelController*>(dock->widget());
+        return dock->isVisible() && panel != nullptr && panel->Manager() != nullptr;
+    }));
+    const QModelIndex row = panel->TreeView->Model()->IndexOf(panel->TreeView->FindNode(object.get()));
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(row.data(Qt::EditRole).toString().toStdString(), "Point of Interest");
+    tree->RenameObject(object, "Gate valve");
+    EXPECT_EQ(point->Name(), "Gate valve");
+    tree->ViewObject(object);
+    run.Frames(3);
+    EXPECT_EQ(SelectionController::SelectedObjects(),
+              std::vector<model::elements::ElementIdentifier>{point->Id()});
+    EXPECT_EQ(point->AttributeStore()->Attributes().at("Name")->Value(), "Gate valve");
+
+    // Saved in the project file and back from it.
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    ASSERT_NE(projects, nullptr);
+    const core::Guid identifier = point->Identifier();
+    const Vector3 placed = point->Position();
+    const auto path =
+        std::filesystem::temp_directory_path() / ("qzr_poi_ui_" + std::to_string(::getpid()) + ".qzrf");
+    ASSERT_TRUE(projects->Save(path.string(), tree->DocumentRoot()));
+    controller->RemovePoint(point);
+    run.Frames(2);
+    EXPECT_TRUE(controller->Points().empty());
+    EXPECT_EQ(object->Point(), nullptr);
+    tree->RemoveObject(object);
+    bool loaded = false;
+    projects->Load(path.string(), tree->DocumentRoot(), [&](bool ok) { loaded = ok; });
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded);
+    run.Frames(3);
+    const auto reopened = tree->FindObject<tools::PointOfInterestObject>(
+        [](const tools::PointOfInterestObject& o) { return o.Point() != nullptr; });
+    ASSERT_NE(reopened, nullptr);
+    PointOfInterest* back = reopened->Point();
+    EXPECT_EQ(reopened->Name(), "Gate valve");
+    EXPECT_EQ(back->Name(), "Gate valve");
+    EXPECT_EQ(back->Identifier(), identifier);
+    EXPECT_LT((back->Position() - placed).magnitude(), 1e-3F);
+    EXPECT_FALSE(back->Placing());
+    tree->ViewObject(reopened);
+    run.Frames(3);
+    EXPECT_EQ(SelectionController::SelectedObjects(),
+              std::vector<model::elements::ElementIdentifier>{back->Id()});
+}
+
+}  // namespace
+}  // namespace qzr::app
