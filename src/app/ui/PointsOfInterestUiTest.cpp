@@ -10,7 +10,9 @@
 #include <QDockWidget>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +21,10 @@
 
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/changeable/ElementAttributeStore.h"
+#include "attributes/ui/AttributesPanel.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
+#include "math/conversions/CoordinateConversions.h"
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/ui/MeasureLayer.h"
@@ -113,7 +117,6 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     const Vector3 surface = *SurfaceAt(run, *at);
     QTest::mouseMove(&run.View(), *at);
     run.Frames(3);
-    const QImage before = run.Window().grab().toImage();
 
     // The measuring group's command starts a point; the status bar asks for the click.
     ClickButton(run, "HeaderMeasure");
@@ -128,9 +131,9 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     EXPECT_EQ(object->Parent(), tree->DocumentRoot());
 
     // The point follows the pointer over the plant; the click leaves it there.
-    QTest::mouseMove(&run.View(), *at + QPoint(3, 2));
+    QTest::mouseMove(&run.View(), *at + QPoint(3, 0));
     run.Frames(2);
-    EXPECT_LT((point->Position() - *SurfaceAt(run, *at + QPoint(3, 2))).magnitude(), 0.05F);
+    EXPECT_LT((point->Position() - *SurfaceAt(run, *at + QPoint(3, 0))).magnitude(), 0.05F);
     QTest::mouseMove(&run.View(), *at);
     run.Frames(2);
     EXPECT_LT((point->Position() - surface).magnitude(), 0.05F) << point->Position().ToString();
@@ -144,21 +147,34 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     run.Frames(3);
     EXPECT_EQ(StatusText(run).find(kPrompt), std::string::npos) << "the prompt goes with the placement";
 
-    // The picture: the see-through green sphere over the plant where the point is.
+    // The picture: the see-through green sphere over the plant where the point is, against the same
+    // view with the point hidden.
     SelectionController::ClearSelection();
     QTest::mouseMove(&run.View(), QPoint(5, 5));
     run.Frames(4);
-    const QImage after = run.Window().grab().toImage();
+    const QImage shown = run.Window().grab().toImage();
     if (const char* path = std::getenv("QZR_POI_TEST_PICTURE")) {
-        after.save(path);
+        shown.save(path);
     }
+    point->SetEnabled(false);
+    run.Frames(4);
+    const QImage hidden = run.Window().grab().toImage();
+    point->SetEnabled(true);
+    run.Frames(2);
     const auto drawn = layer->ToView(point->Position());
     ASSERT_TRUE(drawn.has_value());
-    const QPoint pixel = run.View().mapTo(&run.Window(), drawn->toPoint());
-    const QColor was = before.pixelColor(pixel);
-    const QColor now = after.pixelColor(pixel);
-    EXPECT_GT(now.green() - now.red(), was.green() - was.red() + 10)
-        << "before " << was.name().toStdString() << ", after " << now.name().toStdString();
+    const QPoint centre = run.View().mapTo(&run.Window(), drawn->toPoint());
+    int greener = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QColor with = shown.pixelColor(centre + QPoint(dx, dy));
+            const QColor without = hidden.pixelColor(centre + QPoint(dx, dy));
+            greener += (with.green() - with.red()) - (without.green() - without.red()) >= 8 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(greener, 6) << "at " << centre.x() << "," << centre.y() << ": "
+                          << shown.pixelColor(centre).name().toStdString() << " over "
+                          << hidden.pixelColor(centre).name().toStdString();
 
     // The object tree panel shows the point's row; viewing it selects the point alone.
     run.Window().activateWindow();
@@ -182,6 +198,37 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     EXPECT_EQ(SelectionController::SelectedObjects(),
               std::vector<model::elements::ElementIdentifier>{point->Id()});
     EXPECT_EQ(point->AttributeStore()->Attributes().at("Name")->Value(), "Gate valve");
+
+    // The attributes panel shows the point's values.
+    attributes::AttributesPanel* attributesPanel = run.Window().attributesPanel();
+    ASSERT_NE(attributesPanel, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return !attributesPanel->Controller().IsLoading() &&
+               !attributesPanel->ListPanel()->findItems("Position X", Qt::MatchExactly | Qt::MatchRecursive, 0).isEmpty();
+    })) << attributesPanel->MessageText()->text().toStdString() << " rows "
+        << attributesPanel->ListPanel()->topLevelItemCount() << " content "
+        << attributesPanel->Controller().Content().Rows.size() << " selected "
+        << attributesPanel->Controller().CurrentlySelectedObjects().size() << " 3D selection "
+        << SelectionController::SelectedObjects().size();
+    const auto editor = [&](const char* key) {
+        return attributesPanel->ListPanel()->findChild<QLineEdit*>(QString("OwnValue:") + key);
+    };
+    ASSERT_NE(editor("Position Y"), nullptr);
+    ASSERT_NE(editor("Name"), nullptr);
+    EXPECT_EQ(editor("Name")->text().toStdString(), "Gate valve");
+    const math::Vector3D engineering = math::Extensions::ToLargeEngineeringCoordinates(point->Position());
+    EXPECT_EQ(editor("Position X")->text().toStdString(),
+              tools::PointOfInterestAttributes::FormatCoordinate(engineering.X));
+    // Typing a new north coordinate moves the point there; east and elevation stay.
+    const Vector3 start = point->Position();
+    editor("Position Y")->setFocus();
+    editor("Position Y")->selectAll();
+    QTest::keyClicks(editor("Position Y"), QString::number(engineering.Y + 2.5, 'f', 2));
+    QTest::keyClick(editor("Position Y"), Qt::Key_Return);
+    run.Frames(2);
+    EXPECT_NEAR(math::Extensions::ToLargeEngineeringCoordinates(point->Position()).Y, engineering.Y + 2.5, 0.01);
+    EXPECT_NEAR(point->Position().x, start.x, 1e-3F);
+    EXPECT_NEAR(point->Position().y, start.y, 1e-3F);
 
     // Saved in the project file and back from it.
     auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();

@@ -144,6 +144,7 @@ PointOfInterest& PointOfInterestPersistenceManager::Load(const shared::Serializa
             provider.SetValue(value);
             provider.SetDeletable(true);
         }
+        point->AttributeStore()->RegisterToRepository();
     } catch (...) {
         if (point != nullptr) {
             controller.Forget(*point);

@@ -221,6 +221,8 @@ void PointOfInterest::CommonInitialize(PointTarget target,
     _attributeStore->RegisterToRepository();
     _attributes = std::make_unique<PointOfInterestAttributes>(*this);
     SetName(displayName);
+    // The point's own attribute names become known to the attribute lists once it has them.
+    _attributeStore->RegisterToRepository();
     _target = std::move(target);
     CustomizeVisualizer();
 }
