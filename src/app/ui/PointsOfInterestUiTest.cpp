@@ -1,8 +1,8 @@
-// Points of interest as a user meets them in the main window: the command of the side menu's measuring
-// group starts a new point and the status bar asks for a click; the point follows the pointer over the
-// plant and the click puts it on the model, where the picture shows its green sphere. The object tree
-// holds it; viewing it there selects it; the project file keeps it, and it comes back when the project
-// is opened again.
+// Points of interest as a user meets them in the main window: the axis-lock toggles of the side menu's
+// measuring group carry the axis letters; the group's command starts a new point and the status bar asks for
+// a click; the point follows the pointer over the plant and the click puts it on the model, where the picture
+// shows its green sphere. The object tree holds it; viewing it there selects it; the project file keeps it,
+// and it comes back when the project is opened again.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -25,6 +25,9 @@
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "shell/settings/SettingsController.h"
+#include "shell/settings/SettingsTargets.h"
+#include "tools/measuring/MeasureController.h"
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointsOfInterest.h"
 #include "tools/ui/MeasureLayer.h"
@@ -118,8 +121,21 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     QTest::mouseMove(&run.View(), *at);
     run.Frames(3);
 
-    // The measuring group's command starts a point; the status bar asks for the click.
+    // The measuring group's axis-lock toggles show the letters of the axes they lock; a configuration's
+    // view-cube labels rename them.
     ClickButton(run, "HeaderMeasure");
+    const auto letter = [&](const char* name) {
+        auto* toggle = run.Window().findChild<QAbstractButton*>(name);
+        return toggle != nullptr ? toggle->text().toStdString() : std::string("?");
+    };
+    EXPECT_EQ(letter("LockMeasureAxisX") + letter("LockMeasureAxisY") + letter("LockMeasureAxisZ"), "ENU");
+    shell::settings::SettingsTargets::Current().CommonViewsCubeText = "Ost|Hoch|Nord|West|Tief|Süd";
+    shell::settings::SettingsController::OnSettingsChanged().Invoke();
+    run.Frames(2);
+    EXPECT_EQ(letter("LockMeasureAxisX") + letter("LockMeasureAxisY") + letter("LockMeasureAxisZ"), "ONH");
+    EXPECT_EQ(tools::MeasureController::Instance()->LabelAxisY, "Hoch");
+
+    // The measuring group's command starts a point; the status bar asks for the click.
     ClickButton(run, "CreatePointOfInterest");
     ASSERT_EQ(controller->Points().size(), 1u);
     PointOfInterest* point = controller->Points().front();
@@ -204,9 +220,11 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     ASSERT_NE(attributesPanel, nullptr);
     ASSERT_TRUE(run.RunUntil([&] {
         return !attributesPanel->Controller().IsLoading() &&
-               !attributesPanel->ListPanel()->findItems("Position X", Qt::MatchExactly | Qt::MatchRecursive, 0).isEmpty();
-    })) << attributesPanel->MessageText()->text().toStdString() << " rows "
-        << attributesPanel->ListPanel()->topLevelItemCount() << " content "
+               !attributesPanel->ListPanel()
+                    ->findItems("Position X", Qt::MatchExactly | Qt::MatchRecursive, 0)
+                    .isEmpty();
+    })) << attributesPanel->MessageText()->text().toStdString()
+        << " rows " << attributesPanel->ListPanel()->topLevelItemCount() << " content "
         << attributesPanel->Controller().Content().Rows.size() << " selected "
         << attributesPanel->Controller().CurrentlySelectedObjects().size() << " 3D selection "
         << SelectionController::SelectedObjects().size();
@@ -226,7 +244,8 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     QTest::keyClicks(editor("Position Y"), QString::number(engineering.Y + 2.5, 'f', 2));
     QTest::keyClick(editor("Position Y"), Qt::Key_Return);
     run.Frames(2);
-    EXPECT_NEAR(math::Extensions::ToLargeEngineeringCoordinates(point->Position()).Y, engineering.Y + 2.5, 0.01);
+    EXPECT_NEAR(math::Extensions::ToLargeEngineeringCoordinates(point->Position()).Y, engineering.Y + 2.5,
+                0.01);
     EXPECT_NEAR(point->Position().x, start.x, 1e-3F);
     EXPECT_NEAR(point->Position().y, start.y, 1e-3F);
 

@@ -360,9 +360,10 @@ void AttributesPanel::AddOwnValueEditors() {
         editor->setObjectName(Q("OwnValue:" + key));
         editor->setFrame(false);
         // The store is looked up again when the value is committed: the object may be gone by then.
-        connect(editor, &QLineEdit::editingFinished, this, [this, editor, element, key, source = _source] {
+        connect(editor, &QLineEdit::editingFinished, this, [editor, element, key, source = _source] {
             try {
-                for (const auto& repository : AttributeServices::ChangeableAttributes()[source].Repositories()) {
+                for (const auto& repository :
+                     AttributeServices::ChangeableAttributes()[source].Repositories()) {
                     IAttributeValueProvider* provider = nullptr;
                     if (repository->ContainsElement(element) &&
                         repository->TryGetAttributeProvider(element, key, provider) && provider != nullptr) {

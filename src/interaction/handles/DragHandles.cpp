@@ -38,7 +38,8 @@ HandleDirectionSetter::Orientation HandleDirectionSetter::OrientationOf(const Ve
 }
 
 void HandleDirectionSetter::Initialise(const Vector3& direction, engine::Renderer* handleRenderer) {
-    engine::Renderer* renderer = handleRenderer != nullptr ? handleRenderer : GetComponent<engine::Renderer>();
+    engine::Renderer* renderer =
+        handleRenderer != nullptr ? handleRenderer : GetComponent<engine::Renderer>();
     const Orientation orientation = OrientationOf(direction);
     std::shared_ptr<engine::Texture> image;
     if (orientation.Standard) {

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <memory>
 
-#include "testing/core/CapturingLogger.h"
 #include "engine/device/NullGraphicsDevice.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -18,6 +17,7 @@
 #include "interaction/handles/DragHandles.h"
 #include "interaction/views/ViewMeshes.h"
 #include "math/types/Quaternion.h"
+#include "testing/core/CapturingLogger.h"
 
 namespace qzr::interaction {
 namespace {
@@ -42,7 +42,8 @@ protected:
     SceneObject* Handle(const Vector3& at) {
         SceneObject* handle = SceneObject::Create("Handle");
         handle->transform().setPosition(at);
-        handle->AddComponent<engine::MeshFilter>()->setSharedMesh(views::QuadMesh(1.0F, {255, 255, 255, 255}));
+        handle->AddComponent<engine::MeshFilter>()->setSharedMesh(
+            views::QuadMesh(1.0F, {255, 255, 255, 255}));
         handle->AddComponent<engine::MeshRenderer>()->setSharedMaterial(material);
         return handle;
     }
@@ -96,7 +97,8 @@ TEST_F(DragHandlesTest, AHandleTurnsAlongItsAxisAndTakesThatAxisImage) {
     setter->DirectionTextures = images;
     setter->Initialise(slanted);
     EXPECT_EQ(handle->GetComponent<engine::MeshRenderer>()->material()->mainTexture(), images[3]);
-    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Wrong direction specification : " + slanted.ToString()), 1);
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Wrong direction specification : " + slanted.ToString()),
+              1);
     EXPECT_LT((handle->transform().rotation() * Vector3::forward - slanted).magnitude(), 1e-4F);
 
     SceneObject* three = Handle(Vector3::zero);
