@@ -117,7 +117,9 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     ASSERT_NE(layer, nullptr);
     const auto at = PlantPoint(run);
     ASSERT_TRUE(at.has_value());
-    const Vector3 surface = *SurfaceAt(run, *at);
+    // Where the click goes: a position the pointer has not been at before, inside the element.
+    const QPoint target = *at + QPoint(1, 0);
+    const Vector3 surface = *SurfaceAt(run, target);
     QTest::mouseMove(&run.View(), *at);
     run.Frames(3);
 
@@ -147,15 +149,16 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     EXPECT_EQ(object->Parent(), tree->DocumentRoot());
 
     // The point follows the pointer over the plant; the click leaves it there.
+    const Vector3 aside = *SurfaceAt(run, *at + QPoint(3, 0));
     QTest::mouseMove(&run.View(), *at + QPoint(3, 0));
-    run.Frames(2);
-    EXPECT_LT((point->Position() - *SurfaceAt(run, *at + QPoint(3, 0))).magnitude(), 0.05F);
-    QTest::mouseMove(&run.View(), *at);
-    run.Frames(2);
-    EXPECT_LT((point->Position() - surface).magnitude(), 0.05F) << point->Position().ToString();
+    EXPECT_TRUE(run.RunUntil([&] { return (point->Position() - aside).magnitude() < 0.05F; }))
+        << point->Position().ToString() << " for " << aside.ToString();
+    QTest::mouseMove(&run.View(), target);
+    EXPECT_TRUE(run.RunUntil([&] { return (point->Position() - surface).magnitude() < 0.05F; }))
+        << point->Position().ToString() << " for " << surface.ToString();
     EXPECT_TRUE(point->Placing()) << "moving places nothing";
     const Vector3 eyeBefore = interaction::MainCameraController::Instance()->Position();
-    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, *at);
+    QTest::mouseClick(&run.View(), Qt::LeftButton, {}, target);
     ASSERT_TRUE(run.RunUntil([&] { return !point->Placing(); }));
     EXPECT_EQ(interaction::MainCameraController::Instance()->Position(), eyeBefore)
         << "a click moves no camera";
