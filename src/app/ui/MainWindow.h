@@ -37,6 +37,7 @@ class DragConfigManager;
 namespace qzr::app {
 
 class SheetSearchBar;
+class SheetSketchPanel;
 class StartScreen;
 
 // The 3D view shows a new picture only when the renderer drew one; the title names the open package.
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<attributes::DragConfigManager> _dragConfig;
     SheetSearchBar* _sheetSearch = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;
+    engine::Ref<SheetSketchPanel> _sketchPanel;
     // The start-up whose package the search results come from.
     const void* _searchedSetup = nullptr;
     QDockWidget* _attributesDock = nullptr;

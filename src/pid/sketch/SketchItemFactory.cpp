@@ -33,8 +33,18 @@ SorviPidSketchItems& SorviPidSketchItems::Of(SorviPidView& view) {
     return *view.sceneObject().AddComponent<SorviPidSketchItems>();
 }
 
+void SorviPidSketchItems::Add(BaseSketchItem* item) {
+    _items.push_back(item);
+    if (auto* layer = dynamic_cast<SorviPidLayerItem*>(item)) {
+        _layers.push_back(layer);
+    }
+}
+
 void SorviPidSketchItems::Remove(BaseSketchItem* item) {
     std::erase(_items, item);
+    if (auto* layer = dynamic_cast<SorviPidLayerItem*>(item)) {
+        std::erase(_layers, layer);
+    }
 }
 
 namespace {
@@ -140,14 +150,15 @@ BaseSketchItem* GenericSketchItemFactory::CreateSketchItem(BaseDescriptor& descr
     item->DrawingFactor = BaseSketchItem::ReferenceDrawingFactor;
     item->SetView(&view);
     SorviPidSketchItems::Of(view).Add(item);
+    TransferDescriptorValues(descriptor, *item);
+    item->sceneObject().setName(SketchItemTypeName(descriptor.Type) + item->ElementId.ToString());
+    FinishCreation(descriptor, *item);
+    // Told once the descriptor carries the item's registered Guid.
     if (const auto& created = SketchItemFactory::Services().DescriptorCreated) {
         if (auto shared = descriptor.weak_from_this().lock()) {
             created(shared);
         }
     }
-    TransferDescriptorValues(descriptor, *item);
-    item->sceneObject().setName(SketchItemTypeName(descriptor.Type) + item->ElementId.ToString());
-    FinishCreation(descriptor, *item);
     return item;
 }
 

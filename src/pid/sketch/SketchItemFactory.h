@@ -31,11 +31,14 @@ public:
     // The list of the view, made on first use.
     static SorviPidSketchItems& Of(SorviPidView& view);
     const std::vector<BaseSketchItem*>& Items() const { return _items; }
-    void Add(BaseSketchItem* item) { _items.push_back(item); }
+    // The layer items among them, in the same order.
+    const std::vector<SorviPidLayerItem*>& Layers() const { return _layers; }
+    void Add(BaseSketchItem* item);
     void Remove(BaseSketchItem* item);
 
 private:
     std::vector<BaseSketchItem*> _items;
+    std::vector<SorviPidLayerItem*> _layers;
 };
 
 class ISketchItemFactory {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/logging/IDebugLogger.h"
@@ -79,12 +82,25 @@ RestoreResult ApplySketch(SorviPidView& view, const SketchConfigPtr& config) {
             layers->DeleteSketchItem(*item);
         }
     }
-    // Every item made is recorded in this configuration, whichever is in edit mode meanwhile.
+    // Every item made is recorded in this configuration, whichever is in edit mode meanwhile (those it
+    // still holds are there already).
+    std::unordered_set<core::Guid> recorded;
+    for (const ItemDescriptor& json : config->Descriptors) {
+        recorded.insert(DescriptorObjectId(json));
+    }
+    // The restore records its items itself: the factory's own recording waits until it ends.
+    struct Quiet {
+        std::function<void(const std::shared_ptr<BaseDescriptor>&)> Saved =
+            std::exchange(SketchItemFactory::Services().DescriptorCreated, nullptr);
+        ~Quiet() { SketchItemFactory::Services().DescriptorCreated = std::move(Saved); }
+    } quiet;
     const auto create = [&](const DescriptorPtr& d) {
         BaseSketchItem* item = SketchItemFactory::CreateSketchItem(*d);
         if (item != nullptr) {
             ++result.Created;
-            config->AddDescriptor(d);
+            if (recorded.insert(d->ObjectId).second) {
+                config->Descriptors.push_back(d);
+            }
         }
         return item;
     };

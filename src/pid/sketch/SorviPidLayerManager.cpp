@@ -93,9 +93,8 @@ std::vector<SorviPidLayerItem*> SorviPidLayerManager::SorviPidLayers() const {
         return out;
     }
     if (const auto* list = view->GetComponent<SorviPidSketchItems>()) {
-        for (BaseSketchItem* item : list->Items()) {
-            if (auto* layer = dynamic_cast<SorviPidLayerItem*>(item);
-                layer != nullptr && !layer->isDestroyed()) {
+        for (SorviPidLayerItem* layer : list->Layers()) {
+            if (!layer->isDestroyed()) {
                 out.push_back(layer);
             }
         }
