@@ -116,6 +116,8 @@ TEST_F(SnapPointUiTest, DraggingACornerHandleReshapesTheItemAndTheUndoButtonsSte
     const auto dragged = item->VerticesWorld()[1];
     EXPECT_NEAR(dragged.x, target.x, 1.0F);
     EXPECT_NEAR(dragged.y, target.y, 1.0F);
+    EXPECT_TRUE(InkNear(newEdge)) << "the picture shows the new outline where the item's vertices are";
+    EXPECT_FALSE(InkNear(dragged + Vector2{-50, -50})) << "and not off by the item's own rectangle";
 
     auto* undo = run.Window().findChild<QAbstractButton*>("SketchItemUndo");
     auto* redo = run.Window().findChild<QAbstractButton*>("SketchItemRedo");
