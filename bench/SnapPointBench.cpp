@@ -73,3 +73,5 @@ void BM_SnapIndexBuild(benchmark::State& state) {
 
 BENCHMARK(BM_SnapQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapIndexBuild)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
