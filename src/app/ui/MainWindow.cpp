@@ -38,6 +38,7 @@
 #include "app/ui/SheetSearchBar.h"
 #include "app/ui/SheetSketchPanel.h"
 #include "app/ui/ShellPidTabBar.h"
+#include "app/ui/SketchItemPropertiesView.h"
 #include "app/ui/StartScreen.h"
 #include "app/ui/ViewCommands.h"
 #include "attributes/customattributes/CustomAttributeController.h"
@@ -317,6 +318,9 @@ MainWindow::MainWindow(QWidget* parent)
     // The text search of the shown sheet, over the view's corner.
     _sheetSearch = new SheetSearchBar(_view);
     connect(_view, &engine::EngineView::frameFinished, _sheetSearch, &SheetSearchBar::Refresh);
+    // The properties of the selected sketch item, over the view's lower left corner.
+    _sketchProperties = new SketchItemPropertiesView(_view);
+    connect(_view, &engine::EngineView::frameFinished, _sketchProperties, &SketchItemPropertiesView::Refresh);
     // The desktop's quit shortcut takes the same road as closing the window.
     auto* quit = new QAction(this);
     quit->setObjectName("QuitAction");

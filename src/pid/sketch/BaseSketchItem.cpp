@@ -176,8 +176,20 @@ void BaseSketchItem::Resize(bool addCollider) {
     if (root != nullptr) {
         const float thickness =
             LineThickness == 0.0F ? _view->UiElementFactory->LineThickness : LineThickness;
+        // The line path places itself against the rectangle of its parent: it is rebuilt under the
+        // container's root, as it was made, and then given back to the item, so that the outline stays
+        // where the item's vertices are.
+        engine::SceneObject& line = LinePath->sceneObject();
+        engine::SceneObject* owner = line.parent();
+        const bool own = owner == &sceneObject() && owner != &root->sceneObject();
+        if (own) {
+            line.SetParent(&root->sceneObject(), false);
+        }
         _view->UiElementFactory->ResizeLinePath(*LinePath, Vertices, *root, Color, thickness,
                                                 LinePath->name(), addCollider);
+        if (own) {
+            line.SetParent(owner, false);
+        }
     }
     Updating = false;
 }

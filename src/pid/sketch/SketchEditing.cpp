@@ -12,6 +12,7 @@
 #include "pid/sketch/RoutingLineDrawing.h"
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SnapPoint.h"
 #include "pid/sketch/SorviPidLayerItem.h"
 #include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -44,6 +45,8 @@ SketchController* SketchController::GetController(SorviPidView* view) {
     auto* controller = view->sceneObject().AddComponent<SketchController>();
     controller->_view = view;
     PreviewController::Of(*view);
+    // The handles of the selected item live next to the editing controller.
+    SnapController::GetController(view);
     return controller;
 }
 

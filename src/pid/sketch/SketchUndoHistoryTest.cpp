@@ -109,6 +109,25 @@ TEST(SketchUndoHistoryTest, TwoStatesOfOneIdentifierFailBeforeAnythingIsStored) 
     EXPECT_EQ(sheet.manager.Snapshots().History(Item(2)), nullptr);
 }
 
+TEST(SketchUndoHistoryTest, AnInitialRecordingIsOneStepOfStatesOnly) {
+    Sheet sheet;
+    sheet.Edit(1, "a");
+    sheet.items[2] = "line";
+    sheet.items[3] = "text";
+    const int changes = sheet.buttonChanges;
+    sheet.manager.AddInitialModify({State(2, "line"), State(3, "text")});
+    EXPECT_EQ(sheet.buttonChanges, changes + 1) << "the buttons follow";
+    ASSERT_EQ(sheet.manager.Snapshots().ChangeSetCount(), 2);
+    sheet.manager.Undo();
+    EXPECT_EQ(sheet.items, (std::map<int, std::string>{{1, "a"}})) << "states recorded first go on undo";
+    sheet.manager.Redo();
+    EXPECT_EQ(sheet.items, (std::map<int, std::string>{{1, "a"}, {2, "line"}, {3, "text"}}));
+    sheet.manager.AddInitialModify({});
+    EXPECT_EQ(sheet.manager.Snapshots().ChangeSetCount(), 2) << "nothing to record, no step";
+    EXPECT_THROW(sheet.manager.AddInitialModify({State(4, "x"), State(4, "y")}), base::ArgumentError);
+    EXPECT_EQ(sheet.manager.Snapshots().ChangeSetCount(), 2);
+}
+
 TEST(SketchUndoHistoryTest, TheOldestStepGoesBeyondTheLimitAndLeavesItsStatesAsStartingStates) {
     Sheet sheet;
     sheet.Edit(1, "made");  // step 1: made in the step that will be dropped

@@ -38,6 +38,12 @@ public:
         _history.SaveSnapshotData(items, deletedItems);
         ValidateButtons();
     }
+    // One step of the items' states alone, as they are when a drawing or a drag of several items ends;
+    // the states are taken as given, in order.
+    void AddInitialModify(const std::vector<Descriptor>& items) {
+        _history.SaveSnapshotData(items, {});
+        ValidateButtons();
+    }
     void Undo() { Move(true); }
     void Redo() { Move(false); }
     // Forgets every step; the items' latest states stay their starting states.
