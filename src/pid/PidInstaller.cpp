@@ -33,13 +33,10 @@
 #include "pid/repositories/SorviPidElementStorage.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/repositories/SorviPidSketchElementStorage.h"
-<<<<<<< HEAD
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
-=======
 #include "pid/view/LinkedObjectController.h"
->>>>>>> h21pdf
 #include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidUtilities.h"
