@@ -39,6 +39,20 @@ std::string ColourStyle(const math::types::Color& colour) {
 
 }  // namespace
 
+double SvgCommentFontSize(float width, float height) {
+    double quotient = std::min(width, height);
+    if (!(quotient > 10.0) || !std::isfinite(quotient)) {
+        return 1.0;
+    }
+    int exponent = 1;
+    quotient /= 10.0;
+    while (quotient > 10.0) {
+        ++exponent;
+        quotient /= std::pow(10.0, exponent);
+    }
+    return exponent + 1.0;
+}
+
 std::vector<std::string> SvgCommentLines(const std::string& text) {
     std::vector<std::string> lines(1);
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -39,6 +39,11 @@ inline constexpr const char* SvgCommentFontFamily = "Arial Narrow";
 // The radius of an isolation point's circle, in sheet world units.
 inline constexpr float SvgCommentIsolationCircleRadius = 8.0F;
 
+// The font size factor of a box: 1 when its smaller side is at most 10, else one more than the last power
+// of ten that brought the side, divided by 10, 100, 1000 ... in turn, to at most 10 (50 gives 2, 500 gives
+// 3). Empty, negative and not-a-number sides give 1.
+double SvgCommentFontSize(float width, float height);
+
 std::vector<std::string> SvgCommentLines(const std::string& text);
 // The leader line: from the anchor at the element to the nearest point of the text's box (the circle's
 // centre for an isolation point); empty when the anchor lies inside the box.

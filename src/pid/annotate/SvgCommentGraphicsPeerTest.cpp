@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "pid/annotate/SvgCommentGraphics.h"
@@ -145,6 +146,14 @@ TEST(SvgCommentGraphicsTest, LinesSplitAtEveryKindOfBreakAndTheLeaderLineStopsAt
     inside.Position = {0, 10};
     inside.Anchor = {2, 8};
     EXPECT_TRUE(SvgCommentLeaderLine(inside).empty()) << "an anchor under the text needs no line";
+    const struct {
+        float side;
+        double factor;
+    } sizes[] = {{0, 1}, {10, 1}, {-3, 1}, {10.5F, 2}, {50, 2}, {100, 2}, {101, 3}, {500, 3}};
+    for (const auto& c : sizes) {
+        EXPECT_DOUBLE_EQ(SvgCommentFontSize(c.side, c.side + 1000), c.factor) << c.side;
+    }
+    EXPECT_DOUBLE_EQ(SvgCommentFontSize(std::numeric_limits<float>::quiet_NaN(), 5), 1.0);
     EXPECT_EQ(SvgEscape(std::string("a\x01"
                                     "b<")),
               "ab&lt;")
