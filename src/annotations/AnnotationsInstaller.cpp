@@ -12,6 +12,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "pid/export/SheetPdfWriter.h"
 #include "shell/settings/SettingsTargets.h"
 
 namespace qzr::annotations {
@@ -51,6 +52,10 @@ void AnnotationsInstallation::Uninstall() {
         core::InstanceLocator::UnregisterInstance<SvgCommentManager>(SheetComments.get());
     }
     SheetComments.reset();
+    if (SheetCommentPages) {
+        pid::SheetPdfWriter::RemoveLayer(SheetCommentPages);
+        SheetCommentPages.reset();
+    }
     if (Comments) {
         CommentObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<CommentManager>(Comments.get());
@@ -69,6 +74,8 @@ AnnotationsInstallation InstallAnnotations() {
     installation.SheetComments = std::make_shared<SvgCommentManager>();
     core::InstanceLocator::RegisterInstance<SvgCommentManager>(installation.SheetComments, true);
     CommentSVGObject::RegisterObjectType();
+    installation.SheetCommentPages = std::make_shared<SvgCommentPdfLayer>();
+    pid::SheetPdfWriter::AddLayer(installation.SheetCommentPages);
     PIDSketchObject::RegisterObjectType();
     installation.SketchHistories = PidSketchUndoRedoHistories::Install();
     installation.SketchCreateModes = PidSketchCreateModes::Install();

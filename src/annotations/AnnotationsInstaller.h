@@ -9,6 +9,10 @@
 #include "annotations/markup/MarkupInstaller.h"
 #include "engine/scene/Ref.h"
 
+namespace qzr::pid {
+class ISheetPdfLayer;
+}
+
 namespace qzr::annotations {
 
 class AutomaticLabelingController;
@@ -32,6 +36,8 @@ struct AnnotationsInstallation {
     // Where the sketch undo and redo buttons find the history of the sheet in front.
     std::shared_ptr<PidSketchUndoRedoHistories> SketchHistories;
     std::shared_ptr<PidSketchCreateModes> SketchCreateModes;
+    // The sheet comments on exported PDF pages.
+    std::shared_ptr<pid::ISheetPdfLayer> SheetCommentPages;
 
     AnnotationsInstallation();
     AnnotationsInstallation(AnnotationsInstallation&&) noexcept;

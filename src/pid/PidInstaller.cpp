@@ -23,6 +23,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "pid/annotate/TextMarkerItem.h"
 #include "pid/controller/SorviPidColorFileTarget.h"
 #include "pid/controller/SorviPidColouring.h"
 #include "pid/controller/SorviPidController.h"
@@ -399,6 +400,8 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
             controller->UnReDoManager()->ClearAllChangeset();
         }
     };
+    // Marker strokes drawn on a sheet are its sketch items.
+    annotate::InstallTextMarkerItems();
     static std::shared_ptr<SorviPidColouring> colouring;
     if (colouring) {
         core::InstanceLocator::UnregisterInstance<model::render::ISorviPidColouring>(colouring.get());

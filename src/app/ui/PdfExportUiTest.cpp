@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,16 +17,21 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "annotations/sheets/SvgCommentManager.h"
+#include "annotations/ui/CommentsPanel.h"
 #include "app/ui/PdfExportDialog.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/RectTransform.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
+#include "pid/repositories/DrawingState.h"
 #include "pid/view/ColorDefinitions.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidKeyItem.h"
@@ -269,6 +275,53 @@ TEST_F(PdfExportUiTest, ColourKeysPlacedOnTheSheetAreInItsPdf) {
     ASSERT_TRUE(run.RunUntil([&] { return !opened.empty(); }));
     const std::string text = Run("pdftotext '" + (_out / "keys.pdf").string() + "' -");
     EXPECT_NE(text.find("Steam line"), std::string::npos) << text;
+}
+
+// A comment the user adds to a sheet element in the comments panel is on the sheet's PDF page as text,
+// with its leader line from the element.
+TEST_F(PdfExportUiTest, ACommentOnASheetElementIsRealTextOnTheSheetsPdf) {
+    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(view, nullptr);
+    std::optional<model::elements::ElementIdentifier> element;
+    for (const auto& id : view->ElementContainer->AllElementIdentifiers()) {
+        if (view->ElementContainer->GetPath(id) != nullptr) {
+            element = id;
+            break;
+        }
+    }
+    ASSERT_TRUE(element.has_value());
+    view->State().AppendSelection(std::vector<model::elements::ElementIdentifier>{*element}, true);
+    run.Frames(2);
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    QTest::keyClick(&run.Window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    run.Frames(2);
+    auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    QTest::keyClicks(panel->InputComment(), "Replace-V12");
+    auto* add = run.Window().findChild<QAbstractButton*>("AddCommentButton");
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    run.Frames(3);
+    auto* sheets = core::InstanceLocator::Resolve<annotations::SvgCommentManager>();
+    ASSERT_NE(sheets, nullptr);
+    const auto shapes = sheets->ExportShapes(*view);
+    ASSERT_EQ(shapes.size(), 1U);
+    EXPECT_EQ(shapes[0].Text, "Replace-V12");
+    EXPECT_FALSE(pid::annotate::SvgCommentLeaderLine(shapes[0]).empty()) << "the text stands off the element";
+
+    PdfExportConfigurationDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+    shell::FileBrowser* browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    browser->FilenameInput->clear();
+    QTest::keyClicks(browser->FilenameInput, "commented");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return !opened.empty(); }));
+    const std::string text = Run("pdftotext '" + (_out / "commented.pdf").string() + "' -");
+    EXPECT_NE(text.find("Replace-V12"), std::string::npos) << text;
 }
 
 // With one sheet selected that is not the current one, that sheet is exported; an existing file is

@@ -260,7 +260,7 @@ void SorviPidController::DeleteLineGaps() {
 
 void SorviPidController::ToggleTextMarker() {
     if (SorviPidView* view = CurrentView(); view != nullptr && view->TextMarker != nullptr) {
-        view->TextMarker->ToggleDrawing();
+        view->TextMarker->ToggleTextMarker();
     }
 }
 
@@ -268,7 +268,7 @@ namespace {
 
 void SetDrawMode(SorviPidView* view, TextMarkerDrawMode mode) {
     if (view != nullptr && view->TextMarker != nullptr) {
-        view->TextMarker->DrawMode = mode;
+        view->TextMarker->SetCurrentDrawMode(mode);
     }
 }
 
