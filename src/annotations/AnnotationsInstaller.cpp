@@ -1,5 +1,6 @@
 #include "annotations/AnnotationsInstaller.h"
 
+#include "annotations/comments/AutomaticLabelingController.h"
 #include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/CommentObject.h"
@@ -10,6 +11,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "shell/settings/SettingsTargets.h"
 
 namespace qzr::annotations {
 
@@ -19,6 +21,14 @@ AnnotationsInstallation& AnnotationsInstallation::operator=(AnnotationsInstallat
 AnnotationsInstallation::~AnnotationsInstallation() = default;
 
 void AnnotationsInstallation::Uninstall() {
+    if (Labels) {
+        auto& targets = shell::settings::SettingsTargets::Current();
+        targets.SetAutomaticLabelingAttributes = nullptr;
+        targets.GetAutomaticLabelingAttributes = nullptr;
+        core::InstanceLocator::UnregisterInstance<AutomaticLabelingController>(Labels.get());
+        // Its labels go with the comments.
+        Labels.reset();
+    }
     Markups.Uninstall();
     // During the scene's own teardown the object may be gone already.
     if (Comments::Markup::MarkupController* markup = Markup.Get();
@@ -60,6 +70,18 @@ AnnotationsInstallation InstallAnnotations() {
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
         markup->AddComponent<Comments::Markup::MarkupController>());
     installation.Markups = InstallMarkup();
+    installation.Labels = std::make_shared<AutomaticLabelingController>();
+    core::InstanceLocator::RegisterInstance<AutomaticLabelingController>(installation.Labels, true);
+    auto& targets = shell::settings::SettingsTargets::Current();
+    targets.SetAutomaticLabelingAttributes = [](const std::vector<std::string>& names) {
+        if (auto* labels = AutomaticLabelingController::Instance()) {
+            labels->SetSelectedAttributes(names);
+        }
+    };
+    targets.GetAutomaticLabelingAttributes = [] {
+        auto* labels = AutomaticLabelingController::Instance();
+        return labels != nullptr ? labels->SelectedAttributes() : std::vector<std::string>{};
+    };
     return installation;
 }
 

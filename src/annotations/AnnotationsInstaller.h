@@ -11,6 +11,7 @@
 
 namespace qzr::annotations {
 
+class AutomaticLabelingController;
 class CommentManager;
 class SvgCommentManager;
 class PidSketchUndoRedoHistories;
@@ -21,6 +22,8 @@ class MarkupController;
 struct AnnotationsInstallation {
     std::shared_ptr<CommentManager> Comments;
     std::shared_ptr<SvgCommentManager> SheetComments;
+    // Labels the nearest objects with their attributes; the settings reach its attribute list.
+    std::shared_ptr<AutomaticLabelingController> Labels;
     // The drawing controller on its scene object "CommentMarkup".
     engine::Ref<Comments::Markup::MarkupController> Markup;
     // The markups: their target handler, screen canvas and tree kind.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -200,6 +201,26 @@ TEST_F(ClippingGpuTest, GridMeasurementCutsTheCornerTheCameraLooksFrom) {
     // The grid's own planes are drawn as thin lines; the corner shows at most a few of their pixels.
     EXPECT_LT(cut.Count[1 - lowX][1 - lowZ], eastNorth / 10);
     EXPECT_GT(cut.Count[lowX][lowZ], whole.Count[lowX][lowZ] / 2) << "the opposite corner stays";
+
+    // The planes' grid: lines one grid step apart join the planes' outlines in the picture.
+    const auto lines = [](const std::vector<Color32>& pixels) {
+        return std::count_if(pixels.begin(), pixels.end(), IsClippingLine);
+    };
+    // Off the camera's centre line, so that the camera's distance to each plane gives the grid a scale.
+    grid->MeasurementGrid()->MoveTo(grid->Position() +
+                                    Vector3(0.5F * model.extents.x, 0.0F, 0.5F * model.extents.z));
+    for (int i = 0; i < 2; ++i) {
+        engine::Application::Frame();
+    }
+    ASSERT_TRUE(grid->CurrentScale());
+    const auto outlines = lines(Picture());
+    grid->SetPlaneGridVisibility(true);
+    engine::Application::Frame();
+    const auto withGrid = lines(Picture());
+    EXPECT_GT(withGrid, outlines + outlines / 2) << outlines << " line pixels without the grid";
+    grid->SetPlaneGridVisibility(false);
+    engine::Application::Frame();
+    EXPECT_EQ(lines(Picture()), outlines);
 
     ClippingController::Instance().DisableClipping();
     EXPECT_FALSE(grid->Active());

@@ -106,6 +106,29 @@ namespace {
 
 // The P&ID sheets' attribute keys and set mapping, when the package has them; without them the sheets'
 // search finds nothing, and the 3D model's attributes stay as they are.
+// The sheets' own lookup groups, where the package has them: without them a sheet element shows only its
+// changeable and custom values.
+core::Routine LoadSheetLookupGroups(model::ModelFilePathProvider& paths) {
+    namespace SM = model::SerializationModel;
+    constexpr auto source = AttributeSource::SorviPid;
+    shared::ChunkedData bytes;
+    SM::AttributeLookupGroupMapping mapping;
+    try {
+        co_yield platform::Download(
+            std::make_shared<platform::RequestPath>(paths.GetAttributeLookupGroupMappingFileName(source)),
+            bytes);
+        if (!bytes || bytes->Length == 0) {
+            co_return;
+        }
+        co_yield core::OnWorker(
+            [&] { mapping = model::ZipUtils::Extract<SM::AttributeLookupGroupMapping>(bytes->ToArray()); });
+    } catch (const std::exception& e) {
+        core::Logger().Log(std::string("The P&ID sheets have no attribute lookup groups: ") + e.what());
+        co_return;
+    }
+    paths.AttributeLookupGroupMappings[source] = std::move(mapping);
+}
+
 core::Routine LoadSheetAttributes(AttributeInstallation& attributes, model::ModelFilePathProvider& paths) {
     namespace SM = model::SerializationModel;
     constexpr auto source = AttributeSource::SorviPid;
@@ -122,6 +145,7 @@ core::Routine LoadSheetAttributes(AttributeInstallation& attributes, model::Mode
         co_return;
     }
     paths.AttributeSetMappings[source] = std::move(mapping);
+    co_yield LoadSheetLookupGroups(paths);
     co_yield LoadAttributeKeys(attributes, paths, source);
 }
 

@@ -36,6 +36,7 @@
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "pid/view/LinkedObjectController.h"
 #include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidUtilities.h"
@@ -342,6 +343,8 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     camera->setEnabled(false);
 
     auto* tabs = layer->AddComponent<SorviPidTabController>();
+    // The highlight of the plant objects that have drawings, document links or sheets.
+    layer->AddComponent<LinkedObjectController>();
     auto* controller = layer->AddComponent<SorviPidController>();
     controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera);
     static std::shared_ptr<SheetSearchViews> searchViews;

@@ -437,6 +437,28 @@ TEST_F(MarkupControllerTest, TheTreeObjectMakesSavesAndPlacesMarkups) {
     EXPECT_EQ(markupObject->Controller(), nullptr);
 }
 
+// A sheet markup whose drawing the project lacks is loaded (saving the project keeps it), but editing it
+// says why it cannot open and opens nothing.
+TEST_F(MarkupControllerTest, EditingASheetMarkupWithoutItsDrawingSaysSoAndOpensNothing) {
+    handler->SetActiveMarkupController(nullptr);
+    shared::SerializationContainer container;
+    shared::Metadata info;
+    info.FeatureType = shared::FeatureTypes::Markup;
+    info.MajorVersion = 1;
+    info.Name = "sheet";
+    container.Info = info;
+    container.Content = R"({"Target":{"ViewPosition":{"X":0,"Y":0},"ZoomLevel":1,"SorviPidPath":"missing.svg",
+        "Type":"SorviPid"},"RenderCommands":[]})";
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    const auto object =
+        std::dynamic_pointer_cast<MarkupObject>(MarkupObject::FromContainer(container, tree->DocumentRoot()));
+    ASSERT_NE(object, nullptr);
+    object->Edit();
+    EXPECT_EQ(handler->ActiveMarkupController(), nullptr);
+    EXPECT_EQ(boxes.Errors,
+              std::vector<std::string>{"The related drawing of this markup does not exist in this project"});
+}
+
 TEST(MarkupTargetsTest, GroupsAndConversions) {
     const Targets::SorviPid a(Vector2(), 1.0F, "Sheets/A.svg");
     const Targets::SorviPid upper(Vector2(), 1.0F, "SHEETS/a.svg");

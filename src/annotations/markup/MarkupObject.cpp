@@ -6,6 +6,7 @@
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shared/containers/SerializationContainer.h"
 #include "shell/Texts.h"
 #include "trees/ObjectTypeRegistry.h"
@@ -156,6 +157,10 @@ void MarkupObject::DefaultAction() {
 }
 
 void MarkupObject::Edit() {
+    // A sheet markup is edited on its sheet only.
+    if (!DrawingExists()) {
+        return;
+    }
     if (_shown) {
         Show(false, false);
     }
@@ -189,6 +194,24 @@ std::string MarkupObject::GetCustomizedTreeNodeName(const std::string& oldName,
         name += " (" + drawing->DisplayName.value_or(drawing->FileName.value_or(sheet->SorviPidPath)) + ")";
     }
     return name;
+}
+
+bool MarkupObject::DrawingExists() const {
+    const auto* sheet = _markup ? dynamic_cast<const Targets::SorviPid*>(_markup->Target().get()) : nullptr;
+    if (sheet == nullptr) {
+        return true;
+    }
+    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    if (repository != nullptr && repository->GetDrawing(sheet->SorviPidPath)) {
+        return true;
+    }
+    const std::string text = shell::Localize("Annotations/Markup/TXT_DrawingMissing");
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        boxes->ShowError(text);
+    } else {
+        core::Logger().LogError(text);
+    }
+    return false;
 }
 
 bool MarkupObject::Is3DMarkup() const {

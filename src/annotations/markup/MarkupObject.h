@@ -65,6 +65,9 @@ public:
     const MarkupPtr& GetMarkup() const { return _markup; }
     MarkupController* Controller() const;
     bool Is3DMarkup() const;
+    // For a markup of a P&ID sheet: whether the project has its drawing; when it has not, the user is told
+    // so. Markups of other targets always answer true.
+    bool DrawingExists() const;
 
     static bool IsMarkupCompatible(const trees::IBaseQZRObject& target, const ITarget& markupTarget,
                                    bool& requiresConversion);

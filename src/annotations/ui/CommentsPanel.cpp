@@ -1,5 +1,7 @@
 #include "annotations/ui/CommentsPanel.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
@@ -7,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -105,6 +109,40 @@ void CommentLine::SetLineVisibility(bool state) {
     RequestScreenUpdate();
 }
 
+CommentMarkupStyleButton::CommentMarkupStyleButton(QWidget* parent) : QToolButton(parent) {
+    setCheckable(true);
+    setAutoExclusive(true);
+    setIconSize(QSize(28, 16));
+    UpdateImages();
+}
+
+math::types::Color32 CommentMarkupStyleButton::MakeColorOpaque(math::types::Color32 color) {
+    color.a = 255;
+    return color;
+}
+
+void CommentMarkupStyleButton::UpdateImages() {
+    const auto qcolor = [](math::types::Color32 c) {
+        c = MakeColorOpaque(c);
+        return QColor(c.r, c.g, c.b);
+    };
+    QPixmap picture(iconSize() * devicePixelRatioF());
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QLineF line(3, iconSize().height() / 2.0, iconSize().width() - 3, iconSize().height() / 2.0);
+    const qreal width = std::clamp<qreal>(LineWidth * 1.5, 2.0, iconSize().height() - 6.0);
+    if (EnableOutlineColor) {
+        painter.setPen(QPen(qcolor(OutlineColor), width + 4, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(line);
+    }
+    painter.setPen(QPen(qcolor(LineColor), width, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(line);
+    painter.end();
+    setIcon(QIcon(picture));
+}
+
 CommentsPanel::CommentsPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("CommentsPanel");
     auto* layout = new QVBoxLayout(this);
@@ -145,6 +183,35 @@ CommentsPanel::CommentsPanel(QWidget* parent) : QWidget(parent) {
     _clearMarkup->setObjectName("ClearMarkupButton");
     drawing->addWidget(_clearMarkup);
     layout->addLayout(drawing);
+
+    // The drawing styles: a click draws the next lines of the comment in that style.
+    struct Preset {
+        math::types::Color32 line;
+        std::optional<math::types::Color32> outline;
+        float width;
+    };
+    const Preset presets[] = {
+        {{255, 0, 0, 255}, math::types::Color32{0, 0, 0, 255}, 2.0F},
+        {{255, 220, 0, 255}, math::types::Color32{0, 0, 0, 255}, 2.0F},
+        {{0, 200, 0, 255}, std::nullopt, 2.0F},
+        {{0, 90, 255, 255}, std::nullopt, 4.0F},
+    };
+    auto* styles = new QHBoxLayout;
+    for (const auto& preset : presets) {
+        auto* style = new CommentMarkupStyleButton(this);
+        style->setObjectName(QString("CommentMarkupStyle%1").arg(_styles.size()));
+        style->LineColor = preset.line;
+        style->EnableOutlineColor = preset.outline.has_value();
+        style->OutlineColor = preset.outline.value_or(math::types::Color32{0, 0, 0, 255});
+        style->LineWidth = preset.width;
+        style->UpdateImages();
+        connect(style, &QToolButton::clicked, this, [this, style] { ApplyStyle(*style); });
+        styles->addWidget(style);
+        _styles.push_back(style);
+    }
+    _styles.front()->setChecked(true);
+    styles->addStretch(1);
+    layout->addLayout(styles);
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName("CommentList");
@@ -343,6 +410,23 @@ void CommentsPanel::SetDrawMode(int mode) {
     _drawLine->setChecked(mode == static_cast<int>(Comments::Markup::MarkupMode::DrawLine));
     _drawFreeHand->setChecked(mode == static_cast<int>(Comments::Markup::MarkupMode::DrawFreeHand));
     manager->SetMarkupDrawMode(static_cast<Comments::Markup::MarkupMode>(mode));
+    // The drawing controller may have come after the style was picked.
+    for (const auto* style : _styles) {
+        if (style->isChecked()) {
+            ApplyStyle(*style);
+        }
+    }
+}
+
+void CommentsPanel::ApplyStyle(const CommentMarkupStyleButton& style) {
+    if (CommentManager* manager = Manager()) {
+        const auto outline =
+            style.EnableOutlineColor
+                ? std::optional(CommentMarkupStyleButton::MakeColorOpaque(style.OutlineColor))
+                : std::nullopt;
+        manager->SetMarkupStyle(CommentMarkupStyleButton::MakeColorOpaque(style.LineColor), outline,
+                                style.LineWidth);
+    }
 }
 
 void CommentsPanel::OnGuiStateChanged(const core::GuiStateChangedEventArgs& e) {

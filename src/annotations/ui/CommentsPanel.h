@@ -6,6 +6,7 @@
 // the front. "Add comment" makes a comment with the typed text for the selected object (its tree object
 // joins the user object tree).
 
+#include <QToolButton>
 #include <QWidget>
 
 #include <cstdint>
@@ -15,13 +16,13 @@
 
 #include "annotations/comments/Comment.h"
 #include "core/state/GuiStateHandler.h"
+#include "math/types/Color32.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 namespace qzr::engine {
@@ -55,6 +56,23 @@ private:
     Comments::CommentPtr _comment;
 };
 
+// A button that shows a drawing style: its line in `LineColor` over its outline in `OutlineColor`, both
+// opaque; the outline only while `EnableOutlineColor` is set. What a click selects is bound by the panel.
+class CommentMarkupStyleButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit CommentMarkupStyleButton(QWidget* parent = nullptr);
+
+    static math::types::Color32 MakeColorOpaque(math::types::Color32 color);
+    // Paints the icon again from the fields.
+    void UpdateImages();
+
+    math::types::Color32 LineColor{255, 0, 0, 255};
+    bool EnableOutlineColor = true;
+    math::types::Color32 OutlineColor{0, 0, 0, 255};
+    float LineWidth = 2.0F;
+};
+
 class CommentsPanel : public QWidget {
     Q_OBJECT
 public:
@@ -69,6 +87,7 @@ public:
     QToolButton* DrawLineToggle() const { return _drawLine; }
     QToolButton* DrawFreeHandToggle() const { return _drawFreeHand; }
     QPushButton* ClearMarkupButton() const { return _clearMarkup; }
+    const std::vector<CommentMarkupStyleButton*>& StyleButtons() const { return _styles; }
     const std::vector<CommentLine*>& Lines() const { return _lines; }
 
     // Rebuilds the rows: one per comment of the manager, in its order.
@@ -82,6 +101,7 @@ private:
     void ScheduleUpdate();
     void OnGuiStateChanged(const core::GuiStateChangedEventArgs& e);
     void SetDrawMode(int mode);
+    void ApplyStyle(const CommentMarkupStyleButton& style);
 
     QLineEdit* _input = nullptr;
     QPushButton* _add = nullptr;
@@ -91,6 +111,7 @@ private:
     QToolButton* _drawLine = nullptr;
     QToolButton* _drawFreeHand = nullptr;
     QPushButton* _clearMarkup = nullptr;
+    std::vector<CommentMarkupStyleButton*> _styles;
     QWidget* _target = nullptr;
     QVBoxLayout* _targetLayout = nullptr;
     std::vector<CommentLine*> _lines;

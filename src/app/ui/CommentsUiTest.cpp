@@ -19,6 +19,7 @@
 #include <string>
 
 #include "annotations/comments/CommentBehaviour.h"
+#include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentManager.h"
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
@@ -45,6 +46,7 @@ using interaction::SelectionController;
 struct LabelPixels {
     int Dark = 0;
     int Red = 0;
+    int Green = 0;
 };
 
 LabelPixels ReadLabel(const QImage& image, QPoint centre, int halfWidth, int halfHeight) {
@@ -57,6 +59,7 @@ LabelPixels ReadLabel(const QImage& image, QPoint centre, int halfWidth, int hal
             const QColor c = image.pixelColor(x, y);
             found.Dark += (c.red() < 50 && c.green() < 50 && c.blue() < 50) ? 1 : 0;
             found.Red += (c.red() > 200 && c.green() < 60 && c.blue() < 60) ? 1 : 0;
+            found.Green += (c.green() > 150 && c.red() < 80 && c.blue() < 80) ? 1 : 0;
         }
     }
     return found;
@@ -174,6 +177,7 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
         EXPECT_NEAR(comment->Behaviour()->OriginScreenPoint().x - origin.x, 30.0F, 2.0F);
         EXPECT_TRUE(comment->Behaviour()->IsSelected());
     }
+    Click(run, "CommentMarkupStyle2");
     Click(run, "DrawLineToggle");
     ASSERT_TRUE(Button(run, "DrawLineToggle")->isChecked());
     // High in the view: the status lines may cover its bottom.
@@ -186,7 +190,9 @@ TEST_F(CommentsUiTest, ACommentAddedInThePanelIsDrawnSavedAndComesBackFromThePro
     ASSERT_EQ(comment->Markup.size(), 1u);
     const QImage drawn = run.Window().grab().toImage();
     const QPoint middle = run.View().mapTo(&run.Window(), (from + to) / 2);
-    EXPECT_GT(ReadLabel(drawn, middle, 40, 6).Red, 10) << "the drawn line";
+    EXPECT_GT(ReadLabel(drawn, middle, 40, 6).Green, 10) << "the drawn line in the style picked";
+    EXPECT_EQ(comment->Markup.front()->LineColor(), (math::types::Color32{0, 200, 0, 255}));
+    EXPECT_FALSE(comment->Markup.front()->OutlineColor()) << "the picked style has no outline";
     Click(run, "DrawLineToggle");
 
     // Deselect, so that the label shows its own colour, and read it from the picture.

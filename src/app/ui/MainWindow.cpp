@@ -30,6 +30,8 @@
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
+#include "app/ui/PdfExportDialog.h"
+#include "app/ui/PrintingController.h"
 #include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/SheetSearchBar.h"
@@ -283,6 +285,7 @@ MainWindow::MainWindow(QWidget* parent)
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
     InstallAttributeListEditors();
+    PdfExportConfigurationDialog::Install(this);
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
     core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
@@ -295,6 +298,7 @@ MainWindow::MainWindow(QWidget* parent)
     ConnectSheetSelection();
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);
+    InstallPrinting(*_view);
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view);
     // The user object tree beside it.

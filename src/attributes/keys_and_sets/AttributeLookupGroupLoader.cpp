@@ -44,6 +44,7 @@ void FindGroups(model::elements::MasterElementStorage& master, const model::Mode
                 GroupedElements& groups) {
     std::unordered_map<std::int32_t, std::size_t> positions;
     auto& storage = master.GetThreeDElementStorage();
+    const bool hasGroups = paths.HasAttributeLookupGroups(source);
     for (const auto& element : requested) {
         const auto kind = element.Source;
         if (source == AttributeSource::Default &&
@@ -52,6 +53,10 @@ void FindGroups(model::elements::MasterElementStorage& master, const model::Mode
             continue;
         }
         if (source == AttributeSource::SorviPid && kind == ElementSource::SorviPidSketch) {
+            continue;
+        }
+        if (!hasGroups) {
+            result.try_emplace(element);
             continue;
         }
         core::Guid uid;

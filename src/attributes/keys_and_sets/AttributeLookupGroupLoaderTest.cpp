@@ -233,5 +233,22 @@ TEST_F(AttributeLookupGroupLoaderTest, ADamagedGroupFileGivesNoValuesAndTheOther
     EXPECT_EQ(Package.Env.Log->Texts(core::LogLevel::Error).size(), 1u);
 }
 
+// A package whose sheets come without lookup groups (the demo plant's do): a sheet element is answered with
+// no looked-up values instead of the lookup failing.
+TEST_F(AttributeLookupGroupLoaderTest, SheetElementsOfAPackageWithoutSheetLookupGroupsHaveNoValues) {
+    ASSERT_FALSE(Package.Paths->HasAttributeLookupGroups(AttributeSource::SorviPid));
+    (*Package.Keys)[AttributeSource::SorviPid].SetAvailableAttributes({"Tag"});
+    const ElementIdentifier sheetElement(4, ElementSource::SorviPid);
+    std::optional<LookupResult> result;
+    Package.Run(std::make_shared<AttributeLookupGroupLoader>([&](LookupResult r) { result = std::move(r); },
+                                                             std::vector<ElementIdentifier>{sheetElement},
+                                                             AttributeSource::SorviPid, false, false));
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->size(), 1u);
+    EXPECT_TRUE(result->at(sheetElement).empty());
+    EXPECT_TRUE(Downloaders->Groups.empty());
+    EXPECT_TRUE(Package.Env.Log->Texts(core::LogLevel::Error).empty());
+}
+
 }  // namespace
 }  // namespace qzr::attributes

@@ -69,8 +69,11 @@ void SearchDownloadCoordinator::Init(std::shared_ptr<CombinedSearchMatchWorker> 
     const auto source = matcher->Source;
     std::vector<std::shared_ptr<IDataProvider>> providers{
         std::make_shared<ChangeableAttributeLookupGroupProvider>(source)};
-    for (auto& path : AttributeServices::Paths()->GetAllAttributeLookupGroupFilePaths(source)) {
-        providers.push_back(std::make_shared<LookupGroupDownloadProvider>(std::move(path), source));
+    const auto paths = AttributeServices::Paths();
+    if (paths->HasAttributeLookupGroups(source)) {
+        for (auto& path : paths->GetAllAttributeLookupGroupFilePaths(source)) {
+            providers.push_back(std::make_shared<LookupGroupDownloadProvider>(std::move(path), source));
+        }
     }
     Init(std::move(matcher), std::move(providers), 4);
 }

@@ -34,12 +34,29 @@ base::Generator<math::types::Bounds> ClippingDrawer::Bounds() const {
         }
     }
     if (auto* grid = GridMeasurementController::Instance(); grid != nullptr && grid->Active()) {
-        // Each plane as a flat box through the crossing point, reaching as far as the view usually looks.
-        constexpr float reach = 50.0F;
+        // Each plane as a flat box through the crossing point. With a grid scale, the planes reach ten grid
+        // steps from the crossing point; otherwise as far as the view usually looks.
+        const auto step = grid->CurrentScale();
+        const float reach = step ? GridLines * *step : 50.0F;
         const math::types::Vector3 c = grid->Position();
         co_yield math::types::Bounds(c, {0.0F, 2 * reach, 2 * reach});
         co_yield math::types::Bounds(c, {2 * reach, 0.0F, 2 * reach});
         co_yield math::types::Bounds(c, {2 * reach, 2 * reach, 0.0F});
+        if (grid->ShowPlaneGrid() && step) {
+            // The grid lines, one grid step apart, each a box that is flat in two directions.
+            for (int i = -GridLines + 1; i < GridLines; ++i) {
+                const float at = static_cast<float>(i) * *step;
+                // On the plane across east (x fixed): lines along up and along north.
+                co_yield math::types::Bounds(c + math::types::Vector3(0, 0, at), {0.0F, 2 * reach, 0.0F});
+                co_yield math::types::Bounds(c + math::types::Vector3(0, at, 0), {0.0F, 0.0F, 2 * reach});
+                // On the floor plane (y fixed): lines along east and along north.
+                co_yield math::types::Bounds(c + math::types::Vector3(0, 0, at), {2 * reach, 0.0F, 0.0F});
+                co_yield math::types::Bounds(c + math::types::Vector3(at, 0, 0), {0.0F, 0.0F, 2 * reach});
+                // On the plane across north (z fixed): lines along east and along up.
+                co_yield math::types::Bounds(c + math::types::Vector3(0, at, 0), {2 * reach, 0.0F, 0.0F});
+                co_yield math::types::Bounds(c + math::types::Vector3(at, 0, 0), {0.0F, 2 * reach, 0.0F});
+            }
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Draws the clipping box with its handles while it is edited, and the three measurement planes of the
-// grid measurement, as wire boxes after the main camera.
+// grid measurement, as wire boxes after the main camera; the planes' grid lines lie one grid step apart.
 
 #include "interaction/views/BoundingBoxDrawer.h"
 
@@ -11,6 +11,8 @@ class ClippingDrawer final : public views::BoundingBoxDrawer {
 public:
     // Half the edge of a drawn handle, in scene units.
     static constexpr float HandleExtent = 0.15F;
+    // Grid lines on each side of the crossing point while the planes show their grid.
+    static constexpr int GridLines = 10;
 
     bool Active() const override;
     math::types::Color LineColor() const override { return {0.0F, 0.9F, 0.9F, 1.0F}; }

@@ -10,8 +10,8 @@
 
 #include "core/ids/Guid.h"
 #include "model/files/AttributeSource.h"
-#include "model/schema/AttributeMessages.h"
 #include "model/ids/NodeIdentifier.h"
+#include "model/schema/AttributeMessages.h"
 #include "platform/access/ILinkUrlProvider.h"
 #include "platform/access/RequestPath.h"
 
@@ -64,6 +64,10 @@ public:
     platform::RequestPath GetAttributeSetFilePath(AttributeSource source,
                                                   std::string_view attributeName) const;
     // By the lookup-group mapping of the source.
+    // P&ID sheets may come without lookup groups: their elements then have no looked-up values.
+    bool HasAttributeLookupGroups(AttributeSource source) const {
+        return AttributeLookupGroupMappings.contains(source);
+    }
     std::int32_t GetAttributeLookupGroupIndex(AttributeSource source, const core::Guid& uid) const;
     platform::RequestPath GetAttributeLookupGroupFilePath(AttributeSource source,
                                                           const core::Guid& uid) const;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -20,16 +21,17 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
+#include "model/render/DayNightCycle.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShowOnly.h"
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
 #include "shell/ui/AspectList.h"
 #include "shell/ui/AvatarList.h"
-#include "shell/ui/CameraWidgets.h"
-#include "shell/ui/ClippingControls.h"
 #include "shell/ui/BoundControls.h"
 #include "shell/ui/CalendarPopup.h"
+#include "shell/ui/CameraWidgets.h"
+#include "shell/ui/ClippingControls.h"
 #include "shell/ui/ColorSetter.h"
 #include "shell/ui/HelpViewer.h"
 #include "shell/ui/InputBoxManager.h"
@@ -403,6 +405,8 @@ void AddColorsGroup(const Place& menu, const std::vector<core::ModeType>& modes)
                          "Load link file"});
     AddCommand(colours, {UIID::HighlightColour, "Highlight colour",
                          "LeftMenu/General/TT_HighlightSelectedObjects", "Highlight colour"});
+    AddKeyToggle(colours, UIID::HighlightLinkedObjects, "Highlight linked objects",
+                 "LeftMenu/Tools/TT_HighlightLinkedObjects", "Highlight linked objects");
     AddCommand(colours, {UIID::BackgroundItemColour, "Background colour", "LeftMenu/Colorize/TT_ColorPicker",
                          "Background colour"});
 }
@@ -433,8 +437,21 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         }
     });
     MenuCommands::Set(UIID::LoadSettings, [] { SettingsViewController::Instance().LoadConfig(); });
-    MenuCommands::Set(UIID::DayNightCycleStartTime,
-                      [] { ChooseDateOfKey(core::ConfigKey::DayNightCycleStartTime); });
+    // The day and night cycle starts its day at the chosen time, taken as universal time.
+    MenuCommands::Set(UIID::DayNightCycleStartTime, [] {
+        auto* calendar = core::InstanceLocator::Resolve<CalendarManager>();
+        const auto* cycle = model::render::DayNightCycle::Instance();
+        if (calendar == nullptr || cycle == nullptr) {
+            return;
+        }
+        calendar->Show(
+            [](core::DateTime chosen) {
+                if (auto* current = model::render::DayNightCycle::Instance()) {
+                    current->SetStartTime(core::DateTime::SpecifyKind(chosen, core::DateTimeKind::Utc));
+                }
+            },
+            cycle->StartTime());
+    });
     InstallColorCommands();
     InstallHelpCommands();
 
@@ -521,6 +538,21 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     CreateCameraWidgets(camera.Widget, camera.Object);
     AddCommand(camera, {UIID::DayNightCycleStartTime, "Day start", "LeftMenu/Tools/TT_OpenTools",
                         "Choose the start of the day and night cycle"});
+    auto* speedRow = new QWidget(camera.Widget);
+    speedRow->setObjectName("DayNightCycleSpeed");
+    auto* speedLayout = new QHBoxLayout(speedRow);
+    speedLayout->setContentsMargins(0, 2, 0, 2);
+    speedLayout->addWidget(new QLabel(
+        QString::fromStdString(MenuText("SettingsPanel/TXT_TimeMultiplier", "Time multiplier")), speedRow));
+    auto* speed = new QLineEdit(speedRow);
+    speed->setObjectName("DayNightCycleTimeMultiplier");
+    speedLayout->addWidget(speed);
+    camera.Layout->addWidget(speedRow);
+    auto* speedInput = engine::SceneObject::Create("DayNightCycleTimeMultiplier", camera.Object)
+                           ->AddComponent<TextInputItem>(speed);
+    speedInput->UIID = UIID::DayNightCycleTimeMultiplier;
+    speedInput->DataType = TextInputItem::UnderlyingData::Float;
+    speedInput->CharacterValidation = TextInputItem::Validation::Decimal;
     const Place aspects = AddGroup(threeD, "Aspects", "Aspects", IMenuGroupType::Aspects, false, in3D);
     AddCommand(aspects,
                {UIID::ShowAllAspects, "Show all", "LeftMenu/Tools/TT_OpenTools", "Show every aspect"});
@@ -551,6 +583,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(comments, {UIID::ShowCommentsPanel, "Comments", "LeftMenu/Comment/TT_OpenCommentPanel",
                           "Open comments"});
     AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
+    AddKeyToggle(comments, UIID::AutomaticLabeling, "Automatic labels",
+                 "LeftMenu/Tools/TT_ToggleAutoLabeling", "Automatic labels");
     const Place markups = AddGroup(threeD, "Markup", "Markup", IMenuGroupType::Markup, false, in3D);
     AddCommand(markups, {UIID::ShowMarkupPanel, "Markup", "Markup/TT_CreateNew", "New markup"});
     const Place measure = AddGroup(threeD, "Measure", "Measuring", IMenuGroupType::Measure, false, in3D);
@@ -595,6 +629,12 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                 "LeftMenu/SorviPIDMode/TT_HighlightLinkedObjects", "Highlight the elements linked to 3D"});
     AddCommand(pid, {UIID::SorviPidCloseAllOpenTabs, "Close all sheets",
                      "LeftMenu/SorviPIDMode/TT_CloseAllOpenTabs", "Close every open sheet"});
+    AddCommand(pid, {UIID::SorviPidAddKey, "Key text", "LeftMenu/SorviPIDMode/TT_AddKeyText",
+                     "Place a text of the colour key"});
+    AddCommand(pid, {UIID::SorviPidAddKeyLine, "Key colour", "LeftMenu/SorviPIDMode/TT_AddKeyLine",
+                     "Draw colour rectangles of the colour key"});
+    AddCommand(pid, {UIID::SorviPidExportToPDF, "Export PDF", "LeftMenu/SorviPIDMode/TT_ExportPDF",
+                     "Export the sheets as PDF"});
     AddCommand(pid, {UIID::SorviPidHelp, "P&ID manual", "Shell/MainMenu/TT_SorviPidHelp",
                      "Open the manual of the P&ID sheets"});
     // The colours of the selected sheet elements.
