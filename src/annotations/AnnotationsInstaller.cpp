@@ -7,6 +7,7 @@
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/PIDSketchObject.h"
 #include "annotations/sheets/SketchUndoButtons.h"
+#include "annotations/sheets/SorviPIDLegendPositionObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
@@ -42,6 +43,8 @@ void AnnotationsInstallation::Uninstall() {
             SketchHistories.reset();
         }
         PIDSketchObject::UnregisterObjectType();
+        SorviPIDLegendPositionObject::UnregisterObjectType();
+        SorviPIDObject::UnregisterObjectType();
         CommentSVGObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<SvgCommentManager>(SheetComments.get());
     }
@@ -65,6 +68,8 @@ AnnotationsInstallation InstallAnnotations() {
     core::InstanceLocator::RegisterInstance<SvgCommentManager>(installation.SheetComments, true);
     CommentSVGObject::RegisterObjectType();
     PIDSketchObject::RegisterObjectType();
+    SorviPIDLegendPositionObject::RegisterObjectType();
+    SorviPIDObject::RegisterObjectType();
     installation.SketchHistories = PidSketchUndoRedoHistories::Install();
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(

@@ -44,6 +44,11 @@ SorviPidLegendPersistenceManager::StoreProvider& Provider() {
     return provider;
 }
 
+SorviPidLegendPersistenceManager::DrawingLookup& DefaultLookup() {
+    static SorviPidLegendPersistenceManager::DrawingLookup lookup;
+    return lookup;
+}
+
 ordered_json PointJson(Vector2 p) {
     ordered_json out = ordered_json::object();
     out["X"] = static_cast<double>(p.x);
@@ -79,6 +84,10 @@ std::shared_ptr<DrawingElement> RepositoryLookup(const std::string& path) {
 
 void SorviPidLegendPersistenceManager::SetStoreProvider(StoreProvider provider) {
     Provider() = std::move(provider);
+}
+
+void SorviPidLegendPersistenceManager::SetDrawingLookup(DrawingLookup lookup) {
+    DefaultLookup() = std::move(lookup);
 }
 
 LegendPositionStore& SorviPidLegendPersistenceManager::Store() {
@@ -138,7 +147,9 @@ void SorviPidLegendPersistenceManager::ParseContainer(const shared::Serializatio
     if (!root.is_object()) {
         throw base::FormatError("The legend positions are no JSON object");
     }
-    const DrawingLookup& find = lookup ? lookup : DrawingLookup(RepositoryLookup);
+    const DrawingLookup find = lookup            ? lookup
+                               : DefaultLookup() ? DefaultLookup()
+                                                 : DrawingLookup(RepositoryLookup);
     std::optional<Vector2> defaultPosition;
     LegendPositionMap positions;
     for (const auto& [path, value] : root.items()) {

@@ -55,6 +55,8 @@ public:
 
     // The tree's position object (found or made on first use); none restores the program's own store.
     static void SetStoreProvider(StoreProvider provider);
+    // How ParseContainer finds drawings when it is given no lookup; none restores the drawing repository's.
+    static void SetDrawingLookup(DrawingLookup lookup);
     static LegendPositionStore& Store();
     static LegendPositionMap& GetLegendPositions() { return Store().Positions; }
     static Vector2 DefaultLegendPosition() { return Store().DefaultLegendPosition; }
