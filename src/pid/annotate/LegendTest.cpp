@@ -7,10 +7,14 @@
 #include "core/state/GuiStateHandler.h"
 #include "core/text/Utf8.h"
 #include "engine/text/TextGraphic.h"
+#include "pid/annotate/LegendHandlers.h"
 #include "pid/annotate/LegendItem.h"
 #include "pid/annotate/LegendManager.h"
 #include "pid/annotate/LegendPositions.h"
+#include "pid/sketch/SketchItems.h"
 #include "pid/sketch/SketchTestSupport.h"
+#include "pid/sketch/SorviPidLayerItem.h"
+#include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 
@@ -181,6 +185,83 @@ TEST_F(LegendSheetTest, SavedRowsComeBackFromTheirDescriptors) {
     EXPECT_FLOAT_EQ(rows[1]->FontSize, 5.0F);
     EXPECT_FALSE(rows[1]->Visible());
     EXPECT_EQ(rows[1]->LinePath->FillColor.value_or(Color()), Blue);
+}
+
+TEST_F(LegendSheetTest, TheMenuSwitchesPlaceHideAndReplaceTheLegendsOfTheSheetInFront) {
+    core::GuiStateHandler state;
+    core::MessageManager messages;
+    SorviPidLegendHandlers handlers([this] { return sheet.view; }, &messages);
+    auto* layers = sketch::SorviPidLayerManager::GetLayerManager(sheet.view);
+    layers->Create("Pumps", Red);
+    layers->Create("Empty", Blue);
+    auto rectangle = sketch::SketchItemFactory::CreateStandardDescriptor<sketch::RectangleDescriptor>(
+        sketch::SketchItemType::Rectangle);
+    rectangle->LayerName = "Pumps";
+    ASSERT_NE(rectangle->CreateSketchItem(), nullptr);
+
+    // Only layers that hold items get rows.
+    state.Set(core::ConfigKey::SorviPidLayerPlaceLegend, true);
+    EXPECT_EQ(handlers.GlobalLegendType(), LegendType::Layer);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Pumps"});
+    LegendItem* row = manager.GetLegendItems(*sheet.view).front();
+    EXPECT_TRUE(row->Visible());
+    // Off hides, on rebuilds at the stored place.
+    manager.MoveLegends(*row, {20, 30}, *sheet.view, true);
+    state.Set(core::ConfigKey::SorviPidLayerPlaceLegend, false);
+    ASSERT_EQ(manager.GetLegendItems(*sheet.view).size(), 1U);
+    EXPECT_FALSE(manager.GetLegendItems(*sheet.view).front()->Visible());
+    state.Set(core::ConfigKey::SorviPidLayerPlaceLegend, true);
+    sheet.Frames(1);
+    ASSERT_EQ(manager.GetLegendItems(*sheet.view).size(), 1U);
+    EXPECT_TRUE(manager.GetLegendItems(*sheet.view).front()->Visible());
+    EXPECT_EQ(manager.GetLegendItems(*sheet.view).front()->Anchor(), Vector2(20, 30));
+
+    // A layer change that is no visibility change leaves the legend; hiding the layer takes its row away.
+    layers->GetLayer(std::string("Pumps"))->SetVisible(false);
+    messages.Send(core::MessageType::SorviPidLayerChanged, true, core::MessageSender("Rename"));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Pumps"});
+    messages.Send(core::MessageType::SorviPidLayerChanged, true,
+                  core::MessageSender(sketch::SorviPidLayerManager::ChangeVisible));
+    sheet.Frames(1);
+    EXPECT_TRUE(Texts().empty());
+
+    // The colour rules of a colour file replace the layer rows once their switch is on.
+    state.Set(core::ConfigKey::SorviPidDisplayStylePlaceLegend, true);
+    handlers.SetAffectedStyles({{sheet.drawing, {{"A=1", Red}, {"B", Blue}, {"C=", Red}}}});
+    sheet.Frames(1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "B", "C"}));
+    EXPECT_TRUE(manager.ExistsLegends(*sheet.view, LegendType::DisplayStyle));
+    // A colour file that colours nothing of this sheet takes its legend away.
+    handlers.SetAffectedStyles({});
+    sheet.Frames(1);
+    EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(LegendSheetTest, ASheetComingToTheFrontPutsItsOwnSwitchBackIntoTheMenuWithoutBuilding) {
+    core::GuiStateHandler state;
+    core::MessageManager messages;
+    // The menu shows another sheet's switch on; this drawing has none of its own yet.
+    state.Set(core::ConfigKey::SorviPidLayerPlaceLegend, true);
+    SorviPidLegendHandlers handlers([this] { return sheet.view; }, &messages);
+    sketch::SorviPidLayerManager::GetLayerManager(sheet.view)->Create("Pumps", Red);
+    auto rectangle = sketch::SketchItemFactory::CreateStandardDescriptor<sketch::RectangleDescriptor>(
+        sketch::SketchItemType::Rectangle);
+    rectangle->LayerName = "Pumps";
+    rectangle->CreateSketchItem();
+    messages.Send(core::MessageType::SorviPidLegendSwitchTo, true);
+    EXPECT_FALSE(state.GetValue<bool>(core::ConfigKey::SorviPidLayerPlaceLegend));
+    EXPECT_TRUE(Texts().empty());
+    // Switched on here, it comes back on with the sheet, and the rows stay as they are.
+    state.Set(core::ConfigKey::SorviPidLayerPlaceLegend, true);
+    ASSERT_EQ(Texts(), std::vector<std::string>{"Pumps"});
+    LegendItem* row = manager.GetLegendItems(*sheet.view).front();
+    state.Set(core::ConfigKey::SorviPidLayerPlaceLegend, false);
+    state.Set(core::ConfigKey::SorviPidLayerPlaceLegend, true);
+    sheet.Frames(1);
+    row = manager.GetLegendItems(*sheet.view).front();
+    messages.Send(core::MessageType::SorviPidLegendSwitchTo, true);
+    EXPECT_TRUE(state.GetValue<bool>(core::ConfigKey::SorviPidLayerPlaceLegend));
+    EXPECT_EQ(manager.GetLegendItems(*sheet.view).front(), row);
 }
 
 // Positions in project files.
