@@ -253,4 +253,20 @@ void SorviPidLegendManager::DeleteLegend(SorviPidView& view, LegendItem* row) {
     engine::Destroy(&row->sceneObject());
 }
 
+bool SorviPidLegendManager::SetLegendDefaultPosition(SorviPidView* view) {
+    if (view == nullptr) {
+        return false;
+    }
+    const Vector2* stored =
+        view->Drawing() != nullptr
+            ? SorviPidLegendPersistenceManager::GetLegendPositions().Find(*view->Drawing())
+            : nullptr;
+    const Vector2 position = stored != nullptr ? *stored : GetDefaultPosition(*view);
+    if (auto* state = core::GuiStateHandler::Instance()) {
+        state->Set(core::ConfigKey::SorviPidDefaultLegendPositionActive, true);
+    }
+    SorviPidLegendPersistenceManager::SetDefaultLegendPosition(position);
+    return true;
+}
+
 }  // namespace qzr::pid::annotate

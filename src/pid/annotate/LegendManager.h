@@ -80,6 +80,9 @@ public:
     void EditLegendItems(SorviPidView& view, LegendType type, const std::vector<LegendEntry>& entries,
                          bool visible);
     void DeleteLegend(SorviPidView& view, LegendItem* row);
+    // Makes the sheet's legend position (or, without one, its default position) the common default for
+    // drawings without a position, and switches that default on; false without a sheet.
+    bool SetLegendDefaultPosition(SorviPidView* view);
 
 private:
     SorviPidLegendManager() = default;

@@ -5,7 +5,7 @@
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
-#include "pid/repositories/DrawingRepository.h"
+#include "pid/repositories/SorviPidRepository.h"
 #include "pid/sketch/SketchDescriptors.h"
 #include "shared/containers/PersistenceUtils.h"
 
@@ -73,9 +73,10 @@ Vector2 ReadPoint(const ordered_json& value, const std::string& key) {
     return p;
 }
 
+// The drawings of the P&ID sheets.
 std::shared_ptr<DrawingElement> RepositoryLookup(const std::string& path) {
-    if (const auto* drawings = core::InstanceLocator::Resolve<DrawingRepository>()) {
-        return drawings->GetDrawingByPath(path);
+    if (const auto* sheets = core::InstanceLocator::Resolve<SorviPidRepository>()) {
+        return sheets->GetDrawingByPath(path);
     }
     return nullptr;
 }

@@ -55,7 +55,7 @@ public:
 
     // The tree's position object (found or made on first use); none restores the program's own store.
     static void SetStoreProvider(StoreProvider provider);
-    // How ParseContainer finds drawings when it is given no lookup; none restores the drawing repository's.
+    // How ParseContainer finds drawings when it is given no lookup; none restores the P&ID repository's.
     static void SetDrawingLookup(DrawingLookup lookup);
     static LegendPositionStore& Store();
     static LegendPositionMap& GetLegendPositions() { return Store().Positions; }
@@ -68,7 +68,7 @@ public:
                                                                        Vector2 defaultPosition);
     // The whole content is read before `store` changes: a refused container leaves it as it was. No
     // container, another feature type or a major version other than 1 is a base::ArgumentError. A member
-    // whose path names no drawing of the package (`lookup`, by default the drawing repository's, paths
+    // whose path names no drawing of the package (`lookup`, by default the P&ID repository's, paths
     // compared ignoring case) is dropped with a warning.
     static void ParseContainer(const shared::SerializationContainer* container, LegendPositionStore& store,
                                const DrawingLookup& lookup = {});
