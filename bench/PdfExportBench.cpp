@@ -1,6 +1,7 @@
 // The PDF export of a P&ID sheet of 10,000 elements: the sheet read into its view on the headless OpenGL
 // context (as its tab shows it), then drawn as it is shown into a one-page PDF on cairo's PDF surface,
-// all tiles at once. Gives the export's time and the PDF's size per element.
+// all tiles at once, without and with a legend of 20 rows on it. Gives the export's time and the PDF's size
+// per element.
 // The figures are printed after the benchmarks.
 #include <benchmark/benchmark.h>
 
@@ -23,11 +24,14 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "model/elements/MasterElementStorage.h"
+#include "pid/annotate/LegendItem.h"
+#include "pid/annotate/LegendManager.h"
 #include "pid/export/SheetPdfWriter.h"
 #include "pid/export/SorviPidToPdfExecuter.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidElementStorage.h"
 #include "pid/repositories/SorviPidSketchElementStorage.h"
+#include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidReader.h"
 #include "pid/view/SorviPidUtilities.h"
@@ -54,8 +58,11 @@ std::unique_ptr<engine::gl::EglHeadlessContext>& Context() {
     return context;
 }
 
-double gExportMilliseconds = 0;
-double gBytes = 0;
+constexpr int kLegendRows = 20;
+
+// Per variant (0: the sheet alone, 1: with its legend).
+double gExportMilliseconds[2] = {0, 0};
+double gBytes[2] = {0, 0};
 int gTiles = 0;
 
 void BM_SheetPdfExport(benchmark::State& state) {
@@ -82,6 +89,20 @@ void BM_SheetPdfExport(benchmark::State& state) {
     pid::SorviPidView* view = pid::SorviPidView::Instantiate(nullptr, drawing, camera);
     const std::string& svg = benchsupport::Sheet(kElements);
     view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
+    const int withLegend = static_cast<int>(state.range(0));
+    if (withLegend != 0) {
+        pid::annotate::LegendFactory::Register();
+        pid::SorviPidStores::SketchElements()->InitializeDrawings({drawing});
+        pid::sketch::SketchItemFactory::Services().CurrentView = [view] { return view; };
+        std::vector<pid::annotate::LegendEntry> entries;
+        for (int i = 0; i < kLegendRows; ++i) {
+            entries.push_back(
+                {"DIAMETER=" + std::to_string(100 + i), math::types::Color(i / 20.0F, 0.5F, 1, 1), true});
+        }
+        auto& legends = pid::annotate::SorviPidLegendManager::Instance();
+        legends.CreateLegendItems(*view, pid::annotate::LegendType::DisplayStyle, entries,
+                                  legends.GetDefaultPosition(*view), true);
+    }
     view->ZoomHandler->ZoomToFit();
     engine::Application::Frame();
     Context()->device()->Finish();
@@ -96,15 +117,16 @@ void BM_SheetPdfExport(benchmark::State& state) {
         const std::vector<std::uint8_t> pdf = pid::SheetPdfWriter::Write(*view, *parameters);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
-        gExportMilliseconds = seconds * 1e3;
-        gBytes = static_cast<double>(pdf.size());
+        gExportMilliseconds[withLegend] = seconds * 1e3;
+        gBytes[withLegend] = static_cast<double>(pdf.size());
     }
     state.counters["elements"] = kElements;
-    state.counters["bytes_per_element"] = gBytes / kElements;
+    state.counters["bytes_per_element"] = gBytes[withLegend] / kElements;
+    pid::sketch::SketchItemFactory::Services() = pid::sketch::SketchItemServices{};
     engine::Application::setRenderer(nullptr);
     pid::SorviPidStores::Master().reset();
 }
-BENCHMARK(BM_SheetPdfExport)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetPdfExport)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -112,10 +134,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (gBytes > 0) {
-        std::printf(
-            "PDF export of a %d-element sheet (%d tiles): %.1f ms, %.0f bytes, %.1f bytes per element\n",
-            kElements, gTiles, gExportMilliseconds, gBytes, gBytes / kElements);
+    for (int withLegend : {0, 1}) {
+        if (gBytes[withLegend] > 0) {
+            std::printf(
+                "PDF export of a %d-element sheet%s (%d tiles): %.1f ms, %.0f bytes, %.1f bytes per "
+                "element\n",
+                kElements, withLegend != 0 ? " with a 20-row legend" : "", gTiles,
+                gExportMilliseconds[withLegend], gBytes[withLegend], gBytes[withLegend] / kElements);
+        }
     }
     return 0;
 }

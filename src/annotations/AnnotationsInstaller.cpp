@@ -8,6 +8,7 @@
 #include "annotations/sheets/PIDSketchObject.h"
 #include "annotations/sheets/SketchPanelCreateModes.h"
 #include "annotations/sheets/SketchUndoButtons.h"
+#include "annotations/sheets/SorviPIDLegendPositionObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
@@ -48,6 +49,8 @@ void AnnotationsInstallation::Uninstall() {
             SketchCreateModes.reset();
         }
         PIDSketchObject::UnregisterObjectType();
+        SorviPIDLegendPositionObject::UnregisterObjectType();
+        SorviPIDObject::UnregisterObjectType();
         CommentSVGObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<SvgCommentManager>(SheetComments.get());
     }
@@ -77,6 +80,8 @@ AnnotationsInstallation InstallAnnotations() {
     installation.SheetCommentPages = std::make_shared<SvgCommentPdfLayer>();
     pid::SheetPdfWriter::AddLayer(installation.SheetCommentPages);
     PIDSketchObject::RegisterObjectType();
+    SorviPIDLegendPositionObject::RegisterObjectType();
+    SorviPIDObject::RegisterObjectType();
     installation.SketchHistories = PidSketchUndoRedoHistories::Install();
     installation.SketchCreateModes = PidSketchCreateModes::Install();
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");

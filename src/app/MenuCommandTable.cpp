@@ -3,13 +3,17 @@
 #include <optional>
 
 #include "app/ResetController.h"
+#include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/input/HotkeyController.h"
 #include "model/meshes/AspectController.h"
 #include "model/render/RenderController.h"
+#include "pid/annotate/LegendManager.h"
 #include "pid/controller/SorviPidController.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
+#include "shell/Texts.h"
 
 namespace qzr::app {
 
@@ -61,6 +65,18 @@ void InstallMenuCommands() {
     MenuCommands::Set(UIID::SorviPidCloseAllOpenTabs,
                       [] { OnSheets([](auto& s) { s.CloseAllOpenTabs(); }); });
     MenuCommands::Set(UIID::SorviPidAddKey, [] { OnSheets([](auto& s) { s.AddKey(); }); });
+    MenuCommands::Set(UIID::SorviPidSetDefaultLegendPosition, [] {
+        pid::SorviPidController* sheets = pid::SorviPidController::Instance();
+        if (pid::annotate::SorviPidLegendManager::Instance().SetLegendDefaultPosition(
+                sheets != nullptr ? sheets->CurrentView() : nullptr)) {
+            return;
+        }
+        const std::string text = shell::Localize("LeftMenu/SorviPIDMode/TXT_SetDefaultLegendPositionError");
+        core::Logger().LogError(text);
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowError(text);
+        }
+    });
     MenuCommands::Set(UIID::SorviPidAddKeyLine,
                       [] { OnSheets([](auto& s) { s.ToggleCreateNewKeyLine(); }); });
     MenuCommands::Set(UIID::SorviPidUndoColor, [] { OnSheets([](auto& s) { s.UndoColor(); }); });

@@ -24,6 +24,8 @@
 #include "model/elements/SceneElementStorages.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/annotate/TextMarkerItem.h"
+#include "pid/annotate/LegendHandlers.h"
+#include "pid/annotate/LegendItem.h"
 #include "pid/controller/SorviPidColorFileTarget.h"
 #include "pid/controller/SorviPidColouring.h"
 #include "pid/controller/SorviPidController.h"
@@ -378,6 +380,10 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
         core::InstanceLocator::UnregisterInstance<sketch::SorviPidSketchController>(sketches.get());
     }
     sketches = std::make_shared<sketch::SorviPidSketchController>();
+    // Legend rows are sketch items of their own factory.
+    annotate::LegendFactory::Register();
+    annotate::SorviPidLegendHandlers::Install(std::make_unique<annotate::SorviPidLegendHandlers>(
+        [] { return sketch::SketchItemFactory::CurrentView(); }, messages));
     core::InstanceLocator::RegisterInstance<sketch::SorviPidSketchController>(sketches, true);
     // New items join the sketch being edited on their sheet; restores and layer deletions start the sheet's
     // undo history afresh.

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -651,6 +652,26 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         object->AddComponent<MenuItem>(button, UIID::SorviPidPanMode);
         object->AddComponent<ToggleConfigKey>(toggle)->UIID = UIID::SorviPidPanMode;
         object->AddComponent<MenuItemActivator>(UIID::SorviPidPanMode);
+    }
+    {
+        // Legends on the sheet: the switches of their kinds and the common default position.
+        const Place legends =
+            AddGroup(sheets, "SorviPidLegend", "Legend", IMenuGroupType::ColorizePidObject, false, inSheets);
+        for (const auto& [uiid, caption, term] :
+             {std::tuple{UIID::SorviPidLayerPlaceLegend, "Layer legend", "App/PidLegend/TT_LayerLegend"},
+              std::tuple{UIID::SorviPidDisplayStylePlaceLegend, "Colour legend",
+                         "App/PidLegend/TT_DisplayStyleLegend"}}) {
+            QToolButton* button =
+                NewButton(legends, UiidName(uiid), QString::fromUtf8(caption), MenuText(term, caption));
+            auto* toggle = new UiToggle(button);
+            engine::SceneObject* object = engine::SceneObject::Create(UiidName(uiid), legends.Object);
+            object->AddComponent<MenuItem>(button, uiid);
+            object->AddComponent<ToggleConfigKey>(toggle)->UIID = uiid;
+            object->AddComponent<MenuItemActivator>(uiid);
+        }
+        AddCommand(legends,
+                   {UIID::SorviPidSetDefaultLegendPosition, "Default position",
+                    "LeftMenu/SorviPIDMode/TT_SetDefaultLegendPosition", "Use as default legend position"});
     }
     AddUndoRedo<UnRedoConditionalButton>(pid, UIID::SketchItemUndo, UIID::SketchItemRedo);
     AddCommand(pid, {UIID::SorviPidLoadColorFile, "Load colour file",
