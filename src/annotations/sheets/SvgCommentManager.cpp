@@ -11,6 +11,8 @@
 #include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/export/SheetCommentPdf.h"
+#include "pid/export/SheetPdfWriter.h"
 #include "pid/sketch/BaseSketchItem.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -318,7 +320,7 @@ void SvgCommentPdfLayer::Paint(pid::SheetPdfPainter& painter, const pid::SorviPi
         return;
     }
     for (const auto& shape : manager->ExportShapes(view)) {
-        pid::annotate::PaintSvgComment(painter, shape);
+        pid::PaintSvgComment(painter, shape);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pid/export/SheetPdfWriter.h"
 #include "pid/sketch/SketchDescriptors.h"
 
 namespace qzr::pid::annotate {
@@ -17,7 +16,6 @@ namespace {
 
 // Narrow faces run about half an em a character; lines are 1.2 em apart.
 constexpr float kAdvance = 0.5F;
-constexpr float kLineHeight = 1.2F;
 
 std::string Number(double value) {
     return BaseSketchItem::DoubleToString(value);
@@ -77,7 +75,7 @@ Rect SvgCommentTextBox(const SvgCommentShape& comment) {
         longest = std::max(longest, Utf8Length(line));
     }
     const float width = static_cast<float>(longest) * kAdvance * comment.FontSize;
-    const float height = static_cast<float>(lines.size()) * kLineHeight * comment.FontSize;
+    const float height = static_cast<float>(lines.size()) * SvgCommentLineHeight * comment.FontSize;
     return Rect(comment.Position.x, comment.Position.y - height, width, height);
 }
 
@@ -128,9 +126,9 @@ std::vector<SvgElement> SvgCommentToSvgElements(const SvgCommentShape& comment, 
         text.Name = "text";
         text.Attributes.emplace_back("id", "comment" + comment.Id + (i == 0 ? "" : "_" + std::to_string(i)));
         text.Attributes.emplace_back("x", Number(textOrigin.x));
-        text.Attributes.emplace_back("y",
-                                     Number(svgHeight - textOrigin.y +
-                                            comment.FontSize * (1.0F + kLineHeight * static_cast<float>(i))));
+        text.Attributes.emplace_back(
+            "y", Number(svgHeight - textOrigin.y +
+                        comment.FontSize * (1.0F + SvgCommentLineHeight * static_cast<float>(i))));
         text.Attributes.emplace_back("style", "font-family:'" + std::string(SvgCommentFontFamily) +
                                                   "';font-size:" + Number(comment.FontSize) +
                                                   "px;fill:" + colour);
@@ -138,38 +136,6 @@ std::vector<SvgElement> SvgCommentToSvgElements(const SvgCommentShape& comment, 
         out.push_back(std::move(text));
     }
     return out;
-}
-
-void PaintSvgComment(SheetPdfPainter& painter, const SvgCommentShape& comment) {
-    const std::vector<Vector2> leader = SvgCommentLeaderLine(comment);
-    if (comment.LineVisible && leader.size() >= 2) {
-        painter.StrokePolyline(leader, comment.FontSize / 10.0F, comment.Color);
-    }
-    Vector2 origin = comment.Position;
-    if (comment.IsIsolationPoint) {
-        std::vector<Vector2> circle;
-        constexpr int kSegments = 48;
-        for (int i = 0; i <= kSegments; ++i) {
-            const double a = 2.0 * 3.14159265358979323846 * i / kSegments;
-            circle.emplace_back(
-                comment.Position.x + SvgCommentIsolationCircleRadius * static_cast<float>(std::cos(a)),
-                comment.Position.y + SvgCommentIsolationCircleRadius * static_cast<float>(std::sin(a)));
-        }
-        painter.FillPolygon(circle, math::types::Color(1, 1, 1, 1));
-        painter.StrokePolyline(circle, 1.0F, comment.Color);
-        const Rect box = SvgCommentTextBox(comment);
-        origin = Vector2(comment.Position.x - box.width / 2.0F, comment.Position.y + box.height / 2.0F);
-    }
-    const std::vector<std::string> lines = SvgCommentLines(comment.Text);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].empty()) {
-            continue;
-        }
-        const Vector2 baseline(origin.x,
-                               origin.y - comment.FontSize * (1.0F + kLineHeight * static_cast<float>(i)));
-        painter.DrawText(lines[i], baseline, comment.FontSize, 0.0F, SvgCommentFontFamily, false, false,
-                         comment.Color);
-    }
 }
 
 std::string SvgEscape(const std::string& text) {

@@ -13,10 +13,6 @@
 #include "math/types/Vector2.h"
 #include "pid/sketch/BaseSketchItem.h"
 
-namespace qzr::pid {
-class SheetPdfPainter;
-}
-
 namespace qzr::pid::annotate {
 
 struct SvgCommentShape {
@@ -38,6 +34,8 @@ struct SvgCommentShape {
 inline constexpr const char* SvgCommentFontFamily = "Arial Narrow";
 // The radius of an isolation point's circle, in sheet world units.
 inline constexpr float SvgCommentIsolationCircleRadius = 8.0F;
+// Lines of a comment are 1.2 em apart.
+inline constexpr float SvgCommentLineHeight = 1.2F;
 
 // The font size factor of a box: 1 when its smaller side is at most 10, else one more than the last power
 // of ten that brought the side, divided by 10, 100, 1000 ... in turn, to at most 10 (50 gives 2, 500 gives
@@ -53,7 +51,6 @@ math::types::Rect SvgCommentTextBox(const SvgCommentShape& comment);
 
 // The leader line as a path (when visible), the isolation circle, then the text with one tspan a line.
 std::vector<sketch::SvgElement> SvgCommentToSvgElements(const SvgCommentShape& comment, float svgHeight);
-void PaintSvgComment(SheetPdfPainter& painter, const SvgCommentShape& comment);
 
 // Text with the five XML special characters written as references.
 std::string SvgEscape(const std::string& text);

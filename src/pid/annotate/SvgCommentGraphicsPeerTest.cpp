@@ -15,6 +15,7 @@
 #include <string>
 
 #include "pid/annotate/SvgCommentGraphics.h"
+#include "pid/export/SheetCommentPdf.h"
 #include "pid/export/SheetPdfWriter.h"
 #include "shared/images/ImageCodec.h"
 #include "testing/core/RunCommand.h"
