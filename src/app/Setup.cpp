@@ -20,6 +20,7 @@
 #include "model/render/MeshCombiner.h"
 #include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
+#include "packages/DefaultPackages.h"
 #include "platform/access/IStatusBar.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Statusbar.h"
@@ -148,6 +149,7 @@ void Setup::StartRepositories() {
     pid::StartDrawingRepository(_pid, _model.Downloaders, _model.Paths);
     model::StartDocumentRepository(_model);
     attributes::InstallSearches(_attributes);
+    packages::TryLoadDefaultPackages(_model.Downloaders, *_model.Paths);
     // The package's definition workbooks, once its attribute keys are known.
     _customAttributes = attributes::InstallCustomAttributes(_attributes.CustomAttributes, _model.Downloaders);
 }
