@@ -21,6 +21,7 @@
 #include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
 #include "packages/DefaultPackages.h"
+#include "packages/PackageVolume.h"
 #include "platform/access/IStatusBar.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Statusbar.h"
@@ -255,6 +256,7 @@ core::Routine Setup::PreInitialization() {
         _reporting = core::ExecutionController::StartRoutine(ReportStreaming());
         interaction::InstallPicking(_interaction, *management, _model.MeshController);
         interaction::clipping::InstallClipping(*management);
+        packages::InstallPackageVolume(*management);
         model::AddColorComponents(*management);
         // The model shows and answers picks without its attributes; without them a selection lists none.
         LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

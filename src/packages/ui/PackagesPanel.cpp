@@ -35,6 +35,7 @@
 #include "packages/DefaultPackages.h"
 #include "packages/PackageJson.h"
 #include "packages/PackageObject.h"
+#include "packages/PackageVolume.h"
 #include "packages/PackageWorkbook.h"
 #include "platform/access/IFileDownloader.h"
 #include "shell/MenuCommands.h"
@@ -264,6 +265,7 @@ PackagesPanel::PackagesPanel(QWidget* parent) : QWidget(parent), _tree(std::make
     _conditions->setObjectName("ConditionsTree");
     _conditions->setHeaderHidden(true);
     layout->addWidget(_conditions, 1);
+    connect(_conditions, &QTreeWidget::currentItemChanged, this, [this] { ShowVolume(); });
     connect(_conditions, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (dynamic_cast<AttributeCondition*>(CurrentCondition()) != nullptr) {
             OpenAttributeConditionPopup();
@@ -325,6 +327,10 @@ PackagesPanel::PackagesPanel(QWidget* parent) : QWidget(parent), _tree(std::make
 }
 
 PackagesPanel::~PackagesPanel() {
+    if (auto* manager = PackageVolumeManager::Instance();
+        manager != nullptr && manager->Condition() != nullptr) {
+        manager->Initialize(nullptr);
+    }
     SetDefaultPackagesLoader({});
     for (const core::RoutineHandle& routine : _fetches) {
         core::ExecutionController::StopRoutine(routine);
@@ -721,7 +727,41 @@ IPackageCondition* PackagesPanel::CurrentCondition() const {
                : nullptr;
 }
 
+void PackagesPanel::ShowVolume() {
+    auto* manager = PackageVolumeManager::Instance();
+    if (manager == nullptr) {
+        return;
+    }
+    auto* volume = dynamic_cast<VolumeCondition*>(CurrentCondition());
+    if (volume == nullptr) {
+        if (manager->Condition() != nullptr) {
+            manager->Initialize(nullptr);
+        }
+        return;
+    }
+    // Each drag step shows the new box in the row; the drag's end counts as a change of the condition.
+    manager->Initialize(volume, [alive = QPointer<PackagesPanel>(this), volume](bool finished) {
+        if (alive == nullptr) {
+            return;
+        }
+        for (QTreeWidgetItemIterator it(alive->_conditions); *it != nullptr; ++it) {
+            if (reinterpret_cast<const IPackageCondition*>((*it)->data(0, ConditionRole).value<quintptr>()) ==
+                volume) {
+                (*it)->setText(0, Q(Describe(*volume)));
+            }
+        }
+        if (finished) {
+            alive->ConditionChanged();
+        }
+    });
+}
+
 void PackagesPanel::ShowConditions() {
+    // The rows go, and with them the box of a volume condition being edited.
+    if (auto* manager = PackageVolumeManager::Instance();
+        manager != nullptr && manager->Condition() != nullptr) {
+        manager->Initialize(nullptr);
+    }
     _conditions->clear();
     PackageDefinition* package = CurrentPackage();
     if (package == nullptr) {
@@ -832,6 +872,10 @@ void PackagesPanel::ResetTestingState() {
     _conditions->clearSelection();
     if (auto* highlight = findChild<QPushButton*>("HighlightPackage"); highlight != nullptr) {
         highlight->setChecked(false);
+    }
+    if (auto* manager = PackageVolumeManager::Instance();
+        manager != nullptr && manager->Condition() != nullptr) {
+        manager->Initialize(nullptr);
     }
     PackageObject::FinishPanelEditing();
 }

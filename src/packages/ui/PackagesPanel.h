@@ -90,6 +90,8 @@ private:
     void AddCondition(std::unique_ptr<IPackageCondition> condition);
     void AcceptAttributeCondition();
     void ConditionChanged();
+    // Shows the box of the selected volume condition in the 3D view, or hides it.
+    void ShowVolume();
     // A dragged row dropped onto `target` (none: the tree's empty area).
     void DropPackageRow(QTreeWidgetItem* target);
     void DropConditionRow(QTreeWidgetItem* target);
