@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -26,6 +27,7 @@
 #include "packages/PackageVolume.h"
 #include "packages/ui/PackagesPanel.h"
 #include "shell/MenuCommands.h"
+#include "shell/ui/DialogFrame.h"
 
 namespace qzr::app {
 namespace {
@@ -166,6 +168,52 @@ TEST_F(PackageVolumeUiTest, AVolumeConditionShowsItsBoxWhileItsRowIsSelected) {
     run->Frames(4);
     EXPECT_FALSE(manager->Visible());
     EXPECT_LE(Count(ViewPicture(), Orange), before + 5) << "the box is gone";
+}
+
+TEST_F(PackageVolumeUiTest, DeletingAGroupConditionAsksFirst) {
+    panel->CreatePackage();
+    if (QWidget* editor = tree->focusWidget(); editor != nullptr && editor != tree) {
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    // A group with two sub conditions: each new one goes first into the selected group.
+    QTest::mouseClick(panel->findChild<QPushButton*>("AddGroupCondition"), Qt::LeftButton);
+    ASSERT_EQ(conditions->topLevelItemCount(), 1);
+    for (int i = 0; i < 2; ++i) {
+        conditions->setCurrentItem(conditions->topLevelItem(0));
+        QTest::mouseClick(panel->findChild<QPushButton*>("AddSorviCondition"), Qt::LeftButton);
+    }
+    ASSERT_EQ(conditions->topLevelItem(0)->childCount(), 2);
+    auto answer = [&](const char* name) -> QPushButton* {
+        QPushButton* button = nullptr;
+        run->RunUntil([&] {
+            for (auto* dialog : run->Window().findChildren<shell::DialogBackground*>()) {
+                if (dialog->isVisible() && dialog->findChild<QPushButton*>(name) != nullptr) {
+                    bool asked = false;
+                    for (auto* label : dialog->findChildren<QLabel*>()) {
+                        asked = asked || label->text() == "Delete this group condition and its 2 conditions?";
+                    }
+                    button = asked ? dialog->findChild<QPushButton*>(name) : nullptr;
+                }
+            }
+            return button != nullptr;
+        });
+        return button;
+    };
+    conditions->setCurrentItem(conditions->topLevelItem(0));
+    QTest::mouseClick(panel->findChild<QPushButton*>("DeleteCondition"), Qt::LeftButton);
+    QPushButton* no = answer("NoButton");
+    ASSERT_NE(no, nullptr) << "the question names the two sub conditions";
+    QTest::mouseClick(no, Qt::LeftButton);
+    run->Frames(3);
+    ASSERT_EQ(conditions->topLevelItemCount(), 1) << "No keeps everything";
+    EXPECT_EQ(conditions->topLevelItem(0)->childCount(), 2);
+    conditions->setCurrentItem(conditions->topLevelItem(0));
+    QTest::mouseClick(panel->findChild<QPushButton*>("DeleteCondition"), Qt::LeftButton);
+    QPushButton* yes = answer("YesButton");
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    run->Frames(3);
+    EXPECT_EQ(conditions->topLevelItemCount(), 0) << "the group goes with its sub conditions";
 }
 
 }  // namespace

@@ -967,10 +967,27 @@ void PackagesPanel::DeleteCondition() {
         return;
     }
     // Sub conditions go with their parent; the list keeps its first condition Base.
-    if (editing::DeleteCondition(*package, *selected, editing::ParentOf(*package, *selected))) {
-        ShowConditions();
-        ConditionChanged();
+    auto remove = [alive = QPointer<PackagesPanel>(this), package, selected](shell::ButtonType answer) {
+        if (alive == nullptr || answer != shell::ButtonType::Yes || alive->CurrentPackage() != package ||
+            alive->CurrentCondition() != selected) {
+            return;
+        }
+        if (editing::DeleteCondition(*package, *selected, editing::ParentOf(*package, *selected))) {
+            alive->ShowConditions();
+            alive->ConditionChanged();
+        }
+    };
+    const ConditionList* sub = selected->SubConditions();
+    auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>();
+    if (sub == nullptr || sub->empty() || boxes == nullptr) {
+        remove(shell::ButtonType::Yes);
+        return;
     }
+    using Texts = shell::ScriptLocalization::UIScripts_Packages_Conditions_ConditionsTreeView;
+    boxes->Show(
+        Replace(Texts::TXT_DeleteGroupingCondition(), "{NUM_SUBCONDITIONS}", std::to_string(sub->size())),
+        Texts::TXT_Delete(), shell::MessageBoxButtonLayout::YesNo, remove, shell::ButtonType::Yes,
+        shell::ButtonType::No);
 }
 
 PackagesPanel* AddPackagesDock(QMainWindow& window) {
