@@ -7,8 +7,13 @@ namespace qzr::packages {
 
 namespace {
 
-DefaultPackagesLoader& Loader() {
-    static DefaultPackagesLoader loader;
+struct OwnedLoader {
+    const void* Owner = nullptr;
+    DefaultPackagesLoader Load;
+};
+
+OwnedLoader& Loader() {
+    static OwnedLoader loader;
     return loader;
 }
 
@@ -35,14 +40,20 @@ core::Routine FetchPackageFile(
     onFetched(url, std::string(bytes.begin(), bytes.end()));
 }
 
-void SetDefaultPackagesLoader(DefaultPackagesLoader loader) {
-    Loader() = std::move(loader);
+void SetDefaultPackagesLoader(const void* owner, DefaultPackagesLoader loader) {
+    Loader() = OwnedLoader{owner, std::move(loader)};
+}
+
+void ClearDefaultPackagesLoader(const void* owner) {
+    if (Loader().Owner == owner) {
+        Loader() = OwnedLoader{};
+    }
 }
 
 void TryLoadDefaultPackages(const std::shared_ptr<platform::IFileDownloaderFactory>& downloaders,
                             const model::ModelFilePathProvider& paths) {
-    if (Loader()) {
-        Loader()(downloaders, {paths.GetDefaultPackagesFile(), paths.GetDefaultPackagesFileXlsx()});
+    if (Loader().Load) {
+        Loader().Load(downloaders, {paths.GetDefaultPackagesFile(), paths.GetDefaultPackagesFileXlsx()});
     }
 }
 

@@ -31,7 +31,9 @@ core::Routine FetchPackageFile(
 // Who takes the model's default package files: the packages panel while it lives.
 using DefaultPackagesLoader = std::function<void(
     std::shared_ptr<platform::IFileDownloaderFactory> downloaders, std::vector<platform::RequestPath> files)>;
-void SetDefaultPackagesLoader(DefaultPackagesLoader loader);
+// `owner` names who set it; a later owner replaces an earlier one, and only the owner clears it.
+void SetDefaultPackagesLoader(const void* owner, DefaultPackagesLoader loader);
+void ClearDefaultPackagesLoader(const void* owner);
 // Asks the loader for the JSON file and then the workbook of the model package; both are taken in when
 // both exist.
 void TryLoadDefaultPackages(const std::shared_ptr<platform::IFileDownloaderFactory>& downloaders,

@@ -317,13 +317,13 @@ PackagesPanel::PackagesPanel(QWidget* parent) : QWidget(parent), _tree(std::make
     _tree->OnStructureChanged = [this] { Rebuild(); };
     _tree->OnItemChanged = [this](const PackageItem&) { RefreshTexts(); };
     Rebuild();
-    SetDefaultPackagesLoader(
-        [alive = QPointer<PackagesPanel>(this)](std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
-                                                std::vector<platform::RequestPath> files) {
-            if (alive != nullptr) {
-                alive->TryLoadDefaultPackageFiles(std::move(downloaders), std::move(files));
-            }
-        });
+    SetDefaultPackagesLoader(this, [alive = QPointer<PackagesPanel>(this)](
+                                       std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+                                       std::vector<platform::RequestPath> files) {
+        if (alive != nullptr) {
+            alive->TryLoadDefaultPackageFiles(std::move(downloaders), std::move(files));
+        }
+    });
 }
 
 PackagesPanel::~PackagesPanel() {
@@ -331,7 +331,7 @@ PackagesPanel::~PackagesPanel() {
         manager != nullptr && manager->Condition() != nullptr) {
         manager->Initialize(nullptr);
     }
-    SetDefaultPackagesLoader({});
+    ClearDefaultPackagesLoader(this);
     for (const core::RoutineHandle& routine : _fetches) {
         core::ExecutionController::StopRoutine(routine);
     }
