@@ -14,6 +14,7 @@
 #include "pid/sketch/RoutingLineDrawing.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SnapPoint.h"
 #include "pid/sketch/SorviPidLayerItem.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
@@ -61,12 +62,23 @@ void SketchController::Update() {
     }
     if (engine::Input::GetMouseButtonDown(0) && !Dragging) {
         const Vector2 p = CurrentPoint();
-        AddPathAndTexts();
+        // A press on a handle of the selected item reshapes it through its handle: the item stays put.
+        SnapController* snaps = view->GetComponent<SnapController>();
+        const SnapPoint* handle = snaps != nullptr ? snaps->Pick(p) : nullptr;
+        SnapDragging = handle != nullptr && handle->Item != nullptr;
+        if (!SnapDragging) {
+            AddPathAndTexts();
+        }
         BeforePoint = p;
         StartPoint = p;
         Dragging = true;
     }
     if (engine::Input::GetMouseButtonUp(0)) {
+        if (SnapDragging) {
+            SnapDragging = false;
+            Dragging = false;
+            return;
+        }
         UnDoAddItem();
         AddAndCreateItem();
         return;

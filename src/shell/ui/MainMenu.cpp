@@ -694,9 +694,6 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                          "LeftMenu/SorviPIDMode/TT_ActivateRightAngleDrawing", "Draw right angles"});
     AddCommand(markers, {UIID::SorviPidTextMarkerDeleteAll, "Delete all markers",
                          "LeftMenu/SorviPIDMode/TT_DeleteAllTextMarker", "Delete all text markers"});
-    const Place sketch = AddGroup(sheets, "SorviPidSketch", Caption("Sketch"), IMenuGroupType::SketchPalette, false,
-                                  inSheets);
-    AddPidSketchCreateToggles(sketch.Object, sketch.Widget, sketch.Layout);
     const Place gaps =
         AddGroup(sheets, "SorviPidLineGap", "Line gaps", IMenuGroupType::SorviPidLineGap, false, inSheets);
     AddCommand(gaps, {UIID::SorviPidFillLineGaps, "Close line gaps", "LeftMenu/SorviPIDMode/TT_CloseLineGaps",
@@ -704,9 +701,11 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(gaps, {UIID::SorviPidDeleteLineGaps, "Delete gap fills",
                       "LeftMenu/SorviPIDMode/TT_DeleteLineGapFills", "Delete line gap fills"});
     {
-        // The sketch of the sheet: items on its active layer, and the layers listed and edited.
-        const Place sketch = AddGroup(sheets, "SorviPidSketch", "Sketch",
-                                      IMenuGroupType::ColorizePidSketchLayer, false, inSheets);
+        // The sketch of the sheet: the create toggles, items on its active layer, and the layers listed and
+        // edited.
+        const Place sketch =
+            AddGroup(sheets, "SorviPidSketch", "Sketch", IMenuGroupType::SketchPalette, false, inSheets);
+        AddPidSketchCreateToggles(sketch.Object, sketch.Widget, sketch.Layout);
         AddCommand(sketch, {UIID::SorviPidSketchRectangle, "Rectangle", "RightMenu/Sketch/TT_Rectangle",
                             "Rectangle"});
         AddCommand(sketch, {UIID::SorviPidSketchCircle, "Circle", "RightMenu/Sketch/TT_Circle", "Circle"});
