@@ -186,12 +186,26 @@ int main(int argc, char** argv) {
     Plain();
     StreamingRead();
     ProtozeroScan();
-    const double streaming = Seconds([] { benchmark::DoNotOptimize(StreamingRead()); }, 5);
-    const double scan = Seconds([] { benchmark::DoNotOptimize(ProtozeroScan()); }, 5);
+    // The two alternate, so that each ratio compares runs made under the same load; the median of them.
+    constexpr int Pairs = 7;
+    std::vector<double> streamingRuns;
+    std::vector<double> scanRuns;
+    std::vector<double> ratios;
+    for (int i = 0; i < Pairs; ++i) {
+        streamingRuns.push_back(Seconds([] { benchmark::DoNotOptimize(StreamingRead()); }));
+        scanRuns.push_back(Seconds([] { benchmark::DoNotOptimize(ProtozeroScan()); }));
+        ratios.push_back(scanRuns.back() / streamingRuns.back());
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
     std::printf(
         "octree file of %d objects (%.0f MB plain): streaming reader %.0f ms, bare protozero scan %.0f ms, "
-        "ratio %.2f (goal >= 0.8)\n",
-        ObjectCount, Plain().size() / 1e6, streaming * 1e3, scan * 1e3, scan / streaming);
+        "ratio %.2f (goal >= 0.8; medians of %d runs, ratios %.2f to %.2f)\n",
+        ObjectCount, Plain().size() / 1e6, median(streamingRuns) * 1e3, median(scanRuns) * 1e3,
+        median(ratios), Pairs, *std::min_element(ratios.begin(), ratios.end()),
+        *std::max_element(ratios.begin(), ratios.end()));
 
     // The whole load from the compressed file in download blocks, as the start-up step does it.
     const auto container = qzr::model::ZipUtils::Zip(Plain());

@@ -98,7 +98,9 @@ public:
 };
 
 void BM_TenConditionPackage(benchmark::State& state) {
-    qzr::math::Extensions::SetGeometryTranslationProvider(std::make_shared<NoTranslation>());
+    // Conversions hold the provider weakly: it lives as long as the benchmark.
+    static const auto translation = std::make_shared<NoTranslation>();
+    qzr::math::Extensions::SetGeometryTranslationProvider(translation);
     const auto root = BenchPackage();
     A::test::AttributePackage package(root, qzr::testing::PackageWriter(root).Prefix());
     package.LoadKeys();

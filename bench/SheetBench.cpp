@@ -7,10 +7,12 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "SheetSample.h"
 #include "pid/vector/SvgReader.h"
@@ -76,18 +78,31 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     for (const int elements : {10'000, 100'000}) {
         const std::string& sheet = Sheet(elements);
-        const int runs = elements > 10'000 ? 3 : 10;
-        const double read = SecondsOf([&] { const Lintava::SvgReader reader(sheet, 96.0); }, runs);
-        const double parse = SecondsOf(
-            [&] {
-                pugi::xml_document document;
-                document.load_buffer(sheet.data(), sheet.size());
-            },
-            runs);
+        // Read and parse alternate, so that each ratio compares runs made under the same load; the
+        // medians of them.
+        const int runs = elements > 10'000 ? 5 : 11;
+        std::vector<double> reads;
+        std::vector<double> parses;
+        std::vector<double> ratios;
+        for (int i = 0; i < runs; ++i) {
+            reads.push_back(SecondsOf([&] { const Lintava::SvgReader reader(sheet, 96.0); }, 1));
+            parses.push_back(SecondsOf(
+                [&] {
+                    pugi::xml_document document;
+                    document.load_buffer(sheet.data(), sheet.size());
+                },
+                1));
+            ratios.push_back(reads.back() / parses.back());
+        }
+        const auto median = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        const double read = median(reads);
         std::printf(
             "sheet of %d elements: read %.1f sheets/s (%.2f ms), XML parse alone %.2f ms, ratio %.1f (goal "
-            "<= 8)\n",
-            elements, 1.0 / read, read * 1e3, parse * 1e3, read / parse);
+            "<= 8; medians of %d runs)\n",
+            elements, 1.0 / read, read * 1e3, median(parses) * 1e3, median(ratios), runs);
     }
     return 0;
 }

@@ -1,13 +1,20 @@
 #include "annotations/AnnotationsInstaller.h"
 
+#include "annotations/comments/AutomaticLabelingController.h"
 #include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentManager.h"
 #include "annotations/comments/CommentObject.h"
 #include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/PIDSketchObject.h"
+#include "annotations/sheets/SketchPanelCreateModes.h"
+#include "annotations/sheets/SketchUndoButtons.h"
+#include "annotations/sheets/SorviPIDLegendPositionObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "pid/export/SheetPdfWriter.h"
+#include "shell/settings/SettingsTargets.h"
 
 namespace qzr::annotations {
 
@@ -17,6 +24,14 @@ AnnotationsInstallation& AnnotationsInstallation::operator=(AnnotationsInstallat
 AnnotationsInstallation::~AnnotationsInstallation() = default;
 
 void AnnotationsInstallation::Uninstall() {
+    if (Labels) {
+        auto& targets = shell::settings::SettingsTargets::Current();
+        targets.SetAutomaticLabelingAttributes = nullptr;
+        targets.GetAutomaticLabelingAttributes = nullptr;
+        core::InstanceLocator::UnregisterInstance<AutomaticLabelingController>(Labels.get());
+        // Its labels go with the comments.
+        Labels.reset();
+    }
     Markups.Uninstall();
     // During the scene's own teardown the object may be gone already.
     if (Comments::Markup::MarkupController* markup = Markup.Get();
@@ -25,10 +40,25 @@ void AnnotationsInstallation::Uninstall() {
     }
     Markup = {};
     if (SheetComments) {
+        if (SketchHistories) {
+            PidSketchUndoRedoHistories::Uninstall(SketchHistories.get());
+            SketchHistories.reset();
+        }
+        if (SketchCreateModes) {
+            PidSketchCreateModes::Uninstall(SketchCreateModes.get());
+            SketchCreateModes.reset();
+        }
+        PIDSketchObject::UnregisterObjectType();
+        SorviPIDLegendPositionObject::UnregisterObjectType();
+        SorviPIDObject::UnregisterObjectType();
         CommentSVGObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<SvgCommentManager>(SheetComments.get());
     }
     SheetComments.reset();
+    if (SheetCommentPages) {
+        pid::SheetPdfWriter::RemoveLayer(SheetCommentPages);
+        SheetCommentPages.reset();
+    }
     if (Comments) {
         CommentObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<CommentManager>(Comments.get());
@@ -47,10 +77,29 @@ AnnotationsInstallation InstallAnnotations() {
     installation.SheetComments = std::make_shared<SvgCommentManager>();
     core::InstanceLocator::RegisterInstance<SvgCommentManager>(installation.SheetComments, true);
     CommentSVGObject::RegisterObjectType();
+    installation.SheetCommentPages = std::make_shared<SvgCommentPdfLayer>();
+    pid::SheetPdfWriter::AddLayer(installation.SheetCommentPages);
+    PIDSketchObject::RegisterObjectType();
+    SorviPIDLegendPositionObject::RegisterObjectType();
+    SorviPIDObject::RegisterObjectType();
+    installation.SketchHistories = PidSketchUndoRedoHistories::Install();
+    installation.SketchCreateModes = PidSketchCreateModes::Install();
     engine::SceneObject* markup = engine::SceneObject::Create("CommentMarkup");
     installation.Markup = engine::Ref<Comments::Markup::MarkupController>(
         markup->AddComponent<Comments::Markup::MarkupController>());
     installation.Markups = InstallMarkup();
+    installation.Labels = std::make_shared<AutomaticLabelingController>();
+    core::InstanceLocator::RegisterInstance<AutomaticLabelingController>(installation.Labels, true);
+    auto& targets = shell::settings::SettingsTargets::Current();
+    targets.SetAutomaticLabelingAttributes = [](const std::vector<std::string>& names) {
+        if (auto* labels = AutomaticLabelingController::Instance()) {
+            labels->SetSelectedAttributes(names);
+        }
+    };
+    targets.GetAutomaticLabelingAttributes = [] {
+        auto* labels = AutomaticLabelingController::Instance();
+        return labels != nullptr ? labels->SelectedAttributes() : std::vector<std::string>{};
+    };
     return installation;
 }
 

@@ -9,10 +9,17 @@
 #include "annotations/markup/MarkupInstaller.h"
 #include "engine/scene/Ref.h"
 
+namespace qzr::pid {
+class ISheetPdfLayer;
+}
+
 namespace qzr::annotations {
 
+class AutomaticLabelingController;
 class CommentManager;
 class SvgCommentManager;
+class PidSketchUndoRedoHistories;
+class PidSketchCreateModes;
 namespace Comments::Markup {
 class MarkupController;
 }
@@ -20,10 +27,17 @@ class MarkupController;
 struct AnnotationsInstallation {
     std::shared_ptr<CommentManager> Comments;
     std::shared_ptr<SvgCommentManager> SheetComments;
+    // Labels the nearest objects with their attributes; the settings reach its attribute list.
+    std::shared_ptr<AutomaticLabelingController> Labels;
     // The drawing controller on its scene object "CommentMarkup".
     engine::Ref<Comments::Markup::MarkupController> Markup;
     // The markups: their target handler, screen canvas and tree kind.
     MarkupInstallation Markups;
+    // Where the sketch undo and redo buttons find the history of the sheet in front.
+    std::shared_ptr<PidSketchUndoRedoHistories> SketchHistories;
+    std::shared_ptr<PidSketchCreateModes> SketchCreateModes;
+    // The sheet comments on exported PDF pages.
+    std::shared_ptr<pid::ISheetPdfLayer> SheetCommentPages;
 
     AnnotationsInstallation();
     AnnotationsInstallation(AnnotationsInstallation&&) noexcept;

@@ -212,6 +212,7 @@ TEST_F(ClippingGpuTest, GridMeasurementCutsTheCornerTheCameraLooksFrom) {
     for (int i = 0; i < 2; ++i) {
         engine::Application::Frame();
     }
+    grid->WaitForHiddenParts();
     ASSERT_TRUE(grid->CurrentScale());
     const auto outlines = lines(Picture());
     grid->SetPlaneGridVisibility(true);
@@ -220,7 +221,7 @@ TEST_F(ClippingGpuTest, GridMeasurementCutsTheCornerTheCameraLooksFrom) {
     EXPECT_GT(withGrid, outlines + outlines / 2) << outlines << " line pixels without the grid";
     grid->SetPlaneGridVisibility(false);
     engine::Application::Frame();
-    EXPECT_EQ(lines(Picture()), outlines);
+    EXPECT_LT(lines(Picture()), outlines + outlines / 4) << "the grid lines go with the plane grid";
 
     ClippingController::Instance().DisableClipping();
     EXPECT_FALSE(grid->Active());

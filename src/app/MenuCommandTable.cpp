@@ -1,12 +1,19 @@
 #include "app/MenuCommandTable.h"
 
+#include <optional>
+
 #include "app/ResetController.h"
+#include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/input/HotkeyController.h"
 #include "model/meshes/AspectController.h"
+#include "model/render/RenderController.h"
+#include "pid/annotate/LegendManager.h"
 #include "pid/controller/SorviPidController.h"
+#include "platform/access/IMessageBoxService.h"
 #include "shell/MenuCommands.h"
+#include "shell/Texts.h"
 
 namespace qzr::app {
 
@@ -40,6 +47,10 @@ void SetAllAspects(bool shown) {
 
 void InstallMenuCommands() {
     interaction::HotkeyController::SetCommandExecutor(&MenuCommands::Execute);
+    // A hotkey bound to some tabs answers only in them: the tab in front is the one the view renders.
+    interaction::HotkeyController::SetSelectedTab([]() -> std::optional<interaction::TabViewType> {
+        return static_cast<interaction::TabViewType>(model::render::RenderController::CurrentTab());
+    });
     ResetController::InstallCommand();
     MenuCommands::Set(UIID::Centre, [] { OnFitting([](auto& f) { f.MoveToSelection(); }); });
     MenuCommands::Set(UIID::Fit, [] { OnFitting([](auto& f) { f.FitSelection(); }); });
@@ -53,6 +64,21 @@ void InstallMenuCommands() {
                       [] { OnSheets([](auto& s) { s.HighlightLinkedObjects(); }); });
     MenuCommands::Set(UIID::SorviPidCloseAllOpenTabs,
                       [] { OnSheets([](auto& s) { s.CloseAllOpenTabs(); }); });
+    MenuCommands::Set(UIID::SorviPidAddKey, [] { OnSheets([](auto& s) { s.AddKey(); }); });
+    MenuCommands::Set(UIID::SorviPidSetDefaultLegendPosition, [] {
+        pid::SorviPidController* sheets = pid::SorviPidController::Instance();
+        if (pid::annotate::SorviPidLegendManager::Instance().SetLegendDefaultPosition(
+                sheets != nullptr ? sheets->CurrentView() : nullptr)) {
+            return;
+        }
+        const std::string text = shell::Localize("LeftMenu/SorviPIDMode/TXT_SetDefaultLegendPositionError");
+        core::Logger().LogError(text);
+        if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+            boxes->ShowError(text);
+        }
+    });
+    MenuCommands::Set(UIID::SorviPidAddKeyLine,
+                      [] { OnSheets([](auto& s) { s.ToggleCreateNewKeyLine(); }); });
     MenuCommands::Set(UIID::SorviPidUndoColor, [] { OnSheets([](auto& s) { s.UndoColor(); }); });
     MenuCommands::Set(UIID::SorviPidToggleTextMarkerHighlighting,
                       [] { OnSheets([](auto& s) { s.ToggleTextMarkerHighlighting(); }); });

@@ -24,6 +24,8 @@ namespace {
 
 // Far above the demo plant; a plant of a million objects loads in well under it on this machine.
 constexpr std::chrono::seconds kSettleTimeout{600};
+// How often a frame is drawn while the model streams in.
+constexpr std::chrono::milliseconds kDrawWhileLoadingEvery{100};
 
 void WriteScreenshot(const std::string& path, shared::Texture::ImageFileFormat format) {
     using shared::Texture::TextureConverter;
@@ -58,13 +60,26 @@ int RunOffscreen(const OffscreenOptions& options) {
     if (const Setup* setup = Setup::Instance()) {
         // The picture of a model is taken once its streaming has come to rest.
         const auto deadline = std::chrono::steady_clock::now() + kSettleTimeout;
+        auto lastDrawn = std::chrono::steady_clock::now();
         while (setup->State() == Setup::LoadState::Loading ||
                (setup->State() == Setup::LoadState::Loaded && !setup->IsSettled())) {
             if (std::chrono::steady_clock::now() > deadline) {
                 core::Logger().LogWarning("The model was still loading when the picture was taken");
                 break;
             }
+            // The pictures of the frames while the model streams in are never seen, and a software
+            // renderer spends most of the wait drawing them: one is drawn now and then (for whatever
+            // streaming learns from a drawn frame), the picture itself once all is at rest.
+            const auto now = std::chrono::steady_clock::now();
+            engine::IFrameRenderer* const renderer = engine::Application::renderer();
+            const bool draw = now - lastDrawn >= kDrawWhileLoadingEvery;
+            if (draw) {
+                lastDrawn = now;
+            } else {
+                engine::Application::setRenderer(nullptr);
+            }
             engine::Application::Frame();
+            engine::Application::setRenderer(renderer);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         model::render::RenderController::ForceScreenUpdate(

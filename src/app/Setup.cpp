@@ -20,6 +20,8 @@
 #include "model/render/MeshCombiner.h"
 #include "model/render/RenderController.h"
 #include "model/streaming/ModelStats.h"
+#include "packages/DefaultPackages.h"
+#include "packages/PackageVolume.h"
 #include "platform/access/IStatusBar.h"
 #include "shell/ILoadingScreen.h"
 #include "shell/Statusbar.h"
@@ -148,6 +150,7 @@ void Setup::StartRepositories() {
     pid::StartDrawingRepository(_pid, _model.Downloaders, _model.Paths);
     model::StartDocumentRepository(_model);
     attributes::InstallSearches(_attributes);
+    packages::TryLoadDefaultPackages(_model.Downloaders, *_model.Paths);
     // The package's definition workbooks, once its attribute keys are known.
     _customAttributes = attributes::InstallCustomAttributes(_attributes.CustomAttributes, _model.Downloaders);
 }
@@ -253,6 +256,7 @@ core::Routine Setup::PreInitialization() {
         _reporting = core::ExecutionController::StartRoutine(ReportStreaming());
         interaction::InstallPicking(_interaction, *management, _model.MeshController);
         interaction::clipping::InstallClipping(*management);
+        packages::InstallPackageVolume(*management);
         model::AddColorComponents(*management);
         // The model shows and answers picks without its attributes; without them a selection lists none.
         LoadingStep(4, shell::ScriptLocalization::Setup::TXT_LoadingAttributeKeys());

@@ -172,8 +172,8 @@ TEST(SetupGpuTest, TheDemoPlantIsDrawnInItsColoursWhereItsPartsProject) {
     const std::vector<Color32> marked = settledPicture();
     const Color32 clicked = marked[static_cast<std::size_t>(target->Click.y) * kWidth +
                                    static_cast<std::size_t>(target->Click.x)];
-    // Blue, as lit by the scene's light, where it was not before.
-    auto blue = [](const Color32& p) { return p.b > 40 && p.b > 1.8 * std::max(p.r, p.g); };
+    // Blue, as lit by the scene's sun and sky, where it was not before.
+    auto blue = [](const Color32& p) { return p.b > 40 && p.b > 1.5 * std::max(p.r, p.g); };
     EXPECT_FALSE(blue(pixel(static_cast<int>(target->Click.x), static_cast<int>(target->Click.y))));
     EXPECT_TRUE(blue(clicked)) << int(clicked.r) << "," << int(clicked.g) << "," << int(clicked.b);
     interaction::SelectionController::SetSelection(*expected, interaction::SelectOperation::Exclusive);

@@ -17,6 +17,7 @@
 #include "interaction/InteractionRig.h"
 #include "interaction/camera/IVrController.h"
 #include "interaction/views/ViewAids.h"
+#include "model/render/DayNightCycle.h"
 #include "model/render/PostProcessLayer.h"
 #include "model/render/QualityController.h"
 #include "model/render/RenderBuffer.h"
@@ -70,10 +71,12 @@ engine::Camera* CreateStartScene() {
     sceneEye->AddComponent<model::render::PostProcessLayer>();
     auto* startCamera = sceneEye->AddComponent<StartCamera>(sceneCamera);
 
-    engine::SceneObject* sun = engine::SceneObject::Create("Sun");
+    // The day and night cycle turns the sun to the sky above the plant at the simulated time.
+    engine::SceneObject* sun = engine::SceneObject::Create("MainLight");
     sun->transform().setEulerAngles({50.0F, -30.0F, 0.0F});
     auto* light = sun->AddComponent<engine::Light>();
     engine::RenderSettings::setSun(light);
+    sun->AddComponent<model::render::DayNightCycle>();
 
     engine::ResourceLocator::Instance().Printing.AlphaCalculateShader =
         model::render::RenderBuffer::AlphaCalculateShader();

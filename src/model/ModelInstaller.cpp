@@ -24,6 +24,7 @@
 #include "model/meshes/MeshCache.h"
 #include "model/projects/ModelChecker.h"
 #include "model/projects/ProjectCacheLoader.h"
+#include "model/projects/ProjectInfoPoller.h"
 #include "model/render/ColorControllers.h"
 #include "model/render/MeshCombiner.h"
 #include "model/render/MeshController.h"
@@ -130,11 +131,7 @@ core::Routine CheckPackage(ModelInstallation& model) {
 }
 
 core::Routine LoadProjectInfo(ModelInstallation& model) {
-    shared::ChunkedData bytes;
-    const auto path = std::make_shared<platform::RequestPath>(model.Paths->GetProjectInfoFilePath());
-    co_yield platform::Download(path, bytes);
-    model.ProjectInfo->Init(std::make_shared<shared::ChunkedStream>(bytes),
-                            "The project info file " + path->Url);
+    co_yield projects::ProjectInfoPoller::GetProjectInfoRepository(model.ProjectInfo);
     switch (model.ProjectInfo->CompatibilityStatus()) {
         case ProjectInfoRepository::ProjectCompatibilityStatus::OutdatedModel:
             throw base::NotSupportedError("the model was converted for an older viewer; convert it again");
@@ -199,6 +196,13 @@ void AddStreamingComponents(ModelInstallation& model, engine::SceneObject& manag
     // Tests the device once as it wakes; procedural parts go to the combiner where the test fails.
     dependencies.ShapeRenderer = management.AddComponent<render::ShapeRenderer>();
     dependencies.CreateLoadOrderController = LoadOrderFactory(model.Aspects);
+    // A package replaced on its server loses meshes first: the poller then checks its project info.
+    management.AddComponent<projects::ProjectInfoPoller>();
+    dependencies.OnMissingMeshes = [] {
+        if (auto* poller = core::InstanceLocator::Resolve<projects::ProjectInfoPoller>()) {
+            poller->CheckProjectInfo();
+        }
+    };
     model.MeshController = management.AddComponent<render::MeshController>(std::move(dependencies));
     render::MeshController::ForceUpdate();
 }

@@ -31,18 +31,28 @@ struct SearchFeed {
 
 }  // namespace
 
+struct AttributeRepository::RunningSearch {
+    std::shared_ptr<SearchFeed> Feed = std::make_shared<SearchFeed>();
+    std::shared_ptr<attributes::SearchQuery> Query;
+};
+
+AttributeRepository::~AttributeRepository() {
+    for (auto& [key, search] : _prepared) {
+        search->Query->SetAbort(true);
+    }
+}
+
 model::elements::ElementStorage* AttributeRepository::ElementStorage() const {
     return ResolveStorage(_elementStorage);
 }
 
-ObjectStream AttributeRepository::FindMatchingObjects(std::string attribute, std::string value,
-                                                      bool useWildcards) const {
-    model::elements::ElementStorage* storage = ElementStorage();
+std::shared_ptr<AttributeRepository::RunningSearch> AttributeRepository::StartSearch(
+    const std::string& attribute, const std::string& value, bool useWildcards) const {
     auto* executor = core::ExecutionController::Instance();
-    if (storage == nullptr || executor == nullptr) {
-        co_return;
+    if (ElementStorage() == nullptr || executor == nullptr) {
+        return nullptr;
     }
-    auto feed = std::make_shared<SearchFeed>();
+    auto search = std::make_shared<RunningSearch>();
     attributes::SearchConfiguration configuration;
     attributes::SearchRun run;
     run.ValueCollectionDisplayType =
@@ -51,28 +61,53 @@ ObjectStream AttributeRepository::FindMatchingObjects(std::string attribute, std
         run.ValueCollectionDisplayType, std::make_shared<const attributes::NameSet>(), value));
     configuration.SearchRuns.push_back(std::move(run));
     configuration.CombineType = attributes::SearchConfiguration::CombineTypes::Or;
-    auto query = std::make_shared<attributes::SearchQuery>(
+    search->Query = std::make_shared<attributes::SearchQuery>(
         std::vector<std::string>{attribute}, std::move(configuration),
-        [feed](std::shared_ptr<attributes::SearchCategory> category) {
+        [feed = search->Feed](std::shared_ptr<attributes::SearchCategory> category) {
             if (category != nullptr) {
                 feed->Queue.push_back(category->SearchValueCollections.GetMergedIds());
             }
         },
         attributes::ProgressCallback{}, attributes::AttributeSource::Default);
-    executor->EnqueueJob(query);
+    executor->EnqueueJob(search->Query);
+    return search;
+}
+
+void AttributeRepository::PrepareMatch(const std::string& attribute, const std::string& value,
+                                       bool useWildcards) const {
+    if (auto search = StartSearch(attribute, value, useWildcards)) {
+        _prepared.emplace(SearchKey{attribute, value, useWildcards}, std::move(search));
+    }
+}
+
+ObjectStream AttributeRepository::FindMatchingObjects(std::string attribute, std::string value,
+                                                      bool useWildcards) const {
+    std::shared_ptr<RunningSearch> search;
+    if (const auto it = _prepared.lower_bound(SearchKey{attribute, value, useWildcards});
+        it != _prepared.end() && it->first == SearchKey{attribute, value, useWildcards}) {
+        search = std::move(it->second);
+        _prepared.erase(it);
+    } else {
+        search = StartSearch(attribute, value, useWildcards);
+    }
+    model::elements::ElementStorage* storage = ElementStorage();
+    if (search == nullptr || storage == nullptr) {
+        co_return;
+    }
     co_yield std::optional<core::Guid>{};
     const std::int32_t count = storage->ElementsCount();
+    SearchFeed& feed = *search->Feed;
     while (true) {
-        while (!feed->Queue.empty()) {
-            const std::vector<model::elements::ElementIdentifier> ids = std::move(feed->Queue.front());
-            feed->Queue.pop_front();
+        while (!feed.Queue.empty()) {
+            const std::vector<model::elements::ElementIdentifier> ids = std::move(feed.Queue.front());
+            feed.Queue.pop_front();
             for (const auto& id : ids) {
                 if (id.Id() >= 0 && id.Id() < count) {
                     co_yield std::optional<core::Guid>(storage->GetUid(id.Id()));
                 }
             }
         }
-        if (query->IsFinished()) {
+        if (search->Query->IsFinished()) {
             co_return;
         }
         co_yield std::optional<core::Guid>{};
@@ -132,9 +167,17 @@ ObjectStream GraphicsRepository::BuildResult(math::BoundsD volume, BoundsCriteri
     // The volume takes the same way through the scene's coordinates as the objects' boxes.
     const math::BoundsD rounded =
         math::Extensions::ToLargeEngineeringCoordinates(math::Extensions::ToSmallAppCoordinates(volume));
+    // The conversion of every box, with the model's offset read once for the walk.
+    const math::Vector3D offset = math::Extensions::GeometryTranslation().value_or(math::Vector3D::Zero);
+    const auto engineering = [&](const math::types::Bounds& scene) {
+        const math::Vector3D center = math::Extensions::ToVector3D(scene.center) - offset;
+        const math::Vector3D size = math::Extensions::ToVector3D(scene.size());
+        return math::BoundsD(math::Extensions::ToEngineeringCoordinates(center),
+                             math::Extensions::ToEngineeringCoordinates(size));
+    };
     const std::int32_t count = storage->ElementsCount();
     for (std::int32_t index = 0; index < count; ++index) {
-        const math::BoundsD box = math::Extensions::ToLargeEngineeringCoordinates(storage->GetBounds(index));
+        const math::BoundsD box = engineering(storage->GetBounds(index));
         if (criterion(box, rounded) != negate) {
             co_yield std::optional<core::Guid>(storage->GetUid(index));
         }

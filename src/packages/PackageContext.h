@@ -4,9 +4,11 @@
 // implementations answer from the 3D model of the loaded package; P&ID and the user's own elements are
 // never found.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "math/algebra/BoundsD.h"
 #include "packages/PackageModel.h"
@@ -27,6 +29,14 @@ public:
     // Every 3D object the match does not find, those without the attribute included.
     virtual ObjectStream FindNotMatchingObjects(std::string attribute, std::string value,
                                                 bool useWildcards) const = 0;
+    // Tells the repository that a match (or its complement) will be asked for, so that it may start
+    // working on it beside the others; the answers do not change.
+    virtual void PrepareMatch(const std::string& attribute, const std::string& value,
+                              bool useWildcards) const {
+        (void)attribute;
+        (void)value;
+        (void)useWildcards;
+    }
 };
 
 class IGraphicsRepository {
@@ -46,17 +56,33 @@ public:
     virtual const IGraphicsRepository& GraphicsRepository() const = 0;
 };
 
-// Runs an attribute search of the 3D model as a job of the job executor and streams its hits.
+// Runs an attribute search of the 3D model as a job of the job executor and streams its hits. Prepared
+// matches start their searches at once, side by side on the workers; a search that no stream took is
+// aborted when the repository goes.
 class AttributeRepository final : public IAttributeRepository {
 public:
+    AttributeRepository() = default;
+    AttributeRepository(const AttributeRepository&) = delete;
+    AttributeRepository& operator=(const AttributeRepository&) = delete;
+    ~AttributeRepository() override;
+
     ObjectStream FindMatchingObjects(std::string attribute, std::string value,
                                      bool useWildcards) const override;
     ObjectStream FindNotMatchingObjects(std::string attribute, std::string value,
                                         bool useWildcards) const override;
+    void PrepareMatch(const std::string& attribute, const std::string& value,
+                      bool useWildcards) const override;
+
+    struct RunningSearch;
 
 private:
+    using SearchKey = std::tuple<std::string, std::string, bool>;
+    std::shared_ptr<RunningSearch> StartSearch(const std::string& attribute, const std::string& value,
+                                               bool useWildcards) const;
     model::elements::ElementStorage* ElementStorage() const;
     mutable model::elements::ElementStorage* _elementStorage = nullptr;
+    // Started searches not yet taken by a stream, in the order they were prepared.
+    mutable std::multimap<SearchKey, std::shared_ptr<RunningSearch>> _prepared;
 };
 
 // Tests the box of every 3D object against a volume; both boxes pass through the scene's single-precision

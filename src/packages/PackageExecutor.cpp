@@ -59,11 +59,13 @@ IdSet AbstractPackageExecutor::ToIds(const PackageDefinitionResult* result) cons
     if (result == nullptr || _elementStorage == nullptr) {
         return ids;
     }
-    ids.reserve(result->FoundObjects().size());
-    for (const core::Guid& guid : result->FoundObjects()) {
-        model::elements::ElementIdentifier id;
-        if (_elementStorage->TryGetElementStorageIdentifier(guid, id)) {
-            ids.insert(id);
+    const std::span<const core::Guid> guids = result->FoundObjects().Items();
+    std::vector<std::int32_t> rows(guids.size());
+    _elementStorage->FindRows(guids, rows);
+    ids.reserve(rows.size());
+    for (const std::int32_t row : rows) {
+        if (row >= 0) {
+            ids.insert(model::elements::ElementIdentifier(row, model::elements::ElementSource::ThreeD));
         }
     }
     return ids;
@@ -239,13 +241,13 @@ core::Routine PackageTestingFilter::Execute() {
         }
         last = std::move(value);
     }
-    const IdSet ids = ToIds(last.get());
+    IdSet ids = ToIds(last.get());
     _parent->UpdateResult(*_package, ids);
     switch (_mode) {
         case Mode::HighLight:
             if (auto* background =
                     core::InstanceLocator::Resolve<model::render::BackgroundColorController>()) {
-                background->SetHighlight(ids);
+                background->SetHighlight(std::move(ids));
             }
             break;
         case Mode::ShowOnly:

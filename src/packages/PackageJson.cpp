@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/Errors.h"
+#include "core/json/JsonSerializerSettings.h"
 
 namespace qzr::packages {
 
@@ -78,34 +79,6 @@ bool Expect(const Json& value, Json::value_t kind, const char* name, std::vector
     }
     errors.push_back({-1, std::string("Expected a ") + name + " but got '" + JsonTypeName(value) + "'"});
     return false;
-}
-
-// The nesting depth of a JSON text, counted outside strings; the parser recurses once per level.
-std::int32_t NestingDepth(std::string_view text) {
-    std::int32_t depth = 0;
-    std::int32_t deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return deepest;
 }
 
 class JsonConditionData final : public IConditionData {
@@ -286,7 +259,7 @@ private:
 };
 
 void Read(std::string_view text, PackageFolder& folder, std::vector<LoadingMessage>& errors) {
-    if (text.empty() || NestingDepth(text) > JsonLoader::MaxDepth) {
+    if (text.empty() || core::JsonNestingDepth(text) > JsonLoader::MaxDepth) {
         errors.push_back({-1, "Not a valid JSON file"});
         return;
     }

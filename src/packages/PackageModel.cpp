@@ -96,14 +96,13 @@ void BaseCondition::Combine(ConsolidationMode mode, GuidSet& found, PackageDefin
             }
             return;
         case ConsolidationMode::Or:
-            if (r.empty()) {
-                r = std::move(found);
-            } else {
-                r.insert(found.begin(), found.end());
+            if (r.size() < found.size()) {
+                std::swap(r, found);
             }
+            r.insert(found.begin(), found.end());
             return;
         case ConsolidationMode::And:
-            std::erase_if(r, [&](const core::Guid& guid) { return !found.contains(guid); });
+            r.EraseIf([&](const core::Guid& guid) { return !found.contains(guid); });
             return;
     }
     throw base::ArgumentOutOfRangeError("Unknown consolidation mode " +
@@ -112,15 +111,56 @@ void BaseCondition::Combine(ConsolidationMode mode, GuidSet& found, PackageDefin
 
 base::Generator<int> BaseCondition::ModifiyResult(const IContext& context,
                                                   PackageDefinitionResult& result) const {
+    // "Or" and "And Not" act on the result as the objects come; "And" keeps aside the objects that the
+    // result holds too, which become the result at the end, as the first condition's objects do. The
+    // objects are taken in blocks, whose look-ups overlap.
     GuidSet found;
+    GuidSet& r = result.FoundObjects();
+    std::vector<core::Guid> block;
+    constexpr std::size_t BlockSize = 256;
+    block.reserve(BlockSize);
+    bool held[BlockSize];
+    const auto flush = [&] {
+        switch (_consolidationMode) {
+            case ConsolidationMode::Or:
+                r.InsertAll(block);
+                break;
+            case ConsolidationMode::AndNot:
+                for (const auto& guid : block) {
+                    r.erase(guid);
+                }
+                break;
+            case ConsolidationMode::And:
+                r.ContainsAll(block, std::span<bool>(held, block.size()));
+                for (std::size_t i = 0; i < block.size(); ++i) {
+                    if (held[i]) {
+                        found.insert(block[i]);
+                    }
+                }
+                break;
+            default:
+                found.InsertAll(block);
+        }
+        block.clear();
+    };
     for (auto&& guid : FindMatchingObjects(context)) {
         if (!guid) {
+            flush();
             co_yield 0;
             continue;
         }
-        found.insert(*guid);
+        block.push_back(*guid);
+        if (block.size() == BlockSize) {
+            flush();
+        }
     }
-    Combine(_consolidationMode, found, result);
+    flush();
+    if (_consolidationMode == ConsolidationMode::And || _consolidationMode == ConsolidationMode::Base) {
+        Combine(ConsolidationMode::Base, found, result);
+    } else if (_consolidationMode != ConsolidationMode::Or &&
+               _consolidationMode != ConsolidationMode::AndNot) {
+        Combine(_consolidationMode, found, result);
+    }
     co_yield 0;
 }
 
@@ -131,6 +171,12 @@ base::Generator<int> BaseCondition::CollectResultForSubConditions(const IContext
         for (int step : condition->ModifiyResult(context, result)) {
             co_yield std::move(step);
         }
+    }
+}
+
+void BaseCondition::PrepareAll(const IContext& context, const ConditionList& conditions) {
+    for (const auto& condition : conditions) {
+        condition->Prepare(context);
     }
 }
 
@@ -157,6 +203,12 @@ ObjectStream AttributeCondition::FindMatchingObjects(const IContext& context) co
     }
     throw base::ArgumentOutOfRangeError("Unknown attribute comparison " +
                                         std::to_string(static_cast<std::int32_t>(CompareOperation)));
+}
+
+void AttributeCondition::Prepare(const IContext& context) const {
+    const bool wildcards = CompareOperation == AttributeConditionComparison::Like ||
+                           CompareOperation == AttributeConditionComparison::NotLike;
+    context.AttributeRepository().PrepareMatch(AttributeName, AttributeValue, wildcards);
 }
 
 std::unique_ptr<IPackageCondition> AttributeCondition::Clone() const {
@@ -369,6 +421,7 @@ std::vector<ConditionRow> PackageDefinition::AllConditionRows() const {
 base::Generator<std::shared_ptr<PackageDefinitionResult>> PackageDefinition::ExecuteAsync(
     std::shared_ptr<const IContext> context) const {
     auto result = std::make_shared<PackageDefinitionResult>();
+    BaseCondition::PrepareAll(*context, Conditions);
     for (int step : BaseCondition::CollectResultForSubConditions(*context, Conditions, *result)) {
         (void)step;
         co_yield std::shared_ptr<PackageDefinitionResult>{};

@@ -8,19 +8,18 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "base/Generator.h"
 #include "core/ids/Guid.h"
 #include "math/algebra/BoundsD.h"
+#include "packages/GuidSet.h"
 
 namespace qzr::packages {
 
 class IContext;
 class PackageFolder;
 
-using GuidSet = std::unordered_set<core::Guid>;
 // A stream of matching objects; an empty value is a pause: the producer is not finished and wants the
 // current step to end.
 using ObjectStream = base::Generator<std::optional<core::Guid>>;
@@ -69,6 +68,8 @@ public:
     virtual const std::vector<std::unique_ptr<IPackageCondition>>* SubConditions() const = 0;
     virtual std::vector<ConditionRow> AllConditonRows() const = 0;
     virtual std::unique_ptr<IPackageCondition> Clone() const = 0;
+    // Lets the context start the work the condition and its sub conditions will ask for.
+    virtual void Prepare(const IContext& context) const { (void)context; }
 };
 
 using ConditionList = std::vector<std::unique_ptr<IPackageCondition>>;
@@ -89,6 +90,7 @@ public:
     static base::Generator<int> CollectResultForSubConditions(const IContext& context,
                                                               const ConditionList& subConditions,
                                                               PackageDefinitionResult& result);
+    static void PrepareAll(const IContext& context, const ConditionList& conditions);
     // Combines `found` into `result` by `mode`.
     static void Combine(ConsolidationMode mode, GuidSet& found, PackageDefinitionResult& result);
 
@@ -114,6 +116,7 @@ public:
     std::vector<ConditionRow> AllConditonRows() const override;
     ObjectStream FindMatchingObjects(const IContext& context) const override;
     std::unique_ptr<IPackageCondition> Clone() const override;
+    void Prepare(const IContext& context) const override;
 
     std::string AttributeName;
     std::string AttributeValue;
@@ -147,6 +150,7 @@ public:
     std::vector<ConditionRow> AllConditonRows() const override;
     ObjectStream FindMatchingObjects(const IContext& context) const override;
     std::unique_ptr<IPackageCondition> Clone() const override;
+    void Prepare(const IContext& context) const override { PrepareAll(context, _subConditions); }
 
 private:
     ConditionList _subConditions;
@@ -164,6 +168,7 @@ public:
     std::vector<ConditionRow> AllConditonRows() const override;
     ObjectStream FindMatchingObjects(const IContext& context) const override;
     std::unique_ptr<IPackageCondition> Clone() const override;
+    void Prepare(const IContext& context) const override { PrepareAll(context, _subConditions); }
 
     double Radius;
 

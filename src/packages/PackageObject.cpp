@@ -18,6 +18,8 @@ struct Source {
     std::weak_ptr<PackagesTree> Tree;
     std::function<void(const PackageItem*)> Edit;
     std::function<void()> Save;
+    // The object whose package the panel was opened for.
+    std::weak_ptr<trees::IBaseQZRObject> Edited;
 };
 
 Source& TheSource() {
@@ -32,7 +34,7 @@ PackageObject::~PackageObject() = default;
 void PackageObject::SetPackagesSource(std::weak_ptr<PackagesTree> tree,
                                       std::function<void(const PackageItem*)> edit,
                                       std::function<void()> save) {
-    TheSource() = Source{std::move(tree), std::move(edit), std::move(save)};
+    TheSource() = Source{std::move(tree), std::move(edit), std::move(save), {}};
 }
 
 std::string PackageObject::DefaultName() const {
@@ -73,9 +75,24 @@ void PackageObject::DefaultAction() {
 
 void PackageObject::Edit() {
     _currentlyEdited = true;
+    TheSource().Edited = shared_from_this();
     auto tree = TheSource().Tree.lock();
     if (TheSource().Edit && tree != nullptr) {
         TheSource().Edit(tree->FindItem(Package()).get());
+    }
+}
+
+void PackageObject::FinishPanelEditing() {
+    auto edited = std::dynamic_pointer_cast<PackageObject>(TheSource().Edited.lock());
+    TheSource().Edited.reset();
+    if (edited == nullptr || !edited->CurrentlyEdited()) {
+        return;
+    }
+    if (trees::TreeManager* manager = edited->Manager()) {
+        manager->FinishEditing(edited, false, true);
+    } else {
+        edited->SetCurrentlyEdited(false);
+        edited->FinishEditing();
     }
 }
 

@@ -58,6 +58,8 @@ public:
                                   std::function<void(const PackageItem*)> edit, std::function<void()> save);
     static void RegisterObjectType();
     static void UnregisterObjectType();
+    // The panel was closed: the package object it was opened for is no longer edited.
+    static void FinishPanelEditing();
 
 protected:
     void SetQuickActionTypes() override;

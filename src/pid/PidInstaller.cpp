@@ -24,6 +24,9 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "pid/annotate/TextMarkerItem.h"
+#include "pid/annotate/LegendHandlers.h"
+#include "pid/annotate/LegendItem.h"
 #include "pid/controller/SorviPidColorFileTarget.h"
 #include "pid/controller/SorviPidColouring.h"
 #include "pid/controller/SorviPidController.h"
@@ -35,6 +38,10 @@
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/repositories/SorviPidSketchElementStorage.h"
 #include "pid/view/SorviPidColor.h"
+#include "pid/sketch/SketchConfiguration.h"
+#include "pid/sketch/SketchEditing.h"
+#include "pid/sketch/SketchItemFactory.h"
+#include "pid/view/LinkedObjectController.h"
 #include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
@@ -368,6 +375,8 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     camera->setEnabled(false);
 
     auto* tabs = layer->AddComponent<SorviPidTabController>();
+    // The highlight of the plant objects that have drawings, document links or sheets.
+    layer->AddComponent<LinkedObjectController>();
     auto* controller = layer->AddComponent<SorviPidController>();
     controller->ViewLoadManager()->SetServices(repository.get(), tabs, paths, camera);
     static std::shared_ptr<SheetSearchViews> searchViews;
@@ -394,6 +403,40 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     }
     colorFiles = std::make_shared<SorviPidColorFileTarget>(repository);
     core::InstanceLocator::RegisterInstance<model::render::ISorviPidColorFileTarget>(colorFiles, true);
+    // Every sketch of every sheet, for the program's life like the sheets' states.
+    static std::shared_ptr<sketch::SorviPidSketchController> sketches;
+    if (sketches) {
+        core::InstanceLocator::UnregisterInstance<sketch::SorviPidSketchController>(sketches.get());
+    }
+    sketches = std::make_shared<sketch::SorviPidSketchController>();
+    // Legend rows are sketch items of their own factory.
+    annotate::LegendFactory::Register();
+    annotate::SorviPidLegendHandlers::Install(std::make_unique<annotate::SorviPidLegendHandlers>(
+        [] { return sketch::SketchItemFactory::CurrentView(); }, messages));
+    core::InstanceLocator::RegisterInstance<sketch::SorviPidSketchController>(sketches, true);
+    // New items join the sketch being edited on their sheet; restores and layer deletions start the sheet's
+    // undo history afresh.
+    sketch::SketchItemFactory::Services().DescriptorCreated =
+        [](const std::shared_ptr<sketch::BaseDescriptor>& d) {
+            auto* configs = core::InstanceLocator::Resolve<sketch::SorviPidSketchController>();
+            SorviPidView* view = sketch::SketchItemFactory::CurrentView();
+            if (configs == nullptr || view == nullptr) {
+                return;
+            }
+            for (const auto& config : configs->GetSketchConfigs(view->Drawing())) {
+                if (config->IsCurrentlyInEditMode) {
+                    config->AddDescriptor(d);
+                    return;
+                }
+            }
+        };
+    sketch::SketchItemFactory::Services().ClearUndoHistory = [](SorviPidView& view) {
+        if (auto* controller = sketch::SketchController::GetController(&view)) {
+            controller->UnReDoManager()->ClearAllChangeset();
+        }
+    };
+    // Marker strokes drawn on a sheet are its sketch items.
+    annotate::InstallTextMarkerItems();
     static std::shared_ptr<SorviPidColouring> colouring;
     if (colouring) {
         core::InstanceLocator::UnregisterInstance<model::render::ISorviPidColouring>(colouring.get());

@@ -1,8 +1,12 @@
 #include "tools/ToolsInstaller.h"
 
 #include "core/services/InstanceLocator.h"
+#include "shell/settings/SettingsController.h"
+#include "shell/settings/SettingsTargets.h"
 #include "tools/measuring/MeasureController.h"
 #include "tools/measuring/MeasurementObject.h"
+#include "tools/poi/PointOfInterestObject.h"
+#include "tools/poi/PointsOfInterest.h"
 
 namespace qzr::tools {
 
@@ -12,6 +16,15 @@ ToolsInstallation& ToolsInstallation::operator=(ToolsInstallation&&) noexcept = 
 ToolsInstallation::~ToolsInstallation() = default;
 
 void ToolsInstallation::Uninstall() {
+    if (SettingsSubscription) {
+        shell::settings::SettingsController::OnSettingsChanged().Unsubscribe(*SettingsSubscription);
+        SettingsSubscription.reset();
+    }
+    if (PointsOfInterest) {
+        PointOfInterestObject::UnregisterObjectType();
+        core::InstanceLocator::UnregisterInstance<PointOfInterestController>(PointsOfInterest.get());
+    }
+    PointsOfInterest.reset();
     if (Measuring) {
         MeasurementObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<MeasureController>(Measuring.get());
@@ -24,6 +37,17 @@ ToolsInstallation InstallTools() {
     installation.Measuring = std::make_shared<MeasureController>();
     core::InstanceLocator::RegisterInstance<MeasureController>(installation.Measuring, true);
     MeasurementObject::RegisterObjectType();
+    installation.PointsOfInterest = std::make_shared<PointOfInterestController>();
+    core::InstanceLocator::RegisterInstance<PointOfInterestController>(installation.PointsOfInterest, true);
+    PointOfInterestObject::RegisterObjectType();
+    installation.SettingsSubscription =
+        shell::settings::SettingsController::OnSettingsChanged().Subscribe([] {
+            const auto& text = shell::settings::SettingsTargets::Current().CommonViewsCubeText;
+            MeasureController* controller = MeasureController::Instance();
+            if (text && controller != nullptr) {
+                controller->DefineAxisLabels(*text);
+            }
+        });
     return installation;
 }
 

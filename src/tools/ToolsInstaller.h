@@ -1,15 +1,22 @@
 #pragma once
 
-// Creates the measuring tools' services and registers them in the instance locator.
+// Creates the measuring tools' services (measurements, points of interest) and registers them in the
+// instance locator; a loaded configuration's view-cube labels become the measuring axis labels.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace qzr::tools {
 
 class MeasureController;
+class PointOfInterestController;
 
 struct ToolsInstallation {
     std::shared_ptr<MeasureController> Measuring;
+    std::shared_ptr<PointOfInterestController> PointsOfInterest;
+    // The settings' view-cube text names the measuring axes.
+    std::optional<std::uint64_t> SettingsSubscription;
 
     ToolsInstallation();
     ToolsInstallation(ToolsInstallation&&) noexcept;

@@ -28,6 +28,17 @@ void ScriptedMessageBoxes::Answer(platform::MessageBoxResult answer) {
     }
 }
 
+void ScriptedMessageBoxes::CloseMessage() {
+    if (_openMessages.empty()) {
+        return;
+    }
+    auto onClosed = std::move(_openMessages.front());
+    _openMessages.erase(_openMessages.begin());
+    if (onClosed) {
+        onClosed();
+    }
+}
+
 RequestTestEnvironment::RequestTestEnvironment() {
     core::InstanceLocator::RegisterInstance<platform::IStatusBar>(&StatusBar, false);
     core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&MessageBoxes, false);

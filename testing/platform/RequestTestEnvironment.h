@@ -32,6 +32,20 @@ public:
                    platform::MessageBoxResult cancelButton,
                    std::function<void(platform::MessageBoxResult)> onClosed) override;
     void ShowError(const std::string& text) override { Errors.push_back(text); }
+    // Titled messages stay open, oldest first, until the test closes them.
+    void ShowMessage(const std::string& text, const std::string& title,
+                     std::function<void()> onClosed) override {
+        Messages.push_back({title, text});
+        _openMessages.push_back(std::move(onClosed));
+    }
+    // Closes the oldest open titled message.
+    void CloseMessage();
+    std::size_t OpenMessageCount() const { return _openMessages.size(); }
+    struct TitledMessage {
+        std::string Title;
+        std::string Text;
+    };
+    std::vector<TitledMessage> Messages;
     // Closes the open box with the answer.
     void Answer(platform::MessageBoxResult answer);
     std::vector<std::string> Questions;
@@ -40,6 +54,7 @@ public:
 
 private:
     std::function<void(platform::MessageBoxResult)> _onClosed;
+    std::vector<std::function<void()>> _openMessages;
 };
 
 // What the data-access tests share: a job executor run frame by frame, a status bar and message boxes

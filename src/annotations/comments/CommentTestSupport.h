@@ -77,8 +77,8 @@ protected:
         camera->setTargetTexture(std::make_shared<engine::RenderTexture>(Width, Height, 24));
         core::InstanceLocator::RegisterInstance<core::MessageManager>(messages, false);
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(&boxes, false);
-        // Three objects: two stand in the scene, the third is not loaded.
-        for (int i = 0; i < 3; ++i) {
+        const std::vector<SceneBox> boxes = SceneBoxes();
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
             objects.push_back(core::Guid::NewGuid());
         }
         using namespace model::elements;
@@ -86,10 +86,8 @@ protected:
         auto lods = std::make_shared<std::vector<model::streaming::PartLodInfo>>();
         std::vector<ElementData> rows;
         for (std::size_t i = 0; i < objects.size(); ++i) {
-            const math::types::Bounds box({static_cast<float>(i) * 3.0F - 3.0F, 0.0F, 0.0F},
-                                          {1.0F, 2.0F, 1.0F});
-            rows.emplace_back(objects[i], box, static_cast<std::int32_t>(i), 1, u'/');
-            rows.back().LoadedPartsCount = i < 2 ? 1 : 0;
+            rows.emplace_back(objects[i], boxes[i].Box, static_cast<std::int32_t>(i), 1, u'/');
+            rows.back().LoadedPartsCount = boxes[i].Loaded ? 1 : 0;
         }
         threeD = std::make_shared<ElementStorage>(std::move(rows), parts, lods, std::nullopt, std::nullopt);
         elements =
@@ -107,6 +105,21 @@ protected:
         core::InitializationObserver::Clear();
         math::Extensions::SetGeometryTranslationProvider(nullptr);
         engine::GraphicsDevice::setCurrent(nullptr);
+    }
+
+    struct SceneBox {
+        math::types::Bounds Box;
+        bool Loaded = true;
+    };
+    // Three objects: two stand in the scene, the third is not loaded.
+    virtual std::vector<SceneBox> SceneBoxes() const {
+        std::vector<SceneBox> boxes;
+        for (int i = 0; i < 3; ++i) {
+            boxes.push_back(
+                {math::types::Bounds({static_cast<float>(i) * 3.0F - 3.0F, 0.0F, 0.0F}, {1.0F, 2.0F, 1.0F}),
+                 i < 2});
+        }
+        return boxes;
     }
 
     CommentManager& Manager() { return *installation.Comments; }

@@ -11,6 +11,9 @@
 #include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/export/SheetCommentPdf.h"
+#include "pid/export/SheetPdfWriter.h"
+#include "pid/sketch/BaseSketchItem.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidView.h"
@@ -272,6 +275,53 @@ void SvgCommentManager::Changed() {
     }
     _onCommentsChanged.Invoke();
     RequestScreenUpdate();
+}
+
+std::vector<pid::annotate::SvgCommentShape> SvgCommentManager::ExportShapes(
+    const pid::SorviPidView& view) const {
+    std::vector<pid::annotate::SvgCommentShape> out;
+    if (!view.Drawing()) {
+        return out;
+    }
+    const std::string sheet = view.Drawing()->Path();
+    const float scale = view.DrawingFactor > 0.0F
+                            ? view.DrawingFactor / pid::sketch::BaseSketchItem::ReferenceDrawingFactor
+                            : 1.0F;
+    for (const CommentPtr& comment : _comments) {
+        if (comment == nullptr || comment->SheetPath != sheet || !comment->Visible) {
+            continue;
+        }
+        pid::annotate::SvgCommentShape shape;
+        shape.Id = comment->Identifier.ToString();
+        shape.Text = comment->Text;
+        shape.Position = {comment->Position.x, comment->Position.y};
+        shape.Anchor = {comment->Origin.x, comment->Origin.y};
+        shape.FontSize = 5.0F * scale;
+        shape.Color = comment->FontColor.a > 0.0F ? comment->FontColor : math::types::Color(0, 0, 0, 1);
+        shape.LineVisible = comment->LineVisible;
+        out.push_back(std::move(shape));
+    }
+    return out;
+}
+
+std::vector<pid::sketch::SvgElement> SvgCommentManager::ToSvgElements(const pid::SorviPidView& view) const {
+    std::vector<pid::sketch::SvgElement> out;
+    for (const auto& shape : ExportShapes(view)) {
+        for (auto& element : pid::annotate::SvgCommentToSvgElements(shape, view.SvgHeight)) {
+            out.push_back(std::move(element));
+        }
+    }
+    return out;
+}
+
+void SvgCommentPdfLayer::Paint(pid::SheetPdfPainter& painter, const pid::SorviPidView& view) {
+    const auto* manager = core::InstanceLocator::Resolve<SvgCommentManager>();
+    if (manager == nullptr) {
+        return;
+    }
+    for (const auto& shape : manager->ExportShapes(view)) {
+        pid::PaintSvgComment(painter, shape);
+    }
 }
 
 }  // namespace qzr::annotations

@@ -17,6 +17,8 @@
 #include "core/ids/Guid.h"
 #include "core/messages/Event.h"
 #include "model/ids/ElementIdentifier.h"
+#include "pid/annotate/SvgCommentGraphics.h"
+#include "pid/export/SheetPdfWriter.h"
 
 namespace qzr::pid {
 class SorviPidView;
@@ -91,12 +93,23 @@ public:
 
     core::Event<>& OnCommentsChanged() { return _onCommentsChanged; }
 
+    // The shown comments of the view's sheet as the sheet's SVG and PDF carry them, in the order they
+    // were made; their text is 5 sheet units high on a sheet of the reference drawing factor.
+    std::vector<pid::annotate::SvgCommentShape> ExportShapes(const pid::SorviPidView& view) const;
+    std::vector<pid::sketch::SvgElement> ToSvgElements(const pid::SorviPidView& view) const;
+
 private:
     void Changed();
 
     std::vector<Comments::CommentPtr> _comments;
     core::Event<> _onCommentsChanged;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+// Paints the sheet comments of the manager in the service locator on every exported PDF page.
+class SvgCommentPdfLayer final : public pid::ISheetPdfLayer {
+public:
+    void Paint(pid::SheetPdfPainter& painter, const pid::SorviPidView& view) override;
 };
 
 }  // namespace qzr::annotations

@@ -87,6 +87,8 @@ TEST(AttributeListEditorUiTest, KeysDraggedIntoTheTreeLevelsBecomeTheTreeLevelsO
     auto& keys = (*core::InstanceLocator::Resolve<
                   attributes::AttributeKeyManager>())[attributes::AttributeSource::Default];
     ASSERT_TRUE(shell::MenuCommands::Has(UIID::TreeConfiguration));
+    // The package's default tree levels are read by a job of their own, which may end after the start-up.
+    ASSERT_TRUE(run.RunUntil([&] { return !Of(keys.ActiveAttributeKeys()).empty(); }));
     const Keys levelsBefore = Of(keys.ActiveAttributeKeys());
 
     AttributeListEditor* editor = Open(run, UIID::TreeConfiguration, "TreeConfiguration");

@@ -94,34 +94,10 @@ protected:
     static QWidget* Panel(const char* name) { return run->Window().findChild<QWidget*>(name); }
     static bool Key(core::ConfigKey key) { return core::GuiStateHandler::Is(key); }
     // The biggest model element, selected as a click would.
-    static model::elements::ElementIdentifier SelectBiggest() {
-        auto& store = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()
-                          ->GetThreeDElementStorage();
-        model::elements::ElementIdentifier biggest;
-        float size = -1.0F;
-        for (const auto properties : store.AllElementProperties()) {
-            if (properties.PartsCount() > 0 && properties.Bounds().size().magnitude() > size) {
-                size = properties.Bounds().size().magnitude();
-                biggest = properties.Id();
-            }
-        }
-        interaction::SelectionController::SetSelection(biggest, interaction::SelectOperation::Exclusive);
-        run->Frames(2);
-        return biggest;
-    }
-    static QImage ViewPicture() {
-        MainWindow& window = run->Window();
-        const QPoint origin = run->View().mapTo(&window, QPoint(0, 0));
-        return window.grab().toImage().copy(QRect(origin, run->View().size()));
-    }
+    static model::elements::ElementIdentifier SelectBiggest() { return run->SelectBiggestElement(); }
+    static QImage ViewPicture() { return run->ViewPicture(); }
     static int Count(const QImage& image, const std::function<bool(const QColor&)>& wanted) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                count += wanted(image.pixelColor(x, y)) ? 1 : 0;
-            }
-        }
-        return count;
+        return test::SampleWindowRun::CountPixels(image, wanted);
     }
     static bool BoxLine(const QColor& c) { return c.red() < 70 && c.green() > 190 && c.blue() > 190; }
 

@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -30,10 +31,14 @@
 #include "app/StartScene.h"
 #include "app/ui/HierarchyDock.h"
 #include "app/ui/ObjectTreeDock.h"
+#include "app/ui/PdfExportDialog.h"
+#include "app/ui/PrintingController.h"
 #include "app/ui/ProjectCommands.h"
 #include "app/ui/QtClipboard.h"
 #include "app/ui/SheetSearchBar.h"
+#include "app/ui/SheetSketchPanel.h"
 #include "app/ui/ShellPidTabBar.h"
+#include "app/ui/SketchItemPropertiesView.h"
 #include "app/ui/StartScreen.h"
 #include "app/ui/ViewCommands.h"
 #include "attributes/customattributes/CustomAttributeController.h"
@@ -294,6 +299,7 @@ MainWindow::MainWindow(QWidget* parent)
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
     InstallAttributeListEditors();
+    PdfExportConfigurationDialog::Install(this);
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
     // gets the login dialog.
     core::InstanceLocator::MarkLongLived<platform::IWaitBoxService>();
@@ -306,6 +312,7 @@ MainWindow::MainWindow(QWidget* parent)
     ConnectSheetSelection();
     InstallProjectCommands(this);
     InstallViewCommands(*this, *_view);
+    InstallPrinting(*_view);
     // The model hierarchy beside the 3D view.
     AddHierarchyDock(*this, *_view);
     // The user object tree beside it.
@@ -322,6 +329,9 @@ MainWindow::MainWindow(QWidget* parent)
     // The text search of the shown sheet, over the view's corner.
     _sheetSearch = new SheetSearchBar(_view);
     connect(_view, &engine::EngineView::frameFinished, _sheetSearch, &SheetSearchBar::Refresh);
+    // The properties of the selected sketch item, over the view's lower left corner.
+    _sketchProperties = new SketchItemPropertiesView(_view);
+    connect(_view, &engine::EngineView::frameFinished, _sketchProperties, &SketchItemPropertiesView::Refresh);
     // The desktop's quit shortcut takes the same road as closing the window.
     auto* quit = new QAction(this);
     quit->setObjectName("QuitAction");
@@ -624,6 +634,12 @@ void MainWindow::FollowStartUp() {
                 pairs->LoadCounterPairSorviPid();
             }
         });
+    }
+    if (!_sketchPanel && setup->State() == Setup::LoadState::Loaded) {
+        // The sketch group of the sheet menu.
+        _sketchPanel = engine::SceneObject::Create("SheetSketchPanel")
+                           ->AddComponent<SheetSketchPanel>(findChild<QListWidget*>("SorviPidLayerList"),
+                                                            findChild<QLineEdit*>("SorviPidLayerName"));
     }
     if (_titleNamesPackage || setup->State() != Setup::LoadState::Loaded) {
         return;

@@ -37,6 +37,8 @@ class DragConfigManager;
 namespace qzr::app {
 
 class SheetSearchBar;
+class SheetSketchPanel;
+class SketchItemPropertiesView;
 class StartScreen;
 
 // The 3D view shows a new picture only when the renderer drew one; the title names the open package.
@@ -57,6 +59,7 @@ public:
     attributes::AttributesPanel* attributesPanel() const { return _attributesPanel; }
     attributes::AttributesPanel* sheetAttributesPanel() const { return _sheetAttributesPanel; }
     SheetSearchBar* sheetSearchBar() const { return _sheetSearch; }
+    SketchItemPropertiesView* sketchPropertiesView() const { return _sketchProperties; }
     // The counterpart of the selected sheet element, once a package is open.
     pid::SorviPidOpenPairedPID* openPairedPid() const { return _pairs.Get(); }
 
@@ -106,7 +109,9 @@ private:
     attributes::AttributesPanel* _attributesPanel = nullptr;
     std::unique_ptr<attributes::DragConfigManager> _dragConfig;
     SheetSearchBar* _sheetSearch = nullptr;
+    SketchItemPropertiesView* _sketchProperties = nullptr;
     engine::Ref<pid::SorviPidOpenPairedPID> _pairs;
+    engine::Ref<SheetSketchPanel> _sketchPanel;
     // The start-up whose package the search results come from.
     const void* _searchedSetup = nullptr;
     QDockWidget* _attributesDock = nullptr;

@@ -170,9 +170,11 @@ TEST_F(MenuUiTest, TheToolsDropdownOffersOnlyCommandsThatAServiceRuns) {
     ASSERT_TRUE(tools->isVisible());
     EXPECT_NE(tools->findChild<QAbstractButton*>("Item 0: Create link"), nullptr);
     EXPECT_NE(tools->findChild<QAbstractButton*>("Item 1: Show all aspects"), nullptr);
+    bool screenshot = false;
     for (QAbstractButton* item : tools->findChildren<QAbstractButton*>()) {
-        EXPECT_FALSE(item->text().contains("screenshot")) << "no service takes screenshots yet";
+        screenshot = screenshot || item->text() == "Take screenshot";
     }
+    EXPECT_TRUE(screenshot) << "the printing controller takes screenshots";
     // A press beside the list closes it.
     QWidget* blocker = Find<QWidget>("Blocker");
     ASSERT_NE(blocker, nullptr);

@@ -1,5 +1,8 @@
 #include "app/ui/ModelSelector.h"
 
+#include "app/ui/ProjectMessageOverlay.h"
+#include "model/files/ModelFilePathProvider.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -173,6 +176,10 @@ void ModelSelector::StartLoad(const std::string& path, StatusReporter reporter, 
     Run(TryLoadModel(path, std::move(reporter), forceOnline));
 }
 
+ProjectMessageOverlay* ModelSelector::MessageOverlay() const {
+    return _messageOverlay;
+}
+
 core::Routine ModelSelector::TryLoadModel(std::string url, StatusReporter guiStatus, bool forceOnline) {
     guiStatus("", false);
     if (Blank(url)) {
@@ -224,6 +231,26 @@ core::Routine ModelSelector::TryLoadModel(std::string url, StatusReporter guiSta
     if (!result.ProjectInfo ||
         model::projects::HasFlag(result.Flags, model::projects::ProjectFlags::AuthenticationNeeded)) {
         co_return;
+    }
+    // The package's project message, when it has one, waits for the user before the model opens.
+    if (_screen != nullptr) {
+        if (_messageOverlay == nullptr) {
+            _messageOverlay = new ProjectMessageOverlay(_screen);
+        }
+        const QPointer<ProjectMessageOverlay> overlay = _messageOverlay;
+        co_yield overlay->InitProjectMessage(std::make_shared<model::ModelFilePathProvider>(download),
+                                             result.FileDownloaderFactory);
+        while (overlay != nullptr && overlay->Waiting) {
+            co_yield nullptr;
+        }
+        if (overlay == nullptr || overlay->Canceled) {
+            if (overlay != nullptr) {
+                overlay->hide();
+            }
+            guiStatus("", false);
+            co_return;
+        }
+        overlay->hide();
     }
     guiStatus(shell::Localize(kLoadingModel), false);
     core::Logger().Log("Found model");

@@ -38,6 +38,7 @@ class FileBrowser;
 namespace qzr::app {
 
 class LocalModelPrompt;
+class ProjectMessageOverlay;
 class ProjectsViewer;
 
 class ModelSelector final : public QObject {
@@ -60,6 +61,8 @@ public:
     QPushButton* LoadOnlineButton = nullptr;
     QPushButton* LoadOfflineButton = nullptr;
     ProjectsViewer* Projects = nullptr;
+    // The project message shown before a package opens; null until the first one passed its check.
+    ProjectMessageOverlay* MessageOverlay() const;
     LocalModelPrompt* LocalModelViewer = nullptr;
     shell::CacheProjectOptionsViewer* CacheProjectOptionsViewer = nullptr;
     // Made non-interactive while a load or a save to the device runs.
@@ -128,6 +131,8 @@ private:
     std::unique_ptr<shell::FileChooserManager> _ownChooser;
     bool _busy = false;
     std::vector<core::RoutineHandle> _roads;
+    // Made over the screen at the first package that passes its check.
+    QPointer<ProjectMessageOverlay> _messageOverlay;
 };
 
 }  // namespace qzr::app

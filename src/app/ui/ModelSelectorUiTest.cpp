@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,11 +15,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/ui/ModelSelector.h"
+#include "app/ui/ProjectMessageOverlay.h"
 #include "app/ui/ProjectsViewer.h"
 #include "app/ui/StartScreen.h"
 #include "core/jobs/ExecutionController.h"
@@ -31,6 +34,8 @@
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/ShellUiTestSupport.h"
+#include "testing/core/CapturingLogger.h"
+#include "testing/core/NginxServer.h"
 #include "testing/sample/SamplePackage.h"
 
 namespace qzr::app {
@@ -182,6 +187,127 @@ TEST_F(ModelSelectorUiTest, AForcedLoadOpensAPackageAndAPackageNotSavedHasNoLoca
     EXPECT_EQ(opened, std::vector<std::string>{url});
     EXPECT_TRUE(start.findChild<QLabel*>("StatusText")->text().isEmpty())
         << "the screen's status is not used";
+}
+
+// Writes a picture of `size` in `format` ("PNG" or "JPG") to `path`.
+void WritePicture(const fs::path& path, QSize size, const char* format) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(30, 120, 200));
+    ASSERT_TRUE(picture.save(QString::fromStdString(path.string()), format));
+}
+
+TEST_F(ModelSelectorUiTest, AProjectMessageWaitsForTheUserBeforeThePackageOpens) {
+    const fs::path package = DemoPackage("message");
+    const fs::path data = package / "Data";
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        QSize shown;  // empty: no message
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        {"png before jpg",
+         [&] {
+             WritePicture(data / "projectMessage.png", {64, 48}, "PNG");
+             WritePicture(data / "projectMessage.jpg", {80, 20}, "JPG");
+         },
+         {64, 48},
+         false},
+        {"a corrupt png, then the jpg",
+         [&] { std::ofstream(data / "projectMessage.png", std::ios::binary) << "\x89PNG\r\n\x1a\nbroken"; },
+         {80, 20},
+         true},
+        {"an empty png and no jpg: the jpeg spelling",
+         [&] {
+             std::ofstream(data / "projectMessage.png", std::ios::trunc);
+             fs::remove(data / "projectMessage.jpg");
+             WritePicture(data / "projectMessage.jpeg", {30, 40}, "JPG");
+         },
+         {30, 40},
+         false},
+        {"no picture at all",
+         [&] {
+             fs::remove(data / "projectMessage.png");
+             fs::remove(data / "projectMessage.jpeg");
+         },
+         {},
+         false},
+    };
+    for (const bool cancel : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (cancel ? ", cancelled" : ", continued"));
+            c.prepare();
+            opened.clear();
+            testing::ScopedLogCapture log;
+            StartScreen start([&](const std::string& url) {
+                opened.push_back(url);
+                return true;
+            });
+            start.resize(800, 600);
+            start.show();
+            start.Selector()->TryLoadModel(package.string());
+            if (c.shown.isEmpty()) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 30000));
+                const ProjectMessageOverlay* overlay = start.Selector()->MessageOverlay();
+                EXPECT_TRUE(overlay == nullptr || !overlay->isVisible());
+                continue;
+            }
+            ProjectMessageOverlay* overlay = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return (overlay = start.Selector()->MessageOverlay()) != nullptr && overlay->isVisible();
+                },
+                30000));
+            EXPECT_EQ(overlay->geometry(), start.rect()) << "the overlay covers the whole screen";
+            EXPECT_EQ(overlay->ProjectMessageContainer->pixmap().size(), c.shown);
+            EXPECT_EQ(log->Count(core::LogLevel::Error, "Load Image failed with file at "), c.logged ? 1 : 0);
+            if (c.logged) {
+                EXPECT_TRUE(log->Contains("projectMessage.png"));
+            }
+            // The package waits for the user.
+            QTest::qWait(200);
+            EXPECT_TRUE(opened.empty());
+            EXPECT_TRUE(start.Selector()->IsBusy());
+            QTest::mouseClick(cancel ? overlay->CancelButton : overlay->ContinueButton, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !start.Selector()->IsBusy(); }, 30000));
+            EXPECT_FALSE(overlay->isVisible());
+            EXPECT_EQ(opened.size(), cancel ? 0U : 1U);
+            if (cancel) {
+                EXPECT_TRUE(core::Globals::LoadedProjectPath.empty()) << "a cancelled load leaves no path";
+            }
+        }
+        // The pictures again for the second round.
+        WritePicture(data / "projectMessage.png", {64, 48}, "PNG");
+    }
+}
+
+TEST_F(ModelSelectorUiTest, AServedPackageShowsItsPngMessageWithoutAskingForTheJpeg) {
+    if (!testing::NginxServer::Available()) {
+        GTEST_SKIP() << "nginx is not installed";
+    }
+    testing::NginxServer server;
+    ASSERT_TRUE(server.Running()) << server.Error();
+    testing::SamplePackage::Write(testing::SamplePlant::Build(), server.Root() / "plant");
+    WritePicture(server.Root() / "plant/Data/projectMessage.png", {64, 48}, "PNG");
+    WritePicture(server.Root() / "plant/Data/projectMessage.jpg", {80, 20}, "JPG");
+    StartScreen start([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    start.show();
+    start.Selector()->TryLoadModel(server.BaseUrl() + "/plant");
+    ProjectMessageOverlay* overlay = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (overlay = start.Selector()->MessageOverlay()) != nullptr && overlay->isVisible(); },
+        30000));
+    EXPECT_EQ(overlay->ProjectMessageContainer->pixmap().size(), QSize(64, 48));
+    const std::string log = server.WaitForLog("/plant/Data/projectMessage.png");
+    EXPECT_EQ(log.find("projectMessage.jpg"), std::string::npos) << log;
+    QTest::mouseClick(overlay->ContinueButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.empty(); }, 30000));
+    EXPECT_EQ(opened.front(),
+              model::projects::ProjectCacheLoader::ConvertToDownloadUrl(server.BaseUrl() + "/plant"));
+    EXPECT_EQ(server.ReadLog().find("projectMessage.jpg"), std::string::npos);
 }
 
 }  // namespace

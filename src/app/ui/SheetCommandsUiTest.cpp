@@ -17,6 +17,8 @@
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidTextMarker.h"
@@ -80,28 +82,35 @@ TEST_F(SheetCommandsUiTest, TheLineGapCommandsCloseAndReopenTheGapWhereTwoLinesC
 TEST_F(SheetCommandsUiTest, TheTextMarkerDrawsAStrokeWithTheMouseAndDeletesAllAfterAQuestion) {
     Click("HeaderSorviPidTextMarker");
     Click("SorviPidToggleTextMarker");
-    Click("SorviPidTextMarkerLineDrawing");
     ASSERT_TRUE(view->TextMarker->DrawingActive());
-    // A drag across the paper below the equipment, in the window's own coordinates.
+    Click("SorviPidTextMarkerLineDrawing");
+    EXPECT_FALSE(view->TextMarker->DrawingActive()) << "choosing a draw mode ends the drawing";
+    Click("SorviPidToggleTextMarker");
+    ASSERT_TRUE(view->TextMarker->DrawingActive());
+    // Two clicks across the paper below the equipment and a right click that ends the stroke, in the
+    // window's own coordinates.
     engine::EngineView& engineView = run.View();
     const auto toView = [&](float x, float y) {
         const auto p = view->SorviPidCamera->WorldToScreenPoint({x, view->SvgHeight - y, 0});
         return QPoint(static_cast<int>(p.x), engineView.height() - 1 - static_cast<int>(p.y));
     };
-    const QPoint from = toView(100, 225);
-    const QPoint to = toView(250, 225);
-    QTest::mouseMove(&engineView, from);
-    run.Frames(2);
-    QTest::mousePress(&engineView, Qt::LeftButton, Qt::NoModifier, from);
-    run.Frames(2);
-    for (int i = 1; i <= 5; ++i) {
-        QTest::mouseMove(&engineView, from + (to - from) * i / 5);
-        run.Frames(1);
-    }
-    QTest::mouseRelease(&engineView, Qt::LeftButton, Qt::NoModifier, to);
-    run.Frames(3);
+    const auto click = [&](QPoint at, Qt::MouseButton button) {
+        QTest::mouseMove(&engineView, at);
+        run.Frames(2);
+        QTest::mousePress(&engineView, button, Qt::NoModifier, at);
+        run.Frames(2);
+        QTest::mouseRelease(&engineView, button, Qt::NoModifier, at);
+        run.Frames(2);
+    };
+    click(toView(100, 225), Qt::LeftButton);
+    click(toView(250, 225), Qt::LeftButton);
+    click(toView(300, 150), Qt::RightButton);
     ASSERT_EQ(view->ElementContainer->AllTextmarker().size(), 1U);
     EXPECT_EQ(view->ElementContainer->AllTextmarker().front()->OriginalVertices.size(), 2U);
+    EXPECT_FALSE(view->TextMarker->DrawingActive()) << "a finished stroke ends the drawing";
+    const auto& items = pid::sketch::SorviPidSketchItems::Of(*view).Items();
+    ASSERT_EQ(items.size(), 1U) << "the stroke is a sketch item of the sheet";
+    EXPECT_EQ(items[0]->Type, pid::sketch::SketchItemType::TextMarker);
 
     Click("SorviPidTextMarkerDeleteAll");
     QPushButton* yes = run.WaitForVisibleButton("YesButton");
@@ -109,8 +118,6 @@ TEST_F(SheetCommandsUiTest, TheTextMarkerDrawsAStrokeWithTheMouseAndDeletesAllAf
     QTest::mouseClick(yes, Qt::LeftButton);
     run.Frames(3);
     EXPECT_TRUE(view->ElementContainer->AllTextmarker().empty());
-    Click("SorviPidToggleTextMarker");
-    EXPECT_FALSE(view->TextMarker->DrawingActive());
 }
 
 TEST_F(SheetCommandsUiTest, TheSheetShowsItsPictureAndThePaperTakesTheSettingsBackground) {

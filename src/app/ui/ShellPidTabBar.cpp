@@ -87,6 +87,19 @@ void ShellPidMessageBoxes::AskYesNo(const std::string& text, const std::string& 
     }
 }
 
+void ShellPidMessageBoxes::AskText(const std::string& text, const std::string& title,
+                                   const std::string& initial,
+                                   std::function<void(const std::string& answer)> answered) {
+    if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+        boxes->ShowTextInput(
+            text, title, initial, [answered](shell::ButtonType button, const std::string& input) {
+                if (answered && (button == shell::ButtonType::Yes || button == shell::ButtonType::OK)) {
+                    answered(input);
+                }
+            });
+    }
+}
+
 namespace {
 
 // The tab controller takes its place when the shell's components start, in the first frame.

@@ -42,6 +42,8 @@ public:
     void ShowError(const std::string& text) override;
     void AskYesNo(const std::string& text, const std::string& title,
                   std::function<void(bool yes)> answered) override;
+    void AskText(const std::string& text, const std::string& title, const std::string& initial,
+                 std::function<void(const std::string& answer)> answered) override;
 };
 
 }  // namespace qzr::app

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +27,8 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
@@ -83,6 +86,39 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return condition();
+    }
+    // The biggest model element, selected as a click would.
+    model::elements::ElementIdentifier SelectBiggestElement() {
+        auto& store = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()
+                          ->GetThreeDElementStorage();
+        model::elements::ElementIdentifier biggest;
+        float size = -1.0F;
+        for (const auto properties : store.AllElementProperties()) {
+            if (properties.PartsCount() > 0 && properties.Bounds().size().magnitude() > size) {
+                size = properties.Bounds().size().magnitude();
+                biggest = properties.Id();
+            }
+        }
+        interaction::SelectionController::SetSelection(biggest, interaction::SelectOperation::Exclusive);
+        Frames(2);
+        return biggest;
+    }
+    // The 3D view as the window shows it.
+    QImage ViewPicture() {
+        const QPoint origin = View().mapTo(&Window(), QPoint(0, 0));
+        return Window().grab().toImage().copy(QRect(origin, View().size()));
+    }
+    // The pixels of `image` (within `area`, all of it when null) that `wanted` takes.
+    static int CountPixels(const QImage& image, const std::function<bool(const QColor&)>& wanted,
+                           QRect area = {}) {
+        area = (area.isNull() ? image.rect() : area) & image.rect();
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                count += wanted(image.pixelColor(x, y)) ? 1 : 0;
+            }
+        }
+        return count;
     }
     // Runs frames until a visible button of that name is in the window; null when none comes.
     QPushButton* WaitForVisibleButton(const char* name) {

@@ -24,6 +24,37 @@ core::Routine RunJob(std::shared_ptr<core::IExecutable> job) {
     }
 }
 
+AttributeValueFilterTable::AttributeValueFilterTable(const AttributeValueFilter& values) : _values(values) {
+    std::size_t size = 16;
+    while (size < values.size() * 2) {
+        size *= 2;
+    }
+    _slots.assign(size, 0);
+    const shared::IgnoreCaseHash hash;
+    for (const auto& value : values) {
+        const std::size_t full = hash(value);
+        const std::uint16_t mark = Mark(full);
+        std::size_t slot = full & (size - 1);
+        while (_slots[slot] != 0 && _slots[slot] != mark) {
+            slot = (slot + 1) & (size - 1);
+        }
+        _slots[slot] = mark;
+    }
+}
+
+bool AttributeValueFilterTable::Contains(std::string_view value) const {
+    const std::size_t full = shared::IgnoreCaseHash()(value);
+    const std::uint16_t mark = Mark(full);
+    const std::size_t mask = _slots.size() - 1;
+    for (std::size_t slot = full & mask; _slots[slot] != 0; slot = (slot + 1) & mask) {
+        if (_slots[slot] == mark) {
+            // The filter itself decides: two texts may share a hash.
+            return _values.contains(value);
+        }
+    }
+    return false;
+}
+
 bool AttributeSetNameFilter::IsAttributeNameRequested(const std::string* name) {
     return name && core::Utf8::EqualsIgnoreCase(*name, _attributeName) &&
            _target.IsAttributeNameRequested(name);
@@ -179,11 +210,8 @@ core::Routine AttributeSetRepositoryLoader::Execute() {
     const auto stores = model::AttributeStores::FromServices();
     const auto source = _attributeSource;
     auto job = std::make_shared<core::VoidAsyncJob>([buffer, stores, source, handler, appender] {
-        auto stream = model::ZipUtils::Unzip(std::make_shared<shared::ChunkedStream>(buffer));
-        const auto bytes = stream->ReadToEnd();
-        stream->Close();
-        model::AttributeSetRepresentationDeserializer::Deserialize(std::span<const std::uint8_t>(bytes),
-                                                                   source, stores, *handler);
+        const auto bytes = model::ZipUtils::UnzipAll(buffer);
+        model::AttributeSetRepresentationDeserializer::Deserialize(bytes.Span(), source, stores, *handler);
     });
     job->Start();
     while (!job->IsDone()) {

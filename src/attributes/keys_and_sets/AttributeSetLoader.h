@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -22,16 +25,40 @@ using SetCallback = std::function<void(std::shared_ptr<IAttributeSet>)>;
 // Values asked for (any letter case); a missing value is the text "NULL".
 using AttributeValueFilter = std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>;
 
+// A value filter's texts as 16 bits of their hash in an open table small enough to stay in a core's
+// cache: a value outside the filter is mostly turned away by one look into it, without reaching the
+// filter's own nodes, which decide for the rest.
+class AttributeValueFilterTable {
+public:
+    explicit AttributeValueFilterTable(const AttributeValueFilter& values);
+    bool Contains(std::string_view value) const;
+
+private:
+    // The slot from the hash's low bits, the kept mark from its high ones (never 0, which marks a
+    // free slot).
+    static std::uint16_t Mark(std::size_t hash) {
+        const auto mark = static_cast<std::uint16_t>(hash >> 48);
+        return mark == 0 ? 1 : mark;
+    }
+
+    const AttributeValueFilter& _values;
+    std::vector<std::uint16_t> _slots;
+};
+
 // Passes on only the calls for one attribute name (any letter case).
 class AttributeSetNameFilter final : public model::IDeserializeHandler {
 public:
     // With `values` only those values pass (the filter must outlive this one).
     AttributeSetNameFilter(std::string attributeName, model::IDeserializeHandler& target,
                            const AttributeValueFilter* values = nullptr)
-        : _target(target), _attributeName(std::move(attributeName)), _values(values) {}
+        : _target(target), _attributeName(std::move(attributeName)) {
+        if (values != nullptr) {
+            _values.emplace(*values);
+        }
+    }
     bool IsAttributeNameRequested(const std::string* name) override;
     bool IsAttributeValueRequested(const std::string* name, const std::string* value) override {
-        if (_values != nullptr && !_values->contains(value != nullptr ? std::string_view(*value) : "NULL")) {
+        if (_values && !_values->Contains(value != nullptr ? std::string_view(*value) : "NULL")) {
             return false;
         }
         return _target.IsAttributeValueRequested(name, value);
@@ -48,7 +75,7 @@ public:
 private:
     model::IDeserializeHandler& _target;
     std::string _attributeName;
-    const AttributeValueFilter* _values = nullptr;
+    std::optional<AttributeValueFilterTable> _values;
 };
 
 // Collects whole attribute sets from the stream and passes every call on.

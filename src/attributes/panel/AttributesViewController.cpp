@@ -47,7 +47,11 @@ AttributesViewController::AttributesViewController(AttributeSource source, bool 
     if (followSelection && source == AttributeSource::Default) {
         _selectionToken = interaction::SelectionController::OnSelectionChanged().Subscribe(
             [this](const interaction::SelectionChangedEventArgs& e) {
-                OnSelectionChanged(Ordered(e.SelectedObjects), e.HitInfo);
+                // The model's elements, then the user's own selected objects (points of interest, ...).
+                std::vector<ElementIdentifier> selected = Ordered(e.SelectedObjects);
+                const auto own = interaction::SelectionController::SelectedElementIds();
+                selected.insert(selected.end(), own.begin(), own.end());
+                OnSelectionChanged(selected, e.HitInfo);
             });
     }
     ShowMessage(0);

@@ -89,10 +89,14 @@ core::Routine RunLink(CommandLink link, std::function<void(const std::string&)> 
         }
         auto hits = std::make_shared<std::vector<ElementIdentifier>>();
         std::vector<std::string> conditions(1, link.Condition);
-        co_yield search->Search(std::move(conditions), model::AttributeSource::Default,
-                                [hits](std::size_t, std::vector<ElementIdentifier> elements) {
-                                    hits->insert(hits->end(), elements.begin(), elements.end());
-                                });
+        // Built before the yield: g++ 12 destroys temporaries of a co_yield operand twice, which would
+        // release the callback's hold on the hits twice.
+        core::Routine searching =
+            search->Search(std::move(conditions), model::AttributeSource::Default,
+                           [hits](std::size_t, std::vector<ElementIdentifier> elements) {
+                               hits->insert(hits->end(), elements.begin(), elements.end());
+                           });
+        co_yield std::move(searching);
         found.insert(hits->begin(), hits->end());
     }
     if (link.ClearSelection) {

@@ -158,7 +158,9 @@ bool MultiSearchQuery::IsSpecialSelectionAttribute(const std::string& attribute)
 
 std::unordered_map<std::string, std::unordered_set<ElementIdentifier>> MultiSearchQuery::FindValueHits(
     const IAttributeValueMap& values, const std::vector<std::string>& texts) {
-    std::unordered_map<std::string, std::size_t, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> index;
+    // The texts are looked up in place; both tables are made at their full size at once.
+    std::unordered_map<std::string_view, std::size_t, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> index;
+    index.reserve(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         index.try_emplace(texts[i], i);
     }
@@ -166,6 +168,7 @@ std::unordered_map<std::string, std::unordered_set<ElementIdentifier>> MultiSear
     if (index.empty()) {
         return hits;
     }
+    hits.reserve(index.size());
     // Every value is looked at: the missing values and the text "NULL" are two entries of the map.
     values.ForEach([&](const AttributeValue& value, const ElementList& elements) {
         const auto found = index.find(value ? std::string_view(*value) : std::string_view("NULL"));

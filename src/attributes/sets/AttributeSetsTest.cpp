@@ -3,6 +3,7 @@
 
 #include "attributes/changeable/AttributeSetDeserializeHandlerAppender.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
+#include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "attributes/keys_and_sets/AttributeUtils.h"
 #include "attributes/sets/CachedAttributeSet.h"
 #include "testing/core/CapturingLogger.h"
@@ -68,6 +69,81 @@ TEST(CachedAttributeSetTest, ElementsOfOnePathKeepTheirOwnSeparatorAndALaterValu
     EXPECT_EQ(set.PartCount(E(4)), 0);
     EXPECT_EQ(set.PartCount(E(3)), 0);
     EXPECT_EQ(set.PartCount(E(-1)), 0);
+}
+
+// Paths of many elements: each part text is kept once however many paths hold it, also while the table of
+// texts grows, and every element reads its own parts back.
+TEST(CachedAttributeSetTest, ManyPathsKeepEachPartTextOnce) {
+    CachedSplittedPathAttributeSet set(nullptr);
+    set.BeginInitialization("Hierarchy path");
+    constexpr int Count = 20'000;
+    const auto path = [](int i) {
+        return std::vector<std::string>{"Site", "Area " + std::to_string(i % 7),
+                                        "Unit " + std::to_string(i % 300), "Pump " + std::to_string(i)};
+    };
+    for (int i = 0; i < Count; ++i) {
+        const auto parts = path(i);
+        const std::string text = "/" + parts[0] + "/" + parts[1] + "\\" + parts[2] + "/" + parts[3];
+        set.AddValueText(&text, {E(i)});
+    }
+    set.FinishInitialization();
+    for (int i = 0; i < Count; i += 97) {
+        EXPECT_EQ(Parts(set, E(i)), path(i)) << i;
+        EXPECT_EQ(set.FindValue(E(i), 0), set.FindValue(E(0), 0));
+        EXPECT_EQ(set.FindValue(E(i), 1), set.FindValue(E(i % 7), 1));
+        EXPECT_EQ(set.FindValue(E(i), 2), set.FindValue(E(i % 300), 2));
+    }
+}
+
+// Paths one after the other in one set, each sharing some text with the one before: a shared text that
+// ends inside a part, a path that ends where the next goes on, empty parts and outer separators.
+TEST(CachedAttributeSetTest, APathReadsTheSameWhateverPathCameBefore) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> paths = {
+        {"/A/Bc/D", {"A", "Bc", "D"}},
+        {"/A/B/E", {"A", "B", "E"}},
+        {"/A/B", {"A", "B"}},
+        {"/A/B/C", {"A", "B", "C"}},
+        {"/A//B", {"A", "NULL", "B"}},
+        {"/A//C/", {"A", "NULL", "C"}},
+        {"/A//C//", {"A", "NULL", "C"}},
+        {"/A//C//D", {"A", "NULL", "C", "NULL", "D"}},
+        {"//", {"NULL"}},
+        {"", {"NULL"}},
+        {"/A\\B/C", {"A", "B", "C"}},
+        {"/A\\B", {"A", "B"}},
+    };
+    CachedSplittedPathAttributeSet set(nullptr);
+    set.BeginInitialization("SITE_PATH");
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        set.AddValueText(&paths[i].first, {E(static_cast<int>(i))});
+    }
+    set.FinishInitialization();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        EXPECT_EQ(Parts(set, E(static_cast<int>(i))), paths[i].second) << paths[i].first;
+    }
+}
+
+// The table in front of a value filter answers as the filter itself, for letter case, the text "NULL" and
+// texts that share the table's few bits of their hash (many do among 10^5 values).
+TEST(AttributeValueFilterTableTest, AnswersAsItsFilter) {
+    AttributeValueFilter filter = {"NULL", "Pump P-101", "straße", "ÄRGER"};
+    for (int i = 0; i < 100'000; ++i) {
+        filter.insert("T-" + std::to_string(i * 2));
+    }
+    const AttributeValueFilterTable table(filter);
+    for (const std::string text :
+         {"null", "pump p-101", "PUMP P-101", "STRASSE", "straße", "ärger", "Ärger"}) {
+        EXPECT_EQ(table.Contains(text), filter.contains(text)) << text;
+    }
+    int inside = 0;
+    for (int i = 0; i < 200'000; ++i) {
+        const std::string text = "t-" + std::to_string(i);
+        const bool found = table.Contains(text);
+        ASSERT_EQ(found, filter.contains(text)) << text;
+        inside += found ? 1 : 0;
+    }
+    EXPECT_EQ(inside, 100'000);
+    EXPECT_FALSE(AttributeValueFilterTable(AttributeValueFilter{}).Contains("NULL"));
 }
 
 TEST(CachedAttributeSetTest, PlainAndSortValues) {

@@ -1,6 +1,7 @@
 #include "attributes/sets/CachedAttributeSet.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "base/Ascii.h"
@@ -101,8 +102,12 @@ void CachedAttributeSet::BeginInitialization(const std::string&) {
 }
 
 void CachedAttributeSet::AddValue(const AttributeValue& value, const ElementList& elements) {
+    AddValueText(value ? &*value : nullptr, elements);
+}
+
+void CachedAttributeSet::AddValueText(const std::string* value, const ElementList& elements) {
     const auto index = static_cast<std::int32_t>(_values.size());
-    _values.emplace_back(TextOf(value));
+    _values.emplace_back(value && !value->empty() ? std::string_view(*value) : NullText);
     for (const auto& element : elements) {
         Keep(_threeDValues, _elementValues, element, index, -1);
     }
@@ -173,14 +178,16 @@ void CachedSplittedPathAttributeSet::BeginInitialization(const std::string& attr
     _threeDParts.clear();
     _elementParts.clear();
     _partIndexes.clear();
-    _partDictionary.clear();
     _initializationValues = std::make_unique<InitializationValues>();
     if (base::Ascii::StartsWithIgnoreCase(attributeName, "pdms")) {
         _initializationValues->FallBackPathSeparator = {"\\"};
     } else {
         _initializationValues->FallBackPathSeparator = {"\\", "/"};
     }
-    _initializationValues->TempCharBuffer.reserve(128);
+    // Mostly every model element has a value: its table is made at once.
+    if (_elementStorage && _elementStorage->ElementsCount() > 0) {
+        _threeDParts.resize(static_cast<std::size_t>(_elementStorage->ElementsCount()));
+    }
 }
 
 char16_t CachedSplittedPathAttributeSet::SeparatorOf(const ElementIdentifier& element) const {
@@ -191,18 +198,33 @@ char16_t CachedSplittedPathAttributeSet::SeparatorOf(const ElementIdentifier& el
     return _elementStorage->GetPathSeparator(element.Id());
 }
 
+const std::vector<std::string>& CachedSplittedPathAttributeSet::SeparatorsOf(char16_t separator) {
+    auto& values = *_initializationValues;
+    if (separator == 0) {
+        return values.FallBackPathSeparator;
+    }
+    for (const auto& [own, texts] : values.OwnSeparators) {
+        if (own == separator) {
+            return texts;
+        }
+    }
+    values.OwnSeparators.emplace_back(
+        separator, std::vector<std::string>{core::Utf8::Encode(static_cast<char32_t>(separator))});
+    return values.OwnSeparators.back().second;
+}
+
 void CachedSplittedPathAttributeSet::AddValue(const AttributeValue& value, const ElementList& elements) {
+    AddValueText(value ? &*value : nullptr, elements);
+}
+
+void CachedSplittedPathAttributeSet::AddValueText(const std::string* value, const ElementList& elements) {
     if (!_initializationValues) {
         throw base::InvalidOperationError("The cached set is not being filled");
     }
     const std::string_view path = value ? std::string_view(*value) : NullText;
-    std::vector<std::string> own(1);
     // The value is split once per separator its elements use (mostly one).
-    struct SplitRun {
-        char16_t Separator = 0;
-        Run Parts;
-    };
-    std::vector<SplitRun> splits;
+    auto& splits = _initializationValues->Splits;
+    splits.clear();
     for (const auto& element : elements) {
         const char16_t separator = SeparatorOf(element);
         const auto done = std::find_if(splits.begin(), splits.end(),
@@ -211,12 +233,7 @@ void CachedSplittedPathAttributeSet::AddValue(const AttributeValue& value, const
         if (done != splits.end()) {
             run = done->Parts;
         } else {
-            const std::vector<std::string>* separators = &_initializationValues->FallBackPathSeparator;
-            if (separator != 0) {
-                own[0] = core::Utf8::Encode(static_cast<char32_t>(separator));
-                separators = &own;
-            }
-            Split(path, *separators);
+            Split(path, SeparatorsOf(separator), separator);
             auto& buffer = _initializationValues->StringIndexBuffer;
             run = {static_cast<std::int32_t>(_partIndexes.size()), static_cast<std::int32_t>(buffer.size())};
             _partIndexes.insert(_partIndexes.end(), buffer.begin(), buffer.end());
@@ -226,69 +243,139 @@ void CachedSplittedPathAttributeSet::AddValue(const AttributeValue& value, const
     }
 }
 
-void CachedSplittedPathAttributeSet::Split(std::string_view path,
-                                           const std::vector<std::string>& separators) {
-    auto& buffer = _initializationValues->TempCharBuffer;
-    auto& indexes = _initializationValues->StringIndexBuffer;
-    buffer.clear();
-    indexes.clear();
-    std::int32_t first = -1;
-    std::int32_t last = -1;
-    auto flush = [&] {
-        if (!buffer.empty()) {
-            last = static_cast<std::int32_t>(indexes.size());
-            if (first == -1) {
-                first = last;
-            }
-            indexes.push_back(PartIndex(buffer));
-        } else {
-            indexes.push_back(PartIndex(NullText));
+void CachedSplittedPathAttributeSet::Split(std::string_view path, const std::vector<std::string>& separators,
+                                           char16_t separatorKey) {
+    auto& values = *_initializationValues;
+    auto& parts = values.PreviousParts;
+    // Separators of one byte each are looked up in a table; longer ones are compared at each byte, the
+    // first in their order that matches winning.
+    bool singleBytes = true;
+    std::array<bool, 256> isSeparator{};
+    for (const auto& separator : separators) {
+        singleBytes = singleBytes && separator.size() == 1;
+        if (separator.size() == 1) {
+            isSeparator[static_cast<unsigned char>(separator[0])] = true;
         }
-        buffer.clear();
+    }
+    // With one-byte separators the parts up to the last separator within the text this path shares with
+    // the previous one are the previous path's parts.
+    std::size_t start = 0;
+    std::size_t kept = 0;
+    if (singleBytes && values.HasPrevious && values.PreviousSeparator == separatorKey) {
+        const auto& previous = values.PreviousPath;
+        const std::size_t common = static_cast<std::size_t>(
+            std::mismatch(path.begin(), path.begin() + std::min(path.size(), previous.size()),
+                          previous.begin())
+                .first -
+            path.begin());
+        while (kept < parts.size() && parts[kept].End <= common && parts[kept].End > 0 &&
+               parts[kept].End <= path.size() &&
+               isSeparator[static_cast<unsigned char>(path[parts[kept].End - 1])]) {
+            ++kept;
+        }
+        start = kept > 0 ? parts[kept - 1].End : 0;
+    }
+    parts.resize(kept);
+    // A part between two separators; an empty one reads "NULL" and names nothing.
+    const auto part = [&](std::string_view text, std::size_t end) {
+        if (text.empty()) {
+            parts.push_back({end, PartIndex(NullText), false});
+        } else {
+            parts.push_back({end, PartIndex(text), true});
+        }
     };
-    std::size_t i = 0;
+    std::size_t i = start;
     while (i < path.size()) {
         std::size_t separatorLength = 0;
-        for (const auto& separator : separators) {
-            if (path.substr(i, separator.size()) == separator) {
-                separatorLength = separator.size();
-                break;
+        if (singleBytes) {
+            separatorLength = isSeparator[static_cast<unsigned char>(path[i])] ? 1 : 0;
+        } else {
+            for (const auto& separator : separators) {
+                if (!separator.empty() && path.substr(i, separator.size()) == separator) {
+                    separatorLength = separator.size();
+                    break;
+                }
             }
         }
         if (separatorLength > 0) {
-            flush();
+            part(path.substr(start, i - start), i + separatorLength);
             i += separatorLength;
-            continue;
-        }
-        buffer.push_back(path[i]);
-        ++i;
-        if (i == path.size()) {
-            flush();
+            start = i;
+        } else {
+            ++i;
         }
     }
-    if (first == -1) {
+    // The last part ends with the path: it is never taken again as a whole part of a longer path.
+    if (start < path.size()) {
+        part(path.substr(start), 0);
+    }
+    values.PreviousPath.assign(path.data(), path.size());
+    values.PreviousSeparator = separatorKey;
+    values.HasPrevious = true;
+
+    auto& indexes = values.StringIndexBuffer;
+    indexes.clear();
+    // Empty parts before the first and after the last named part are dropped.
+    std::size_t first = parts.size();
+    std::size_t last = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (parts[k].Named) {
+            first = std::min(first, k);
+            last = k;
+        }
+    }
+    if (first == parts.size()) {
         indexes.assign(1, PartIndex(NullText));
         return;
     }
-    // Empty parts before the first and after the last named part are dropped.
-    indexes.erase(indexes.begin() + last + 1, indexes.end());
-    indexes.erase(indexes.begin(), indexes.begin() + first);
+    for (std::size_t k = first; k <= last; ++k) {
+        indexes.push_back(parts[k].Index);
+    }
+}
+
+void CachedSplittedPathAttributeSet::GrowPartSlots() {
+    auto& values = *_initializationValues;
+    const std::size_t size = std::max<std::size_t>(1024, values.PartSlots.size() * 2);
+    std::vector<std::uint64_t> slots(size, 0);
+    const std::size_t mask = size - 1;
+    for (const std::uint64_t entry : values.PartSlots) {
+        if (entry == 0) {
+            continue;
+        }
+        std::size_t slot = static_cast<std::uint32_t>(entry) & mask;
+        while (slots[slot] != 0) {
+            slot = (slot + 1) & mask;
+        }
+        slots[slot] = entry;
+    }
+    values.PartSlots = std::move(slots);
 }
 
 std::int32_t CachedSplittedPathAttributeSet::PartIndex(std::string_view part) {
-    auto it = _partDictionary.find(part);
-    if (it != _partDictionary.end()) {
-        return it->second;
+    auto& values = *_initializationValues;
+    if ((_strings.size() + 1) * 2 > values.PartSlots.size()) {
+        GrowPartSlots();
+    }
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(part));
+    const std::size_t mask = values.PartSlots.size() - 1;
+    std::size_t slot = hash & mask;
+    for (; values.PartSlots[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint64_t entry = values.PartSlots[slot];
+        if (static_cast<std::uint32_t>(entry) == hash) {
+            const auto index = static_cast<std::size_t>((entry >> 32) - 1);
+            if (_strings[index] == part) {
+                return static_cast<std::int32_t>(index);
+            }
+        }
     }
     const auto index = static_cast<std::int32_t>(_strings.size());
     _strings.emplace_back(part);
-    _partDictionary.emplace(std::string(part), index);
+    values.PartSlots[slot] = (static_cast<std::uint64_t>(index) + 1) << 32 | hash;
     return index;
 }
 
 void CachedSplittedPathAttributeSet::FinishInitialization() {
     _initializationValues.reset();
-    _partDictionary = {};
 }
 
 bool CachedSplittedPathAttributeSet::TryGetValue(const ElementIdentifier& element,

@@ -31,6 +31,10 @@ public:
     virtual void BeginInitialization(const std::string& attributeName) = 0;
     // The list stays the caller's.
     virtual void AddValue(const AttributeValue& value, const ElementList& elements) = 0;
+    // The same from the reader's text (null: no value), which is not copied for the call.
+    virtual void AddValueText(const std::string* value, const ElementList& elements) {
+        AddValue(value ? AttributeValue(*value) : std::nullopt, elements);
+    }
     virtual void FinishInitialization() = 0;
 };
 
@@ -43,6 +47,7 @@ public:
                                  std::int32_t subAttributeIndex) const override;
     void BeginInitialization(const std::string& attributeName) override;
     void AddValue(const AttributeValue& value, const ElementList& elements) override;
+    void AddValueText(const std::string* value, const ElementList& elements) override;
     void FinishInitialization() override {}
 
 private:
@@ -86,6 +91,7 @@ public:
                                  std::int32_t subAttributeIndex) const override;
     void BeginInitialization(const std::string& attributeName) override;
     void AddValue(const AttributeValue& value, const ElementList& elements) override;
+    void AddValueText(const std::string* value, const ElementList& elements) override;
     void FinishInitialization() override;
 
     // The part count of the element (0 when unknown).
@@ -96,18 +102,38 @@ private:
         std::int32_t Start = 0;
         std::int32_t Count = -1;  // 32-bit: outside data may hold any number of parts; -1: no value
     };
+    struct SplitRun {
+        char16_t Separator = 0;
+        Run Parts;
+    };
     struct InitializationValues {
         std::vector<std::string> FallBackPathSeparator;
-        std::string TempCharBuffer;
+        // An element's own separator as text, one entry per separator met.
+        std::vector<std::pair<char16_t, std::vector<std::string>>> OwnSeparators;
         std::vector<std::int32_t> StringIndexBuffer;
-    };
-    struct StringViewHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+        // The runs of the value being added, one per separator its elements use.
+        std::vector<SplitRun> Splits;
+        // Part texts found by their hash: open addressing, each slot the part's number + 1 (0: free) in its
+        // high half and the low half of the part's hash in its low half.
+        std::vector<std::uint64_t> PartSlots;
+        // The parts of the path split last, as found before the outer empty ones are dropped: where each
+        // part's separator ends in the path, its number and whether it names something. Paths come sorted,
+        // so the next one mostly starts with the same parts.
+        struct SplitPart {
+            std::size_t End = 0;
+            std::int32_t Index = 0;
+            bool Named = false;
+        };
+        std::string PreviousPath;
+        char16_t PreviousSeparator = 0;
+        bool HasPrevious = false;
+        std::vector<SplitPart> PreviousParts;
     };
 
     std::int32_t PartIndex(std::string_view part);
-    void Split(std::string_view path, const std::vector<std::string>& separators);
+    void GrowPartSlots();
+    const std::vector<std::string>& SeparatorsOf(char16_t separator);
+    void Split(std::string_view path, const std::vector<std::string>& separators, char16_t separator);
     char16_t SeparatorOf(const ElementIdentifier& element) const;
     const Run* RunOf(const ElementIdentifier& element) const;
 
@@ -119,8 +145,6 @@ private:
     std::vector<std::int32_t> _partIndexes;
     std::vector<std::string> _strings;
     std::unique_ptr<InitializationValues> _initializationValues;
-    // Only while filling: part text to its number, found from a view without making a text.
-    std::unordered_map<std::string, std::int32_t, StringViewHash, std::equal_to<>> _partDictionary;
 };
 
 }  // namespace qzr::attributes

@@ -56,7 +56,7 @@ bool AttributeTreeRepository::AttributeSetHandler::IsAttributeNameRequested(cons
 
 void AttributeTreeRepository::AttributeSetHandler::HandleAttributeValue(
     const std::string*, const std::string* value, const std::vector<ElementIdentifier>& elements) {
-    _attributeSetCache->AddValue(value ? AttributeValue(*value) : std::nullopt, elements);
+    _attributeSetCache->AddValueText(value, elements);
 }
 
 AttributeTreeRepository::AttributeTreeRepository()

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -19,6 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "attributes/changeable/ChangeableAttributeRepository.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "base/Ascii.h"
@@ -314,7 +317,66 @@ void AttributesPanel::Rebuild() {
         }
         category->addChild(row);
     }
+    AddOwnValueEditors();
     RebuildCustomRows();
+}
+
+void AttributesPanel::AddOwnValueEditors() {
+    // Only one of the user's own objects at a time (points of interest, sketch items, sprayed surfaces):
+    // the model's elements keep their values as the files give them.
+    const auto& selected = _controller->CurrentlySelectedObjects();
+    if (selected.size() != 1 || selected.front().Source == model::elements::ElementSource::ThreeD ||
+        selected.front().Source == model::elements::ElementSource::SorviPid) {
+        return;
+    }
+    IElementAttributeProvider* store = nullptr;
+    try {
+        for (const auto& repository : AttributeServices::ChangeableAttributes()[_source].Repositories()) {
+            if (repository->ContainsElement(selected.front())) {
+                store = repository->GetElement(selected.front());
+                break;
+            }
+        }
+    } catch (const std::exception&) {
+        return;
+    }
+    if (store == nullptr) {
+        return;
+    }
+    const ElementIdentifier element = selected.front();
+    const auto& rows = _controller->Content().Rows;
+    for (QTreeWidgetItemIterator it(_list); *it != nullptr; ++it) {
+        const auto kind = static_cast<RowKind>((*it)->data(0, KindRole).toInt());
+        const int index = (*it)->data(0, IndexRole).toInt();
+        if (kind != RowKind::Attribute || index < 0 || static_cast<std::size_t>(index) >= rows.size()) {
+            continue;
+        }
+        const std::string key = rows[static_cast<std::size_t>(index)].Key;
+        const auto found = store->Attributes().find(key);
+        if (found == store->Attributes().end()) {
+            continue;
+        }
+        auto* editor = new QLineEdit(Q(found->second->Value().value_or("")), _list);
+        editor->setObjectName(Q("OwnValue:" + key));
+        editor->setFrame(false);
+        // The store is looked up again when the value is committed: the object may be gone by then.
+        connect(editor, &QLineEdit::editingFinished, this, [editor, element, key, source = _source] {
+            try {
+                for (const auto& repository :
+                     AttributeServices::ChangeableAttributes()[source].Repositories()) {
+                    IAttributeValueProvider* provider = nullptr;
+                    if (repository->ContainsElement(element) &&
+                        repository->TryGetAttributeProvider(element, key, provider) && provider != nullptr) {
+                        provider->SetValue(editor->text().toStdString());
+                        return;
+                    }
+                }
+            } catch (const std::exception& error) {
+                core::Logger().LogWarning(std::string("The value could not be changed: ") + error.what());
+            }
+        });
+        _list->setItemWidget(*it, 1, editor);
+    }
 }
 
 void AttributesPanel::RebuildCustomRows() {

@@ -98,6 +98,8 @@ signals:
 private:
     void Rebuild();
     void RebuildCustomRows();
+    // The values of a selected object of the user's own, edited in their rows.
+    void AddOwnValueEditors();
     void OnItemClicked(QTreeWidgetItem* item);
     void ShowContextMenu(const QPoint& position);
     void Refuse(const std::string& text);

@@ -4,11 +4,13 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace qzr::core {
 
@@ -56,7 +58,17 @@ public:
     // The four little-endian 32-bit words of the byte form, combined by exclusive or.
     std::int32_t GetHashCode() const;
 
-    friend constexpr bool operator==(const Guid&, const Guid&) = default;
+    // Two word comparisons rather than a call of memcmp: GUIDs are compared in every look-up of a model.
+    friend constexpr bool operator==(const Guid& a, const Guid& b) {
+        if (std::is_constant_evaluated()) {
+            return a._bytes == b._bytes;
+        }
+        std::uint64_t x[2];
+        std::uint64_t y[2];
+        std::memcpy(x, a._bytes.data(), 16);
+        std::memcpy(y, b._bytes.data(), 16);
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+    }
     friend std::strong_ordering operator<=>(const Guid& a, const Guid& b) { return a.CompareTo(b) <=> 0; }
 
 private:

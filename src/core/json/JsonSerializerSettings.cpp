@@ -1,5 +1,7 @@
 #include "core/json/JsonSerializerSettings.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "core/text/Utf8.h"
@@ -23,6 +25,33 @@ const nlohmann::ordered_json* FindJsonMember(const nlohmann::ordered_json& json,
         }
     }
     return nullptr;
+}
+
+std::int32_t JsonNestingDepth(std::string_view text) {
+    std::int32_t depth = 0;
+    std::int32_t deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 nlohmann::ordered_json JsonFloat(float value) {

@@ -67,6 +67,10 @@ public:
 const nlohmann::ordered_json* FindJsonMember(const nlohmann::ordered_json& json, std::string_view name,
                                              bool ignoreCase);
 
+// The deepest nesting of arrays and objects in a JSON text, counted outside strings, so that outside
+// text can be refused before a parser or a writer recurses through it.
+std::int32_t JsonNestingDepth(std::string_view text);
+
 // A single-precision number as JSON: the double of its shortest text, so that 0.1F is written "0.1"
 // rather than the digits of its binary value.
 nlohmann::ordered_json JsonFloat(float value);

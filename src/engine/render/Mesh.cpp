@@ -420,10 +420,46 @@ void Mesh::UpdateVertexBytes(std::span<const std::uint8_t> bytes, std::size_t by
     }
 }
 
+namespace {
+
+// The bounds of the float positions of interleaved vertices; zero bounds without them.
+Bounds BoundsOfPositions(std::span<const std::uint8_t> vertices,
+                         const std::vector<VertexAttributeDescriptor>& layout, const VertexLayoutInfo& info) {
+    for (std::size_t a = 0; a < layout.size(); ++a) {
+        const VertexAttributeDescriptor& attribute = layout[a];
+        if (attribute.attribute != VertexAttribute::Position ||
+            attribute.format != VertexAttributeFormat::Float32 || attribute.dimension != 3 ||
+            attribute.stream != 0 || info.stride == 0) {
+            continue;
+        }
+        const std::size_t count = vertices.size() / info.stride;
+        if (count == 0) {
+            break;
+        }
+        Vector3 low;
+        Vector3 high;
+        for (std::size_t i = 0; i < count; ++i) {
+            Vector3 p;
+            std::memcpy(&p, vertices.data() + i * info.stride + info.offsets[a], sizeof p);
+            if (i == 0) {
+                low = high = p;
+            } else {
+                low = Vector3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+                high = Vector3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+            }
+        }
+        return Bounds((low + high) * 0.5F, high - low);
+    }
+    return Bounds();
+}
+
+}  // namespace
+
 void Mesh::SetBuffersAndUpload(std::int32_t vertexCount, const std::vector<VertexAttributeDescriptor>& layout,
                                std::span<const std::uint8_t> vertices,
                                std::span<const std::span<const std::uint16_t>> indexRuns,
-                               std::vector<SubMeshDescriptor> subMeshes, const Bounds& bounds) {
+                               std::vector<SubMeshDescriptor> subMeshes, const Bounds& bounds,
+                               MeshUpdateFlags flags) {
     RequireReadable();
     if (vertexCount < 0) {
         throw base::ArgumentOutOfRangeError("vertexCount");
@@ -459,7 +495,9 @@ void Mesh::SetBuffersAndUpload(std::int32_t vertexCount, const std::vector<Verte
     _vertexCount = vertexCount;
     _indexFormat = IndexFormat::UInt16;
     _subMeshes = std::move(subMeshes);
-    _bounds = bounds;
+    _bounds = HasFlag(flags, MeshUpdateFlags::DontRecalculateBounds)
+                  ? bounds
+                  : BoundsOfPositions(vertices, layout, info);
     _dirty = true;
     _rejected = false;
     auto device = GraphicsDevice::current();

@@ -21,6 +21,23 @@
 
 namespace qzr::engine {
 
+// Options of a whole-mesh upload, combined bit by bit. The engine's range check of the indices against
+// the vertices always runs, whatever the flags say: no upload may make the device read past a buffer.
+enum class MeshUpdateFlags : std::uint32_t {
+    Default = 0,
+    DontValidateIndices = 1,
+    DontResetBoneBounds = 2,
+    DontNotifyMeshUsers = 4,
+    // The bounds given are the mesh's; without it they are computed from the float positions.
+    DontRecalculateBounds = 8,
+};
+constexpr MeshUpdateFlags operator|(MeshUpdateFlags a, MeshUpdateFlags b) {
+    return static_cast<MeshUpdateFlags>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
+}
+constexpr bool HasFlag(MeshUpdateFlags flags, MeshUpdateFlags flag) {
+    return (static_cast<std::uint32_t>(flags) & static_cast<std::uint32_t>(flag)) != 0;
+}
+
 class Mesh {
 public:
     Mesh() = default;
@@ -111,7 +128,8 @@ public:
     void SetBuffersAndUpload(std::int32_t vertexCount, const std::vector<VertexAttributeDescriptor>& layout,
                              std::span<const std::uint8_t> vertices,
                              std::span<const std::span<const std::uint16_t>> indexRuns,
-                             std::vector<SubMeshDescriptor> subMeshes, const math::types::Bounds& bounds);
+                             std::vector<SubMeshDescriptor> subMeshes, const math::types::Bounds& bounds,
+                             MeshUpdateFlags flags = MeshUpdateFlags::DontRecalculateBounds);
 
     // Rewrites `bytes.size()` bytes of the vertex buffer from `byteOffset`, and on the device only that
     // range, without recreating any buffer. Works also after the CPU copy was dropped, as long as the mesh

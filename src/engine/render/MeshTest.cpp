@@ -176,6 +176,13 @@ TEST_F(MeshTest, BuffersSetWholeGoToTheDeviceOrWaitForIt) {
     EXPECT_FALSE(broken.Prepare(*device));
     EXPECT_EQ(log->Count(core::LogLevel::Error, "Broken"), 1);
 
+    // Without the bounds flag the bounds come from the positions, not from the caller.
+    Mesh measured;
+    measured.SetBuffersAndUpload(4, layout, bytes, runs, subMeshes, math::types::Bounds(),
+                                 MeshUpdateFlags::DontValidateIndices);
+    EXPECT_EQ(measured.bounds().min(), Vector3(0, 0, 0));
+    EXPECT_EQ(measured.bounds().max(), Vector3(1, 1, 2));
+
     Mesh wrongSize;
     EXPECT_THROW(wrongSize.SetBuffersAndUpload(3, layout, bytes, runs, subMeshes, bounds),
                  base::ArgumentError);

@@ -18,18 +18,24 @@ bool ClippingDrawer::Active() const {
     return BoxShown(VolumeClippingManager::Instance()) || (grid != nullptr && grid->Active());
 }
 
+base::Generator<math::types::Bounds> ClippingDrawer::BoxWithHandles(const VolumeBehaviour& box) {
+    const math::types::Vector3 handle{2 * HandleExtent, 2 * HandleExtent, 2 * HandleExtent};
+    for (const VolumePointBehaviour* point : box.Points()) {
+        co_yield math::types::Bounds(point->Position(), handle);
+    }
+    for (const VolumeMovementHandleBehaviour* mover : box.MovementHandles()) {
+        if (mover->Shown()) {
+            co_yield math::types::Bounds(mover->Position(), handle * 2.0F);
+        }
+    }
+}
+
 base::Generator<math::types::Bounds> ClippingDrawer::Bounds() const {
     if (VolumeClippingManager* volume = VolumeClippingManager::Instance(); BoxShown(volume)) {
         co_yield volume->VolumeClippingBounds();
         if (VolumeBehaviour* box = volume->Box()) {
-            const math::types::Vector3 handle{2 * HandleExtent, 2 * HandleExtent, 2 * HandleExtent};
-            for (const VolumePointBehaviour* point : box->Points()) {
-                co_yield math::types::Bounds(point->Position(), handle);
-            }
-            for (const VolumeMovementHandleBehaviour* mover : box->MovementHandles()) {
-                if (mover->Shown()) {
-                    co_yield math::types::Bounds(mover->Position(), handle * 2.0F);
-                }
+            for (const math::types::Bounds& shape : BoxWithHandles(*box)) {
+                co_yield shape;
             }
         }
     }

@@ -7,6 +7,8 @@
 
 namespace qzr::interaction::clipping {
 
+class VolumeBehaviour;
+
 class ClippingDrawer final : public views::BoundingBoxDrawer {
 public:
     // Half the edge of a drawn handle, in scene units.
@@ -17,6 +19,10 @@ public:
     bool Active() const override;
     math::types::Color LineColor() const override { return {0.0F, 0.9F, 0.9F, 1.0F}; }
     base::Generator<math::types::Bounds> Bounds() const override;
+
+    // An edited box as drawn: the box, a small box at each corner and a larger one at each shown
+    // movement handle.
+    static base::Generator<math::types::Bounds> BoxWithHandles(const VolumeBehaviour& box);
 };
 
 }  // namespace qzr::interaction::clipping

@@ -71,28 +71,35 @@ bool ClippingHandleDragger::PointerDown(const Vector2& position) {
         return false;
     }
     _shift = engine::Input::GetKey(engine::KeyCode::LeftShift);
+    float best = PickRadiusPixels;
+    auto consider = [&](VolumePointBehaviour* point) {
+        if (!point->sceneObject().activeInHierarchy()) {
+            return;
+        }
+        const Vector3 screen = camera->WorldToScreenPoint(point->Position());
+        const float d = std::hypot(screen.x - position.x, screen.y - position.y);
+        if (screen.z > 0.0F && d <= best) {
+            best = d;
+            _point = point;
+        }
+    };
+    auto considerBox = [&](VolumeBehaviour* box) {
+        if (box == nullptr) {
+            return;
+        }
+        for (VolumePointBehaviour* point : box->Points()) {
+            consider(point);
+        }
+        for (VolumeMovementHandleBehaviour* handle : box->MovementHandles()) {
+            consider(handle);
+        }
+    };
     VolumeClippingManager* volume = VolumeClippingManager::Instance();
     if (volume != nullptr && volume->Active() && volume->Visible()) {
-        if (VolumeBehaviour* box = volume->Box()) {
-            float best = PickRadiusPixels;
-            auto consider = [&](VolumePointBehaviour* point) {
-                if (!point->sceneObject().activeInHierarchy()) {
-                    return;
-                }
-                const Vector3 screen = camera->WorldToScreenPoint(point->Position());
-                const float d = std::hypot(screen.x - position.x, screen.y - position.y);
-                if (screen.z > 0.0F && d <= best) {
-                    best = d;
-                    _point = point;
-                }
-            };
-            for (VolumePointBehaviour* point : box->Points()) {
-                consider(point);
-            }
-            for (VolumeMovementHandleBehaviour* handle : box->MovementHandles()) {
-                consider(handle);
-            }
-        }
+        considerBox(volume->Box());
+    }
+    if (auto* other = core::InstanceLocator::Resolve<IDraggableVolume>()) {
+        considerBox(other->DraggableBox());
     }
     if (_point == nullptr) {
         GridMeasurementController* grid = GridMeasurementController::Instance();

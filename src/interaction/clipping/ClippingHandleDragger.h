@@ -18,7 +18,16 @@
 
 namespace qzr::interaction::clipping {
 
+class VolumeBehaviour;
 class VolumePointBehaviour;
+
+// A further box whose handles the pointer drags while it is shown, found through the service locator.
+class IDraggableVolume {
+public:
+    virtual ~IDraggableVolume() = default;
+    // The box while its handles are shown; none otherwise.
+    virtual VolumeBehaviour* DraggableBox() = 0;
+};
 
 class ClippingHandleDragger final : public engine::Component {
 public:

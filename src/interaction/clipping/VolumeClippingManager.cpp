@@ -208,18 +208,22 @@ void VolumeClippingManager::SetEditingMode(bool active) {
     ChangeVolumeVisibility(active);
 }
 
+void VolumeBehaviour::ShowMovementHandles(bool state) {
+    const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>();
+    const Vector3 toCamera = camera != nullptr ? camera->Position() - GetBounds().center : Vector3{};
+    for (VolumeMovementHandleBehaviour* handle : _movementHandles) {
+        const Vector3 look = handle->LookDirection();
+        const Vector3 masked{look.x != 0.0F ? toCamera.x : 0.0F, look.y != 0.0F ? toCamera.y : 0.0F,
+                             look.z != 0.0F ? toCamera.z : 0.0F};
+        const bool faces = Vector3::Dot(masked, look) >= 0.0F;
+        handle->SetShown(state && (handle->Dragging() || faces));
+        handle->sceneObject().SetActive(handle->Shown());
+    }
+}
+
 void VolumeClippingManager::ChangeVolumeVisibility(bool state) {
     if (VolumeBehaviour* box = Box()) {
-        const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>();
-        const Vector3 toCamera = camera != nullptr ? camera->Position() - box->GetBounds().center : Vector3{};
-        for (VolumeMovementHandleBehaviour* handle : box->MovementHandles()) {
-            const Vector3 look = handle->LookDirection();
-            const Vector3 masked{look.x != 0.0F ? toCamera.x : 0.0F, look.y != 0.0F ? toCamera.y : 0.0F,
-                                 look.z != 0.0F ? toCamera.z : 0.0F};
-            const bool faces = Vector3::Dot(masked, look) >= 0.0F;
-            handle->SetShown(state && (handle->Dragging() || faces));
-            handle->sceneObject().SetActive(handle->Shown());
-        }
+        box->ShowMovementHandles(state);
     }
     BaseVolumeManager::ChangeVolumeVisibility(state);
     SetVisible(state);

@@ -47,6 +47,9 @@ public:
     static std::array<PositionDirection, 6> FaceCentres(const math::types::Bounds& bounds);
 
     const std::vector<VolumeMovementHandleBehaviour*>& MovementHandles() const { return _movementHandles; }
+    // Shows, with `state`, the movement handles of the faces turned to the main camera and one being
+    // dragged; hides every handle without it.
+    void ShowMovementHandles(bool state);
 
     void InitPoints(const math::types::Bounds& bounds) override;
     void UpdatePointPositions(std::optional<math::types::Bounds> bounds) override;

@@ -10,6 +10,7 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/meshes/AspectController.h"
 #include "model/render/ColorControllers.h"
+#include "model/render/DayNightCycle.h"
 #include "model/render/RenderController.h"
 #include "platform/access/IStatusBar.h"
 
@@ -196,6 +197,12 @@ void ViewsManager::UpdateViewModel(IViewModel& view, const ViewAreas& areas) {
         }
         view.ObjectProperties = std::move(states);
     }
+    if (areas.DayNightCycle) {
+        if (const auto* cycle = model::render::DayNightCycle::Instance()) {
+            view.DayNightCycleStartTime = cycle->StartTime();
+            view.DayNightCycleTimeMultiplier = cycle->TimeMultiplier();
+        }
+    }
     if (areas.Highlight) {
         view.HighlightEnabled = core::GuiStateHandler::Is(core::ConfigKey::Highlight);
         auto* highlight = core::InstanceLocator::Resolve<model::render::BackgroundColorController>();
@@ -286,6 +293,14 @@ void ViewsManager::PutIntoForce(const IViewModel& view, bool replace) {
         }
         if (view.CameraTarget) {
             camera->SetTarget(*view.CameraTarget);
+        }
+    }
+    if (auto* cycle = model::render::DayNightCycle::Instance()) {
+        if (view.DayNightCycleStartTime) {
+            cycle->SetStartTime(*view.DayNightCycleStartTime);
+        }
+        if (view.DayNightCycleTimeMultiplier) {
+            cycle->SetTimeMultiplier(*view.DayNightCycleTimeMultiplier);
         }
     }
     model::render::RenderController::ForceScreenUpdate(

@@ -114,6 +114,10 @@ std::shared_ptr<const std::vector<std::int32_t>> ElementStorage::RowsOfGuidTable
     return rows;
 }
 
+void ElementStorage::FindRows(std::span<const core::Guid> uids, std::span<std::int32_t> rows) const {
+    _guidIndex.FindAll(_elementDatas, uids, rows);
+}
+
 base::Generator<ElementIdentifier> ElementStorage::GetOnlyValidElementStorageIdentifiers(
     std::span<const core::Guid> uids) const {
     for (const auto& uid : uids) {

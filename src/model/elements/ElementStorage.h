@@ -54,6 +54,9 @@ public:
     // first call for a table and kept for the next calls with it (a table is known again by its address,
     // its size and a sample of its GUIDs). Safe from any thread.
     std::shared_ptr<const std::vector<std::int32_t>> RowsOfGuidTable(std::span<const core::Guid> table) const;
+    // The row of each GUID (-1 where the model has none) into `rows`, as long as `uids`: what
+    // TryGetElementStorageIdentifier gives, for many GUIDs at once.
+    void FindRows(std::span<const core::Guid> uids, std::span<std::int32_t> rows) const;
     // Walks `uids` lazily (they must outlive the walk) and skips the GUIDs that the model lacks.
     base::Generator<ElementIdentifier> GetOnlyValidElementStorageIdentifiers(
         std::span<const core::Guid> uids) const;

@@ -337,5 +337,80 @@ TEST(AttributeSetRepresentationDeserializer, TheModelsElementsAreFoundByTheirRow
         base::Error);
 }
 
+// A set of many values read by helper threads makes the same calls in the same order as when it is read on
+// one thread: values of every string form, refused values, several elements or none, objects the model
+// lacks, an entry of unusual shape; and a damaged entry in the middle fails with the same error after the
+// same calls.
+TEST(AttributeSetRepresentationDeserializer, ALargeSetReadOnSeveralThreadsMakesTheSameCalls) {
+    Fixture f;
+    constexpr int Objects = 30'000;
+    f.Guids.Store.clear();
+    std::vector<elements::ElementData> rows;
+    for (int n = 0; n < Objects; ++n) {
+        core::Guid::Bytes bytes{};
+        bytes[0] = static_cast<std::uint8_t>(n);
+        bytes[1] = static_cast<std::uint8_t>(n >> 8);
+        bytes[2] = static_cast<std::uint8_t>(n >> 16);
+        bytes[3] = 1;
+        f.Guids.Store.push_back(core::Guid(bytes));
+        // Every seventh object is not in the model.
+        if (n % 7 != 3) {
+            rows.emplace_back(core::Guid(bytes), math::types::Bounds(), 0, 0, u'/');
+        }
+    }
+    elements::ElementStorage model(std::move(rows), nullptr, nullptr, std::nullopt, std::nullopt);
+    AttributeStores stores{&f.Guids, &f.Strings, &model, &f.PidStorage, false};
+    std::vector<std::pair<SM::StringIdentifier, std::vector<std::int32_t>>> values;
+    for (int i = 0; i < 60'000; ++i) {
+        // Each entry of a set has its own value: the first few name global and local texts and none.
+        const SM::StringIdentifier value = i < 4    ? Global(1 + i)
+                                           : i < 7  ? Local(i - 3)
+                                           : i == 7 ? Local(0)
+                                                    : Direct("Value number " + std::to_string(i));
+        std::vector<std::int32_t> ids;
+        for (int k = 0; k < i % 3; ++k) {
+            ids.push_back((i * 13 + k * 7919) % Objects);
+        }
+        values.emplace_back(value, std::move(ids));
+    }
+    const std::vector<std::string> local = {"L-1", "L-2", "L-3"};
+    // A large set of a refused name before the one asked for.
+    const auto file =
+        SetFile({Set(Global(3), values), Set(Global(1), values), Set(Global(3), {{Global(4), {1}}})}, local);
+    // The same set with one value's string number outside the local store, two thirds of the way in.
+    auto damagedValues = values;
+    damagedValues[41'111].first = Local(9);
+    const auto damaged = SetFile({Set(Global(1), damagedValues)}, local);
+
+    const auto read = [&](const std::vector<std::uint8_t>& bytes, unsigned threads) {
+        Recorder recorder;
+        recorder.RefusedValue = "L-2";
+        recorder.RefusedName = "Line";
+        std::string error;
+        try {
+            AttributeSetRepresentationDeserializer::Deserialize(bytes, AttributeSource::Default, stores,
+                                                                recorder, threads);
+        } catch (const base::Error& e) {
+            error = e.what();
+        }
+        return std::make_pair(recorder.Events, error);
+    };
+    const auto alone = read(file, 1);
+    EXPECT_EQ(alone.second, "");
+    EXPECT_GT(alone.first.size(), 75'000u);
+    EXPECT_EQ(alone.first.back(), "finished");
+    const auto damagedAlone = read(damaged, 1);
+    EXPECT_NE(damagedAlone.second, "");
+    for (const unsigned threads : {2u, 4u, 8u}) {
+        SCOPED_TRACE(threads);
+        const auto together = read(file, threads);
+        EXPECT_EQ(together.second, "");
+        EXPECT_TRUE(together.first == alone.first);
+        const auto damagedTogether = read(damaged, threads);
+        EXPECT_EQ(damagedTogether.second, damagedAlone.second);
+        EXPECT_TRUE(damagedTogether.first == damagedAlone.first);
+    }
+}
+
 }  // namespace
 }  // namespace qzr::model

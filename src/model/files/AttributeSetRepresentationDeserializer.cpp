@@ -4,6 +4,11 @@
 #include "model/elements/ElementIdentifierEnumerator.h"
 #include "model/elements/ElementStorage.h"
 #include "model/files/AttributeWireReader.h"
+#include "model/io/LZ4Stream.h"
+
+#include <atomic>
+#include <exception>
+#include <thread>
 
 namespace qzr::model {
 
@@ -16,11 +21,12 @@ using WireType = protozero::pbf_wire_type;
 class AttributeSetReader {
 public:
     AttributeSetReader(const AttributeStores& stores, elements::IElementStorage& storage,
-                       IDeserializeHandler& handler)
+                       IDeserializeHandler& handler, unsigned threads)
         : _stores(stores),
           _storage(storage),
           _handler(handler),
-          _strings(*stores.GlobalStringStore, stores.OldStringFormat) {
+          _strings(*stores.GlobalStringStore, stores.OldStringFormat),
+          _threads(threads) {
         // The 3D model has one row per GUID at most: the rows of the GUID table's positions are looked up
         // once for every set read.
         if (auto* threeD = dynamic_cast<elements::ElementStorage*>(&storage)) {
@@ -52,8 +58,11 @@ private:
         while (collection.next()) {
             if (collection.tag() == 1) {
                 Expect(collection, WireType::length_delimited);
-                Reader set = collection.get_message();
-                ReadSet(set);
+                const auto bytes = collection.get_view();
+                if (!ReadSetInParallel(std::string_view(bytes.data(), bytes.size()))) {
+                    Reader set(bytes);
+                    ReadSet(set);
+                }
             } else {
                 collection.skip();
             }
@@ -119,6 +128,255 @@ private:
         }
     }
 
+    // One value entry as a helper thread read it: the value it names and its elements, or the mark that
+    // the entry is read again here, on the reader's own thread, as ReadValueEntry reads any entry.
+    struct ParsedEntry {
+        std::string_view Bytes;
+        attributewire::StringResolver::Reference Value;
+        std::uint32_t ElementStart = 0;
+        std::uint32_t ElementCount = 0;
+        bool HasElements = false;
+        bool ReadAgain = false;
+    };
+    struct Batch {
+        std::vector<ParsedEntry> Entries;
+        std::vector<elements::ElementIdentifier> Elements;
+        // What stopped a helper in this batch (memory, mostly), raised again on the reader's thread.
+        std::exception_ptr Failure;
+        std::atomic<bool> Ready = false;
+    };
+
+    // A set of fewer bytes is read on this thread alone; a batch holds entries of about this many bytes
+    // (or this many entries).
+    static constexpr std::size_t ParallelBytes = 256 * 1024;
+    static constexpr std::size_t BatchBytes = 64 * 1024;
+    static constexpr std::size_t EntriesPerBatch = 4096;
+
+    // A large set of the model's elements, of the plain shape writers give it (its name, then its value
+    // entries), whose name the handler asks for: helper threads decode its entries and find their
+    // elements, batch after batch, while this thread hands them to the handler in their order, with the
+    // same calls as ReadSet makes. False, with nothing asked, when the set is read by ReadSet instead.
+    // A set whose name is refused is stepped over without looking into its entries.
+    bool ReadSetInParallel(std::string_view bytes) {
+        if (_threads < 2 || !_rows || bytes.size() < ParallelBytes) {
+            return false;
+        }
+        const std::string* name = nullptr;
+        Reader set(bytes.data(), bytes.size());
+        // Up to the first value entry, where ReadSet asks for the name; a fault or another shape before
+        // it is left to ReadSet, which has asked nothing yet either.
+        try {
+            if (!set.next() || set.tag() != 1) {
+                return false;
+            }
+            name = _strings.Read(set, _nameScratch);
+            if (!set.next() || set.tag() != 2 || set.wire_type() != WireType::length_delimited) {
+                return false;
+            }
+        } catch (const std::exception&) {
+            return false;
+        }
+        if (!_handler.IsAttributeNameRequested(name)) {
+            // The rest is stepped over as ReadSet steps over a set it was refused.
+            set.skip();
+            while (set.next()) {
+                if (set.tag() == 1) {
+                    name = _strings.Read(set, _nameScratch);
+                } else {
+                    if (set.tag() == 2) {
+                        Expect(set, WireType::length_delimited);
+                    }
+                    set.skip();
+                }
+            }
+            return true;
+        }
+        std::vector<std::string_view> entries;
+        bool plain = true;
+        try {
+            do {
+                if (set.tag() != 2 || set.wire_type() != WireType::length_delimited) {
+                    plain = false;
+                    break;
+                }
+                const auto entry = set.get_view();
+                entries.emplace_back(entry.data(), entry.size());
+            } while (set.next());
+        } catch (const std::exception&) {
+            plain = false;
+        }
+        // Batches of neighbouring entries: where each starts.
+        std::vector<std::size_t> starts;
+        std::size_t batchBytes = BatchBytes;
+        for (std::size_t i = 0; i < entries.size() && plain; ++i) {
+            if (batchBytes >= BatchBytes || i - starts.back() >= EntriesPerBatch) {
+                starts.push_back(i);
+                batchBytes = 0;
+            }
+            batchBytes += entries[i].size();
+        }
+        if (!plain || starts.size() < 2) {
+            // Read from the front as ReadSet reads a set whose name it has asked for and been given.
+            Reader again(bytes.data(), bytes.size());
+            while (again.next()) {
+                if (again.tag() == 1) {
+                    name = _strings.Read(again, _nameScratch);
+                } else if (again.tag() == 2) {
+                    Expect(again, WireType::length_delimited);
+                    Reader entry = again.get_message();
+                    ReadValueEntry(entry, name);
+                } else {
+                    again.skip();
+                }
+            }
+            _handler.HandleAttributeSetFinished(name);
+            return true;
+        }
+        starts.push_back(entries.size());
+        const std::size_t batchCount = starts.size() - 1;
+        std::vector<Batch> batches(batchCount);
+        std::atomic<std::size_t> next = 0;
+        std::atomic<bool> stop = false;
+        // The helpers keep at most a few batches ahead of the handler, so that the decoded entries cost
+        // little memory beside the file's bytes.
+        const std::size_t window = 4 * static_cast<std::size_t>(_threads);
+        std::atomic<std::size_t> handed = 0;
+        const auto work = [&] {
+            for (std::size_t b = next++; b < batchCount && !stop; b = next++) {
+                for (std::size_t done = handed; b >= done + window && !stop; done = handed) {
+                    handed.wait(done);
+                }
+                if (stop) {
+                    return;
+                }
+                const std::size_t first = starts[b];
+                const std::size_t last = starts[b + 1];
+                auto& batch = batches[b];
+                try {
+                    batch.Entries.reserve(last - first);
+                    for (std::size_t i = first; i < last; ++i) {
+                        batch.Entries.push_back(ParseEntry(entries[i], batch.Elements));
+                    }
+                } catch (...) {
+                    batch.Failure = std::current_exception();
+                }
+                batch.Ready = true;
+                batch.Ready.notify_one();
+            }
+        };
+        {
+            // The helpers end with this block, also when the handler fails: they only read the bytes and
+            // write the batches, which outlive them.
+            struct Stop {
+                std::atomic<bool>& Flag;
+                std::atomic<std::size_t>& Handed;
+                ~Stop() {
+                    Flag = true;
+                    ++Handed;
+                    Handed.notify_all();
+                }
+            };
+            std::vector<std::jthread> helpers;
+            Stop stopHelpers{stop, handed};
+            const std::size_t helperCount = std::min<std::size_t>(_threads, batchCount);
+            helpers.reserve(helperCount);
+            for (std::size_t i = 0; i < helperCount; ++i) {
+                helpers.emplace_back(work);
+            }
+            for (auto& batch : batches) {
+                batch.Ready.wait(false);
+                if (batch.Failure) {
+                    std::rethrow_exception(batch.Failure);
+                }
+                for (const auto& entry : batch.Entries) {
+                    HandParsedEntry(entry, batch.Elements, name);
+                }
+                batch.Entries = {};
+                batch.Elements = {};
+                ++handed;
+                handed.notify_all();
+            }
+        }
+        _handler.HandleAttributeSetFinished(name);
+        return true;
+    }
+
+    // The entry's value and elements, found on a helper thread without the handler. Anything else than a
+    // value followed by element numbers of the model's table is left to ReadValueEntry.
+    ParsedEntry ParseEntry(std::string_view bytes, std::vector<elements::ElementIdentifier>& elements) const {
+        ParsedEntry parsed;
+        parsed.Bytes = bytes;
+        parsed.ElementStart = static_cast<std::uint32_t>(elements.size());
+        // The table is read through locals: the reader's own members share cache lines with what its
+        // thread writes meanwhile.
+        const std::int32_t* rows = _rows->data();
+        const std::uint64_t rowCount = _rows->size();
+        const auto add = [&](std::int64_t number) {
+            if (number < 0 || static_cast<std::uint64_t>(number) >= rowCount) {
+                return false;
+            }
+            const std::int32_t row = rows[static_cast<std::size_t>(number)];
+            if (row >= 0) {
+                elements.emplace_back(row, elements::ElementSource::ThreeD);
+            }
+            return true;
+        };
+        try {
+            Reader entry(bytes.data(), bytes.size());
+            while (entry.next() && !parsed.ReadAgain) {
+                if (entry.tag() == 1) {
+                    parsed.ReadAgain = parsed.HasElements;
+                    parsed.Value = _strings.ReadReference(entry);
+                } else if (entry.tag() == 2) {
+                    parsed.HasElements = true;
+                    if (entry.wire_type() == WireType::length_delimited) {
+                        for (const auto number : entry.get_packed_int32()) {
+                            if (!add(number)) {
+                                parsed.ReadAgain = true;
+                                break;
+                            }
+                        }
+                    } else if (entry.wire_type() == WireType::varint) {
+                        parsed.ReadAgain = !add(entry.get_int64());
+                    } else {
+                        parsed.ReadAgain = true;
+                    }
+                } else {
+                    entry.skip();
+                }
+            }
+        } catch (const std::exception&) {
+            parsed.ReadAgain = true;
+        }
+        if (parsed.ReadAgain) {
+            elements.resize(parsed.ElementStart);
+        }
+        parsed.ElementCount = static_cast<std::uint32_t>(elements.size()) - parsed.ElementStart;
+        return parsed;
+    }
+
+    void HandParsedEntry(const ParsedEntry& entry, const std::vector<elements::ElementIdentifier>& elements,
+                         const std::string* name) {
+        if (entry.ReadAgain) {
+            Reader again(entry.Bytes.data(), entry.Bytes.size());
+            ReadValueEntry(again, name);
+            return;
+        }
+        if (!entry.HasElements) {
+            return;
+        }
+        const std::string* value = entry.Value.Global;
+        if (entry.Value.IsView) {
+            _valueScratch.assign(entry.Value.View.data(), entry.Value.View.size());
+            value = &_valueScratch;
+        }
+        if (_handler.IsAttributeValueRequested(name, value)) {
+            const auto* first = elements.data() + entry.ElementStart;
+            _elements.assign(first, first + entry.ElementCount);
+            _handler.HandleAttributeValue(name, value, _elements);
+        }
+    }
+
     void AddObject(std::int64_t number) {
         if (_rows && number >= 0 && static_cast<std::uint64_t>(number) < _rows->size()) {
             const std::int32_t row = (*_rows)[static_cast<std::size_t>(number)];
@@ -159,6 +417,7 @@ private:
     std::string _valueScratch;
     std::vector<elements::ElementIdentifier> _elements;
     std::shared_ptr<const std::vector<std::int32_t>> _rows;
+    unsigned _threads;
 };
 
 }  // namespace
@@ -167,11 +426,18 @@ void AttributeSetRepresentationDeserializer::Deserialize(std::span<const std::ui
                                                          AttributeSource attributeSource,
                                                          const AttributeStores& stores,
                                                          IDeserializeHandler& handler) {
+    Deserialize(bytes, attributeSource, stores, handler, LZ4Container::DecodeThreads());
+}
+
+void AttributeSetRepresentationDeserializer::Deserialize(std::span<const std::uint8_t> bytes,
+                                                         AttributeSource attributeSource,
+                                                         const AttributeStores& stores,
+                                                         IDeserializeHandler& handler, unsigned threads) {
     auto& storage = stores.ElementStorage(attributeSource);
     if (stores.GuidStore == nullptr || stores.GlobalStringStore == nullptr) {
         throw base::InvalidOperationError("The attribute stores of the model are not loaded");
     }
-    attributewire::Parse([&] { AttributeSetReader(stores, storage, handler).Read(bytes); });
+    attributewire::Parse([&] { AttributeSetReader(stores, storage, handler, threads).Read(bytes); });
     handler.HandleDeserializeFinished();
 }
 

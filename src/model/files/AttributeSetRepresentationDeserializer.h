@@ -38,6 +38,10 @@ public:
     // not know add no elements.
     static void Deserialize(std::span<const std::uint8_t> bytes, AttributeSource attributeSource,
                             const AttributeStores& stores, IDeserializeHandler& handler);
+    // The same, a large set of the model's elements decoded by up to `threads` helper threads while the
+    // handler is called on this one, in the file's order (the helpers end before this returns).
+    static void Deserialize(std::span<const std::uint8_t> bytes, AttributeSource attributeSource,
+                            const AttributeStores& stores, IDeserializeHandler& handler, unsigned threads);
 };
 
 }  // namespace qzr::model

@@ -30,22 +30,31 @@ void StringResolver::ReadLocalStore(Reader& field) {
 }
 
 const std::string* StringResolver::Read(Reader& field, std::string& scratch) const {
+    const Reference reference = ReadReference(field);
+    if (reference.IsView) {
+        scratch.assign(reference.View.data(), reference.View.size());
+        return &scratch;
+    }
+    return reference.Global;
+}
+
+StringResolver::Reference StringResolver::ReadReference(Reader& field) const {
     if (_oldFormat) {
-        return _global[ReadNumber(field)];
+        return {_global[ReadNumber(field)], {}, false};
     }
     Expect(field, protozero::pbf_wire_type::length_delimited);
     Reader id = field.get_message();
-    const std::string* result = nullptr;
+    Reference result;
     while (id.next()) {
         switch (id.tag()) {
             case 1:
-                result = _global[ReadNumber(id)];
+                result = {_global[ReadNumber(id)], {}, false};
                 break;
             case 2: {
                 // Numbered from 1, as in the global store; 0 is no text.
                 const std::int64_t number = ReadNumber(id);
                 if (number == 0) {
-                    result = nullptr;
+                    result = {};
                     break;
                 }
                 if (number < 0 || number > static_cast<std::int64_t>(_local.size())) {
@@ -53,16 +62,13 @@ const std::string* StringResolver::Read(Reader& field, std::string& scratch) con
                                                         " is outside the string store of " +
                                                         std::to_string(_local.size()) + " entries");
                 }
-                const auto view = _local[static_cast<std::size_t>(number - 1)];
-                scratch.assign(view.data(), view.size());
-                result = &scratch;
+                result = {nullptr, _local[static_cast<std::size_t>(number - 1)], true};
                 break;
             }
             case 3: {
                 Expect(id, protozero::pbf_wire_type::length_delimited);
                 const auto view = id.get_view();
-                scratch.assign(view.data(), view.size());
-                result = &scratch;
+                result = {nullptr, std::string_view(view.data(), view.size()), true};
                 break;
             }
             default:

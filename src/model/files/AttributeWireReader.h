@@ -35,6 +35,15 @@ public:
     // into `scratch`, so the result lives as long as the global store and `scratch` stay unchanged.
     const std::string* Read(Reader& field, std::string& scratch) const;
 
+    // What a reference names, without a copy: a text of the global store, or a local or direct text as a
+    // view into the file's bytes (IsView), or nothing. Safe on several threads once the local store is read.
+    struct Reference {
+        const std::string* Global = nullptr;
+        std::string_view View;
+        bool IsView = false;
+    };
+    Reference ReadReference(Reader& field) const;
+
 private:
     const SerializationModel::AttributeStringStore& _global;
     // The local texts stay in the file's bytes, which outlive the reader, until one is read.

@@ -1,5 +1,6 @@
 #include "model/files/ModelInfoDeserializer.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -367,7 +368,15 @@ QZR_HOT void ReadGuid(Fields& outer, core::Guid& guid) {
             reader.Skip();
         }
     }
-    guid = core::Guid::FromHalves(lo, hi);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The halves' bytes are the GUID's bytes as they stand in memory (what FromHalves spells out).
+        core::Guid::Bytes bytes;
+        std::memcpy(bytes.data(), &lo, 8);
+        std::memcpy(bytes.data() + 8, &hi, 8);
+        guid = core::Guid(bytes);
+    } else {
+        guid = core::Guid::FromHalves(lo, hi);
+    }
 }
 
 void ReadObject(std::string_view bytes, SM::ObjectInfo& object, Pools& pools) {

@@ -215,6 +215,10 @@ std::shared_ptr<shared::Stream> ZipUtils::Unzip(std::vector<std::uint8_t> buffer
     return Unzip(std::make_shared<shared::MemoryStream>(std::move(buffer)));
 }
 
+LZ4Container::PlainBytes ZipUtils::UnzipAll(const shared::ChunkedData& data) {
+    return LZ4Container::DecodeAll(data, LZ4Container::DecodeThreads());
+}
+
 std::vector<std::uint8_t> ZipUtils::Zip(std::span<const std::uint8_t> buffer) {
     auto target = std::make_shared<shared::MemoryStream>();
     LZ4EncoderStream writer(target, LZ4StreamFlags::HighCompression | LZ4StreamFlags::IsolateInnerStream,

@@ -19,6 +19,8 @@ public:
     // A decompressing reader over the container; closing it closes the stream.
     static std::shared_ptr<shared::Stream> Unzip(std::shared_ptr<shared::Stream> stream);
     static std::shared_ptr<shared::Stream> Unzip(std::vector<std::uint8_t> buffer);
+    // The whole plain content of a container received in full, its chunks decoded on several threads.
+    static LZ4Container::PlainBytes UnzipAll(const shared::ChunkedData& data);
     // The container of the bytes: high compression, 1 MiB blocks.
     static std::vector<std::uint8_t> Zip(std::span<const std::uint8_t> buffer);
 

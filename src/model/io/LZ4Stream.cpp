@@ -4,8 +4,12 @@
 #include <lz4hc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "base/Errors.h"
 
@@ -105,6 +109,149 @@ std::optional<std::uint64_t> LZ4Container::ReadVarint(shared::Stream& stream) {
         }
     }
     return result;
+}
+
+LZ4Container::PlainBytes::PlainBytes(std::size_t size)
+    : _owned(std::make_unique_for_overwrite<std::uint8_t[]>(size)), _data(_owned.get()), _size(size) {}
+
+LZ4Container::PlainBytes::PlainBytes(std::vector<std::uint8_t> bytes)
+    : _vector(std::move(bytes)), _data(_vector.data()), _size(_vector.size()) {}
+
+unsigned LZ4Container::DecodeThreads() {
+    return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+}
+
+namespace {
+
+// One chunk of a container: where its data starts in the input and its plain bytes in the output.
+struct ChunkPlace {
+    bool Compressed = false;
+    std::uint64_t Input = 0;
+    std::uint64_t DataLength = 0;
+    std::uint64_t Output = 0;
+    std::uint64_t PlainLength = 0;
+};
+
+// The chunks of a whole container, when each is complete and decodable as its header says and their plain
+// lengths stay within a plain ratio of the input; none when anything is in doubt (the streaming decoder
+// then finds and names the fault).
+std::optional<std::vector<ChunkPlace>> PlanChunks(const shared::ChunkedData& container) {
+    constexpr std::uint64_t MostPlainPerInputByte = 16;
+    shared::ChunkedStream stream(container);
+    const auto end = static_cast<std::uint64_t>(stream.Length());
+    std::vector<ChunkPlace> chunks;
+    std::uint64_t output = 0;
+    try {
+        while (true) {
+            const auto flags = LZ4Container::ReadVarint(stream);
+            if (!flags) {
+                return chunks;
+            }
+            if (*flags >= 4) {
+                return std::nullopt;
+            }
+            ChunkPlace chunk;
+            chunk.Compressed = (*flags & LZ4Container::CompressedFlag) != 0;
+            chunk.PlainLength = ReadRequiredVarint(stream);
+            chunk.DataLength = chunk.Compressed ? ReadRequiredVarint(stream) : chunk.PlainLength;
+            chunk.Input = static_cast<std::uint64_t>(stream.Position());
+            chunk.Output = output;
+            if (chunk.PlainLength > LZ4Container::MaxChunkLength || chunk.DataLength > chunk.PlainLength ||
+                chunk.DataLength > end - chunk.Input ||
+                (chunk.Compressed && chunk.PlainLength > MaxDecodedLength(chunk.DataLength))) {
+                return std::nullopt;
+            }
+            output += chunk.PlainLength;
+            if (output > end * MostPlainPerInputByte || output > shared::Stream::kMaxMessageLength) {
+                return std::nullopt;
+            }
+            if (chunk.PlainLength > 0) {
+                chunks.push_back(chunk);
+            }
+            stream.Seek(static_cast<std::int64_t>(chunk.DataLength), shared::SeekOrigin::Current);
+        }
+    } catch (const base::Error&) {
+        return std::nullopt;
+    }
+}
+
+// The chunk's input bytes: in place when they lie in one block of the buffer, else copied into scratch.
+const std::uint8_t* InputOf(const shared::ChunkedData& container, const ChunkPlace& chunk,
+                            std::vector<std::uint8_t>& scratch) {
+    const auto blockSize = static_cast<std::uint64_t>(shared::ChunkedStream::ChunkSize(*container));
+    const auto block = chunk.Input / blockSize;
+    const auto offset = chunk.Input % blockSize;
+    if (offset + chunk.DataLength <= container->Chunks[block].size()) {
+        return container->Chunks[block].data() + offset;
+    }
+    scratch.resize(chunk.DataLength);
+    shared::ChunkedStream stream(container);
+    stream.SetPosition(static_cast<std::int64_t>(chunk.Input));
+    ReadExactly(stream, scratch.data(), chunk.DataLength);
+    return scratch.data();
+}
+
+void DecodeChunk(const shared::ChunkedData& container, const ChunkPlace& chunk, std::uint8_t* output,
+                 std::vector<std::uint8_t>& scratch) {
+    const std::uint8_t* input = InputOf(container, chunk, scratch);
+    if (!chunk.Compressed) {
+        std::memcpy(output + chunk.Output, input, chunk.PlainLength);
+        return;
+    }
+    const int decoded = LZ4_decompress_safe(
+        reinterpret_cast<const char*>(input), reinterpret_cast<char*>(output + chunk.Output),
+        static_cast<int>(chunk.DataLength), static_cast<int>(chunk.PlainLength));
+    if (decoded < 0 || static_cast<std::uint64_t>(decoded) != chunk.PlainLength) {
+        throw base::ArgumentError("LZ4 block is corrupted, or invalid length has been given.");
+    }
+}
+
+}  // namespace
+
+LZ4Container::PlainBytes LZ4Container::DecodeAll(const shared::ChunkedData& container, unsigned threads) {
+    if (!container) {
+        throw base::ArgumentNullError("container");
+    }
+    const auto chunks =
+        container->Length > 0 ? PlanChunks(container) : std::optional<std::vector<ChunkPlace>>();
+    if (!chunks || chunks->size() < 2 || threads < 2) {
+        LZ4DecoderStream stream(std::make_shared<shared::ChunkedStream>(container));
+        return PlainBytes(stream.ReadToEnd());
+    }
+    PlainBytes plain(chunks->empty() ? 0 : chunks->back().Output + chunks->back().PlainLength);
+    std::atomic<std::size_t> next = 0;
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    std::size_t failedAt = chunks->size();
+    const auto work = [&] {
+        std::vector<std::uint8_t> scratch;
+        for (std::size_t i = next++; i < chunks->size(); i = next++) {
+            try {
+                DecodeChunk(container, (*chunks)[i], plain.Data(), scratch);
+            } catch (...) {
+                // The first chunk in the container's order that fails is the one reported, as a reader
+                // from the front would meet it.
+                const std::lock_guard lock(failureLock);
+                if (i < failedAt) {
+                    failedAt = i;
+                    failure = std::current_exception();
+                }
+            }
+        }
+    };
+    {
+        const auto helpers = std::min<std::size_t>(threads, chunks->size()) - 1;
+        std::vector<std::jthread> running;
+        running.reserve(helpers);
+        for (std::size_t i = 0; i < helpers; ++i) {
+            running.emplace_back(work);
+        }
+        work();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return plain;
 }
 
 LZ4DecoderStream::LZ4DecoderStream(std::shared_ptr<shared::Stream> inner, LZ4StreamFlags flags, int)

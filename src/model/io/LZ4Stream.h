@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "shared/io/ChunkedStream.h"
 #include "shared/io/Stream.h"
 
 namespace qzr::model {
@@ -41,6 +42,32 @@ std::vector<std::uint8_t> EncodeVarint(std::uint64_t value);
 void WriteVarint(shared::Stream& stream, std::uint64_t value);
 // None when the stream ends before the first byte; an end inside the number is "Unexpected end of stream".
 std::optional<std::uint64_t> ReadVarint(shared::Stream& stream);
+
+// A container's whole plain content, its bytes left unset until they are decoded into it.
+class PlainBytes {
+public:
+    PlainBytes() = default;
+    explicit PlainBytes(std::size_t size);
+    explicit PlainBytes(std::vector<std::uint8_t> bytes);
+    std::span<const std::uint8_t> Span() const { return {_data, _size}; }
+    std::uint8_t* Data() { return _data; }
+    std::size_t Size() const { return _size; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> _owned;
+    std::vector<std::uint8_t> _vector;
+    std::uint8_t* _data = nullptr;
+    std::size_t _size = 0;
+};
+
+// The whole plain content of a container held in memory. Its chunk headers are read first; when every
+// chunk's bytes are there and the plain lengths they claim are believable for the input's size, the
+// chunks are decoded by up to `threads` threads at once, each straight into its place (the threads end
+// before this returns). Otherwise, and for a container of one chunk, it is read chunk after chunk as
+// LZ4DecoderStream reads it. Either way the result and the errors are the streaming decoder's.
+PlainBytes DecodeAll(const shared::ChunkedData& container, unsigned threads);
+// The threads DecodeAll is given by the package readers: half the cores, at most four.
+unsigned DecodeThreads();
 }  // namespace LZ4Container
 
 // Reads the plain content of a container, one chunk at a time, reusing its two buffers.

@@ -29,6 +29,22 @@ Bytes Random(std::size_t n, unsigned seed = 7) {
     return bytes;
 }
 
+// The container as a download holds it: blocks of the given size.
+shared::ChunkedData Downloaded(const Bytes& container, std::size_t blockSize) {
+    auto data = std::make_shared<shared::ChunkedStream::Data>();
+    shared::ChunkedStream download(data);
+    for (std::size_t at = 0; at < container.size(); at += blockSize) {
+        download.AddChunk(
+            Bytes(container.begin() + at, container.begin() + std::min(container.size(), at + blockSize)));
+    }
+    return data;
+}
+
+Bytes DecodedAll(const Bytes& container, unsigned threads, std::size_t blockSize = 1 << 16) {
+    const auto plain = LZ4Container::DecodeAll(Downloaded(container, blockSize), threads);
+    return Bytes(plain.Span().begin(), plain.Span().end());
+}
+
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const auto& p : parts) {
@@ -270,6 +286,48 @@ TEST(LZ4Container, CorruptContainersEndWithTheirError) {
             ADD_FAILURE() << "no error";
         } catch (const base::Error& error) {
             EXPECT_EQ(error.what(), c.message);
+        }
+        // Decoded whole on several threads, after good chunks or alone, the same error comes.
+        const auto good = ZipUtils::Zip(Bytes(3'000'000, 'g'));
+        for (const auto& container : {c.container, Cat({good, c.container})}) {
+            try {
+                DecodedAll(container, 4);
+                ADD_FAILURE() << "no error decoding the whole container";
+            } catch (const base::Error& error) {
+                EXPECT_EQ(error.what(), c.message);
+            }
+        }
+    }
+}
+
+// A whole container decoded chunk by chunk on several threads is what the streaming decoder reads,
+// whatever its chunks (compressed, stored, empty, larger than a download block or spread over two) and
+// however many threads decode it.
+TEST(LZ4Container, TheWholeContainerDecodedOnSeveralThreadsIsWhatTheStreamReads) {
+    Bytes text;
+    for (int i = 0; i < 5'500'000; ++i) {
+        text.push_back(static_cast<std::uint8_t>('a' + (i * 7) % 13 + (i / 1000) % 5));
+    }
+    const Bytes empty = {0x00, 0x00};
+    struct Case {
+        const char* name;
+        Bytes container;
+    };
+    const std::vector<Case> cases = {
+        {"compressed chunks", ZipUtils::Zip(text)},
+        {"compressed, stored and empty chunks",
+         Cat({ZipUtils::Zip(text), empty, ZipUtils::Zip(Random(2'500'000)), empty, ZipUtils::Zip(text)})},
+        {"one chunk", ZipUtils::Zip(Bytes(1000, 'z'))},
+        {"nothing", {}},
+    };
+    for (const auto& c : cases) {
+        const auto expected = Unzipped(c.container);
+        for (const unsigned threads : {1u, 2u, 4u, 16u}) {
+            for (const std::size_t block : {std::size_t{1000}, std::size_t{1} << 16, std::size_t{1} << 24}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads, blocks of " +
+                             std::to_string(block));
+                EXPECT_EQ(DecodedAll(c.container, threads, block), expected);
+            }
         }
     }
 }

@@ -70,6 +70,10 @@ public:
     const std::unordered_set<elements::ElementIdentifier>& Affected();
     bool Active() const;
     void SetActive(bool value);
+    // A set given away is kept as it is.
+    void SetHighlight(std::unordered_set<elements::ElementIdentifier>&& objects) {
+        SetHighlightSet(std::move(objects));
+    }
     template <typename Range>
     void SetHighlight(const Range& objects) {
         SetHighlightSet(

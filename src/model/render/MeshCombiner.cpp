@@ -410,12 +410,7 @@ core::Routine MeshCombiner::CommitChanges() {
     }
     std::unique_lock lock(_syncLock, std::adopt_lock);
     const double startTime = Now();
-    struct Running {
-        MeshWrapper* Mesh;
-        core::Routine CommitPreparation;
-        bool Ended = false;
-    };
-    std::vector<Running> running;
+    std::vector<MeshWrapperWithCommitPreparation> running;
     bool timedOut = false;
     while (true) {
         if ((timedOut || _affectedMeshes.Count() == 0) && running.empty()) {
@@ -425,7 +420,7 @@ core::Routine MeshCombiner::CommitChanges() {
         const double frameStart = Now();
         std::size_t position = 0;
         while (position < running.size()) {
-            Running& entry = running[position];
+            MeshWrapperWithCommitPreparation& entry = running[position];
             if (!entry.Ended) {
                 entry.Ended = !entry.CommitPreparation.Step();
             }
@@ -448,7 +443,7 @@ core::Routine MeshCombiner::CommitChanges() {
         }
         while (running.size() < MaximumParallelCommits && !timedOut && _affectedMeshes.Count() > 0) {
             MeshWrapper* wrapper = _affectedMeshes.GetNextMeshWrapper();
-            Running entry{wrapper, PrepareMeshCommit(wrapper)};
+            MeshWrapperWithCommitPreparation entry{wrapper, PrepareMeshCommit(wrapper)};
             entry.Ended = !entry.CommitPreparation.Step();
             running.push_back(std::move(entry));
         }

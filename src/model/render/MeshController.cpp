@@ -188,6 +188,9 @@ void MeshController::Start() {
     _meshRepository = std::make_shared<meshes::MeshRepository>(
         _dependencies.OctreeRepository, _dependencies.ElementStorage, _dependencies.MeshCache,
         std::shared_ptr<const streaming::IShapeStorage>(std::shared_ptr<const void>(), this));
+    if (_dependencies.OnMissingMeshes) {
+        _meshRepository->SetMissingMeshesHandler(_dependencies.OnMissingMeshes);
+    }
     if (_dependencies.ElementStorage) {
         _propertyToken = _dependencies.ElementStorage->OnElementPropertyChanged.Subscribe(
             [this](elements::ElementProperties properties, elements::ElementPropertyChangedEventArgs args) {

@@ -66,6 +66,8 @@ public:
         render::ShapeRenderer* ShapeRenderer = nullptr;
         // Makes the load order controller, which the controller owns.
         LoadOrderFactory CreateLoadOrderController;
+        // Called (main thread) after the mesh repository could not download every mesh it asked for.
+        std::function<void()> OnMissingMeshes;
     };
 
     static constexpr std::int32_t MaxChangeRequestsPerFrame = 10000;

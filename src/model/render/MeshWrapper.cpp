@@ -440,7 +440,7 @@ void MeshWrapper::CommitChanges() {
                : MeshWrapperTemporaryGeometry::VertexLayout(),
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(vertexBytes.data()),
                                       vertexBytes.size()),
-        indexRuns, std::move(subMeshes), geometry.Bounds);
+        indexRuns, std::move(subMeshes), geometry.Bounds, MeshWrapperTemporaryGeometry::MeshUpdateFlags);
     _renderer->setSharedMaterials(_tempMaterials);
     _mesh = std::move(mesh);
     _meshFilter->setSharedMesh(_mesh);

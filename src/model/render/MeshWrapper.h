@@ -13,6 +13,7 @@
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
 #include "engine/device/GraphicsTypes.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Ref.h"
@@ -93,6 +94,11 @@ struct MeshWrapperTemporaryGeometry {
     // the lists hold, one after the other.
     std::vector<MeshPartRange> Ranges;
     bool ColoursOnly = false;
+
+    // The upload options of every commit (15): the build checked its indices and computed the bounds.
+    static constexpr engine::MeshUpdateFlags MeshUpdateFlags =
+        engine::MeshUpdateFlags::DontValidateIndices | engine::MeshUpdateFlags::DontResetBoneBounds |
+        engine::MeshUpdateFlags::DontNotifyMeshUsers | engine::MeshUpdateFlags::DontRecalculateBounds;
 
     std::int32_t SubMeshCount() const {
         return (OpaqueIndices.empty() ? 0 : 1) + (TransparentIndices.empty() ? 0 : 1);
@@ -209,6 +215,14 @@ private:
     // The build job reads the wrapper's parts: a wrapper that goes skips a queued build and waits for a
     // running one.
     core::JobScope _jobs;
+};
+
+// A wrapper whose commit the combiner prepares, with its running preparation routine.
+struct MeshWrapperWithCommitPreparation {
+    MeshWrapper* Mesh = nullptr;
+    core::Routine CommitPreparation;
+    // The preparation took its last step.
+    bool Ended = false;
 };
 
 // Orders wrappers by used vertices, fewest first.

@@ -67,16 +67,21 @@ std::shared_ptr<engine::RenderTexture> RenderBuffer::CreateRenderTexture(std::in
     target->setFilterMode(engine::FilterMode::Trilinear);
     try {
         target->Create();
-        ActiveTargetScope scope(target.get());
-        if (auto device = engine::GraphicsDevice::current()) {
-            device->Clear(true, true, clearColor);
-            device->Finish();
-        }
+        ClearRenderTexture(*target, clearColor);
     } catch (...) {
         target->Release();
         throw;
     }
     return target;
+}
+
+void RenderBuffer::ClearRenderTexture(engine::RenderTexture& target, const math::types::Color& clearColor) {
+    // The target that was current before is current again afterwards, also when the clear fails.
+    ActiveTargetScope scope(&target);
+    if (auto device = engine::GraphicsDevice::current()) {
+        device->Clear(true, true, clearColor);
+        device->Finish();
+    }
 }
 
 std::vector<std::shared_ptr<engine::RenderTexture>> RenderBuffer::GetTargetTextures() const {

@@ -31,6 +31,9 @@ public:
     std::shared_ptr<engine::Texture2D> CreateTexture();
     void Dispose();
 
+    // Clears depth and colour of `target` to `clearColor`, leaving the current target as it was.
+    static void ClearRenderTexture(engine::RenderTexture& target, const math::types::Color& clearColor);
+
     // The program's alpha-calculation shader (the shader library's "Hidden/AlphaCalculate").
     static std::shared_ptr<engine::Shader> AlphaCalculateShader();
 

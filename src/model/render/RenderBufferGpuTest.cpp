@@ -6,6 +6,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/GpuTestSupport.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -80,6 +81,20 @@ TEST_F(RenderBufferGpuTest, ATransparentBackgroundKeepsOnlyWhatWasDrawn) {
     transparent.Dispose();
     EXPECT_TRUE(transparent.GetTargetTextures().empty());
     transparent.Dispose();  // nothing left to release
+}
+
+TEST_F(RenderBufferGpuTest, ClearingATargetLeavesTheCurrentTargetCurrent) {
+    RenderBuffer buffer(8, 8, false, false);
+    auto other = std::make_shared<engine::RenderTexture>(8, 8, 24, 1);
+    other->Create();
+    const auto target = buffer.GetTargetTextures().front();
+    engine::Graphics::SetRenderTarget(other.get());
+    RenderBuffer::ClearRenderTexture(*target, math::types::Color(0.0F, 0.0F, 1.0F, 1.0F));
+    EXPECT_EQ(engine::RenderTexture::active(), other.get());
+    engine::Graphics::SetRenderTarget(nullptr);
+    const auto texture = buffer.CreateTexture();
+    EXPECT_EQ(texture->GetPixels32()[3 * 8 + 3], Color32(0, 0, 255, 255));
+    other->Release();
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QDropEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,9 +31,13 @@
 #include "model/elements/ElementStorage.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/render/ColorControllers.h"
+#include "packages/ConditionEditing.h"
+#include "packages/DefaultPackages.h"
 #include "packages/PackageJson.h"
 #include "packages/PackageObject.h"
+#include "packages/PackageVolume.h"
 #include "packages/PackageWorkbook.h"
+#include "platform/access/IFileDownloader.h"
 #include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/FileChooserManager.h"
@@ -106,6 +112,64 @@ bool EndsWith(const std::string& text, const std::string& end) {
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
+// A tree whose rows the user drags onto other rows or onto the empty area; the panel decides what a
+// drop does and rebuilds the rows from its model, so the view itself moves nothing.
+class DropTree final : public QTreeWidget {
+public:
+    explicit DropTree(QWidget* parent) : QTreeWidget(parent) {
+        setDragEnabled(true);
+        setAcceptDrops(true);
+        setDropIndicatorShown(true);
+        setDragDropMode(QAbstractItemView::InternalMove);
+        setDefaultDropAction(Qt::MoveAction);
+    }
+
+    // The row dropped on (none: the empty area); the dragged row is the selected one.
+    std::function<void(QTreeWidgetItem* target)> Dropped;
+
+protected:
+    // Only rows of this tree are taken; a drag from another widget moves nothing.
+    bool IsOwnRow(const QDropEvent* event) const {
+        return (event->source() == nullptr || event->source() == this) && event->mimeData() != nullptr &&
+               event->mimeData()->hasFormat(mimeTypes().front());
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (!IsOwnRow(event)) {
+            event->ignore();
+            return;
+        }
+        QTreeWidget::dragEnterEvent(event);
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (!IsOwnRow(event)) {
+            event->ignore();
+            return;
+        }
+        // The view draws the drop indicator and scrolls; whether the drop moves anything the panel says.
+        QTreeWidget::dragMoveEvent(event);
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    }
+    void dropEvent(QDropEvent* event) override {
+        stopAutoScroll();
+        setState(QAbstractItemView::NoState);
+        viewport()->update();
+        if (!IsOwnRow(event)) {
+            event->ignore();
+            return;
+        }
+        QTreeWidgetItem* target = itemAt(event->position().toPoint());
+        // The rows are rebuilt from the model; the view must not remove the dragged rows afterwards.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        if (Dropped) {
+            Dropped(target);
+        }
+    }
+};
+
 }  // namespace
 
 PackagesPanel::PackagesPanel(QWidget* parent) : QWidget(parent), _tree(std::make_shared<PackagesTree>()) {
@@ -130,7 +194,9 @@ PackagesPanel::PackagesPanel(QWidget* parent) : QWidget(parent), _tree(std::make
             this, [this] { DeleteItem(); });
     layout->addLayout(editRow);
 
-    _packages = new QTreeWidget(this);
+    auto* packages = new DropTree(this);
+    packages->Dropped = [this](QTreeWidgetItem* target) { DropPackageRow(target); };
+    _packages = packages;
     _packages->setObjectName("PackagesTree");
     _packages->setHeaderHidden(true);
     _packages->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -193,10 +259,13 @@ PackagesPanel::PackagesPanel(QWidget* parent) : QWidget(parent), _tree(std::make
     connect(AddButton(conditionRow, "DeleteCondition", ConditionButtons::TT_DeleteCondition(), this),
             &QPushButton::clicked, this, [this] { DeleteCondition(); });
     layout->addLayout(conditionRow);
-    _conditions = new QTreeWidget(this);
+    auto* conditions = new DropTree(this);
+    conditions->Dropped = [this](QTreeWidgetItem* target) { DropConditionRow(target); };
+    _conditions = conditions;
     _conditions->setObjectName("ConditionsTree");
     _conditions->setHeaderHidden(true);
     layout->addWidget(_conditions, 1);
+    connect(_conditions, &QTreeWidget::currentItemChanged, this, [this] { ShowVolume(); });
     connect(_conditions, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (dynamic_cast<AttributeCondition*>(CurrentCondition()) != nullptr) {
             OpenAttributeConditionPopup();
@@ -248,9 +317,24 @@ PackagesPanel::PackagesPanel(QWidget* parent) : QWidget(parent), _tree(std::make
     _tree->OnStructureChanged = [this] { Rebuild(); };
     _tree->OnItemChanged = [this](const PackageItem&) { RefreshTexts(); };
     Rebuild();
+    SetDefaultPackagesLoader(this, [alive = QPointer<PackagesPanel>(this)](
+                                       std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+                                       std::vector<platform::RequestPath> files) {
+        if (alive != nullptr) {
+            alive->TryLoadDefaultPackageFiles(std::move(downloaders), std::move(files));
+        }
+    });
 }
 
 PackagesPanel::~PackagesPanel() {
+    if (auto* manager = PackageVolumeManager::Instance();
+        manager != nullptr && manager->Condition() != nullptr) {
+        manager->Initialize(nullptr);
+    }
+    ClearDefaultPackagesLoader(this);
+    for (const core::RoutineHandle& routine : _fetches) {
+        core::ExecutionController::StopRoutine(routine);
+    }
     // The jobs keep the tree; they stop reporting to the panel and wind down.
     _tree->OnStructureChanged = nullptr;
     _tree->OnItemChanged = nullptr;
@@ -280,7 +364,9 @@ void PackagesPanel::Rebuild() {
             row->setText(0, Q(item->DisplayText()));
             row->setData(0, ItemRole, QVariant::fromValue(reinterpret_cast<quintptr>(item.get())));
             if (!item->IsProxy()) {
-                row->setFlags(row->flags() | Qt::ItemIsEditable);
+                row->setFlags(row->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
+            } else {
+                row->setFlags(row->flags() & ~Qt::ItemIsDragEnabled);
             }
             if (item.get() == current) {
                 toSelect = row;
@@ -346,35 +432,52 @@ void PackagesPanel::LoadPackages() {
 }
 
 bool PackagesPanel::LoadFile(const std::string& path, std::string* error) {
+    if (!EndsWith(path, ".xlsx") && !EndsWith(path, ".json")) {
+        const std::string message = Replace(Own::TXT_UnsupportedFile(), "{0}", path);
+        if (error != nullptr) {
+            *error = message;
+        }
+        ShowMessage(message, shell::MessageBoxManager::Error);
+        return false;
+    }
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        const std::string message = Replace(Own::TXT_CannotRead(), "{0}", path);
+        if (error != nullptr) {
+            *error = message;
+        }
+        ShowMessage(message, shell::MessageBoxManager::Error);
+        return false;
+    }
+    return LoadContent(path, text.str(), error);
+}
+
+bool PackagesPanel::LoadContent(const std::string& url, const std::string& bytes, std::string* error) {
     std::string message;
     LoadingResult result;
-    const bool workbook = EndsWith(path, ".xlsx");
-    if (!workbook && !EndsWith(path, ".json")) {
-        message = Replace(Own::TXT_UnsupportedFile(), "{0}", path);
+    const bool workbook = EndsWith(url, ".xlsx");
+    if (!workbook && !EndsWith(url, ".json")) {
+        // Neither format: nothing is read and nothing is said.
+        return false;
+    }
+    if (bytes.empty()) {
+        message =
+            Replace(shell::ScriptLocalization::UIScripts_Packages_IO_PackagesIOManager::TXT_FileIsEmpty(),
+                    "{URL}", url);
     } else {
-        std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) {
-            message = Replace(Own::TXT_CannotRead(), "{0}", path);
-        } else if (text.str().empty()) {
-            message =
-                Replace(shell::ScriptLocalization::UIScripts_Packages_IO_PackagesIOManager::TXT_FileIsEmpty(),
-                        "{URL}", path);
+        if (workbook) {
+            result = ExcelLoader().Load(std::span<const std::uint8_t>(
+                reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
         } else {
-            if (workbook) {
-                const std::string bytes = text.str();
-                result = ExcelLoader().Load(std::span<const std::uint8_t>(
-                    reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-            } else {
-                result = JsonLoader().ParseRawJson(text.str());
-            }
-            if (result.HasErrors()) {
-                using IO = shell::ScriptLocalization::UIScripts_Packages_IO_PackagesIOManager;
-                message = Replace(result.Errors.size() == 1 ? IO::TXT_ImportError() : IO::TXT_ImportErrors(),
-                                  "{NUM_ERRORS}", std::to_string(result.Errors.size())) +
-                          "\n" + path + "\n" + IO::TXT_Line() + " " + result.Errors.front().ToString();
-            }
+            result = JsonLoader().ParseRawJson(bytes);
+        }
+        if (result.HasErrors()) {
+            using IO = shell::ScriptLocalization::UIScripts_Packages_IO_PackagesIOManager;
+            message = Replace(result.Errors.size() == 1 ? IO::TXT_ImportError() : IO::TXT_ImportErrors(),
+                              "{NUM_ERRORS}", std::to_string(result.Errors.size())) +
+                      "\n" + url + "\n" + IO::TXT_Line() + " " + result.Errors.front().ToString();
         }
     }
     if (!message.empty()) {
@@ -390,6 +493,19 @@ bool PackagesPanel::LoadFile(const std::string& path, std::string* error) {
     _tree->AddFromFolder(*result.RootFolder);
     StartPackageExecutor(PackageExecutor::Mode::RefreshOnly);
     return true;
+}
+
+void PackagesPanel::TryLoadDefaultPackageFiles(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+                                               std::vector<platform::RequestPath> files) {
+    for (auto& file : files) {
+        _fetches.push_back(core::ExecutionController::StartRoutine(FetchPackageFile(
+            downloaders, std::move(file),
+            [alive = QPointer<PackagesPanel>(this)](const std::string& url, const std::string& bytes) {
+                if (alive != nullptr) {
+                    alive->LoadContent(url, bytes);
+                }
+            })));
+    }
 }
 
 void PackagesPanel::SavePackages() {
@@ -611,7 +727,41 @@ IPackageCondition* PackagesPanel::CurrentCondition() const {
                : nullptr;
 }
 
+void PackagesPanel::ShowVolume() {
+    auto* manager = PackageVolumeManager::Instance();
+    if (manager == nullptr) {
+        return;
+    }
+    auto* volume = dynamic_cast<VolumeCondition*>(CurrentCondition());
+    if (volume == nullptr) {
+        if (manager->Condition() != nullptr) {
+            manager->Initialize(nullptr);
+        }
+        return;
+    }
+    // Each drag step shows the new box in the row; the drag's end counts as a change of the condition.
+    manager->Initialize(volume, [alive = QPointer<PackagesPanel>(this), volume](bool finished) {
+        if (alive == nullptr) {
+            return;
+        }
+        for (QTreeWidgetItemIterator it(alive->_conditions); *it != nullptr; ++it) {
+            if (reinterpret_cast<const IPackageCondition*>((*it)->data(0, ConditionRole).value<quintptr>()) ==
+                volume) {
+                (*it)->setText(0, Q(Describe(*volume)));
+            }
+        }
+        if (finished) {
+            alive->ConditionChanged();
+        }
+    });
+}
+
 void PackagesPanel::ShowConditions() {
+    // The rows go, and with them the box of a volume condition being edited.
+    if (auto* manager = PackageVolumeManager::Instance();
+        manager != nullptr && manager->Condition() != nullptr) {
+        manager->Initialize(nullptr);
+    }
     _conditions->clear();
     PackageDefinition* package = CurrentPackage();
     if (package == nullptr) {
@@ -645,14 +795,89 @@ ConditionList* PackagesPanel::TargetList() const {
 }
 
 void PackagesPanel::AddCondition(std::unique_ptr<IPackageCondition> condition) {
-    ConditionList* list = TargetList();
-    if (list == nullptr) {
+    PackageDefinition* package = CurrentPackage();
+    if (package == nullptr) {
         return;
     }
-    // The first condition of a list replaces what is found; every later one adds to it.
-    condition->SetConsolidationMode(list->empty() ? ConsolidationMode::Base : ConsolidationMode::Or);
-    list->push_back(std::move(condition));
+    // First child of a selected group or nearness condition, right after any other selected condition,
+    // else at the end of the package's list.
+    const editing::ListPosition to = editing::CalculateListPosition(*package, CurrentCondition());
+    condition->SetConsolidationMode(to.Index == 0 ? ConsolidationMode::Base
+                                                  : editing::DefaultConsolidationMode);
+    IPackageCondition& added = editing::SetParent(*package, std::move(condition), to.Parent, to.Index);
     ShowConditions();
+    SelectCondition(&added);
+    ConditionChanged();
+}
+
+void PackagesPanel::SelectCondition(const IPackageCondition* condition) {
+    for (QTreeWidgetItemIterator it(_conditions); *it != nullptr; ++it) {
+        if (reinterpret_cast<const IPackageCondition*>((*it)->data(0, ConditionRole).value<quintptr>()) ==
+            condition) {
+            _conditions->setCurrentItem(*it);
+            _conditions->scrollToItem(*it);
+            return;
+        }
+    }
+}
+
+void PackagesPanel::ConditionChanged() {
+    // A package under test shows the effect of every change at once.
+    if (auto* highlight = findChild<QPushButton*>("HighlightPackage");
+        highlight != nullptr && highlight->isChecked()) {
+        HighlightPackage(true);
+    }
+}
+
+void PackagesPanel::DropPackageRow(QTreeWidgetItem* target) {
+    PackageItem* dragged = CurrentPackageItem();
+    if (dragged == nullptr || dragged->IsProxy()) {
+        return;
+    }
+    PackageItem* onto = target != nullptr
+                            ? reinterpret_cast<PackageItem*>(target->data(0, ItemRole).value<quintptr>())
+                            : nullptr;
+    // Only a folder row takes a dragged row; the empty area takes it to the top level.
+    if (target != nullptr && (onto == nullptr || onto == dragged || !onto->IsFolder())) {
+        return;
+    }
+    if (_tree->Reparent(*dragged, onto)) {
+        SelectItem(dragged);
+    }
+}
+
+void PackagesPanel::DropConditionRow(QTreeWidgetItem* target) {
+    PackageDefinition* package = CurrentPackage();
+    IPackageCondition* dragged = CurrentCondition();
+    if (package == nullptr || dragged == nullptr) {
+        return;
+    }
+    auto* onto = target != nullptr
+                     ? reinterpret_cast<IPackageCondition*>(target->data(0, ConditionRole).value<quintptr>())
+                     : nullptr;
+    if (target != nullptr && onto == nullptr) {
+        return;
+    }
+    if (editing::MoveOnto(*package, *dragged, onto)) {
+        ShowConditions();
+        SelectCondition(dragged);
+        ConditionChanged();
+    }
+}
+
+void PackagesPanel::ResetTestingState() {
+    _popup->hide();
+    _editedCondition = nullptr;
+    _conditions->setCurrentItem(nullptr);
+    _conditions->clearSelection();
+    if (auto* highlight = findChild<QPushButton*>("HighlightPackage"); highlight != nullptr) {
+        highlight->setChecked(false);
+    }
+    if (auto* manager = PackageVolumeManager::Instance();
+        manager != nullptr && manager->Condition() != nullptr) {
+        manager->Initialize(nullptr);
+    }
+    PackageObject::FinishPanelEditing();
 }
 
 void PackagesPanel::OpenAttributeConditionPopup() {
@@ -727,14 +952,12 @@ void PackagesPanel::AddNearnessCondition() {
 }
 
 void PackagesPanel::AddVolumeCondition() {
-    // The volume starts as the box of the selected objects.
+    // The volume starts as the box of the selected objects, or as a box of size 2 around the scene's
+    // origin when nothing is selected.
     const auto bounds = interaction::SelectionController::GetSelectionWorldBounds();
-    if (!bounds) {
-        ShowMessage(Own::TXT_SelectObjectsForVolume(), Own::TXT_Volume());
-        return;
-    }
-    AddCondition(std::make_unique<VolumeCondition>(ConsolidationMode::Base, VolumeConditionMode::Includes,
-                                                   math::Extensions::ToLargeEngineeringCoordinates(*bounds)));
+    const math::types::Bounds box = bounds ? *bounds : math::types::Bounds({0, 0, 0}, {2, 2, 2});
+    AddCondition(std::make_unique<VolumeCondition>(ConsolidationMode::Base, VolumeConditionMode::Overlaps,
+                                                   math::Extensions::ToLargeEngineeringCoordinates(box)));
 }
 
 void PackagesPanel::DeleteCondition() {
@@ -743,24 +966,28 @@ void PackagesPanel::DeleteCondition() {
     if (package == nullptr || selected == nullptr) {
         return;
     }
-    std::function<bool(ConditionList&)> remove = [&](ConditionList& list) {
-        for (auto it = list.begin(); it != list.end(); ++it) {
-            if (it->get() == selected) {
-                list.erase(it);
-                // The list keeps its rule: the first replaces, the later ones combine.
-                if (!list.empty()) {
-                    list.front()->SetConsolidationMode(ConsolidationMode::Base);
-                }
-                return true;
-            }
-            if (ConditionList* sub = (*it)->SubConditions(); sub != nullptr && remove(*sub)) {
-                return true;
-            }
+    // Sub conditions go with their parent; the list keeps its first condition Base.
+    auto remove = [alive = QPointer<PackagesPanel>(this), package, selected](shell::ButtonType answer) {
+        if (alive == nullptr || answer != shell::ButtonType::Yes || alive->CurrentPackage() != package ||
+            alive->CurrentCondition() != selected) {
+            return;
         }
-        return false;
+        if (editing::DeleteCondition(*package, *selected, editing::ParentOf(*package, *selected))) {
+            alive->ShowConditions();
+            alive->ConditionChanged();
+        }
     };
-    remove(package->Conditions);
-    ShowConditions();
+    const ConditionList* sub = selected->SubConditions();
+    auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>();
+    if (sub == nullptr || sub->empty() || boxes == nullptr) {
+        remove(shell::ButtonType::Yes);
+        return;
+    }
+    using Texts = shell::ScriptLocalization::UIScripts_Packages_Conditions_ConditionsTreeView;
+    boxes->Show(
+        Replace(Texts::TXT_DeleteGroupingCondition(), "{NUM_SUBCONDITIONS}", std::to_string(sub->size())),
+        Texts::TXT_Delete(), shell::MessageBoxButtonLayout::YesNo, remove, shell::ButtonType::Yes,
+        shell::ButtonType::No);
 }
 
 PackagesPanel* AddPackagesDock(QMainWindow& window) {
@@ -792,6 +1019,13 @@ PackagesPanel* AddPackagesDock(QMainWindow& window) {
         PackageObject::UnregisterObjectType();
         PackageObject::SetPackagesSource({}, {}, {});
     });
+    // Closing the panel ends what it tested and the editing of the package object it was opened for.
+    QObject::connect(dock, &QDockWidget::visibilityChanged, panel,
+                     [dock = QPointer<QDockWidget>(dock), panel = QPointer<PackagesPanel>(panel)](bool) {
+                         if (dock && panel && dock->isHidden()) {
+                             panel->ResetTestingState();
+                         }
+                     });
     shell::MenuCommands::Set(interaction::UIID::ShowPackagesPanel, [dock = QPointer<QDockWidget>(dock)] {
         if (dock) {
             dock->setVisible(!dock->isVisible());

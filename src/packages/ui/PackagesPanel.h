@@ -10,8 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "core/jobs/ExecutionController.h"
 #include "packages/PackageExecutor.h"
 #include "packages/PackagesTree.h"
+#include "platform/access/RequestPath.h"
+
+namespace qzr::platform {
+class IFileDownloaderFactory;
+}
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -41,6 +47,11 @@ public:
     // Asks for a file and writes every folder and package to it.
     void SavePackages();
     bool SaveFile(const std::string& path, std::string* error = nullptr);
+    // Reads the bytes of a package file named by `url` (".json" or ".xlsx"); as LoadFile.
+    bool LoadContent(const std::string& url, const std::string& bytes, std::string* error = nullptr);
+    // Fetches package files (the model's default ones) and adds the packages of each that exists.
+    void TryLoadDefaultPackageFiles(std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
+                                    std::vector<platform::RequestPath> files);
 
     void CreatePackage();
     void CreateFolder();
@@ -62,6 +73,9 @@ public:
     void AddNearnessCondition();
     void AddVolumeCondition();
     void DeleteCondition();
+    void SelectCondition(const IPackageCondition* condition);
+    // The panel closes: the attribute pop-up, the condition selection and the highlight end.
+    void ResetTestingState();
 
 private:
     void Rebuild();
@@ -75,6 +89,12 @@ private:
     IPackageCondition* CurrentCondition() const;
     void AddCondition(std::unique_ptr<IPackageCondition> condition);
     void AcceptAttributeCondition();
+    void ConditionChanged();
+    // Shows the box of the selected volume condition in the 3D view, or hides it.
+    void ShowVolume();
+    // A dragged row dropped onto `target` (none: the tree's empty area).
+    void DropPackageRow(QTreeWidgetItem* target);
+    void DropConditionRow(QTreeWidgetItem* target);
 
     std::shared_ptr<PackagesTree> _tree;
     std::shared_ptr<PackageExecutor> _packageExecutor;
@@ -87,6 +107,7 @@ private:
     QRadioButton* _comparisons[4] = {};
     AttributeCondition* _editedCondition = nullptr;
     bool _rebuilding = false;
+    std::vector<core::RoutineHandle> _fetches;
 };
 
 // Docks the panel in the window, hidden, and lets the side menu's command show it.

@@ -7,7 +7,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -68,6 +72,36 @@ protected:
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);
         QApplication::processEvents();
+    }
+
+    // Presses on `from` as a user starts a drag, then drags it over `onto` (none: the tree's empty area)
+    // and drops it there.
+    static void DragRow(QTreeWidget* tree, QTreeWidgetItem* from, QTreeWidgetItem* onto) {
+        ASSERT_NE(from, nullptr);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(from).center());
+        QApplication::processEvents();
+        ASSERT_EQ(tree->currentItem(), from);
+        std::unique_ptr<QMimeData> data(tree->model()->mimeData(tree->selectionModel()->selectedIndexes()));
+        const QPoint at = onto != nullptr
+                              ? tree->visualItemRect(onto).center()
+                              : QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 4);
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &move);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &drop);
+        QApplication::processEvents();
+    }
+    static QString ParentText(QTreeWidgetItem* row) {
+        return row != nullptr && row->parent() != nullptr ? row->parent()->text(0) : QString();
+    }
+    std::string Saved(PackagesPanel& panel) {
+        const auto path = (_file / "read-back.json").string();
+        EXPECT_TRUE(panel.SaveFile(path));
+        std::stringstream text;
+        text << std::ifstream(path).rdbuf();
+        return text.str();
     }
 
     int _argc = 1;
@@ -203,6 +237,134 @@ TEST_F(PackagesPanelTest, APackageBuiltInTheEditorIsCountedAndSaved) {
                tree->topLevelItem(0)->text(0) ==
                    QString("Unassigned (%1)").arg(Package.Storage().ElementsCount());
     }));
+}
+
+TEST_F(PackagesPanelTest, DraggedRowsMoveIntoFoldersOnly) {
+    PackagesPanel panel;
+    panel.resize(500, 700);
+    panel.show();
+    const auto path = (_file / "tree.json").string();
+    std::ofstream(path) << R"({"Packages":{"Pumps":{"Conditions":[{"Type":"Attribute",)"
+                           R"("Parameters":["Type","==","Pump"]}]}},"SubFolders":{)"
+                           R"("Area":{"Packages":{"Vessels":{"Conditions":[{"Type":"Attribute",)"
+                           R"("Parameters":["Type","==","Vessel"]}]}}},)"
+                           R"("Store":{"Packages":{"Drums":{"Conditions":[{"Type":"Attribute",)"
+                           R"("Parameters":["Type","==","Drum"]}]}}}}})";
+    ASSERT_TRUE(panel.LoadFile(path));
+    auto* tree = panel.findChild<QTreeWidget*>("PackagesTree");
+    ASSERT_TRUE(Settle(tree));
+
+    // A package onto a folder: it becomes the folder's last package, in the rows and in the file.
+    DragRow(tree, Row(tree, "Pumps"), Row(tree, "Area"));
+    EXPECT_TRUE(ParentText(Row(tree, "Pumps")).startsWith("Area"))
+        << ParentText(Row(tree, "Pumps")).toStdString();
+    EXPECT_EQ(tree->currentItem(), Row(tree, "Pumps"));
+    // Onto a package, onto itself, and the Unassigned row anywhere: nothing moves.
+    DragRow(tree, Row(tree, "Pumps"), Row(tree, "Drums"));
+    DragRow(tree, Row(tree, "Pumps"), Row(tree, "Pumps"));
+    DragRow(tree, Row(tree, "Unassigned"), Row(tree, "Store"));
+    EXPECT_TRUE(ParentText(Row(tree, "Pumps")).startsWith("Area"));
+    EXPECT_EQ(ParentText(Row(tree, "Unassigned")), QString());
+    // A folder into another, and not into its own sub folder.
+    DragRow(tree, Row(tree, "Area"), Row(tree, "Store"));
+    EXPECT_TRUE(ParentText(Row(tree, "Area")).startsWith("Store"));
+    DragRow(tree, Row(tree, "Store"), Row(tree, "Area"));
+    EXPECT_EQ(ParentText(Row(tree, "Store")), QString());
+    EXPECT_EQ(Saved(panel),
+              R"({"SubFolders":{"Store":{"Packages":{"Drums":{"Conditions":[{"Type":"Attribute",)"
+              R"("Parameters":["Type","==","Drum"]}]}},"SubFolders":{"Area":{"Packages":{)"
+              R"("Vessels":{"Conditions":[{"Type":"Attribute","Parameters":["Type","==","Vessel"]}]},)"
+              R"("Pumps":{"Conditions":[{"Type":"Attribute","Parameters":["Type","==","Pump"]}]}}}}}}})");
+    // The empty area takes a row to the top level; the counts stay.
+    DragRow(tree, Row(tree, "Vessels"), nullptr);
+    EXPECT_EQ(ParentText(Row(tree, "Vessels")), QString());
+    EXPECT_EQ(Row(tree, "Vessels")->text(0), QString("Vessels (%1)").arg(OfType("Vessel").size()));
+}
+
+TEST_F(PackagesPanelTest, DraggedConditionsFollowTheEditorsRules) {
+    PackagesPanel panel;
+    panel.resize(500, 700);
+    panel.show();
+    const auto path = (_file / "conditions.json").string();
+    std::ofstream(path) << R"({"Packages":{"P":{"Conditions":[)"
+                           R"({"Type":"Attribute","Parameters":["Type","==","Pump"]},)"
+                           R"({"Type":"Attribute","Consolidation":"Or","Parameters":["Type","==","Drum"]},)"
+                           R"({"Type":"Group","Consolidation":"Or","SubConditions":[)"
+                           R"({"Type":"Attribute","Parameters":["Type","==","Beam"]}]}]}}})";
+    ASSERT_TRUE(panel.LoadFile(path));
+    auto* tree = panel.findChild<QTreeWidget*>("PackagesTree");
+    ASSERT_TRUE(Settle(tree));
+    tree->setCurrentItem(Row(tree, "P"));
+    auto* conditions = panel.findChild<QTreeWidget*>("ConditionsTree");
+    ASSERT_EQ(conditions->topLevelItemCount(), 3);
+    QTreeWidgetItem* group = conditions->topLevelItem(2);
+    ASSERT_EQ(group->childCount(), 1);
+
+    // The first condition onto the group's sub condition: after it in the group; Drum now comes first.
+    DragRow(conditions, conditions->topLevelItem(0), group->child(0));
+    EXPECT_EQ(Saved(panel),
+              R"({"Packages":{"P":{"Conditions":[)"
+              R"({"Type":"Attribute","Parameters":["Type","==","Drum"]},)"
+              R"({"Type":"Group","Consolidation":"Or","SubConditions":[)"
+              R"({"Type":"Attribute","Parameters":["Type","==","Beam"]},)"
+              R"({"Type":"Attribute","Consolidation":"Or","Parameters":["Type","==","Pump"]}]}]}}})");
+    ASSERT_EQ(conditions->topLevelItemCount(), 2);
+    EXPECT_EQ(conditions->topLevelItem(1)->childCount(), 2);
+    // The group onto its own sub condition: nothing moves. Then the moved one onto the empty area.
+    DragRow(conditions, conditions->topLevelItem(1), conditions->topLevelItem(1)->child(1));
+    EXPECT_EQ(conditions->topLevelItem(1)->childCount(), 2);
+    DragRow(conditions, conditions->topLevelItem(1)->child(1), nullptr);
+    ASSERT_EQ(conditions->topLevelItemCount(), 3);
+    EXPECT_EQ(conditions->topLevelItem(2)->text(0).toStdString(), "Or Type == Pump");
+
+    // A new condition with a leaf selected comes right after it.
+    conditions->setCurrentItem(conditions->topLevelItem(0));
+    Click(panel, "AddGroupCondition");
+    ASSERT_EQ(conditions->topLevelItemCount(), 4);
+    EXPECT_EQ(conditions->currentItem(), conditions->topLevelItem(1));
+    EXPECT_EQ(conditions->topLevelItem(1)->childCount(), 0);
+}
+
+TEST_F(PackagesPanelTest, TheModelsDefaultPackageFilesAreLoadedWhenTheyExist) {
+    PackagesPanel panel;
+    panel.show();
+    auto* tree = panel.findChild<QTreeWidget*>("PackagesTree");
+    const auto json = _file / "defaultPackages.json";
+    std::ofstream(json) << R"({"Packages":{"Pumps":{"Conditions":[{"Type":"Attribute",)"
+                           R"("Parameters":["Type","==","Pump"]}]}}})";
+    // The workbook of the pair is missing: it is passed over without a word.
+    std::vector<platform::RequestPath> files{
+        platform::RequestPath(json.string()),
+        platform::RequestPath((_file / "defaultPackages.xlsx").string())};
+    panel.TryLoadDefaultPackageFiles(Package.Downloaders, files);
+    ASSERT_TRUE(Package.Env.RunUntil([&] {
+        QApplication::processEvents();
+        return Row(tree, "Pumps (") != nullptr;
+    }));
+    EXPECT_EQ(Row(tree, "Pumps")->text(0), QString("Pumps (%1)").arg(OfType("Pump").size()));
+    EXPECT_EQ(tree->topLevelItemCount(), 2);
+}
+
+TEST_F(PackagesPanelTest, ClosingThePanelEndsTheHighlightAndThePopup) {
+    QMainWindow window;
+    PackagesPanel* panel = AddPackagesDock(window);
+    window.resize(900, 700);
+    window.show();
+    auto* dock = window.findChild<QDockWidget*>("PackagesDock");
+    dock->show();
+    panel->CreatePackage();
+    QApplication::processEvents();
+    auto* highlight = panel->findChild<QPushButton*>("HighlightPackage");
+    QTest::mouseClick(highlight, Qt::LeftButton);
+    EXPECT_TRUE(highlight->isChecked());
+    Click(*panel, "AddAttributeCondition");
+    EXPECT_TRUE(panel->AttributeConditionPopup()->isVisible());
+    dock->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(highlight->isChecked());
+    dock->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(panel->AttributeConditionPopup()->isVisible());
 }
 
 }  // namespace

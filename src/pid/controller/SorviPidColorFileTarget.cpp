@@ -1,10 +1,12 @@
 #include "pid/controller/SorviPidColorFileTarget.h"
 
 #include <exception>
+#include <set>
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "model/elements/MasterElementStorage.h"
+#include "pid/annotate/LegendHandlers.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
@@ -32,6 +34,8 @@ model::render::DrawingList SorviPidColorFileTarget::ApplyColorResult(
         related.push_back(drawing);
     }
     auto* master = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    // Per drawing, the rules that coloured at least one of its elements (for the display-style legend).
+    std::vector<std::pair<std::shared_ptr<const DrawingElement>, std::set<std::int32_t>>> affected;
     for (const auto& [key, index] : result) {
         try {
             model::elements::IDrawingElementStorage::Drawing drawing;
@@ -51,11 +55,30 @@ model::render::DrawingList SorviPidColorFileTarget::ApplyColorResult(
             states->second.front()->SetStyle(
                 key.ElementIdentifier,
                 DisplayStyle(math::types::Color(definition.Color), definition.LineWidthFactor), true);
+            auto entry = std::find_if(affected.begin(), affected.end(),
+                                      [&](const auto& e) { return e.first->Equals(*drawing); });
+            if (entry == affected.end()) {
+                entry = affected.insert(affected.end(), {drawing, {}});
+            }
+            entry->second.insert(index);
         } catch (const std::exception& error) {
             core::Logger().LogError(error.what());
         }
     }
     repository->UpdateStyles();
+    if (auto* legends = annotate::SorviPidLegendHandlers::Instance()) {
+        // Rules in the colour file's order.
+        std::vector<std::pair<std::shared_ptr<const DrawingElement>, std::vector<annotate::AffectedStyle>>>
+            styles;
+        for (const auto& [drawing, indices] : affected) {
+            auto& list = styles.emplace_back(drawing, std::vector<annotate::AffectedStyle>{}).second;
+            for (const std::int32_t index : indices) {
+                const shared::ColorDefinition& definition = definitions.at(static_cast<std::size_t>(index));
+                list.push_back({definition.ConditionQuery, math::types::Color(definition.Color)});
+            }
+        }
+        legends->SetAffectedStyles(std::move(styles));
+    }
     return related;
 }
 

@@ -8,7 +8,10 @@
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/TextGraphic.h"
 #include "interaction/camera/CameraFittingController.h"
 #include "interaction/selection/SelectionController.h"
 #include "math/types/Color32.h"
@@ -22,6 +25,7 @@
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidGapHandler.h"
 #include "pid/view/SorviPidIdContainer.h"
+#include "pid/view/SorviPidKeyItem.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidTextMarker.h"
 #include "pid/view/SorviPidUiElementFactory.h"
@@ -256,7 +260,7 @@ void SorviPidController::DeleteLineGaps() {
 
 void SorviPidController::ToggleTextMarker() {
     if (SorviPidView* view = CurrentView(); view != nullptr && view->TextMarker != nullptr) {
-        view->TextMarker->ToggleDrawing();
+        view->TextMarker->ToggleTextMarker();
     }
 }
 
@@ -264,7 +268,7 @@ namespace {
 
 void SetDrawMode(SorviPidView* view, TextMarkerDrawMode mode) {
     if (view != nullptr && view->TextMarker != nullptr) {
-        view->TextMarker->DrawMode = mode;
+        view->TextMarker->SetCurrentDrawMode(mode);
     }
 }
 
@@ -280,6 +284,76 @@ void SorviPidController::TextMarkerLineDrawing() {
 
 void SorviPidController::TextMarkerRightAngleDrawing() {
     SetDrawMode(CurrentView(), TextMarkerDrawMode::RightAngle);
+}
+
+SorviPidKeyTextItem* SorviPidController::AddKey() {
+    SorviPidView* view = CurrentView();
+    SorviPidElementContainer* container = view != nullptr ? GetSorviPidElementContainer(view) : nullptr;
+    if (container == nullptr || view->ElementHighlighter == nullptr) {
+        return nullptr;
+    }
+    const math::types::Vector2 at =
+        view->ElementHighlighter->GetMousePositionOnCanvas() - SorviPidZoomHandler::StandardCanvasOffset;
+    const math::types::Color ink =
+        _markerColor.a > 0.0F ? math::types::Color(_markerColor.r, _markerColor.g, _markerColor.b, 1.0F)
+                              : math::types::Color::black;
+    SorviPidKeyTextItem* key =
+        SorviPidKeyItem::CreateKeyText(*container, at, LocalizeTerm(DefaultKeyTextTerm), ink);
+    _pendingKeyText = key;
+    return key;
+}
+
+SorviPidKeyItem* SorviPidController::AddKeyLine() {
+    SorviPidView* view = CurrentView();
+    SorviPidElementContainer* container = view != nullptr ? GetSorviPidElementContainer(view) : nullptr;
+    if (container == nullptr || view->ElementHighlighter == nullptr) {
+        return nullptr;
+    }
+    const math::types::Vector2 at =
+        view->ElementHighlighter->GetMousePositionOnCanvas() - SorviPidZoomHandler::StandardCanvasOffset;
+    const math::types::Color colour =
+        _markerColor.a > 0.0F ? math::types::Color(_markerColor.r, _markerColor.g, _markerColor.b, 1.0F)
+                              : math::types::Color(0.8F, 0.1F, 0.1F, 1.0F);
+    return SorviPidKeyItem::CreateColorRect(*container, at, colour);
+}
+
+void SorviPidController::ToggleCreateNewKeyLine() {
+    const bool wasOn = _createNewKeyLine;
+    _createNewKeyLine = !_createNewKeyLine;
+    if (wasOn && _pendingKeyLine.Get() != nullptr) {
+        SorviPidKeyItem* pending = _pendingKeyLine.Get();
+        if (SorviPidView* view = CurrentView()) {
+            if (SorviPidElementContainer* container = GetSorviPidElementContainer(view)) {
+                container->RemoveKeyColorRect(pending);
+            }
+        }
+        engine::Destroy(&pending->sceneObject());
+        _pendingKeyLine = nullptr;
+    }
+}
+
+void SorviPidController::Update() {
+    if (_createNewKeyLine) {
+        if (engine::Input::GetMouseButtonDown(0)) {
+            _pendingKeyLine = AddKeyLine();
+        } else if (engine::Input::GetMouseButtonUp(0)) {
+            _pendingKeyLine = nullptr;
+        }
+    }
+    // A key text that was put down asks for its text.
+    if (SorviPidKeyTextItem* key = _pendingKeyText.Get(); key != nullptr && !key->IsStartPositioning()) {
+        _pendingKeyText = nullptr;
+        if (auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>()) {
+            boxes->AskText(
+                LocalizeTerm(KeyTextQuestionTerm), LocalizeTerm(KeyTextTitleTerm),
+                key->TextField != nullptr ? key->TextField->text() : std::string(),
+                [field = engine::Ref<engine::TextGraphic>(key->TextField)](const std::string& text) {
+                    if (engine::TextGraphic* f = field.Get(); f != nullptr && !text.empty()) {
+                        f->setText(text);
+                    }
+                });
+        }
+    }
 }
 
 void SorviPidController::TextMarkerDeleteAll() {

@@ -15,6 +15,7 @@
 #include "core/jobs/Routine.h"
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "interaction/views/GuiInteractionController.h"
 #include "math/types/Color.h"
 #include "pid/controller/SorviPidSeams.h"
@@ -33,6 +34,8 @@ namespace qzr::pid {
 struct SorviPidSelectionChangedEventArgs;
 class SorviPidElementContainer;
 class SorviPidIdContainer;
+class SorviPidKeyItem;
+class SorviPidKeyTextItem;
 class SorviPidRepository;
 class SorviPidTabController;
 class SorviPidView;
@@ -98,6 +101,16 @@ public:
     void TextMarkerRightAngleDrawing();
     // Asks, then removes every text-marker stroke of the current sheet; asks nothing when it has none.
     void TextMarkerDeleteAll();
+    // The colour key of the current sheet: a key text placed at the pointer (its text is asked for once it
+    // is put down), and the key-line mode in which each press places a colour rectangle that the drag
+    // sizes. Nothing without a current sheet.
+    SorviPidKeyTextItem* AddKey();
+    SorviPidKeyItem* AddKeyLine();
+    void ToggleCreateNewKeyLine();
+    bool CreateNewKeyLine() const { return _createNewKeyLine; }
+    static constexpr const char* KeyTextQuestionTerm = "App/ColourKey/TXT_KeyTextQuestion";
+    static constexpr const char* KeyTextTitleTerm = "App/ColourKey/TXT_KeyTextTitle";
+    static constexpr const char* DefaultKeyTextTerm = "App/ColourKey/TXT_DefaultKeyText";
     static constexpr const char* DeleteAllTextMarkerTerm = "SorviPid/HighlighterDeleteAll";
     static constexpr const char* DeleteTitleTerm = "RightMenu/Sketch/TXT_DeleteTitle";
 
@@ -117,6 +130,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -134,6 +148,9 @@ private:
     math::types::Color _markerColor{0, 0, 0, 0};
     math::types::Color _pidBackgroundColor{1, 1, 1, 1};
     bool _highlightLinkedObjectsState = false;
+    bool _createNewKeyLine = false;
+    engine::Ref<SorviPidKeyItem> _pendingKeyLine;
+    engine::Ref<SorviPidKeyTextItem> _pendingKeyText;
     bool _inert = false;
     std::optional<std::uint64_t> _guiStateToken;
     core::ScopedSubscription<const SorviPidSelectionChangedEventArgs&> _sheetSelectionSubscription;

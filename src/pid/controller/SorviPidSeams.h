@@ -52,6 +52,9 @@ public:
     // Yes is preselected.
     virtual void AskYesNo(const std::string& text, const std::string& title,
                           std::function<void(bool yes)> answered) = 0;
+    // Asks for a line of text, offering `initial`; the answer comes only when the user confirms.
+    virtual void AskText(const std::string& text, const std::string& title, const std::string& initial,
+                         std::function<void(const std::string& answer)> answered) {}
 };
 
 // The text of a term in the current language; the term itself while there is no localisation service.

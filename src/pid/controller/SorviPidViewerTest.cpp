@@ -624,8 +624,8 @@ TEST_F(SorviPidViewerTest, DeletingAllTextMarkersAsksFirstAndOnlyWhenTheSheetHas
     EXPECT_TRUE(boxes.Questions.empty()) << "nothing to delete, nothing asked";
 
     auto* root = view->ElementContainer->GetComponent<engine::RectTransform>();
-    TextMarkerItem* item = view->UiElementFactory->CreateTextMarker({{10, 10}, {60, 10}}, *root,
-                                                                    math::types::Color(1, 0, 0, 0.2F), 5);
+    SorviPidLinePath* item = view->UiElementFactory->CreateTextMarker({{10, 10}, {60, 10}}, *root,
+                                                                      math::types::Color(1, 0, 0, 0.2F), 5);
     ASSERT_NE(item, nullptr);
     view->ElementContainer->AddTextmarker(item->GetComponent<SorviPidLinePath>());
     boxes.Answer = false;
@@ -639,9 +639,9 @@ TEST_F(SorviPidViewerTest, DeletingAllTextMarkersAsksFirstAndOnlyWhenTheSheetHas
 
     // The draw-mode commands set the current sheet's marker.
     controller->TextMarkerRightAngleDrawing();
-    EXPECT_EQ(view->TextMarker->DrawMode, TextMarkerDrawMode::RightAngle);
+    EXPECT_EQ(view->TextMarker->CurrentDrawMode(), TextMarkerDrawMode::RightAngle);
     controller->TextMarkerLineDrawing();
-    EXPECT_EQ(view->TextMarker->DrawMode, TextMarkerDrawMode::Line);
+    EXPECT_EQ(view->TextMarker->CurrentDrawMode(), TextMarkerDrawMode::Line);
     controller->ToggleTextMarker();
     EXPECT_TRUE(view->TextMarker->DrawingActive());
     controller->ToggleTextMarker();

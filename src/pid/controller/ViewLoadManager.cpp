@@ -13,6 +13,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/sketch/SketchRestore.h"
 #include "pid/vector/SvgReader.h"
 #include "pid/view/CustomSymbolItem.h"
 #include "pid/view/SorviPidReader.h"
@@ -424,6 +425,8 @@ void ViewLoadManager::CreateView(const std::shared_ptr<DrawingElement>& pid, std
             current->Reader->LoadSorviPid(bytes);
             // The sheet has its elements now: the state it kept while closed shows on it.
             current->ApplyState();
+            // And so do the sketches drawn on it.
+            sketch::ApplySketchConfigs(*current);
         } catch (const std::exception& error) {
             core::Logger().LogError("The P&ID sheet " + pid->Path() + " could not be read: " + error.what());
             ShowReadError(pid->FileName.value_or(""), error.what());

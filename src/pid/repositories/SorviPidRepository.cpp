@@ -157,8 +157,9 @@ void SorviPidRepository::Apply(DecodedMapping& decoded) {
                     _3DKeys, _3DIdToPidIds);
         _pidIdTo3DIds = ReverseLinks(_3DKeys, _3DIdToPidIds);
     }
+    auto* elements = _masterElementStorage->GetSorviPidElementStorage();
     for (const auto& sheet : _mapping->Drawings) {
-        _states[sheet] = {std::make_shared<DrawingState>(sheet)};
+        _states[sheet] = {std::make_shared<DrawingState>(sheet, elements)};
     }
     _isSorviPidEnabled = true;
 }

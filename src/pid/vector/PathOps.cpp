@@ -270,6 +270,15 @@ std::vector<PathOp> ReadPathData(std::string_view text,
         *cut = false;
     }
     std::vector<PathOp> operations;
+    // An operator letter with its arguments makes at least one operation: room for that many at once
+    // rather than growing the list step by step, within a small bound (letters alone make nothing).
+    constexpr std::size_t ReserveAtMost = 256;
+    std::size_t letters = 0;
+    for (std::size_t i = 0; i < text.size() && letters < ReserveAtMost; ++i) {
+        const char c = static_cast<char>(text[i] | 0x20);
+        letters += (c >= 'a' && c <= 'z' && c != 'e') ? 1 : 0;
+    }
+    operations.reserve(std::min(letters, maxOperations));
     PathBuilder path(operations);
     Point current;
     Point start;
@@ -277,6 +286,7 @@ std::vector<PathOp> ReadPathData(std::string_view text,
     // path's text is never held a second time as tokens.
     std::optional<char> pending;
     std::vector<double> args;
+    args.reserve(8);
     const auto apply = [&](const char op) {
         const bool relative = std::islower(static_cast<unsigned char>(op)) != 0;
         const auto at = [&](double x, double y) {

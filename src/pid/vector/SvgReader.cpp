@@ -438,9 +438,10 @@ const SvgReader::StyleMap& SvgReader::ParseStyle(std::string_view text) {
 namespace {
 
 // The pen and brush of a style or of an element's presentation attributes.
+// A fill that is neither a colour nor a reference is logged, or handed to `warning` when one is given.
 template <typename Map>
 void ApplyStyleOf(const SvgReader& reader, const Map& map, std::shared_ptr<Pen>& pen, bool& hasPen,
-                  std::shared_ptr<Brush>& brush, bool& hasBrush) {
+                  std::shared_ptr<Brush>& brush, bool& hasBrush, std::string* warning = nullptr) {
     const auto ReadNumber = [&reader](std::string_view text) { return reader.ReadNumber(text); };
     const auto ensurePen = [&pen] {
         if (!pen) {
@@ -518,7 +519,11 @@ void ApplyStyleOf(const SvgReader& reader, const Map& map, std::shared_ptr<Pen>&
         throw base::FormatError("Invalid fill url reference: " + match[1].str());
     }
     // Neither a colour nor a reference: the element keeps the brush it inherits.
-    core::Logger().LogWarning("Fill " + fill);
+    if (warning != nullptr) {
+        *warning = "Fill " + fill;
+    } else {
+        core::Logger().LogWarning("Fill " + fill);
+    }
     hasBrush = false;
 }
 
@@ -527,6 +532,16 @@ void ApplyStyleOf(const SvgReader& reader, const Map& map, std::shared_ptr<Pen>&
 void SvgReader::ApplyStyle(const StyleMap& map, std::shared_ptr<Pen>& pen, bool& hasPen,
                            std::shared_ptr<Brush>& brush, bool& hasBrush) const {
     ApplyStyleOf(*this, map, pen, hasPen, brush, hasBrush);
+}
+
+const SvgReader::StyledDrawing& SvgReader::StyleAlone(std::string_view style) {
+    if (const auto cached = _styleAloneCache.find(style); cached != _styleAloneCache.end()) {
+        return cached->second;
+    }
+    StyledDrawing styled;
+    ApplyStyleOf(*this, ParseStyle(style), styled.Pen, styled.HasPen, styled.Brush, styled.HasBrush,
+                 &styled.Warning);
+    return _styleAloneCache.emplace(style, std::move(styled)).first->second;
 }
 
 void SvgReader::Read(const shared::XmlNode& root) {
@@ -599,7 +614,20 @@ void SvgReader::AddElement(std::vector<std::shared_ptr<Element>>& list, const sh
     ApplyStyleOf(*this, attributes, pen, hasPen, brush, hasBrush);
     const std::string_view style = Get(attributes, "style");
     if (!IsBlank(style)) {
-        ApplyStyle(ParseStyle(style), pen, hasPen, brush, hasBrush);
+        if (!pen && !brush && !hasPen && !hasBrush) {
+            // No presentation attributes: the style alone decides, as it did for every element before
+            // with the same style. Pens and brushes are never changed once read, so they are shared.
+            const StyledDrawing& styled = StyleAlone(style);
+            pen = styled.Pen;
+            hasPen = styled.HasPen;
+            brush = styled.Brush;
+            hasBrush = styled.HasBrush;
+            if (!styled.Warning.empty()) {
+                core::Logger().LogWarning(styled.Warning);
+            }
+        } else {
+            ApplyStyle(ParseStyle(style), pen, hasPen, brush, hasBrush);
+        }
     }
     if (!hasPen) {
         pen = inheritPen;

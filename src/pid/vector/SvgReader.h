@@ -76,6 +76,17 @@ private:
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
     std::unordered_map<std::string, StyleMap, TextHash, std::equal_to<>> _styleCache;
+    // The pen and brush a style gives an element that has no presentation attributes of its own, and the
+    // warning its reading logs.
+    struct StyledDrawing {
+        std::shared_ptr<Lintava::Pen> Pen;
+        bool HasPen = false;
+        std::shared_ptr<Lintava::Brush> Brush;
+        bool HasBrush = false;
+        std::string Warning;
+    };
+    const StyledDrawing& StyleAlone(std::string_view style);
+    std::unordered_map<std::string, StyledDrawing, TextHash, std::equal_to<>> _styleAloneCache;
     // What a style text does to a path's drawing, read from its items in order.
     struct DrawingStyle {
         std::optional<Color> Stroke;

@@ -289,6 +289,49 @@ TEST(SvgReaderTest, WarningsForUnsupportedElementsAndFills) {
     EXPECT_TRUE(log->Contains("Fill url(#gr"));
 }
 
+// The pen and brush of a path with a style, as text for comparing: none, or colour and width.
+std::string DrawingOf(const Path& path) {
+    std::string text = "pen ";
+    if (const auto pen = path.Pen()) {
+        text += std::to_string(pen->Color.R) + "," + std::to_string(pen->Color.G) + "," +
+                std::to_string(pen->Color.B) + "," + std::to_string(pen->Color.A) + " " +
+                std::to_string(pen->Width);
+    } else {
+        text += "none";
+    }
+    text += "; brush ";
+    if (const auto solid = std::dynamic_pointer_cast<SolidBrush>(path.Brush())) {
+        text += std::to_string(solid->Color.R) + "," + std::to_string(solid->Color.G) + "," +
+                std::to_string(solid->Color.B) + "," + std::to_string(solid->Color.A);
+    } else {
+        text += path.Brush() ? "other" : "none";
+    }
+    return text;
+}
+
+// A style that many elements share gives each of them what it gives an element read on its own, whether
+// or not presentation attributes come before it, and logs its warning for each of them.
+TEST(SvgReaderTest, ARepeatedStyleGivesEveryElementWhatItGivesOneAlone) {
+    const std::string styles[] = {"fill:lightgreen", "stroke:#0000ff;stroke-width:2;fill:#00ff00",
+                                  "stroke:none;fill:none", "stroke-opacity:0.5;stroke:red;fill-opacity:0.25",
+                                  "stroke-width:3mm"};
+    for (const std::string& style : styles) {
+        SCOPED_TRACE(style);
+        const std::string plain = "<path d=\"M 0 0\" style=\"" + style + "\"/>";
+        const std::string attributed = "<path d=\"M 0 0\" stroke=\"#00ff00\" style=\"" + style + "\"/>";
+        const std::string alone = DrawingOf(*First<Path>(ReadSvg(plain)));
+        const std::string attributedAlone = DrawingOf(*First<Path>(ReadSvg(attributed)));
+        testing::ScopedLogCapture log;
+        const auto g = ReadSvg(plain + attributed + plain + "<g stroke=\"red\">" + plain + "</g>" + plain);
+        EXPECT_EQ(DrawingOf(*First<Path>(g, 0)), alone);
+        EXPECT_EQ(DrawingOf(*First<Path>(g, 1)), attributedAlone);
+        EXPECT_EQ(DrawingOf(*First<Path>(g, 2)), alone);
+        EXPECT_EQ(DrawingOf(*First<Path>(g, 4)), alone);
+        const int warnings = log->Count(core::LogLevel::Warning, "Fill lightgr");
+        EXPECT_EQ(warnings, style == "fill:lightgreen" ? 5 : 0);
+    }
+}
+
 TEST(SvgReaderTest, PathStyleValuesIdsAndDashes) {
     const auto g = ReadSvg(
         R"svg(<path id=" p1 " uid="{11111111-2222-3333-4444-555555555555}" parentUid="P" IsPipe="1" )svg"

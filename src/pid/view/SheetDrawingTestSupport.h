@@ -82,6 +82,8 @@ public:
     ~DrawnSheet() { SorviPidStores::Master().reset(); }
 
     const std::vector<Color32>& Pixels() const { return _pixels; }
+    SorviPidView& View() const { return *_view; }
+    engine::Camera& Camera() const { return *_camera; }
 
     // The pixel where a sheet point (y down, as the file has it) is drawn.
     Color32 At(float x, float y) const {

@@ -264,40 +264,58 @@ TEST_F(SheetViewTest, PathsSharingAUidFormOneLinePathAndTextsAreIndexed) {
 
 TEST_F(SheetViewTest, TheTextMarkerDrawsStrokesInItsModeAndSelectsNothingMeanwhile) {
     SorviPidTextMarker& marker = *view->TextMarker;
-    marker.TextMarkerColor = Color(1, 0, 0, 0.2F);
+    EXPECT_EQ(marker.CurrentDrawMode(), TextMarkerDrawMode::RightAngle);
+    EXPECT_EQ(marker.TextMarkerColor, Color(1, 0, 0, 0.2F)) << "a new sheet's marker is translucent red";
+    EXPECT_FLOAT_EQ(marker.TextMarkerThickness, 5.0F);
+    marker.TextMarkerColor = Color(0, 0, 1, 0.2F);
     marker.TextMarkerThickness = 4;
-    const auto drag = [&](std::vector<Vector2> path) {
-        MoveTo(path.front());
-        input.PressMouseButton(0);
+    const auto press = [&](int button) {
+        input.PressMouseButton(button);
         Frames(1);
-        for (std::size_t i = 1; i < path.size(); ++i) {
-            MoveTo(path[i]);
-        }
-        input.ReleaseMouseButton(0);
+        input.ReleaseMouseButton(button);
         Frames(1);
     };
     // Off, a drag over the line selects as before and draws nothing.
-    drag({{50, 52}, {50, 52}});
+    MoveTo({50, 52});
+    press(0);
     EXPECT_TRUE(view->ElementContainer->AllTextmarker().empty());
     view->ElementHighlighter->ClearCompleteSelection(true);
     Frames(1);
 
-    marker.ToggleDrawing();
-    ASSERT_TRUE(marker.DrawingActive());
     const struct {
         TextMarkerDrawMode mode;
-        std::vector<Vector2> path;
+        std::vector<Vector2> clicks;  // Free: the drag's path from press to release.
         std::vector<Vector2> stroke;
     } cases[] = {
-        {TextMarkerDrawMode::Line, {{20, 52}, {40, 60}, {80, 52}}, {{20, 52}, {80, 52}}},
-        {TextMarkerDrawMode::RightAngle, {{20, 20}, {60, 30}}, {{20, 20}, {60, 20}, {60, 30}}},
-        {TextMarkerDrawMode::RightAngle, {{20, 20}, {25, 60}}, {{20, 20}, {20, 60}, {25, 60}}},
-        {TextMarkerDrawMode::Free, {{20, 30}, {30, 35}, {40, 30}}, {{20, 30}, {30, 35}, {40, 30}}},
+        {TextMarkerDrawMode::Line, {{20, 52}, {40, 60}, {80, 52}}, {{20, 52}, {40, 60}, {80, 52}}},
+        {TextMarkerDrawMode::RightAngle, {{20, 20}, {60, 23}, {63, 60}}, {{20, 20}, {60, 20}, {60, 60}}},
+        {TextMarkerDrawMode::Free,
+         {{20, 30}, {24, 30}, {31, 30}, {35, 30}, {42, 30}, {45, 30}},
+         {{20, 30}, {31, 30}, {42, 30}, {45, 30}}},
     };
     std::size_t drawn = 0;
     for (const auto& c : cases) {
-        marker.DrawMode = c.mode;
-        drag(c.path);
+        marker.SetCurrentDrawMode(c.mode);
+        marker.ToggleTextMarker();
+        ASSERT_TRUE(marker.DrawingActive());
+        if (c.mode == TextMarkerDrawMode::Free) {
+            MoveTo(c.clicks.front());
+            input.PressMouseButton(0);
+            Frames(1);
+            for (std::size_t i = 1; i < c.clicks.size(); ++i) {
+                MoveTo(c.clicks[i]);
+            }
+            input.ReleaseMouseButton(0);
+            Frames(1);
+        } else {
+            for (const Vector2 click : c.clicks) {
+                MoveTo(click);
+                press(0);
+            }
+            MoveTo({150, 90});
+            press(1);
+        }
+        EXPECT_FALSE(marker.DrawingActive()) << "a stored stroke switches the tool off";
         ASSERT_EQ(view->ElementContainer->AllTextmarker().size(), ++drawn);
         const SorviPidLinePath* stroke = view->ElementContainer->AllTextmarker().back();
         ASSERT_EQ(stroke->OriginalVertices.size(), c.stroke.size()) << static_cast<int>(c.mode);
@@ -307,20 +325,19 @@ TEST_F(SheetViewTest, TheTextMarkerDrawsStrokesInItsModeAndSelectsNothingMeanwhi
         }
         EXPECT_FLOAT_EQ(stroke->Thickness, 4.0F);
         ASSERT_TRUE(stroke->StrokeColor);
-        EXPECT_EQ(*stroke->StrokeColor, Color(1, 0, 0, 0.2F));
-        EXPECT_NE(stroke->GetComponent<TextMarkerItem>(), nullptr);
+        EXPECT_EQ(*stroke->StrokeColor, Color(0, 0, 1, 0.2F));
     }
     EXPECT_TRUE(view->SelectedElements().empty()) << "drawing over the line selected it";
-    // A press without a move draws nothing.
-    drag({{30, 30}, {30, 30}});
+    // One click and a right click in line mode make no stroke.
+    marker.SetCurrentDrawMode(TextMarkerDrawMode::Line);
+    marker.ToggleTextMarker();
+    MoveTo({30, 30});
+    press(0);
+    press(1);
     EXPECT_EQ(view->ElementContainer->AllTextmarker().size(), drawn);
 
     marker.DestroyAllTextMarker();
     EXPECT_TRUE(view->ElementContainer->AllTextmarker().empty());
-    Frames(1);
-    EXPECT_TRUE(view->GetComponentsInChildren<TextMarkerItem>().empty());
-    marker.ToggleDrawing();
-    EXPECT_FALSE(marker.DrawingActive());
 }
 
 TEST_F(SheetViewTest, ClickSelectsControlTogglesAndEmptyClickClears) {
@@ -502,7 +519,7 @@ TEST_F(SheetViewTest, LinesFromPointsShareTheirNameCounterAndAreBuiltAgainOnResi
     SorviPidUiElementFactory& factory = *view->UiElementFactory;
     engine::RectTransform& root = *view->Reader->Container;
     EXPECT_EQ(factory.CreateTextMarker({{1, 1}}, root, Color::red, 2), nullptr) << "one point is no line";
-    TextMarkerItem* marker = factory.CreateTextMarker({{10, 10}, {60, 10}}, root, Color::red, 2);
+    SorviPidLinePath* marker = factory.CreateTextMarker({{10, 10}, {60, 10}}, root, Color::red, 2);
     ASSERT_NE(marker, nullptr);
     factory.LineThickness = 4;
     SorviPidLinePath* comment =

@@ -56,6 +56,7 @@ public:
     void DestroyGapClosers();
     void AddKey(SorviPidKeyTextItem* keyItem) { _allKeyItems.push_back(keyItem); }
     void AddKeyColorRect(SorviPidKeyItem* keyItem) { _allKeyColorRectItems.push_back(keyItem); }
+    void RemoveKeyColorRect(SorviPidKeyItem* keyItem) { std::erase(_allKeyColorRectItems, keyItem); }
     // Forgets every element and the cached bounds (the reader destroys the elements next).
     void ClearContainer();
 

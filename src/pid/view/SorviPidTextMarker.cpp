@@ -16,75 +16,132 @@ namespace qzr::pid {
 
 using math::types::Vector2;
 
-namespace {
-
-// Pointer moves shorter than this add no point to a free-hand stroke.
-constexpr float kMinimumStep = 0.5F;
-
-}  // namespace
-
-void SorviPidTextMarker::ToggleDrawing() {
-    _drawing = !_drawing;
-    _path.clear();
+SorviPidTextMarker::StrokeStoreFunction& SorviPidTextMarker::StrokeStore() {
+    static StrokeStoreFunction store;
+    return store;
 }
 
-std::vector<Vector2> SorviPidTextMarker::StrokePoints(TextMarkerDrawMode mode,
-                                                      const std::vector<Vector2>& path) {
-    if (path.size() < 2) {
-        return {};
+void SorviPidTextMarker::ToggleTextMarker() {
+    _active = !_active;
+    if (_marking && _points.size() > 2) {
+        _points.pop_back();
+        Store();
     }
-    const Vector2 start = path.front();
-    const Vector2 end = path.back();
-    switch (mode) {
+    _points.clear();
+    _marking = false;
+    if (_active && View != nullptr && View->ElementHighlighter != nullptr) {
+        View->ElementHighlighter->ClearCompleteSelection(false);
+    }
+}
+
+void SorviPidTextMarker::SetCurrentDrawMode(TextMarkerDrawMode mode) {
+    _mode = mode;
+    if (_active) {
+        ToggleTextMarker();
+    }
+}
+
+Vector2 SorviPidTextMarker::RightAnglePoint(const std::optional<Vector2>& last, Vector2 current) {
+    if (!last) {
+        return current;
+    }
+    const Vector2 horizontal(current.x, last->y);
+    const Vector2 vertical(last->x, current.y);
+    return std::abs(current.y - last->y) < std::abs(current.x - last->x) ? horizontal : vertical;
+}
+
+std::vector<Vector2> SorviPidTextMarker::PreviewPoints(Vector2 pointer) const {
+    std::vector<Vector2> out = _points;
+    if (_mode == TextMarkerDrawMode::RightAngle) {
+        out.push_back(
+            RightAnglePoint(_points.empty() ? std::nullopt : std::optional(_points.back()), pointer));
+    } else {
+        out.push_back(pointer);
+    }
+    return out;
+}
+
+void SorviPidTextMarker::HandlePointer(const TextMarkerPointer& pointer) {
+    if (!_active) {
+        return;
+    }
+    const Vector2 p = pointer.Point;
+    switch (_mode) {
         case TextMarkerDrawMode::Free:
-            return path;
-        case TextMarkerDrawMode::Line:
-            return {start, end};
-        case TextMarkerDrawMode::RightAngle:
-            // Along the longer side first, then across.
-            if (std::abs(end.x - start.x) >= std::abs(end.y - start.y)) {
-                return {start, Vector2(end.x, start.y), end};
+            if (pointer.LeftPressed) {
+                _points.push_back(p);
+                _marking = true;
+            } else if (pointer.LeftHeld) {
+                const Vector2 last = _points.empty() ? Vector2(0, 0) : _points.back();
+                if ((p - last).magnitude() >= TextMarkerPointDistance) {
+                    _points.push_back(p);
+                }
+            } else if (pointer.LeftReleased && _marking) {
+                _points.push_back(p);
+                Store();
+                Stop();
             }
-            return {start, Vector2(start.x, end.y), end};
+            break;
+        case TextMarkerDrawMode::Line:
+        case TextMarkerDrawMode::RightAngle:
+            if (pointer.LeftPressed) {
+                _points.push_back(
+                    _mode == TextMarkerDrawMode::Line
+                        ? p
+                        : RightAnglePoint(_points.empty() ? std::nullopt : std::optional(_points.back()), p));
+                _marking = true;
+            } else if (pointer.RightPressed && _marking) {
+                Store();
+                Stop();
+            }
+            break;
     }
-    return {};
+}
+
+void SorviPidTextMarker::Stop() {
+    _points.clear();
+    _marking = false;
+    if (_active) {
+        ToggleTextMarker();
+    }
 }
 
 void SorviPidTextMarker::Update() {
-    if (!_drawing || View == nullptr || View->ElementHighlighter == nullptr) {
+    if (!_active || View == nullptr || View->ElementHighlighter == nullptr) {
         return;
     }
-    const Vector2 p = View->ElementHighlighter->GetMousePositionOnCanvas();
-    if (engine::Input::GetMouseButtonDown(0)) {
-        _path = {p};
-    } else if (engine::Input::GetMouseButton(0) && !_path.empty()) {
-        if ((p - _path.back()).magnitude() >= kMinimumStep) {
-            _path.push_back(p);
-        }
-    } else if (engine::Input::GetMouseButtonUp(0) && !_path.empty()) {
-        if ((p - _path.back()).magnitude() >= kMinimumStep) {
-            _path.push_back(p);
-        }
-        Finish();
+    TextMarkerPointer pointer;
+    pointer.Point = View->ElementHighlighter->GetMousePositionOnCanvas();
+    pointer.LeftPressed = engine::Input::GetMouseButtonDown(0);
+    pointer.LeftHeld = engine::Input::GetMouseButton(0);
+    pointer.LeftReleased = engine::Input::GetMouseButtonUp(0);
+    pointer.RightPressed = engine::Input::GetMouseButtonDown(1);
+    HandlePointer(pointer);
+}
+
+void SorviPidTextMarker::OnDisable() {
+    if (_active) {
+        ToggleTextMarker();
     }
 }
 
-void SorviPidTextMarker::Finish() {
-    const std::vector<Vector2> points = StrokePoints(DrawMode, _path);
-    _path.clear();
+void SorviPidTextMarker::Store() {
+    if (View == nullptr) {
+        return;
+    }
+    const TextMarkerStroke stroke{_points, TextMarkerColor, TextMarkerThickness};
+    if (const StrokeStoreFunction& store = StrokeStore()) {
+        store(*View, stroke);
+        return;
+    }
     SorviPidElementContainer* container = View->ElementContainer;
-    if (points.size() < 2 || container == nullptr || View->UiElementFactory == nullptr) {
+    auto* root = container != nullptr ? container->GetComponent<engine::RectTransform>() : nullptr;
+    if (root == nullptr || View->UiElementFactory == nullptr) {
         return;
     }
-    auto* root = container->GetComponent<engine::RectTransform>();
-    if (root == nullptr) {
-        return;
-    }
-    if (TextMarkerItem* item =
-            View->UiElementFactory->CreateTextMarker(points, *root, TextMarkerColor, TextMarkerThickness)) {
-        if (auto* line = item->GetComponent<SorviPidLinePath>()) {
-            container->AddTextmarker(line);
-        }
+    if (SorviPidLinePath* line =
+            View->UiElementFactory->CreateTextMarker(stroke.Points, *root, stroke.Color, stroke.Thickness)) {
+        container->AddTextmarker(line);
     }
 }
 

@@ -629,16 +629,17 @@ SorviPidLinePath* SorviPidUiElementFactory::CreateGapCloser(const SorviPidLinePa
     return closer;
 }
 
-TextMarkerItem* SorviPidUiElementFactory::CreateTextMarker(const std::vector<Vector2>& points,
-                                                           engine::RectTransform& root,
-                                                           const math::types::Color& color, float thickness) {
+SorviPidLinePath* SorviPidUiElementFactory::CreateTextMarker(const std::vector<Vector2>& points,
+                                                             engine::RectTransform& root,
+                                                             const math::types::Color& color,
+                                                             float thickness) {
     SorviPidLinePath* line = BuildPointLine(points, root, color, thickness, nullptr,
                                             "Textmarker" + std::to_string(_textMarkerId), false, true);
     if (line == nullptr) {
         return nullptr;
     }
     ++_textMarkerId;
-    return line->sceneObject().AddComponent<TextMarkerItem>();
+    return line;
 }
 
 SorviPidLinePath* SorviPidUiElementFactory::CreateCommentLine(const std::vector<Vector2>& points,

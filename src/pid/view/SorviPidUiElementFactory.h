@@ -27,7 +27,6 @@ namespace qzr::pid {
 class SorviPidElementContainer;
 class SorviPidLinePath;
 class SorviPidView;
-class TextMarkerItem;
 
 using math::types::Vector2;
 
@@ -82,8 +81,10 @@ public:
                                            std::string newLinePathName);
     // Lines from display points for text markers, comment and legend lines, and resized sketch lines. None
     // gets identifiers or enters the element container: their callers do that.
-    TextMarkerItem* CreateTextMarker(const std::vector<Vector2>& points, engine::RectTransform& rootContainer,
-                                     const math::types::Color& color, float thickness);
+    // A text marker stroke is named "Textmarker" and a running number; none for fewer than two points.
+    SorviPidLinePath* CreateTextMarker(const std::vector<Vector2>& points,
+                                       engine::RectTransform& rootContainer, const math::types::Color& color,
+                                       float thickness);
     SorviPidLinePath* CreateCommentLine(const std::vector<Vector2>& points,
                                         engine::RectTransform& rootContainer, const math::types::Color& color,
                                         float scaleFactor, bool isFill);

@@ -185,9 +185,7 @@ void SorviPidView::ApplyState() {
     if (!_isInitiated) {
         return;
     }
-    const auto selection = _state->CurrentSelection();
-    _state->UpdateSelection(std::vector<ElementIdentifier>(selection->begin(), selection->end()), true);
-    _state->ApplyColors();
+    _state->ApplyState();
     if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
         messages->Send(core::MessageType::SorviPidLegendSwitchTo, true);
     }

@@ -17,6 +17,16 @@ public:
                            MessageBoxResult cancelButton, std::function<void(MessageBoxResult)> onClosed) = 0;
     // Shows an error with one OK button and no action when it closes.
     virtual void ShowError(const std::string& text) = 0;
+    // Shows a message with a title and one OK button; `onClosed` runs once the box closes. A service
+    // without titled boxes shows it as an error and calls back at once.
+    virtual void ShowMessage(const std::string& text, const std::string& title,
+                             std::function<void()> onClosed) {
+        (void)title;
+        ShowError(text);
+        if (onClosed) {
+            onClosed();
+        }
+    }
 };
 
 }  // namespace qzr::platform

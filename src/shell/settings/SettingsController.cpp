@@ -163,6 +163,9 @@ void SettingsController::LoadSettings(const ConfigModel& config) {
     }
     if (const auto labels = config.TextList(SettingKeys::AutomaticLabelingAttributes)) {
         targets.AutomaticLabelingAttributes = *labels;
+        if (targets.SetAutomaticLabelingAttributes) {
+            targets.SetAutomaticLabelingAttributes(*labels);
+        }
     }
     if (const auto cube = config.CommonViewsCubeText()) {
         targets.CommonViewsCubeText = *cube;

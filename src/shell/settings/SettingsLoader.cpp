@@ -139,6 +139,9 @@ core::Routine SettingsLoader::ResetSettings(SettingAreas areaToReset, SettingAre
     }
     if (inArea(SettingKeys::AutomaticLabelingAttributes)) {
         targets.AutomaticLabelingAttributes.clear();
+        if (targets.SetAutomaticLabelingAttributes) {
+            targets.SetAutomaticLabelingAttributes({});
+        }
     }
     if (inArea(SettingKeys::PriorityAttributes) && targets.SetPriorityAttributes) {
         targets.SetPriorityAttributes(kDefaultSource, {});
@@ -216,7 +219,9 @@ void UpdateConfigModelTask::Update(ConfigModel& model) {
     const auto setList = [&model](SettingKeys key, const std::vector<std::string>& list) {
         model.SetData(key, Json(list));
     };
-    setList(SettingKeys::AutomaticLabelingAttributes, targets.AutomaticLabelingAttributes);
+    setList(SettingKeys::AutomaticLabelingAttributes, targets.GetAutomaticLabelingAttributes
+                                                          ? targets.GetAutomaticLabelingAttributes()
+                                                          : targets.AutomaticLabelingAttributes);
     if (targets.GetPriorityAttributes) {
         setList(SettingKeys::PriorityAttributes, targets.GetPriorityAttributes(kDefaultSource));
         setList(SettingKeys::SorviPidPriorityAttributes, targets.GetPriorityAttributes(kSorviPidSource));

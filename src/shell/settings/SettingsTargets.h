@@ -37,6 +37,9 @@ public:
     std::function<core::Routine()> ResetTreeConfig;
     std::function<void(std::int32_t source, const std::vector<std::string>&)> SetPriorityAttributes;
     std::function<std::vector<std::string>(std::int32_t source)> GetPriorityAttributes;
+    // The attributes automatic labels show; without the hooks the list is held here.
+    std::function<void(const std::vector<std::string>&)> SetAutomaticLabelingAttributes;
+    std::function<std::vector<std::string>()> GetAutomaticLabelingAttributes;
 
     // The level-of-detail settings of the load order; kept until the load order exists.
     void SetLodFrustumTrianglesFactor(double value);

@@ -13,6 +13,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/units/UnitSystemConverter.h"
 #include "math/text/NumberText.h"
+#include "model/render/DayNightCycle.h"
 #include "shell/MenuCommands.h"
 #include "shell/UIMapping.h"
 #include "shell/ui/UiControls.h"
@@ -277,6 +278,9 @@ void TextInputItem::EndEdit(const std::string& text) {
         }
         if (UIID == UIID::DayNightCycleTimeMultiplier) {
             // The day-night cycle stores its multiplier itself; without the cycle nothing happens.
+            if (auto* cycle = model::render::DayNightCycle::Instance()) {
+                cycle->SetTimeMultiplier(*value);
+            }
             return;
         }
         store->Set(key, *value);

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -10,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,16 +23,17 @@
 #include "engine/scene/SceneObject.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
+#include "model/render/DayNightCycle.h"
 #include "shell/MenuCommands.h"
 #include "shell/ShowOnly.h"
 #include "shell/Texts.h"
 #include "shell/UIMapping.h"
 #include "shell/ui/AspectList.h"
 #include "shell/ui/AvatarList.h"
-#include "shell/ui/CameraWidgets.h"
-#include "shell/ui/ClippingControls.h"
 #include "shell/ui/BoundControls.h"
 #include "shell/ui/CalendarPopup.h"
+#include "shell/ui/CameraWidgets.h"
+#include "shell/ui/ClippingControls.h"
 #include "shell/ui/ColorSetter.h"
 #include "shell/ui/HelpViewer.h"
 #include "shell/ui/InputBoxManager.h"
@@ -38,6 +42,7 @@
 #include "shell/ui/MenuGroups.h"
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/MenuLayout.h"
+#include "shell/ui/SketchPanel.h"
 #include "shell/ui/ToggleVisibility.h"
 #include "shell/ui/ToolsDropdown.h"
 #include "shell/ui/TriStateToggle.h"
@@ -403,6 +408,8 @@ void AddColorsGroup(const Place& menu, const std::vector<core::ModeType>& modes)
                          "Load link file"});
     AddCommand(colours, {UIID::HighlightColour, "Highlight colour",
                          "LeftMenu/General/TT_HighlightSelectedObjects", "Highlight colour"});
+    AddKeyToggle(colours, UIID::HighlightLinkedObjects, "Highlight linked objects",
+                 "LeftMenu/Tools/TT_HighlightLinkedObjects", "Highlight linked objects");
     AddCommand(colours, {UIID::BackgroundItemColour, "Background colour", "LeftMenu/Colorize/TT_ColorPicker",
                          "Background colour"});
 }
@@ -433,8 +440,21 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         }
     });
     MenuCommands::Set(UIID::LoadSettings, [] { SettingsViewController::Instance().LoadConfig(); });
-    MenuCommands::Set(UIID::DayNightCycleStartTime,
-                      [] { ChooseDateOfKey(core::ConfigKey::DayNightCycleStartTime); });
+    // The day and night cycle starts its day at the chosen time, taken as universal time.
+    MenuCommands::Set(UIID::DayNightCycleStartTime, [] {
+        auto* calendar = core::InstanceLocator::Resolve<CalendarManager>();
+        const auto* cycle = model::render::DayNightCycle::Instance();
+        if (calendar == nullptr || cycle == nullptr) {
+            return;
+        }
+        calendar->Show(
+            [](core::DateTime chosen) {
+                if (auto* current = model::render::DayNightCycle::Instance()) {
+                    current->SetStartTime(core::DateTime::SpecifyKind(chosen, core::DateTimeKind::Utc));
+                }
+            },
+            cycle->StartTime());
+    });
     InstallColorCommands();
     InstallHelpCommands();
 
@@ -521,6 +541,21 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     CreateCameraWidgets(camera.Widget, camera.Object);
     AddCommand(camera, {UIID::DayNightCycleStartTime, "Day start", "LeftMenu/Tools/TT_OpenTools",
                         "Choose the start of the day and night cycle"});
+    auto* speedRow = new QWidget(camera.Widget);
+    speedRow->setObjectName("DayNightCycleSpeed");
+    auto* speedLayout = new QHBoxLayout(speedRow);
+    speedLayout->setContentsMargins(0, 2, 0, 2);
+    speedLayout->addWidget(new QLabel(
+        QString::fromStdString(MenuText("SettingsPanel/TXT_TimeMultiplier", "Time multiplier")), speedRow));
+    auto* speed = new QLineEdit(speedRow);
+    speed->setObjectName("DayNightCycleTimeMultiplier");
+    speedLayout->addWidget(speed);
+    camera.Layout->addWidget(speedRow);
+    auto* speedInput = engine::SceneObject::Create("DayNightCycleTimeMultiplier", camera.Object)
+                           ->AddComponent<TextInputItem>(speed);
+    speedInput->UIID = UIID::DayNightCycleTimeMultiplier;
+    speedInput->DataType = TextInputItem::UnderlyingData::Float;
+    speedInput->CharacterValidation = TextInputItem::Validation::Decimal;
     const Place aspects = AddGroup(threeD, "Aspects", "Aspects", IMenuGroupType::Aspects, false, in3D);
     AddCommand(aspects,
                {UIID::ShowAllAspects, "Show all", "LeftMenu/Tools/TT_OpenTools", "Show every aspect"});
@@ -551,6 +586,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
     AddCommand(comments, {UIID::ShowCommentsPanel, "Comments", "LeftMenu/Comment/TT_OpenCommentPanel",
                           "Open comments"});
     AddCommand(comments, {UIID::ResetComments, "Delete all", "RightMenu/Comment/TT_DeleteAll", "Delete all"});
+    AddKeyToggle(comments, UIID::AutomaticLabeling, "Automatic labels",
+                 "LeftMenu/Tools/TT_ToggleAutoLabeling", "Automatic labels");
     const Place markups = AddGroup(threeD, "Markup", "Markup", IMenuGroupType::Markup, false, in3D);
     AddCommand(markups, {UIID::ShowMarkupPanel, "Markup", "Markup/TT_CreateNew", "New markup"});
     const Place measure = AddGroup(threeD, "Measure", "Measuring", IMenuGroupType::Measure, false, in3D);
@@ -595,6 +632,12 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                 "LeftMenu/SorviPIDMode/TT_HighlightLinkedObjects", "Highlight the elements linked to 3D"});
     AddCommand(pid, {UIID::SorviPidCloseAllOpenTabs, "Close all sheets",
                      "LeftMenu/SorviPIDMode/TT_CloseAllOpenTabs", "Close every open sheet"});
+    AddCommand(pid, {UIID::SorviPidAddKey, "Key text", "LeftMenu/SorviPIDMode/TT_AddKeyText",
+                     "Place a text of the colour key"});
+    AddCommand(pid, {UIID::SorviPidAddKeyLine, "Key colour", "LeftMenu/SorviPIDMode/TT_AddKeyLine",
+                     "Draw colour rectangles of the colour key"});
+    AddCommand(pid, {UIID::SorviPidExportToPDF, "Export PDF", "LeftMenu/SorviPIDMode/TT_ExportPDF",
+                     "Export the sheets as PDF"});
     AddCommand(pid, {UIID::SorviPidHelp, "P&ID manual", "Shell/MainMenu/TT_SorviPidHelp",
                      "Open the manual of the P&ID sheets"});
     // Usable once the package's sheets have custom attributes.
@@ -614,6 +657,26 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         object->AddComponent<MenuItem>(button, UIID::SorviPidPanMode);
         object->AddComponent<ToggleConfigKey>(toggle)->UIID = UIID::SorviPidPanMode;
         object->AddComponent<MenuItemActivator>(UIID::SorviPidPanMode);
+    }
+    {
+        // Legends on the sheet: the switches of their kinds and the common default position.
+        const Place legends =
+            AddGroup(sheets, "SorviPidLegend", "Legend", IMenuGroupType::ColorizePidObject, false, inSheets);
+        for (const auto& [uiid, caption, term] :
+             {std::tuple{UIID::SorviPidLayerPlaceLegend, "Layer legend", "App/PidLegend/TT_LayerLegend"},
+              std::tuple{UIID::SorviPidDisplayStylePlaceLegend, "Colour legend",
+                         "App/PidLegend/TT_DisplayStyleLegend"}}) {
+            QToolButton* button =
+                NewButton(legends, UiidName(uiid), QString::fromUtf8(caption), MenuText(term, caption));
+            auto* toggle = new UiToggle(button);
+            engine::SceneObject* object = engine::SceneObject::Create(UiidName(uiid), legends.Object);
+            object->AddComponent<MenuItem>(button, uiid);
+            object->AddComponent<ToggleConfigKey>(toggle)->UIID = uiid;
+            object->AddComponent<MenuItemActivator>(uiid);
+        }
+        AddCommand(legends,
+                   {UIID::SorviPidSetDefaultLegendPosition, "Default position",
+                    "LeftMenu/SorviPIDMode/TT_SetDefaultLegendPosition", "Use as default legend position"});
     }
     AddUndoRedo<UnRedoConditionalButton>(pid, UIID::SketchItemUndo, UIID::SketchItemRedo);
     AddCommand(pid, {UIID::SorviPidLoadColorFile, "Load colour file",
@@ -642,6 +705,32 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                       "Close line gaps"});
     AddCommand(gaps, {UIID::SorviPidDeleteLineGaps, "Delete gap fills",
                       "LeftMenu/SorviPIDMode/TT_DeleteLineGapFills", "Delete line gap fills"});
+    {
+        // The sketch of the sheet: the create toggles, items on its active layer, and the layers listed and
+        // edited.
+        const Place sketch =
+            AddGroup(sheets, "SorviPidSketch", "Sketch", IMenuGroupType::SketchPalette, false, inSheets);
+        AddPidSketchCreateToggles(sketch.Object, sketch.Widget, sketch.Layout);
+        AddCommand(sketch, {UIID::SorviPidSketchRectangle, "Rectangle", "RightMenu/Sketch/TT_Rectangle",
+                            "Rectangle"});
+        AddCommand(sketch, {UIID::SorviPidSketchCircle, "Circle", "RightMenu/Sketch/TT_Circle", "Circle"});
+        AddCommand(sketch, {UIID::SorviPidSketchText, "Text", "App/Sketch/TT_Text", "Text"});
+        auto* layers = new QListWidget(sketch.Widget);
+        layers->setObjectName("SorviPidLayerList");
+        layers->setMaximumHeight(120);
+        sketch.Layout->addWidget(layers);
+        auto* layerName = new QLineEdit(sketch.Widget);
+        layerName->setObjectName("SorviPidLayerName");
+        sketch.Layout->addWidget(layerName);
+        AddCommand(sketch,
+                   {UIID::SorviPidCreateLayer, "New layer", "RightMenu/Sketch/TT_CreateLayer", "New layer"});
+        AddCommand(sketch, {UIID::SorviPidEditLayerName, "Rename layer", "RightMenu/Sketch/TT_EditLayerName",
+                            "Rename layer"});
+        AddCommand(sketch, {UIID::ResetLayer, "Delete layer", "RightMenu/Sketch/TT_DeleteSketchLayer",
+                            "Delete layer"});
+        AddCommand(sketch, {UIID::ResetLayers, "Delete all layers",
+                            "RightMenu/Sketch/TT_DeleteAllSketchLayers", "Delete all layers"});
+    }
     AddCommand(pid, {UIID::OpenSorviPidConfigTab, "P&ID settings",
                      "SettingsPanel/SorviPID/TXT_SorviPIDSettings", "P&ID settings"});
     const Place sheetMarkups =

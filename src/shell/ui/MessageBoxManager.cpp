@@ -408,4 +408,13 @@ void PlatformMessageBoxService::ShowError(const std::string& text) {
     _boxes.ShowError(text);
 }
 
+void PlatformMessageBoxService::ShowMessage(const std::string& text, const std::string& title,
+                                            std::function<void()> onClosed) {
+    _boxes.Show(text, title, MessageBoxButtonLayout::OK, [onClosed = std::move(onClosed)](ButtonType) {
+        if (onClosed) {
+            onClosed();
+        }
+    });
+}
+
 }  // namespace qzr::shell

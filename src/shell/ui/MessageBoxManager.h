@@ -152,6 +152,8 @@ public:
                    platform::MessageBoxResult cancelButton,
                    std::function<void(platform::MessageBoxResult)> onClosed) override;
     void ShowError(const std::string& text) override;
+    void ShowMessage(const std::string& text, const std::string& title,
+                     std::function<void()> onClosed) override;
 
 private:
     MessageBoxManager& _boxes;

@@ -89,6 +89,32 @@ TEST_F(MessageBoxTest, ThePlatformServiceOpensBoxesAndMapsTheirAnswers) {
     host.Frame();
     EXPECT_TRUE(ShowsText(host.window.get(), "The search text is not valid."));
     EXPECT_TRUE(ShowsText(host.window.get(), MessageBoxManager::Error));
+    QPushButton* ok = nullptr;
+    for (auto* window : host.canvas->findChildren<DialogBackground*>()) {
+        if (window->isVisible()) {
+            ok = window->findChild<QPushButton*>("OkButton");
+        }
+    }
+    ASSERT_NE(ok, nullptr);
+    Click(ok);
+
+    // A titled message with one OK button tells when it closes.
+    int closed = 0;
+    service.ShowMessage("Restart the viewer.", "Model changed", [&] { ++closed; });
+    host.Frame();
+    EXPECT_TRUE(ShowsText(host.window.get(), "Restart the viewer."));
+    EXPECT_TRUE(ShowsText(host.window.get(), "Model changed"));
+    QPushButton* close = nullptr;
+    for (auto* window : host.canvas->findChildren<DialogBackground*>()) {
+        if (window->isVisible()) {
+            close = window->findChild<QPushButton*>("OkButton");
+            EXPECT_EQ(window->findChild<QPushButton*>("NoButton")->isVisible(), false);
+        }
+    }
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(closed, 0);
+    Click(close);
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(MessageBoxTest, ButtonsReportTheirValuesAndTheBackgroundTheCancelButton) {

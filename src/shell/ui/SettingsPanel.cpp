@@ -427,6 +427,9 @@ void SettingsPanelController::AddRows(QWidget* content, QVBoxLayout* layout, cor
                          ConfigKey::PreviewAttributesLimit, owner, "PreviewAttributesLimit", 0, 100);
     IntRow<std::int32_t>(attributeForm, attributes, &Panel::TXT_AttributeFontSize,
                          ConfigKey::AttributePanelFontSize, owner, "AttributePanelFontSize", 1, 10);
+    IntRow<std::int32_t>(attributeForm, attributes, &Panel::TXT_AutomaticLabelObjectLimit,
+                         ConfigKey::AutomaticLabelingObjectsCount, owner, "AutomaticLabelingObjectsCount", 0,
+                         1000);
     layout->addWidget(attributes);
 
 

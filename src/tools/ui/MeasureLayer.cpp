@@ -1,15 +1,19 @@
 #include "tools/ui/MeasureLayer.h"
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QBoxLayout>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextDocument>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
 
+#include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EngineView.h"
@@ -23,6 +27,8 @@
 #include "shell/Texts.h"
 #include "shell/ui/WidgetComponent.h"
 #include "tools/measuring/MeasureController.h"
+#include "tools/ui/LockAxisText.h"
+#include "trees/TreeManager.h"
 
 namespace qzr::tools {
 
@@ -536,6 +542,35 @@ MeasuringInstallation InstallMeasuring(QMainWindow& window, engine::EngineView& 
     key->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(key, &QAction::triggered, installation.Layer, distance);
     window.addAction(key);
+
+    // The axis-lock toggles show the letters of the axes they lock.
+    const std::pair<const char*, LockAxisText::Axis> locks[] = {{"LockMeasureAxisX", LockAxisText::Axis::X},
+                                                                {"LockMeasureAxisY", LockAxisText::Axis::Z},
+                                                                {"LockMeasureAxisZ", LockAxisText::Axis::Y}};
+    for (const auto& [name, axis] : locks) {
+        if (auto* toggle = window.findChild<QAbstractButton*>(name)) {
+            installation.AxisTexts.push_back(new LockAxisText(*toggle, axis, view));
+        }
+    }
+
+    // A point of interest is made through the object tree, which then holds it.
+    if (auto* group = window.findChild<QWidget*>("ContentMeasure");
+        group != nullptr && group->layout() != nullptr) {
+        auto* button = new QToolButton(group);
+        button->setObjectName("CreatePointOfInterest");
+        button->setText(QString::fromStdString(shell::Localize("Trees/ObjectTree/TXT_PointOfInterest")));
+        button->setToolTip(
+            QString::fromStdString(shell::Localize("Tools/PointOfInterest/TT_CreatePointOfInterest")));
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        group->layout()->addWidget(button);
+        QObject::connect(button, &QToolButton::clicked, button, [] {
+            if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+                tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::PointOfInterest);
+            }
+        });
+        installation.PointOfInterestButton = button;
+    }
     return installation;
 }
 

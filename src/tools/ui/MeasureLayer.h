@@ -81,12 +81,16 @@ private:
     QPoint _pressPoint;
 };
 
+class LockAxisText;
+
 struct MeasuringInstallation {
     MeasureLayer* Layer = nullptr;
+    std::vector<LockAxisText*> AxisTexts;
+    QWidget* PointOfInterestButton = nullptr;
 };
 
-// The layer over the view, the side menu's measuring commands (distance, point) and the key Ctrl+Shift+M,
-// which starts a distance measurement.
+// The layer over the view, the side menu's measuring commands (distance, point, point of interest), the
+// letters of the axis-lock toggles and the key Ctrl+Shift+M, which starts a distance measurement.
 MeasuringInstallation InstallMeasuring(QMainWindow& window, engine::EngineView& view);
 
 }  // namespace qzr::tools

@@ -596,8 +596,11 @@ core::Routine TreePanelController::ApplicationWantsToQuit(shell::ApplicationWant
             }
             if (planChanges) {
                 auto failed = std::make_shared<bool>(false);
-                co_yield plans->SaveAllOutstanding(
+                // Built before the yield: g++ 12 destroys temporaries of a co_yield operand twice, which
+                // released the callback's hold on `failed` twice and freed it while the upload ran.
+                auto upload = plans->SaveAllOutstanding(
                     [failed](const UploadReport& report) { *failed = report.HasError; });
+                co_yield std::move(upload);
                 if (*failed) {
                     args.Abort = true;
                     shell::Statusbar::Register(Panel::TXT_IsolationPlanUploadFailed(), std::nullopt, 30.0,

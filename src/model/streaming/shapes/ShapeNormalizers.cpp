@@ -311,6 +311,11 @@ class UnknownShapeNormalizer final : public ShapeNormalizer<math::ShapeDefinitio
 
 }  // namespace
 
+std::shared_ptr<const math::ShapeDefinition> PlyShapeNormalizer::Normalize() {
+    // The definition as it stands; its mesh is shared, not copied.
+    return _shape->Clone(_shape->Rotation(), _shape->Translation());
+}
+
 std::unique_ptr<IShapeNormalizer> CreateShapeNormalizer(math::ShapeType shapeType) {
     using math::ShapeType;
     switch (shapeType) {

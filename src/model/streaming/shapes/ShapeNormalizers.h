@@ -6,6 +6,7 @@
 #include "base/Errors.h"
 
 #include "math/algebra/Vector3D.h"
+#include "math/shapes/PlyShapeDefinition.h"
 #include "math/shapes/ShapeDefinition.h"
 #include "math/types/Vector3.h"
 
@@ -82,6 +83,14 @@ protected:
     }
 
     const T* _shape = nullptr;
+};
+
+// A ply shape is a ready mesh: it keeps its own definition, placement included, at scale 1. The broker
+// does not use it, so ply shapes go to the fallback and never share a mesh.
+class PlyShapeNormalizer final : public ShapeNormalizer<math::PlyShapeDefinition> {
+protected:
+    math::types::Vector3 GetScale() override { return {1.0F, 1.0F, 1.0F}; }
+    std::shared_ptr<const math::ShapeDefinition> Normalize() override;
 };
 
 // A new normaliser for the shape's class; the fallback for classes without one of their own keeps the

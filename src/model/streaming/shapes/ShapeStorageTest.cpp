@@ -5,12 +5,14 @@
 #include <cmath>
 #include <memory>
 
+#include "math/mesh/PseudoMesh.h"
 #include "math/shapes/BoxShapeDefinition.h"
 #include "math/shapes/ConeShapeDefinition.h"
 #include "math/shapes/CylinderShapeDefinition.h"
 #include "math/shapes/EccentricCircularConeShapeDefinition.h"
 #include "math/shapes/ExtrudedSolidShapeDefinition.h"
 #include "math/shapes/LineShapeDefinition.h"
+#include "math/shapes/PlyShapeDefinition.h"
 #include "math/shapes/RectangularTorusShapeDefinition.h"
 #include "math/shapes/TorusShapeDefinition.h"
 #include "math/shapes/TransitionElementShapeDefinition.h"
@@ -89,6 +91,24 @@ TEST(ShapeNormalizersTest, AZeroRadiusOrDiameterKeepsTheCanonicalShapeFinite) {
     const auto transition = Normalize(math::TransitionElementShapeDefinition(0, 0.0, 1, 2, 3, Zero, Zero));
     const auto& t = dynamic_cast<const math::TransitionElementShapeDefinition&>(*transition.NormalizedShape);
     EXPECT_TRUE(std::isfinite(t.Length1) && std::isfinite(t.Length2));
+}
+
+TEST(ShapeNormalizersTest, APlyShapeKeepsItsDefinitionAndIsNotSharedByTheBroker) {
+    auto mesh = std::make_shared<math::PseudoMesh>();
+    math::PlyShapeDefinition ply(3, mesh);
+    ply.SetTranslation(Vector3D(1, 2, 3));
+    PlyShapeNormalizer normalizer;
+    const auto own = normalizer.NormalizeShape(ply);
+    ExpectScale(own.Scale, {1, 1, 1}, "ply");
+    const auto& kept = dynamic_cast<const math::PlyShapeDefinition&>(*own.NormalizedShape);
+    EXPECT_EQ(kept.TriangleMesh, mesh);
+    EXPECT_EQ(kept.Translation(), Vector3D(1, 2, 3));
+    EXPECT_EQ(kept.Aspect, 3);
+    normalizer.Reset();
+    // The broker leaves ply shapes to the fallback, which drops the placement.
+    const auto fallback = Normalize(ply);
+    EXPECT_EQ(fallback.NormalizedShape->Translation(), Vector3D());
+    ExpectScale(fallback.Scale, {1, 1, 1}, "ply through the broker");
 }
 
 class ShapeStorageTest : public ::testing::Test {

@@ -1,0 +1,33 @@
+#include "annotations/sheets/SketchPanelCreateModes.h"
+
+#include "core/services/InstanceLocator.h"
+#include "pid/sketch/SketchEditing.h"
+
+namespace qzr::annotations {
+
+using pid::sketch::SketchController;
+using pid::sketch::SketchItemType;
+
+void PidSketchCreateModes::ActivateCreateMode(std::int32_t type) {
+    if (SketchController* controller = SketchController::Current()) {
+        controller->ActivateCreateMode(static_cast<SketchItemType>(type));
+    }
+}
+
+void PidSketchCreateModes::DeactivateCreateMode() {
+    if (SketchController* controller = SketchController::Current()) {
+        controller->DeactivateCreateMode();
+    }
+}
+
+std::shared_ptr<PidSketchCreateModes> PidSketchCreateModes::Install() {
+    auto modes = std::make_shared<PidSketchCreateModes>();
+    core::InstanceLocator::RegisterInstance<shell::IPidSketchCreateModes>(modes, true);
+    return modes;
+}
+
+void PidSketchCreateModes::Uninstall(const PidSketchCreateModes* modes) {
+    core::InstanceLocator::UnregisterInstance<shell::IPidSketchCreateModes>(modes);
+}
+
+}  // namespace qzr::annotations

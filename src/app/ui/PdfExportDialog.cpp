@@ -1,0 +1,499 @@
+#include "app/ui/PdfExportDialog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "interaction/input/UiIds.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/controller/ViewLoadManager.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "pid/view/SorviPidView.h"
+#include "shell/ILoadingScreen.h"
+#include "shell/MenuCommands.h"
+#include "shell/Texts.h"
+#include "shell/ui/FileChooserManager.h"
+#include "shell/ui/MessageBoxManager.h"
+
+namespace qzr::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+using ColorModes = pid::ColorModeManager::ColorModes;
+
+QString Term(const char* key) {
+    return QString::fromStdString(shell::Localize(key));
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
+    return Lower(a) == Lower(b);
+}
+
+std::string Replace(std::string text, const std::string& marker, const std::string& value) {
+    if (const auto at = text.find(marker); at != std::string::npos) {
+        text.replace(at, marker.size(), value);
+    }
+    return text;
+}
+
+std::string DisplayName(const pid::DrawingElement& drawing) {
+    return drawing.DisplayName.value_or(drawing.FileName.value_or(std::string()));
+}
+
+// The loading screen as the export shows its progress.
+class LoadingScreenProgress final : public pid::IPdfExportProgress {
+public:
+    void Show(const std::string& text, float progress) override {
+        if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
+            screen->SetEnabled(true);
+            screen->SetText(text);
+            screen->SetProgress(progress);
+        }
+    }
+    void SetProgress(float progress) override {
+        if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
+            screen->SetProgress(progress);
+        }
+    }
+    void Hide() override {
+        if (auto* screen = core::InstanceLocator::Resolve<shell::ILoadingScreen>()) {
+            screen->SetEnabled(false);
+        }
+    }
+};
+
+QPointer<PdfExportConfigurationDialog>& OpenDialog() {
+    static QPointer<PdfExportConfigurationDialog> dialog;
+    return dialog;
+}
+
+void AskOverwrite(const char* textTerm, std::function<void()> yes) {
+    auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>();
+    if (boxes == nullptr) {
+        return;
+    }
+    boxes->Show(
+        shell::Localize(textTerm), shell::Localize("App/PdfExport/TXT_OverwriteTitle"),
+        shell::MessageBoxButtonLayout::YesNo,
+        [yes = std::move(yes)](shell::ButtonType button) {
+            if (button == shell::ButtonType::Yes) {
+                yes();
+            }
+        },
+        shell::ButtonType::Yes, shell::ButtonType::No);
+}
+
+void ShowFileChooser(bool folder, const std::string& suggested,
+                     std::function<void(const std::string&)> chosen) {
+    auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    if (files == nullptr) {
+        return;
+    }
+    try {
+        files->Show(shell::OpenSaveEnum::Save, folder ? std::string() : std::string("pdf"),
+                    shell::FileChooserManager::StringCallback(std::move(chosen)), {}, suggested, folder);
+    } catch (const base::InvalidOperationError& error) {
+        // Another file dialog is open and keeps the user's attention.
+        core::Logger().LogWarning(error.what());
+    }
+}
+
+}  // namespace
+
+PdfExportConfigurationDialog::PdfExportConfigurationDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("PdfExportConfigurationDialog");
+    setWindowTitle(Term("App/PdfExport/TXT_Title"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    _sorviPidRepository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    _sorviPidController = pid::SorviPidController::Instance();
+
+    auto* layout = new QVBoxLayout(this);
+    auto* modes = new QHBoxLayout;
+    const auto mode = [&](QRadioButton*& button, const char* name, const char* term) {
+        button = new QRadioButton(Term(term), this);
+        button->setObjectName(name);
+        modes->addWidget(button);
+    };
+    mode(ColorModeAsShown, "ColorModeAsShown", "App/PdfExport/TXT_AsShown");
+    mode(ColorModeAsModified, "ColorModeAsModified", "App/PdfExport/TXT_AsModified");
+    mode(ColorModeOriginal, "ColorModeOriginal", "App/PdfExport/TXT_Original");
+    ColorModeAsShown->setChecked(true);
+    layout->addLayout(modes);
+
+    Filter = new QLineEdit(this);
+    Filter->setObjectName("Filter");
+    Filter->setPlaceholderText(Term("App/PdfExport/TXT_Filter"));
+    Filter->setClearButtonEnabled(true);
+    layout->addWidget(Filter);
+
+    auto* selects = new QHBoxLayout;
+    const auto button = [this](QPushButton*& b, const char* name, const char* term, QBoxLayout* row) {
+        b = new QPushButton(Term(term), this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    };
+    button(SelectCurrentButton, "SelectCurrentButton", "App/PdfExport/TXT_SelectCurrent", selects);
+    button(SelectAllOpenButton, "SelectAllOpenButton", "App/PdfExport/TXT_SelectOpen", selects);
+    button(SelectAllButton, "SelectAllButton", "App/PdfExport/TXT_SelectAll", selects);
+    layout->addLayout(selects);
+
+    DrawingTemplates = new QListWidget(this);
+    DrawingTemplates->setObjectName("DrawingTemplates");
+    DrawingTemplates->setSelectionMode(QAbstractItemView::MultiSelection);
+    layout->addWidget(DrawingTemplates, 1);
+
+    SelectIndicatorLabel = new QLabel(this);
+    SelectIndicatorLabel->setObjectName("SelectIndicatorLabel");
+    layout->addWidget(SelectIndicatorLabel);
+
+    auto* actions = new QHBoxLayout;
+    button(ResetButton, "ResetButton", "App/PdfExport/TXT_Reset", actions);
+    actions->addStretch(1);
+    button(CancelButton, "CancelButton", "App/PdfExport/TXT_Cancel", actions);
+    button(OkButton, "OkButton", "App/PdfExport/TXT_Ok", actions);
+    OkButton->setDefault(true);
+    layout->addLayout(actions);
+
+    connect(Filter, &QLineEdit::textChanged, this, [this](const QString& text) { ApplyFilter(text); });
+    connect(Filter, &QLineEdit::editingFinished, this, [this] { ApplyFilter(Filter->text()); });
+    connect(SelectCurrentButton, &QPushButton::clicked, this, [this] { SelectCurrentDrawing(); });
+    connect(SelectAllOpenButton, &QPushButton::clicked, this, [this] { SelectOpenDrawings(); });
+    connect(SelectAllButton, &QPushButton::clicked, this, [this] { SelectAllDrawings(); });
+    connect(ResetButton, &QPushButton::clicked, this, [this] { ResetButtonClick(); });
+    connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+    connect(DrawingTemplates, &QListWidget::itemSelectionChanged, this, [this] { OnListSelectionChanged(); });
+
+    if (_sorviPidRepository != nullptr) {
+        for (const auto& drawing : _sorviPidRepository->GetAllDrawings()) {
+            _allDrawings.push_back(pid::SorviPidRepository::DisplayPath(*drawing));
+        }
+    }
+    ApplyFilter({});
+    SelectOpenDrawings();
+    resize(520, 480);
+}
+
+PdfExportConfigurationDialog* PdfExportConfigurationDialog::Show(QWidget* parent) {
+    if (OpenDialog() == nullptr) {
+        OpenDialog() = new PdfExportConfigurationDialog(parent);
+    }
+    OpenDialog()->show();
+    OpenDialog()->raise();
+    OpenDialog()->activateWindow();
+    return OpenDialog();
+}
+
+void PdfExportConfigurationDialog::Install(QWidget* mainWindow) {
+    if (core::InstanceLocator::Resolve<pid::IPdfExportProgress>() == nullptr) {
+        core::InstanceLocator::MarkLongLived<pid::IPdfExportProgress>();
+        core::InstanceLocator::RegisterInstance<pid::IPdfExportProgress>(
+            std::make_shared<LoadingScreenProgress>(), false);
+    }
+    shell::MenuCommands::Set(interaction::UIID::SorviPidExportToPDF,
+                             [window = QPointer<QWidget>(mainWindow)] { Show(window); });
+}
+
+std::function<bool(const std::string& path)>& PdfExportConfigurationDialog::PdfOpener() {
+    static std::function<bool(const std::string&)> opener = [](const std::string& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    };
+    return opener;
+}
+
+bool PdfExportConfigurationDialog::IsSelected(const std::string& entry) const {
+    return std::any_of(_selectedDrawings.begin(), _selectedDrawings.end(),
+                       [&entry](const std::string& s) { return EqualsIgnoreCase(s, entry); });
+}
+
+std::vector<std::string> PdfExportConfigurationDialog::SelectedDrawings() const {
+    return _selectedDrawings;
+}
+
+void PdfExportConfigurationDialog::ApplyFilter(const QString& filter) {
+    _updatingList = true;
+    DrawingTemplates->clear();
+    const std::string wanted = Lower(filter.toStdString());
+    for (const std::string& path : _allDrawings) {
+        if (wanted.empty() || Lower(path).find(wanted) != std::string::npos) {
+            DrawingTemplates->addItem(QString::fromStdString(path));
+        }
+    }
+    _updatingList = false;
+    for (const std::string& entry : std::vector<std::string>(_selectedDrawings)) {
+        Select(entry);
+    }
+}
+
+void PdfExportConfigurationDialog::Select(const std::string& entry) {
+    if (!IsSelected(entry)) {
+        _selectedDrawings.push_back(entry);
+    }
+    for (int i = 0; i < DrawingTemplates->count(); ++i) {
+        QListWidgetItem* item = DrawingTemplates->item(i);
+        if (EqualsIgnoreCase(item->text().toStdString(), entry)) {
+            _updatingList = true;
+            item->setSelected(true);
+            _updatingList = false;
+            break;
+        }
+    }
+}
+
+void PdfExportConfigurationDialog::OnListSelectionChanged() {
+    if (_updatingList) {
+        return;
+    }
+    // The user's clicks: visible entries follow the list, hidden ones stay as they are.
+    for (int i = 0; i < DrawingTemplates->count(); ++i) {
+        QListWidgetItem* item = DrawingTemplates->item(i);
+        const std::string text = item->text().toStdString();
+        if (item->isSelected() && !IsSelected(text)) {
+            _selectedDrawings.push_back(text);
+        } else if (!item->isSelected() && IsSelected(text)) {
+            std::erase_if(_selectedDrawings,
+                          [&text](const std::string& s) { return EqualsIgnoreCase(s, text); });
+        }
+    }
+    RefreshIndicator();
+}
+
+void PdfExportConfigurationDialog::ResetSelection() {
+    _selectedDrawings.clear();
+    _updatingList = true;
+    DrawingTemplates->clearSelection();
+    _updatingList = false;
+    RefreshIndicator();
+}
+
+void PdfExportConfigurationDialog::RefreshIndicator() {
+    std::string text = shell::Localize("App/PdfExport/TXT_Selected");
+    text = Replace(text, "{0}", std::to_string(_selectedDrawings.size()));
+    text = Replace(text, "{1}", std::to_string(_allDrawings.size()));
+    SelectIndicatorLabel->setText(QString::fromStdString(text));
+}
+
+void PdfExportConfigurationDialog::SelectCurrentDrawing() {
+    ResetSelection();
+    if (pid::SorviPidView* view =
+            _sorviPidController != nullptr ? _sorviPidController->CurrentView() : nullptr) {
+        if (view->Drawing() != nullptr) {
+            Select(pid::SorviPidRepository::DisplayPath(*view->Drawing()));
+        }
+    }
+    RefreshIndicator();
+}
+
+void PdfExportConfigurationDialog::SelectOpenDrawings() {
+    ResetSelection();
+    if (_sorviPidController != nullptr) {
+        for (const auto& drawing : _sorviPidController->OpenDrawings()) {
+            Select(pid::SorviPidRepository::DisplayPath(*drawing));
+        }
+    }
+    RefreshIndicator();
+}
+
+void PdfExportConfigurationDialog::SelectAllDrawings() {
+    ResetSelection();
+    for (const std::string& path : _allDrawings) {
+        Select(path);
+    }
+    RefreshIndicator();
+}
+
+void PdfExportConfigurationDialog::ResetButtonClick() {
+    ResetSelection();
+    Filter->blockSignals(true);
+    Filter->clear();
+    Filter->blockSignals(false);
+    ApplyFilter({});
+}
+
+void PdfExportConfigurationDialog::CancelButtonClick() {
+    close();
+}
+
+void PdfExportConfigurationDialog::OkButtonClick() {
+    ApplyFilter({});
+    ColorModes mode = ColorModes::Default;
+    if (ColorModeAsShown->isChecked()) {
+        mode = ColorModes::Default;
+    } else if (ColorModeAsModified->isChecked()) {
+        mode = ColorModes::AsModified;
+    } else if (ColorModeOriginal->isChecked()) {
+        mode = ColorModes::Original;
+    } else {
+        core::Logger().LogError("Unknown color mode");
+        mode = pid::ColorModeManager::CurrentColorMode();
+    }
+    std::vector<std::shared_ptr<pid::DrawingElement>> drawings;
+    if (_sorviPidRepository != nullptr) {
+        // In the list's order, whatever order they were selected in.
+        for (const auto& drawing : _sorviPidRepository->GetAllDrawings()) {
+            if (IsSelected(pid::SorviPidRepository::DisplayPath(*drawing))) {
+                drawings.push_back(drawing);
+            }
+        }
+    }
+    if (drawings.size() > 1) {
+        close();
+        ShowFileChooser(true, "SorviPid2Pdf", [drawings, mode](const std::string& folder) {
+            std::error_code error;
+            fs::create_directories(folder, error);
+            std::vector<std::string> names;
+            for (const auto& drawing : drawings) {
+                names.push_back(DisplayName(*drawing));
+            }
+            const std::vector<std::string> files = PdfExportFlow::FileNames(folder, names);
+            std::vector<pid::SorviPidToPdfInput> inputs;
+            bool exists = false;
+            for (std::size_t i = 0; i < drawings.size(); ++i) {
+                inputs.emplace_back(files[i], drawings[i], nullptr);
+                exists = exists || fs::exists(inputs.back().OutputPath, error);
+            }
+            if (exists) {
+                AskOverwrite("App/PdfExport/TXT_OverwriteFiles",
+                             [inputs, mode] { PdfExportFlow::WritePdfsToFileSystem(inputs, mode); });
+            } else {
+                PdfExportFlow::WritePdfsToFileSystem(std::move(inputs), mode);
+            }
+        });
+        return;
+    }
+    // The one selected sheet, or the current one when none is selected.
+    std::shared_ptr<pid::DrawingElement> drawing = drawings.empty() ? nullptr : drawings.front();
+    if (drawing == nullptr && _sorviPidController != nullptr &&
+        _sorviPidController->CurrentView() != nullptr) {
+        drawing = _sorviPidController->CurrentView()->Drawing();
+    }
+    if (drawing == nullptr) {
+        if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+            boxes->ShowError(shell::Localize("App/PdfExport/TXT_NoSheet"));
+        }
+        return;
+    }
+    close();
+    ShowFileChooser(false, pid::SafeFileName(DisplayName(*drawing)) + ".pdf",
+                    [drawing, mode](const std::string& file) {
+                        std::vector<pid::SorviPidToPdfInput> inputs;
+                        inputs.emplace_back(file, drawing, nullptr);
+                        const std::string target = inputs.back().OutputPath;
+                        std::error_code error;
+                        if (fs::exists(target, error)) {
+                            AskOverwrite("App/PdfExport/TXT_OverwriteFile", [inputs, mode, target] {
+                                PdfExportFlow::WritePdfToFileSystem(inputs, mode, target);
+                            });
+                        } else {
+                            PdfExportFlow::WritePdfToFileSystem(std::move(inputs), mode, target);
+                        }
+                    });
+}
+
+std::vector<std::string> PdfExportFlow::FileNames(const std::string& folder,
+                                                  const std::vector<std::string>& displayNames) {
+    std::vector<std::string> files;
+    std::set<std::string> taken;
+    for (const std::string& name : displayNames) {
+        const std::string base = pid::SafeFileName(name);
+        std::string candidate = base;
+        for (int n = 2; taken.count(Lower(candidate)) > 0; ++n) {
+            candidate = base + " (" + std::to_string(n) + ")";
+        }
+        taken.insert(Lower(candidate));
+        files.push_back((fs::path(folder) / (candidate + ".pdf")).string());
+    }
+    return files;
+}
+
+void PdfExportFlow::WritePdfToFileSystem(std::vector<pid::SorviPidToPdfInput> inputs, ColorModes mode,
+                                         const std::string& fileName) {
+    ExportSorviPidToPdf(
+        std::move(inputs), mode, [fileName](const std::vector<pid::SorviPidToPdfResult>& results) {
+            if (!results.empty() && results.front().Succeeded) {
+                OpenPdf(fileName);
+            } else if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+                boxes->ShowError(
+                    shell::Localize("ControllerScripts/SorviPid/SorviPidToPdfExecuter/TXT_CantCreatePDF") +
+                    (results.empty() ? std::string() : "\n" + fileName + ": " + results.front().Error));
+            }
+        });
+}
+
+void PdfExportFlow::WritePdfsToFileSystem(std::vector<pid::SorviPidToPdfInput> inputs, ColorModes mode) {
+    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    pid::SorviPidView* view = controller != nullptr ? controller->CurrentView() : nullptr;
+    const std::shared_ptr<pid::DrawingElement> remembered = view != nullptr ? view->Drawing() : nullptr;
+    ExportSorviPidToPdf(
+        std::move(inputs), mode, [remembered](const std::vector<pid::SorviPidToPdfResult>& results) {
+            if (pid::SorviPidController* c = pid::SorviPidController::Instance();
+                c != nullptr && remembered != nullptr) {
+                c->ViewLoadManager()->OpenPid(remembered, {}, std::nullopt);
+            }
+            const auto written =
+                std::count_if(results.begin(), results.end(), [](const auto& r) { return r.Succeeded; });
+            std::string text = std::to_string(written) + shell::Localize("App/PdfExport/TXT_Created");
+            for (const auto& r : results) {
+                if (!r.Succeeded) {
+                    text += "\n" + (r.OutputPath.empty() ? r.DisplayName : r.OutputPath) + ": " + r.Error;
+                }
+            }
+            if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+                boxes->Show(text, shell::Localize("App/PdfExport/TXT_Information"),
+                            shell::MessageBoxButtonLayout::OK);
+            }
+        });
+}
+
+void PdfExportFlow::ExportSorviPidToPdf(std::vector<pid::SorviPidToPdfInput> inputs, ColorModes mode,
+                                        pid::SorviPidToPdfExecuter::Callback callback) {
+    pid::ColorModeManager::SetCurrentColorMode(mode);
+    // A frame for the sheets to take the new colours before the job draws them.
+    core::ExecutionController::StartRoutine([](std::vector<pid::SorviPidToPdfInput> in,
+                                               pid::SorviPidToPdfExecuter::Callback done) -> core::Routine {
+        co_yield nullptr;
+        if (auto* executor = core::ExecutionController::Instance()) {
+            executor->EnqueueJob(
+                std::make_shared<pid::SorviPidToPdfExecuter>(std::move(in), std::move(done)));
+        }
+    }(std::move(inputs), std::move(callback)));
+}
+
+void PdfExportFlow::OpenPdf(const std::string& pdfFileName) {
+    if (PdfExportConfigurationDialog::PdfOpener()(pdfFileName)) {
+        return;
+    }
+    core::Logger().LogWarning("The PDF " + pdfFileName + " could not be opened: no program to show it");
+    if (auto* boxes = core::InstanceLocator::Resolve<shell::MessageBoxManager>()) {
+        boxes->Show(shell::Localize("ControllerScripts/SorviPid/SorviPidToPdfExecuter/TXT_CantCreatePDF"),
+                    shell::Localize("ControllerScripts/SorviPid/SorviPidToPdfExecuter/TXT_PDFError"),
+                    shell::MessageBoxButtonLayout::OK);
+    }
+}
+
+}  // namespace qzr::app

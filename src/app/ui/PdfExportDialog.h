@@ -1,0 +1,96 @@
+#pragma once
+
+// The dialog of the P&ID sheets' PDF export: the sheets of the model in a list that a filter narrows,
+// buttons that select the current, the open or all sheets, the colours to export in, and the export
+// itself. One sheet goes into a file the user names and is opened when written; several go into a folder
+// the user picks, one file a sheet, and a message tells how many were written.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "pid/export/SorviPidToPdfExecuter.h"
+#include "pid/view/ColorDefinitions.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+namespace qzr::pid {
+class SorviPidController;
+class SorviPidRepository;
+}  // namespace qzr::pid
+
+namespace qzr::app {
+
+class PdfExportConfigurationDialog final : public QDialog {
+public:
+    explicit PdfExportConfigurationDialog(QWidget* parent);
+
+    // Opens the dialog over the main window (one at a time).
+    static PdfExportConfigurationDialog* Show(QWidget* parent);
+    // Registers the export command, its progress on the loading screen and the dialog's opener.
+    static void Install(QWidget* mainWindow);
+    // Opens a written PDF with the desktop; replaceable (tests). False when nothing could open it.
+    static std::function<bool(const std::string& path)>& PdfOpener();
+
+    void ApplyFilter(const QString& filter);
+    void SelectCurrentDrawing();
+    void SelectOpenDrawings();
+    void SelectAllDrawings();
+    void Select(const std::string& entry);
+    void ResetSelection();
+    void RefreshIndicator();
+    void ResetButtonClick();
+    void OkButtonClick();
+    void CancelButtonClick();
+
+    QRadioButton* ColorModeAsShown = nullptr;
+    QRadioButton* ColorModeAsModified = nullptr;
+    QRadioButton* ColorModeOriginal = nullptr;
+    QLineEdit* Filter = nullptr;
+    QPushButton* SelectCurrentButton = nullptr;
+    QPushButton* SelectAllOpenButton = nullptr;
+    QPushButton* SelectAllButton = nullptr;
+    QListWidget* DrawingTemplates = nullptr;
+    QPushButton* ResetButton = nullptr;
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QLabel* SelectIndicatorLabel = nullptr;
+
+    const std::vector<std::string>& AllDrawings() const { return _allDrawings; }
+    std::vector<std::string> SelectedDrawings() const;
+
+private:
+    bool IsSelected(const std::string& entry) const;
+    void OnListSelectionChanged();
+
+    pid::SorviPidRepository* _sorviPidRepository = nullptr;
+    pid::SorviPidController* _sorviPidController = nullptr;
+    std::vector<std::string> _allDrawings;
+    // Compared ignoring case; in the order they were selected.
+    std::vector<std::string> _selectedDrawings;
+    bool _updatingList = false;
+};
+
+// The export after the dialog has gone: the file choice, the overwrite question, the job, the report.
+struct PdfExportFlow {
+    static void WritePdfToFileSystem(std::vector<pid::SorviPidToPdfInput> inputs,
+                                     pid::ColorModeManager::ColorModes mode, const std::string& fileName);
+    static void WritePdfsToFileSystem(std::vector<pid::SorviPidToPdfInput> inputs,
+                                      pid::ColorModeManager::ColorModes mode);
+    static void ExportSorviPidToPdf(std::vector<pid::SorviPidToPdfInput> inputs,
+                                    pid::ColorModeManager::ColorModes mode,
+                                    pid::SorviPidToPdfExecuter::Callback callback);
+    static void OpenPdf(const std::string& pdfFileName);
+    // One file name a sheet in the folder, unique even where display names repeat.
+    static std::vector<std::string> FileNames(const std::string& folder,
+                                              const std::vector<std::string>& displayNames);
+};
+
+}  // namespace qzr::app

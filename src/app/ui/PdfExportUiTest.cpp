@@ -1,0 +1,372 @@
+// The PDF export of the sheets, and the colour key placed on a sheet, as a user meets them in the running
+// window: the sheet menu's button opens the dialog with the open sheets selected, the filter narrows the list
+// and keeps the selection, and OK asks the shell's file chooser for a file (one sheet, opened when written)
+// or a folder (several, with a report). The written files are read back with poppler's pdfinfo and pdftotext.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "annotations/sheets/SvgCommentManager.h"
+#include "annotations/ui/CommentsPanel.h"
+#include "app/ui/PdfExportDialog.h"
+#include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "engine/text/TextGraphic.h"
+#include "engine/ui2d/RectTransform.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/controller/ViewLoadManager.h"
+#include "pid/repositories/DrawingState.h"
+#include "pid/view/ColorDefinitions.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidKeyItem.h"
+#include "pid/view/SorviPidView.h"
+#include "platform/settings/MiscDataRepository.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
+#include "testing/core/RunCommand.h"
+
+namespace qzr::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PdfExportUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+        ASSERT_NE(run.OpenFirstSheet(), nullptr);
+        run.Frames(20);
+        _out = run.Root.parent_path() / ("qzr-pdf-out-" + std::to_string(::getpid()));
+        fs::remove_all(_out);
+        fs::create_directories(_out);
+        platform::MiscDataRepository::SetLastFileBrowserPath(_out.string());
+        PdfExportConfigurationDialog::PdfOpener() = [this](const std::string& path) {
+            opened.push_back(path);
+            return true;
+        };
+    }
+    void TearDown() override {
+        PdfExportConfigurationDialog::PdfOpener() = [](const std::string&) { return false; };
+        fs::remove_all(_out);
+    }
+
+    PdfExportConfigurationDialog* OpenDialog() {
+        auto* button = run.Window().findChild<QToolButton*>("SorviPidExportToPDF");
+        EXPECT_NE(button, nullptr);
+        if (button == nullptr) {
+            return nullptr;
+        }
+        EXPECT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        run.Frames(2);
+        return run.Window().findChild<PdfExportConfigurationDialog*>("PdfExportConfigurationDialog");
+    }
+
+    static std::vector<std::string> Shown(const PdfExportConfigurationDialog& dialog) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < dialog.DrawingTemplates->count(); ++i) {
+            texts.push_back(dialog.DrawingTemplates->item(i)->text().toStdString() +
+                            (dialog.DrawingTemplates->item(i)->isSelected() ? " *" : ""));
+        }
+        return texts;
+    }
+
+    shell::FileBrowser* Browser() {
+        shell::FileBrowser* browser = nullptr;
+        run.RunUntil([&] {
+            auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+            browser = files != nullptr ? files->CurrentFileBrowser() : nullptr;
+            return browser != nullptr && browser->FilenameInput->isVisible();
+        });
+        return browser;
+    }
+
+    std::string Run(const std::string& command) {
+        int status = 0;
+        const std::string output = testing::RunCommand(command, status);
+        EXPECT_EQ(status, 0) << command << "\n" << output;
+        return output;
+    }
+
+    test::SampleWindowRun run{"qzr-pdf-export"};
+    fs::path _out;
+    std::vector<std::string> opened;
+};
+
+TEST_F(PdfExportUiTest, TheDialogSelectsTheOpenSheetsAndTheFilterKeepsTheSelection) {
+    PdfExportConfigurationDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    const std::string first = "Process unit/PID-100 Columns and vessels";
+    const std::string second = "Process unit/PID-200 Drums";
+    EXPECT_EQ(Shown(*dialog), (std::vector<std::string>{first + " *", second}));
+    EXPECT_EQ(dialog->SelectIndicatorLabel->text().toStdString(), "1/2 drawings selected");
+    EXPECT_TRUE(dialog->ColorModeAsShown->isChecked());
+
+    // Any case finds the entry; the hidden selected sheet stays selected.
+    QTest::keyClicks(dialog->Filter, "dRuMs");
+    EXPECT_EQ(Shown(*dialog), (std::vector<std::string>{second}));
+    QTest::mouseClick(dialog->DrawingTemplates->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      dialog->DrawingTemplates->visualItemRect(dialog->DrawingTemplates->item(0)).center());
+    EXPECT_EQ(dialog->SelectIndicatorLabel->text().toStdString(), "2/2 drawings selected");
+    dialog->Filter->clear();
+    EXPECT_EQ(Shown(*dialog), (std::vector<std::string>{first + " *", second + " *"}));
+
+    QTest::mouseClick(dialog->ResetButton, Qt::LeftButton);
+    EXPECT_EQ(dialog->SelectIndicatorLabel->text().toStdString(), "0/2 drawings selected");
+    EXPECT_TRUE(dialog->Filter->text().isEmpty());
+    QTest::mouseClick(dialog->SelectAllButton, Qt::LeftButton);
+    EXPECT_EQ(Shown(*dialog), (std::vector<std::string>{first + " *", second + " *"}));
+    QTest::mouseClick(dialog->SelectCurrentButton, Qt::LeftButton);
+    EXPECT_EQ(Shown(*dialog), (std::vector<std::string>{first + " *", second}));
+
+    QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+    run.Frames(2);
+    EXPECT_EQ(run.Window().findChild<PdfExportConfigurationDialog*>("PdfExportConfigurationDialog"), nullptr);
+}
+
+TEST_F(PdfExportUiTest, OneSheetGoesIntoTheChosenFileWhichIsThenOpened) {
+    PdfExportConfigurationDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+    shell::FileBrowser* browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->saveFile);
+    EXPECT_EQ(browser->FilenameInput->text().toStdString(), "PID-100 Columns and vessels.pdf");
+    browser->FilenameInput->clear();
+    QTest::keyClicks(browser->FilenameInput, "unit-100");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    const fs::path pdf = _out / "unit-100.pdf";
+    ASSERT_TRUE(run.RunUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, (std::vector<std::string>{pdf.string()}));
+    EXPECT_EQ(pid::ColorModeManager::CurrentColorMode(), pid::ColorModeManager::ColorModes::Default);
+
+    const std::string info = Run("pdfinfo '" + pdf.string() + "'");
+    EXPECT_NE(info.find("Pages:"), std::string::npos) << info;
+    EXPECT_NE(info.find(" 1\n"), std::string::npos) << info;
+    const std::string text = Run("pdftotext '" + pdf.string() + "' -");
+    EXPECT_NE(text.find("PID-100 Columns and vessels"), std::string::npos) << text;
+}
+
+TEST_F(PdfExportUiTest, SeveralSheetsGoIntoAFolderAndTheReportCountsTheWrittenFiles) {
+    PdfExportConfigurationDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->SelectAllButton, Qt::LeftButton);
+    dialog->ColorModeOriginal->click();
+    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+    shell::FileBrowser* browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->selectDirectory);
+    browser->FilenameInput->clear();
+    QTest::keyClicks(browser->FilenameInput, "sheets");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+
+    QLabel* report = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (auto* label : run.Window().findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text().contains("PDFs succesfully created")) {
+                report = label;
+            }
+        }
+        return report != nullptr;
+    }));
+    EXPECT_EQ(report->text().toStdString(), "2 PDFs succesfully created");
+    EXPECT_EQ(pid::ColorModeManager::CurrentColorMode(), pid::ColorModeManager::ColorModes::Default);
+    for (const char* name : {"PID-100 Columns and vessels", "PID-200 Drums"}) {
+        const fs::path pdf = _out / "sheets" / (std::string(name) + ".pdf");
+        ASSERT_TRUE(fs::exists(pdf)) << pdf;
+        EXPECT_NE(Run("pdftotext '" + pdf.string() + "' -").find(name), std::string::npos) << name;
+    }
+    // The sheet that was current is shown again.
+    run.Frames(5);
+    ASSERT_NE(pid::SorviPidController::Instance()->CurrentView(), nullptr);
+    EXPECT_EQ(pid::SorviPidController::Instance()->CurrentView()->Drawing()->FileName, "PID-100");
+    EXPECT_TRUE(opened.empty());
+}
+
+// A colour rectangle drawn with the key-line mode and a key text put down and named are on the sheet and
+// in its PDF.
+TEST_F(PdfExportUiTest, ColourKeysPlacedOnTheSheetAreInItsPdf) {
+    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(view, nullptr);
+    engine::EngineView& engineView = run.View();
+    const auto toView = [&](float x, float y) {
+        const auto p = view->SorviPidCamera->WorldToScreenPoint({x, view->SvgHeight - y, 0});
+        return QPoint(static_cast<int>(p.x), engineView.height() - 1 - static_cast<int>(p.y));
+    };
+    const auto click = [&](const char* name) {
+        auto* button = run.Window().findChild<QToolButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        run.Frames(2);
+    };
+
+    click("SorviPidAddKeyLine");
+    const QPoint from = toView(100, 225);
+    const QPoint to = toView(160, 240);
+    QTest::mouseMove(&engineView, from);
+    run.Frames(2);
+    QTest::mousePress(&engineView, Qt::LeftButton, Qt::NoModifier, from);
+    run.Frames(2);
+    for (int i = 1; i <= 5; ++i) {
+        QTest::mouseMove(&engineView, from + (to - from) * i / 5);
+        run.Frames(1);
+    }
+    QTest::mouseRelease(&engineView, Qt::LeftButton, Qt::NoModifier, to);
+    run.Frames(3);
+    click("SorviPidAddKeyLine");
+    ASSERT_EQ(view->ElementContainer->AllKeyColorRectItems().size(), 1U);
+    pid::SorviPidKeyItem* rect = view->ElementContainer->AllKeyColorRectItems().front();
+    EXPECT_FALSE(rect->IsStartPositioning());
+    EXPECT_GT(rect->Rect()->rect().width, 10.0F);
+    EXPECT_LE(rect->Rect()->rect().width, 100.0F);
+    EXPECT_LE(rect->Rect()->rect().height, 20.0F);
+
+    click("SorviPidAddKey");
+    const QPoint place = toView(300, 230);
+    for (int i = 1; i <= 4; ++i) {
+        QTest::mouseMove(&engineView, to + (place - to) * i / 4);
+        run.Frames(1);
+    }
+    QTest::mouseClick(&engineView, Qt::LeftButton, Qt::NoModifier, place);
+    QLineEdit* input = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (auto* edit : run.Window().findChildren<QLineEdit*>("InputText")) {
+            if (edit->isVisible()) {
+                input = edit;
+            }
+        }
+        return input != nullptr;
+    }));
+    input->selectAll();
+    QTest::keyClicks(input, "Steam line");
+    QPushButton* yes = run.WaitForVisibleButton("YesButton");
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    run.Frames(3);
+    ASSERT_EQ(view->ElementContainer->AllKeyItems().size(), 1U);
+    EXPECT_EQ(view->ElementContainer->AllKeyItems().front()->TextField->text(), "Steam line");
+
+    PdfExportConfigurationDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+    shell::FileBrowser* browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    browser->FilenameInput->clear();
+    QTest::keyClicks(browser->FilenameInput, "keys");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return !opened.empty(); }));
+    const std::string text = Run("pdftotext '" + (_out / "keys.pdf").string() + "' -");
+    EXPECT_NE(text.find("Steam line"), std::string::npos) << text;
+}
+
+// A comment the user adds to a sheet element in the comments panel is on the sheet's PDF page as text,
+// with its leader line from the element.
+TEST_F(PdfExportUiTest, ACommentOnASheetElementIsRealTextOnTheSheetsPdf) {
+    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(view, nullptr);
+    std::optional<model::elements::ElementIdentifier> element;
+    for (const auto& id : view->ElementContainer->AllElementIdentifiers()) {
+        if (view->ElementContainer->GetPath(id) != nullptr) {
+            element = id;
+            break;
+        }
+    }
+    ASSERT_TRUE(element.has_value());
+    view->State().AppendSelection(std::vector<model::elements::ElementIdentifier>{*element}, true);
+    run.Frames(2);
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    QTest::keyClick(&run.Window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    run.Frames(2);
+    auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    QTest::keyClicks(panel->InputComment(), "Replace-V12");
+    auto* add = run.Window().findChild<QAbstractButton*>("AddCommentButton");
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    run.Frames(3);
+    auto* sheets = core::InstanceLocator::Resolve<annotations::SvgCommentManager>();
+    ASSERT_NE(sheets, nullptr);
+    const auto shapes = sheets->ExportShapes(*view);
+    ASSERT_EQ(shapes.size(), 1U);
+    EXPECT_EQ(shapes[0].Text, "Replace-V12");
+    EXPECT_FALSE(pid::annotate::SvgCommentLeaderLine(shapes[0]).empty()) << "the text stands off the element";
+
+    PdfExportConfigurationDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+    shell::FileBrowser* browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    browser->FilenameInput->clear();
+    QTest::keyClicks(browser->FilenameInput, "commented");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    ASSERT_TRUE(run.RunUntil([&] { return !opened.empty(); }));
+    const std::string text = Run("pdftotext '" + (_out / "commented.pdf").string() + "' -");
+    EXPECT_NE(text.find("Replace-V12"), std::string::npos) << text;
+}
+
+// With one sheet selected that is not the current one, that sheet is exported; an existing file is
+// replaced only after Yes to the question.
+TEST_F(PdfExportUiTest, TheOneSelectedSheetIsExportedAndAnExistingFileIsReplacedOnlyOnYes) {
+    const fs::path pdf = _out / "drums.pdf";
+    for (const char* answer : {"NoButton", "YesButton"}) {
+        std::ofstream(pdf) << "old";
+        PdfExportConfigurationDialog* dialog = OpenDialog();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->ResetButton, Qt::LeftButton);
+        QTest::mouseClick(
+            dialog->DrawingTemplates->viewport(), Qt::LeftButton, Qt::NoModifier,
+            dialog->DrawingTemplates->visualItemRect(dialog->DrawingTemplates->item(1)).center());
+        EXPECT_EQ(dialog->SelectIndicatorLabel->text().toStdString(), "1/2 drawings selected");
+        QTest::mouseClick(dialog->OkButton, Qt::LeftButton);
+        shell::FileBrowser* browser = Browser();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(browser->FilenameInput->text().toStdString(), "PID-200 Drums.pdf");
+        browser->FilenameInput->clear();
+        QTest::keyClicks(browser->FilenameInput, "drums");
+        QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+        QPushButton* button = run.WaitForVisibleButton(answer);
+        ASSERT_NE(button, nullptr) << answer;
+        QTest::mouseClick(button, Qt::LeftButton);
+        run.Frames(10);
+        if (std::string(answer) == "NoButton") {
+            std::ifstream in(pdf);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+            EXPECT_TRUE(opened.empty());
+        }
+    }
+    ASSERT_TRUE(run.RunUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(opened, (std::vector<std::string>{pdf.string()}));
+    EXPECT_NE(Run("pdftotext '" + pdf.string() + "' -").find("PID-200 Drums"), std::string::npos);
+}
+
+// Sheets of equal display names in different folders get files of their own; names cannot leave the
+// folder.
+TEST(PdfExportFileNamesTest, EveryExportedSheetGetsAFileOfItsOwnInTheFolder) {
+    const std::vector<std::string> files =
+        PdfExportFlow::FileNames("/out", {"PID-1", "pid-1", "PID-1", "../up", "a/b", ""});
+    EXPECT_EQ(files, (std::vector<std::string>{"/out/PID-1.pdf", "/out/pid-1 (2).pdf", "/out/PID-1 (3).pdf",
+                                               "/out/.._up.pdf", "/out/a_b.pdf", "/out/SorviPid.pdf"}));
+}
+
+}  // namespace
+}  // namespace qzr::app

@@ -1,0 +1,214 @@
+// A P&ID sketch as a user makes one: a sheet opened, the object tree panel opened by its key, a sketch
+// added from the add-object menu and named, the project saved, the sketch removed and the project opened
+// again; the sketch comes back on its sheet with its layer, and the sheet's colours it keeps.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include <filesystem>
+
+#include "annotations/sheets/PIDSketchObject.h"
+#include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/SketchConfiguration.h"
+#include "pid/sketch/SketchEditing.h"
+#include "pid/sketch/SketchItemFactory.h"
+#include "pid/view/SorviPidView.h"
+#include "trees/SaveLoadManager.h"
+#include "trees/TreeManager.h"
+#include "trees/ui/ObjectsTreeView.h"
+#include "trees/ui/QuickActionsPanel.h"
+#include "trees/ui/TreePanelController.h"
+
+namespace qzr::app {
+namespace {
+
+using annotations::PIDSketchObject;
+
+TEST(PidSketchUiTest, ASketchAddedOnASheetIsSavedWithTheProjectAndComesBackOnItsSheet) {
+    test::SampleWindowRun run("qzr-pid-sketch-ui");
+    run.WaitUntilLoaded();
+    const auto sheet = run.OpenFirstSheet();
+    ASSERT_NE(sheet, nullptr);
+    run.Frames(5);
+    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(view, nullptr);
+    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    auto* configs = core::InstanceLocator::Resolve<pid::sketch::SorviPidSketchController>();
+    ASSERT_NE(configs, nullptr);
+
+    // The object tree panel by its key; the document root selected; the add menu offers a P&ID sketch.
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    run.View().setFocus();
+    QTest::keyClick(&run.View(), Qt::Key_T, Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+    auto* dock = run.Window().findChild<QDockWidget*>("ObjectTreeDock");
+    ASSERT_NE(dock, nullptr);
+    trees::TreePanelController* panel = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        panel = qobject_cast<trees::TreePanelController*>(dock->widget());
+        return dock->isVisible() && panel != nullptr && panel->Manager() != nullptr;
+    }));
+    trees::TreeManager* tree = panel->Manager();
+    trees::ObjectsTreeView* rows = panel->TreeView;
+    const auto root = tree->DocumentRoot();
+    const QModelIndex rootRow = rows->Model()->IndexOf(rows->FindNode(root.get()));
+    ASSERT_TRUE(rootRow.isValid());
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rootRow).center());
+    run.Frames(2);
+    ASSERT_TRUE(panel->AddButton->isEnabled());
+    QAction* option = panel->AddButton->Dropdown()->findChild<QAction*>("AddPIDSketch");
+    ASSERT_NE(option, nullptr) << "a sketch is offered while a sheet is in front";
+    option->trigger();
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        editor = rows->viewport()->findChild<QLineEdit*>();
+        return editor != nullptr && editor->isVisible();
+    }));
+    editor->selectAll();
+    QTest::keyClicks(editor, "Valves");
+    QTest::keyClick(editor, Qt::Key_Return);
+    run.Frames(3);
+
+    ASSERT_EQ(root->Children().size(), 1U);
+    auto sketch = std::dynamic_pointer_cast<PIDSketchObject>(root->Children().front());
+    ASSERT_NE(sketch, nullptr);
+    EXPECT_EQ(sketch->Name(), "Valves");
+    ASSERT_NE(sketch->GetSketchConfig(), nullptr);
+    EXPECT_TRUE(sketch->GetSketchConfig()->DrawingElement->Equals(*sheet));
+    EXPECT_TRUE(sketch->GetSketchConfig()->IsActive());
+    EXPECT_EQ(configs->GetCurrentEditSketchConfig(), sketch->GetSketchConfig());
+    EXPECT_TRUE(sketch->CurrentlyEdited()) << "naming the new sketch starts its editing";
+    EXPECT_EQ(configs->GetSketchConfigs(sheet).size(), 1U);
+    const core::Guid identifier = sketch->GetSketchConfig()->Identifier;
+    const core::Guid layer = sketch->LayerObjectId();
+    ASSERT_EQ(sketch->GetSketchItems().size(), 1U) << "its layer is on the sheet";
+
+    // An item drawn on the sheet joins the sketch; where it is when saving is what is saved.
+    auto* controller = pid::sketch::SketchController::Current();
+    ASSERT_NE(controller, nullptr);
+    pid::sketch::BaseSketchItem* rectangle =
+        controller->CreateSketchItem(pid::sketch::SketchItemType::Rectangle, {80, 60});
+    ASSERT_NE(rectangle, nullptr);
+    run.Frames(2);
+    EXPECT_EQ(sketch->GetSketchItems().size(), 2U);
+    ASSERT_EQ(sketch->GetSketchConfig()->Descriptors.size(), 2U);
+    rectangle->SetPosition({150, 70});
+    // The row names the sheet beside the sketch (and marks it unsaved).
+    const QModelIndex sketchRow = rows->Model()->IndexOf(rows->FindNode(sketch.get()));
+    EXPECT_EQ(sketchRow.data(Qt::DisplayRole).toString().toStdString(),
+              "Valves (" + sheet->DisplayName.value_or("") + ")*");
+
+    // A sheet element coloured while the sketch is edited becomes the sketch's colour of it.
+    std::optional<model::elements::ElementIdentifier> element;
+    for (const auto& id : repository->GetElementsIn({sheet})) {
+        element = id;
+        break;
+    }
+    ASSERT_TRUE(element.has_value());
+    view->State().SetColor(*element, math::types::Color::red, false);
+    configs->SnapshotCustomColorsOfPidObjects(view->State());
+    EXPECT_EQ(sketch->GetSketchConfig()->CustomPidObjectColors.size(), 1U);
+
+    // Through the project file and back.
+    auto* projects = core::InstanceLocator::Resolve<trees::SaveLoadManager>();
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("qzr_pid_sketch_ui_" + std::to_string(::getpid()) + ".qzrf");
+    ASSERT_TRUE(projects->Save(path.string(), root));
+    tree->RemoveObject(sketch);
+    run.Frames(3);
+    EXPECT_TRUE(root->Children().empty());
+    EXPECT_TRUE(configs->GetSketchConfigs(sheet).empty()) << "a removed sketch leaves its sheet";
+    EXPECT_FALSE(view->State().GetColor(*element)) << "and takes its colours back";
+    EXPECT_FALSE(rectangle->Visible()) << "its items are hidden";
+    sketch.reset();
+    bool loaded = false;
+    projects->Load(path.string(), root, [&](bool ok) { loaded = ok; });
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded);
+    run.Frames(3);
+    ASSERT_EQ(root->Children().size(), 1U);
+    const auto reloaded = std::dynamic_pointer_cast<PIDSketchObject>(root->Children().front());
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->Name(), "Valves");
+    EXPECT_EQ(reloaded->Converter(), nullptr);
+    EXPECT_EQ(reloaded->LayerObjectId(), layer);
+    ASSERT_NE(reloaded->GetSketchConfig(), nullptr);
+    EXPECT_EQ(reloaded->GetSketchConfig()->Identifier, identifier);
+    ASSERT_NE(reloaded->GetSketchConfig()->DrawingElement, nullptr);
+    EXPECT_TRUE(reloaded->GetSketchConfig()->DrawingElement->Equals(*sheet));
+    EXPECT_EQ(reloaded->GetSketchConfig()->CustomPidObjectColors.size(), 1U);
+    ASSERT_EQ(reloaded->GetSketchConfig()->Descriptors.size(), 2U);
+    const auto& saved = reloaded->GetSketchConfig()->Descriptors[1];
+    EXPECT_EQ(saved->Type, pid::sketch::SketchItemType::Rectangle);
+    EXPECT_NEAR(saved->Position.x, 150, 1e-3);
+    EXPECT_NEAR(saved->Position.y, 70, 1e-3);
+    EXPECT_EQ(configs->GetSketchConfigs(sheet).size(), 1U);
+
+    // Showing it gives the sheet its colours again.
+    tree->ShowObject(reloaded, true);
+    run.Frames(5);
+    EXPECT_EQ(view->State().GetColor(*element), math::types::Color::red);
+    const auto shown = reloaded->GetSketchItems();
+    ASSERT_EQ(shown.size(), 2U);
+    for (auto* item : shown) {
+        EXPECT_TRUE(item->Visible());
+    }
+}
+
+TEST(PidSketchUiTest, TheSideMenusSketchUndoAndRedoButtonsStepThroughTheSheetsHistory) {
+    test::SampleWindowRun run("qzr-pid-sketch-undo-ui");
+    run.WaitUntilLoaded();
+    ASSERT_NE(run.OpenFirstSheet(), nullptr);
+    run.Frames(5);
+    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(view, nullptr);
+    auto* undo = run.Window().findChild<QAbstractButton*>("SketchItemUndo");
+    auto* redo = run.Window().findChild<QAbstractButton*>("SketchItemRedo");
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return undo->isVisible() && redo->isVisible(); }))
+        << "the sheet in front offers its history";
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    pid::sketch::SketchController* controller = pid::sketch::SketchController::Current();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->View(), view);
+    const auto live = [&] {
+        std::size_t n = 0;
+        for (auto* item : pid::sketch::SorviPidSketchItems::Of(*view).Items()) {
+            n += item->isDestroyed() ? 0 : 1;
+        }
+        return n;
+    };
+    pid::sketch::BaseSketchItem* item =
+        controller->CreateSketchItem(pid::sketch::SketchItemType::Rectangle, {100, 100});
+    ASSERT_NE(item, nullptr);
+    run.Frames(2);
+    EXPECT_EQ(live(), 1U);
+    ASSERT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    QTest::mouseClick(undo, Qt::LeftButton);
+    run.Frames(2);
+    EXPECT_EQ(live(), 0U) << "undo takes the new item off the sheet";
+    EXPECT_FALSE(undo->isEnabled());
+    ASSERT_TRUE(redo->isEnabled());
+    QTest::mouseClick(redo, Qt::LeftButton);
+    run.Frames(2);
+    EXPECT_EQ(live(), 1U) << "redo puts it back";
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+}
+
+}  // namespace
+}  // namespace qzr::app

@@ -1,0 +1,274 @@
+#include "app/ui/PrintingController.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/EngineView.h"
+#include "interaction/camera/IMainCameraInterface.h"
+#include "interaction/camera/MainCameraController.h"
+#include "model/render/RenderBuffer.h"
+#include "model/render/RenderController.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shell/MenuCommands.h"
+#include "shell/localization/ScriptLocalization.h"
+#include "shell/ui/FileChooserManager.h"
+
+namespace qzr::app {
+
+namespace {
+
+using math::types::Vector3;
+using Terms = shell::ScriptLocalization::ControllerScripts_Printing_ScreenshotBuilder;
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+void PrintOnPage(const QImage& picture, const std::string& path) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(path));
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    printer.setDocName(QString::fromStdString(std::filesystem::path(path).filename().string()));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        throw base::IOError("The PDF file " + path + " cannot be written");
+    }
+    // As large as the page allows, in the picture's own proportions, centred.
+    const QRect page = painter.viewport();
+    const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
+    const QRect target(page.x() + (page.width() - size.width()) / 2,
+                       page.y() + (page.height() - size.height()) / 2, size.width(), size.height());
+    painter.drawImage(target, picture);
+    if (!painter.end()) {
+        throw base::IOError("The PDF file " + path + " cannot be written");
+    }
+}
+
+void Report(const std::string& path, const std::string& cause, bool pdf) {
+    core::Logger().LogError("The screenshot " + path + " cannot be created: " + cause);
+    if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+        boxes->ShowMessage(Terms::TXT_CannotCreateScreenshot1() + "\n" + path + ": " + cause,
+                           pdf ? Terms::TXT_PDFError() : Terms::TXT_ScreenshotError(), {});
+    }
+}
+
+}  // namespace
+
+void InstallPrinting(engine::EngineView& view) {
+    QObject::connect(&view, &engine::EngineView::frameFinished, &view, [] {
+        if (core::InstanceLocator::Resolve<PrintingController>() == nullptr &&
+            interaction::HotkeyController::Instance() != nullptr) {
+            engine::SceneObject::Create("PrintingController")->AddComponent<PrintingController>();
+        }
+    });
+}
+
+// --- ScreenshotBuilder ----------------------------------------------------------------------------
+
+QImage ScreenshotBuilder::Capture(std::int32_t width, std::int32_t height) {
+    model::render::RenderBuffer buffer(width, height, true, false);
+    for (const auto& target : buffer.GetTargetTextures()) {
+        model::render::RenderController::RenderOptions options;
+        options.TargetTexture = target;
+        options.RenderMode = model::render::RenderController::RenderMode::ThreeD;
+        model::render::RenderController::Render(options);
+    }
+    const auto texture = buffer.CreateTexture();
+    const auto& pixels = texture->GetPixels32();
+    QImage picture(width, height, QImage::Format_RGBA8888);
+    // The texture's rows run bottom up.
+    for (std::int32_t y = 0; y < height; ++y) {
+        std::memcpy(picture.scanLine(height - 1 - y), &pixels[static_cast<std::size_t>(y) * width],
+                    static_cast<std::size_t>(width) * 4);
+    }
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+void ScreenshotBuilder::Write(const QImage& picture, const std::string& path) {
+    const std::string extension = Lower(std::filesystem::path(path).extension().string());
+    if (extension == ".pdf") {
+        PrintOnPage(picture, path);
+        return;
+    }
+    const char* format = extension == ".png" ? "PNG" : "JPG";
+    if (!picture.save(QString::fromStdString(path), format, extension == ".png" ? -1 : JpegQuality)) {
+        throw base::IOError("The picture file " + path + " cannot be written");
+    }
+}
+
+std::string ScreenshotBuilder::SuggestedFileName(const QDateTime& time) {
+    return "screenshot " + time.toString("yyyy-MM-dd HH-mm-ss").toStdString() + ".pdf";
+}
+
+void ScreenshotBuilder::CreateScreenshot() {
+    auto* chooser = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+    if (chooser == nullptr) {
+        return;
+    }
+    try {
+        chooser->Show(shell::OpenSaveEnum::Save, "pdf|jpg",
+                      shell::FileChooserManager::StringCallback(
+                          [alive = engine::Ref<ScreenshotBuilder>(this)](const std::string& path) {
+                              if (ScreenshotBuilder* builder = alive.Get()) {
+                                  builder->StartScreenshotFromPath(path);
+                              }
+                          }),
+                      {}, SuggestedFileName(QDateTime::currentDateTime()));
+    } catch (const base::InvalidOperationError& error) {
+        // Another file dialog is open and keeps the user's attention.
+        core::Logger().LogWarning(error.what());
+    }
+}
+
+core::Routine ScreenshotBuilder::CreateScreenshot(BytesAction resultAction) {
+    // Drawn within a frame, where the device is current.
+    co_yield nullptr;
+    const QImage picture = Capture();
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    if (!picture.save(&out, "JPG", JpegQuality)) {
+        throw base::IOError("The screenshot cannot be encoded");
+    }
+    if (resultAction) {
+        resultAction(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    }
+}
+
+core::Routine ScreenshotBuilder::CreateScreenshotFromPath(std::string path) {
+    co_yield nullptr;
+    const bool pdf = Lower(std::filesystem::path(path).extension().string()) == ".pdf";
+    try {
+        Write(Capture(), path);
+        core::Logger().Log("Screenshot written to " + path);
+    } catch (const std::exception& error) {
+        Report(path, error.what(), pdf);
+    }
+}
+
+void ScreenshotBuilder::StartScreenshotFromPath(const std::string& path) {
+    Start(CreateScreenshotFromPath(path));
+}
+
+void ScreenshotBuilder::Start(core::Routine routine) {
+    auto* executor = core::ExecutionController::Instance();
+    std::erase_if(_routines, [executor](core::RoutineHandle handle) {
+        return executor == nullptr || !executor->IsRunning(handle);
+    });
+    _routines.push_back(core::ExecutionController::StartRoutine(std::move(routine)));
+}
+
+void ScreenshotBuilder::OnDestroy() {
+    for (const auto handle : _routines) {
+        core::ExecutionController::StopRoutine(handle);
+    }
+    _routines.clear();
+}
+
+// --- PrintingController ---------------------------------------------------------------------------
+
+const std::map<std::string, Vector3>& PrintingController::IsoVectors() {
+    static const std::map<std::string, Vector3> vectors = {
+        {"NorthUp", Vector3(-1, 1, -1)},
+        {"NorthDown", Vector3(1, 1, 1)},
+        {"NorthRight", Vector3(1, 1, -1)},
+        {"NorthLeft", Vector3(-1, 1, 1)},
+    };
+    return vectors;
+}
+
+Vector3 PrintingController::IsoVector(const std::string& perspective) {
+    const auto found = IsoVectors().find(perspective);
+    return found != IsoVectors().end() ? found->second : Vector3(-1, 1, -1);
+}
+
+std::string PrintingController::NamedScreenshotName(const QDateTime& time) {
+    return "Screenshot_" + time.toString("yyyy-MM-dd HH-mm-ss").toStdString() + ".png";
+}
+
+void PrintingController::Awake() {
+    core::InstanceLocator::RegisterInstance<PrintingController>(this, true);
+    if (auto* hotkeys = interaction::HotkeyController::Instance()) {
+        _hotkey = hotkeys->Register(interaction::UIID::GenerateScreenshot, engine::KeyCode::Q,
+                                    {interaction::TabViewType::Sketch, interaction::TabViewType::Root}, true);
+    }
+    shell::MenuCommands::Set(interaction::UIID::GenerateScreenshot, [] {
+        if (auto* printing = core::InstanceLocator::Resolve<PrintingController>()) {
+            printing->CreateScreenshot();
+        }
+    });
+}
+
+void PrintingController::OnDestroy() {
+    shell::MenuCommands::Remove(interaction::UIID::GenerateScreenshot);
+    if (_hotkey) {
+        if (auto* hotkeys = interaction::HotkeyController::Instance()) {
+            hotkeys->DeRegister(_hotkey);
+        }
+        _hotkey.reset();
+    }
+    core::InstanceLocator::UnregisterInstance<PrintingController>(this);
+}
+
+ScreenshotBuilder& PrintingController::Builder() {
+    if (_screenshotBuilder == nullptr) {
+        _screenshotBuilder = sceneObject().GetComponent<ScreenshotBuilder>();
+        if (_screenshotBuilder == nullptr) {
+            _screenshotBuilder = sceneObject().AddComponent<ScreenshotBuilder>();
+        }
+    }
+    return *_screenshotBuilder;
+}
+
+void PrintingController::CreateScreenshot() {
+    Builder().CreateScreenshot();
+}
+
+core::Routine PrintingController::CreateAndReturnScreenshot(ScreenshotBuilder::BytesAction resultAction) {
+    co_yield Builder().CreateScreenshot(std::move(resultAction));
+}
+
+std::string PrintingController::CreateNamedScreenshot() {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / NamedScreenshotName(QDateTime::currentDateTime());
+    Builder().StartScreenshotFromPath(path.string());
+    return path.string();
+}
+
+void PrintingController::CameraIsoMode() {
+    auto* camera = interaction::MainCameraController::Instance();
+    if (camera == nullptr) {
+        return;
+    }
+    const std::string perspective = core::GuiStateHandler::Instance() != nullptr
+                                        ? core::GuiStateHandler::Instance()->GetValue<std::string>(
+                                              core::ConfigKey::PrintCameraISOPerspective)
+                                        : std::string();
+    const Vector3 direction = IsoVector(perspective);
+    const Vector3 target = camera->Target();
+    const float distance = (camera->Position() - target).magnitude();
+    camera->SetPosition(target + direction.normalized() * distance);
+    camera->SetRotation(math::types::Quaternion::LookRotation(-direction, Vector3::up));
+    camera->SetTarget(target);
+}
+
+}  // namespace qzr::app

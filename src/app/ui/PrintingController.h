@@ -1,0 +1,97 @@
+#pragma once
+
+// Pictures of the 3D view: the screenshot command of the menus and its hotkey (Ctrl+Q in the 3D and
+// sketch tabs), screenshots as JPEG, PNG or a one-page PDF printed through the desktop's print support,
+// named screenshots in the temporary folder, and the camera turned into one of the fixed isometric
+// directions of the two-sided drawings.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDateTime>
+#include <QImage>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/jobs/Routine.h"
+#include "engine/scene/Component.h"
+#include "interaction/input/HotkeyController.h"
+#include "math/types/Vector3.h"
+
+namespace qzr::engine {
+class EngineView;
+}
+
+namespace qzr::app {
+
+// Keeps a printing controller in the scene the view shows: after each frame one is added when none is
+// registered (at start and after a scene change).
+void InstallPrinting(engine::EngineView& view);
+
+// Makes the picture of the view in a fixed size, whatever the window's, and writes it to a file.
+class ScreenshotBuilder : public engine::Component {
+public:
+    static constexpr std::int32_t ScreenshotWidth = 1500;
+    static constexpr std::int32_t ScreenshotHeight = 1061;
+    static constexpr int JpegQuality = 90;
+    using BytesAction = std::function<void(std::vector<std::uint8_t>)>;
+
+    // Asks for the file with the shell's chooser (save mode, "pdf|jpg", suggested name
+    // "screenshot yyyy-MM-dd HH-mm-ss.pdf"), then writes the screenshot there.
+    void CreateScreenshot();
+    // Hands the picture, as JPEG bytes, to `resultAction`.
+    core::Routine CreateScreenshot(BytesAction resultAction);
+    // Writes the picture to `path`: ".pdf" prints it on one landscape page, ".png" and ".jpg"/".jpeg"
+    // encode it. A failure is logged and shown, naming the file.
+    core::Routine CreateScreenshotFromPath(std::string path);
+    // Starts CreateScreenshotFromPath; the builder stops it when it goes.
+    void StartScreenshotFromPath(const std::string& path);
+
+    // The 3D view rendered now into an off-screen picture (within a frame, with the device current).
+    static QImage Capture(std::int32_t width = ScreenshotWidth, std::int32_t height = ScreenshotHeight);
+    // Throws base::IOError naming the file when it cannot be written.
+    static void Write(const QImage& picture, const std::string& path);
+    static std::string SuggestedFileName(const QDateTime& time);
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void Start(core::Routine routine);
+    std::vector<core::RoutineHandle> _routines;
+};
+
+class PrintingController : public engine::Component {
+public:
+    // From the camera's target towards the camera, in scene axes (y up).
+    static const std::map<std::string, math::types::Vector3>& IsoVectors();
+    // The direction of a perspective; one not in the map (the names are case-sensitive) gives that of
+    // "NorthUp".
+    static math::types::Vector3 IsoVector(const std::string& perspective);
+    // "Screenshot_yyyy-MM-dd HH-mm-ss.png".
+    static std::string NamedScreenshotName(const QDateTime& time);
+
+    // The menu command GenerateScreenshot and its hotkey.
+    void CreateScreenshot();
+    core::Routine CreateAndReturnScreenshot(ScreenshotBuilder::BytesAction resultAction);
+    // Starts writing a screenshot into the temporary cache folder and returns its full path at once.
+    std::string CreateNamedScreenshot();
+    // Puts the camera on the isometric direction of the chosen perspective, keeping its target and its
+    // distance to it.
+    void CameraIsoMode();
+
+    ScreenshotBuilder& Builder();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    ScreenshotBuilder* _screenshotBuilder = nullptr;
+    interaction::HotkeyController::HotkeyHandle _hotkey;
+};
+
+}  // namespace qzr::app

@@ -1,0 +1,166 @@
+#include "app/ui/SheetSketchPanel.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "core/messages/MessageManager.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Transform.h"
+#include "interaction/input/UiIds.h"
+#include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SorviPidLayerItem.h"
+#include "pid/sketch/SorviPidLayerManager.h"
+#include "pid/view/SorviPidView.h"
+#include "shell/MenuCommands.h"
+#include "shell/localization/ScriptLocalization.h"
+
+namespace qzr::app {
+
+using pid::sketch::SketchItemFactory;
+using pid::sketch::SketchItemType;
+using pid::sketch::SorviPidLayerManager;
+
+SheetSketchPanel::SheetSketchPanel(QListWidget* layers, QLineEdit* layerName)
+    : _layers(layers), _layerName(layerName) {
+    using interaction::UIID;
+    using shell::MenuCommands;
+    MenuCommands::Set(UIID::SorviPidSketchRectangle,
+                      [this] { AddItem(static_cast<int>(SketchItemType::Rectangle)); });
+    MenuCommands::Set(UIID::SorviPidSketchCircle,
+                      [this] { AddItem(static_cast<int>(SketchItemType::Circle)); });
+    MenuCommands::Set(UIID::SorviPidSketchText, [this] { AddItem(static_cast<int>(SketchItemType::Text)); });
+    MenuCommands::Set(UIID::SorviPidCreateLayer, [this] { CreateLayer(); });
+    MenuCommands::Set(UIID::SorviPidEditLayerName, [this] { RenameLayer(); });
+    MenuCommands::Set(UIID::ResetLayer, [] {
+        if (auto* layers = SorviPidLayerManager::Current()) {
+            layers->DeleteSorviPidLayer();
+        }
+    });
+    MenuCommands::Set(UIID::ResetLayers, [] {
+        if (auto* layers = SorviPidLayerManager::Current()) {
+            layers->DeleteAllSorviPidLayers();
+        }
+    });
+    if (_layers) {
+        QObject::connect(_layers, &QListWidget::currentRowChanged, _layers,
+                         [this](int row) { SelectRow(row); });
+    }
+}
+
+void SheetSketchPanel::Start() {
+    if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
+        messages->Register<bool>(core::MessageType::SorviPidLayerChanged, lifetimeToken(),
+                                 [this](const bool&, const core::MessageInfo&) { Refresh(); });
+    }
+    Refresh();
+}
+
+void SheetSketchPanel::Update() {
+    if (SketchItemFactory::CurrentView() != _shown) {
+        Refresh();
+    }
+}
+
+void SheetSketchPanel::Refresh() {
+    _shown = SketchItemFactory::CurrentView();
+    if (!_layers) {
+        return;
+    }
+    _refreshing = true;
+    _layers->clear();
+    if (auto* manager = SorviPidLayerManager::GetLayerManager(_shown)) {
+        const auto* active = manager->ActiveSorviPidLayer();
+        int row = 0;
+        for (const auto* layer : manager->SorviPidLayers()) {
+            auto* entry = new QListWidgetItem(QString::fromStdString(layer->Name()), _layers);
+            // A black layer shows in the list's own text colour (its label colour is for dark grounds).
+            const auto& c = layer->Color;
+            if (c.r != 0 || c.g != 0 || c.b != 0) {
+                entry->setForeground(QColor::fromRgbF(c.r, c.g, c.b));
+            }
+            if (layer == active) {
+                QFont bold = entry->font();
+                bold.setBold(true);
+                entry->setFont(bold);
+                _layers->setCurrentRow(row);
+            }
+            ++row;
+        }
+    }
+    _refreshing = false;
+}
+
+void SheetSketchPanel::SelectRow(int row) {
+    if (_refreshing || row < 0) {
+        return;
+    }
+    auto* manager = SorviPidLayerManager::Current();
+    if (manager == nullptr) {
+        return;
+    }
+    const auto layers = manager->SorviPidLayers();
+    if (row >= static_cast<int>(layers.size())) {
+        return;
+    }
+    auto* layer = layers[static_cast<std::size_t>(row)];
+    layer->IsActive = true;
+    manager->SelectedLayerChanged(layer);
+    manager->SetActiveSorviPidLayer(layer);
+    if (_layerName) {
+        _layerName->setText(QString::fromStdString(layer->Name()));
+    }
+    Refresh();
+}
+
+void SheetSketchPanel::AddItem(int type) {
+    pid::SorviPidView* view = SketchItemFactory::CurrentView();
+    auto* manager = SorviPidLayerManager::GetLayerManager(view);
+    if (manager == nullptr) {
+        return;
+    }
+    manager->CreateDefaultLayer();
+    const auto* layer = manager->ActiveSorviPidLayer();
+    math::types::Vector2 middle;
+    if (view->SorviPidCamera != nullptr) {
+        const auto p = view->SorviPidCamera->transform().position();
+        middle = {p.x, p.y};
+    }
+    const auto itemType = static_cast<SketchItemType>(type);
+    SketchItemFactory::GetFactory(itemType).CreateStandardItem([&](pid::sketch::BaseDescriptor& d) {
+        d.Position = middle;
+        if (layer != nullptr) {
+            d.LayerName = layer->Name();
+        }
+        if (auto* text = dynamic_cast<pid::sketch::TextDescriptor*>(&d)) {
+            text->TextContent = shell::ScriptLocalization::App_Sketch::TT_Text();
+            text->FontName = "Arial";
+            text->FontSize = 120;
+        }
+    });
+}
+
+void SheetSketchPanel::CreateLayer() {
+    if (auto* manager = SorviPidLayerManager::Current()) {
+        auto* layer = manager->Create(_layerName ? _layerName->text().toStdString() : std::string());
+        if (layer != nullptr) {
+            manager->SetActiveSorviPidLayer(layer);
+            Refresh();
+        }
+    }
+}
+
+void SheetSketchPanel::RenameLayer() {
+    auto* manager = SorviPidLayerManager::Current();
+    if (manager == nullptr) {
+        return;
+    }
+    if (auto* active = manager->ActiveSorviPidLayer()) {
+        (void)manager->EditSorviPidLayer(_layerName ? _layerName->text().toStdString() : std::string(),
+                                         active);
+    } else {
+        manager->ErrorMessage("SelectError");
+    }
+}
+
+}  // namespace qzr::app

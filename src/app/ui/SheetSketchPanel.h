@@ -1,0 +1,43 @@
+#pragma once
+
+// The sketch group of the sheet menu: rectangles, circles and texts placed on the open sheet's active
+// layer, and the sheet's layers listed, created, renamed, selected and deleted.
+
+#include <QPointer>
+
+#include "engine/scene/Component.h"
+
+class QLineEdit;
+class QListWidget;
+
+namespace qzr::pid {
+class SorviPidView;
+}
+
+namespace qzr::app {
+
+class SheetSketchPanel final : public engine::Component {
+public:
+    SheetSketchPanel(QListWidget* layers, QLineEdit* layerName);
+
+    // Shows the layers of the sheet in front.
+    void Refresh();
+    // A new item of the type at the middle of the visible sheet, on the active layer (a first layer is
+    // made when the sheet has none).
+    void AddItem(int type);
+    void CreateLayer();
+    void RenameLayer();
+    void SelectRow(int row);
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    QPointer<QListWidget> _layers;
+    QPointer<QLineEdit> _layerName;
+    pid::SorviPidView* _shown = nullptr;
+    bool _refreshing = false;
+};
+
+}  // namespace qzr::app

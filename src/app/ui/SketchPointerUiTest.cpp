@@ -1,0 +1,212 @@
+// Sketching on a P&ID sheet with the mouse, as a user does it: a create toggle of the sheets' side menu,
+// a preview that follows the pointer, a click that places the item, a routing line clicked point by
+// point, a drag that moves an item, and the side menu's undo and redo buttons. The result is read from
+// the sheet's sketch items and from the window's picture.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include "app/ui/WindowTestSupport.h"
+#include "engine/render/Camera.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/PlacementPreview.h"
+#include "pid/sketch/RoutingItem.h"
+#include "pid/sketch/SketchEditing.h"
+#include "pid/sketch/SketchItemFactory.h"
+#include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidView.h"
+
+namespace qzr::app {
+namespace {
+
+using math::types::Vector2;
+using pid::sketch::BaseSketchItem;
+using pid::sketch::SketchItemType;
+
+class SketchPointerUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        run.Window().SetAttributesPanelVisible(false);
+        ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+        ASSERT_NE(run.OpenFirstSheet(), nullptr);
+        run.Frames(40);
+        view = pid::SorviPidController::Instance()->CurrentView();
+        ASSERT_NE(view, nullptr);
+        controller = pid::sketch::SketchController::Current();
+        ASSERT_NE(controller, nullptr);
+        Click("HeaderSorviPidSketch");
+    }
+
+    // Where a sheet point (view coordinates, y up) is in the engine view's widget.
+    QPoint ToView(Vector2 p) {
+        const auto s = view->SorviPidCamera->WorldToScreenPoint({p.x, p.y, 0});
+        return {static_cast<int>(s.x), run.View().height() - 1 - static_cast<int>(s.y)};
+    }
+    static bool Light(const QColor& c) { return c.red() > 220 && c.green() > 220 && c.blue() > 220; }
+    // Whether anything but paper is shown within two pixels of the sheet point.
+    bool Drawn(Vector2 p) {
+        const QPoint origin = run.View().mapTo(&run.Window(), QPoint(0, 0));
+        const QImage shot = run.Window().grab().toImage();
+        const QPoint at = origin + ToView(p);
+        for (int dx = -2; dx <= 2; ++dx) {
+            for (int dy = -2; dy <= 2; ++dy) {
+                if (!Light(shot.pixelColor(at + QPoint(dx, dy)))) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    // Paper below the sheet's equipment, as the file has it (y down).
+    Vector2 Paper(float x, float y) const { return {x, view->SvgHeight - y}; }
+
+    QAbstractButton* Button(const char* name) {
+        auto* button = run.Window().findChild<QAbstractButton*>(name);
+        EXPECT_NE(button, nullptr) << name;
+        return button;
+    }
+    void Click(const char* name) {
+        QAbstractButton* button = Button(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(run.RunUntil([&] { return button->isVisible(); })) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        run.Frames(3);
+    }
+    void MoveTo(Vector2 p) {
+        QTest::mouseMove(&run.View(), ToView(p));
+        run.Frames(2);
+    }
+    void ClickAt(Vector2 p, Qt::MouseButton button = Qt::LeftButton) {
+        MoveTo(p);
+        QTest::mousePress(&run.View(), button, Qt::NoModifier, ToView(p));
+        run.Frames(1);
+        QTest::mouseRelease(&run.View(), button, Qt::NoModifier, ToView(p));
+        run.Frames(2);
+    }
+    std::vector<BaseSketchItem*> Live(SketchItemType type) {
+        std::vector<BaseSketchItem*> out;
+        for (BaseSketchItem* item : pid::sketch::SorviPidSketchItems::Of(*view).Items()) {
+            if (!item->isDestroyed() && item->Type == type &&
+                item != pid::sketch::PreviewController::PreviewItem()) {
+                out.push_back(item);
+            }
+        }
+        return out;
+    }
+
+    test::SampleWindowRun run{"qzr-sketch-pointer-ui"};
+    pid::SorviPidView* view = nullptr;
+    pid::sketch::SketchController* controller = nullptr;
+};
+
+TEST_F(SketchPointerUiTest, ACreateToggleShowsAPreviewAndAClickPlacesTheItemWhichADragMoves) {
+    QAbstractButton* rectangle = Button("CreateSketchRectangle");
+    QAbstractButton* circle = Button("CreateSketchCircle");
+    ASSERT_NE(rectangle, nullptr);
+    ASSERT_NE(circle, nullptr);
+    Click("CreateSketchRectangle");
+    EXPECT_EQ(controller->ItemType, SketchItemType::Rectangle);
+    Click("CreateSketchCircle");
+    EXPECT_EQ(controller->ItemType, SketchItemType::Circle);
+    EXPECT_TRUE(circle->isChecked());
+    EXPECT_FALSE(rectangle->isChecked()) << "one create toggle at a time";
+    Click("CreateSketchRectangle");
+
+    const Vector2 at = Paper(150, 225);
+    MoveTo(at);
+    MoveTo(at);
+    BaseSketchItem* preview = pid::sketch::PreviewController::PreviewItem();
+    ASSERT_NE(preview, nullptr) << "the item to be placed follows the pointer";
+    EXPECT_NEAR(preview->Position().x, at.x, 2.0F);
+    EXPECT_FALSE(controller->UnReDoManager()->CanUndo()) << "a preview is no step";
+
+    ClickAt(at);
+    const auto placed = Live(SketchItemType::Rectangle);
+    ASSERT_EQ(placed.size(), 1U);
+    EXPECT_NEAR(placed[0]->Position().x, at.x, 2.0F);
+    EXPECT_NEAR(placed[0]->Position().y, at.y, 2.0F);
+    EXPECT_EQ(controller->ItemType, SketchItemType::None) << "one item per create mode";
+    EXPECT_FALSE(rectangle->isChecked());
+    run.Frames(3);
+    EXPECT_EQ(pid::sketch::PreviewController::PreviewItem(), nullptr);
+    EXPECT_TRUE(controller->UnReDoManager()->CanUndo());
+    // The outline is drawn: the middle of its top edge is no longer paper.
+    const auto corners = placed[0]->VerticesWorld();
+    ASSERT_GE(corners.size(), 2U);
+    const Vector2 edge = (corners[0] + corners[1]) / 2.0F;
+    EXPECT_TRUE(Drawn(edge));
+
+    // A drag from its edge takes it along: a symbol that can go into lines sits at the pointer. The
+    // move is one step.
+    const Vector2 start = placed[0]->Position();
+    MoveTo(edge);
+
+    QTest::mousePress(&run.View(), Qt::LeftButton, Qt::NoModifier, ToView(edge));
+    run.Frames(2);
+    for (int i = 1; i <= 5; ++i) {
+        MoveTo(edge + Vector2{8.0F * i, 0});
+    }
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, Qt::NoModifier, ToView(edge + Vector2{40, 0}));
+    run.Frames(3);
+    EXPECT_NEAR(placed[0]->Position().x, edge.x + 40.0F, 3.0F);
+    EXPECT_NEAR(placed[0]->Position().y, edge.y, 3.0F);
+
+    Click("HeaderSorviPid");
+    Click("SketchItemUndo");
+    auto back = Live(SketchItemType::Rectangle);
+    ASSERT_EQ(back.size(), 1U);
+    EXPECT_NEAR(back[0]->Position().x, start.x, 1.0F) << "undo puts it back where it was placed";
+    Click("SketchItemUndo");
+    EXPECT_TRUE(Live(SketchItemType::Rectangle).empty());
+    Click("SketchItemRedo");
+    EXPECT_EQ(Live(SketchItemType::Rectangle).size(), 1U);
+}
+
+TEST_F(SketchPointerUiTest, ARoutingLineIsClickedPointByPointInRightAnglesAndUndoneAndRedone) {
+    Click("CreateSketchRouting");
+    ASSERT_EQ(controller->ItemType, SketchItemType::Routing);
+    const Vector2 from = Paper(100, 225);
+    // 20 degrees above the horizontal: the segment runs horizontally.
+    const Vector2 to = from + Vector2{110, 40};
+    ClickAt(from);
+    MoveTo(to);
+    MoveTo(to);
+    ClickAt(to);
+    run.Frames(3);
+    const auto lines = Live(SketchItemType::Routing);
+    ASSERT_EQ(lines.size(), 1U);
+    const auto vertices = lines[0]->VerticesWorld();
+    ASSERT_EQ(vertices.size(), 2U);
+    EXPECT_NEAR(vertices[0].x, from.x, 2.0F);
+    EXPECT_NEAR(vertices[0].y, from.y, 2.0F);
+    EXPECT_NEAR(vertices[1].x, to.x, 2.0F);
+    EXPECT_NEAR(vertices[1].y, from.y, 2.0F) << "horizontal, at the first point's level";
+    EXPECT_EQ(controller->ItemType, SketchItemType::None);
+    EXPECT_EQ(controller->RoutingLine(), nullptr);
+    EXPECT_FALSE(Button("CreateSketchRouting")->isChecked());
+    ASSERT_NE(lines[0]->LinePath, nullptr);
+    EXPECT_EQ(lines[0]->LinePath->OriginalVertices.size(), 2U) << "its line path is built from the clicks";
+
+    Click("HeaderSorviPid");
+    Click("SketchItemUndo");
+    EXPECT_TRUE(Live(SketchItemType::Routing).empty());
+    Click("SketchItemRedo");
+    ASSERT_EQ(Live(SketchItemType::Routing).size(), 1U);
+    EXPECT_EQ(Live(SketchItemType::Routing)[0]->VerticesWorld().size(), 2U);
+
+    // A right click after the first point ends the create mode and records nothing more.
+    const int steps = controller->UnReDoManager()->Snapshots().ChangeSetCount();
+    Click("HeaderSorviPidSketch");
+    Click("CreateSketchRouting");
+    ClickAt(Paper(100, 300));
+    ClickAt(Paper(120, 300), Qt::RightButton);
+    EXPECT_EQ(controller->ItemType, SketchItemType::None);
+    EXPECT_EQ(controller->RoutingLine(), nullptr);
+    EXPECT_EQ(controller->UnReDoManager()->Snapshots().ChangeSetCount(), steps);
+}
+
+}  // namespace
+}  // namespace qzr::app

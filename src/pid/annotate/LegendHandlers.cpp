@@ -1,0 +1,185 @@
+#include "pid/annotate/LegendHandlers.h"
+
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "pid/sketch/SorviPidLayerManager.h"
+#include "pid/view/SorviPidView.h"
+
+namespace qzr::pid::annotate {
+
+namespace {
+
+std::unique_ptr<SorviPidLegendHandlers>& Installed() {
+    static std::unique_ptr<SorviPidLegendHandlers> handlers;
+    return handlers;
+}
+
+std::string PathOf(const SorviPidView& view) {
+    return view.Drawing() != nullptr ? view.Drawing()->Path() : std::string();
+}
+
+}  // namespace
+
+SorviPidLegendHandlers* SorviPidLegendHandlers::Instance() {
+    return Installed().get();
+}
+
+void SorviPidLegendHandlers::Install(std::unique_ptr<SorviPidLegendHandlers> handlers) {
+    Installed() = std::move(handlers);
+}
+
+void SorviPidLegendHandlers::Uninstall() {
+    Installed().reset();
+}
+
+SorviPidLegendHandlers::SorviPidLegendHandlers(CurrentViewProvider currentView,
+                                               core::MessageManager* messages)
+    : _currentView(std::move(currentView)) {
+    core::GuiStateHandler::OnGuiStateChanged().Subscribe(
+        [this](core::GuiStateHandler&, const core::GuiStateChangedEventArgs& e) {
+            if (_writingBack || !e.HasNewValue()) {
+                return;
+            }
+            if (e.Key == core::ConfigKey::SorviPidLayerPlaceLegend ||
+                e.Key == core::ConfigKey::SorviPidDisplayStylePlaceLegend) {
+                OnGuiStateChanged(e.Key, e.GetNewValue<bool>());
+            }
+        },
+        _lifetime.Token());
+    if (messages == nullptr) {
+        messages = core::InstanceLocator::Resolve<core::MessageManager>();
+    }
+    // The listeners end with the lifetime.
+    if (messages != nullptr) {
+        messages->Register<bool>(core::MessageType::SorviPidLegendSwitchTo, _lifetime.Token(),
+                                 [this](const bool&, const core::MessageInfo&) { SwitchTo(); });
+        messages->Register<bool>(core::MessageType::SorviPidLayerChanged, _lifetime.Token(),
+                                 [this](const bool&, const core::MessageInfo& info) {
+                                     SorviPidView* view = Current();
+                                     if (view != nullptr && _globalLegendType == LegendType::Layer &&
+                                         (info.Sender.IsNone() ||
+                                          info.Sender.IsText(sketch::SorviPidLayerManager::ChangeVisible))) {
+                                         UpdateLayerLegend(*view);
+                                     }
+                                 });
+    }
+}
+
+SorviPidLegendHandlers::~SorviPidLegendHandlers() {
+    _lifetime.End();
+}
+
+SorviPidView* SorviPidLegendHandlers::Current() const {
+    return _currentView ? _currentView() : SorviPidView::Current();
+}
+
+bool SorviPidLegendHandlers::GuiBool(core::ConfigKey key, bool fallback) {
+    const auto* state = core::GuiStateHandler::Instance();
+    if (state == nullptr || state->Get(key).IsNone()) {
+        return fallback;
+    }
+    return state->GetValue<bool>(key);
+}
+
+bool SorviPidLegendHandlers::Remembered(const SorviPidView& view) const {
+    const auto it = _layerPlaced.find(PathOf(view));
+    return it != _layerPlaced.end() && it->second;
+}
+
+void SorviPidLegendHandlers::OnGuiStateChanged(core::ConfigKey key, bool visible) {
+    SorviPidView* view = Current();
+    if (view == nullptr) {
+        return;
+    }
+    SorviPidLegendManager& legends = SorviPidLegendManager::Instance();
+    if (key == core::ConfigKey::SorviPidLayerPlaceLegend) {
+        _globalLegendType = LegendType::Layer;
+        _layerPlaced[PathOf(*view)] = visible;
+        if (visible) {
+            if (legends.ExistsOtherTypeLegends(*view, LegendType::Layer)) {
+                legends.RemoveLegends(*view);
+            }
+            UpdateLayerLegend(*view);
+        }
+        if (legends.ExistsLegends(*view, LegendType::Layer)) {
+            legends.Toggle(*view, visible);
+        }
+        return;
+    }
+    UpdateDisplayStyleLegend(*view);
+}
+
+void SorviPidLegendHandlers::UpdateLayerLegend(SorviPidView& view) {
+    const bool visible = Remembered(view);
+    SorviPidLegendManager::Instance().EditLegendItems(
+        view, LegendType::Layer, SorviPidLegendManager::LayerEntries(view, visible), visible);
+}
+
+void SorviPidLegendHandlers::UpdateDisplayStyleLegend(SorviPidView& view) {
+    SorviPidLegendManager& legends = SorviPidLegendManager::Instance();
+    _globalLegendType = LegendType::DisplayStyle;
+    const bool visible = GuiBool(core::ConfigKey::SorviPidDisplayStylePlaceLegend, false);
+    const std::vector<AffectedStyle>* styles = nullptr;
+    for (const auto& [drawing, list] : _affectedStyles) {
+        if (drawing != nullptr && view.Drawing() != nullptr && drawing->Equals(*view.Drawing())) {
+            styles = &list;
+            break;
+        }
+    }
+    if (styles == nullptr) {
+        legends.RemoveLegends(view);
+        return;
+    }
+    if (visible) {
+        if (legends.ExistsOtherTypeLegends(view, LegendType::DisplayStyle)) {
+            legends.RemoveLegends(view);
+        }
+        std::vector<LegendEntry> entries;
+        for (const AffectedStyle& style : *styles) {
+            entries.push_back(
+                {SorviPidLegendManager::DisplayStyleText(style.ConditionQuery), style.Color, true});
+        }
+        if (legends.ExistsLegends(view, LegendType::DisplayStyle)) {
+            legends.EditLegendItems(view, LegendType::DisplayStyle, entries, true);
+        } else {
+            legends.CreateLegendItems(view, LegendType::DisplayStyle, entries,
+                                      legends.GetDefaultPosition(view), true);
+        }
+    }
+    if (legends.ExistsLegends(view, LegendType::DisplayStyle)) {
+        legends.Toggle(view, visible);
+    }
+}
+
+void SorviPidLegendHandlers::SetAffectedStyles(
+    std::vector<std::pair<std::shared_ptr<const DrawingElement>, std::vector<AffectedStyle>>> map) {
+    _affectedStyles = std::move(map);
+    if (SorviPidView* view = Current()) {
+        UpdateDisplayStyleLegend(*view);
+    }
+}
+
+void SorviPidLegendHandlers::SwitchTo() {
+    SorviPidView* view = Current();
+    if (view == nullptr) {
+        return;
+    }
+    // The menu shows the drawing's own switch; writing it back builds nothing.
+    const bool placed = Remembered(*view);
+    _layerPlaced.try_emplace(PathOf(*view), false);
+    if (auto* state = core::GuiStateHandler::Instance();
+        state != nullptr && (state->Get(core::ConfigKey::SorviPidLayerPlaceLegend).IsNone() ||
+                             state->GetValue<bool>(core::ConfigKey::SorviPidLayerPlaceLegend) != placed)) {
+        _writingBack = true;
+        state->Set(core::ConfigKey::SorviPidLayerPlaceLegend, placed);
+        _writingBack = false;
+    }
+    SorviPidLegendManager& legends = SorviPidLegendManager::Instance();
+    if (_globalLegendType == LegendType::DisplayStyle &&
+        !legends.ExistsLegends(*view, LegendType::DisplayStyle) &&
+        GuiBool(core::ConfigKey::SorviPidDisplayStylePlaceLegend, false)) {
+        UpdateDisplayStyleLegend(*view);
+    }
+}
+
+}  // namespace qzr::pid::annotate

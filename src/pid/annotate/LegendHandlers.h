@@ -1,0 +1,81 @@
+#pragma once
+
+// What places, hides and rebuilds the legends of the open sheets: the menu switches of the layer and the
+// display-style legend (kept in the GUI state), the colour rules a loaded colour file applied per drawing,
+// changes of layer visibility and the switch to another sheet. The kind placed last is the global legend
+// kind; placing one kind removes the rows of another. The layer switch is remembered per drawing and put
+// back into the menu when its sheet comes to the front (without rebuilding anything by itself); the
+// display-style switch is the GUI key itself. Turning a switch off hides the rows, it does not delete them.
+//
+// Sheets that a restored sketch configuration gave legend rows keep those rows.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/messages/Lifetime.h"
+#include "core/messages/MessageManager.h"
+#include "core/state/ConfigKey.h"
+#include "math/types/Color.h"
+#include "pid/annotate/LegendManager.h"
+#include "pid/repositories/ExtendedDrawingElement.h"
+
+namespace qzr::pid {
+class SorviPidView;
+}
+
+namespace qzr::pid::annotate {
+
+// One colour rule that coloured elements of a drawing: its condition and its colour.
+struct AffectedStyle {
+    std::string ConditionQuery;
+    math::types::Color Color;
+};
+
+class SorviPidLegendHandlers {
+public:
+    using CurrentViewProvider = std::function<SorviPidView*()>;
+
+    // Listens to the GUI state and to `messages` (the registered bus when none is given) until it goes.
+    explicit SorviPidLegendHandlers(CurrentViewProvider currentView = {},
+                                    core::MessageManager* messages = nullptr);
+    ~SorviPidLegendHandlers();
+    SorviPidLegendHandlers(const SorviPidLegendHandlers&) = delete;
+    SorviPidLegendHandlers& operator=(const SorviPidLegendHandlers&) = delete;
+
+    // The installed handlers (none before Install).
+    static SorviPidLegendHandlers* Instance();
+    static void Install(std::unique_ptr<SorviPidLegendHandlers> handlers);
+    static void Uninstall();
+
+    LegendType GlobalLegendType() const { return _globalLegendType; }
+
+    // The colour-file loader's report: per drawing, the rules that coloured its elements, each once. Then
+    // the display-style legend of the sheet in front is brought up to date.
+    void SetAffectedStyles(
+        std::vector<std::pair<std::shared_ptr<const DrawingElement>, std::vector<AffectedStyle>>> map);
+
+    // The legend of `view` for the kind's current entries.
+    void UpdateLayerLegend(SorviPidView& view);
+    void UpdateDisplayStyleLegend(SorviPidView& view);
+    // The sheet in front changed: the menu takes the remembered switches of its drawing.
+    void SwitchTo();
+
+private:
+    SorviPidView* Current() const;
+    void OnGuiStateChanged(core::ConfigKey key, bool value);
+    bool Remembered(const SorviPidView& view) const;
+    static bool GuiBool(core::ConfigKey key, bool fallback);
+
+    CurrentViewProvider _currentView;
+    LegendType _globalLegendType = LegendType::None;
+    // Drawing path → the layer legend is placed.
+    std::map<std::string, bool> _layerPlaced;
+    std::vector<std::pair<std::shared_ptr<const DrawingElement>, std::vector<AffectedStyle>>> _affectedStyles;
+    bool _writingBack = false;
+    core::Lifetime _lifetime;
+};
+
+}  // namespace qzr::pid::annotate

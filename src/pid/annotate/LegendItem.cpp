@@ -1,0 +1,238 @@
+#include "pid/annotate/LegendItem.h"
+
+#include <cmath>
+#include <limits>
+
+#include "base/Errors.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/text/TextGraphic.h"
+#include "engine/ui2d/Canvas.h"
+#include "engine/ui2d/RectTransform.h"
+#include "pid/vector/Elements.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidIdContainer.h"
+#include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidUiElementFactory.h"
+#include "pid/view/SorviPidUtilities.h"
+#include "pid/view/SorviPidView.h"
+
+namespace qzr::pid::annotate {
+
+using sketch::LegendDescriptor;
+using sketch::SketchItemType;
+
+namespace {
+
+engine::RectTransform* ContainerRoot(SorviPidView* view) {
+    return view != nullptr && view->ElementContainer != nullptr
+               ? view->ElementContainer->GetComponentInChildren<engine::RectTransform>(true)
+               : nullptr;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            return lines;
+        }
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+std::vector<Vector2> LegendItem::CreateLinePathVertices(Vector2 anchor, float fs) {
+    const float x = anchor.x;
+    const float y = anchor.y;
+    return {{x - fs, y}, {x - 2 * fs, y}, {x - 2 * fs, y + fs}, {x - fs, y + fs}, {x - fs, y}};
+}
+
+std::shared_ptr<BaseDescriptor> LegendItem::Serialize() const {
+    auto d = CreateDescriptor<LegendDescriptor>();
+    d->Position = _anchor;
+    d->LegendType = LegendType;
+    d->FontSize = FontSize;
+    return d;
+}
+
+void LegendItem::Build() {
+    SorviPidView* view = View();
+    engine::RectTransform* root = ContainerRoot(view);
+    if (root == nullptr || view->UiElementFactory == nullptr) {
+        return;
+    }
+    Lintava::Text text;
+    text.Font.Name = FontFamily;
+    text.Font.Size = FontSize;
+    text.Frame = Lintava::Rect(0, 0, std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+    text.Alignment = Lintava::TextAlignment::Left;
+    text.SetPen(nullptr);
+    text.SetBrush(std::make_shared<Lintava::SolidBrush>(Lintava::Color(0, 0, 0, 1)));
+    text.Color = Lintava::Color(0, 0, 0, 1);
+    text.Uid = ObjectId().ToString("D");
+    text.Spans.push_back(Lintava::TextSpan{std::nullopt, std::nullopt, Name()});
+    _text = view->UiElementFactory->CreateText(text, *root, nullptr, 1.0F);
+    if (_text != nullptr) {
+        _text->setColor(math::types::Color(0, 0, 0, 1));
+        if (auto* ids = _text->GetComponent<SorviPidIdContainer>()) {
+            ids->SetId(ElementId);
+        }
+    }
+    Vertices = CreateLinePathVertices(_anchor, FontSize);
+    LinePath = view->UiElementFactory->CreateCommentLine(Vertices, *root, Color, ScaleFactor, true);
+    if (LinePath != nullptr) {
+        if (auto* ids = LinePath->GetComponent<SorviPidIdContainer>()) {
+            ids->SetId(ElementId);
+        }
+    }
+    MoveTo(_anchor);
+}
+
+void LegendItem::MoveTo(Vector2 anchor) {
+    _anchor = anchor;
+    transform().setLocalPosition({anchor.x, anchor.y, 0});
+    if (_text != nullptr) {
+        if (auto* rect = _text->GetComponent<engine::RectTransform>()) {
+            rect->setAnchoredPosition(anchor);
+        }
+    }
+    RefitSquare();
+}
+
+void LegendItem::SetShown(bool visible) {
+    SetVisible(visible);
+    if (_text != nullptr) {
+        _text->sceneObject().SetActive(visible);
+    }
+    if (LinePath != nullptr) {
+        LinePath->sceneObject().SetActive(visible);
+    }
+}
+
+void LegendItem::RefitSquare() {
+    Vertices = CreateLinePathVertices(_anchor, FontSize);
+    SorviPidView* view = View();
+    engine::RectTransform* root = ContainerRoot(view);
+    if (LinePath == nullptr || root == nullptr || view->UiElementFactory == nullptr) {
+        return;
+    }
+    const math::types::Color colour = LinePath->FillColor.value_or(Color);
+    view->UiElementFactory->ResizeLinePath(*LinePath, Vertices, *root, colour, FontSize / 100.0F,
+                                           LinePath->sceneObject().name(), true);
+    LinePath->FillColor = colour;
+}
+
+void LegendItem::DestroyItem() {
+    SorviPidView* view = View();
+    SorviPidElementContainer* container = view != nullptr ? view->ElementContainer : nullptr;
+    if (_text != nullptr) {
+        if (container != nullptr) {
+            container->RemoveText(_text, ElementIdentifier::Empty);
+        }
+        engine::Destroy(&_text->sceneObject());
+        _text = nullptr;
+    }
+    if (LinePath != nullptr) {
+        if (container != nullptr) {
+            container->RemoveLinePath(LinePath);
+        }
+        engine::Destroy(&LinePath->sceneObject());
+        LinePath = nullptr;
+    }
+}
+
+std::vector<SvgElement> LegendItem::ToSvgElement(float svgHeight) const {
+    std::vector<SvgElement> out;
+    if (!Visible()) {
+        return out;
+    }
+    const std::vector<std::string> lines = SplitLines(Name());
+    const float shownSize = _text != nullptr ? _text->fontSize() : FontSize;
+    const float c = static_cast<float>(static_cast<int>(shownSize)) * 0.05F * 0.5F;
+    const std::string style =
+        "font-variant:normal;font-weight:normal;font-size:" + DoubleToString(FontSize) +
+        "px;font-family:" + FontFamily +
+        ";-inkscape-font-specification:Arial;writing-mode:lr-tb;fill:" + sketch::ColorToHex(Color, false) +
+        ";fill-opacity:1;fill-rule:nonzero;stroke:none";
+    float height = _anchor.y + c;
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        SvgElement e;
+        e.Name = "text";
+        e.Attributes.emplace_back("style", style);
+        e.Attributes.emplace_back("id",
+                                  i + 1 == lines.size() ? "text" + ElementId.ToString() : std::string());
+        e.Attributes.emplace_back("transform", "matrix(1, 0, 0, 1," + DoubleToString(_anchor.x) + "," +
+                                                   DoubleToString(svgHeight - height) + ")");
+        e.Text = lines[i];
+        out.push_back(std::move(e));
+        height += FontSize;
+    }
+    if (LinePath == nullptr) {
+        return out;
+    }
+    const std::string d = ToSvgPathMove(*LinePath, svgHeight);
+    if (d.empty()) {
+        return out;
+    }
+    SvgElement path;
+    path.Name = "path";
+    path.Attributes.emplace_back("id", std::string());
+    path.Attributes.emplace_back(
+        "style", "fill:" + sketch::ColorToHex(LinePath->FillColor.value_or(Color), false) + ";stroke:none");
+    path.Attributes.emplace_back("d", d);
+    out.push_back(std::move(path));
+    return out;
+}
+
+// Factory.
+
+void LegendFactory::Register() {
+    sketch::SketchItemFactory::Register(SketchItemType::Legend, std::make_shared<LegendFactory>());
+}
+
+BaseSketchItem* LegendFactory::CreateStandardItem(const std::function<void(BaseDescriptor&)>& callback) {
+    auto descriptor =
+        sketch::SketchItemFactory::CreateStandardDescriptor<LegendDescriptor>(SketchItemType::Legend);
+    if (callback) {
+        callback(*descriptor);
+    }
+    return CreateSketchItem(*descriptor);
+}
+
+BaseSketchItem* LegendFactory::CreateSceneObject(BaseDescriptor&) {
+    engine::RectTransform* root = ContainerRoot(&View());
+    if (root == nullptr) {
+        throw base::InvalidOperationError("The sheet has no element container to draw its legend in");
+    }
+    engine::RectTransform* object = engine::Canvas::CreateObject("Legend", root->sceneObject());
+    return object->sceneObject().AddComponent<LegendItem>();
+}
+
+void LegendFactory::TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item) {
+    GenericSketchItemFactory::TransferDescriptorValues(descriptor, item);
+    auto& row = dynamic_cast<LegendItem&>(item);
+    if (const auto* d = dynamic_cast<const LegendDescriptor*>(&descriptor)) {
+        row.LegendType = d->LegendType;
+        row.FontSize = d->FontSize;
+    }
+    row._anchor = descriptor.Position;
+    row.Color = descriptor.Color;
+}
+
+void LegendFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& item) {
+    SorviPidView& view = View();
+    auto& row = dynamic_cast<LegendItem&>(item);
+    row.ScaleFactor = view.DrawingFactor / row.DrawingFactor;
+    row.Build();
+    row.SetShown(descriptor.Visible);
+    if (row.LinePath != nullptr && view.ElementContainer != nullptr) {
+        view.ElementContainer->AddLinePath(row.LinePath);
+    }
+}
+
+}  // namespace qzr::pid::annotate

@@ -1,0 +1,175 @@
+#include "pid/annotate/LegendPositions.h"
+
+#include <nlohmann/json.hpp>
+
+#include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "pid/repositories/SorviPidRepository.h"
+#include "pid/sketch/SketchDescriptors.h"
+#include "shared/containers/PersistenceUtils.h"
+
+namespace qzr::pid::annotate {
+
+using nlohmann::ordered_json;
+
+Vector2* LegendPositionMap::Find(const DrawingElement& drawing) {
+    for (auto& [key, anchor] : _entries) {
+        if (key != nullptr && key->Equals(drawing)) {
+            return &anchor;
+        }
+    }
+    return nullptr;
+}
+
+const Vector2* LegendPositionMap::Find(const DrawingElement& drawing) const {
+    return const_cast<LegendPositionMap*>(this)->Find(drawing);
+}
+
+void LegendPositionMap::Set(std::shared_ptr<DrawingElement> drawing, Vector2 anchor) {
+    if (drawing == nullptr) {
+        return;
+    }
+    if (Vector2* existing = Find(*drawing)) {
+        *existing = anchor;
+        return;
+    }
+    _entries.emplace_back(std::move(drawing), anchor);
+}
+
+namespace {
+
+SorviPidLegendPersistenceManager::StoreProvider& Provider() {
+    static SorviPidLegendPersistenceManager::StoreProvider provider;
+    return provider;
+}
+
+SorviPidLegendPersistenceManager::DrawingLookup& DefaultLookup() {
+    static SorviPidLegendPersistenceManager::DrawingLookup lookup;
+    return lookup;
+}
+
+ordered_json PointJson(Vector2 p) {
+    ordered_json out = ordered_json::object();
+    out["X"] = static_cast<double>(p.x);
+    out["Y"] = static_cast<double>(p.y);
+    return out;
+}
+
+Vector2 ReadPoint(const ordered_json& value, const std::string& key) {
+    if (!value.is_object()) {
+        throw base::FormatError("The legend position of " + key + " is no object");
+    }
+    Vector2 p;
+    for (const auto& [member, number] : value.items()) {
+        if (member != "X" && member != "Y") {
+            continue;
+        }
+        if (!number.is_number()) {
+            throw base::FormatError("The legend position of " + key + " holds no number in " + member);
+        }
+        (member == "X" ? p.x : p.y) = static_cast<float>(number.get<double>());
+    }
+    return p;
+}
+
+// The drawings of the P&ID sheets.
+std::shared_ptr<DrawingElement> RepositoryLookup(const std::string& path) {
+    if (const auto* sheets = core::InstanceLocator::Resolve<SorviPidRepository>()) {
+        return sheets->GetDrawingByPath(path);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void SorviPidLegendPersistenceManager::SetStoreProvider(StoreProvider provider) {
+    Provider() = std::move(provider);
+}
+
+void SorviPidLegendPersistenceManager::SetDrawingLookup(DrawingLookup lookup) {
+    DefaultLookup() = std::move(lookup);
+}
+
+LegendPositionStore& SorviPidLegendPersistenceManager::Store() {
+    if (Provider()) {
+        return Provider()();
+    }
+    static LegendPositionStore own;
+    return own;
+}
+
+Vector2 SorviPidLegendPersistenceManager::SetDefaultLegendPosition(Vector2 position) {
+    Store().DefaultLegendPosition = position;
+    return position;
+}
+
+std::shared_ptr<shared::SerializationContainer> SorviPidLegendPersistenceManager::ToContainer(
+    const LegendPositionMap& positions, const std::string& name, const core::Guid& identifier,
+    Vector2 defaultPosition) {
+    ordered_json content = ordered_json::object();
+    for (const auto& [drawing, anchor] : positions.Entries()) {
+        if (drawing != nullptr) {
+            content[drawing->Path()] = PointJson(anchor);
+        }
+    }
+    if (defaultPosition != Vector2()) {
+        content[DefaultPositionKey] = PointJson(defaultPosition);
+    }
+    auto container = std::make_shared<shared::SerializationContainer>();
+    shared::Metadata info = shared::PersistenceUtils::GenerateInfo();
+    info.Name = name;
+    info.Identifier = identifier;
+    info.VersionIdentifier = core::Guid::NewGuid();
+    info.MajorVersion = FileVersionMajor;
+    info.MinorVersion = FileVersionMinor;
+    info.FeatureType = shared::FeatureTypes::SorviPidLegendPositions;
+    container->Info = info;
+    container->Content = content.dump(2);
+    return container;
+}
+
+void SorviPidLegendPersistenceManager::ParseContainer(const shared::SerializationContainer* container,
+                                                      LegendPositionStore& store,
+                                                      const DrawingLookup& lookup) {
+    if (container == nullptr) {
+        throw base::ArgumentNullError("container");
+    }
+    const shared::Metadata info = container->Info.value_or(shared::Metadata{});
+    if (info.FeatureType != shared::FeatureTypes::SorviPidLegendPositions) {
+        throw base::ArgumentError("Wrong feature type: " + shared::ToString(info.FeatureType));
+    }
+    if (info.MajorVersion != FileVersionMajor) {
+        throw base::ArgumentError("Unsupported version: " + std::to_string(info.MajorVersion) + "." +
+                                  std::to_string(info.MinorVersion));
+    }
+    const ordered_json root = sketch::ParseBoundedJson(container->Content.value_or(std::string("{}")),
+                                                       sketch::DescriptorReadLimits{});
+    if (!root.is_object()) {
+        throw base::FormatError("The legend positions are no JSON object");
+    }
+    const DrawingLookup find = lookup            ? lookup
+                               : DefaultLookup() ? DefaultLookup()
+                                                 : DrawingLookup(RepositoryLookup);
+    std::optional<Vector2> defaultPosition;
+    LegendPositionMap positions;
+    for (const auto& [path, value] : root.items()) {
+        const Vector2 anchor = ReadPoint(value, path);
+        if (path == DefaultPositionKey) {
+            defaultPosition = anchor;
+            continue;
+        }
+        if (auto drawing = find(path)) {
+            positions.Set(std::move(drawing), anchor);
+        } else {
+            core::Logger().LogWarning("The legend position of " + path +
+                                      " is dropped: the package has no such drawing");
+        }
+    }
+    if (defaultPosition) {
+        store.DefaultLegendPosition = *defaultPosition;
+    }
+    store.Positions = std::move(positions);
+}
+
+}  // namespace qzr::pid::annotate

@@ -1,0 +1,77 @@
+#pragma once
+
+// Where each drawing's legend stands (the anchor of its first row), with one common default for drawings
+// that have none yet. The positions live in one object of the user tree, which the tree library supplies
+// through SetStoreProvider; without it (tests, no tree) a store of the program's own is used. They travel in
+// project files as a container of feature type SorviPidLegendPositions:
+// {"<drawing path>": {"X": .., "Y": ..}, ..., "_legendDefaultPosition_": {"X": .., "Y": ..}}.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/ids/Guid.h"
+#include "math/types/Vector2.h"
+#include "pid/repositories/ExtendedDrawingElement.h"
+#include "shared/containers/SerializationContainer.h"
+
+namespace qzr::pid::annotate {
+
+using math::types::Vector2;
+
+// Drawing → anchor in the order the drawings were first given a position; drawings compare as equal
+// drawings do.
+class LegendPositionMap {
+public:
+    using Entry = std::pair<std::shared_ptr<DrawingElement>, Vector2>;
+    const std::vector<Entry>& Entries() const { return _entries; }
+    bool empty() const { return _entries.empty(); }
+    std::size_t size() const { return _entries.size(); }
+    Vector2* Find(const DrawingElement& drawing);
+    const Vector2* Find(const DrawingElement& drawing) const;
+    void Set(std::shared_ptr<DrawingElement> drawing, Vector2 anchor);
+    void Clear() { _entries.clear(); }
+
+private:
+    std::vector<Entry> _entries;
+};
+
+struct LegendPositionStore {
+    LegendPositionMap Positions;
+    // (0, 0): none.
+    Vector2 DefaultLegendPosition;
+};
+
+class SorviPidLegendPersistenceManager {
+public:
+    static constexpr int FileVersionMajor = 1;
+    static constexpr int FileVersionMinor = 0;
+    static constexpr const char* DefaultPositionKey = "_legendDefaultPosition_";
+
+    using StoreProvider = std::function<LegendPositionStore&()>;
+    using DrawingLookup = std::function<std::shared_ptr<DrawingElement>(const std::string& path)>;
+
+    // The tree's position object (found or made on first use); none restores the program's own store.
+    static void SetStoreProvider(StoreProvider provider);
+    // How ParseContainer finds drawings when it is given no lookup; none restores the P&ID repository's.
+    static void SetDrawingLookup(DrawingLookup lookup);
+    static LegendPositionStore& Store();
+    static LegendPositionMap& GetLegendPositions() { return Store().Positions; }
+    static Vector2 DefaultLegendPosition() { return Store().DefaultLegendPosition; }
+    static Vector2 SetDefaultLegendPosition(Vector2 position);
+
+    static std::shared_ptr<shared::SerializationContainer> ToContainer(const LegendPositionMap& positions,
+                                                                       const std::string& name,
+                                                                       const core::Guid& identifier,
+                                                                       Vector2 defaultPosition);
+    // The whole content is read before `store` changes: a refused container leaves it as it was. No
+    // container, another feature type or a major version other than 1 is a base::ArgumentError. A member
+    // whose path names no drawing of the package (`lookup`, by default the P&ID repository's, paths
+    // compared ignoring case) is dropped with a warning.
+    static void ParseContainer(const shared::SerializationContainer* container, LegendPositionStore& store,
+                               const DrawingLookup& lookup = {});
+};
+
+}  // namespace qzr::pid::annotate

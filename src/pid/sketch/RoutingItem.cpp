@@ -1,0 +1,226 @@
+#include "pid/sketch/RoutingItem.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "base/Errors.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui2d/Canvas.h"
+#include "engine/ui2d/RectTransform.h"
+#include "math/geometry/Math3D.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidView.h"
+
+namespace qzr::pid::sketch {
+
+using math::Math3D;
+using math::types::Vector3;
+
+namespace {
+
+Vector3 V3(Vector2 p) {
+    return {p.x, p.y, 0.0F};
+}
+
+Vector2 V2(const Vector3& p) {
+    return {p.x, p.y};
+}
+
+}  // namespace
+
+namespace {
+
+template <typename T>
+T* NewSketchItemObject(SorviPidView& view, const char* name) {
+    auto* root = view.ElementContainer != nullptr
+                     ? view.ElementContainer->GetComponentInChildren<engine::RectTransform>(true)
+                     : nullptr;
+    if (root == nullptr) {
+        throw base::InvalidOperationError("The sheet has no element container to draw sketch items in");
+    }
+    engine::RectTransform* object = engine::Canvas::CreateObject(name, root->sceneObject());
+    return object->sceneObject().AddComponent<T>();
+}
+
+}  // namespace
+
+std::shared_ptr<BaseDescriptor> RoutingItem::Serialize() const {
+    auto d = CreateDescriptor<RoutingDescriptor>();
+    d->Vertices = Vertices;
+    d->FromItemObjectId = FromItem != nullptr ? FromItem->ObjectId() : core::Guid();
+    d->ToItemObjectId = ToItem != nullptr ? ToItem->ObjectId() : core::Guid();
+    d->ConvertedLinePathObjectId = ConvertedLinePathObjectId;
+    d->ConvertedLinePathMidpoint = ConvertedLinePathMidpoint;
+    d->ParentUid = _parent != nullptr ? _parent->ObjectId() : ParentUid;
+    return d;
+}
+
+void RoutingItem::Resize(const std::vector<Vector2>& newVertices, bool addCollider) {
+    Vertices = newVertices;
+    BaseSketchItem::Resize(addCollider);
+    // Shown anew with its new mesh.
+    if (LinePath != nullptr && LinePath->sceneObject().activeSelf()) {
+        LinePath->sceneObject().SetActive(false);
+        LinePath->sceneObject().SetActive(true);
+    }
+}
+
+int RoutingItem::FindPlaceSegment(Vector2 point, const std::vector<Vector2>& vertices) {
+    int best = 0;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (std::size_t i = 1; i < vertices.size(); ++i) {
+        const Vector3 foot =
+            Math3D::ProjectPointOnLineSegment(V3(vertices[i - 1]), V3(vertices[i]), V3(point));
+        const float distance = Vector2::Distance(V2(foot), point);
+        if (best == 0 || distance < bestDistance) {
+            best = static_cast<int>(i);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+bool RoutingItem::CheckVectices(const std::vector<Vector2>& vertices) {
+    for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+        const Vector2 d = vertices[i] - vertices[i + 1];
+        if (d.x == 0.0F && d.y == 0.0F) {
+            continue;
+        }
+        double angle =
+            std::atan2(static_cast<double>(d.y), static_cast<double>(d.x)) * 180.0 / std::numbers::pi;
+        angle = std::abs(angle);
+        bool square = false;
+        for (const double right : {0.0, 90.0, 180.0, 270.0}) {
+            square = square || std::abs(angle - right) <= 0.01;
+        }
+        if (!square) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<Vector2> RoutingItem::GetBoundingBoxVertices(const std::vector<Vector2>& vertices) {
+    const math::types::Bounds box = GetBoundingBox(vertices);
+    const Vector3 lo = box.min();
+    const Vector3 hi = box.max();
+    return {{lo.x, hi.y}, {hi.x, hi.y}, {hi.x, lo.y}, {lo.x, lo.y}, {lo.x, hi.y}};
+}
+
+std::vector<Vector2> RoutingItem::GetIntersectionVertices(const std::vector<Vector2>& symbolVerticesWorld,
+                                                          int e) const {
+    std::vector<Vector2> out;
+    const std::vector<Vector2> world = VerticesWorld();
+    if (e < 1 || static_cast<std::size_t>(e) >= world.size()) {
+        return out;
+    }
+    const std::vector<Vector2> box = GetBoundingBoxVertices(symbolVerticesWorld);
+    const Vector3 a = V3(world[static_cast<std::size_t>(e) - 1]);
+    const Vector3 b = V3(world[static_cast<std::size_t>(e)]);
+    for (std::size_t k = 0; k + 1 < box.size(); ++k) {
+        Vector3 crossing;
+        const Vector3 c = V3(box[k]);
+        const Vector3 d = V3(box[k + 1]);
+        if (Math3D::LineLineIntersection(crossing, a, b - a, c, d - c) &&
+            Math3D::IsPointInLineSegment(crossing, a, b, true, 0.0001F) &&
+            Math3D::IsPointInLineSegment(crossing, c, d, true, 0.0001F)) {
+            out.push_back(V2(crossing));
+        }
+    }
+    return out;
+}
+
+std::pair<std::vector<Vector2>, std::vector<Vector2>> RoutingItem::GetNewRoutingVertices(
+    const std::vector<Vector2>& crossings, int e) const {
+    std::pair<std::vector<Vector2>, std::vector<Vector2>> out;
+    const auto end = static_cast<std::size_t>(e);
+    if (e < 1 || end >= Vertices.size() || crossings.empty()) {
+        return out;
+    }
+    out.first.assign(Vertices.begin(), Vertices.begin() + e);
+    std::size_t nearStart = 0;
+    std::size_t nearEnd = 0;
+    float bestStart = std::numeric_limits<float>::max();
+    float bestEnd = std::numeric_limits<float>::max();
+    std::vector<Vector2> local;
+    for (std::size_t k = 0; k < crossings.size(); ++k) {
+        local.push_back(ToLocal(crossings[k]));
+        const float toStart = Vector2::Distance(local.back(), Vertices[end - 1]);
+        const float toEnd = Vector2::Distance(local.back(), Vertices[end]);
+        if (toStart < bestStart) {
+            bestStart = toStart;
+            nearStart = k;
+        }
+        if (toEnd < bestEnd) {
+            bestEnd = toEnd;
+            nearEnd = k;
+        }
+    }
+    out.first.push_back(local[nearStart]);
+    out.second.push_back(local[nearEnd]);
+    out.second.insert(out.second.end(), Vertices.begin() + e, Vertices.end());
+    return out;
+}
+
+std::vector<Vector2> RoutingItem::GetVertices(const RoutingItem& next) const {
+    std::vector<Vector2> out;
+    const std::vector<Vector2> own = VerticesWorld();
+    const std::vector<Vector2> other = next.VerticesWorld();
+    for (std::size_t i = 0; i + 1 < own.size(); ++i) {
+        out.push_back(ToLocal(own[i]));
+    }
+    for (std::size_t i = 1; i < other.size(); ++i) {
+        out.push_back(ToLocal(other[i]));
+    }
+    return out;
+}
+
+BaseSketchItem* RoutingFactory::CreateStandardItem(const std::function<void(BaseDescriptor&)>& callback) {
+    auto descriptor = SketchItemFactory::CreateStandardDescriptor<RoutingDescriptor>(SketchItemType::Routing);
+    if (callback) {
+        callback(*descriptor);
+    }
+    return CreateSketchItem(*descriptor);
+}
+
+void RoutingFactory::Register() {
+    SketchItemFactory::Register(SketchItemType::Routing, std::make_shared<RoutingFactory>());
+}
+
+BaseSketchItem* RoutingFactory::CreateSceneObject(BaseDescriptor&) {
+    return NewSketchItemObject<RoutingItem>(View(), "Routing");
+}
+
+void RoutingFactory::TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item) {
+    GenericSketchItemFactory::TransferDescriptorValues(descriptor, item);
+    auto& routing = dynamic_cast<RoutingItem&>(item);
+    routing.AllowSnap = true;
+    if (const auto* d = dynamic_cast<const RoutingDescriptor*>(&descriptor)) {
+        if (d->Vertices && d->Vertices->size() >= 2) {
+            routing.Vertices = *d->Vertices;
+        }
+        routing.ConvertedLinePathObjectId = d->ConvertedLinePathObjectId;
+        routing.ConvertedLinePathMidpoint = d->ConvertedLinePathMidpoint;
+        routing.ParentUid = d->ParentUid;
+        // The ends link to items already on the sheet.
+        for (BaseSketchItem* other : SorviPidSketchItems::Of(View()).Items()) {
+            if (other == &item || other->isDestroyed()) {
+                continue;
+            }
+            const core::Guid uid = other->ObjectId();
+            if (uid.IsEmpty()) {
+                continue;
+            }
+            if (uid == d->FromItemObjectId) {
+                routing.FromItem = other;
+            }
+            if (uid == d->ToItemObjectId) {
+                routing.ToItem = other;
+            }
+        }
+    }
+}
+
+}  // namespace qzr::pid::sketch

@@ -1,0 +1,67 @@
+#pragma once
+
+// Routing lines: orthogonal polylines drawn on a sheet, linked at their two ends to the items (or other
+// lines) they start and end on. The geometry helpers here cut a line around a symbol put into it, join
+// two pieces again and find the segment nearest to a point.
+
+#include <memory>
+#include <vector>
+
+#include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/SketchItemFactory.h"
+
+namespace qzr::pid::sketch {
+
+class RoutingItem final : public BaseSketchItem {
+public:
+    BaseSketchItem* FromItem = nullptr;
+    BaseSketchItem* ToItem = nullptr;
+    // Set when the line stands in for a line of the drawing itself.
+    core::Guid ConvertedLinePathObjectId;
+    Vector2 ConvertedLinePathMidpoint;
+    core::Guid ParentUid;
+
+    RoutingItem() { Type = SketchItemType::Routing; }
+    bool IsAddableToRouting() const override { return false; }
+    BaseSketchItem* Parent() const override { return _parent; }
+    void SetParent(BaseSketchItem* parent) override { _parent = parent; }
+    std::shared_ptr<BaseDescriptor> Serialize() const override;
+
+    // Replaces the vertices and draws the line again.
+    void Resize(const std::vector<Vector2>& newVertices, bool addCollider);
+    using BaseSketchItem::Resize;
+
+    // The end index (>= 1) of the segment nearest to the point; the earlier one on ties, 0 with fewer
+    // than two vertices.
+    static int FindPlaceSegment(Vector2 point, const std::vector<Vector2>& verticesWorld);
+    // Every segment between distinct points horizontal or vertical (within 0.01 degrees).
+    static bool CheckVectices(const std::vector<Vector2>& vertices);
+    // The closed loop of the vertices' bounding box, starting and ending top left.
+    static std::vector<Vector2> GetBoundingBoxVertices(const std::vector<Vector2>& vertices);
+    // Where the segment ending at world vertex `endpointSubscript` crosses the bounding box of the
+    // symbol's sheet vertices, in edge order.
+    std::vector<Vector2> GetIntersectionVertices(const std::vector<Vector2>& symbolVerticesWorld,
+                                                 int endpointSubscript) const;
+    // The line's local vertices before and after the cut points on segment `endpointSubscript`.
+    std::pair<std::vector<Vector2>, std::vector<Vector2>> GetNewRoutingVertices(
+        const std::vector<Vector2>& intersectionVertices, int endpointSubscript) const;
+    // This line's world vertices without its last one followed by the other's without its first one, in
+    // this line's local coordinates.
+    std::vector<Vector2> GetVertices(const RoutingItem& next) const;
+
+private:
+    BaseSketchItem* _parent = nullptr;
+};
+
+class RoutingFactory final : public GenericSketchItemFactory {
+public:
+    BaseSketchItem* CreateStandardItem(const std::function<void(BaseDescriptor&)>& callback) override;
+    // Registers the factory for routing lines.
+    static void Register();
+
+protected:
+    BaseSketchItem* CreateSceneObject(BaseDescriptor& descriptor) override;
+    void TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item) override;
+};
+
+}  // namespace qzr::pid::sketch

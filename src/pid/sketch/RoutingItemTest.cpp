@@ -1,0 +1,118 @@
+#include "pid/sketch/RoutingItem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "pid/sketch/RoutingLineDrawing.h"
+#include "pid/sketch/SketchEditing.h"
+#include "pid/sketch/SketchTestSupport.h"
+#include "pid/view/SorviPidLinePath.h"
+
+namespace qzr::pid::sketch {
+namespace {
+
+TEST(RoutingItemTest, TheNearestSegmentAndTheOrthogonalityTest) {
+    const std::vector<Vector2> run{{0, 0}, {10, 0}, {10, 10}};
+    EXPECT_EQ(RoutingItem::FindPlaceSegment({5, 1}, run), 1);
+    EXPECT_EQ(RoutingItem::FindPlaceSegment({11, 6}, run), 2);
+    EXPECT_EQ(RoutingItem::FindPlaceSegment({11, -1}, run), 1) << "equally near: the earlier segment";
+    EXPECT_EQ(RoutingItem::FindPlaceSegment({3, 3}, {{1, 1}}), 0);
+
+    const float off9 = 100.0F * std::tan(0.009F * std::numbers::pi_v<float> / 180.0F);
+    const float off11 = 100.0F * std::tan(0.011F * std::numbers::pi_v<float> / 180.0F);
+    const struct {
+        std::vector<Vector2> Vertices;
+        bool Square;
+    } cases[] = {
+        {{{0, 0}, {100, off9}}, true},
+        {{{0, 0}, {100, off11}}, false},
+        {{{0, 0}, {0, 0}, {0, 50}, {-20, 50}}, true},
+        {{{0, 0}, {30, 30}}, false},
+        {{{5, 5}}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RoutingItem::CheckVectices(c.Vertices), c.Square) << c.Vertices.size();
+    }
+    const auto box = RoutingItem::GetBoundingBoxVertices({{2, 3}, {8, -1}, {5, 7}});
+    ASSERT_EQ(box.size(), 5U);
+    EXPECT_EQ(box[0], (Vector2{2, 7}));
+    EXPECT_EQ(box[2], (Vector2{8, -1}));
+    EXPECT_EQ(box[4], box[0]);
+}
+
+TEST(RoutingItemTest, NextVerticesRunHorizontallyOrVerticallyByThePointersAngle) {
+    const float rad = std::numbers::pi_v<float> / 180.0F;
+    const auto at = [&](float degrees) {
+        return Vector2{10 * std::cos(degrees * rad), 10 * std::sin(degrees * rad)};
+    };
+    // From a single vertex: below 45 degrees horizontal, from 45 on vertical.
+    EXPECT_EQ(RoutingHelper::NextVertices({{0, 0}}, at(30)).back().y, 0.0F);
+    EXPECT_NEAR(RoutingHelper::NextVertices({{0, 0}}, at(50)).back().x, 0.0F, 1e-5);
+    EXPECT_NEAR(RoutingHelper::NextVertices({{0, 0}}, at(45)).back().x, 0.0F, 1e-5);
+    EXPECT_EQ(RoutingHelper::NextVertices({{0, 0}}, {0, 0}).size(), 1U);
+    EXPECT_EQ(RoutingHelper::NextVertices({}, {7, 7}), (std::vector<Vector2>{{0, 0}}));
+    // A horizontal last segment grows along itself or turns upwards.
+    EXPECT_EQ(RoutingHelper::NextVertices({{0, 0}, {10, 0}}, {25, 2}),
+              (std::vector<Vector2>{{0, 0}, {25, 0}}));
+    EXPECT_EQ(RoutingHelper::NextVertices({{0, 0}, {10, 0}}, {12, 20}),
+              (std::vector<Vector2>{{0, 0}, {10, 0}, {10, 20}}));
+    // A vertical one likewise.
+    EXPECT_EQ(RoutingHelper::NextVertices({{0, 0}, {0, 10}}, {1, 30}),
+              (std::vector<Vector2>{{0, 0}, {0, 30}}));
+    EXPECT_EQ(RoutingHelper::NextVertices({{0, 0}, {0, 10}}, {-20, 12}),
+              (std::vector<Vector2>{{0, 0}, {0, 10}, {-20, 10}}));
+}
+
+TEST(RoutingItemTest, ASymbolPutIntoALineCutsItAndPullingItOffJoinsThePieces) {
+    testsupport::OpenSheet sheet;
+    SketchController* controller = SketchController::Current();
+    ASSERT_NE(controller, nullptr);
+    auto descriptor = SketchItemFactory::CreateStandardDescriptor<RoutingDescriptor>(SketchItemType::Routing);
+    descriptor->Position = {20, 30};
+    descriptor->Vertices = std::vector<Vector2>{{0, 0}, {100, 0}, {100, 40}};
+    auto* line = SketchItemFactory::CreateSketchItem<RoutingItem>(*descriptor);
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->LinePath, nullptr);
+    EXPECT_TRUE(line->LinePath->Routing);
+    EXPECT_EQ(line->VerticesWorld().back(), (Vector2{120, 70}));
+    BaseSketchItem* end = controller->MakeSketchItem(SketchItemType::Circle, {120, 90});
+    line->ToItem = end;
+
+    // A 20 x 20 rectangle dropped near the first segment sits on it; the line now ends at its outline.
+    BaseSketchItem* box = controller->MakeSketchItem(SketchItemType::Rectangle, {60, 33});
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(controller->AddOrMoveItemToRouting(*line, *box, {60, 33}));
+    EXPECT_EQ(box->Position(), (Vector2{60, 30}));
+    const auto pieces = controller->ConnectedLines(*box);
+    ASSERT_EQ(pieces.size(), 2U);
+    RoutingItem* after = pieces[0] == line ? pieces[1] : pieces[0];
+    EXPECT_EQ(line->ToItem, box);
+    EXPECT_EQ(after->FromItem, box);
+    EXPECT_EQ(after->ToItem, end) << "the new piece takes over the old end";
+    EXPECT_EQ(line->VerticesWorld(), (std::vector<Vector2>{{20, 30}, {50, 30}}));
+    EXPECT_EQ(after->VerticesWorld(), (std::vector<Vector2>{{70, 30}, {120, 30}, {120, 70}}));
+    EXPECT_TRUE(controller->UnReDoManager()->CanUndo()) << "the cut is one step";
+
+    // Serialised, the piece names its ends by their GUIDs.
+    const auto saved = std::dynamic_pointer_cast<RoutingDescriptor>(after->Serialize());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->FromItemObjectId, box->ObjectId());
+    EXPECT_EQ(saved->ToItemObjectId, end->ObjectId());
+
+    controller->RemoveItemFromRouting(*line, *after);
+    EXPECT_EQ(line->VerticesWorld(), (std::vector<Vector2>{{20, 30}, {120, 30}, {120, 70}}));
+    EXPECT_EQ(line->ToItem, end);
+    EXPECT_TRUE(after->isDestroyed() || after->sceneObject().isDestroyed());
+
+    // A symbol whose outline the nearest segment does not cross (the segment lies inside it) stays where
+    // it was dropped.
+    BaseSketchItem* far = controller->MakeSketchItem(SketchItemType::Rectangle, {60, 0});
+    line->Resize(std::vector<Vector2>{{0, 0}, {5, 0}}, true);
+    EXPECT_FALSE(controller->AddOrMoveItemToRouting(*line, *far, {60, 0}));
+    EXPECT_EQ(far->Position(), (Vector2{60, 0}));
+}
+
+}  // namespace
+}  // namespace qzr::pid::sketch

@@ -1,0 +1,103 @@
+#pragma once
+
+// The sketches drawn on the package's P&ID sheets: each is a configuration of one sheet (the saved forms
+// of its items, a colour for the whole sketch, colours it gives to elements of the sheet), and the
+// controller keeps every configuration of every sheet, which one is shown and which one is edited.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/ids/Guid.h"
+#include "math/types/Color.h"
+#include "model/schema/DrawingElement.h"
+#include "pid/repositories/DrawingState.h"
+#include "pid/sketch/SketchDescriptors.h"
+
+namespace qzr::pid {
+class SorviPidView;
+}
+
+namespace qzr::pid::sketch {
+
+// The saved form of one sketch item; shared with saved models and undo steps.
+using ItemDescriptor = std::shared_ptr<BaseDescriptor>;
+
+// The item's object GUID, all-zero for none.
+inline core::Guid DescriptorObjectId(const ItemDescriptor& descriptor) {
+    return descriptor ? descriptor->ObjectId : core::Guid();
+}
+
+class SorviPidSketchController;
+
+class SorviPidSketchConfig {
+public:
+    using Drawing = std::shared_ptr<const model::SerializationModel::DrawingElement>;
+
+    core::Guid Identifier;
+    Drawing DrawingElement;
+    std::vector<ItemDescriptor> Descriptors;
+    std::optional<math::types::Color> SketchColor;
+    DrawingState::GuidColors CustomPidObjectColors;
+    bool IsCurrentlyInEditMode = false;
+
+    bool IsActive() const { return _isActive; }
+    // Showing one sketch hides (and ends the editing of) every other, on every sheet.
+    void SetActive(bool isActive, SorviPidSketchController* controller);
+
+    // Adds the descriptor unless one of the same object GUID is there.
+    bool AddDescriptor(ItemDescriptor descriptor);
+    // Removes every descriptor of that object GUID.
+    void RemoveDescriptors(const core::Guid& objectId);
+
+    friend bool operator==(const SorviPidSketchConfig& a, const SorviPidSketchConfig& b) {
+        return a.Identifier == b.Identifier;
+    }
+    std::size_t GetHashCode() const;
+
+private:
+    friend class SorviPidSketchController;
+    bool _isActive = false;
+};
+
+using SketchConfigPtr = std::shared_ptr<SorviPidSketchConfig>;
+
+class SorviPidSketchController {
+public:
+    using ConfigList = std::vector<SketchConfigPtr>;
+
+    // Logs "Cant add sketch config when DrawingElement is null" for a configuration without a sheet.
+    void AddSketchConfig(const SketchConfigPtr& config);
+    // Removes the first equal configuration of its sheet.
+    void RemoveSketchConfig(const SketchConfigPtr& config);
+    // The sheet's own list, or an empty list that is not kept.
+    const ConfigList& GetSketchConfigs(const SorviPidSketchConfig::Drawing& drawing) const;
+    ConfigList GetAllSketchConfigs() const;
+
+    void DeactivateAllSketchConfigs();
+    void DeactivateAllOtherSketchConfigs(const SorviPidSketchConfig* keep);
+    void SetCurrentEditSketchConfig(const SketchConfigPtr& editModeConfig);
+    SketchConfigPtr GetCurrentEditSketchConfig() const;
+
+    // The saved forms of the sheet's configurations taken again from its items on the first of `views`
+    // that shows it (nothing when none does).
+    void UpdateDescriptors(const SorviPidSketchConfig::Drawing& drawing,
+                           const std::vector<SorviPidView*>& views);
+    // The sheet's changed element colours become the custom colours of its configuration being edited.
+    void SnapshotCustomColorsOfPidObjects(const DrawingState& state);
+
+private:
+    struct Entry {
+        SorviPidSketchConfig::Drawing Drawing;
+        ConfigList Configs;
+    };
+    Entry* Find(const SorviPidSketchConfig::Drawing& drawing);
+    const Entry* Find(const SorviPidSketchConfig::Drawing& drawing) const;
+
+    // In the order the sheets got their first configuration.
+    std::vector<Entry> _sketchConfigs;
+};
+
+}  // namespace qzr::pid::sketch

@@ -1,0 +1,126 @@
+#include "pid/sketch/SketchEditing.h"
+
+#include <gtest/gtest.h>
+
+#include "core/messages/MessageManager.h"
+#include "core/services/InstanceLocator.h"
+#include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/SketchConfiguration.h"
+#include "pid/sketch/SketchTestSupport.h"
+
+namespace qzr::pid::sketch {
+namespace {
+
+std::vector<BaseSketchItem*> Items(SorviPidView& view) {
+    std::vector<BaseSketchItem*> live;
+    for (BaseSketchItem* item : SorviPidSketchItems::Of(view).Items()) {
+        if (!item->isDestroyed()) {
+            live.push_back(item);
+        }
+    }
+    return live;
+}
+
+TEST(SketchEditingTest, ItemsMadeMovedAndDeletedAreUndoneAndRedoneOnTheSheet) {
+    testsupport::OpenSheet sheet;
+    SketchController* controller = SketchController::Current();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(SketchController::GetController(sheet.view), controller) << "one per sheet";
+    int changes = 0;
+    controller->UnReDoManager()->Changed = [&] { ++changes; };
+
+    BaseSketchItem* made = controller->CreateSketchItem(SketchItemType::Rectangle, {60, 40});
+    ASSERT_NE(made, nullptr);
+    const core::Guid uid = made->ObjectId();
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(controller->UnReDoManager()->CanUndo());
+
+    // Moved and recorded.
+    made->SetPosition({100, 20});
+    controller->AddModify(std::vector<BaseSketchItem*>{made, made}, std::vector<BaseSketchItem*>{});
+    EXPECT_EQ(controller->UnReDoManager()->Snapshots().ChangeSetCount(), 2);
+
+    controller->OnUndoButtonClick();
+    sheet.Frames(1);
+    auto items = Items(*sheet.view);
+    ASSERT_EQ(items.size(), 1U);
+    EXPECT_EQ(items[0]->ObjectId(), uid);
+    EXPECT_NEAR(items[0]->Position().x, 60, 1e-3) << "back where it was made";
+
+    controller->OnUndoButtonClick();
+    sheet.Frames(1);
+    EXPECT_TRUE(Items(*sheet.view).empty()) << "undoing the making takes the item away";
+    EXPECT_FALSE(controller->UnReDoManager()->CanUndo());
+
+    controller->OnRedoButtonClick();
+    controller->OnRedoButtonClick();
+    sheet.Frames(1);
+    items = Items(*sheet.view);
+    ASSERT_EQ(items.size(), 1U);
+    EXPECT_EQ(items[0]->ObjectId(), uid) << "made again from the same saved form";
+    EXPECT_NEAR(items[0]->Position().x, 100, 1e-3);
+    EXPECT_FALSE(controller->UnReDoManager()->CanRedo());
+
+    // Deleted as one step; undo brings it back.
+    controller->DeleteSketchItems(items);
+    sheet.Frames(1);
+    EXPECT_TRUE(Items(*sheet.view).empty());
+    controller->OnUndoButtonClick();
+    sheet.Frames(1);
+    ASSERT_EQ(Items(*sheet.view).size(), 1U);
+    EXPECT_EQ(Items(*sheet.view)[0]->ObjectId(), uid);
+    controller->OnUndoButtonClick();
+    controller->OnUndoButtonClick();
+    sheet.Frames(1);
+    EXPECT_TRUE(Items(*sheet.view).empty()) << "the item made again is found by its GUID";
+}
+
+TEST(SketchEditingTest, CreateModeIsAnnouncedAndAFailedMakingRecordsNothing) {
+    testsupport::OpenSheet sheet;
+    core::MessageManager messages;
+    core::InstanceLocator::RegisterInstance<core::MessageManager>(&messages, false);
+    std::vector<std::int32_t> announced;
+    messages.Register<std::int32_t>(
+        core::MessageType::SketchModeCreateTypeSorviPID, {},
+        [&](const std::int32_t& type, const core::MessageInfo&) { announced.push_back(type); });
+    SketchController* controller = SketchController::Current();
+    ASSERT_NE(controller, nullptr);
+    controller->ActivateCreateMode(SketchItemType::Circle);
+    EXPECT_EQ(controller->ItemType, SketchItemType::Circle);
+    controller->DeactivateCreateMode();
+    EXPECT_EQ(controller->ItemType, SketchItemType::None);
+    EXPECT_EQ(announced, (std::vector<std::int32_t>{6, 0}));
+
+    EXPECT_EQ(controller->CreateSketchItem(SketchItemType::None, {0, 0}), nullptr);
+    EXPECT_FALSE(controller->UnReDoManager()->CanUndo()) << "only steps that succeeded are recorded";
+    core::InstanceLocator::UnregisterInstance<core::MessageManager>(&messages);
+}
+
+TEST(SketchEditingTest, SavingTakesTheItemsOnTheOpenSheetBackIntoTheirConfiguration) {
+    testsupport::OpenSheet sheet;
+    SorviPidSketchController configs;
+    auto config = std::make_shared<SorviPidSketchConfig>();
+    config->Identifier = core::Guid::NewGuid();
+    config->DrawingElement = sheet.drawing;
+    configs.AddSketchConfig(config);
+    auto drawn = SketchItemFactory::CreateStandardDescriptor<RectangleDescriptor>(SketchItemType::Rectangle);
+    drawn->Position = {60, 40};
+    BaseSketchItem* item = drawn->CreateSketchItem();
+    ASSERT_NE(item, nullptr);
+    auto gone = SketchItemFactory::CreateStandardDescriptor<CircleDescriptor>(SketchItemType::Circle);
+    gone->ObjectId = core::Guid::NewGuid();
+    config->Descriptors = {gone, drawn};
+    item->SetPosition({120, 30});
+
+    configs.UpdateDescriptors(sheet.drawing, {});
+    EXPECT_EQ(config->Descriptors[1], drawn) << "no open sheet: nothing is taken";
+    configs.UpdateDescriptors(sheet.drawing, {sheet.view});
+    ASSERT_EQ(config->Descriptors.size(), 2U);
+    EXPECT_EQ(config->Descriptors[0], gone) << "a saved item not on the sheet stays";
+    EXPECT_NE(config->Descriptors[1], drawn);
+    EXPECT_EQ(config->Descriptors[1]->ObjectId, drawn->ObjectId);
+    EXPECT_NEAR(config->Descriptors[1]->Position.x, 120, 1e-3);
+}
+
+}  // namespace
+}  // namespace qzr::pid::sketch

@@ -1,0 +1,144 @@
+#pragma once
+
+// Every live sketch item is made by the factory of its type from a descriptor: when a sketch is loaded,
+// when undo restores an item, when a copy is pasted and when the user draws a new one (from a standard
+// descriptor). The common factory registers the item in the sketch element storage, sets the common
+// fields, the layer, the colour and the attributes, builds the display line path and places the item;
+// each type's factory makes the item object and sets its own fields and geometry.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "attributes/changeable/ChangeableAttributeRepository.h"
+#include "engine/scene/Component.h"
+#include "pid/sketch/SketchDescriptors.h"
+
+namespace qzr::pid {
+class SorviPidView;
+}
+
+namespace qzr::pid::sketch {
+
+class BaseSketchItem;
+class SorviPidLayerItem;
+
+// The sketch items of one open sheet, in the order they were made; a component on the view's object.
+class SorviPidSketchItems final : public engine::Component {
+public:
+    // The list of the view, made on first use.
+    static SorviPidSketchItems& Of(SorviPidView& view);
+    const std::vector<BaseSketchItem*>& Items() const { return _items; }
+    // The layer items among them, in the same order.
+    const std::vector<SorviPidLayerItem*>& Layers() const { return _layers; }
+    void Add(BaseSketchItem* item);
+    void Remove(BaseSketchItem* item);
+
+private:
+    std::vector<BaseSketchItem*> _items;
+    std::vector<SorviPidLayerItem*> _layers;
+};
+
+class ISketchItemFactory {
+public:
+    virtual ~ISketchItemFactory() = default;
+    // None when the type's factory makes no item from the descriptor.
+    virtual BaseSketchItem* CreateSketchItem(BaseDescriptor& descriptor) = 0;
+    // An item from a standard descriptor; `callback` may adjust the descriptor first.
+    virtual BaseSketchItem* CreateStandardItem(const std::function<void(BaseDescriptor&)>& callback) = 0;
+};
+
+class GenericSketchItemFactory : public ISketchItemFactory {
+public:
+    BaseSketchItem* CreateSketchItem(BaseDescriptor& descriptor) override;
+
+protected:
+    // The current sheet; creation fails without one.
+    static SorviPidView& View();
+    // The item object under the sheet's element container, with the type's item component.
+    virtual BaseSketchItem* CreateSceneObject(BaseDescriptor& descriptor) = 0;
+    virtual void TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item);
+    virtual void FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& item);
+};
+
+// What the factories reach beyond the sheet. The start-up wiring sets them; tests set their own.
+struct SketchItemServices {
+    // The sheet new items go on (the viewer's current view by default).
+    std::function<SorviPidView*()> CurrentView;
+    // The repository item attribute stores register with (one of the factory's own when unset).
+    std::shared_ptr<attributes::ChangeableAttributeRepository> AttributeRepository;
+    // Called with each new item's descriptor (the configuration in edit mode collects it).
+    std::function<void(const std::shared_ptr<BaseDescriptor>&)> DescriptorCreated;
+    // Called for a new item whose descriptor holds no attribute values (it gets the default attributes).
+    std::function<void(BaseSketchItem&)> AddDefaultAttributes;
+    // The layer item for a layer name (none without layers).
+    std::function<SorviPidLayerItem*(SorviPidView&, const std::optional<std::string>&)> FindLayer;
+    // Empties the undo history of the sheet's sketch editing (after a restore or a layer deletion).
+    std::function<void(SorviPidView&)> ClearUndoHistory;
+};
+
+class SketchItemFactory {
+public:
+    // A type without a factory is a NotImplementedError "No factory found for " and the type name.
+    static ISketchItemFactory& GetFactory(SketchItemType type);
+    static void Register(SketchItemType type, std::shared_ptr<ISketchItemFactory> factory);
+    static BaseSketchItem* CreateSketchItem(BaseDescriptor& descriptor);
+    template <typename T>
+    static T* CreateSketchItem(BaseDescriptor& descriptor) {
+        return dynamic_cast<T*>(CreateSketchItem(descriptor));
+    }
+    // A descriptor of class D for `type` with the standard values of a new item.
+    template <typename D>
+    static std::shared_ptr<D> CreateStandardDescriptor(SketchItemType type) {
+        auto descriptor = std::make_shared<D>();
+        ApplyStandardValues(*descriptor, type);
+        return descriptor;
+    }
+    static void ApplyStandardValues(BaseDescriptor& descriptor, SketchItemType type);
+
+    static SketchItemServices& Services();
+    static std::shared_ptr<attributes::ChangeableAttributeRepository> AttributeRepository();
+    static SorviPidView* CurrentView();
+};
+
+class RectangleFactory final : public GenericSketchItemFactory {
+public:
+    BaseSketchItem* CreateStandardItem(const std::function<void(BaseDescriptor&)>& callback) override;
+
+protected:
+    BaseSketchItem* CreateSceneObject(BaseDescriptor& descriptor) override;
+    void TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item) override;
+};
+
+class CircleFactory final : public GenericSketchItemFactory {
+public:
+    BaseSketchItem* CreateStandardItem(const std::function<void(BaseDescriptor&)>& callback) override;
+
+protected:
+    BaseSketchItem* CreateSceneObject(BaseDescriptor& descriptor) override;
+    void TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item) override;
+};
+
+class TextFactory final : public GenericSketchItemFactory {
+public:
+    BaseSketchItem* CreateStandardItem(const std::function<void(BaseDescriptor&)>& callback) override;
+
+protected:
+    BaseSketchItem* CreateSceneObject(BaseDescriptor& descriptor) override;
+    void TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item) override;
+    void FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& item) override;
+};
+
+// Layers: their objects hold the items placed on them. A new layer is the selected one.
+class SorviPidLayerFactory final : public GenericSketchItemFactory {
+public:
+    BaseSketchItem* CreateStandardItem(const std::function<void(BaseDescriptor&)>& callback) override;
+
+protected:
+    BaseSketchItem* CreateSceneObject(BaseDescriptor& descriptor) override;
+    void FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& item) override;
+};
+
+}  // namespace qzr::pid::sketch

@@ -1,0 +1,81 @@
+#pragma once
+
+// For tests of sketch items: an open 200 x 100 sheet with one line, set as the sheet new items go on.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <span>
+#include <string>
+
+#include "core/jobs/ExecutionController.h"
+#include "engine/Application.h"
+#include "engine/input/InputProviders.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "model/elements/MasterElementStorage.h"
+#include "pid/repositories/RepositoryTestSupport.h"
+#include "pid/repositories/SorviPidElementStorage.h"
+#include "pid/repositories/SorviPidSketchElementStorage.h"
+#include "pid/sketch/SketchItemFactory.h"
+#include "pid/view/SorviPidReader.h"
+#include "pid/view/SorviPidUtilities.h"
+#include "pid/view/SorviPidView.h"
+#include "testing/core/TestClock.h"
+
+namespace qzr::pid::sketch::testsupport {
+
+inline std::string SmallSheet() {
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">)"
+           R"(<path uid="11111111-1111-1111-1111-111111111111" d="M 10 50 L 90 50" )"
+           R"(style="stroke:#000000;stroke-width:1;fill:none"/></svg>)";
+}
+
+class OpenSheet {
+public:
+    explicit OpenSheet(const std::string& svg = SmallSheet()) {
+        engine::InputProviderFactory::EnableLegacyInputProvider();
+        engine::Screen::SetSize(800, 400);
+        auto threeD = pid::testsupport::MakeMaster({core::Guid::NewGuid()});
+        _threeD = threeD;
+        model::elements::MasterElementStorage::OwnStorages own;
+        own.SorviPidSketch = std::make_shared<SorviPidSketchElementStorage>();
+        SorviPidStores::Master() = std::make_shared<model::elements::MasterElementStorage>(
+            std::shared_ptr<model::elements::ElementStorage>(threeD, &threeD->GetThreeDElementStorage()),
+            std::make_shared<SorviPidElementStorage>(), own);
+        camera = engine::SceneObject::Create("PidCamera")->AddComponent<engine::Camera>();
+        drawing = std::make_shared<DrawingElement>();
+        drawing->FileName = "PID-S";
+        drawing->DisplayName = "PID S";
+        SorviPidStores::SketchElements()->InitializeDrawings({drawing});
+        view = SorviPidView::Instantiate(nullptr, drawing, camera);
+        view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
+        SketchItemFactory::Services().CurrentView = [v = view] { return v; };
+        Frames(2);
+    }
+    ~OpenSheet() {
+        SketchItemFactory::Services() = SketchItemServices{};
+        SorviPidStores::Master().reset();
+    }
+    OpenSheet(const OpenSheet&) = delete;
+    OpenSheet& operator=(const OpenSheet&) = delete;
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.Advance(1.0 / 60.0);
+            engine::Application::Frame();
+        }
+    }
+
+    qzr::testing::TestClock clock;
+    core::ExecutionController executor;
+    engine::Scene scene;
+    std::shared_ptr<model::elements::MasterElementStorage> _threeD;
+    engine::Camera* camera = nullptr;
+    std::shared_ptr<DrawingElement> drawing;
+    SorviPidView* view = nullptr;
+};
+
+}  // namespace qzr::pid::sketch::testsupport

@@ -1,0 +1,87 @@
+#include "shell/ui/SketchPanel.h"
+
+#include <QBoxLayout>
+#include <QToolButton>
+
+#include <string>
+
+#include "core/messages/MessageManager.h"
+#include "core/services/InitializationObserver.h"
+#include "core/services/InstanceLocator.h"
+#include "engine/scene/SceneObject.h"
+#include "shell/Texts.h"
+#include "shell/ui/UiControls.h"
+
+namespace qzr::shell {
+
+void CreateSketchToggle::Start() {
+    // The panel's own binding: a silent switch (another toggle took over) does not reach it.
+    _toggle->OnValueChangedBound().Subscribe([this, alive = lifetimeToken()](const bool& on) {
+        if (!alive.expired()) {
+            OnToggleButtonClick(on);
+        }
+    });
+    core::InitializationObserver::Observe<core::MessageManager>(
+        [this, alive = lifetimeToken()](core::MessageManager* messages) {
+            if (alive.expired() || messages == nullptr) {
+                return;
+            }
+            messages->Register<std::int32_t>(
+                core::MessageType::SketchModeCreateTypeSorviPID, lifetimeToken(),
+                [this](const std::int32_t& type, const core::MessageInfo&) { OnSketchMode(type); });
+        },
+        lifetimeToken());
+}
+
+void CreateSketchToggle::OnToggleButtonClick(bool on) {
+    auto* modes = core::InstanceLocator::Resolve<IPidSketchCreateModes>();
+    if (modes == nullptr) {
+        return;
+    }
+    if (on) {
+        modes->ActivateCreateMode(Type);
+    } else {
+        modes->DeactivateCreateMode();
+    }
+}
+
+void CreateSketchToggle::OnSketchMode(std::int32_t type) {
+    if (type == Type) {
+        if (!_toggle->IsOn()) {
+            _toggle->SetIsOn(true);
+        }
+    } else {
+        _toggle->SetValueSilently(false);
+    }
+}
+
+void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QBoxLayout* layout) {
+    // The item types' numbers as the sketch model defines them.
+    const struct {
+        std::int32_t Type;
+        const char* Name;
+        const char* Term;
+        const char* Fallback;
+    } toggles[] = {
+        {5, "CreateSketchRectangle", "RightMenu/Sketch/TT_Rectangle", "Rectangle"},
+        {6, "CreateSketchCircle", "RightMenu/Sketch/TT_Circle", "Circle"},
+        {4, "CreateSketchRouting", "RightMenu/Sketch/TT_Routing", "Routing"},
+    };
+    for (const auto& t : toggles) {
+        auto* button = new QToolButton(widget);
+        button->setObjectName(t.Name);
+        std::string text = Localize(t.Term);
+        if (text.empty() || text == t.Term) {
+            text = t.Fallback;
+        }
+        button->setText(QString::fromStdString(text));
+        button->setToolTip(QString::fromStdString(text));
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        layout->addWidget(button);
+        auto* toggle = new UiToggle(button);
+        engine::SceneObject::Create(t.Name, parent)->AddComponent<CreateSketchToggle>(toggle, t.Type);
+    }
+}
+
+}  // namespace qzr::shell

@@ -1,0 +1,40 @@
+#pragma once
+
+// The create toggles of the P&ID sheets' sketch panel: switching one on starts the create mode of its
+// item type on the sheet in front, switching it off ends it, and every toggle follows the create mode
+// when something else changes it (an item placed, a line finished, a right click).
+
+#include <cstdint>
+
+#include "engine/scene/Component.h"
+#include "shell/SketchPanelModes.h"
+
+class QBoxLayout;
+class QWidget;
+
+namespace qzr::shell {
+
+class UiToggle;
+
+class CreateSketchToggle final : public engine::Component {
+public:
+    CreateSketchToggle(UiToggle* toggle, std::int32_t type) : _toggle(toggle), Type(type) {}
+
+    void OnToggleButtonClick(bool on);
+    // The create mode announced on the message bus.
+    void OnSketchMode(std::int32_t type);
+
+protected:
+    void Start() override;
+
+private:
+    UiToggle* _toggle = nullptr;
+
+public:
+    const std::int32_t Type;
+};
+
+// The create toggles (rectangle, circle, routing line) in the panel's widget, their parts under `parent`.
+void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QBoxLayout* layout);
+
+}  // namespace qzr::shell

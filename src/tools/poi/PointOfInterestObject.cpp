@@ -1,0 +1,106 @@
+#include "tools/poi/PointOfInterestObject.h"
+
+#include "base/Errors.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/render/RenderController.h"
+#include "shared/containers/FeatureTypes.h"
+#include "shared/containers/SerializationContainer.h"
+#include "shell/Texts.h"
+#include "tools/poi/PointOfInterestPersistence.h"
+#include "trees/ObjectTypeRegistry.h"
+
+namespace qzr::tools {
+
+using trees::ObjectPtr;
+
+PointOfInterestObject::PointOfInterestObject() = default;
+
+std::string PointOfInterestObject::DefaultName() const {
+    return shell::Localize("Tools/PointOfInterest/TXT_DefaultName");
+}
+
+bool PointOfInterestObject::IsAvailable(trees::ObjectTypes) {
+    return model::render::RenderController::CurrentTab() == model::render::RenderController::RootTab;
+}
+
+void PointOfInterestObject::CreateNewInstance(const ObjectPtr&) {
+    if (Name().empty()) {
+        SetName(DefaultName());
+    }
+    bool success = false;
+    if (PointOfInterestController* controller = PointOfInterestController::Instance()) {
+        _point = controller->TryCreateNewPoint(Name(), success);
+    }
+    SetCreatedSuccessfully(success);
+}
+
+void PointOfInterestObject::View() {
+    PointOfInterest* point = _point.Get();
+    if (point == nullptr) {
+        return;
+    }
+    if (PointOfInterestController* controller = PointOfInterestController::Instance()) {
+        controller->FitPoint(point);
+    }
+    interaction::SelectionController::SetSelection(point->Id(), interaction::SelectOperation::Exclusive);
+}
+
+void PointOfInterestObject::Rename(const std::string& newName) {
+    if (PointOfInterest* point = _point.Get()) {
+        point->SetName(newName);
+    }
+}
+
+void PointOfInterestObject::Dispose() {
+    PointOfInterest* point = _point.Get();
+    if (point == nullptr) {
+        return;
+    }
+    if (PointOfInterestController* controller = PointOfInterestController::Instance()) {
+        controller->RemovePoint(point);
+    }
+    _point.Reset();
+}
+
+ObjectPtr PointOfInterestObject::CreateCopy() {
+    throw base::NotImplementedError("Points of interest cannot be copied.");
+}
+
+core::Routine PointOfInterestObject::ToContainer(trees::ContainerCallback callback) {
+    // A point that is gone is not saved.
+    PointOfInterest* point = _point.Get();
+    callback(point != nullptr && !point->isDestroyed() ? point->ToPersistedPointOfInterest().ToContainer()
+                                                       : nullptr);
+    co_return;
+}
+
+ObjectPtr PointOfInterestObject::FromContainer(const shared::SerializationContainer& container) {
+    PointOfInterestController* controller = PointOfInterestController::Instance();
+    if (controller == nullptr) {
+        throw base::InvalidOperationError("Points of interest cannot be loaded without their controller.");
+    }
+    auto object = trees::Make<PointOfInterestObject>();
+    PointOfInterest& point = controller->PersistenceManager().Load(&container, *controller);
+    object->_point = &point;
+    object->SetName(point.Name());
+    object->SetCreatedSuccessfully(true);
+    return object;
+}
+
+void PointOfInterestObject::RegisterObjectType() {
+    auto& registry = trees::ObjectTypeRegistry::Instance();
+    registry.RegisterFactory(trees::ObjectTypes::PointOfInterest,
+                             [] { return trees::Make<PointOfInterestObject>(); });
+    registry.RegisterReader(shared::FeatureTypes::PointOfInterest,
+                            [](const shared::SerializationContainer& container, const ObjectPtr&) {
+                                return FromContainer(container);
+                            });
+}
+
+void PointOfInterestObject::UnregisterObjectType() {
+    auto& registry = trees::ObjectTypeRegistry::Instance();
+    registry.UnregisterFactory(trees::ObjectTypes::PointOfInterest);
+    registry.UnregisterReader(shared::FeatureTypes::PointOfInterest);
+}
+
+}  // namespace qzr::tools

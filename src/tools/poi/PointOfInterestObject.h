@@ -1,0 +1,47 @@
+#pragma once
+
+// The user-tree object of one point of interest: adding it starts the placement of a new point in the 3D
+// view; viewing fits the camera to the point and selects it; renaming renames the point; removing the
+// object removes the point. Saved in project files as the point's own container.
+
+#include <string>
+
+#include "engine/scene/Ref.h"
+#include "tools/poi/PointsOfInterest.h"
+#include "trees/BaseQZRObject.h"
+
+namespace qzr::tools {
+
+class PointOfInterestObject : public trees::BaseQZRObject,
+                              public trees::IViewable,
+                              public trees::IRenameable {
+public:
+    PointOfInterestObject();
+
+    trees::ObjectTypes Type() const override { return trees::ObjectTypes::PointOfInterest; }
+    std::string DefaultName() const override;
+    void CreateNewInstance(const trees::ObjectPtr& parent) override;
+    void DefaultAction() override {}
+    void View() override;
+    // Copies are refused with a not-implemented error.
+    trees::ObjectPtr CreateCopy() override;
+    core::Routine ToContainer(trees::ContainerCallback callback) override;
+    void Dispose() override;
+    void Rename(const std::string& newName) override;
+
+    // The point while it lives.
+    PointOfInterest* Point() const { return _point.Get(); }
+
+    static bool IsAvailable(trees::ObjectTypes parentType);
+    static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container);
+    static void RegisterObjectType();
+    static void UnregisterObjectType();
+
+protected:
+    void SetQuickActionTypes() override { AddQuickAction(trees::ActionTypes::View); }
+
+private:
+    engine::Ref<PointOfInterest> _point;
+};
+
+}  // namespace qzr::tools
