@@ -152,9 +152,13 @@ core::Routine CustomAttributeEditController::Load() {
                 continue;
             }
             auto set = std::make_shared<std::shared_ptr<IAttributeSet>>();
-            co_yield RunJob(std::make_shared<AttributeSetLoader>(
+            // Built before the yield: g++ 12 destroys temporaries of a co_yield operand twice, which would
+            // release the loader's and the callback's holds twice.
+            auto loader = std::make_shared<AttributeSetLoader>(
                 [set](std::shared_ptr<IAttributeSet> loaded) { *set = std::move(loaded); }, key, _source,
-                false));
+                false);
+            core::Routine loading = RunJob(std::move(loader));
+            co_yield std::move(loading);
             if (!*set) {
                 continue;
             }
@@ -361,8 +365,11 @@ core::Routine CustomAttributeEditController::HighlightAssociatedElements(
     std::shared_ptr<ChangeableCustomAttribute> attribute, std::vector<std::string> sourceValues) {
     const auto alive = _alive;
     auto data = std::make_shared<std::optional<MappingsWithTempData>>();
-    co_yield AttributeSetLoader::GetTemporaryDataForCustomAttribute(
+    // Built before the yield: g++ 12 destroys temporaries of a co_yield operand twice, which would release
+    // the callback's hold on `data` twice.
+    core::Routine loading = AttributeSetLoader::GetTemporaryDataForCustomAttribute(
         *attribute, _source, [data](MappingsWithTempData result) { *data = std::move(result); }, true);
+    co_yield std::move(loading);
     const auto store = StoreOf(_source);
     if (!*alive || !*data || !store || store->EditedCustomAttribute() != attribute) {
         core::Logger().Log("Cancel edit highlight");
