@@ -137,7 +137,9 @@ TEST(SketchDescriptorsTest, EveryTypeIsWrittenReadAndWrittenAgainToTheSameBytes)
         const std::string once = WriteDescriptor(*d);
         auto back = ReadDescriptor(once);
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(typeid(*back), typeid(*d));
+        const BaseDescriptor& read = *back;
+        const BaseDescriptor& written = *d;
+        EXPECT_EQ(typeid(read), typeid(written));
         EXPECT_EQ(WriteDescriptor(*back), once);
         // Defaults written and read back are stable too.
         auto plain = SketchItemTypeToDescriptorBinding::Create(c.type);
@@ -284,7 +286,8 @@ TEST(SketchDescriptorsTest, BindingCoversEveryTypeButNone) {
 TEST(SketchDescriptorsTest, ClonesAreDeepAndOfTheSameClass) {
     auto d = Filled(EveryType()[7]);
     auto copy = d->Clone();
-    EXPECT_EQ(typeid(*copy), typeid(CustomSymbolDescriptor));
+    const BaseDescriptor& cloned = *copy;
+    EXPECT_EQ(typeid(cloned), typeid(CustomSymbolDescriptor));
     copy->DynamicProperties->Set("Tag", "changed");
     EXPECT_EQ(*d->DynamicProperties->Find("Tag"), "V-100");
     EXPECT_EQ(WriteDescriptor(*d->Clone()), WriteDescriptor(*d));
