@@ -22,7 +22,7 @@ using model::elements::ElementIdentifier;
 class AutomaticLabelingControllerTest : public testsupport::CommentScene {
 protected:
     static constexpr std::size_t InFront = 14;
-    static constexpr std::size_t Behind = InFront;
+    // Box InFront stands behind the camera.
     static constexpr std::size_t NotLoaded = InFront + 1;
 
     std::vector<SceneBox> SceneBoxes() const override {
