@@ -166,10 +166,10 @@ core::Routine ScreenshotBuilder::CreateScreenshotFromPath(std::string path) {
 }
 
 void ScreenshotBuilder::StartScreenshotFromPath(const std::string& path) {
-    Start(CreateScreenshotFromPath(path));
+    Run(CreateScreenshotFromPath(path));
 }
 
-void ScreenshotBuilder::Start(core::Routine routine) {
+void ScreenshotBuilder::Run(core::Routine routine) {
     auto* executor = core::ExecutionController::Instance();
     std::erase_if(_routines, [executor](core::RoutineHandle handle) {
         return executor == nullptr || !executor->IsRunning(handle);

@@ -60,7 +60,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    void Start(core::Routine routine);
+    void Run(core::Routine routine);
     std::vector<core::RoutineHandle> _routines;
 };
 
