@@ -46,7 +46,7 @@ void HandleDirectionSetter::Initialise(const Vector3& direction, engine::Rendere
         image = DirectionTextures[static_cast<std::size_t>(orientation.TextureIndex)];
     } else {
         if (ShowWarningForNotStandart) {
-            core::Logger().LogWarning("Wrong direction specification : " + direction.ToString());
+            core::Logger().LogWarning("Wrong direction given : " + direction.ToString());
         }
         image = DirectionTextures[3];
     }

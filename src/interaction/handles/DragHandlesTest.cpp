@@ -88,7 +88,7 @@ TEST_F(DragHandlesTest, AHandleTurnsAlongItsAxisAndTakesThatAxisImage) {
         const Vector3 expected = math::types::Quaternion::Euler(c.Euler) * Vector3::forward;
         EXPECT_LT((turned - expected).magnitude(), 1e-4F) << c.Direction.ToString();
     }
-    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Wrong direction specification"), 0);
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Wrong direction given"), 0);
 
     // Any other direction: image 3 and a warning, or, without a fourth image, the image stays.
     const Vector3 slanted(0.6F, 0.8F, 0.0F);
@@ -97,7 +97,7 @@ TEST_F(DragHandlesTest, AHandleTurnsAlongItsAxisAndTakesThatAxisImage) {
     setter->DirectionTextures = images;
     setter->Initialise(slanted);
     EXPECT_EQ(handle->GetComponent<engine::MeshRenderer>()->material()->mainTexture(), images[3]);
-    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Wrong direction specification : " + slanted.ToString()),
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Wrong direction given : " + slanted.ToString()),
               1);
     EXPECT_LT((handle->transform().rotation() * Vector3::forward - slanted).magnitude(), 1e-4F);
 
@@ -110,7 +110,7 @@ TEST_F(DragHandlesTest, AHandleTurnsAlongItsAxisAndTakesThatAxisImage) {
     partial->Initialise(slanted);
     EXPECT_EQ(three->GetComponent<engine::MeshRenderer>()->material()->mainTexture(), images[1]);
     EXPECT_LT((three->transform().rotation() * Vector3::forward - slanted).magnitude(), 1e-4F);
-    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Wrong direction specification"), 1);
+    EXPECT_EQ(log->Count(core::LogLevel::Warning, "Wrong direction given"), 1);
 }
 
 TEST_F(DragHandlesTest, AHandleKeepsItsScreenSizeWithinItsScaleLimits) {

@@ -157,7 +157,7 @@ std::vector<SvgElement> LegendItem::ToSvgElement(float svgHeight) const {
     const std::string style =
         "font-variant:normal;font-weight:normal;font-size:" + DoubleToString(FontSize) +
         "px;font-family:" + FontFamily +
-        ";-inkscape-font-specification:Arial;writing-mode:lr-tb;fill:" + sketch::ColorToHex(Color, false) +
+        ";writing-mode:lr-tb;fill:" + sketch::ColorToHex(Color, false) +
         ";fill-opacity:1;fill-rule:nonzero;stroke:none";
     float height = _anchor.y + c;
     for (std::size_t i = lines.size(); i-- > 0;) {

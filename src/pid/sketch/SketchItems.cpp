@@ -205,7 +205,7 @@ std::vector<SvgElement> TextItem::ToSvgElement(float svgHeight) const {
     e.Attributes.emplace_back(
         "style", "font-variant:normal;font-weight:normal;font-size:" + DoubleToString(_text.Font.Size) +
                      "px;font-family:" + _text.Font.Name +
-                     ";-inkscape-font-specification:Arial;writing-mode:lr-tb;fill:" +
+                     ";writing-mode:lr-tb;fill:" +
                      ColorToHex(Color, false) + ";fill-opacity:1;fill-rule:nonzero;stroke:none");
     const auto* rect = GetComponent<engine::RectTransform>();
     const double theta = static_cast<double>(transform().eulerAngles().z) * std::numbers::pi / 180.0;
