@@ -36,7 +36,7 @@ void SorviPidSketchConfig::RemoveDescriptors(const core::Guid& objectId) {
 }
 
 std::size_t SorviPidSketchConfig::GetHashCode() const {
-    return static_cast<std::size_t>(static_cast<std::uint32_t>(Identifier.GetHashCode() + 1186239758));
+    return static_cast<std::size_t>(static_cast<std::uint32_t>(Identifier.GetHashCode()) + 1186239758U);
 }
 
 SorviPidSketchController::Entry* SorviPidSketchController::Find(
