@@ -435,6 +435,16 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
             controller->UnReDoManager()->ClearAllChangeset();
         }
     };
+    // Symbols placed on a sheet are read by the sheet reader from the model's symbol catalogue.
+    sketch::SketchItemFactory::Services().LoadCustomSymbol =
+        [views = controller->ViewLoadManager(), alive = controller->ViewLoadManager()->lifetimeToken(),
+         paths](const std::string& path, std::shared_ptr<CustomSymbolItem> target,
+                std::function<void()> loaded) {
+            if (!alive.expired()) {
+                views->OpenPidForCustomSymbol(paths->GetAbsolutePath(path), std::move(loaded),
+                                              std::move(target));
+            }
+        };
     // Marker strokes drawn on a sheet are its sketch items.
     annotate::InstallTextMarkerItems();
     static std::shared_ptr<SorviPidColouring> colouring;

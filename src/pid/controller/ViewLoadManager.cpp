@@ -252,6 +252,10 @@ void ViewLoadManager::OpenPidForCustomSymbol(const platform::RequestPath& pid, C
             if (!data) {
                 throw base::IOError(name + " could not be read");
             }
+            if (data->Length > static_cast<std::int64_t>(MaxSymbolFileBytes)) {
+                throw base::FormatError(name + " is larger than a symbol file may be (" +
+                                        std::to_string(MaxSymbolFileBytes) + " bytes)");
+            }
             const std::vector<std::uint8_t> bytes = data->ToArray();
             const Lintava::SvgReader reader(bytes, SorviPidReader::PixelsPerInch);
             SorviPidReader& sheetReader = *view->Reader;

@@ -75,6 +75,8 @@ public:
     // Makes sure the sheet is open, then hands a fresh download of its file to `callback`; not called when
     // no view could be made.
     void PdfOpenPid(const std::shared_ptr<DrawingElement>& pid, DataCallback callback);
+    // Symbol files are small drawings: a larger file is refused before it is read.
+    static constexpr std::size_t MaxSymbolFileBytes = 4U * 1024U * 1024U;
     // Reads a symbol file into the current view for the symbol; nothing without a current view.
     void OpenPidForCustomSymbol(const platform::RequestPath& pid, Callback callback,
                                 std::shared_ptr<CustomSymbolItem> customSymbolItem);

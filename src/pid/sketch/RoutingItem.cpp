@@ -57,6 +57,48 @@ std::shared_ptr<BaseDescriptor> RoutingItem::Serialize() const {
     return d;
 }
 
+void RoutingItem::GetMoveSnapOverVertices(Vector2 mousePointWorld, int handleIndex) {
+    MoveVertex(Vertices, ToLocal(mousePointWorld), handleIndex);
+}
+
+void RoutingItem::MoveVertex(std::vector<Vector2>& V, Vector2 m, int index) {
+    const auto count = static_cast<int>(V.size());
+    if (count < 2 || index < 0 || index >= count) {
+        return;
+    }
+    const auto i = static_cast<std::size_t>(index);
+    if (index == 0 || index == count - 1) {
+        const std::size_t n = index == 0 ? i + 1 : i - 1;
+        if (m.x == V[n].x || m.y == V[n].y) {
+            return;
+        }
+        const Vector2 direction = (V[i] - V[n]).normalized();
+        const Vector2 h = V2(Math3D::ProjectPointOnLine(V3(V[n]), V3(direction), V3(m)));
+        V[i] = h;
+        if (Vector2::Distance(h, m) > static_cast<float>(Offset)) {
+            if (index == 0) {
+                V.insert(V.begin(), m);
+            } else {
+                V.push_back(m);
+            }
+        }
+        return;
+    }
+    const auto follow = [&](Vector2 k) {
+        const Vector2 d = V[i] - k;
+        // A horizontal segment stays horizontal at the pointer's height, a vertical one plumb below it.
+        return d.y == 0.0F && d.x != 0.0F ? Vector2{k.x, m.y} : Vector2{m.x, k.y};
+    };
+    const Vector2 p = follow(V[i - 1]);
+    const Vector2 q = follow(V[i + 1]);
+    if (p.x == q.x || p.y == q.y) {
+        return;
+    }
+    V[i] = m;
+    V[i - 1] = p;
+    V[i + 1] = q;
+}
+
 void RoutingItem::Resize(const std::vector<Vector2>& newVertices, bool addCollider) {
     Vertices = newVertices;
     BaseSketchItem::Resize(addCollider);

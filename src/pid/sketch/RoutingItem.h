@@ -26,6 +26,14 @@ public:
     BaseSketchItem* Parent() const override { return _parent; }
     void SetParent(BaseSketchItem* parent) override { _parent = parent; }
     std::shared_ptr<BaseDescriptor> Serialize() const override;
+    void GetMoveSnapOverVertices(Vector2 mousePointWorld, int handleIndex) override;
+
+    // Drags vertex `index` of an orthogonal polyline to the local point `m`. An end vertex slides along its
+    // segment and, once the point is more than `Offset` off that segment's line, the point becomes a new
+    // end vertex (the new first or last one); a point level or plumb with the end's neighbour changes
+    // nothing. An inner vertex takes the point and its neighbours follow so that both its segments stay
+    // horizontal or vertical, unless it lies between two collinear segments.
+    static void MoveVertex(std::vector<Vector2>& vertices, Vector2 m, int index);
 
     // Replaces the vertices and draws the line again.
     void Resize(const std::vector<Vector2>& newVertices, bool addCollider);

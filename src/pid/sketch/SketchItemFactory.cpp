@@ -13,10 +13,13 @@
 #include "engine/ui2d/RectTransform.h"
 #include "pid/repositories/SorviPidElementStorage.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/CustomSymbolItem.h"
+#include "pid/sketch/EquipmentItem.h"
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchItems.h"
 #include "pid/sketch/SorviPidLayerItem.h"
 #include "pid/sketch/SorviPidLayerManager.h"
+#include "pid/sketch/ValveItem.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
@@ -57,6 +60,9 @@ std::map<SketchItemType, std::shared_ptr<ISketchItemFactory>>& Registry() {
         out[SketchItemType::Routing] = std::make_shared<RoutingFactory>();
         out[SketchItemType::Text] = std::make_shared<TextFactory>();
         out[SketchItemType::SorviPidLayer] = std::make_shared<SorviPidLayerFactory>();
+        out[SketchItemType::Valve] = std::make_shared<ValveFactory>();
+        out[SketchItemType::Equipment] = std::make_shared<EquipmentFactory>();
+        out[SketchItemType::CustomSymbol] = std::make_shared<CustomSymbolFactory>();
         return out;
     }();
     return factories;
@@ -139,6 +145,10 @@ SorviPidView& GenericSketchItemFactory::View() {
         throw base::InvalidOperationError("No P&ID sheet is open to draw sketch items on");
     }
     return *view;
+}
+
+engine::SceneObject& GenericSketchItemFactory::CreateItemObject(const char* name) {
+    return engine::Canvas::CreateObject(name, ContainerRoot(View()).sceneObject())->sceneObject();
 }
 
 BaseSketchItem* GenericSketchItemFactory::CreateSketchItem(BaseDescriptor& descriptor) {

@@ -17,8 +17,9 @@
 #include "pid/sketch/SketchDescriptors.h"
 
 namespace qzr::pid {
+struct CustomSymbolItem;
 class SorviPidView;
-}
+}  // namespace qzr::pid
 
 namespace qzr::pid::sketch {
 
@@ -57,6 +58,8 @@ public:
 protected:
     // The current sheet; creation fails without one.
     static SorviPidView& View();
+    // A new object for an item under the current sheet's element container.
+    static engine::SceneObject& CreateItemObject(const char* name);
     // The item object under the sheet's element container, with the type's item component.
     virtual BaseSketchItem* CreateSceneObject(BaseDescriptor& descriptor) = 0;
     virtual void TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item);
@@ -77,6 +80,11 @@ struct SketchItemServices {
     std::function<SorviPidLayerItem*(SorviPidView&, const std::optional<std::string>&)> FindLayer;
     // Empties the undo history of the sheet's sketch editing (after a restore or a layer deletion).
     std::function<void(SorviPidView&)> ClearUndoHistory;
+    // Reads the symbol file at the model-relative path into `target` on the current sheet, then calls
+    // `loaded`; nothing is called when the file can't be fetched or read (the reader reports it).
+    std::function<void(const std::string& path, std::shared_ptr<pid::CustomSymbolItem> target,
+                       std::function<void()> loaded)>
+        LoadCustomSymbol;
 };
 
 class SketchItemFactory {

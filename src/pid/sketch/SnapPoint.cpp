@@ -73,6 +73,10 @@ void SnapPoint::OnDrag(Vector2 mousePoint, bool rotateMode) {
             break;
         case SnapPointType::Resize:
             Item->GetMoveSnapOverVertices(Position, Index);
+            // A dragged end that grew a new segment drags the new end vertex from now on.
+            if (IsLast && !Item->Vertices.empty()) {
+                Index = static_cast<int>(Item->Vertices.size()) - 1;
+            }
             Item->Resize(true);
             break;
         case SnapPointType::Image:
