@@ -44,7 +44,7 @@ std::string CssFontFamily(std::string_view family) {
 }
 
 std::string UidText(const core::Guid& uid) {
-    return uid.IsEmpty() ? std::string() : uid.ToString("N");
+    return uid.IsEmpty() ? std::string() : base::Ascii::Upper(uid.ToString("N"));
 }
 
 }  // namespace

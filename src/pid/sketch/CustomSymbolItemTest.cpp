@@ -1,0 +1,241 @@
+#include "pid/sketch/CustomSymbolItem.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "engine/text/TextGraphic.h"
+#include "engine/ui2d/RectTransform.h"
+#include "pid/sketch/SketchTestSupport.h"
+#include "pid/vector/SvgReader.h"
+#include "pid/view/CustomSymbolItem.h"
+#include "pid/view/SorviPidColor.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidReader.h"
+
+namespace qzr::pid::sketch {
+namespace {
+
+TEST(CustomSymbolPathTest, OnlyFilesInsideTheCatalogueFolderAreRead) {
+    const struct {
+        const char* Source;
+        std::optional<std::string> Path;
+    } cases[] = {
+        {"SorviPidCatalogue/Valves/Gate.svg", "SorviPidCatalogue/Valves/Gate.svg"},
+        {"sorvipidcatalogue\\Valves\\Gate.svg", "sorvipidcatalogue/Valves/Gate.svg"},
+        {"C:\\Models\\Plant\\SorviPidCatalogue\\Gate.svg", "SorviPidCatalogue/Gate.svg"},
+        {"/home/user/model/SorviPidCatalogue/Isolation_Symbols/Lock.svg",
+         "SorviPidCatalogue/Isolation_Symbols/Lock.svg"},
+        {"SorviPidCatalogue/../../etc/passwd", std::nullopt},
+        {"SorviPidCatalogue/./Gate.svg", std::nullopt},
+        {"SorviPidCatalogue//Gate.svg", std::nullopt},
+        {"SorviPidCatalogue/http://evil.example/x.svg", std::nullopt},
+        {"SorviPidCatalogue/Gate.svg?x=1", std::nullopt},
+        {"Symbols/Gate.svg", std::nullopt},
+        {"NotSorviPidCatalogue/Gate.svg", std::nullopt},
+        {"SorviPidCatalogue", std::nullopt},
+        {"SorviPidCatalogue/", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CustomSymbolItem::SafeSymbolPath(c.Source), c.Path) << c.Source;
+    }
+}
+
+// A 40 x 20 symbol: a box and a line through it, and a text that shows the attribute "Tag".
+std::string Symbol(const std::string& rootAttributes) {
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20" )" +
+           rootAttributes +
+           R"(><path d="M 0 0 L 40 0 L 40 20 L 0 20 Z" style="stroke:#00ff00;stroke-width:1;fill:none"/>)"
+           R"(<path d="M 0 10 L 40 10" style="stroke:#0000ff;stroke-width:1;fill:none"/>)"
+           R"(<text x="10" y="15" attribute="Tag" style="font-size:4px;fill:#00ff00;font-family:Arial">T</text>)"
+           R"(</svg>)";
+}
+
+class CustomSymbolItemTest : public ::testing::Test {
+protected:
+    CustomSymbolItemTest() {
+        // The sheet reader reads the symbol's file from the map, at once.
+        SketchItemFactory::Services().LoadCustomSymbol = [this](const std::string& path,
+                                                                std::shared_ptr<pid::CustomSymbolItem> target,
+                                                                std::function<void()> loaded) {
+            requested.push_back(path);
+            const auto file = files.find(path);
+            if (file == files.end()) {
+                return;
+            }
+            const Lintava::SvgReader reader(file->second, SorviPidReader::PixelsPerInch);
+            SorviPidReader& sheetReader = *sheet.view->Reader;
+            sheetReader.Graphic = reader.Graphic;
+            sheetReader.CustomSymbol = target.get();
+            sheetReader.HandleGraphic(reader.Graphic);
+            sheetReader.CustomSymbol = nullptr;
+            loaded();
+        };
+    }
+
+    CustomSymbolItem* Place(const std::string& path, Vector2 position = {100, 50}) {
+        return dynamic_cast<CustomSymbolItem*>(SketchItemFactory::GetFactory(SketchItemType::CustomSymbol)
+                                                   .CreateStandardItem([&](BaseDescriptor& d) {
+                                                       d.Position = position;
+                                                       d.Color = math::types::Color(1, 0, 0, 1);
+                                                       dynamic_cast<CustomSymbolDescriptor&>(d).Path = path;
+                                                   }));
+    }
+
+    testsupport::OpenSheet sheet;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> requested;
+};
+
+TEST_F(CustomSymbolItemTest, ALoadedSymbolTurnsAboutItsOriginAndTakesTheItemsColour) {
+    files["SorviPidCatalogue/Valves/Check.svg"] = Symbol(R"(SymbolOriginX="0" SymbolOriginY="0.5")");
+    files["SorviPidCatalogue/Valves/Plain.svg"] = Symbol("");
+    CustomSymbolItem* left = Place("SorviPidCatalogue/Valves/Check.svg");
+    CustomSymbolItem* centred = Place("SorviPidCatalogue/Valves/Plain.svg");
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(centred, nullptr);
+    ASSERT_TRUE(left->Created);
+    ASSERT_TRUE(centred->Created);
+    ASSERT_NE(left->LinePath, nullptr);
+    EXPECT_TRUE(left->LinePath->Routing);
+
+    // The pivot at the left edge, half way up; the plain one at its centre.
+    const auto box = [](const CustomSymbolItem& s) {
+        return BaseSketchItem::GetBoundingBox(s.VerticesWorld());
+    };
+    EXPECT_NEAR(box(*left).min().x, 100, 1e-3);
+    EXPECT_NEAR(box(*left).center.y, 50, 1e-3);
+    EXPECT_NEAR(box(*centred).center.x, 100, 1e-3);
+    EXPECT_NEAR(box(*centred).center.y, 50, 1e-3);
+    EXPECT_NEAR(left->Center().x, box(*left).center.x, 1e-4);
+    EXPECT_GT(box(*centred).size().x, box(*centred).size().y);
+
+    // Every part takes the item's colour; the second path hangs under the first and is no sheet element.
+    const auto paths = left->GetComponentsInChildren<SorviPidLinePath>(true);
+    ASSERT_EQ(paths.size(), 2U);
+    EXPECT_EQ(paths[1]->sceneObject().parent(), &paths[0]->sceneObject());
+    for (const auto* path : paths) {
+        ASSERT_NE(path->GetComponent<SorviPidColor>(), nullptr);
+        EXPECT_EQ(path->GetComponent<SorviPidColor>()->InitialColor(), math::types::Color(1, 0, 0, 1));
+    }
+    EXPECT_EQ(sheet.view->ElementContainer->GetPath(left->ElementId), left->LinePath);
+    const auto svg = left->ToSvgElement(100);
+    ASSERT_EQ(svg.size(), 3U) << "two paths and the text";
+    EXPECT_NE(svg[0].Attribute("style")->find("stroke:#FF0000;"), std::string::npos)
+        << *svg[0].Attribute("style");
+    EXPECT_EQ(svg[2].Name, "text");
+    EXPECT_NE(svg[2].Attribute("style")->find("fill:#FF0000;"), std::string::npos);
+
+    // With no leader line the symbol turns and goes into routing lines.
+    EXPECT_TRUE(left->AllowRotate);
+    EXPECT_TRUE(left->AllowAddToRouting);
+    EXPECT_TRUE(left->IsAddableToRouting());
+}
+
+TEST_F(CustomSymbolItemTest, KeepColorKeepsTheFilesColoursAndALeaderVectorAloneMakesNoLeader) {
+    files["SorviPidCatalogue/Own.svg"] =
+        Symbol(R"(KeepColor="1" LeaderX="0.5" LeaderY="1" LeaderVectorX="2" LeaderVectorY="0")");
+    CustomSymbolItem* own = Place("SorviPidCatalogue/Own.svg");
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(own->Created);
+    EXPECT_TRUE(own->KeepColor);
+    EXPECT_TRUE(own->AllowRotate) << "a leader needs both vector parts";
+    EXPECT_TRUE(own->AllowAddToRouting);
+    const auto svg = own->ToSvgElement(100);
+    ASSERT_GE(svg.size(), 2U);
+    EXPECT_NE(svg[0].Attribute("style")->find("stroke:#00FF00;"), std::string::npos)
+        << *svg[0].Attribute("style");
+    EXPECT_NE(svg[1].Attribute("style")->find("stroke:#0000FF;"), std::string::npos)
+        << *svg[1].Attribute("style");
+    // A new symbol takes the file's vector in widths of the symbol.
+    EXPECT_GT(own->LeaderVectorX, 0.0F);
+    EXPECT_EQ(own->LeaderVectorY, 0.0F);
+}
+
+TEST_F(CustomSymbolItemTest, AnAttributeDrivesItsTextWhichStaysCentred) {
+    files["SorviPidCatalogue/Tagged%20Valve.svg"] = Symbol("");
+    CustomSymbolItem* symbol = Place("SorviPidCatalogue/Tagged%20Valve.svg");
+    ASSERT_NE(symbol, nullptr);
+    ASSERT_TRUE(symbol->Created);
+    ASSERT_EQ(symbol->AttributeTexts.count("Tag"), 1U);
+    const auto& attributes = symbol->AttributeStore->Attributes();
+    ASSERT_NE(attributes.find("Symbol_Name"), attributes.end());
+    EXPECT_EQ(attributes.find("Symbol_Name")->second->Value(), std::optional<std::string>("Tagged Valve"));
+    EXPECT_TRUE(attributes.find("Symbol_Name")->second->Definition().ReadOnly);
+    ASSERT_NE(attributes.find("Tag"), attributes.end());
+    EXPECT_EQ(attributes.find("Tag")->second->Value(), std::optional<std::string>("T"));
+
+    engine::TextGraphic* text = symbol->AttributeTexts.at("Tag");
+    auto* rect = text->GetComponent<engine::RectTransform>();
+    ASSERT_NE(rect, nullptr);
+    const auto centre = [&] {
+        return rect->anchoredPosition().x + rect->localScale().x * text->preferredWidth() / 2;
+    };
+    const float before = centre();
+    attributes.find("Tag")->second->SetValue(std::string("PV-1001 long tag"));
+    EXPECT_EQ(text->text(), "PV-1001 long tag");
+    EXPECT_NEAR(centre(), before, 1e-3);
+    // Another attribute changes nothing on the symbol.
+    symbol->ChangeAttributeValue("Other", "x");
+    EXPECT_EQ(text->text(), "PV-1001 long tag");
+}
+
+TEST_F(CustomSymbolItemTest, IsolationPointsAndRefusedOrMissingFiles) {
+    files["SorviPidCatalogue/ISOLATION_symbols/Lock.svg"] = Symbol("");
+    CustomSymbolItem* lock = Place("SorviPidCatalogue/ISOLATION_symbols/Lock.svg");
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(lock->IsIsolationPoint());
+    EXPECT_FALSE(lock->IsAddableToRouting());
+    const core::Guid related = core::Guid::Parse("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9");
+    lock->AttributeStore->CreateAttribute("SketchItemDescription").SetValue(std::string("typed"));
+    lock->SetRelatedObjectUid(related);
+    const auto& attributes = lock->AttributeStore->Attributes();
+    EXPECT_EQ(attributes.find("ConnectedItemId")->second->Value(),
+              std::optional<std::string>("0A1B2C3D4E5F60718293A4B5C6D7E8F9"));
+    lock->SetAttribute("SketchItemDescription", "from the element");
+    EXPECT_EQ(attributes.find("SketchItemDescription")->second->Value(), std::optional<std::string>("typed"));
+    lock->SetAttribute("SketchItem_TAGID", "TAG-7");
+    EXPECT_EQ(attributes.find("SketchItem_TAGID")->second->Value(), std::optional<std::string>("TAG-7"));
+
+    // A reference outside the catalogue is never asked for; a missing file leaves the item without graphics.
+    requested.clear();
+    CustomSymbolItem* outside = Place("../secrets.svg");
+    ASSERT_NE(outside, nullptr);
+    EXPECT_TRUE(requested.empty());
+    EXPECT_FALSE(outside->Created);
+    CustomSymbolItem* missing = Place("SorviPidCatalogue/Missing.svg");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(requested, std::vector<std::string>{"SorviPidCatalogue/Missing.svg"});
+    EXPECT_FALSE(missing->Created);
+    EXPECT_EQ(missing->LinePath, nullptr);
+    EXPECT_TRUE(missing->ToSvgElement(100).empty());
+
+    // No reference at all is an argument error naming the path.
+    EXPECT_THROW(SketchItemFactory::GetFactory(SketchItemType::CustomSymbol).CreateStandardItem({}),
+                 base::ArgumentError);
+}
+
+TEST_F(CustomSymbolItemTest, AnOlderLocationIsSavedAsACataloguePath) {
+    files["SorviPidCatalogue/Gate.svg"] = Symbol("");
+    auto descriptor =
+        SketchItemFactory::CreateStandardDescriptor<CustomSymbolDescriptor>(SketchItemType::CustomSymbol);
+    descriptor->FileName = "D:\\Plant\\Data\\SorviPidCatalogue\\Gate.svg";
+    auto* symbol = SketchItemFactory::CreateSketchItem<CustomSymbolItem>(*descriptor);
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_TRUE(symbol->Created) << "read from the catalogue part of the location";
+    auto saved = std::dynamic_pointer_cast<CustomSymbolDescriptor>(symbol->Serialize());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->Path, std::optional<std::string>("SorviPidCatalogue\\Gate.svg"));
+    EXPECT_FALSE(saved->FileName.has_value());
+
+    symbol->FileName = "D:\\Elsewhere\\Gate.svg";
+    saved = std::dynamic_pointer_cast<CustomSymbolDescriptor>(symbol->Serialize());
+    EXPECT_EQ(saved->FileName, symbol->FileName) << "kept as it was";
+    EXPECT_FALSE(saved->Path.has_value());
+}
+
+}  // namespace
+}  // namespace qzr::pid::sketch
