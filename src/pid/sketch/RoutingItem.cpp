@@ -5,12 +5,17 @@
 #include <numbers>
 
 #include "base/Errors.h"
+#include "core/logging/IDebugLogger.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
 #include "math/geometry/Math3D.h"
+#include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 
 namespace qzr::pid::sketch {
@@ -45,6 +50,13 @@ T* NewSketchItemObject(SorviPidView& view, const char* name) {
 }
 
 }  // namespace
+
+void RoutingItem::SetParent(BaseSketchItem* parent) {
+    _parent = parent;
+    if (parent != nullptr && &parent->sceneObject() != sceneObject().parent()) {
+        sceneObject().SetParent(&parent->sceneObject(), true);
+    }
+}
 
 std::shared_ptr<BaseDescriptor> RoutingItem::Serialize() const {
     auto d = CreateDescriptor<RoutingDescriptor>();
@@ -263,6 +275,123 @@ void RoutingFactory::TransferDescriptorValues(BaseDescriptor& descriptor, BaseSk
             }
         }
     }
+}
+
+void RoutingFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& item) {
+    SorviPidView& view = View();
+    auto& routing = dynamic_cast<RoutingItem&>(item);
+    if (!routing.ParentUid.IsEmpty() && view.ElementContainer != nullptr) {
+        const ElementIdentifier id = view.GetId(routing.ParentUid);
+        if (id != ElementIdentifier::Empty) {
+            if (SorviPidLinePath* path = view.ElementContainer->GetPath(id)) {
+                if (auto* owner = path->GetComponentInParent<RoutingItem>();
+                    owner != nullptr && owner != &routing) {
+                    routing.SetParent(owner);
+                }
+            }
+        }
+    }
+    GenericSketchItemFactory::FinishCreation(descriptor, item);
+}
+
+core::Guid RoutingFactory::GetTargetLinePathUid(const SorviPidLinePath& path) {
+    const auto* ids = path.GetComponent<SorviPidIdContainer>();
+    if (ids == nullptr) {
+        ids = path.GetComponentInParent<SorviPidIdContainer>();
+    }
+    if (ids == nullptr) {
+        core::Logger().LogWarning("Shouldn't happen. Path has no IdContainer " + path.name());
+        return core::Guid();
+    }
+    if (ids->Id() == ElementIdentifier::Empty) {
+        return core::Guid();
+    }
+    return SorviPidUtilities::GetUid(ids->Id());
+}
+
+Vector2 RoutingFactory::FirstSegmentMidpoint(const SorviPidLinePath& path) {
+    const auto& v = path.OriginalVertices;
+    if (v.size() < 2) {
+        return v.empty() ? Vector2() : v.front();
+    }
+    return (v[0] + v[1]) / 2.0F;
+}
+
+RoutingItem* RoutingFactory::CreateFromExistingLinePath(SorviPidLinePath* path,
+                                                        std::optional<core::Guid> parentUid,
+                                                        const std::shared_ptr<RoutingDescriptor>& saved) {
+    SorviPidView* view = SketchItemFactory::CurrentView();
+    if (saved && view != nullptr) {
+        for (SorviPidLinePath* candidate : view->GetComponentsInChildren<SorviPidLinePath>(true)) {
+            const core::Guid uid = GetTargetLinePathUid(*candidate);
+            if (!uid.IsEmpty() && uid == saved->ConvertedLinePathObjectId &&
+                Vector2::Distance(FirstSegmentMidpoint(*candidate), saved->ConvertedLinePathMidpoint) <
+                    ConvertedMidpointTolerance) {
+                path = candidate;
+                break;
+            }
+        }
+    }
+    if (path == nullptr) {
+        core::Logger().LogWarning((saved ? saved->Name : std::string()) + " not found");
+        return nullptr;
+    }
+    std::shared_ptr<RoutingDescriptor> descriptor = saved;
+    if (!descriptor) {
+        if (!RoutingItem::CheckVectices(path->OriginalVertices)) {
+            return nullptr;
+        }
+        descriptor = SketchItemFactory::CreateStandardDescriptor<RoutingDescriptor>(SketchItemType::Routing);
+        descriptor->Vertices = path->OriginalVertices;
+        const auto* colour = path->GetComponent<SorviPidColor>();
+        descriptor->Color = colour != nullptr ? colour->InitialColor() : path->color();
+        descriptor->LineThickness = path->Thickness;
+        descriptor->ConvertedLinePathObjectId = GetTargetLinePathUid(*path);
+        descriptor->ConvertedLinePathMidpoint = FirstSegmentMidpoint(*path);
+    }
+    // The lines below this one, taken before the sheet line goes.
+    std::vector<SorviPidLinePath*> below;
+    for (SorviPidLinePath* sub : path->GetComponentsInChildren<SorviPidLinePath>(true)) {
+        if (sub != path) {
+            below.push_back(sub);
+        }
+    }
+    RoutingItem* routing = nullptr;
+    if (const auto* ids = path->GetComponent<SorviPidIdContainer>()) {
+        if (!saved || descriptor->ObjectId == descriptor->ConvertedLinePathObjectId) {
+            descriptor->ObjectId = SorviPidUtilities::GetUid(ids->Id());
+        }
+        routing = SketchItemFactory::CreateSketchItem<RoutingItem>(*descriptor);
+        if (routing != nullptr && !saved) {
+            for (SorviPidLinePath* sub : below) {
+                if (sub->isDestroyed()) {
+                    continue;
+                }
+                engine::SceneObject* above = sub->sceneObject().parent();
+                if (auto* converted = above != nullptr ? above->GetComponent<RoutingItem>() : nullptr) {
+                    if (converted != routing) {
+                        converted->SetParent(routing);
+                    }
+                } else {
+                    (void)CreateFromExistingLinePath(sub, routing->ObjectId(), nullptr);
+                }
+            }
+        }
+    } else {
+        if (parentUid) {
+            descriptor->ParentUid = *parentUid;
+        } else if (descriptor->ObjectId.IsEmpty() || !descriptor->ParentUid.IsEmpty()) {
+            if (const auto* ids = path->GetComponentInParent<SorviPidIdContainer>()) {
+                descriptor->ParentUid = SorviPidUtilities::GetUid(ids->Id());
+            }
+        }
+        routing = SketchItemFactory::CreateSketchItem<RoutingItem>(*descriptor);
+    }
+    if (view != nullptr && view->ElementContainer != nullptr) {
+        view->ElementContainer->RemoveLinePath(path);
+    }
+    engine::Destroy(&path->sceneObject());
+    return routing;
 }
 
 }  // namespace qzr::pid::sketch

@@ -5,6 +5,7 @@
 // two pieces again and find the segment nearest to a point.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "pid/sketch/BaseSketchItem.h"
@@ -24,7 +25,8 @@ public:
     RoutingItem() { Type = SketchItemType::Routing; }
     bool IsAddableToRouting() const override { return false; }
     BaseSketchItem* Parent() const override { return _parent; }
-    void SetParent(BaseSketchItem* parent) override { _parent = parent; }
+    // Also moves the line's object under the parent's.
+    void SetParent(BaseSketchItem* parent) override;
     std::shared_ptr<BaseDescriptor> Serialize() const override;
     void GetMoveSnapOverVertices(Vector2 mousePointWorld, int handleIndex) override;
 
@@ -63,13 +65,30 @@ private:
 
 class RoutingFactory final : public GenericSketchItemFactory {
 public:
+    // Two lines of a sheet are the same line when the midpoints of their first segments are nearer.
+    static constexpr float ConvertedMidpointTolerance = 0.1F;
+
     BaseSketchItem* CreateStandardItem(const std::function<void(BaseDescriptor&)>& callback) override;
     // Registers the factory for routing lines.
     static void Register();
 
+    // Turns a line of the sheet (with the lines below it) into routing lines that take over its
+    // identity, and removes the sheet line. With a saved line the sheet line is the one of its element
+    // whose first segment has the saved midpoint. None for a line that is not horizontal and vertical
+    // throughout, or when the saved line's sheet line is gone.
+    static RoutingItem* CreateFromExistingLinePath(
+        SorviPidLinePath* path, std::optional<core::Guid> parentUid,
+        const std::shared_ptr<RoutingDescriptor>& savedRoutingInfo);
+    // The Guid of the sheet element the line belongs to (its own id container or the nearest above).
+    static core::Guid GetTargetLinePathUid(const SorviPidLinePath& path);
+    // The middle of a line's first segment, in its own coordinates.
+    static Vector2 FirstSegmentMidpoint(const SorviPidLinePath& path);
+
 protected:
     BaseSketchItem* CreateSceneObject(BaseDescriptor& descriptor) override;
     void TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item) override;
+    // Finds the line the routing hangs under, then finishes it as every item.
+    void FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& item) override;
 };
 
 }  // namespace qzr::pid::sketch

@@ -8,6 +8,7 @@
 #include "pid/sketch/RoutingLineDrawing.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchTestSupport.h"
+#include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 
 namespace qzr::pid::sketch {
@@ -112,6 +113,85 @@ TEST(RoutingItemTest, ASymbolPutIntoALineCutsItAndPullingItOffJoinsThePieces) {
     line->Resize(std::vector<Vector2>{{0, 0}, {5, 0}}, true);
     EXPECT_FALSE(controller->AddOrMoveItemToRouting(*line, *far, {60, 0}));
     EXPECT_EQ(far->Position(), (Vector2{60, 0}));
+}
+
+}  // namespace
+}  // namespace qzr::pid::sketch
+
+namespace qzr::pid::sketch {
+namespace {
+
+const core::Guid kSheetLine = core::Guid::Parse("11111111-1111-1111-1111-111111111111");
+
+SorviPidLinePath* SheetLine(const testsupport::OpenSheet& sheet) {
+    return sheet.view->ElementContainer->GetPath(sheet.view->GetId(kSheetLine));
+}
+
+TEST(RoutingConversionTest, ASheetLineBecomesARoutingLineWithItsIdentityAndIsFoundAgainWhenSaved) {
+    std::shared_ptr<RoutingDescriptor> saved;
+    {
+        testsupport::OpenSheet sheet;
+        int defaults = 0;
+        SketchItemFactory::Services().AddDefaultAttributes = [&](BaseSketchItem&) { ++defaults; };
+        SorviPidLinePath* line = SheetLine(sheet);
+        ASSERT_NE(line, nullptr);
+        ASSERT_FALSE(line->Routing);
+        const std::vector<Vector2> original = line->OriginalVertices;
+        const engine::Ref<SorviPidLinePath> old(line);
+
+        RoutingItem* routing = RoutingFactory::CreateFromExistingLinePath(line, std::nullopt, nullptr);
+        ASSERT_NE(routing, nullptr);
+        EXPECT_EQ(routing->ObjectId(), kSheetLine) << "the routing takes over the element's identity";
+        EXPECT_EQ(routing->ConvertedLinePathObjectId, kSheetLine);
+        EXPECT_EQ(routing->ConvertedLinePathMidpoint, (original[0] + original[1]) / 2.0F);
+        EXPECT_EQ(routing->VerticesWorld(), original);
+        EXPECT_EQ(defaults, 0) << "a converted line keeps its element's attributes";
+        EXPECT_EQ(sheet.view->ElementContainer->GetPath(routing->ElementId), routing->LinePath);
+        sheet.Frames(1);
+        EXPECT_FALSE(old) << "the sheet line is gone";
+        saved = std::dynamic_pointer_cast<RoutingDescriptor>(routing->Serialize());
+        ASSERT_NE(saved, nullptr);
+    }
+    {
+        // The sheet opened again: the saved line finds its sheet line by element and midpoint.
+        testsupport::OpenSheet sheet;
+        auto far = std::dynamic_pointer_cast<RoutingDescriptor>(saved->Clone());
+        far->ConvertedLinePathMidpoint.x += 0.2F;
+        EXPECT_EQ(RoutingFactory::CreateFromExistingLinePath(nullptr, std::nullopt, far), nullptr);
+        EXPECT_NE(SheetLine(sheet), nullptr) << "nothing changed";
+        RoutingItem* again = RoutingFactory::CreateFromExistingLinePath(nullptr, std::nullopt, saved);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->ObjectId(), kSheetLine);
+        EXPECT_EQ(sheet.view->ElementContainer->GetPath(again->ElementId), again->LinePath);
+    }
+}
+
+TEST(RoutingConversionTest, ADiagonalSheetLineIsNotConverted) {
+    testsupport::OpenSheet diagonal(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">)"
+        R"(<path uid="11111111-1111-1111-1111-111111111111" d="M 10 50 L 90 20" )"
+        R"(style="stroke:#000000;stroke-width:1;fill:none"/></svg>)");
+    SorviPidLinePath* slanted = SheetLine(diagonal);
+    ASSERT_NE(slanted, nullptr);
+    EXPECT_EQ(RoutingFactory::CreateFromExistingLinePath(slanted, std::nullopt, nullptr), nullptr);
+    EXPECT_EQ(SheetLine(diagonal), slanted);
+}
+
+TEST(RoutingConversionTest, AValvePutOnASheetLineCutsTheConvertedLineAsTwoUndoSteps) {
+    testsupport::OpenSheet sheet;
+    SketchController* controller = SketchController::Current();
+    ASSERT_NE(controller, nullptr);
+    SorviPidLinePath* line = SheetLine(sheet);
+    ASSERT_NE(line, nullptr);
+    const Vector2 middle = (line->OriginalVertices[0] + line->OriginalVertices[1]) / 2.0F;
+    RoutingItem* routing = controller->ConvertSheetLine(*line);
+    ASSERT_NE(routing, nullptr);
+    EXPECT_TRUE(controller->UnReDoManager()->CanUndo()) << "the conversion is recorded at once";
+    BaseSketchItem* valve = controller->MakeSketchItem(SketchItemType::Valve, middle);
+    ASSERT_NE(valve, nullptr);
+    controller->AddItemToRouting(*routing, *valve, middle);
+    ASSERT_EQ(controller->ConnectedLines(*valve).size(), 2U);
+    EXPECT_EQ(routing->ToItem, valve);
 }
 
 }  // namespace

@@ -96,6 +96,11 @@ public:
     void RemoveItemFromRouting(RoutingItem& first, RoutingItem& second);
     // Finishes the line being drawn and forgets it.
     void EndRoutingLine();
+    // A line of the sheet turned into routing lines, the turn recorded at once; none when it can't be.
+    RoutingItem* ConvertSheetLine(SorviPidLinePath& path);
+    // Puts a new item into the line once it is ready (a symbol once its file is read); an item that does
+    // not fit into the line is deleted.
+    void AddItemToRouting(RoutingItem& routing, BaseSketchItem& item, Vector2 position);
 
 protected:
     void Update() override;

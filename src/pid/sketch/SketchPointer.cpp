@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneObject.h"
 #include "math/geometry/Math3D.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/CustomSymbolItem.h"
 #include "pid/sketch/PlacementPreview.h"
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/RoutingLineDrawing.h"
@@ -29,6 +32,8 @@ namespace {
 constexpr float kDragThreshold = 1.0F;
 // How near to a sketch item's outline a press takes the item.
 constexpr float kPickDistance = 4.0F;
+// How many frames a symbol dropped on a line may take to be read before it stays beside the line.
+constexpr int kSymbolWaitFrames = 30 * 60;
 
 SorviPidElementHighlighter* HighlighterOf(SorviPidView* view) {
     return view != nullptr ? view->ElementHighlighter : nullptr;
@@ -260,6 +265,10 @@ void SketchController::UnDoAddItem() {
             SorviPidLinePath* path = highlighter != nullptr ? highlighter->LastMouseOverLinePath : nullptr;
             auto* line = path != nullptr && path != item->LinePath ? path->GetComponentInParent<RoutingItem>()
                                                                    : nullptr;
+            // A line of the sheet under a dropped item becomes a routing line the item can go into.
+            if (line == nullptr && path != nullptr && !path->Routing && item->IsAddableToRouting()) {
+                line = ConvertSheetLine(*path);
+            }
             dropped = line != nullptr && AddOrMoveItemToRouting(*line, *item, p);
         }
         if (!dropped) {
@@ -290,14 +299,12 @@ void SketchController::AddAndCreateItem() {
     if (!highlighter->LastMouseOverElements.empty() && ItemType != SketchItemType::None &&
         ItemType != SketchItemType::Routing && preview != nullptr && preview->AllowAddToRouting) {
         SorviPidLinePath* path = highlighter->LastMouseOverLinePath;
-        if (path != nullptr && path != preview->LinePath && path->Routing) {
-            if (auto* line = path->GetComponentInParent<RoutingItem>();
-                line != nullptr && line->LinePath != nullptr) {
+        if (path != nullptr && path != preview->LinePath) {
+            RoutingItem* line =
+                path->Routing ? path->GetComponentInParent<RoutingItem>() : ConvertSheetLine(*path);
+            if (line != nullptr && line->LinePath != nullptr) {
                 if (BaseSketchItem* item = MakeSketchItem(ItemType, p)) {
-                    if (!AddOrMoveItemToRouting(*line, *item, p)) {
-                        // What does not fit into the line is not made.
-                        DeleteSketchItem(*item, _view);
-                    }
+                    AddItemToRouting(*line, *item, p);
                 }
                 DeactivateCreateMode();
                 return;
@@ -358,6 +365,59 @@ bool SketchController::AddOrMoveItemToRouting(RoutingItem& routing, BaseSketchIt
         AddModify(std::vector<BaseSketchItem*>{&item, &routing, piece}, std::vector<ElementIdentifier>{});
     }
     return true;
+}
+
+RoutingItem* SketchController::ConvertSheetLine(SorviPidLinePath& path) {
+    RoutingItem* line = nullptr;
+    try {
+        line = RoutingFactory::CreateFromExistingLinePath(&path, std::nullopt, nullptr);
+    } catch (const std::exception& e) {
+        core::Logger().LogError(std::string("The sheet line could not be made a routing line: ") + e.what());
+        return nullptr;
+    }
+    if (line != nullptr) {
+        std::vector<BaseSketchItem*> made;
+        for (BaseSketchItem* item : line->GetComponentsInChildren<BaseSketchItem>(true)) {
+            if (item->Type != SketchItemType::BreakLine) {
+                made.push_back(item);
+            }
+        }
+        AddModify(made, std::vector<ElementIdentifier>{});
+    }
+    return line;
+}
+
+void SketchController::AddItemToRouting(RoutingItem& routing, BaseSketchItem& item, Vector2 position) {
+    const auto put = [this](RoutingItem& line, BaseSketchItem& what, Vector2 at) {
+        if (!AddOrMoveItemToRouting(line, what, at)) {
+            // What does not fit into the line is not made.
+            DeleteSketchItem(what, _view);
+        }
+    };
+    auto* symbol = dynamic_cast<CustomSymbolItem*>(&item);
+    if (symbol == nullptr || symbol->Created) {
+        put(routing, item, position);
+        return;
+    }
+    // A symbol goes in once its file has been read, checked once a frame for as long as a symbol may take.
+    core::ExecutionController::StartRoutine([](SketchController* self, RoutingItem* line,
+                                               CustomSymbolItem* waiting, Vector2 at, auto put,
+                                               core::OwnerToken selfAlive, core::OwnerToken lineAlive,
+                                               core::OwnerToken itemAlive) -> core::Routine {
+        for (int frame = 0; frame < kSymbolWaitFrames; ++frame) {
+            co_yield nullptr;
+            if (selfAlive.expired() || lineAlive.expired() || itemAlive.expired()) {
+                co_return;
+            }
+            if (waiting->Created) {
+                put(*line, *waiting, at);
+                co_return;
+            }
+        }
+        core::Logger().LogWarning("The symbol " + waiting->Source().value_or(std::string()) +
+                                  " was not read in time and stays beside the line");
+        self->AddModify(std::vector<BaseSketchItem*>{waiting}, std::vector<ElementIdentifier>{});
+    }(this, &routing, symbol, position, put, lifetimeToken(), routing.lifetimeToken(), item.lifetimeToken()));
 }
 
 RoutingItem* SketchController::SplitRouting(RoutingItem& routing, int endpointIndex,

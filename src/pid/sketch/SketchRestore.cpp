@@ -12,6 +12,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/view/SorviPidView.h"
@@ -95,7 +96,13 @@ RestoreResult ApplySketch(SorviPidView& view, const SketchConfigPtr& config) {
         ~Quiet() { SketchItemFactory::Services().DescriptorCreated = std::move(Saved); }
     } quiet;
     const auto create = [&](const DescriptorPtr& d) {
-        BaseSketchItem* item = SketchItemFactory::CreateSketchItem(*d);
+        // A line converted from a sheet line finds that line again and takes it over.
+        auto routing = std::dynamic_pointer_cast<RoutingDescriptor>(d);
+        const bool converted = routing && !routing->ConvertedLinePathObjectId.IsEmpty() &&
+                               routing->ConvertedLinePathMidpoint != Vector2();
+        BaseSketchItem* item =
+            converted ? RoutingFactory::CreateFromExistingLinePath(nullptr, std::nullopt, routing)
+                      : SketchItemFactory::CreateSketchItem(*d);
         if (item != nullptr) {
             ++result.Created;
             if (recorded.insert(d->ObjectId).second) {
