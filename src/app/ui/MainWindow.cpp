@@ -639,7 +639,8 @@ void MainWindow::FollowStartUp() {
         // The sketch group of the sheet menu.
         _sketchPanel = engine::SceneObject::Create("SheetSketchPanel")
                            ->AddComponent<SheetSketchPanel>(findChild<QListWidget*>("SorviPidLayerList"),
-                                                            findChild<QLineEdit*>("SorviPidLayerName"));
+                                                            findChild<QLineEdit*>("SorviPidLayerName"),
+                                                            findChild<QListWidget*>("SorviPidSymbolCatalogue"));
     }
     if (_titleNamesPackage || setup->State() != Setup::LoadState::Loaded) {
         return;

@@ -3,15 +3,23 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
 #include "interaction/input/UiIds.h"
+#include "model/files/ModelFilePathProvider.h"
+#include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SorviPidLayerItem.h"
 #include "pid/sketch/SorviPidLayerManager.h"
+#include "pid/sketch/SymbolCatalogue.h"
 #include "pid/view/SorviPidView.h"
+#include "shared/uri/Uri.h"
 #include "shell/MenuCommands.h"
 #include "shell/localization/ScriptLocalization.h"
 
@@ -21,8 +29,8 @@ using pid::sketch::SketchItemFactory;
 using pid::sketch::SketchItemType;
 using pid::sketch::SorviPidLayerManager;
 
-SheetSketchPanel::SheetSketchPanel(QListWidget* layers, QLineEdit* layerName)
-    : _layers(layers), _layerName(layerName) {
+SheetSketchPanel::SheetSketchPanel(QListWidget* layers, QLineEdit* layerName, QListWidget* symbols)
+    : _layers(layers), _layerName(layerName), _symbols(symbols) {
     using interaction::UIID;
     using shell::MenuCommands;
     MenuCommands::Set(UIID::SorviPidSketchRectangle,
@@ -46,6 +54,54 @@ SheetSketchPanel::SheetSketchPanel(QListWidget* layers, QLineEdit* layerName)
         QObject::connect(_layers, &QListWidget::currentRowChanged, _layers,
                          [this](int row) { SelectRow(row); });
     }
+    if (_symbols) {
+        QObject::connect(_symbols, &QListWidget::itemClicked, _symbols,
+                         [this](QListWidgetItem* item) { ChooseSymbol(_symbols->row(item)); });
+    }
+}
+
+void SheetSketchPanel::LoadSymbols() {
+    if (_symbolsAsked || !_symbols) {
+        return;
+    }
+    const auto* paths = core::InstanceLocator::Resolve<model::ModelFilePathProvider>();
+    if (paths == nullptr) {
+        return;
+    }
+    _symbolsAsked = true;
+    pid::sketch::SymbolCatalogue::Load(
+        std::make_shared<const model::ModelFilePathProvider>(*paths),
+        [this, alive = lifetimeToken()](std::vector<std::string> files) {
+            if (alive.expired() || !_symbols) {
+                return;
+            }
+            _symbols->clear();
+            for (const std::string& file : files) {
+                std::string name = file.substr(file.find_last_of('/') + 1);
+                if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+                    name.resize(dot);
+                }
+                auto* entry = new QListWidgetItem(
+                    QString::fromStdString(shared::Uri::UnescapeDataString(name)), _symbols);
+                entry->setData(Qt::UserRole, QString::fromStdString(file));
+                entry->setToolTip(QString::fromStdString(file));
+            }
+        });
+}
+
+void SheetSketchPanel::ChooseSymbol(int row) {
+    if (!_symbols || row < 0 || row >= _symbols->count()) {
+        return;
+    }
+    auto* controller = pid::sketch::SketchController::Current();
+    if (controller == nullptr) {
+        return;
+    }
+    if (auto* layers = SorviPidLayerManager::GetLayerManager(SketchItemFactory::CurrentView())) {
+        layers->CreateDefaultLayer();
+    }
+    controller->CustomSymbolFilePath = _symbols->item(row)->data(Qt::UserRole).toString().toStdString();
+    controller->ActivateCreateMode(SketchItemType::CustomSymbol);
 }
 
 void SheetSketchPanel::Start() {
@@ -64,6 +120,7 @@ void SheetSketchPanel::Update() {
 
 void SheetSketchPanel::Refresh() {
     _shown = SketchItemFactory::CurrentView();
+    LoadSymbols();
     if (!_layers) {
         return;
     }

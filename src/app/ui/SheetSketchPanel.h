@@ -1,7 +1,8 @@
 #pragma once
 
 // The sketch group of the sheet menu: rectangles, circles and texts placed on the open sheet's active
-// layer, and the sheet's layers listed, created, renamed, selected and deleted.
+// layer, the symbols of the model's catalogue (a click on one places it), and the sheet's layers listed,
+// created, renamed, selected and deleted.
 
 #include <QPointer>
 
@@ -18,7 +19,7 @@ namespace qzr::app {
 
 class SheetSketchPanel final : public engine::Component {
 public:
-    SheetSketchPanel(QListWidget* layers, QLineEdit* layerName);
+    SheetSketchPanel(QListWidget* layers, QLineEdit* layerName, QListWidget* symbols = nullptr);
 
     // Shows the layers of the sheet in front.
     void Refresh();
@@ -28,6 +29,10 @@ public:
     void CreateLayer();
     void RenameLayer();
     void SelectRow(int row);
+    // Lists the catalogue's symbols once a model is open.
+    void LoadSymbols();
+    // The symbol of the row is placed with the next click on the sheet in front.
+    void ChooseSymbol(int row);
 
 protected:
     void Start() override;
@@ -36,6 +41,8 @@ protected:
 private:
     QPointer<QListWidget> _layers;
     QPointer<QLineEdit> _layerName;
+    QPointer<QListWidget> _symbols;
+    bool _symbolsAsked = false;
     pid::SorviPidView* _shown = nullptr;
     bool _refreshing = false;
 };

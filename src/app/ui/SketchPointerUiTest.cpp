@@ -1,7 +1,7 @@
 // Sketching on a P&ID sheet with the mouse, as a user does it: a create toggle of the sheets' side menu,
 // a preview that follows the pointer, a click that places the item, a routing line clicked point by
-// point, a drag that moves an item, and the side menu's undo and redo buttons. The result is read from
-// the sheet's sketch items and from the window's picture.
+// point, a drag that moves an item, a valve clicked onto a line, and the side menu's undo and redo
+// buttons. The result is read from the sheet's sketch items and from the window's picture.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/ValveItem.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 
@@ -206,6 +207,71 @@ TEST_F(SketchPointerUiTest, ARoutingLineIsClickedPointByPointInRightAnglesAndUnd
     EXPECT_EQ(controller->ItemType, SketchItemType::None);
     EXPECT_EQ(controller->RoutingLine(), nullptr);
     EXPECT_EQ(controller->UnReDoManager()->Snapshots().ChangeSetCount(), steps);
+}
+
+TEST_F(SketchPointerUiTest, AValveClickedOntoARoutingLineCutsItAndShowsItsBowTieInTheGap) {
+    // A horizontal routing line across blank paper.
+    const Vector2 from = Paper(100, 225);
+    const Vector2 to = Paper(260, 225);
+    Click("CreateSketchRouting");
+    ClickAt(from);
+    MoveTo(to);
+    MoveTo(to);
+    ClickAt(to);
+    run.Frames(5);
+    ASSERT_EQ(Live(SketchItemType::Routing).size(), 1U);
+    auto* line = dynamic_cast<pid::sketch::RoutingItem*>(Live(SketchItemType::Routing)[0]);
+    ASSERT_NE(line, nullptr);
+    const float level = line->VerticesWorld().front().y;
+    const Vector2 middle = {(from.x + to.x) / 2.0F, level};
+    EXPECT_TRUE(Drawn(middle)) << "the line is drawn";
+
+    QAbstractButton* toggle = Button("CreateSketchValve");
+    ASSERT_NE(toggle, nullptr);
+    Click("CreateSketchValve");
+    ASSERT_EQ(controller->ItemType, SketchItemType::Valve);
+    EXPECT_TRUE(toggle->isChecked());
+    // The preview follows the pointer a little above the line; the click there puts the valve on it.
+    const Vector2 near = middle + Vector2{0, 1};
+    MoveTo(near);
+    MoveTo(near);
+    run.Frames(5);
+    ClickAt(near);
+    run.Frames(5);
+
+    const auto valves = Live(SketchItemType::Valve);
+    ASSERT_EQ(valves.size(), 1U);
+    auto* valve = dynamic_cast<pid::sketch::ValveItem*>(valves[0]);
+    ASSERT_NE(valve, nullptr);
+    EXPECT_NEAR(valve->Position().x, near.x, 2.0F);
+    EXPECT_NEAR(valve->Position().y, level, 0.01F) << "set onto the line";
+    EXPECT_EQ(controller->ItemType, SketchItemType::None);
+    EXPECT_FALSE(toggle->isChecked());
+
+    const auto pieces = controller->ConnectedLines(*valve);
+    ASSERT_EQ(pieces.size(), 2U) << "the line now ends at the valve and a new one starts there";
+    EXPECT_EQ(line->ToItem, valve);
+    const auto* after = pieces[0] == line ? pieces[1] : pieces[0];
+    EXPECT_EQ(after->FromItem, valve);
+    const float half = valve->Width / 2.0F * view->DrawingFactor / BaseSketchItem::ReferenceDrawingFactor;
+    ASSERT_EQ(line->VerticesWorld().size(), 2U);
+    EXPECT_NEAR(line->VerticesWorld().back().x, valve->Position().x - half, 0.01F);
+    EXPECT_NEAR(after->VerticesWorld().front().x, valve->Position().x + half, 0.01F);
+    EXPECT_NEAR(after->VerticesWorld().back().x, to.x, 2.0F);
+    EXPECT_TRUE(controller->UnReDoManager()->CanUndo());
+
+    // The picture: the bow tie's crossing and a point of one diagonal are drawn, and both pieces of
+    // the line still show beyond it.
+    run.Frames(5);
+    const Vector2 centre = valve->Position();
+    const auto outline = valve->VerticesWorld();
+    ASSERT_EQ(outline.size(), 5U);
+    EXPECT_TRUE(Drawn(centre));
+    EXPECT_TRUE(Drawn((outline[0] + centre) / 2.0F)) << "half way along a diagonal";
+    EXPECT_TRUE(Drawn((from + line->VerticesWorld().back()) / 2.0F));
+    EXPECT_TRUE(Drawn((after->VerticesWorld().front() + to) / 2.0F));
+    // Well above the valve the paper stays blank.
+    EXPECT_FALSE(Drawn(centre + Vector2{0, 6 * half}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/input/Input.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/sketch/BaseSketchItem.h"
 #include "pid/sketch/RoutingItem.h"
@@ -88,6 +89,13 @@ void PreviewController::Update() {
         }
     } else {
         BaseSketchItem& item = *_previewItem;
+        // Its pick outlines come a frame or two after it: the line under the pointer is what a click
+        // puts the item into, not the preview itself.
+        for (engine::Collider2D* collider : item.GetComponentsInChildren<engine::Collider2D>(true)) {
+            if (collider->enabled()) {
+                collider->setEnabled(false);
+            }
+        }
         const math::types::Vector3 turned = item.Rotation();
         item.SetRotation({0, 0, 0});
         item.SetPosition(p);

@@ -96,6 +96,8 @@ public:
     void RemoveItemFromRouting(RoutingItem& first, RoutingItem& second);
     // Finishes the line being drawn and forgets it.
     void EndRoutingLine();
+    // The routing line whose outline passes nearest to the point, within the pick distance.
+    RoutingItem* RoutingLineAt(Vector2 point) const;
     // A line of the sheet turned into routing lines, the turn recorded at once; none when it can't be.
     RoutingItem* ConvertSheetLine(SorviPidLinePath& path);
     // Puts a new item into the line once it is ready (a symbol once its file is read); an item that does

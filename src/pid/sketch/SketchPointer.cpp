@@ -269,6 +269,9 @@ void SketchController::UnDoAddItem() {
             if (line == nullptr && path != nullptr && !path->Routing && item->IsAddableToRouting()) {
                 line = ConvertSheetLine(*path);
             }
+            if (line == nullptr && item->IsAddableToRouting()) {
+                line = RoutingLineAt(p);
+            }
             dropped = line != nullptr && AddOrMoveItemToRouting(*line, *item, p);
         }
         if (!dropped) {
@@ -296,19 +299,24 @@ void SketchController::AddAndCreateItem() {
     }
     const Vector2 p = CurrentPoint();
     BaseSketchItem* preview = PreviewController::PreviewItem();
-    if (!highlighter->LastMouseOverElements.empty() && ItemType != SketchItemType::None &&
-        ItemType != SketchItemType::Routing && preview != nullptr && preview->AllowAddToRouting) {
-        SorviPidLinePath* path = highlighter->LastMouseOverLinePath;
+    if (ItemType != SketchItemType::None && ItemType != SketchItemType::Routing && preview != nullptr &&
+        preview->AllowAddToRouting) {
+        // The hovered line of the sheet or sketch, else the sketch line whose outline is under the pointer.
+        SorviPidLinePath* path =
+            highlighter->LastMouseOverElements.empty() ? nullptr : highlighter->LastMouseOverLinePath;
+        RoutingItem* line = nullptr;
         if (path != nullptr && path != preview->LinePath) {
-            RoutingItem* line =
-                path->Routing ? path->GetComponentInParent<RoutingItem>() : ConvertSheetLine(*path);
-            if (line != nullptr && line->LinePath != nullptr) {
-                if (BaseSketchItem* item = MakeSketchItem(ItemType, p)) {
-                    AddItemToRouting(*line, *item, p);
-                }
-                DeactivateCreateMode();
-                return;
+            line = path->Routing ? path->GetComponentInParent<RoutingItem>() : ConvertSheetLine(*path);
+        }
+        if (line == nullptr) {
+            line = RoutingLineAt(p);
+        }
+        if (line != nullptr && line->LinePath != nullptr) {
+            if (BaseSketchItem* item = MakeSketchItem(ItemType, p)) {
+                AddItemToRouting(*line, *item, p);
             }
+            DeactivateCreateMode();
+            return;
         }
     }
     switch (ItemType) {
@@ -365,6 +373,35 @@ bool SketchController::AddOrMoveItemToRouting(RoutingItem& routing, BaseSketchIt
         AddModify(std::vector<BaseSketchItem*>{&item, &routing, piece}, std::vector<ElementIdentifier>{});
     }
     return true;
+}
+
+RoutingItem* SketchController::RoutingLineAt(Vector2 point) const {
+    if (_view == nullptr) {
+        return nullptr;
+    }
+    RoutingItem* found = nullptr;
+    float best = kPickDistance;
+    for (BaseSketchItem* item : SorviPidSketchItems::Of(*_view).Items()) {
+        auto* line = dynamic_cast<RoutingItem*>(item);
+        if (line == nullptr || line->isDestroyed() || line->LinePath == nullptr || !line->Visible()) {
+            continue;
+        }
+        const std::vector<Vector2> outline = line->VerticesWorld();
+        const int i = RoutingItem::FindPlaceSegment(point, outline);
+        if (i < 1) {
+            continue;
+        }
+        const Vector2 a = outline[static_cast<std::size_t>(i) - 1];
+        const Vector2 b = outline[static_cast<std::size_t>(i)];
+        const auto foot =
+            math::Math3D::ProjectPointOnLineSegment({a.x, a.y, 0}, {b.x, b.y, 0}, {point.x, point.y, 0});
+        const float distance = Vector2::Distance({foot.x, foot.y}, point);
+        if (distance <= best) {
+            best = distance;
+            found = line;
+        }
+    }
+    return found;
 }
 
 RoutingItem* SketchController::ConvertSheetLine(SorviPidLinePath& path) {

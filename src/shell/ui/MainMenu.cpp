@@ -711,6 +711,12 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         const Place sketch =
             AddGroup(sheets, "SorviPidSketch", "Sketch", IMenuGroupType::SketchPalette, false, inSheets);
         AddPidSketchCreateToggles(sketch.Object, sketch.Widget, sketch.Layout);
+        // The symbols of the model's catalogue: a click on one places it.
+        auto* symbols = new QListWidget(sketch.Widget);
+        symbols->setObjectName("SorviPidSymbolCatalogue");
+        symbols->setToolTip(QString::fromStdString(Localize("RightMenu/Sketch/Button/TXT_Catalogue")));
+        symbols->setMaximumHeight(120);
+        sketch.Layout->addWidget(symbols);
         AddCommand(sketch, {UIID::SorviPidSketchRectangle, "Rectangle", "RightMenu/Sketch/TT_Rectangle",
                             "Rectangle"});
         AddCommand(sketch, {UIID::SorviPidSketchCircle, "Circle", "RightMenu/Sketch/TT_Circle", "Circle"});

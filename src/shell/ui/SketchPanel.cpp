@@ -66,6 +66,7 @@ void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QBo
         {5, "CreateSketchRectangle", "RightMenu/Sketch/TT_Rectangle", "Rectangle"},
         {6, "CreateSketchCircle", "RightMenu/Sketch/TT_Circle", "Circle"},
         {4, "CreateSketchRouting", "RightMenu/Sketch/TT_Routing", "Routing"},
+        {7, "CreateSketchValve", "RightMenu/Sketch/TT_Valve", "Valve"},
     };
     for (const auto& t : toggles) {
         auto* button = new QToolButton(widget);

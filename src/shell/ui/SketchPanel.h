@@ -34,7 +34,7 @@ public:
     const std::int32_t Type;
 };
 
-// The create toggles (rectangle, circle, routing line) in the panel's widget, their parts under `parent`.
+// The create toggles (rectangle, circle, routing line, valve) in the panel's widget, their parts under `parent`.
 void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QBoxLayout* layout);
 
 }  // namespace qzr::shell
