@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QAbstractButton>
+#include <QListWidget>
 #include <QTest>
 
 #include "app/ui/WindowTestSupport.h"
 #include "engine/render/Camera.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/CustomSymbolItem.h"
 #include "pid/sketch/PlacementPreview.h"
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchEditing.h"
@@ -30,6 +35,16 @@ using pid::sketch::SketchItemType;
 class SketchPointerUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The package's symbol catalogue for sheets: one valve symbol.
+        const auto write = [&](const std::string& relative, const std::string& text) {
+            std::filesystem::create_directories((run.Root / relative).parent_path());
+            std::ofstream(run.Root / relative) << text;
+        };
+        write("Data/qzrsorvipidsketchitemindex.txt", "SorviPidCatalogue/Valves/Gate%20Valve.svg\n");
+        write(
+            "SorviPidCatalogue/Valves/Gate Valve.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)"
+            R"(<path d="M 0 0 L 40 20 L 40 0 L 0 20 Z" style="stroke:#00ff00;stroke-width:1;fill:none"/></svg>)");
         run.Window().SetAttributesPanelVisible(false);
         ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
         ASSERT_NE(run.OpenFirstSheet(), nullptr);
@@ -272,6 +287,40 @@ TEST_F(SketchPointerUiTest, AValveClickedOntoARoutingLineCutsItAndShowsItsBowTie
     EXPECT_TRUE(Drawn((after->VerticesWorld().front() + to) / 2.0F));
     // Well above the valve the paper stays blank.
     EXPECT_FALSE(Drawn(centre + Vector2{0, 6 * half}));
+}
+
+TEST_F(SketchPointerUiTest, ASymbolOfTheCatalogueIsChosenInTheSketchGroupAndPlacedWithAClick) {
+    auto* catalogue = run.Window().findChild<QListWidget*>("SorviPidSymbolCatalogue");
+    ASSERT_NE(catalogue, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return catalogue->count() == 1 && catalogue->isVisible(); }));
+    EXPECT_EQ(catalogue->item(0)->text().toStdString(), "Gate Valve");
+    QTest::mouseClick(catalogue->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      catalogue->visualItemRect(catalogue->item(0)).center());
+    run.Frames(3);
+    EXPECT_EQ(controller->ItemType, SketchItemType::CustomSymbol);
+    EXPECT_EQ(controller->CustomSymbolFilePath, "SorviPidCatalogue/Valves/Gate%20Valve.svg");
+
+    const Vector2 at = Paper(150, 300);
+    MoveTo(at);
+    MoveTo(at);
+    ClickAt(at);
+    pid::sketch::CustomSymbolItem* symbol = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto placed = Live(SketchItemType::CustomSymbol);
+        symbol = placed.size() == 1 ? dynamic_cast<pid::sketch::CustomSymbolItem*>(placed[0]) : nullptr;
+        return symbol != nullptr && symbol->Created;
+    })) << "the symbol's file is read and the symbol arranged";
+    EXPECT_EQ(controller->ItemType, SketchItemType::None);
+    EXPECT_NEAR(symbol->Position().x, at.x, 2.0F);
+    EXPECT_NEAR(symbol->Position().y, at.y, 2.0F);
+    EXPECT_NEAR(symbol->Center().x, at.x, 2.0F) << "turned about its middle";
+    EXPECT_TRUE(controller->UnReDoManager()->CanUndo());
+    const auto& attributes = symbol->AttributeStore->Attributes();
+    ASSERT_NE(attributes.find("Symbol_Name"), attributes.end());
+    EXPECT_EQ(attributes.find("Symbol_Name")->second->Value(), std::optional<std::string>("Gate Valve"));
+    // The picture: the crossing of its diagonals is drawn at the click.
+    run.Frames(5);
+    EXPECT_TRUE(Drawn(symbol->Center()));
 }
 
 }  // namespace

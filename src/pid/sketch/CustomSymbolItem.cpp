@@ -361,6 +361,11 @@ void CustomSymbolFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchI
     auto target = std::make_shared<pid::CustomSymbolItem>();
     target->DrawingFactor = symbol.DrawingFactor;
     target->Layout = symbol.GetComponent<engine::RectTransform>();
+    // The reader places the symbol's parts from the rectangle's corner: a rectangle of no size puts that
+    // corner at the item's position, where its vertices are counted from.
+    if (target->Layout) {
+        target->Layout->setSizeDelta({0, 0});
+    }
     const Vector2 position = descriptor.Position;
     const std::optional<TextMap> dynamic = descriptor.DynamicProperties;
     load(*path, target, [alive = symbol.lifetimeToken(), &symbol, target, position, dynamic] {
