@@ -1,5 +1,6 @@
 #include "app/ui/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -637,9 +638,12 @@ void MainWindow::FollowStartUp() {
     }
     if (!_sketchPanel && setup->State() == Setup::LoadState::Loaded) {
         // The sketch group of the sheet menu.
-        _sketchPanel = engine::SceneObject::Create("SheetSketchPanel")
-                           ->AddComponent<SheetSketchPanel>(findChild<QListWidget*>("SorviPidLayerList"),
-                                                            findChild<QLineEdit*>("SorviPidLayerName"));
+        engine::SceneObject* sketch = engine::SceneObject::Create("SheetSketchPanel");
+        _sketchPanel = sketch->AddComponent<SheetSketchPanel>(findChild<QListWidget*>("SorviPidLayerList"),
+                                                              findChild<QLineEdit*>("SorviPidLayerName"));
+        SheetSketchPanel::AddLayerWidgets(*sketch, findChild<QAbstractButton*>("SorviPidCreateLayer"),
+                                          findChild<QAbstractButton*>("SorviPidEditLayerName"),
+                                          findChild<QLineEdit*>("SorviPidLayerName"));
     }
     if (_titleNamesPackage || setup->State() != Setup::LoadState::Loaded) {
         return;

@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/CopyController.h"
 #include "pid/sketch/PlacementPreview.h"
 #include "pid/sketch/RoutingLineDrawing.h"
 #include "pid/sketch/SketchConfiguration.h"
@@ -45,8 +46,9 @@ SketchController* SketchController::GetController(SorviPidView* view) {
     auto* controller = view->sceneObject().AddComponent<SketchController>();
     controller->_view = view;
     PreviewController::Of(*view);
-    // The handles of the selected item live next to the editing controller.
+    // The handles of the selected item and the paste of copies live next to the editing controller.
     SnapController::GetController(view);
+    CopyController::GetController(view);
     return controller;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/scene/SceneObject.h"
 #include "math/geometry/Math3D.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/CopyController.h"
 #include "pid/sketch/PlacementPreview.h"
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/RoutingLineDrawing.h"
@@ -56,6 +57,14 @@ void SketchController::Update() {
     }
     if (_routingHelper != nullptr && ItemType != SketchItemType::Routing) {
         EndRoutingLine();
+    }
+    // While pasted copies follow the pointer, its buttons are the paste's; its next release ends that.
+    if (CopyController::IsCopy) {
+        if (engine::Input::GetMouseButtonUp(0) || engine::Input::GetMouseButtonUp(1)) {
+            CopyController::IsCopy = false;
+            Dragging = false;
+        }
+        return;
     }
     if (Dragging && !SnapDragging && Vector2::Distance(BeforePoint, CurrentPoint()) >= kDragThreshold) {
         DragItemsAndTexts();

@@ -715,6 +715,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                             "Rectangle"});
         AddCommand(sketch, {UIID::SorviPidSketchCircle, "Circle", "RightMenu/Sketch/TT_Circle", "Circle"});
         AddCommand(sketch, {UIID::SorviPidSketchText, "Text", "App/Sketch/TT_Text", "Text"});
+        AddCommand(sketch, {UIID::SorviPidCopy, "Copy", "App/PidSketch/TT_Copy", "Copy"});
         auto* layers = new QListWidget(sketch.Widget);
         layers->setObjectName("SorviPidLayerList");
         layers->setMaximumHeight(120);
