@@ -214,6 +214,26 @@ TEST_F(SheetSketchUiTest, TheSketchOpenForEditingIsNamedInItsLayerColourAndRecol
     const std::string sheetName = view->Drawing()->DisplayName.value_or("");
     EXPECT_EQ(label->text().toStdString(), "Valves (" + sheetName + ")");
 
+    // An empty name makes no layer: the user is told so.
+    const std::size_t layersBefore =
+        pid::sketch::SorviPidLayerManager::GetLayerManager(view)->SorviPidLayers().size();
+    TypeLayerName("");
+    Click("SorviPidCreateLayer");
+    QPushButton* ok = Answer("OkButton");
+    ASSERT_NE(ok, nullptr) << "an empty layer name is refused";
+    bool told = false;
+    for (auto* dialog : run.Window().findChildren<shell::DialogBackground*>()) {
+        for (auto* text : dialog->findChildren<QLabel*>()) {
+            told = told ||
+                   (dialog->isVisible() && text->text().contains("The name of the layer can't be empty"));
+        }
+    }
+    EXPECT_TRUE(told);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_EQ(pid::sketch::SorviPidLayerManager::GetLayerManager(view)->SorviPidLayers().size(),
+              layersBefore);
+
     // New items go on the sketch's own layer.
     Click("SorviPidSketchRectangle");
     ASSERT_EQ(Rectangles().size(), 1U);
