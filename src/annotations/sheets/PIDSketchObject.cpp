@@ -773,6 +773,13 @@ void PIDSketchObject::ShowSketchObject(const pid::sketch::SketchConfigPtr& confi
             if (shown != sketch->_shown || !show) {
                 sketch->Show(shown, false);
             }
+            // Showing a sketch ends the editing of every other one; the sketch open for editing goes on
+            // collecting what is drawn on its sheet.
+            if (shown && ActivePIDSketchObject() == sketch) {
+                if (SorviPidSketchController* configs = Configs()) {
+                    configs->SetCurrentEditSketchConfig(sketch->_sketchConfig);
+                }
+            }
             return;
         }
     }

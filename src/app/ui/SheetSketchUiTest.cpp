@@ -17,6 +17,8 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/controller/ViewLoadManager.h"
+#include "pid/repositories/SorviPidRepository.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SketchItems.h"
 #include "pid/sketch/SorviPidLayerItem.h"
@@ -242,7 +244,7 @@ TEST_F(SheetSketchUiTest, TheSketchOpenForEditingIsNamedInItsLayerColourAndRecol
     EXPECT_EQ(rectangle->Layer, sketch->Layer());
 
     // A swatch of the sketch's colour panel colours its layer, its items and the label, and the sketch
-    // keeps the colour; an opacity change keeps the colour and sets its alpha.
+    // keeps the colour.
     auto* panel = run.Window().findChild<QWidget*>("PidSketchColorPanel");
     ASSERT_NE(panel, nullptr);
     const auto swatches = shell::ColorSetter::SwatchColors();
@@ -267,6 +269,33 @@ TEST_F(SheetSketchUiTest, TheSketchOpenForEditingIsNamedInItsLayerColourAndRecol
         << "the label shows the layer's colour";
     const QColor edge = At((rectangle->VerticesWorld()[0] + rectangle->VerticesWorld()[1]) / 2.0F);
     EXPECT_GT(edge.red(), edge.green() + 60) << "the outline is drawn red";
+
+    // Another sheet in front and this one again: the sketch is still the one drawn into.
+    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    const auto sheets = repository->GetAllDrawings();
+    ASSERT_GE(sheets.size(), 2U);
+    auto* loader = pid::SorviPidController::Instance()->ViewLoadManager();
+    bool opened = false;
+    loader->OpenPid(
+        sheets[1], [&] { opened = true; }, std::nullopt);
+    ASSERT_TRUE(run.RunUntil([&] { return opened; }));
+    opened = false;
+    loader->OpenPid(
+        view->Drawing(), [&] { opened = true; }, std::nullopt);
+    ASSERT_TRUE(run.RunUntil([&] { return opened; }));
+    run.Frames(3);
+    ASSERT_EQ(pid::SorviPidController::Instance()->CurrentView(), view);
+    EXPECT_TRUE(sketch->GetSketchConfig()->IsCurrentlyInEditMode);
+    Click("SorviPidSketchCircle");
+    bool joined = false;
+    for (const auto* item : pid::sketch::SorviPidSketchItems::Of(*view).Items()) {
+        if (item->Type == pid::sketch::SketchItemType::Circle && !item->isDestroyed()) {
+            for (const auto& d : sketch->GetSketchConfig()->Descriptors) {
+                joined = joined || d->ObjectId == item->ObjectId();
+            }
+        }
+    }
+    EXPECT_TRUE(joined) << "an item drawn after coming back joins the sketch";
 }
 
 }  // namespace
