@@ -179,5 +179,31 @@ TEST_F(CopyControllerTest, LinesEndingAtOneItemShareOneCopyOfIt) {
     EXPECT_EQ(Live().size(), 6U);
 }
 
+TEST_F(CopyControllerTest, ATextIsCopiedWithItsWordsAndFontAsANewItem) {
+    auto* text = dynamic_cast<TextItem*>(
+        SketchItemFactory::GetFactory(SketchItemType::Text).CreateStandardItem([](BaseDescriptor& d) {
+            auto& t = dynamic_cast<TextDescriptor&>(d);
+            t.Position = {60, 30};
+            t.TextContent = "P-101";
+            t.FontName = "Arial";
+            t.FontSize = 60;
+        }));
+    ASSERT_NE(text, nullptr);
+    Select({text->ElementId});
+    copies->Copy();
+    sheet.Frames(1);
+    ASSERT_NE(copies->CreatedItems(), nullptr);
+    ASSERT_EQ(copies->CreatedItems()->size(), 1U);
+    const auto* copy = dynamic_cast<const TextItem*>(copies->CreatedItems()->front());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->TextContent, std::optional<std::string>("P-101"));
+    EXPECT_EQ(copy->FontName, std::optional<std::string>("Arial"));
+    EXPECT_EQ(copy->FontSize, 60);
+    EXPECT_NE(copy->ObjectId(), text->ObjectId());
+    EXPECT_NEAR(copy->Position().x, 150, 0.5) << "under the pointer";
+    Release(0);
+    EXPECT_EQ(Live().size(), 2U);
+}
+
 }  // namespace
 }  // namespace qzr::pid::sketch
