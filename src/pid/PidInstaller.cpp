@@ -24,9 +24,11 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
 #include "model/files/ModelFilePathProvider.h"
-#include "pid/annotate/TextMarkerItem.h"
+#include "pid/annotate/AutomaticLabeling.h"
 #include "pid/annotate/LegendHandlers.h"
 #include "pid/annotate/LegendItem.h"
+#include "pid/annotate/SvgComment.h"
+#include "pid/annotate/TextMarkerItem.h"
 #include "pid/controller/SorviPidColorFileTarget.h"
 #include "pid/controller/SorviPidColouring.h"
 #include "pid/controller/SorviPidController.h"
@@ -37,11 +39,11 @@
 #include "pid/repositories/SorviPidElementStorage.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/repositories/SorviPidSketchElementStorage.h"
-#include "pid/view/SorviPidColor.h"
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/LinkedObjectController.h"
+#include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
@@ -411,6 +413,22 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     sketches = std::make_shared<sketch::SorviPidSketchController>();
     // Legend rows are sketch items of their own factory.
     annotate::LegendFactory::Register();
+    // Sheet comments and automatic labels are sketch items of their own factory.
+    annotate::CommentFactory::Register();
+    {
+        // The labelling switch shows the status of the sheet that comes to the front.
+        static bool subscribed = false;
+        annotate::SorviPidAutomaticLabelingController::Instance();
+        if (!subscribed) {
+            subscribed = true;
+            SorviPidTabController::OnPidChanged().Subscribe([](const PidTab&, const PidTab& requested) {
+                if (requested.IsSorviPid && requested.Drawing != nullptr) {
+                    annotate::SorviPidAutomaticLabelingController::Instance().CheckViewToggleStatus(
+                        *requested.Drawing);
+                }
+            });
+        }
+    }
     annotate::SorviPidLegendHandlers::Install(std::make_unique<annotate::SorviPidLegendHandlers>(
         [] { return sketch::SketchItemFactory::CurrentView(); }, messages));
     core::InstanceLocator::RegisterInstance<sketch::SorviPidSketchController>(sketches, true);

@@ -1,5 +1,7 @@
 #include "pid/controller/SorviPidTabController.h"
 
+#include "pid/annotate/AutomaticLabeling.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -277,6 +279,9 @@ void SorviPidTabController::OnTabClosed(const PidTab& tab) {
         }
     }
     UnloadView(drawing);
+    if (drawing != nullptr) {
+        annotate::SorviPidAutomaticLabelingController::Instance().RemoveViewStatus(drawing->Path());
+    }
     if (auto slot = Slot(drawing); slot != _sorvipidTabs.end()) {
         _sorvipidTabs.erase(slot);
     }
