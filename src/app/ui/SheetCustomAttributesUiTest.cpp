@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "engine/render/Camera.h"
+#include "pid/annotate/LegendManager.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidView.h"
@@ -165,6 +167,75 @@ TEST_F(SheetCustomAttributesUiTest,
     Choose(*picker, "None");
     ASSERT_TRUE(run.RunUntil([&] { return !colors->IsEnabled() && Dark(At(300, 274)); }))
         << Name(At(300, 274));
+}
+
+// The legend of the colouring attribute: the legend group's attribute switch places a row for each code-list
+// value the sheet's elements carry; with "only used values" off every value with a colour gets its row, in
+// code-list order; colouring by "None" takes the legend away.
+TEST_F(SheetCustomAttributesUiTest, TheAttributeLegendListsTheColouringValuesOfTheSheet) {
+    auto* open = run.Window().findChild<QAbstractButton*>("ShowSorvipidCustomAttributePanel");
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return open->isVisible() && open->isEnabled(); }));
+    QTest::mouseClick(open, Qt::LeftButton);
+    run.Frames(2);
+    attributes::CustomAttributesPanel* panel = run.Window().sheetCustomAttributesPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* picker = panel->findChild<QComboBox*>("ColorModePicker");
+    ASSERT_NE(picker, nullptr);
+    Choose(*picker, "Medium");
+    auto* colors = core::InstanceLocator::Resolve<pid::ISorviPidColorController>();
+    ASSERT_TRUE(run.RunUntil([&] { return colors->IsEnabled(); }));
+
+    const auto button = [&](const QString& name) -> QToolButton* {
+        for (auto* b : run.Window().findChildren<QToolButton*>()) {
+            if (b->objectName().endsWith(name)) {
+                return b;
+            }
+        }
+        return nullptr;
+    };
+    QToolButton* header = button("HeaderSorviPidLegend");
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return header->isVisible(); }));
+    QTest::mouseClick(header, Qt::LeftButton);
+    run.Frames(2);
+    QToolButton* place = button("SorviPidCustomAttributePlaceLegend");
+    QToolButton* onlyUsed = button("SorviPidCustomAttributeShowOnlyActive");
+    ASSERT_NE(place, nullptr);
+    ASSERT_NE(onlyUsed, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return place->isVisible() && onlyUsed->isVisible(); }));
+    EXPECT_TRUE(onlyUsed->isChecked()) << "only the used values by default";
+
+    pid::annotate::SorviPidLegendManager& legends = pid::annotate::SorviPidLegendManager::Instance();
+    const auto rows = [&] {
+        std::vector<std::string> names;
+        for (auto* row : legends.GetLegendItems(*view)) {
+            names.push_back(row->Name() + (row->Visible() ? "" : " (hidden)"));
+        }
+        return names;
+    };
+    QTest::mouseClick(place, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return !legends.GetLegendItems(*view).empty(); }));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Process"})) << "every element starts as Process";
+    const auto items = legends.GetLegendItems(*view);
+    EXPECT_EQ(items.front()->LegendType, pid::sketch::LegendType::CustomAttribute);
+    EXPECT_EQ(items.front()->Color, math::types::Color(1, 0, 0, 1));
+
+    QTest::mouseClick(onlyUsed, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return legends.GetLegendItems(*view).size() == 2; }));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Process", "Steam"})) << "Unknown has no colour";
+
+    QTest::mouseClick(place, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Process (hidden)", "Steam (hidden)"}));
+    QTest::mouseClick(place, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Process", "Steam"}));
+
+    Choose(*picker, "None");
+    ASSERT_TRUE(run.RunUntil([&] { return !colors->IsEnabled(); }));
+    run.Frames(3);
+    EXPECT_TRUE(legends.GetLegendItems(*view).empty());
 }
 
 }  // namespace

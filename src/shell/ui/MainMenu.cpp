@@ -670,7 +670,11 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         for (const auto& [uiid, caption, term] :
              {std::tuple{UIID::SorviPidLayerPlaceLegend, "Layer legend", "App/PidLegend/TT_LayerLegend"},
               std::tuple{UIID::SorviPidDisplayStylePlaceLegend, "Colour legend",
-                         "App/PidLegend/TT_DisplayStyleLegend"}}) {
+                         "App/PidLegend/TT_DisplayStyleLegend"},
+              std::tuple{UIID::SorviPidCustomAttributePlaceLegend, "Attribute legend",
+                         "App/PidLegend/TT_CustomAttributeLegend"},
+              std::tuple{UIID::SorviPidCustomAttributeShowOnlyActive, "Only used values",
+                         "App/PidLegend/TT_CustomAttributeShowOnlyActive"}}) {
             QToolButton* button =
                 NewButton(legends, UiidName(uiid), QString::fromUtf8(caption), MenuText(term, caption));
             auto* toggle = new UiToggle(button);
