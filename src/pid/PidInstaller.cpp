@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/customattributes/CalculatedCustomAttribute.h"
 #include "attributes/customattributes/ChangeableCustomAttribute.h"
@@ -421,6 +422,18 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     // Sheet comments and automatic labels are sketch items of their own factory.
     annotate::CommentFactory::Register();
     {
+        // An edited value of a sheet element rewrites the labels of its attribute (or does so at the next
+        // switch-on). The attribute services are made anew with every package; the handler goes with them.
+        static const void* editedValuesOf = nullptr;
+        auto* changeable =
+            core::InstanceLocator::Resolve<attributes::ChangeableAttributeMasterRepositoryManager>();
+        if (changeable != nullptr && changeable != editedValuesOf) {
+            editedValuesOf = changeable;
+            (*changeable)[attributes::AttributeSource::SorviPid].AttributeValueChanged.Subscribe(
+                [](const std::string& name, const std::optional<std::string>&) {
+                    annotate::SorviPidAutomaticLabelingController::Instance().UpdateAutomaticLabel(name);
+                });
+        }
         // The labelling switch shows the status of the sheet that comes to the front.
         static bool subscribed = false;
         annotate::SorviPidAutomaticLabelingController::Instance();
