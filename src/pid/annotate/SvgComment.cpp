@@ -1,5 +1,7 @@
 #include "pid/annotate/SvgComment.h"
 
+#include "pid/annotate/AutomaticLabeling.h"
+
 #include <cmath>
 #include <limits>
 
@@ -294,7 +296,11 @@ void CommentFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& 
         static_cast<float>(SvgCommentFontSize(0, 0) * SvgComment::_fontSizeScale) * comment.ScaleFactor;
     comment.AllowRotate = false;
     comment.Build();
-    comment.SetActive(descriptor.Visible);
+    // A saved automatic label stays hidden on a sheet whose labels are switched off.
+    const bool labelsOff =
+        comment.IsAutoLabeling && view.Drawing() != nullptr &&
+        !SorviPidAutomaticLabelingController::Instance().ToggleStatus(view.Drawing()->Path());
+    comment.SetActive(descriptor.Visible && !labelsOff);
     if (comment._leaderLine != nullptr && view.ElementContainer != nullptr) {
         view.ElementContainer->AddLinePath(comment._leaderLine);
     }

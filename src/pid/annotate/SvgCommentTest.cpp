@@ -91,9 +91,17 @@ TEST_F(SvgCommentTest, ACommentIsASketchItemWhoseDescriptorBuildsItAgain) {
     sketch::SketchController::DeleteSketchItem(*comment, sheet->view);
     sheet->Frames(1);
     EXPECT_TRUE(SheetComments(*sheet->view).empty());
+    saved->Visible = true;
     auto* again = sketch::SketchItemFactory::CreateSketchItem<SvgComment>(*saved);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->TextContent(), "check flange");
+    EXPECT_FALSE(again->Visible()) << "an automatic label comes back hidden while the sheet's labels are off";
+    saved->IsAutoLabeling = false;
+    sketch::SketchController::DeleteSketchItem(*again, sheet->view);
+    sheet->Frames(1);
+    again = sketch::SketchItemFactory::CreateSketchItem<SvgComment>(*saved);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->Visible());
     EXPECT_EQ(again->ObjectId(), saved->ObjectId);
     again->EditComment("renewed");
     EXPECT_EQ(again->Text()->text(), "renewed");
