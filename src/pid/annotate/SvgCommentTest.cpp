@@ -37,6 +37,8 @@ protected:
         sheet = std::make_unique<sketch::testsupport::OpenSheet>(ThreeElementSheet());
     }
     void TearDown() override {
+        // The controller lives as long as the program: it forgets this sheet and its seams.
+        SorviPidAutomaticLabelingController::Instance().RemoveViewStatus(sheet->drawing->Path());
         SorviPidAutomaticLabelingController::Instance().Seams() = {};
         sheet.reset();
     }
