@@ -26,10 +26,7 @@ bool IsFlat(TargetType type) {
 }
 
 std::string TypeName(TargetType type) {
-    static const char* const names[] = {"Undefined",  "ThreeD",     "Sketch", "SorviPid",  "DocumentPdf",
-                                        "DrawingPdf", "DrawingSvg", "Photo",  "Screenshot"};
-    const auto index = static_cast<std::size_t>(type);
-    return index < std::size(names) ? names[index] : std::to_string(static_cast<int>(type));
+    return interaction::TargetTypeName(type);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "interaction/clipping/GridMeasurementController.h"
 
+#include "interaction/clipping/MeasureVolumes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,6 +53,27 @@ Vector3 MeasureGridBehaviour::Position() const {
 
 void MeasureGridBehaviour::MoveTo(const Vector3& position) {
     sceneObject().transform().setPosition(position);
+    _reported.reset();
+    if (const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>()) {
+        Report(camera->Position());
+    }
+}
+
+void MeasureGridBehaviour::CreateAxisPlanes() {
+    static const char* const names[] = {"XAxisPlane", "YAxisPlane", "ZAxisPlane"};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (_axisPlanes[axis] != nullptr) {
+            continue;
+        }
+        engine::SceneObject* object = engine::SceneObject::Create(names[axis], &sceneObject());
+        auto* plane = object->AddComponent<AxisPlaneBehaviour>();
+        plane->Direction = Vector3(axis == 0 ? 1.0F : 0.0F, axis == 1 ? 1.0F : 0.0F, axis == 2 ? 1.0F : 0.0F);
+        plane->MoveTarget = &sceneObject();
+        _axisPlanes[axis] = plane;
+    }
+}
+
+void MeasureGridBehaviour::ObjectMoved() {
     _reported.reset();
     if (const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>()) {
         Report(camera->Position());
@@ -206,6 +229,7 @@ void GridMeasurementController::CreateGrid(const Vector3& position) {
     object->transform().setPosition(position);
     _measurementGrid = object->AddComponent<MeasureGridBehaviour>();
     _measurementGrid->Init(this);
+    _measurementGrid->CreateAxisPlanes();
     SetActive(true);
     _measurementGrid->MoveTo(position);
 }

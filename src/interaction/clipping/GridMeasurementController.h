@@ -22,6 +22,7 @@
 
 namespace qzr::interaction::clipping {
 
+class AxisPlaneBehaviour;
 class GridMeasurementController;
 
 // The grid in the scene: its object's position is the crossing point. Every frame it finds the corner box
@@ -46,6 +47,15 @@ public:
                                          const math::types::Vector3& camera);
     // The nearest point where the ray meets one of the three planes within their reach.
     std::optional<math::types::Vector3> RaycastPlanes(const math::types::Ray& ray) const;
+    // The dragged plane across axis 0 (x), 1 (y) or 2 (z), which moves the grid along that axis; null
+    // before the grid has its planes.
+    AxisPlaneBehaviour* AxisPlane(int axis) const {
+        return axis >= 0 && axis < 3 ? _axisPlanes[axis] : nullptr;
+    }
+    // Makes the three axis planes under the grid's object.
+    void CreateAxisPlanes();
+    // A part of the grid moved: the corner box is cut out anew.
+    void ObjectMoved();
 
 protected:
     void Update() override;
@@ -54,6 +64,7 @@ private:
     void Report(const math::types::Vector3& camera);
 
     GridMeasurementController* _controller = nullptr;
+    AxisPlaneBehaviour* _axisPlanes[3] = {nullptr, nullptr, nullptr};
     std::optional<math::types::Bounds> _reported;
     bool _editMode = false;
     bool _showPlaneGrid = false;
