@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
@@ -24,6 +25,7 @@ namespace qzr::interaction::clipping {
 
 class AxisPlaneBehaviour;
 class GridMeasurementController;
+class MeasureVolumeBehaviour;
 
 // The grid in the scene: its object's position is the crossing point. Every frame it finds the corner box
 // in which the camera stands and reports it to the controller when it or the planes changed.
@@ -36,7 +38,8 @@ public:
     math::types::Vector3 Position() const;
     // Moves the crossing point (a drag of the planes) and cuts the new corner box out.
     void MoveTo(const math::types::Vector3& position);
-    void SetEditMode(bool active) { _editMode = active; }
+    // Also shows the cubes' axis planes while editing, and hides them otherwise.
+    void SetEditMode(bool active);
     bool EditMode() const { return _editMode; }
     void SetShowPlaneGrid(bool visible) { _showPlaneGrid = visible; }
     bool ShowPlaneGrid() const { return _showPlaneGrid; }
@@ -52,9 +55,11 @@ public:
     AxisPlaneBehaviour* AxisPlane(int axis) const {
         return axis >= 0 && axis < 3 ? _axisPlanes[axis] : nullptr;
     }
-    // Makes the three axis planes under the grid's object.
-    void CreateAxisPlanes();
-    // A part of the grid moved: the corner box is cut out anew.
+    // Makes the three axis planes and the eight corner cubes (one per side of each plane) under the grid's
+    // object.
+    void CreateParts();
+    const std::vector<MeasureVolumeBehaviour*>& Cubes() const { return _cubes; }
+    // A part of the grid moved: the corner box is cut out anew where it changed.
     void ObjectMoved();
 
 protected:
@@ -65,6 +70,7 @@ private:
 
     GridMeasurementController* _controller = nullptr;
     AxisPlaneBehaviour* _axisPlanes[3] = {nullptr, nullptr, nullptr};
+    std::vector<MeasureVolumeBehaviour*> _cubes;
     std::optional<math::types::Bounds> _reported;
     bool _editMode = false;
     bool _showPlaneGrid = false;

@@ -121,8 +121,12 @@ void MeasureVolumeBehaviour::UpdateAxisAndPlanes() {
     }
 }
 
+math::types::Bounds MeasureVolumeBehaviour::WorldBounds() const {
+    return math::types::Bounds(transform().position(), Size);
+}
+
 void MeasureVolumeBehaviour::Follow(const Vector3& camera) {
-    if (Volume.Contains(camera)) {
+    if (WorldBounds().Contains(camera)) {
         if (!CurrentlyActive) {
             CurrentlyActive = true;
             UpdateAxisAndPlanes();

@@ -63,8 +63,10 @@ class MeasureVolumeBehaviour final : public engine::Component {
 public:
     // The cube's corner in its local space.
     math::types::Vector3 CornerPoint;
-    // The world box the camera must stand in for the cube to be active (its collider's bounds).
-    math::types::Bounds Volume;
+    // The cube's size: its world box, centred on its object, is where the camera must stand for the cube
+    // to be active.
+    math::types::Vector3 Size;
+    math::types::Bounds WorldBounds() const;
     engine::SceneObject* XCutOutEdge = nullptr;
     engine::SceneObject* YCutOutEdge = nullptr;
     engine::SceneObject* ZCutOutEdge = nullptr;

@@ -11,7 +11,6 @@
 namespace qzr::interaction::clipping {
 namespace {
 
-using math::types::Bounds;
 using math::types::Vector2;
 using math::types::Vector3;
 
@@ -72,11 +71,12 @@ TEST_F(MeasureVolumesTest, DraggingAnAxisPlaneMovesTheTargetOnlyAlongItsAxesKeep
     EXPECT_EQ(target->transform().position(), Vector3(1, 2, 3));
 }
 
-TEST_F(MeasureVolumesTest, AVolumePutsPlanesAndEdgesAtItsCornerAndReportsOnlyWhenTheCameraEnters) {
+TEST_F(MeasureVolumesTest, AVolumePutsPlanesAndEdgesAtItsCornerOnlyWhenTheCameraEntersIt) {
     engine::SceneObject* cube = engine::SceneObject::Create("Cube", target);
     auto* volume = cube->AddComponent<MeasureVolumeBehaviour>();
     volume->CornerPoint = {1, -2, 3};
-    volume->Volume = Bounds({0, 0, 0}, {10, 10, 10});
+    // Centred on the grid at (1, 2, 3).
+    volume->Size = {10, 10, 10};
     const auto child = [&](const char* name) { return engine::SceneObject::Create(name, cube); };
     volume->XYPlane = child("XY");
     volume->ZYPlane = child("ZY");
@@ -105,6 +105,36 @@ TEST_F(MeasureVolumesTest, AVolumePutsPlanesAndEdgesAtItsCornerAndReportsOnlyWhe
     EXPECT_FALSE(volume->CurrentlyActive);
     volume->Follow({2, 2, 2});
     EXPECT_EQ(volume->XYPlane->transform().localPosition(), Vector3(-1, 2, 0));
+}
+
+TEST_F(MeasureVolumesTest, TheGridsCubeThatHoldsTheCameraIsTheCornerBoxCutOutAndServesTheAxisPlanes) {
+    auto* grid = engine::SceneObject::Create("MeasureGrid")->AddComponent<MeasureGridBehaviour>();
+    grid->sceneObject().transform().setPosition({5, -2, 8});
+    grid->CreateParts();
+    ASSERT_EQ(grid->Cubes().size(), 8u);
+    for (int axis = 0; axis < 3; ++axis) {
+        ASSERT_NE(grid->AxisPlane(axis), nullptr);
+        EXPECT_EQ(grid->AxisPlane(axis)->MoveTarget, &grid->sceneObject());
+    }
+    for (const Vector3& camera : {Vector3(6, -1, 9), Vector3(-40, 3, 7), Vector3(4, -3, 100)}) {
+        MeasureVolumeBehaviour* active = nullptr;
+        for (MeasureVolumeBehaviour* cube : grid->Cubes()) {
+            cube->Follow(camera);
+            if (cube->CurrentlyActive) {
+                EXPECT_EQ(active, nullptr) << "one cube holds the camera at " << camera.ToString();
+                active = cube;
+            }
+        }
+        ASSERT_NE(active, nullptr) << camera.ToString();
+        const auto expected = MeasureGridBehaviour::CornerBox({5, -2, 8}, camera);
+        EXPECT_LT((active->WorldBounds().center - expected.center).magnitude(), 1e-2F) << camera.ToString();
+        EXPECT_LT((active->WorldBounds().size() - expected.size()).magnitude(), 1e-2F) << camera.ToString();
+        EXPECT_EQ(grid->AxisPlane(1)->ActiveVolume(), active);
+    }  // Editing shows the axis planes; leaving it puts them on their hidden layer.
+    grid->SetEditMode(true);
+    EXPECT_EQ(grid->AxisPlane(0)->sceneObject().layer(), 0);
+    grid->SetEditMode(false);
+    EXPECT_EQ(grid->AxisPlane(0)->sceneObject().layer(), grid->AxisPlane(0)->DefaultLayer);
 }
 
 TEST_F(MeasureVolumesTest, AnAxisPlaneIsDrawnWhenVisibleAndOnItsHiddenLayerOtherwise) {
