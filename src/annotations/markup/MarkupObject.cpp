@@ -248,6 +248,15 @@ ObjectPtr MarkupObject::FromContainer(const shared::SerializationContainer& cont
     return object;
 }
 
+std::shared_ptr<MarkupObject> MarkupObject::FromMarkup(MarkupPtr markup) {
+    auto object = trees::Make<MarkupObject>();
+    object->_markup = std::move(markup);
+    if (object->_markup) {
+        object->SetName(object->_markup->Name());
+    }
+    return object;
+}
+
 ObjectPtr MarkupObject::CreateCopy() {
     if (!_markup) {
         return nullptr;
