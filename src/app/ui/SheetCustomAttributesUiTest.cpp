@@ -2,7 +2,8 @@
 // sheets (written by openpyxl) defines a code-list attribute with colours and line widths, the sheets'
 // side menu opens their custom attributes panel, its colour picker colours the open sheet, a pipe picked
 // on the sheet gets another value from its code list in the panel, and every pipe of its value changes
-// colour and width in the window's picture; "None" gives the sheet its own colours back.
+// colour and width in the window's picture; while the row is edited the sheet greys what its value does not
+// concern; "None" gives the sheet its own colours and widths back.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,10 @@
 #include "engine/render/Camera.h"
 #include "pid/annotate/LegendManager.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidColorController.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 #include "testing/core/RunCommand.h"
 
@@ -163,10 +167,41 @@ TEST_F(SheetCustomAttributesUiTest,
     EXPECT_EQ(attribute->GetCustomValue("Pipe", *picked.begin()), "Steam");
     ASSERT_TRUE(run.RunUntil([&] { return Blue(At(300, 274)); })) << Name(At(300, 274));
     EXPECT_TRUE(Blue(At(300, 276.6F))) << "the line-width factor widens the pipe: " << Name(At(300, 276.6F));
-    // "None" ends the colouring and the sheet shows its own colours again.
+
+    // While the row is edited the sheet greys every element its value does not concern; the pipes keep
+    // their colour. The focus moving on ends the editing.
+    const auto greyed = [&] {
+        std::size_t count = 0;
+        for (const pid::SorviPidHighlighter* part : view->ElementContainer->GetSorviPidHighlighters()) {
+            count += part->IsModifierSet(pid::ColorModifiers::GreyedOut) ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(greyed(), 0U);
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    // The panel built its rows again for the new value.
+    medium = panel->findChild<QComboBox*>("Edit_Medium");
+    ASSERT_NE(medium, nullptr);
+    medium->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(run.RunUntil([&] { return greyed() > 0; }));
+    const auto parts = view->ElementContainer->GetSorviPidHighlighters();
+    EXPECT_LT(greyed(), parts.size()) << "the pipes of the edited value stay as they are";
+    for (const pid::SorviPidHighlighter* part :
+         view->ElementContainer->GetSorviPidHighlighter(*picked.begin())) {
+        EXPECT_FALSE(part->IsModifierSet(pid::ColorModifiers::GreyedOut));
+    }
+    run.Frames(3);
+    EXPECT_TRUE(Blue(At(300, 274))) << Name(At(300, 274));
+    picker->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(run.RunUntil([&] { return greyed() == 0; }));
+
+    // "None" ends the colouring and the sheet shows its own colours and widths again.
     Choose(*picker, "None");
-    ASSERT_TRUE(run.RunUntil([&] { return !colors->IsEnabled() && Dark(At(300, 274)); }))
-        << Name(At(300, 274));
+    ASSERT_TRUE(run.RunUntil([&] {
+        return !colors->IsEnabled() && Dark(At(300, 274)) && Light(At(300, 276.6F));
+    })) << Name(At(300, 274))
+        << " " << Name(At(300, 276.6F));
 }
 
 // The legend of the colouring attribute: the legend group's attribute switch places a row for each code-list
