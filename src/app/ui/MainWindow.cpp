@@ -66,6 +66,7 @@
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
 #include "packages/ui/PackagesPanel.h"
+#include "pid/annotate/AutomaticLabeling.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidOpenPairedPID.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -92,6 +93,30 @@ namespace {
 
 // Set by "Open another model" until a quit of another kind replaces it.
 bool g_restartToStartScreen = false;
+
+// The attributes the sheets' automatic labels show: the P&ID keys left, the chosen ones right in their order.
+attributes::AttributeListEditor* ShowSheetLabelAttributes(QWidget* parent) {
+    using Labelling = pid::annotate::SorviPidAutomaticLabelingController;
+    attributes::AttributeListEditor::Handler handler;
+    handler.Fill = [](attributes::AttributeListEditor& editor) {
+        Labelling& labelling = Labelling::Instance();
+        editor.SelectedKeys()->Initialise(labelling.SelectedAttributes());
+        editor.AvailableKeys()->Initialise(labelling.AvailableAttributes());
+    };
+    handler.Apply = [](const std::vector<std::string>& chosen) {
+        Labelling::Instance().SetSelectedAttributes(chosen);
+    };
+    handler.Reset = [fill = handler.Fill](attributes::AttributeListEditor& editor) {
+        Labelling::Instance().SetSelectedAttributes({});
+        fill(editor);
+    };
+    auto* editor =
+        new attributes::AttributeListEditor("Resources/Prefabs/UI/AutoLabelAttributes/",
+                                            "TXT_AutomaticLabelingAttributes", std::move(handler), parent);
+    editor->setObjectName("SheetLabelAttributes");
+    editor->open();
+    return editor;
+}
 
 constexpr int kNeededMajor = 4;
 constexpr int kNeededMinor = 5;
@@ -584,6 +609,8 @@ void MainWindow::InstallAttributeListEditors() {
     shell::MenuCommands::Set(UIID::ConfigureSorviPidPriorityAttributes, [editors] {
         editors->ShowPriorityAttributes(attributes::AttributeSource::SorviPid);
     });
+    shell::MenuCommands::Set(UIID::ConfigureSorviPidAutoLabelingAttributes,
+                             [window = QPointer<QWidget>(this)] { ShowSheetLabelAttributes(window); });
 }
 
 void MainWindow::SetAttributesPanelVisible(bool visible) {

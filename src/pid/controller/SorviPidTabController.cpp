@@ -1,5 +1,7 @@
 #include "pid/controller/SorviPidTabController.h"
 
+#include "pid/annotate/AutomaticLabeling.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -299,6 +301,9 @@ void SorviPidTabController::OnTabClosed(const PidTab& tab) {
     }
     UnloadView(drawing);
     _sketchesKept = nullptr;
+    if (drawing != nullptr) {
+        annotate::SorviPidAutomaticLabelingController::Instance().RemoveViewStatus(drawing->Path());
+    }
     if (auto slot = Slot(drawing); slot != _sorvipidTabs.end()) {
         _sorvipidTabs.erase(slot);
     }

@@ -636,6 +636,11 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                      "Place a text of the colour key"});
     AddCommand(pid, {UIID::SorviPidAddKeyLine, "Key colour", "LeftMenu/SorviPIDMode/TT_AddKeyLine",
                      "Draw colour rectangles of the colour key"});
+    // Labels of the sheet's elements with the values of the chosen attributes.
+    AddKeyToggle(pid, UIID::SorviPidAutoLabeling, "Automatic labels", "LeftMenu/Tools/TT_ToggleAutoLabeling",
+                 "Automatic labels");
+    AddCommand(pid, {UIID::ConfigureSorviPidAutoLabelingAttributes, "Label attributes",
+                     "SettingsPanel/TXT_ConfigureAutoLabelingAttributes", "Attributes of automatic labels"});
     AddCommand(pid, {UIID::SorviPidExportToPDF, "Export PDF", "LeftMenu/SorviPIDMode/TT_ExportPDF",
                      "Export the sheets as PDF"});
     AddCommand(pid, {UIID::SorviPidHelp, "P&ID manual", "Shell/MainMenu/TT_SorviPidHelp",
@@ -665,7 +670,11 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         for (const auto& [uiid, caption, term] :
              {std::tuple{UIID::SorviPidLayerPlaceLegend, "Layer legend", "App/PidLegend/TT_LayerLegend"},
               std::tuple{UIID::SorviPidDisplayStylePlaceLegend, "Colour legend",
-                         "App/PidLegend/TT_DisplayStyleLegend"}}) {
+                         "App/PidLegend/TT_DisplayStyleLegend"},
+              std::tuple{UIID::SorviPidCustomAttributePlaceLegend, "Attribute legend",
+                         "App/PidLegend/TT_CustomAttributeLegend"},
+              std::tuple{UIID::SorviPidCustomAttributeShowOnlyActive, "Only used values",
+                         "App/PidLegend/TT_CustomAttributeShowOnlyActive"}}) {
             QToolButton* button =
                 NewButton(legends, UiidName(uiid), QString::fromUtf8(caption), MenuText(term, caption));
             auto* toggle = new UiToggle(button);
