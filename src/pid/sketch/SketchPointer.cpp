@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
 #include "engine/scene/SceneObject.h"
 #include "math/geometry/Math3D.h"
 #include "pid/sketch/BaseSketchItem.h"
@@ -90,6 +91,10 @@ void SketchController::Update() {
         }
         UnDoAddItem();
         AddAndCreateItem();
+        return;
+    }
+    if (engine::Input::GetKeyDown(engine::KeyCode::Delete)) {
+        DeleteSelectedSketchItem();
         return;
     }
     if (engine::Input::GetMouseButtonUp(1)) {
