@@ -410,6 +410,8 @@ public:
         co_yield nullptr;
         finished(trees::UploadReport{1, Fails ? 0 : 1, Fails});
     }
+    void StartSaveOnServer(const std::shared_ptr<trees::ZidIraduIsolationPlanObject>&, std::function<void()>,
+                           std::function<void()>) override {}
     bool Fails = false;
     int Runs = 0;
 };
