@@ -26,6 +26,7 @@
 
 #include "annotations/ui/AttributeCommentDrop.h"
 #include "annotations/ui/CommentsPanel.h"
+#include "annotations/ui/IsolationPointCommands.h"
 #include "annotations/ui/MarkupPanel.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
@@ -296,6 +297,7 @@ MainWindow::MainWindow(QWidget* parent)
     CreateAttributesPanel();
     CreateCustomAttributesPanel();
     annotations::InstallCommentsPanel(*this, *_view);
+    annotations::InstallIsolationPointCommands();
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
     InstallAttributeListEditors();
