@@ -17,8 +17,9 @@
 #include "pid/export/SorviPidToPdfInput.h"
 #include "pid/view/ColorDefinitions.h"
 #include "pid/view/SorviPidView.h"
+#include "platform/access/DirectFileDownloader.h"
+#include "platform/access/IFileDownloader.h"
 #include "platform/access/IMessageBoxService.h"
-#include "platform/access/RequestHandlerFactory.h"
 #include "shared/containers/ContainerFileTypes.h"
 #include "shared/containers/PersistenceUtils.h"
 #include "shared/containers/SerializationContainer.h"
@@ -550,19 +551,27 @@ void IsolationPointHelper::StoreIsolationPointState(const std::string& path,
 core::Routine IsolationPointHelper::Load(platform::RequestPath path, std::function<void(bool)> done) {
     core::Logger().Log(path.ToString() + ": Loading orm file...");
     auto request = std::make_shared<platform::RequestPath>(path);
-    if (OrmConfiguration && OrmConfiguration->UserName && request->HttpRequestOptions) {
+    if (OrmConfiguration && OrmConfiguration->UserName && OrmConfiguration->Password &&
+        request->HttpRequestOptions) {
         // The client sends them only over https or to this machine.
-        request->HttpRequestOptions->AuthenticationData = platform::AuthenticationValues{
-            *OrmConfiguration->UserName, OrmConfiguration->Password.value_or(std::string()), nullptr};
+        request->HttpRequestOptions->AuthenticationData =
+            platform::AuthenticationValues{*OrmConfiguration->UserName, *OrmConfiguration->Password, nullptr};
     }
-    std::shared_ptr<platform::RequestHandlerBase> handler =
-        platform::RequestHandlerFactory::Create(request, {});
-    while (handler && !handler->IsDone()) {
+    // The program's downloader (its domains' logins, the basic authentication dialog) when there is one.
+    std::shared_ptr<platform::IFileDownloader> downloader;
+    if (auto* factory = core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>()) {
+        downloader = factory->Create();
+    }
+    if (!downloader) {
+        downloader = std::make_shared<platform::DirectFileDownloader>();
+    }
+    downloader->Init(request);
+    while (!downloader->IsDone()) {
         co_yield nullptr;
     }
-    const bool failed = !handler || (handler->ErrorMessage() && !handler->ErrorMessage()->empty()) ||
-                        handler->ResponseCode() >= 400 || !handler->Buffer();
-    if (failed) {
+    const auto error = downloader->ErrorMessage();
+    const shared::ChunkedData data = downloader->Buffer();
+    if ((error && !error->empty()) || downloader->ResponseCode() >= 400 || !data) {
         if (done) {
             done(false);
         }
@@ -570,7 +579,7 @@ core::Routine IsolationPointHelper::Load(platform::RequestPath path, std::functi
     }
     bool ok = false;
     try {
-        const std::vector<std::uint8_t> bytes = handler->Buffer()->ToArray();
+        const std::vector<std::uint8_t> bytes = data->ToArray();
         ok = Apply(shared::SerializationContainer::Parse(bytes));
     } catch (const std::exception& e) {
         core::Logger().LogError(path.ToString() + ": " + e.what());

@@ -72,6 +72,17 @@ protected:
         });
         return browser;
     }
+    // The first `count` elements that the current sheet draws.
+    static std::vector<model::elements::ElementIdentifier> DrawnElements(std::size_t count) {
+        std::vector<model::elements::ElementIdentifier> elements;
+        pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+        for (const auto& id : view->ElementContainer->AllElementIdentifiers()) {
+            if (elements.size() < count && view->ElementContainer->GetPath(id) != nullptr) {
+                elements.push_back(id);
+            }
+        }
+        return elements;
+    }
     // Comments the element through the comments panel.
     void Comment(const model::elements::ElementIdentifier& element, const char* text) {
         interaction::SelectionController::ClearSelection();
@@ -134,17 +145,8 @@ protected:
 };
 
 TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTablesValues) {
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
-    ASSERT_NE(view, nullptr);
-    std::vector<model::elements::ElementIdentifier> elements;
-    for (const auto& id : view->ElementContainer->AllElementIdentifiers()) {
-        if (view->ElementContainer->GetPath(id) != nullptr) {
-            elements.push_back(id);
-        }
-        if (elements.size() == 2) {
-            break;
-        }
-    }
+    ASSERT_NE(pid::SorviPidController::Instance()->CurrentView(), nullptr);
+    const auto elements = DrawnElements(2);
     ASSERT_EQ(elements.size(), 2U);
 
     Click("HeaderSorviPidIsolationPoints");
@@ -256,15 +258,10 @@ TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTa
 
 // Two points on one element with the same type and method are not saved: the message names both.
 TEST_F(IsolationPointsUiTest, TwoPointsOfOneElementWithTheSameKeyStopTheSaveWithAMessage) {
-    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
-    ASSERT_NE(view, nullptr);
-    std::optional<model::elements::ElementIdentifier> element;
-    for (const auto& id : view->ElementContainer->AllElementIdentifiers()) {
-        if (view->ElementContainer->GetPath(id) != nullptr) {
-            element = id;
-            break;
-        }
-    }
+    ASSERT_NE(pid::SorviPidController::Instance()->CurrentView(), nullptr);
+    const auto drawn = DrawnElements(1);
+    ASSERT_EQ(drawn.size(), 1U);
+    const auto element = std::optional(drawn.front());
     ASSERT_TRUE(element.has_value());
     Click("HeaderSorviPidIsolationPoints");
     Click("CommentsIsolationPoint");
