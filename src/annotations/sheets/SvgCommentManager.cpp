@@ -225,6 +225,10 @@ CommentPtr SvgCommentManager::AddLoadedComment(const CommentDescriptor& descript
     comment->Visible = true;
     comment->LineVisible = descriptor.LineVisible;
     comment->SheetPath = sheetPath;
+    if (descriptor.IsIsolationPoint && std::find(_isolationPoints.begin(), _isolationPoints.end(),
+                                                 comment->Identifier) == _isolationPoints.end()) {
+        _isolationPoints.push_back(comment->Identifier);
+    }
     Restore(comment);
     return comment;
 }
@@ -319,6 +323,8 @@ std::vector<pid::annotate::SvgCommentShape> SvgCommentManager::ExportShapes(
         shape.FontSize = 5.0F * scale;
         shape.Color = comment->FontColor.a > 0.0F ? comment->FontColor : math::types::Color(0, 0, 0, 1);
         shape.LineVisible = comment->LineVisible;
+        shape.IsIsolationPoint = std::find(_isolationPoints.begin(), _isolationPoints.end(),
+                                           comment->Identifier) != _isolationPoints.end();
         out.push_back(std::move(shape));
     }
     return out;

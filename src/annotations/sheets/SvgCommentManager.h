@@ -107,6 +107,8 @@ private:
     void Changed();
 
     std::vector<Comments::CommentPtr> _comments;
+    // The identifiers of the comments that are isolation points (drawn with their circle).
+    std::vector<core::Guid> _isolationPoints;
     core::Event<> _onCommentsChanged;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

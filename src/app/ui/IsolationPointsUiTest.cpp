@@ -1,7 +1,8 @@
 // Isolation points as a planner makes them on a sheet: the sheet menu's isolation-point switch turned on,
 // two elements commented through the comments panel, the points saved through the sheet menu and the file
-// browser, checked with Python's zipfile and pdfinfo, taken off the sheet and loaded again; then a table
-// edited by Python (other line ends, a colour) brings its values and colour to the points.
+// browser, checked with Python's zipfile, pdfinfo and pdftotext, taken off the sheet and fetched again from
+// a web location behind basic authentication (nginx); then a table edited by Python (other line ends, a
+// colour), loaded through the sheet menu, brings its values and colour to the points.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "annotations/sheets/IsolationPoints.h"
 #include "annotations/ui/CommentsPanel.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
 #include "interaction/selection/SelectionController.h"
@@ -33,6 +36,7 @@
 #include "platform/settings/MiscDataRepository.h"
 #include "shell/ui/FileBrowser.h"
 #include "shell/ui/FileChooserManager.h"
+#include "testing/core/NginxServer.h"
 #include "testing/core/RunCommand.h"
 #include "trees/TreeManager.h"
 
@@ -157,6 +161,10 @@ TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTa
     ASSERT_NO_FATAL_FAILURE(Comment(elements[1], "IP-2"));
     auto points = Points();
     ASSERT_EQ(points.size(), 2U);
+    const auto* sheets = core::InstanceLocator::Resolve<annotations::SvgCommentManager>();
+    for (const auto& shape : sheets->ExportShapes(*pid::SorviPidController::Instance()->CurrentView())) {
+        EXPECT_TRUE(shape.IsIsolationPoint) << shape.Text << " is drawn in its circle";
+    }
     // The values the point attributes would carry.
     Named(points, "IP-1")->SetIsolationPointValue("Point_Type", "Lock");
     Named(points, "IP-1")->SetIsolationPointValue("Point_Method", "Chain");
@@ -197,7 +205,10 @@ TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTa
         "print(len(pdfs))\n"
         "open(sys.argv[1] + '.pdf', 'wb').write(z.read(pdfs[0]))\n"
         "out = subprocess.run(['pdfinfo', sys.argv[1] + '.pdf'], capture_output=True, text=True).stdout\n"
-        "print([l for l in out.splitlines() if l.startswith('Pages:')][0].split())\n",
+        "print([l for l in out.splitlines() if l.startswith('Pages:')][0].split())\n"
+        "text = subprocess.run(['pdftotext', sys.argv[1] + '.pdf', '-'], capture_output=True, "
+        "text=True).stdout\n"
+        "print('IP-1' in text, 'IP-2' in text)\n",
         file.string());
     EXPECT_EQ(read,
               "9 1 0 b''\n"
@@ -205,7 +216,8 @@ TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTa
               "['IP-1 Chain Lock', 'IP-2 Flange Blind']\n"
               "['IP-1', 'IP-2']\n"
               "1\n"
-              "['Pages:', '1']\n");
+              "['Pages:', '1']\n"
+              "True True\n");
 
     // Off the sheet, then back from the file.
     auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
@@ -214,7 +226,25 @@ TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTa
     }
     run.Frames(3);
     ASSERT_TRUE(Points().empty());
-    ASSERT_NO_FATAL_FAILURE(Load("plan.orm"));
+    // Fetched from a web location behind basic authentication (nginx), with the configured credentials.
+    testing::NginxServer server(
+        R"(location /plans/ { auth_basic "plans"; auth_basic_user_file {prefix}/htpasswd; })");
+    ASSERT_TRUE(server.Running()) << server.Error();
+    ASSERT_TRUE(server.AddBasicUser("planner", "s3cret"));
+    {
+        std::ifstream in(file, std::ios::binary);
+        server.WriteFile("plans/plan.orm", std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    annotations::IsolationPointHelper::OrmConfiguration = annotations::OrmConfiguration{"planner", "s3cret"};
+    auto helper = std::make_shared<annotations::IsolationPointHelper>();
+    std::optional<bool> fetched;
+    core::ExecutionController::StartStepRoutine(helper->Load(
+        platform::RequestPath(server.BaseUrl() + "/plans/plan.orm"), [&](bool ok) { fetched = ok; }));
+    ASSERT_TRUE(run.RunUntil([&] { return fetched.has_value(); }));
+    annotations::IsolationPointHelper::OrmConfiguration.reset();
+    EXPECT_TRUE(*fetched);
+    EXPECT_NE(server.WaitForLog("/plans/plan.orm 200").find("planner"), std::string::npos)
+        << server.ReadLog();
     ASSERT_TRUE(run.RunUntil([&] { return Points().size() == 2; }));
     points = Points();
     const auto first = Named(points, "IP-1");
