@@ -84,6 +84,7 @@
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/WaitBoxService.h"
+#include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 
 namespace qzr::app {
@@ -300,6 +301,7 @@ MainWindow::MainWindow(QWidget* parent)
     annotations::InstallIsolationPointCommands();
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
+    tools::InstallIsolationPlanUnlockAtQuit();
     InstallAttributeListEditors();
     PdfExportConfigurationDialog::Install(this);
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
