@@ -27,6 +27,7 @@
 
 #include "annotations/ui/AttributeCommentDrop.h"
 #include "annotations/ui/CommentsPanel.h"
+#include "annotations/ui/IsolationPointCommands.h"
 #include "annotations/ui/MarkupPanel.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
@@ -85,6 +86,7 @@
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/WaitBoxService.h"
+#include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 
 namespace qzr::app {
@@ -322,8 +324,10 @@ MainWindow::MainWindow(QWidget* parent)
     CreateAttributesPanel();
     CreateCustomAttributesPanel();
     annotations::InstallCommentsPanel(*this, *_view);
+    annotations::InstallIsolationPointCommands();
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
+    tools::InstallIsolationPlanUnlockAtQuit();
     InstallAttributeListEditors();
     PdfExportConfigurationDialog::Install(this);
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication

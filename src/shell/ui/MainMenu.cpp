@@ -708,6 +708,18 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                          "LeftMenu/SorviPIDMode/TT_ActivateRightAngleDrawing", "Draw right angles"});
     AddCommand(markers, {UIID::SorviPidTextMarkerDeleteAll, "Delete all markers",
                          "LeftMenu/SorviPIDMode/TT_DeleteAllTextMarker", "Delete all text markers"});
+    {
+        // Isolation points: new sheet comments become isolation points while the switch is on; the points of
+        // the open sheets are saved to and loaded from an isolation-point file.
+        const Place isolation = AddGroup(sheets, "SorviPidIsolationPoints", "Isolation points",
+                                         IMenuGroupType::Comment, false, inSheets);
+        AddKeyToggle(isolation, UIID::CommentsIsolationPoint, "Isolation point mode",
+                     "App/IsolationPoints/TT_IsolationPointMode", "New comments are isolation points");
+        AddCommand(isolation, {UIID::SorviPidSaveIsolationPoints, "Save isolation points",
+                               "LeftMenu/SorviPIDMode/TT_SaveIsolationPoint", "Save isolation points"});
+        AddCommand(isolation, {UIID::SorviPidLoadIsolationPoints, "Load isolation points",
+                               "LeftMenu/SorviPIDMode/TT_LoadIsolationPoint", "Load isolation points"});
+    }
     const Place gaps =
         AddGroup(sheets, "SorviPidLineGap", "Line gaps", IMenuGroupType::SorviPidLineGap, false, inSheets);
     AddCommand(gaps, {UIID::SorviPidFillLineGaps, "Close line gaps", "LeftMenu/SorviPIDMode/TT_CloseLineGaps",
