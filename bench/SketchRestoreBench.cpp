@@ -1,7 +1,7 @@
 // A sketch configuration of 10,000 items (rectangles, circles and texts on ten layers) restored onto an
 // open P&ID sheet: the time from the configuration's saved descriptors to every item registered, built
 // and placed on its layer, and the descriptors' JSON written and read again (the text a saved sketch
-// holds). The figures are printed after the benchmarks.
+// holds), and the sheet closed again with every item on it. The figures are printed after the benchmarks.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -82,19 +82,21 @@ std::vector<std::shared_ptr<BaseDescriptor>> Descriptors() {
 
 struct Figures {
     double RestoreMs = 0;
+    double CloseMs = 0;
     double WriteMs = 0;
     double ReadMs = 0;
     std::size_t Bytes = 0;
     std::size_t Created = 0;
 } figures;
 
-void BM_RestoreOntoSheet(benchmark::State& state) {
-    const auto descriptors = Descriptors();
-    for (auto _ : state) {
-        state.PauseTiming();
-        qzr::testing::TestClock clock;
-        core::ExecutionController executor;
-        engine::Scene scene;
+// One open sheet of the benchmark's drawing with its element registry; the sheet goes with it.
+struct OpenSheet {
+    qzr::testing::TestClock clock;
+    core::ExecutionController executor;
+    engine::Scene scene;
+    pid::SorviPidView* view = nullptr;
+
+    OpenSheet() {
         engine::Screen::SetSize(1280, 720);
         model::elements::MasterElementStorage::OwnStorages own;
         own.SorviPidSketch = std::make_shared<pid::SorviPidSketchElementStorage>();
@@ -106,30 +108,68 @@ void BM_RestoreOntoSheet(benchmark::State& state) {
         auto drawing = std::make_shared<pid::DrawingElement>();
         drawing->FileName = "PID-BENCH";
         pid::SorviPidStores::SketchElements()->InitializeDrawings({drawing});
-        pid::SorviPidView* view = pid::SorviPidView::Instantiate(nullptr, drawing, camera);
+        view = pid::SorviPidView::Instantiate(nullptr, drawing, camera);
         const std::string svg =
             R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000" viewBox="0 0 2000 2000">)"
             R"(<path d="M 0 0 L 10 10" style="stroke:#000000;fill:none"/></svg>)";
         view->Reader->LoadSorviPid(std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
-        SketchItemFactory::Services().CurrentView = [view] { return view; };
+        SketchItemFactory::Services().CurrentView = [v = view] { return v; };
+    }
+    ~OpenSheet() {
+        SketchItemFactory::Services() = SketchItemServices{};
+        engine::Application::Frame();
+        pid::SorviPidStores::Master().reset();
+    }
+    SketchConfigPtr Config(const std::vector<std::shared_ptr<BaseDescriptor>>& descriptors) const {
         auto config = std::make_shared<SorviPidSketchConfig>();
         for (const auto& d : descriptors) {
             config->Descriptors.push_back(d);
         }
         config->SetActive(true, nullptr);
-        state.ResumeTiming();
-        const auto start = Clock::now();
-        const RestoreResult result = ApplySketch(*view, config);
-        figures.RestoreMs = Ms(Clock::now() - start);
-        figures.Created = result.Created;
+        return config;
+    }
+};
+
+void BM_RestoreOntoSheet(benchmark::State& state) {
+    const auto descriptors = Descriptors();
+    for (auto _ : state) {
         state.PauseTiming();
-        SketchItemFactory::Services() = SketchItemServices{};
-        engine::Application::Frame();
-        pid::SorviPidStores::Master().reset();
+        {
+            OpenSheet sheet;
+            const auto config = sheet.Config(descriptors);
+            state.ResumeTiming();
+            const auto start = Clock::now();
+            const RestoreResult result = ApplySketch(*sheet.view, config);
+            figures.RestoreMs = Ms(Clock::now() - start);
+            figures.Created = result.Created;
+            state.PauseTiming();
+        }
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_RestoreOntoSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Closing the sheet: its view and every item on it go, each item's attributes leaving the repository.
+void BM_CloseSheet(benchmark::State& state) {
+    const auto descriptors = Descriptors();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            OpenSheet sheet;
+            (void)ApplySketch(*sheet.view, sheet.Config(descriptors));
+            const auto repository = SketchItemFactory::AttributeRepository();
+            state.ResumeTiming();
+            const auto start = Clock::now();
+            engine::Destroy(&sheet.view->sceneObject());
+            engine::Application::Frame();
+            benchmark::DoNotOptimize(repository->AttributeKeys().size());
+            figures.CloseMs = Ms(Clock::now() - start);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CloseSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaveAndLoadDescriptors(benchmark::State& state) {
     const auto descriptors = Descriptors();
@@ -153,6 +193,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     std::printf("Restoring a configuration of %d sketch items onto an open sheet: %.1f ms (%zu items made)\n",
                 kItems, figures.RestoreMs, figures.Created);
+    std::printf("Closing that sheet with its %d items: %.1f ms (restoring them: %.1f ms)\n", kItems,
+                figures.CloseMs, figures.RestoreMs);
     std::printf("Saving its descriptors: %.1f ms, loading them: %.1f ms (%zu bytes of JSON)\n",
                 figures.WriteMs, figures.ReadMs, figures.Bytes);
     return 0;

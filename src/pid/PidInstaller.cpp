@@ -6,17 +6,23 @@
 #include <system_error>
 #include <vector>
 
+#include "attributes/changeable/ChangeableAttributeRepository.h"
+#include "attributes/custom/CustomAttributeStore.h"
 #include "attributes/customattributes/CalculatedCustomAttribute.h"
+#include "attributes/customattributes/ChangeableCustomAttribute.h"
 #include "attributes/customattributes/CustomAttributeEditController.h"
+#include "attributes/keys_and_sets/FilteredAttributeLoader.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "attributes/search/SearchManagerFactory.h"
 #include "attributes/search/SearchManagers.h"
+#include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InitializationObserver.h"
 #include "core/state/GuiStateHandler.h"
 #include "core/state/ModeType.h"
 #include "core/text/Format.h"
+#include "core/text/Utf8.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
@@ -24,9 +30,11 @@
 #include "model/elements/MasterElementStorage.h"
 #include "model/elements/SceneElementStorages.h"
 #include "model/files/ModelFilePathProvider.h"
-#include "pid/annotate/TextMarkerItem.h"
+#include "pid/annotate/AutomaticLabeling.h"
 #include "pid/annotate/LegendHandlers.h"
 #include "pid/annotate/LegendItem.h"
+#include "pid/annotate/SvgComment.h"
+#include "pid/annotate/TextMarkerItem.h"
 #include "pid/controller/SorviPidColorFileTarget.h"
 #include "pid/controller/SorviPidColouring.h"
 #include "pid/controller/SorviPidController.h"
@@ -37,11 +45,11 @@
 #include "pid/repositories/SorviPidElementStorage.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/repositories/SorviPidSketchElementStorage.h"
-#include "pid/view/SorviPidColor.h"
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/LinkedObjectController.h"
+#include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidColorController.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
@@ -411,8 +419,91 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
     sketches = std::make_shared<sketch::SorviPidSketchController>();
     // Legend rows are sketch items of their own factory.
     annotate::LegendFactory::Register();
+    // Sheet comments and automatic labels are sketch items of their own factory.
+    annotate::CommentFactory::Register();
+    {
+        // An edited value of a sheet element rewrites the labels of its attribute (or does so at the next
+        // switch-on). The attribute services are made anew with every package; the handler goes with them.
+        static const void* editedValuesOf = nullptr;
+        auto* changeable =
+            core::InstanceLocator::Resolve<attributes::ChangeableAttributeMasterRepositoryManager>();
+        if (changeable != nullptr && changeable != editedValuesOf) {
+            editedValuesOf = changeable;
+            (*changeable)[attributes::AttributeSource::SorviPid].AttributeValueChanged.Subscribe(
+                [](const std::string& name, const std::optional<std::string>&) {
+                    annotate::SorviPidAutomaticLabelingController::Instance().UpdateAutomaticLabel(name);
+                });
+        }
+        // The labelling switch shows the status of the sheet that comes to the front.
+        static bool subscribed = false;
+        annotate::SorviPidAutomaticLabelingController::Instance();
+        if (!subscribed) {
+            subscribed = true;
+            SorviPidTabController::OnPidChanged().Subscribe([](const PidTab&, const PidTab& requested) {
+                if (requested.IsSorviPid && requested.Drawing != nullptr) {
+                    annotate::SorviPidAutomaticLabelingController::Instance().CheckViewToggleStatus(
+                        *requested.Drawing);
+                }
+            });
+        }
+    }
     annotate::SorviPidLegendHandlers::Install(std::make_unique<annotate::SorviPidLegendHandlers>(
         [] { return sketch::SketchItemFactory::CurrentView(); }, messages));
+    // The custom-attribute legend lists the code list of the attribute the sheets are coloured by.
+    annotate::SorviPidLegendHandlers::Instance()->SetCustomAttributeSource(
+        []() -> std::optional<annotate::CustomAttributeLegend> {
+            auto* colouring = dynamic_cast<SorviPidColorController*>(
+                core::InstanceLocator::Resolve<ISorviPidColorController>());
+            if (colouring == nullptr || !colouring->IsEnabled() || !colouring->CurrentAttribute()) {
+                return std::nullopt;
+            }
+            const attributes::CustomAttributeDefinition& definition =
+                colouring->CurrentAttribute()->Definition();
+            if (!definition.CodeList) {
+                return std::nullopt;
+            }
+            annotate::CustomAttributeLegend legend{core::Utf8::Trim(definition.Name), {}};
+            for (const auto& entry : definition.CodeList->Entries) {
+                if (entry != nullptr) {
+                    legend.Entries.push_back({entry->Value, entry->Color, true});
+                }
+            }
+            return legend;
+        },
+        [](SorviPidView& view, const std::string& name, std::function<void(std::vector<std::string>)> done) {
+            auto* executor = core::ExecutionController::Instance();
+            if (executor == nullptr || view.ElementContainer == nullptr) {
+                return;
+            }
+            const auto ids = view.ElementContainer->AllElementIdentifiers();
+            executor->EnqueueJob(std::make_shared<attributes::FilteredAttributeLoader>(
+                std::vector<std::string>{name}, model::AttributeSource::SorviPid,
+                [ids, name, done = std::move(done)](attributes::FilteredAttributes result) {
+                    std::vector<std::string> active;
+                    for (const auto& id : ids) {
+                        const auto element = result.find(id);
+                        if (element == result.end()) {
+                            continue;
+                        }
+                        const auto value = element->second.find(name);
+                        if (value != element->second.end() && value->second &&
+                            std::find(active.begin(), active.end(), *value->second) == active.end()) {
+                            active.push_back(*value->second);
+                        }
+                    }
+                    done(std::move(active));
+                },
+                true));
+        });
+    {
+        const auto changed = [] {
+            if (auto* handlers = annotate::SorviPidLegendHandlers::Instance()) {
+                handlers->SelectedCustomAttributeChanged();
+            }
+        };
+        colors->SelectedCustomAttributeChanged.Subscribe(changed);
+        colors->OnColorsChanged().Subscribe(changed);
+    }
     core::InstanceLocator::RegisterInstance<sketch::SorviPidSketchController>(sketches, true);
     // New items join the sketch being edited on their sheet; restores and layer deletions start the sheet's
     // undo history afresh.

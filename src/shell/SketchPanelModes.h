@@ -13,6 +13,8 @@ public:
     // `type` is the number of a sketch item type.
     virtual void ActivateCreateMode(std::int32_t type) = 0;
     virtual void DeactivateCreateMode() = 0;
+    // Switches the rotate handles of the selected item on the sheet in front on or off.
+    virtual void SetRotateMode(bool on) { (void)on; }
 };
 
 }  // namespace qzr::shell

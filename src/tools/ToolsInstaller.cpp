@@ -5,8 +5,10 @@
 #include "shell/settings/SettingsTargets.h"
 #include "tools/measuring/MeasureController.h"
 #include "tools/measuring/MeasurementObject.h"
+#include "tools/plans/IsolationPlanManager.h"
 #include "tools/poi/PointOfInterestObject.h"
 #include "tools/poi/PointsOfInterest.h"
+#include "trees/IsolationPlans.h"
 
 namespace qzr::tools {
 
@@ -25,6 +27,11 @@ void ToolsInstallation::Uninstall() {
         core::InstanceLocator::UnregisterInstance<PointOfInterestController>(PointsOfInterest.get());
     }
     PointsOfInterest.reset();
+    if (IsolationPlans) {
+        core::InstanceLocator::UnregisterInstance<trees::IIsolationPlanManager>(IsolationPlans.get());
+        core::InstanceLocator::UnregisterInstance<IsolationPlanManager>(IsolationPlans.get());
+    }
+    IsolationPlans.reset();
     if (Measuring) {
         MeasurementObject::UnregisterObjectType();
         core::InstanceLocator::UnregisterInstance<MeasureController>(Measuring.get());
@@ -40,6 +47,9 @@ ToolsInstallation InstallTools() {
     installation.PointsOfInterest = std::make_shared<PointOfInterestController>();
     core::InstanceLocator::RegisterInstance<PointOfInterestController>(installation.PointsOfInterest, true);
     PointOfInterestObject::RegisterObjectType();
+    installation.IsolationPlans = std::make_shared<IsolationPlanManager>();
+    core::InstanceLocator::RegisterInstance<IsolationPlanManager>(installation.IsolationPlans, true);
+    core::InstanceLocator::RegisterInstance<trees::IIsolationPlanManager>(installation.IsolationPlans, true);
     installation.SettingsSubscription =
         shell::settings::SettingsController::OnSettingsChanged().Subscribe([] {
             const auto& text = shell::settings::SettingsTargets::Current().CommonViewsCubeText;

@@ -1,7 +1,8 @@
 #pragma once
 
-// Creates the measuring tools' services (measurements, points of interest) and registers them in the
-// instance locator; a loaded configuration's view-cube labels become the measuring axis labels.
+// Creates the measuring tools' services (measurements, points of interest) and the isolation-plan server's
+// client, and registers them in the instance locator; a loaded configuration's view-cube labels become the
+// measuring axis labels.
 
 #include <cstdint>
 #include <memory>
@@ -11,10 +12,12 @@ namespace qzr::tools {
 
 class MeasureController;
 class PointOfInterestController;
+class IsolationPlanManager;
 
 struct ToolsInstallation {
     std::shared_ptr<MeasureController> Measuring;
     std::shared_ptr<PointOfInterestController> PointsOfInterest;
+    std::shared_ptr<IsolationPlanManager> IsolationPlans;
     // The settings' view-cube text names the measuring axes.
     std::optional<std::uint64_t> SettingsSubscription;
 

@@ -77,7 +77,8 @@ void ObjectAvailabilityMapping::RefreshMapping(ObjectTypes parentType) {
     m[ObjectTypes::Photo] = camera && !IsFlatTab(tab);
     m[ObjectTypes::PIDSketch] = tab == Tab::SorviPid;
     m[ObjectTypes::None] = false;
-    m[ObjectTypes::PointOfInterest] = tab == Tab::Root;
+    // Points are placed in the 3D view and on P&ID sheets.
+    m[ObjectTypes::PointOfInterest] = OneOf(tab, {Tab::Root, Tab::SorviPid});
     m[ObjectTypes::Screenshot] = tab != Tab::Screenshot && !IsFlatTab(tab);
     m[ObjectTypes::Sketch] = OneOf(tab, {Tab::Root, Tab::Sketch});
     m[ObjectTypes::Spraying] = tab == Tab::Root;

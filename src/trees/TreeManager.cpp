@@ -13,6 +13,7 @@
 #include "trees/BaseQZRObject.h"
 #include "trees/DrawingObject.h"
 #include "trees/FolderObject.h"
+#include "trees/IsolationPlanObject.h"
 #include "trees/ModelObject.h"
 #include "trees/ObjectTypeRegistry.h"
 #include "trees/ViewObject.h"
@@ -78,6 +79,7 @@ void RegisterBaseObjectTypes() {
                             [](const shared::SerializationContainer& c, const ObjectPtr&) {
                                 return ViewObject::FromContainer(c);
                             });
+    ZidIraduIsolationPlanObject::RegisterObjectType();
 }
 
 TreeManager::TreeManager(const std::string& modelName) {

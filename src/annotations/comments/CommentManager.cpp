@@ -8,6 +8,10 @@
 
 #include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentObject.h"
+#include "annotations/markup/Markup.h"
+#include "annotations/markup/MarkupObject.h"
+#include "annotations/markup/RenderCommands.h"
+#include "annotations/markup/Targets.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
@@ -376,9 +380,27 @@ void CommentManager::Load(const shell::settings::CommentModel& commentModel) {
     if (!comment) {
         return;
     }
-    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
-        tree->LoadAtRoot(CommentObject::FromComment(comment));
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    if (tree == nullptr) {
+        return;
     }
+    tree->LoadAtRoot(CommentObject::FromComment(comment));
+    // The drawings seen from the comment's viewpoint become a markup of the 3D view as well.
+    if (creation.Markup.empty() || !creation.ViewPosition || !creation.ViewRotation) {
+        return;
+    }
+    RenderCommandList commands;
+    for (const auto& drawing : creation.Markup) {
+        if (const auto* line = dynamic_cast<const Comments::Markup::LineDrawCommand*>(drawing.get())) {
+            commands.push_back(std::make_shared<LineRenderCommand>(
+                line->Points(), false, line->LineColor(), static_cast<std::int32_t>(line->LineWidth())));
+        }
+    }
+    const std::string name = shell::Localize("App/Comments/TXT_MarkupFromComment");
+    auto markup = std::make_shared<Markup>(
+        name, std::make_shared<Targets::ThreeD>(*creation.ViewPosition, *creation.ViewRotation),
+        core::Guid::NewGuid(), core::Guid::NewGuid(), std::nullopt, std::nullopt, commands);
+    tree->LoadAtRoot(MarkupObject::FromMarkup(std::move(markup)));
 }
 
 std::vector<shell::settings::CommentModel> CommentManager::SavedComments() const {

@@ -5,8 +5,13 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include "annotations/comments/CommentDrawings.h"
 #include "annotations/comments/CommentObject.h"
 #include "annotations/comments/CommentTestSupport.h"
+#include "annotations/markup/Markup.h"
+#include "annotations/markup/MarkupObject.h"
+#include "annotations/markup/RenderCommands.h"
+#include "annotations/markup/Targets.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/MeshController.h"
 #include "shell/settings/ConfigModel.h"
@@ -238,6 +243,60 @@ TEST_F(CommentManagerTest, AConfigurationsCommentsJoinTheManagerAndTheTreeAndOnl
     EXPECT_EQ(again->Comments[0].Text, "Check <seal> & bolts");
     EXPECT_NEAR(again->Comments[0].Position.X, 10.0, 1e-5);
     EXPECT_FALSE(again->Comments[0].Visible);
+}
+
+TEST_F(CommentManagerTest, AConfigurationCommentsDrawingsSeenFromItsViewpointBecomeAMarkupOfThe3DView) {
+    auto* service = core::InstanceLocator::Resolve<shell::settings::IConfigComments>();
+    ASSERT_NE(service, nullptr);
+    const auto json = [&](bool withView) {
+        return std::string(R"({"ConfigVersion": 4, "Tags": [{"GameObjectId": ")") + objects[0].ToString() +
+               R"(", "Text": "Seal", "FontSize": 7, "FontColor": "#ff0000", "Position": {"x": 0, "y": 0, "z": 0},)" +
+               (withView
+                    ? R"( "ViewPositon": {"x": 1, "y": 2, "z": 3}, "ViewRotation": {"x": 0, "y": 0, "z": 0, "w": 1},)"
+                    : "") +
+               R"( "Markup": {"Commands": [{"CommandType": "Line", "LineColor": "#00FF00FF", "LineWidth": 4,
+                 "Vertices": [{"x": 0.1, "y": 0.2, "z": 0.9}, {"x": 0.3, "y": 0.2, "z": 0.9}]}]}}]})";
+    };
+    const auto markups = [&] {
+        std::vector<std::shared_ptr<MarkupObject>> found;
+        for (const auto& child : Tree().DocumentRoot()->Children()) {
+            if (auto markup = std::dynamic_pointer_cast<MarkupObject>(child)) {
+                found.push_back(markup);
+            }
+        }
+        return found;
+    };
+
+    // Without camera settings the drawings stay with the comment alone.
+    const auto plain = shell::settings::GlobalConfigModel::FromJson(json(false));
+    ASSERT_NE(plain, nullptr);
+    service->ResetConfigComments();
+    service->Load(plain->Comments.at(0));
+    ASSERT_EQ(Manager().Comments().size(), 1U);
+    EXPECT_EQ(Manager().Comments()[0]->Markup.size(), 1U);
+    EXPECT_TRUE(markups().empty());
+
+    const auto viewed = shell::settings::GlobalConfigModel::FromJson(json(true));
+    ASSERT_NE(viewed, nullptr);
+    service->Load(viewed->Comments.at(0));
+    const auto found = markups();
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(found[0]->Name(), "Markup from comment");
+    const MarkupPtr& markup = found[0]->GetMarkup();
+    ASSERT_NE(markup, nullptr);
+    EXPECT_EQ(markup->Name(), "Markup from comment");
+    ASSERT_NE(markup->Target(), nullptr);
+    EXPECT_EQ(markup->Target()->Type(), TargetType::ThreeD);
+    const RenderCommandList commands = markup->CreateSnapshot();
+    ASSERT_EQ(commands.size(), 1U);
+    const auto* line = dynamic_cast<const LineRenderCommand*>(commands[0].get());
+    ASSERT_NE(line, nullptr);
+    const auto& drawing =
+        dynamic_cast<const Comments::Markup::LineDrawCommand&>(*Manager().Comments().back()->Markup.at(0));
+    EXPECT_EQ(line->Points(), drawing.Points()) << "a copy of the drawing's points";
+    EXPECT_FALSE(line->ClosedLoop());
+    EXPECT_EQ(line->LineColor(), math::types::Color32(0, 255, 0, 255));
+    EXPECT_EQ(line->Size(), 4);
 }
 
 }  // namespace

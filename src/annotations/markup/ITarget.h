@@ -15,6 +15,7 @@
 
 #include "annotations/markup/Style.h"
 #include "core/messages/Event.h"
+#include "interaction/views/ViewTarget.h"
 #include "math/algebra/Vector3D.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
@@ -25,17 +26,8 @@ class SceneObject;
 
 namespace qzr::annotations {
 
-enum class TargetType : std::int32_t {
-    Undefined = 0,
-    ThreeD = 1,
-    Sketch = 2,
-    SorviPid = 3,
-    DocumentPdf = 4,
-    DrawingPdf = 5,
-    DrawingSvg = 6,
-    Photo = 7,
-    Screenshot = 8,
-};
+// The kinds of view, shared with the libraries that place their own things in a view.
+using interaction::TargetType;
 
 // The picture a markup's preview is taken of.
 enum class ScreenshotRenderMode : std::int32_t { ThreeD = 1, SorviPid = 2, Pdf = 3 };
@@ -48,21 +40,15 @@ struct ViewerVersion {
     static ViewerVersion Parse(const std::string& text);
 };
 
-class ITarget {
+class ITarget : public interaction::IViewTarget {
 public:
-    virtual ~ITarget() = default;
-
-    virtual TargetType Type() const = 0;
     // 1: the drawing lies on the screen (pixels about the screen centre); 2: in the view's world.
     virtual std::int32_t CanvasMode() const = 0;
     virtual std::optional<ScreenshotRenderMode> ScreenshotTarget() const = 0;
     // Raised after the target moved its view, so that everything drawn through it is drawn again.
     core::Event<> RequireRedraw;
 
-    virtual math::types::Vector3 ConvertScreenToTargetCoordinate(
-        const math::types::Vector2& screen) const = 0;
     virtual math::types::Vector2 ConvertScreenToCanvasPosition(const math::types::Vector2& screen) const = 0;
-    virtual math::types::Vector2 ConvertTargetToScreenCoordinate(const math::types::Vector3& point) const = 0;
     // The inverse of ConvertScreenToCanvasPosition.
     virtual math::types::Vector2 ConvertCanvasToScreenPosition(const math::types::Vector2& canvas) const = 0;
     virtual math::Vector3D ConvertTargetToPersistenceCoordinate(const math::types::Vector3& point) const = 0;
@@ -75,15 +61,9 @@ public:
     virtual void HandleMarkupClosed() = 0;
     virtual void HandleMarkupApplying(bool anyChanges) = 0;
     virtual void HandleUpdate() = 0;
-    // Brings the view to the front and calls back once it is shown; never when it cannot.
-    virtual void ChangeTarget(std::function<void()> success) = 0;
-    // Puts the drawing into the view: its objects go under `container`, drawn by the view's camera.
-    virtual void MoveContainer(engine::SceneObject& container) = 0;
 
     virtual bool EqualGroup(const ITarget& other) const = 0;
     virtual std::int32_t GetGroupHashcode() const = 0;
-    // The saved form: the persisted target object with "Type" written last.
-    virtual nlohmann::ordered_json CreatePersistenceTarget() const = 0;
     virtual bool IsConvertible(const ITarget& other) const = 0;
     // ArgumentError "Target is not compatible" unless IsConvertible.
     virtual std::shared_ptr<ITarget> ConvertTarget(const ITarget& other) const = 0;

@@ -1,6 +1,7 @@
 #include "annotations/markup/MarkupInstaller.h"
 
 #include "annotations/comments/CommentBehaviour.h"
+#include "annotations/markup/Markup.h"
 #include "annotations/markup/MarkupController.h"
 #include "annotations/markup/MarkupObject.h"
 #include "annotations/markup/Targets.h"
@@ -10,6 +11,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/camera/MainCameraController.h"
+#include "interaction/input/UiIds.h"
+#include "interaction/views/ViewTarget.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/ViewLoadManager.h"
@@ -50,7 +53,34 @@ pid::SorviPidView* CurrentSheet() {
 
 engine::SceneObject* gCanvas = nullptr;
 
+class ViewTargetFactory final : public interaction::IViewTargetFactory {
+public:
+    interaction::ViewTargetPtr CreateForTab(std::int32_t tabViewType) override {
+        using interaction::TabViewType;
+        if (tabViewType == static_cast<std::int32_t>(TabViewType::Root)) {
+            return Targets::ThreeD::Create();
+        }
+        if (tabViewType == static_cast<std::int32_t>(TabViewType::SorviPid)) {
+            auto* tabs = core::InstanceLocator::Resolve<pid::ISorviPidTabBar>();
+            const pid::PidTab tab = tabs != nullptr ? tabs->ActiveTab() : pid::PidTab{};
+            if (!tab.IsSorviPid || !tab.Drawing || tab.Drawing->Path().empty()) {
+                return nullptr;
+            }
+            return Targets::SorviPid::Create(tab.Drawing->Path());
+        }
+        // Sketch views and the document viewer hold no points of their own yet.
+        return nullptr;
+    }
+    interaction::ViewTargetPtr FromPersistence(const nlohmann::ordered_json& json) override {
+        return MarkupPersistenceManager::ParseTarget(json);
+    }
+};
+
 }  // namespace
+
+std::shared_ptr<interaction::IViewTargetFactory> MakeViewTargetFactory() {
+    return std::make_shared<ViewTargetFactory>();
+}
 
 void MarkupInstallation::Uninstall() {
     if (MarkupTargetHandler* handler = Handler.Get(); handler != nullptr && !handler->isDestroyed()) {
@@ -58,6 +88,10 @@ void MarkupInstallation::Uninstall() {
     }
     Handler = {};
     MarkupObject::UnregisterObjectType();
+    if (ViewTargets) {
+        core::InstanceLocator::UnregisterInstance<interaction::IViewTargetFactory>(ViewTargets.get());
+        ViewTargets.reset();
+    }
     TargetEnvironment::Current() = {};
     MarkupTargetHandler::SetActiveTabProvider(nullptr);
     gCanvas = nullptr;
@@ -129,6 +163,11 @@ MarkupInstallation InstallMarkup() {
         }
         shown();
     };
+    environment.CurrentSheetPath = []() -> std::string {
+        auto* tabs = core::InstanceLocator::Resolve<pid::ISorviPidTabBar>();
+        const pid::PidTab tab = tabs != nullptr ? tabs->ActiveTab() : pid::PidTab{};
+        return tab.IsSorviPid && tab.Drawing ? tab.Drawing->Path() : std::string();
+    };
     environment.ShowStatus = [](const std::string& text) {
         shell::Statusbar::Register(text, std::nullopt, 5.0);
     };
@@ -159,6 +198,8 @@ MarkupInstallation InstallMarkup() {
             });
         });
     MarkupObject::RegisterObjectType();
+    installation.ViewTargets = MakeViewTargetFactory();
+    core::InstanceLocator::RegisterInstance<interaction::IViewTargetFactory>(installation.ViewTargets, true);
     return installation;
 }
 

@@ -4,7 +4,13 @@
 // screen canvas of 3D markups with its overlay camera, the markup tree kind and its container reader, and
 // what the targets need of the program (cameras, sheets, tabs, the status bar).
 
+#include <memory>
+
 #include "engine/scene/Ref.h"
+
+namespace qzr::interaction {
+class IViewTargetFactory;
+}
 
 namespace qzr::annotations {
 
@@ -12,9 +18,16 @@ class MarkupTargetHandler;
 
 struct MarkupInstallation {
     engine::Ref<MarkupTargetHandler> Handler;
+    // The targets of the views for the libraries that place their own things in them (points of
+    // interest), registered in the instance locator as interaction::IViewTargetFactory.
+    std::shared_ptr<interaction::IViewTargetFactory> ViewTargets;
     void Uninstall();
 };
 
 MarkupInstallation InstallMarkup();
+
+// The view targets that the markups use, made for the view a tab shows now (the 3D view, the sheet in
+// front) or read from their saved form.
+std::shared_ptr<interaction::IViewTargetFactory> MakeViewTargetFactory();
 
 }  // namespace qzr::annotations

@@ -26,10 +26,7 @@ bool IsFlat(TargetType type) {
 }
 
 std::string TypeName(TargetType type) {
-    static const char* const names[] = {"Undefined",  "ThreeD",     "Sketch", "SorviPid",  "DocumentPdf",
-                                        "DrawingPdf", "DrawingSvg", "Photo",  "Screenshot"};
-    const auto index = static_cast<std::size_t>(type);
-    return index < std::size(names) ? names[index] : std::to_string(static_cast<int>(type));
+    return interaction::TargetTypeName(type);
 }
 
 }  // namespace
@@ -248,6 +245,15 @@ ObjectPtr MarkupObject::FromContainer(const shared::SerializationContainer& cont
     auto object = trees::Make<MarkupObject>();
     object->_markup = std::move(markup);
     object->SetName(object->_markup->Name());
+    return object;
+}
+
+std::shared_ptr<MarkupObject> MarkupObject::FromMarkup(MarkupPtr markup) {
+    auto object = trees::Make<MarkupObject>();
+    object->_markup = std::move(markup);
+    if (object->_markup) {
+        object->SetName(object->_markup->Name());
+    }
     return object;
 }
 

@@ -77,6 +77,8 @@ public:
     static trees::ObjectPtr FromContainer(const shared::SerializationContainer& container,
                                           const trees::ObjectPtr& parent);
     static bool IsAvailable(trees::ObjectTypes parentType);
+    // An object holding the markup, named after it.
+    static std::shared_ptr<MarkupObject> FromMarkup(MarkupPtr markup);
 
     static void RegisterObjectType();
     static void UnregisterObjectType();

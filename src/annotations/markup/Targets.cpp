@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "model/render/RenderController.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "shell/Texts.h"
 
@@ -387,6 +388,20 @@ void SorviPid::MoveCamera() {
         }
     }
     RequireRedraw();
+}
+
+void SorviPid::CenterOnTargetCoordinate(const Vector3& point) {
+    if (engine::Camera* camera = SheetCamera()) {
+        const Vector3 position = camera->transform().position();
+        camera->transform().setPosition(Vector3(point.x, point.y, position.z));
+        model::render::RenderController::ForceScreenUpdate(
+            model::render::RenderController::UpdateType::Responsive);
+    }
+    RequireRedraw();
+}
+
+bool SorviPid::IsInFront() const {
+    return Env().CurrentSheetPath && base::Ascii::EqualsIgnoreCase(Env().CurrentSheetPath(), SorviPidPath);
 }
 
 void SorviPid::ChangeTarget(std::function<void()> success) {

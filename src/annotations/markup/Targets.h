@@ -42,6 +42,8 @@ struct TargetEnvironment {
     // Opens the sheet in its tab and calls back once it is shown.
     std::function<void(const std::string& path, std::function<void()> shown)> OpenPid;
     std::function<void(std::function<void()> shown)> SwitchTo3DTab;
+    // The path of the sheet in front, or empty.
+    std::function<std::string()> CurrentSheetPath;
     // A message in the status bar for five seconds (an equal one is replaced).
     std::function<void(const std::string& text)> ShowStatus;
 
@@ -159,6 +161,10 @@ public:
     void HandleMarkupApplying(bool anyChanges) override;
     void HandleUpdate() override {}
     void ChangeTarget(std::function<void()> success) override;
+    // Moves the sheet camera over the point, keeping its zoom.
+    void CenterOnTargetCoordinate(const math::types::Vector3& point) override;
+    // While its sheet is the one in front.
+    bool IsInFront() const override;
     void MoveContainer(engine::SceneObject& container) override;
     bool EqualGroup(const ITarget& other) const override;
     std::int32_t GetGroupHashcode() const override;

@@ -226,6 +226,26 @@ void CommentSVGObject::Rename(const std::string& newName) {
     UpdateVersion();
 }
 
+void CommentSVGObject::SetIsolationPointKey(const std::string& key) {
+    _descriptor.Key = key;
+    UpdateVersion();
+}
+
+void CommentSVGObject::SetIsolationPointValue(const std::string& name, const std::string& value) {
+    _descriptor.IsolationPointCustomAttributes[name] = value;
+    UpdateVersion();
+}
+
+void CommentSVGObject::SetColor(const math::types::Color& color) {
+    _descriptor.Color = color;
+    if (_svgComment) {
+        _svgComment->FontColor = color;
+    }
+    UpdateVersion();
+    model::render::RenderController::ForceScreenUpdate(
+        model::render::RenderController::UpdateType::Responsive);
+}
+
 void CommentSVGObject::Unsubscribe() {
     if (_renamedToken && _svgComment) {
         _svgComment->Renamed.Unsubscribe(*_renamedToken);

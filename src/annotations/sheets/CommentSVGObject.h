@@ -10,9 +10,9 @@
 #include <string>
 
 #include "annotations/comments/Comment.h"
+#include "annotations/comments/CommentTreeObject.h"
 #include "annotations/sheets/SvgCommentManager.h"
 #include "core/state/GuiStateHandler.h"
-#include "annotations/comments/CommentTreeObject.h"
 
 namespace qzr::annotations {
 
@@ -47,6 +47,12 @@ public:
     const core::Guid& Identifier() const { return _identifier; }
     const core::Guid& Version() const { return _version; }
     void UpdateVersion() { _version = core::Guid::NewGuid(); }
+    bool IsIsolationPoint() const { return _descriptor.IsIsolationPoint; }
+    // The isolation point's key, one of its attribute values, and its colour (the box's text on the sheet
+    // takes it); each a new version of the comment.
+    void SetIsolationPointKey(const std::string& key);
+    void SetIsolationPointValue(const std::string& name, const std::string& value);
+    void SetColor(const math::types::Color& color);
 
     // The descriptor and sheet of a CommentSvg container; "Wrong feature type: {0}" and "Unsupported
     // version: {0}.{1}" (base::ArgumentError) for what it cannot read.

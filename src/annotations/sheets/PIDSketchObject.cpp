@@ -463,6 +463,25 @@ std::vector<pid::sketch::BaseSketchItem*> PIDSketchObject::GetSketchItems() cons
     return found;
 }
 
+pid::sketch::SorviPidLayerItem* PIDSketchObject::Layer() const {
+    for (pid::sketch::BaseSketchItem* item : GetSketchItems()) {
+        if (item->ObjectId() == _layerObjectID) {
+            return dynamic_cast<pid::sketch::SorviPidLayerItem*>(item);
+        }
+    }
+    return nullptr;
+}
+
+void PIDSketchObject::ChangeSketchColor(const std::optional<math::types::Color>& color, float opacity) {
+    if (SorviPidSketchController* configs = Configs()) {
+        configs->ChangeSketchItemsColor(Layer(), GetSketchItems(), color, opacity);
+    }
+    if (_sketchConfig) {
+        _sketchConfig->SketchColor = color;
+    }
+    SetPendingChanges(true);
+}
+
 void PIDSketchObject::ActivateSketchItems() {
     if (_v5ToV6Converter) {
         _v5ToV6Converter->ApplyV5ToV6DescriptorConversion();
@@ -547,6 +566,17 @@ void PIDSketchObject::Edit() {
             configs->SetCurrentEditSketchConfig(self->_sketchConfig);
         }
         ActivePIDSketchObject() = self;
+        // New items go on this sketch's layer, and the label names it.
+        if (pid::sketch::SorviPidLayerItem* layer = self->Layer()) {
+            if (auto* layers = pid::sketch::SorviPidLayerManager::GetLayerManager(self->GetView())) {
+                layers->SetActiveSorviPidLayer(layer);
+            }
+            if (auto* label = core::InstanceLocator::Resolve<pid::sketch::IActiveLayerDisplay>()) {
+                const auto drawing = self->GetDrawingElement();
+                label->UpdatePIDSketchObject(layer, self->Name().empty() ? self->DefaultName() : self->Name(),
+                                             drawing ? drawing->DisplayName.value_or(std::string()) : "");
+            }
+        }
         self->ChildChanged();
     });
 }
@@ -731,7 +761,32 @@ ObjectPtr PIDSketchObject::FromContainer(const shared::SerializationContainer& c
     return sketch;
 }
 
+void PIDSketchObject::ShowSketchObject(const pid::sketch::SketchConfigPtr& config, std::optional<bool> show) {
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    if (tree == nullptr || !config) {
+        return;
+    }
+    for (const auto& object : tree->GetObjectList()) {
+        auto sketch = std::dynamic_pointer_cast<PIDSketchObject>(object);
+        if (sketch && sketch->_sketchConfig && *sketch->_sketchConfig == *config) {
+            const bool shown = show.value_or(sketch->_shown);
+            if (shown != sketch->_shown || !show) {
+                sketch->Show(shown, false);
+            }
+            // Showing a sketch ends the editing of every other one; the sketch open for editing goes on
+            // collecting what is drawn on its sheet.
+            if (shown && ActivePIDSketchObject() == sketch) {
+                if (SorviPidSketchController* configs = Configs()) {
+                    configs->SetCurrentEditSketchConfig(sketch->_sketchConfig);
+                }
+            }
+            return;
+        }
+    }
+}
+
 void PIDSketchObject::RegisterObjectType() {
+    SorviPidSketchController::ShowSketchObject = ShowSketchObject;
     auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.RegisterFactory(trees::ObjectTypes::PIDSketch, [] { return trees::Make<PIDSketchObject>(); });
     registry.RegisterReader(shared::FeatureTypes::SorvipidSketch,
@@ -741,6 +796,7 @@ void PIDSketchObject::RegisterObjectType() {
 }
 
 void PIDSketchObject::UnregisterObjectType() {
+    SorviPidSketchController::ShowSketchObject = nullptr;
     auto& registry = trees::ObjectTypeRegistry::Instance();
     registry.UnregisterFactory(trees::ObjectTypes::PIDSketch);
     registry.UnregisterReader(shared::FeatureTypes::SorvipidSketch);

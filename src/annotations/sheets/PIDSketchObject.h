@@ -19,7 +19,8 @@ namespace qzr::pid {
 class SorviPidView;
 namespace sketch {
 class BaseSketchItem;
-}
+class SorviPidLayerItem;
+}  // namespace sketch
 }  // namespace qzr::pid
 
 namespace qzr::annotations {
@@ -91,6 +92,11 @@ public:
     const core::Guid& LayerObjectId() const { return _layerObjectID; }
     // The items of the sketch's layer on its open sheet (the layer item too); none without one.
     std::vector<pid::sketch::BaseSketchItem*> GetSketchItems() const;
+    // The sketch's layer on its open sheet, or none.
+    pid::sketch::SorviPidLayerItem* Layer() const;
+    // Recolours the sketch: its layer and items take the colour (none: they keep theirs with that
+    // opacity), and the sketch keeps it as its colour (none after a reset).
+    void ChangeSketchColor(const std::optional<math::types::Color>& color, float opacity);
     const core::Guid& Version() const { return _version; }
     void UpdateVersion() { _version = core::Guid::NewGuid(); }
     V5ToV6Converter* Converter() const { return _v5ToV6Converter.get(); }
@@ -107,6 +113,10 @@ public:
 
     // The sketch of the tree being edited, or none.
     static std::shared_ptr<PIDSketchObject>& ActivePIDSketchObject();
+
+    // Shows or hides the tree's sketch object of the configuration: as given, or as its own shown flag
+    // says; the tree's check box follows.
+    static void ShowSketchObject(const pid::sketch::SketchConfigPtr& config, std::optional<bool> show);
 
     static void RegisterObjectType();
     static void UnregisterObjectType();

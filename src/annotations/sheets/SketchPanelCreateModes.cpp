@@ -2,6 +2,7 @@
 
 #include "core/services/InstanceLocator.h"
 #include "pid/sketch/SketchEditing.h"
+#include "pid/sketch/SnapPoint.h"
 
 namespace qzr::annotations {
 
@@ -17,6 +18,12 @@ void PidSketchCreateModes::ActivateCreateMode(std::int32_t type) {
 void PidSketchCreateModes::DeactivateCreateMode() {
     if (SketchController* controller = SketchController::Current()) {
         controller->DeactivateCreateMode();
+    }
+}
+
+void PidSketchCreateModes::SetRotateMode(bool on) {
+    if (auto* snaps = pid::sketch::SnapController::Current()) {
+        snaps->SetRotateMode(on);
     }
 }
 

@@ -14,6 +14,7 @@ class PidSketchCreateModes final : public shell::IPidSketchCreateModes {
 public:
     void ActivateCreateMode(std::int32_t type) override;
     void DeactivateCreateMode() override;
+    void SetRotateMode(bool on) override;
 
     static std::shared_ptr<PidSketchCreateModes> Install();
     static void Uninstall(const PidSketchCreateModes* modes);

@@ -8,6 +8,7 @@
 #include "annotations/comments/ConfirmDeletion.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/render/RenderController.h"
 #include "pid/controller/SorviPidController.h"
@@ -18,6 +19,7 @@
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidView.h"
 #include "platform/access/IMessageBoxService.h"
+#include "shared/colors/ColorHelper.h"
 #include "shell/Texts.h"
 
 namespace qzr::annotations {
@@ -68,6 +70,9 @@ ordered_json CommentDescriptor::ToJson() const {
     json["AttributeName"] = AttributeName ? ordered_json(*AttributeName) : ordered_json(nullptr);
     json["IsolationPointCustomAttributes"] = IsolationPointCustomAttributes;
     json["AssociatedElement"] = AssociatedElement ? ordered_json(*AssociatedElement) : ordered_json(nullptr);
+    if (Color) {
+        json["Color"] = shared::ColorHelper::GetHexFromColor(math::types::Color32(*Color), true);
+    }
     return json;
 }
 
@@ -109,6 +114,12 @@ CommentDescriptor CommentDescriptor::FromJson(const ordered_json& json) {
         }
     }
     d.AssociatedElement = text("AssociatedElement");
+    if (auto color = text("Color")) {
+        math::types::Color read;
+        if (shared::ColorHelper::TryGetColorFromHex(*color, read)) {
+            d.Color = read;
+        }
+    }
     return d;
 }
 
@@ -178,6 +189,14 @@ std::optional<std::pair<Vector3, Vector3>> SvgCommentManager::GetDefaultPosition
     return std::pair(position, origin);
 }
 
+bool SvgCommentManager::IsIsolationPointEnabled() const {
+    const core::GuiStateHandler* state = core::GuiStateHandler::Instance();
+    if (state == nullptr) {
+        return false;
+    }
+    return state->Get(core::ConfigKey::CommentsIsolationPoint).As<bool>().value_or(false);
+}
+
 CommentPtr SvgCommentManager::CreateComment(const std::string& text, const Vector3& position,
                                             const Vector3& origin, const core::Guid& related,
                                             CommentDescriptor& descriptor) {
@@ -190,6 +209,7 @@ CommentPtr SvgCommentManager::CreateComment(const std::string& text, const Vecto
     descriptor.RelatedObjectUid = related;
     descriptor.StartPosition = origin;
     descriptor.EndPosition = position;
+    descriptor.IsIsolationPoint = IsIsolationPointEnabled();
     return AddLoadedComment(descriptor, view->Drawing()->Path());
 }
 
@@ -199,12 +219,16 @@ CommentPtr SvgCommentManager::AddLoadedComment(const CommentDescriptor& descript
     comment->Identifier = descriptor.ObjectId;
     comment->Text = descriptor.Text;
     comment->FontSize = descriptor.FontSize;
-    comment->FontColor = math::types::Color::black;
+    comment->FontColor = descriptor.Color.value_or(math::types::Color::black);
     comment->Position = descriptor.EndPosition;
     comment->Origin = descriptor.StartPosition;
     comment->Visible = true;
     comment->LineVisible = descriptor.LineVisible;
     comment->SheetPath = sheetPath;
+    if (descriptor.IsIsolationPoint && std::find(_isolationPoints.begin(), _isolationPoints.end(),
+                                                 comment->Identifier) == _isolationPoints.end()) {
+        _isolationPoints.push_back(comment->Identifier);
+    }
     Restore(comment);
     return comment;
 }
@@ -299,6 +323,8 @@ std::vector<pid::annotate::SvgCommentShape> SvgCommentManager::ExportShapes(
         shape.FontSize = 5.0F * scale;
         shape.Color = comment->FontColor.a > 0.0F ? comment->FontColor : math::types::Color(0, 0, 0, 1);
         shape.LineVisible = comment->LineVisible;
+        shape.IsIsolationPoint = std::find(_isolationPoints.begin(), _isolationPoints.end(),
+                                           comment->Identifier) != _isolationPoints.end();
         out.push_back(std::move(shape));
     }
     return out;

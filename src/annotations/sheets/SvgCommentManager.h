@@ -43,6 +43,9 @@ struct CommentDescriptor {
     std::optional<std::string> AttributeName;
     std::map<std::string, std::string> IsolationPointCustomAttributes;
     std::optional<std::string> AssociatedElement;
+    // The colour an isolation point was given (by the table it was loaded with); none: black. Written only
+    // when set.
+    std::optional<math::types::Color> Color;
 
     nlohmann::ordered_json ToJson() const;
     static CommentDescriptor FromJson(const nlohmann::ordered_json& json);
@@ -68,8 +71,10 @@ public:
     std::optional<std::pair<math::types::Vector3, math::types::Vector3>> GetDefaultPosition(
         const model::elements::ElementIdentifier& parentId) const;
 
-    // A comment on the current view's sheet pointing at `related`, its descriptor filled; null without a
-    // current view.
+    // While set, new comments are isolation points (the GUI state key CommentsIsolationPoint sets it).
+    bool IsIsolationPointEnabled() const;
+    // A comment on the current view's sheet pointing at `related`, its descriptor filled (an isolation
+    // point while isolation-point mode is on); null without a current view.
     Comments::CommentPtr CreateComment(const std::string& text, const math::types::Vector3& position,
                                        const math::types::Vector3& origin, const core::Guid& related,
                                        CommentDescriptor& descriptor);
@@ -102,6 +107,8 @@ private:
     void Changed();
 
     std::vector<Comments::CommentPtr> _comments;
+    // The identifiers of the comments that are isolation points (drawn with their circle).
+    std::vector<core::Guid> _isolationPoints;
     core::Event<> _onCommentsChanged;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

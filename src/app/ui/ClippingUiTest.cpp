@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "app/ui/WindowTestSupport.h"
 #include "core/messages/MessageManager.h"
@@ -268,6 +269,56 @@ TEST_F(ClippingUiTest, TheMeasurementGridCutsACornerAndItsSettingsOpenForEditing
     EXPECT_TRUE(Panel("GridMeasurePanel")->isVisible());
     Click("ShowGridMeasurePlanesGrid");
     EXPECT_TRUE(grid->ShowPlaneGrid());
+
+    // In edit mode a plane dragged with the mouse moves the grid along that plane's axis only.
+    {
+        interaction::clipping::MeasureGridBehaviour* measurement = grid->MeasurementGrid();
+        ASSERT_NE(measurement, nullptr);
+        auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>();
+        engine::Camera* eye = camera->CameraComponent();
+        const auto where = [&](const QPoint& at) {
+            return measurement->RaycastPlanes(eye->ScreenPointToRay(
+                {static_cast<float>(at.x()), static_cast<float>(run->View().height() - 1 - at.y()), 0.0F}));
+        };
+        // A point of the view over a plane, away from the crossing so that the plane hit is plain.
+        std::optional<QPoint> over;
+        for (int y = run->View().height() / 5; y < run->View().height() * 4 / 5 && !over; y += 20) {
+            for (int x = run->View().width() / 5; x < run->View().width() * 4 / 5 && !over; x += 20) {
+                if (where(QPoint(x, y))) {
+                    over = QPoint(x, y);
+                }
+            }
+        }
+        ASSERT_TRUE(over.has_value()) << "a plane of the grid lies in the view";
+        const auto hit = where(*over);
+        const auto start = measurement->Position();
+        const float d[3] = {std::fabs(hit->x - start.x), std::fabs(hit->y - start.y),
+                            std::fabs(hit->z - start.z)};
+        const int axis = d[0] <= d[1] && d[0] <= d[2] ? 0 : (d[1] <= d[2] ? 1 : 2);
+        const auto eyeBefore = camera->Position();
+        QTest::mousePress(&run->View(), Qt::LeftButton, {}, *over);
+        run->Frames(2);
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(&run->View(), *over + QPoint(12 * step, -9 * step));
+            run->Frames(2);
+        }
+        QTest::mouseRelease(&run->View(), Qt::LeftButton, {}, *over + QPoint(48, -36));
+        run->Frames(3);
+        const auto moved = measurement->Position();
+        const float along[3] = {moved.x - start.x, moved.y - start.y, moved.z - start.z};
+        for (int other = 0; other < 3; ++other) {
+            if (other == axis) {
+                EXPECT_GT(std::fabs(along[other]), 1e-3F) << "the grid follows the drag on axis " << axis;
+            } else {
+                EXPECT_NEAR(along[other], 0.0F, 1e-4F)
+                    << "axis " << other << " stays while axis " << axis << " is dragged";
+            }
+        }
+        EXPECT_LT((camera->Position() - eyeBefore).magnitude(), 1e-3F) << "the camera stands still";
+        EXPECT_EQ(model::render::GraphicsClipping::Instance().InvertedBounds->center,
+                  grid->InvertedVolumeClippingBounds().center)
+            << "the cut-out follows the grid";
+    }
     Click("DeactivateClipping");
     EXPECT_FALSE(grid->Active());
     EXPECT_FALSE(model::render::GraphicsClipping::Instance().IsInvertedVolumeClippingEnabled());

@@ -1,5 +1,6 @@
 #include "app/ui/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,6 +27,7 @@
 
 #include "annotations/ui/AttributeCommentDrop.h"
 #include "annotations/ui/CommentsPanel.h"
+#include "annotations/ui/IsolationPointCommands.h"
 #include "annotations/ui/MarkupPanel.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
@@ -65,6 +67,7 @@
 #include "model/projects/RecentProjectManager.h"
 #include "model/render/RenderController.h"
 #include "packages/ui/PackagesPanel.h"
+#include "pid/annotate/AutomaticLabeling.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidOpenPairedPID.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -83,6 +86,7 @@
 #include "shell/ui/MenuItems.h"
 #include "shell/ui/Shell.h"
 #include "shell/ui/WaitBoxService.h"
+#include "tools/ui/IsolationPlanQuit.h"
 #include "tools/ui/MeasureLayer.h"
 
 namespace qzr::app {
@@ -91,6 +95,30 @@ namespace {
 
 // Set by "Open another model" until a quit of another kind replaces it.
 bool g_restartToStartScreen = false;
+
+// The attributes the sheets' automatic labels show: the P&ID keys left, the chosen ones right in their order.
+attributes::AttributeListEditor* ShowSheetLabelAttributes(QWidget* parent) {
+    using Labelling = pid::annotate::SorviPidAutomaticLabelingController;
+    attributes::AttributeListEditor::Handler handler;
+    handler.Fill = [](attributes::AttributeListEditor& editor) {
+        Labelling& labelling = Labelling::Instance();
+        editor.SelectedKeys()->Initialise(labelling.SelectedAttributes());
+        editor.AvailableKeys()->Initialise(labelling.AvailableAttributes());
+    };
+    handler.Apply = [](const std::vector<std::string>& chosen) {
+        Labelling::Instance().SetSelectedAttributes(chosen);
+    };
+    handler.Reset = [fill = handler.Fill](attributes::AttributeListEditor& editor) {
+        Labelling::Instance().SetSelectedAttributes({});
+        fill(editor);
+    };
+    auto* editor =
+        new attributes::AttributeListEditor("Resources/Prefabs/UI/AutoLabelAttributes/",
+                                            "TXT_AutomaticLabelingAttributes", std::move(handler), parent);
+    editor->setObjectName("SheetLabelAttributes");
+    editor->open();
+    return editor;
+}
 
 constexpr int kNeededMajor = 4;
 constexpr int kNeededMinor = 5;
@@ -296,8 +324,10 @@ MainWindow::MainWindow(QWidget* parent)
     CreateAttributesPanel();
     CreateCustomAttributesPanel();
     annotations::InstallCommentsPanel(*this, *_view);
+    annotations::InstallIsolationPointCommands();
     annotations::InstallMarkupPanel(*this, *_view);
     tools::InstallMeasuring(*this, *_view);
+    tools::InstallIsolationPlanUnlockAtQuit();
     InstallAttributeListEditors();
     PdfExportConfigurationDialog::Install(this);
     // A login in the browser shows a box to give up waiting; a server that asks for basic authentication
@@ -583,6 +613,8 @@ void MainWindow::InstallAttributeListEditors() {
     shell::MenuCommands::Set(UIID::ConfigureSorviPidPriorityAttributes, [editors] {
         editors->ShowPriorityAttributes(attributes::AttributeSource::SorviPid);
     });
+    shell::MenuCommands::Set(UIID::ConfigureSorviPidAutoLabelingAttributes,
+                             [window = QPointer<QWidget>(this)] { ShowSheetLabelAttributes(window); });
 }
 
 void MainWindow::SetAttributesPanelVisible(bool visible) {
@@ -637,10 +669,13 @@ void MainWindow::FollowStartUp() {
     }
     if (!_sketchPanel && setup->State() == Setup::LoadState::Loaded) {
         // The sketch group of the sheet menu.
-        _sketchPanel = engine::SceneObject::Create("SheetSketchPanel")
-                           ->AddComponent<SheetSketchPanel>(findChild<QListWidget*>("SorviPidLayerList"),
-                                                            findChild<QLineEdit*>("SorviPidLayerName"),
-                                                            findChild<QListWidget*>("SorviPidSymbolCatalogue"));
+        engine::SceneObject* sketch = engine::SceneObject::Create("SheetSketchPanel");
+        _sketchPanel = sketch->AddComponent<SheetSketchPanel>(
+            findChild<QListWidget*>("SorviPidLayerList"), findChild<QLineEdit*>("SorviPidLayerName"),
+            findChild<QListWidget*>("SorviPidSymbolCatalogue"));
+        SheetSketchPanel::AddLayerWidgets(*sketch, findChild<QAbstractButton*>("SorviPidCreateLayer"),
+                                          findChild<QAbstractButton*>("SorviPidEditLayerName"),
+                                          findChild<QLineEdit*>("SorviPidLayerName"));
     }
     if (_titleNamesPackage || setup->State() != Setup::LoadState::Loaded) {
         return;

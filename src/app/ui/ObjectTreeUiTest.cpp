@@ -410,6 +410,8 @@ public:
         co_yield nullptr;
         finished(trees::UploadReport{1, Fails ? 0 : 1, Fails});
     }
+    void StartSaveOnServer(const std::shared_ptr<trees::ZidIraduIsolationPlanObject>&, std::function<void()>,
+                           std::function<void()>) override {}
     bool Fails = false;
     int Runs = 0;
 };
@@ -429,6 +431,11 @@ TEST_F(ObjectTreeUiTest, SavingAtExitUploadsChangedIsolationPlansAndStaysOpenWhe
         {false, false, true, false},
     };
     auto plans = std::make_shared<PlansStandIn>();
+    // The program's own client steps aside for the stand-in.
+    trees::IIsolationPlanManager* client = core::InstanceLocator::Resolve<trees::IIsolationPlanManager>();
+    if (client != nullptr) {
+        core::InstanceLocator::UnregisterInstance<trees::IIsolationPlanManager>(client);
+    }
     core::InstanceLocator::RegisterInstance<trees::IIsolationPlanManager>(plans, true);
     const ObjectPtr root = manager->DocumentRoot();
     for (const Case& c : cases) {
@@ -472,6 +479,9 @@ TEST_F(ObjectTreeUiTest, SavingAtExitUploadsChangedIsolationPlansAndStaysOpenWhe
         manager->RemoveObject(plan);
     }
     core::InstanceLocator::UnregisterInstance<trees::IIsolationPlanManager>(plans.get());
+    if (client != nullptr) {
+        core::InstanceLocator::RegisterInstance<trees::IIsolationPlanManager>(client, false);
+    }
 }
 
 // The panel docks beside the 3D view: its rows are drawn in the window's picture left of the model.

@@ -14,6 +14,7 @@
 #include "app/ui/WindowTestSupport.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/render/Camera.h"
 #include "pid/annotate/LegendManager.h"
 #include "pid/annotate/LegendPositions.h"
 #include "pid/controller/SorviPidController.h"
@@ -139,6 +140,105 @@ TEST(PidLegendUiTest, TheLayerLegendShowsOnTheSheetAndItsPlaceTravelsWithTheProj
         positionObjects += object->Type() == trees::ObjectTypes::SorviPIDLegendPosition ? 1 : 0;
     }
     EXPECT_EQ(positionObjects, 1);
+}
+
+// The legend dragged with the mouse: a press on one row's colour square and a drag move every row by the
+// same offset, and the drawing's stored place with them; a press without a move leaves it; Delete over a
+// layer row turns the layer legend's switch off, which hides the rows.
+TEST(PidLegendUiTest, DraggingARowMovesTheWholeLegendAndDeleteOverItTurnsItsSwitchOff) {
+    test::SampleWindowRun run("qzr-pid-legend-drag-ui");
+    run.Window().SetAttributesPanelVisible(false);
+    run.WaitUntilLoaded();
+    const auto sheet = run.OpenFirstSheet();
+    ASSERT_NE(sheet, nullptr);
+    run.Frames(20);
+    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(view, nullptr);
+    core::GuiStateHandler::Instance()->Set(core::ConfigKey::SorviPidLegendTextFontSize, 12);
+    auto* layers = pid::sketch::SorviPidLayerManager::GetLayerManager(view);
+    auto* controller = pid::sketch::SketchController::Current();
+    ASSERT_NE(layers, nullptr);
+    ASSERT_NE(controller, nullptr);
+    const auto bounds = view->ElementContainer->CalculatePidSize();
+    ASSERT_TRUE(bounds.has_value());
+    for (const auto& [name, x] : {std::pair{"Pumps", 0.1F}, std::pair{"Valves", 0.2F}}) {
+        ASSERT_NE(layers->Create(name, math::types::Color(1, 0, 1, 1)), nullptr);
+        ASSERT_NE(
+            controller->CreateSketchItem(pid::sketch::SketchItemType::Rectangle,
+                                         {bounds->x + bounds->width * x, bounds->y + bounds->height * 0.1F}),
+            nullptr);
+    }
+    QToolButton* header = MenuButton(run.Window(), "HeaderSorviPidLegend");
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return header->isVisible(); }));
+    QTest::mouseClick(header, Qt::LeftButton);
+    run.Frames(2);
+    QToolButton* layerLegend = MenuButton(run.Window(), "SorviPidLayerPlaceLegend");
+    ASSERT_NE(layerLegend, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return layerLegend->isVisible(); }));
+    QTest::mouseClick(layerLegend, Qt::LeftButton);
+    run.Frames(3);
+    SorviPidLegendManager& legends = SorviPidLegendManager::Instance();
+    auto rows = legends.GetLegendItems(*view);
+    ASSERT_EQ(rows.size(), 2U);
+    const pid::annotate::Vector2 middle(bounds->x + bounds->width / 2, bounds->y + bounds->height / 2);
+    legends.MoveLegends(*rows.front(), middle, *view, true);
+    run.Frames(3);
+
+    const auto toView = [&](pid::annotate::Vector2 p) {
+        const auto s = view->SorviPidCamera->WorldToScreenPoint({p.x, p.y, 0});
+        return QPoint(static_cast<int>(s.x), run.View().height() - 1 - static_cast<int>(s.y));
+    };
+    const auto toSheet = [&](QPoint q) {
+        const auto w = view->SorviPidCamera->ScreenToWorldPoint(
+            {static_cast<float>(q.x()), static_cast<float>(run.View().height() - 1 - q.y()), 0});
+        return pid::annotate::Vector2(w.x, w.y);
+    };
+    const float fs = rows.front()->FontSize;
+    const pid::annotate::Vector2 before0 = rows[0]->Anchor();
+    const pid::annotate::Vector2 before1 = rows[1]->Anchor();
+    // The second row's colour square.
+    const QPoint grip = toView(before1 + pid::annotate::Vector2(-1.5F * fs, 0.5F * fs));
+    QTest::mouseMove(&run.View(), grip);
+    run.Frames(2);
+    QTest::mousePress(&run.View(), Qt::LeftButton, Qt::NoModifier, grip);
+    run.Frames(2);
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, Qt::NoModifier, grip);
+    run.Frames(2);
+    EXPECT_EQ(rows[0]->Anchor(), before0) << "a press without a move moves nothing";
+
+    QTest::mousePress(&run.View(), Qt::LeftButton, Qt::NoModifier, grip);
+    run.Frames(2);
+    const QPoint drop = grip + QPoint(60, 40);
+    for (int i = 1; i <= 6; ++i) {
+        QTest::mouseMove(&run.View(), grip + (drop - grip) * i / 6);
+        run.Frames(2);
+    }
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, Qt::NoModifier, drop);
+    run.Frames(3);
+    // The dragged row's anchor ends under the pointer.
+    const pid::annotate::Vector2 offset = rows[1]->Anchor() - before1;
+    EXPECT_NEAR(rows[1]->Anchor().x, toSheet(drop).x, 1.0F) << "the dragged row follows the pointer";
+    EXPECT_NEAR(rows[1]->Anchor().y, toSheet(drop).y, 1.0F);
+    EXPECT_GT(offset.magnitude(), 2 * fs);
+    EXPECT_NEAR((rows[0]->Anchor() - before0 - offset).magnitude(), 0.0F, 1e-3) << "the column moves as one";
+    const auto* stored = SorviPidLegendPersistenceManager::GetLegendPositions().Find(*sheet);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->x, rows[0]->Anchor().x, 1e-3);
+    EXPECT_NEAR(stored->y, rows[0]->Anchor().y, 1e-3);
+
+    // Delete over a layer row: the switch goes off and the rows are hidden, not deleted.
+    const QPoint over = toView(rows[0]->Anchor() + pid::annotate::Vector2(-1.5F * fs, 0.5F * fs));
+    QTest::mouseMove(&run.View(), over);
+    run.Frames(2);
+    QTest::keyClick(&run.View(), Qt::Key_Delete);
+    run.Frames(3);
+    EXPECT_FALSE(
+        core::GuiStateHandler::Instance()->GetValue<bool>(core::ConfigKey::SorviPidLayerPlaceLegend));
+    EXPECT_FALSE(layerLegend->isChecked());
+    rows = legends.GetLegendItems(*view);
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_FALSE(rows[0]->Visible());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -22,9 +23,15 @@
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/changeable/ElementAttributeStore.h"
 #include "attributes/ui/AttributesPanel.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/selection/SelectionController.h"
 #include "math/conversions/CoordinateConversions.h"
+#include "model/render/RenderController.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/controller/SorviPidSeams.h"
+#include "pid/view/SorviPidView.h"
 #include "shell/settings/SettingsController.h"
 #include "shell/settings/SettingsTargets.h"
 #include "tools/measuring/MeasureController.h"
@@ -34,6 +41,7 @@
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 #include "trees/ui/ObjectsTreeView.h"
+#include "trees/ui/QuickActionsPanel.h"
 #include "trees/ui/TreePanelController.h"
 
 namespace qzr::app {
@@ -104,6 +112,21 @@ void ClickButton(test::SampleWindowRun& run, const char* name) {
     ASSERT_TRUE(button->isVisible()) << name;
     QTest::mouseClick(button, Qt::LeftButton);
     run.Frames(3);
+}
+
+// The object tree panel, opened by its key.
+trees::TreePanelController* OpenObjectTree(test::SampleWindowRun& run) {
+    run.Window().activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    run.View().setFocus();
+    QTest::keyClick(&run.View(), Qt::Key_T, Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+    auto* dock = run.Window().findChild<QDockWidget*>("ObjectTreeDock");
+    trees::TreePanelController* panel = nullptr;
+    const bool shown = dock != nullptr && run.RunUntil([&] {
+        panel = qobject_cast<trees::TreePanelController*>(dock->widget());
+        return dock->isVisible() && panel != nullptr && panel->Manager() != nullptr;
+    });
+    return shown ? panel : nullptr;
 }
 
 TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTreeSavedAndOpenedAgain) {
@@ -196,17 +219,8 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
                           << hidden.pixelColor(centre).name().toStdString();
 
     // The object tree panel shows the point's row; viewing it selects the point alone.
-    run.Window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
-    run.View().setFocus();
-    QTest::keyClick(&run.View(), Qt::Key_T, Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
-    auto* dock = run.Window().findChild<QDockWidget*>("ObjectTreeDock");
-    ASSERT_NE(dock, nullptr);
-    trees::TreePanelController* panel = nullptr;
-    ASSERT_TRUE(run.RunUntil([&] {
-        panel = qobject_cast<trees::TreePanelController*>(dock->widget());
-        return dock->isVisible() && panel != nullptr && panel->Manager() != nullptr;
-    }));
+    trees::TreePanelController* panel = OpenObjectTree(run);
+    ASSERT_NE(panel, nullptr);
     const QModelIndex row = panel->TreeView->Model()->IndexOf(panel->TreeView->FindNode(object.get()));
     ASSERT_TRUE(row.isValid());
     EXPECT_EQ(row.data(Qt::EditRole).toString().toStdString(), "Point of Interest");
@@ -283,6 +297,102 @@ TEST(PointsOfInterestUiTest, APointIsPlacedOnThePlantShownInThePictureAndTheTree
     run.Frames(3);
     EXPECT_EQ(SelectionController::SelectedObjects(),
               std::vector<model::elements::ElementIdentifier>{back->Id()});
+}
+
+// On a P&ID sheet the object tree's add button makes a point and the status bar asks for the click; the press
+// puts the point where it lies on the sheet, it shows with that sheet only, and viewing it in the tree brings
+// the sheet back with the point in the middle.
+TEST(PointsOfInterestUiTest, APointIsPlacedOnASheetAndViewingItBringsTheSheetBackAroundIt) {
+    test::SampleWindowRun run("qzr-sheet-points-of-interest-ui");
+    run.WaitUntilLoaded();
+    const auto sheet = run.OpenFirstSheet();
+    ASSERT_NE(sheet, nullptr);
+    run.Frames(5);
+    PointOfInterestController* controller = PointOfInterestController::Instance();
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(tree, nullptr);
+    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(view, nullptr);
+    engine::Camera* camera = view->SorviPidCamera;
+    ASSERT_NE(camera, nullptr);
+
+    // The object tree's add button offers a point while the sheet is in front.
+    trees::TreePanelController* panel = OpenObjectTree(run);
+    ASSERT_NE(panel, nullptr);
+    const QModelIndex root =
+        panel->TreeView->Model()->IndexOf(panel->TreeView->FindNode(tree->DocumentRoot().get()));
+    ASSERT_TRUE(root.isValid());
+    QTest::mouseClick(panel->TreeView->viewport(), Qt::LeftButton, {},
+                      panel->TreeView->visualRect(root).center());
+    run.Frames(2);
+    ASSERT_TRUE(panel->AddButton->isEnabled());
+    QAction* option = panel->AddButton->Dropdown()->findChild<QAction*>("AddPointOfInterest");
+    ASSERT_NE(option, nullptr);
+    option->trigger();
+    ASSERT_TRUE(run.RunUntil([&] { return controller->Points().size() == 1; }))
+        << "tab " << model::render::RenderController::CurrentTab() << ", tree objects "
+        << tree->GetObjectList().size();
+    // The new row's name field takes the default name.
+    if (auto* editor = panel->TreeView->viewport()->findChild<QLineEdit*>();
+        editor != nullptr && editor->isVisible()) {
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    run.Frames(2);
+    ASSERT_EQ(controller->Points().size(), 1u);
+    PointOfInterest* point = controller->Points().front();
+    ASSERT_NE(dynamic_cast<tools::SorviPidPointOfInterest*>(point), nullptr);
+    EXPECT_TRUE(point->Placing());
+    EXPECT_NE(StatusText(run).find(kPrompt), std::string::npos) << StatusText(run);
+
+    const QPoint at(run.View().width() * 2 / 3, run.View().height() / 3);
+    const double ratio = run.View().devicePixelRatioF();
+    const Vector3 expected =
+        camera->ScreenToWorldPoint({static_cast<float>(at.x() * ratio),
+                                    static_cast<float>((run.View().height() - at.y()) * ratio), 0.0F});
+    QTest::mouseMove(&run.View(), at);
+    run.Frames(2);
+    QTest::mousePress(&run.View(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(run.RunUntil([&] { return !point->Placing(); }));
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, {}, at);
+    run.Frames(3);
+    EXPECT_NEAR(point->Position().x, expected.x, 0.5F * camera->orthographicSize() / 100.0F);
+    EXPECT_NEAR(point->Position().y, expected.y, 0.5F * camera->orthographicSize() / 100.0F);
+    EXPECT_EQ(StatusText(run).find(kPrompt), std::string::npos) << "the prompt goes with the placement";
+    auto* renderer = point->GetComponent<engine::MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(renderer->enabled());
+    if (const char* path = std::getenv("QZR_SHEET_POI_TEST_PICTURE")) {
+        run.Frames(3);
+        run.Window().grab().toImage().save(path);
+    }
+
+    // The sheet is zoomed and moved away from the point; in the 3D view the sheet's point is not drawn.
+    const auto object = tree->FindObject<tools::PointOfInterestObject>([](const auto&) { return true; });
+    ASSERT_NE(object, nullptr);
+    pid::SorviPidController::Instance()->ZoomIn();
+    run.Frames(3);
+    const float zoom = camera->orthographicSize();
+    const Vector3 eye = camera->transform().position();
+    camera->transform().setPosition({eye.x - 10.0F * zoom, eye.y + 7.0F * zoom, eye.z});
+    run.Frames(3);
+    if (auto* tabs = core::InstanceLocator::Resolve<pid::ISorviPidTabBar>()) {
+        tabs->SwitchTo3DTab();
+    }
+    run.Frames(5);
+    EXPECT_FALSE(renderer->enabled());
+
+    // Viewing it in the tree shows the sheet again, centred on the point at the same zoom.
+    tree->ViewObject(object);
+    ASSERT_TRUE(run.RunUntil([&] {
+        engine::Camera* now = pid::SorviPidController::Instance()->CurrentView() != nullptr
+                                  ? pid::SorviPidController::Instance()->CurrentView()->SorviPidCamera
+                                  : nullptr;
+        return now != nullptr && std::abs(now->transform().position().x - point->Position().x) < 1e-3F &&
+               std::abs(now->transform().position().y - point->Position().y) < 1e-3F;
+    }));
+    run.Frames(3);
+    EXPECT_TRUE(renderer->enabled());
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // sheets (written by openpyxl) defines a code-list attribute with colours and line widths, the sheets'
 // side menu opens their custom attributes panel, its colour picker colours the open sheet, a pipe picked
 // on the sheet gets another value from its code list in the panel, and every pipe of its value changes
-// colour and width in the window's picture; "None" gives the sheet its own colours back.
+// colour and width in the window's picture; while the row is edited the sheet greys what its value does not
+// concern; "None" gives the sheet its own colours and widths back.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -23,8 +25,12 @@
 #include "attributes/keys_and_sets/AttributeServices.h"
 #include "attributes/ui/CustomAttributesPanel.h"
 #include "engine/render/Camera.h"
+#include "pid/annotate/LegendManager.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidColorController.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 #include "testing/core/RunCommand.h"
 
@@ -161,10 +167,110 @@ TEST_F(SheetCustomAttributesUiTest,
     EXPECT_EQ(attribute->GetCustomValue("Pipe", *picked.begin()), "Steam");
     ASSERT_TRUE(run.RunUntil([&] { return Blue(At(300, 274)); })) << Name(At(300, 274));
     EXPECT_TRUE(Blue(At(300, 276.6F))) << "the line-width factor widens the pipe: " << Name(At(300, 276.6F));
-    // "None" ends the colouring and the sheet shows its own colours again.
+
+    // While the row is edited the sheet greys every element its value does not concern; the pipes keep
+    // their colour. The focus moving on ends the editing.
+    const auto greyed = [&] {
+        std::size_t count = 0;
+        for (const pid::SorviPidHighlighter* part : view->ElementContainer->GetSorviPidHighlighters()) {
+            count += part->IsModifierSet(pid::ColorModifiers::GreyedOut) ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(greyed(), 0U);
+    run.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+    // The panel built its rows again for the new value.
+    medium = panel->findChild<QComboBox*>("Edit_Medium");
+    ASSERT_NE(medium, nullptr);
+    medium->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(run.RunUntil([&] { return greyed() > 0; }));
+    const auto parts = view->ElementContainer->GetSorviPidHighlighters();
+    EXPECT_LT(greyed(), parts.size()) << "the pipes of the edited value stay as they are";
+    for (const pid::SorviPidHighlighter* part :
+         view->ElementContainer->GetSorviPidHighlighter(*picked.begin())) {
+        EXPECT_FALSE(part->IsModifierSet(pid::ColorModifiers::GreyedOut));
+    }
+    run.Frames(3);
+    EXPECT_TRUE(Blue(At(300, 274))) << Name(At(300, 274));
+    picker->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(run.RunUntil([&] { return greyed() == 0; }));
+
+    // "None" ends the colouring and the sheet shows its own colours and widths again.
     Choose(*picker, "None");
-    ASSERT_TRUE(run.RunUntil([&] { return !colors->IsEnabled() && Dark(At(300, 274)); }))
-        << Name(At(300, 274));
+    ASSERT_TRUE(run.RunUntil([&] {
+        return !colors->IsEnabled() && Dark(At(300, 274)) && Light(At(300, 276.6F));
+    })) << Name(At(300, 274))
+        << " " << Name(At(300, 276.6F));
+}
+
+// The legend of the colouring attribute: the legend group's attribute switch places a row for each code-list
+// value the sheet's elements carry; with "only used values" off every value with a colour gets its row, in
+// code-list order; colouring by "None" takes the legend away.
+TEST_F(SheetCustomAttributesUiTest, TheAttributeLegendListsTheColouringValuesOfTheSheet) {
+    auto* open = run.Window().findChild<QAbstractButton*>("ShowSorvipidCustomAttributePanel");
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return open->isVisible() && open->isEnabled(); }));
+    QTest::mouseClick(open, Qt::LeftButton);
+    run.Frames(2);
+    attributes::CustomAttributesPanel* panel = run.Window().sheetCustomAttributesPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* picker = panel->findChild<QComboBox*>("ColorModePicker");
+    ASSERT_NE(picker, nullptr);
+    Choose(*picker, "Medium");
+    auto* colors = core::InstanceLocator::Resolve<pid::ISorviPidColorController>();
+    ASSERT_TRUE(run.RunUntil([&] { return colors->IsEnabled(); }));
+
+    const auto button = [&](const QString& name) -> QToolButton* {
+        for (auto* b : run.Window().findChildren<QToolButton*>()) {
+            if (b->objectName().endsWith(name)) {
+                return b;
+            }
+        }
+        return nullptr;
+    };
+    QToolButton* header = button("HeaderSorviPidLegend");
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return header->isVisible(); }));
+    QTest::mouseClick(header, Qt::LeftButton);
+    run.Frames(2);
+    QToolButton* place = button("SorviPidCustomAttributePlaceLegend");
+    QToolButton* onlyUsed = button("SorviPidCustomAttributeShowOnlyActive");
+    ASSERT_NE(place, nullptr);
+    ASSERT_NE(onlyUsed, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return place->isVisible() && onlyUsed->isVisible(); }));
+    EXPECT_TRUE(onlyUsed->isChecked()) << "only the used values by default";
+
+    pid::annotate::SorviPidLegendManager& legends = pid::annotate::SorviPidLegendManager::Instance();
+    const auto rows = [&] {
+        std::vector<std::string> names;
+        for (auto* row : legends.GetLegendItems(*view)) {
+            names.push_back(row->Name() + (row->Visible() ? "" : " (hidden)"));
+        }
+        return names;
+    };
+    QTest::mouseClick(place, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return !legends.GetLegendItems(*view).empty(); }));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Process"})) << "every element starts as Process";
+    const auto items = legends.GetLegendItems(*view);
+    EXPECT_EQ(items.front()->LegendType, pid::sketch::LegendType::CustomAttribute);
+    EXPECT_EQ(items.front()->Color, math::types::Color(1, 0, 0, 1));
+
+    QTest::mouseClick(onlyUsed, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return legends.GetLegendItems(*view).size() == 2; }));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Process", "Steam"})) << "Unknown has no colour";
+
+    QTest::mouseClick(place, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Process (hidden)", "Steam (hidden)"}));
+    QTest::mouseClick(place, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Process", "Steam"}));
+
+    Choose(*picker, "None");
+    ASSERT_TRUE(run.RunUntil([&] { return !colors->IsEnabled(); }));
+    run.Frames(3);
+    EXPECT_TRUE(legends.GetLegendItems(*view).empty());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "app/ui/SheetSketchPanel.h"
 
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -7,12 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/ColorisePidSketchObject.h"
+#include "app/ui/DisplayActiveLayer.h"
+#include "app/ui/EditLayerController.h"
+#include "shell/ui/ColorSetter.h"
+
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
 #include "interaction/input/UiIds.h"
 #include "model/files/ModelFilePathProvider.h"
+#include "pid/sketch/CopyController.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SorviPidLayerItem.h"
@@ -38,6 +47,11 @@ SheetSketchPanel::SheetSketchPanel(QListWidget* layers, QLineEdit* layerName, QL
     MenuCommands::Set(UIID::SorviPidSketchCircle,
                       [this] { AddItem(static_cast<int>(SketchItemType::Circle)); });
     MenuCommands::Set(UIID::SorviPidSketchText, [this] { AddItem(static_cast<int>(SketchItemType::Text)); });
+    MenuCommands::Set(UIID::SorviPidCopy, [] {
+        if (auto* copies = pid::sketch::CopyController::Current()) {
+            copies->Copy();
+        }
+    });
     MenuCommands::Set(UIID::SorviPidCreateLayer, [this] { CreateLayer(); });
     MenuCommands::Set(UIID::SorviPidEditLayerName, [this] { RenameLayer(); });
     MenuCommands::Set(UIID::ResetLayer, [] {
@@ -104,6 +118,31 @@ void SheetSketchPanel::ChooseSymbol(int row) {
     controller->ActivateCreateMode(SketchItemType::CustomSymbol);
 }
 
+void SheetSketchPanel::AddLayerWidgets(engine::SceneObject& object, QAbstractButton* applyButton,
+                                       QAbstractButton* editedButton, QLineEdit* layerName) {
+    object.AddComponent<EditLayerController>(applyButton, editedButton, layerName);
+    QWidget* group = layerName != nullptr ? layerName->parentWidget() : nullptr;
+    auto* layout = group != nullptr ? qobject_cast<QBoxLayout*>(group->layout()) : nullptr;
+    if (layout == nullptr) {
+        object.AddComponent<DisplayActiveLayer>(nullptr);
+        return;
+    }
+    auto* label = group->findChild<QLabel*>("SorviPidActiveLayer");
+    if (label == nullptr) {
+        label = new QLabel(group);
+        label->setObjectName("SorviPidActiveLayer");
+        auto* list = group->findChild<QListWidget*>("SorviPidLayerList");
+        const int at = list != nullptr ? layout->indexOf(list) : -1;
+        layout->insertWidget(at < 0 ? layout->count() : at, label);
+    }
+    object.AddComponent<DisplayActiveLayer>(label);
+    engine::SceneObject* colours = engine::SceneObject::Create("PidSketchColorPanel", &object);
+    auto* listener = colours->AddComponent<ColorisePidSketchObject>();
+    auto* setter = colours->AddComponent<shell::ColorSetter>(listener, group);
+    setter->widget()->setObjectName("PidSketchColorPanel");
+    layout->addWidget(setter->widget());
+}
+
 void SheetSketchPanel::Start() {
     if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
         messages->Register<bool>(core::MessageType::SorviPidLayerChanged, lifetimeToken(),
@@ -164,6 +203,7 @@ void SheetSketchPanel::SelectRow(int row) {
     layer->IsActive = true;
     manager->SelectedLayerChanged(layer);
     manager->SetActiveSorviPidLayer(layer);
+    manager->DisplayActiveLayer(layer);
     if (_layerName) {
         _layerName->setText(QString::fromStdString(layer->Name()));
     }
@@ -198,6 +238,11 @@ void SheetSketchPanel::AddItem(int type) {
 }
 
 void SheetSketchPanel::CreateLayer() {
+    if (auto* field = GetComponent<EditLayerController>()) {
+        field->OnApplyButtonClick();
+        Refresh();
+        return;
+    }
     if (auto* manager = SorviPidLayerManager::Current()) {
         auto* layer = manager->Create(_layerName ? _layerName->text().toStdString() : std::string());
         if (layer != nullptr) {
@@ -208,6 +253,10 @@ void SheetSketchPanel::CreateLayer() {
 }
 
 void SheetSketchPanel::RenameLayer() {
+    if (auto* field = GetComponent<EditLayerController>()) {
+        field->EditLayerName();
+        return;
+    }
     auto* manager = SorviPidLayerManager::Current();
     if (manager == nullptr) {
         return;

@@ -8,6 +8,7 @@
 
 #include "engine/scene/Component.h"
 
+class QAbstractButton;
 class QLineEdit;
 class QListWidget;
 
@@ -20,6 +21,11 @@ namespace qzr::app {
 class SheetSketchPanel final : public engine::Component {
 public:
     SheetSketchPanel(QListWidget* layers, QLineEdit* layerName, QListWidget* symbols = nullptr);
+
+    // The layer name field's controller, the label naming the sketch open for editing (above the layer
+    // list) and the sketch's colour panel (below the layer commands), on the panel's object.
+    static void AddLayerWidgets(engine::SceneObject& object, QAbstractButton* applyButton,
+                                QAbstractButton* editedButton, QLineEdit* layerName);
 
     // Shows the layers of the sheet in front.
     void Refresh();

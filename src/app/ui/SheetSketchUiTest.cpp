@@ -6,20 +6,27 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
+#include "annotations/sheets/PIDSketchObject.h"
 #include "app/ui/WindowTestSupport.h"
+#include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/controller/ViewLoadManager.h"
+#include "pid/repositories/SorviPidRepository.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SketchItems.h"
 #include "pid/sketch/SorviPidLayerItem.h"
 #include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/view/SorviPidView.h"
+#include "shell/ui/ColorSetter.h"
 #include "shell/ui/DialogFrame.h"
+#include "trees/TreeManager.h"
 
 namespace qzr::app {
 namespace {
@@ -77,6 +84,33 @@ protected:
                                origin.y() + engineView.height() - 1 - static_cast<int>(s.y));
     }
 
+    // Where a sheet point (y up) is in the engine view's widget.
+    QPoint ToView(math::types::Vector2 p) {
+        const auto s = view->SorviPidCamera->WorldToScreenPoint({p.x, p.y, 0});
+        return {static_cast<int>(s.x), run.View().height() - 1 - static_cast<int>(s.y)};
+    }
+    void MoveTo(math::types::Vector2 p) {
+        QTest::mouseMove(&run.View(), ToView(p));
+        run.Frames(2);
+    }
+    void ClickAt(math::types::Vector2 p, Qt::MouseButton button = Qt::LeftButton) {
+        MoveTo(p);
+        QTest::mousePress(&run.View(), button, Qt::NoModifier, ToView(p));
+        run.Frames(1);
+        QTest::mouseRelease(&run.View(), button, Qt::NoModifier, ToView(p));
+        run.Frames(2);
+    }
+    std::vector<pid::sketch::RectangleItem*> Rectangles() {
+        std::vector<pid::sketch::RectangleItem*> out;
+        for (auto* item : pid::sketch::SorviPidSketchItems::Of(*view).Items()) {
+            if (auto* r = dynamic_cast<pid::sketch::RectangleItem*>(item);
+                r != nullptr && !r->isDestroyed()) {
+                out.push_back(r);
+            }
+        }
+        return out;
+    }
+
     test::SampleWindowRun run{"qzr-sheet-sketch-ui"};
     pid::SorviPidView* view = nullptr;
 };
@@ -124,6 +158,144 @@ TEST_F(SheetSketchUiTest, ALayerIsMadeListedDrawnOnRenamedAndDeleted) {
     run.Frames(5);
     EXPECT_TRUE(ListedLayers().isEmpty());
     EXPECT_TRUE(items.empty()) << "its rectangle went with it";
+}
+
+TEST_F(SheetSketchUiTest, ASelectedRectangleIsCopiedFollowsThePointerAndIsPutDownWithAClick) {
+    Click("SorviPidSketchRectangle");
+    ASSERT_EQ(Rectangles().size(), 1U);
+    pid::sketch::RectangleItem* source = Rectangles().front();
+    view->State().UpdateSelection({source->ElementId}, true);
+    run.Frames(2);
+
+    Click("SorviPidCopy");
+    const math::types::Vector2 target = source->Position() + math::types::Vector2{60, -40};
+    MoveTo(target);
+    MoveTo(target);
+    auto rectangles = Rectangles();
+    ASSERT_EQ(rectangles.size(), 2U) << "the copy is made and follows the pointer";
+    pid::sketch::RectangleItem* copy = rectangles[0] == source ? rectangles[1] : rectangles[0];
+    EXPECT_NEAR(copy->Position().x, target.x, 2.0F);
+    EXPECT_NEAR(copy->Position().y, target.y, 2.0F);
+    EXPECT_NE(copy->ObjectId(), source->ObjectId());
+
+    ClickAt(target);
+    run.Frames(3);
+    EXPECT_EQ(Rectangles().size(), 2U);
+    EXPECT_NEAR(copy->Position().x, target.x, 2.0F) << "put down where the click was";
+    const auto copied = copy->VerticesWorld();
+    const QColor edge = At((copied[0] + copied[1]) / 2.0F);
+    EXPECT_LT(edge.red() + edge.green() + edge.blue(), 3 * 128) << "the copy is drawn";
+
+    // Undo takes the paste away as one step.
+    auto* undo = run.Window().findChild<QAbstractButton*>("SketchItemUndo");
+    ASSERT_NE(undo, nullptr);
+    auto* sheetsHeader = run.Window().findChild<QAbstractButton*>("HeaderSorviPid");
+    if (sheetsHeader != nullptr && !undo->isVisible()) {
+        QTest::mouseClick(sheetsHeader, Qt::LeftButton);
+        run.Frames(3);
+    }
+    Click("SketchItemUndo");
+    run.Frames(2);
+    EXPECT_EQ(Rectangles().size(), 1U);
+    EXPECT_EQ(Rectangles().front(), source);
+}
+
+TEST_F(SheetSketchUiTest, TheSketchOpenForEditingIsNamedInItsLayerColourAndRecolouredFromItsPanel) {
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    ASSERT_NE(tree, nullptr);
+    auto sketch = std::dynamic_pointer_cast<annotations::PIDSketchObject>(
+        tree->AddNewObject(tree->DocumentRoot(), trees::ObjectTypes::PIDSketch, std::string("Valves")));
+    ASSERT_NE(sketch, nullptr);
+    if (!sketch->CurrentlyEdited()) {
+        sketch->Edit();
+    }
+    run.Frames(3);
+    auto* label = run.Window().findChild<QLabel*>("SorviPidActiveLayer");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    const std::string sheetName = view->Drawing()->DisplayName.value_or("");
+    EXPECT_EQ(label->text().toStdString(), "Valves (" + sheetName + ")");
+
+    // An empty name makes no layer: the user is told so.
+    const std::size_t layersBefore =
+        pid::sketch::SorviPidLayerManager::GetLayerManager(view)->SorviPidLayers().size();
+    TypeLayerName("");
+    Click("SorviPidCreateLayer");
+    QPushButton* ok = Answer("OkButton");
+    ASSERT_NE(ok, nullptr) << "an empty layer name is refused";
+    bool told = false;
+    for (auto* dialog : run.Window().findChildren<shell::DialogBackground*>()) {
+        for (auto* text : dialog->findChildren<QLabel*>()) {
+            told = told ||
+                   (dialog->isVisible() && text->text().contains("The name of the layer can't be empty"));
+        }
+    }
+    EXPECT_TRUE(told);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_EQ(pid::sketch::SorviPidLayerManager::GetLayerManager(view)->SorviPidLayers().size(),
+              layersBefore);
+
+    // New items go on the sketch's own layer.
+    Click("SorviPidSketchRectangle");
+    ASSERT_EQ(Rectangles().size(), 1U);
+    pid::sketch::RectangleItem* rectangle = Rectangles().front();
+    ASSERT_NE(sketch->Layer(), nullptr);
+    EXPECT_EQ(rectangle->Layer, sketch->Layer());
+
+    // A swatch of the sketch's colour panel colours its layer, its items and the label, and the sketch
+    // keeps the colour.
+    auto* panel = run.Window().findChild<QWidget*>("PidSketchColorPanel");
+    ASSERT_NE(panel, nullptr);
+    const auto swatches = shell::ColorSetter::SwatchColors();
+    int chosen = -1;
+    for (std::size_t i = 0; i < swatches.size(); ++i) {
+        if (swatches[i].r > 0.5F && swatches[i].g < 0.3F && swatches[i].b < 0.3F) {
+            chosen = static_cast<int>(i);
+            break;
+        }
+    }
+    ASSERT_GE(chosen, 0) << "a red swatch";
+    auto* swatch = panel->findChild<QAbstractButton*>(QString("Swatch%1").arg(chosen));
+    ASSERT_NE(swatch, nullptr);
+    QTest::mouseClick(swatch, Qt::LeftButton);
+    run.Frames(3);
+    const math::types::Color red = swatches[static_cast<std::size_t>(chosen)];
+    EXPECT_EQ(sketch->Layer()->Color, red);
+    EXPECT_EQ(rectangle->Color, red);
+    ASSERT_TRUE(sketch->GetSketchConfig()->SketchColor.has_value());
+    EXPECT_EQ(*sketch->GetSketchConfig()->SketchColor, red);
+    EXPECT_NE(label->styleSheet().indexOf(QColor::fromRgbF(red.r, red.g, red.b).name()), -1)
+        << "the label shows the layer's colour";
+    const QColor edge = At((rectangle->VerticesWorld()[0] + rectangle->VerticesWorld()[1]) / 2.0F);
+    EXPECT_GT(edge.red(), edge.green() + 60) << "the outline is drawn red";
+
+    // Another sheet in front and this one again: the sketch is still the one drawn into.
+    auto* repository = core::InstanceLocator::Resolve<pid::SorviPidRepository>();
+    const auto sheets = repository->GetAllDrawings();
+    ASSERT_GE(sheets.size(), 2U);
+    auto* loader = pid::SorviPidController::Instance()->ViewLoadManager();
+    bool opened = false;
+    loader->OpenPid(
+        sheets[1], [&] { opened = true; }, std::nullopt);
+    ASSERT_TRUE(run.RunUntil([&] { return opened; }));
+    opened = false;
+    loader->OpenPid(
+        view->Drawing(), [&] { opened = true; }, std::nullopt);
+    ASSERT_TRUE(run.RunUntil([&] { return opened; }));
+    run.Frames(3);
+    ASSERT_EQ(pid::SorviPidController::Instance()->CurrentView(), view);
+    EXPECT_TRUE(sketch->GetSketchConfig()->IsCurrentlyInEditMode);
+    Click("SorviPidSketchCircle");
+    bool joined = false;
+    for (const auto* item : pid::sketch::SorviPidSketchItems::Of(*view).Items()) {
+        if (item->Type == pid::sketch::SketchItemType::Circle && !item->isDestroyed()) {
+            for (const auto& d : sketch->GetSketchConfig()->Descriptors) {
+                joined = joined || d->ObjectId == item->ObjectId();
+            }
+        }
+    }
+    EXPECT_TRUE(joined) << "an item drawn after coming back joins the sketch";
 }
 
 }  // namespace

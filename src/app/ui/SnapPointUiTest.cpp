@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/ui/MainWindow.h"
@@ -21,6 +22,7 @@
 #include "pid/sketch/SketchItems.h"
 #include "pid/sketch/SnapPoint.h"
 #include "pid/view/SorviPidView.h"
+#include "shell/ui/DialogFrame.h"
 
 namespace qzr::app {
 namespace {
@@ -87,6 +89,31 @@ protected:
         run.Frames(3);
     }
 
+    QPushButton* Answer(const char* name) {
+        for (auto* dialog : run.Window().findChildren<shell::DialogBackground*>()) {
+            if (dialog->isVisible() && dialog->findChild<QPushButton*>(name) != nullptr) {
+                return dialog->findChild<QPushButton*>(name);
+            }
+        }
+        return nullptr;
+    }
+    // A rectangle of the sheet in front, recorded as a step.
+    pid::sketch::BaseSketchItem* NewRectangle(Vector2 centre) {
+        pid::sketch::SketchController* controller = pid::sketch::SketchController::Current();
+        return controller != nullptr
+                   ? controller->CreateSketchItem(pid::sketch::SketchItemType::Rectangle, centre)
+                   : nullptr;
+    }
+    // The Delete key pressed over the sheet, with the pointer on it.
+    void PressDelete(QPoint at) {
+        engine::EngineView& engineView = run.View();
+        engineView.setFocus();
+        QTest::mouseMove(&engineView, at);
+        run.Frames(2);
+        QTest::keyClick(&engineView, Qt::Key_Delete);
+        run.Frames(3);
+    }
+
     test::SampleWindowRun run{"qzr-snap-point-ui"};
     pid::SorviPidView* view = nullptr;
 };
@@ -135,6 +162,63 @@ TEST_F(SnapPointUiTest, DraggingACornerHandleReshapesTheItemAndTheUndoButtonsSte
     ASSERT_NE(Live(), nullptr);
     EXPECT_NEAR(Live()->VerticesWorld()[1].x, dragged.x, 1e-2F) << "redo drags it again";
     EXPECT_TRUE(InkNear(newEdge)) << "the picture shows the dragged outline";
+}
+
+// The handles are seen in the picture; the sheet menu's rotate toggle shows the rotate handles instead;
+// the Delete key asks before the selected item goes, and No keeps it.
+TEST_F(SnapPointUiTest, HandlesAreSeenTheRotateToggleSwapsThemAndDeleteAsksFirst) {
+    auto* header = run.Window().findChild<QAbstractButton*>("HeaderSorviPidSketch");
+    ASSERT_NE(header, nullptr);
+    QTest::mouseClick(header, Qt::LeftButton);
+    run.Frames(3);
+    const Vector2 centre = ToWorld(QPoint(run.View().width() - 100, 160));
+    pid::sketch::BaseSketchItem* item = NewRectangle(centre);
+    ASSERT_NE(item, nullptr);
+    pid::sketch::SnapController* snaps = pid::sketch::SnapController::Current();
+    ASSERT_NE(snaps, nullptr);
+    // A handle's square stands out of the outline by half its side: paper there until it is selected.
+    const Vector2 corner = item->VerticesWorld()[0];
+    const Vector2 beside = corner + Vector2{-2.5F, 0};
+    run.Frames(3);
+    EXPECT_FALSE(InkNear(beside + Vector2{0, 1.5F}));
+    view->State().UpdateSelection({item->ElementId}, true);
+    ASSERT_TRUE(run.RunUntil([&] { return snaps->Pictures().size() == item->Vertices.size(); }));
+    run.Frames(3);
+    EXPECT_TRUE(InkNear(beside + Vector2{0, 1.5F})) << "the corner's handle is drawn";
+
+    auto* rotate = run.Window().findChild<QAbstractButton*>("CreateSketchRotate");
+    ASSERT_NE(rotate, nullptr);
+    ASSERT_TRUE(rotate->isVisible());
+    QTest::mouseClick(rotate, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return snaps->RotateMode() && snaps->SnapPoints().size() == 3; }));
+    EXPECT_EQ(snaps->SnapPoints()[0].Type, pid::sketch::SnapPointType::ArbitraryRotation);
+    run.Frames(3);
+    EXPECT_TRUE(InkNear(snaps->SnapPoints()[2].Position + Vector2{3.0F, 0})) << "the mirror handle is drawn";
+    QTest::mouseClick(rotate, Qt::LeftButton);
+    ASSERT_TRUE(run.RunUntil([&] { return !snaps->RotateMode(); }));
+
+    const QPoint over = ToView(centre + Vector2{40, 0});
+    PressDelete(over);
+    QPushButton* no = Answer("NoButton");
+    ASSERT_NE(no, nullptr) << "the question is asked";
+    QTest::mouseClick(no, Qt::LeftButton);
+    run.Frames(3);
+    ASSERT_EQ(Live(), item) << "No keeps the item";
+    view->State().UpdateSelection({item->ElementId}, true);
+    run.Frames(2);
+    PressDelete(over);
+    QPushButton* yes = Answer("YesButton");
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_EQ(Live(), nullptr) << "Yes deletes it";
+    EXPECT_FALSE(InkNear(corner + Vector2{10, 0})) << "and it is gone from the picture";
+    auto* undo = run.Window().findChild<QAbstractButton*>("SketchItemUndo");
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
+    QTest::mouseClick(undo, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_NE(Live(), nullptr) << "undo brings it back";
 }
 
 TEST_F(SnapPointUiTest, ThePropertiesViewEditsTheSelectedItemsNameAndSizeAsUndoableSteps) {

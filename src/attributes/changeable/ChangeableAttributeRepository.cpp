@@ -126,6 +126,7 @@ void ChangeableAttributeRepository::RegisterValues(IElementAttributeProvider& st
 }
 
 void ChangeableAttributeRepository::RegisterAttributeKey(const std::string& name) {
+    UpdateStaleAttributeKeys();
     if (_attributeKeys.insert(name).second) {
         _customAttributeStore->InitSourceAttributesToCustomAttributes();
     }
@@ -138,10 +139,25 @@ void ChangeableAttributeRepository::Unregister(IElementAttributeProvider& store)
         return;
     }
     _values.erase(it);
-    RecalculateAttributeKeys();
+    _attributeKeysStale = true;
 }
 
-void ChangeableAttributeRepository::RecalculateAttributeKeys() {
+void ChangeableAttributeRepository::AddAttributeKey(const std::string& name) {
+    UpdateStaleAttributeKeys();
+    _attributeKeys.insert(name);
+}
+
+const std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>&
+ChangeableAttributeRepository::AttributeKeys() const {
+    UpdateStaleAttributeKeys();
+    return _attributeKeys;
+}
+
+void ChangeableAttributeRepository::UpdateStaleAttributeKeys() const {
+    if (!_attributeKeysStale) {
+        return;
+    }
+    _attributeKeysStale = false;
     _attributeKeys.clear();
     for (const auto& [element, store] : _values) {
         for (const auto& [name, value] : store->Get()) {
@@ -149,6 +165,11 @@ void ChangeableAttributeRepository::RecalculateAttributeKeys() {
         }
     }
     _customAttributeStore->InitSourceAttributesToCustomAttributes();
+}
+
+void ChangeableAttributeRepository::RecalculateAttributeKeys() {
+    _attributeKeysStale = true;
+    UpdateStaleAttributeKeys();
 }
 
 IElementAttributeProvider* ChangeableAttributeRepository::GetElement(const ElementIdentifier& element) const {
@@ -215,7 +236,7 @@ LookupResult ChangeableAttributeRepository::GetAttributeLookupGroup() const {
 // An unset value stands under the missing value, as values read from files do.
 std::shared_ptr<IAttributeSet> ChangeableAttributeRepository::GetAttributeSet(
     const std::string& attributeName) const {
-    if (!_attributeKeys.contains(attributeName)) {
+    if (!AttributeKeys().contains(attributeName)) {
         return nullptr;
     }
     auto set = std::make_shared<ChangeableAttributeSet>(attributeName);

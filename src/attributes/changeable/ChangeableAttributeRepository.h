@@ -81,15 +81,15 @@ public:
     AttributeSource GetAttributeSource() const { return _customAttributeStore->GetAttributeSource(); }
     CustomAttributeStore& GetCustomAttributeStore() { return *_customAttributeStore; }
     const std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual>& AttributeKeys()
-        const {
-        return _attributeKeys;
-    }
+        const;
 
     void Register(IElementAttributeProvider& store);
     void RegisterValues(IElementAttributeProvider& store);
     void RegisterAttributeKey(const std::string& name);
     // Adds a name without the custom attribute re-initialisation.
-    void AddAttributeKey(const std::string& name) { _attributeKeys.insert(name); }
+    void AddAttributeKey(const std::string& name);
+    // The keys are gathered again from the remaining stores when they are next needed, so that taking
+    // many stores away (a sheet closing) costs once, not once per store.
     void Unregister(IElementAttributeProvider& store);
     void RecalculateAttributeKeys();
     bool ContainsElement(const ElementIdentifier& element) const { return _values.contains(element); }
@@ -115,9 +115,13 @@ public:
     core::Event<const std::string&, const std::optional<std::string>&> AttributeValueChanged;
 
 private:
+    // Gathers the keys again when a store was taken away since they were last gathered.
+    void UpdateStaleAttributeKeys() const;
+
     std::shared_ptr<CustomAttributeStore> _customAttributeStore;
     core::OrderedMap<ElementIdentifier, IElementAttributeProvider*> _values;
-    std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> _attributeKeys;
+    mutable std::unordered_set<std::string, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> _attributeKeys;
+    mutable bool _attributeKeysStale = false;
 };
 
 // The changeable attribute repositories of one source, in registration order; never removed.

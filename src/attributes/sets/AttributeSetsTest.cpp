@@ -1,6 +1,9 @@
 // Attribute keys, cached sets, changeable repositories and the lookup helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "attributes/changeable/AttributeSetDeserializeHandlerAppender.h"
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
@@ -305,6 +308,38 @@ TEST(ChangeableAttributeRepositoryTest, EditsRaiseValueEventsAndMergeIntoLookups
     first->Unregister(a);
     second->Unregister(b);
     EXPECT_TRUE(first->AttributeKeys().empty());
+}
+
+TEST(ChangeableAttributeRepositoryTest, TakingStoresAwayKeepsTheKeysTheRemainingStoresHold) {
+    auto custom = std::make_shared<CustomAttributeStore>(AttributeSource::Default);
+    ChangeableAttributeRepository repository(custom);
+    std::vector<std::unique_ptr<ElementAttributeStore>> stores;
+    for (int i = 0; i < 4; ++i) {
+        stores.push_back(std::make_unique<ElementAttributeStore>(repository, E(i)));
+        stores.back()->CreateAttribute("Tag").SetValue("T-" + std::to_string(i));
+        stores.back()->CreateAttribute(i % 2 == 0 ? "Even" : "Odd").SetValue("x");
+        stores.back()->RegisterToRepository();
+    }
+    const auto keys = [&] {
+        std::vector<std::string> out(repository.AttributeKeys().begin(), repository.AttributeKeys().end());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(keys(), (std::vector<std::string>{"Even", "Odd", "Tag"}));
+    // Several stores leave before anyone asks: the keys are those of the one left.
+    repository.Unregister(*stores[0]);
+    repository.Unregister(*stores[2]);
+    repository.Unregister(*stores[3]);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"Odd", "Tag"}));
+    EXPECT_FALSE(repository.GetAttributeSet("Even"));
+    ASSERT_TRUE(repository.GetAttributeSet("tag"));
+    EXPECT_EQ(repository.GetAttributeSet("tag")->AttributeValueIds().At(std::string("T-1")),
+              ElementList{E(1)});
+    // A name added after a removal stays, though no store holds it.
+    repository.Unregister(*stores[1]);
+    repository.RegisterAttributeKey("Later");
+    EXPECT_EQ(keys(), (std::vector<std::string>{"Later"}));
+    stores.clear();
 }
 
 TEST(ParametricSymbolAttributeStoreTest, ParametersLiveUnderTheirPrefixAndSerializeWithTheItemName) {

@@ -29,18 +29,57 @@ bool OnSegment(const Vector2& p, const Vector2& a, const Vector2& b) {
 }
 }  // namespace
 
-std::vector<Vector2> Collider2D::worldOutline() const {
-    std::vector<Vector2> outline = localOutline();
+bool Collider2D::SamePoints(const std::vector<Vector2>& a, const std::vector<Vector2>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Vector2& p, const Vector2& q) { return p.x == q.x && p.y == q.y; });
+}
+
+const std::vector<Vector2>& Collider2D::Outline() const {
+    const std::uint64_t stamp = transform().worldStamp();
+    if (stamp == _outline.Stamp && offset.x == _outline.Offset.x && offset.y == _outline.Offset.y &&
+        SameLocalOutline(_outline.Local)) {
+        return _outline.World;
+    }
+    _outline.Local = localOutline();
+    _outline.Offset = offset;
+    _outline.Stamp = stamp;
+    std::vector<Vector2>& outline = _outline.World;
+    outline = _outline.Local;
     const math::types::Matrix4x4 toWorld = transform().localToWorldMatrix();
     for (Vector2& p : outline) {
         const Vector3 world = toWorld.MultiplyPoint3x4(Vector3(p.x + offset.x, p.y + offset.y, 0.0F));
         p = Vector2(world.x, world.y);
     }
+    if (outline.empty()) {
+        _outline.Bounds = {};
+    } else {
+        Vector2 lo = outline[0];
+        Vector2 hi = outline[0];
+        for (const Vector2& p : outline) {
+            lo = Vector2::Min(lo, p);
+            hi = Vector2::Max(hi, p);
+        }
+        _outline.Bounds = math::types::Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
+    }
     return outline;
 }
 
+bool Collider2D::MayBeWithin(const Vector2& point, float distance) const {
+    const std::vector<Vector2>& outline = Outline();
+    if (outline.empty()) {
+        return false;
+    }
+    const math::types::Rect& box = _outline.Bounds;
+    const Vector2 nearest(std::clamp(point.x, box.x, box.x + box.width),
+                          std::clamp(point.y, box.y, box.y + box.height));
+    // The exact distance is computed in single precision from the same points: allow for its rounding.
+    const float slack = 1e-4F * (1.0F + std::fabs(point.x) + std::fabs(point.y) + std::fabs(distance) +
+                                 box.width + box.height);
+    return !((point - nearest).magnitude() > distance + OutlineMargin() + slack);
+}
+
 bool Collider2D::OverlapPoint(const Vector2& point) const {
-    const std::vector<Vector2> outline = worldOutline();
+    const std::vector<Vector2>& outline = Outline();
     const std::size_t n = outline.size();
     if (n < 3) {
         return false;
@@ -61,7 +100,7 @@ bool Collider2D::OverlapPoint(const Vector2& point) const {
 }
 
 float Collider2D::DistanceTo(const Vector2& point) const {
-    const std::vector<Vector2> outline = worldOutline();
+    const std::vector<Vector2>& outline = Outline();
     if (outline.empty()) {
         return std::numeric_limits<float>::infinity();
     }
@@ -83,17 +122,8 @@ float Collider2D::DistanceTo(const Vector2& point) const {
 }
 
 math::types::Rect Collider2D::bounds() const {
-    const std::vector<Vector2> outline = worldOutline();
-    if (outline.empty()) {
-        return {};
-    }
-    Vector2 lo = outline[0];
-    Vector2 hi = outline[0];
-    for (const Vector2& p : outline) {
-        lo = Vector2::Min(lo, p);
-        hi = Vector2::Max(hi, p);
-    }
-    return math::types::Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
+    Outline();
+    return _outline.Bounds;
 }
 
 namespace {
@@ -128,7 +158,7 @@ bool SegmentMeetsBox(const Vector2& a, const Vector2& b, const Vector2& lo, cons
 bool Collider2D::OverlapArea(const Vector2& pointA, const Vector2& pointB) const {
     const Vector2 lo = Vector2::Min(pointA, pointB);
     const Vector2 hi = Vector2::Max(pointA, pointB);
-    const std::vector<Vector2> outline = worldOutline();
+    const std::vector<Vector2>& outline = Outline();
     const std::size_t n = outline.size();
     if (n == 0) {
         return false;
@@ -152,7 +182,7 @@ RaycastHit2D Collider2D::Raycast(const Vector2& origin, const Vector2& direction
     if (d.sqrMagnitude() == 0.0F || !(distance >= 0.0F)) {
         return hit;
     }
-    const std::vector<Vector2> outline = worldOutline();
+    const std::vector<Vector2>& outline = Outline();
     const std::size_t n = outline.size();
     if (n < 3) {
         return hit;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/physics/RaycastHit.h"
@@ -17,7 +18,7 @@ public:
     math::types::Vector2 offset;
 
     // The outline's corners in the world x-y plane, in order; fewer than three make a shape nothing hits.
-    std::vector<math::types::Vector2> worldOutline() const;
+    std::vector<math::types::Vector2> worldOutline() const { return Outline(); }
     // Points on the edge are inside.
     virtual bool OverlapPoint(const math::types::Vector2& point) const;
     // Distance from the point to the shape in the world x-y plane (0 inside).
@@ -26,6 +27,9 @@ public:
     bool OverlapArea(const math::types::Vector2& pointA, const math::types::Vector2& pointB) const;
     // The axis-aligned box of the world outline (empty at the origin for an empty outline).
     math::types::Rect bounds() const;
+    // False only when the shape lies surely farther than `distance` from the point (judged by its box, with
+    // room for rounding): a quick test before DistanceTo, never a substitute for it.
+    bool MayBeWithin(const math::types::Vector2& point, float distance) const;
     // Whether the outline closes back to its first point (an edge collider's does not).
     virtual bool closedOutline() const { return true; }
     // Where a ray in the x-y plane meets the outline. A ray that starts inside hits at once: distance 0, at
@@ -41,9 +45,31 @@ protected:
                               bool closed) const;
     // The corners in local space, offset not yet applied.
     virtual std::vector<math::types::Vector2> localOutline() const = 0;
+    // Whether the local outline is still `cached`; kinds that keep their points compare them in place.
+    virtual bool SameLocalOutline(const std::vector<math::types::Vector2>& cached) const {
+        return SamePoints(localOutline(), cached);
+    }
+    // Equal to the bit (Vector2's == allows a small distance).
+    static bool SamePoints(const std::vector<math::types::Vector2>& a,
+                           const std::vector<math::types::Vector2>& b);
+    // How far beyond its outline the shape reaches (an edge's radius).
+    virtual float OutlineMargin() const { return 0.0F; }
+    // The world outline, kept until the transform, the offset or the local outline changes. Valid until the
+    // next call on this collider.
+    const std::vector<math::types::Vector2>& Outline() const;
 
     void OnEnable() final;
     void OnDisable() final;
+
+private:
+    struct OutlineCache {
+        std::uint64_t Stamp = 0;
+        math::types::Vector2 Offset;
+        std::vector<math::types::Vector2> Local;
+        std::vector<math::types::Vector2> World;
+        math::types::Rect Bounds;
+    };
+    mutable OutlineCache _outline;
 };
 
 }  // namespace qzr::engine

@@ -18,7 +18,7 @@ float SegmentDistance(const Vector2& p, const Vector2& a, const Vector2& b) {
 }  // namespace
 
 float EdgeCollider2D::Distance(const Vector2& point) const {
-    const std::vector<Vector2> line = worldOutline();
+    const std::vector<Vector2>& line = Outline();
     if (line.size() == 1) {
         return (point - line[0]).magnitude();
     }
@@ -40,7 +40,7 @@ RaycastHit2D EdgeCollider2D::Raycast(const Vector2& origin, const Vector2& direc
     if (d.sqrMagnitude() == 0.0F || !(distance >= 0.0F)) {
         return hit;
     }
-    return RaycastEdges(origin, d, distance, worldOutline(), false);
+    return RaycastEdges(origin, d, distance, Outline(), false);
 }
 
 }  // namespace qzr::engine

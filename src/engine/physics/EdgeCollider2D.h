@@ -26,6 +26,10 @@ public:
 
 protected:
     std::vector<math::types::Vector2> localOutline() const override { return points; }
+    bool SameLocalOutline(const std::vector<math::types::Vector2>& cached) const override {
+        return SamePoints(points, cached);
+    }
+    float OutlineMargin() const override { return edgeRadius; }
 };
 
 }  // namespace qzr::engine

@@ -56,7 +56,7 @@ int Physics2D::OverlapCircleNonAlloc(const Vector2& point, float radius, std::sp
         if (count == results.size()) {
             break;
         }
-        if (InMask(*c, layerMask) && c->DistanceTo(point) <= radius) {
+        if (InMask(*c, layerMask) && c->MayBeWithin(point, radius) && c->DistanceTo(point) <= radius) {
             results[count++] = c;
         }
     }

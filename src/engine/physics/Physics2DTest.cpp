@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/EdgeCollider2D.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/scene/Scene.h"
 
@@ -91,6 +95,71 @@ TEST(Physics2DTest, OrderMasksAndRays) {
     back->SetActive(false);
     front->GetComponent<BoxCollider2D>()->setEnabled(false);
     EXPECT_TRUE(Physics2D::RaycastAll({-5, 0}, {1, 0}).empty());
+}
+
+// Outlines are kept between queries: a query after any change sees the change, and the quick box test
+// before the exact distance drops no collider that the exact test would take.
+TEST(Physics2DTest, CircleQueriesFollowChangesAndMatchTheExactDistance) {
+    Scene scene;
+    SceneObject* parent = SceneObject::Create("Parent");
+    parent->transform().setLocalScale({2, 2, 1});
+    SceneObject* edgeObject = SceneObject::Create("Edge", parent);
+    auto* edge = edgeObject->AddComponent<EdgeCollider2D>();
+    edge->points = {{0, 0}, {10, 0}, {10, 5}};
+    edge->edgeRadius = 0.5F;
+    SceneObject* boxObject = SceneObject::Create("Box", parent);
+    boxObject->transform().setLocalPosition({-20, 3, 0});
+    boxObject->transform().setLocalEulerAngles({0, 0, 30});
+    boxObject->AddComponent<BoxCollider2D>()->size = {4, 1};
+    SceneObject* polygonObject = SceneObject::Create("Polygon");
+    auto* polygon = polygonObject->AddComponent<PolygonCollider2D>();
+    polygon->points = {{40, 0}, {44, 0}, {42, 3}};
+
+    std::array<Collider2D*, 8> buffer{};
+    const auto names = [&](Vector2 p, float radius) {
+        buffer.fill(nullptr);
+        const int n = Physics2D::OverlapCircleNonAlloc(p, radius, buffer);
+        std::vector<std::string> found;
+        for (int i = 0; i < n; ++i) {
+            found.push_back(buffer[static_cast<std::size_t>(i)]->name());
+        }
+        return found;
+    };
+    using Names = std::vector<std::string>;
+    // The edge runs from (0, 0) to (20, 0) and up to (20, 10) in the world, half a unit thick.
+    EXPECT_EQ(names({10, 1.4F}, 1), Names{"Edge"});
+    EXPECT_EQ(names({10, 1.6F}, 1), Names{});
+    // Points changed in place (by less than Vector2's own equality allows) and transforms changed above.
+    edge->points[0].y = 1.5F;
+    edge->points[1].y = 1.5F;
+    EXPECT_EQ(names({10, 4.4F}, 1), Names{"Edge"});
+    edge->points[1].y = 1.5F + 1e-6F;
+    EXPECT_EQ(edge->worldOutline()[1].y, 2 * (1.5F + 1e-6F));
+    parent->transform().setLocalPosition({0, 100, 0});
+    EXPECT_EQ(names({10, 4.4F}, 1), Names{});
+    EXPECT_EQ(names({10, 104.4F}, 1), Names{"Edge"});
+    polygon->offset = {0, -50};
+    EXPECT_EQ(names({42, 1}, 0.1F), Names{});
+    EXPECT_EQ(names({42, -49}, 0.1F), Names{"Polygon"});
+
+    // Over a grid of probes and radii the query takes exactly the colliders the exact distance takes.
+    const std::array<Collider2D*, 3> colliders{edge, boxObject->GetComponent<BoxCollider2D>(), polygon};
+    int hits = 0;
+    for (float x = -60; x <= 60; x += 1.7F) {
+        for (float y = -60; y <= 120; y += 1.3F) {
+            for (const float radius : {0.0F, 0.25F, 3.0F}) {
+                Names expected;
+                for (Collider2D* c : colliders) {
+                    if (c->DistanceTo({x, y}) <= radius) {
+                        expected.push_back(c->name());
+                    }
+                }
+                hits += static_cast<int>(expected.size());
+                ASSERT_EQ(names({x, y}, radius), expected) << x << ", " << y << " r " << radius;
+            }
+        }
+    }
+    EXPECT_GT(hits, 50);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ public:
 
 protected:
     std::vector<math::types::Vector2> localOutline() const override { return points; }
+    bool SameLocalOutline(const std::vector<math::types::Vector2>& cached) const override {
+        return SamePoints(points, cached);
+    }
 };
 
 }  // namespace qzr::engine

@@ -19,6 +19,14 @@ Component::Component() : _owner(detail::PendingOwner()) {
 
 Component::~Component() = default;
 
+void Component::Update() {
+    _owner->ownerScene().DropFromUpdates(*this);
+}
+
+void Component::LateUpdate() {
+    _owner->ownerScene().DropFromLateUpdates(*this);
+}
+
 Transform& Component::transform() const {
     return _owner->transform();
 }

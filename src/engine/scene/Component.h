@@ -69,8 +69,10 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // These two do nothing here, and tell the scene that the component's class has none of its own, so it
+    // is not called in that phase again: an override must not call them.
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // After the object moved under another parent (its transform already re-expressed as asked).
@@ -89,6 +91,10 @@ private:
     SceneObject* _owner;
     core::Lifetime _lifetime;
     std::size_t _updateIndex = 0;
+    // Where the component stands in the scene's phase lists (past the end: not there).
+    std::size_t _startSlot = static_cast<std::size_t>(-1);
+    std::size_t _updatingSlot = static_cast<std::size_t>(-1);
+    std::size_t _lateUpdatingSlot = static_cast<std::size_t>(-1);
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;

@@ -276,6 +276,8 @@ std::unique_ptr<SceneObject> Scene::Detach(SceneObject& object) {
 
 void Scene::Attach(std::unique_ptr<SceneObject> object, SceneObject* parent) {
     object->_parent = parent;
+    // Its world placement now follows another chain.
+    object->_transform.Touch();
     (parent != nullptr ? parent->_children : _roots).push_back(std::move(object));
 }
 
@@ -298,9 +300,43 @@ void Scene::Reset() {
     }
 }
 
+namespace {
+constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+
+void Take(std::vector<Component*>& list, Component* component, std::size_t& slot) {
+    slot = list.size();
+    list.push_back(component);
+}
+
+// Empties the component's slot; true when it was there.
+bool Leave(std::vector<Component*>& list, const Component* component, std::size_t& slot) {
+    if (slot < list.size() && list[slot] == component) {
+        list[slot] = nullptr;
+        slot = kNoSlot;
+        return true;
+    }
+    return false;
+}
+
+template <class SlotOf>
+void CompactList(std::vector<Component*>& list, SlotOf slotOf) {
+    std::size_t kept = 0;
+    for (Component* c : list) {
+        if (c != nullptr) {
+            slotOf(*c) = kept;
+            list[kept++] = c;
+        }
+    }
+    list.resize(kept);
+}
+}  // namespace
+
 void Scene::Register(Component* component) {
     component->_updateIndex = _components.size();
     _components.push_back(component);
+    Take(_starting, component, component->_startSlot);
+    Take(_updating, component, component->_updatingSlot);
+    Take(_lateUpdating, component, component->_lateUpdatingSlot);
 }
 
 void Scene::Unregister(Component* component) {
@@ -308,36 +344,59 @@ void Scene::Unregister(Component* component) {
         _components[component->_updateIndex] = nullptr;
         _hasHoles = true;
     }
+    bool left = Leave(_starting, component, component->_startSlot);
+    left = Leave(_updating, component, component->_updatingSlot) || left;
+    left = Leave(_lateUpdating, component, component->_lateUpdatingSlot) || left;
+    _phaseHoles = _phaseHoles || left;
+}
+
+void Scene::DropFromUpdates(Component& component) {
+    _phaseHoles = Leave(_updating, &component, component._updatingSlot) || _phaseHoles;
+}
+
+void Scene::DropFromLateUpdates(Component& component) {
+    _phaseHoles = Leave(_lateUpdating, &component, component._lateUpdatingSlot) || _phaseHoles;
 }
 
 void Scene::Compact() {
-    if (!_hasHoles || _iterating > 0) {
+    if (_iterating > 0) {
         return;
     }
-    std::size_t kept = 0;
-    for (Component* c : _components) {
-        if (c != nullptr) {
-            c->_updateIndex = kept;
-            _components[kept++] = c;
+    if (_hasHoles) {
+        std::size_t kept = 0;
+        for (Component* c : _components) {
+            if (c != nullptr) {
+                c->_updateIndex = kept;
+                _components[kept++] = c;
+            }
         }
+        _components.resize(kept);
+        _hasHoles = false;
     }
-    _components.resize(kept);
-    _hasHoles = false;
+    if (_phaseHoles) {
+        CompactList(_starting, [](Component& c) -> std::size_t& { return c._startSlot; });
+        CompactList(_updating, [](Component& c) -> std::size_t& { return c._updatingSlot; });
+        CompactList(_lateUpdating, [](Component& c) -> std::size_t& { return c._lateUpdatingSlot; });
+        _phaseHoles = false;
+    }
 }
 
 void Scene::RunUpdate() {
     ++_iterating;
     // Components added from here on wait for the next frame.
-    const std::size_t count = _components.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
+    const std::size_t starting = _starting.size();
+    for (std::size_t i = 0; i < starting; ++i) {
+        Component* c = _starting[i];
         if (c != nullptr && !c->_started && c->_live && !c->_destroying) {
             c->_started = true;
+            Leave(_starting, c, c->_startSlot);
+            _phaseHoles = true;
             c->Invoke("Start", &Component::Start);
         }
     }
+    const std::size_t count = _updating.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
+        Component* c = _updating[i];
         if (c != nullptr && c->_started && c->_live && !c->_destroying) {
             c->Invoke("Update", &Component::Update);
         }
@@ -347,9 +406,9 @@ void Scene::RunUpdate() {
 
 void Scene::RunLateUpdate() {
     ++_iterating;
-    const std::size_t count = _components.size();
+    const std::size_t count = _lateUpdating.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
+        Component* c = _lateUpdating[i];
         if (c != nullptr && c->_started && c->_live && !c->_destroying) {
             c->Invoke("LateUpdate", &Component::LateUpdate);
         }

@@ -67,6 +67,9 @@ private:
 
     void Register(Component* component);
     void Unregister(Component* component);
+    // A component whose class has no Update (or LateUpdate) of its own is called no more in that phase.
+    void DropFromUpdates(Component& component);
+    void DropFromLateUpdates(Component& component);
     void Compact();
     void MarkForDestruction(SceneObject& object) { Remark(object, true); }
     // Sets the destruction marks below here from the requests and whether an ancestor is doomed.
@@ -85,6 +88,13 @@ private:
     // Every attached component in the order it was added; freed ones leave a null until the next Compact.
     std::vector<Component*> _components;
     bool _hasHoles = false;
+    // The components of each frame phase, in the order they were added: those not started yet, and those
+    // that may have an Update or a LateUpdate of their own. A sheet holds tens of thousands of components
+    // with neither; the phases pass over only the rest. Emptied slots are null until the next Compact.
+    std::vector<Component*> _starting;
+    std::vector<Component*> _updating;
+    std::vector<Component*> _lateUpdating;
+    bool _phaseHoles = false;
     int _iterating = 0;
     std::vector<Ref<SceneObject>> _pendingObjects;
     std::vector<Ref<Component>> _pendingComponents;

@@ -52,6 +52,36 @@ private:
 
 class Other : public Component {};
 
+// Components with only one of the two frame calls, or only their own Start.
+class UpdateOnly : public Component {
+public:
+    explicit UpdateOnly(Log& log) : _log(log) {}
+
+protected:
+    void Update() override { _log.push_back(name() + ".Update"); }
+
+private:
+    Log& _log;
+};
+
+class LateOnly : public Component {
+public:
+    explicit LateOnly(Log& log) : _log(log) {}
+
+protected:
+    void Start() override { _log.push_back(name() + ".Start"); }
+    void LateUpdate() override { _log.push_back(name() + ".LateUpdate"); }
+
+private:
+    Log& _log;
+};
+
+// A class below one with an Update of its own keeps it.
+class UpdateOnlyBelow final : public UpdateOnly {
+public:
+    using UpdateOnly::UpdateOnly;
+};
+
 class SceneTest : public ::testing::Test {
 protected:
     void Frame() {
@@ -123,6 +153,54 @@ TEST_F(SceneTest, LifecycleRunsInEngineOrder) {
     Log last = TakeLog();
     EXPECT_EQ(last.back(), "D.OnDestroy");
     EXPECT_EQ(std::count(last.begin(), last.end(), "D.OnDisable"), 0);
+}
+
+// The frame phases pass over the components without calls of their own; those with calls keep their order
+// across frames, destruction, deactivation and components added later.
+TEST_F(SceneTest, FramePhasesCallOnlyWhatComponentsHaveInTheOrderAdded) {
+    SceneObject* silent = SceneObject::Create("S");
+    for (int i = 0; i < 100; ++i) {
+        silent->AddComponent<Other>();
+    }
+    SceneObject* u = SceneObject::Create("U");
+    u->AddComponent<UpdateOnly>(log);
+    SceneObject* l = SceneObject::Create("L");
+    l->AddComponent<LateOnly>(log);
+    SceneObject* r = SceneObject::Create("R");
+    Recorder* recorder = r->AddComponent<Recorder>(log);
+    SceneObject* below = SceneObject::Create("B");
+    below->AddComponent<UpdateOnlyBelow>(log);
+    TakeLog();
+    const Log steady{"U.Update", "R.Update", "B.Update", "L.LateUpdate", "R.LateUpdate"};
+    Frame();
+    EXPECT_EQ(TakeLog(), (Log{"L.Start", "R.Start", "U.Update", "R.Update", "B.Update", "L.LateUpdate",
+                              "R.LateUpdate"}));
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame();
+        EXPECT_EQ(TakeLog(), steady) << "frame " << frame;
+    }
+    // Silent components added later stay out; a disabled one comes back in its place.
+    silent->AddComponent<Other>();
+    u->SetActive(false);
+    Frame();
+    EXPECT_EQ(TakeLog(), (Log{"R.Update", "B.Update", "L.LateUpdate", "R.LateUpdate"}));
+    u->SetActive(true);
+    Frame();
+    EXPECT_EQ(TakeLog(), steady);
+    // Destroying silent components and a called one leaves the others in order.
+    Destroy(silent);
+    DestroyImmediate(l);
+    SceneObject* added = nullptr;
+    recorder->onUpdate = [&] {
+        if (added == nullptr) {
+            added = SceneObject::Create("N");
+            added->AddComponent<UpdateOnly>(log);
+        }
+    };
+    Frame();
+    EXPECT_EQ(TakeLog(), (Log{"U.Update", "R.Update", "B.Update", "R.LateUpdate"}));
+    Frame();
+    EXPECT_EQ(TakeLog(), (Log{"U.Update", "R.Update", "B.Update", "N.Update", "R.LateUpdate"}));
 }
 
 TEST_F(SceneTest, DestructionTakesEffectAtTheEndOfTheFrame) {

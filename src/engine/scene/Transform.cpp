@@ -1,5 +1,7 @@
 #include "engine/scene/Transform.h"
 
+#include <algorithm>
+
 #include "engine/scene/SceneObject.h"
 
 namespace qzr::engine {
@@ -13,7 +15,23 @@ const Transform* ParentOf(const Transform& t) {
     const SceneObject* parent = t.sceneObject().parent();
     return parent != nullptr ? &parent->transform() : nullptr;
 }
+
+// Stamps of local changes, from one counter for all transforms: a transform's world stamp is the largest
+// stamp on its way to the root, which grows with every change on that way.
+std::uint64_t gLastStamp = 0;
 }  // namespace
+
+void Transform::Touch() {
+    _localStamp = ++gLastStamp;
+}
+
+std::uint64_t Transform::worldStamp() const {
+    std::uint64_t stamp = _localStamp;
+    for (const Transform* t = ParentOf(*this); t != nullptr; t = ParentOf(*t)) {
+        stamp = std::max(stamp, t->_localStamp);
+    }
+    return stamp;
+}
 
 Vector3 Transform::position() const {
     const Transform* parent = ParentOf(*this);
@@ -23,6 +41,7 @@ Vector3 Transform::position() const {
 void Transform::setPosition(const Vector3& value) {
     const Transform* parent = ParentOf(*this);
     _localPosition = parent != nullptr ? parent->worldToLocalMatrix().MultiplyPoint3x4(value) : value;
+    Touch();
 }
 
 Quaternion Transform::rotation() const {
@@ -34,6 +53,7 @@ void Transform::setRotation(const Quaternion& value) {
     const Transform* parent = ParentOf(*this);
     const Quaternion local = parent != nullptr ? Quaternion::Inverse(parent->rotation()) * value : value;
     _localRotation = local.normalized();
+    Touch();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
@@ -53,9 +73,14 @@ void Transform::setForward(const Vector3& direction) {
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-    const Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
-    const Transform* parent = ParentOf(*this);
-    return parent != nullptr ? parent->localToWorldMatrix() * local : local;
+    const std::uint64_t stamp = worldStamp();
+    if (stamp != _cachedStamp) {
+        const Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
+        const Transform* parent = ParentOf(*this);
+        _cachedWorld = parent != nullptr ? parent->localToWorldMatrix() * local : local;
+        _cachedStamp = stamp;
+    }
+    return _cachedWorld;
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const {

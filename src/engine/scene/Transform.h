@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "math/types/Matrix4x4.h"
@@ -14,28 +15,41 @@ class SceneObject;
 enum class Space { World, Self };
 
 // Position, rotation and scale of a scene object relative to its parent. World values are derived from the
-// parent chain on every read; the maths follow the scene's conventions (left-handed, y up, Euler angles in
-// degrees applied z, then x, then y).
+// parent chain; the maths follow the scene's conventions (left-handed, y up, Euler angles in degrees applied
+// z, then x, then y). The world matrix is kept until this transform or one above it changes, so that the
+// many reads of a still sheet (picking, outlines) do not multiply the chain out again each time.
 class Transform {
 public:
     using Vector3 = math::types::Vector3;
     using Quaternion = math::types::Quaternion;
     using Matrix4x4 = math::types::Matrix4x4;
 
-    explicit Transform(SceneObject& owner) : _owner(&owner) {}
+    explicit Transform(SceneObject& owner) : _owner(&owner) { Touch(); }
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
     SceneObject& sceneObject() const { return *_owner; }
 
     const Vector3& localPosition() const { return _localPosition; }
-    void setLocalPosition(const Vector3& value) { _localPosition = value; }
+    void setLocalPosition(const Vector3& value) {
+        _localPosition = value;
+        Touch();
+    }
     const Quaternion& localRotation() const { return _localRotation; }
-    void setLocalRotation(const Quaternion& value) { _localRotation = value.normalized(); }
+    void setLocalRotation(const Quaternion& value) {
+        _localRotation = value.normalized();
+        Touch();
+    }
     const Vector3& localScale() const { return _localScale; }
-    void setLocalScale(const Vector3& value) { _localScale = value; }
+    void setLocalScale(const Vector3& value) {
+        _localScale = value;
+        Touch();
+    }
     Vector3 localEulerAngles() const { return _localRotation.eulerAngles(); }
-    void setLocalEulerAngles(const Vector3& degrees) { _localRotation = Quaternion::Euler(degrees); }
+    void setLocalEulerAngles(const Vector3& degrees) {
+        _localRotation = Quaternion::Euler(degrees);
+        Touch();
+    }
 
     Vector3 position() const;
     void setPosition(const Vector3& value);
@@ -57,6 +71,9 @@ public:
 
     Matrix4x4 localToWorldMatrix() const;
     Matrix4x4 worldToLocalMatrix() const;
+    // A number that grows whenever the world placement of this transform may have changed: its own local
+    // values, its parent or anything above it. Equal stamps mean an unchanged world matrix.
+    std::uint64_t worldStamp() const;
 
     // Points take position, rotation and scale; directions only rotation; vectors rotation and scale.
     Vector3 TransformPoint(const Vector3& point) const;
@@ -86,10 +103,19 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
 
 private:
+    friend class Scene;
+
+    // Marks the local values (or the parent) as changed.
+    void Touch();
+
     SceneObject* _owner;
     Vector3 _localPosition;
     Quaternion _localRotation = Quaternion::identity;
     Vector3 _localScale = Vector3::one;
+    std::uint64_t _localStamp = 0;
+    // The world matrix as of `_cachedStamp` (0: none yet).
+    mutable std::uint64_t _cachedStamp = 0;
+    mutable Matrix4x4 _cachedWorld;
 };
 
 }  // namespace qzr::engine

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+
 #include "engine/scene/Scene.h"
 #include "math/types/TypesTestSupport.h"
 
@@ -148,6 +151,72 @@ TEST(TransformTest, ReparentingKeepsWorldOrLocalValues) {
     EXPECT_EQ(&b.root(), &parent);
     EXPECT_EQ(parent.childCount(), 1U);
     EXPECT_EQ(parent.GetChild(0), &b);
+}
+
+// The world matrix is kept between reads: every change on the way to the root must show in the next read.
+TEST(TransformTest, WorldValuesFollowEveryChangeAboveAfterARead) {
+    Scene scene;
+    Transform& top = SceneObject::Create("Top")->transform();
+    Transform& middle = SceneObject::Create("Middle", &top.sceneObject())->transform();
+    Transform& leaf = SceneObject::Create("Leaf", &middle.sceneObject())->transform();
+    Transform& other = SceneObject::Create("Other")->transform();
+    other.setLocalPosition({0, 100, 0});
+    leaf.setLocalPosition({1, 0, 0});
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        Vector3 leafWorld;
+    };
+    const Step steps[] = {
+        {"nothing yet", [] {}, {1, 0, 0}},
+        {"top moves",
+         [&] {
+             top.setLocalPosition({10, 0, 0});
+         },
+         {11, 0, 0}},
+        {"middle scales",
+         [&] {
+             middle.setLocalScale({3, 3, 3});
+         },
+         {13, 0, 0}},
+        {"top turns about z",
+         [&] {
+             top.setLocalEulerAngles({0, 0, 90});
+         },
+         {10, 3, 0}},
+        {"top's world rotation set back", [&] { top.setRotation(Quaternion::identity); }, {13, 0, 0}},
+        {"middle's world position set",
+         [&] {
+             middle.setPosition({0, 0, 5});
+         },
+         {3, 0, 5}},
+        {"middle moves under another root, local values kept",
+         [&] { middle.SetParent(&other, false); },
+         {-7, 100, 5}},
+        {"the new root moves",
+         [&] {
+             other.setLocalPosition({0, 0, 0});
+         },
+         {-7, 0, 5}},
+        {"the leaf itself moves",
+         [&] {
+             leaf.setLocalPosition({2, 0, 0});
+         },
+         {-4, 0, 5}},
+    };
+    std::uint64_t stamp = leaf.worldStamp();
+    for (const Step& step : steps) {
+        step.change();
+        // Read twice: the second read is served from what the first one kept.
+        EXPECT_TRUE(math::types::Near(leaf.position(), step.leafWorld, 1e-4F)) << step.name;
+        EXPECT_TRUE(math::types::Near(leaf.localToWorldMatrix().MultiplyPoint3x4({}), step.leafWorld, 1e-4F))
+            << step.name;
+        EXPECT_GE(leaf.worldStamp(), stamp) << step.name;
+        stamp = leaf.worldStamp();
+    }
+    const std::uint64_t still = leaf.worldStamp();
+    other.setLocalPosition({0, 0, 0});
+    EXPECT_GT(leaf.worldStamp(), still) << "a change above counts even when it sets the same value";
 }
 
 }  // namespace

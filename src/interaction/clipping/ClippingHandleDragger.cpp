@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/clipping/GridMeasurementController.h"
+#include "interaction/clipping/MeasureVolumes.h"
 #include "interaction/clipping/VolumeClippingManager.h"
 #include "interaction/input/GestureController.h"
 #include "interaction/selection/SelectionController.h"
@@ -114,13 +115,19 @@ bool ClippingHandleDragger::PointerDown(const Vector2& position) {
         // The plane that was hit is the one whose coordinate the hit shares with the crossing point.
         const Vector3 crossing = measurement->Position();
         float nearest = std::numeric_limits<float>::max();
+        int hitAxis = 0;
         for (int axis = 0; axis < 3; ++axis) {
             const float d = std::fabs(Axis(*hit, axis) - Axis(crossing, axis));
             if (d < nearest) {
                 nearest = d;
-                _gridAxis = axis;
+                hitAxis = axis;
             }
         }
+        AxisPlaneBehaviour* plane = measurement->AxisPlane(hitAxis);
+        if (plane == nullptr || !plane->OnBeginDrag(0, position, *hit, *camera)) {
+            return false;
+        }
+        _gridPlane = plane;
         _planeOrigin = *hit;
     } else {
         _planeOrigin = _point->Position();
@@ -128,7 +135,10 @@ bool ClippingHandleDragger::PointerDown(const Vector2& position) {
     const auto start = PointOnDragPlane(position);
     if (!start) {
         _point = nullptr;
-        _gridAxis.reset();
+        if (_gridPlane != nullptr) {
+            _gridPlane->OnEndDrag(0);
+            _gridPlane = nullptr;
+        }
         return false;
     }
     _last = *start;
@@ -143,8 +153,12 @@ bool ClippingHandleDragger::PointerDown(const Vector2& position) {
 }
 
 void ClippingHandleDragger::PointerMove(const Vector2& position) {
+    if (_gridPlane != nullptr) {
+        _gridPlane->OnDrag(0, position);
+        return;
+    }
     const auto now = PointOnDragPlane(position);
-    if (!now || !Dragging()) {
+    if (!now || _point == nullptr) {
         return;
     }
     const Vector3 offset = *now - _last;
@@ -152,17 +166,7 @@ void ClippingHandleDragger::PointerMove(const Vector2& position) {
     if (offset.sqrMagnitude() == 0.0F) {
         return;
     }
-    if (_point != nullptr) {
-        _point->Drag(offset, _shift);
-        return;
-    }
-    GridMeasurementController* grid = GridMeasurementController::Instance();
-    if (grid != nullptr && grid->MeasurementGrid() != nullptr) {
-        Vector3 position3 = grid->MeasurementGrid()->Position();
-        const float along = Axis(offset, *_gridAxis);
-        (*_gridAxis == 0 ? position3.x : (*_gridAxis == 1 ? position3.y : position3.z)) += along;
-        grid->MeasurementGrid()->MoveTo(position3);
-    }
+    _point->Drag(offset, _shift);
 }
 
 void ClippingHandleDragger::PointerUp() {
@@ -171,7 +175,11 @@ void ClippingHandleDragger::PointerUp() {
         _point = nullptr;
         point->EndDrag(_shift);
     }
-    _gridAxis.reset();
+    if (_gridPlane != nullptr) {
+        AxisPlaneBehaviour* plane = _gridPlane;
+        _gridPlane = nullptr;
+        plane->OnEndDrag(0);
+    }
     _cameraHalt.reset();
     _selectionHalt.reset();
 }

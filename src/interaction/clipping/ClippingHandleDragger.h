@@ -18,6 +18,7 @@
 
 namespace qzr::interaction::clipping {
 
+class AxisPlaneBehaviour;
 class VolumeBehaviour;
 class VolumePointBehaviour;
 
@@ -40,7 +41,7 @@ public:
     bool PointerDown(const math::types::Vector2& position);
     void PointerMove(const math::types::Vector2& position);
     void PointerUp();
-    bool Dragging() const { return _point != nullptr || _gridAxis.has_value(); }
+    bool Dragging() const { return _point != nullptr || _gridPlane != nullptr; }
 
 protected:
     void Awake() override;
@@ -51,7 +52,7 @@ private:
     std::optional<math::types::Vector3> PointOnDragPlane(const math::types::Vector2& position) const;
 
     VolumePointBehaviour* _point = nullptr;
-    std::optional<int> _gridAxis;
+    AxisPlaneBehaviour* _gridPlane = nullptr;
     math::types::Vector3 _planeOrigin;
     math::types::Vector3 _last;
     bool _shift = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
@@ -13,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/clipping/ClippingSupport.h"
+#include "interaction/clipping/MeasureVolumes.h"
 #include "interaction/selection/SelectionController.h"
 #include "model/elements/MasterElementStorage.h"
 #include "model/files/OctreeRepository.h"
@@ -52,6 +54,52 @@ Vector3 MeasureGridBehaviour::Position() const {
 void MeasureGridBehaviour::MoveTo(const Vector3& position) {
     sceneObject().transform().setPosition(position);
     _reported.reset();
+    if (const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>()) {
+        Report(camera->Position());
+    }
+}
+
+void MeasureGridBehaviour::CreateParts() {
+    static const char* const names[] = {"XAxisPlane", "YAxisPlane", "ZAxisPlane"};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (_axisPlanes[axis] != nullptr) {
+            continue;
+        }
+        engine::SceneObject* object = engine::SceneObject::Create(names[axis], &sceneObject());
+        auto* plane = object->AddComponent<AxisPlaneBehaviour>();
+        plane->Direction = Vector3(axis == 0 ? 1.0F : 0.0F, axis == 1 ? 1.0F : 0.0F, axis == 2 ? 1.0F : 0.0F);
+        plane->MoveTarget = &sceneObject();
+        _axisPlanes[axis] = plane;
+    }
+    if (!_cubes.empty()) {
+        return;
+    }
+    // Each cube fills the corner box on its side of the three planes; its corner is the crossing point.
+    for (int octant = 0; octant < 8; ++octant) {
+        const Vector3 side((octant & 1) != 0 ? 1.0F : -1.0F, (octant & 2) != 0 ? 1.0F : -1.0F,
+                           (octant & 4) != 0 ? 1.0F : -1.0F);
+        engine::SceneObject* object =
+            engine::SceneObject::Create("Cube" + std::to_string(octant), &sceneObject());
+        object->transform().setLocalPosition(side * (CornerReach * 0.5F));
+        auto* cube = object->AddComponent<MeasureVolumeBehaviour>();
+        cube->Size = Vector3::one * CornerReach;
+        cube->CornerPoint = side * (-CornerReach * 0.5F);
+        cube->XAxisPlane = _axisPlanes[0];
+        cube->YAxisPlane = _axisPlanes[1];
+        cube->ZAxisPlane = _axisPlanes[2];
+        _cubes.push_back(cube);
+    }
+}
+
+void MeasureGridBehaviour::SetEditMode(bool active) {
+    _editMode = active;
+    for (MeasureVolumeBehaviour* cube : _cubes) {
+        cube->SetVisible(active);
+    }
+}
+
+void MeasureGridBehaviour::ObjectMoved() {
+    // The same corner box as last reported is not cut out again.
     if (const auto* camera = core::InstanceLocator::Resolve<model::render::IViewCamera>()) {
         Report(camera->Position());
     }
@@ -206,6 +254,7 @@ void GridMeasurementController::CreateGrid(const Vector3& position) {
     object->transform().setPosition(position);
     _measurementGrid = object->AddComponent<MeasureGridBehaviour>();
     _measurementGrid->Init(this);
+    _measurementGrid->CreateParts();
     SetActive(true);
     _measurementGrid->MoveTo(position);
 }

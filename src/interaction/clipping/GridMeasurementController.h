@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "core/messages/Event.h"
 #include "engine/scene/Component.h"
@@ -22,7 +23,9 @@
 
 namespace qzr::interaction::clipping {
 
+class AxisPlaneBehaviour;
 class GridMeasurementController;
+class MeasureVolumeBehaviour;
 
 // The grid in the scene: its object's position is the crossing point. Every frame it finds the corner box
 // in which the camera stands and reports it to the controller when it or the planes changed.
@@ -35,7 +38,8 @@ public:
     math::types::Vector3 Position() const;
     // Moves the crossing point (a drag of the planes) and cuts the new corner box out.
     void MoveTo(const math::types::Vector3& position);
-    void SetEditMode(bool active) { _editMode = active; }
+    // Also shows the cubes' axis planes while editing, and hides them otherwise.
+    void SetEditMode(bool active);
     bool EditMode() const { return _editMode; }
     void SetShowPlaneGrid(bool visible) { _showPlaneGrid = visible; }
     bool ShowPlaneGrid() const { return _showPlaneGrid; }
@@ -46,6 +50,17 @@ public:
                                          const math::types::Vector3& camera);
     // The nearest point where the ray meets one of the three planes within their reach.
     std::optional<math::types::Vector3> RaycastPlanes(const math::types::Ray& ray) const;
+    // The dragged plane across axis 0 (x), 1 (y) or 2 (z), which moves the grid along that axis; null
+    // before the grid has its planes.
+    AxisPlaneBehaviour* AxisPlane(int axis) const {
+        return axis >= 0 && axis < 3 ? _axisPlanes[axis] : nullptr;
+    }
+    // Makes the three axis planes and the eight corner cubes (one per side of each plane) under the grid's
+    // object.
+    void CreateParts();
+    const std::vector<MeasureVolumeBehaviour*>& Cubes() const { return _cubes; }
+    // A part of the grid moved: the corner box is cut out anew where it changed.
+    void ObjectMoved();
 
 protected:
     void Update() override;
@@ -54,6 +69,8 @@ private:
     void Report(const math::types::Vector3& camera);
 
     GridMeasurementController* _controller = nullptr;
+    AxisPlaneBehaviour* _axisPlanes[3] = {nullptr, nullptr, nullptr};
+    std::vector<MeasureVolumeBehaviour*> _cubes;
     std::optional<math::types::Bounds> _reported;
     bool _editMode = false;
     bool _showPlaneGrid = false;

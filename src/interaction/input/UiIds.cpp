@@ -255,6 +255,8 @@ constexpr std::array kUiidNames{
     core::EnumName{1008010, "JumpToGpsPosition"},
     core::EnumName{100820, "VolumeClipToggleAutofit"},
     core::EnumName{90000001, "OpenAnotherModel"},
+    core::EnumName{90000101, "SorviPidSaveIsolationPoints"},
+    core::EnumName{90000102, "SorviPidLoadIsolationPoints"},
 };
 
 }  // namespace

@@ -259,6 +259,8 @@ enum class UIID : std::int32_t {
     VolumeClipToggleAutofit = 100820,
     // The program's own elements, numbered apart from the fixed ones above.
     OpenAnotherModel = 90000001,
+    SorviPidSaveIsolationPoints = 90000101,
+    SorviPidLoadIsolationPoints = 90000102,
 };
 
 // The members' names, for reading and writing them as text.

@@ -4,14 +4,21 @@
 #include <limits>
 
 #include "base/Errors.h"
+#include "core/state/GuiStateHandler.h"
+#include "core/text/Utf8.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
+#include "pid/annotate/LegendManager.h"
+#include "pid/sketch/SketchEditing.h"
+#include "pid/sketch/SketchItemFactory.h"
 #include "pid/vector/Elements.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidUiElementFactory.h"
@@ -127,6 +134,70 @@ void LegendItem::RefitSquare() {
     LinePath->FillColor = colour;
 }
 
+bool LegendItem::HitTest(Vector2 point) const {
+    if (!Visible()) {
+        return false;
+    }
+    // The text is as wide as its characters at about half the font size each.
+    const float fs = FontSize;
+    std::size_t longest = 1;
+    std::size_t start = 0;
+    const std::string& name = Name();
+    for (;;) {
+        const std::size_t end = name.find('\n', start);
+        longest = std::max(longest, core::Utf8::CodePointCount(name.substr(
+                                        start, end == std::string::npos ? std::string::npos : end - start)));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    const float right = _anchor.x + static_cast<float>(longest) * 0.55F * fs;
+    return point.x >= _anchor.x - 2 * fs && point.x <= right && point.y >= _anchor.y - 0.25F * fs &&
+           point.y <= _anchor.y + 1.25F * fs;
+}
+
+void LegendItem::Update() {
+    SorviPidView* view = View();
+    if (view == nullptr || sketch::SketchItemFactory::CurrentView() != view ||
+        view->ElementHighlighter == nullptr) {
+        return;
+    }
+    SorviPidElementHighlighter& highlighter = *view->ElementHighlighter;
+    sketch::SketchController* editing = sketch::SketchController::GetController(view);
+    const auto screen = engine::Input::mousePosition();
+    const Vector2 pointer(screen.x, screen.y);
+    const bool over = highlighter.HasFocus() && HitTest(highlighter.GetMousePositionOnCanvas());
+    if (engine::Input::GetMouseButtonDown(0) && !_dragBegin &&
+        (editing == nullptr || !editing->SnapDragging) && over) {
+        _dragBegin = true;
+        _lastMouseDownPoint = pointer;
+    }
+    if (_dragBegin && Vector2::Distance(_lastMouseDownPoint, pointer) >= 1.0F) {
+        highlighter.Dragging = false;
+        highlighter.ResetAreaFocus();
+        SorviPidLegendManager::Instance().MoveLegends(*this, highlighter.GetMousePositionOnCanvas(), *view,
+                                                      true);
+    }
+    if (engine::Input::GetMouseButtonUp(0)) {
+        _lastMouseDownPoint = Vector2();
+        _dragBegin = false;
+        if (editing != nullptr) {
+            editing->SnapDragging = false;
+        }
+    }
+    if (engine::Input::GetKeyDown(engine::KeyCode::Delete) && over) {
+        auto* state = core::GuiStateHandler::Instance();
+        if (LegendType == sketch::LegendType::Layer && state != nullptr) {
+            state->Set(core::ConfigKey::SorviPidLayerPlaceLegend, false);
+        } else if (LegendType == sketch::LegendType::CustomAttribute && state != nullptr) {
+            state->Set(core::ConfigKey::SorviPidCustomAttributePlaceLegend, false);
+        } else {
+            SorviPidLegendManager::Instance().RemoveLegends(*view);
+        }
+    }
+}
+
 void LegendItem::DestroyItem() {
     SorviPidView* view = View();
     SorviPidElementContainer* container = view != nullptr ? view->ElementContainer : nullptr;
@@ -154,11 +225,10 @@ std::vector<SvgElement> LegendItem::ToSvgElement(float svgHeight) const {
     const std::vector<std::string> lines = SplitLines(Name());
     const float shownSize = _text != nullptr ? _text->fontSize() : FontSize;
     const float c = static_cast<float>(static_cast<int>(shownSize)) * 0.05F * 0.5F;
-    const std::string style =
-        "font-variant:normal;font-weight:normal;font-size:" + DoubleToString(FontSize) +
-        "px;font-family:" + FontFamily +
-        ";writing-mode:lr-tb;fill:" + sketch::ColorToHex(Color, false) +
-        ";fill-opacity:1;fill-rule:nonzero;stroke:none";
+    const std::string style = "font-variant:normal;font-weight:normal;font-size:" + DoubleToString(FontSize) +
+                              "px;font-family:" + FontFamily +
+                              ";writing-mode:lr-tb;fill:" + sketch::ColorToHex(Color, false) +
+                              ";fill-opacity:1;fill-rule:nonzero;stroke:none";
     float height = _anchor.y + c;
     for (std::size_t i = lines.size(); i-- > 0;) {
         SvgElement e;

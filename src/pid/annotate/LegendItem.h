@@ -55,6 +55,15 @@ public:
     // The five points of the colour square for an anchor.
     static std::vector<Vector2> CreateLinePathVertices(Vector2 anchor, float fontSize);
 
+    // Whether the sheet point lies on the row: its colour square or its text.
+    bool HitTest(Vector2 point) const;
+
+protected:
+    // On the sheet in front: a press on the row and a move of a screen unit drag the whole legend (and the
+    // drawing's stored place) after the pointer until the release; Delete over the row turns the layer or
+    // custom-attribute legend switch off, and takes any other legend away.
+    void Update() override;
+
 private:
     friend class LegendFactory;
     void Build();
@@ -62,6 +71,9 @@ private:
 
     Vector2 _anchor;
     engine::TextGraphic* _text = nullptr;
+    bool _dragBegin = false;
+    // The pointer's screen position at the press that began the drag.
+    Vector2 _lastMouseDownPoint;
 };
 
 class LegendFactory final : public sketch::GenericSketchItemFactory {

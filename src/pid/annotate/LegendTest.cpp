@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,53 @@ TEST_F(LegendSheetTest, ASheetComingToTheFrontPutsItsOwnSwitchBackIntoTheMenuWit
     messages.Send(core::MessageType::SorviPidLegendSwitchTo, true);
     EXPECT_TRUE(state.GetValue<bool>(core::ConfigKey::SorviPidLayerPlaceLegend));
     EXPECT_EQ(manager.GetLegendItems(*sheet.view).front(), row);
+}
+
+TEST_F(LegendSheetTest, TheAttributeLegendListsTheCodeListOrOnlyTheValuesOnTheSheet) {
+    core::GuiStateHandler state;
+    core::MessageManager messages;
+    SorviPidView* front = sheet.view;
+    SorviPidLegendHandlers handlers([&front] { return front; }, &messages);
+    std::optional<CustomAttributeLegend> colouring = CustomAttributeLegend{
+        "Medium", {{"", Red}, {"Water", Blue}, {"Steam", Red}, {"Air", std::nullopt}, {"Oil", Blue}}};
+    std::vector<std::string> onSheet{"Oil", "Water", "Oil"};
+    int loads = 0;
+    handlers.SetCustomAttributeSource([&] { return colouring; },
+                                      [&](SorviPidView&, const std::string& name, auto done) {
+                                          EXPECT_EQ(name, "Medium");
+                                          ++loads;
+                                          done(onSheet);
+                                      });
+    // Only the values in use by default, in code-list order however often they occur.
+    state.Set(core::ConfigKey::SorviPidCustomAttributePlaceLegend, true);
+    EXPECT_EQ(handlers.GlobalLegendType(), LegendType::CustomAttribute);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Water", "Oil"}));
+    EXPECT_EQ(loads, 1);
+    // Every value with text; the one without a colour is left out without a gap.
+    state.Set(core::ConfigKey::SorviPidCustomAttributeShowOnlyActive, false);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Water", "Steam", "Oil"}));
+    const auto rows = manager.GetLegendItems(*sheet.view);
+    EXPECT_EQ(rows[1]->Anchor().y, rows[0]->Anchor().y - 2 * rows[0]->FontSize);
+    EXPECT_EQ(loads, 1);
+    // Off hides; the layer legend replaces it; colouring by nothing takes an attribute legend away.
+    state.Set(core::ConfigKey::SorviPidCustomAttributePlaceLegend, false);
+    EXPECT_FALSE(manager.GetLegendItems(*sheet.view).front()->Visible());
+    state.Set(core::ConfigKey::SorviPidCustomAttributePlaceLegend, true);
+    EXPECT_TRUE(manager.GetLegendItems(*sheet.view).front()->Visible());
+    colouring.reset();
+    handlers.SelectedCustomAttributeChanged();
+    sheet.Frames(1);
+    EXPECT_TRUE(Texts().empty());
+
+    // The switches are the drawing's: the menu changed while no sheet is in front is put back when the sheet
+    // comes to the front.
+    front = nullptr;
+    state.Set(core::ConfigKey::SorviPidCustomAttributePlaceLegend, false);
+    state.Set(core::ConfigKey::SorviPidCustomAttributeShowOnlyActive, true);
+    front = sheet.view;
+    messages.Send(core::MessageType::SorviPidLegendSwitchTo, true);
+    EXPECT_TRUE(state.GetValue<bool>(core::ConfigKey::SorviPidCustomAttributePlaceLegend));
+    EXPECT_FALSE(state.GetValue<bool>(core::ConfigKey::SorviPidCustomAttributeShowOnlyActive));
 }
 
 // Positions in project files.

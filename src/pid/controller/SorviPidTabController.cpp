@@ -1,5 +1,7 @@
 #include "pid/controller/SorviPidTabController.h"
 
+#include "pid/annotate/AutomaticLabeling.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -11,6 +13,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/controller/ViewLoadManager.h"
+#include "pid/sketch/SketchConfiguration.h"
 #include "pid/view/SorviPidView.h"
 #include "pid/view/SorviPidZoomHandler.h"
 
@@ -252,10 +255,21 @@ void SorviPidTabController::UpdateLastUsedOrder(const std::shared_ptr<DrawingEle
 void SorviPidTabController::UnloadView(const std::shared_ptr<DrawingElement>& pid) {
     if (auto slot = Slot(pid); slot != _sorvipidTabs.end() && slot->second != nullptr) {
         SorviPidView* view = slot->second;
+        KeepSketches(*view);
         slot->second = nullptr;
         engine::Destroy(&view->sceneObject());
     }
     std::erase_if(_openViewsLastUsedOrder, [&](const auto& d) { return Same(d, pid); });
+}
+
+void SorviPidTabController::KeepSketches(SorviPidView& view) {
+    // Items on the sheet may have changed since they were made: their saved forms follow before they go.
+    if (&view == _sketchesKept) {
+        return;
+    }
+    if (auto* sketches = core::InstanceLocator::Resolve<sketch::SorviPidSketchController>()) {
+        sketches->UpdateDescriptors(view.Drawing(), {&view});
+    }
 }
 
 void SorviPidTabController::OnTabClosed(const PidTab& tab) {
@@ -265,6 +279,15 @@ void SorviPidTabController::OnTabClosed(const PidTab& tab) {
     const auto drawing = tab.Drawing;
     if (_viewLoadManager != nullptr) {
         _viewLoadManager->CancelOpening(drawing);
+    }
+    // The sheet in front closing: its sketches, kept as they are now, are hidden in the object tree.
+    if (SorviPidView* view = Find(drawing);
+        view != nullptr && _viewLoadManager != nullptr && Same(_viewLoadManager->Current(), drawing)) {
+        KeepSketches(*view);
+        if (auto* sketches = core::InstanceLocator::Resolve<sketch::SorviPidSketchController>()) {
+            sketches->ShowSketchItemsInTree(drawing, false);
+        }
+        _sketchesKept = view;
     }
     if (SorviPidView* view = Find(drawing)) {
         view->State().ClearSelection(true);
@@ -277,6 +300,10 @@ void SorviPidTabController::OnTabClosed(const PidTab& tab) {
         }
     }
     UnloadView(drawing);
+    _sketchesKept = nullptr;
+    if (drawing != nullptr) {
+        annotate::SorviPidAutomaticLabelingController::Instance().RemoveViewStatus(drawing->Path());
+    }
     if (auto slot = Slot(drawing); slot != _sorvipidTabs.end()) {
         _sorvipidTabs.erase(slot);
     }

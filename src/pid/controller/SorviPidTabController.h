@@ -53,6 +53,7 @@ public:
 
     void HandleTabChange(const std::shared_ptr<DrawingElement>& pid, bool isActive);
     void UpdateLastUsedOrder(const std::shared_ptr<DrawingElement>& pid);
+    // Takes the sheet out of memory; its sketches' saved forms are brought up to date first.
     void UnloadView(const std::shared_ptr<DrawingElement>& pid);
     void CloseView(SorviPidView* view);
     void CloseAll();
@@ -65,6 +66,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Writes the sheet's sketch items back into their configurations' saved forms.
+    void KeepSketches(SorviPidView& view);
     void ActivateSelectorAndRaycaster(bool activate);
     void SubscribeToTabBar();
     void DeActivateContainer(const std::shared_ptr<DrawingElement>& drawing, bool active);
@@ -81,6 +84,8 @@ private:
     ViewLoadManager* _viewLoadManager = nullptr;
     std::uint64_t _changedToken = 0;
     std::uint64_t _closedToken = 0;
+    // The sheet whose sketches a closing kept before hiding them (hidden items are not saved as such).
+    SorviPidView* _sketchesKept = nullptr;
 };
 
 }  // namespace qzr::pid

@@ -32,12 +32,17 @@
 #include "interaction/views/GuiInteractionController.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/PidInstaller.h"
+#include "pid/controller/PersistenceManager.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/RepositoryTestSupport.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/repositories/SorviPidSketchElementStorage.h"
+#include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/SketchConfiguration.h"
+#include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/ColorDefinitions.h"
 #include "pid/view/CustomSymbolItem.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -48,6 +53,7 @@
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
 #include "platform/access/IFileDownloader.h"
+#include "shared/containers/SerializationContainer.h"
 #include "testing/core/TestClock.h"
 #include "testing/sample/SamplePackage.h"
 #include "testing/sample/SamplePlant.h"
@@ -131,7 +137,13 @@ protected:
         for (const auto& object : plant.Objects) {
             objects.push_back(object.Uid);
         }
-        master = testsupport::MakeMaster(objects);
+        // With a registry of sketch items, so that sketches can be drawn on the sheets.
+        const auto plain = testsupport::MakeMaster(objects);
+        model::elements::MasterElementStorage::OwnStorages own;
+        own.SorviPidSketch = std::make_shared<SorviPidSketchElementStorage>();
+        master = std::make_shared<model::elements::MasterElementStorage>(
+            std::shared_ptr<model::elements::ElementStorage>(plain, &plain->GetThreeDElementStorage()),
+            std::make_shared<SorviPidElementStorage>(), own);
         SorviPidStores::Master() = master;
         core::InstanceLocator::RegisterInstance<model::elements::MasterElementStorage>(master.get(), false);
         engine::InputProviderFactory::EnableLegacyInputProvider();
@@ -153,6 +165,7 @@ protected:
         Frames(1);
         sheets = repository->GetAllDrawings();
         ASSERT_EQ(sheets.size(), 2U);
+        SorviPidStores::SketchElements()->InitializeDrawings({sheets.begin(), sheets.end()});
     }
     void TearDown() override {
         interaction::SelectionController::ClearSelection(false);
@@ -738,6 +751,112 @@ TEST_F(SorviPidViewerTest, TheSheetsShareTheStartUpsRegistryOnlyWhileItIsRegiste
     }
     EXPECT_TRUE(installed.expired());
     core::InstanceLocator::RegisterInstance<model::elements::MasterElementStorage>(master.get(), false);
+}
+
+TEST_F(SorviPidViewerTest, ASheetClosedKeepsItsSketchAsItIsAndALoadedSketchFileShowsOnTheOpenSheet) {
+    sketch::SorviPidSketchController configs;
+    core::InstanceLocator::RegisterInstance<sketch::SorviPidSketchController>(&configs, false);
+    std::vector<std::pair<sketch::SketchConfigPtr, std::optional<bool>>> shown;
+    sketch::SorviPidSketchController::ShowSketchObject =
+        [&](const sketch::SketchConfigPtr& c, std::optional<bool> show) { shown.emplace_back(c, show); };
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    SorviPidView* view = controller->CurrentView();
+    ASSERT_NE(view, nullptr);
+    auto config = std::make_shared<sketch::SorviPidSketchConfig>();
+    config->Identifier = core::Guid::NewGuid();
+    config->DrawingElement = sheets[0];
+    config->SetActive(true, &configs);
+    configs.AddSketchConfig(config);
+    const auto rectangle = [](Vector2 at) {
+        auto d = sketch::SketchItemFactory::CreateStandardDescriptor<sketch::RectangleDescriptor>(
+            sketch::SketchItemType::Rectangle);
+        d->Position = at;
+        d->ObjectId = core::Guid::NewGuid();
+        return d;
+    };
+    const auto drawn = rectangle({50, 50});
+    sketch::BaseSketchItem* item = sketch::SketchItemFactory::CreateSketchItem(*drawn);
+    ASSERT_NE(item, nullptr);
+    config->Descriptors.push_back(drawn);
+    item->SetPosition({120, 80});
+    const auto live = [&](SorviPidView& v) {
+        std::vector<sketch::BaseSketchItem*> out;
+        for (sketch::BaseSketchItem* i : sketch::SorviPidSketchItems::Of(v).Items()) {
+            if (!i->isDestroyed()) {
+                out.push_back(i);
+            }
+        }
+        return out;
+    };
+
+    // Closing the sheet in front: the moved item is saved where it is now, and its sketch is hidden in
+    // the object tree.
+    tabs->CloseView(view);
+    Frames(2);
+    EXPECT_FALSE(tabs->Contains(sheets[0]));
+    ASSERT_EQ(config->Descriptors.size(), 1U);
+    EXPECT_NEAR(config->Descriptors[0]->Position.x, 120, 1e-3);
+    EXPECT_NEAR(config->Descriptors[0]->Position.y, 80, 1e-3);
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_EQ(shown[0].first, config);
+    EXPECT_EQ(shown[0].second, std::optional<bool>(false));
+
+    // Opened again, the sketch comes back from its saved forms.
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    view = controller->CurrentView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(live(*view).size(), 1U);
+    EXPECT_NEAR(live(*view)[0]->Position().x, 120, 1e-3);
+
+    // A sketch file of this sketch loads onto the open sheet: its items replace the sketch's, the sheet
+    // takes its colours; a drawing the package lacks is reported and skipped.
+    std::optional<model::elements::ElementIdentifier> element;
+    for (const auto& id : repository->GetElementsIn({sheets[0]})) {
+        element = id;
+        break;
+    }
+    ASSERT_TRUE(element.has_value());
+    sketch::DrawingSerializationModel model;
+    model.Folder = sheets[0]->DrawingFolder.value_or("");
+    model.DrawingName = sheets[0]->DisplayName.value_or("");
+    model.Identifier = config->Identifier;
+    model.Items = std::vector<sketch::ItemDescriptor>{rectangle({30, 40})};
+    model.Colors = DrawingState::GuidColors{{master->GetUid(*element), "FF0000FF"}};
+    sketch::DrawingSerializationModel missing;
+    missing.Folder = model.Folder;
+    missing.DrawingName = "NOT-IN-THE-PACKAGE";
+    auto container = sketch::ToContainer(model, shared::FeatureTypes::SorvipidSketch);
+    container->Content = sketch::WriteContent({model, missing});
+    bool done = false;
+    std::vector<bool> matched;
+    core::ExecutionController::StartRoutine(PersistenceManager::LoadConfiguration(
+        container, [&] { done = true; }, false,
+        [&](const std::shared_ptr<DrawingElement>& d, const sketch::DrawingSerializationModel&) {
+            matched.push_back(d != nullptr);
+        }));
+    Frames(3);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(matched, (std::vector<bool>{true, false}));
+    const auto items = live(*view);
+    ASSERT_EQ(items.size(), 1U) << "the sketch's former item leaves the sheet";
+    EXPECT_NEAR(items[0]->Position().x, 30, 1e-3);
+    EXPECT_NEAR(items[0]->Position().y, 40, 1e-3);
+    EXPECT_TRUE(view->State().GetColor(*element).has_value());
+
+    // Content that can't be read changes nothing and calls nothing back.
+    done = false;
+    auto broken = std::make_shared<shared::SerializationContainer>(*container);
+    broken->Content = "{\"Drawings\": 7}";
+    core::ExecutionController::StartRoutine(PersistenceManager::LoadConfiguration(
+        broken, [&] { done = true; }, false, nullptr));
+    Frames(3);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(live(*view).size(), 1U);
+
+    sketch::SorviPidSketchController::ShowSketchObject = nullptr;
+    core::InstanceLocator::UnregisterInstance<sketch::SorviPidSketchController>(&configs);
 }
 
 }  // namespace

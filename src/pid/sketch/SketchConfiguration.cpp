@@ -5,6 +5,8 @@
 #include "core/logging/IDebugLogger.h"
 #include "pid/sketch/BaseSketchItem.h"
 #include "pid/sketch/SketchItemFactory.h"
+#include "pid/sketch/SorviPidLayerItem.h"
+#include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/view/SorviPidView.h"
 
 namespace qzr::pid::sketch {
@@ -126,6 +128,18 @@ SketchConfigPtr SorviPidSketchController::GetCurrentEditSketchConfig() const {
     return nullptr;
 }
 
+void SorviPidSketchController::ShowSketchItemsInTree(const SorviPidSketchConfig::Drawing& drawing,
+                                                     std::optional<bool> show) {
+    if (!ShowSketchObject || !drawing) {
+        return;
+    }
+    // A copy: showing a sketch may restore the sheet's configurations.
+    const ConfigList configs = GetSketchConfigs(drawing);
+    for (const SketchConfigPtr& config : configs) {
+        ShowSketchObject(config, show);
+    }
+}
+
 void SorviPidSketchController::UpdateDescriptors(const SorviPidSketchConfig::Drawing& drawing,
                                                  const std::vector<SorviPidView*>& views) {
     const Entry* entry = Find(drawing);
@@ -169,6 +183,29 @@ void SorviPidSketchController::UpdateDescriptors(const SorviPidSketchConfig::Dra
             std::replace(config->Descriptors.begin(), config->Descriptors.end(), old, fresh);
         }
     }
+}
+
+void SorviPidSketchController::ChangeSketchItemsColor(SorviPidLayerItem* sorviPidLayer,
+                                                      const std::vector<BaseSketchItem*>& relevantItems,
+                                                      const std::optional<math::types::Color>& color,
+                                                      float opacity) {
+    if (sorviPidLayer == nullptr) {
+        return;
+    }
+    if (color) {
+        sorviPidLayer->Color = *color;
+    } else {
+        sorviPidLayer->Color.a = opacity;
+    }
+    if (auto* layers = SorviPidLayerManager::GetLayerManager(sorviPidLayer->View())) {
+        layers->DisplayActiveLayer(sorviPidLayer);
+    }
+    for (BaseSketchItem* item : relevantItems) {
+        if (item != nullptr && item != sorviPidLayer && !item->isDestroyed()) {
+            SorviPidLayerManager::SetColor(*item, color, opacity);
+        }
+    }
+    SorviPidLayerManager::SendLayerChanged(false);
 }
 
 void SorviPidSketchController::SnapshotCustomColorsOfPidObjects(const DrawingState& state) {

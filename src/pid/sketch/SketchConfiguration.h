@@ -4,6 +4,7 @@
 // of its items, a colour for the whole sketch, colours it gives to elements of the sheet), and the
 // controller keeps every configuration of every sheet, which one is shown and which one is edited.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ class SorviPidView;
 }
 
 namespace qzr::pid::sketch {
+
+class BaseSketchItem;
+class SorviPidLayerItem;
 
 // The saved form of one sketch item; shared with saved models and undo steps.
 using ItemDescriptor = std::shared_ptr<BaseDescriptor>;
@@ -81,10 +85,21 @@ public:
     void SetCurrentEditSketchConfig(const SketchConfigPtr& editModeConfig);
     SketchConfigPtr GetCurrentEditSketchConfig() const;
 
+    // Shows or hides the tree's sketch object of each configuration of the sheet: with `show` as given,
+    // without it as the object's own shown flag says (when the sheet comes to the front again).
+    void ShowSketchItemsInTree(const SorviPidSketchConfig::Drawing& drawing, std::optional<bool> show);
+    // How one sketch object is shown or hidden; the object tree sets it.
+    static inline std::function<void(const SketchConfigPtr&, std::optional<bool>)> ShowSketchObject;
+
     // The saved forms of the sheet's configurations taken again from its items on the first of `views`
     // that shows it (nothing when none does).
     void UpdateDescriptors(const SorviPidSketchConfig::Drawing& drawing,
                            const std::vector<SorviPidView*>& views);
+    // A sketch recoloured: its layer takes the colour (or keeps its own with that opacity), and so do the
+    // items; the active-layer label and the layer list follow. Nothing without a layer.
+    void ChangeSketchItemsColor(SorviPidLayerItem* sorviPidLayer,
+                                const std::vector<BaseSketchItem*>& relevantItems,
+                                const std::optional<math::types::Color>& color, float opacity);
     // The sheet's changed element colours become the custom colours of its configuration being edited.
     void SnapshotCustomColorsOfPidObjects(const DrawingState& state);
 

@@ -1,14 +1,19 @@
 #include "pid/sketch/SketchEditing.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/text/TextGraphic.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/CopyController.h"
 #include "pid/sketch/PlacementPreview.h"
+#include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/RoutingLineDrawing.h"
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchItemFactory.h"
@@ -17,7 +22,10 @@
 #include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
+#include "platform/access/IMessageBoxService.h"
+#include "platform/access/IStatusBar.h"
 
 namespace qzr::pid::sketch {
 
@@ -45,8 +53,9 @@ SketchController* SketchController::GetController(SorviPidView* view) {
     auto* controller = view->sceneObject().AddComponent<SketchController>();
     controller->_view = view;
     PreviewController::Of(*view);
-    // The handles of the selected item live next to the editing controller.
+    // The handles of the selected item and the paste of copies live next to the editing controller.
     SnapController::GetController(view);
+    CopyController::GetController(view);
     return controller;
 }
 
@@ -171,6 +180,106 @@ void SketchController::DeleteSketchItems(const std::vector<BaseSketchItem*>& ite
         }
     }
     AddModify(std::vector<BaseSketchItem*>{}, deleted);
+}
+
+BaseSketchItem* SketchController::SelectedSketchItem(const ElementIdentifier& id) const {
+    if (_view == nullptr || _view->ElementContainer == nullptr) {
+        return nullptr;
+    }
+    if (SorviPidLinePath* path = _view->ElementContainer->GetPath(id)) {
+        return path->GetComponentInParent<BaseSketchItem>();
+    }
+    const auto* texts = _view->ElementContainer->GetTexts(id);
+    if (texts != nullptr && !texts->empty() && texts->front() != nullptr) {
+        return texts->front()->GetComponentInParent<BaseSketchItem>();
+    }
+    return nullptr;
+}
+
+void SketchController::DeleteSelectedSketchItem() {
+    if (_view == nullptr) {
+        return;
+    }
+    const auto& selection = _view->SelectedElements();
+    if (std::none_of(selection.begin(), selection.end(),
+                     [&](const ElementIdentifier& id) { return SelectedSketchItem(id) != nullptr; })) {
+        return;
+    }
+    auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>();
+    if (boxes == nullptr) {
+        return;
+    }
+    const auto term = [](const std::string& key) {
+        const auto* localizer = core::InstanceLocator::Resolve<platform::ITermLocalizer>();
+        return localizer != nullptr ? localizer->Localize(key) : key;
+    };
+    std::string text = term("RightMenu/Sketch/TXT_DeleteSelected");
+    // The question's text may carry its mark already.
+    if (text.empty() || text.back() != '?') {
+        text += "?";
+    }
+    // The sheet may close while the question is open.
+    boxes->ShowYesNo(text, term("RightMenu/Sketch/TXT_DeleteTitle"), platform::MessageBoxResult::Yes,
+                     platform::MessageBoxResult::Ok,
+                     [self = engine::Ref<SketchController>(this)](platform::MessageBoxResult answer) {
+                         if (answer == platform::MessageBoxResult::Yes && self) {
+                             self.Get()->DeleteSelected();
+                         }
+                     });
+}
+
+void SketchController::DeleteSelected() {
+    if (_view == nullptr) {
+        return;
+    }
+    const std::vector<ElementIdentifier> ids(_view->SelectedElements().begin(),
+                                             _view->SelectedElements().end());
+    std::vector<BaseSketchItem*> kept;
+    std::vector<ElementIdentifier> deleted;
+    std::vector<ElementIdentifier> unselect;
+    std::vector<BaseSketchItem*> gone;
+    const auto drop = [&](BaseSketchItem& item) {
+        if (std::find(gone.begin(), gone.end(), &item) != gone.end()) {
+            return;
+        }
+        gone.push_back(&item);
+        deleted.push_back(item.ElementId);
+        DeleteSketchItem(item, _view);
+    };
+    for (const ElementIdentifier& id : ids) {
+        BaseSketchItem* item = SelectedSketchItem(id);
+        if (item == nullptr || item->isDestroyed() ||
+            std::find(gone.begin(), gone.end(), item) != gone.end()) {
+            continue;
+        }
+        unselect.push_back(id);
+        const std::vector<RoutingItem*> connected = ConnectedLines(*item);
+        if (connected.size() == 2 && item->Type != SketchItemType::Routing) {
+            // A symbol in a line: the two pieces are joined into the incoming one again.
+            RoutingItem* incoming = connected[0]->FromItem == item ? connected[1] : connected[0];
+            RoutingItem* outgoing = incoming == connected[0] ? connected[1] : connected[0];
+            deleted.push_back(outgoing->ElementId);
+            gone.push_back(outgoing);
+            RemoveItemFromRouting(*incoming, *outgoing);
+            kept.push_back(incoming);
+        } else {
+            // Items nested in it (the pieces of a line) go with it.
+            for (BaseSketchItem* inner : item->GetComponentsInChildren<BaseSketchItem>(true)) {
+                if (inner != item) {
+                    drop(*inner);
+                }
+            }
+        }
+        drop(*item);
+    }
+    if (deleted.empty()) {
+        return;
+    }
+    // A line kept as joined is no deleted one.
+    std::erase_if(kept,
+                  [&](BaseSketchItem* k) { return std::find(gone.begin(), gone.end(), k) != gone.end(); });
+    _view->State().RemoveSelection(unselect, true);
+    AddModify(kept, deleted);
 }
 
 void SketchController::OnUndoButtonClick() {

@@ -72,6 +72,14 @@ public:
     static void DeleteSketchItem(BaseSketchItem& item, SorviPidView* view = nullptr);
     // Deletes the items and records the step.
     void DeleteSketchItems(const std::vector<BaseSketchItem*>& items);
+    // The sketch item a selected element of the sheet belongs to (by its line path, else its first text),
+    // or none for an element of the drawing itself.
+    BaseSketchItem* SelectedSketchItem(const ElementIdentifier& id) const;
+    // Asks whether the selected sketch items go; on Yes deletes them as one step. A symbol that sits in a
+    // routing line leaves it joined. Nothing is asked when no sketch item is selected.
+    void DeleteSelectedSketchItem();
+    // The deletion itself, without the question.
+    void DeleteSelected();
 
     void OnUndoButtonClick();
     void OnRedoButtonClick();

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchTestSupport.h"
+#include "platform/access/IMessageBoxService.h"
 
 namespace qzr::pid::sketch {
 namespace {
@@ -73,6 +80,70 @@ TEST(SketchEditingTest, ItemsMadeMovedAndDeletedAreUndoneAndRedoneOnTheSheet) {
     controller->OnUndoButtonClick();
     sheet.Frames(1);
     EXPECT_TRUE(Items(*sheet.view).empty()) << "the item made again is found by its GUID";
+}
+
+// Answers each question as told and keeps the questions.
+class AnsweringBoxes final : public platform::IMessageBoxService {
+public:
+    platform::MessageBoxResult Answer = platform::MessageBoxResult::No;
+    std::vector<std::string> Questions;
+    void ShowYesNo(const std::string& text, const std::string& title, platform::MessageBoxResult,
+                   platform::MessageBoxResult,
+                   std::function<void(platform::MessageBoxResult)> onClosed) override {
+        Questions.push_back(title + ": " + text);
+        onClosed(Answer);
+    }
+    void ShowError(const std::string&) override {}
+};
+
+// Deleting the selection asks first; a symbol in a routing line leaves the line joined, as one step.
+TEST(SketchEditingTest, DeletingTheSelectionAsksAndJoinsTheLineARemovedSymbolSatIn) {
+    testsupport::OpenSheet sheet;
+    auto boxes = std::make_shared<AnsweringBoxes>();
+    core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
+    struct Unregister {
+        AnsweringBoxes* Boxes;
+        ~Unregister() { core::InstanceLocator::UnregisterInstance<platform::IMessageBoxService>(Boxes); }
+    } unregister{boxes.get()};
+    SketchController* controller = SketchController::Current();
+    ASSERT_NE(controller, nullptr);
+    auto descriptor = SketchItemFactory::CreateStandardDescriptor<RoutingDescriptor>(SketchItemType::Routing);
+    descriptor->Position = {20, 30};
+    descriptor->Vertices = std::vector<Vector2>{{0, 0}, {100, 0}};
+    auto* line = SketchItemFactory::CreateSketchItem<RoutingItem>(*descriptor);
+    ASSERT_NE(line, nullptr);
+    BaseSketchItem* box = controller->MakeSketchItem(SketchItemType::Rectangle, {60, 33});
+    ASSERT_TRUE(controller->AddOrMoveItemToRouting(*line, *box, {60, 33}));
+    ASSERT_EQ(Items(*sheet.view).size(), 3U) << "the line, its second piece and the symbol";
+    const int steps = controller->UnReDoManager()->Snapshots().ChangeSetCount();
+
+    // Only drawing elements selected: no question, nothing deleted.
+    ASSERT_FALSE(sheet.view->Drawing() == nullptr);
+    sheet.view->State().ClearSelection(false);
+    controller->DeleteSelectedSketchItem();
+    EXPECT_TRUE(boxes->Questions.empty());
+
+    sheet.view->State().UpdateSelection({box->ElementId}, false);
+    controller->DeleteSelectedSketchItem();
+    ASSERT_EQ(boxes->Questions.size(), 1U);
+    EXPECT_EQ(boxes->Questions[0], "RightMenu/Sketch/TXT_DeleteTitle: RightMenu/Sketch/TXT_DeleteSelected?");
+    sheet.Frames(1);
+    EXPECT_EQ(Items(*sheet.view).size(), 3U) << "No keeps everything";
+    EXPECT_EQ(controller->UnReDoManager()->Snapshots().ChangeSetCount(), steps);
+
+    boxes->Answer = platform::MessageBoxResult::Yes;
+    controller->DeleteSelectedSketchItem();
+    sheet.Frames(1);
+    auto items = Items(*sheet.view);
+    ASSERT_EQ(items.size(), 1U) << "the symbol and the line's second piece are gone";
+    EXPECT_EQ(items[0], line);
+    EXPECT_EQ(line->VerticesWorld(), (std::vector<Vector2>{{20, 30}, {120, 30}})) << "joined again";
+    EXPECT_EQ(controller->UnReDoManager()->Snapshots().ChangeSetCount(), steps + 1) << "one step";
+    EXPECT_TRUE(sheet.view->SelectedElements().empty());
+
+    controller->OnUndoButtonClick();
+    sheet.Frames(1);
+    EXPECT_EQ(Items(*sheet.view).size(), 3U) << "undo brings the symbol and the piece back";
 }
 
 TEST(SketchEditingTest, CreateModeIsAnnouncedAndAFailedMakingRecordsNothing) {

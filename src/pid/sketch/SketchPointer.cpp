@@ -8,9 +8,11 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/logging/IDebugLogger.h"
 #include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
 #include "engine/scene/SceneObject.h"
 #include "math/geometry/Math3D.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/CopyController.h"
 #include "pid/sketch/CustomSymbolItem.h"
 #include "pid/sketch/PlacementPreview.h"
 #include "pid/sketch/RoutingItem.h"
@@ -62,6 +64,14 @@ void SketchController::Update() {
     if (_routingHelper != nullptr && ItemType != SketchItemType::Routing) {
         EndRoutingLine();
     }
+    // While pasted copies follow the pointer, its buttons are the paste's; its next release ends that.
+    if (CopyController::IsCopy) {
+        if (engine::Input::GetMouseButtonUp(0) || engine::Input::GetMouseButtonUp(1)) {
+            CopyController::IsCopy = false;
+            Dragging = false;
+        }
+        return;
+    }
     if (Dragging && !SnapDragging && Vector2::Distance(BeforePoint, CurrentPoint()) >= kDragThreshold) {
         DragItemsAndTexts();
     }
@@ -86,6 +96,10 @@ void SketchController::Update() {
         }
         UnDoAddItem();
         AddAndCreateItem();
+        return;
+    }
+    if (engine::Input::GetKeyDown(engine::KeyCode::Delete)) {
+        DeleteSelectedSketchItem();
         return;
     }
     if (engine::Input::GetMouseButtonUp(1)) {

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/messages/MessageManager.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui2d/Canvas.h"
+#include "engine/ui2d/RectTransform.h"
 #include "math/types/Bounds.h"
 #include "math/types/Quaternion.h"
 #include "pid/sketch/BaseSketchItem.h"
@@ -17,6 +21,7 @@
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidUiElementFactory.h"
 #include "pid/view/SorviPidView.h"
 
 namespace qzr::pid::sketch {
@@ -151,6 +156,103 @@ void SnapController::SetRotateMode(bool value) {
 
 void SnapController::DestroySnapPoint() {
     _snapPoints.clear();
+    DestroyPictures();
+}
+
+void SnapController::DestroyPictures() {
+    for (const auto& picture : _pictures) {
+        engine::Destroy(picture.Get());
+    }
+    _pictures.clear();
+    _pictureTurns.clear();
+}
+
+std::vector<Vector2> SnapController::HandlePicture(const SnapPoint& snap) {
+    const auto arc = [](std::vector<Vector2>& out, float radius, float from, float to, int steps) {
+        for (int i = 0; i <= steps; ++i) {
+            const float a =
+                (from + (to - from) * static_cast<float>(i) / static_cast<float>(steps)) * kPi / 180.0F;
+            out.push_back({radius * std::cos(a), radius * std::sin(a)});
+        }
+    };
+    std::vector<Vector2> out;
+    if (snap.Item == nullptr) {
+        return {{0, -3}, {3, 0}, {0, 3}, {-3, 0}, {0, -3}};
+    }
+    switch (snap.Type) {
+        case SnapPointType::Resize:
+            return {{-2.5F, -2.5F}, {2.5F, -2.5F}, {2.5F, 2.5F}, {-2.5F, 2.5F}, {-2.5F, -2.5F}};
+        case SnapPointType::ArbitraryRotation: {
+            // Most of a circle, turning counter-clockwise, with its arrow head at the end.
+            arc(out, 2.8F, 60.0F, 360.0F, 12);
+            const Vector2 end = out.back();
+            out.push_back(end + Vector2{1.0F, -1.2F});
+            out.push_back(end);
+            out.push_back(end + Vector2{-1.0F, -1.2F});
+            return out;
+        }
+        case SnapPointType::Rotate45:
+            out.push_back({0, 0});
+            arc(out, 3.5F, 0.0F, 45.0F, 4);
+            out.push_back({0, 0});
+            return out;
+        case SnapPointType::Image:
+            return {{-3.5F, 0}, {-0.8F, 2.5F}, {-0.8F, -2.5F}, {-3.5F, 0},
+                    {3.5F, 0},  {0.8F, 2.5F},  {0.8F, -2.5F},  {3.5F, 0}};
+    }
+    return out;
+}
+
+void SnapController::DrawPictures() {
+    DestroyPictures();
+    if (_view == nullptr || _view->UiElementFactory == nullptr || _view->ElementContainer == nullptr) {
+        return;
+    }
+    auto* root = _view->ElementContainer->GetComponentInChildren<engine::RectTransform>(true);
+    if (root == nullptr) {
+        return;
+    }
+    static const math::types::Color kHandleColor{0.0F, 0.45F, 0.85F, 1.0F};
+    for (const SnapPoint& snap : _snapPoints) {
+        // The line keeps the offset the factory gives it; its holder stands where the handle is.
+        engine::RectTransform* holder =
+            engine::Canvas::CreateObject("SnapPoint" + std::to_string(snap.Index), root->sceneObject());
+        SorviPidLinePath* line = _view->UiElementFactory->CreateHandleLine(HandlePicture(snap), *root,
+                                                                           kHandleColor, 0.6F, "Picture");
+        if (line != nullptr) {
+            line->sceneObject().SetParent(&holder->sceneObject(), false);
+        }
+        _pictures.emplace_back(&holder->sceneObject());
+    }
+    _pictureTurns.assign(_pictures.size(), 0.0F);
+}
+
+void SnapController::PlacePictures() {
+    for (std::size_t i = 0; i < _pictures.size() && i < _snapPoints.size(); ++i) {
+        engine::SceneObject* picture = _pictures[i].Get();
+        if (picture == nullptr) {
+            continue;
+        }
+        const SnapPoint& snap = _snapPoints[i];
+        engine::Transform& t = picture->transform();
+        const Vector3 at = t.position();
+        if (at.x != snap.Position.x || at.y != snap.Position.y) {
+            t.setPosition({snap.Position.x, snap.Position.y, at.z});
+        }
+        // Handles turn with their item.
+        const float turn = snap.Item != nullptr && !snap.Item->isDestroyed() ? snap.Item->Rotation().z : 0.0F;
+        if (_pictureTurns[i] != turn) {
+            _pictureTurns[i] = turn;
+            t.setLocalEulerAngles({0, 0, turn});
+        }
+    }
+}
+
+void SnapController::LateUpdate() {
+    if (_pictures.size() != _snapPoints.size()) {
+        DrawPictures();
+    }
+    PlacePictures();
 }
 
 void SnapController::RebuildSnapPoints() {

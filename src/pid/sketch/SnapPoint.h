@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"
 #include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
 #include "model/ids/ElementIdentifier.h"
@@ -97,15 +99,30 @@ public:
 
     SorviPidView* View() const { return _view; }
 
+    // The picture of a handle around (0, 0), as one stroke: a square for a resize handle, a turning arrow
+    // for free rotation, a 45-degree wedge, a mirror, and a diamond for the routing marker. It spans the
+    // pick radius, so the picture shows where the handle can be taken.
+    static std::vector<Vector2> HandlePicture(const SnapPoint& snap);
+    // The shown pictures, one for each handle in the order of SnapPoints (after the frame's late update).
+    const std::vector<engine::Ref<engine::SceneObject>>& Pictures() const { return _pictures; }
+
 protected:
     void Update() override;
+    void LateUpdate() override;
 
 private:
+    void DestroyPictures();
+    void DrawPictures();
+    void PlacePictures();
+
     void CreateSnapPoint(const std::vector<Vector2>& verticesWorld, int index, BaseSketchItem& item,
                          bool rotate);
 
     SorviPidView* _view = nullptr;
     std::vector<SnapPoint> _snapPoints;
+    std::vector<engine::Ref<engine::SceneObject>> _pictures;
+    // The item's turn each picture was last given.
+    std::vector<float> _pictureTurns;
     bool _rotateMode = false;
     bool _snapDragging = false;
     int _rebuildIn = -1;

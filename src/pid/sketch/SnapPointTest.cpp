@@ -3,15 +3,18 @@
 // over many items checked against a plain scan.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/physics/Collider2D.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItems.h"
 #include "pid/sketch/SketchTestSupport.h"
 #include "pid/sketch/SnapPoint.h"
+#include "pid/view/SorviPidLinePath.h"
 
 namespace qzr::pid::sketch {
 namespace {
@@ -148,6 +151,53 @@ TEST(SnapPointTest, RotateHandlesTurnInStepsAndMirrorOnce) {
 
     selected.snaps->SetRotateMode(false);
     EXPECT_TRUE(selected.snaps->SnapPoints().empty());
+}
+
+// Each handle is drawn on the sheet where it is, as a picture of its kind that nothing can pick.
+TEST(SnapPointTest, HandlesAreDrawnWhereTheyAreAndGoWithThem) {
+    SelectedItem selected(SketchItemType::Rectangle, {40, 40});
+    const auto& handles = selected.snaps->SnapPoints();
+    const auto& pictures = selected.snaps->Pictures();
+    ASSERT_EQ(pictures.size(), handles.size());
+    std::vector<engine::Ref<engine::SceneObject>> shown;
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        engine::SceneObject* picture = pictures[i].Get();
+        ASSERT_NE(picture, nullptr);
+        const Vector3 at = picture->transform().position();
+        ExpectNear({at.x, at.y}, handles[i].Position, "picture " + std::to_string(i));
+        EXPECT_NE(picture->GetComponentInChildren<SorviPidLinePath>(), nullptr);
+        EXPECT_TRUE(picture->GetComponentsInChildren<engine::Collider2D>(true).empty()) << "not pickable";
+        shown.emplace_back(picture);
+    }
+    // The pictures of the kinds differ, and each spans the pick radius.
+    SnapPoint kinds[5];
+    kinds[0].Item = kinds[1].Item = kinds[2].Item = kinds[3].Item = selected.item;
+    kinds[1].Type = SnapPointType::ArbitraryRotation;
+    kinds[2].Type = SnapPointType::Rotate45;
+    kinds[3].Type = SnapPointType::Image;
+    for (int a = 0; a < 5; ++a) {
+        const auto picture = SnapController::HandlePicture(kinds[a]);
+        float reach = 0;
+        for (const Vector2& p : picture) {
+            reach = std::max(reach, p.magnitude());
+        }
+        EXPECT_GE(picture.size(), 4U) << a;
+        EXPECT_GT(reach, 2.5F) << a;
+        EXPECT_LE(reach, SnapController::PositionTolerance + 1e-3F) << a;
+        for (int b = 0; b < a; ++b) {
+            EXPECT_NE(picture, SnapController::HandlePicture(kinds[b])) << a << " " << b;
+        }
+    }
+    // Rotate mode draws the three rotate handles instead; the resize pictures go.
+    selected.snaps->SetRotateMode(true);
+    selected.sheet.Frames(3);
+    ASSERT_EQ(selected.snaps->Pictures().size(), 3U);
+    for (const auto& old : shown) {
+        EXPECT_FALSE(old) << "destroyed";
+    }
+    selected.snaps->SetRotateMode(false);
+    selected.sheet.Frames(1);
+    EXPECT_TRUE(selected.snaps->Pictures().empty());
 }
 
 TEST(SnapPointTest, RotateIconsOfSmallAndLargeItems) {

@@ -169,6 +169,13 @@ void SorviPidLayerManager::SelectedLayerChanged(SorviPidLayerItem* selected) {
             layer->IsActive = false;
         }
     }
+    DisplayActiveLayer();
+}
+
+void SorviPidLayerManager::DisplayActiveLayer(SorviPidLayerItem* layer) const {
+    if (auto* label = core::InstanceLocator::Resolve<IActiveLayerDisplay>()) {
+        label->UpdateActiveLayer(layer != nullptr ? layer : ActiveSorviPidLayer());
+    }
 }
 
 void SorviPidLayerManager::SetLayersVisible(bool visible) {
@@ -206,6 +213,7 @@ void SorviPidLayerManager::DeleteSorviPidLayer() {
                      rest.front()->IsActive = true;
                      SelectedLayerChanged(rest.front());
                      SendLayerChanged(false);
+                     DisplayActiveLayer();
                  }
              });
 }
@@ -229,6 +237,9 @@ void SorviPidLayerManager::DeleteSorviPidLayer(SorviPidLayerItem* layer) {
     const auto layers = SorviPidLayers();
     if (layer == nullptr || std::find(layers.begin(), layers.end(), layer) == layers.end()) {
         return;
+    }
+    if (auto* field = core::InstanceLocator::Resolve<ILayerNameField>()) {
+        field->SetLayerName(std::string());
     }
     for (engine::SceneObject* child : layer->sceneObject().children()) {
         child->SetActive(true);

@@ -21,6 +21,25 @@ namespace qzr::pid::sketch {
 class BaseSketchItem;
 class SorviPidLayerItem;
 
+// The label that names the sketch open for editing in its layer's colour (the window's, registered in
+// the service locator).
+class IActiveLayerDisplay {
+public:
+    virtual ~IActiveLayerDisplay() = default;
+    // Names the sketch open for editing, in the layer's colour (the sheet's active layer when none).
+    virtual void UpdateActiveLayer(SorviPidLayerItem* layer) = 0;
+    // Names the given sketch of the given sheet, in the layer's colour.
+    virtual void UpdatePIDSketchObject(SorviPidLayerItem* layer, const std::string& objectName,
+                                       const std::string& drawingName) = 0;
+};
+
+// The field a layer's name is typed into (the window's, registered in the service locator).
+class ILayerNameField {
+public:
+    virtual ~ILayerNameField() = default;
+    virtual void SetLayerName(const std::string& name) = 0;
+};
+
 class SorviPidLayerManager final : public engine::Component {
 public:
     static constexpr const char* ChangeVisible = "ChangeVisible";
@@ -50,6 +69,8 @@ public:
     bool EditSorviPidLayer(const std::string& name, SorviPidLayerItem* layer);
     // A selected layer unselects every other one.
     void SelectedLayerChanged(SorviPidLayerItem* selected);
+    // The active-layer label shows the layer, or the active layer when none is given.
+    void DisplayActiveLayer(SorviPidLayerItem* layer = nullptr) const;
     // Shows or hides every layer of the sheet.
     void SetLayersVisible(bool visible);
     // From the layer visibility setting: only a text that reads as a bool counts.

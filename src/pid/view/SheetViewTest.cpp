@@ -226,6 +226,12 @@ protected:
             ->color();
     }
 
+    float WidthOf(const ElementIdentifier& id) {
+        const auto* line =
+            view->ElementContainer->GetSorviPidHighlighter(id).front()->GetComponent<SorviPidLinePath>();
+        return line != nullptr ? line->LineWidthFactor() : -1.0F;
+    }
+
     testing::TestClock clock;
     core::ExecutionController executor;
     engine::Scene scene;
@@ -434,11 +440,21 @@ TEST_F(SheetViewTest, ColouringByACustomAttributeGivesTheSheetItsStyles) {
     EXPECT_FALSE(view->ElementHighlighter->GetCustomAttributeColor(b)) << "a value without colour";
     reapply();
     EXPECT_EQ(ColorOf(a), Color::green);
+    EXPECT_FLOAT_EQ(WidthOf(a), 2.0F);
+    // The sheet file's own look drops the attribute's width too.
+    ColorModeManager::SetCurrentColorMode(ColorModeManager::ColorModes::Original);
+    reapply();
+    EXPECT_EQ(ColorOf(a), Color::black);
+    EXPECT_FLOAT_EQ(WidthOf(a), 1.0F);
+    ColorModeManager::SetCurrentColorMode(ColorModeManager::ColorModes::Default);
+    reapply();
+    EXPECT_FLOAT_EQ(WidthOf(a), 2.0F);
 
     colors->Reset();
     reapply();
     EXPECT_EQ(ColorOf(a), Color::black);
     EXPECT_EQ(ColorOf(b), Color::red);
+    EXPECT_FLOAT_EQ(WidthOf(a), 1.0F) << "the widened line is drawn in its own width again";
     EXPECT_EQ(changes, 1) << "the sheets are told when colouring ends";
     colors->OnColorsChanged().Unsubscribe(token);
     core::InstanceLocator::UnregisterInstance<ISorviPidColorController>(colors.get());

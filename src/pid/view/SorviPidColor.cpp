@@ -90,6 +90,16 @@ DisplayStyle SorviPidColor::CurrentBaseStyle() const {
     return DisplayStyle(_initialColor, 0.0F);
 }
 
+void SorviPidColor::ApplyBaseStyle() {
+    ApplyColor(CurrentBaseColor());
+    SetLineWidthFactor(CurrentBaseStyle().LineWidthFactor);
+}
+
+void SorviPidColor::ApplyOriginalStyle() {
+    ApplyColor(_initialColor);
+    SetLineWidthFactor(0.0F);
+}
+
 SorviPidIdContainer* SorviPidHighlighter::IdContainer() const {
     return GetComponent<SorviPidIdContainer>();
 }
@@ -211,12 +221,12 @@ void SorviPidHighlighter::UpdateColor() {
     switch (ColorModeManager::CurrentColorMode()) {
         case ColorModeManager::ColorModes::Original:
             for (SorviPidColor* part : parts) {
-                part->ApplyColor(part->InitialColor());
+                part->ApplyOriginalStyle();
             }
             return;
         case ColorModeManager::ColorModes::AsModified:
             for (SorviPidColor* part : parts) {
-                part->ApplyColor(part->CurrentBaseColor());
+                part->ApplyBaseStyle();
             }
             return;
         case ColorModeManager::ColorModes::Default:
@@ -237,7 +247,11 @@ void SorviPidHighlighter::UpdateColor() {
                             ? elements->GetCustomAttributeColor(Id())
                             : std::nullopt;
     for (SorviPidColor* part : parts) {
-        part->ApplyStyle(custom ? custom : std::optional<DisplayStyle>(part->CurrentBaseStyle()));
+        if (custom) {
+            part->ApplyStyle(custom);
+        } else {
+            part->ApplyBaseStyle();
+        }
     }
 }
 
@@ -259,7 +273,7 @@ void SorviPidHighlighter::UpdateColor(SorviPidColor& part) {
         part.ApplyStyle(style);
         return;
     }
-    part.ApplyColor(part.CurrentBaseColor());
+    part.ApplyBaseStyle();
 }
 
 std::optional<Color> SorviPidHighlighter::AssumedColor() const {

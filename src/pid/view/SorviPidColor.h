@@ -44,6 +44,10 @@ public:
     SorviPidHighlighter* Highlighter() const;
     math::types::Color CurrentBaseColor() const;
     DisplayStyle CurrentBaseStyle() const;
+    // The part as its sheet state has it: the base colour and the state's line width (or the sheet's own).
+    void ApplyBaseStyle();
+    // The part as the sheet file draws it.
+    void ApplyOriginalStyle();
 
 private:
     engine::MeshGraphic* _graphic = nullptr;

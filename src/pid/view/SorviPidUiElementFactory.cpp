@@ -605,6 +605,13 @@ SorviPidLinePath* SorviPidUiElementFactory::CreateSketchLinePath(const std::vect
     return line;
 }
 
+SorviPidLinePath* SorviPidUiElementFactory::CreateHandleLine(const std::vector<Vector2>& points,
+                                                             engine::RectTransform& root,
+                                                             const math::types::Color& color, float thickness,
+                                                             const std::string& name) {
+    return BuildPointLine(points, root, color, thickness, nullptr, name, false, false);
+}
+
 SorviPidLinePath* SorviPidUiElementFactory::CreateGapCloser(const SorviPidLinePath& intersectionPath,
                                                             SorviPidLinePath& target, const Vector2& start,
                                                             const Vector2& end, const Vector2& anchor) {

@@ -92,6 +92,11 @@ public:
     // placed under target; it has no highlighter of its own and enters the container's closers.
     SorviPidLinePath* CreateGapCloser(const SorviPidLinePath& intersectionPath, SorviPidLinePath& target,
                                       const Vector2& start, const Vector2& end, const Vector2& anchor);
+    // A line that only shows something (an editing handle's picture): no collider, no identifier, outside
+    // the element container.
+    SorviPidLinePath* CreateHandleLine(const std::vector<Vector2>& points,
+                                       engine::RectTransform& rootContainer, const math::types::Color& color,
+                                       float thickness, const std::string& name);
     // Builds the given line again from the points; its colliders and meshes are replaced.
     void ResizeLinePath(SorviPidLinePath& linePath, const std::vector<Vector2>& points,
                         engine::RectTransform& rootContainer, const math::types::Color& color,

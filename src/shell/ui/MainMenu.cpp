@@ -636,6 +636,11 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                      "Place a text of the colour key"});
     AddCommand(pid, {UIID::SorviPidAddKeyLine, "Key colour", "LeftMenu/SorviPIDMode/TT_AddKeyLine",
                      "Draw colour rectangles of the colour key"});
+    // Labels of the sheet's elements with the values of the chosen attributes.
+    AddKeyToggle(pid, UIID::SorviPidAutoLabeling, "Automatic labels", "LeftMenu/Tools/TT_ToggleAutoLabeling",
+                 "Automatic labels");
+    AddCommand(pid, {UIID::ConfigureSorviPidAutoLabelingAttributes, "Label attributes",
+                     "SettingsPanel/TXT_ConfigureAutoLabelingAttributes", "Attributes of automatic labels"});
     AddCommand(pid, {UIID::SorviPidExportToPDF, "Export PDF", "LeftMenu/SorviPIDMode/TT_ExportPDF",
                      "Export the sheets as PDF"});
     AddCommand(pid, {UIID::SorviPidHelp, "P&ID manual", "Shell/MainMenu/TT_SorviPidHelp",
@@ -665,7 +670,11 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
         for (const auto& [uiid, caption, term] :
              {std::tuple{UIID::SorviPidLayerPlaceLegend, "Layer legend", "App/PidLegend/TT_LayerLegend"},
               std::tuple{UIID::SorviPidDisplayStylePlaceLegend, "Colour legend",
-                         "App/PidLegend/TT_DisplayStyleLegend"}}) {
+                         "App/PidLegend/TT_DisplayStyleLegend"},
+              std::tuple{UIID::SorviPidCustomAttributePlaceLegend, "Attribute legend",
+                         "App/PidLegend/TT_CustomAttributeLegend"},
+              std::tuple{UIID::SorviPidCustomAttributeShowOnlyActive, "Only used values",
+                         "App/PidLegend/TT_CustomAttributeShowOnlyActive"}}) {
             QToolButton* button =
                 NewButton(legends, UiidName(uiid), QString::fromUtf8(caption), MenuText(term, caption));
             auto* toggle = new UiToggle(button);
@@ -699,6 +708,18 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                          "LeftMenu/SorviPIDMode/TT_ActivateRightAngleDrawing", "Draw right angles"});
     AddCommand(markers, {UIID::SorviPidTextMarkerDeleteAll, "Delete all markers",
                          "LeftMenu/SorviPIDMode/TT_DeleteAllTextMarker", "Delete all text markers"});
+    {
+        // Isolation points: new sheet comments become isolation points while the switch is on; the points of
+        // the open sheets are saved to and loaded from an isolation-point file.
+        const Place isolation = AddGroup(sheets, "SorviPidIsolationPoints", "Isolation points",
+                                         IMenuGroupType::Comment, false, inSheets);
+        AddKeyToggle(isolation, UIID::CommentsIsolationPoint, "Isolation point mode",
+                     "App/IsolationPoints/TT_IsolationPointMode", "New comments are isolation points");
+        AddCommand(isolation, {UIID::SorviPidSaveIsolationPoints, "Save isolation points",
+                               "LeftMenu/SorviPIDMode/TT_SaveIsolationPoint", "Save isolation points"});
+        AddCommand(isolation, {UIID::SorviPidLoadIsolationPoints, "Load isolation points",
+                               "LeftMenu/SorviPIDMode/TT_LoadIsolationPoint", "Load isolation points"});
+    }
     const Place gaps =
         AddGroup(sheets, "SorviPidLineGap", "Line gaps", IMenuGroupType::SorviPidLineGap, false, inSheets);
     AddCommand(gaps, {UIID::SorviPidFillLineGaps, "Close line gaps", "LeftMenu/SorviPIDMode/TT_CloseLineGaps",
@@ -721,6 +742,7 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                             "Rectangle"});
         AddCommand(sketch, {UIID::SorviPidSketchCircle, "Circle", "RightMenu/Sketch/TT_Circle", "Circle"});
         AddCommand(sketch, {UIID::SorviPidSketchText, "Text", "App/Sketch/TT_Text", "Text"});
+        AddCommand(sketch, {UIID::SorviPidCopy, "Copy", "App/PidSketch/TT_Copy", "Copy"});
         auto* layers = new QListWidget(sketch.Widget);
         layers->setObjectName("SorviPidLayerList");
         layers->setMaximumHeight(120);

@@ -55,6 +55,39 @@ void CreateSketchToggle::OnSketchMode(std::int32_t type) {
     }
 }
 
+void CreateSketchRotateToggle::Start() {
+    _toggle->OnValueChangedBound().Subscribe([this, alive = lifetimeToken()](const bool& on) {
+        if (!alive.expired()) {
+            OnToggleButtonClick(on);
+        }
+    });
+    ShowButton(true);
+    core::InitializationObserver::Observe<core::MessageManager>(
+        [this, alive = lifetimeToken()](core::MessageManager* messages) {
+            if (alive.expired() || messages == nullptr) {
+                return;
+            }
+            messages->Register<bool>(
+                core::MessageType::RotateModeSorviPID, lifetimeToken(),
+                [this](const bool& rotate, const core::MessageInfo&) { OnRotateMode(rotate); });
+        },
+        lifetimeToken());
+}
+
+void CreateSketchRotateToggle::OnToggleButtonClick(bool on) {
+    if (auto* modes = core::InstanceLocator::Resolve<IPidSketchCreateModes>()) {
+        modes->SetRotateMode(on);
+    }
+}
+
+void CreateSketchRotateToggle::OnRotateMode(bool rotate) {
+    _toggle->SetValueSilently(rotate);
+}
+
+void CreateSketchRotateToggle::ShowButton(bool show) {
+    _toggle->SetInteractable(show);
+}
+
 void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QBoxLayout* layout) {
     // The item types' numbers as the sketch model defines them.
     const struct {
@@ -83,6 +116,19 @@ void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QBo
         auto* toggle = new UiToggle(button);
         engine::SceneObject::Create(t.Name, parent)->AddComponent<CreateSketchToggle>(toggle, t.Type);
     }
+    auto* rotate = new QToolButton(widget);
+    rotate->setObjectName("CreateSketchRotate");
+    std::string text = Localize("LeftMenu/SketchMode/TT_RotateSelectedSketchObject");
+    if (text.empty() || text == "LeftMenu/SketchMode/TT_RotateSelectedSketchObject") {
+        text = "Rotate selected object";
+    }
+    rotate->setText(QString::fromStdString(text));
+    rotate->setToolTip(QString::fromStdString(text));
+    rotate->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    rotate->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(rotate);
+    engine::SceneObject::Create("CreateSketchRotate", parent)
+        ->AddComponent<CreateSketchRotateToggle>(new UiToggle(rotate));
 }
 
 }  // namespace qzr::shell

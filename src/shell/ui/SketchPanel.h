@@ -34,7 +34,27 @@ public:
     const std::int32_t Type;
 };
 
-// The create toggles (rectangle, circle, routing line, valve) in the panel's widget, their parts under `parent`.
+// The rotate toggle: on, the selected item on the sheet in front shows its rotate and mirror handles
+// instead of its resize handles. It follows the rotate mode when something else ends it (a closed tab).
+class CreateSketchRotateToggle final : public engine::Component {
+public:
+    explicit CreateSketchRotateToggle(UiToggle* toggle) : _toggle(toggle) {}
+
+    void OnToggleButtonClick(bool on);
+    // The rotate mode announced on the message bus.
+    void OnRotateMode(bool rotate);
+    // Interactable (and shown in full colour) or not.
+    void ShowButton(bool show);
+
+protected:
+    void Start() override;
+
+private:
+    UiToggle* _toggle = nullptr;
+};
+
+// The create toggles (rectangle, circle, routing line, valve) and the rotate toggle in the panel's widget,
+// their parts under `parent`.
 void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QBoxLayout* layout);
 
 }  // namespace qzr::shell

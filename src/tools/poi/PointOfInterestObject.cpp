@@ -20,7 +20,10 @@ std::string PointOfInterestObject::DefaultName() const {
 }
 
 bool PointOfInterestObject::IsAvailable(trees::ObjectTypes) {
-    return model::render::RenderController::CurrentTab() == model::render::RenderController::RootTab;
+    // The 3D view and the P&ID sheets hold points.
+    const auto tab = model::render::RenderController::CurrentTab();
+    return tab == model::render::RenderController::RootTab ||
+           tab == model::render::RenderController::SorviPidTab;
 }
 
 void PointOfInterestObject::CreateNewInstance(const ObjectPtr&) {

@@ -2,12 +2,13 @@
 
 #include <unordered_set>
 
-#include "annotations/markup/Markup.h"
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "base/Errors.h"
+#include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "interaction/views/ViewTarget.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "shared/collections/StringComparer.h"
 #include "shared/containers/FeatureTypes.h"
@@ -127,7 +128,11 @@ PersistedPointOfInterest PersistedPointOfInterest::FromContainer(
 PointOfInterest& PointOfInterestPersistenceManager::Load(const shared::SerializationContainer* container,
                                                          PointOfInterestController& controller) {
     const PersistedPointOfInterest record = PersistedPointOfInterest::FromContainer(container);
-    const PointTarget target = annotations::MarkupPersistenceManager::ParseTarget(record.Target);
+    auto* targets = core::InstanceLocator::Resolve<interaction::IViewTargetFactory>();
+    if (targets == nullptr) {
+        throw base::InvalidOperationError("Points of interest cannot be loaded before the views are ready.");
+    }
+    const PointTarget target = targets->FromPersistence(record.Target);
     engine::SceneObject* object = controller.CreatePointObject(target);
     auto* point = object->GetComponent<PointOfInterest>();
     try {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "annotations/markup/Targets.h"
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "attributes/custom/CustomAttributeStore.h"
 #include "base/Errors.h"
@@ -46,35 +45,29 @@ constexpr const char* kPositionX = "Position X";
 constexpr const char* kPositionY = "Position Y";
 constexpr const char* kPositionZ = "Position Z";
 
-// The target kinds by their names.
-std::string TargetTypeName(annotations::TargetType type) {
-    using T = annotations::TargetType;
-    switch (type) {
-        case T::ThreeD:
-            return "ThreeD";
-        case T::Sketch:
-            return "Sketch";
-        case T::SorviPid:
-            return "SorviPid";
-        case T::DocumentPdf:
-            return "DocumentPdf";
-        case T::DrawingPdf:
-            return "DrawingPdf";
-        case T::DrawingSvg:
-            return "DrawingSvg";
-        case T::Photo:
-            return "Photo";
-        case T::Screenshot:
-            return "Screenshot";
-        case T::Undefined:
-            break;
-    }
-    return "Undefined";
-}
-
 void RequestResponsiveUpdate() {
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Responsive);
+}
+
+void PaintMarker(PointOfInterest& point) {
+    auto* renderer = point.GetComponent<engine::MeshRenderer>();
+    if (renderer == nullptr) {
+        return;
+    }
+    // The model's own materials; the program's storage when one is registered.
+    static const model::MaterialStorage modelMaterials;
+    const engine::IMaterialStorage* storage = core::InstanceLocator::Resolve<engine::IMaterialStorage>();
+    if (storage == nullptr) {
+        storage = &modelMaterials;
+    }
+    const math::types::Color color = math::types::Color(point.Color());
+    renderer->setSharedMaterial(storage->GetMaterialByColor(color));
+    // The sphere's vertices are white: the renderer's colour is the point's.
+    engine::MaterialPropertyBlock properties;
+    properties.SetColor("_MaterialColor", color);
+    properties.SetColor("_Color", color);
+    renderer->SetPropertyBlock(properties);
 }
 
 }  // namespace
@@ -289,23 +282,34 @@ void ThreeDPointOfInterest::EnableCollider(bool active) {
 }
 
 void ThreeDPointOfInterest::CustomizeVisualizer() {
+    PaintMarker(*this);
+}
+
+void SorviPidPointOfInterest::InitializePositionSetter() {
+    sceneObject().AddComponent<SorviPidPositionSetter>()->Initialize(*this);
+}
+
+void SorviPidPointOfInterest::CustomizeVisualizer() {
+    PaintMarker(*this);
+}
+
+void SorviPidPointOfInterest::LateUpdate() {
     auto* renderer = GetComponent<engine::MeshRenderer>();
-    if (renderer == nullptr) {
+    if (renderer == nullptr || !Target()) {
         return;
     }
-    // The model's own materials; the program's storage when one is registered.
-    static const model::MaterialStorage modelMaterials;
-    const engine::IMaterialStorage* storage = core::InstanceLocator::Resolve<engine::IMaterialStorage>();
-    if (storage == nullptr) {
-        storage = &modelMaterials;
+    const bool shown = Target()->IsInFront();
+    renderer->setEnabled(shown);
+    if (!shown) {
+        return;
     }
-    const math::types::Color color = math::types::Color(Color());
-    renderer->setSharedMaterial(storage->GetMaterialByColor(color));
-    // The sphere's vertices are white: the renderer's colour is the point's.
-    engine::MaterialPropertyBlock properties;
-    properties.SetColor("_MaterialColor", color);
-    properties.SetColor("_Color", color);
-    renderer->SetPropertyBlock(properties);
+    const Vector3 a = Target()->ConvertScreenToTargetCoordinate({0.0F, 0.0F});
+    const Vector3 b = Target()->ConvertScreenToTargetCoordinate({MarkerPixels, 0.0F});
+    const float across = (b - a).magnitude();
+    if (across > 0.0F && std::isfinite(across)) {
+        // The sphere mesh has radius 1.
+        transform().setLocalScale(Vector3::one * (across * 0.5F));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -403,6 +407,27 @@ bool ThreeDPositionSetter::Frame(const math::types::Ray& ray, bool released) {
     return true;
 }
 
+void SorviPidPositionSetter::Update() {
+    if (!_initialized || _point == nullptr || !engine::Input::GetMouseButtonDown(0)) {
+        return;
+    }
+    const Vector3 mouse = engine::Input::mousePosition();
+    Press({mouse.x, mouse.y});
+}
+
+bool SorviPidPositionSetter::Press(const math::types::Vector2& screen) {
+    if (!_initialized || _point == nullptr || isDestroyed() || !_point->Target()) {
+        return false;
+    }
+    _point->SetPosition(_point->Target()->ConvertScreenToTargetCoordinate(screen));
+    engine::Scene::current().Destroy(this);
+    if (_status) {
+        _status->Dispose();
+        _status.reset();
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Controller
 
@@ -439,18 +464,25 @@ PointOfInterestPersistenceManager& PointOfInterestController::PersistenceManager
 }
 
 PointTarget PointOfInterestController::CreateTarget(std::int32_t tabViewType) {
-    // Points are placed in the 3D view only; the other views with a target cannot hold them yet.
-    if (tabViewType == static_cast<std::int32_t>(interaction::TabViewType::Root)) {
-        return annotations::Targets::ThreeD::Create();
-    }
-    return nullptr;
+    auto* targets = core::InstanceLocator::Resolve<interaction::IViewTargetFactory>();
+    return targets != nullptr ? targets->CreateForTab(tabViewType) : nullptr;
 }
 
 engine::SceneObject* PointOfInterestController::CreatePointObject(const PointTarget& target) {
-    const annotations::TargetType type = target ? target->Type() : annotations::TargetType::Undefined;
-    if (type != annotations::TargetType::ThreeD && type != annotations::TargetType::Sketch) {
+    const interaction::TargetType type = target ? target->Type() : interaction::TargetType::Undefined;
+    if (type == interaction::TargetType::SorviPid) {
+        engine::SceneObject* object = engine::SceneObject::Create("PointOfInterest");
+        object->AddComponent<engine::MeshFilter>()->setSharedMesh(
+            interaction::views::SphereMesh(16, 12, math::types::Color32{255, 255, 255, 255}));
+        object->AddComponent<engine::MeshRenderer>();
+        // On the sheet's layer, drawn by the sheet camera only.
+        target->MoveContainer(*object);
+        object->AddComponent<SorviPidPointOfInterest>();
+        return object;
+    }
+    if (type != interaction::TargetType::ThreeD && type != interaction::TargetType::Sketch) {
         throw base::ArgumentError(
-            core::Format("Object could not be created for target: {0}", TargetTypeName(type)));
+            core::Format("Object could not be created for target: {0}", interaction::TargetTypeName(type)));
     }
     engine::SceneObject* parent = engine::ResourceLocator::Instance().Common.ManagementObject();
     engine::SceneObject* object = engine::SceneObject::Create("PointOfInterest", parent);
@@ -491,14 +523,15 @@ void PointOfInterestController::FitPoint(PointOfInterest* point) {
         return;
     }
     switch (point->Target()->Type()) {
-        case annotations::TargetType::ThreeD:
-        case annotations::TargetType::Sketch:
+        case interaction::TargetType::ThreeD:
+        case interaction::TargetType::Sketch:
             FitThreeD(point);
             break;
-        case annotations::TargetType::SorviPid:
-        case annotations::TargetType::DocumentPdf:
-        case annotations::TargetType::DrawingPdf:
+        case interaction::TargetType::SorviPid:
+        case interaction::TargetType::DocumentPdf:
+        case interaction::TargetType::DrawingPdf:
             FitTwoD(point);
+            break;
         default:
             break;
     }
@@ -515,8 +548,15 @@ void PointOfInterestController::FitThreeD(PointOfInterest* point) {
     }
 }
 
-void PointOfInterestController::FitTwoD(PointOfInterest*) {
-    throw base::NotImplementedError("Points of interest of flat views cannot be fitted into view.");
+void PointOfInterestController::FitTwoD(PointOfInterest* point) {
+    if (point == nullptr || !point->Target()) {
+        return;
+    }
+    // The view first comes to the front (a sheet may have to open); the point may be gone by then, so the
+    // callback keeps the target and the place.
+    const PointTarget target = point->Target();
+    const Vector3 position = point->Position();
+    target->ChangeTarget([target, position] { target->CenterOnTargetCoordinate(position); });
 }
 
 void PointOfInterestController::RemovePoint(PointOfInterest* point) {

@@ -17,15 +17,14 @@
 #include "interaction/picking/ObjectInfo.h"
 #include "interaction/picking/SceneColliderRaycaster.h"
 #include "interaction/selection/ISelectable.h"
+#include "interaction/views/ViewTarget.h"
 #include "math/algebra/Vector3D.h"
 #include "math/types/Bounds.h"
 #include "math/types/Color32.h"
+#include "math/types/Vector2.h"
 #include "math/types/Vector3.h"
 #include "model/elements/SceneElementStorages.h"
 
-namespace qzr::annotations {
-class ITarget;
-}
 namespace qzr::attributes {
 class ChangeableAttributeRepository;
 class ElementAttributeStore;
@@ -44,7 +43,7 @@ class PointOfInterest;
 struct PersistedPointOfInterest;
 class PointOfInterestPersistenceManager;
 
-using PointTarget = std::shared_ptr<annotations::ITarget>;
+using PointTarget = interaction::ViewTargetPtr;
 
 // The attribute values of one point: its name and its engineering coordinates as editable texts. An
 // edited coordinate moves the point; an edited name renames it.
@@ -173,6 +172,21 @@ public:
     void CustomizeVisualizer() override;
 };
 
+// A point on a P&ID sheet: its position is in the sheet's coordinates, and it shows as a disc on the
+// sheet while that sheet is in front. It has no collider.
+class SorviPidPointOfInterest final : public PointOfInterest {
+public:
+    // The marker's size on the screen.
+    static constexpr float MarkerPixels = 16.0F;
+
+    void InitializePositionSetter() override;
+    void EnableCollider(bool) override {}
+    void CustomizeVisualizer() override;
+
+protected:
+    void LateUpdate() override;
+};
+
 // The prompt in the status bar while a new point waits for its click; the setter removes itself (and
 // the prompt) once the point is placed.
 class BasePositionSetter : public engine::Component {
@@ -215,6 +229,17 @@ private:
     math::types::Vector3 _position;
 };
 
+// Places a point on a sheet where the primary button goes down: the press's screen position in the
+// sheet's coordinates.
+class SorviPidPositionSetter final : public BasePositionSetter {
+public:
+    // True when the point was placed (the setter then removes itself).
+    bool Press(const math::types::Vector2& screen);
+
+protected:
+    void Update() override;
+};
+
 // The points of interest of the scene. Registered in the instance locator by the tools' installer.
 class PointOfInterestController final {
 public:
@@ -241,7 +266,8 @@ public:
 
     void FitPoint(PointOfInterest* point);
     void FitThreeD(PointOfInterest* point);
-    [[noreturn]] void FitTwoD(PointOfInterest* point);
+    // Brings the point's flat view to the front and moves it so that the point lies in its middle.
+    void FitTwoD(PointOfInterest* point);
     // A point not in the list is ignored.
     void RemovePoint(PointOfInterest* point);
     // Out of the list and its attribute store out of the repository; the point itself stays.

@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "annotations/markup/MarkupInstaller.h"
+#include "annotations/markup/Targets.h"
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "interaction/input/UiIds.h"
 #include "interaction/picking/RaycastManager.h"
 #include "math/conversions/CoordinateConversions.h"
@@ -104,6 +109,8 @@ protected:
         core::InstanceLocator::RegisterInstance(registry, false);
         core::InstanceLocator::RegisterInstance<PointOfInterestController>(controller, false);
         core::InstanceLocator::RegisterInstance<interaction::RaycastManager>(raycasts, false);
+        // The program's own view targets, as the markups make them.
+        core::InstanceLocator::RegisterInstance<interaction::IViewTargetFactory>(targets, false);
         raycasts->AddRaycaster(&boxes);
     }
     void TearDown() override {
@@ -112,6 +119,7 @@ protected:
         }
         engine::Scene::current().Reset();
         core::InstanceLocator::ClearAll();
+        annotations::TargetEnvironment::Current() = {};
         shell::Statusbar::Clear();
         math::Extensions::SetGeometryTranslationProvider(nullptr);
     }
@@ -138,6 +146,7 @@ protected:
     std::shared_ptr<model::elements::MasterElementStorage> registry;
     std::shared_ptr<PointOfInterestController> controller = std::make_shared<PointOfInterestController>();
     std::shared_ptr<interaction::RaycastManager> raycasts = std::make_shared<interaction::RaycastManager>();
+    std::shared_ptr<interaction::IViewTargetFactory> targets = annotations::MakeViewTargetFactory();
     BoxesRaycaster boxes;
 };
 
@@ -300,8 +309,8 @@ TEST_F(PointsOfInterestTest, ContainersThatAreNoPointOfVersionOneOrHaveABadTarge
          "Wrong feature type: MeasurementSnapshot"},
         {make(R"({"Target":{"Type":"Nowhere"}})", 1, 0), "Unknown Target: Nowhere"},
         {make(R"({"Target":{"ZoomLevel":2}})", 1, 0), "Type property missing in object"},
-        {make(R"({"Target":{"Type":"SorviPid","SorviPidPath":"a.pdf"}})", 1, 0),
-         "Object could not be created for target: SorviPid"},
+        {make(R"({"Target":{"Type":"DocumentPdf","DocumentPath":"a.pdf"}})", 1, 0),
+         "Object could not be created for target: DocumentPdf"},
         {make(R"({"Target":{"Type":"3D"},"Position":"north"})", 1, 0), "position is no object"},
         {nullptr, "container"},
     };
@@ -356,6 +365,69 @@ TEST_F(PointsOfInterestTest, TheTreeObjectMakesRenamesSavesAndRemovesItsPoint) {
     auto refused = trees::Make<PointOfInterestObject>();
     refused->CreateNewInstance(nullptr);
     EXPECT_FALSE(refused->CreatedSuccessfully());
+}
+
+TEST_F(PointsOfInterestTest, APointOnASheetIsPlacedByThePressShownWithItsSheetSavedAndFittedIntoView) {
+    // The sheet camera looks at the sheet point (100, 50); the sheet "b.svg" is in front until another opens.
+    engine::SceneObject* eye = engine::SceneObject::Create("SheetCamera");
+    eye->transform().setPosition({100, 50, -10});
+    auto* camera = eye->AddComponent<engine::Camera>();
+    camera->setOrthographic(true);
+    camera->setOrthographicSize(40);
+    std::string front = "b.svg";
+    std::vector<std::string> opened;
+    auto& environment = annotations::TargetEnvironment::Current();
+    environment.SorviPidCamera = [camera] { return camera; };
+    environment.CurrentSheetPath = [&front] { return front; };
+    environment.OpenPid = [&](const std::string& path, std::function<void()> shown) {
+        opened.push_back(path);
+        front = path;
+        shown();
+    };
+    const auto sheet = annotations::Targets::SorviPid::Create("B.svg");
+
+    engine::SceneObject* object = controller->CreatePointObject(sheet);
+    auto* point = object->GetComponent<SorviPidPointOfInterest>();
+    ASSERT_NE(point, nullptr);
+    point->Initialize(sheet, controller->AttributeRepository(), "Sheet valve");
+    controller->AddPoint(*point);
+    EXPECT_TRUE(Prompted());
+    auto* setter = point->GetComponent<SorviPidPositionSetter>();
+    ASSERT_NE(setter, nullptr);
+    // The press fixes the point where it lies on the sheet.
+    const Vector3 pressed = camera->ScreenToWorldPoint({30, 20, 0});
+    ASSERT_TRUE(setter->Press({30, 20}));
+    EXPECT_EQ(point->Position(), Vector3(pressed.x, pressed.y, 0));
+    EXPECT_FALSE(Prompted());
+    engine::Scene::current().ProcessDestroyed();
+    EXPECT_FALSE(point->Placing());
+
+    // Shown on its own sheet only, on the sheet's layer.
+    auto* renderer = point->GetComponent<engine::MeshRenderer>();
+    engine::Scene::current().RunUpdate();
+    engine::Scene::current().RunLateUpdate();
+    EXPECT_TRUE(renderer->enabled());
+    EXPECT_NE(object->layer(), 0);
+    front = "other.svg";
+    engine::Scene::current().RunUpdate();
+    engine::Scene::current().RunLateUpdate();
+    EXPECT_FALSE(renderer->enabled());
+
+    // Saved and loaded, it keeps its sheet and its place.
+    const auto container = point->ToPersistedPointOfInterest().ToContainer();
+    EXPECT_EQ(nlohmann::ordered_json::parse(*container->Content)["Target"]["Type"], "SorviPid");
+    PointOfInterest& loaded = controller->PersistenceManager().Load(container.get(), *controller);
+    EXPECT_NE(dynamic_cast<SorviPidPointOfInterest*>(&loaded), nullptr);
+    EXPECT_NEAR(loaded.Position().x, point->Position().x, 1e-3F);
+    EXPECT_NEAR(loaded.Position().y, point->Position().y, 1e-3F);
+
+    // Fitting opens the point's sheet and puts the point in the middle, keeping the zoom.
+    controller->FitPoint(&loaded);
+    EXPECT_EQ(opened, std::vector<std::string>{"B.svg"});
+    EXPECT_NEAR(eye->transform().position().x, point->Position().x, 1e-3F);
+    EXPECT_NEAR(eye->transform().position().y, point->Position().y, 1e-3F);
+    EXPECT_EQ(eye->transform().position().z, -10.0F);
+    EXPECT_EQ(camera->orthographicSize(), 40.0F);
 }
 
 TEST_F(PointsOfInterestTest, BoundsAndChildrenOfAPoint) {

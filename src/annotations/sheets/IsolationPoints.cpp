@@ -1,0 +1,709 @@
+#include "annotations/sheets/IsolationPoints.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "annotations/sheets/CommentSVGObject.h"
+#include "base/Ascii.h"
+#include "base/Errors.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/logging/IDebugLogger.h"
+#include "core/services/InstanceLocator.h"
+#include "model/elements/MasterElementStorage.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/export/SorviPidToPdfExecuter.h"
+#include "pid/export/SorviPidToPdfInput.h"
+#include "pid/view/ColorDefinitions.h"
+#include "pid/view/SorviPidView.h"
+#include "platform/access/DirectFileDownloader.h"
+#include "platform/access/IFileDownloader.h"
+#include "platform/access/IMessageBoxService.h"
+#include "shared/containers/ContainerFileTypes.h"
+#include "shared/containers/PersistenceUtils.h"
+#include "shared/containers/SerializationContainer.h"
+#include "shared/crypto/Digests.h"
+#include "shell/Texts.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::annotations {
+
+using math::types::Color;
+using nlohmann::ordered_json;
+
+namespace {
+
+bool NeedsQuotes(std::string_view field) {
+    return field.find_first_of(";\"\r\n") != std::string_view::npos;
+}
+
+std::string Field(std::string_view field) {
+    if (!NeedsQuotes(field)) {
+        return std::string(field);
+    }
+    std::string quoted = "\"";
+    for (const char c : field) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + "\"";
+}
+
+// The records of the text: fields split at ";", lines ended by LF, CRLF or CR; a field that starts with a
+// quote runs to its closing quote (a doubled quote stands for one) and may hold separators and breaks.
+std::vector<std::vector<std::string>> SplitRecords(std::string_view text) {
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    bool quoted = false;
+    bool fieldStarted = false;
+    const auto endRecord = [&] {
+        record.push_back(std::move(field));
+        records.push_back(std::move(record));
+        record.clear();
+        field.clear();
+        fieldStarted = false;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == '"' && !fieldStarted) {
+            quoted = true;
+            fieldStarted = true;
+        } else if (c == ';') {
+            record.push_back(std::move(field));
+            field.clear();
+            fieldStarted = false;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+            endRecord();
+        } else {
+            field += c;
+            fieldStarted = true;
+        }
+    }
+    if (fieldStarted || !field.empty() || !record.empty()) {
+        endRecord();
+    }
+    return records;
+}
+
+std::string Text(const IsolationPointRow& row, const std::string& column) {
+    const auto it = row.find(column);
+    return it == row.end() ? std::string() : it->second;
+}
+
+bool IsUidText(std::string_view text) {
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), base::Ascii::IsHexDigit);
+}
+
+std::shared_ptr<const model::SerializationModel::DrawingElement> DrawingOf(const std::string& sheetPath) {
+    pid::SorviPidController* controller = pid::SorviPidController::Instance();
+    if (controller == nullptr) {
+        return nullptr;
+    }
+    for (pid::SorviPidView* view : controller->GetLoadedViews()) {
+        if (view != nullptr && view->Drawing() &&
+            base::Ascii::EqualsIgnoreCase(view->Drawing()->Path(), sheetPath)) {
+            return view->Drawing();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> OpenSheetPaths() {
+    std::vector<std::string> paths;
+    if (pid::SorviPidController* controller = pid::SorviPidController::Instance()) {
+        for (pid::SorviPidView* view : controller->GetLoadedViews()) {
+            if (view != nullptr && view->Drawing()) {
+                paths.push_back(view->Drawing()->Path());
+            }
+        }
+    }
+    return paths;
+}
+
+std::vector<std::shared_ptr<CommentSVGObject>> TreeComments() {
+    std::vector<std::shared_ptr<CommentSVGObject>> comments;
+    if (auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>()) {
+        for (const auto& object : tree->GetObjectList()) {
+            if (auto comment = std::dynamic_pointer_cast<CommentSVGObject>(object)) {
+                comments.push_back(std::move(comment));
+            }
+        }
+    }
+    return comments;
+}
+
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+    const auto cut = path.rfind('\\');
+    return cut == std::string::npos ? std::pair(std::string(), path)
+                                    : std::pair(path.substr(0, cut), path.substr(cut + 1));
+}
+
+// The descriptor of a point as it stands now (text and positions as shown).
+CommentDescriptor CurrentDescriptor(const CommentSVGObject& point) {
+    CommentDescriptor descriptor = point.SvgCommentDescriptor();
+    if (const auto& comment = point.SvgComment()) {
+        descriptor.Text = comment->Text;
+        descriptor.EndPosition = comment->Position;
+        descriptor.StartPosition = comment->Origin;
+        descriptor.LineVisible = comment->LineVisible;
+        descriptor.FontSize = comment->FontSize;
+    }
+    return descriptor;
+}
+
+// The sheet comment container of one descriptor on a sheet, as the comment's tree object reads it.
+shared::SerializationContainer CommentContainer(const ordered_json& drawing, const ordered_json& item) {
+    ordered_json sheet = drawing;
+    sheet["Items"] = ordered_json::array({item});
+    sheet["Identifier"] = core::Guid::NewGuid().ToString();
+    sheet["VersionIdentifier"] = core::Guid::NewGuid().ToString();
+    ordered_json content = ordered_json::object();
+    content["Drawings"] = ordered_json::array({sheet});
+    shared::SerializationContainer container;
+    shared::Metadata info = shared::PersistenceUtils::GenerateInfo();
+    const auto text = item.find("Text");
+    info.Name = text != item.end() && text->is_string() ? text->get<std::string>() : std::string();
+    info.FeatureType = shared::FeatureTypes::CommentSvg;
+    info.MajorVersion = CommentSVGObject::FileVersionMajor;
+    info.MinorVersion = CommentSVGObject::FileVersionMinor;
+    info.Identifier = core::Guid::NewGuid();
+    info.VersionIdentifier = core::Guid::NewGuid();
+    container.Info = info;
+    container.Content = content.dump(2);
+    return container;
+}
+
+}  // namespace
+
+std::optional<OrmConfiguration> OrmConfiguration::FromDict(const ordered_json* dictionary) {
+    if (dictionary == nullptr || dictionary->is_null()) {
+        return std::nullopt;
+    }
+    try {
+        if (!dictionary->is_object()) {
+            throw base::FormatError("the entry is no dictionary");
+        }
+        OrmConfiguration configuration;
+        const auto text = [&](const char* key) -> std::optional<std::string> {
+            const auto it = dictionary->find(key);
+            return it != dictionary->end() && it->is_string() ? std::optional(it->get<std::string>())
+                                                              : std::nullopt;
+        };
+        configuration.UserName = text("UserName");
+        configuration.Password = text("Password");
+        return configuration;
+    } catch (const std::exception& e) {
+        core::Logger().LogError(std::string("Parsing OrmConfiguration failed") + e.what());
+        return std::nullopt;
+    }
+}
+
+IsolationPointHelper::IsolationPointHelper()
+    : _extension(shared::ContainerFileTypes::Shared()[_featureType]) {}
+
+std::string IsolationPointHelper::BuildKey(std::string_view spid, std::string_view type,
+                                           std::string_view method) {
+    std::string text;
+    text.reserve(spid.size() + type.size() + method.size() + 2);
+    // One byte a character: a UTF-8 sequence is one character, written as "?".
+    const auto append = [&](std::string_view part) {
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(part[i]);
+            if (byte < 0x80) {
+                text += static_cast<char>(byte);
+            } else if ((byte & 0xC0) != 0x80) {
+                // A lead byte; its continuation bytes follow and are skipped. A character outside the
+                // basic plane is one "?" as well.
+                text += '?';
+            }
+        }
+    };
+    append(spid);
+    text += ';';
+    append(type);
+    text += ';';
+    append(method);
+    const auto digest = shared::Md5(text);
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string key;
+    for (const std::uint8_t byte : digest) {
+        key += Hex[byte >> 4U];
+        key += Hex[byte & 0x0FU];
+    }
+    return key;
+}
+
+std::string IsolationPointHelper::BuildKey(const std::map<std::string, std::string>& attributes) {
+    const auto value = [&](const char* name) {
+        const auto it = attributes.find(name);
+        return it == attributes.end() ? std::string() : it->second;
+    };
+    return value(_point_Type) + _csvSeperator + value(_point_Method);
+}
+
+std::string IsolationPointHelper::GetNameFromColor(const Color& color) {
+    const auto same = [&](const Color& other) {
+        const double dr = color.r - other.r;
+        const double dg = color.g - other.g;
+        const double db = color.b - other.b;
+        const double da = color.a - other.a;
+        return dr * dr + dg * dg + db * db + da * da < 1e-10;
+    };
+    if (same(Color(1, 0, 0, 1))) {
+        return "red";
+    }
+    if (same(Color(0, 1, 0, 1))) {
+        return "green";
+    }
+    if (same(Color(0, 0, 1, 1))) {
+        return "blue";
+    }
+    return "";
+}
+
+Color IsolationPointHelper::GetColorFromName(std::string_view name) {
+    if (base::Ascii::EqualsIgnoreCase(name, "red")) {
+        return {1, 0, 0, 1};
+    }
+    if (base::Ascii::EqualsIgnoreCase(name, "green")) {
+        return {0, 1, 0, 1};
+    }
+    if (base::Ascii::EqualsIgnoreCase(name, "blue")) {
+        return {0, 0, 1, 1};
+    }
+    return {0, 0, 0, 1};
+}
+
+std::string IsolationPointHelper::UidText(const core::Guid& uid) {
+    return base::Ascii::Upper(uid.ToString("N"));
+}
+
+std::string IsolationPointHelper::WriteTable(const std::vector<std::string>& pointAttributes,
+                                             const std::vector<IsolationPointRecord>& records) {
+    std::string table = "UID;Text;SP_ID";
+    for (const auto& name : pointAttributes) {
+        table += _csvSeperator + Field(name);
+    }
+    table += ";Color;SketchItem\n";
+    for (const auto& record : records) {
+        table +=
+            UidText(record.Uid) + _csvSeperator + Field(record.Text) + _csvSeperator + UidText(record.SpId);
+        for (std::size_t i = 0; i < pointAttributes.size(); ++i) {
+            table += _csvSeperator + Field(i < record.Values.size() ? record.Values[i] : std::string());
+        }
+        table += _csvSeperator + record.Color + _csvSeperator + (record.SketchItem ? "true" : "false") + "\n";
+    }
+    return table;
+}
+
+IsolationPointTable IsolationPointHelper::ReadTable(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
+    IsolationPointTable table;
+    const auto records = SplitRecords(text);
+    if (records.empty()) {
+        return table;
+    }
+    table.Columns = records.front();
+    for (std::size_t i = 0; i < table.Columns.size(); ++i) {
+        for (std::size_t j = i + 1; j < table.Columns.size(); ++j) {
+            if (table.Columns[i] == table.Columns[j]) {
+                throw base::FormatError("The isolation-point table names the column " + table.Columns[i] +
+                                        " twice");
+            }
+        }
+    }
+    for (std::size_t line = 1; line < records.size(); ++line) {
+        const auto& fields = records[line];
+        const std::string key = std::to_string(line - 1);
+        if (fields.size() != table.Columns.size()) {
+            if (!(fields.size() == 1 && fields.front().empty())) {
+                core::Logger().LogWarning("Line " + std::to_string(line + 1) +
+                                          " of the isolation-point table has " +
+                                          std::to_string(fields.size()) + " fields, the header " +
+                                          std::to_string(table.Columns.size()) + ": skipped");
+            }
+            // An empty line is a row without fields: it names no point.
+            table.Rows.emplace_back(key, IsolationPointRow{});
+            continue;
+        }
+        IsolationPointRow row;
+        for (std::size_t column = 1; column < fields.size(); ++column) {
+            row[table.Columns[column]] = fields[column];
+        }
+        table.Rows.emplace_back(key, std::move(row));
+    }
+    return table;
+}
+
+std::vector<std::shared_ptr<CommentSVGObject>> IsolationPointHelper::OpenPoints() {
+    std::vector<std::shared_ptr<CommentSVGObject>> points;
+    const auto comments = TreeComments();
+    for (const std::string& sheet : OpenSheetPaths()) {
+        for (const auto& comment : comments) {
+            if (comment->IsIsolationPoint() && base::Ascii::EqualsIgnoreCase(comment->SheetPath(), sheet)) {
+                points.push_back(comment);
+            }
+        }
+    }
+    return points;
+}
+
+bool IsolationPointHelper::VerifyKey(const std::vector<std::shared_ptr<CommentSVGObject>>& points) {
+    std::vector<core::Guid> elements;
+    for (const auto& point : points) {
+        const core::Guid element = point->SvgCommentDescriptor().RelatedObjectUid;
+        if (std::find(elements.begin(), elements.end(), element) == elements.end()) {
+            elements.push_back(element);
+        }
+    }
+    for (const core::Guid& element : elements) {
+        std::vector<std::pair<std::string, std::vector<std::string>>> byKey;
+        for (const auto& point : points) {
+            if (point->SvgCommentDescriptor().RelatedObjectUid != element) {
+                continue;
+            }
+            const std::string key = BuildKey(point->SvgCommentDescriptor().IsolationPointCustomAttributes);
+            auto it = std::find_if(byKey.begin(), byKey.end(),
+                                   [&](const auto& group) { return group.first == key; });
+            if (it == byKey.end()) {
+                byKey.emplace_back(key, std::vector<std::string>{});
+                it = std::prev(byKey.end());
+            }
+            it->second.push_back(CurrentDescriptor(*point).Text);
+        }
+        for (const auto& [key, texts] : byKey) {
+            if (texts.size() < 2) {
+                continue;
+            }
+            std::string message = shell::Localize("App/IsolationPoints/TXT_SameKey");
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                message += (i == 0 ? "" : ", ") + texts[i];
+            }
+            if (auto* boxes = core::InstanceLocator::Resolve<platform::IMessageBoxService>()) {
+                boxes->ShowMessage(message, shell::Localize("App/IsolationPoints/TXT_Error"), {});
+            }
+            core::Logger().LogWarning(message);
+            return false;
+        }
+    }
+    return true;
+}
+
+void IsolationPointHelper::StoreIsolationPointState(const std::string& path,
+                                                    std::function<void(const std::string& error)> done) {
+    const auto points = OpenPoints();
+    if (!VerifyKey(points)) {
+        if (done) {
+            done(DuplicateKeyMessage);
+        }
+        return;
+    }
+    // The point attributes: every attribute a point carries, by name.
+    std::vector<std::string> attributes;
+    for (const auto& point : points) {
+        for (const auto& [name, value] : point->SvgCommentDescriptor().IsolationPointCustomAttributes) {
+            if (std::find(attributes.begin(), attributes.end(), name) == attributes.end()) {
+                attributes.push_back(name);
+            }
+        }
+    }
+    std::sort(attributes.begin(), attributes.end());
+    auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    std::vector<IsolationPointRecord> records;
+    for (const auto& point : points) {
+        const CommentDescriptor descriptor = CurrentDescriptor(*point);
+        IsolationPointRecord record;
+        record.Uid = descriptor.ObjectId;
+        record.Text = descriptor.Text;
+        record.SpId = descriptor.RelatedObjectUid;
+        std::string type;
+        std::string method;
+        for (const auto& name : attributes) {
+            const auto it = descriptor.IsolationPointCustomAttributes.find(name);
+            record.Values.push_back(it == descriptor.IsolationPointCustomAttributes.end() ? std::string()
+                                                                                          : it->second);
+            if (base::Ascii::EqualsIgnoreCase(name, _point_Type)) {
+                type = record.Values.back();
+            } else if (base::Ascii::EqualsIgnoreCase(name, _point_Method)) {
+                method = record.Values.back();
+            }
+        }
+        record.Color = GetNameFromColor(descriptor.Color.value_or(Color(0, 0, 0, 1)));
+        model::elements::ElementIdentifier related;
+        const auto drawing = DrawingOf(point->SheetPath());
+        record.SketchItem =
+            elements != nullptr && drawing &&
+            elements->TryGetElementStorageIdentifier(descriptor.RelatedObjectUid, drawing, related) &&
+            related.Source == model::elements::ElementSource::SorviPidSketch;
+        records.push_back(std::move(record));
+        point->SetIsolationPointKey(BuildKey(UidText(descriptor.RelatedObjectUid), type, method));
+    }
+
+    auto container = std::make_shared<shared::SerializationContainer>();
+    shared::Metadata info = shared::PersistenceUtils::GenerateInfo();
+    info.FeatureType = _featureType;
+    info.MajorVersion = _fileVersionMajor;
+    info.MinorVersion = _fileVersionMinor;
+    container->Info = info;
+    container->Content = "";
+
+    // The sketch state: one drawing an open sheet, its isolation points as items.
+    ordered_json drawings = ordered_json::array();
+    for (const std::string& sheet : OpenSheetPaths()) {
+        const auto [folder, name] = SplitPath(sheet);
+        ordered_json drawing = ordered_json::object();
+        drawing["Folder"] = folder;
+        drawing["DrawingName"] = name;
+        drawing["SketchColor"] = nullptr;
+        ordered_json items = ordered_json::array();
+        for (const auto& point : points) {
+            if (base::Ascii::EqualsIgnoreCase(point->SheetPath(), sheet)) {
+                items.push_back(CurrentDescriptor(*point).ToJson());
+            }
+        }
+        drawing["Items"] = std::move(items);
+        drawing["Colors"] = ordered_json::object();
+        drawing["LineWidthFactors"] = ordered_json::object();
+        drawing["Identifier"] = core::Guid::NewGuid().ToString();
+        drawing["VersionIdentifier"] = core::Guid::NewGuid().ToString();
+        drawings.push_back(std::move(drawing));
+    }
+    shared::SerializationContainer state;
+    shared::Metadata stateInfo = shared::PersistenceUtils::GenerateInfo();
+    stateInfo.FeatureType = shared::FeatureTypes::SorvipidSketch;
+    stateInfo.MajorVersion = 1;
+    stateInfo.MinorVersion = 0;
+    state.Info = stateInfo;
+    ordered_json content = ordered_json::object();
+    content["Drawings"] = std::move(drawings);
+    state.Content = content.dump(2);
+    std::vector<std::uint8_t> stateBytes;
+    state.Serialize(stateBytes);
+    container->FileDependencies[StateFileName()] = std::move(stateBytes);
+    const std::string table = WriteTable(attributes, records);
+    container->FileDependencies[TableFileName] = std::vector<std::uint8_t>(table.begin(), table.end());
+
+    // A PDF of every open sheet, made in memory, named by the sheet.
+    std::vector<pid::SorviPidToPdfInput> inputs;
+    if (pid::SorviPidController* controller = pid::SorviPidController::Instance()) {
+        for (pid::SorviPidView* view : controller->GetLoadedViews()) {
+            if (view == nullptr || !view->Drawing()) {
+                continue;
+            }
+            const std::string display =
+                view->Drawing()->DisplayName.value_or(view->Drawing()->FileName.value_or("SorviPid"));
+            inputs.emplace_back("", view->Drawing(),
+                                [container, display](const std::vector<std::uint8_t>& pdf) {
+                                    const std::string base = pid::SafeFileName(display);
+                                    std::string name = base + ".pdf";
+                                    for (int i = 1; container->PreviewFiles.contains(name); ++i) {
+                                        name = base + "(" + std::to_string(i) + ").pdf";
+                                    }
+                                    container->PreviewFiles[name] = pdf;
+                                });
+        }
+    }
+    const auto write = [container, path, done](const std::vector<pid::SorviPidToPdfResult>&) {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        try {
+            container->Serialize(bytes);
+            error = pid::SorviPidToPdfExecuter::WriteFile(path, bytes);
+        } catch (const std::exception& e) {
+            error = "Cannot write " + path + ": " + e.what();
+        }
+        if (!error.empty()) {
+            core::Logger().LogError(error);
+        }
+        if (done) {
+            done(error);
+        }
+    };
+    auto* executor = core::ExecutionController::Instance();
+    if (inputs.empty() || executor == nullptr) {
+        write({});
+        return;
+    }
+    pid::ColorModeManager::SetCurrentColorMode(pid::ColorModeManager::ColorModes::AsModified);
+    executor->EnqueueJob(std::make_shared<pid::SorviPidToPdfExecuter>(std::move(inputs), write));
+}
+
+core::Routine IsolationPointHelper::Load(platform::RequestPath path, std::function<void(bool)> done) {
+    core::Logger().Log(path.ToString() + ": Loading orm file...");
+    auto request = std::make_shared<platform::RequestPath>(path);
+    if (OrmConfiguration && OrmConfiguration->UserName && OrmConfiguration->Password &&
+        request->HttpRequestOptions) {
+        // The client sends them only over https or to this machine.
+        request->HttpRequestOptions->AuthenticationData =
+            platform::AuthenticationValues{*OrmConfiguration->UserName, *OrmConfiguration->Password, nullptr};
+    }
+    // The program's downloader (its domains' logins, the basic authentication dialog) when there is one.
+    std::shared_ptr<platform::IFileDownloader> downloader;
+    if (auto* factory = core::InstanceLocator::Resolve<platform::IFileDownloaderFactory>()) {
+        downloader = factory->Create();
+    }
+    if (!downloader) {
+        downloader = std::make_shared<platform::DirectFileDownloader>();
+    }
+    downloader->Init(request);
+    while (!downloader->IsDone()) {
+        co_yield nullptr;
+    }
+    const auto error = downloader->ErrorMessage();
+    const shared::ChunkedData data = downloader->Buffer();
+    if ((error && !error->empty()) || downloader->ResponseCode() >= 400 || !data) {
+        if (done) {
+            done(false);
+        }
+        co_return;
+    }
+    bool ok = false;
+    try {
+        const std::vector<std::uint8_t> bytes = data->ToArray();
+        ok = Apply(shared::SerializationContainer::Parse(bytes));
+    } catch (const std::exception& e) {
+        core::Logger().LogError(path.ToString() + ": " + e.what());
+    }
+    if (done) {
+        done(ok);
+    }
+}
+
+bool IsolationPointHelper::Apply(const shared::SerializationContainer& container) {
+    IsolationPointTable table;
+    if (const auto it = container.FileDependencies.find(TableFileName);
+        it != container.FileDependencies.end()) {
+        try {
+            table = ReadTable(
+                std::string_view(reinterpret_cast<const char*>(it->second.data()), it->second.size()));
+        } catch (const std::exception& e) {
+            core::Logger().LogError(std::string("The isolation-point table is not read: ") + e.what());
+        }
+    } else {
+        core::Logger().LogError("File ip.csv not found");
+    }
+    const auto stateFile = container.FileDependencies.find(StateFileName());
+    if (stateFile == container.FileDependencies.end()) {
+        core::Logger().LogError("File " + StateFileName() + " not found");
+        return false;
+    }
+    const auto state = shared::SerializationContainer::Parse(stateFile->second);
+    const ordered_json content = ordered_json::parse(state.Content.value_or("{}"));
+    const auto drawings = content.find("Drawings");
+    if (drawings == content.end() || !drawings->is_array()) {
+        throw base::FormatError("The isolation-point state holds no drawings");
+    }
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    if (tree == nullptr) {
+        return false;
+    }
+    const auto comments = TreeComments();
+    for (const ordered_json& drawing : *drawings) {
+        if (!drawing.is_object()) {
+            continue;
+        }
+        const auto text = [&](const char* key) {
+            const auto it = drawing.find(key);
+            return it != drawing.end() && it->is_string() ? it->get<std::string>() : std::string();
+        };
+        const std::string sheet = text("Folder") + "\\" + text("DrawingName");
+        // The sheet's points are replaced by the stored ones; its other comments stay.
+        for (const auto& comment : comments) {
+            if (comment->IsIsolationPoint() && base::Ascii::EqualsIgnoreCase(comment->SheetPath(), sheet)) {
+                tree->RemoveObject(comment);
+            }
+        }
+        const auto items = drawing.find("Items");
+        if (items == drawing.end() || !items->is_array()) {
+            continue;
+        }
+        for (const ordered_json& item : *items) {
+            try {
+                if (auto object = CommentSVGObject::FromContainer(CommentContainer(drawing, item))) {
+                    tree->LoadAtRoot(object);
+                }
+            } catch (const std::exception& e) {
+                core::Logger().LogError("An isolation point of " + sheet + " is not read: " + e.what());
+            }
+        }
+    }
+    if (!table.Rows.empty()) {
+        SetCustomAttributes(table);
+    }
+    return true;
+}
+
+std::shared_ptr<CommentSVGObject> IsolationPointHelper::GetId(const IsolationPointRow& row) {
+    const std::string spid = Text(row, "SP_ID");
+    if (!IsUidText(spid)) {
+        return nullptr;
+    }
+    const core::Guid element = core::Guid::Parse(spid);
+    const std::string key = BuildKey(spid, Text(row, _point_Type), Text(row, _point_Method));
+    const auto comments = TreeComments();
+    for (const std::string& sheet : OpenSheetPaths()) {
+        std::vector<std::shared_ptr<CommentSVGObject>> onElement;
+        for (const auto& comment : comments) {
+            if (!base::Ascii::EqualsIgnoreCase(comment->SheetPath(), sheet)) {
+                continue;
+            }
+            if (base::Ascii::EqualsIgnoreCase(comment->SvgCommentDescriptor().Key, key)) {
+                return comment;
+            }
+            if (comment->SvgCommentDescriptor().RelatedObjectUid == element) {
+                onElement.push_back(comment);
+            }
+        }
+        if (onElement.size() == 1) {
+            return onElement.front();
+        }
+    }
+    return nullptr;
+}
+
+void IsolationPointHelper::SetCustomAttributes(const IsolationPointTable& table) {
+    static const std::vector<std::string> Fixed = {"UID", "Text", "SP_ID", "Color", "SketchItem"};
+    for (const auto& [key, row] : table.Rows) {
+        const auto point = GetId(row);
+        if (!point) {
+            continue;
+        }
+        std::string color;
+        for (const std::string& column : table.Columns) {
+            const auto field = row.find(column);
+            if (field == row.end()) {
+                continue;
+            }
+            if (base::Ascii::EqualsIgnoreCase(column, "color")) {
+                color = field->second;
+            } else if (std::find(Fixed.begin(), Fixed.end(), column) == Fixed.end()) {
+                point->SetIsolationPointValue(column, field->second);
+            }
+        }
+        if (!color.empty()) {
+            point->SetColor(GetColorFromName(color));
+        }
+    }
+}
+
+}  // namespace qzr::annotations

@@ -1,0 +1,78 @@
+#include "app/ui/DisplayActiveLayer.h"
+
+#include <QLabel>
+
+#include "annotations/sheets/PIDSketchObject.h"
+#include "core/services/InstanceLocator.h"
+#include "pid/sketch/SorviPidLayerItem.h"
+
+namespace qzr::app {
+
+using annotations::PIDSketchObject;
+
+DisplayActiveLayer::DisplayActiveLayer(QLabel* label) : _label(label) {}
+
+DisplayActiveLayer::~DisplayActiveLayer() = default;
+
+void DisplayActiveLayer::Start() {
+    if (core::InstanceLocator::Resolve<pid::sketch::IActiveLayerDisplay>() == nullptr) {
+        core::InstanceLocator::RegisterInstance<pid::sketch::IActiveLayerDisplay>(this, false);
+        _registered = true;
+    }
+    if (const auto& sketch = PIDSketchObject::ActivePIDSketchObject()) {
+        UpdateActiveLayer(sketch->Layer());
+    }
+}
+
+void DisplayActiveLayer::OnDestroy() {
+    if (_registered) {
+        core::InstanceLocator::UnregisterInstance<pid::sketch::IActiveLayerDisplay>(this);
+    }
+    _registered = false;
+}
+
+std::string DisplayActiveLayer::AddPIDSketchName(const std::string& text,
+                                                 const std::shared_ptr<PIDSketchObject>& pidSketchObject) {
+    const std::shared_ptr<PIDSketchObject> sketch =
+        pidSketchObject ? pidSketchObject : PIDSketchObject::ActivePIDSketchObject();
+    if (!sketch) {
+        return text;
+    }
+    const auto drawing = sketch->GetDrawingElement();
+    return (sketch->Name().empty() ? std::string("PIDSketch") : sketch->Name()) + " (" +
+           (drawing ? drawing->DisplayName.value_or(std::string()) : std::string()) + ")";
+}
+
+std::string DisplayActiveLayer::Text() const {
+    return _label ? _label->text().toStdString() : std::string();
+}
+
+void DisplayActiveLayer::SetColour(const pid::sketch::SorviPidLayerItem* layer) {
+    if (!_label || layer == nullptr || layer->isDestroyed()) {
+        return;
+    }
+    // A black layer reads as the label's own text colour: its label colour is meant for dark grounds.
+    const auto& c = layer->Color;
+    const bool black = c.r == 0 && c.g == 0 && c.b == 0;
+    const auto shown = layer->LabelColor();
+    _label->setStyleSheet(
+        black ? QString() : QString("color: %1").arg(QColor::fromRgbF(shown.r, shown.g, shown.b).name()));
+}
+
+void DisplayActiveLayer::UpdateActiveLayer(pid::sketch::SorviPidLayerItem* layer) {
+    if (_label) {
+        _label->setText(QString::fromStdString(AddPIDSketchName(Text(), nullptr)));
+    }
+    SetColour(layer);
+}
+
+void DisplayActiveLayer::UpdatePIDSketchObject(pid::sketch::SorviPidLayerItem* layer,
+                                               const std::string& objectName,
+                                               const std::string& drawingName) {
+    if (_label) {
+        _label->setText(QString::fromStdString(objectName + " (" + drawingName + ")"));
+    }
+    SetColour(layer);
+}
+
+}  // namespace qzr::app

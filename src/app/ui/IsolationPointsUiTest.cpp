@@ -1,0 +1,324 @@
+// Isolation points as a planner makes them on a sheet: the sheet menu's isolation-point switch turned on,
+// two elements commented through the comments panel, the points saved through the sheet menu and the file
+// browser, checked with Python's zipfile, pdfinfo and pdftotext, taken off the sheet and fetched again from
+// a web location behind basic authentication (nginx); then a table edited by Python (other line ends, a
+// colour), loaded through the sheet menu, brings its values and colour to the points.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "annotations/sheets/CommentSVGObject.h"
+#include "annotations/sheets/IsolationPoints.h"
+#include "annotations/ui/CommentsPanel.h"
+#include "app/ui/WindowTestSupport.h"
+#include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
+#include "interaction/selection/SelectionController.h"
+#include "pid/controller/SorviPidController.h"
+#include "pid/repositories/DrawingState.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidView.h"
+#include "platform/settings/MiscDataRepository.h"
+#include "shell/ui/FileBrowser.h"
+#include "shell/ui/FileChooserManager.h"
+#include "testing/core/NginxServer.h"
+#include "testing/core/RunCommand.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::app {
+namespace {
+
+namespace fs = std::filesystem;
+using annotations::CommentSVGObject;
+
+class IsolationPointsUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+        ASSERT_NE(run.OpenFirstSheet(), nullptr);
+        run.Frames(20);
+        _out = run.Root.parent_path() / ("qzr-isolation-out-" + std::to_string(::getpid()));
+        fs::remove_all(_out);
+        fs::create_directories(_out);
+        platform::MiscDataRepository::SetLastFileBrowserPath(_out.string());
+    }
+    void TearDown() override { fs::remove_all(_out); }
+
+    void Click(const char* name) {
+        auto* button = run.Window().findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_TRUE(button->isVisible()) << name;
+        ASSERT_TRUE(button->isEnabled()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        run.Frames(3);
+    }
+    shell::FileBrowser* Browser() {
+        shell::FileBrowser* browser = nullptr;
+        run.RunUntil([&] {
+            auto* files = core::InstanceLocator::Resolve<shell::FileChooserManager>();
+            browser = files != nullptr ? files->CurrentFileBrowser() : nullptr;
+            return browser != nullptr && browser->FilenameInput->isVisible();
+        });
+        return browser;
+    }
+    // The first `count` elements that the current sheet draws.
+    static std::vector<model::elements::ElementIdentifier> DrawnElements(std::size_t count) {
+        std::vector<model::elements::ElementIdentifier> elements;
+        pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+        for (const auto& id : view->ElementContainer->AllElementIdentifiers()) {
+            if (elements.size() < count && view->ElementContainer->GetPath(id) != nullptr) {
+                elements.push_back(id);
+            }
+        }
+        return elements;
+    }
+    // Comments the element through the comments panel.
+    void Comment(const model::elements::ElementIdentifier& element, const char* text) {
+        interaction::SelectionController::ClearSelection();
+        run.Frames(2);
+        pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+        view->State().AppendSelection(std::vector<model::elements::ElementIdentifier>{element}, true);
+        run.Frames(2);
+        run.Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window()));
+        QTest::keyClick(&run.Window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        run.Frames(2);
+        auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->isVisible());
+        panel->InputComment()->clear();
+        QTest::keyClicks(panel->InputComment(), text);
+        Click("AddCommentButton");
+    }
+    std::vector<std::shared_ptr<CommentSVGObject>> Points() {
+        std::vector<std::shared_ptr<CommentSVGObject>> points;
+        for (const auto& object : core::InstanceLocator::Resolve<trees::TreeManager>()->GetObjectList()) {
+            if (auto point = std::dynamic_pointer_cast<CommentSVGObject>(object);
+                point && point->IsIsolationPoint()) {
+                points.push_back(point);
+            }
+        }
+        return points;
+    }
+    static std::shared_ptr<CommentSVGObject> Named(
+        const std::vector<std::shared_ptr<CommentSVGObject>>& points, const std::string& text) {
+        for (const auto& point : points) {
+            if (point->SvgComment() && point->SvgComment()->Text == text) {
+                return point;
+            }
+        }
+        return nullptr;
+    }
+    void Load(const std::string& file) {
+        Click("SorviPidLoadIsolationPoints");
+        shell::FileBrowser* browser = Browser();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_FALSE(browser->saveFile);
+        const auto items = browser->fileContent->findItems(QString::fromStdString(file), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << file;
+        QTest::mouseClick(browser->fileContent->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          browser->fileContent->visualItemRect(items[0]).center());
+        QTest::mouseClick(browser->SelectButton, Qt::LeftButton);
+        run.Frames(10);
+    }
+    std::string Python(const std::string& script, const std::string& argument) {
+        std::ofstream(_out / "check.py") << script;
+        int status = 0;
+        const std::string output = testing::RunCommand(
+            "/usr/bin/python3 '" + (_out / "check.py").string() + "' '" + argument + "'", status);
+        return status == 0 ? output : "failed: " + output;
+    }
+
+    test::SampleWindowRun run{"qzr-isolation-points-ui"};
+    fs::path _out;
+};
+
+TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTablesValues) {
+    ASSERT_NE(pid::SorviPidController::Instance()->CurrentView(), nullptr);
+    const auto elements = DrawnElements(2);
+    ASSERT_EQ(elements.size(), 2U);
+
+    Click("HeaderSorviPidIsolationPoints");
+    Click("CommentsIsolationPoint");
+    ASSERT_EQ(core::GuiStateHandler::Instance()->Get(core::ConfigKey::CommentsIsolationPoint).As<bool>(),
+              true);
+    ASSERT_NO_FATAL_FAILURE(Comment(elements[0], "IP-1"));
+    ASSERT_NO_FATAL_FAILURE(Comment(elements[1], "IP-2"));
+    auto points = Points();
+    ASSERT_EQ(points.size(), 2U);
+    const auto* sheets = core::InstanceLocator::Resolve<annotations::SvgCommentManager>();
+    for (const auto& shape : sheets->ExportShapes(*pid::SorviPidController::Instance()->CurrentView())) {
+        EXPECT_TRUE(shape.IsIsolationPoint) << shape.Text << " is drawn in its circle";
+    }
+    // The values the point attributes would carry.
+    Named(points, "IP-1")->SetIsolationPointValue("Point_Type", "Lock");
+    Named(points, "IP-1")->SetIsolationPointValue("Point_Method", "Chain");
+    Named(points, "IP-2")->SetIsolationPointValue("Point_Type", "Blind");
+    Named(points, "IP-2")->SetIsolationPointValue("Point_Method", "Flange");
+    const auto firstPosition = Named(points, "IP-1")->SvgComment()->Position;
+    const core::Guid firstElement = Named(points, "IP-1")->SvgCommentDescriptor().RelatedObjectUid;
+
+    Click("SorviPidSaveIsolationPoints");
+    shell::FileBrowser* browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->saveFile);
+    browser->FilenameInput->clear();
+    QTest::keyClicks(browser->FilenameInput, "plan");
+    QTest::keyClick(browser->FilenameInput, Qt::Key_Return);
+    const fs::path file = _out / "plan.orm";
+    ASSERT_TRUE(run.RunUntil([&] { return fs::exists(file); }));
+    run.Frames(3);
+    EXPECT_EQ(Named(points, "IP-1")->SvgCommentDescriptor().Key,
+              annotations::IsolationPointHelper::BuildKey(
+                  annotations::IsolationPointHelper::UidText(firstElement), "Lock", "Chain"));
+
+    // Python reads the container: the table, the nested sketch state and one PDF of the open sheet.
+    const std::string read = Python(
+        "import sys, zipfile, io, json, subprocess\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "info = json.loads(z.read('info.json'))\n"
+        "print(info['FeatureType'], info['MajorVersion'], info['MinorVersion'], "
+        "repr(z.read('content.json')))\n"
+        "table = z.read('files/ip.csv').decode('utf-8')\n"
+        "lines = table.split('\\n')\n"
+        "print(lines[0])\n"
+        "print(sorted(l.split(';')[1] + ' ' + l.split(';')[3] + ' ' + l.split(';')[4] for l in lines[1:3]))\n"
+        "state = zipfile.ZipFile(io.BytesIO(z.read('files/ip.orm')))\n"
+        "drawings = json.loads(state.read('content.json'))['Drawings']\n"
+        "print(sorted(i['Text'] for d in drawings for i in d['Items'] if i['IsIsolationPoint']))\n"
+        "pdfs = [n for n in z.namelist() if n.startswith('previews/') and n.endswith('.pdf')]\n"
+        "print(len(pdfs))\n"
+        "open(sys.argv[1] + '.pdf', 'wb').write(z.read(pdfs[0]))\n"
+        "out = subprocess.run(['pdfinfo', sys.argv[1] + '.pdf'], capture_output=True, text=True).stdout\n"
+        "print([l for l in out.splitlines() if l.startswith('Pages:')][0].split())\n"
+        "text = subprocess.run(['pdftotext', sys.argv[1] + '.pdf', '-'], capture_output=True, "
+        "text=True).stdout\n"
+        "print('IP-1' in text, 'IP-2' in text)\n",
+        file.string());
+    EXPECT_EQ(read,
+              "9 1 0 b''\n"
+              "UID;Text;SP_ID;Point_Method;Point_Type;Color;SketchItem\n"
+              "['IP-1 Chain Lock', 'IP-2 Flange Blind']\n"
+              "['IP-1', 'IP-2']\n"
+              "1\n"
+              "['Pages:', '1']\n"
+              "True True\n");
+
+    // Off the sheet, then back from the file.
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    for (const auto& point : points) {
+        tree->RemoveObject(point);
+    }
+    run.Frames(3);
+    ASSERT_TRUE(Points().empty());
+    // Fetched from a web location behind basic authentication (nginx), with the configured credentials.
+    testing::NginxServer server(
+        R"(location /plans/ { auth_basic "plans"; auth_basic_user_file {prefix}/htpasswd; })");
+    ASSERT_TRUE(server.Running()) << server.Error();
+    ASSERT_TRUE(server.AddBasicUser("planner", "s3cret"));
+    {
+        std::ifstream in(file, std::ios::binary);
+        server.WriteFile("plans/plan.orm", std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    annotations::IsolationPointHelper::OrmConfiguration = annotations::OrmConfiguration{"planner", "s3cret"};
+    auto helper = std::make_shared<annotations::IsolationPointHelper>();
+    std::optional<bool> fetched;
+    core::ExecutionController::StartStepRoutine(helper->Load(
+        platform::RequestPath(server.BaseUrl() + "/plans/plan.orm"), [&](bool ok) { fetched = ok; }));
+    ASSERT_TRUE(run.RunUntil([&] { return fetched.has_value(); }));
+    annotations::IsolationPointHelper::OrmConfiguration.reset();
+    EXPECT_TRUE(*fetched);
+    EXPECT_NE(server.WaitForLog("/plans/plan.orm 200").find("planner"), std::string::npos)
+        << server.ReadLog();
+    ASSERT_TRUE(run.RunUntil([&] { return Points().size() == 2; }));
+    points = Points();
+    const auto first = Named(points, "IP-1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(Named(points, "IP-2"), nullptr);
+    EXPECT_EQ(first->SvgCommentDescriptor().RelatedObjectUid, firstElement);
+    EXPECT_EQ(first->SvgComment()->Position, firstPosition);
+    EXPECT_EQ(first->SvgCommentDescriptor().IsolationPointCustomAttributes.at("Point_Method"), "Chain");
+    EXPECT_NE(first->SvgComment()->Behaviour(), nullptr) << "the label is on the sheet again";
+
+    // A table edited elsewhere (CRLF line ends, a new method and a colour) gives the points its values.
+    const std::string edited = Python(
+        "import sys, zipfile\n"
+        "src = zipfile.ZipFile(sys.argv[1])\n"
+        "dst = zipfile.ZipFile(sys.argv[1].replace('plan.orm', 'edited.orm'), 'w', zipfile.ZIP_DEFLATED)\n"
+        "for item in src.infolist():\n"
+        "    data = src.read(item.filename)\n"
+        "    if item.filename == 'files/ip.csv':\n"
+        "        rows = [l.split(';') for l in data.decode('utf-8').split('\\n') if l]\n"
+        "        for r in rows[1:]:\n"
+        "            if r[1] == 'IP-1':\n"
+        "                r[3] = 'Chain and padlock'\n"
+        "                r[5] = 'Red'\n"
+        "        data = '\\r\\n'.join(';'.join(r) for r in rows).encode('utf-8')\n"
+        "    dst.writestr(item, data)\n"
+        "dst.close()\n"
+        "print('ok')\n",
+        file.string());
+    ASSERT_EQ(edited, "ok\n");
+    ASSERT_NO_FATAL_FAILURE(Load("edited.orm"));
+    ASSERT_TRUE(run.RunUntil([&] {
+        const auto p = Named(Points(), "IP-1");
+        return p && p->SvgCommentDescriptor().IsolationPointCustomAttributes.at("Point_Method") ==
+                        "Chain and padlock";
+    }));
+    points = Points();
+    EXPECT_EQ(points.size(), 2U) << "the stored points replace those of the sheet";
+    EXPECT_EQ(Named(points, "IP-1")->SvgComment()->FontColor, math::types::Color(1, 0, 0, 1));
+    EXPECT_EQ(Named(points, "IP-2")->SvgComment()->FontColor, math::types::Color(0, 0, 0, 1));
+}
+
+// Two points on one element with the same type and method are not saved: the message names both.
+TEST_F(IsolationPointsUiTest, TwoPointsOfOneElementWithTheSameKeyStopTheSaveWithAMessage) {
+    ASSERT_NE(pid::SorviPidController::Instance()->CurrentView(), nullptr);
+    const auto drawn = DrawnElements(1);
+    ASSERT_EQ(drawn.size(), 1U);
+    const auto element = std::optional(drawn.front());
+    ASSERT_TRUE(element.has_value());
+    Click("HeaderSorviPidIsolationPoints");
+    Click("CommentsIsolationPoint");
+    ASSERT_NO_FATAL_FAILURE(Comment(*element, "IP-A"));
+    ASSERT_NO_FATAL_FAILURE(Comment(*element, "IP-B"));
+    const auto points = Points();
+    ASSERT_EQ(points.size(), 2U);
+    for (const auto& point : points) {
+        point->SetIsolationPointValue("Point_Type", "Lock");
+    }
+    std::optional<std::string> outcome;
+    annotations::IsolationPointHelper().StoreIsolationPointState(
+        (_out / "refused.orm").string(), [&](const std::string& error) { outcome = error; });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(outcome->empty());
+    EXPECT_FALSE(fs::exists(_out / "refused.orm"));
+    run.Frames(3);
+    bool shown = false;
+    for (auto* label : run.Window().findChildren<QLabel*>()) {
+        if (label->isVisible() &&
+            label->text().toStdString() ==
+                "Following items have the same key (SP_ID+Point_Type+Point_Method): IP-A, IP-B") {
+            shown = true;
+        }
+    }
+    EXPECT_TRUE(shown) << "the message box names both points";
+}
+
+}  // namespace
+}  // namespace qzr::app

@@ -1,0 +1,309 @@
+#include "pid/annotate/SvgComment.h"
+
+#include "pid/annotate/AutomaticLabeling.h"
+
+#include <cmath>
+#include <limits>
+
+#include "base/Errors.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/text/TextGraphic.h"
+#include "engine/ui2d/Canvas.h"
+#include "engine/ui2d/RectTransform.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidIdContainer.h"
+#include "pid/view/SorviPidLinePath.h"
+#include "pid/view/SorviPidUiElementFactory.h"
+#include "pid/view/SorviPidView.h"
+
+namespace qzr::pid::annotate {
+
+using sketch::BaseDescriptor;
+using sketch::BaseSketchItem;
+using sketch::CommentDescriptor;
+using sketch::SketchItemType;
+using sketch::SvgElement;
+
+namespace {
+
+engine::RectTransform* ContainerRoot(SorviPidView* view) {
+    return view != nullptr && view->ElementContainer != nullptr
+               ? view->ElementContainer->GetComponentInChildren<engine::RectTransform>(true)
+               : nullptr;
+}
+
+}  // namespace
+
+std::vector<SvgComment*> SheetComments(SorviPidView& view) {
+    std::vector<SvgComment*> comments;
+    for (BaseSketchItem* item : sketch::SorviPidSketchItems::Of(view).Items()) {
+        if (auto* comment = dynamic_cast<SvgComment*>(item); comment != nullptr && !comment->isDestroyed()) {
+            comments.push_back(comment);
+        }
+    }
+    return comments;
+}
+
+std::shared_ptr<BaseDescriptor> SvgComment::Serialize() const {
+    auto d = CreateDescriptor<CommentDescriptor>();
+    d->Position = _position;
+    d->Text = _content;
+    d->FontSize = static_cast<std::int32_t>(_text != nullptr ? _text->fontSize() : _fontSize);
+    d->RelatedObjectUid = RelatedObjectUid;
+    d->Visible = Visible();
+    d->LineVisible = _lineVisible;
+    d->StartPosition = _start;
+    d->EndPosition = _position;
+    d->IsIsolationPoint = IsIsolationPoint;
+    if (!Key.empty()) {
+        d->Key = Key;
+    }
+    d->IsAutoLabeling = IsAutoLabeling;
+    if (!AttributeName.empty()) {
+        d->AttributeName = AttributeName;
+    }
+    return d;
+}
+
+SvgCommentShape SvgComment::Shape() const {
+    SvgCommentShape shape;
+    shape.Id = ObjectId().ToString();
+    shape.Text = _content;
+    shape.Position = _position;
+    shape.Anchor = _start;
+    shape.FontSize = _fontSize;
+    shape.Color = Color;
+    shape.LineVisible = _lineVisible;
+    shape.IsIsolationPoint = IsIsolationPoint;
+    return shape;
+}
+
+void SvgComment::Build() {
+    SorviPidView* view = View();
+    engine::RectTransform* root = ContainerRoot(view);
+    if (root == nullptr || view->UiElementFactory == nullptr) {
+        return;
+    }
+    Lintava::Text text;
+    text.Font.Name = SvgCommentFontFamily;
+    text.Font.Size = _fontSize;
+    text.Frame = Lintava::Rect(0, 0, std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+    text.Alignment = Lintava::TextAlignment::Left;
+    text.SetPen(nullptr);
+    const Lintava::Color colour(Color.r, Color.g, Color.b, Color.a);
+    text.SetBrush(std::make_shared<Lintava::SolidBrush>(colour));
+    text.Color = colour;
+    text.Uid = ObjectId().ToString("D");
+    text.ParentUid = RelatedObjectUid.ToString("D");
+    text.Spans.push_back(Lintava::TextSpan{std::nullopt, std::nullopt, _content});
+    _text = view->UiElementFactory->CreateText(text, *root, nullptr, 1.0F);
+    if (_text != nullptr) {
+        _text->setColor(Color);
+        if (auto* ids = _text->GetComponent<SorviPidIdContainer>()) {
+            ids->SetId(ElementId);
+        }
+    }
+    MoveTo(_position);
+}
+
+void SvgComment::MoveTo(Vector2 position) {
+    _position = position;
+    transform().setLocalPosition({position.x, position.y, 0});
+    if (_text != nullptr) {
+        if (auto* rect = _text->GetComponent<engine::RectTransform>()) {
+            rect->setAnchoredPosition(position);
+        }
+    }
+    RefitLeaderLine();
+}
+
+void SvgComment::RefitLeaderLine() {
+    SorviPidView* view = View();
+    engine::RectTransform* root = ContainerRoot(view);
+    if (root == nullptr || view->UiElementFactory == nullptr) {
+        return;
+    }
+    const std::vector<Vector2> points = SvgCommentLeaderLine(Shape());
+    if (points.size() < 2) {
+        if (_leaderLine != nullptr) {
+            _leaderLine->sceneObject().SetActive(false);
+        }
+        return;
+    }
+    const float thickness = view->UiElementFactory->LineThickness * 0.5F * ScaleFactor;
+    if (_leaderLine == nullptr) {
+        _leaderLine = view->UiElementFactory->CreateCommentLine(points, *root, Color, ScaleFactor, false);
+        if (_leaderLine != nullptr) {
+            _leaderLine->sceneObject().setName("leaderLine");
+            if (auto* ids = _leaderLine->GetComponent<SorviPidIdContainer>()) {
+                ids->SetId(ElementId);
+            }
+        }
+    } else {
+        view->UiElementFactory->ResizeLinePath(*_leaderLine, points, *root, Color, thickness, "leaderLine",
+                                               true);
+    }
+    if (_leaderLine != nullptr) {
+        _leaderLine->sceneObject().SetActive(_lineVisible && Visible());
+    }
+}
+
+void SvgComment::EditComment(const std::string& textContent) {
+    _content = textContent;
+    if (_text != nullptr) {
+        _text->setText(textContent);
+    }
+    RefitLeaderLine();
+    if (Renamed) {
+        Renamed(textContent);
+    }
+}
+
+void SvgComment::SetLineVisible(bool visible) {
+    _lineVisible = visible;
+    if (_leaderLine != nullptr) {
+        _leaderLine->sceneObject().SetActive(visible && Visible());
+    }
+}
+
+void SvgComment::SetActive(bool visible) {
+    SetVisible(visible);
+    if (_text != nullptr) {
+        _text->sceneObject().SetActive(visible);
+    }
+    if (_leaderLine != nullptr) {
+        _leaderLine->sceneObject().SetActive(visible && _lineVisible);
+    }
+}
+
+void SvgComment::DestroyItem() {
+    SorviPidView* view = View();
+    SorviPidElementContainer* container = view != nullptr ? view->ElementContainer : nullptr;
+    if (_text != nullptr) {
+        if (container != nullptr) {
+            container->RemoveText(_text, RelatedObjectId);
+        }
+        engine::Destroy(&_text->sceneObject());
+        _text = nullptr;
+    }
+    if (_leaderLine != nullptr) {
+        if (container != nullptr) {
+            container->RemoveLinePath(_leaderLine);
+        }
+        engine::Destroy(&_leaderLine->sceneObject());
+        _leaderLine = nullptr;
+    }
+}
+
+std::vector<SvgElement> SvgComment::ToSvgElement(float svgHeight) const {
+    std::vector<SvgElement> out;
+    if (!Visible()) {
+        return out;
+    }
+    const std::vector<std::string> lines = SvgCommentLines(_content);
+    const std::string style =
+        "font-variant:normal;font-weight:normal;font-size:" + DoubleToString(_fontSize) +
+        "px;font-family:" + SvgCommentFontFamily +
+        ";writing-mode:lr-tb;fill:" + sketch::ColorToHex(Color, false) +
+        ";fill-opacity:1;fill-rule:nonzero;stroke:none";
+    const float shownSize = _text != nullptr ? _text->fontSize() : _fontSize;
+    const float c = static_cast<float>(static_cast<int>(shownSize)) * 0.05F * 0.5F;
+    float height = _position.y + c;
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        SvgElement e;
+        e.Name = "text";
+        e.Attributes.emplace_back("style", style);
+        e.Attributes.emplace_back("id",
+                                  i + 1 == lines.size() ? "text" + ElementId.ToString() : std::string());
+        e.Attributes.emplace_back("transform", "matrix(1, 0, 0, 1," + DoubleToString(_position.x) + "," +
+                                                   DoubleToString(svgHeight - height) + ")");
+        e.Text = lines[i];
+        out.push_back(std::move(e));
+        height += _fontSize;
+    }
+    if (!_lineVisible) {
+        return out;
+    }
+    const std::vector<Vector2> points = SvgCommentLeaderLine(Shape());
+    if (points.size() < 2) {
+        return out;
+    }
+    SvgElement line;
+    line.Name = "path";
+    line.Attributes.emplace_back("id", std::string());
+    line.Attributes.emplace_back("style", "fill:none;stroke:" + sketch::ColorToHex(Color, false) +
+                                              ";stroke-width:" + DoubleToString(0.5 * ScaleFactor) +
+                                              ";stroke-linecap:round;stroke-linejoin:round");
+    line.Attributes.emplace_back("d", CreateSvgPathMove(points, svgHeight, true));
+    out.push_back(std::move(line));
+    return out;
+}
+
+// Factory.
+
+void CommentFactory::Register() {
+    sketch::SketchItemFactory::Register(SketchItemType::Comment, std::make_shared<CommentFactory>());
+}
+
+BaseSketchItem* CommentFactory::CreateStandardItem(const std::function<void(BaseDescriptor&)>& callback) {
+    auto descriptor =
+        sketch::SketchItemFactory::CreateStandardDescriptor<CommentDescriptor>(SketchItemType::Comment);
+    descriptor->LineVisible = true;
+    if (callback) {
+        callback(*descriptor);
+    }
+    return CreateSketchItem(*descriptor);
+}
+
+BaseSketchItem* CommentFactory::CreateSceneObject(BaseDescriptor&) {
+    engine::RectTransform* root = ContainerRoot(&View());
+    if (root == nullptr) {
+        throw base::InvalidOperationError("The sheet has no element container to draw its comments in");
+    }
+    engine::RectTransform* object = engine::Canvas::CreateObject("Comment", root->sceneObject());
+    return object->sceneObject().AddComponent<SvgComment>();
+}
+
+void CommentFactory::TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item) {
+    GenericSketchItemFactory::TransferDescriptorValues(descriptor, item);
+    auto& comment = dynamic_cast<SvgComment&>(item);
+    comment._position = descriptor.Position;
+    comment._start = descriptor.Position;
+    if (const auto* d = dynamic_cast<const CommentDescriptor*>(&descriptor)) {
+        comment.IsIsolationPoint = d->IsIsolationPoint;
+        comment.Key = d->Key.value_or("");
+        comment.RelatedObjectUid = d->RelatedObjectUid;
+        comment.IsAutoLabeling = d->IsAutoLabeling;
+        comment.AttributeName = d->AttributeName.value_or("");
+        comment._content = d->Text.value_or("");
+        comment._lineVisible = d->LineVisible;
+        // A descriptor without leader ends points from where the text stands.
+        if (d->StartPosition != Vector2() || d->EndPosition != Vector2()) {
+            comment._start = d->StartPosition;
+        }
+    }
+    comment.RelatedObjectId = comment.RelatedObjectUid.IsEmpty() ? ElementIdentifier::Empty
+                                                                 : View().GetId(comment.RelatedObjectUid);
+    comment.AllowSnap = true;
+}
+
+void CommentFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& item) {
+    SorviPidView& view = View();
+    auto& comment = dynamic_cast<SvgComment&>(item);
+    comment.ScaleFactor = view.DrawingFactor > 0.0F ? view.DrawingFactor / comment.DrawingFactor : 1.0F;
+    comment._fontSize =
+        static_cast<float>(SvgCommentFontSize(0, 0) * SvgComment::_fontSizeScale) * comment.ScaleFactor;
+    comment.AllowRotate = false;
+    comment.Build();
+    // A saved automatic label stays hidden on a sheet whose labels are switched off.
+    const bool labelsOff =
+        comment.IsAutoLabeling && view.Drawing() != nullptr &&
+        !SorviPidAutomaticLabelingController::Instance().ToggleStatus(view.Drawing()->Path());
+    comment.SetActive(descriptor.Visible && !labelsOff);
+    if (comment._leaderLine != nullptr && view.ElementContainer != nullptr) {
+        view.ElementContainer->AddLinePath(comment._leaderLine);
+    }
+}
+
+}  // namespace qzr::pid::annotate

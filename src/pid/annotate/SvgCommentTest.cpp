@@ -1,0 +1,205 @@
+// Sheet comments as sketch items and the automatic labels made of them, on a small open sheet.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/text/TextGraphic.h"
+#include "pid/annotate/AutomaticLabeling.h"
+#include "pid/annotate/SvgComment.h"
+#include "pid/sketch/SketchEditing.h"
+#include "pid/sketch/SketchTestSupport.h"
+
+namespace qzr::pid::annotate {
+namespace {
+
+using sketch::CommentDescriptor;
+using sketch::SketchItemType;
+
+constexpr const char* kPump = "11111111-1111-1111-1111-111111111111";
+constexpr const char* kValve = "22222222-2222-2222-2222-222222222222";
+constexpr const char* kPipe = "33333333-3333-3333-3333-333333333333";
+
+std::string ThreeElementSheet() {
+    return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)") +
+           R"(<path uid=")" + kPump +
+           R"(" d="M 10 50 L 90 50" style="stroke:#000000;stroke-width:1;fill:none"/>)" + R"(<path uid=")" +
+           kValve + R"(" d="M 100 20 L 140 60" style="stroke:#000000;stroke-width:1;fill:none"/>)" +
+           R"(<path uid=")" + kPipe +
+           R"(" d="M 150 10 L 190 10" style="stroke:#000000;stroke-width:1;fill:none"/>)" + "</svg>";
+}
+
+class SvgCommentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CommentFactory::Register();
+        sheet = std::make_unique<sketch::testsupport::OpenSheet>(ThreeElementSheet());
+    }
+    void TearDown() override {
+        // The controller lives as long as the program: it forgets this sheet and its seams.
+        SorviPidAutomaticLabelingController::Instance().RemoveViewStatus(sheet->drawing->Path());
+        SorviPidAutomaticLabelingController::Instance().Seams() = {};
+        sheet.reset();
+    }
+
+    SvgComment* MakeComment(const std::string& text, Vector2 position, bool visible = true,
+                            bool lineVisible = true) {
+        auto d =
+            sketch::SketchItemFactory::CreateStandardDescriptor<CommentDescriptor>(SketchItemType::Comment);
+        d->Text = text;
+        d->Position = position;
+        d->StartPosition = position - Vector2(10, 30);
+        d->EndPosition = position;
+        d->Visible = visible;
+        d->LineVisible = lineVisible;
+        return sketch::SketchItemFactory::CreateSketchItem<SvgComment>(*d);
+    }
+
+    ElementIdentifier Id(const char* uid) const { return sheet->view->GetId(*core::Guid::TryParse(uid)); }
+
+    std::unique_ptr<sketch::testsupport::OpenSheet> sheet;
+};
+
+TEST_F(SvgCommentTest, ACommentIsASketchItemWhoseDescriptorBuildsItAgain) {
+    auto d = sketch::SketchItemFactory::CreateStandardDescriptor<CommentDescriptor>(SketchItemType::Comment);
+    d->Text = "check flange";
+    d->Position = {60, 80};
+    d->StartPosition = {50, 50};
+    d->EndPosition = {60, 80};
+    d->LineVisible = true;
+    d->RelatedObjectUid = *core::Guid::TryParse(kPump);
+    d->AttributeName = "NOTE";
+    d->IsAutoLabeling = true;
+    auto* comment = sketch::SketchItemFactory::CreateSketchItem<SvgComment>(*d);
+    ASSERT_NE(comment, nullptr);
+    EXPECT_EQ(comment->RelatedObjectId, Id(kPump));
+    EXPECT_EQ(comment->FontSize(), 5.0F) << "5 on a sheet of the reference drawing factor";
+    ASSERT_NE(comment->Text(), nullptr);
+    EXPECT_EQ(comment->Text()->text(), "check flange");
+    ASSERT_EQ(SheetComments(*sheet->view), (std::vector<SvgComment*>{comment}));
+
+    const auto saved = std::dynamic_pointer_cast<CommentDescriptor>(comment->Serialize());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->Text, "check flange");
+    EXPECT_EQ(saved->StartPosition, Vector2(50, 50));
+    EXPECT_EQ(saved->EndPosition, Vector2(60, 80));
+    EXPECT_EQ(saved->RelatedObjectUid, d->RelatedObjectUid);
+    EXPECT_EQ(saved->AttributeName, "NOTE");
+    EXPECT_TRUE(saved->IsAutoLabeling);
+    EXPECT_EQ(saved->ObjectId, comment->ObjectId());
+
+    // Deleted and built again from its saved form, as undo and a restored sketch do.
+    sketch::SketchController::DeleteSketchItem(*comment, sheet->view);
+    sheet->Frames(1);
+    EXPECT_TRUE(SheetComments(*sheet->view).empty());
+    saved->Visible = true;
+    auto* again = sketch::SketchItemFactory::CreateSketchItem<SvgComment>(*saved);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->TextContent(), "check flange");
+    EXPECT_FALSE(again->Visible()) << "an automatic label comes back hidden while the sheet's labels are off";
+    saved->IsAutoLabeling = false;
+    sketch::SketchController::DeleteSketchItem(*again, sheet->view);
+    sheet->Frames(1);
+    again = sketch::SketchItemFactory::CreateSketchItem<SvgComment>(*saved);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->Visible());
+    EXPECT_EQ(again->ObjectId(), saved->ObjectId);
+    again->EditComment("renewed");
+    EXPECT_EQ(again->Text()->text(), "renewed");
+    EXPECT_EQ(std::dynamic_pointer_cast<CommentDescriptor>(again->Serialize())->Text, "renewed");
+}
+
+TEST_F(SvgCommentTest, SvgTextLinesRunFromTheLastUpAndHiddenPartsAreLeftOut) {
+    SvgComment* comment = MakeComment("A\nB\n", {40, 70});
+    ASSERT_NE(comment, nullptr);
+    const auto elements = comment->ToSvgElement(100);
+    ASSERT_EQ(elements.size(), 4U) << "three lines and the leader line";
+    const std::vector<std::string> texts{"", "B", "A"};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(elements[i].Name, "text");
+        EXPECT_EQ(elements[i].Text, texts[i]);
+        EXPECT_EQ(*elements[i].Attribute("id"), i == 0 ? "text" + comment->ElementId.ToString() : "");
+    }
+    // The last line at the position's height plus a twentieth of half the shown text size; each line above
+    // one font size (5) higher, SVG y running down from the sheet height.
+    const float c = static_cast<float>(static_cast<int>(comment->Text()->fontSize())) * 0.05F * 0.5F;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(
+            *elements[i].Attribute("transform"),
+            "matrix(1, 0, 0, 1,40," + sketch::BaseSketchItem::DoubleToString(100 - (70 + c + 5 * i)) + ")");
+    }
+    EXPECT_NE(elements[0].Attribute("style")->find("font-size:5px;font-family:Arial Narrow"),
+              std::string::npos);
+    EXPECT_EQ(elements[3].Name, "path");
+
+    EXPECT_EQ(MakeComment("no line", {40, 70}, true, false)->ToSvgElement(100).size(), 1U);
+    EXPECT_TRUE(MakeComment("hidden", {40, 70}, false)->ToSvgElement(100).empty());
+}
+
+TEST_F(SvgCommentTest, LabelsFollowTheSwitchTheSelectionTheFiltersAndChangedValues) {
+    auto& labelling = SorviPidAutomaticLabelingController::Instance();
+    std::map<ElementIdentifier, LabelAttributes> values{
+        {Id(kPump), {{"ITEMTAG", "P-1"}, {"STATUS", "OPEN"}, {"NOTE", "spare"}}},
+        {Id(kValve), {{"ITEMTAG", "V-7"}, {"STATUS", "deleted"}, {"NOTE", "old"}}},
+        {Id(kPipe), {{"ITEMTAG", ""}, {"STATUS", "OPEN"}}},
+    };
+    int loads = 0;
+    labelling.Seams().CurrentView = [this] { return sheet->view; };
+    labelling.Seams().AttributeKeys = [] { return std::vector<std::string>{"STATUS", "ITEMTAG", "NOTE"}; };
+    labelling.Seams().FilterTexts = [] {
+        return std::map<std::string, std::string>{{"ITEMTAG", "STATUS!=DELETED"}};
+    };
+    labelling.Seams().LoadAttributes = [&](const std::vector<std::string>&, auto done) {
+        ++loads;
+        done(SorviPidAutomaticLabelingController::ElementValues(values.begin(), values.end()));
+    };
+    labelling.SetSelectedAttributes({"unknown"});
+    ASSERT_EQ(labelling.SelectedAttributes(), (std::vector<std::string>{"ITEMTAG"}))
+        << "the default selection";
+    EXPECT_EQ(labelling.AvailableAttributes(), (std::vector<std::string>{"NOTE", "STATUS"}));
+
+    const auto shown = [&] {
+        std::vector<std::string> texts;
+        for (SvgComment* label : labelling.CurrentLabels()) {
+            if (label->Visible()) {
+                texts.push_back(label->AttributeName + ":" + label->TextContent());
+            }
+        }
+        return texts;
+    };
+    labelling.OnToggle(true);
+    // The valve fails the filter, the pipe has an empty tag.
+    EXPECT_EQ(shown(), (std::vector<std::string>{"ITEMTAG:P-1"}));
+    EXPECT_TRUE(labelling.ToggleStatus(sheet->drawing->Path()));
+    SvgComment* pump = labelling.CurrentLabels().front();
+    const auto centre = SorviPidAutomaticLabelingController::LabelPosition(*sheet->view, Id(kPump));
+    ASSERT_TRUE(centre.has_value());
+    EXPECT_EQ(pump->TextPosition(), *centre);
+    EXPECT_EQ(pump->StartPosition(), *centre - Vector2(10, 30))
+        << "the leader line ends at the element centre";
+
+    labelling.OnToggle(false);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(labelling.CurrentLabels().size(), 1U) << "hidden, not deleted";
+
+    // A value changed while off is rewritten at the next switch-on; a new attribute gets its labels, the
+    // deselected one loses them, and nothing is labelled twice.
+    values[Id(kPump)]["ITEMTAG"] = "P-1A";
+    labelling.UpdateAutomaticLabel("ITEMTAG");
+    EXPECT_EQ(labelling.ReadyForUpdateAttributes(), (std::vector<std::string>{"ITEMTAG"}));
+    labelling.OnToggle(true);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"ITEMTAG:P-1A"}));
+    EXPECT_TRUE(labelling.ReadyForUpdateAttributes().empty());
+    labelling.SetSelectedAttributes({"note"});
+    labelling.OnToggle(false);
+    labelling.OnToggle(true);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"NOTE:spare", "NOTE:old"}));
+    labelling.OnToggle(false);
+    labelling.OnToggle(true);
+    EXPECT_EQ(shown().size(), 2U);
+    EXPECT_GT(loads, 0);
+}
+
+}  // namespace
+}  // namespace qzr::pid::annotate

@@ -1,0 +1,251 @@
+// The isolation-plan client against a stand-in of the plan server written in Python (http.server): the
+// server checks the headers of every request, parses the upload's multipart body with Python's own e-mail
+// parser and keeps the file entry, which Python's zipfile then reads as the plan's container.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <csignal>
+
+#include "core/jobs/ExecutionController.h"
+#include "core/services/InstanceLocator.h"
+#include "shared/containers/SerializationContainer.h"
+#include "shell/Statusbar.h"
+#include "testing/core/LoopbackPorts.h"
+#include "testing/core/RunCommand.h"
+#include "testing/platform/RequestTestEnvironment.h"
+#include "tools/plans/IsolationPlanManager.h"
+#include "trees/FolderObject.h"
+#include "trees/SaveLoadManager.h"
+#include "trees/TreeManager.h"
+
+namespace qzr::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers 401 to a wrong token; GET Lock/Unlock/Container and PUT Container under /api/QZR/; every request
+// is one line "METHOD path" in requests.log; an upload's "Qzrf" entry is kept as <id>.upload.
+constexpr const char* ServerScript = R"PY(
+import sys, os, email.parser, email.policy
+from http.server import BaseHTTPRequestHandler, HTTPServer
+folder, port = sys.argv[1], int(sys.argv[2])
+class Plans(BaseHTTPRequestHandler):
+    def log_message(self, *args): pass
+    def record(self):
+        with open(os.path.join(folder, 'requests.log'), 'a') as log:
+            log.write(self.command + ' ' + self.path + '\n')
+    def answer(self, status, body=b''):
+        self.send_response(status)
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def allowed(self):
+        self.record()
+        if self.headers.get('Token') != 'secret-token' or self.headers.get('X-Api-Key') != 'key-7':
+            self.answer(401)
+            return False
+        return True
+    def do_GET(self):
+        if not self.allowed(): return
+        kind, plan = self.path.split('/')[3:5]
+        if kind in ('Lock', 'Unlock'):
+            return self.answer(200, b'ok')
+        path = os.path.join(folder, plan + '.container')
+        if kind == 'Container' and os.path.exists(path):
+            return self.answer(200, open(path, 'rb').read())
+        self.answer(404)
+    def do_PUT(self):
+        if not self.allowed(): return
+        plan = self.path.split('/')[4]
+        body = self.rfile.read(int(self.headers['Content-Length']))
+        head = 'Content-Type: ' + self.headers['Content-Type'] + '\r\n\r\n'
+        message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(head.encode() + body)
+        parts = [p for p in message.iter_parts()]
+        names = [p.get_param('name', header='content-disposition') for p in parts]
+        if names != ['Qzrf']:
+            return self.answer(400, repr(names).encode())
+        with open(os.path.join(folder, plan + '.upload'), 'wb') as out:
+            out.write(parts[0].get_payload(decode=True))
+        self.answer(200)
+open(os.path.join(folder, 'ready'), 'w').close()
+HTTPServer(('127.0.0.1', port), Plans).serve_forever()
+)PY";
+
+class IsolationPlanManagerPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        trees::RegisterBaseObjectTypes();
+        _dir = fs::temp_directory_path() / ("qzr_plans_peer_" + std::to_string(::getpid()));
+        fs::create_directories(_dir);
+        std::ofstream(_dir / "server.py") << ServerScript;
+        _port = testing::FreePort();
+        ASSERT_NE(_port, 0);
+        const std::string command = "/usr/bin/python3 '" + (_dir / "server.py").string() + "' '" +
+                                    _dir.string() + "' " + std::to_string(_port) +
+                                    " >/dev/null 2>&1 & echo $!";
+        int status = 0;
+        _serverPid = std::stoi(testing::RunCommand(command, status));
+        for (int i = 0; i < 200 && !(fs::exists(_dir / "ready") && testing::Accepts(_port)); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        ASSERT_TRUE(testing::Accepts(_port)) << "the plan server did not start";
+        core::InstanceLocator::RegisterInstance<trees::TreeManager>(&_tree, false);
+        core::InstanceLocator::RegisterInstance<trees::SaveLoadManager>(&_projects, false);
+        shell::Statusbar::Clear();
+    }
+    void TearDown() override {
+        if (_serverPid > 0) {
+            ::kill(_serverPid, SIGTERM);
+        }
+        core::InstanceLocator::ClearAll();
+        shell::Statusbar::Clear();
+        fs::remove_all(_dir);
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(_port); }
+    std::string Requests() const {
+        std::ifstream in(_dir / "requests.log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string Python(const std::string& script, const fs::path& argument) {
+        std::ofstream(_dir / "check.py") << script;
+        int status = 0;
+        std::string output = testing::RunCommand(
+            "/usr/bin/python3 '" + (_dir / "check.py").string() + "' '" + argument.string() + "'", status);
+        return status == 0 ? output : "failed: " + output;
+    }
+
+    testing::RequestTestEnvironment _env;
+    trees::TreeManager _tree{"Plant"};
+    trees::SaveLoadManager _projects{_tree};
+    fs::path _dir;
+    int _port = 0;
+    int _serverPid = 0;
+};
+
+TEST_F(IsolationPlanManagerPeerTest, ACreatedPlanIsUploadedAsTheMultipartFileQzrfAndMarkedSaved) {
+    IsolationPlanManager plans;
+    ASSERT_TRUE(plans.SetApiCredentials(Base(), "secret-token", "key-7"));
+    auto plan = plans.CreatePlan("plan-42", "Pump P-101 shutdown");
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->Parent(), _tree.DocumentRoot());
+    EXPECT_TRUE(plan->IsLocked());
+    EXPECT_EQ(plan->ZidIraduId, "plan-42");
+    EXPECT_EQ(plans.Plan("PLAN-42"), plan) << "identifiers ignore case";
+    EXPECT_EQ(Requests(), "") << "creating a plan sends nothing";
+    auto notes = trees::MakeChild<trees::FolderObject>("Valve notes", plan);
+    plan->SetPendingChanges(true);
+    EXPECT_TRUE(IsolationPlanManager::IsChanged(*plan));
+
+    std::optional<trees::UploadReport> report;
+    core::ExecutionController::StartStepRoutine(
+        plans.SaveAllOutstanding([&](const trees::UploadReport& r) { report = r; }));
+    ASSERT_TRUE(_env.RunUntil([&] { return report.has_value(); }));
+    EXPECT_EQ(report->Started, 1);
+    EXPECT_EQ(report->Done, 1);
+    EXPECT_FALSE(report->HasError);
+    EXPECT_EQ(Requests(), "PUT /api/QZR/Container/plan-42\n");
+    EXPECT_FALSE(IsolationPlanManager::IsChanged(*plan));
+    const auto shown = shell::Statusbar::GetMessages(false);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Saved isolationplan: Pump P-101 shutdown"), shown.end());
+
+    const std::string read = Python(
+        "import sys, zipfile, io, json\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "info = json.loads(z.read('info.json'))\n"
+        "content = json.loads(z.read('content.json'))\n"
+        "print(info['FeatureType'], info['MajorVersion'], info['MinorVersion'], info['Name'])\n"
+        "print(list(content.keys()), content['Identifier'] == info['Identifier'])\n"
+        "n = zipfile.ZipFile(io.BytesIO(z.read('containers/Valve notes')))\n"
+        "print(json.loads(n.read('info.json'))['Name'])\n",
+        _dir / "plan-42.upload");
+    EXPECT_EQ(read, "24 1 0 Pump P-101 shutdown\n['Name', 'Version', 'Identifier'] True\nValve notes\n");
+
+    // Nothing changed since: nothing is sent.
+    report.reset();
+    core::ExecutionController::StartStepRoutine(
+        plans.SaveAllOutstanding([&](const trees::UploadReport& r) { report = r; }));
+    ASSERT_TRUE(_env.RunUntil([&] { return report.has_value(); }));
+    EXPECT_EQ(report->Started, 0);
+    EXPECT_EQ(Requests(), "PUT /api/QZR/Container/plan-42\n");
+}
+
+TEST_F(IsolationPlanManagerPeerTest, APlanOpenedFromTheServerIsLockedFetchedAndUnlockedAtQuit) {
+    // The server's copy of a plan, as our client would have uploaded it.
+    const trees::IsolationPlan stored("Line 20 isolation");
+    std::vector<std::uint8_t> bytes;
+    stored.ToPersistence().ToContainer()->Serialize(bytes);
+    std::ofstream(_dir / "p7.container", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    IsolationPlanManager plans;
+    ASSERT_TRUE(plans.SetApiCredentials(Base(), "secret-token", "key-7"));
+    std::optional<bool> opened;
+    core::ExecutionController::StartStepRoutine(plans.OpenPlan("p7", [&](bool ok) { opened = ok; }));
+    ASSERT_TRUE(_env.RunUntil([&] { return opened.has_value(); }));
+    ASSERT_TRUE(*opened);
+    auto plan = plans.Plan("p7");
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->Name(), "Line 20 isolation");
+    EXPECT_EQ(plan->IsolationPlan->Identifier(), stored.Identifier());
+    EXPECT_EQ(plan->ZidIraduId, "p7");
+    EXPECT_EQ(Requests(), "GET /api/QZR/Lock/p7\nGET /api/QZR/Container/p7\n");
+
+    bool quit = false;
+    core::ExecutionController::StartStepRoutine([](IsolationPlanManager& p, bool& q) -> core::Routine {
+        core::Routine unlock = p.OnBeforeApplicationQuit();
+        co_yield std::move(unlock);
+        q = true;
+    }(plans, quit));
+    ASSERT_TRUE(_env.RunUntil([&] { return quit; }));
+    EXPECT_EQ(Requests(), "GET /api/QZR/Lock/p7\nGET /api/QZR/Container/p7\nGET /api/QZR/Unlock/p7\n");
+}
+
+TEST_F(IsolationPlanManagerPeerTest, AWrongTokenIsUnauthorizedAndAFailedUploadKeepsThePlanChanged) {
+    IsolationPlanManager plans;
+    ASSERT_TRUE(plans.SetApiCredentials(Base(), "other-token", "key-7"));
+    std::optional<bool> opened;
+    core::ExecutionController::StartStepRoutine(plans.OpenPlan("p9", [&](bool ok) { opened = ok; }));
+    ASSERT_TRUE(_env.RunUntil([&] { return opened.has_value(); }));
+    EXPECT_FALSE(*opened);
+    EXPECT_EQ(Requests(), "GET /api/QZR/Lock/p9\n") << "no container is asked for after a refused lock";
+    ASSERT_FALSE(_env.MessageBoxes.Errors.empty());
+    EXPECT_EQ(_env.MessageBoxes.Errors.back(), "[" + Base() + "]: Unauthorized");
+
+    auto plan = plans.CreatePlan("p9", "Tank T-3");
+    plan->SetPendingChanges(true);
+    bool done = false;
+    bool failed = false;
+    plans.StartSaveOnServer(
+        plan, [&] { done = true; }, [&] { failed = true; });
+    ASSERT_TRUE(_env.RunUntil([&] { return done; }));
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(IsolationPlanManager::IsChanged(*plan));
+    const auto shown = shell::Statusbar::GetMessages(false);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().rfind("Error while saving isolationplan: Tank T-3 - ", 0), 0U) << shown.back();
+}
+
+TEST(IsolationPlanManagerTest, RefusesServersAndIdentifiersThatWouldLeakTheTokenOrBendTheAddress) {
+    IsolationPlanManager plans;
+    EXPECT_FALSE(plans.SetApiCredentials("http://plans.example.com", "t", "k"));
+    EXPECT_FALSE(plans.BaseUrl().has_value());
+    EXPECT_TRUE(plans.SetApiCredentials("https://plans.example.com/", "t", "k"));
+    for (const char* id : {"", "..", "a/b", "a?b", "a b", "%2e%2e"}) {
+        EXPECT_FALSE(IsolationPlanManager::IsValidPlanId(id)) << id;
+    }
+    for (const char* id : {"42", "plan-7", "A.b_c"}) {
+        EXPECT_TRUE(IsolationPlanManager::IsValidPlanId(id)) << id;
+    }
+}
+
+}  // namespace
+}  // namespace qzr::tools
