@@ -516,11 +516,14 @@ void PdfBase::HandleMarkupOpening() {
     viewer->CenterOn(PdfPage, ViewPosition);
     RequireRedraw();
     viewer->GreyOutPagesExcept(PdfPage, true);
+    // The left button draws now; the wheel still zooms, and the drawing follows the pages.
+    viewer->SetPointerTools(false);
 }
 
 void PdfBase::HandleMarkupClosed() {
     if (pid::PdfDrawingView* viewer = Viewer()) {
         viewer->GreyOutPagesExcept(PdfPage, false);
+        viewer->SetPointerTools(true);
     }
 }
 

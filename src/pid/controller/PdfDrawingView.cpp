@@ -322,7 +322,22 @@ void PdfDrawingView::SetShown(bool shown) {
     }
 }
 
+void PdfDrawingView::SetPointerTools(bool enabled) {
+    _pointerTools = enabled;
+    if (auto* drag = _pages->GetComponent<DrawingDrag>()) {
+        drag->setEnabled(enabled);
+    }
+    if (!enabled && _hovered != nullptr) {
+        _hovered->OnPointerExit();
+        _hovered = nullptr;
+    }
+    _pressedAt.reset();
+}
+
 void PdfDrawingView::Update() {
+    if (!_pointerTools) {
+        return;
+    }
     const Vector3 mouse3 = engine::Input::mousePosition();
     const Vector2 mouse(mouse3.x, mouse3.y);
     ClickableArea* over = AreaAt(mouse);

@@ -86,6 +86,10 @@ public:
 
     // Shows or hides the view with its camera.
     void SetShown(bool shown);
+    // Off while something else takes the pointer (a markup being drawn): the left button then neither
+    // drags the pages nor clicks the areas.
+    void SetPointerTools(bool enabled);
+    bool PointerTools() const { return _pointerTools; }
 
 protected:
     void Update() override;
@@ -120,6 +124,7 @@ private:
     float _unitsPerPoint = 1.0F;
     math::types::Vector2 _screen;
     bool _fitted = false;
+    bool _pointerTools = true;
     ClickableArea* _hovered = nullptr;
     std::optional<math::types::Vector2> _pressedAt;
     std::shared_ptr<engine::Texture2D> _blank;
