@@ -16,8 +16,11 @@
 #include <filesystem>
 #include <string>
 
+#include <QApplication>
+#include <QWheelEvent>
 #include "annotations/markup/MarkupController.h"
 #include "annotations/markup/MarkupObject.h"
+#include "annotations/markup/Targets.h"
 #include "annotations/ui/MarkupPanel.h"
 #include "app/ui/WindowTestSupport.h"
 #include "interaction/input/UiIds.h"
@@ -25,9 +28,6 @@
 #include "pid/controller/PdfDrawingView.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/repositories/DrawingRepository.h"
-#include "annotations/markup/Targets.h"
-#include <QApplication>
-#include <QWheelEvent>
 #include "shell/MenuCommands.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
