@@ -29,6 +29,7 @@
 #include "pid/controller/SorviPidController.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "shell/MenuCommands.h"
+#include "shell/ui/TabButtonController.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
@@ -323,10 +324,32 @@ TEST_F(MarkupUiTest, AStrokeOnADrawingPageStaysOnThePageAsThePageIsZoomed) {
     EXPECT_GT(RedAround(Picture(run), InWindow(run, side), 4), 10);
 
     // Closing the panel applies the markup: it keeps the zoom it was left at; the page drags again.
+    const math::types::Vector3 kept0 = line.Points()[0];
+    const math::types::Vector3 kept1 = line.Points()[1];
     shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
     run.Frames(3);
     EXPECT_EQ(Active(), nullptr);
     EXPECT_TRUE(view.PointerTools());
+
+    // Shown again from the 3D tab, the markup opens its drawing's tab at the kept zoom and draws there.
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    ASSERT_EQ(tree->DocumentRoot()->Children().size(), 1u);
+    const auto object = std::dynamic_pointer_cast<MarkupObject>(tree->DocumentRoot()->Children().front());
+    ASSERT_NE(object, nullptr);
+    const float keptZoom = view.CurrentZoom();
+    view.ZoomTo(1.0F);
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));
+    object->Show(true, false);
+    ASSERT_TRUE(run.RunUntil([&] { return Active() != nullptr && pdfs->GetPdfViewer() == &view; }));
+    run.Frames(3);
+    EXPECT_NEAR(view.CurrentZoom(), keptZoom, 0.01F);
+    const auto* reopened = Active()->ActiveMarkup()->Target().get();
+    const math::types::Vector2 c = reopened->ConvertTargetToScreenCoordinate(kept0);
+    const math::types::Vector2 d = reopened->ConvertTargetToScreenCoordinate(kept1);
+    const QPoint again(static_cast<int>((c.x + d.x) / 2 / ratio),
+                       static_cast<int>(run.View().height() - (c.y + d.y) / 2 / ratio));
+    EXPECT_GT(RedAround(Picture(run), InWindow(run, again), 4), 10);
 }
 
 }  // namespace
