@@ -92,6 +92,8 @@ void InstallMenuCommands() {
                       [] { OnSheets([](auto& s) { s.TextMarkerRightAngleDrawing(); }); });
     MenuCommands::Set(UIID::SorviPidTextMarkerDeleteAll,
                       [] { OnSheets([](auto& s) { s.TextMarkerDeleteAll(); }); });
+    MenuCommands::Set(UIID::SorviPidTextMarkerDeleteSelection,
+                      [] { OnSheets([](auto& s) { s.TextMarkerDeleteSelection(); }); });
     MenuCommands::Set(UIID::SorviPidFillLineGaps, [] { OnSheets([](auto& s) { s.FillLineGaps(); }); });
     MenuCommands::Set(UIID::SorviPidDeleteLineGaps, [] { OnSheets([](auto& s) { s.DeleteLineGaps(); }); });
 }

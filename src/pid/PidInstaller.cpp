@@ -35,6 +35,8 @@
 #include "pid/annotate/LegendItem.h"
 #include "pid/annotate/SvgComment.h"
 #include "pid/annotate/TextMarkerItem.h"
+#include "pid/controller/PDFController.h"
+#include "pid/controller/PdfDrawingView.h"
 #include "pid/controller/SorviPidColorFileTarget.h"
 #include "pid/controller/SorviPidColouring.h"
 #include "pid/controller/SorviPidController.h"
@@ -42,6 +44,7 @@
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/DrawingRepository.h"
+#include "pid/repositories/PDFRepository.h"
 #include "pid/repositories/SorviPidElementStorage.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/repositories/SorviPidSketchElementStorage.h"
@@ -305,9 +308,26 @@ void StartDrawingRepository(PidInstallation& pid,
                             std::shared_ptr<const model::ModelFilePathProvider> paths) {
     // The P&ID sheets' repository comes with the P&ID viewer.
     if (PackageHasFile(paths->GetDrawingMappingFilePath())) {
-        pid.Drawings = std::make_unique<DrawingRepository>(std::move(downloaders), paths, pid.MasterElements);
+        pid.Drawings = std::make_unique<DrawingRepository>(downloaders, paths, pid.MasterElements);
         pid.Drawings->Start();
     }
+    if (PackageHasFile(paths->GetPdfMappingFilePath())) {
+        pid.Documents = std::make_unique<PDFRepository>(downloaders, paths, pid.MasterElements);
+        pid.Documents->Start();
+    }
+    // The PDF camera draws over the 3D picture while a drawing's or document's tab is shown.
+    engine::SceneObject* layer = engine::SceneObject::Create("PdfViews");
+    engine::SceneObject* eye = engine::SceneObject::Create("PdfCamera", layer);
+    auto* camera = eye->AddComponent<engine::Camera>();
+    camera->setClearFlags(engine::CameraClearFlags::SolidColor);
+    camera->setBackgroundColor(math::types::Color(0.5F, 0.5F, 0.5F, 1));
+    camera->setCullingMask(1 << PdfDrawingView::PdfLayer);
+    camera->setDepth(11.0F);
+    camera->setEnabled(false);
+    auto* pdfs = layer->AddComponent<PDFController>();
+    pdfs->SetServices(downloaders, paths, camera);
+    core::InitializationObserver::Observe<IPdfTabBar>([pdfs](IPdfTabBar* bar) { pdfs->SetTabBar(bar); },
+                                                      pdfs->lifetimeToken());
     // The search panel's drawing search reads the list as it is when a search starts.
     core::InitializationObserver::Observe<attributes::SearchManagerFactory>(
         [](attributes::SearchManagerFactory* f) {
@@ -326,6 +346,7 @@ void PidInstallation::Uninstall() {
         }
     }
     Drawings.reset();
+    Documents.reset();
 }
 
 void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths,

@@ -24,10 +24,12 @@ class MasterElementStorage;
 namespace qzr::pid {
 
 class DrawingRepository;
+class PDFRepository;
 
 struct PidInstallation {
     std::shared_ptr<model::elements::MasterElementStorage> MasterElements;
     std::unique_ptr<DrawingRepository> Drawings;
+    std::unique_ptr<PDFRepository> Documents;
 
     PidInstallation();
     PidInstallation(PidInstallation&&) noexcept;
@@ -48,7 +50,8 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
                        std::shared_ptr<model::elements::MasterElementStorage> master,
                        core::MessageManager* messages);
 
-// Starts the repository of the package's P&ID drawings, when the package has a drawing list.
+// Starts the repositories of the package's PDF drawings and of its documents, each when the package has
+// its list, and adds the PDF views' layer with its camera and controller.
 void StartDrawingRepository(PidInstallation& pid,
                             std::shared_ptr<platform::IFileDownloaderFactory> downloaders,
                             std::shared_ptr<const model::ModelFilePathProvider> paths);

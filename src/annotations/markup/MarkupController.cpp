@@ -450,6 +450,10 @@ TargetPtr MarkupTargetHandler::CreateActiveTarget() const {
         }
         return Targets::SorviPid::Create(tab->SorviPidPath);
     }
+    if (tab->PageType) {
+        // A page tab needs its entry and its shown view; without them it has no target.
+        return Targets::PdfBase::Create(*tab->PageType, tab->PagePath);
+    }
     return Targets::ThreeD::Create();
 }
 

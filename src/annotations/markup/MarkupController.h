@@ -160,6 +160,9 @@ public:
     struct ActiveTab {
         bool IsSorviPid = false;
         std::string SorviPidPath;
+        // A PDF drawing or document tab: its kind and its entry's path.
+        std::optional<TargetType> PageType;
+        std::string PagePath;
     };
     static void SetActiveTabProvider(std::function<std::optional<ActiveTab>()> provider);
     // Called by the tab bar whenever a tab changes or closes.

@@ -13,9 +13,13 @@
 #include "interaction/camera/MainCameraController.h"
 #include "interaction/input/UiIds.h"
 #include "interaction/views/ViewTarget.h"
+#include "pid/controller/PDFController.h"
+#include "pid/controller/PdfDrawingView.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
 #include "pid/controller/ViewLoadManager.h"
+#include "pid/repositories/DrawingRepository.h"
+#include "pid/repositories/PDFRepository.h"
 #include "pid/view/SorviPidView.h"
 #include "shell/Statusbar.h"
 
@@ -172,7 +176,42 @@ MarkupInstallation InstallMarkup() {
         shell::Statusbar::Register(text, std::nullopt, 5.0);
     };
 
+    environment.PdfViewer = []() -> pid::PdfDrawingView* {
+        pid::PDFController* pdfs = pid::PDFController::Instance();
+        return pdfs != nullptr ? pdfs->GetPdfViewer() : nullptr;
+    };
+    environment.OpenPage = [](TargetType type, const std::string& path, std::function<void()> shown) {
+        pid::PDFController* pdfs = pid::PDFController::Instance();
+        if (pdfs == nullptr) {
+            return;
+        }
+        const auto opened = [shown = std::move(shown)](bool ok) {
+            if (ok && shown) {
+                shown();
+            }
+        };
+        if (type == TargetType::DocumentPdf) {
+            auto* documents = core::InstanceLocator::Resolve<pid::PDFRepository>();
+            if (auto entry = documents != nullptr ? documents->GetDrawingByPath(path) : nullptr) {
+                pdfs->OpenDocument(entry, opened);
+            }
+        } else if (type == TargetType::DrawingPdf) {
+            auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
+            if (auto entry = drawings != nullptr ? drawings->GetDrawingByPath(path) : nullptr) {
+                pdfs->OpenDrawing(entry, std::nullopt, opened);
+            }
+        }
+    };
+
     MarkupTargetHandler::SetActiveTabProvider([]() -> std::optional<MarkupTargetHandler::ActiveTab> {
+        if (auto* pages = core::InstanceLocator::Resolve<pid::IPdfTabBar>()) {
+            if (const auto page = pages->ActivePdfTab()) {
+                MarkupTargetHandler::ActiveTab active;
+                active.PageType = page->IsDocument ? TargetType::DocumentPdf : TargetType::DrawingPdf;
+                active.PagePath = page->Drawing ? page->Drawing->Path() : std::string();
+                return active;
+            }
+        }
         auto* tabs = core::InstanceLocator::Resolve<pid::ISorviPidTabBar>();
         if (tabs == nullptr) {
             return MarkupTargetHandler::ActiveTab{};
@@ -181,7 +220,10 @@ MarkupInstallation InstallMarkup() {
         if (!tab.IsSorviPid) {
             return MarkupTargetHandler::ActiveTab{};
         }
-        return MarkupTargetHandler::ActiveTab{true, tab.Drawing ? tab.Drawing->Path() : std::string()};
+        MarkupTargetHandler::ActiveTab sheet;
+        sheet.IsSorviPid = true;
+        sheet.SorviPidPath = tab.Drawing ? tab.Drawing->Path() : std::string();
+        return sheet;
     });
     // Changing or closing any tab applies and closes the open markup.
     core::InitializationObserver::Observe<pid::ISorviPidTabBar>(

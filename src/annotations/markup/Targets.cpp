@@ -9,8 +9,10 @@
 #include "base/Errors.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui2d/RectTransform.h"
 #include "math/conversions/CoordinateConversions.h"
 #include "model/render/RenderController.h"
+#include "pid/controller/PdfDrawingView.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "shell/Texts.h"
 
@@ -465,6 +467,104 @@ RenderCommandList SorviPid::Upgrade(const RenderCommandList& commands) {
 }
 
 // ---- Pages ------------------------------------------------------------------------------------------
+
+namespace {
+
+pid::PdfDrawingView* Viewer() {
+    return Env().PdfViewer ? Env().PdfViewer() : nullptr;
+}
+
+bool IsPdfPage(TargetType type) {
+    return type == TargetType::DocumentPdf || type == TargetType::DrawingPdf;
+}
+
+}  // namespace
+
+std::shared_ptr<PdfBase> PdfBase::Create(TargetType type, const std::string& path) {
+    const pid::PdfDrawingView* viewer = Viewer();
+    if (viewer == nullptr || !IsPdfPage(type) || path.empty()) {
+        return nullptr;
+    }
+    const std::int32_t page = viewer->CurrentPage();
+    return std::make_shared<PdfBase>(type, viewer->GetPagePosition(page, {0.5F, 0.5F}), viewer->CurrentZoom(),
+                                     page, path, std::nullopt);
+}
+
+Vector3 PdfBase::ConvertScreenToTargetCoordinate(const Vector2& screen) const {
+    const pid::PdfDrawingView* viewer = Viewer();
+    if (viewer == nullptr) {
+        return {screen.x, screen.y, 0.0F};
+    }
+    const Vector2 size = viewer->ScreenSize();
+    const Vector2 page = viewer->GetPagePosition(PdfPage, {screen.x / size.x, screen.y / size.y});
+    return {page.x, page.y, 0.0F};
+}
+
+Vector2 PdfBase::ConvertTargetToScreenCoordinate(const Vector3& point) const {
+    const pid::PdfDrawingView* viewer = Viewer();
+    if (viewer == nullptr) {
+        return {point.x, point.y};
+    }
+    const Vector2 size = viewer->ScreenSize();
+    const Vector2 fraction = viewer->GetScreenFraction(PdfPage, {point.x, point.y});
+    return {fraction.x * size.x, fraction.y * size.y};
+}
+
+// The drawing lies on the pages element, in its own units.
+Vector2 PdfBase::ConvertScreenToCanvasPosition(const Vector2& screen) const {
+    const pid::PdfDrawingView* viewer = Viewer();
+    return viewer != nullptr ? viewer->ScreenToLocal(screen) : screen;
+}
+
+Vector2 PdfBase::ConvertCanvasToScreenPosition(const Vector2& canvas) const {
+    const pid::PdfDrawingView* viewer = Viewer();
+    return viewer != nullptr ? viewer->LocalToScreen(canvas) : canvas;
+}
+
+void PdfBase::HandleMarkupOpening() {
+    pid::PdfDrawingView* viewer = Viewer();
+    if (viewer == nullptr) {
+        return;
+    }
+    // The view lays itself out when it is made, so the stored view is brought back at once.
+    viewer->ZoomTo(ZoomLevel);
+    viewer->CenterOn(PdfPage, ViewPosition);
+    RequireRedraw();
+    viewer->GreyOutPagesExcept(PdfPage, true);
+    // The left button draws now; the wheel still zooms, and the drawing follows the pages.
+    viewer->SetPointerTools(false);
+}
+
+void PdfBase::HandleMarkupClosed() {
+    if (pid::PdfDrawingView* viewer = Viewer()) {
+        viewer->GreyOutPagesExcept(PdfPage, false);
+        viewer->SetPointerTools(true);
+    }
+}
+
+void PdfBase::HandleMarkupApplying(bool anyChanges) {
+    const pid::PdfDrawingView* viewer = Viewer();
+    if (!anyChanges || viewer == nullptr) {
+        return;
+    }
+    ViewPosition = viewer->GetPagePosition(PdfPage, {0.5F, 0.5F});
+    ZoomLevel = viewer->CurrentZoom();
+}
+
+void PdfBase::ChangeTarget(std::function<void()> success) {
+    if (IsPdfPage(_type) && Env().OpenPage) {
+        Env().OpenPage(_type, Path, std::move(success));
+    }
+}
+
+void PdfBase::MoveContainer(engine::SceneObject& container) {
+    pid::PdfDrawingView* viewer = Viewer();
+    if (viewer == nullptr) {
+        return;
+    }
+    container.SetParent(&viewer->Pages().sceneObject(), false);
+    container.setLayer(pid::PdfDrawingView::PdfLayer);
+}
 
 ordered_json PdfBase::CreatePersistenceTarget() const {
     ordered_json json{{"ViewPosition", Vector2Json(ViewPosition)},

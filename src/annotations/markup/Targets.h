@@ -23,6 +23,10 @@ namespace qzr::engine {
 class Camera;
 }
 
+namespace qzr::pid {
+class PdfDrawingView;
+}
+
 namespace qzr::annotations {
 
 // The layer the screen-space drawing of 3D markups is drawn on, by its own overlay camera.
@@ -46,6 +50,11 @@ struct TargetEnvironment {
     std::function<std::string()> CurrentSheetPath;
     // A message in the status bar for five seconds (an equal one is replaced).
     std::function<void(const std::string& text)> ShowStatus;
+    // The view of the selected PDF drawing or document tab, or null.
+    std::function<pid::PdfDrawingView*()> PdfViewer;
+    // Opens the drawing (DrawingPdf) or document (DocumentPdf) of that path in its tab and calls back once
+    // it is shown; never when the package has no such entry.
+    std::function<void(TargetType type, const std::string& path, std::function<void()> shown)> OpenPage;
 
     static TargetEnvironment& Current();
 };
@@ -181,9 +190,11 @@ private:
     bool _requiresUpgrade = false;
 };
 
-// A page of the document viewer (a PDF document or drawing, an SVG drawing, a photo, a screenshot). The
-// program has no document viewer yet, so such a markup keeps its saved view and drawing unchanged and
-// cannot be opened.
+// A page of the document viewer (a PDF document or drawing, an SVG drawing, a photo, a screenshot): its
+// points are positions on page `PdfPage` in fractions of the page's width and height from its top-left
+// corner, and the drawing lies on the pages, so it follows their zoom and drag. PDF drawings and documents
+// open in this program's PDF views; SVG drawings, photos and screenshots have no view here yet, so such a
+// markup keeps its saved view and drawing unchanged and cannot be opened.
 class PdfBase final : public ITarget {
 public:
     PdfBase(TargetType type, math::types::Vector2 viewPosition, float zoomLevel, std::int32_t page,
@@ -194,6 +205,8 @@ public:
           Path(std::move(path)),
           Identifier(identifier),
           _type(type) {}
+    // From the shown PDF view's page at the screen centre and its zoom; null without a shown view.
+    static std::shared_ptr<PdfBase> Create(TargetType type, const std::string& path);
 
     math::types::Vector2 ViewPosition;
     float ZoomLevel = 0.0F;
@@ -206,18 +219,10 @@ public:
     std::optional<ScreenshotRenderMode> ScreenshotTarget() const override {
         return ScreenshotRenderMode::Pdf;
     }
-    math::types::Vector3 ConvertScreenToTargetCoordinate(const math::types::Vector2& screen) const override {
-        return {screen.x, screen.y, 0.0F};
-    }
-    math::types::Vector2 ConvertScreenToCanvasPosition(const math::types::Vector2& screen) const override {
-        return screen;
-    }
-    math::types::Vector2 ConvertTargetToScreenCoordinate(const math::types::Vector3& point) const override {
-        return {point.x, point.y};
-    }
-    math::types::Vector2 ConvertCanvasToScreenPosition(const math::types::Vector2& canvas) const override {
-        return canvas;
-    }
+    math::types::Vector3 ConvertScreenToTargetCoordinate(const math::types::Vector2& screen) const override;
+    math::types::Vector2 ConvertScreenToCanvasPosition(const math::types::Vector2& screen) const override;
+    math::types::Vector2 ConvertTargetToScreenCoordinate(const math::types::Vector3& point) const override;
+    math::types::Vector2 ConvertCanvasToScreenPosition(const math::types::Vector2& canvas) const override;
     math::Vector3D ConvertTargetToPersistenceCoordinate(const math::types::Vector3& point) const override {
         return {point.x, point.y, point.z};
     }
@@ -226,12 +231,13 @@ public:
         return {static_cast<float>(point.X), static_cast<float>(point.Y), static_cast<float>(point.Z)};
     }
     float CalculateSizeScale() const override { return 0.5F; }
-    void HandleMarkupOpening() override {}
-    void HandleMarkupClosed() override {}
-    void HandleMarkupApplying(bool) override {}
+    // Brings back the stored zoom and page position and greys out the other pages.
+    void HandleMarkupOpening() override;
+    void HandleMarkupClosed() override;
+    void HandleMarkupApplying(bool anyChanges) override;
     void HandleUpdate() override {}
-    void ChangeTarget(std::function<void()>) override {}
-    void MoveContainer(engine::SceneObject&) override {}
+    void ChangeTarget(std::function<void()> success) override;
+    void MoveContainer(engine::SceneObject& container) override;
     bool EqualGroup(const ITarget& other) const override { return other.Type() == _type; }
     std::int32_t GetGroupHashcode() const override {
         return (static_cast<std::int32_t>(_type) * 397) ^ static_cast<std::int32_t>(_type);

@@ -9,17 +9,17 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/ui/EngineView.h"
-#include "model/files/DocumentLinkCache.h"
+#include "pid/controller/PDFController.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/DrawingRepository.h"
 #include "pid/repositories/DrawingTree.h"
+#include "pid/repositories/PDFRepository.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "shell/localization/ScriptLocalization.h"
 #include "shell/ui/MenuLayout.h"
@@ -33,13 +33,6 @@ namespace {
 
 using Texts = shell::ScriptLocalization::Trees_ModelHierarchy;
 using DrawingList = pid::DrawingRepository::DrawingList;
-
-std::string NameOf(const model::SerializationModel::DrawingElement& drawing) {
-    if (drawing.DisplayName && !drawing.DisplayName->empty()) {
-        return *drawing.DisplayName;
-    }
-    return drawing.OriginalOrCurrentFileName();
-}
 
 // The rows of a drawing tree, each indented by its depth below the tree's root; a folder ends in "/".
 std::vector<std::string> RowTexts(pid::BreadcrumpTree& tree) {
@@ -97,9 +90,11 @@ std::vector<trees::HierarchySideList> SideLists() {
             return drawings ? drawings->GetDrawings() : DrawingList();
         },
         [](const std::shared_ptr<pid::DrawingElement>& drawing) {
-            core::Logger().LogWarning("No viewer opens the drawing " + NameOf(*drawing));
+            if (auto* pdfs = pid::PDFController::Instance()) {
+                pdfs->OpenDrawing(drawing, std::nullopt, nullptr);
+            }
         },
-        std::nullopt));
+        shell::TabViewType::DrawingPdf));
     lists.push_back(TreeList(
         Texts::TXT_PidSheets(),
         [] {
@@ -112,24 +107,18 @@ std::vector<trees::HierarchySideList> SideLists() {
             }
         },
         shell::TabViewType::SorviPid));
-    lists.push_back({QString::fromStdString(Texts::TXT_Documents()),
-                     [] {
-                         std::vector<std::string> names;
-                         auto* caches = core::InstanceLocator::Resolve<model::DocumentLinkCacheManager>();
-                         if (caches == nullptr) {
-                             return names;
-                         }
-                         std::set<std::string> seen;
-                         for (const auto& link :
-                              (*caches)[model::AttributeSource::Default].GetData(false).Links) {
-                             const std::string name = link.Name.value_or(link.OriginalUrl.value_or(""));
-                             if (!name.empty() && seen.insert(name).second) {
-                                 names.push_back(name);
-                             }
-                         }
-                         return names;
-                     },
-                     nullptr, std::nullopt, nullptr});
+    lists.push_back(TreeList(
+        Texts::TXT_Documents(),
+        [] {
+            auto* documents = core::InstanceLocator::Resolve<pid::PDFRepository>();
+            return documents ? documents->GetDrawings() : DrawingList();
+        },
+        [](const std::shared_ptr<pid::DrawingElement>& document) {
+            if (auto* pdfs = pid::PDFController::Instance()) {
+                pdfs->OpenDocument(document, nullptr);
+            }
+        },
+        shell::TabViewType::DocumentPdf));
     return lists;
 }
 

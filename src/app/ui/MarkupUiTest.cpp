@@ -16,13 +16,20 @@
 #include <filesystem>
 #include <string>
 
+#include <QApplication>
+#include <QWheelEvent>
 #include "annotations/markup/MarkupController.h"
 #include "annotations/markup/MarkupObject.h"
+#include "annotations/markup/Targets.h"
 #include "annotations/ui/MarkupPanel.h"
 #include "app/ui/WindowTestSupport.h"
 #include "interaction/input/UiIds.h"
+#include "pid/controller/PDFController.h"
+#include "pid/controller/PdfDrawingView.h"
 #include "pid/controller/SorviPidController.h"
+#include "pid/repositories/DrawingRepository.h"
 #include "shell/MenuCommands.h"
+#include "shell/ui/TabButtonController.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
 
@@ -250,6 +257,99 @@ TEST_F(MarkupUiTest, AStrokeOnASheetFollowsTheSheetsZoom) {
     shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
     run.Frames(3);
     EXPECT_EQ(Active(), nullptr);
+}
+
+TEST_F(MarkupUiTest, AStrokeOnADrawingPageStaysOnThePageAsThePageIsZoomed) {
+    test::SampleWindowRun run("qzr-page-markup-ui");
+    run.WaitUntilLoaded();
+    auto* drawings = core::InstanceLocator::Resolve<pid::DrawingRepository>();
+    ASSERT_NE(drawings, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return drawings->IsReady(); }));
+    auto* pdfs = pid::PDFController::Instance();
+    pdfs->OpenDrawing(drawings->GetDrawingByFileName("GA-100"), std::nullopt, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
+    pid::PdfDrawingView& view = *pdfs->GetPdfViewer();
+    run.Frames(5);
+    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Frames(3);
+    MarkupController* controller = Active();
+    ASSERT_NE(controller, nullptr);
+    const auto* page =
+        dynamic_cast<const annotations::Targets::PdfBase*>(controller->ActiveMarkup()->Target().get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Type(), annotations::TargetType::DrawingPdf);
+    EXPECT_EQ(page->PdfPage, 1);
+    EXPECT_NEAR(page->ViewPosition.x, 0.5F, 0.01F);
+    EXPECT_NEAR(page->ViewPosition.y, 0.5F, 0.01F);
+    auto* panel = run.Window().findChild<annotations::MarkupPanel*>("MarkupPanel");
+    ASSERT_TRUE(run.RunUntil([&] { return panel->isVisible(); }));
+    Click(run, "Preset3");
+    Click(run, "ToolRectangle");
+    const QPoint from(run.View().width() * 2 / 5, run.View().height() * 2 / 5);
+    const QPoint to(run.View().width() * 3 / 5, run.View().height() * 3 / 5);
+    const math::types::Vector2 pageCentre = view.LocalToScreen(view.PageToLocal(1, {0.5F, 0.5F}));
+    Drag(run, from, to);
+    ASSERT_EQ(controller->GetActiveCommands().size(), 1u);
+    // Drawing does not drag the page.
+    const math::types::Vector2 stillCentre = view.LocalToScreen(view.PageToLocal(1, {0.5F, 0.5F}));
+    EXPECT_NEAR(stillCentre.x, pageCentre.x, 0.5F);
+    EXPECT_NEAR(stillCentre.y, pageCentre.y, 0.5F);
+    const QPoint corner(from.x(), (from.y() + to.y()) / 2);
+    EXPECT_GT(RedAround(Picture(run), InWindow(run, corner), 4), 10) << "the rectangle's left side";
+    // The points are page fractions.
+    const auto& line =
+        dynamic_cast<const annotations::LineRenderCommand&>(*controller->GetActiveCommands().front());
+    for (const math::types::Vector3& point : line.Points()) {
+        EXPECT_GT(point.x, 0.0F);
+        EXPECT_LT(point.x, 1.0F);
+    }
+
+    // The wheel zooms the page, and the drawing stays on it.
+    const QPoint pointer(run.View().width() / 4, run.View().height() / 4);
+    QTest::mouseMove(&run.View(), pointer);
+    QWheelEvent wheel(QPointF(pointer), QPointF(run.View().mapToGlobal(pointer)), QPoint(), QPoint(0, 240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&run.View(), &wheel);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.CurrentZoom() > 1.05F;
+    }));
+    const auto* target = controller->ActiveMarkup()->Target().get();
+    const math::types::Vector2 a = target->ConvertTargetToScreenCoordinate(line.Points()[0]);
+    const math::types::Vector2 b = target->ConvertTargetToScreenCoordinate(line.Points()[1]);
+    const double ratio = run.View().devicePixelRatioF();
+    const QPoint side(static_cast<int>((a.x + b.x) / 2 / ratio),
+                      static_cast<int>(run.View().height() - (a.y + b.y) / 2 / ratio));
+    EXPECT_GT(std::abs(side.x() - corner.x()), 5) << "the zoom moved the side";
+    EXPECT_GT(RedAround(Picture(run), InWindow(run, side), 4), 10);
+
+    // Closing the panel applies the markup: it keeps the zoom it was left at; the page drags again.
+    const math::types::Vector3 kept0 = line.Points()[0];
+    const math::types::Vector3 kept1 = line.Points()[1];
+    shell::MenuCommands::Execute(interaction::UIID::ShowMarkupPanel);
+    run.Frames(3);
+    EXPECT_EQ(Active(), nullptr);
+    EXPECT_TRUE(view.PointerTools());
+
+    // Shown again from the 3D tab, the markup opens its drawing's tab at the kept zoom and draws there.
+    auto* tree = core::InstanceLocator::Resolve<trees::TreeManager>();
+    ASSERT_EQ(tree->DocumentRoot()->Children().size(), 1u);
+    const auto object = std::dynamic_pointer_cast<MarkupObject>(tree->DocumentRoot()->Children().front());
+    ASSERT_NE(object, nullptr);
+    const float keptZoom = view.CurrentZoom();
+    view.ZoomTo(1.0F);
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));
+    object->Show(true, false);
+    ASSERT_TRUE(run.RunUntil([&] { return Active() != nullptr && pdfs->GetPdfViewer() == &view; }));
+    run.Frames(3);
+    EXPECT_NEAR(view.CurrentZoom(), keptZoom, 0.01F);
+    const auto* reopened = Active()->ActiveMarkup()->Target().get();
+    const math::types::Vector2 c = reopened->ConvertTargetToScreenCoordinate(kept0);
+    const math::types::Vector2 d = reopened->ConvertTargetToScreenCoordinate(kept1);
+    const QPoint again(static_cast<int>((c.x + d.x) / 2 / ratio),
+                       static_cast<int>(run.View().height() - (c.y + d.y) / 2 / ratio));
+    EXPECT_GT(RedAround(Picture(run), InWindow(run, again), 4), 10);
 }
 
 }  // namespace

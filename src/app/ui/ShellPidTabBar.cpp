@@ -29,14 +29,33 @@ pid::PidTab PidTabOf(const shell::TabButtonBehaviour* tab) {
     return result;
 }
 
+std::optional<pid::PdfTab> PdfTabOf(const shell::TabButtonBehaviour* tab) {
+    if (tab == nullptr || (tab->ViewType() != shell::TabViewType::DrawingPdf &&
+                           tab->ViewType() != shell::TabViewType::DocumentPdf)) {
+        return std::nullopt;
+    }
+    return pid::PdfTab{tab->ViewType() == shell::TabViewType::DocumentPdf,
+                       std::const_pointer_cast<pid::DrawingElement>(tab->TabIdentifier.DrawingElement)};
+}
+
+shell::TabInfo TabOf(const pid::PdfTab& tab) {
+    return shell::TabInfo(tab.IsDocument ? shell::TabViewType::DocumentPdf : shell::TabViewType::DrawingPdf,
+                          std::shared_ptr<const pid::DrawingElement>(tab.Drawing));
+}
+
 }  // namespace
 
 ShellPidTabBar::ShellPidTabBar(shell::TabButtonController& tabs) : _tabs(tabs) {
     _changed = _tabs.OnTabChanged.Subscribe([this](const shell::TabChangedEventArgs& e) {
         OnTabChanged(pid::PidTabChangedEventArgs{PidTabOf(e.OldValue), PidTabOf(e.NewValue)});
+        OnPdfTabChanged(PdfTabOf(e.NewValue));
     });
-    _closed = _tabs.OnTabClosed.Subscribe(
-        [this](const shell::TabClosedEventArgs& e) { OnTabClosed(PidTabOf(e.Tab)); });
+    _closed = _tabs.OnTabClosed.Subscribe([this](const shell::TabClosedEventArgs& e) {
+        OnTabClosed(PidTabOf(e.Tab));
+        if (const auto pdf = PdfTabOf(e.Tab)) {
+            OnPdfTabClosed(*pdf);
+        }
+    });
 }
 
 ShellPidTabBar::~ShellPidTabBar() {
@@ -64,6 +83,25 @@ void ShellPidTabBar::CloseTab(const std::shared_ptr<pid::DrawingElement>& drawin
 
 pid::PidTab ShellPidTabBar::ActiveTab() const {
     return PidTabOf(_tabs.ActiveTab());
+}
+
+void ShellPidTabBar::AddTab(const pid::PdfTab& tab, bool switchTo) {
+    const shell::TabInfo info = TabOf(tab);
+    if (_tabs.IsTabOpen(info)) {
+        if (switchTo) {
+            _tabs.SwitchTo(info);
+        }
+        return;
+    }
+    _tabs.AddTab(info, switchTo, false);
+}
+
+void ShellPidTabBar::SwitchTo(const pid::PdfTab& tab) {
+    _tabs.SwitchTo(TabOf(tab));
+}
+
+std::optional<pid::PdfTab> ShellPidTabBar::ActivePdfTab() const {
+    return PdfTabOf(_tabs.ActiveTab());
 }
 
 void ShellPidMessageBoxes::ShowError(const std::string& text) {
@@ -109,12 +147,14 @@ protected:
         static std::unique_ptr<ShellPidTabBar> bar;
         if (shell::TabButtonController* tabs = shell::TabButtonController::Instance()) {
             if (bar) {
+                core::InstanceLocator::UnregisterInstance<pid::IPdfTabBar>(bar.get());
                 core::InstanceLocator::UnregisterInstance<pid::ISorviPidTabBar>(bar.get());
                 core::InstanceLocator::UnregisterInstance<attributes::IThreeDTabSwitcher>(bar.get());
             }
             bar = std::make_unique<ShellPidTabBar>(*tabs);
             FollowTabsInThreeDView(*tabs);
             core::InstanceLocator::RegisterInstance<pid::ISorviPidTabBar>(bar.get(), true);
+            core::InstanceLocator::RegisterInstance<pid::IPdfTabBar>(bar.get(), true);
             core::InstanceLocator::RegisterInstance<attributes::IThreeDTabSwitcher>(bar.get(), true);
             if (core::InstanceLocator::Resolve<pid::ISorviPidMessageBoxes>() == nullptr) {
                 core::InstanceLocator::RegisterInstance<pid::ISorviPidMessageBoxes>(

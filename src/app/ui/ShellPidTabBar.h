@@ -15,8 +15,11 @@ struct TabInfo;
 
 namespace qzr::app {
 
-// Also the way the search managers bring the 3D view to the front.
-class ShellPidTabBar final : public pid::ISorviPidTabBar, public attributes::IThreeDTabSwitcher {
+// Also the tab bar of PDF drawings and documents, and the way the search managers bring the 3D view to the
+// front.
+class ShellPidTabBar final : public pid::ISorviPidTabBar,
+                             public pid::IPdfTabBar,
+                             public attributes::IThreeDTabSwitcher {
 public:
     explicit ShellPidTabBar(shell::TabButtonController& tabs);
     ~ShellPidTabBar() override;
@@ -26,6 +29,10 @@ public:
     void SwitchTo3DTab() override;
     void CloseTab(const std::shared_ptr<pid::DrawingElement>& drawing) override;
     pid::PidTab ActiveTab() const override;
+
+    void AddTab(const pid::PdfTab& tab, bool switchTo) override;
+    void SwitchTo(const pid::PdfTab& tab) override;
+    std::optional<pid::PdfTab> ActivePdfTab() const override;
 
     // Makes the bar for the shell's tab controller and announces it once that controller has started,
     // with the message boxes.

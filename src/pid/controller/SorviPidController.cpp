@@ -16,9 +16,12 @@
 #include "interaction/selection/SelectionController.h"
 #include "math/types/Color32.h"
 #include "model/elements/MasterElementStorage.h"
+#include "pid/annotate/TextMarkerItem.h"
 #include "pid/controller/SorviPidTabController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/sketch/SketchEditing.h"
+#include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/ColorDefinitions.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
@@ -368,6 +371,46 @@ void SorviPidController::TextMarkerDeleteAll() {
                     [view, alive](bool yes) {
                         if (yes && !alive.expired() && view->TextMarker != nullptr) {
                             view->TextMarker->DestroyAllTextMarker();
+                        }
+                    });
+}
+
+namespace {
+
+// The text-marker items of a sheet that stand for one of the elements.
+std::vector<annotate::TextMarkerItem*> MarkerItemsOf(SorviPidView& view,
+                                                     const DrawingState::Selection& elements) {
+    std::vector<annotate::TextMarkerItem*> found;
+    for (sketch::BaseSketchItem* item : sketch::SorviPidSketchItems::Of(view).Items()) {
+        auto* marker = dynamic_cast<annotate::TextMarkerItem*>(item);
+        if (marker != nullptr && elements.contains(marker->ElementId)) {
+            found.push_back(marker);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+void SorviPidController::TextMarkerDeleteSelection() {
+    SorviPidView* view = CurrentView();
+    auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>();
+    if (view == nullptr || boxes == nullptr) {
+        return;
+    }
+    const DrawingState::Selection selected = view->SelectedElements();
+    if (MarkerItemsOf(*view, selected).empty()) {
+        return;
+    }
+    boxes->AskYesNo(LocalizeTerm(DeleteSelectedTextMarkerTerm), LocalizeTerm(DeleteTitleTerm),
+                    [this, alive = lifetimeToken(), selected](bool yes) {
+                        SorviPidView* current = yes && !alive.expired() ? CurrentView() : nullptr;
+                        if (current == nullptr) {
+                            return;
+                        }
+                        // Collected first: each deletion changes the sheet's item list.
+                        for (annotate::TextMarkerItem* item : MarkerItemsOf(*current, selected)) {
+                            sketch::SketchController::DeleteSketchItem(*item, nullptr);
                         }
                     });
 }

@@ -101,6 +101,9 @@ public:
     void TextMarkerRightAngleDrawing();
     // Asks, then removes every text-marker stroke of the current sheet; asks nothing when it has none.
     void TextMarkerDeleteAll();
+    // Asks, then deletes the text-marker items of the current sheet's selected elements; asks nothing when
+    // the selection holds none.
+    void TextMarkerDeleteSelection();
     // The colour key of the current sheet: a key text placed at the pointer (its text is asked for once it
     // is put down), and the key-line mode in which each press places a colour rectangle that the drag
     // sizes. Nothing without a current sheet.
@@ -112,6 +115,7 @@ public:
     static constexpr const char* KeyTextTitleTerm = "App/ColourKey/TXT_KeyTextTitle";
     static constexpr const char* DefaultKeyTextTerm = "App/ColourKey/TXT_DefaultKeyText";
     static constexpr const char* DeleteAllTextMarkerTerm = "SorviPid/HighlighterDeleteAll";
+    static constexpr const char* DeleteSelectedTextMarkerTerm = "SorviPid/HighlighterDeleteSelected";
     static constexpr const char* DeleteTitleTerm = "RightMenu/Sketch/TXT_DeleteTitle";
 
     void InitView(SorviPidView& currentView) const;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/messages/Event.h"
@@ -42,6 +43,29 @@ public:
     core::Event<const PidTabChangedEventArgs&> OnTabChanged;
     // Raised after a tab is gone.
     core::Event<const PidTab&> OnTabClosed;
+};
+
+// A tab of a PDF drawing or of a document, identified by its entry.
+struct PdfTab {
+    bool IsDocument = false;
+    std::shared_ptr<DrawingElement> Drawing;
+};
+
+// The main window's tab bar for PDF drawings and documents.
+class IPdfTabBar {
+public:
+    virtual ~IPdfTabBar() = default;
+    // A tab that is open already is selected instead.
+    virtual void AddTab(const PdfTab& tab, bool switchTo) = 0;
+    virtual void SwitchTo(const PdfTab& tab) = 0;
+    virtual void SwitchTo3DTab() = 0;
+    // The selected tab when it is a PDF drawing or document tab.
+    virtual std::optional<PdfTab> ActivePdfTab() const = 0;
+
+    // Raised after every tab change with the newly selected PDF tab, or none when another kind was selected.
+    core::Event<const std::optional<PdfTab>&> OnPdfTabChanged;
+    // Raised after a PDF tab is gone.
+    core::Event<const PdfTab&> OnPdfTabClosed;
 };
 
 // The message boxes of the main window. Each returns at once; the answer comes when the box closes.

@@ -32,6 +32,7 @@
 #include "interaction/views/GuiInteractionController.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/PidInstaller.h"
+#include "pid/annotate/TextMarkerItem.h"
 #include "pid/controller/PersistenceManager.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/SorviPidSeams.h"
@@ -137,13 +138,10 @@ protected:
         for (const auto& object : plant.Objects) {
             objects.push_back(object.Uid);
         }
-        // With a registry of sketch items, so that sketches can be drawn on the sheets.
-        const auto plain = testsupport::MakeMaster(objects);
+        // Sketch items of the sheets (text-marker items among them) are registered in their own store.
         model::elements::MasterElementStorage::OwnStorages own;
         own.SorviPidSketch = std::make_shared<SorviPidSketchElementStorage>();
-        master = std::make_shared<model::elements::MasterElementStorage>(
-            std::shared_ptr<model::elements::ElementStorage>(plain, &plain->GetThreeDElementStorage()),
-            std::make_shared<SorviPidElementStorage>(), own);
+        master = testsupport::MakeMaster(objects, own);
         SorviPidStores::Master() = master;
         core::InstanceLocator::RegisterInstance<model::elements::MasterElementStorage>(master.get(), false);
         engine::InputProviderFactory::EnableLegacyInputProvider();
@@ -626,6 +624,50 @@ TEST_F(SorviPidViewerTest, TheSharedColoursReachEverySheetWithTheirOpacityRules)
     ColorDefinitions::SetMouseOverColor(mouseOver);
     ColorDefinitions::SetSelectionColor(selection);
     ColorDefinitions::SetGreyedOutColor(greyedOut);
+}
+
+TEST_F(SorviPidViewerTest, DeletingSelectedTextMarkersAsksOnlyForMarkerItemsOfTheSelection) {
+    annotate::InstallTextMarkerItems();
+    Loader().OpenPid(sheets[0], nullptr, std::nullopt);
+    Frames(10);
+    SorviPidView* view = controller->CurrentView();
+    ASSERT_NE(view, nullptr);
+    // Two marker strokes, each its own item.
+    SorviPidTextMarker& tool = *view->TextMarker;
+    tool.SetCurrentDrawMode(TextMarkerDrawMode::Line);
+    for (const float y : {20.0F, 80.0F}) {
+        tool.ToggleTextMarker();
+        tool.HandlePointer({.Point = {20, y}, .LeftPressed = true});
+        tool.HandlePointer({.Point = {90, y}, .LeftPressed = true});
+        tool.HandlePointer({.Point = {0, 0}, .RightPressed = true});
+    }
+    const auto markers = [&] {
+        std::vector<ElementIdentifier> ids;
+        for (sketch::BaseSketchItem* item : sketch::SorviPidSketchItems::Of(*view).Items()) {
+            if (dynamic_cast<annotate::TextMarkerItem*>(item) != nullptr) {
+                ids.push_back(item->ElementId);
+            }
+        }
+        return ids;
+    };
+    const std::vector<ElementIdentifier> both = markers();
+    ASSERT_EQ(both.size(), 2U);
+
+    // A selection without markers asks nothing.
+    view->State().ClearSelection(false);
+    controller->TextMarkerDeleteSelection();
+    EXPECT_TRUE(boxes.Questions.empty());
+
+    view->State().UpdateSelection({both[0]}, false);
+    boxes.Answer = false;
+    controller->TextMarkerDeleteSelection();
+    ASSERT_EQ(boxes.Questions.size(), 1U);
+    EXPECT_EQ(boxes.Questions[0], SorviPidController::DeleteSelectedTextMarkerTerm);
+    EXPECT_EQ(markers().size(), 2U) << "No keeps them";
+    boxes.Answer = true;
+    controller->TextMarkerDeleteSelection();
+    EXPECT_EQ(markers(), std::vector<ElementIdentifier>{both[1]});
+    SorviPidTextMarker::StrokeStore() = nullptr;
 }
 
 TEST_F(SorviPidViewerTest, DeletingAllTextMarkersAsksFirstAndOnlyWhenTheSheetHasSome) {

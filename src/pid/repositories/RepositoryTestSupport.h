@@ -67,7 +67,7 @@ public:
 
 // A model whose objects are the given GUIDs, in order.
 inline std::shared_ptr<model::elements::MasterElementStorage> MakeMaster(
-    const std::vector<core::Guid>& objects) {
+    const std::vector<core::Guid>& objects, model::elements::MasterElementStorage::OwnStorages own = {}) {
     using namespace model::elements;
     auto parts = std::make_shared<std::vector<model::streaming::PartInfoData>>(objects.size());
     auto lods = std::make_shared<std::vector<model::streaming::PartLodInfo>>();
@@ -76,7 +76,8 @@ inline std::shared_ptr<model::elements::MasterElementStorage> MakeMaster(
         rows.emplace_back(objects[i], math::types::Bounds(), static_cast<std::int32_t>(i), 1, u'/');
     }
     auto threeD = std::make_shared<ElementStorage>(std::move(rows), parts, lods, std::nullopt, std::nullopt);
-    return std::make_shared<MasterElementStorage>(threeD, std::make_shared<SorviPidElementStorage>());
+    return std::make_shared<MasterElementStorage>(threeD, std::make_shared<SorviPidElementStorage>(),
+                                                  std::move(own));
 }
 
 }  // namespace qzr::pid::testsupport

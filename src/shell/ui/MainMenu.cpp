@@ -706,6 +706,8 @@ MainMenuWidgets CreateMainMenu(QWidget* parent) {
                          "LeftMenu/SorviPIDMode/TT_ActivateLineDrawingMode", "Draw lines"});
     AddCommand(markers, {UIID::SorviPidTextMarkerRightAngleDrawing, "Right angles",
                          "LeftMenu/SorviPIDMode/TT_ActivateRightAngleDrawing", "Draw right angles"});
+    AddCommand(markers, {UIID::SorviPidTextMarkerDeleteSelection, "Delete selected markers",
+                         "LeftMenu/SorviPIDMode/TT_DeleteSelectedTextMarker", "Delete selected text marker"});
     AddCommand(markers, {UIID::SorviPidTextMarkerDeleteAll, "Delete all markers",
                          "LeftMenu/SorviPIDMode/TT_DeleteAllTextMarker", "Delete all text markers"});
     {

@@ -1,0 +1,214 @@
+// PDF drawings and documents in the main window on the sample plant, as a user meets them: opened from
+// the hierarchy panel's drawing and document folders, read from the picture, zoomed with the wheel about
+// the pointer, dragged with the left button, and a clickable area of the drawing's XML companion clicked
+// to select its piece of equipment in 3D.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTreeView>
+#include <QWheelEvent>
+
+#include <cstdlib>
+
+#include "app/ui/WindowTestSupport.h"
+#include "engine/render/Camera.h"
+#include "engine/ui2d/RectTransform.h"
+#include "interaction/selection/SelectionController.h"
+#include "model/elements/MasterElementStorage.h"
+#include "pid/controller/ClickableArea.h"
+#include "pid/controller/PDFController.h"
+#include "pid/controller/PdfDrawingView.h"
+#include "shell/ui/TabButtonController.h"
+
+namespace qzr::app {
+namespace {
+
+using math::types::Vector2;
+
+QString Text(const QModelIndex& index) {
+    return index.data(Qt::DisplayRole).toString();
+}
+
+// The widget point of an engine screen pixel (origin bottom left).
+QPoint WidgetPoint(test::SampleWindowRun& run, const Vector2& pixel) {
+    const double scale = run.View().devicePixelRatioF();
+    return {static_cast<int>(pixel.x / scale), run.View().height() - static_cast<int>(pixel.y / scale)};
+}
+
+Vector2 EnginePixel(test::SampleWindowRun& run, const QPoint& point) {
+    const double scale = run.View().devicePixelRatioF();
+    return {static_cast<float>(point.x() * scale),
+            static_cast<float>((run.View().height() - point.y()) * scale)};
+}
+
+// Opens the hierarchy panel and double-clicks the first leaf of a side folder.
+void OpenFirstLeaf(test::SampleWindowRun& run, int folderRow, const QString& leaf) {
+    auto* show = run.Window().findChild<QAction*>("ShowModelHierarchy");
+    ASSERT_NE(show, nullptr);
+    auto* dock = run.Window().findChild<QDockWidget*>("ModelHierarchyDock");
+    ASSERT_NE(dock, nullptr);
+    if (!dock->isVisible()) {
+        show->trigger();
+    }
+    ASSERT_TRUE(run.RunUntil([&] { return dock->isVisible(); }));
+    auto* tree = run.Window().findChild<QTreeView*>("ModelHierarchyTree");
+    ASSERT_NE(tree, nullptr);
+    auto* model = tree->model();
+    ASSERT_TRUE(run.RunUntil([&] { return model->rowCount() == 4; }));
+    const QModelIndex folder = model->index(folderRow, 0);
+    // The folder opens from the keyboard once the panel has the focus.
+    ASSERT_TRUE(run.RunUntil([&] {
+        if (!tree->isExpanded(folder)) {
+            tree->setFocus();
+            tree->setCurrentIndex(folder);
+            QTest::keyClick(tree, Qt::Key_Right);
+        }
+        return model->rowCount(folder) >= 2;
+    }));
+    const QModelIndex row = model->index(1, 0, folder);
+    ASSERT_EQ(Text(row).trimmed(), leaf);
+    tree->scrollTo(row);
+    const QPoint at = tree->visualRect(row).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    // The panel gives the view its width back.
+    show->trigger();
+}
+
+void Wheel(test::SampleWindowRun& run, const QPoint& at, int steps) {
+    QWheelEvent wheel(QPointF(at), QPointF(run.View().mapToGlobal(at)), QPoint(), QPoint(0, 120 * steps),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&run.View(), &wheel);
+}
+
+void Drag(test::SampleWindowRun& run, const QPoint& from, const QPoint& to) {
+    QTest::mouseMove(&run.View(), from);
+    run.Frames(1);
+    QTest::mousePress(&run.View(), Qt::LeftButton, Qt::NoModifier, from);
+    run.Frames(1);
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint step = from + (to - from) * i / 4;
+        QMouseEvent move(QEvent::MouseMove, QPointF(step), QPointF(run.View().mapToGlobal(step)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&run.View(), &move);
+        run.Frames(1);
+    }
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, Qt::NoModifier, to);
+    run.Frames(1);
+}
+
+TEST(PdfDrawingUiTest, ADrawingOpensZoomsDragsAndItsAreaSelectsTheEquipment) {
+    test::SampleWindowRun run("qzr_pdf_drawing_ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 1, "GA-100 Equipment"));
+    auto* pdfs = pid::PDFController::Instance();
+    ASSERT_NE(pdfs, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] {
+        const pid::PdfDrawingView* view = pdfs->GetPdfViewer();
+        return view != nullptr && !view->Areas().empty();
+    }));
+    pid::PdfDrawingView& view = *pdfs->GetPdfViewer();
+    EXPECT_FALSE(view.Tab().IsDocument);
+    EXPECT_EQ(shell::TabButtonController::Instance()->ActiveTab()->ViewType(),
+              shell::TabViewType::DrawingPdf);
+    run.Frames(4);
+
+    // The page lies white on the grey around it, its title and tags dark on it.
+    QImage picture = run.ViewPicture();
+    if (const char* keep = std::getenv("QZR_KEEP_PICTURE")) {
+        picture.save(QString::fromUtf8(keep));
+    }
+    const Vector2 topLeft = view.LocalToScreen(view.PageToLocal(1, {0, 0}));
+    const Vector2 bottomRight = view.LocalToScreen(view.PageToLocal(1, {1, 1}));
+    const QRect page = QRect(WidgetPoint(run, topLeft), WidgetPoint(run, bottomRight)).normalized();
+    ASSERT_TRUE(run.View().rect().contains(page.center()));
+    const int white = test::SampleWindowRun::CountPixels(
+        picture, [](const QColor& c) { return c.red() > 240 && c.green() > 240 && c.blue() > 240; }, page);
+    const int dark = test::SampleWindowRun::CountPixels(
+        picture, [](const QColor& c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; }, page);
+    EXPECT_GT(white, page.width() * page.height() / 2);
+    EXPECT_GT(dark, 50);
+    EXPECT_LT(test::SampleWindowRun::CountPixels(
+                  picture, [](const QColor& c) { return c.red() > 240 && c.green() > 240; },
+                  QRect(0, 0, 4, run.View().height())),
+              run.View().height() / 2)
+        << "the grey around the page";
+
+    // The wheel zooms about the pointer: the page point under it stays under it.
+    const QPoint pointer = page.center() + QPoint(page.width() / 5, page.height() / 6);
+    QTest::mouseMove(&run.View(), pointer);
+    run.Frames(1);
+    const Vector2 size = view.ScreenSize();
+    const Vector2 fraction(EnginePixel(run, pointer).x / size.x, EnginePixel(run, pointer).y / size.y);
+    const Vector2 under = view.GetPagePosition(1, fraction);
+    Wheel(run, pointer, 2);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return view.CurrentZoom() > 1.05F;
+    }));
+    const Vector2 still = view.GetPagePosition(1, fraction);
+    EXPECT_NEAR(still.x, under.x, 0.01F);
+    EXPECT_NEAR(still.y, under.y, 0.01F);
+
+    // A left drag moves the page with the pointer.
+    const Vector2 origin = view.LocalToScreen(view.PageToLocal(1, {0.5F, 0.5F}));
+    Drag(run, pointer, pointer + QPoint(-60, 40));
+    const Vector2 moved = view.LocalToScreen(view.PageToLocal(1, {0.5F, 0.5F}));
+    EXPECT_NEAR(moved.x - origin.x, -60 * run.View().devicePixelRatioF(), 3);
+    EXPECT_NEAR(moved.y - origin.y, -40 * run.View().devicePixelRatioF(), 3);
+
+    // The pointer over an area shows it stronger; a click selects its equipment and shows the 3D tab.
+    pid::ClickableArea* area = view.Areas().back();
+    const auto* layout = area->GetComponent<engine::RectTransform>();
+    const auto corners = layout->GetWorldCorners();
+    const auto centre3 = view.Camera().WorldToScreenPoint((corners[0] + corners[2]) * 0.5F);
+    const QPoint click = WidgetPoint(run, {centre3.x, centre3.y});
+    ASSERT_TRUE(run.View().rect().contains(click));
+    ASSERT_EQ(view.AreaAt({centre3.x, centre3.y}), area);
+    QTest::mouseMove(&run.View(), click);
+    ASSERT_TRUE(run.RunUntil([&] {
+        run.Frames(1);
+        return area->CurrentColor() == area->MouseOverColor;
+    }));
+    picture = run.ViewPicture();
+    const QColor shown = picture.pixelColor(click);
+    EXPECT_GT(shown.red(), shown.green() + 60) << shown.name().toStdString();
+
+    ASSERT_FALSE(area->ids.empty());
+    model::elements::ElementIdentifier expected;
+    ASSERT_TRUE(core::InstanceLocator::Resolve<model::elements::MasterElementStorage>()
+                    ->GetThreeDElementStorage()
+                    .TryGetElementStorageIdentifier(area->ids.front(), expected));
+    QTest::mousePress(&run.View(), Qt::LeftButton, Qt::NoModifier, click);
+    run.Frames(1);
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, Qt::NoModifier, click);
+    ASSERT_TRUE(run.RunUntil([&] {
+        return shell::TabButtonController::Instance()->Is3DActive() &&
+               interaction::SelectionController::SelectedObjectIds().size() == 1;
+    }));
+    EXPECT_TRUE(interaction::SelectionController::SelectedObjectIds().contains(expected));
+    EXPECT_EQ(pdfs->GetPdfViewer(), nullptr);
+}
+
+TEST(PdfDrawingUiTest, ADocumentOpensFromTheDocumentsFolderInATabOfItsOwn) {
+    test::SampleWindowRun run("qzr_pdf_document_ui");
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLeaf(run, 3, "DS-100 Equipment data sheets"));
+    auto* pdfs = pid::PDFController::Instance();
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() != nullptr; }));
+    EXPECT_TRUE(pdfs->GetPdfViewer()->Tab().IsDocument);
+    EXPECT_EQ(shell::TabButtonController::Instance()->ActiveTab()->ViewType(),
+              shell::TabViewType::DocumentPdf);
+    // Documents have no clickable areas; back in 3D the document waits in its tab.
+    EXPECT_TRUE(pdfs->GetPdfViewer()->Areas().empty());
+    shell::TabButtonController::Instance()->SwitchTo3DTab();
+    ASSERT_TRUE(run.RunUntil([&] { return pdfs->GetPdfViewer() == nullptr; }));
+    EXPECT_EQ(pdfs->Views().size(), 1u);
+}
+
+}  // namespace
+}  // namespace qzr::app

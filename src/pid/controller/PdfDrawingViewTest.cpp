@@ -1,0 +1,104 @@
+// The pages of a PDF view as page markups and the zoom use them: positions on a page as fractions from its
+// top-left corner, the page at the screen centre, centring on a page position, zooming about the screen
+// centre and greying out every page but one. Runs without a GPU on a screen of fixed size.
+#include "pid/controller/PdfDrawingView.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "pid/view/DirectionalZoom.h"
+#include "pid/view/PdfDocument.h"
+
+namespace qzr::pid {
+namespace {
+
+using math::types::Vector2;
+
+cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// Three empty landscape pages.
+std::shared_ptr<PdfDocument> ThreePages() {
+    std::vector<std::uint8_t> bytes;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Append, &bytes, 400, 300);
+    cairo_t* cr = cairo_create(surface);
+    for (int i = 0; i < 3; ++i) {
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    return std::make_shared<PdfDocument>(bytes, "three.pdf");
+}
+
+class PdfDrawingViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Screen::SetSize(800, 600);
+        camera = engine::SceneObject::Create("Camera")->AddComponent<engine::Camera>();
+        view = PdfDrawingView::Instantiate(*engine::SceneObject::Create("Views"), PdfTab{}, ThreePages(),
+                                           *camera);
+    }
+    void TearDown() override { engine::Screen::SetSize(0, 0); }
+
+    engine::Scene scene;
+    engine::Camera* camera = nullptr;
+    PdfDrawingView* view = nullptr;
+};
+
+void ExpectNear(const Vector2& actual, const Vector2& expected, float tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
+TEST_F(PdfDrawingViewTest, TheFirstPageFitsTheScreenAndPositionsRoundTrip) {
+    ASSERT_EQ(view->ScreenSize(), Vector2(800, 600));
+    EXPECT_EQ(view->PageCount(), 3);
+    EXPECT_EQ(view->CurrentPage(), 1);
+    // The page's centre lies at the screen's centre, its top-left corner up and left of it.
+    ExpectNear(view->GetPagePosition(1, {0.5F, 0.5F}), {0.5F, 0.5F}, 1e-3F);
+    const Vector2 corner = view->GetScreenFraction(1, {0, 0});
+    EXPECT_LT(corner.x, 0.5F);
+    EXPECT_GT(corner.y, 0.5F);
+    for (const Vector2 p : {Vector2(0.1F, 0.9F), Vector2(0.75F, 0.25F), Vector2(1.2F, -0.1F)}) {
+        ExpectNear(view->GetPagePosition(2, view->GetScreenFraction(2, p)), p, 1e-3F);
+    }
+    // A page the document does not have answers the zero position.
+    EXPECT_EQ(view->GetPagePosition(4, {0.5F, 0.5F}), Vector2(0, 0));
+    EXPECT_EQ(view->GetScreenFraction(0, {0.5F, 0.5F}), Vector2(0, 0));
+}
+
+TEST_F(PdfDrawingViewTest, CentringAndZoomingBringBackAStoredView) {
+    view->ZoomTo(2.0F);
+    EXPECT_NEAR(view->CurrentZoom(), 2.0F, 1e-4F);
+    // The zoom keeps the screen centre on the same page position.
+    ExpectNear(view->GetPagePosition(1, {0.5F, 0.5F}), {0.5F, 0.5F}, 1e-3F);
+    view->CenterOn(3, {0.25F, 0.75F});
+    EXPECT_EQ(view->CurrentPage(), 3);
+    ExpectNear(view->GetPagePosition(3, {0.5F, 0.5F}), {0.25F, 0.75F}, 1e-3F);
+    // Zoom stays within the zoom's limits.
+    view->ZoomTo(100.0F);
+    EXPECT_EQ(view->CurrentZoom(), view->Zoom().MaxZoomLevel);
+}
+
+TEST_F(PdfDrawingViewTest, GreyingOutKeepsOnePageAndIsUndone) {
+    view->GreyOutPagesExcept(2, true);
+    EXPECT_TRUE(view->IsGreyedOut(1));
+    EXPECT_FALSE(view->IsGreyedOut(2));
+    EXPECT_TRUE(view->IsGreyedOut(3));
+    view->GreyOutPagesExcept(2, false);
+    for (int page = 1; page <= 3; ++page) {
+        EXPECT_FALSE(view->IsGreyedOut(page)) << page;
+    }
+}
+
+}  // namespace
+}  // namespace qzr::pid
