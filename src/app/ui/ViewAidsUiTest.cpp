@@ -1,7 +1,7 @@
 // The aids of the 3D view as a user meets them on the sample plant, read back from the window's picture:
 // the view cube in its corner and a click on its east face, the height map from the side menu, a saved
 // view restored to the same camera (also after a project file), and the statistics and part boxes behind
-// their key chords.
+// their key chords; the sky, and the creature of the Q, Z and R chord.
 
 #include <gtest/gtest.h>
 
@@ -395,6 +395,39 @@ TEST_F(ViewAidsUiTest, TheMinimapDrawsThePlantAroundTheCameraAndAClickMovesThere
     QTest::mouseClick(toggle, Qt::LeftButton);
     run->Frames(3);
     EXPECT_FALSE(panel->isVisible());
+}
+
+// The day and night cycle's sky behind the plant, and the creature that the Q, Z and R chord sends
+// through the view from a fixed viewpoint.
+TEST_F(ViewAidsUiTest, TheSkyShowsBehindThePlantAndTheQzrChordSendsTheCreatureThrough) {
+    LookAlong({0.0F, 1.5F, 1.0F});
+    const QImage sky = ViewPicture();
+    const QRect top(0, 0, CubeArea().left() - 1, sky.height() / 4);
+    EXPECT_GT(Count(sky, top, [](const QColor& c) { return c.blue() > c.red() + 40 && c.blue() > 150; }),
+              top.width() * top.height() / 2)
+        << "the afternoon sky is blue above the plant";
+
+    QWidget* view = &run->View();
+    for (const Qt::Key key : {Qt::Key_Q, Qt::Key_Z, Qt::Key_R}) {
+        QTest::keyPress(view, key);
+        run->Frames(1);
+    }
+    EXPECT_TRUE(run->RunUntil([] { return engine::SceneObject::Find("ZUri") != nullptr; }))
+        << "the creature comes a second after the chord";
+    for (const Qt::Key key : {Qt::Key_Q, Qt::Key_Z, Qt::Key_R}) {
+        QTest::keyRelease(view, key);
+    }
+    EXPECT_LT(Vector3::Distance(Camera().Position(), {1.0F, -3.0F, 30.0F}), 1e-2F) << "at the viewpoint";
+    auto green = [](const QColor& c) { return c.green() > c.red() + 30 && c.green() > c.blue() + 30; };
+    const QRect middle(0, 0, CubeArea().left() - 1, run->View().height());
+    int seen = 0;
+    EXPECT_TRUE(run->RunUntil([&] {
+        seen = std::max(seen, Count(ViewPicture(), middle, green));
+        return seen > 400;
+    })) << "it walks into the picture: "
+        << seen << " green pixels";
+    EXPECT_TRUE(run->RunUntil([] { return engine::SceneObject::Find("ZUri") == nullptr; }))
+        << "and is gone after its run";
 }
 
 }  // namespace
