@@ -1,5 +1,6 @@
 #include "model/render/SkyAssets.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -10,16 +11,19 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ShaderLibrary.h"
+#include "engine/render/Texture2D.h"
 #include "engine/resources/ResourceLocator.h"
 #include "engine/scene/LayerMask.h"
 #include "engine/scene/SceneObject.h"
 #include "math/types/Color.h"
+#include "math/types/Matrix4x4.h"
 
 namespace qzr::model::render {
 
 namespace {
 
 using math::types::Color;
+using math::types::Color32;
 
 // One triangle over the viewport; each pixel's view ray comes from the camera's matrices. Points on the
 // near and on the far plane are affine in the viewport position, so their difference interpolates exactly.
@@ -105,6 +109,10 @@ in vec3 domeDirection;
 uniform float _Alpha;
 out vec4 fragColor;
 void main() {
+    // By day the dome costs one comparison a pixel.
+    if (_Alpha <= 0.0 || worldDirection.y < -0.02) {
+        discard;
+    }
     vec3 p = normalize(domeDirection) * 90.0;
     vec3 cell = floor(p);
     float star = 0.0;
@@ -118,29 +126,70 @@ void main() {
 }
 )";
 
+// The cloud pattern comes from a small tiling noise picture, looked up along the three axes and blended
+// by the direction (so it has no seams or poles): a few lookups a pixel, as the layer covers the sky.
 constexpr const char* kCloudsFragment = R"(
 in vec3 worldDirection;
 in vec3 domeDirection;
+uniform sampler2D _CloudTex;
 uniform float _AmbientIntensity;
 out vec4 fragColor;
-float noise(vec3 p) {
-    vec3 i = floor(p);
-    vec3 f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x),
-                   mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
-               mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x),
-                   mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y), f.z);
-}
 void main() {
-    vec3 p = normalize(domeDirection) * 4.0;
-    float n = 0.5 * noise(p) + 0.25 * noise(p * 2.03) + 0.125 * noise(p * 4.01) + 0.0625 * noise(p * 8.05);
+    if (worldDirection.y < 0.02) {
+        discard;
+    }
+    vec3 d = normalize(domeDirection);
+    vec3 weights = pow(abs(d), vec3(4.0));
+    weights /= weights.x + weights.y + weights.z;
+    float n = texture(_CloudTex, d.yz * 1.5).r * weights.x + texture(_CloudTex, d.xz * 1.5).r * weights.y +
+              texture(_CloudTex, d.xy * 1.5).r * weights.z;
     float cover = smoothstep(0.5, 0.75, n);
     float aboveHorizon = smoothstep(0.02, 0.2, normalize(worldDirection).y);
     float light = clamp(_AmbientIntensity, 0.0, 1.0);
     fragColor = vec4(vec3(0.95) * light, 0.7 * cover * aboveHorizon);
 }
 )";
+
+// Value noise that tiles: octaves of 4, 8 and 16 cells across, each cell corner a fixed random value.
+std::shared_ptr<engine::Texture2D> CloudTexture() {
+    constexpr std::int32_t kSize = 128;
+    auto corner = [](std::uint32_t x, std::uint32_t y, std::uint32_t octave) {
+        std::uint32_t h = x * 374761393U + y * 668265263U + octave * 2246822519U;
+        h = (h ^ (h >> 13U)) * 1274126177U;
+        return static_cast<float>((h ^ (h >> 16U)) & 0xFFFFU) / 65535.0F;
+    };
+    std::vector<Color32> pixels(static_cast<std::size_t>(kSize) * kSize);
+    for (std::int32_t y = 0; y < kSize; ++y) {
+        for (std::int32_t x = 0; x < kSize; ++x) {
+            float value = 0.0F;
+            float amplitude = 0.57F;
+            for (std::uint32_t octave = 0, cells = 4; octave < 3; ++octave, cells *= 2, amplitude *= 0.5F) {
+                const float fx = static_cast<float>(x) * static_cast<float>(cells) / kSize;
+                const float fy = static_cast<float>(y) * static_cast<float>(cells) / kSize;
+                const auto x0 = static_cast<std::uint32_t>(fx);
+                const auto y0 = static_cast<std::uint32_t>(fy);
+                const std::uint32_t x1 = (x0 + 1) % cells;
+                const std::uint32_t y1 = (y0 + 1) % cells;
+                float tx = fx - static_cast<float>(x0);
+                float ty = fy - static_cast<float>(y0);
+                tx = tx * tx * (3.0F - 2.0F * tx);
+                ty = ty * ty * (3.0F - 2.0F * ty);
+                const float top =
+                    corner(x0, y0, octave) + (corner(x1, y0, octave) - corner(x0, y0, octave)) * tx;
+                const float bottom =
+                    corner(x0, y1, octave) + (corner(x1, y1, octave) - corner(x0, y1, octave)) * tx;
+                value += amplitude * (top + (bottom - top) * ty);
+            }
+            const auto level = static_cast<std::uint8_t>(std::clamp(value, 0.0F, 1.0F) * 255.0F);
+            pixels[static_cast<std::size_t>(y) * kSize + x] = Color32(level, level, level, 255);
+        }
+    }
+    auto texture = std::make_shared<engine::Texture2D>(kSize, kSize, true);
+    texture->setWrapMode(engine::TextureWrapMode::Repeat);
+    texture->SetPixels32(pixels);
+    texture->Apply();
+    return texture;
+}
 
 constexpr std::int32_t kNightSkyQueue = 2600;
 constexpr std::int32_t kCloudsQueue = 2700;
@@ -171,8 +220,10 @@ void RegisterShaders() {
         auto night = engine::ShaderLibrary::Register("Skybox/NightSky", kDomeVertex,
                                                      noise + kNightSkyFragment, dome, kNightSkyQueue);
         night->defaults().SetFloat("_Alpha", 0.0F);
-        engine::ShaderLibrary::Register("Skybox/Clouds", kDomeVertex, noise + kCloudsFragment, dome,
-                                        kCloudsQueue);
+        night->defaults().SetMatrix("_ProjectionMatrix", math::types::Matrix4x4::identity);
+        auto clouds = engine::ShaderLibrary::Register("Skybox/Clouds", kDomeVertex, kCloudsFragment, dome,
+                                                      kCloudsQueue);
+        clouds->defaults().SetMatrix("_ProjectionMatrix", math::types::Matrix4x4::identity);
     });
 }
 
@@ -227,7 +278,10 @@ engine::SceneObject* SkyAssets::CreateNightSky() {
 }
 
 engine::SceneObject* SkyAssets::CreateClouds() {
-    return CreateDome("Clouds", "Skybox/Clouds");
+    engine::SceneObject* clouds = CreateDome("Clouds", "Skybox/Clouds");
+    static const std::shared_ptr<engine::Texture2D> pattern = CloudTexture();
+    clouds->GetComponent<engine::MeshRenderer>()->sharedMaterial()->SetTexture("_CloudTex", pattern);
+    return clouds;
 }
 
 void SkyAssets::Install() {

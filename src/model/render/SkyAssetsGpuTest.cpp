@@ -106,8 +106,8 @@ TEST_F(SkyAssetsGpuTest, TheSolidColoursSkySplitsAtTheHorizon) {
     EXPECT_EQ(engine::gputest::ReadTexture(*target)[1 * kSize + kSize / 2], Color32(0, 0, 0, 255));
 }
 
-// The star dome and the clouds stand round the camera wherever it is and fade with the night sky's alpha.
-TEST_F(SkyAssetsGpuTest, TheStarDomeShowsOnlyWhenItsAlphaIsUp) {
+// The star dome and the clouds stand round the camera wherever it is; the dome fades with its alpha.
+TEST_F(SkyAssetsGpuTest, TheStarDomeShowsOnlyWhenItsAlphaIsUpAndTheCloudsOnlyAboveTheHorizon) {
     QZR_REQUIRE_GPU();
     engine::SceneObject* night = SkyAssets::CreateNightSky();
     camera->setClearFlags(engine::CameraClearFlags::SolidColor);
@@ -127,6 +127,22 @@ TEST_F(SkyAssetsGpuTest, TheStarDomeShowsOnlyWhenItsAlphaIsUp) {
     };
     EXPECT_EQ(brightness(0.0F), 0);
     EXPECT_GT(brightness(1.0F), kSize * kSize * 5) << "a faint night blue with stars in it";
+
+    // The clouds by day: white patches above the horizon, none below.
+    night->SetActive(false);
+    engine::MaterialPropertyBlock turn;
+    turn.SetMatrix("_ProjectionMatrix", math::types::Matrix4x4::identity);
+    SkyAssets::CreateClouds()->GetComponent<engine::Renderer>()->SetPropertyBlock(turn);
+    engine::Shader::SetGlobalFloat("_AmbientIntensity", 1.0F);
+    int upper = 0;
+    int lower = 0;
+    camera->transform().setEulerAngles({0.0F, 0.0F, 0.0F});
+    const auto pixels = Render();
+    for (int i = 0; i < kSize * kSize; ++i) {
+        (i < kSize * kSize / 2 - 2 * kSize ? lower : upper) += pixels[i].r;
+    }
+    EXPECT_EQ(lower, 0);
+    EXPECT_GT(upper, 0);
 }
 
 }  // namespace
