@@ -400,6 +400,10 @@ TEST_F(ViewAidsUiTest, TheMinimapDrawsThePlantAroundTheCameraAndAClickMovesThere
 // The day and night cycle's sky behind the plant, and the creature that the Q, Z and R chord sends
 // through the view from a fixed viewpoint.
 TEST_F(ViewAidsUiTest, TheSkyShowsBehindThePlantAndTheQzrChordSendsTheCreatureThrough) {
+    // Without a sky colour of the user's the daylight sky comes back.
+    auto* gui = core::GuiStateHandler::Instance();
+    gui->Set(core::ConfigKey::SkyColor, core::Value());
+    gui->Set(core::ConfigKey::FloorColor, core::Value());
     LookAlong({0.0F, 1.5F, 1.0F});
     const QImage sky = ViewPicture();
     const QRect top(0, 0, CubeArea().left() - 1, sky.height() / 4);
@@ -428,6 +432,8 @@ TEST_F(ViewAidsUiTest, TheSkyShowsBehindThePlantAndTheQzrChordSendsTheCreatureTh
         << seen << " green pixels";
     EXPECT_TRUE(run->RunUntil([] { return engine::SceneObject::Find("ZUri") == nullptr; }))
         << "and is gone after its run";
+    gui->Set(core::ConfigKey::SkyColor, std::string("#314D79"));
+    gui->Set(core::ConfigKey::FloorColor, std::string("#314D79"));
 }
 
 }  // namespace
