@@ -1,6 +1,7 @@
 // The aids of the 3D view in the open main window on the demo plant: the frame time while the camera
 // turns, with the view cube, the minimap and the statistics overlay shown against none of them (ms per
-// frame each, and the ratio of the two; goal >= 0.9). Every frame renders the 3D picture and composes the
+// frame each, and the ratio of the two; goal >= 0.9); and with the sky (daylight sky, star dome and
+// clouds) against a plain background. Every frame renders the 3D picture and composes the
 // window. The 3D view needs OpenGL: without a display the program runs itself again on a virtual X display.
 #include <benchmark/benchmark.h>
 
@@ -21,7 +22,10 @@
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/render/Camera.h"
+#include "engine/resources/ResourceLocator.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "interaction/views/MiniMapRenderer.h"
@@ -111,8 +115,13 @@ struct OpenWindow {
     std::unique_ptr<app::MainWindow> window;
 };
 
-void BM_FrameTimeWithViewAids(benchmark::State& state) {
+OpenWindow* Open() {
     static OpenWindow* open = new OpenWindow();
+    return open;
+}
+
+void BM_FrameTimeWithViewAids(benchmark::State& state) {
+    OpenWindow* open = Open();
     constexpr int Frames = 200;
     double without = 0;
     double with = 0;
@@ -139,6 +148,45 @@ void BM_FrameTimeWithViewAids(benchmark::State& state) {
     state.counters["ratio"] = ratio;
 }
 BENCHMARK(BM_FrameTimeWithViewAids)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The sky on or off: off, the scene camera clears to its background colour and the star dome and the
+// clouds are switched off.
+void ShowSky(OpenWindow& open, bool shown) {
+    auto* camera = core::InstanceLocator::Resolve<interaction::IMainCameraInterface>()->CameraComponent();
+    camera->setClearFlags(shown ? engine::CameraClearFlags::Skybox : engine::CameraClearFlags::SolidColor);
+    auto& objects = engine::ResourceLocator::Instance().DayNightCycle;
+    for (engine::SceneObject* object : {objects.NightSky(), objects.Clouds()}) {
+        if (object != nullptr) {
+            object->SetActive(shown);
+        }
+    }
+    for (int i = 0; i < 20; ++i) {
+        open.TurnFrame();
+    }
+}
+
+void BM_FrameTimeWithSky(benchmark::State& state) {
+    OpenWindow* open = Open();
+    constexpr int Frames = 200;
+    double without = 0;
+    double with = 0;
+    for (auto _ : state) {
+        ShowSky(*open, false);
+        without = open->MeanFrameMs(Frames);
+        ShowSky(*open, true);
+        with = open->MeanFrameMs(Frames);
+        ShowSky(*open, false);
+        without = (without + open->MeanFrameMs(Frames)) / 2.0;
+        ShowSky(*open, true);
+    }
+    const double ratio = without / with;
+    std::printf("frame time: %.2f ms with the sky, %.2f ms with a plain background; ratio %.2f\n", with,
+                without, ratio);
+    state.counters["with_ms"] = with;
+    state.counters["without_ms"] = without;
+    state.counters["ratio"] = ratio;
+}
+BENCHMARK(BM_FrameTimeWithSky)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

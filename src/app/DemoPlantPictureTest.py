@@ -43,6 +43,12 @@ class DemoPlantPicture(unittest.TestCase):
         cls.folder = tempfile.mkdtemp(prefix="qzr-demo-picture-")
         cls.package = os.path.join(cls.folder, "demo-plant")
         subprocess.run([MAKE_SAMPLE, cls.package], check=True, capture_output=True)
+        # A settings folder of the test's own, whose background colour setting puts a plain background
+        # in place of the sky, so that the plant can be told from it.
+        cls.config = os.path.join(cls.folder, "config")
+        os.makedirs(os.path.join(cls.config, "qzr-viewer"))
+        with open(os.path.join(cls.config, "qzr-viewer", "userConfig.qzr"), "w") as out:
+            out.write('{"ConfigVersion": 4, "UserSettings": [{"BackgroundColor": "#314D79"}]}')
 
     @classmethod
     def tearDownClass(cls):
@@ -51,7 +57,8 @@ class DemoPlantPicture(unittest.TestCase):
     def picture(self, model, name):
         path = os.path.join(self.folder, name)
         result = subprocess.run([VIEWER, "--offscreen", "--model", model, "--width", "480", "--height", "320",
-                                 "--screenshot", path], capture_output=True, text=True, timeout=300)
+                                 "--screenshot", path], capture_output=True, text=True, timeout=300,
+                                env=dict(os.environ, XDG_CONFIG_HOME=self.config))
         self.assertEqual(result.returncode, 0, result.stderr)
         with Image.open(path) as image:
             return list(image.convert("RGB").getdata())

@@ -24,6 +24,7 @@
 #include "app/StartScene.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
@@ -71,6 +72,14 @@ inline float ColourAgreement(const math::types::Color32& a, const math::types::C
 }
 
 // The main camera's background colour.
+// These pictures tell the plant from a plain background: the user's background colour setting puts one in
+// place of the sky (the colour the scene camera clears to without it).
+inline void UsePlainBackground() {
+    if (auto* gui = core::GuiStateHandler::Instance()) {
+        gui->Set(core::ConfigKey::BackgroundColor, std::string("#314D79"));
+    }
+}
+
 inline bool IsBackground(const math::types::Color32& pixel) {
     return std::abs(pixel.r - 49) <= 2 && std::abs(pixel.g - 77) <= 2 && std::abs(pixel.b - 121) <= 2;
 }
@@ -198,6 +207,7 @@ public:
         ASSERT_EQ(Startup->State(), Setup::LoadState::Loaded) << Startup->Failure();
         model::render::MeshController::SetActiveMeshLoadOrderCalculator(
             std::make_shared<AllPartsCoarsest>(Octree(), Elements()));
+        UsePlainBackground();
         for (int i = 0; i < 5; ++i) {
             engine::Application::Frame();
         }

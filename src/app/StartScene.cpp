@@ -11,6 +11,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/resources/ResourceLocator.h"
+#include "engine/scene/LayerMask.h"
 #include "engine/scene/OptionalParallelActivator.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -22,6 +23,7 @@
 #include "model/render/QualityController.h"
 #include "model/render/RenderBuffer.h"
 #include "model/render/RenderController.h"
+#include "model/render/SkyAssets.h"
 #include "model/render/SuspendRendering.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 
@@ -57,11 +59,15 @@ engine::Camera* CreateStartScene() {
     sceneEye->transform().setPosition({0.0F, 5.0F, -20.0F});
     sceneEye->transform().LookAt({0.0F, 0.0F, 0.0F});
     auto* sceneCamera = sceneEye->AddComponent<engine::Camera>();
-    sceneCamera->setClearFlags(engine::CameraClearFlags::SolidColor);
+    // The sky behind the model; the render controller draws the star dome and the clouds of the "Skybox"
+    // layer in a pass of their own before the model.
+    model::render::SkyAssets::Install();
+    sceneCamera->setClearFlags(engine::CameraClearFlags::Skybox);
     sceneCamera->setBackgroundColor(kBackground);
     sceneCamera->setFarClipPlane(10000.0F);
     // P&ID sheets have a camera of their own.
-    sceneCamera->setCullingMask(~(1 << pid::SorviPidElementHighlighter::SorviPidLayer));
+    sceneCamera->setCullingMask(~(1 << pid::SorviPidElementHighlighter::SorviPidLayer) &
+                                ~(1 << engine::LayerMask::Skybox));
     // Mouse, wheel, touch and keys move the camera that draws the model (orbit about the point in front
     // of it); the 3D view renders it when it moves.
     interaction::AddInteraction(*sceneCamera);

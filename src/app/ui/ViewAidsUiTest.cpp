@@ -1,7 +1,7 @@
 // The aids of the 3D view as a user meets them on the sample plant, read back from the window's picture:
 // the view cube in its corner and a click on its east face, the height map from the side menu, a saved
 // view restored to the same camera (also after a project file), and the statistics and part boxes behind
-// their key chords.
+// their key chords; the sky, and the creature of the Q, Z and R chord.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,7 @@
 #include "interaction/views/MiniMapRenderer.h"
 #include "interaction/views/ModelStatsOverlay.h"
 #include "interaction/views/RenderModeController.h"
+#include "model/render/DayNightCycle.h"
 #include "model/streaming/ModelStats.h"
 #include "trees/SaveLoadManager.h"
 #include "trees/TreeManager.h"
@@ -395,6 +396,72 @@ TEST_F(ViewAidsUiTest, TheMinimapDrawsThePlantAroundTheCameraAndAClickMovesThere
     QTest::mouseClick(toggle, Qt::LeftButton);
     run->Frames(3);
     EXPECT_FALSE(panel->isVisible());
+}
+
+// The day and night cycle's sky behind the plant, and the creature that the Q, Z and R chord sends
+// through the view from a fixed viewpoint.
+TEST_F(ViewAidsUiTest, TheSkyShowsBehindThePlantAndTheQzrChordSendsTheCreatureThrough) {
+    // Without a sky colour of the user's the daylight sky comes back; an early afternoon that stands still.
+    auto* gui = core::GuiStateHandler::Instance();
+    gui->Set(core::ConfigKey::SkyColor, std::string("#000000"));
+    gui->Set(core::ConfigKey::SkyColor, core::Value());
+    gui->Set(core::ConfigKey::FloorColor, core::Value());
+    auto* cycle = model::render::DayNightCycle::Instance();
+    ASSERT_NE(cycle, nullptr);
+    cycle->SetTimeMultiplier(0.0);
+    cycle->SetStartTime(core::DateTime(2000, 9, 22, 12, 13, 0, core::DateTimeKind::Utc), true);
+    LookAlong({0.0F, 1.5F, 1.0F});
+    const QRect top(0, 0, CubeArea().left() - 1, run->View().height() / 4);
+    int blue = 0;
+    // The change of sky reaches the picture with the next render of the view.
+    EXPECT_TRUE(run->RunUntil([&] {
+        run->Frames(1);
+        blue = Count(ViewPicture(), top,
+                     [](const QColor& c) { return c.blue() > c.red() + 40 && c.blue() > 150; });
+        return blue > top.width() * top.height() / 2;
+    })) << "the afternoon sky is blue above the plant: "
+        << blue << " of " << top.width() * top.height() << " pixels";
+
+    QWidget* view = &run->View();
+    for (const Qt::Key key : {Qt::Key_Q, Qt::Key_Z, Qt::Key_R}) {
+        QTest::keyPress(view, key);
+        run->Frames(1);
+    }
+    EXPECT_TRUE(run->RunUntil([] {
+        return Vector3::Distance(Camera().Position(), {1.0F, -3.0F, 30.0F}) < 1e-2F;
+    })) << "the chord puts the camera at the viewpoint";
+    run->Frames(2);
+    // The view from there before the creature comes.
+    const QImage empty = ViewPicture();
+    EXPECT_TRUE(run->RunUntil([] { return engine::SceneObject::Find("ZUri") != nullptr; }))
+        << "the creature comes a second after the chord";
+    for (const Qt::Key key : {Qt::Key_Q, Qt::Key_Z, Qt::Key_R}) {
+        QTest::keyRelease(view, key);
+    }
+    const int right = CubeArea().left() - 1;
+    int seen = 0;
+    EXPECT_TRUE(run->RunUntil([&] {
+        const QImage now = ViewPicture();
+        int changed = 0;
+        for (int y = 0; y < now.height(); ++y) {
+            for (int x = 0; x < right; ++x) {
+                const QColor a = now.pixelColor(x, y);
+                const QColor b = empty.pixelColor(x, y);
+                changed += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                                       std::abs(a.blue() - b.blue()) >
+                                   60
+                               ? 1
+                               : 0;
+            }
+        }
+        seen = std::max(seen, changed);
+        return seen > 400;
+    })) << "it walks into the picture: "
+        << seen << " pixels changed";
+    EXPECT_TRUE(run->RunUntil([] { return engine::SceneObject::Find("ZUri") == nullptr; }))
+        << "and is gone after its run";
+    gui->Set(core::ConfigKey::SkyColor, std::string("#314D79"));
+    gui->Set(core::ConfigKey::FloorColor, std::string("#314D79"));
 }
 
 }  // namespace

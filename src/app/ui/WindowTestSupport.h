@@ -25,6 +25,7 @@
 #include "core/services/Globals.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
+#include "core/state/GuiStateHandler.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
 #include "interaction/selection/SelectionController.h"
@@ -75,6 +76,11 @@ public:
         }));
         ASSERT_EQ(Setup::Instance()->State(), Setup::LoadState::Loaded) << Setup::Instance()->Failure();
         ASSERT_TRUE(RunUntil([] { return Setup::Instance()->IsSettled(); }));
+        // The pictures of the window tests tell the plant from a plain background, not the sky.
+        if (auto* gui = core::GuiStateHandler::Instance()) {
+            gui->Set(core::ConfigKey::BackgroundColor, std::string("#314D79"));
+        }
+        Frames(2);
     }
 
     // Runs frames until `condition` holds or two minutes have passed since the start.

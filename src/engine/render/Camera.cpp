@@ -166,6 +166,29 @@ void ClearTarget(GraphicsDevice& device, CameraClearFlags flags, const math::typ
     }
 }
 
+// The scene's sky material over the whole viewport, behind everything: its programs draw one triangle that
+// covers the viewport (built from the vertex number) and find each pixel's view ray from the camera's
+// matrices.
+void DrawSky(GraphicsDevice& device) {
+    const std::shared_ptr<Material> sky = RenderSettings::skybox();
+    if (!sky || !sky->shader()) {
+        return;
+    }
+    static const std::shared_ptr<Mesh> triangle = [] {
+        auto mesh = std::make_shared<Mesh>("Sky triangle");
+        mesh->SetVertices({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+        const std::int32_t indices[] = {0, 1, 2};
+        mesh->SetTriangles(indices);
+        return mesh;
+    }();
+    Shader& shader = *sky->shader();
+    for (std::int32_t pass = 0; pass < shader.passCount(); ++pass) {
+        if (Graphics::BindPass(device, shader, pass, &sky->values(), nullptr)) {
+            Graphics::Submit(device, *triangle, 0, Matrix4x4::identity);
+        }
+    }
+}
+
 // Draws one entry with every pass of its shader, or of the replacement shader; with a replacement tag,
 // only when the entry's shader has the replacement's value for that tag.
 void DrawEntry(GraphicsDevice& device, const Entry& entry, Shader* replacement,
@@ -449,6 +472,10 @@ void Camera::Render() {
     bindTarget();
     Graphics::currentCameraValues() = values;
     ClearTarget(device, _clearFlags, _backgroundColor);
+    // A replacement render (object identifiers, depth) wants its plain background, not the sky.
+    if (_clearFlags == CameraClearFlags::Skybox && !_replacementShader) {
+        DrawSky(device);
+    }
 
     const std::vector<Entry> entries = SortForDrawing(visible, values.position, _drawOrder);
     auto draw = [&](const Entry& entry) {

@@ -12,6 +12,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/resources/ResourceLocator.h"
+#include "engine/scene/SceneObject.h"
 #include "interaction/camera/IMainCameraInterface.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "model/render/RenderController.h"
@@ -70,6 +71,16 @@ void SetGroundColor(const Color& color) {
     }
 }
 
+// The star dome and the clouds belong to the daylight sky only.
+void ShowDayNightSky(bool shown) {
+    auto& objects = engine::ResourceLocator::Instance().DayNightCycle;
+    for (engine::SceneObject* object : {objects.NightSky(), objects.Clouds()}) {
+        if (object != nullptr) {
+            object->SetActive(shown);
+        }
+    }
+}
+
 void ApplySkyColor(const std::optional<std::string>& text) {
     auto& skybox = engine::ResourceLocator::Instance().Skybox;
     auto* camera = core::InstanceLocator::Resolve<IMainCameraInterface>();
@@ -82,6 +93,7 @@ void ApplySkyColor(const std::optional<std::string>& text) {
             engine::RenderSettings::setSkybox(skybox.SkyboxSolidColorsInstance);
             skybox.SkyboxSolidColorsInstance->SetColor("_SkyTint", tint);
             skybox.SkyboxSolidColorsInstance->SetColor("_GroundColor", ground);
+            ShowDayNightSky(false);
             if (camera != nullptr && camera->CameraComponent() != nullptr) {
                 camera->CameraComponent()->setClearFlags(engine::CameraClearFlags::Skybox);
             }
@@ -96,6 +108,7 @@ void ApplySkyColor(const std::optional<std::string>& text) {
             gps->SetColor("_SkyTint", skybox.SkyboxGPSMaterial->GetColor("_SkyTint"));
         }
         gps->SetColor("_GroundColor", ground);
+        ShowDayNightSky(true);
     }
     RequestRedraw();
 }

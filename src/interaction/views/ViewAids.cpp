@@ -11,6 +11,7 @@
 #include "interaction/views/MovementVisualizer.h"
 #include "interaction/views/RenderModeController.h"
 #include "interaction/views/ViewsManager.h"
+#include "interaction/views/ZUriCreator.h"
 
 namespace qzr::interaction::views {
 
@@ -28,6 +29,8 @@ engine::SceneObject* AddViewAids(engine::Camera& sceneCamera) {
     aids->AddComponent<GuiInteractionController>();
     aids->AddComponent<MiniMapRenderer>();
     aids->AddComponent<MinimapHeightRenderer>();
+    aids->AddComponent<Ufo>();
+    AddZUriCreator(aids);
     return aids;
 }
 

@@ -2,7 +2,8 @@
 
 // The aids of the 3D view, added to the start scene beside the camera rig: the render mode (height map),
 // the common views cube with its camera, the diagnostic box drawers, the movement indicators and the
-// statistics overlay, and the saved views.
+// statistics overlay, the saved views, and the novelty actors (the selection watcher and the creature of
+// the Q, Z and R chord).
 
 namespace qzr::engine {
 class Camera;

@@ -230,7 +230,8 @@ void RenderCamera(engine::Camera* camera, const RenderController::RenderOptions&
         camera->setClearFlags(engine::CameraClearFlags::SolidColor);
         camera->setBackgroundColor(math::types::Color(*options.BackgroundColor));
     }
-    if (camera->clearFlags() == engine::CameraClearFlags::Skybox) {
+    // A render with a replacement shader (identifiers, depth) keeps a plain background.
+    if (camera->clearFlags() == engine::CameraClearFlags::Skybox && !options.ReplacementShader) {
         const std::int32_t mask = camera->cullingMask();
         camera->setCullingMask(s.skyboxLayerMask);
         camera->Render();
