@@ -15,6 +15,8 @@ public:
     virtual void DeactivateCreateMode() = 0;
     // Switches the rotate handles of the selected item on the sheet in front on or off.
     virtual void SetRotateMode(bool on) { (void)on; }
+    // Breaks the selected line of the sheet in front where it was clicked (after asking).
+    virtual void BreakLine() {}
 };
 
 }  // namespace qzr::shell

@@ -1,7 +1,9 @@
 #include "annotations/sheets/SketchPanelCreateModes.h"
 
 #include "core/services/InstanceLocator.h"
+#include "pid/sketch/BreakLineHandler.h"
 #include "pid/sketch/SketchEditing.h"
+#include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SnapPoint.h"
 
 namespace qzr::annotations {
@@ -24,6 +26,12 @@ void PidSketchCreateModes::DeactivateCreateMode() {
 void PidSketchCreateModes::SetRotateMode(bool on) {
     if (auto* snaps = pid::sketch::SnapController::Current()) {
         snaps->SetRotateMode(on);
+    }
+}
+
+void PidSketchCreateModes::BreakLine() {
+    if (pid::SorviPidView* view = pid::sketch::SketchItemFactory::CurrentView()) {
+        std::make_shared<pid::sketch::BreakLineHandler>(view)->TryPerformBreakLine();
     }
 }
 

@@ -15,6 +15,7 @@ public:
     void ActivateCreateMode(std::int32_t type) override;
     void DeactivateCreateMode() override;
     void SetRotateMode(bool on) override;
+    void BreakLine() override;
 
     static std::shared_ptr<PidSketchCreateModes> Install();
     static void Uninstall(const PidSketchCreateModes* modes);

@@ -13,6 +13,7 @@
 #include "engine/ui2d/RectTransform.h"
 #include "pid/repositories/SorviPidElementStorage.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/BreakLineItem.h"
 #include "pid/sketch/CustomSymbolItem.h"
 #include "pid/sketch/EquipmentItem.h"
 #include "pid/sketch/RoutingItem.h"
@@ -63,6 +64,7 @@ std::map<SketchItemType, std::shared_ptr<ISketchItemFactory>>& Registry() {
         out[SketchItemType::Valve] = std::make_shared<ValveFactory>();
         out[SketchItemType::Equipment] = std::make_shared<EquipmentFactory>();
         out[SketchItemType::CustomSymbol] = std::make_shared<CustomSymbolFactory>();
+        out[SketchItemType::BreakLine] = std::make_shared<BreakLineFactory>();
         return out;
     }();
     return factories;

@@ -129,6 +129,24 @@ void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QBo
     layout->addWidget(rotate);
     engine::SceneObject::Create("CreateSketchRotate", parent)
         ->AddComponent<CreateSketchRotateToggle>(new UiToggle(rotate));
+
+    // Breaks the selected sheet line at the point where it was clicked.
+    auto* breakLine = new QToolButton(widget);
+    breakLine->setObjectName("SorviPidBreakLine");
+    text = Localize("LeftMenu/SorviPIDMode/TT_BreakLine");
+    if (text.empty() || text == "LeftMenu/SorviPIDMode/TT_BreakLine") {
+        text = "Break line";
+    }
+    breakLine->setText(QString::fromStdString(text));
+    breakLine->setToolTip(QString::fromStdString(text));
+    breakLine->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    breakLine->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(breakLine);
+    QObject::connect(breakLine, &QToolButton::clicked, breakLine, [] {
+        if (auto* modes = core::InstanceLocator::Resolve<IPidSketchCreateModes>()) {
+            modes->BreakLine();
+        }
+    });
 }
 
 }  // namespace qzr::shell

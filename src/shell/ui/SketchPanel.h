@@ -53,8 +53,8 @@ private:
     UiToggle* _toggle = nullptr;
 };
 
-// The create toggles (rectangle, circle, routing line, valve) and the rotate toggle in the panel's widget,
-// their parts under `parent`.
+// The create toggles (rectangle, circle, routing line, valve), the rotate toggle and the break line button
+// in the panel's widget, their parts under `parent`.
 void AddPidSketchCreateToggles(engine::SceneObject* parent, QWidget* widget, QBoxLayout* layout);
 
 }  // namespace qzr::shell
