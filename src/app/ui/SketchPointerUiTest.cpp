@@ -10,20 +10,24 @@
 
 #include <QAbstractButton>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/ui/WindowTestSupport.h"
 #include "engine/render/Camera.h"
 #include "pid/controller/SorviPidController.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/BreakLineItem.h"
 #include "pid/sketch/CustomSymbolItem.h"
 #include "pid/sketch/PlacementPreview.h"
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/ValveItem.h"
+#include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
+#include "shell/ui/DialogFrame.h"
 
 namespace qzr::app {
 namespace {
@@ -111,6 +115,16 @@ protected:
             }
         }
         return out;
+    }
+
+    // The button of the open message box, none when no box shows it.
+    QPushButton* Answer(const char* name) {
+        for (auto* dialog : run.Window().findChildren<shell::DialogBackground*>()) {
+            if (dialog->isVisible() && dialog->findChild<QPushButton*>(name) != nullptr) {
+                return dialog->findChild<QPushButton*>(name);
+            }
+        }
+        return nullptr;
     }
 
     test::SampleWindowRun run{"qzr-sketch-pointer-ui"};
@@ -321,6 +335,56 @@ TEST_F(SketchPointerUiTest, ASymbolOfTheCatalogueIsChosenInTheSketchGroupAndPlac
     // The picture: the crossing of its diagonals is drawn at the click.
     run.Frames(5);
     EXPECT_TRUE(Drawn(symbol->Center()));
+}
+
+TEST_F(SketchPointerUiTest, ASheetLineClickedAndBrokenWithTheButtonBecomesABreakLineAfterYes) {
+    // The sheet's first pipe runs along y = 250 of the file from x = 40 to 500.
+    const Vector2 on = Paper(300, 250);
+    ClickAt(on);
+    run.Frames(3);
+    ASSERT_EQ(view->SelectedElements().size(), 1U) << "the click selects the pipe";
+    const pid::ElementIdentifier pipe = *view->SelectedElements().begin();
+    pid::SorviPidLinePath* path = view->ElementContainer->GetPath(pipe);
+    ASSERT_NE(path, nullptr);
+    const std::string pathName = path->sceneObject().name();
+
+    // No leaves the pipe whole and selected.
+    Click("SorviPidBreakLine");
+    QPushButton* no = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] { return (no = Answer("NoButton")) != nullptr; })) << "the button asks";
+    QTest::mouseClick(no, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_TRUE(Live(SketchItemType::BreakLine).empty());
+    EXPECT_EQ(view->ElementContainer->GetPath(pipe), path);
+    EXPECT_EQ(view->SelectedElements().count(pipe), 1U) << "the selection comes back";
+
+    Click("SorviPidBreakLine");
+    QPushButton* yes = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] { return (yes = Answer("YesButton")) != nullptr; }));
+    QTest::mouseClick(yes, Qt::LeftButton);
+    run.Frames(6);
+    const auto made = Live(SketchItemType::BreakLine);
+    ASSERT_EQ(made.size(), 1U);
+    auto* breakLine = dynamic_cast<pid::sketch::BreakLineItem*>(made[0]);
+    ASSERT_NE(breakLine, nullptr);
+    EXPECT_EQ(breakLine->ParentId, pipe);
+    EXPECT_EQ(breakLine->PathNames, std::vector<std::string>{pathName});
+    EXPECT_EQ(breakLine->LinePath, path) << "the break line takes over the sheet's own path";
+    EXPECT_EQ(view->ElementContainer->GetPath(breakLine->ElementId), path);
+    EXPECT_EQ(view->SelectedElements(), pid::DrawingState::Selection{breakLine->ElementId})
+        << "the new break line is selected";
+    EXPECT_FALSE(controller->UnReDoManager()->CanUndo()) << "a break is not undone";
+    EXPECT_TRUE(Drawn(on)) << "the path is still drawn";
+
+    // Breaking it again is refused with a message; OK gives the selection back.
+    ClickAt(on);
+    run.Frames(3);
+    Click("SorviPidBreakLine");
+    QPushButton* ok = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] { return (ok = Answer("OkButton")) != nullptr; })) << "cannot break";
+    QTest::mouseClick(ok, Qt::LeftButton);
+    run.Frames(3);
+    EXPECT_EQ(Live(SketchItemType::BreakLine).size(), 1U);
 }
 
 }  // namespace
