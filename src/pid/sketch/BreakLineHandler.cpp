@@ -5,6 +5,8 @@
 
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/sketch/BreakLineItem.h"
 #include "pid/sketch/BreakLineSearch.h"
@@ -14,6 +16,7 @@
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
@@ -44,7 +47,73 @@ core::Routine SelectLater(SorviPidView* view, core::OwnerToken alive, ElementIde
     }
 }
 
+// The identifier containers of the colliders within a unit of the point, without those of the excluded
+// paths, in the order the colliders were switched on.
+std::vector<SorviPidIdContainer*> GetContainerHits(Vector2 point,
+                                                   const std::vector<SorviPidLinePath*>& excluded) {
+    static constexpr std::size_t BufferSize = 256;
+    std::vector<engine::Collider2D*> buffer(BufferSize, nullptr);
+    const int count = engine::Physics2D::OverlapCircleNonAlloc(
+        point, 1.0F, buffer, 1 << SorviPidElementHighlighter::SorviPidLayer);
+    std::vector<SorviPidIdContainer*> out;
+    for (int i = 0; i < count; ++i) {
+        engine::Collider2D* collider = buffer[static_cast<std::size_t>(i)];
+        if (collider == nullptr) {
+            continue;
+        }
+        const auto* line = collider->GetComponentInChildren<SorviPidLinePath>();
+        if (line != nullptr && std::find(excluded.begin(), excluded.end(), line) != excluded.end()) {
+            continue;
+        }
+        if (auto* ids = collider->GetComponentInParent<SorviPidIdContainer>()) {
+            out.push_back(ids);
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+std::vector<std::vector<SorviPidLinePath*>> BreakLineHandler::DetermineComponentsConnectedToBreakLineSegments(
+    const std::vector<SorviPidLinePath*>& candidates, const std::vector<std::vector<std::size_t>>& segments,
+    const std::vector<std::size_t>& relevant) {
+    std::vector<std::vector<SorviPidLinePath*>> out;
+    if (relevant.size() < 2) {
+        return out;
+    }
+    std::vector<BreakLineSearch::Path> points;
+    points.reserve(candidates.size());
+    for (const SorviPidLinePath* candidate : candidates) {
+        points.push_back(candidate->OriginalVertices);
+    }
+    std::vector<SorviPidLinePath*> excluded;
+    std::vector<std::vector<Vector2>> ends;
+    for (std::size_t s : relevant) {
+        for (std::size_t index : segments[s]) {
+            excluded.push_back(candidates[index]);
+        }
+        ends.push_back(BreakLineSearch::ResolvEdgepointsOfSegment(segments[s], points));
+    }
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        for (std::size_t j = i + 1; j < ends.size(); ++j) {
+            for (const Vector2& p : ends[i]) {
+                const auto nearP = GetContainerHits(p, excluded);
+                for (const Vector2& q : ends[j]) {
+                    for (SorviPidIdContainer* container : GetContainerHits(q, excluded)) {
+                        if (std::find(nearP.begin(), nearP.end(), container) == nearP.end()) {
+                            continue;
+                        }
+                        auto paths = container->GetComponentsInChildren<SorviPidLinePath>(true);
+                        if (!paths.empty()) {
+                            out.push_back(std::move(paths));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
 
 std::vector<SorviPidLinePath*> BreakLineHandler::DeterminePathsForBreakLine(SorviPidLinePath& path,
                                                                             RoutingItem*& routing) {
@@ -87,9 +156,11 @@ void BreakLineHandler::TryPerformBreakLine() {
     if (at == candidates.end()) {
         return;
     }
+    std::vector<std::size_t> relevant;
     const auto indices = BreakLineSearch::ResolveBreakLinePaths(
         segments, points, static_cast<std::size_t>(at - candidates.begin()),
-        view->ElementHighlighter->LastClickedLinePathCoordinate);
+        view->ElementHighlighter->LastClickedLinePathCoordinate, &relevant);
+    _componentsToBreak = DetermineComponentsConnectedToBreakLineSegments(candidates, segments, relevant);
     if (indices.empty()) {
         return;
     }
@@ -107,19 +178,22 @@ void BreakLineHandler::TryPerformBreakLine() {
             view->State().UpdateSelection({selectedObjectId}, true);
         }
     };
-    if (std::any_of(paths.begin(), paths.end(),
-                    [](const SorviPidLinePath* p) { return HoldsBreakLine(*p); })) {
+    std::vector<SorviPidLinePath*> all = paths;
+    for (const auto& component : _componentsToBreak) {
+        all.insert(all.end(), component.begin(), component.end());
+    }
+    if (std::any_of(all.begin(), all.end(), [](const SorviPidLinePath* p) { return HoldsBreakLine(*p); })) {
         boxes->ShowMessage(Term(CantBreakTerm), Term(TitleTerm), restore);
         return;
     }
-    for (SorviPidLinePath* p : paths) {
+    for (SorviPidLinePath* p : all) {
         if (auto* colour = p->GetComponent<SorviPidColor>()) {
             colour->ApplyColor(ColorDefinitions::MouseOverColor());
         }
     }
     // The paths may go with the sheet while the question is open.
     std::vector<core::OwnerToken> alivePaths;
-    for (const SorviPidLinePath* p : paths) {
+    for (const SorviPidLinePath* p : all) {
         alivePaths.push_back(p->lifetimeToken());
     }
     const core::OwnerToken routingAlive = routing != nullptr ? routing->lifetimeToken() : core::OwnerToken();
@@ -136,6 +210,16 @@ void BreakLineHandler::TryPerformBreakLine() {
                 return;
             }
             self->PerformBreakLine(selectedObjectId, paths, routingAlive.expired() ? nullptr : routing);
+            // Each symbol between the runs becomes a break line of its own; one found between several
+            // pairs of runs is broken once.
+            for (const auto& component : self->_componentsToBreak) {
+                if (HoldsBreakLine(*component.front())) {
+                    continue;
+                }
+                const auto* ids = component.front()->GetComponentInParent<SorviPidIdContainer>();
+                self->PerformBreakLine(ids != nullptr ? ids->Id() : ElementIdentifier::Empty, component,
+                                       nullptr);
+            }
         });
 }
 

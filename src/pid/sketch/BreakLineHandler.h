@@ -4,6 +4,7 @@
 // clicked path, and the runs that continue from its far end, become a break line once the user agrees.
 // One handler serves one press of the break line button; it lives on until its question is answered.
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,15 @@ public:
     // routing line they belong to, if any, in `routing`.
     static std::vector<SorviPidLinePath*> DeterminePathsForBreakLine(SorviPidLinePath& path,
                                                                      RoutingItem*& routing);
+    // The sheet symbols (an inline valve, a reducer) whose colliders lie within a unit of a free end of
+    // one run and of a free end of another; each found symbol is a list of its line paths, once per pair
+    // of runs it sits between.
+    static std::vector<std::vector<SorviPidLinePath*>> DetermineComponentsConnectedToBreakLineSegments(
+        const std::vector<SorviPidLinePath*>& candidates,
+        const std::vector<std::vector<std::size_t>>& segments, const std::vector<std::size_t>& relevant);
+
+    // Found by the last search.
+    std::vector<std::vector<SorviPidLinePath*>> _componentsToBreak;
 
 private:
     SorviPidView* _view = nullptr;

@@ -45,6 +45,17 @@ std::string ThreeRunSheet() {
            "</svg>";
 }
 
+constexpr const char* ValveUid = "33333333-3333-3333-3333-333333333333";
+
+// The same line with a valve's bow tie in the gap between p3 and p4, touching both ends.
+std::string ValveSheet() {
+    std::string svg = ThreeRunSheet();
+    svg.insert(svg.rfind("</svg>"), std::string(R"(<path id="v1" uid=")") + ValveUid +
+                                        R"(" d="M 100 45 L 110 55 L 110 45 L 100 55 Z" )"
+                                        R"(style="stroke:#000000;stroke-width:1;fill:none"/>)");
+    return svg;
+}
+
 class Boxes final : public platform::IMessageBoxService {
 public:
     platform::MessageBoxResult Answer = platform::MessageBoxResult::Yes;
@@ -65,7 +76,7 @@ public:
 };
 
 struct Fixture {
-    Fixture() : sheet(ThreeRunSheet()) {
+    explicit Fixture(const std::string& svg = ThreeRunSheet()) : sheet(svg) {
         core::InstanceLocator::RegisterInstance<platform::IMessageBoxService>(boxes, false);
         SketchItemFactory::Services().ClearUndoHistory = [this](SorviPidView&) { ++undoCleared; };
         line = sheet.view->GetId(core::Guid::Parse(LineUid));
@@ -234,6 +245,27 @@ TEST(BreakLineHandlerTest, NoOrALineThatHoldsABreakLineLeavesTheSheetAsItWas) {
         EXPECT_TRUE(f.boxes->Shown.empty());
         EXPECT_TRUE(f.BreakLines().empty());
     }
+}
+
+// A symbol sitting between two runs that leave the element becomes a break line of its own, after the
+// line's; one beside a run that stays is left alone.
+TEST(BreakLineHandlerTest, ASymbolBetweenTheTakenRunsIsBrokenOffAfterTheLine) {
+    {
+        Fixture f(ValveSheet());
+        f.sheet.Frames(10);
+        const ElementIdentifier valve = f.sheet.view->GetId(core::Guid::Parse(ValveUid));
+        f.Break(f.line, "p3", 0.1F);
+        const auto made = f.BreakLines();
+        ASSERT_EQ(made.size(), 2U);
+        EXPECT_EQ(made[0]->ParentId, f.line);
+        EXPECT_EQ(made[1]->ParentId, valve);
+        EXPECT_EQ(made[1]->PathNames, std::vector<std::string>{"v1"});
+        EXPECT_EQ(f.sheet.view->ElementContainer->GetPath(made[1]->ElementId), made[1]->LinePath);
+    }
+    Fixture g(ValveSheet());
+    g.sheet.Frames(10);
+    g.Break(g.line, "p3", 0.9F);
+    EXPECT_EQ(g.BreakLines().size(), 1U) << "the valve stays beside p4, which stays";
 }
 
 // Saved and read again: the descriptor names the parent by uid and the paths by name, and rebuilds the
