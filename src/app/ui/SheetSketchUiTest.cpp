@@ -56,6 +56,18 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         run.Frames(3);
     }
+    // The sketch undo button of the sheets group, opened when it is closed.
+    void ClickUndo() {
+        auto* undo = run.Window().findChild<QAbstractButton*>("SketchItemUndo");
+        ASSERT_NE(undo, nullptr);
+        auto* sheetsHeader = run.Window().findChild<QAbstractButton*>("HeaderSorviPid");
+        if (sheetsHeader != nullptr && !undo->isVisible()) {
+            QTest::mouseClick(sheetsHeader, Qt::LeftButton);
+            run.Frames(3);
+        }
+        Click("SketchItemUndo");
+        run.Frames(2);
+    }
     void TypeLayerName(const QString& text) {
         auto* field = run.Window().findChild<QLineEdit*>("SorviPidLayerName");
         ASSERT_NE(field, nullptr);
@@ -191,15 +203,7 @@ TEST_F(SheetSketchUiTest, ASelectedRectangleIsCopiedFollowsThePointerAndIsPutDow
     EXPECT_LT(edge.red() + edge.green() + edge.blue(), 3 * 128) << "the copy is drawn";
 
     // Undo takes the paste away as one step.
-    auto* undo = run.Window().findChild<QAbstractButton*>("SketchItemUndo");
-    ASSERT_NE(undo, nullptr);
-    auto* sheetsHeader = run.Window().findChild<QAbstractButton*>("HeaderSorviPid");
-    if (sheetsHeader != nullptr && !undo->isVisible()) {
-        QTest::mouseClick(sheetsHeader, Qt::LeftButton);
-        run.Frames(3);
-    }
-    Click("SketchItemUndo");
-    run.Frames(2);
+    ASSERT_NO_FATAL_FAILURE(ClickUndo());
     EXPECT_EQ(Rectangles().size(), 1U);
     EXPECT_EQ(Rectangles().front(), source);
 }
@@ -261,15 +265,7 @@ TEST_F(SheetSketchUiTest, ASelectedSlantedSheetLineIsCopiedAsEquipmentAndPutDown
     EXPECT_TRUE(dark(strokeMiddle)) << "the copy is drawn";
     EXPECT_TRUE(view->State().CurrentSelection()->empty()) << "the selection is cleared after the drop";
 
-    auto* undo = run.Window().findChild<QAbstractButton*>("SketchItemUndo");
-    ASSERT_NE(undo, nullptr);
-    auto* sheetsHeader = run.Window().findChild<QAbstractButton*>("HeaderSorviPid");
-    if (sheetsHeader != nullptr && !undo->isVisible()) {
-        QTest::mouseClick(sheetsHeader, Qt::LeftButton);
-        run.Frames(3);
-    }
-    Click("SketchItemUndo");
-    run.Frames(2);
+    ASSERT_NO_FATAL_FAILURE(ClickUndo());
     EXPECT_TRUE(equipment().empty()) << "undo takes the paste away";
 }
 
