@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include "annotations/sheets/PIDSketchObject.h"
@@ -162,6 +163,26 @@ TEST_F(SheetSketchUiTest, ALayerIsMadeListedDrawnOnRenamedAndDeleted) {
     const math::types::Vector2 topEdge = (corners[0] + corners[1]) / 2.0F;
     const QColor edge = At(topEdge);
     EXPECT_LT(edge.red() + edge.green() + edge.blue(), 3 * 128) << "the outline is drawn";
+
+    // The layer's row has a check box that hides its items and shows them again.
+    auto* list = run.Window().findChild<QListWidget*>("SorviPidLayerList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    ASSERT_EQ(list->item(0)->checkState(), Qt::Checked);
+    const QRect row = list->visualItemRect(list->item(0));
+    const QPoint box(row.left() + list->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 3,
+                     row.center().y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    run.Frames(3);
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(pumps->Visible());
+    const QColor hidden = At(topEdge);
+    EXPECT_GT(hidden.red() + hidden.green() + hidden.blue(), 3 * 200) << "the outline is hidden";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    run.Frames(3);
+    EXPECT_TRUE(pumps->Visible());
+    const QColor shown = At(topEdge);
+    EXPECT_LT(shown.red() + shown.green() + shown.blue(), 3 * 128) << "and drawn again";
 
     TypeLayerName("Valves");
     Click("SorviPidEditLayerName");
