@@ -108,9 +108,13 @@ public:
 
     // Between the equipment and the pipes: a line interrupted where another crosses it (a white mask under
     // the crossing line leaves a gap of 6 in the interrupted one), and the plant's logo as an embedded
-    // picture, blue on the left and amber on the right.
+    // picture, blue on the left and amber on the right. Top right, beside the title, a signal line of
+    // slanted strokes in two sub paths.
     static std::string Detail() {
-        return "<path d=\"M 300 232 H 357 M 363 232 H 420\" "
+        return "<path uid=\"5a1e0000-0000-4000-8000-000000000001\" "
+               "d=\"M 430 44 L 460 24 L 490 44 M 520 24 L 550 44\" "
+               "style=\"fill:none;stroke:#000000;stroke-width:1.5\"/>"
+               "<path d=\"M 300 232 H 357 M 363 232 H 420\" "
                "style=\"fill:none;stroke:#000000;stroke-width:2\"/>"
                "<path d=\"M 360 222 V 242\" style=\"fill:none;stroke:#ffffff;stroke-width:6\"/>"
                "<path d=\"M 360 219 V 245\" style=\"fill:none;stroke:#000000;stroke-width:1\"/>"

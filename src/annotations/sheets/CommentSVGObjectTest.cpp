@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "annotations/comments/CommentTestSupport.h"
+#include "annotations/sheets/PIDSketchObject.h"
 #include "base/Errors.h"
+#include "trees/FolderObject.h"
 #include "trees/TreeManager.h"
 
 namespace qzr::annotations {
@@ -96,6 +98,44 @@ TEST_F(CommentSVGObjectTest, OtherFeatureTypesAndLaterVersionsAreRefused) {
                                                     trees::ObjectTypes::CommentSVG),
               nullptr);
     EXPECT_EQ(boxes.Errors.size(), 1u);
+}
+
+TEST_F(CommentSVGObjectTest, RecolouringASketchRecoloursTheSheetCommentsDirectlyUnderIt) {
+    const auto sketch = trees::Make<PIDSketchObject>();
+    const auto first = std::dynamic_pointer_cast<CommentSVGObject>(
+        CommentSVGObject::FromContainer(SheetContainer(1, shared::FeatureTypes::CommentSvg)));
+    const auto second = std::dynamic_pointer_cast<CommentSVGObject>(
+        CommentSVGObject::FromContainer(SheetContainer(1, shared::FeatureTypes::CommentSvg)));
+    const auto deeper = std::dynamic_pointer_cast<CommentSVGObject>(
+        CommentSVGObject::FromContainer(SheetContainer(1, shared::FeatureTypes::CommentSvg)));
+    ASSERT_TRUE(first && second && deeper);
+    ASSERT_TRUE(first->SvgComment() && second->SvgComment() && deeper->SvgComment());
+    const auto folder = trees::Make<trees::FolderObject>();
+    sketch->AddAt(first, 0);
+    sketch->AddAt(folder, 1);
+    sketch->AddAt(second, 2);
+    folder->AddAt(deeper, 0);
+    const math::types::Color untouched = deeper->SvgComment()->FontColor;
+    const core::Guid versionBefore = first->Version();
+
+    const math::types::Color red(1, 0, 0, 1);
+    struct Step {
+        std::optional<math::types::Color> Colour;
+        float Opacity;
+        math::types::Color Expected;
+    };
+    for (const Step& step :
+         {Step{red, 1.0F, red}, Step{std::nullopt, 0.4F, math::types::Color(1, 0, 0, 0.4F)},
+          Step{std::nullopt, 1.0F, red}}) {
+        sketch->ChangeSketchColor(step.Colour, step.Opacity);
+        for (const auto& comment : {first, second}) {
+            EXPECT_EQ(comment->SvgComment()->FontColor, step.Expected);
+            EXPECT_EQ(comment->SvgCommentDescriptor().Color, step.Expected) << "saved with the comment";
+        }
+        EXPECT_EQ(deeper->SvgComment()->FontColor, untouched) << "only direct children";
+    }
+    EXPECT_NE(first->Version(), versionBefore) << "a new version of the comment is saved";
+    PIDSketchObject::ColorizeSketchComments(nullptr, red, 1.0F);
 }
 
 }  // namespace

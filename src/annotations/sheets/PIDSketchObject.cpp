@@ -476,10 +476,31 @@ void PIDSketchObject::ChangeSketchColor(const std::optional<math::types::Color>&
     if (SorviPidSketchController* configs = Configs()) {
         configs->ChangeSketchItemsColor(Layer(), GetSketchItems(), color, opacity);
     }
+    ColorizeSketchComments(this, color, opacity);
     if (_sketchConfig) {
         _sketchConfig->SketchColor = color;
     }
     SetPendingChanges(true);
+}
+
+void PIDSketchObject::ColorizeSketchComments(const PIDSketchObject* sketch,
+                                             const std::optional<math::types::Color>& color, float opacity) {
+    if (sketch == nullptr) {
+        return;
+    }
+    for (const trees::ObjectPtr& child : sketch->Children()) {
+        const auto comment = std::dynamic_pointer_cast<CommentSVGObject>(child);
+        if (!comment || !comment->SvgComment()) {
+            continue;
+        }
+        math::types::Color next = comment->SvgComment()->FontColor;
+        if (color) {
+            next = *color;
+        } else {
+            next.a = opacity;
+        }
+        comment->SetColor(next);
+    }
 }
 
 void PIDSketchObject::ActivateSketchItems() {

@@ -97,6 +97,10 @@ public:
     // Recolours the sketch: its layer and items take the colour (none: they keep theirs with that
     // opacity), and the sketch keeps it as its colour (none after a reset).
     void ChangeSketchColor(const std::optional<math::types::Color>& color, float opacity);
+    // The sheet comments directly under a sketch take the colour (none: they keep theirs with that
+    // opacity); nothing without a sketch.
+    static void ColorizeSketchComments(const PIDSketchObject* sketch,
+                                       const std::optional<math::types::Color>& color, float opacity);
     const core::Guid& Version() const { return _version; }
     void UpdateVersion() { _version = core::Guid::NewGuid(); }
     V5ToV6Converter* Converter() const { return _v5ToV6Converter.get(); }

@@ -19,6 +19,7 @@
 #include "core/services/InstanceLocator.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Transform.h"
+#include "interaction/camera/ViewRaycast.h"
 #include "interaction/input/UiIds.h"
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/sketch/CopyController.h"
@@ -67,6 +68,9 @@ SheetSketchPanel::SheetSketchPanel(QListWidget* layers, QLineEdit* layerName, QL
     if (_layers) {
         QObject::connect(_layers, &QListWidget::currentRowChanged, _layers,
                          [this](int row) { SelectRow(row); });
+        QObject::connect(_layers, &QListWidget::itemChanged, _layers, [this](QListWidgetItem* item) {
+            SetRowVisible(_layers->row(item), item->checkState() == Qt::Checked);
+        });
     }
     if (_symbols) {
         QObject::connect(_symbols, &QListWidget::itemClicked, _symbols,
@@ -146,7 +150,11 @@ void SheetSketchPanel::AddLayerWidgets(engine::SceneObject& object, QAbstractBut
 void SheetSketchPanel::Start() {
     if (auto* messages = core::InstanceLocator::Resolve<core::MessageManager>()) {
         messages->Register<bool>(core::MessageType::SorviPidLayerChanged, lifetimeToken(),
-                                 [this](const bool&, const core::MessageInfo&) { Refresh(); });
+                                 [this](const bool&, const core::MessageInfo&) {
+                                     if (!_refreshing) {
+                                         Refresh();
+                                     }
+                                 });
     }
     Refresh();
 }
@@ -170,6 +178,9 @@ void SheetSketchPanel::Refresh() {
         int row = 0;
         for (const auto* layer : manager->SorviPidLayers()) {
             auto* entry = new QListWidgetItem(QString::fromStdString(layer->Name()), _layers);
+            // The row's check box shows and hides the layer's items.
+            entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+            entry->setCheckState(layer->Visible() ? Qt::Checked : Qt::Unchecked);
             // A black layer shows in the list's own text colour (its label colour is for dark grounds).
             const auto& c = layer->Color;
             if (c.r != 0 || c.g != 0 || c.b != 0) {
@@ -208,6 +219,27 @@ void SheetSketchPanel::SelectRow(int row) {
         _layerName->setText(QString::fromStdString(layer->Name()));
     }
     Refresh();
+}
+
+void SheetSketchPanel::SetRowVisible(int row, bool visible) {
+    if (_refreshing || row < 0) {
+        return;
+    }
+    auto* manager = SorviPidLayerManager::GetLayerManager(_shown);
+    if (manager == nullptr) {
+        return;
+    }
+    const auto layers = manager->SorviPidLayers();
+    if (row >= static_cast<int>(layers.size()) ||
+        layers[static_cast<std::size_t>(row)]->Visible() == visible) {
+        return;
+    }
+    layers[static_cast<std::size_t>(row)]->SetVisible(visible);
+    // The list already shows the change: its own refresh would rebuild the row that is reporting it.
+    _refreshing = true;
+    SorviPidLayerManager::SendLayerChanged(true);
+    _refreshing = false;
+    interaction::RequestResponsiveScreenUpdate();
 }
 
 void SheetSketchPanel::AddItem(int type) {

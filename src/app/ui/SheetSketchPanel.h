@@ -35,6 +35,8 @@ public:
     void CreateLayer();
     void RenameLayer();
     void SelectRow(int row);
+    // Shows or hides the items of the row's layer.
+    void SetRowVisible(int row, bool visible);
     // Lists the catalogue's symbols once a model is open.
     void LoadSymbols();
     // The symbol of the row is placed with the next click on the sheet in front.

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include "annotations/sheets/PIDSketchObject.h"
@@ -19,10 +20,14 @@
 #include "pid/controller/SorviPidController.h"
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
+#include "pid/sketch/EquipmentItem.h"
+#include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SketchItems.h"
 #include "pid/sketch/SorviPidLayerItem.h"
 #include "pid/sketch/SorviPidLayerManager.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 #include "shell/ui/ColorSetter.h"
 #include "shell/ui/DialogFrame.h"
@@ -51,6 +56,18 @@ protected:
         ASSERT_TRUE(button->isVisible()) << name;
         QTest::mouseClick(button, Qt::LeftButton);
         run.Frames(3);
+    }
+    // The sketch undo button of the sheets group, opened when it is closed.
+    void ClickUndo() {
+        auto* undo = run.Window().findChild<QAbstractButton*>("SketchItemUndo");
+        ASSERT_NE(undo, nullptr);
+        auto* sheetsHeader = run.Window().findChild<QAbstractButton*>("HeaderSorviPid");
+        if (sheetsHeader != nullptr && !undo->isVisible()) {
+            QTest::mouseClick(sheetsHeader, Qt::LeftButton);
+            run.Frames(3);
+        }
+        Click("SketchItemUndo");
+        run.Frames(2);
     }
     void TypeLayerName(const QString& text) {
         auto* field = run.Window().findChild<QLineEdit*>("SorviPidLayerName");
@@ -147,6 +164,26 @@ TEST_F(SheetSketchUiTest, ALayerIsMadeListedDrawnOnRenamedAndDeleted) {
     const QColor edge = At(topEdge);
     EXPECT_LT(edge.red() + edge.green() + edge.blue(), 3 * 128) << "the outline is drawn";
 
+    // The layer's row has a check box that hides its items and shows them again.
+    auto* list = run.Window().findChild<QListWidget*>("SorviPidLayerList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    ASSERT_EQ(list->item(0)->checkState(), Qt::Checked);
+    const QRect row = list->visualItemRect(list->item(0));
+    const QPoint box(row.left() + list->style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 3,
+                     row.center().y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    run.Frames(3);
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(pumps->Visible());
+    const QColor hidden = At(topEdge);
+    EXPECT_GT(hidden.red() + hidden.green() + hidden.blue(), 3 * 200) << "the outline is hidden";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    run.Frames(3);
+    EXPECT_TRUE(pumps->Visible());
+    const QColor shown = At(topEdge);
+    EXPECT_LT(shown.red() + shown.green() + shown.blue(), 3 * 128) << "and drawn again";
+
     TypeLayerName("Valves");
     Click("SorviPidEditLayerName");
     EXPECT_EQ(ListedLayers(), QStringList{"Valves"});
@@ -187,17 +224,70 @@ TEST_F(SheetSketchUiTest, ASelectedRectangleIsCopiedFollowsThePointerAndIsPutDow
     EXPECT_LT(edge.red() + edge.green() + edge.blue(), 3 * 128) << "the copy is drawn";
 
     // Undo takes the paste away as one step.
-    auto* undo = run.Window().findChild<QAbstractButton*>("SketchItemUndo");
-    ASSERT_NE(undo, nullptr);
-    auto* sheetsHeader = run.Window().findChild<QAbstractButton*>("HeaderSorviPid");
-    if (sheetsHeader != nullptr && !undo->isVisible()) {
-        QTest::mouseClick(sheetsHeader, Qt::LeftButton);
-        run.Frames(3);
-    }
-    Click("SketchItemUndo");
-    run.Frames(2);
+    ASSERT_NO_FATAL_FAILURE(ClickUndo());
     EXPECT_EQ(Rectangles().size(), 1U);
     EXPECT_EQ(Rectangles().front(), source);
+}
+
+TEST_F(SheetSketchUiTest, ASelectedSlantedSheetLineIsCopiedAsEquipmentAndPutDownWithAClick) {
+    // A line of the sheet itself with slanted strokes.
+    ASSERT_NE(view->ElementContainer, nullptr);
+    const pid::SorviPidLinePath* source = nullptr;
+    pid::ElementIdentifier sourceId;
+    for (const auto& id : view->ElementContainer->AllElementIdentifiers()) {
+        const pid::SorviPidLinePath* path = view->ElementContainer->GetPath(id);
+        if (path != nullptr && path->OriginalVertices.size() >= 2 &&
+            !pid::sketch::RoutingItem::CheckVectices(path->OriginalVertices)) {
+            source = path;
+            sourceId = id;
+            break;
+        }
+    }
+    ASSERT_NE(source, nullptr) << "the sample sheet has a slanted line";
+    const auto equipment = [this] {
+        std::vector<pid::sketch::EquipmentItem*> out;
+        for (auto* item : pid::sketch::SorviPidSketchItems::Of(*view).Items()) {
+            if (auto* e = dynamic_cast<pid::sketch::EquipmentItem*>(item);
+                e != nullptr && !e->isDestroyed()) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    };
+    ASSERT_TRUE(equipment().empty());
+    // Dropped below its source, the copy's first stroke crosses empty sheet.
+    const math::types::Vector2 target = source->OriginalVertices.front() + math::types::Vector2{0, -60};
+    const math::types::Vector2 strokeMiddle =
+        target + (source->OriginalVertices[1] - source->OriginalVertices[0]) / 2.0F;
+    const auto dark = [this](math::types::Vector2 p) {
+        const QColor c = At(p);
+        return c.red() + c.green() + c.blue() < 3 * 128;
+    };
+    ASSERT_FALSE(dark(strokeMiddle)) << "nothing drawn there before the paste";
+    view->State().UpdateSelection({sourceId}, true);
+    run.Frames(2);
+
+    Click("SorviPidCopy");
+    MoveTo(target);
+    MoveTo(target);
+    ASSERT_EQ(equipment().size(), 1U) << "the line is copied as equipment and follows the pointer";
+    pid::sketch::EquipmentItem* copy = equipment().front();
+    EXPECT_NEAR(copy->Position().x, target.x, 2.0F);
+    EXPECT_NEAR(copy->Position().y, target.y, 2.0F);
+    EXPECT_EQ(copy->Vertices.size(), source->OriginalVertices.size());
+    ASSERT_NE(copy->LinePath, nullptr);
+    EXPECT_EQ(copy->LinePath->OriginalMoveOp, source->OriginalMoveOp) << "its sub paths as on the sheet";
+
+    ClickAt(target);
+    run.Frames(3);
+    ASSERT_EQ(equipment().size(), 1U);
+    EXPECT_NEAR(copy->Position().x, target.x, 2.0F) << "put down where the click was";
+    EXPECT_NEAR(copy->Position().y, target.y, 2.0F);
+    EXPECT_TRUE(dark(strokeMiddle)) << "the copy is drawn";
+    EXPECT_TRUE(view->State().CurrentSelection()->empty()) << "the selection is cleared after the drop";
+
+    ASSERT_NO_FATAL_FAILURE(ClickUndo());
+    EXPECT_TRUE(equipment().empty()) << "undo takes the paste away";
 }
 
 TEST_F(SheetSketchUiTest, TheSketchOpenForEditingIsNamedInItsLayerColourAndRecolouredFromItsPanel) {

@@ -61,11 +61,18 @@ std::uint16_t ReadLittleEndian16(const Guid::Bytes& bytes, std::size_t offset) {
 }  // namespace
 
 Guid Guid::NewGuid() {
-    thread_local std::random_device device;
+    // A generator per thread, seeded once from the system's entropy: asking the system for every
+    // identifier costs a system call each, and sheets make tens of thousands of identifiers as they load.
+    // Identifiers name things; nothing secret is made from them.
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
     Bytes bytes{};
-    for (std::size_t i = 0; i < bytes.size(); i += 4) {
-        const std::uint32_t word = device();
-        for (std::size_t j = 0; j < 4; ++j) {
+    for (std::size_t i = 0; i < bytes.size(); i += 8) {
+        const std::uint64_t word = generator();
+        for (std::size_t j = 0; j < 8; ++j) {
             bytes[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
         }
     }

@@ -8,6 +8,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/text/TextGraphic.h"
+#include "pid/sketch/EquipmentItem.h"
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItemFactory.h"
@@ -186,29 +187,42 @@ void CopyController::CopyEmquipmentRoutingItem(const SorviPidLinePath& path,
     }
 }
 
-void CopyController::CopyEmquipmentItem(const SorviPidLinePath& path) {
-    // Equipment outlines are made by their own factory; a sheet without it copies the element's texts
-    // only.
-    try {
-        (void)SketchItemFactory::GetFactory(SketchItemType::Equipment);
-    } catch (const std::exception&) {
-        core::Logger().LogWarning(
-            "A line of the sheet with slanted segments is not copied: equipment "
-            "outlines can't be made here");
-        return;
-    }
+BaseSketchItem* CopyController::CopyEmquipmentItem(const SorviPidLinePath& path, BaseSketchItem* parentCopy) {
     if (path.OriginalVertices.empty()) {
-        return;
+        return nullptr;
     }
-    auto descriptor =
-        SketchItemFactory::CreateStandardDescriptor<EquipmentDescriptor>(SketchItemType::Equipment);
+    // The outline keeps the line's sub paths, carried with its points so that the first point is the
+    // item's origin.
+    auto descriptor = EquipmentFactory::DescriptorOf(path);
     FromLinePath(*descriptor, path, _view);
-    if (BaseSketchItem* item = CreateItem(*descriptor)) {
-        if (item->LinePath != nullptr) {
-            item->LinePath->OriginalMoveOp = path.OriginalMoveOp;
+    const Vector2 first = path.OriginalVertices.front();
+    if (descriptor->SubMeshes) {
+        for (EquipmentSubMesh& mesh : *descriptor->SubMeshes) {
+            for (Vector2& p : mesh.MeshPoints) {
+                p = p - first;
+            }
         }
-        CopyChildensTextItem(path, descriptor->ObjectId);
     }
+    BaseSketchItem* item = CreateItem(*descriptor);
+    if (item == nullptr) {
+        return nullptr;
+    }
+    if (item->LinePath != nullptr) {
+        item->LinePath->OriginalMoveOp = path.OriginalMoveOp;
+    }
+    // A line below the copied one hangs under the copy of its owner and moves with it.
+    if (parentCopy != nullptr) {
+        engine::SceneObject& under =
+            parentCopy->LinePath != nullptr ? parentCopy->LinePath->sceneObject() : parentCopy->sceneObject();
+        item->sceneObject().SetParent(&under, true);
+    }
+    CopyChildensTextItem(path, descriptor->ObjectId);
+    for (const SorviPidLinePath* child : path.GetComponentsInChildren<SorviPidLinePath>(true)) {
+        if (child != &path && child->transform().parent() == &path.transform()) {
+            CopyEmquipmentItem(*child, item);
+        }
+    }
+    return item;
 }
 
 void CopyController::CopyTextItem(const engine::TextGraphic& text, const core::Guid& parentId) {
@@ -276,7 +290,7 @@ void CopyController::CreateCopies() {
             if (RoutingItem::CheckVectices(path->OriginalVertices)) {
                 CopyEmquipmentRoutingItem(*path, nullptr);
             } else {
-                CopyEmquipmentItem(*path);
+                CopyEmquipmentItem(*path, nullptr);
             }
         } catch (const std::exception& error) {
             core::Logger().LogError("An element could not be copied: " + std::string(error.what()));

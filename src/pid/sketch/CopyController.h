@@ -3,8 +3,9 @@
 // Copy and paste on an open sheet: the selected sketch items and sheet elements are copied at once, the
 // copies follow the pointer, a release of the left button puts them down (one undo step) and a release
 // of the right button throws them away. Sketch items are copied through their descriptors, with new
-// identities; a line of the sheet becomes a routing line when every segment is horizontal or vertical,
-// and a text of the sheet becomes a text item. One controller sits on every sheet view.
+// identities; a line of the sheet becomes a routing line when every segment is horizontal or vertical and
+// an equipment outline otherwise, and a text of the sheet becomes a text item. One controller sits on every
+// sheet view.
 
 #include <optional>
 #include <unordered_map>
@@ -71,7 +72,9 @@ private:
     BaseSketchItem* CopyRoutingItem(const RoutingItem& item, const BaseSketchItem* newParentRouting);
     void CopyFromToItem(const RoutingItem& item, RoutingDescriptor& descriptor);
     void CopyEmquipmentRoutingItem(const SorviPidLinePath& path, const RoutingDescriptor* parentDescriptor);
-    void CopyEmquipmentItem(const SorviPidLinePath& path);
+    // A sheet line with slanted segments becomes an equipment outline; the lines below it become
+    // equipment under its copy.
+    BaseSketchItem* CopyEmquipmentItem(const SorviPidLinePath& path, BaseSketchItem* parentCopy);
     void CopyTextItem(const engine::TextGraphic& text, const core::Guid& parentId);
     void CopyChildensTextItem(const engine::Component& object, const core::Guid& parentId);
     void FollowPointer();

@@ -5,16 +5,30 @@
 #include <algorithm>
 
 #include "engine/input/ScriptedInputProvider.h"
+#include "pid/sketch/EquipmentItem.h"
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchItems.h"
 #include "pid/sketch/SketchTestSupport.h"
+#include "pid/sketch/SorviPidLayerItem.h"
+#include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidUtilities.h"
 
 namespace qzr::pid::sketch {
 namespace {
 
 constexpr const char* kSheetLine = "11111111-1111-1111-1111-111111111111";
+constexpr const char* kSlantedLine = "22222222-2222-2222-2222-222222222222";
+
+// The small sheet with a second line: two slanted strokes drawn as one path of two sub paths.
+std::string CopySheet() {
+    std::string svg = testsupport::SmallSheet();
+    svg.insert(svg.rfind("</svg>"), R"(<path uid="22222222-2222-2222-2222-222222222222" )"
+                                    R"(d="M 110 20 L 140 50 M 160 20 L 190 50" )"
+                                    R"(style="stroke:#ff0000;stroke-width:2;fill:none"/>)");
+    return svg;
+}
 
 class CopyControllerTest : public ::testing::Test {
 protected:
@@ -63,7 +77,7 @@ protected:
         return out;
     }
 
-    testsupport::OpenSheet sheet;
+    testsupport::OpenSheet sheet{CopySheet()};
     engine::ScriptedInputProvider input;
     SketchController* editing = nullptr;
     CopyController* copies = nullptr;
@@ -203,6 +217,54 @@ TEST_F(CopyControllerTest, ATextIsCopiedWithItsWordsAndFontAsANewItem) {
     EXPECT_NEAR(copy->Position().x, 150, 0.5) << "under the pointer";
     Release(0);
     EXPECT_EQ(Live().size(), 2U);
+}
+
+TEST_F(CopyControllerTest, ASlantedSheetLineBecomesAnEquipmentOutlineWithItsSubPaths) {
+    const ElementIdentifier id = SorviPidUtilities::GetId(core::Guid::Parse(kSlantedLine), sheet.drawing);
+    const SorviPidLinePath* source = sheet.view->ElementContainer->GetPath(id);
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->OriginalVertices.size(), 4U);
+    Select({id});
+    const int stepsBefore = editing->UnReDoManager()->Snapshots().ChangeSetCount();
+    const std::size_t itemsBefore = Live().size();
+    copies->Copy();
+    sheet.Frames(1);
+    ASSERT_NE(copies->CreatedItems(), nullptr);
+    ASSERT_EQ(copies->CreatedItems()->size(), 1U) << "the slanted line is copied, not skipped";
+    auto* copy = dynamic_cast<EquipmentItem*>(copies->CreatedItems()->front());
+    ASSERT_NE(copy, nullptr) << "a line with slanted segments becomes equipment";
+    EXPECT_EQ(copy->Type, SketchItemType::Equipment);
+    EXPECT_FALSE(copy->AllowSnap);
+    EXPECT_NE(copy->ObjectId(), core::Guid::Parse(kSlantedLine));
+    EXPECT_NEAR(copy->Position().x, 150, 0.5) << "its first point under the pointer";
+    EXPECT_NEAR(copy->Position().y, 80, 0.5);
+    ASSERT_EQ(copy->Vertices.size(), 4U);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Vector2 expected = source->OriginalVertices[i] - source->OriginalVertices[0];
+        EXPECT_NEAR(copy->Vertices[i].x, expected.x, 0.01) << i;
+        EXPECT_NEAR(copy->Vertices[i].y, expected.y, 0.01) << i;
+    }
+    ASSERT_FALSE(copy->SubMeshes.empty()) << "the outline keeps the line's sub paths";
+    ASSERT_NE(copy->LinePath, nullptr);
+    EXPECT_EQ(copy->LinePath->OriginalMoveOp, source->OriginalMoveOp);
+    EXPECT_EQ(std::count(copy->LinePath->OriginalMoveOp.begin(), copy->LinePath->OriginalMoveOp.end(), true),
+              2)
+        << "two sub paths start";
+    EXPECT_GT(copy->Color.r, 0.9F) << "the colour the sheet gave the line";
+    EXPECT_LT(copy->Color.g, 0.1F);
+    const auto saved = std::dynamic_pointer_cast<EquipmentDescriptor>(copy->Serialize());
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(saved->SubMeshes.has_value());
+    EXPECT_EQ(saved->SubMeshes->size(), copy->SubMeshes.size());
+
+    PointTo({60, 30});
+    EXPECT_NEAR(copy->Position().x, 60, 0.5) << "it follows the pointer";
+    Release(0);
+    EXPECT_EQ(editing->UnReDoManager()->Snapshots().ChangeSetCount(), stepsBefore + 1);
+    EXPECT_EQ(Live().size(), itemsBefore + 1);
+    editing->OnUndoButtonClick();
+    sheet.Frames(1);
+    EXPECT_EQ(Live().size(), itemsBefore) << "undo takes the equipment away";
 }
 
 }  // namespace

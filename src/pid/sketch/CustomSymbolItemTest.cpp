@@ -8,6 +8,7 @@
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/RectTransform.h"
 #include "pid/sketch/SketchTestSupport.h"
+#include "pid/sketch/SorviPidLayerManager.h"
 #include "pid/vector/SvgReader.h"
 #include "pid/view/CustomSymbolItem.h"
 #include "pid/view/SorviPidColor.h"
@@ -153,6 +154,42 @@ TEST_F(CustomSymbolItemTest, KeepColorKeepsTheFilesColoursAndALeaderVectorAloneM
     // A new symbol takes the file's vector in widths of the symbol.
     EXPECT_GT(own->LeaderVectorX, 0.0F);
     EXPECT_EQ(own->LeaderVectorY, 0.0F);
+}
+
+TEST_F(CustomSymbolItemTest, RecolouringASketchPassesOverSymbolsThatKeepTheirFilesColours) {
+    files["SorviPidCatalogue/Own.svg"] = Symbol(R"(KeepColor="1")");
+    files["SorviPidCatalogue/Plain.svg"] = Symbol("");
+    CustomSymbolItem* own = Place("SorviPidCatalogue/Own.svg");
+    CustomSymbolItem* plain = Place("SorviPidCatalogue/Plain.svg", {40, 50});
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_TRUE(own->KeepColor);
+    const auto pathColours = [](const CustomSymbolItem& symbol) {
+        std::vector<math::types::Color> out;
+        for (const auto* path : symbol.GetComponentsInChildren<SorviPidLinePath>(true)) {
+            if (const auto* part = path->GetComponent<SorviPidColor>()) {
+                out.push_back(part->InitialColor());
+            }
+        }
+        return out;
+    };
+    const auto ownBefore = pathColours(*own);
+    ASSERT_FALSE(ownBefore.empty());
+    const math::types::Color blue(0, 0, 1, 1);
+    struct Change {
+        std::optional<math::types::Color> Colour;
+        float Opacity;
+    };
+    for (const Change& change : {Change{blue, 1.0F}, Change{std::nullopt, 0.5F}}) {
+        SorviPidLayerManager::SetColor(*own, change.Colour, change.Opacity);
+        SorviPidLayerManager::SetColor(*plain, change.Colour, change.Opacity);
+        EXPECT_EQ(own->Color, math::types::Color(1, 0, 0, 1)) << "the symbol's own colour stays";
+        EXPECT_EQ(pathColours(*own), ownBefore) << "so do the file's colours";
+    }
+    EXPECT_EQ(plain->Color, math::types::Color(0, 0, 1, 0.5F)) << "a plain symbol takes colour and opacity";
+    for (const auto& colour : pathColours(*plain)) {
+        EXPECT_EQ(colour, math::types::Color(0, 0, 1, 0.5F));
+    }
 }
 
 TEST_F(CustomSymbolItemTest, AnAttributeDrivesItsTextWhichStaysCentred) {

@@ -9,6 +9,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
+#include "pid/sketch/CustomSymbolItem.h"
 #include "pid/sketch/SketchConfiguration.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SorviPidLayerItem.h"
@@ -274,6 +275,11 @@ void SorviPidLayerManager::DeleteSketchItem(BaseSketchItem& item) {
 
 void SorviPidLayerManager::SetColor(BaseSketchItem& item, const std::optional<math::types::Color>& color,
                                     float opacity) {
+    // A symbol whose file gives it its own colours keeps them.
+    if (const auto* symbol = dynamic_cast<const CustomSymbolItem*>(&item);
+        symbol != nullptr && symbol->KeepColor) {
+        return;
+    }
     const auto recolour = [&](SorviPidColor& part) {
         math::types::Color next = part.InitialColor();
         if (color) {
@@ -293,6 +299,11 @@ void SorviPidLayerManager::SetColor(BaseSketchItem& item, const std::optional<ma
                 next.a = opacity;
             }
             text->setColor(next);
+        }
+    } else if (item.Type == SketchItemType::Comment) {
+        // A comment's box and texts alike.
+        for (SorviPidColor* part : item.GetAllSorvipidColors()) {
+            recolour(*part);
         }
     } else {
         for (SorviPidLinePath* path : item.GetComponentsInChildren<SorviPidLinePath>(true)) {
