@@ -385,14 +385,21 @@ class StartScreen(Folder):
                 if "Model loaded" in text or "cannot be opened" in text:
                     break
                 time.sleep(0.2)
+            # The opened package heads the recent projects: the list is stored a moment after the model is
+            # announced, so the program runs until it is there.
+            settings_path = os.path.join(home, "config", "qzr-viewer", "settings.json")
+            settings = ""
+            while "Model loaded" in text and time.time() < deadline:
+                settings = open(settings_path).read() if os.path.exists(settings_path) else ""
+                if "file://" + package + "/" in settings:
+                    break
+                time.sleep(0.2)
         finally:
             process.kill()
             process.communicate()
             errors.close()
         self.assertIn("Model loaded: file://" + package + "/", text)
         self.assertNotIn("cannot be opened", text)
-        # The opened package heads the recent projects.
-        settings = open(os.path.join(home, "config", "qzr-viewer", "settings.json")).read()
         self.assertIn("file://" + package + "/", settings)
 
 
