@@ -1,3 +1,6 @@
+// The points of interest with the program's own view targets, those the markups make: the two libraries stand
+// beside each other and only the program joins them, so the points are tested here.
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
