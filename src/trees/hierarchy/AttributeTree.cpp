@@ -27,18 +27,22 @@ int CompareNames(std::string_view a, std::string_view b) {
     return core::Utf8::CompareIgnoreCase(a, b);
 }
 
-// One element of a folder being grouped: its node, its model element, and the folder it goes to (by
-// number in the folders' order) and its own sort index (the largest value when it has none).
+// One element of a folder being grouped: its record (which is also its model element's id, see
+// ResetDefaultRootNode), the folder it goes to (by number in the folders' order) and its own sort index
+// (the largest value when it has none). Kept small: a folder of the whole model has one per element.
 struct GroupEntry {
-    AttributeNodeIdentifier Node;
-    ElementIdentifier Element;
+    std::int32_t Node = 0;
     std::int32_t Group = 0;
     std::int64_t SortIndex = INT64_MAX;
 };
 
-std::string_view NameOf(const std::vector<std::string_view>& names, const ElementIdentifier& element) {
-    const auto id = static_cast<std::size_t>(element.Id());
-    if (element.Id() < 0 || id >= names.size() || names[id].empty()) {
+ElementIdentifier ElementOfRecord(std::int32_t record) {
+    return ElementIdentifier(record, model::elements::ElementSource::ThreeD);
+}
+
+std::string_view NameOf(const std::vector<std::string_view>& names, std::int32_t element) {
+    const auto id = static_cast<std::size_t>(element);
+    if (element < 0 || id >= names.size() || names[id].empty()) {
         return NullText;
     }
     return names[id];
@@ -67,7 +71,7 @@ std::vector<std::string> OrderByFolder(std::vector<GroupEntry>& entries,
     std::string_view lastName;
     std::int32_t lastGroup = -1;
     for (auto& entry : entries) {
-        const std::string_view name = NameOf(names, entry.Element);
+        const std::string_view name = NameOf(names, entry.Node);
         if (lastGroup >= 0 && name.data() == lastName.data() && name.size() == lastName.size()) {
             entry.Group = lastGroup;
         } else {
@@ -87,7 +91,7 @@ std::vector<std::string> OrderByFolder(std::vector<GroupEntry>& entries,
             lastGroup = entry.Group;
         }
         std::int32_t index = 0;
-        if (sortSet != nullptr && sortSet->TryGetIndexValue(entry.Element, index)) {
+        if (sortSet != nullptr && sortSet->TryGetIndexValue(ElementOfRecord(entry.Node), index)) {
             entry.SortIndex = index;
             auto& rank = groupRank[static_cast<std::size_t>(entry.Group)];
             rank = std::min<std::int64_t>(rank, index);
@@ -233,14 +237,15 @@ void AttributeTree::ResetDefaultRootNode() {
     const auto& storage = _master->GetThreeDElementStorage();
     const std::int32_t count = storage.ElementsCount();
     std::unique_lock lock(_storeMutex);
-    // Every element below the root, element n as record n, in one pass.
+    // Every element below the root, element n as record n, in one pass: a record's number is its model
+    // element's id for as long as the records live, which lets a load read the ids without the records.
     _elements.resize(static_cast<std::size_t>(count));
     _childItems.resize(static_cast<std::size_t>(count));
     for (std::int32_t id = 0; id < count; ++id) {
         const AttributeNodeIdentifier node{id, AttributeNodeType::Element};
         auto& data = _elements[static_cast<std::size_t>(id)];
         data = AttributeElementData{};
-        data.ElementIdentifier = ElementIdentifier(id, model::elements::ElementSource::ThreeD);
+        data.ElementIdentifier = ElementOfRecord(id);
         data.Identifier = node;
         data.Parent = {0, AttributeNodeType::Folder};
         data.Level = 1;
@@ -413,10 +418,9 @@ std::vector<ElementIdentifier> AttributeTree::ChildElements(AttributeNodeIdentif
         return result;
     }
     result.reserve(static_cast<std::size_t>(data.ChildItemsCount));
-    for (std::int32_t i = data.ChildItemsStartIndex; i < data.ChildItemsStartIndex + data.ChildItemsCount;
-         ++i) {
-        result.push_back(_elements[static_cast<std::size_t>(_childItems[static_cast<std::size_t>(i)]._id)]
-                             .ElementIdentifier);
+    const auto* items = _childItems.data() + data.ChildItemsStartIndex;
+    for (std::int32_t i = 0; i < data.ChildItemsCount; ++i) {
+        result.push_back(ElementOfRecord(items[i]._id));
     }
     return result;
 }
@@ -447,16 +451,21 @@ core::Routine AttributeTree::CreateFolders(
         co_return;
     }
     auto entries = std::make_shared<std::vector<GroupEntry>>();
-    entries->reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = start; i < start + count; ++i) {
-        const auto node = _childItems[static_cast<std::size_t>(i)];
-        entries->push_back({node, _elements[static_cast<std::size_t>(node._id)].ElementIdentifier});
-    }
     auto folderNames = std::make_shared<std::vector<std::string>>();
     {
-        // The job reads the names, which the caller holds until this routine ends, and the sort set.
+        // The job reads the folder's element range, which the main thread leaves alone while the folder
+        // loads (a rebuild waits for the read through the lock), the names, which the caller holds until
+        // this routine ends, and the sort set.
         auto job = std::make_shared<core::VoidAsyncJob>(
-            [entries, folderNames, &folderNameForElementId, sortAttributeSet] {
+            [this, start, count, entries, folderNames, &folderNameForElementId, sortAttributeSet] {
+                {
+                    const std::shared_lock lock(_storeMutex);
+                    entries->resize(static_cast<std::size_t>(count));
+                    const auto* items = _childItems.data() + start;
+                    for (std::int32_t i = 0; i < count; ++i) {
+                        (*entries)[static_cast<std::size_t>(i)].Node = items[i]._id;
+                    }
+                }
                 *folderNames = OrderByFolder(*entries, folderNameForElementId, sortAttributeSet.get());
             });
         struct Wait {
@@ -478,36 +487,32 @@ core::Routine AttributeTree::CreateFolders(
     }
 
     const std::int32_t level = Folder(folder).Level + 1;
-    std::optional<AttributeNodeIdentifier> current;
-    std::int32_t currentGroup = -1;
-    auto finish = [this](const std::optional<AttributeNodeIdentifier>& done) {
-        if (done) {
-            const auto& data = Folder(*done);
-            _subtreeRanges[static_cast<std::size_t>(done->_id)] = {data.ChildItemsStartIndex,
-                                                                   data.ChildItemsCount};
+    // Folder by folder: the entries of one folder are neighbours.
+    for (std::int32_t first = 0; first < count;) {
+        const std::int32_t group = (*entries)[static_cast<std::size_t>(first)].Group;
+        std::int32_t end = first + 1;
+        while (end < count && (*entries)[static_cast<std::size_t>(end)].Group == group) {
+            ++end;
         }
-    };
-    // The folder being filled; its record stays in place until the next folder is made.
-    AttributeFolderData* target = nullptr;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const auto& entry = (*entries)[static_cast<std::size_t>(i)];
-        const std::int32_t position = start + i;
-        _childItems[static_cast<std::size_t>(position)] = entry.Node;
-        if (entry.Group != currentGroup) {
-            finish(current);
-            currentGroup = entry.Group;
-            target = &CreateNewFolder(level, folder, (*folderNames)[static_cast<std::size_t>(entry.Group)],
-                                      attributeIndex, subAttributeIndex);
-            target->ChildItemsStartIndex = position;
-            current = target->Identifier;
+        auto& target = CreateNewFolder(level, folder, (*folderNames)[static_cast<std::size_t>(group)],
+                                       attributeIndex, subAttributeIndex);
+        target.ChildItemsStartIndex = start + first;
+        target.ChildItemsCount = end - first;
+        const AttributeNodeIdentifier parent = target.Identifier;
+        const auto elementLevel = static_cast<std::int16_t>(level + 1);
+        _subtreeRanges[static_cast<std::size_t>(parent._id)] = {start + first, end - first};
+        auto* items = _childItems.data() + start;
+        for (std::int32_t i = first; i < end; ++i) {
+            const std::int32_t node = (*entries)[static_cast<std::size_t>(i)].Node;
+            items[i] = {node, AttributeNodeType::Element};
+            // The entries are this folder's own elements, read from its item range above.
+            auto& element = _elements[static_cast<std::size_t>(node)];
+            element.Parent = parent;
+            element.Level = elementLevel;
+            element.IndexWithinParentItems = i - first;
         }
-        // The entries are this folder's own elements, read from its item range above.
-        auto& element = _elements[static_cast<std::size_t>(entry.Node._id)];
-        element.Parent = target->Identifier;
-        element.Level = static_cast<std::int16_t>(target->Level + 1);
-        element.IndexWithinParentItems = target->ChildItemsCount++;
+        first = end;
     }
-    finish(current);
     auto& grouped = Folder(folder);
     grouped.ChildItemsStartIndex = -1;
     grouped.ChildItemsCount = 0;
