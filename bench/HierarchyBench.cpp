@@ -1,8 +1,11 @@
 // The model hierarchy over a package of 10^6 objects, from one run: the first level shown (the root
 // built and grouped by the first key, its attribute set read from the package; goal 100 ms), expanding to
 // a selected element (every folder on its way loaded; goal 50 ms), and hiding a folder of about 10^5
-// elements until the check boxes can show it (goal 500 ms; the 3D picture is not drawn here). The first
-// two are measured once with the attribute sets read from the package and once with them read already.
+// elements until the check boxes can show it (goal 500 ms; the 3D picture is not drawn here). The tree
+// starts reading the sets of its levels when the keys are set, as at package open: the first level waits
+// for its own set; expanding is measured at once after the first level (the rest of the sets still being
+// read) and again once they are read (a user selects an element in the 3D picture, which comes later).
+// Then both again with every set in the cache: what grouping alone costs.
 //
 // QZR_HIERARCHY_BENCH_PACKAGE names a package folder written by `qzr-make-sample --objects 1000000`;
 // without it that package is written to a temporary folder first.
@@ -63,8 +66,9 @@ void BM_Hierarchy(benchmark::State& state) {
     for (auto _ : state) {
         T::AttributeTree tree;
         qzr::core::InitializationObserver::Notify(package.Elements.get());
-        (*package.Keys)[A::AttributeSource::Default].SetAttributeKeys({"Type", "Hierarchy path"});
         tree.AttributeSetCache().clear();
+        const auto open = Clock::now();
+        (*package.Keys)[A::AttributeSource::Default].SetAttributeKeys({"Type", "Hierarchy path"});
 
         auto start = Clock::now();
         const auto top = tree.Root();
@@ -85,8 +89,23 @@ void BM_Hierarchy(benchmark::State& state) {
             }
         }
 
+        // At once after the first level, in a tree of its own so that the measured one still has its
+        // path to load.
         const auto element = tree.GetChildNodeIdentifier(big, tree.ChildCount(big) / 2);
         auto path = std::make_shared<std::vector<T::AttributeNodeIdentifier>>();
+        double early = 0;
+        {
+            T::AttributeTree other;
+            other.AttributeSetCache() = tree.AttributeSetCache();
+            const auto otherTop = other.Root();
+            Run(package, other.LoadChildren(otherTop));
+            const auto otherElement = other.GetAttributeNodeIdentifier(tree.GetElementIdentifier(element));
+            start = Clock::now();
+            Run(package, other.LoadPathTo(otherElement, path));
+            early = Milliseconds(start);
+        }
+        package.Env.RunUntil([&] { return !repository->IsReadingAhead(); }, std::chrono::seconds(300));
+        const double readAhead = Milliseconds(open);
         start = Clock::now();
         Run(package, tree.LoadPathTo(element, path));
         const double expand = Milliseconds(start);
@@ -101,12 +120,15 @@ void BM_Hierarchy(benchmark::State& state) {
 
         std::printf(
             "hierarchy of %d elements: first level (%d folders) %.1f ms (goal <= 100 ms); expanding to an "
-            "element (%zu levels) %.1f ms (goal <= 50 ms); hiding a folder of %zu elements %.1f ms "
-            "(goal <= 500 ms)%s\n",
-            tree.ElementCount(), folders, firstLevel, path->size(), expand, bigSize, hide,
+            "element (%zu levels) %.1f ms once the levels' sets are read (%.0f ms from setting the keys; "
+            "at once after the first level %.1f ms) (goal <= 50 ms); hiding a folder of %zu elements "
+            "%.1f ms (goal <= 500 ms)%s\n",
+            tree.ElementCount(), folders, firstLevel, path->size(), expand, readAhead, early, bigSize, hide,
             synchronised && hiddenState == qzr::shell::CheckState::Unchecked ? "" : " [NOT HIDDEN]");
         state.counters["first_level_ms"] = firstLevel;
         state.counters["expand_ms"] = expand;
+        state.counters["early_expand_ms"] = early;
+        state.counters["read_ahead_ms"] = readAhead;
         state.counters["hide_ms"] = hide;
         tree.SetCheckState(big, qzr::shell::CheckState::Checked);
 

@@ -1,5 +1,7 @@
 #include "attributes/tree/AttributeTreeRepository.h"
 
+#include <algorithm>
+
 #include "attributes/keys_and_sets/AttributeSetLoader.h"
 #include "base/Errors.h"
 #include "core/jobs/AsyncJob.h"
@@ -64,6 +66,8 @@ AttributeTreeRepository::AttributeTreeRepository()
     core::InitializationObserver::Observe<model::elements::MasterElementStorage>(
         [this](model::elements::MasterElementStorage* master) {
             _elementStorage = &master->GetThreeDElementStorage();
+            // Sets read for the model before are not this one's.
+            _reads.clear();
             const auto count = static_cast<std::size_t>(_elementStorage->ElementsCount());
             // One array is kept for the next folder; one slot per element, cleared when it comes back.
             _folderNameForElementIdPool = std::make_unique<core::ObjectPool<Names>>(
@@ -84,17 +88,103 @@ AttributeTreeRepository::AttributeTreeRepository()
         _lifetime.Token());
 }
 
+// One set being read into a cache: the job holds the handler the reader fills and the cache, so both
+// live as long as the read, whoever gave up waiting for it.
+class AttributeTreeRepository::CacheRead final : public AttributeJob {
+public:
+    // Starts reading once `after` is read: the sets are read one after another in the order of the
+    // levels, so the first level is not slowed by the reads of the deeper ones.
+    CacheRead(AttributeSource source, const std::string& name, std::shared_ptr<ICachedAttributeSet> cache,
+              std::shared_ptr<const CacheRead> after)
+        : Cache(std::move(cache)),
+          _after(std::move(after)),
+          _handler(Cache),
+          _loader(std::make_shared<AttributeSetLoader>(_handler, name, source, false)) {}
+
+    core::Routine Execute() override {
+        Running running(*this);
+        while (_after && !_after->IsFinished()) {
+            co_yield nullptr;
+        }
+        _after = nullptr;
+        auto load = _loader->Execute();
+        while (load.Step()) {
+            co_yield nullptr;
+        }
+    }
+
+    const std::shared_ptr<ICachedAttributeSet> Cache;
+
+private:
+    std::shared_ptr<const CacheRead> _after;
+    AttributeSetHandler _handler;
+    std::shared_ptr<AttributeSetLoader> _loader;
+};
+
+std::shared_ptr<AttributeTreeRepository::CacheRead> AttributeTreeRepository::StartCacheRead(
+    IAttributeTree& tree, const std::string& name, bool sortSet, std::shared_ptr<const CacheRead> after) {
+    if (const auto found = _reads.find(name); found != _reads.end()) {
+        return found->second;
+    }
+    std::shared_ptr<ICachedAttributeSet> cache;
+    if (sortSet) {
+        cache = std::make_shared<CachedAttributeSortIndexSet>();
+    } else if (IsPathAttribute(name)) {
+        cache = std::make_shared<CachedSplittedPathAttributeSet>(_elementStorage);
+    } else {
+        cache = std::make_shared<CachedAttributeSet>();
+    }
+    auto read = std::make_shared<CacheRead>(tree.AttributeKeyRepository().Source(), name, std::move(cache),
+                                            std::move(after));
+    core::ExecutionController::Instance()->EnqueueJob(read);
+    _reads[name] = read;
+    return read;
+}
+
 core::Routine AttributeTreeRepository::LoadCache(IAttributeTree& tree, const std::string& name,
-                                                 std::shared_ptr<ICachedAttributeSet> cache) {
-    // The handler must outlive the loader's run, which reads into it on a worker.
-    auto handler = std::make_shared<AttributeSetHandler>(cache);
-    auto loader =
-        std::make_shared<AttributeSetLoader>(*handler, name, tree.AttributeKeyRepository().Source(), false);
-    core::ExecutionController::Instance()->EnqueueJob(loader);
-    while (!loader->IsFinished()) {
+                                                 bool sortSet) {
+    const auto read = StartCacheRead(tree, name, sortSet);
+    while (!read->IsFinished()) {
         co_yield nullptr;
     }
-    tree.AttributeSetCache()[name] = std::move(cache);
+    tree.AttributeSetCache()[name] = read->Cache;
+}
+
+void AttributeTreeRepository::ReadAhead(IAttributeTree& tree) {
+    if (_elementStorage == nullptr || core::ExecutionController::Instance() == nullptr) {
+        return;
+    }
+    auto& keys = tree.AttributeKeyRepository();
+    const auto active = keys.ActiveAttributeKeys();
+    std::vector<std::pair<std::string, bool>> wanted;
+    if (active) {
+        for (const auto& name : *active) {
+            // Only the package's own sets: the others come from stores that fill later.
+            if (!keys.GetAttributeKeyInfo(name).IsModelAttribute) {
+                continue;
+            }
+            wanted.emplace_back(name, false);
+            if (auto sortName = SortAttributeOf(keys, name)) {
+                wanted.emplace_back(std::move(*sortName), true);
+            }
+        }
+    }
+    std::erase_if(_reads, [&](const auto& entry) {
+        return std::none_of(wanted.begin(), wanted.end(), [&](const auto& name) {
+            return core::Utf8::EqualsIgnoreCase(name.first, entry.first);
+        });
+    });
+    std::shared_ptr<const CacheRead> previous;
+    for (const auto& [name, sortSet] : wanted) {
+        if (!tree.AttributeSetCache().contains(name)) {
+            previous = StartCacheRead(tree, name, sortSet, previous);
+        }
+    }
+}
+
+bool AttributeTreeRepository::IsReadingAhead() const {
+    return std::any_of(_reads.begin(), _reads.end(),
+                       [](const auto& entry) { return !entry.second->IsFinished(); });
 }
 
 core::Routine AttributeTreeRepository::LoadAttribute(IAttributeTree& tree, std::int32_t attributeIndex,
@@ -114,19 +204,13 @@ core::Routine AttributeTreeRepository::LoadAttribute(IAttributeTree& tree, std::
     const bool isPath = IsPathAttribute(name);
 
     if (!tree.AttributeSetCache().contains(name)) {
-        std::shared_ptr<ICachedAttributeSet> cache;
-        if (isPath) {
-            cache = std::make_shared<CachedSplittedPathAttributeSet>(_elementStorage);
-        } else {
-            cache = std::make_shared<CachedAttributeSet>();
-        }
-        auto load = LoadCache(tree, name, std::move(cache));
+        auto load = LoadCache(tree, name, false);
         while (load.Step()) {
             co_yield nullptr;
         }
     }
     if (sortName && !tree.AttributeSetCache().contains(*sortName)) {
-        auto load = LoadCache(tree, *sortName, std::make_shared<CachedAttributeSortIndexSet>());
+        auto load = LoadCache(tree, *sortName, true);
         while (load.Step()) {
             co_yield nullptr;
         }

@@ -110,6 +110,14 @@ public:
                                 std::int32_t subAttributeIndex, AttributeNodeIdentifier folderToLoad,
                                 ResultAction resultAction);
 
+    // Starts reading the sets of the tree's active keys (and their sort companions) that are neither in
+    // its cache nor read or being read, each as a job of its own; a level that needs one of them later
+    // takes it over instead of reading it again. Sets of keys no longer active are let go. Does nothing
+    // until the element registry is there; a new registry lets go of every set read for the one before.
+    void ReadAhead(IAttributeTree& tree);
+    // Whether a set read ahead is still being read.
+    bool IsReadingAhead() const;
+
     // Null until the element registry is there.
     const model::elements::ElementStorage* ElementStorage() const { return _elementStorage; }
 
@@ -124,13 +132,20 @@ private:
     };
     using Names = std::shared_ptr<NameSlots>;
 
-    core::Routine LoadCache(IAttributeTree& tree, const std::string& name,
-                            std::shared_ptr<ICachedAttributeSet> cache);
+    class CacheRead;
+    // The read of the set under way or done, or a new one (which begins once `after` is read).
+    std::shared_ptr<CacheRead> StartCacheRead(IAttributeTree& tree, const std::string& name, bool sortSet,
+                                              std::shared_ptr<const CacheRead> after = nullptr);
+    core::Routine LoadCache(IAttributeTree& tree, const std::string& name, bool sortSet);
 
     const core::IFrameUtils* _frameUtils;
     // Owned by the element registry, which lives as long as the loaded model.
     const model::elements::ElementStorage* _elementStorage = nullptr;
     std::unique_ptr<core::ObjectPool<Names>> _folderNameForElementIdPool;
+    // Sets read or being read for the model's tree, by name (any letter case).
+    std::unordered_map<std::string, std::shared_ptr<CacheRead>, shared::IgnoreCaseHash,
+                       shared::IgnoreCaseEqual>
+        _reads;
     core::Lifetime _lifetime;
 };
 

@@ -189,6 +189,7 @@ void AttributeTree::OnElementsArrived(model::elements::MasterElementStorage* mas
                 _elementsChanged.store(true, std::memory_order_relaxed);
             }
         });
+    ReadAhead();
 }
 
 void AttributeTree::OnKeysChanged() {
@@ -198,6 +199,16 @@ void AttributeTree::OnKeysChanged() {
     });
     if (_master != nullptr) {
         ResetDefaultRootNode();
+        ReadAhead();
+    }
+}
+
+void AttributeTree::ReadAhead() {
+    // The levels' sets are read while the user has not asked for a level yet; the first folder that
+    // needs one takes it over. The tree's own laziness stays: no folder is made before it is expanded.
+    if (auto* repository = core::InstanceLocator::Resolve<attributes::AttributeTreeRepository>();
+        repository != nullptr && _keys != nullptr && _master != nullptr) {
+        repository->ReadAhead(*this);
     }
 }
 

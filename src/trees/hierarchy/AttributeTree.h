@@ -167,6 +167,7 @@ private:
                                          std::int32_t subAttributeIndex);
     void OnElementsArrived(model::elements::MasterElementStorage* master);
     void OnKeysChanged();
+    void ReadAhead();
     bool Enabled(const ElementIdentifier& element) const;
 
     std::int32_t _updateCalls = 0;

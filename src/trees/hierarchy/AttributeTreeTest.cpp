@@ -274,37 +274,96 @@ protected:
         static std::filesystem::path root;
         return root;
     }
-    void TearDown() override { core::InitializationObserver::Clear(); }
+    // The keys read, the tree repository registered and the tree over the announced elements, grouped
+    // by the path, then the type.
+    void SetUp() override {
+        Package.LoadKeys();
+        core::InstanceLocator::RegisterInstance(repository, false);
+        tree = std::make_unique<AttributeTree>();
+        core::InitializationObserver::Notify(Package.Elements.get());
+        (*Package.Keys)[AttributeSource::Default].SetAttributeKeys({"Hierarchy path", "Type"});
+    }
+    void TearDown() override {
+        tree.reset();
+        core::InstanceLocator::UnregisterInstance(repository.get());
+        core::InitializationObserver::Clear();
+    }
+
+    AttributeNodeIdentifier Element2500() const {
+        return tree->GetAttributeNodeIdentifier(
+            ElementIdentifier(2500, model::elements::ElementSource::ThreeD));
+    }
+    // The folders from the root down to the element's, all loaded.
+    std::shared_ptr<std::vector<AttributeNodeIdentifier>> LoadPathTo(AttributeNodeIdentifier element) {
+        auto path = std::make_shared<std::vector<AttributeNodeIdentifier>>();
+        auto routine = tree->LoadPathTo(element, path);
+        EXPECT_TRUE(Package.Env.RunUntil([&] { return !routine.Step(); }));
+        return path;
+    }
 
     attributes::test::AttributePackage Package{Root(), testing::PackageWriter(Root()).Prefix()};
+    std::shared_ptr<attributes::AttributeTreeRepository> repository =
+        std::make_shared<attributes::AttributeTreeRepository>();
+    std::unique_ptr<AttributeTree> tree;
 };
 
 TEST_F(LargePlantTreeTest, ThePathToAnElementLoadsEveryFolderOnTheWay) {
-    Package.LoadKeys();
-    auto repository = std::make_shared<attributes::AttributeTreeRepository>();
-    core::InstanceLocator::RegisterInstance(repository, false);
-    AttributeTree tree;
-    core::InitializationObserver::Notify(Package.Elements.get());
-    (*Package.Keys)[AttributeSource::Default].SetAttributeKeys({"Hierarchy path", "Type"});
-    ASSERT_EQ(tree.ChildCount(tree.Root()), 3000);
-    const auto element =
-        tree.GetAttributeNodeIdentifier(ElementIdentifier(2500, model::elements::ElementSource::ThreeD));
-    auto path = std::make_shared<std::vector<AttributeNodeIdentifier>>();
-    auto routine = tree.LoadPathTo(element, path);
-    ASSERT_TRUE(Package.Env.RunUntil([&] { return !routine.Step(); }));
+    ASSERT_EQ(tree->ChildCount(tree->Root()), 3000);
+    const auto element = Element2500();
+    const auto path = LoadPathTo(element);
     ASSERT_GT(path->size(), 2U);
-    EXPECT_EQ(path->front(), tree.Root());
-    EXPECT_EQ(path->back(), tree.GetElement(element).Parent);
+    EXPECT_EQ(path->front(), tree->Root());
+    EXPECT_EQ(path->back(), tree->GetElement(element).Parent);
     for (std::size_t i = 1; i < path->size(); ++i) {
-        EXPECT_EQ(tree.GetFolder((*path)[i]).Parent, (*path)[i - 1]);
-        EXPECT_TRUE(tree.GetFolder((*path)[i - 1]).IsLoaded);
+        EXPECT_EQ(tree->GetFolder((*path)[i]).Parent, (*path)[i - 1]);
+        EXPECT_TRUE(tree->GetFolder((*path)[i - 1]).IsLoaded);
     }
     // The path's segments are levels of one key, then the type.
-    EXPECT_EQ(tree.GetFolder((*path)[1]).AttributeIndex, 0);
-    EXPECT_EQ(tree.GetFolder((*path)[1]).SubAttributeIndex, 0);
-    EXPECT_EQ(tree.GetFolder(path->back()).AttributeIndex, 1);
-    EXPECT_EQ(tree.GetSubElements(tree.Root()).size(), 3000U);
-    core::InstanceLocator::UnregisterInstance(repository.get());
+    EXPECT_EQ(tree->GetFolder((*path)[1]).AttributeIndex, 0);
+    EXPECT_EQ(tree->GetFolder((*path)[1]).SubAttributeIndex, 0);
+    EXPECT_EQ(tree->GetFolder(path->back()).AttributeIndex, 1);
+    EXPECT_EQ(tree->GetSubElements(tree->Root()).size(), 3000U);
+}
+
+// The sets of the levels are read once the keys are set, before anything is expanded; the folders still
+// come only when expanded, from the sets read then, however the files have fared since.
+TEST_F(LargePlantTreeTest, TheLevelsSetsAreReadAheadAndTheFoldersStillComeOnlyWhenExpanded) {
+    EXPECT_TRUE(repository->IsReadingAhead());
+    ASSERT_TRUE(Package.Env.RunUntil([&] { return !repository->IsReadingAhead(); }));
+    EXPECT_EQ(tree->FolderCount(), 1);
+    EXPECT_TRUE(tree->AttributeSetCache().empty());
+
+    // The set files are gone for the rest of the test: a level read now would find no values.
+    const auto sets = Root() / "Data" / "attributeSets";
+    struct Away {
+        std::vector<std::pair<std::filesystem::path, std::filesystem::path>> Moved;
+        ~Away() {
+            for (const auto& [from, to] : Moved) {
+                std::filesystem::rename(to, from);
+            }
+        }
+    } away;
+    for (const auto& entry : std::filesystem::directory_iterator(sets)) {
+        if (entry.path().filename() != "AttributeSetMapping.bytes") {
+            away.Moved.emplace_back(entry.path(), entry.path().string() + ".away");
+            std::filesystem::rename(away.Moved.back().first, away.Moved.back().second);
+        }
+    }
+    ASSERT_FALSE(away.Moved.empty());
+
+    const auto element = Element2500();
+    const auto path = LoadPathTo(element);
+    ASSERT_GT(path->size(), 2U);
+    EXPECT_EQ(tree->GetFolder(path->back()).AttributeIndex, 1);
+    EXPECT_TRUE(tree->AttributeSetCache().contains("hierarchy PATH"));
+    EXPECT_TRUE(tree->AttributeSetCache().contains("Type"));
+    // A key no longer active lets its set go; the one still active keeps it.
+    (*Package.Keys)[AttributeSource::Default].SetAttributeKeys({"Type"});
+    EXPECT_FALSE(tree->AttributeSetCache().contains("Hierarchy path"));
+    const auto root = tree->Root();
+    auto load = tree->LoadChildren(root);
+    ASSERT_TRUE(Package.Env.RunUntil([&] { return !load.Step(); }));
+    EXPECT_GT(tree->GetFolder(root).ChildFoldersCount, 1);
 }
 
 }  // namespace
