@@ -135,13 +135,15 @@ private:
     class CacheRead;
     // The read of the set under way or done, or a new one (which begins once `after` is read).
     std::shared_ptr<CacheRead> StartCacheRead(IAttributeTree& tree, const std::string& name, bool sortSet,
-                                              std::shared_ptr<const CacheRead> after = nullptr);
+                                              std::shared_ptr<CacheRead> after = nullptr);
     core::Routine LoadCache(IAttributeTree& tree, const std::string& name, bool sortSet);
 
     const core::IFrameUtils* _frameUtils;
     // Owned by the element registry, which lives as long as the loaded model.
     const model::elements::ElementStorage* _elementStorage = nullptr;
     std::unique_ptr<core::ObjectPool<Names>> _folderNameForElementIdPool;
+    // How many folders are being loaded at the moment.
+    std::shared_ptr<std::int32_t> _loading = std::make_shared<std::int32_t>(0);
     // Sets read or being read for the model's tree, by name (any letter case).
     std::unordered_map<std::string, std::shared_ptr<CacheRead>, shared::IgnoreCaseHash,
                        shared::IgnoreCaseEqual>

@@ -1,6 +1,7 @@
 #include "trees/hierarchy/AttributeTree.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "attributes/keys_and_sets/AttributeKeyRepository.h"
@@ -66,14 +67,19 @@ std::vector<std::string> OrderByFolder(std::vector<GroupEntry>& entries,
         groupOf;
     std::vector<std::string_view> groupNames;
     std::vector<std::int64_t> groupRank;
-    // Neighbours mostly share one value, which the names then view at one place: the last one is
-    // known again without hashing.
-    std::string_view lastName;
-    std::int32_t lastGroup = -1;
+    // The names of one value mostly view it at one place: a value met lately is known again by where it
+    // lies, without hashing its text.
+    struct Seen {
+        const char* Data = nullptr;
+        std::size_t Size = 0;
+        std::int32_t Group = -1;
+    };
+    std::array<Seen, 64> seen{};
     for (auto& entry : entries) {
         const std::string_view name = NameOf(names, entry.Node);
-        if (lastGroup >= 0 && name.data() == lastName.data() && name.size() == lastName.size()) {
-            entry.Group = lastGroup;
+        auto& known = seen[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % seen.size()];
+        if (known.Group >= 0 && name.data() == known.Data && name.size() == known.Size) {
+            entry.Group = known.Group;
         } else {
             const auto [spelling, newSpelling] =
                 spellingOf.try_emplace(name, static_cast<std::int32_t>(groupOfSpelling.size()));
@@ -87,8 +93,7 @@ std::vector<std::string> OrderByFolder(std::vector<GroupEntry>& entries,
                 groupOfSpelling.push_back(found->second);
             }
             entry.Group = groupOfSpelling[static_cast<std::size_t>(spelling->second)];
-            lastName = name;
-            lastGroup = entry.Group;
+            known = {name.data(), name.size(), entry.Group};
         }
         std::int32_t index = 0;
         if (sortSet != nullptr && sortSet->TryGetIndexValue(ElementOfRecord(entry.Node), index)) {
