@@ -8,10 +8,9 @@
 // Then both again with every set in the cache: what grouping alone costs.
 //
 // QZR_HIERARCHY_BENCH_PACKAGE names a package folder written by `qzr-make-sample --objects 1000000`;
-// without it that package is written to a temporary folder first.
+// without it that package is written to the temporary folder once and kept for the runs after.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,10 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "CachedSamplePackage.h"
 #include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
 #include "core/services/InitializationObserver.h"
-#include "testing/sample/SamplePackage.h"
-#include "testing/sample/SamplePlant.h"
 #include "trees/hierarchy/AttributeTree.h"
 
 namespace {
@@ -36,21 +34,11 @@ double Milliseconds(Clock::time_point since) {
     return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
-struct WrittenPackage {
-    std::filesystem::path Root =
-        std::filesystem::temp_directory_path() / ("qzr_hierarchy_bench_" + std::to_string(::getpid()));
-    WrittenPackage() {
-        qzr::testing::SamplePackage::Write(qzr::testing::SamplePlant::Build(1'000'000), Root);
-    }
-    ~WrittenPackage() { std::filesystem::remove_all(Root); }
-};
-
 std::filesystem::path Package() {
     if (const char* named = std::getenv("QZR_HIERARCHY_BENCH_PACKAGE"); named && *named) {
         return named;
     }
-    static WrittenPackage written;
-    return written.Root;
+    return qzr::bench::CachedSamplePackage(1'000'000);
 }
 
 void Run(A::test::AttributePackage& package, qzr::core::Routine routine) {

@@ -3,8 +3,9 @@
 // a results list of 10^5 rows scrolled from top to bottom (ms per page, and the widgets the list holds,
 // which stay the same whatever the number of rows). QZR_SEARCH_BENCH_PACKAGE names a package folder
 // written by qzr-make-sample (for instance with --objects 1000000); without it a plant of
-// QZR_SEARCH_PANEL_BENCH_OBJECTS objects (10^6 unless set) is written to a temporary folder. The 3D view
-// needs OpenGL: without a display the program runs itself again on a virtual X display of its own.
+// QZR_SEARCH_PANEL_BENCH_OBJECTS objects (10^6 unless set) is written to the temporary folder once and
+// kept for the runs after. The 3D view needs OpenGL: without a display the program runs itself again on
+// a virtual X display of its own.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "CachedSamplePackage.h"
 #include "WindowBenchMain.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
@@ -34,8 +36,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/EngineView.h"
 #include "platform/settings/StoredSettings.h"
-#include "testing/sample/SamplePackage.h"
-#include "testing/sample/SamplePlant.h"
 
 namespace {
 
@@ -48,7 +48,6 @@ double Since(Clock::time_point start) {
 
 struct Package {
     std::filesystem::path Root;
-    bool Written = false;
     Package() {
         if (const char* named = std::getenv("QZR_SEARCH_BENCH_PACKAGE"); named && *named) {
             Root = named;
@@ -58,18 +57,7 @@ struct Package {
         if (const char* count = std::getenv("QZR_SEARCH_PANEL_BENCH_OBJECTS"); count && *count) {
             objects = std::stoul(count);
         }
-        Root =
-            std::filesystem::temp_directory_path() / ("qzr_search_panel_bench_" + std::to_string(::getpid()));
-        const auto start = Clock::now();
-        testing::SamplePackage::Write(testing::SamplePlant::Build(objects), Root);
-        Written = true;
-        std::printf("package of %zu objects written in %.0f ms\n", objects, Since(start));
-    }
-    ~Package() {
-        if (Written) {
-            std::error_code ignored;
-            std::filesystem::remove_all(Root, ignored);
-        }
+        Root = bench::CachedSamplePackage(objects);
     }
 };
 
@@ -78,7 +66,7 @@ struct OpenWindow {
         engine::EngineView::ConfigureDefaultFormat();
         application = std::make_unique<QApplication>(argc, argv);
         // The history goes to a folder of the run's own.
-        settingsFolder = package.Root.string() + "-settings";
+        settingsFolder = package.Root.string() + "-settings-" + std::to_string(::getpid());
         std::filesystem::create_directories(settingsFolder);
         std::filesystem::permissions(settingsFolder, std::filesystem::perms::owner_all);
         platform::StoredSettings::SetCurrent(
