@@ -28,15 +28,8 @@ int CompareNames(std::string_view a, std::string_view b) {
     return core::Utf8::CompareIgnoreCase(a, b);
 }
 
-// One element of a folder being grouped: its record (which is also its model element's id, see
-// ResetDefaultRootNode), the folder it goes to (by number in the folders' order) and its own sort index
-// (the largest value when it has none). Kept small: a folder of the whole model has one per element.
-struct GroupEntry {
-    std::int32_t Node = 0;
-    std::int32_t Group = 0;
-    std::int64_t SortIndex = INT64_MAX;
-};
-
+// The model element of an element record: the record's number is the element's id (see
+// ResetDefaultRootNode).
 ElementIdentifier ElementOfRecord(std::int32_t record) {
     return ElementIdentifier(record, model::elements::ElementSource::ThreeD);
 }
@@ -456,6 +449,41 @@ std::vector<ElementIdentifier> AttributeTree::GetSubElements(AttributeNodeIdenti
     return result;
 }
 
+void AttributeTree::MakeFolders(AttributeNodeIdentifier folder, std::int32_t start,
+                                const std::vector<GroupEntry>& entries,
+                                const std::vector<std::string>& folderNames, std::int32_t attributeIndex,
+                                std::int32_t subAttributeIndex) {
+    // Outside the routine, whose locals would live in its frame in memory.
+    const auto count = static_cast<std::int32_t>(entries.size());
+    const std::int32_t level = Folder(folder).Level + 1;
+    // Folder by folder: the entries of one folder are neighbours.
+    for (std::int32_t first = 0; first < count;) {
+        const std::int32_t group = entries[static_cast<std::size_t>(first)].Group;
+        std::int32_t end = first + 1;
+        while (end < count && entries[static_cast<std::size_t>(end)].Group == group) {
+            ++end;
+        }
+        auto& target = CreateNewFolder(level, folder, folderNames[static_cast<std::size_t>(group)],
+                                       attributeIndex, subAttributeIndex);
+        target.ChildItemsStartIndex = start + first;
+        target.ChildItemsCount = end - first;
+        const AttributeNodeIdentifier parent = target.Identifier;
+        const auto elementLevel = static_cast<std::int16_t>(level + 1);
+        _subtreeRanges[static_cast<std::size_t>(parent._id)] = {start + first, end - first};
+        auto* items = _childItems.data() + start;
+        for (std::int32_t i = first; i < end; ++i) {
+            const std::int32_t node = entries[static_cast<std::size_t>(i)].Node;
+            items[i] = {node, AttributeNodeType::Element};
+            // The entries are this folder's own elements, read from its item range above.
+            auto& element = _elements[static_cast<std::size_t>(node)];
+            element.Parent = parent;
+            element.Level = elementLevel;
+            element.IndexWithinParentItems = i - first;
+        }
+        first = end;
+    }
+}
+
 core::Routine AttributeTree::CreateFolders(
     AttributeNodeIdentifier folder, const std::vector<std::string_view>& folderNameForElementId,
     std::int32_t attributeIndex, std::int32_t subAttributeIndex,
@@ -502,33 +530,7 @@ core::Routine AttributeTree::CreateFolders(
         co_return;
     }
 
-    const std::int32_t level = Folder(folder).Level + 1;
-    // Folder by folder: the entries of one folder are neighbours.
-    for (std::int32_t first = 0; first < count;) {
-        const std::int32_t group = (*entries)[static_cast<std::size_t>(first)].Group;
-        std::int32_t end = first + 1;
-        while (end < count && (*entries)[static_cast<std::size_t>(end)].Group == group) {
-            ++end;
-        }
-        auto& target = CreateNewFolder(level, folder, (*folderNames)[static_cast<std::size_t>(group)],
-                                       attributeIndex, subAttributeIndex);
-        target.ChildItemsStartIndex = start + first;
-        target.ChildItemsCount = end - first;
-        const AttributeNodeIdentifier parent = target.Identifier;
-        const auto elementLevel = static_cast<std::int16_t>(level + 1);
-        _subtreeRanges[static_cast<std::size_t>(parent._id)] = {start + first, end - first};
-        auto* items = _childItems.data() + start;
-        for (std::int32_t i = first; i < end; ++i) {
-            const std::int32_t node = (*entries)[static_cast<std::size_t>(i)].Node;
-            items[i] = {node, AttributeNodeType::Element};
-            // The entries are this folder's own elements, read from its item range above.
-            auto& element = _elements[static_cast<std::size_t>(node)];
-            element.Parent = parent;
-            element.Level = elementLevel;
-            element.IndexWithinParentItems = i - first;
-        }
-        first = end;
-    }
+    MakeFolders(folder, start, *entries, *folderNames, attributeIndex, subAttributeIndex);
     auto& grouped = Folder(folder);
     grouped.ChildItemsStartIndex = -1;
     grouped.ChildItemsCount = 0;

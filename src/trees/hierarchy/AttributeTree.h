@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +46,15 @@ struct AttributeFolderData {
     std::int32_t ChildItemsStartIndex = -1;
     std::int32_t ChildFoldersCount = 0;
     std::int32_t ChildFoldersStartIndex = -1;
+};
+
+// One element of a folder being grouped: its record (which is also its model element's id), the folder it
+// goes to (by number in the folders' order) and its own sort index (the largest value when it has none).
+// Kept small: a folder of the whole model has one per element.
+struct GroupEntry {
+    std::int32_t Node = 0;
+    std::int32_t Group = 0;
+    std::int64_t SortIndex = INT64_MAX;
 };
 
 // One 3D element of the hierarchy, as a plain record in the element store.
@@ -165,6 +175,11 @@ private:
     AttributeFolderData& CreateNewFolder(std::int32_t level, std::optional<AttributeNodeIdentifier> parent,
                                          std::string displayName, std::int32_t attributeIndex,
                                          std::int32_t subAttributeIndex);
+    // Makes the child folders of a grouped folder over its element range from `start`, in the entries'
+    // order.
+    void MakeFolders(AttributeNodeIdentifier folder, std::int32_t start,
+                     const std::vector<GroupEntry>& entries, const std::vector<std::string>& folderNames,
+                     std::int32_t attributeIndex, std::int32_t subAttributeIndex);
     void OnElementsArrived(model::elements::MasterElementStorage* master);
     void OnKeysChanged();
     void ReadAhead();
