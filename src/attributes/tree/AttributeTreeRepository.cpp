@@ -84,6 +84,8 @@ AttributeTreeRepository::AttributeTreeRepository()
                     slots->Names.resize(count);
                     return slots;
                 });
+            // Made now, with the model, rather than by the first folder the user opens.
+            _folderNameForElementIdPool->Store(_folderNameForElementIdPool->New());
         },
         _lifetime.Token());
 }

@@ -49,7 +49,7 @@ std::string_view NameOf(const std::vector<std::string_view>& names, std::int32_t
 // one, among themselves by name; within a folder elements with a sort index come first, by it. The work
 // is linear in the elements plus the sort of the distinct names: the names array and the sort set are
 // only read, and the tree is not touched at all, since its main thread may grow it meanwhile.
-std::vector<std::string> OrderByFolder(std::vector<GroupEntry>& entries,
+std::vector<std::string> OrderByFolder(std::vector<GroupEntry>& entries, std::vector<GroupEntry>& scratch,
                                        const std::vector<std::string_view>& names,
                                        const attributes::CachedAttributeSortIndexSet* sortSet) {
     // Spellings first, by their exact bytes (cheap to hash), then the spellings that differ only in case
@@ -122,7 +122,8 @@ std::vector<std::string> OrderByFolder(std::vector<GroupEntry>& entries,
         next[i] += next[i - 1];
     }
     const std::vector<std::size_t> starts = next;
-    std::vector<GroupEntry> ordered(entries.size());
+    auto& ordered = scratch;
+    ordered.resize(entries.size());
     for (const auto& entry : entries) {
         ordered[next[static_cast<std::size_t>(entry.Group)]++] = entry;
     }
@@ -133,7 +134,7 @@ std::vector<std::string> OrderByFolder(std::vector<GroupEntry>& entries,
                       [](const GroupEntry& a, const GroupEntry& b) { return a.SortIndex < b.SortIndex; });
         }
     }
-    entries = std::move(ordered);
+    entries.swap(ordered);
     std::vector<std::string> folderNames;
     folderNames.reserve(order.size());
     for (const auto group : order) {
@@ -494,23 +495,37 @@ core::Routine AttributeTree::CreateFolders(
     if (start < 0 || count == 0) {
         co_return;
     }
-    auto entries = std::make_shared<std::vector<GroupEntry>>();
+    // The entries and the ordering's scratch of the last grouping are used again: large arrays fresh from
+    // the system cost a page fault per page on first touch.
+    std::shared_ptr<GroupBuffers> buffers;
+    if (_spareGroupBuffers) {
+        buffers = std::move(_spareGroupBuffers);
+    } else {
+        buffers = std::make_shared<GroupBuffers>();
+    }
+    struct GiveBack {
+        AttributeTree& Tree;
+        std::shared_ptr<GroupBuffers>& Buffers;
+        ~GiveBack() { Tree._spareGroupBuffers = std::move(Buffers); }
+    } giveBack{*this, buffers};
     auto folderNames = std::make_shared<std::vector<std::string>>();
     {
         // The job reads the folder's element range, which the main thread leaves alone while the folder
         // loads (a rebuild waits for the read through the lock), the names, which the caller holds until
         // this routine ends, and the sort set.
         auto job = std::make_shared<core::VoidAsyncJob>(
-            [this, start, count, entries, folderNames, &folderNameForElementId, sortAttributeSet] {
+            [this, start, count, buffers, folderNames, &folderNameForElementId, sortAttributeSet] {
+                auto& entries = buffers->Entries;
                 {
                     const std::shared_lock lock(_storeMutex);
-                    entries->resize(static_cast<std::size_t>(count));
+                    entries.resize(static_cast<std::size_t>(count));
                     const auto* items = _childItems.data() + start;
                     for (std::int32_t i = 0; i < count; ++i) {
-                        (*entries)[static_cast<std::size_t>(i)].Node = items[i]._id;
+                        entries[static_cast<std::size_t>(i)] = {items[i]._id};
                     }
                 }
-                *folderNames = OrderByFolder(*entries, folderNameForElementId, sortAttributeSet.get());
+                *folderNames =
+                    OrderByFolder(entries, buffers->Scratch, folderNameForElementId, sortAttributeSet.get());
             });
         struct Wait {
             std::shared_ptr<core::VoidAsyncJob> Job;
@@ -530,7 +545,7 @@ core::Routine AttributeTree::CreateFolders(
         co_return;
     }
 
-    MakeFolders(folder, start, *entries, *folderNames, attributeIndex, subAttributeIndex);
+    MakeFolders(folder, start, buffers->Entries, *folderNames, attributeIndex, subAttributeIndex);
     auto& grouped = Folder(folder);
     grouped.ChildItemsStartIndex = -1;
     grouped.ChildItemsCount = 0;

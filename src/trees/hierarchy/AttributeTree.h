@@ -209,6 +209,12 @@ private:
     std::atomic<bool> _elementsChanged{false};
     bool _inTransaction = false;
     std::vector<ElementState> _elementPropertiesBackup;
+    struct GroupBuffers {
+        std::vector<GroupEntry> Entries;
+        std::vector<GroupEntry> Scratch;
+    };
+    // The arrays of the last folder grouped, kept for the next; none while a grouping holds them.
+    std::shared_ptr<GroupBuffers> _spareGroupBuffers;
     std::unordered_map<std::int32_t, std::size_t> _backupIndex;
     std::uint64_t _propertyToken = 0;
     std::uint64_t _keysToken = 0;
