@@ -282,7 +282,8 @@ core::Routine AttributeTreeRepository::LoadAttribute(IAttributeTree& tree, std::
                 // The last value met, and whether it is "NULL": neighbours mostly share theirs.
                 const std::string* last = nullptr;
                 bool lastIsNull = false;
-                for (const auto& element : folderTree->ChildElements(folderToLoad)) {
+                folderTree->ChildElements(folderToLoad, names->Elements);
+                for (const auto& element : names->Elements) {
                     const std::string* value = cache->FindValue(element, subAttributeIndex);
                     if (value == nullptr) {
                         if (!cache->TryGetValue(element, subAttributeIndex, copy)) {

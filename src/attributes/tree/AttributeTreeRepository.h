@@ -51,9 +51,11 @@ public:
                                                            std::int32_t index) const = 0;
     // The model element of an element node.
     virtual ElementIdentifier GetElementIdentifier(AttributeNodeIdentifier element) const = 0;
-    // The model elements of the folder's element children, in their order.
-    virtual std::vector<ElementIdentifier> ChildElements(AttributeNodeIdentifier folder) const {
-        std::vector<ElementIdentifier> elements;
+    // The model elements of the folder's element children, in their order, in place of what `elements`
+    // held (its room is used again).
+    virtual void ChildElements(AttributeNodeIdentifier folder,
+                               std::vector<ElementIdentifier>& elements) const {
+        elements.clear();
         const std::int32_t count = ChildCount(folder);
         for (std::int32_t i = 0; i < count; ++i) {
             const auto child = GetChildNodeIdentifier(folder, i);
@@ -61,7 +63,6 @@ public:
                 elements.push_back(GetElementIdentifier(child));
             }
         }
-        return elements;
     }
     // Groups the folder's elements into child folders by the names (indexed by element id; empty: none),
     // ordered by the sort set when there is one. Runs one step per frame. The names are views into the
@@ -128,6 +129,8 @@ private:
     struct NameSlots {
         std::vector<std::string_view> Names;
         std::vector<std::size_t> Written;
+        // The folder's elements, read by the worker.
+        std::vector<ElementIdentifier> Elements;
         std::deque<std::string> Owned;
     };
     using Names = std::shared_ptr<NameSlots>;

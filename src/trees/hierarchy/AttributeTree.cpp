@@ -420,19 +420,19 @@ ElementIdentifier AttributeTree::GetElementIdentifier(AttributeNodeIdentifier el
     return GetElement(element).ElementIdentifier;
 }
 
-std::vector<ElementIdentifier> AttributeTree::ChildElements(AttributeNodeIdentifier folder) const {
+void AttributeTree::ChildElements(AttributeNodeIdentifier folder,
+                                  std::vector<ElementIdentifier>& elements) const {
     const std::shared_lock lock(_storeMutex);
     const auto& data = GetFolder(folder);
-    std::vector<ElementIdentifier> result;
+    elements.clear();
     if (data.ChildItemsStartIndex < 0) {
-        return result;
+        return;
     }
-    result.reserve(static_cast<std::size_t>(data.ChildItemsCount));
+    elements.resize(static_cast<std::size_t>(data.ChildItemsCount));
     const auto* items = _childItems.data() + data.ChildItemsStartIndex;
     for (std::int32_t i = 0; i < data.ChildItemsCount; ++i) {
-        result.push_back(ElementOfRecord(items[i]._id));
+        elements[static_cast<std::size_t>(i)] = ElementOfRecord(items[i]._id);
     }
-    return result;
 }
 
 std::vector<ElementIdentifier> AttributeTree::GetSubElements(AttributeNodeIdentifier node) const {

@@ -129,7 +129,8 @@ public:
     AttributeNodeIdentifier GetChildNodeIdentifier(AttributeNodeIdentifier folder,
                                                    std::int32_t index) const override;
     ElementIdentifier GetElementIdentifier(AttributeNodeIdentifier element) const override;
-    std::vector<ElementIdentifier> ChildElements(AttributeNodeIdentifier folder) const override;
+    void ChildElements(AttributeNodeIdentifier folder,
+                       std::vector<ElementIdentifier>& elements) const override;
     core::Routine CreateFolders(
         AttributeNodeIdentifier folder, const std::vector<std::string_view>& folderNameForElementId,
         std::int32_t attributeIndex, std::int32_t subAttributeIndex,
