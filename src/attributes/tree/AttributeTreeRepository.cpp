@@ -66,7 +66,8 @@ AttributeTreeRepository::AttributeTreeRepository()
     core::InitializationObserver::Observe<model::elements::MasterElementStorage>(
         [this](model::elements::MasterElementStorage* master) {
             _elementStorage = &master->GetThreeDElementStorage();
-            // Sets read for the model before are not this one's.
+            // Sets read for the model before are not this one's. A read under way runs to its end (the
+            // set loader must not be stopped half-way), into a set that nobody takes.
             _reads.clear();
             const auto count = static_cast<std::size_t>(_elementStorage->ElementsCount());
             // One array is kept for the next folder; one slot per element, cleared when it comes back.
@@ -159,6 +160,10 @@ core::Routine AttributeTreeRepository::LoadCache(IAttributeTree& tree, const std
     read->Want();
     while (!read->IsFinished()) {
         co_yield nullptr;
+    }
+    // A read the executor stopped half-way leaves nothing in the cache.
+    if (read->Abort()) {
+        throw base::InvalidOperationError("The attribute set [" + name + "] was not read to its end");
     }
     tree.AttributeSetCache()[name] = read->Cache;
 }

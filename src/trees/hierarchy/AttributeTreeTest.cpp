@@ -366,5 +366,21 @@ TEST_F(LargePlantTreeTest, TheLevelsSetsAreReadAheadAndTheFoldersStillComeOnlyWh
     EXPECT_GT(tree->GetFolder(root).ChildFoldersCount, 1);
 }
 
+// A load given up while its set is being read leaves the read to run to its end on its own; the next
+// load takes it over.
+TEST_F(LargePlantTreeTest, ALoadGivenUpWhileItsSetIsReadLeavesTheReadToTheNextLoad) {
+    const auto root = tree->Root();
+    {
+        auto routine = tree->LoadChildren(root);
+        ASSERT_TRUE(routine.Step());
+        ASSERT_TRUE(repository->IsReadingAhead());
+    }
+    EXPECT_FALSE(tree->GetFolder(root).IsLoading);
+    EXPECT_FALSE(tree->GetFolder(root).IsLoaded);
+    ASSERT_TRUE(Package.Env.RunUntil([&] { return !repository->IsReadingAhead(); }));
+    const auto path = LoadPathTo(Element2500());
+    EXPECT_GT(path->size(), 2U);
+}
+
 }  // namespace
 }  // namespace qzr::trees
