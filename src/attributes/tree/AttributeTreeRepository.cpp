@@ -137,7 +137,11 @@ private:
 std::shared_ptr<AttributeTreeRepository::CacheRead> AttributeTreeRepository::StartCacheRead(
     IAttributeTree& tree, const std::string& name, bool sortSet, std::shared_ptr<CacheRead> after) {
     if (const auto found = _reads.find(name); found != _reads.end()) {
-        return found->second;
+        // One the executor stopped is read again.
+        if (!found->second->Abort()) {
+            return found->second;
+        }
+        _reads.erase(found);
     }
     std::shared_ptr<ICachedAttributeSet> cache;
     if (sortSet) {
