@@ -1,5 +1,6 @@
 // A markup of 10^4 strokes over the 3D view and over a sheet: redrawing it after a camera move (every
-// stroke is tessellated again from its target coordinates, and the picture drawn), a pan of the sheet
+// stroke is converted again from its target coordinates, kept where it comes out as before, and the
+// picture drawn), a pan of the sheet
 // (the strokes stay in the sheet's world; only the picture is drawn), and the pick of the stroke under the
 // pointer among them, as the move tool does it.
 
@@ -94,6 +95,8 @@ void BM_RedrawAfterCameraMove(benchmark::State& state) {
     auto picture = std::make_shared<engine::RenderTexture>(kWidth, kHeight, 24, 4);
     engine::Camera* model = MakeCamera("Main Camera", picture);
     model->transform().setPosition({0, 2, -20});
+    // As in the program, the model's camera leaves the screen drawing to the overlay.
+    model->setCullingMask(~(1 << annotations::MarkupScreenLayer));
     engine::Camera* overlay = MakeCamera("Overlay", picture);
     overlay->sceneObject().transform().setPosition({0, 0, -100});
     overlay->setOrthographic(true);
@@ -199,7 +202,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::printf(
         "markup of %d strokes (%d points each, %zu triangles) at %d x %d: redraw after a camera move %.1f ms "
-        "(goal <= 16 ms; of it %.1f ms tessellating, the rest drawing the picture); sheet pan frame %.1f ms "
+        "(goal <= 16 ms; of it %.1f ms converting the strokes, the rest drawing the picture); sheet pan frame %.1f ms "
         "(the strokes stay, only the picture is drawn); pick of the stroke under the pointer %.0f us\n",
         kStrokes, kPointsPerStroke, gTriangles, kWidth, kHeight, gRedrawMs, gTessellateMs, gPanMs, gPickUs);
     return 0;

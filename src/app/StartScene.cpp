@@ -1,5 +1,6 @@
 #include "app/StartScene.h"
 
+#include "annotations/markup/Targets.h"
 #include "app/MenuCommandTable.h"
 #include "app/Setup.h"
 #include "app/StartCamera.h"
@@ -65,9 +66,9 @@ engine::Camera* CreateStartScene() {
     sceneCamera->setClearFlags(engine::CameraClearFlags::Skybox);
     sceneCamera->setBackgroundColor(kBackground);
     sceneCamera->setFarClipPlane(10000.0F);
-    // P&ID sheets have a camera of their own.
+    // P&ID sheets have a camera of their own, and so has the screen drawing of 3D markups.
     sceneCamera->setCullingMask(~(1 << pid::SorviPidElementHighlighter::SorviPidLayer) &
-                                ~(1 << engine::LayerMask::Skybox));
+                                ~(1 << engine::LayerMask::Skybox) & ~(1 << annotations::MarkupScreenLayer));
     // Mouse, wheel, touch and keys move the camera that draws the model (orbit about the point in front
     // of it); the 3D view renders it when it moves.
     interaction::AddInteraction(*sceneCamera);

@@ -7,7 +7,13 @@
 #include "annotations/markup/RenderCommands.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
+#include "engine/device/GraphicsDevice.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderLibrary.h"
 #include "engine/scene/Scene.h"
@@ -66,6 +72,50 @@ const std::shared_ptr<engine::Material>& VectorMaterial() {
     return material;
 }
 
+constexpr const char* kCompositeShader = "UI/VectorPicture";
+
+// The kept picture of the strokes over the whole viewport: its vertices are already in clip space.
+constexpr const char* kCompositeVertex = R"(
+layout(location = 0) in vec3 inPosition;
+out vec2 uv;
+void main() {
+    uv = inPosition.xy * 0.5 + 0.5;
+    gl_Position = vec4(inPosition.xy, 0.0, 1.0);
+}
+)";
+
+// The picture holds the strokes blended over nothing, so its colours are already multiplied by their
+// coverage: blending it once gives the pixels the strokes would have given drawn one by one.
+constexpr const char* kCompositeFragment = R"(
+in vec2 uv;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main() { fragColor = texture(_MainTex, uv); }
+)";
+
+std::shared_ptr<engine::Material> CompositeMaterial() {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        engine::RenderState state;
+        state.cull = engine::CullMode::Off;
+        state.blend = true;
+        state.premultiplied = true;
+        state.depthWrite = false;
+        state.depthTest = engine::CompareFunction::Always;
+        engine::ShaderLibrary::Register(kCompositeShader, kCompositeVertex, kCompositeFragment, state,
+                                        engine::Shader::kTransparentQueue);
+    });
+    return std::make_shared<engine::Material>(kCompositeShader);
+}
+
+std::shared_ptr<engine::Mesh> ViewportQuad() {
+    auto mesh = std::make_shared<engine::Mesh>("MarkupPicture");
+    mesh->SetVertices({Vector3(-1, -1, 0), Vector3(1, -1, 0), Vector3(1, 1, 0), Vector3(-1, 1, 0)});
+    const std::int32_t triangles[] = {0, 1, 2, 0, 2, 3};
+    mesh->SetTriangles(triangles);
+    return mesh;
+}
+
 // Text lines are spaced as the sheet export spaces them; the first baseline lies 0.8 lines below the
 // origin.
 constexpr float kLineSpacing = TextRenderCommand::_uiToSvgTextSizeFactor;
@@ -75,13 +125,114 @@ constexpr float kTextDepth = -0.01F;
 
 }  // namespace
 
-// The strokes of one renderer, in drawing order, as one mesh.
+// The strokes of one renderer, in drawing order, as one mesh. A drawing on the screen canvas is drawn into
+// a kept picture of the viewport's size whenever its strokes, the camera that shows it or the viewport
+// change, and the camera then draws that picture instead of every stroke.
 class MarkupDrawing final : public engine::MeshGraphic {
 public:
     VectorRenderer* Owner = nullptr;
 
+    void CollectItems(const engine::Camera& camera, std::vector<engine::RenderItem>& items) override {
+        const ITarget* target = Owner != nullptr ? Owner->_activeTarget.get() : nullptr;
+        const std::shared_ptr<engine::GraphicsDevice> device = engine::GraphicsDevice::current();
+        if (target == nullptr || target->CanvasMode() != 1 || !Owner->_keepScreenPicture || !device) {
+            engine::MeshGraphic::CollectItems(camera, items);
+            return;
+        }
+        engine::Mesh& mesh = GetMesh();
+        if (mesh.vertexCount() == 0 || !sharedMaterial()) {
+            return;
+        }
+        Kept key;
+        key.Camera = &camera;
+        key.Width = camera.pixelWidth();
+        key.Height = camera.pixelHeight();
+        if (key.Width <= 0 || key.Height <= 0) {
+            return;
+        }
+        const engine::RenderTexture* shown =
+            camera.targetTexture() ? camera.targetTexture().get() : engine::Screen::offscreenTarget();
+        key.Samples = shown != nullptr ? std::max(1, shown->antiAliasing()) : 1;
+        key.View = camera.worldToCameraMatrix();
+        key.Projection = camera.projectionMatrix();
+        key.Matrix = transform().localToWorldMatrix();
+        key.Generation = _generation;
+        if (!_picture || !(key == _kept)) {
+            DrawPicture(*device, mesh, key);
+        }
+        if (!_picture) {
+            engine::MeshGraphic::CollectItems(camera, items);
+            return;
+        }
+        items.push_back(engine::RenderItem{_quad.get(), 0, _composite.get(), key.Matrix, nullptr});
+    }
+
+private:
+    struct Kept {
+        const engine::Camera* Camera = nullptr;
+        std::int32_t Width = 0;
+        std::int32_t Height = 0;
+        std::int32_t Samples = 1;
+        math::types::Matrix4x4 View;
+        math::types::Matrix4x4 Projection;
+        math::types::Matrix4x4 Matrix;
+        // The mesh build the picture shows.
+        std::uint64_t Generation = 0;
+        bool operator==(const Kept& other) const {
+            return Generation == other.Generation && Camera == other.Camera && Width == other.Width &&
+                   Height == other.Height && Samples == other.Samples && View == other.View &&
+                   Projection == other.Projection && Matrix == other.Matrix;
+        }
+    };
+
+    // Draws the strokes over a clear picture with the camera's matrices, as the camera would have drawn
+    // them; the camera binds its own target again before it draws.
+    void DrawPicture(engine::GraphicsDevice& device, engine::Mesh& mesh, const Kept& key) {
+        if (!_picture || _picture->width() != key.Width || _picture->height() != key.Height ||
+            _picture->antiAliasing() != key.Samples) {
+            _picture.reset();
+            auto picture = std::make_shared<engine::RenderTexture>(key.Width, key.Height, 0, key.Samples);
+            if (!picture->Create()) {
+                return;
+            }
+            _picture = std::move(picture);
+            if (!_composite) {
+                _composite = CompositeMaterial();
+                _quad = ViewportQuad();
+            }
+            _composite->SetTexture("_MainTex", _picture);
+        }
+        engine::RenderTexture* previousActive = engine::RenderTexture::active();
+        const engine::FramebufferHandle previousFramebuffer = device.boundFramebuffer();
+        const engine::CameraValues previousValues = engine::Graphics::currentCameraValues();
+        engine::RenderTexture::setActive(_picture.get());
+        _picture->BindForDrawing(device);
+        device.SetViewport(engine::IntRect{0, 0, key.Width, key.Height});
+        device.Clear(true, false, math::types::Color(0.0F, 0.0F, 0.0F, 0.0F));
+        engine::CameraValues values = previousValues;
+        values.view = key.View;
+        values.projection = key.Projection;
+        values.targetWidth = key.Width;
+        values.targetHeight = key.Height;
+        engine::Graphics::currentCameraValues() = values;
+        if (sharedMaterial()->SetPass(0)) {
+            engine::Graphics::DrawMeshNow(mesh, key.Matrix);
+        }
+        engine::Graphics::currentCameraValues() = previousValues;
+        engine::RenderTexture::setActive(previousActive);
+        device.BindFramebuffer(previousFramebuffer);
+        _kept = key;
+    }
+
+    std::shared_ptr<engine::RenderTexture> _picture;
+    std::shared_ptr<engine::Material> _composite;
+    std::shared_ptr<engine::Mesh> _quad;
+    Kept _kept;
+    std::uint64_t _generation = 0;
+
 protected:
     void OnPopulateMesh(engine::VertexHelper& vh) override {
+        ++_generation;
         if (Owner == nullptr) {
             return;
         }
@@ -154,6 +305,11 @@ void VectorRenderer::SetActiveTarget(TargetPtr target) {
     Redraw();
 }
 
+void VectorRenderer::setKeepScreenPicture(bool value) {
+    _keepScreenPicture = value;
+    RequestUpdate(false);
+}
+
 void VectorRenderer::UpdateCanvasMode() {
     engine::SceneObject* container = _targetContainer.Get();
     if (container == nullptr) {
@@ -173,20 +329,26 @@ void VectorRenderer::DestroyElements(CommandWrapper& wrapper) {
         }
     }
     wrapper.TextLines.clear();
+    wrapper.Input.clear();
     wrapper.Points.clear();
     wrapper.Triangles.clear();
     wrapper.CanvasBounds.reset();
     wrapper.HasImage = false;
 }
 
-void VectorRenderer::Draw(const IRenderCommand& command, CommandWrapper& wrapper) {
+bool VectorRenderer::Draw(const IRenderCommand& command, CommandWrapper& wrapper) {
+    return Draw(command, wrapper, _activeTarget ? _activeTarget->CalculateSizeScale() : 1.0F);
+}
+
+bool VectorRenderer::Draw(const IRenderCommand& command, CommandWrapper& wrapper, float sizeScale) {
     engine::SceneObject* container = _targetContainer.Get();
     if (!_activeTarget || container == nullptr) {
+        const bool had = wrapper.HasImage;
         DestroyElements(wrapper);
-        return;
+        wrapper.Input.clear();
+        return had;
     }
     const ITarget& target = *_activeTarget;
-    const float sizeScale = target.CalculateSizeScale();
     if (const auto* line = dynamic_cast<const LineRenderCommand*>(&command)) {
         const LineRenderParameters parameters = line->GenerateDrawLine(target);
         std::vector<Vector2> canvas;
@@ -195,8 +357,15 @@ void VectorRenderer::Draw(const IRenderCommand& command, CommandWrapper& wrapper
             canvas.push_back(target.ConvertScreenToCanvasPosition(point));
         }
         const float halfWidth = ConvertLineSizeToRenderSize(parameters.Size) * 0.5F * sizeScale;
+        if (!wrapper.Input.empty() && wrapper.Input == canvas && wrapper.HalfWidth == halfWidth &&
+            wrapper.Closed == parameters.ClosedLoop && wrapper.Color == parameters.LineColor) {
+            return false;
+        }
         math::StrokeMesh mesh =
             math::TessellateStroke(canvas, halfWidth, parameters.ClosedLoop, parameters.LineColor.a < 255);
+        wrapper.Input = std::move(canvas);
+        wrapper.HalfWidth = halfWidth;
+        wrapper.Closed = parameters.ClosedLoop;
         wrapper.Points = std::move(mesh.Points);
         wrapper.Triangles = std::move(mesh.Triangles);
         wrapper.Color = parameters.LineColor;
@@ -212,6 +381,7 @@ void VectorRenderer::Draw(const IRenderCommand& command, CommandWrapper& wrapper
         } else {
             wrapper.CanvasBounds.reset();
         }
+        return true;
     } else if (const auto* text = dynamic_cast<const TextRenderCommand*>(&command)) {
         const TextRenderParameters parameters = text->GenerateDrawText(target);
         const float fontSize = sizeScale * ConvertSizeToFontSize(parameters.Size);
@@ -262,14 +432,19 @@ void VectorRenderer::Draw(const IRenderCommand& command, CommandWrapper& wrapper
                 std::max(bounds.xMax(), origin.x + width), std::max(bounds.yMax(), origin.y));
         }
         wrapper.CanvasBounds = bounds;
+        const bool had = wrapper.HasImage;
         wrapper.HasImage = false;
+        wrapper.Input.clear();
         wrapper.Points.clear();
         wrapper.Triangles.clear();
+        return had;
     }
+    return false;
 }
 
-void VectorRenderer::RequestUpdate() {
-    if (MarkupDrawing* drawing = _drawing.Get()) {
+void VectorRenderer::RequestUpdate(bool strokesChanged) {
+    MarkupDrawing* drawing = _drawing.Get();
+    if (drawing != nullptr && strokesChanged) {
         drawing->SetVerticesDirty();
     }
     model::render::RenderController::ForceScreenUpdate(
@@ -332,10 +507,13 @@ void VectorRenderer::RemoveAllCommands() {
 
 void VectorRenderer::Redraw() {
     UpdateCanvasMode();
+    bool changed = false;
+    // One view for all commands: the size scale is worked out once.
+    const float sizeScale = _activeTarget ? _activeTarget->CalculateSizeScale() : 1.0F;
     for (const RenderCommandPtr& command : _order) {
-        Draw(*command, _commands[command.get()]);
+        changed = Draw(*command, _commands[command.get()], sizeScale) || changed;
     }
-    RequestUpdate();
+    RequestUpdate(changed);
 }
 
 bool VectorRenderer::HasImage(const IRenderCommand* command) const {

@@ -4,8 +4,11 @@
 // tessellated strokes (straight segments, round caps and joins, the width of their size), gathered in
 // drawing order into one mesh so that the GPU draws a whole markup in one call; texts as text elements
 // above them. Whenever the target moves its view, the render resolution changes or another target
-// becomes active, every command is drawn again from its target coordinates. The renderer also answers
-// which command lies under a screen point and which screen rectangle a command covers.
+// becomes active, every command is drawn again from its target coordinates; a stroke whose canvas points,
+// width and colour come out as before keeps its triangles. A drawing that lies on the screen is drawn
+// into a picture of its own once and shown from it until a stroke or the view changes, so that frames
+// cost the same however many strokes the markup holds. The renderer also answers which command lies
+// under a screen point and which screen rectangle a command covers.
 
 #include <cstdint>
 #include <memory>
@@ -51,6 +54,10 @@ public:
     void SetCommandVisibility(const RenderCommandPtr& command, bool visible);
     void RemoveAllCommands();
     void Redraw();
+    // Whether a drawing on the screen is shown from its kept picture (on unless turned off); off, every
+    // stroke is drawn in every frame.
+    bool keepsScreenPicture() const { return _keepScreenPicture; }
+    void setKeepScreenPicture(bool value);
 
     bool Raycast(const IRenderCommand* command, const math::types::Vector2& screenPosition,
                  const ITarget& target) const;
@@ -76,6 +83,10 @@ private:
     friend class MarkupDrawing;
 
     struct CommandWrapper {
+        // What the stroke was tessellated from: its canvas points, half width and closing.
+        std::vector<math::types::Vector2> Input;
+        float HalfWidth = 0.0F;
+        bool Closed = false;
         // The stroke in canvas positions, or none for a text.
         std::vector<math::types::Vector2> Points;
         std::vector<std::int32_t> Triangles;
@@ -86,10 +97,12 @@ private:
         bool Visible = true;
     };
 
-    void Draw(const IRenderCommand& command, CommandWrapper& wrapper);
+    // Whether the stroke's triangles changed (texts are placed again every time).
+    bool Draw(const IRenderCommand& command, CommandWrapper& wrapper);
+    bool Draw(const IRenderCommand& command, CommandWrapper& wrapper, float sizeScale);
     void DestroyElements(CommandWrapper& wrapper);
     void UpdateCanvasMode();
-    void RequestUpdate();
+    void RequestUpdate(bool strokesChanged = true);
 
     std::unordered_map<const IRenderCommand*, CommandWrapper> _commands;
     RenderCommandList _order;
@@ -98,6 +111,7 @@ private:
     TargetPtr _activeTarget;
     std::optional<core::Event<>::Token> _redrawToken;
     std::optional<core::Event<>::Token> _resolutionToken;
+    bool _keepScreenPicture = true;
 };
 
 }  // namespace qzr::annotations

@@ -122,6 +122,8 @@ struct RenderState {
     bool blend = false;  // source alpha over one minus source alpha
     bool depthWrite = true;
     CompareFunction depthTest = CompareFunction::LessEqual;
+    // With blend: the source's colour is already multiplied by its alpha (one over one minus source alpha).
+    bool premultiplied = false;
 };
 
 enum class TextureFormat : std::int32_t { RGBA32 = 0, Depth32 = 1 };

@@ -301,18 +301,34 @@ void Camera::ResetReplacementShader() {
 }
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
+    const std::uint64_t stamp = transform().worldStamp();
+    if (stamp != 0 && stamp == _viewStamp) {
+        return _view;
+    }
     // Camera space looks down −z, as the projection expects; the scene looks down +z.
     const Matrix4x4 placement = Matrix4x4::TRS(transform().position(), transform().rotation(), Vector3::one);
-    return Matrix4x4::Scale(Vector3(1.0F, 1.0F, -1.0F)) * placement.inverse();
+    _view = Matrix4x4::Scale(Vector3(1.0F, 1.0F, -1.0F)) * placement.inverse();
+    _viewStamp = stamp;
+    return _view;
 }
 
 Matrix4x4 Camera::projectionMatrix() const {
+    const float currentAspect = aspect();
+    const std::array<float, 6> key{
+        _orthographic ? 1.0F : 0.0F, _orthographicSize, _fieldOfView, currentAspect, _near, _far};
+    if (_projectionKept && key == _projectionKey) {
+        return _projection;
+    }
     if (_orthographic) {
         const float halfHeight = _orthographicSize;
-        const float halfWidth = halfHeight * aspect();
-        return Matrix4x4::Ortho(-halfWidth, halfWidth, -halfHeight, halfHeight, _near, _far);
+        const float halfWidth = halfHeight * currentAspect;
+        _projection = Matrix4x4::Ortho(-halfWidth, halfWidth, -halfHeight, halfHeight, _near, _far);
+    } else {
+        _projection = Matrix4x4::Perspective(_fieldOfView, currentAspect, _near, _far);
     }
-    return Matrix4x4::Perspective(_fieldOfView, aspect(), _near, _far);
+    _projectionKey = key;
+    _projectionKept = true;
+    return _projection;
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& position) const {

@@ -138,6 +138,14 @@ private:
     std::shared_ptr<Shader> _replacementShader;
     std::string _replacementTag;
     std::vector<std::pair<CameraEvent, std::shared_ptr<CommandBuffer>>> _commandBuffers;
+    // The world-to-camera matrix as of the transform's world stamp (0: none kept): converting many points
+    // in one frame inverts the placement once.
+    mutable std::uint64_t _viewStamp = 0;
+    mutable math::types::Matrix4x4 _view;
+    // The projection as of the values it was made from.
+    mutable std::array<float, 6> _projectionKey{};
+    mutable bool _projectionKept = false;
+    mutable math::types::Matrix4x4 _projection;
     bool _rendering = false;
     // The order of the last frame's draws, by their place in collection order.
     std::vector<std::uint32_t> _drawOrder;
