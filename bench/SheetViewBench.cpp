@@ -21,6 +21,7 @@
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/gl/GlGraphicsDevice.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CombinedDraws.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
@@ -110,6 +111,7 @@ double gOpenMilliseconds = 0;
 double gLongestPanFrameMilliseconds = 0;
 int gSettleFrames = 0;
 double gSettleMilliseconds = 0;
+std::size_t gCombinedMeshes = 0;
 
 void BM_SheetLoadAndFirstDraw(benchmark::State& state) {
     if (!Context()) {
@@ -156,6 +158,7 @@ double PanFrames(benchmark::State& state, const std::string& svg, bool gaps, boo
     const math::types::Vector3 start = eye.position();
     // Across a tenth of the fitted view's height each way, a pixel or two a frame.
     const float reach = scene.Camera->orthographicSize() * 0.1F;
+    const std::uint64_t builtBefore = engine::CombinedDraws::builtCount();
     std::int64_t frames = 0;
     double longest = 0;
     double total = 0;
@@ -171,8 +174,11 @@ double PanFrames(benchmark::State& state, const std::string& svg, bool gaps, boo
     }
     if (settleFigures) {
         gLongestPanFrameMilliseconds = longest;
+        gCombinedMeshes = engine::CombinedDraws::keptCount();
     }
     state.counters["longest_frame_ms"] = longest;
+    state.counters["combined_rebuilds"] =
+        static_cast<double>(engine::CombinedDraws::builtCount() - builtBefore);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     return frames > 0 ? total / static_cast<double>(frames) : 0.0;
 }
@@ -211,9 +217,9 @@ int main(int argc, char** argv) {
         std::printf(
             "sheet of %d elements at %d x %d: load and first draw %.0f ms; its routines end %d frames (%.0f "
             "ms) "
-            "later; pan frames of at most %.1f ms\n",
+            "later; pan frames of at most %.1f ms, its elements drawn in %zu combined meshes\n",
             kElements, kWidth, kHeight, gOpenMilliseconds, gSettleFrames, gSettleMilliseconds,
-            gLongestPanFrameMilliseconds);
+            gLongestPanFrameMilliseconds, gCombinedMeshes);
     }
     if (gGapsOffMilliseconds > 0 && gGapsOnMilliseconds > 0) {
         std::printf(

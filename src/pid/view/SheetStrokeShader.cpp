@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "engine/render/CombinedDraws.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderLibrary.h"
 #include "math/types/Color.h"
@@ -69,6 +70,7 @@ std::shared_ptr<engine::Shader> SheetOverlayShader() {
             engine::ShaderLibrary::Register(std::string(SheetOverlayShaderName), kOverlayVertex,
                                             kStrokeFragment, state, engine::Shader::kTransparentQueue);
         shader->defaults().SetColor("_Color", math::types::Color::white);
+        shader->SetTag(engine::CombinedDraws::TagName, engine::CombinedDraws::PlainTag);
     });
     return engine::ShaderLibrary::Get(SheetOverlayShaderName);
 }
@@ -81,6 +83,8 @@ std::shared_ptr<engine::Shader> SheetStrokeShader() {
         auto shader = engine::ShaderLibrary::Register(std::string(SheetStrokeShaderName), kStrokeVertex,
                                                       kStrokeFragment, state);
         shader->defaults().SetColor("_Color", math::types::Color::white);
+        // The texture coordinates are the offsets from each stroke's centre line.
+        shader->SetTag(engine::CombinedDraws::TagName, engine::CombinedDraws::OffsetsTag);
     });
     return engine::ShaderLibrary::Get(SheetStrokeShaderName);
 }
