@@ -3,7 +3,8 @@
 // the first finished picture (reading, building the view's elements and drawing), and the frame time of a
 // pan over the whole sheet fitted to the view once the view's start-up routines have ended (the camera
 // moves a little each frame, the elements stay), and the same pan over a sheet with crossings whose line
-// gaps are open against closed.
+// gaps are open against closed. The sheet's elements draw in combined meshes; the pan is measured once more
+// with them drawn one by one.
 // The figures are printed after the benchmarks.
 #include <benchmark/benchmark.h>
 
@@ -195,6 +196,20 @@ void BM_SheetPanFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SheetPanFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+double gOneByOneMilliseconds = 0;
+
+// The same pan with the sheet's elements drawn one by one (no combined meshes), for comparison.
+void BM_SheetPanFrameOneByOne(benchmark::State& state) {
+    if (!Context()) {
+        state.SkipWithError("no EGL device");
+        return;
+    }
+    engine::CombinedDraws::setEnabled(false);
+    gOneByOneMilliseconds = PanFrames(state, benchsupport::Sheet(kElements), false, false);
+    engine::CombinedDraws::setEnabled(true);
+}
+BENCHMARK(BM_SheetPanFrameOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same pan over a sheet with a crossing for every tenth element, its gaps open and then closed.
 void BM_SheetPanFrameLineGaps(benchmark::State& state) {
     if (!Context()) {
@@ -220,6 +235,10 @@ int main(int argc, char** argv) {
             "later; pan frames of at most %.1f ms, its elements drawn in %zu combined meshes\n",
             kElements, kWidth, kHeight, gOpenMilliseconds, gSettleFrames, gSettleMilliseconds,
             gLongestPanFrameMilliseconds, gCombinedMeshes);
+    }
+    if (gOneByOneMilliseconds > 0) {
+        std::printf("the same pan with the elements drawn one by one: pan frame %.1f ms\n",
+                    gOneByOneMilliseconds);
     }
     if (gGapsOffMilliseconds > 0 && gGapsOnMilliseconds > 0) {
         std::printf(

@@ -22,10 +22,10 @@ uniform vec4 _ScreenParams;
 out vec4 vertexColor;
 void main() {
     vertexColor = inColor;
-    mat4 toClip = _MatrixVP * _ObjectToWorld;
-    vec4 edge = toClip * vec4(inPosition, 1.0);
+    vec4 edge = _MatrixVP * (_ObjectToWorld * vec4(inPosition, 1.0));
     if (dot(inUv, inUv) > 0.0) {
-        vec4 centre = toClip * vec4(inPosition.xy - inUv, inPosition.z, 1.0);
+        // The centre lies the offset back from the edge: the offset placed as a direction.
+        vec4 centre = edge - _MatrixVP * (_ObjectToWorld * vec4(inUv, 0.0, 0.0));
         vec2 pixelsPerUnit = max(_ScreenParams.xy, vec2(1.0)) * 0.5;
         vec2 reach = (edge.xy / edge.w - centre.xy / centre.w) * pixelsPerUnit;
         float pixels = length(reach);
