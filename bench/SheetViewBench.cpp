@@ -3,7 +3,8 @@
 // the first finished picture (reading, building the view's elements and drawing), and the frame time of a
 // pan over the whole sheet fitted to the view once the view's start-up routines have ended (the camera
 // moves a little each frame, the elements stay), and the same pan over a sheet with crossings whose line
-// gaps are open against closed.
+// gaps are open against closed. The sheet's elements draw in combined meshes; the pan is measured once more
+// with them drawn one by one.
 // The figures are printed after the benchmarks.
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/gl/GlGraphicsDevice.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CombinedDraws.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SceneRenderer.h"
 #include "engine/render/Screen.h"
@@ -110,6 +112,7 @@ double gOpenMilliseconds = 0;
 double gLongestPanFrameMilliseconds = 0;
 int gSettleFrames = 0;
 double gSettleMilliseconds = 0;
+std::size_t gCombinedMeshes = 0;
 
 void BM_SheetLoadAndFirstDraw(benchmark::State& state) {
     if (!Context()) {
@@ -156,6 +159,7 @@ double PanFrames(benchmark::State& state, const std::string& svg, bool gaps, boo
     const math::types::Vector3 start = eye.position();
     // Across a tenth of the fitted view's height each way, a pixel or two a frame.
     const float reach = scene.Camera->orthographicSize() * 0.1F;
+    const std::uint64_t builtBefore = engine::CombinedDraws::builtCount();
     std::int64_t frames = 0;
     double longest = 0;
     double total = 0;
@@ -171,8 +175,11 @@ double PanFrames(benchmark::State& state, const std::string& svg, bool gaps, boo
     }
     if (settleFigures) {
         gLongestPanFrameMilliseconds = longest;
+        gCombinedMeshes = engine::CombinedDraws::keptCount();
     }
     state.counters["longest_frame_ms"] = longest;
+    state.counters["combined_rebuilds"] =
+        static_cast<double>(engine::CombinedDraws::builtCount() - builtBefore);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     return frames > 0 ? total / static_cast<double>(frames) : 0.0;
 }
@@ -188,6 +195,20 @@ void BM_SheetPanFrame(benchmark::State& state) {
     PanFrames(state, benchsupport::Sheet(kElements), false, true);
 }
 BENCHMARK(BM_SheetPanFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double gOneByOneMilliseconds = 0;
+
+// The same pan with the sheet's elements drawn one by one (no combined meshes), for comparison.
+void BM_SheetPanFrameOneByOne(benchmark::State& state) {
+    if (!Context()) {
+        state.SkipWithError("no EGL device");
+        return;
+    }
+    engine::CombinedDraws::setEnabled(false);
+    gOneByOneMilliseconds = PanFrames(state, benchsupport::Sheet(kElements), false, false);
+    engine::CombinedDraws::setEnabled(true);
+}
+BENCHMARK(BM_SheetPanFrameOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same pan over a sheet with a crossing for every tenth element, its gaps open and then closed.
 void BM_SheetPanFrameLineGaps(benchmark::State& state) {
@@ -211,9 +232,13 @@ int main(int argc, char** argv) {
         std::printf(
             "sheet of %d elements at %d x %d: load and first draw %.0f ms; its routines end %d frames (%.0f "
             "ms) "
-            "later; pan frames of at most %.1f ms\n",
+            "later; pan frames of at most %.1f ms, its elements drawn in %zu combined meshes\n",
             kElements, kWidth, kHeight, gOpenMilliseconds, gSettleFrames, gSettleMilliseconds,
-            gLongestPanFrameMilliseconds);
+            gLongestPanFrameMilliseconds, gCombinedMeshes);
+    }
+    if (gOneByOneMilliseconds > 0) {
+        std::printf("the same pan with the elements drawn one by one: pan frame %.1f ms\n",
+                    gOneByOneMilliseconds);
     }
     if (gGapsOffMilliseconds > 0 && gGapsOnMilliseconds > 0) {
         std::printf(

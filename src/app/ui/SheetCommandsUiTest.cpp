@@ -118,6 +118,7 @@ TEST_F(SheetCommandsUiTest, TheTextMarkerDrawsAStrokeWithTheMouseAndDeletesAllAf
     QTest::mouseClick(yes, Qt::LeftButton);
     run.Frames(3);
     EXPECT_TRUE(view->ElementContainer->AllTextmarker().empty());
+    EXPECT_TRUE(items.empty()) << "the stored marker goes with its stroke";
 }
 
 TEST_F(SheetCommandsUiTest, TheSheetShowsItsPictureAndThePaperTakesTheSettingsBackground) {

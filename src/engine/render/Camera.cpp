@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/device/GraphicsDevice.h"
+#include "engine/render/CombinedDraws.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -96,13 +97,16 @@ VisibleSet Cull(Camera& camera) {
     const std::int32_t mask = camera.cullingMask();
     const auto planes = camera.CalculateFrustumPlanes();
     VisibleSet visible;
-    for (Renderer* renderer : Renderer::all()) {
-        if (!renderer->isActiveAndEnabled() || !InMask(mask, renderer->sceneObject().layer()) ||
-            !InFrustum(planes, renderer->bounds())) {
-            continue;
-        }
-        renderer->CollectItems(camera, visible.items);
-    }
+    // A 2D view (no perspective, looking straight along z) draws neighbouring flat drawables together.
+    const Vector3 forward = camera.transform().forward();
+    const bool combine =
+        camera.orthographic() && forward.x == 0.0F && forward.y == 0.0F && !camera.replacementShader();
+    CombinedDraws::Collect(
+        camera,
+        [&](std::int32_t layer, const Bounds& bounds) {
+            return InMask(mask, layer) && InFrustum(planes, bounds);
+        },
+        combine, visible.items);
     visible.queued = Graphics::TakeQueuedDraws(camera);
     std::erase_if(visible.queued, [&](const QueuedDraw& draw) {
         return !InMask(mask, draw.layer) ||
@@ -112,21 +116,27 @@ VisibleSet Cull(Camera& camera) {
 }
 
 // In render queue order; opaque things nearest first, transparent ones farthest first so that blending
-// sees what lies behind; equal ones in the order they were collected. A scene that did not move since the
-// last frame keeps that frame's order, which is checked in one pass instead of sorted again.
-std::vector<Entry> SortForDrawing(const VisibleSet& visible, const Vector3& eye,
+// sees what lies behind; equal ones in the order they were collected. Nearness is the distance from the
+// eye, or without perspective the depth along the view, so that moving a 2D view across its plane does
+// not change which of two things at one depth covers the other. A scene that did not move since the last
+// frame keeps that frame's order, which is checked in one pass instead of sorted again.
+std::vector<Entry> SortForDrawing(const VisibleSet& visible, const Camera& camera,
                                   std::vector<std::uint32_t>& lastOrder) {
+    const Vector3 eye = camera.transform().position();
+    const Vector3 forward = camera.transform().forward();
+    const bool orthographic = camera.orthographic();
+    auto distance = [&](const Vector3& center) {
+        return orthographic ? Vector3::Dot(center - eye, forward) : (center - eye).sqrMagnitude();
+    };
     std::vector<Entry> collected;
     collected.reserve(visible.items.size() + visible.queued.size());
     for (const RenderItem& item : visible.items) {
         const Vector3 center = item.matrix.MultiplyPoint3x4(item.mesh->bounds().center);
-        collected.push_back(
-            Entry{&item, nullptr, item.material->renderQueue(), (center - eye).sqrMagnitude()});
+        collected.push_back(Entry{&item, nullptr, item.material->renderQueue(), distance(center)});
     }
     for (const QueuedDraw& draw : visible.queued) {
         const Vector3 center = draw.matrix.MultiplyPoint3x4(draw.bounds.center);
-        collected.push_back(
-            Entry{nullptr, &draw, draw.material->renderQueue(), (center - eye).sqrMagnitude()});
+        collected.push_back(Entry{nullptr, &draw, draw.material->renderQueue(), distance(center)});
     }
     auto before = [&collected](std::uint32_t i, std::uint32_t j) {
         const Entry& a = collected[i];
@@ -493,7 +503,7 @@ void Camera::Render() {
         DrawSky(device);
     }
 
-    const std::vector<Entry> entries = SortForDrawing(visible, values.position, _drawOrder);
+    const std::vector<Entry> entries = SortForDrawing(visible, *this, _drawOrder);
     auto draw = [&](const Entry& entry) {
         DrawEntry(device, entry, _replacementShader.get(), _replacementTag);
     };

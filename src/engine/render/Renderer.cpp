@@ -29,6 +29,10 @@ const std::vector<Renderer*>& Renderer::all() {
     return Registry();
 }
 
+bool Renderer::GetCombinablePart(CombinablePart&) {
+    return false;
+}
+
 void Renderer::setSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
     _materials = std::move(materials);
     _ownMaterials = false;

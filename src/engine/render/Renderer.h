@@ -17,6 +17,7 @@ namespace qzr::engine {
 class Camera;
 class Material;
 class Mesh;
+struct VertexHelper;
 
 // One sub-mesh to draw with one material.
 struct RenderItem {
@@ -25,6 +26,15 @@ struct RenderItem {
     Material* material = nullptr;
     math::types::Matrix4x4 matrix = math::types::Matrix4x4::identity;
     const MaterialPropertyBlock* overrides = nullptr;
+};
+
+// What a renderer gives to be drawn inside a combined mesh with its neighbours (see CombinedDraws.h): its
+// vertices and triangles in its object space, its material, and a number that changes whenever those
+// vertices change (no two versions of any renderers are equal).
+struct CombinablePart {
+    const VertexHelper* geometry = nullptr;
+    Material* material = nullptr;
+    std::uint64_t version = 0;
 };
 
 class Renderer : public Component {
@@ -57,6 +67,10 @@ public:
     virtual math::types::Bounds bounds() const = 0;
     // Adds what this renderer draws for the camera.
     virtual void CollectItems(const Camera& camera, std::vector<RenderItem>& items) = 0;
+
+    // Fills `part` and returns true when what this renderer draws now may go into a combined mesh: one
+    // sub-mesh, one material, no overrides, flat in its object's xy plane. The others return false.
+    virtual bool GetCombinablePart(CombinablePart& part);
 
     // Every renderer that exists, in creation order.
     static const std::vector<Renderer*>& all();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/Errors.h"
+#include "engine/render/CombinedDraws.h"
 
 namespace qzr::engine {
 
@@ -313,6 +314,11 @@ void AddBuiltIns(Library& library) {
         Make("Hidden/BlitCopy", kBlitVertex, nullptr, kBlitFragment, blit, Shader::kGeometryQueue);
     auto alphaCalculate = Make("Hidden/AlphaCalculate", kBlitVertex, nullptr, kAlphaCalculateFragment, blit,
                                Shader::kGeometryQueue);
+
+    // Vertex-coloured and textured flat things draw the same in a combined mesh.
+    for (const auto& shader : {blendedLines, overlayLines, unlitColor, unlitTexture, text}) {
+        shader->SetTag(CombinedDraws::TagName, CombinedDraws::PlainTag);
+    }
 
     for (const auto& shader : {specular, transparent, thickLines, blendedLines, overlayLines, unlitColor,
                                unlitTexture, text, blitCopy, alphaCalculate}) {

@@ -8,6 +8,12 @@
 
 namespace qzr::engine {
 
+namespace {
+// Versions of all drawables from one counter, so that a drawable made where another one was never
+// shows that one's version.
+std::uint64_t gLastVersion = 0;
+}  // namespace
+
 MeshGraphic::MeshGraphic() {
     // 2D drawables are placed by a RectTransform; adding one keeps the object where it is.
     if (sceneObject().GetComponent<RectTransform>() == nullptr) {
@@ -37,6 +43,7 @@ Mesh& MeshGraphic::GetMesh() {
         }
         _mesh->SetTriangles(_helper.Triangles);
         _dirty = false;
+        _version = ++gLastVersion;
     }
     return *_mesh;
 }
@@ -46,6 +53,21 @@ math::types::Bounds MeshGraphic::bounds() const {
     // origin with no size, be culled wherever the view does not show the origin, and so never be built.
     return TransformBounds(const_cast<MeshGraphic*>(this)->GetMesh().bounds(),
                            transform().localToWorldMatrix());
+}
+
+bool MeshGraphic::GetCombinablePart(CombinablePart& part) {
+    if (hasPropertyBlock() || sharedMaterials().size() != 1 || !sharedMaterial()) {
+        return false;
+    }
+    const Mesh& mesh = GetMesh();
+    if (mesh.bounds().extents.z != 0.0F || _helper.Colors.size() != _helper.Positions.size() ||
+        (!_helper.UVs.empty() && _helper.UVs.size() != _helper.Positions.size())) {
+        return false;
+    }
+    part.geometry = &_helper;
+    part.material = sharedMaterial().get();
+    part.version = _version;
+    return true;
 }
 
 void MeshGraphic::CollectItems(const Camera&, std::vector<RenderItem>& items) {

@@ -11,40 +11,12 @@
 
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/VertexHelper.h"
 #include "math/types/Color.h"
 #include "math/types/Color32.h"
 #include "math/types/Vector2.h"
 
 namespace qzr::engine {
-
-// Vertices and triangles collected while a drawable builds its mesh.
-struct VertexHelper {
-    std::vector<math::types::Vector3> Positions;
-    std::vector<math::types::Color32> Colors;
-    // Texture coordinates, either none or one per vertex.
-    std::vector<math::types::Vector2> UVs;
-    std::vector<std::int32_t> Triangles;
-
-    std::int32_t currentVertCount() const { return static_cast<std::int32_t>(Positions.size()); }
-    void AddVert(const math::types::Vector2& position, const math::types::Color32& color) {
-        Positions.emplace_back(position.x, position.y, 0.0F);
-        Colors.push_back(color);
-    }
-    void AddVert(const math::types::Vector2& position, const math::types::Color32& color,
-                 const math::types::Vector2& uv) {
-        AddVert(position, color);
-        UVs.push_back(uv);
-    }
-    void AddTriangle(std::int32_t a, std::int32_t b, std::int32_t c) {
-        Triangles.insert(Triangles.end(), {a, b, c});
-    }
-    void Clear() {
-        Positions.clear();
-        Colors.clear();
-        UVs.clear();
-        Triangles.clear();
-    }
-};
 
 class MeshGraphic : public Renderer {
 public:
@@ -61,6 +33,9 @@ public:
 
     math::types::Bounds bounds() const override;
     void CollectItems(const Camera& camera, std::vector<RenderItem>& items) override;
+    // Its vertices, when it has one material and no overrides and its vertices lie in one xy plane; each
+    // rebuild of the mesh gives a new version.
+    bool GetCombinablePart(CombinablePart& part) override;
 
 protected:
     virtual void OnPopulateMesh(VertexHelper& vh) = 0;
@@ -70,6 +45,7 @@ private:
     std::shared_ptr<Mesh> _mesh = std::make_shared<Mesh>("MeshGraphic");
     VertexHelper _helper;
     bool _dirty = true;
+    std::uint64_t _version = 0;
 };
 
 }  // namespace qzr::engine

@@ -24,6 +24,7 @@
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/view/ColorDefinitions.h"
 #include "pid/view/SorviPidColor.h"
+#include "pid/view/SorviPidDeactivationHandler.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidGapHandler.h"
@@ -359,31 +360,15 @@ void SorviPidController::Update() {
     }
 }
 
-void SorviPidController::TextMarkerDeleteAll() {
-    SorviPidView* view = CurrentView();
-    auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>();
-    if (view == nullptr || view->ElementContainer == nullptr ||
-        view->ElementContainer->AllTextmarker().empty() || boxes == nullptr) {
-        return;
-    }
-    const core::OwnerToken alive = view->lifetimeToken();
-    boxes->AskYesNo(LocalizeTerm(DeleteAllTextMarkerTerm), LocalizeTerm(DeleteTitleTerm),
-                    [view, alive](bool yes) {
-                        if (yes && !alive.expired() && view->TextMarker != nullptr) {
-                            view->TextMarker->DestroyAllTextMarker();
-                        }
-                    });
-}
-
 namespace {
 
-// The text-marker items of a sheet that stand for one of the elements.
+// The text-marker items of a sheet that stand for one of the elements (all of them without elements).
 std::vector<annotate::TextMarkerItem*> MarkerItemsOf(SorviPidView& view,
-                                                     const DrawingState::Selection& elements) {
+                                                     const DrawingState::Selection* elements) {
     std::vector<annotate::TextMarkerItem*> found;
     for (sketch::BaseSketchItem* item : sketch::SorviPidSketchItems::Of(view).Items()) {
         auto* marker = dynamic_cast<annotate::TextMarkerItem*>(item);
-        if (marker != nullptr && elements.contains(marker->ElementId)) {
+        if (marker != nullptr && (elements == nullptr || elements->contains(marker->ElementId))) {
             found.push_back(marker);
         }
     }
@@ -399,7 +384,7 @@ void SorviPidController::TextMarkerDeleteSelection() {
         return;
     }
     const DrawingState::Selection selected = view->SelectedElements();
-    if (MarkerItemsOf(*view, selected).empty()) {
+    if (MarkerItemsOf(*view, &selected).empty()) {
         return;
     }
     boxes->AskYesNo(LocalizeTerm(DeleteSelectedTextMarkerTerm), LocalizeTerm(DeleteTitleTerm),
@@ -409,8 +394,33 @@ void SorviPidController::TextMarkerDeleteSelection() {
                             return;
                         }
                         // Collected first: each deletion changes the sheet's item list.
-                        for (annotate::TextMarkerItem* item : MarkerItemsOf(*current, selected)) {
+                        for (annotate::TextMarkerItem* item : MarkerItemsOf(*current, &selected)) {
                             sketch::SketchController::DeleteSketchItem(*item, nullptr);
+                        }
+                    });
+}
+
+void SorviPidController::TextMarkerDeleteAll() {
+    SorviPidView* view = CurrentView();
+    auto* boxes = core::InstanceLocator::Resolve<ISorviPidMessageBoxes>();
+    if (view == nullptr || boxes == nullptr ||
+        (MarkerItemsOf(*view, nullptr).empty() &&
+         (view->ElementContainer == nullptr || view->ElementContainer->AllTextmarker().empty()))) {
+        return;
+    }
+    boxes->AskYesNo(LocalizeTerm(DeleteAllTextMarkerTerm), LocalizeTerm(DeleteTitleTerm),
+                    [this, alive = lifetimeToken()](bool yes) {
+                        SorviPidView* current = yes && !alive.expired() ? CurrentView() : nullptr;
+                        if (current == nullptr) {
+                            return;
+                        }
+                        // The stored markers go with their items (which take their strokes along); strokes
+                        // drawn without an item go after them.
+                        for (annotate::TextMarkerItem* item : MarkerItemsOf(*current, nullptr)) {
+                            sketch::SketchController::DeleteSketchItem(*item, nullptr);
+                        }
+                        if (current->DeactivationHandler != nullptr) {
+                            current->DeactivationHandler->DestroyAllTextMarker();
                         }
                     });
 }

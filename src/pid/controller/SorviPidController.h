@@ -99,7 +99,8 @@ public:
     void TextMarkerFreeDrawing();
     void TextMarkerLineDrawing();
     void TextMarkerRightAngleDrawing();
-    // Asks, then removes every text-marker stroke of the current sheet; asks nothing when it has none.
+    // Asks, then deletes every text-marker item of the current sheet through the sketch controller and
+    // removes the strokes left without one; asks nothing when the sheet has neither.
     void TextMarkerDeleteAll();
     // Asks, then deletes the text-marker items of the current sheet's selected elements; asks nothing when
     // the selection holds none.

@@ -82,6 +82,11 @@ public:
     ~DrawnSheet() { SorviPidStores::Master().reset(); }
 
     const std::vector<Color32>& Pixels() const { return _pixels; }
+    // Draws the sheet again as it stands now.
+    void Redraw() {
+        _camera->Render();
+        _pixels = engine::gputest::ReadTexture(*_target);
+    }
     SorviPidView& View() const { return *_view; }
     engine::Camera& Camera() const { return *_camera; }
 

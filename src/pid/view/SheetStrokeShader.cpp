@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "engine/render/CombinedDraws.h"
 #include "engine/render/Shader.h"
 #include "engine/render/ShaderLibrary.h"
 #include "math/types/Color.h"
@@ -21,10 +22,10 @@ uniform vec4 _ScreenParams;
 out vec4 vertexColor;
 void main() {
     vertexColor = inColor;
-    mat4 toClip = _MatrixVP * _ObjectToWorld;
-    vec4 edge = toClip * vec4(inPosition, 1.0);
+    vec4 edge = _MatrixVP * (_ObjectToWorld * vec4(inPosition, 1.0));
     if (dot(inUv, inUv) > 0.0) {
-        vec4 centre = toClip * vec4(inPosition.xy - inUv, inPosition.z, 1.0);
+        // The centre lies the offset back from the edge: the offset placed as a direction.
+        vec4 centre = edge - _MatrixVP * (_ObjectToWorld * vec4(inUv, 0.0, 0.0));
         vec2 pixelsPerUnit = max(_ScreenParams.xy, vec2(1.0)) * 0.5;
         vec2 reach = (edge.xy / edge.w - centre.xy / centre.w) * pixelsPerUnit;
         float pixels = length(reach);
@@ -69,6 +70,7 @@ std::shared_ptr<engine::Shader> SheetOverlayShader() {
             engine::ShaderLibrary::Register(std::string(SheetOverlayShaderName), kOverlayVertex,
                                             kStrokeFragment, state, engine::Shader::kTransparentQueue);
         shader->defaults().SetColor("_Color", math::types::Color::white);
+        shader->SetTag(engine::CombinedDraws::TagName, engine::CombinedDraws::PlainTag);
     });
     return engine::ShaderLibrary::Get(SheetOverlayShaderName);
 }
@@ -81,6 +83,8 @@ std::shared_ptr<engine::Shader> SheetStrokeShader() {
         auto shader = engine::ShaderLibrary::Register(std::string(SheetStrokeShaderName), kStrokeVertex,
                                                       kStrokeFragment, state);
         shader->defaults().SetColor("_Color", math::types::Color::white);
+        // The texture coordinates are the offsets from each stroke's centre line.
+        shader->SetTag(engine::CombinedDraws::TagName, engine::CombinedDraws::OffsetsTag);
     });
     return engine::ShaderLibrary::Get(SheetStrokeShaderName);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,7 +12,11 @@
 
 #include <unistd.h>
 
+#include "engine/render/CombinedDraws.h"
+#include "engine/ui2d/MeshGraphic.h"
 #include "pid/view/SheetDrawingTestSupport.h"
+#include "pid/view/SorviPidColor.h"
+#include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidGapHandler.h"
 #include "shared/crypto/Base64.h"
 #include "shared/images/ImageCodec.h"
@@ -21,6 +27,7 @@ namespace qzr::pid {
 namespace {
 
 using math::types::Color32;
+using sheettest::DrawnSheet;
 
 TEST(SheetViewGpuTest, TheSamplePlantsSheetIsDrawnOnItsPaper) {
     QZR_REQUIRE_GPU();
@@ -106,6 +113,105 @@ TEST(SheetViewGpuTest, ALineGapIsWhiteUntilItIsClosedInTheLinesColour) {
         view.GapHandler->DeleteLineGaps();
     });
     EXPECT_EQ(again.InkIn(148, 78, 152, 82), 0);
+}
+
+// Overlapping fills and strokes of several colours, dashed curves, texts, a scaled group whose strokes are
+// thinner than a pixel, a translucent fill and a crossing: what the sheets hold, drawn together.
+std::string OverlappingSheet() {
+    std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="200" viewBox="0 0 300 200">)"
+        R"(<path d="M 10.3 10.3 H 150.7 V 120.7 H 10.3 Z" style="fill:#e03030;stroke:none"/>)"
+        R"(<path d="M 60.2 40.2 H 200.6 V 160.6 H 60.2 Z" style="fill:#30a030;stroke:#2020c0;stroke-width:3"/>)"
+        R"(<path d="M 20 150 c 30 -60 60 60 90 0 s 60 60 90 0" style="fill:none;stroke:#c000c0;stroke-width:2;stroke-dasharray:6,3"/>)"
+        R"(<path d="M 120.4 30.4 H 280.8 V 90.8 H 120.4 Z" style="fill:#ffcc00;fill-opacity:0.5;stroke:none"/>)"
+        R"(<text x="70" y="100" style="fill:#000000;font-family:Arial;font-size:18px">P-100</text>)"
+        R"(<text x="130" y="60" style="fill:#ffffff;font-family:Arial;font-size:14px">OVER</text>)"
+        R"svg(<g transform="matrix(0.5 0 0 0.5 200 100)">)svg";
+    for (int i = 0; i < 12; ++i) {
+        const std::string y = std::to_string(10 + i * 15);
+        svg += R"(<path d="M 10 )" + y + " L 170 " + y +
+               R"(" style="fill:none;stroke:#404040;stroke-width:0.2"/>)";
+    }
+    svg += R"(</g>)"
+           R"(<path d="M 20 185 H 137 M 143 185 H 280" style="fill:none;stroke:#000000;stroke-width:3"/>)"
+           R"(<path d="M 140 170 V 199" style="fill:none;stroke:#ffffff;stroke-width:3"/>)"
+           "</svg>";
+    return svg;
+}
+
+int DifferingPixels(const std::vector<Color32>& a, const std::vector<Color32>& b) {
+    int differing = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        differing += a[i] == b[i] ? 0 : 1;
+    }
+    return differing + static_cast<int>(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+}
+
+// The sheet drawn again with its elements drawn one by one; combining is on again afterwards.
+std::vector<Color32> OneByOne(DrawnSheet& sheet) {
+    engine::CombinedDraws::setEnabled(false);
+    sheet.Redraw();
+    std::vector<Color32> pixels = sheet.Pixels();
+    engine::CombinedDraws::setEnabled(true);
+    sheet.Redraw();
+    return pixels;
+}
+
+// The selection state of the element drawn in that colour.
+SorviPidHighlighter* HighlighterOf(const DrawnSheet& sheet, Color32 colour) {
+    for (SorviPidHighlighter* highlighter : sheet.View().ElementContainer->GetSorviPidHighlighters()) {
+        auto* graphic = highlighter->GetComponent<engine::MeshGraphic>();
+        if (graphic != nullptr && Color32(graphic->color()) == colour) {
+            return highlighter;
+        }
+    }
+    return nullptr;
+}
+
+const Color32 kGreen(0x30, 0xa0, 0x30, 255);
+
+TEST(SheetViewGpuTest, ASheetDrawnInCombinedMeshesLooksExactlyAsItsElementsDrawnOneByOne) {
+    QZR_REQUIRE_GPU();
+    const std::uint64_t builtBefore = engine::CombinedDraws::builtCount();
+    DrawnSheet sheet(OverlappingSheet(), [](SorviPidView& view) { view.GapHandler->FillLineGaps(); });
+    EXPECT_GT(engine::CombinedDraws::builtCount(), builtBefore) << "the sheet's elements were combined";
+    const std::vector<Color32> combined = sheet.Pixels();
+    EXPECT_EQ(DifferingPixels(combined, OneByOne(sheet)), 0);
+    // The later element covers the earlier one where they overlap, and the thin lines show.
+    EXPECT_EQ(sheet.At(100, 80), kGreen);
+    EXPECT_GT(sheet.InkIn(204, 104, 286, 190), 50);
+
+    // Selecting the green rectangle shows at once in the combined meshes, as it does drawn one by one.
+    SorviPidHighlighter* green = HighlighterOf(sheet, kGreen);
+    ASSERT_NE(green, nullptr);
+    green->SetSelectionState(true, true);
+    sheet.Redraw();
+    EXPECT_NE(sheet.At(180, 140), kGreen);
+    EXPECT_GT(DifferingPixels(combined, sheet.Pixels()), 1000);
+    const std::vector<Color32> selected = sheet.Pixels();
+    EXPECT_EQ(DifferingPixels(selected, OneByOne(sheet)), 0);
+    // Ending the selection gives back the first picture.
+    green->SetSelectionState(false, true);
+    sheet.Redraw();
+    EXPECT_EQ(DifferingPixels(combined, sheet.Pixels()), 0);
+}
+
+TEST(SheetViewGpuTest, PanningTheSheetKeepsWhichOfTwoOverlappingElementsCoversTheOther) {
+    QZR_REQUIRE_GPU();
+    for (const bool combine : {true, false}) {
+        engine::CombinedDraws::setEnabled(combine);
+        DrawnSheet sheet(OverlappingSheet());
+        // The green rectangle comes later in the file than the red one and covers it, wherever the view is.
+        EXPECT_EQ(sheet.At(100, 80), kGreen) << combine;
+        engine::Transform& eye = sheet.Camera().transform();
+        const math::types::Vector3 start = eye.position();
+        for (const float share : {-0.4F, 0.4F}) {
+            eye.setPosition(start + math::types::Vector3(sheet.Camera().orthographicSize() * share, 0, 0));
+            sheet.Redraw();
+            EXPECT_EQ(sheet.At(100, 80), kGreen) << combine << " " << share;
+        }
+    }
+    engine::CombinedDraws::setEnabled(true);
 }
 
 }  // namespace

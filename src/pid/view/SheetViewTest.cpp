@@ -3,8 +3,10 @@
 // a drawn rectangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "attributes/customattributes/CustomAttributeTestSupport.h"
 #include "core/jobs/ExecutionController.h"
@@ -16,6 +18,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
@@ -28,6 +31,7 @@
 #include "pid/view/ColorDefinitions.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidColorController.h"
+#include "pid/view/SorviPidDeactivationHandler.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidGapHandler.h"
@@ -342,8 +346,19 @@ TEST_F(SheetViewTest, TheTextMarkerDrawsStrokesInItsModeAndSelectsNothingMeanwhi
     press(1);
     EXPECT_EQ(view->ElementContainer->AllTextmarker().size(), drawn);
 
-    marker.DestroyAllTextMarker();
+    // The sheet's deactivation handler works through the sheet's highlighter and clears the strokes.
+    ASSERT_NE(view->DeactivationHandler, nullptr);
+    EXPECT_EQ(view->DeactivationHandler->ElementHighlighter, view->ElementHighlighter);
+    std::vector<engine::Ref<SorviPidLinePath>> strokes;
+    for (SorviPidLinePath* stroke : view->ElementContainer->AllTextmarker()) {
+        strokes.emplace_back(stroke);
+    }
+    ASSERT_FALSE(strokes.empty());
+    view->DeactivationHandler->DestroyAllTextMarker();
     EXPECT_TRUE(view->ElementContainer->AllTextmarker().empty());
+    engine::Application::Frame();
+    EXPECT_TRUE(
+        std::all_of(strokes.begin(), strokes.end(), [](const auto& stroke) { return !stroke.Get(); }));
 }
 
 TEST_F(SheetViewTest, ClickSelectsControlTogglesAndEmptyClickClears) {

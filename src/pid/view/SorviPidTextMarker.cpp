@@ -145,16 +145,4 @@ void SorviPidTextMarker::Store() {
     }
 }
 
-void SorviPidTextMarker::DestroyAllTextMarker() {
-    SorviPidElementContainer* container = View != nullptr ? View->ElementContainer : nullptr;
-    if (container == nullptr) {
-        return;
-    }
-    const std::vector<SorviPidLinePath*> markers = container->AllTextmarker();
-    for (SorviPidLinePath* marker : markers) {
-        container->RemoveTextmarker(marker);
-        engine::Destroy(&marker->sceneObject());
-    }
-}
-
 }  // namespace qzr::pid

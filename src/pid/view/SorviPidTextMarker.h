@@ -68,8 +68,6 @@ public:
     // The point a left click at `current` adds in right-angle mode after `last` (none for the first).
     static math::types::Vector2 RightAnglePoint(const std::optional<math::types::Vector2>& last,
                                                 math::types::Vector2 current);
-    // Removes every drawn marker stroke of the sheet.
-    void DestroyAllTextMarker();
 
 protected:
     void Update() override;

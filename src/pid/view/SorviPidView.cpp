@@ -11,6 +11,7 @@
 #include "model/files/ModelFilePathProvider.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/view/SorviPidColor.h"
+#include "pid/view/SorviPidDeactivationHandler.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidGapHandler.h"
@@ -72,6 +73,7 @@ SorviPidView* SorviPidView::Instantiate(engine::SceneObject* parent, std::shared
     view->ZoomToSelection->View = view;
     view->GapHandler = object->AddComponent<SorviPidGapHandler>();
     view->GapHandler->View = view;
+    view->DeactivationHandler = object->AddComponent<SorviPidDeactivationHandler>();
     return view;
 }
 

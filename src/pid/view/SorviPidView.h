@@ -25,6 +25,7 @@ class SceneObject;
 
 namespace qzr::pid {
 
+class SorviPidDeactivationHandler;
 class SorviPidElementContainer;
 class SorviPidElementHighlighter;
 class SorviPidGapHandler;
@@ -61,6 +62,7 @@ public:
     SorviPidTextMarker* TextMarker = nullptr;
     SorviPidZoomToSelection* ZoomToSelection = nullptr;
     SorviPidGapHandler* GapHandler = nullptr;
+    SorviPidDeactivationHandler* DeactivationHandler = nullptr;
     engine::Camera* SorviPidCamera = nullptr;
     float SvgHeight = 0.0F;
     float DrawingFactor = 0.0F;
