@@ -11,6 +11,7 @@
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
+#include "pid/sketch/PlacementPreview.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
@@ -54,7 +55,8 @@ std::shared_ptr<BaseDescriptor> SvgComment::Serialize() const {
     d->Visible = Visible();
     d->LineVisible = _lineVisible;
     d->StartPosition = _start;
-    d->EndPosition = _position;
+    const std::vector<Vector2> line = LeaderLineVertices();
+    d->EndPosition = line.size() >= 2 ? line.back() : _start;
     d->IsIsolationPoint = IsIsolationPoint;
     if (!Key.empty()) {
         d->Key = Key;
@@ -72,6 +74,9 @@ SvgCommentShape SvgComment::Shape() const {
     shape.Text = _content;
     shape.Position = _position;
     shape.Anchor = _start;
+    if (!IsIsolationPoint) {
+        shape.Origin = _origin;
+    }
     shape.FontSize = _fontSize;
     shape.Color = Color;
     shape.LineVisible = _lineVisible;
@@ -104,17 +109,70 @@ void SvgComment::Build() {
             ids->SetId(ElementId);
         }
     }
-    MoveTo(_position);
+    transform().setLocalPosition({_position.x, _position.y, 0});
+    PlaceText();
+    RefitLeaderLine();
 }
 
 void SvgComment::MoveTo(Vector2 position) {
-    _position = position;
+    const Vector2 offset = position - _position;
     transform().setLocalPosition({position.x, position.y, 0});
+    DragWithParent(offset);
+}
+
+void SvgComment::PlaceText() {
     if (_text != nullptr) {
         if (auto* rect = _text->GetComponent<engine::RectTransform>()) {
-            rect->setAnchoredPosition(position);
+            rect->setAnchoredPosition(_position);
         }
     }
+}
+
+std::vector<Vector2> SvgComment::LeaderLineVertices() const {
+    return SvgCommentLeaderLine(Shape());
+}
+
+std::vector<Vector2> SvgComment::GetSnapPoints() const {
+    return AllowSnap ? VerticesWorld() : std::vector<Vector2>{};
+}
+
+void SvgComment::GetMoveSnapOverVertices(Vector2 mousePointWorld, int handleIndex) {
+    if (!AllowSnap || handleIndex < 0 || handleIndex > 1) {
+        RefitLeaderLine();
+        return;
+    }
+    // The item's own coordinates are the container's, shifted by where the text stands.
+    const Vector2 point = _position + ToLocal(mousePointWorld);
+    if (handleIndex == 0) {
+        // The origin stays where it is shown.
+        const std::vector<Vector2> line = LeaderLineVertices();
+        if (!_origin && line.size() >= 2) {
+            _origin = line.back();
+        }
+        _start = point;
+    } else {
+        _origin = point;
+    }
+    RefitLeaderLine();
+}
+
+Vector2 SvgComment::CalculateLeaderLineWorldOrigin(Vector2 end) const {
+    SvgCommentShape shape = Shape();
+    shape.Anchor = end;
+    shape.Origin.reset();
+    shape.IsIsolationPoint = false;
+    const std::vector<Vector2> line = SvgCommentLeaderLine(shape);
+    return line.size() >= 2 ? line.back() : end;
+}
+
+void SvgComment::DragWithParent(Vector2 offset) {
+    const math::types::Vector3 local = transform().localPosition();
+    _position = {local.x, local.y};
+    PlaceText();
+    if (RelatedObjectUid.IsEmpty() && sketch::PreviewController::PreviewItem() == this) {
+        _start += offset;
+    }
+    _origin.reset();
     RefitLeaderLine();
 }
 
@@ -125,6 +183,11 @@ void SvgComment::RefitLeaderLine() {
         return;
     }
     const std::vector<Vector2> points = SvgCommentLeaderLine(Shape());
+    // The snap points are the line's vertices, in the item's own coordinates.
+    Vertices.clear();
+    for (const Vector2& p : points) {
+        Vertices.push_back(p - _position);
+    }
     if (points.size() < 2) {
         if (_leaderLine != nullptr) {
             _leaderLine->sceneObject().SetActive(false);
@@ -136,9 +199,15 @@ void SvgComment::RefitLeaderLine() {
         _leaderLine = view->UiElementFactory->CreateCommentLine(points, *root, Color, ScaleFactor, false);
         if (_leaderLine != nullptr) {
             _leaderLine->sceneObject().setName("leaderLine");
-            if (auto* ids = _leaderLine->GetComponent<SorviPidIdContainer>()) {
-                ids->SetId(ElementId);
+            // A sketch line: pressing it takes the comment.
+            _leaderLine->Routing = true;
+            // The line stands for the comment in the sheet's element container: selecting the comment
+            // finds it, and pressing it takes the comment.
+            auto* ids = _leaderLine->GetComponent<SorviPidIdContainer>();
+            if (ids == nullptr) {
+                ids = _leaderLine->sceneObject().AddComponent<SorviPidIdContainer>();
             }
+            ids->SetId(ElementId);
         }
     } else {
         view->UiElementFactory->ResizeLinePath(*_leaderLine, points, *root, Color, thickness, "leaderLine",
@@ -282,10 +351,15 @@ void CommentFactory::TransferDescriptorValues(BaseDescriptor& descriptor, BaseSk
         if (d->StartPosition != Vector2() || d->EndPosition != Vector2()) {
             comment._start = d->StartPosition;
         }
+        // A stored origin is kept; files that stored the text's place there meant the box's nearest point.
+        if (d->EndPosition != Vector2() && d->EndPosition != d->Position && !d->IsIsolationPoint) {
+            comment._origin = d->EndPosition;
+        }
     }
     comment.RelatedObjectId = comment.RelatedObjectUid.IsEmpty() ? ElementIdentifier::Empty
                                                                  : View().GetId(comment.RelatedObjectUid);
-    comment.AllowSnap = true;
+    // An isolation point's line ends at its circle: it has no snap points.
+    comment.AllowSnap = !comment.IsIsolationPoint;
 }
 
 void CommentFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& item) {
