@@ -301,9 +301,14 @@ std::vector<SvgElement> SvgComment::ToSvgElement(float svgHeight) const {
     SvgElement line;
     line.Name = "path";
     line.Attributes.emplace_back("id", std::string());
-    line.Attributes.emplace_back("style", "fill:none;stroke:" + sketch::ColorToHex(Color, false) +
-                                              ";stroke-width:" + DoubleToString(0.5 * ScaleFactor) +
-                                              ";stroke-linecap:round;stroke-linejoin:round");
+    // The drawn line's width: the sheet's line thickness, halved and scaled.
+    const double width =
+        _leaderLine != nullptr && _leaderLine->Thickness > 0.0F ? _leaderLine->Thickness : 0.5 * ScaleFactor;
+    line.Attributes.emplace_back("style",
+                                 "fill:none;stroke:" + sketch::ColorToHex(Color, false) +
+                                     ";stroke-width:" + DoubleToString(width) +
+                                     ";stroke-linecap:round;stroke-linejoin:round;stroke-miterlimit:10;"
+                                     "stroke-dasharray:none;stroke-opacity:1");
     line.Attributes.emplace_back("d", CreateSvgPathMove(points, svgHeight, true));
     out.push_back(std::move(line));
     return out;

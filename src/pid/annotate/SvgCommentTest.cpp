@@ -136,6 +136,16 @@ TEST_F(SvgCommentTest, SvgTextLinesRunFromTheLastUpAndHiddenPartsAreLeftOut) {
     EXPECT_NE(elements[0].Attribute("style")->find("font-size:5px;font-family:Arial Narrow"),
               std::string::npos);
     EXPECT_EQ(elements[3].Name, "path");
+    EXPECT_EQ(*elements[3].Attribute("id"), "");
+    const std::string& line = *elements[3].Attribute("style");
+    EXPECT_EQ(line.substr(0, 27), "fill:none;stroke:#000000;st") << line;
+    EXPECT_NE(line.find(";stroke-linecap:round;stroke-linejoin:round;stroke-miterlimit:10;stroke-dasharray:"
+                        "none;stroke-opacity:1"),
+              std::string::npos)
+        << line;
+    // The path runs from the end at the element to the origin on the text, y counted down from the top.
+    const auto ends = comment->LeaderLineVertices();
+    EXPECT_EQ(*elements[3].Attribute("d"), sketch::BaseSketchItem::CreateSvgPathMove(ends, 100, true));
 
     EXPECT_EQ(MakeComment("no line", {40, 70}, true, false)->ToSvgElement(100).size(), 1U);
     EXPECT_TRUE(MakeComment("hidden", {40, 70}, false)->ToSvgElement(100).empty());
