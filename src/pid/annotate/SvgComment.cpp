@@ -6,13 +6,16 @@
 #include <limits>
 
 #include "base/Errors.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
 #include "pid/sketch/PlacementPreview.h"
+#include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidUiElementFactory.h"
@@ -109,9 +112,32 @@ void SvgComment::Build() {
             ids->SetId(ElementId);
         }
     }
+    // The comment's own object takes the pointer over its text: pressing there takes the comment, a click
+    // selects it.
+    engine::SceneObject& object = sceneObject();
+    object.setLayer(SorviPidElementHighlighter::SorviPidLayer);
+    auto* ids = GetComponent<SorviPidIdContainer>();
+    if (ids == nullptr) {
+        ids = object.AddComponent<SorviPidIdContainer>();
+    }
+    ids->SetId(ElementId);
+    if (GetComponent<SorviPidHighlighter>() == nullptr) {
+        object.AddComponent<SorviPidHighlighter>();
+    }
+    if (GetComponent<engine::BoxCollider2D>() == nullptr) {
+        object.AddComponent<engine::BoxCollider2D>();
+    }
     transform().setLocalPosition({_position.x, _position.y, 0});
     PlaceText();
     RefitLeaderLine();
+}
+
+void SvgComment::FitCollider() {
+    if (auto* box = GetComponent<engine::BoxCollider2D>()) {
+        const math::types::Rect r = SvgCommentTextBox(Shape());
+        box->size = {r.width, r.height};
+        box->offset = r.center() - _position;
+    }
 }
 
 void SvgComment::MoveTo(Vector2 position) {
@@ -182,6 +208,7 @@ void SvgComment::RefitLeaderLine() {
     if (root == nullptr || view->UiElementFactory == nullptr) {
         return;
     }
+    FitCollider();
     const std::vector<Vector2> points = SvgCommentLeaderLine(Shape());
     // The snap points are the line's vertices, in the item's own coordinates.
     Vertices.clear();

@@ -94,6 +94,7 @@ private:
     void Build();
     void RefitLeaderLine();
     void PlaceText();
+    void FitCollider();
 
     std::string _content;
     Vector2 _position;
