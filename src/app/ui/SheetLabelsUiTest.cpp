@@ -202,11 +202,27 @@ TEST(SheetLabelsUiTest, ALabelDraggedByItsTextTakesItsLeaderLineAlongAndTheLineK
     QToolButton* toggle = MenuButton(run.Window(), "SorviPidAutoLabeling");
     ASSERT_NE(toggle, nullptr);
     ASSERT_TRUE(run.RunUntil([&] { return toggle->isVisible(); }));
-    QTest::mouseClick(toggle, Qt::LeftButton);
     auto& labelling = SorviPidAutomaticLabelingController::Instance();
-    ASSERT_TRUE(run.RunUntil([&] { return !labelling.CurrentLabels().empty(); }));
+    // The switch is kept for each sheet as long as the program runs: an earlier window of this run may have
+    // left it on. The sheet starts without one here.
+    labelling.RemoveViewStatus(view->Drawing()->Path());
+    labelling.CheckViewToggleStatus(*view->Drawing());
+    run.Frames(2);
+    if (toggle->isChecked()) {
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        run.Frames(2);
+    }
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    pid::annotate::SvgComment* label = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (pid::annotate::SvgComment* shown : labelling.CurrentLabels()) {
+            if (label == nullptr && shown->Visible()) {
+                label = shown;
+            }
+        }
+        return label != nullptr;
+    }));
     run.Frames(5);
-    pid::annotate::SvgComment* label = labelling.CurrentLabels().front();
     const auto toView = [&](math::types::Vector2 p) {
         const auto s = view->SorviPidCamera->WorldToScreenPoint({p.x, p.y, 0});
         return QPoint(static_cast<int>(s.x), run.View().height() - 1 - static_cast<int>(s.y));
