@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "annotations/comments/CommentBehaviour.h"
+#include "annotations/sheets/IsolationPoints.h"
 #include "base/Errors.h"
 #include "core/services/InstanceLocator.h"
 #include "core/text/Format.h"
@@ -121,6 +122,11 @@ void CommentSVGObject::CreateNewInstance(const ObjectPtr&) {
     Attach(comment);
     ShowComment(LastCommentLineToggleActive(), false);
     SetCreatedSuccessfully(true);
+    // A new isolation point takes over the values of its element that the point attributes read.
+    if (_descriptor.IsIsolationPoint) {
+        IsolationPointHelper::SetItemtag(
+            std::dynamic_pointer_cast<CommentSVGObject>(weak_from_this().lock()));
+    }
 }
 
 void CommentSVGObject::ParentChanged() {

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "annotations/sheets/CommentSVGObject.h"
+#include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/jobs/ExecutionController.h"
@@ -704,6 +706,53 @@ void IsolationPointHelper::SetCustomAttributes(const IsolationPointTable& table)
             point->SetColor(GetColorFromName(color));
         }
     }
+}
+
+std::map<std::string, std::string> IsolationPointHelper::ItemtagValues(
+    const std::vector<attributes::CustomAttributeDefinition>& definitions,
+    const model::AttributeTable& elementAttributes) {
+    std::map<std::string, std::string> values;
+    for (const auto& definition : definitions) {
+        if (definition.Mode == attributes::CustomAttributeDataType::CodeList ||
+            definition.Parameter1.empty()) {
+            continue;
+        }
+        const auto it = elementAttributes.find(definition.Parameter1);
+        if (it != elementAttributes.end()) {
+            values[definition.Name] = it->second.value_or("");
+        }
+    }
+    return values;
+}
+
+void IsolationPointHelper::SetItemtag(const std::shared_ptr<CommentSVGObject>& point) {
+    auto* elements = core::InstanceLocator::Resolve<model::elements::MasterElementStorage>();
+    auto* executor = core::ExecutionController::Instance();
+    const auto drawing = point != nullptr ? DrawingOf(point->SheetPath()) : nullptr;
+    model::elements::ElementIdentifier element;
+    if (elements == nullptr || executor == nullptr || !drawing ||
+        !elements->TryGetElementStorageIdentifier(point->SvgCommentDescriptor().RelatedObjectUid, drawing,
+                                                  element)) {
+        return;
+    }
+    std::weak_ptr<CommentSVGObject> weak = point;
+    executor->EnqueueJob(std::make_shared<attributes::AttributeLookupGroupLoader>(
+        [weak](const model::elements::ElementIdentifier&, attributes::AttributeValues values) {
+            const auto target = weak.lock();
+            const auto store =
+                attributes::AttributeServices::CustomAttributes()[model::AttributeSource::SorviPid];
+            if (!target || !store) {
+                return;
+            }
+            std::vector<attributes::CustomAttributeDefinition> definitions;
+            for (const auto& attribute : store->GetCustomAttributes()) {
+                definitions.push_back(attribute->Definition());
+            }
+            for (const auto& [name, value] : ItemtagValues(definitions, values)) {
+                target->SetIsolationPointValue(name, value);
+            }
+        },
+        element, model::AttributeSource::SorviPid, true));
 }
 
 }  // namespace qzr::annotations

@@ -18,9 +18,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "attributes/custom/CustomAttributeStore.h"
 #include "core/ids/Guid.h"
 #include "core/jobs/Routine.h"
 #include "math/types/Color.h"
+#include "model/files/AttributeLookupGroupDeserializer.h"
 #include "platform/access/RequestPath.h"
 #include "shared/containers/FeatureTypes.h"
 
@@ -131,6 +133,16 @@ public:
     static std::shared_ptr<CommentSVGObject> GetId(const IsolationPointRow& row);
     // Writes each row's values into its point and gives it the row's colour.
     static void SetCustomAttributes(const IsolationPointTable& table);
+
+    // What a new point takes over from the element it marks: for each sheet custom attribute that reads one
+    // of the element's attributes (its Parameter1; code lists excepted), that attribute's value, by the
+    // custom attribute's name.
+    static std::map<std::string, std::string> ItemtagValues(
+        const std::vector<attributes::CustomAttributeDefinition>& definitions,
+        const model::AttributeTable& elementAttributes);
+    // Looks up the attributes of the point's element (custom ones included) and gives the point those
+    // values; they arrive later, on the main thread, while the point still exists.
+    static void SetItemtag(const std::shared_ptr<CommentSVGObject>& point);
 
 private:
     std::string _extension;

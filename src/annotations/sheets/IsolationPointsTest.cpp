@@ -36,6 +36,35 @@ TEST(IsolationPointsTest, TheKeyIsTheMd5OfElementTypeAndMethodWithEveryWideChara
     EXPECT_EQ(IsolationPointHelper::BuildKey({{"Point_Method", "Tag"}}), ";Tag");
 }
 
+// A new point takes the element's values of the attributes that point attributes read through
+// Parameter1 (names of the element's attributes in any case); code lists and attributes without one or
+// with one the element lacks give nothing.
+TEST(IsolationPointsTest, ANewPointTakesTheElementsValuesThatItsAttributesReadThroughParameter1) {
+    using attributes::CustomAttributeDataType;
+    const auto definition = [](const char* name, CustomAttributeDataType mode, const char* parameter) {
+        attributes::CustomAttributeDefinition d;
+        d.Name = name;
+        d.Mode = mode;
+        d.Parameter1 = parameter;
+        return d;
+    };
+    const std::vector<attributes::CustomAttributeDefinition> definitions = {
+        definition("Tag", CustomAttributeDataType::FreeText, "ITEMTAG"),
+        definition("Point_Type", CustomAttributeDataType::CodeList, "ITEMTAG"),
+        definition("Point_Method", CustomAttributeDataType::FreeText, ""),
+        definition("Area", CustomAttributeDataType::FreeText, "area"),
+        definition("Unit", CustomAttributeDataType::FreeText, "UNIT"),
+        definition("Note", CustomAttributeDataType::FreeText, "NOTE"),
+    };
+    model::AttributeTable element;
+    element.insert_or_assign("ITEMTAG", std::optional<std::string>("V-101"));
+    element.insert_or_assign("AREA", std::optional<std::string>("North"));
+    element.insert_or_assign("NOTE", std::optional<std::string>());
+    EXPECT_EQ(IsolationPointHelper::ItemtagValues(definitions, element),
+              (std::map<std::string, std::string>{{"Area", "North"}, {"Note", ""}, {"Tag", "V-101"}}));
+    EXPECT_TRUE(IsolationPointHelper::ItemtagValues(definitions, model::AttributeTable{}).empty());
+}
+
 TEST(IsolationPointsTest, OnlyExactRedGreenAndBlueHaveNamesAndOtherNamesReadAsBlack) {
     EXPECT_EQ(IsolationPointHelper::GetNameFromColor(Color(1, 0, 0, 1)), "red");
     EXPECT_EQ(IsolationPointHelper::GetNameFromColor(Color(0, 1, 0, 1)), "green");

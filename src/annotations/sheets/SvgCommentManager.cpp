@@ -225,6 +225,7 @@ CommentPtr SvgCommentManager::AddLoadedComment(const CommentDescriptor& descript
     comment->Visible = true;
     comment->LineVisible = descriptor.LineVisible;
     comment->SheetPath = sheetPath;
+    comment->IsolationCircle = descriptor.IsIsolationPoint;
     if (descriptor.IsIsolationPoint && std::find(_isolationPoints.begin(), _isolationPoints.end(),
                                                  comment->Identifier) == _isolationPoints.end()) {
         _isolationPoints.push_back(comment->Identifier);
@@ -278,6 +279,11 @@ void SvgCommentManager::DeleteComment(const CommentPtr& comment, bool showMessag
         _alive, [this, comment] { DeleteComment(comment); }, std::move(done));
 }
 
+bool SvgCommentManager::IsIsolationPoint(const CommentPtr& comment) const {
+    return comment != nullptr && std::find(_isolationPoints.begin(), _isolationPoints.end(),
+                                           comment->Identifier) != _isolationPoints.end();
+}
+
 std::vector<CommentPtr> SvgCommentManager::GetCurrentComments() const {
     std::vector<CommentPtr> current;
     const pid::SorviPidView* view = pid::SorviPidView::Current();
@@ -323,8 +329,7 @@ std::vector<pid::annotate::SvgCommentShape> SvgCommentManager::ExportShapes(
         shape.FontSize = 5.0F * scale;
         shape.Color = comment->FontColor.a > 0.0F ? comment->FontColor : math::types::Color(0, 0, 0, 1);
         shape.LineVisible = comment->LineVisible;
-        shape.IsIsolationPoint = std::find(_isolationPoints.begin(), _isolationPoints.end(),
-                                           comment->Identifier) != _isolationPoints.end();
+        shape.IsIsolationPoint = IsIsolationPoint(comment);
         out.push_back(std::move(shape));
     }
     return out;

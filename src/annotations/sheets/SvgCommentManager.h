@@ -92,6 +92,8 @@ public:
     // comment was deleted.
     void DeleteComment(const Comments::CommentPtr& comment, bool showMessage, std::function<void(bool)> done);
 
+    // Whether the comment was made (or loaded) as an isolation point.
+    bool IsIsolationPoint(const Comments::CommentPtr& comment) const;
     // The comments of the current view's sheet, and of every sheet.
     std::vector<Comments::CommentPtr> GetCurrentComments() const;
     const std::vector<Comments::CommentPtr>& Comments() const { return _comments; }

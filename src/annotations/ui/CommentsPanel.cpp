@@ -307,10 +307,20 @@ void CommentsPanel::UpdateList() {
     if (manager == nullptr) {
         return;
     }
-    std::vector<Comments::CommentPtr> listed = manager->Comments();
-    if (auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>()) {
-        const auto onSheet = sheets->GetCurrentComments();
-        listed.insert(listed.end(), onSheet.begin(), onSheet.end());
+    std::vector<Comments::CommentPtr> listed;
+    auto* sheets = core::InstanceLocator::Resolve<SvgCommentManager>();
+    // In isolation-point mode the list holds the sheet's isolation points only, otherwise every comment
+    // but those.
+    const bool isolation = sheets != nullptr && sheets->IsIsolationPointEnabled();
+    if (!isolation) {
+        listed = manager->Comments();
+    }
+    if (sheets != nullptr) {
+        for (const Comments::CommentPtr& comment : sheets->GetCurrentComments()) {
+            if (sheets->IsIsolationPoint(comment) == isolation) {
+                listed.push_back(comment);
+            }
+        }
     }
     for (const Comments::CommentPtr& comment : listed) {
         auto* line = new CommentLine(comment, _target);
@@ -435,6 +445,8 @@ void CommentsPanel::OnGuiStateChanged(const core::GuiStateChangedEventArgs& e) {
             const QSignalBlocker blocker(_input);
             _input->setText(QString::fromStdString(*text));
         }
+    } else if (e.Key == core::ConfigKey::CommentsIsolationPoint && e.HasNewValue()) {
+        ScheduleUpdate();
     } else if (e.Key == core::ConfigKey::CommentMarkupDrawMode && e.HasNewValue()) {
         const int mode = e.GetNewValue<std::int32_t>();
         const QSignalBlocker line(_drawLine);

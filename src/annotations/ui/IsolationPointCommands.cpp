@@ -22,10 +22,14 @@ void Report(const std::string& term, const std::string& what, bool isError) {
     shell::Statusbar::Register(shell::Localize(term) + what, std::nullopt, 5.0, isError, true);
 }
 
-core::Routine LoadPoints(std::shared_ptr<IsolationPointHelper> helper, platform::RequestPath path) {
+core::Routine LoadPoints(std::shared_ptr<IsolationPointHelper> helper, platform::RequestPath path,
+                         std::function<void(bool)> done) {
     const std::string name = path.Url;
-    core::Routine load = helper->Load(std::move(path), [name](bool ok) {
+    core::Routine load = helper->Load(std::move(path), [name, done = std::move(done)](bool ok) {
         Report(ok ? "App/IsolationPoints/TXT_Loaded" : "App/IsolationPoints/TXT_NotLoaded", name, !ok);
+        if (done) {
+            done(ok);
+        }
     });
     co_yield std::move(load);
 }
@@ -56,11 +60,14 @@ void InstallIsolationPointCommands() {
         });
     });
     shell::MenuCommands::Set(UIID::SorviPidLoadIsolationPoints, [] {
-        Ask(shell::OpenSaveEnum::Open, [](const std::string& path) {
-            core::ExecutionController::StartStepRoutine(
-                LoadPoints(std::make_shared<IsolationPointHelper>(), platform::RequestPath(path)));
-        });
+        Ask(shell::OpenSaveEnum::Open, [](const std::string& path) { LoadOrm(path); });
     });
+}
+
+void LoadOrm(const std::string& location, std::function<void(bool)> done) {
+    // Each load has a helper of its own, kept by its routine until the load ends.
+    core::ExecutionController::StartStepRoutine(LoadPoints(std::make_shared<IsolationPointHelper>(),
+                                                           platform::RequestPath(location), std::move(done)));
 }
 
 void UninstallIsolationPointCommands() {

@@ -4,9 +4,16 @@
 // isolation-point container the user names, and load one the user picks (its points come back on their
 // sheets with the table's values and colours). The outcome goes to the status bar.
 
+#include <functional>
+#include <string>
+
 namespace qzr::annotations {
 
 void InstallIsolationPointCommands();
+// The command-API entry: fetches the isolation-point container at `location` (a file or a web address,
+// taken as the user's input; the settings' "Orm" credentials go with it) and loads it as the sheet menu's
+// Load does, one step a frame. `done` hears whether the container was read.
+void LoadOrm(const std::string& location, std::function<void(bool)> done = {});
 void UninstallIsolationPointCommands();
 
 }  // namespace qzr::annotations

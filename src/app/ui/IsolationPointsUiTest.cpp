@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,9 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "annotations/comments/CommentBehaviour.h"
 #include "annotations/sheets/CommentSVGObject.h"
 #include "annotations/sheets/IsolationPoints.h"
+#include "annotations/ui/CommentLabelLayer.h"
 #include "annotations/ui/CommentsPanel.h"
+#include "annotations/ui/IsolationPointCommands.h"
 #include "app/ui/WindowTestSupport.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
@@ -236,10 +240,9 @@ TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTa
         server.WriteFile("plans/plan.orm", std::string(std::istreambuf_iterator<char>(in), {}));
     }
     annotations::IsolationPointHelper::OrmConfiguration = annotations::OrmConfiguration{"planner", "s3cret"};
-    auto helper = std::make_shared<annotations::IsolationPointHelper>();
+    // Through the command API's entry.
     std::optional<bool> fetched;
-    core::ExecutionController::StartStepRoutine(helper->Load(
-        platform::RequestPath(server.BaseUrl() + "/plans/plan.orm"), [&](bool ok) { fetched = ok; }));
+    annotations::LoadOrm(server.BaseUrl() + "/plans/plan.orm", [&](bool ok) { fetched = ok; });
     ASSERT_TRUE(run.RunUntil([&] { return fetched.has_value(); }));
     annotations::IsolationPointHelper::OrmConfiguration.reset();
     EXPECT_TRUE(*fetched);
@@ -284,6 +287,69 @@ TEST_F(IsolationPointsUiTest, TwoPointsAreSavedIntoTheirFileAndComeBackWithTheTa
     EXPECT_EQ(points.size(), 2U) << "the stored points replace those of the sheet";
     EXPECT_EQ(Named(points, "IP-1")->SvgComment()->FontColor, math::types::Color(1, 0, 0, 1));
     EXPECT_EQ(Named(points, "IP-2")->SvgComment()->FontColor, math::types::Color(0, 0, 0, 1));
+}
+
+// The comments panel lists the isolation points of the sheet in isolation-point mode and the other comments
+// otherwise; switching the mode refreshes it at once.
+TEST_F(IsolationPointsUiTest, TheCommentListShowsOnlyTheCommentsOfTheModeItIsIn) {
+    const auto elements = DrawnElements(2);
+    ASSERT_EQ(elements.size(), 2U);
+    ASSERT_NO_FATAL_FAILURE(Comment(elements[0], "Note-1"));
+    Click("HeaderSorviPidIsolationPoints");
+    Click("CommentsIsolationPoint");
+    ASSERT_NO_FATAL_FAILURE(Comment(elements[1], "IP-1"));
+    auto* panel = run.Window().findChild<annotations::CommentsPanel*>("CommentsPanel");
+    ASSERT_NE(panel, nullptr);
+    const auto rows = [&] {
+        run.Frames(2);
+        QApplication::processEvents();
+        std::vector<std::string> texts;
+        for (auto* line : panel->findChildren<annotations::CommentLine*>()) {
+            if (line->isVisible()) {
+                texts.push_back(line->TextElement->text().toStdString());
+            }
+        }
+        return texts;
+    };
+    EXPECT_EQ(rows(), std::vector<std::string>{"IP-1"});
+
+    // The point's label is drawn inside its circle in the window; the other comment has none.
+    auto* layer = run.Window().findChild<annotations::CommentLabelLayer*>("CommentLabelLayer");
+    ASSERT_NE(layer, nullptr);
+    const auto point = Named(Points(), "IP-1");
+    ASSERT_TRUE(point && point->SvgComment()->Behaviour() != nullptr);
+    const annotations::CommentBehaviour& label = *point->SvgComment()->Behaviour();
+    const double radius = layer->IsolationCircleRadius(label);
+    ASSERT_GT(radius, 4.0);
+    interaction::SelectionController::ClearSelection();
+    run.Frames(5);
+    const QImage picture = run.Window().grab().toImage();
+    const QPointF centre = layer->LabelCentre(label);
+    const auto darkNear = [&](QPointF at) {
+        const QPoint p = run.View().mapTo(&run.Window(), at.toPoint());
+        int dark = 0;
+        for (int dx = -2; dx <= 2; ++dx) {
+            for (int dy = -2; dy <= 2; ++dy) {
+                dark += qGray(picture.pixel(p.x() + dx, p.y() + dy)) < 110 ? 1 : 0;
+            }
+        }
+        return dark;
+    };
+    EXPECT_GT(darkNear(centre + QPointF(0, -radius)), 0) << "the circle's top";
+    EXPECT_GT(darkNear(centre + QPointF(0, radius)), 0) << "the circle's bottom";
+    for (const auto& object : core::InstanceLocator::Resolve<trees::TreeManager>()->GetObjectList()) {
+        if (auto note = std::dynamic_pointer_cast<CommentSVGObject>(object);
+            note && !note->IsIsolationPoint() && note->SvgComment()->Behaviour() != nullptr) {
+            EXPECT_EQ(layer->IsolationCircleRadius(*note->SvgComment()->Behaviour()), 0.0);
+        }
+    }
+
+    Click("CommentsIsolationPoint");
+    ASSERT_EQ(core::GuiStateHandler::Instance()->Get(core::ConfigKey::CommentsIsolationPoint).As<bool>(),
+              false);
+    EXPECT_EQ(rows(), std::vector<std::string>{"Note-1"});
+    Click("CommentsIsolationPoint");
+    EXPECT_EQ(rows(), std::vector<std::string>{"IP-1"});
 }
 
 // Two points on one element with the same type and method are not saved: the message names both.

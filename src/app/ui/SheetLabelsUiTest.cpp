@@ -22,6 +22,7 @@
 #include "app/ui/WindowTestSupport.h"
 #include "attributes/ui/DragConfigManager.h"
 #include "core/state/GuiStateHandler.h"
+#include "engine/render/Camera.h"
 #include "pid/annotate/AutomaticLabeling.h"
 #include "pid/annotate/SvgComment.h"
 #include "pid/controller/SorviPidController.h"
@@ -186,6 +187,67 @@ TEST(SheetLabelsUiTest, TheChosenAttributeLabelsEverySheetElementOnThePageAndThe
     run.Frames(3);
     EXPECT_TRUE(toggle->isChecked());
     EXPECT_EQ(labelling.CurrentLabels().size(), count);
+}
+
+// A label is a comment of the sheet: dragged by its text with the mouse, it moves with its leader line,
+// whose end stays on its element while the origin goes to the point of the text nearest to that end.
+TEST(SheetLabelsUiTest, ALabelDraggedByItsTextTakesItsLeaderLineAlongAndTheLineKeepsItsEnd) {
+    test::SampleWindowRun run("qzr-sheet-labels-drag-ui");
+    run.Window().SetAttributesPanelVisible(false);
+    ASSERT_NO_FATAL_FAILURE(run.WaitUntilLoaded());
+    ASSERT_NE(run.OpenFirstSheet(), nullptr);
+    run.Frames(20);
+    pid::SorviPidView* view = pid::SorviPidController::Instance()->CurrentView();
+    ASSERT_NE(view, nullptr);
+    QToolButton* toggle = MenuButton(run.Window(), "SorviPidAutoLabeling");
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return toggle->isVisible(); }));
+    auto& labelling = SorviPidAutomaticLabelingController::Instance();
+    // The switch is kept for each sheet as long as the program runs: an earlier window of this run may have
+    // left it on. The sheet starts without one here.
+    labelling.RemoveViewStatus(view->Drawing()->Path());
+    labelling.CheckViewToggleStatus(*view->Drawing());
+    run.Frames(2);
+    if (toggle->isChecked()) {
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        run.Frames(2);
+    }
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    pid::annotate::SvgComment* label = nullptr;
+    ASSERT_TRUE(run.RunUntil([&] {
+        for (pid::annotate::SvgComment* shown : labelling.CurrentLabels()) {
+            if (label == nullptr && shown->Visible()) {
+                label = shown;
+            }
+        }
+        return label != nullptr;
+    }));
+    run.Frames(5);
+    const auto toView = [&](math::types::Vector2 p) {
+        const auto s = view->SorviPidCamera->WorldToScreenPoint({p.x, p.y, 0});
+        return QPoint(static_cast<int>(s.x), run.View().height() - 1 - static_cast<int>(s.y));
+    };
+    const math::types::Vector2 before = label->Position();
+    const math::types::Vector2 end = label->StartPosition();
+    // Into the first letter: the text hangs below its position.
+    const math::types::Vector2 grip = label->ToWorld({label->FontSize() * 0.25F, -label->FontSize() * 0.5F});
+    QTest::mouseMove(&run.View(), toView(grip));
+    run.Frames(2);
+    QTest::mousePress(&run.View(), Qt::LeftButton, Qt::NoModifier, toView(grip));
+    run.Frames(2);
+    const math::types::Vector2 by(0, 40);
+    for (int i = 1; i <= 5; ++i) {
+        QTest::mouseMove(&run.View(), toView(grip + by * (static_cast<float>(i) / 5.0F)));
+        run.Frames(2);
+    }
+    QTest::mouseRelease(&run.View(), Qt::LeftButton, Qt::NoModifier, toView(grip + by));
+    run.Frames(3);
+    EXPECT_NEAR(label->Position().x, before.x, 2.0F);
+    EXPECT_NEAR(label->Position().y - before.y, 40.0F, 3.0F) << "the label follows the pointer";
+    EXPECT_EQ(label->StartPosition(), end) << "the line's end stays on the element";
+    const auto line = label->LeaderLineVertices();
+    ASSERT_EQ(line.size(), 2U);
+    EXPECT_EQ(line.back(), label->CalculateLeaderLineWorldOrigin(end));
 }
 
 }  // namespace

@@ -6,12 +6,16 @@
 #include <limits>
 
 #include "base/Errors.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
+#include "pid/sketch/PlacementPreview.h"
+#include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidUiElementFactory.h"
@@ -54,7 +58,8 @@ std::shared_ptr<BaseDescriptor> SvgComment::Serialize() const {
     d->Visible = Visible();
     d->LineVisible = _lineVisible;
     d->StartPosition = _start;
-    d->EndPosition = _position;
+    const std::vector<Vector2> line = LeaderLineVertices();
+    d->EndPosition = line.size() >= 2 ? line.back() : _start;
     d->IsIsolationPoint = IsIsolationPoint;
     if (!Key.empty()) {
         d->Key = Key;
@@ -72,6 +77,9 @@ SvgCommentShape SvgComment::Shape() const {
     shape.Text = _content;
     shape.Position = _position;
     shape.Anchor = _start;
+    if (!IsIsolationPoint) {
+        shape.Origin = _origin;
+    }
     shape.FontSize = _fontSize;
     shape.Color = Color;
     shape.LineVisible = _lineVisible;
@@ -104,17 +112,93 @@ void SvgComment::Build() {
             ids->SetId(ElementId);
         }
     }
-    MoveTo(_position);
+    // The comment's own object takes the pointer over its text: pressing there takes the comment, a click
+    // selects it.
+    engine::SceneObject& object = sceneObject();
+    object.setLayer(SorviPidElementHighlighter::SorviPidLayer);
+    auto* ids = GetComponent<SorviPidIdContainer>();
+    if (ids == nullptr) {
+        ids = object.AddComponent<SorviPidIdContainer>();
+    }
+    ids->SetId(ElementId);
+    if (GetComponent<SorviPidHighlighter>() == nullptr) {
+        object.AddComponent<SorviPidHighlighter>();
+    }
+    if (GetComponent<engine::BoxCollider2D>() == nullptr) {
+        object.AddComponent<engine::BoxCollider2D>();
+    }
+    transform().setLocalPosition({_position.x, _position.y, 0});
+    PlaceText();
+    RefitLeaderLine();
+}
+
+void SvgComment::FitCollider() {
+    if (auto* box = GetComponent<engine::BoxCollider2D>()) {
+        const math::types::Rect r = SvgCommentTextBox(Shape());
+        box->size = {r.width, r.height};
+        box->offset = r.center() - _position;
+    }
 }
 
 void SvgComment::MoveTo(Vector2 position) {
-    _position = position;
+    const Vector2 offset = position - _position;
     transform().setLocalPosition({position.x, position.y, 0});
+    DragWithParent(offset);
+}
+
+void SvgComment::PlaceText() {
     if (_text != nullptr) {
         if (auto* rect = _text->GetComponent<engine::RectTransform>()) {
-            rect->setAnchoredPosition(position);
+            rect->setAnchoredPosition(_position);
         }
     }
+}
+
+std::vector<Vector2> SvgComment::LeaderLineVertices() const {
+    return SvgCommentLeaderLine(Shape());
+}
+
+std::vector<Vector2> SvgComment::GetSnapPoints() const {
+    return AllowSnap ? VerticesWorld() : std::vector<Vector2>{};
+}
+
+void SvgComment::GetMoveSnapOverVertices(Vector2 mousePointWorld, int handleIndex) {
+    if (!AllowSnap || handleIndex < 0 || handleIndex > 1) {
+        RefitLeaderLine();
+        return;
+    }
+    // The item's own coordinates are the container's, shifted by where the text stands.
+    const Vector2 point = _position + ToLocal(mousePointWorld);
+    if (handleIndex == 0) {
+        // The origin stays where it is shown.
+        const std::vector<Vector2> line = LeaderLineVertices();
+        if (!_origin && line.size() >= 2) {
+            _origin = line.back();
+        }
+        _start = point;
+    } else {
+        _origin = point;
+    }
+    RefitLeaderLine();
+}
+
+Vector2 SvgComment::CalculateLeaderLineWorldOrigin(Vector2 end) const {
+    SvgCommentShape shape = Shape();
+    shape.Anchor = end;
+    shape.Origin.reset();
+    shape.IsIsolationPoint = false;
+    const std::vector<Vector2> line = SvgCommentLeaderLine(shape);
+    return line.size() >= 2 ? line.back() : end;
+}
+
+void SvgComment::DragWithParent(Vector2 offset) {
+    const math::types::Vector3 local = transform().localPosition();
+    _position = {local.x, local.y};
+    PlaceText();
+    if (RelatedObjectUid.IsEmpty() && sketch::PreviewController::PreviewItem() == this) {
+        _start += offset;
+    }
+    _origin.reset();
     RefitLeaderLine();
 }
 
@@ -124,7 +208,13 @@ void SvgComment::RefitLeaderLine() {
     if (root == nullptr || view->UiElementFactory == nullptr) {
         return;
     }
+    FitCollider();
     const std::vector<Vector2> points = SvgCommentLeaderLine(Shape());
+    // The snap points are the line's vertices, in the item's own coordinates.
+    Vertices.clear();
+    for (const Vector2& p : points) {
+        Vertices.push_back(p - _position);
+    }
     if (points.size() < 2) {
         if (_leaderLine != nullptr) {
             _leaderLine->sceneObject().SetActive(false);
@@ -136,9 +226,15 @@ void SvgComment::RefitLeaderLine() {
         _leaderLine = view->UiElementFactory->CreateCommentLine(points, *root, Color, ScaleFactor, false);
         if (_leaderLine != nullptr) {
             _leaderLine->sceneObject().setName("leaderLine");
-            if (auto* ids = _leaderLine->GetComponent<SorviPidIdContainer>()) {
-                ids->SetId(ElementId);
+            // A sketch line: pressing it takes the comment.
+            _leaderLine->Routing = true;
+            // The line stands for the comment in the sheet's element container: selecting the comment
+            // finds it, and pressing it takes the comment.
+            auto* ids = _leaderLine->GetComponent<SorviPidIdContainer>();
+            if (ids == nullptr) {
+                ids = _leaderLine->sceneObject().AddComponent<SorviPidIdContainer>();
             }
+            ids->SetId(ElementId);
         }
     } else {
         view->UiElementFactory->ResizeLinePath(*_leaderLine, points, *root, Color, thickness, "leaderLine",
@@ -232,9 +328,14 @@ std::vector<SvgElement> SvgComment::ToSvgElement(float svgHeight) const {
     SvgElement line;
     line.Name = "path";
     line.Attributes.emplace_back("id", std::string());
-    line.Attributes.emplace_back("style", "fill:none;stroke:" + sketch::ColorToHex(Color, false) +
-                                              ";stroke-width:" + DoubleToString(0.5 * ScaleFactor) +
-                                              ";stroke-linecap:round;stroke-linejoin:round");
+    // The drawn line's width: the sheet's line thickness, halved and scaled.
+    const double width =
+        _leaderLine != nullptr && _leaderLine->Thickness > 0.0F ? _leaderLine->Thickness : 0.5 * ScaleFactor;
+    line.Attributes.emplace_back("style",
+                                 "fill:none;stroke:" + sketch::ColorToHex(Color, false) +
+                                     ";stroke-width:" + DoubleToString(width) +
+                                     ";stroke-linecap:round;stroke-linejoin:round;stroke-miterlimit:10;"
+                                     "stroke-dasharray:none;stroke-opacity:1");
     line.Attributes.emplace_back("d", CreateSvgPathMove(points, svgHeight, true));
     out.push_back(std::move(line));
     return out;
@@ -282,10 +383,15 @@ void CommentFactory::TransferDescriptorValues(BaseDescriptor& descriptor, BaseSk
         if (d->StartPosition != Vector2() || d->EndPosition != Vector2()) {
             comment._start = d->StartPosition;
         }
+        // A stored origin is kept; files that stored the text's place there meant the box's nearest point.
+        if (d->EndPosition != Vector2() && d->EndPosition != d->Position && !d->IsIsolationPoint) {
+            comment._origin = d->EndPosition;
+        }
     }
     comment.RelatedObjectId = comment.RelatedObjectUid.IsEmpty() ? ElementIdentifier::Empty
                                                                  : View().GetId(comment.RelatedObjectUid);
-    comment.AllowSnap = true;
+    // An isolation point's line ends at its circle: it has no snap points.
+    comment.AllowSnap = !comment.IsIsolationPoint;
 }
 
 void CommentFactory::FinishCreation(BaseDescriptor& descriptor, BaseSketchItem& item) {

@@ -7,10 +7,14 @@
 //
 // The text's font size is 5 × ScaleFactor (the sheet's drawing factor over the reference one); its
 // position is where the text starts, in the sheet container's coordinates (y up). The leader line runs
-// from the element end (StartPosition) to the nearest point of the text's box.
+// from its end at the element (StartPosition) to its origin at the text (EndPosition): the nearest point
+// of the text's box until the user drags the origin elsewhere. Both ends are snap points of the selected
+// comment (an isolation point's line ends at its circle and has none); moving the comment keeps the end
+// on the element and puts the origin back on the box, nearest to the end.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +67,25 @@ public:
     void SetLineVisible(bool visible);
     // Shows or hides the text with its leader line.
     void SetActive(bool visible);
-    // Moves the text; the leader line's element end stays.
+    // Moves the text; the leader line's element end stays and its origin goes to the box (as a drag does).
     void MoveTo(Vector2 position);
+
+    // The leader line: its end at the element, then its origin at the text; empty while the end lies in
+    // the text's box.
+    std::vector<Vector2> LeaderLineVertices() const;
+    // The world points of the leader line's snap points, in vertex order (none on an isolation point).
+    std::vector<Vector2> GetSnapPoints() const;
+    // Dragging snap point `handleIndex` (0: the end, 1: the origin) to the world point moves that vertex;
+    // the other stays.
+    void GetMoveSnapOverVertices(Vector2 mousePointWorld, int handleIndex) override;
+    // Follows a move of the comment (the editing controller has moved its object by `offset`): the text
+    // goes along; the end stays on the element, except while the comment is the placement preview and
+    // refers to no element, when it moves by the offset as well; the origin is the box's point nearest
+    // to the end.
+    void DragWithParent(Vector2 offset) override;
+    // The point of the text's box nearest to `end` (the end itself inside the box), in the sheet
+    // container's coordinates.
+    Vector2 CalculateLeaderLineWorldOrigin(Vector2 end) const;
     // The comment as the sheet's SVG and PDF draw it.
     SvgCommentShape Shape() const;
 
@@ -72,10 +93,14 @@ private:
     friend class CommentFactory;
     void Build();
     void RefitLeaderLine();
+    void PlaceText();
+    void FitCollider();
 
     std::string _content;
     Vector2 _position;
     Vector2 _start;
+    // Where the user put the leader line's origin; none: on the box, nearest to the end.
+    std::optional<Vector2> _origin;
     float _fontSize = 5.0F;
     bool _lineVisible = true;
     engine::TextGraphic* _text = nullptr;

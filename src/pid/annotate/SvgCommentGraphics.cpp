@@ -84,8 +84,9 @@ std::vector<Vector2> SvgCommentLeaderLine(const SvgCommentShape& comment) {
         return {comment.Anchor, comment.Position};
     }
     const Rect box = SvgCommentTextBox(comment);
-    const Vector2 end(std::clamp(comment.Anchor.x, box.xMin(), box.xMax()),
-                      std::clamp(comment.Anchor.y, box.yMin(), box.yMax()));
+    const Vector2 end = comment.Origin ? *comment.Origin
+                                       : Vector2(std::clamp(comment.Anchor.x, box.xMin(), box.xMax()),
+                                                 std::clamp(comment.Anchor.y, box.yMin(), box.yMax()));
     if (end == comment.Anchor) {
         return {};
     }

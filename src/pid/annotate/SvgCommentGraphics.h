@@ -5,6 +5,7 @@
 // sheet world coordinates (y up, as the sheet camera sees them); SVG coordinates are flipped by the sheet
 // height. An isolation point draws its text inside a circle at the end of the leader line.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct SvgCommentShape {
     math::types::Vector2 Position;
     // Where the leader line meets the element.
     math::types::Vector2 Anchor;
+    // Where the leader line meets the text, when placed by the user; none: the box's nearest point.
+    std::optional<math::types::Vector2> Origin;
     // The em in sheet world units.
     float FontSize = 5.0F;
     math::types::Color Color{0, 0, 0, 1};
@@ -43,8 +46,8 @@ inline constexpr float SvgCommentLineHeight = 1.2F;
 double SvgCommentFontSize(float width, float height);
 
 std::vector<std::string> SvgCommentLines(const std::string& text);
-// The leader line: from the anchor at the element to the nearest point of the text's box (the circle's
-// centre for an isolation point); empty when the anchor lies inside the box.
+// The leader line: from the anchor at the element to its origin, else to the nearest point of the text's
+// box (the circle's centre for an isolation point); empty when it would have no length.
 std::vector<math::types::Vector2> SvgCommentLeaderLine(const SvgCommentShape& comment);
 // The box the text takes on the sheet (an estimate from the font size: the page reader's fonts differ).
 math::types::Rect SvgCommentTextBox(const SvgCommentShape& comment);

@@ -10,6 +10,9 @@
 #include "pid/annotate/SvgComment.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchTestSupport.h"
+#include "pid/sketch/SketchUndoManager.h"
+#include "pid/sketch/SnapPoint.h"
+#include "pid/view/SorviPidElementContainer.h"
 
 namespace qzr::pid::annotate {
 namespace {
@@ -83,7 +86,8 @@ TEST_F(SvgCommentTest, ACommentIsASketchItemWhoseDescriptorBuildsItAgain) {
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->Text, "check flange");
     EXPECT_EQ(saved->StartPosition, Vector2(50, 50));
-    EXPECT_EQ(saved->EndPosition, Vector2(60, 80));
+    EXPECT_EQ(saved->EndPosition, comment->CalculateLeaderLineWorldOrigin({50, 50}))
+        << "the line's origin: the box's point nearest to the end";
     EXPECT_EQ(saved->RelatedObjectUid, d->RelatedObjectUid);
     EXPECT_EQ(saved->AttributeName, "NOTE");
     EXPECT_TRUE(saved->IsAutoLabeling);
@@ -132,9 +136,104 @@ TEST_F(SvgCommentTest, SvgTextLinesRunFromTheLastUpAndHiddenPartsAreLeftOut) {
     EXPECT_NE(elements[0].Attribute("style")->find("font-size:5px;font-family:Arial Narrow"),
               std::string::npos);
     EXPECT_EQ(elements[3].Name, "path");
+    EXPECT_EQ(*elements[3].Attribute("id"), "");
+    const std::string& line = *elements[3].Attribute("style");
+    EXPECT_EQ(line.substr(0, 27), "fill:none;stroke:#000000;st") << line;
+    EXPECT_NE(line.find(";stroke-linecap:round;stroke-linejoin:round;stroke-miterlimit:10;stroke-dasharray:"
+                        "none;stroke-opacity:1"),
+              std::string::npos)
+        << line;
+    // The path runs from the end at the element to the origin on the text, y counted down from the top.
+    const auto ends = comment->LeaderLineVertices();
+    EXPECT_EQ(*elements[3].Attribute("d"), sketch::BaseSketchItem::CreateSvgPathMove(ends, 100, true));
 
     EXPECT_EQ(MakeComment("no line", {40, 70}, true, false)->ToSvgElement(100).size(), 1U);
     EXPECT_TRUE(MakeComment("hidden", {40, 70}, false)->ToSvgElement(100).empty());
+}
+
+void ExpectNear(Vector2 a, Vector2 b, const std::string& what) {
+    EXPECT_NEAR(a.x, b.x, 1e-3F) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-3F) << what;
+}
+
+TEST_F(SvgCommentTest, TheLeaderLinesEndsAreSnapPointsAndTheLineFollowsTheCommentWhenItMoves) {
+    auto d = sketch::SketchItemFactory::CreateStandardDescriptor<CommentDescriptor>(SketchItemType::Comment);
+    d->Text = "drain";
+    d->Position = {60, 80};
+    d->StartPosition = {50, 50};
+    d->LineVisible = true;
+    d->RelatedObjectUid = *core::Guid::TryParse(kPump);
+    auto* comment = sketch::SketchItemFactory::CreateSketchItem<SvgComment>(*d);
+    ASSERT_NE(comment, nullptr);
+    const Vector2 origin = comment->CalculateLeaderLineWorldOrigin({50, 50});
+    EXPECT_EQ(origin.x, 60.0F) << "the end lies left of the text";
+    EXPECT_LT(origin.y, 80.0F) << "and below it";
+    ASSERT_EQ(comment->LeaderLineVertices(), (std::vector<Vector2>{{50, 50}, origin}));
+
+    // Selected, the comment shows one handle at each end of its line.
+    auto* snaps = sketch::SnapController::GetController(sheet->view);
+    ASSERT_NE(snaps, nullptr);
+    sheet->view->State().UpdateSelection({comment->ElementId}, false);
+    sheet->Frames(3);
+    ASSERT_NE(sheet->view->ElementContainer->GetPath(comment->ElementId), nullptr)
+        << "the leader line stands for the comment on the sheet";
+    ASSERT_EQ(snaps->SnapPoints().size(), 2U);
+    const auto world = comment->GetSnapPoints();
+    ASSERT_EQ(world.size(), 2U);
+    for (std::size_t i = 0; i < 2; ++i) {
+        ExpectNear(snaps->SnapPoints()[i].Position, world[i], "handle " + std::to_string(i));
+    }
+    const auto history = sketch::SketchController::GetController(sheet->view)->UnReDoManager();
+    const auto steps = history->Snapshots().ChangeSetCount();
+
+    // Dragging a handle moves that end only; each drag is one undo step.
+    const auto drag = [&](std::size_t handle, Vector2 by) {
+        const Vector2 from = snaps->SnapPoints()[handle].Position;
+        snaps->Press(from);
+        snaps->Drag(from + by);
+        snaps->Release(from + by);
+        sheet->Frames(3);
+    };
+    drag(0, {-4, -6});
+    const Vector2 end = comment->StartPosition();
+    EXPECT_LT(end.x, 50.0F);
+    EXPECT_LT(end.y, 50.0F);
+    ExpectNear(comment->LeaderLineVertices().back(), origin, "the origin stays");
+    drag(1, {0, -3});
+    const Vector2 placed = comment->LeaderLineVertices().back();
+    EXPECT_LT(placed.y, origin.y) << "the origin follows its handle";
+    ExpectNear(comment->StartPosition(), end, "the end stays");
+    EXPECT_EQ(history->Snapshots().ChangeSetCount(), steps + 2);
+    const auto saved = std::dynamic_pointer_cast<CommentDescriptor>(comment->Serialize());
+    EXPECT_EQ(saved->StartPosition, end);
+    EXPECT_EQ(saved->EndPosition, placed);
+
+    // Built again from its saved form, it keeps its stored line.
+    sketch::SketchController::DeleteSketchItem(*comment, sheet->view);
+    sheet->Frames(1);
+    comment = sketch::SketchItemFactory::CreateSketchItem<SvgComment>(*saved);
+    ASSERT_NE(comment, nullptr);
+    ASSERT_EQ(comment->LeaderLineVertices(), (std::vector<Vector2>{end, placed}));
+
+    // Moved as the editing controller moves it: the text goes along, the end stays on the element and the
+    // origin goes back to the box, nearest to the end.
+    const Vector2 before = comment->Position();
+    comment->Move(before + Vector2(30, 10), false, {}, false, before);
+    comment->DragWithParent(comment->Position() - before);
+    ExpectNear(comment->TextPosition(), {90, 90}, "the text");
+    ExpectNear(comment->StartPosition(), end, "the end");
+    ExpectNear(comment->LeaderLineVertices().back(), comment->CalculateLeaderLineWorldOrigin(end), "origin");
+    EXPECT_EQ(comment->LeaderLineVertices().back().x, 90.0F);
+    // An end inside the box is its own origin.
+    EXPECT_EQ(comment->CalculateLeaderLineWorldOrigin({91, 89}), Vector2(91, 89));
+
+    // An isolation point's line ends at its circle: no snap points.
+    d->IsIsolationPoint = true;
+    d->ObjectId = core::Guid::NewGuid();
+    auto* point = sketch::SketchItemFactory::CreateSketchItem<SvgComment>(*d);
+    ASSERT_NE(point, nullptr);
+    EXPECT_FALSE(point->AllowSnap);
+    EXPECT_TRUE(point->GetSnapPoints().empty());
 }
 
 TEST_F(SvgCommentTest, LabelsFollowTheSwitchTheSelectionTheFiltersAndChangedValues) {

@@ -95,6 +95,8 @@ public:
     virtual void DestroyItem() {}
     // Reshapes the item while the drag handle `handleIndex` follows the pointer.
     virtual void GetMoveSnapOverVertices(Vector2 /*mousePointWorld*/, int /*handleIndex*/) {}
+    // Follows a move of the item by `offset` with what hangs on it (a comment's leader line).
+    virtual void DragWithParent(Vector2 /*offset*/) {}
     virtual std::vector<std::string> GetEditableAttributes() const { return {"Name"}; }
     virtual std::vector<SvgElement> ToSvgElement(float svgHeight) const;
     // Path data of the points (flipped by the sheet height) when the item has a line path, else empty.

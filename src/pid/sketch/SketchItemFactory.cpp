@@ -44,6 +44,18 @@ void SorviPidSketchItems::Add(BaseSketchItem* item) {
     }
 }
 
+BaseSketchItem* SorviPidSketchItems::ItemOf(const ElementIdentifier& id) const {
+    if (id == ElementIdentifier::Empty) {
+        return nullptr;
+    }
+    for (BaseSketchItem* item : _items) {
+        if (item != nullptr && !item->isDestroyed() && item->ElementId == id) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
 void SorviPidSketchItems::Remove(BaseSketchItem* item) {
     std::erase(_items, item);
     if (auto* layer = dynamic_cast<SorviPidLayerItem*>(item)) {

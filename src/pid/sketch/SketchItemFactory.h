@@ -14,6 +14,7 @@
 
 #include "attributes/changeable/ChangeableAttributeRepository.h"
 #include "engine/scene/Component.h"
+#include "model/ids/ElementIdentifier.h"
 #include "pid/sketch/SketchDescriptors.h"
 
 namespace qzr::pid {
@@ -36,6 +37,9 @@ public:
     const std::vector<SorviPidLayerItem*>& Layers() const { return _layers; }
     void Add(BaseSketchItem* item);
     void Remove(BaseSketchItem* item);
+    // The live item of the identifier, or none; for line paths that are not under their item's object
+    // (a comment's leader line).
+    BaseSketchItem* ItemOf(const model::elements::ElementIdentifier& id) const;
 
 private:
     std::vector<BaseSketchItem*> _items;

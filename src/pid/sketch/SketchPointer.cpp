@@ -23,6 +23,7 @@
 #include "pid/sketch/SorviPidLayerItem.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidElementHighlighter.h"
+#include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 
@@ -140,7 +141,12 @@ BaseSketchItem* SketchController::PressedItem() const {
     if (_sorviPidLinePath == nullptr || !_sorviPidLinePath->Routing) {
         return nullptr;
     }
-    return _sorviPidLinePath->GetComponentInParent<BaseSketchItem>();
+    if (auto* item = _sorviPidLinePath->GetComponentInParent<BaseSketchItem>()) {
+        return item;
+    }
+    // A line drawn under the container's root for its item (a comment's leader line).
+    const auto* ids = _sorviPidLinePath->GetComponent<SorviPidIdContainer>();
+    return ids != nullptr && _view != nullptr ? SorviPidSketchItems::Of(*_view).ItemOf(ids->Id()) : nullptr;
 }
 
 void SketchController::AddPathAndTexts() {
@@ -196,7 +202,9 @@ void SketchController::DragItemsAndTexts() {
         highlighter->Dragging = true;
     }
     if (item->Type != SketchItemType::Routing) {
+        const Vector2 before = item->Position();
         MoveItem(*item);
+        item->DragWithParent(item->Position() - before);
     } else if (item->Layer != nullptr || item->GetComponentInParent<SorviPidLayerItem>() != nullptr) {
         // The line moves with the items at its ends and the lines that start or end on them.
         std::vector<BaseSketchItem*> moving{item};

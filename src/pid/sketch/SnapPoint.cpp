@@ -263,7 +263,12 @@ void SnapController::RebuildSnapPoints() {
     const auto& selection = _view->SelectedElements();
     if (selection.size() == 1 && _view->ElementContainer != nullptr) {
         if (SorviPidLinePath* path = _view->ElementContainer->GetPath(*selection.begin())) {
-            if (auto* item = path->GetComponentInParent<BaseSketchItem>()) {
+            BaseSketchItem* item = path->GetComponentInParent<BaseSketchItem>();
+            if (item == nullptr) {
+                // A line under the container's root drawn for its item (a comment's leader line).
+                item = SorviPidSketchItems::Of(*_view).ItemOf(*selection.begin());
+            }
+            if (item != nullptr) {
                 UpdateSnapPoints(*item);
             }
         }
