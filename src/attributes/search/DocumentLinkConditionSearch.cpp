@@ -24,19 +24,21 @@ namespace {
 // values is looked up once among the texts, instead of a query in evaluation for every line.
 struct PlainValueGroup {
     std::string Attribute;
-    // Each text once (any letter case), with the positions of the conditions that name it. The texts stay
-    // where they are as more are added: the table looks them up in place.
+    // Each text once (any letter case), with the position of the first condition that names it, and the
+    // positions of later ones that name it again. The texts stay where they are as more are added: the
+    // table looks them up in place.
     std::deque<std::string> Texts;
-    std::vector<std::vector<std::size_t>> Positions;
+    std::vector<std::size_t> First;
+    std::vector<std::pair<std::size_t, std::size_t>> Repeated;
     std::unordered_map<std::string_view, std::size_t, shared::IgnoreCaseHash, shared::IgnoreCaseEqual> Slots;
 
     void Add(std::string text, std::size_t position) {
         if (const auto found = Slots.find(text); found != Slots.end()) {
-            Positions[found->second].push_back(position);
+            Repeated.emplace_back(found->second, position);
             return;
         }
         Texts.push_back(std::move(text));
-        Positions.push_back({position});
+        First.push_back(position);
         Slots.emplace(Texts.back(), Texts.size() - 1);
     }
 };
@@ -84,7 +86,7 @@ void MatchPlainValues(const PlainValueGroup& group, PlainValueMatch& match) {
     }
 }
 
-core::Routine SearchPlainValues(std::shared_ptr<const PlainValueGroup> group, model::AttributeSource source,
+core::Routine SearchPlainValues(std::shared_ptr<PlainValueGroup> group, model::AttributeSource source,
                                 const model::ILinkConditionSearch::ResultCallback& onResult) {
     auto match = std::make_shared<PlainValueMatch>();
     auto loader = std::make_shared<AttributeSetLoader>(
@@ -105,23 +107,30 @@ core::Routine SearchPlainValues(std::shared_ptr<const PlainValueGroup> group, mo
                                         " could not be matched: " + error.what());
                 match->Failed = true;
             }
+            // The set and the texts go here, off the main thread: only the positions are reported.
+            match->Set.reset();
+            group->Slots = {};
+            group->Texts = {};
         });
         job->Start();
         while (!job->IsDone()) {
             co_yield nullptr;
         }
+    } else {
+        // An attribute that could not be read matches nothing.
+        match->Failed = true;
     }
-    // An attribute that could not be read matches nothing.
-    if (!match->Set || match->Failed) {
+    if (match->Failed) {
         core::Logger().LogWarning("Query attribute " + group->Attribute +
                                   " could not be read; its conditions match nothing");
-        match->Found.assign(group->Texts.size(), {});
+        match->Found.assign(group->First.size(), {});
     }
-    for (std::size_t i = 0; i < group->Texts.size(); ++i) {
-        const auto& positions = group->Positions[i];
-        for (std::size_t p = 0; p < positions.size(); ++p) {
-            onResult(positions[p], p + 1 == positions.size() ? std::move(match->Found[i]) : match->Found[i]);
-        }
+    // The lines that repeat a text get copies; the first gets the elements themselves.
+    for (const auto& [slot, position] : group->Repeated) {
+        onResult(position, match->Found[slot]);
+    }
+    for (std::size_t slot = 0; slot < group->First.size(); ++slot) {
+        onResult(group->First[slot], std::move(match->Found[slot]));
     }
 }
 
@@ -156,6 +165,7 @@ core::Routine DocumentLinkConditionSearch::Search(std::vector<std::string> condi
         if (added) {
             groups.push_back(std::make_shared<PlainValueGroup>());
             groups.back()->Attribute = plain->first;
+            groups.back()->Slots.reserve(conditions.size() - position);
         }
         groups[at->second]->Add(std::move(plain->second), position);
     }
