@@ -1,6 +1,7 @@
 #include "attributes/search/DocumentLinkConditionSearch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <limits>
 #include <unordered_map>
@@ -46,13 +47,34 @@ struct PlainValueGroup {
 // "Key=Value" with one condition whose value holds no pattern. A GUID condition ("uid=...") goes the
 // general way, which finds its element without reading any attribute.
 std::optional<std::pair<std::string, std::string>> PlainCondition(const std::string& query) {
-    auto pairs = shared::PredicateParser::ParseAttributes(query);
-    if (pairs.size() != 1 || !pairs.front().second ||
-        SearchRunParser::ContainsPatterns(*pairs.front().second) ||
-        core::Utf8::EqualsIgnoreCase(pairs.front().first, "uid")) {
+    std::string key;
+    std::string value;
+    if (query.find_first_of("&%") != std::string::npos) {
+        // Several conditions or escapes: as the query's parser reads them.
+        auto pairs = shared::PredicateParser::ParseAttributes(query);
+        if (pairs.size() != 1 || !pairs.front().second) {
+            return std::nullopt;
+        }
+        key = std::move(pairs.front().first);
+        value = std::move(*pairs.front().second);
+    } else {
+        // One piece without escapes, read in place the same way: the name before the first "=", trimmed,
+        // the value up to a second one; a command is no condition.
+        const std::size_t equals = query.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            return std::nullopt;
+        }
+        key = core::Utf8::Trim(std::string_view(query).substr(0, equals));
+        if (key.size() >= 4 && core::Utf8::EqualsIgnoreCase(std::string_view(key).substr(0, 4), "CMD!")) {
+            return std::nullopt;
+        }
+        const std::size_t end = query.find('=', equals + 1);
+        value = query.substr(equals + 1, end == std::string::npos ? std::string::npos : end - equals - 1);
+    }
+    if (key.empty() || SearchRunParser::ContainsPatterns(value) || core::Utf8::EqualsIgnoreCase(key, "uid")) {
         return std::nullopt;
     }
-    return std::make_pair(std::move(pairs.front().first), std::move(*pairs.front().second));
+    return std::make_pair(std::move(key), std::move(value));
 }
 
 // What the worker finds for a group: the elements of each text, in the order of the group's texts.
@@ -60,6 +82,8 @@ struct PlainValueMatch {
     std::shared_ptr<IAttributeSet> Set;
     std::vector<std::vector<ElementIdentifier>> Found;
     bool Failed = false;
+    // Set once Found and Failed are final; the worker then frees what only it still uses.
+    std::atomic<bool> Matched = false;
 };
 
 void MatchPlainValues(const PlainValueGroup& group, PlainValueMatch& match) {
@@ -86,6 +110,23 @@ void MatchPlainValues(const PlainValueGroup& group, PlainValueMatch& match) {
     }
 }
 
+// Reports what a group's conditions found; an attribute that could not be read matches nothing.
+void Report(const PlainValueGroup& group, PlainValueMatch& match,
+            const model::ILinkConditionSearch::ResultCallback& onResult) {
+    if (match.Failed || match.Found.size() != group.First.size()) {
+        core::Logger().LogWarning("Query attribute " + group.Attribute +
+                                  " could not be read; its conditions match nothing");
+        match.Found.assign(group.First.size(), {});
+    }
+    // The lines that repeat a text get copies; the first gets the elements themselves.
+    for (const auto& [slot, position] : group.Repeated) {
+        onResult(position, match.Found[slot]);
+    }
+    for (std::size_t slot = 0; slot < group.First.size(); ++slot) {
+        onResult(group.First[slot], std::move(match.Found[slot]));
+    }
+}
+
 core::Routine SearchPlainValues(std::shared_ptr<PlainValueGroup> group, model::AttributeSource source,
                                 const model::ILinkConditionSearch::ResultCallback& onResult) {
     auto match = std::make_shared<PlainValueMatch>();
@@ -107,31 +148,26 @@ core::Routine SearchPlainValues(std::shared_ptr<PlainValueGroup> group, model::A
                                         " could not be matched: " + error.what());
                 match->Failed = true;
             }
-            // The set and the texts go here, off the main thread: only the positions are reported.
+            match->Matched.store(true, std::memory_order_release);
+            // The set and the texts go here, off the main thread, while the main thread reports the
+            // positions.
             match->Set.reset();
             group->Slots = {};
             group->Texts = {};
         });
         job->Start();
+        while (!match->Matched.load(std::memory_order_acquire) && !job->IsDone()) {
+            co_yield nullptr;
+        }
+        Report(*group, *match, onResult);
         while (!job->IsDone()) {
             co_yield nullptr;
         }
-    } else {
-        // An attribute that could not be read matches nothing.
-        match->Failed = true;
+        co_return;
     }
-    if (match->Failed) {
-        core::Logger().LogWarning("Query attribute " + group->Attribute +
-                                  " could not be read; its conditions match nothing");
-        match->Found.assign(group->First.size(), {});
-    }
-    // The lines that repeat a text get copies; the first gets the elements themselves.
-    for (const auto& [slot, position] : group->Repeated) {
-        onResult(position, match->Found[slot]);
-    }
-    for (std::size_t slot = 0; slot < group->First.size(); ++slot) {
-        onResult(group->First[slot], std::move(match->Found[slot]));
-    }
+    // An attribute that could not be read matches nothing.
+    match->Failed = true;
+    Report(*group, *match, onResult);
 }
 
 }  // namespace

@@ -92,6 +92,10 @@ TEST_F(DocumentLinkConditionSearchTest, EachConditionFindsWhatItsQueryAloneFinds
         "Type",
         "",
         "Type=Beam=Column",  // only the text up to a second "=" is the value
+        "Type==Beam",
+        "=Beam",
+        "cmd!Select=Beam",  // a command, no condition
+        "Type=Beam&",
     };
     const auto found = Together(conditions);
     ASSERT_EQ(found.size(), conditions.size());
