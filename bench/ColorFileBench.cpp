@@ -1,5 +1,6 @@
 // A colour file of 100,000 lines applied to a plant of 1,000,000 objects in the running program (headless
-// OpenGL, the start-up of `qzrviewer --offscreen`, streaming at rest): the time from queueing the colour
+// OpenGL, the start-up of `qzrviewer --offscreen`, pictures drawn on demand as the window draws them,
+// streaming at rest): the time from queueing the colour
 // loader to the first picture that shows the colours (goal: at most 1 s), beside the time it takes only to
 // read and parse the same file, measured in the same run (their ratio is printed). Each line colours one
 // object by its tag, as colour files of a plant's status do. QZR_BENCH_PICTURES=<folder> keeps the pictures
@@ -24,6 +25,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/services/Globals.h"
 #include "engine/Application.h"
+#include "engine/IFrameRenderer.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/SceneRenderer.h"
@@ -49,6 +51,22 @@ constexpr std::size_t kLines = 100'000;
 constexpr auto kTimeout = std::chrono::seconds(900);
 // How long the picture may take to show the colours once the loader has applied them.
 constexpr auto kPictureTimeout = std::chrono::seconds(120);
+
+// The frames draw only when the 3D view has a new picture to make, as the program's window does: a view at
+// rest costs no drawing, so the work of the colours does not share the processor with idle pictures.
+class OnDemandFrames final : public engine::IFrameRenderer {
+public:
+    explicit OnDemandFrames(engine::IFrameRenderer& scene) : _scene(scene) {}
+    bool NeedsRender() const override {
+        using model::render::RenderController;
+        return !RenderController::IsInitialized() ||
+               RenderController::PendingUpdateType() != RenderController::UpdateType::None;
+    }
+    void Render() override { _scene.Render(); }
+
+private:
+    engine::IFrameRenderer& _scene;
+};
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -125,7 +143,8 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
         return;
     }
     engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(1280, 800, 24, 1));
-    engine::SceneRenderer::Install();
+    static OnDemandFrames frames(engine::SceneRenderer::Install());
+    engine::Application::setRenderer(&frames);
     core::Globals::LoadedProjectPath = folder.string() + "/";
     app::CreateStartScene();
     const app::Setup* setup = app::Setup::Instance();
@@ -143,6 +162,15 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
     model::render::RenderController::ForceScreenUpdate(
         model::render::RenderController::UpdateType::Immediate);
     RunFrames([&] { return rendered; });
+    // The view comes to rest before the colours: the follow-up picture a screen update schedules a few
+    // frames on would otherwise be drawn while the colours load, and be timed with them.
+    std::int32_t restingFrames = 0;
+    RunFrames([&] {
+        const bool resting = model::render::RenderController::PendingUpdateType() ==
+                             model::render::RenderController::UpdateType::None;
+        restingFrames = resting ? restingFrames + 1 : 0;
+        return restingFrames > 2 * model::render::RenderController::AutoUpdateFrames;
+    });
     const long before = RedPixels();
     // QZR_BENCH_PICTURES=<folder> keeps the pictures before and after the colours, to look at.
     const char* pictures = std::getenv("QZR_BENCH_PICTURES");
