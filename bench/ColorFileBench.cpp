@@ -1,6 +1,7 @@
 // A colour file of 100,000 lines applied to a plant of 1,000,000 objects in the running program (headless
-// OpenGL, the start-up of `qzrviewer --offscreen`, streaming at rest): the time from queueing the colour
-// loader to the first picture that shows the colours (goal: at most 1 s), beside the time it takes only to
+// OpenGL, the start-up of `qzrviewer --offscreen`, pictures drawn on demand as the window draws them,
+// streaming at rest, see StartSceneBench.h): the time from queueing the colour loader to the first picture
+// that shows the colours (goal: at most 1 s), beside the time it takes only to
 // read and parse the same file, measured in the same run (their ratio is printed). Each line colours one
 // object by its tag, as colour files of a plant's status do. QZR_BENCH_PICTURES=<folder> keeps the pictures
 // before and after.
@@ -19,50 +20,24 @@
 #include <string>
 #include <thread>
 
-#include "app/Setup.h"
-#include "app/StartScene.h"
+#include "StartSceneBench.h"
 #include "core/jobs/ExecutionController.h"
-#include "core/services/Globals.h"
-#include "engine/Application.h"
-#include "engine/gl/EglHeadlessContext.h"
-#include "engine/render/RenderTexture.h"
-#include "engine/render/SceneRenderer.h"
-#include "engine/render/Screen.h"
 #include "engine/render/ScreenCapture.h"
-#include "engine/render/Texture2D.h"
 #include "model/render/ColorLoader.h"
 #include "model/render/RenderController.h"
 #include "shared/colors/TextColorFileParser.h"
-#include "testing/sample/SamplePackage.h"
-#include "testing/sample/SamplePlant.h"
 
 namespace {
 
 using namespace qzr;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
 
-const std::size_t kObjects = [] {
-    const char* objects = std::getenv("QZR_BENCH_OBJECTS");
-    return objects != nullptr ? static_cast<std::size_t>(std::stoul(objects)) : std::size_t{1'000'000};
-}();
+const std::size_t kObjects = bench::PlantSize();
 constexpr std::size_t kLines = 100'000;
 constexpr auto kTimeout = std::chrono::seconds(900);
 // How long the picture may take to show the colours once the loader has applied them.
 constexpr auto kPictureTimeout = std::chrono::seconds(120);
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// The pixels of the screen that are plainly red, the colour of the file.
-long RedPixels() {
-    const std::unique_ptr<engine::Texture2D> picture = engine::ScreenCapture::CaptureScreenshotAsTexture();
-    long red = 0;
-    for (const auto& p : picture->GetPixels32()) {
-        red += p.r > 90 && p.g * 4 < p.r && p.b * 4 < p.r ? 1 : 0;
-    }
-    return red;
-}
 
 struct Figures {
     double readMs = -1;
@@ -78,27 +53,13 @@ Figures& Result() {
 }
 
 bool RunFrames(const std::function<bool()>& done, Clock::duration timeout = kTimeout) {
-    const auto start = Clock::now();
-    while (!done()) {
-        if (Clock::now() - start > timeout) {
-            return false;
-        }
-        engine::Application::Frame();
-        ++Result().frames;
-    }
-    return true;
+    return bench::RunFrames(done, timeout, Result().frames);
 }
 
 void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
     // The package is removed at the end unless QZR_BENCH_KEEP=1 keeps it for later runs.
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("qzr-colour-file-bench-" + std::to_string(kObjects));
     const testing::SamplePlant plant = testing::SamplePlant::Build(kObjects);
-    if (!std::filesystem::exists(folder / "Data" / "written")) {
-        std::filesystem::remove_all(folder);
-        testing::SamplePackage::Write(plant, folder);
-        std::ofstream(folder / "Data" / "written") << kObjects;
-    }
+    const std::filesystem::path folder = bench::PackageOf(plant, "qzr-colour-file-bench");
     std::ostringstream text;
     std::size_t lines = 0;
     // The lines name the objects the home view shows: the plant's last areas, in the corner the camera
@@ -117,33 +78,19 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
     const std::filesystem::path file = folder / "status.txt";
     std::ofstream(file) << text.str();
 
-    std::unique_ptr<engine::gl::EglHeadlessContext> context;
-    try {
-        context = std::make_unique<engine::gl::EglHeadlessContext>();
-    } catch (const std::exception&) {
+    const auto context = bench::HeadlessContext();
+    if (!context) {
         state.SkipWithError("no headless OpenGL");
         return;
     }
-    engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(1280, 800, 24, 1));
-    engine::SceneRenderer::Install();
-    core::Globals::LoadedProjectPath = folder.string() + "/";
-    app::CreateStartScene();
-    const app::Setup* setup = app::Setup::Instance();
-    if (setup == nullptr || !RunFrames([&] {
-            return setup->State() == app::Setup::LoadState::Failed ||
-                   (setup->State() == app::Setup::LoadState::Loaded && setup->IsSettled());
-        }) ||
-        setup->State() != app::Setup::LoadState::Loaded) {
+    if (!bench::StartProgram(folder.string(), kTimeout, Result().frames)) {
         state.SkipWithError("the plant did not load");
         return;
     }
     bool rendered = false;
     const auto renders = model::render::RenderController::OnRequiredFrameRendered().Subscribe(
         [&rendered] { rendered = true; });
-    model::render::RenderController::ForceScreenUpdate(
-        model::render::RenderController::UpdateType::Immediate);
-    RunFrames([&] { return rendered; });
-    const long before = RedPixels();
+    const long before = bench::RedPixels();
     // QZR_BENCH_PICTURES=<folder> keeps the pictures before and after the colours, to look at.
     const char* pictures = std::getenv("QZR_BENCH_PICTURES");
     const auto keepPicture = [pictures](const char* name) {
@@ -193,7 +140,7 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
                 if (!checkPicture()) {
                     return false;
                 }
-                const long red = RedPixels();
+                const long red = bench::RedPixels();
                 std::fprintf(stderr, "red pixels %ld (before %ld) after %.0f ms, %ld frames\n", red, before,
                              Ms(Clock::now() - start), Result().frames);
                 return red > before + 100;
@@ -213,9 +160,7 @@ void BM_ColourFileOnAMillionObjects(benchmark::State& state) {
     state.counters["apply_ms"] = Result().applyMs;
     state.counters["read_ms"] = Result().readMs;
     state.counters["frames"] = static_cast<double>(Result().frames);
-    if (const char* keep = std::getenv("QZR_BENCH_KEEP"); keep == nullptr || std::string(keep) != "1") {
-        std::filesystem::remove_all(folder);
-    }
+    bench::RemoveUnlessKept(folder);
 }
 BENCHMARK(BM_ColourFileOnAMillionObjects)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,9 @@
 // Custom attributes at package scale, from one run:
 // - colouring a model of 1,000,000 objects by a code-list custom attribute with 100,000 set values: the
 //   attribute's set grouped by custom value (as the attribute set loader builds it from its mappings),
-//   the element styles, and every element's colour as the mesh controller asks for it when it recolours;
+//   the element styles, and every element's colour as the mesh controller asks for it when it recolours
+//   (the same colouring in the running program, until the picture shows it, is timed by
+//   CustomAttributeColoursBench.cpp);
 // - reading a definition workbook of 10,000 rows (written by openpyxl) through our reader and the
 //   definition builder, against openpyxl in read-only mode reading the same file.
 

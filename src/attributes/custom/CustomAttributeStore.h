@@ -106,6 +106,9 @@ private:
     std::int32_t _selectedIncomingValue = -1;
 };
 
+// Each current custom value to the source values mapped to it (each source value once).
+using ReverseMapping = std::unordered_map<std::string, std::vector<std::string>>;
+
 // One value mapping of a changeable custom attribute: source values of one source attribute mapped to
 // the custom values the user gave them.
 class ICustomValueMapping {
@@ -115,8 +118,7 @@ public:
     // (source value, its state) of every entry.
     virtual std::vector<std::pair<std::string, CustomValueState>> AllMappingEntries() const = 0;
     // Each current custom value to the source values mapped to it (compared exactly).
-    virtual std::unordered_map<std::string, std::unordered_set<std::string>> GetDerivedReverseMapping()
-        const = 0;
+    virtual ReverseMapping GetDerivedReverseMapping() const = 0;
     // The elements of every source value that the helper's reverse map ties to the custom value
     // (TempCustomAttributeSetHelper::ElementsOf gives the usual answer).
     virtual std::vector<ElementIdentifier> GetElementsByCustomValue(

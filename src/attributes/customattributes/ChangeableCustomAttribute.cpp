@@ -10,6 +10,11 @@ namespace qzr::attributes {
 
 namespace {
 
+const std::string& Empty() {
+    static const std::string empty;
+    return empty;
+}
+
 ChangedCustomValueRef MakeDefault(const CustomAttributeSourceDefinition& definition) {
     auto value = std::make_shared<ChangedCustomValue>();
     value->CustomValue = definition.DefaultValue;
@@ -50,11 +55,20 @@ BaseGroupValueToCustomValueMapping::MappingEntriesWithSessionChanges() const {
     return entries;
 }
 
-std::unordered_map<std::string, std::unordered_set<std::string>>
-BaseGroupValueToCustomValueMapping::GetDerivedReverseMapping() const {
-    std::unordered_map<std::string, std::unordered_set<std::string>> reverse;
+ReverseMapping BaseGroupValueToCustomValueMapping::GetDerivedReverseMapping() const {
+    // The entries' source values are distinct already; most map to few custom values, so the value met
+    // last is looked up again only when it changes.
+    ReverseMapping reverse;
+    std::vector<std::string>* last = nullptr;
+    const std::string* lastValue = nullptr;
     for (const auto& [sourceValue, state] : _internalMapping) {
-        reverse[state.Current->CustomValue.value_or("")].insert(sourceValue);
+        const std::string& customValue = state.Current->CustomValue ? *state.Current->CustomValue : Empty();
+        if (last == nullptr || *lastValue != customValue) {
+            const auto entry = reverse.try_emplace(customValue).first;
+            last = &entry->second;
+            lastValue = &entry->first;
+        }
+        last->push_back(sourceValue);
     }
     return reverse;
 }

@@ -36,8 +36,7 @@ public:
     void ForEachMappingEntry(
         const std::function<void(const std::string&, const CustomValueState&)>& visit) const override;
     std::vector<std::pair<std::string, CustomValueState>> MappingEntriesWithSessionChanges() const;
-    std::unordered_map<std::string, std::unordered_set<std::string>> GetDerivedReverseMapping()
-        const override;
+    ReverseMapping GetDerivedReverseMapping() const override;
     std::vector<ElementIdentifier> GetElementsByCustomValue(
         const std::string& customValue, const TempCustomAttributeSetHelper& data) const override;
     virtual std::vector<ElementIdentifier> GetElementsBySourceValue(const std::string& sourceValue,

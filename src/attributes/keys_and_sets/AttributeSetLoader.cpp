@@ -367,10 +367,22 @@ core::Routine AttributeSetLoader::GetTemporaryDataForCustomAttribute(
     const ICustomAttribute& attribute, AttributeSource source,
     std::function<void(MappingsWithTempData)> resultAction, bool supplementChangeableAttributes) {
     MappingsWithTempData data;
+    // Mappings of the same source attribute (an attribute's static and dynamic mappings) share one reading
+    // of its set.
+    std::unordered_map<std::string, std::shared_ptr<const IAttributeSet>> read;
     for (const auto& mapping : *attribute.AttributeSourceMappings()) {
+        const std::string& sourceAttribute = mapping->SourceDefinition().SourceAttribute;
+        if (const auto known = read.find(sourceAttribute); known != read.end()) {
+            data.emplace_back(mapping,
+                              std::make_shared<TempCustomAttributeSetHelper>(mapping, known->second));
+            continue;
+        }
         std::shared_ptr<const TempCustomAttributeSetHelper> helper;
         co_yield GetTempCustomAttributeSetHelper(source, mapping, supplementChangeableAttributes,
                                                  [&helper](auto result) { helper = std::move(result); });
+        if (helper) {
+            read.emplace(sourceAttribute, helper->SourceAttributeSet());
+        }
         data.emplace_back(mapping, std::move(helper));
     }
     if (resultAction) {

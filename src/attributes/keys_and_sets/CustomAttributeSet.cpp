@@ -1,5 +1,7 @@
 #include "attributes/keys_and_sets/CustomAttributeSet.h"
 
+#include <algorithm>
+
 #include "base/Errors.h"
 
 namespace qzr::attributes {
@@ -33,12 +35,13 @@ DerivedAttributeValueToObjectDictionary::DerivedAttributeValueToObjectDictionary
     MappingsWithTempData mappingWithTempData)
     : _mappingWithTempData(std::move(mappingWithTempData)) {
     for (const auto& [mapping, data] : _mappingWithTempData) {
-        for (const auto& [sourceValue, state] : mapping->AllMappingEntries()) {
-            const std::string customValue = state.Current->CustomValue.value_or("");
-            if (_keySet.insert(customValue).second) {
+        mapping->ForEachMappingEntry([this](const std::string&, const CustomValueState& state) {
+            const std::string& customValue = state.Current->CustomValue ? *state.Current->CustomValue : "";
+            if (!_keySet.contains(customValue)) {
+                _keySet.insert(customValue);
                 _keys.push_back(customValue);
             }
-        }
+        });
     }
 }
 
@@ -55,22 +58,64 @@ bool DerivedAttributeValueToObjectDictionary::TryGetValue(const AttributeValue& 
     return true;
 }
 
+// The elements met so far: in a pass over every value the 3D elements by their index (the marks taken back
+// after each value), any other element in a table.
+class SeenElements {
+public:
+    explicit SeenElements(bool byIndex) : _byIndex(byIndex) {}
+
+    bool Insert(const ElementIdentifier& element) {
+        if (_byIndex && element.Source == model::elements::ElementSource::ThreeD && element.Id() >= 0) {
+            const auto index = static_cast<std::size_t>(element.Id());
+            if (index >= _threeD.size()) {
+                _threeD.resize(std::max(index + 1, _threeD.size() * 2));
+            }
+            if (_threeD[index]) {
+                return false;
+            }
+            _threeD[index] = true;
+            return true;
+        }
+        return _others.insert(element).second;
+    }
+    void Forget(const ElementList& elements) {
+        if (_byIndex) {
+            for (const auto& element : elements) {
+                if (element.Source == model::elements::ElementSource::ThreeD && element.Id() >= 0) {
+                    _threeD[static_cast<std::size_t>(element.Id())] = false;
+                }
+            }
+        }
+        _others.clear();
+    }
+
+private:
+    bool _byIndex;
+    std::vector<bool> _threeD;
+    std::unordered_set<ElementIdentifier> _others;
+};
+
+void DerivedAttributeValueToObjectDictionary::AppendElements(const std::string& value, SeenElements& seen,
+                                                             ElementList& result) const {
+    for (const auto& [mapping, data] : _mappingWithTempData) {
+        if (!data) {
+            continue;
+        }
+        for (const auto& element : mapping->GetElementsByCustomValue(value, *data)) {
+            if (seen.Insert(element)) {
+                result.push_back(element);
+            }
+        }
+    }
+}
+
 ElementList DerivedAttributeValueToObjectDictionary::At(const AttributeValue& value) const {
     ElementList result;
     if (!ContainsKey(value)) {
         return result;
     }
-    std::unordered_set<ElementIdentifier> seen;
-    for (const auto& [mapping, data] : _mappingWithTempData) {
-        if (!data) {
-            continue;
-        }
-        for (const auto& element : mapping->GetElementsByCustomValue(*value, *data)) {
-            if (seen.insert(element).second) {
-                result.push_back(element);
-            }
-        }
-    }
+    SeenElements seen(false);
+    AppendElements(*value, seen, result);
     return result;
 }
 
@@ -80,8 +125,13 @@ std::vector<AttributeValue> DerivedAttributeValueToObjectDictionary::Keys() cons
 
 void DerivedAttributeValueToObjectDictionary::ForEach(
     const std::function<void(const AttributeValue&, const ElementList&)>& visit) const {
+    // One table of the elements met serves every value.
+    SeenElements seen(true);
     for (const auto& key : _keys) {
-        visit(key, At(key));
+        ElementList elements;
+        AppendElements(key, seen, elements);
+        seen.Forget(elements);
+        visit(key, elements);
     }
 }
 

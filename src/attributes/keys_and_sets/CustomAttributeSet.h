@@ -18,9 +18,7 @@ public:
                                  std::shared_ptr<const IAttributeSet> sourceAttributeSet);
 
     const std::shared_ptr<const ICustomValueMapping>& MappingReference() const { return _mappingReference; }
-    const std::unordered_map<std::string, std::unordered_set<std::string>>& TmpReverseMap() const {
-        return _tmpReverseMap;
-    }
+    const ReverseMapping& TmpReverseMap() const { return _tmpReverseMap; }
     const std::shared_ptr<const IAttributeSet>& SourceAttributeSet() const { return _sourceAttributeSet; }
 
     // The elements of every source value that the reverse map ties to the custom value; empty when it
@@ -29,12 +27,14 @@ public:
 
 private:
     std::shared_ptr<const ICustomValueMapping> _mappingReference;
-    std::unordered_map<std::string, std::unordered_set<std::string>> _tmpReverseMap;
+    ReverseMapping _tmpReverseMap;
     std::shared_ptr<const IAttributeSet> _sourceAttributeSet;
 };
 
 using MappingsWithTempData = std::vector<std::pair<std::shared_ptr<const ICustomValueMapping>,
                                                    std::shared_ptr<const TempCustomAttributeSetHelper>>>;
+
+class SeenElements;
 
 // The custom values in use when it was made (compared exactly); the elements of a value are derived from
 // the mappings whenever they are asked for.
@@ -52,6 +52,9 @@ public:
 
 private:
     MappingsWithTempData _mappingWithTempData;
+    // The elements of the value not met before, in their order.
+    void AppendElements(const std::string& value, SeenElements& seen, ElementList& result) const;
+
     std::vector<std::string> _keys;
     std::unordered_set<std::string> _keySet;
 };

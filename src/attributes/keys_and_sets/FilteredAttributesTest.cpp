@@ -173,8 +173,7 @@ public:
     std::vector<std::pair<std::string, CustomValueState>> AllMappingEntries() const override {
         return {{"Vessel", {{"Tank"}}}, {"Drum", {{"Tank"}}}, {"Beam", {{"Steel"}}}};
     }
-    std::unordered_map<std::string, std::unordered_set<std::string>> GetDerivedReverseMapping()
-        const override {
+    ReverseMapping GetDerivedReverseMapping() const override {
         return {{"Tank", {"Vessel", "Drum"}}, {"Steel", {"Beam"}}};
     }
     std::vector<ElementIdentifier> GetElementsByCustomValue(

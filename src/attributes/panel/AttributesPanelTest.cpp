@@ -289,10 +289,7 @@ class PaintMapping final : public ICustomValueMapping {
 public:
     const CustomAttributeSourceDefinition& SourceDefinition() const override { return _definition; }
     std::vector<std::pair<std::string, CustomValueState>> AllMappingEntries() const override { return {}; }
-    std::unordered_map<std::string, std::unordered_set<std::string>> GetDerivedReverseMapping()
-        const override {
-        return {};
-    }
+    ReverseMapping GetDerivedReverseMapping() const override { return {}; }
     std::vector<ElementIdentifier> GetElementsByCustomValue(
         const std::string&, const TempCustomAttributeSetHelper&) const override {
         return {};

@@ -150,7 +150,9 @@ core::Routine ColorLoader::ParseAndApply(ColorLoaderResult& result) {
 }
 
 core::Routine ColorLoader::Apply(const std::vector<ColorDefinition>& definitions, ColorLoaderResult& result) {
-    ColorResultMap combined;
+    // Every element a definition finds, with the definition's position; sorted, an element's earliest
+    // definition comes first.
+    std::vector<std::pair<ElementIdentifier, std::int32_t>> found;
     std::int32_t count = 0;
     auto* search = core::InstanceLocator::Resolve<ILinkConditionSearch>();
     if (search != nullptr && !definitions.empty()) {
@@ -165,28 +167,23 @@ core::Routine ColorLoader::Apply(const std::vector<ColorDefinition>& definitions
                                         return;
                                     }
                                     const auto index = static_cast<std::int32_t>(position);
-                                    const auto enter = [&](ElementResult key) {
-                                        auto [entry, added] = combined.try_emplace(std::move(key), index);
-                                        if (!added && index < entry->second) {
-                                            entry->second = index;
-                                        }
-                                    };
-                                    const ColorDefinition& definition = definitions[position];
                                     for (const ElementIdentifier& element : elements) {
-                                        if (definition.Aspects.empty()) {
-                                            enter(ElementResult{element, std::nullopt});
-                                        } else {
-                                            for (const std::string& aspect : definition.Aspects) {
-                                                enter(ElementResult{element, aspect});
-                                            }
-                                        }
+                                        found.emplace_back(element, index);
                                     }
                                     ++count;
                                 });
     }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     switch (_attributeSource) {
         case AttributeSource::SorviPid:
             if (auto* sheets = core::InstanceLocator::Resolve<ISorviPidColorFileTarget>()) {
+                // Sheet definitions colour whole elements: the earliest one of each element wins.
+                ColorResultMap combined;
+                combined.reserve(found.size());
+                for (const auto& [element, index] : found) {
+                    combined.try_emplace(ElementResult{element, std::nullopt}, index);
+                }
                 result.RelatedSorvipids = sheets->ApplyColorResult(combined, definitions);
             } else {
                 result.RelatedSorvipids = DrawingList();
@@ -194,7 +191,7 @@ core::Routine ColorLoader::Apply(const std::vector<ColorDefinition>& definitions
             break;
         case AttributeSource::Default:
             if (_masterElementStorage != nullptr) {
-                ApplyToThreeDModel(combined, definitions, *_masterElementStorage, _aspectController);
+                ApplyToThreeDModel(found, definitions, *_masterElementStorage, _aspectController);
             }
             break;
         default:
@@ -203,18 +200,16 @@ core::Routine ColorLoader::Apply(const std::vector<ColorDefinition>& definitions
     result.SucceededCount = count;
 }
 
-void ColorLoader::ApplyToThreeDModel(const ColorResultMap& result,
+void ColorLoader::ApplyToThreeDModel(const std::vector<std::pair<ElementIdentifier, std::int32_t>>& sorted,
                                      const std::vector<ColorDefinition>& definitions,
                                      elements::MasterElementStorage& storage,
                                      const meshes::AspectController* aspects) {
-    std::vector<std::pair<ElementResult, std::int32_t>> sorted(result.begin(), result.end());
-    std::sort(sorted.begin(), sorted.end(), ElementResultPrioritySorter{});
     std::unordered_set<std::int32_t> coloured;
     bool done = false;
     std::optional<ElementIdentifier> current;
-    for (const auto& [key, index] : sorted) {
-        if (current != key.ElementIdentifier) {
-            current = key.ElementIdentifier;
+    for (const auto& [element, index] : sorted) {
+        if (current != element) {
+            current = element;
             coloured.clear();
             done = false;
         }
@@ -229,16 +224,16 @@ void ColorLoader::ApplyToThreeDModel(const ColorResultMap& result,
                     coloured.contains(aspect)) {
                     continue;
                 }
-                storage.SetAspectColor(key.ElementIdentifier, aspect, definition.Color);
+                storage.SetAspectColor(element, aspect, definition.Color);
                 coloured.insert(aspect);
             }
             continue;
         }
         if (coloured.empty()) {
-            storage.SetFilledColor(key.ElementIdentifier, definition.Color);
-        } else if (key.ElementIdentifier.Source == elements::ElementSource::ThreeD) {
+            storage.SetFilledColor(element, definition.Color);
+        } else if (element.Source == elements::ElementSource::ThreeD) {
             elements::ElementProperties properties =
-                storage.GetThreeDElementStorage().GetElementProperties(key.ElementIdentifier);
+                storage.GetThreeDElementStorage().GetElementProperties(element);
             std::vector<std::optional<math::types::Color32>> colors;
             const std::int32_t parts = properties.PartsCount();
             colors.reserve(static_cast<std::size_t>(parts));

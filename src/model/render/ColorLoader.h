@@ -107,12 +107,13 @@ public:
     void SetAbort(bool value) override { _abort = value; }
     core::Routine Execute() override;
 
-    // Colours the 3D model by a combined result: for each element and aspect the earliest definition
-    // naming the aspect wins, and the earliest definition without aspects colours what is left.
-    static void ApplyToThreeDModel(const ColorResultMap& result,
-                                   const std::vector<shared::ColorDefinition>& definitions,
-                                   elements::MasterElementStorage& storage,
-                                   const meshes::AspectController* aspects);
+    // Colours the 3D model by the elements each definition found (by element, then definition position,
+    // each pair once): for each element and aspect the earliest definition naming the aspect wins, and
+    // the earliest definition without aspects colours what is left.
+    static void ApplyToThreeDModel(
+        const std::vector<std::pair<elements::ElementIdentifier, std::int32_t>>& sorted,
+        const std::vector<shared::ColorDefinition>& definitions, elements::MasterElementStorage& storage,
+        const meshes::AspectController* aspects);
 
 private:
     core::Routine ParseAndApply(ColorLoaderResult& result);
