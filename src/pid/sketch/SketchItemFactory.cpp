@@ -80,10 +80,17 @@ engine::RectTransform& ContainerRoot(SorviPidView& view) {
     return *root;
 }
 
+// An item's object is a rectangle of no size: the line paths and texts below it are placed from its
+// corner, which then is the item's own position, where its vertices and their pick outlines count from.
+engine::SceneObject& NewObject(SorviPidView& view, const char* name) {
+    engine::RectTransform* object = engine::Canvas::CreateObject(name, ContainerRoot(view).sceneObject());
+    object->setSizeDelta({0, 0});
+    return object->sceneObject();
+}
+
 template <typename T>
 T* NewItemObject(SorviPidView& view, const char* name) {
-    engine::RectTransform* object = engine::Canvas::CreateObject(name, ContainerRoot(view).sceneObject());
-    return object->sceneObject().AddComponent<T>();
+    return NewObject(view, name).AddComponent<T>();
 }
 
 engine::SceneObject& ItemParent(SorviPidView& view, BaseSketchItem& item) {
@@ -150,7 +157,7 @@ SorviPidView& GenericSketchItemFactory::View() {
 }
 
 engine::SceneObject& GenericSketchItemFactory::CreateItemObject(const char* name) {
-    return engine::Canvas::CreateObject(name, ContainerRoot(View()).sceneObject())->sceneObject();
+    return NewObject(View(), name);
 }
 
 BaseSketchItem* GenericSketchItemFactory::CreateSketchItem(BaseDescriptor& descriptor) {
