@@ -118,6 +118,18 @@ protected:
         return out;
     }
 
+    // A routing line clicked from one point to another with the routing toggle; the sheet then holds it
+    // alone.
+    void DrawLine(Vector2 from, Vector2 to) {
+        Click("CreateSketchRouting");
+        ClickAt(from);
+        MoveTo(to);
+        MoveTo(to);
+        ClickAt(to);
+        run.Frames(5);
+        ASSERT_EQ(Live(SketchItemType::Routing).size(), 1U);
+    }
+
     // The button of the open message box, none when no box shows it.
     QPushButton* Answer(const char* name) {
         for (auto* dialog : run.Window().findChildren<shell::DialogBackground*>()) {
@@ -242,13 +254,7 @@ TEST_F(SketchPointerUiTest, ARoutingLineIsClickedPointByPointInRightAnglesAndUnd
 TEST_F(SketchPointerUiTest, ARoutingLineDrawnWithTheMouseIsHoveredOnItsPathAndNotBesideIt) {
     const Vector2 from = Paper(100, 225);
     const Vector2 to = Paper(260, 225);
-    Click("CreateSketchRouting");
-    ClickAt(from);
-    MoveTo(to);
-    MoveTo(to);
-    ClickAt(to);
-    run.Frames(5);
-    ASSERT_EQ(Live(SketchItemType::Routing).size(), 1U);
+    ASSERT_NO_FATAL_FAILURE(DrawLine(from, to));
     BaseSketchItem* line = Live(SketchItemType::Routing)[0];
     ASSERT_NE(line->LinePath, nullptr);
     ASSERT_NE(view->ElementHighlighter, nullptr);
@@ -267,13 +273,7 @@ TEST_F(SketchPointerUiTest, AValveClickedOntoARoutingLineCutsItAndShowsItsBowTie
     // A horizontal routing line across blank paper.
     const Vector2 from = Paper(100, 225);
     const Vector2 to = Paper(260, 225);
-    Click("CreateSketchRouting");
-    ClickAt(from);
-    MoveTo(to);
-    MoveTo(to);
-    ClickAt(to);
-    run.Frames(5);
-    ASSERT_EQ(Live(SketchItemType::Routing).size(), 1U);
+    ASSERT_NO_FATAL_FAILURE(DrawLine(from, to));
     auto* line = dynamic_cast<pid::sketch::RoutingItem*>(Live(SketchItemType::Routing)[0]);
     ASSERT_NE(line, nullptr);
     const float level = line->VerticesWorld().front().y;

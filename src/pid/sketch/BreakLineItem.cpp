@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
+#include "attributes/customattributes/CustomAttributeUtilities.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
+#include "base/Ascii.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/messages/Lifetime.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/sketch/RoutingItem.h"
 #include "pid/view/SorviPidColor.h"
@@ -12,6 +17,7 @@
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
+#include "shared/text/AttributeValueConcatenator.h"
 
 namespace qzr::pid::sketch {
 
@@ -61,6 +67,36 @@ void SetReadOnlyAttribute(attributes::ElementAttributeStore& store, const std::s
     provider.SetValueSilently(value);
     provider.SetDeletable(false);
     provider.Definition().ReadOnly = readOnly;
+}
+
+// The custom attribute definitions of the sheets, none before they are loaded.
+std::shared_ptr<attributes::CustomAttributeStore> SheetCustomAttributes() {
+    try {
+        return attributes::AttributeServices::CustomAttributes()[model::AttributeSource::SorviPid];
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+std::optional<std::string> MetaValue(const attributes::CustomAttributeStore& store, const std::string& key) {
+    const auto at = store.MetaConfiguration.find(key);
+    return at == store.MetaConfiguration.end() ? std::nullopt : std::optional<std::string>(at->second);
+}
+
+// An element drawn on the sheet itself: of the sheets' storage, or of the sketch storage without a
+// sketch item (a sheet element the sheets' storage did not know when the sheet was read).
+bool IsSheetElement(const ElementIdentifier& id) {
+    if (id.Source == model::elements::ElementSource::SorviPid) {
+        return true;
+    }
+    auto* sketches = SorviPidStores::SketchElements();
+    return id.Source == model::elements::ElementSource::SorviPidSketch && id != ElementIdentifier::Empty &&
+           sketches != nullptr && sketches->GetSketchItem(id.Id()) == nullptr;
+}
+
+// The item while it lives: lookups answer later, when it may be gone.
+BreakLineItem* Alive(BreakLineItem* item, const core::OwnerToken& alive) {
+    return core::OwnerAlive(alive) && !item->isDestroyed() && item->AttributeStore ? item : nullptr;
 }
 
 }  // namespace
@@ -226,12 +262,85 @@ void BreakLineFactory::FinishCreation(BaseDescriptor&, BaseSketchItem& item) {
         }
         SetReadOnlyAttribute(store, "Name", "Routing " + std::to_string(item.ElementId.Id()), false);
         store.RegisterToRepository();
+        BreakLineAddParentAttributes(breakLine);
     }
     if (breakLine.IsRouting) {
         if (auto* routing = path->GetComponentInParent<RoutingItem>()) {
             routing->ElementId = item.ElementId;
         }
     }
+}
+
+}  // namespace qzr::pid::sketch
+
+namespace qzr::pid::sketch {
+
+void BreakLineFactory::BreakLineAddParentAttributes(BreakLineItem& breakLine) {
+    const ElementIdentifier parent = breakLine.ParentId;
+    BreakLineItem* item = &breakLine;
+    const core::OwnerToken alive = breakLine.lifetimeToken();
+    if (!IsSheetElement(parent)) {
+        BreakLineAddConfiguredAttribute(breakLine);
+        return;
+    }
+    SketchItemFactory::LookupAttributes(
+        parent, false, false, [item, alive, parent](std::optional<attributes::AttributeValues> values) {
+            BreakLineItem* live = Alive(item, alive);
+            if (live == nullptr) {
+                return;
+            }
+            attributes::ElementAttributeStore& store = *live->AttributeStore;
+            const std::string spId = FormatElementIdentifier(live->ElementId);
+            for (const auto& [key, value] : values ? *values : attributes::AttributeValues()) {
+                if (base::Ascii::EqualsIgnoreCase(key, "SP_ID")) {
+                    // The parent's custom values, kept by its SP_ID, go with the break line's.
+                    if (SheetCustomAttributes() != nullptr) {
+                        attributes::CustomAttributeUtilities::CopyCustomAttributeValues(
+                            "SP_ID", parent, live->ElementId, value.value_or(std::string()), spId);
+                    }
+                    continue;
+                }
+                if (store.Attributes().find(key) != store.Attributes().end()) {
+                    continue;
+                }
+                SetReadOnlyAttribute(store, key, value.value_or(std::string()), true);
+            }
+            BreakLineAddConfiguredAttribute(*live);
+        });
+}
+
+void BreakLineFactory::BreakLineAddConfiguredAttribute(BreakLineItem& breakLine) {
+    const auto custom = SheetCustomAttributes();
+    if (custom == nullptr) {
+        return;
+    }
+    const std::optional<std::string> name = MetaValue(*custom, _breakLineAttributeKey);
+    const std::optional<std::string> definition = MetaValue(*custom, _breakLineValueKey);
+    if (!name || !definition || name->empty()) {
+        return;
+    }
+    BreakLineItem* item = &breakLine;
+    const core::OwnerToken alive = breakLine.lifetimeToken();
+    SketchItemFactory::LookupAttributes(
+        breakLine.ElementId, true, true,
+        [item, alive, name = *name,
+         definition = *definition](std::optional<attributes::AttributeValues> values) {
+            BreakLineItem* live = Alive(item, alive);
+            if (live == nullptr || !values) {
+                return;
+            }
+            std::unordered_map<std::string, std::string> known;
+            for (const auto& [key, value] : *values) {
+                known.emplace(key, value.value_or(std::string()));
+            }
+            const std::string text =
+                shared::AttributeValueConcatenator::ParseAttributeDefinition(definition, true)
+                    .GetValue(known);
+            auto& provider = live->AttributeStore->CreateAttribute(name);
+            provider.Definition().ReadOnly = false;
+            provider.SetDeletable(false);
+            provider.SetValue(text);
+        });
 }
 
 }  // namespace qzr::pid::sketch

@@ -104,6 +104,16 @@ SketchItemServices& SketchItemFactory::Services() {
     return services;
 }
 
+void SketchItemFactory::LookupAttributes(const model::elements::ElementIdentifier& element,
+                                         bool customAttributes, bool changeableAttributes,
+                                         SketchItemServices::AttributesFound done) {
+    if (const auto& lookup = Services().LookupAttributes) {
+        lookup(element, customAttributes, changeableAttributes, std::move(done));
+    } else if (done) {
+        done(std::nullopt);
+    }
+}
+
 std::shared_ptr<attributes::ChangeableAttributeRepository> SketchItemFactory::AttributeRepository() {
     SketchItemServices& services = Services();
     if (!services.AttributeRepository) {
