@@ -4,9 +4,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "attributes/customattributes/CustomAttributeUtilities.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/messages/Lifetime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/text/TextGraphic.h"
@@ -121,7 +124,116 @@ std::shared_ptr<BaseDescriptor> CustomSymbolItem::Serialize() const {
     d->LeaderVectorX = LeaderVectorX;
     d->LeaderVectorY = LeaderVectorY;
     d->RelatedObjectUid = _relatedObjectUid;
+    SerializeCustomAttributes(d);
     return d;
+}
+
+void CustomSymbolItem::SerializeCustomAttributes(
+    const std::shared_ptr<CustomSymbolDescriptor>& descriptor) const {
+    ++ReceivingCustomAttributeJobs;
+    SketchItemFactory::LookupAttributes(ElementId, true, true,
+                                        [descriptor](std::optional<attributes::AttributeValues> values) {
+                                            if (values && !values->empty()) {
+                                                TextMap custom(false);
+                                                for (const auto& [key, value] : *values) {
+                                                    custom.Set(key, value.value_or(std::string()));
+                                                }
+                                                descriptor->CustomAttributes = std::move(custom);
+                                            }
+                                            --ReceivingCustomAttributeJobs;
+                                        });
+}
+
+void CustomSymbolItem::UpdateCustomAttributes(const CustomSymbolDescriptor& descriptor) const {
+    if (!descriptor.CustomAttributes || descriptor.CustomAttributes->empty()) {
+        return;
+    }
+    try {
+        if (attributes::AttributeServices::CustomAttributes()[model::AttributeSource::SorviPid] == nullptr) {
+            return;
+        }
+    } catch (const std::exception&) {
+        return;
+    }
+    std::unordered_map<std::string, std::string> values;
+    for (const auto& [key, value] : *descriptor.CustomAttributes) {
+        values.emplace(key, value);
+    }
+    attributes::CustomAttributeUtilities::UpdateCustomAttributes(std::string(_spId), ElementId, values,
+                                                                 nullptr);
+}
+
+namespace {
+
+// The symbol while it lives: lookups answer later, when it may be gone.
+CustomSymbolItem* Alive(CustomSymbolItem* item, const core::OwnerToken& alive) {
+    return core::OwnerAlive(alive) && !item->isDestroyed() && item->AttributeStore ? item : nullptr;
+}
+
+const std::optional<std::string>* Found(const attributes::AttributeValues& values, std::string_view key) {
+    const auto at = values.find(std::string(key));
+    return at == values.end() ? nullptr : &at->second;
+}
+
+}  // namespace
+
+void CustomSymbolItem::SetFlocNumberDelayed() {
+    SorviPidView* view = View();
+    if (view == nullptr || _relatedObjectUid.IsEmpty()) {
+        return;
+    }
+    const ElementIdentifier related = view->GetId(_relatedObjectUid);
+    if (related == ElementIdentifier::Empty) {
+        return;
+    }
+    CustomSymbolItem* item = this;
+    SketchItemFactory::LookupAttributes(
+        related, false, true,
+        [item, alive = lifetimeToken()](std::optional<attributes::AttributeValues> values) {
+            CustomSymbolItem* live = Alive(item, alive);
+            const auto* floc =
+                live != nullptr && values ? Found(*values, _isolationPointFlocNumber) : nullptr;
+            if (floc == nullptr) {
+                return;
+            }
+            const auto& attributes = live->AttributeStore->Attributes();
+            if (const auto it = attributes.find(std::string(_isolationPointFlocNumber));
+                it != attributes.end() && it->second) {
+                it->second->SetValue(floc->value_or(std::string()));
+            }
+            live->AddAttributeValueChangedAction();
+        });
+}
+
+void CustomSymbolItem::SetAttributesFromRelatedObject(bool) {
+    SorviPidView* view = View();
+    if (_relatedObjectUid.IsEmpty()) {
+        // The texts were emptied with the related element.
+        return;
+    }
+    ElementIdentifier related = RelatedObjectId;
+    if (related == ElementIdentifier::Empty && view != nullptr) {
+        related = view->GetId(_relatedObjectUid);
+    }
+    if (related == ElementIdentifier::Empty) {
+        return;
+    }
+    CustomSymbolItem* item = this;
+    SketchItemFactory::LookupAttributes(
+        related, false, true,
+        [item, alive = lifetimeToken()](std::optional<attributes::AttributeValues> values) {
+            CustomSymbolItem* live = Alive(item, alive);
+            if (live == nullptr || !values || values->empty()) {
+                return;
+            }
+            for (const std::string_view key :
+                 {_isolationPointSketchItemDescription, _isolationPointSketchItem_TAGID}) {
+                if (const auto* value = Found(*values, key)) {
+                    live->SetAttribute(std::string(key), value->value_or(std::string()));
+                    live->AddAttributeValueChangedAction();
+                }
+            }
+        });
 }
 
 void CustomSymbolItem::CreateAttribute(const std::string& key, const std::string& value, bool readOnly,
@@ -152,6 +264,10 @@ void CustomSymbolItem::AddAttributes() {
         CreateAttribute(std::string(_isolationPointFlocNumber), "", true, false);
         CreateAttribute(std::string(_isolationPointSketchItemDescription), "", false, false);
         CreateAttribute(std::string(_isolationPointSketchItem_TAGID), "", false, false);
+        if (!_relatedObjectUid.IsEmpty()) {
+            SetFlocNumberDelayed();
+        }
+        SetAttributesFromRelatedObject(false);
     }
     for (const auto& [attribute, text] : AttributeTexts) {
         CreateAttribute(attribute, text != nullptr ? text->text() : std::string(), false, false);
@@ -219,6 +335,7 @@ void CustomSymbolItem::SetAttribute(const std::string& attributeKey, const std::
 }
 
 void CustomSymbolItem::UpdateRelatedObjectId(const core::Guid& relatedObjectUid) {
+    const bool hadOne = !_relatedObjectUid.IsEmpty();
     _relatedObjectUid = relatedObjectUid;
     if (!IsIsolationPoint() || !AttributeStore) {
         return;
@@ -238,6 +355,10 @@ void CustomSymbolItem::UpdateRelatedObjectId(const core::Guid& relatedObjectUid)
             }
         }
     }
+    if (attributes.find(std::string(_isolationPointFlocNumber)) != attributes.end()) {
+        SetFlocNumberDelayed();
+    }
+    SetAttributesFromRelatedObject(hadOne);
     if (wrote) {
         AddAttributeValueChangedAction();
     }

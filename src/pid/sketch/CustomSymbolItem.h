@@ -80,6 +80,20 @@ public:
     // Writes the value only into an existing attribute that is still empty.
     void SetAttribute(const std::string& attributeKey, const std::string& newValue);
     void UpdateRelatedObjectId(const core::Guid& relatedObjectUid);
+    // Copies "B_FLOCNUMBER" from the related element once its attributes are looked up.
+    void SetFlocNumberDelayed();
+    // Copies "SketchItemDescription" and "SketchItem_TAGID" from the related element into those attributes
+    // while they are empty (what the user typed stays).
+    void SetAttributesFromRelatedObject(bool clearOldData);
+    // Fills the descriptor's custom attribute values once the item's attributes are looked up; counted in
+    // ReceivingCustomAttributeJobs until then.
+    void SerializeCustomAttributes(const std::shared_ptr<CustomSymbolDescriptor>& descriptor) const;
+    // The custom values a saved symbol had, set again by its "SP_ID".
+    void UpdateCustomAttributes(const CustomSymbolDescriptor& descriptor) const;
+
+    // Serialisations whose custom attribute values are still being looked up; saving a sketch waits until
+    // none is left. Main thread only.
+    static inline int ReceivingCustomAttributeJobs = 0;
 
     // The model-relative path a symbol reference may be read from: separators made "/", and only a path
     // inside the catalogue folder (a legacy location is cut to the part from that folder on). None for an
