@@ -186,22 +186,31 @@ void CustomSymbolItem::SetFlocNumberDelayed() {
     if (related == ElementIdentifier::Empty) {
         return;
     }
+    LookUpRelated(related, [](CustomSymbolItem& live, const attributes::AttributeValues& values) {
+        const auto* floc = Found(values, _isolationPointFlocNumber);
+        if (floc == nullptr) {
+            return;
+        }
+        const auto& attributes = live.AttributeStore->Attributes();
+        if (const auto it = attributes.find(std::string(_isolationPointFlocNumber));
+            it != attributes.end() && it->second) {
+            it->second->SetValue(floc->value_or(std::string()));
+        }
+        live.AddAttributeValueChangedAction();
+    });
+}
+
+void CustomSymbolItem::LookUpRelated(
+    const ElementIdentifier& related,
+    std::function<void(CustomSymbolItem&, const attributes::AttributeValues&)> use) {
     CustomSymbolItem* item = this;
     SketchItemFactory::LookupAttributes(
         related, false, true,
-        [item, alive = lifetimeToken()](std::optional<attributes::AttributeValues> values) {
-            CustomSymbolItem* live = Alive(item, alive);
-            const auto* floc =
-                live != nullptr && values ? Found(*values, _isolationPointFlocNumber) : nullptr;
-            if (floc == nullptr) {
-                return;
+        [item, alive = lifetimeToken(),
+         use = std::move(use)](std::optional<attributes::AttributeValues> values) {
+            if (CustomSymbolItem* live = Alive(item, alive); live != nullptr && values && !values->empty()) {
+                use(*live, *values);
             }
-            const auto& attributes = live->AttributeStore->Attributes();
-            if (const auto it = attributes.find(std::string(_isolationPointFlocNumber));
-                it != attributes.end() && it->second) {
-                it->second->SetValue(floc->value_or(std::string()));
-            }
-            live->AddAttributeValueChangedAction();
         });
 }
 
@@ -218,22 +227,15 @@ void CustomSymbolItem::SetAttributesFromRelatedObject(bool) {
     if (related == ElementIdentifier::Empty) {
         return;
     }
-    CustomSymbolItem* item = this;
-    SketchItemFactory::LookupAttributes(
-        related, false, true,
-        [item, alive = lifetimeToken()](std::optional<attributes::AttributeValues> values) {
-            CustomSymbolItem* live = Alive(item, alive);
-            if (live == nullptr || !values || values->empty()) {
-                return;
+    LookUpRelated(related, [](CustomSymbolItem& live, const attributes::AttributeValues& values) {
+        for (const std::string_view key :
+             {_isolationPointSketchItemDescription, _isolationPointSketchItem_TAGID}) {
+            if (const auto* value = Found(values, key)) {
+                live.SetAttribute(std::string(key), value->value_or(std::string()));
+                live.AddAttributeValueChangedAction();
             }
-            for (const std::string_view key :
-                 {_isolationPointSketchItemDescription, _isolationPointSketchItem_TAGID}) {
-                if (const auto* value = Found(*values, key)) {
-                    live->SetAttribute(std::string(key), value->value_or(std::string()));
-                    live->AddAttributeValueChangedAction();
-                }
-            }
-        });
+        }
+    });
 }
 
 void CustomSymbolItem::CreateAttribute(const std::string& key, const std::string& value, bool readOnly,

@@ -101,6 +101,10 @@ public:
     static std::optional<std::string> SafeSymbolPath(std::string_view source);
 
 private:
+    // Looks up the related element's attributes; `use` runs with them while the symbol lives.
+    void LookUpRelated(const ElementIdentifier& related,
+                       std::function<void(CustomSymbolItem&, const attributes::AttributeValues&)> use);
+
     core::Guid _relatedObjectUid;
     std::map<std::string, core::Event<const std::optional<std::string>&>::Token> _watched;
 };
