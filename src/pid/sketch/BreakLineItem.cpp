@@ -11,6 +11,7 @@
 #include "core/messages/Lifetime.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/sketch/RoutingItem.h"
+#include "pid/sketch/SketchSvgExport.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidIdContainer.h"
@@ -106,6 +107,31 @@ std::shared_ptr<BaseDescriptor> BreakLineItem::Serialize() const {
     d->ParentUid = ParentId == ElementIdentifier::Empty ? core::Guid() : SorviPidUtilities::GetUid(ParentId);
     d->PathNames = PathNames;
     return d;
+}
+
+std::string BreakLineItem::SvgId() const {
+    return LinePath != nullptr ? LinePath->sceneObject().name() : "BreakLine" + ElementId.ToString();
+}
+
+std::vector<SvgElement> BreakLineItem::ToSvgElement(shared::XmlDocument& document, float svgHeight) const {
+    const std::string id = SvgId();
+    if (!ReplacedLinePathName.empty()) {
+        if (shared::XmlNode path = FindSvgElementById(document.document_element(), ReplacedLinePathName)) {
+            path.attribute("id").set_value(id.c_str());
+            return {};
+        }
+    }
+    std::vector<SvgElement> out = ToSvgElement(svgHeight);
+    if (!out.empty()) {
+        if (auto first = std::find_if(out.front().Attributes.begin(), out.front().Attributes.end(),
+                                      [](const auto& a) { return a.first == "id"; });
+            first != out.front().Attributes.end()) {
+            first->second = id;
+        } else {
+            out.front().Attributes.insert(out.front().Attributes.begin(), {"id", id});
+        }
+    }
+    return out;
 }
 
 BaseSketchItem* BreakLineFactory::CreateStandardItem(const std::function<void(BaseDescriptor&)>&) {

@@ -16,6 +16,10 @@ namespace qzr::pid {
 class SorviPidElementContainer;
 }
 
+namespace qzr::shared {
+class XmlDocument;
+}
+
 namespace qzr::pid::sketch {
 
 class RoutingItem;
@@ -34,6 +38,12 @@ public:
     BreakLineItem() { Type = SketchItemType::BreakLine; }
     bool IsAddableToRouting() const override { return false; }
     std::shared_ptr<BaseDescriptor> Serialize() const override;
+    using BaseSketchItem::ToSvgElement;
+    // Into the sheet's exported SVG: the sheet's own path the break line took over gets the break line's
+    // id and nothing is added; without that path the common output, its first element under that id.
+    std::vector<SvgElement> ToSvgElement(shared::XmlDocument& document, float svgHeight) const;
+    // The line path object's name, or "BreakLine" and the identifier without a line path.
+    std::string SvgId() const;
 };
 
 class BreakLineFactory final : public GenericSketchItemFactory {

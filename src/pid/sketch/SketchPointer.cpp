@@ -140,7 +140,12 @@ BaseSketchItem* SketchController::PressedItem() const {
     if (_sorviPidLinePath == nullptr || !_sorviPidLinePath->Routing) {
         return nullptr;
     }
-    return _sorviPidLinePath->GetComponentInParent<BaseSketchItem>();
+    BaseSketchItem* item = _sorviPidLinePath->GetComponentInParent<BaseSketchItem>();
+    // A break line in a routing line moves with that line.
+    if (item != nullptr && item->Type == SketchItemType::BreakLine) {
+        return _sorviPidLinePath->GetComponentInParent<RoutingItem>();
+    }
+    return item;
 }
 
 void SketchController::AddPathAndTexts() {
