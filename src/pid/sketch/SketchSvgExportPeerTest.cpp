@@ -3,7 +3,6 @@
 // line and a sketched rectangle where they stand).
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "pid/sketch/SketchTestSupport.h"
 #include "shared/images/ImageCodec.h"
 #include "testing/core/RunCommand.h"
+#include "testing/core/TempFolder.h"
 
 namespace qzr::pid::sketch {
 namespace {
@@ -35,14 +35,6 @@ std::string TwoPathSheet() {
 
 class SketchSvgExportPeerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("qzr_sketch_svg_" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
     std::string Run(const std::string& command) {
         int status = 0;
         std::string out = qzr::testing::RunCommand(command, status);
@@ -62,7 +54,7 @@ protected:
     }
 
     testsupport::OpenSheet sheet{TwoPathSheet()};
-    fs::path folder;
+    qzr::testing::TempFolder folder{"qzr_sketch_svg_"};
 };
 
 TEST_F(SketchSvgExportPeerTest, ABreakLineRenamesTheSheetsPathAndARectangleIsDrawnWhereItStands) {
