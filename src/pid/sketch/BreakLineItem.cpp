@@ -10,6 +10,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/messages/Lifetime.h"
 #include "engine/scene/SceneObject.h"
+#include "pid/sketch/CustomSymbolItem.h"
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchSvgExport.h"
 #include "pid/view/SorviPidColor.h"
@@ -82,17 +83,6 @@ std::shared_ptr<attributes::CustomAttributeStore> SheetCustomAttributes() {
 std::optional<std::string> MetaValue(const attributes::CustomAttributeStore& store, const std::string& key) {
     const auto at = store.MetaConfiguration.find(key);
     return at == store.MetaConfiguration.end() ? std::nullopt : std::optional<std::string>(at->second);
-}
-
-// An element drawn on the sheet itself: of the sheets' storage, or of the sketch storage without a
-// sketch item (a sheet element the sheets' storage did not know when the sheet was read).
-bool IsSheetElement(const ElementIdentifier& id) {
-    if (id.Source == model::elements::ElementSource::SorviPid) {
-        return true;
-    }
-    auto* sketches = SorviPidStores::SketchElements();
-    return id.Source == model::elements::ElementSource::SorviPidSketch && id != ElementIdentifier::Empty &&
-           sketches != nullptr && sketches->GetSketchItem(id.Id()) == nullptr;
 }
 
 // The item while it lives: lookups answer later, when it may be gone.
@@ -305,7 +295,7 @@ void BreakLineFactory::BreakLineAddParentAttributes(BreakLineItem& breakLine) {
     const ElementIdentifier parent = breakLine.ParentId;
     BreakLineItem* item = &breakLine;
     const core::OwnerToken alive = breakLine.lifetimeToken();
-    if (!IsSheetElement(parent)) {
+    if (!CustomSymbolItem::IsSorviPidElement(parent)) {
         BreakLineAddConfiguredAttribute(breakLine);
         return;
     }

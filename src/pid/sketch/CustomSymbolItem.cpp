@@ -19,6 +19,7 @@
 #include "pid/view/CustomSymbolItem.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidReader.h"
@@ -176,6 +177,41 @@ const std::optional<std::string>* Found(const attributes::AttributeValues& value
 }
 
 }  // namespace
+
+bool CustomSymbolItem::IsSorviPidElement(const std::optional<ElementIdentifier>& selectElementId) {
+    if (!selectElementId || *selectElementId == ElementIdentifier::Empty) {
+        return false;
+    }
+    const ElementIdentifier& id = *selectElementId;
+    if (id.Source == model::elements::ElementSource::SorviPid) {
+        return SorviPidStores::Elements() != nullptr;
+    }
+    auto* sketches = SorviPidStores::SketchElements();
+    return id.Source == model::elements::ElementSource::SorviPidSketch && sketches != nullptr &&
+           sketches->GetSketchItem(id.Id()) == nullptr;
+}
+
+void CustomSymbolItem::InitializeRelatedObjectUid(CustomSymbolDescriptor& descriptor) {
+    SorviPidView* view = SketchItemFactory::CurrentView();
+    SorviPidElementHighlighter* highlighter = view != nullptr ? view->ElementHighlighter : nullptr;
+    if (highlighter == nullptr || highlighter->LastMouseOverElements.empty()) {
+        return;
+    }
+    // The line under the pointer names the element; else any element the pointer is over.
+    std::optional<ElementIdentifier> hovered;
+    if (highlighter->LastMouseOverLinePath != nullptr) {
+        if (const auto* ids =
+                highlighter->LastMouseOverLinePath->GetComponentInParent<SorviPidIdContainer>()) {
+            hovered = ids->Id();
+        }
+    }
+    if (!hovered || !highlighter->LastMouseOverElements.contains(*hovered)) {
+        hovered = *highlighter->LastMouseOverElements.begin();
+    }
+    if (IsSorviPidElement(hovered)) {
+        descriptor.RelatedObjectUid = SorviPidUtilities::GetUid(*hovered);
+    }
+}
 
 void CustomSymbolItem::SetFlocNumberDelayed() {
     SorviPidView* view = View();

@@ -91,6 +91,13 @@ public:
     // The custom values a saved symbol had, set again by its "SP_ID".
     void UpdateCustomAttributes(const CustomSymbolDescriptor& descriptor) const;
 
+    // Whether the identifier is an element drawn on the sheet itself (sketch items are not): of the
+    // sheets' storage, or of the sketch storage without a sketch item (what the sheets' storage did not
+    // know when the sheet was read).
+    static bool IsSorviPidElement(const std::optional<ElementIdentifier>& selectElementId);
+    // A new symbol refers to the sheet element under the pointer, when there is one.
+    static void InitializeRelatedObjectUid(CustomSymbolDescriptor& descriptor);
+
     // Serialisations whose custom attribute values are still being looked up; saving a sketch waits until
     // none is left. Main thread only.
     static inline int ReceivingCustomAttributeJobs = 0;

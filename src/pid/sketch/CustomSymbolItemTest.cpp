@@ -14,6 +14,7 @@
 #include "pid/view/CustomSymbolItem.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidReader.h"
 
@@ -329,6 +330,36 @@ TEST_F(CustomSymbolItemTest, RelatedValuesAndSavedCustomValuesArriveWithTheirLoo
     ASSERT_FALSE(asked.empty());
     engine::DestroyImmediate(&lock->sceneObject());
     answer({{"B_FLOCNUMBER", "F-10"}});
+}
+
+// A new symbol refers to the sheet element under the pointer; a sketch item there, or nothing, leaves it
+// without one.
+TEST_F(CustomSymbolItemTest, ANewSymbolRefersToTheSheetElementUnderThePointer) {
+    files["SorviPidCatalogue/Gate.svg"] = Symbol("");
+    CustomSymbolItem* other = Place("SorviPidCatalogue/Gate.svg");
+    ASSERT_NE(other, nullptr);
+    const core::Guid line = core::Guid::Parse("11111111-1111-1111-1111-111111111111");
+    const ElementIdentifier lineId = sheet.view->GetId(line);
+    auto* highlighter = sheet.view->ElementHighlighter;
+    ASSERT_NE(highlighter, nullptr);
+    const struct {
+        std::optional<ElementIdentifier> Hovered;
+        core::Guid Expected;
+    } cases[] = {{lineId, line}, {other->ElementId, core::Guid()}, {std::nullopt, core::Guid()}};
+    for (const auto& c : cases) {
+        highlighter->LastMouseOverElements.clear();
+        highlighter->LastMouseOverLinePath = nullptr;
+        if (c.Hovered) {
+            highlighter->LastMouseOverElements.insert(*c.Hovered);
+        }
+        CustomSymbolDescriptor descriptor;
+        CustomSymbolItem::InitializeRelatedObjectUid(descriptor);
+        EXPECT_EQ(descriptor.RelatedObjectUid, c.Expected) << (c.Hovered ? c.Hovered->ToString() : "nothing");
+    }
+    EXPECT_TRUE(CustomSymbolItem::IsSorviPidElement(lineId));
+    EXPECT_FALSE(CustomSymbolItem::IsSorviPidElement(other->ElementId))
+        << "sketch items are not sheet elements";
+    EXPECT_FALSE(CustomSymbolItem::IsSorviPidElement(std::nullopt));
 }
 
 TEST_F(CustomSymbolItemTest, AnOlderLocationIsSavedAsACataloguePath) {
