@@ -227,7 +227,7 @@ void RoutingFactory::Register() {
 }
 
 BaseSketchItem* RoutingFactory::CreateSceneObject(BaseDescriptor&) {
-    return CreateItemObject("Routing").AddComponent<RoutingItem>();
+    return CreateItemObjectOfNoSize("Routing").AddComponent<RoutingItem>();
 }
 
 void RoutingFactory::TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item) {

@@ -166,8 +166,12 @@ SorviPidView& GenericSketchItemFactory::View() {
     return *view;
 }
 
-engine::SceneObject& GenericSketchItemFactory::CreateItemObject(const char* name) {
+engine::SceneObject& GenericSketchItemFactory::CreateItemObjectOfNoSize(const char* name) {
     return NewObject(View(), name);
+}
+
+engine::SceneObject& GenericSketchItemFactory::CreateItemObject(const char* name) {
+    return engine::Canvas::CreateObject(name, ContainerRoot(View()).sceneObject())->sceneObject();
 }
 
 BaseSketchItem* GenericSketchItemFactory::CreateSketchItem(BaseDescriptor& descriptor) {

@@ -61,6 +61,9 @@ protected:
     static SorviPidView& View();
     // A new object for an item under the current sheet's element container.
     static engine::SceneObject& CreateItemObject(const char* name);
+    // The same as a rectangle of no size: the line paths below it are placed from its corner, which then
+    // is the item's own position, where its vertices and their pick outlines count from.
+    static engine::SceneObject& CreateItemObjectOfNoSize(const char* name);
     // The item object under the sheet's element container, with the type's item component.
     virtual BaseSketchItem* CreateSceneObject(BaseDescriptor& descriptor) = 0;
     virtual void TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item);
