@@ -165,9 +165,11 @@ TEST(RoutingItemTest, PickOutlinesLieOnTheDrawnLineAndNotBesideIt) {
     ASSERT_NE(read, nullptr);
     BaseSketchItem* box = controller->MakeSketchItem(SketchItemType::Rectangle, {-300, -200});
     ASSERT_NE(box, nullptr);
+    BaseSketchItem* valve = controller->MakeSketchItem(SketchItemType::Valve, {300, -200});
+    ASSERT_NE(valve, nullptr);
     sheet.Frames(3);
     for (BaseSketchItem* item :
-         {static_cast<BaseSketchItem*>(drawn), static_cast<BaseSketchItem*>(read), box}) {
+         {static_cast<BaseSketchItem*>(drawn), static_cast<BaseSketchItem*>(read), box, valve}) {
         const auto outline = item->VerticesWorld();
         ASSERT_GE(outline.size(), 2U);
         for (std::size_t i = 1; i < outline.size(); ++i) {
