@@ -11,6 +11,7 @@
 #include "attributes/customattributes/CalculatedCustomAttribute.h"
 #include "attributes/customattributes/ChangeableCustomAttribute.h"
 #include "attributes/customattributes/CustomAttributeEditController.h"
+#include "attributes/keys_and_sets/AttributeLookupGroupLoader.h"
 #include "attributes/keys_and_sets/FilteredAttributeLoader.h"
 #include "attributes/panel/AttributesViewController.h"
 #include "attributes/search/SearchManagerFactory.h"
@@ -555,6 +556,44 @@ void AddSorviPidViewer(std::shared_ptr<const model::ModelFilePathProvider> paths
             if (!alive.expired()) {
                 views->OpenPidForCustomSymbol(paths->GetAbsolutePath(path), std::move(loaded),
                                               std::move(target));
+            }
+        };
+    // Sketch items read the attributes of sheet elements (a break line's parent, a symbol's related
+    // element, their own custom values on save) through the attribute lookup jobs.
+    sketch::SketchItemFactory::Services().LookupAttributes =
+        [](const ElementIdentifier& element, bool customAttributes, bool changeableAttributes,
+           sketch::SketchItemServices::AttributesFound done) {
+            // Runs `done` once: with the result, or with none when the job goes without one.
+            struct Once {
+                sketch::SketchItemServices::AttributesFound Done;
+                void operator()(std::optional<attributes::AttributeValues> values) {
+                    if (auto done = std::exchange(Done, nullptr)) {
+                        done(std::move(values));
+                    }
+                }
+                ~Once() { (*this)(std::nullopt); }
+            };
+            auto once = std::make_shared<Once>(Once{std::move(done)});
+            auto* executor = core::ExecutionController::Instance();
+            if (executor == nullptr) {
+                (*once)(std::nullopt);
+                return;
+            }
+            try {
+                executor->EnqueueJob(std::make_shared<attributes::AttributeLookupGroupLoader>(
+                    [once](attributes::LookupResult result) {
+                        if (result.empty()) {
+                            (*once)(std::nullopt);
+                        } else {
+                            (*once)(std::move(result.begin()->second));
+                        }
+                    },
+                    std::vector<ElementIdentifier>{element}, model::AttributeSource::SorviPid,
+                    customAttributes, changeableAttributes));
+            } catch (const std::exception& e) {
+                core::Logger().LogWarning(std::string("The attributes of a sheet element are not read: ") +
+                                          e.what());
+                (*once)(std::nullopt);
             }
         };
     // Marker strokes drawn on a sheet are its sketch items.

@@ -17,6 +17,7 @@
 #include "pid/controller/ViewLoadManager.h"
 #include "pid/repositories/SorviPidRepository.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/CustomSymbolItem.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SketchRestore.h"
 #include "pid/sketch/SorviPidLayerItem.h"
@@ -684,6 +685,10 @@ core::Routine PIDSketchObject::ToContainer(trees::ContainerCallback callback) {
         if (pid::SorviPidController* controller = pid::SorviPidController::Instance()) {
             configs->UpdateDescriptors(_sketchConfig->DrawingElement, controller->GetLoadedViews());
         }
+    }
+    // Symbols' descriptors are complete once their custom attribute values have been looked up.
+    while (pid::sketch::CustomSymbolItem::ReceivingCustomAttributeJobs > 0) {
+        co_yield nullptr;
     }
     callback(PrepareContainer());
 }

@@ -25,6 +25,7 @@
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/ValveItem.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidView.h"
 #include "shell/ui/DialogFrame.h"
@@ -115,6 +116,18 @@ protected:
             }
         }
         return out;
+    }
+
+    // A routing line clicked from one point to another with the routing toggle; the sheet then holds it
+    // alone.
+    void DrawLine(Vector2 from, Vector2 to) {
+        Click("CreateSketchRouting");
+        ClickAt(from);
+        MoveTo(to);
+        MoveTo(to);
+        ClickAt(to);
+        run.Frames(5);
+        ASSERT_EQ(Live(SketchItemType::Routing).size(), 1U);
     }
 
     // The button of the open message box, none when no box shows it.
@@ -238,17 +251,29 @@ TEST_F(SketchPointerUiTest, ARoutingLineIsClickedPointByPointInRightAnglesAndUnd
     EXPECT_EQ(controller->UnReDoManager()->Snapshots().ChangeSetCount(), steps);
 }
 
+TEST_F(SketchPointerUiTest, ARoutingLineDrawnWithTheMouseIsHoveredOnItsPathAndNotBesideIt) {
+    const Vector2 from = Paper(100, 225);
+    const Vector2 to = Paper(260, 225);
+    ASSERT_NO_FATAL_FAILURE(DrawLine(from, to));
+    BaseSketchItem* line = Live(SketchItemType::Routing)[0];
+    ASSERT_NE(line->LinePath, nullptr);
+    ASSERT_NE(view->ElementHighlighter, nullptr);
+    const float level = line->VerticesWorld().front().y;
+    const Vector2 middle = {(from.x + to.x) / 2.0F, level};
+    MoveTo(middle);
+    MoveTo(middle);
+    EXPECT_EQ(view->ElementHighlighter->LastMouseOverLinePath, line->LinePath) << "on the drawn path";
+    const Vector2 beside = middle - Vector2{50, 50};
+    MoveTo(beside);
+    MoveTo(beside);
+    EXPECT_NE(view->ElementHighlighter->LastMouseOverLinePath, line->LinePath) << "50 units beside it";
+}
+
 TEST_F(SketchPointerUiTest, AValveClickedOntoARoutingLineCutsItAndShowsItsBowTieInTheGap) {
     // A horizontal routing line across blank paper.
     const Vector2 from = Paper(100, 225);
     const Vector2 to = Paper(260, 225);
-    Click("CreateSketchRouting");
-    ClickAt(from);
-    MoveTo(to);
-    MoveTo(to);
-    ClickAt(to);
-    run.Frames(5);
-    ASSERT_EQ(Live(SketchItemType::Routing).size(), 1U);
+    ASSERT_NO_FATAL_FAILURE(DrawLine(from, to));
     auto* line = dynamic_cast<pid::sketch::RoutingItem*>(Live(SketchItemType::Routing)[0]);
     ASSERT_NE(line, nullptr);
     const float level = line->VerticesWorld().front().y;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "attributes/custom/CustomAttributeStore.h"
 #include "core/services/InstanceLocator.h"
 #include "engine/scene/SceneObject.h"
 #include "pid/sketch/BreakLineHandler.h"
@@ -207,6 +208,65 @@ TEST(BreakLineHandlerTest, ABreakLineCarriesItsOwnIdentityAndItsParentsUid) {
     EXPECT_EQ(Fixture::Value(item, "Name"), "Routing " + std::to_string(item.ElementId.Id()));
     EXPECT_TRUE(item.AttributeStore->Attributes().at("SP_ID")->Definition().ReadOnly);
     EXPECT_FALSE(item.AttributeStore->Attributes().at("Name")->Definition().ReadOnly);
+}
+
+// The parent's attributes follow once they are looked up: read-only, the break line's own kept; with the
+// meta configuration's "BreakLineAttribute" and "BreakLineValue" the break line gets that attribute,
+// its value made by the template from its own attributes.
+TEST(BreakLineHandlerTest, ParentAttributesAndTheConfiguredAttributeFollowTheLookups) {
+    auto custom = std::make_shared<attributes::CustomAttributeRepositoryManager>();
+    core::InstanceLocator::RegisterInstance<attributes::CustomAttributeRepositoryManager>(custom, false);
+    struct Unregister {
+        attributes::CustomAttributeRepositoryManager* Manager;
+        ~Unregister() {
+            core::InstanceLocator::UnregisterInstance<attributes::CustomAttributeRepositoryManager>(Manager);
+        }
+    } unregister{custom.get()};
+    for (const bool configured : {false, true}) {
+        SCOPED_TRACE(configured ? "configured" : "not configured");
+        auto& meta = (*custom)[attributes::AttributeSource::SorviPid]->MetaConfiguration;
+        meta.clear();
+        if (configured) {
+            meta["breaklineattribute"] = "Label";
+            meta["BreakLineValue"] = "%Tag% (%Medium%)";
+        }
+        Fixture f;
+        std::vector<ElementIdentifier> asked;
+        SketchItemFactory::Services().LookupAttributes = [&](const ElementIdentifier& element, bool, bool,
+                                                             SketchItemServices::AttributesFound done) {
+            asked.push_back(element);
+            attributes::AttributeValues values;
+            if (element == f.line) {
+                values["SP_ID"] = std::string("22222222222222222222222222222222");
+                values["Tag"] = std::string("L-100");
+                values["Name"] = std::string("Line 100");
+            } else {
+                values["Tag"] = std::string("L-100/2");
+                values["Medium"] = std::string("Water");
+            }
+            done(std::move(values));
+        };
+        f.Break(f.line, "p3", 0.1F);
+        const auto made = f.BreakLines();
+        ASSERT_EQ(made.size(), 1U);
+        const BreakLineItem& item = *made[0];
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.front(), f.line) << "the parent is asked first";
+        EXPECT_EQ(Fixture::Value(item, "Tag"), "L-100");
+        EXPECT_TRUE(item.AttributeStore->Attributes().at("Tag")->Definition().ReadOnly);
+        EXPECT_EQ(Fixture::Value(item, "Name"), "Routing " + std::to_string(item.ElementId.Id()))
+            << "its own name stays";
+        EXPECT_EQ(Fixture::Value(item, "SP_ID"), BreakLineFactory::FormatElementIdentifier(item.ElementId));
+        if (configured) {
+            ASSERT_EQ(asked.size(), 2U);
+            EXPECT_EQ(asked[1], item.ElementId);
+            EXPECT_EQ(Fixture::Value(item, "Label"), "L-100/2 (Water)");
+            EXPECT_FALSE(item.AttributeStore->Attributes().at("Label")->Definition().ReadOnly);
+        } else {
+            EXPECT_EQ(asked.size(), 1U);
+            EXPECT_EQ(Fixture::Value(item, "Label"), "<none>");
+        }
+    }
 }
 
 // No to the question, a second element selected, or a path that belongs to a break line already: nothing

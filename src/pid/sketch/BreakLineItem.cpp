@@ -2,16 +2,24 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
+#include "attributes/customattributes/CustomAttributeUtilities.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
+#include "base/Ascii.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/messages/Lifetime.h"
 #include "engine/scene/SceneObject.h"
+#include "pid/sketch/CustomSymbolItem.h"
 #include "pid/sketch/RoutingItem.h"
+#include "pid/sketch/SketchSvgExport.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidUtilities.h"
 #include "pid/view/SorviPidView.h"
+#include "shared/text/AttributeValueConcatenator.h"
 
 namespace qzr::pid::sketch {
 
@@ -63,6 +71,25 @@ void SetReadOnlyAttribute(attributes::ElementAttributeStore& store, const std::s
     provider.Definition().ReadOnly = readOnly;
 }
 
+// The custom attribute definitions of the sheets, none before they are loaded.
+std::shared_ptr<attributes::CustomAttributeStore> SheetCustomAttributes() {
+    try {
+        return attributes::AttributeServices::CustomAttributes()[model::AttributeSource::SorviPid];
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+std::optional<std::string> MetaValue(const attributes::CustomAttributeStore& store, const std::string& key) {
+    const auto at = store.MetaConfiguration.find(key);
+    return at == store.MetaConfiguration.end() ? std::nullopt : std::optional<std::string>(at->second);
+}
+
+// The item while it lives: lookups answer later, when it may be gone.
+BreakLineItem* Alive(BreakLineItem* item, const core::OwnerToken& alive) {
+    return core::OwnerAlive(alive) && !item->isDestroyed() && item->AttributeStore ? item : nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<BaseDescriptor> BreakLineItem::Serialize() const {
@@ -70,6 +97,31 @@ std::shared_ptr<BaseDescriptor> BreakLineItem::Serialize() const {
     d->ParentUid = ParentId == ElementIdentifier::Empty ? core::Guid() : SorviPidUtilities::GetUid(ParentId);
     d->PathNames = PathNames;
     return d;
+}
+
+std::string BreakLineItem::SvgId() const {
+    return LinePath != nullptr ? LinePath->sceneObject().name() : "BreakLine" + ElementId.ToString();
+}
+
+std::vector<SvgElement> BreakLineItem::ToSvgElement(shared::XmlDocument& document, float svgHeight) const {
+    const std::string id = SvgId();
+    if (!ReplacedLinePathName.empty()) {
+        if (shared::XmlNode path = FindSvgElementById(document.document_element(), ReplacedLinePathName)) {
+            path.attribute("id").set_value(id.c_str());
+            return {};
+        }
+    }
+    std::vector<SvgElement> out = ToSvgElement(svgHeight);
+    if (!out.empty()) {
+        if (auto first = std::find_if(out.front().Attributes.begin(), out.front().Attributes.end(),
+                                      [](const auto& a) { return a.first == "id"; });
+            first != out.front().Attributes.end()) {
+            first->second = id;
+        } else {
+            out.front().Attributes.insert(out.front().Attributes.begin(), {"id", id});
+        }
+    }
+    return out;
 }
 
 BaseSketchItem* BreakLineFactory::CreateStandardItem(const std::function<void(BaseDescriptor&)>&) {
@@ -226,12 +278,85 @@ void BreakLineFactory::FinishCreation(BaseDescriptor&, BaseSketchItem& item) {
         }
         SetReadOnlyAttribute(store, "Name", "Routing " + std::to_string(item.ElementId.Id()), false);
         store.RegisterToRepository();
+        BreakLineAddParentAttributes(breakLine);
     }
     if (breakLine.IsRouting) {
         if (auto* routing = path->GetComponentInParent<RoutingItem>()) {
             routing->ElementId = item.ElementId;
         }
     }
+}
+
+}  // namespace qzr::pid::sketch
+
+namespace qzr::pid::sketch {
+
+void BreakLineFactory::BreakLineAddParentAttributes(BreakLineItem& breakLine) {
+    const ElementIdentifier parent = breakLine.ParentId;
+    BreakLineItem* item = &breakLine;
+    const core::OwnerToken alive = breakLine.lifetimeToken();
+    if (!CustomSymbolItem::IsSorviPidElement(parent)) {
+        BreakLineAddConfiguredAttribute(breakLine);
+        return;
+    }
+    SketchItemFactory::LookupAttributes(
+        parent, false, false, [item, alive, parent](std::optional<attributes::AttributeValues> values) {
+            BreakLineItem* live = Alive(item, alive);
+            if (live == nullptr) {
+                return;
+            }
+            attributes::ElementAttributeStore& store = *live->AttributeStore;
+            const std::string spId = FormatElementIdentifier(live->ElementId);
+            for (const auto& [key, value] : values ? *values : attributes::AttributeValues()) {
+                if (base::Ascii::EqualsIgnoreCase(key, "SP_ID")) {
+                    // The parent's custom values, kept by its SP_ID, go with the break line's.
+                    if (SheetCustomAttributes() != nullptr) {
+                        attributes::CustomAttributeUtilities::CopyCustomAttributeValues(
+                            "SP_ID", parent, live->ElementId, value.value_or(std::string()), spId);
+                    }
+                    continue;
+                }
+                if (store.Attributes().find(key) != store.Attributes().end()) {
+                    continue;
+                }
+                SetReadOnlyAttribute(store, key, value.value_or(std::string()), true);
+            }
+            BreakLineAddConfiguredAttribute(*live);
+        });
+}
+
+void BreakLineFactory::BreakLineAddConfiguredAttribute(BreakLineItem& breakLine) {
+    const auto custom = SheetCustomAttributes();
+    if (custom == nullptr) {
+        return;
+    }
+    const std::optional<std::string> name = MetaValue(*custom, _breakLineAttributeKey);
+    const std::optional<std::string> definition = MetaValue(*custom, _breakLineValueKey);
+    if (!name || !definition || name->empty()) {
+        return;
+    }
+    BreakLineItem* item = &breakLine;
+    const core::OwnerToken alive = breakLine.lifetimeToken();
+    SketchItemFactory::LookupAttributes(
+        breakLine.ElementId, true, true,
+        [item, alive, name = *name,
+         definition = *definition](std::optional<attributes::AttributeValues> values) {
+            BreakLineItem* live = Alive(item, alive);
+            if (live == nullptr || !values) {
+                return;
+            }
+            std::unordered_map<std::string, std::string> known;
+            for (const auto& [key, value] : *values) {
+                known.emplace(key, value.value_or(std::string()));
+            }
+            const std::string text =
+                shared::AttributeValueConcatenator::ParseAttributeDefinition(definition, true)
+                    .GetValue(known);
+            auto& provider = live->AttributeStore->CreateAttribute(name);
+            provider.Definition().ReadOnly = false;
+            provider.SetDeletable(false);
+            provider.SetValue(text);
+        });
 }
 
 }  // namespace qzr::pid::sketch

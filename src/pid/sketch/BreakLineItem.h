@@ -16,6 +16,10 @@ namespace qzr::pid {
 class SorviPidElementContainer;
 }
 
+namespace qzr::shared {
+class XmlDocument;
+}
+
 namespace qzr::pid::sketch {
 
 class RoutingItem;
@@ -34,11 +38,21 @@ public:
     BreakLineItem() { Type = SketchItemType::BreakLine; }
     bool IsAddableToRouting() const override { return false; }
     std::shared_ptr<BaseDescriptor> Serialize() const override;
+    using BaseSketchItem::ToSvgElement;
+    // Into the sheet's exported SVG: the sheet's own path the break line took over gets the break line's
+    // id and nothing is added; without that path the common output, its first element under that id.
+    std::vector<SvgElement> ToSvgElement(shared::XmlDocument& document, float svgHeight) const;
+    // The line path object's name, or "BreakLine" and the identifier without a line path.
+    std::string SvgId() const;
 };
 
 class BreakLineFactory final : public GenericSketchItemFactory {
 public:
     static constexpr const char* _breakLineKey = "BreakLine";
+    // Keys of the sheets' attribute meta configuration: the attribute a new break line gets, and the
+    // template its value is made from out of the break line's own attributes.
+    static constexpr const char* _breakLineAttributeKey = "BreakLineAttribute";
+    static constexpr const char* _breakLineValueKey = "BreakLineValue";
 
     // A break line is never placed from the sketch panel: none.
     BaseSketchItem* CreateStandardItem(const std::function<void(BaseDescriptor&)>& callback) override;
@@ -51,6 +65,13 @@ public:
                                            const std::vector<SorviPidLinePath*>& children,
                                            RoutingItem* routing, SorviPidLinePath& target,
                                            const std::vector<SorviPidLinePath*>& taken);
+
+    // A new break line takes over its parent's attributes (read-only, its own kept) and custom values
+    // once they are looked up; then the configured attribute.
+    static void BreakLineAddParentAttributes(BreakLineItem& breakLine);
+    // With "BreakLineAttribute" and "BreakLineValue" configured: that attribute, editable, with the value
+    // the template makes of the break line's attributes.
+    static void BreakLineAddConfiguredAttribute(BreakLineItem& breakLine);
 
 protected:
     // Takes over the descriptor's paths of its parent element; none when the parent or the paths are

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "attributes/customattributes/CustomAttributeUtilities.h"
+#include "attributes/keys_and_sets/AttributeServices.h"
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "core/logging/IDebugLogger.h"
+#include "core/messages/Lifetime.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/text/TextGraphic.h"
@@ -16,6 +19,7 @@
 #include "pid/view/CustomSymbolItem.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidIdContainer.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidReader.h"
@@ -121,7 +125,153 @@ std::shared_ptr<BaseDescriptor> CustomSymbolItem::Serialize() const {
     d->LeaderVectorX = LeaderVectorX;
     d->LeaderVectorY = LeaderVectorY;
     d->RelatedObjectUid = _relatedObjectUid;
+    SerializeCustomAttributes(d);
     return d;
+}
+
+void CustomSymbolItem::SerializeCustomAttributes(
+    const std::shared_ptr<CustomSymbolDescriptor>& descriptor) const {
+    ++ReceivingCustomAttributeJobs;
+    SketchItemFactory::LookupAttributes(ElementId, true, true,
+                                        [descriptor](std::optional<attributes::AttributeValues> values) {
+                                            if (values && !values->empty()) {
+                                                TextMap custom(false);
+                                                for (const auto& [key, value] : *values) {
+                                                    custom.Set(key, value.value_or(std::string()));
+                                                }
+                                                descriptor->CustomAttributes = std::move(custom);
+                                            }
+                                            --ReceivingCustomAttributeJobs;
+                                        });
+}
+
+void CustomSymbolItem::UpdateCustomAttributes(const CustomSymbolDescriptor& descriptor) const {
+    if (!descriptor.CustomAttributes || descriptor.CustomAttributes->empty()) {
+        return;
+    }
+    try {
+        if (attributes::AttributeServices::CustomAttributes()[model::AttributeSource::SorviPid] == nullptr) {
+            return;
+        }
+    } catch (const std::exception&) {
+        return;
+    }
+    std::unordered_map<std::string, std::string> values;
+    for (const auto& [key, value] : *descriptor.CustomAttributes) {
+        values.emplace(key, value);
+    }
+    attributes::CustomAttributeUtilities::UpdateCustomAttributes(std::string(_spId), ElementId, values,
+                                                                 nullptr);
+}
+
+namespace {
+
+// The symbol while it lives: lookups answer later, when it may be gone.
+CustomSymbolItem* Alive(CustomSymbolItem* item, const core::OwnerToken& alive) {
+    return core::OwnerAlive(alive) && !item->isDestroyed() && item->AttributeStore ? item : nullptr;
+}
+
+const std::optional<std::string>* Found(const attributes::AttributeValues& values, std::string_view key) {
+    const auto at = values.find(std::string(key));
+    return at == values.end() ? nullptr : &at->second;
+}
+
+}  // namespace
+
+bool CustomSymbolItem::IsSorviPidElement(const std::optional<ElementIdentifier>& selectElementId) {
+    if (!selectElementId || *selectElementId == ElementIdentifier::Empty) {
+        return false;
+    }
+    const ElementIdentifier& id = *selectElementId;
+    if (id.Source == model::elements::ElementSource::SorviPid) {
+        return SorviPidStores::Elements() != nullptr;
+    }
+    auto* sketches = SorviPidStores::SketchElements();
+    return id.Source == model::elements::ElementSource::SorviPidSketch && sketches != nullptr &&
+           sketches->GetSketchItem(id.Id()) == nullptr;
+}
+
+void CustomSymbolItem::InitializeRelatedObjectUid(CustomSymbolDescriptor& descriptor) {
+    SorviPidView* view = SketchItemFactory::CurrentView();
+    SorviPidElementHighlighter* highlighter = view != nullptr ? view->ElementHighlighter : nullptr;
+    if (highlighter == nullptr || highlighter->LastMouseOverElements.empty()) {
+        return;
+    }
+    // The line under the pointer names the element; else any element the pointer is over.
+    std::optional<ElementIdentifier> hovered;
+    if (highlighter->LastMouseOverLinePath != nullptr) {
+        if (const auto* ids =
+                highlighter->LastMouseOverLinePath->GetComponentInParent<SorviPidIdContainer>()) {
+            hovered = ids->Id();
+        }
+    }
+    if (!hovered || !highlighter->LastMouseOverElements.contains(*hovered)) {
+        hovered = *highlighter->LastMouseOverElements.begin();
+    }
+    if (IsSorviPidElement(hovered)) {
+        descriptor.RelatedObjectUid = SorviPidUtilities::GetUid(*hovered);
+    }
+}
+
+void CustomSymbolItem::SetFlocNumberDelayed() {
+    SorviPidView* view = View();
+    if (view == nullptr || _relatedObjectUid.IsEmpty()) {
+        return;
+    }
+    const ElementIdentifier related = view->GetId(_relatedObjectUid);
+    if (related == ElementIdentifier::Empty) {
+        return;
+    }
+    LookUpRelated(related, [](CustomSymbolItem& live, const attributes::AttributeValues& values) {
+        const auto* floc = Found(values, _isolationPointFlocNumber);
+        if (floc == nullptr) {
+            return;
+        }
+        const auto& attributes = live.AttributeStore->Attributes();
+        if (const auto it = attributes.find(std::string(_isolationPointFlocNumber));
+            it != attributes.end() && it->second) {
+            it->second->SetValue(floc->value_or(std::string()));
+        }
+        live.AddAttributeValueChangedAction();
+    });
+}
+
+void CustomSymbolItem::LookUpRelated(
+    const ElementIdentifier& related,
+    std::function<void(CustomSymbolItem&, const attributes::AttributeValues&)> use) {
+    CustomSymbolItem* item = this;
+    SketchItemFactory::LookupAttributes(
+        related, false, true,
+        [item, alive = lifetimeToken(),
+         use = std::move(use)](std::optional<attributes::AttributeValues> values) {
+            if (CustomSymbolItem* live = Alive(item, alive); live != nullptr && values && !values->empty()) {
+                use(*live, *values);
+            }
+        });
+}
+
+void CustomSymbolItem::SetAttributesFromRelatedObject(bool) {
+    SorviPidView* view = View();
+    if (_relatedObjectUid.IsEmpty()) {
+        // The texts were emptied with the related element.
+        return;
+    }
+    ElementIdentifier related = RelatedObjectId;
+    if (related == ElementIdentifier::Empty && view != nullptr) {
+        related = view->GetId(_relatedObjectUid);
+    }
+    if (related == ElementIdentifier::Empty) {
+        return;
+    }
+    LookUpRelated(related, [](CustomSymbolItem& live, const attributes::AttributeValues& values) {
+        for (const std::string_view key :
+             {_isolationPointSketchItemDescription, _isolationPointSketchItem_TAGID}) {
+            if (const auto* value = Found(values, key)) {
+                live.SetAttribute(std::string(key), value->value_or(std::string()));
+                live.AddAttributeValueChangedAction();
+            }
+        }
+    });
 }
 
 void CustomSymbolItem::CreateAttribute(const std::string& key, const std::string& value, bool readOnly,
@@ -152,6 +302,10 @@ void CustomSymbolItem::AddAttributes() {
         CreateAttribute(std::string(_isolationPointFlocNumber), "", true, false);
         CreateAttribute(std::string(_isolationPointSketchItemDescription), "", false, false);
         CreateAttribute(std::string(_isolationPointSketchItem_TAGID), "", false, false);
+        if (!_relatedObjectUid.IsEmpty()) {
+            SetFlocNumberDelayed();
+        }
+        SetAttributesFromRelatedObject(false);
     }
     for (const auto& [attribute, text] : AttributeTexts) {
         CreateAttribute(attribute, text != nullptr ? text->text() : std::string(), false, false);
@@ -219,6 +373,7 @@ void CustomSymbolItem::SetAttribute(const std::string& attributeKey, const std::
 }
 
 void CustomSymbolItem::UpdateRelatedObjectId(const core::Guid& relatedObjectUid) {
+    const bool hadOne = !_relatedObjectUid.IsEmpty();
     _relatedObjectUid = relatedObjectUid;
     if (!IsIsolationPoint() || !AttributeStore) {
         return;
@@ -238,6 +393,10 @@ void CustomSymbolItem::UpdateRelatedObjectId(const core::Guid& relatedObjectUid)
             }
         }
     }
+    if (attributes.find(std::string(_isolationPointFlocNumber)) != attributes.end()) {
+        SetFlocNumberDelayed();
+    }
+    SetAttributesFromRelatedObject(hadOne);
     if (wrote) {
         AddAttributeValueChangedAction();
     }

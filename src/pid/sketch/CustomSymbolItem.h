@@ -80,6 +80,27 @@ public:
     // Writes the value only into an existing attribute that is still empty.
     void SetAttribute(const std::string& attributeKey, const std::string& newValue);
     void UpdateRelatedObjectId(const core::Guid& relatedObjectUid);
+    // Copies "B_FLOCNUMBER" from the related element once its attributes are looked up.
+    void SetFlocNumberDelayed();
+    // Copies "SketchItemDescription" and "SketchItem_TAGID" from the related element into those attributes
+    // while they are empty (what the user typed stays).
+    void SetAttributesFromRelatedObject(bool clearOldData);
+    // Fills the descriptor's custom attribute values once the item's attributes are looked up; counted in
+    // ReceivingCustomAttributeJobs until then.
+    void SerializeCustomAttributes(const std::shared_ptr<CustomSymbolDescriptor>& descriptor) const;
+    // The custom values a saved symbol had, set again by its "SP_ID".
+    void UpdateCustomAttributes(const CustomSymbolDescriptor& descriptor) const;
+
+    // Whether the identifier is an element drawn on the sheet itself (sketch items are not): of the
+    // sheets' storage, or of the sketch storage without a sketch item (what the sheets' storage did not
+    // know when the sheet was read).
+    static bool IsSorviPidElement(const std::optional<ElementIdentifier>& selectElementId);
+    // A new symbol refers to the sheet element under the pointer, when there is one.
+    static void InitializeRelatedObjectUid(CustomSymbolDescriptor& descriptor);
+
+    // Serialisations whose custom attribute values are still being looked up; saving a sketch waits until
+    // none is left. Main thread only.
+    static inline int ReceivingCustomAttributeJobs = 0;
 
     // The model-relative path a symbol reference may be read from: separators made "/", and only a path
     // inside the catalogue folder (a legacy location is cut to the part from that folder on). None for an
@@ -87,6 +108,10 @@ public:
     static std::optional<std::string> SafeSymbolPath(std::string_view source);
 
 private:
+    // Looks up the related element's attributes; `use` runs with them while the symbol lives.
+    void LookUpRelated(const ElementIdentifier& related,
+                       std::function<void(CustomSymbolItem&, const attributes::AttributeValues&)> use);
+
     core::Guid _relatedObjectUid;
     std::map<std::string, core::Event<const std::optional<std::string>&>::Token> _watched;
 };

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "engine/scene/Scene.h"
 #include "engine/text/TextGraphic.h"
 #include "engine/ui2d/RectTransform.h"
 #include "pid/sketch/SketchTestSupport.h"
@@ -13,6 +14,7 @@
 #include "pid/view/CustomSymbolItem.h"
 #include "pid/view/SorviPidColor.h"
 #include "pid/view/SorviPidElementContainer.h"
+#include "pid/view/SorviPidElementHighlighter.h"
 #include "pid/view/SorviPidLinePath.h"
 #include "pid/view/SorviPidReader.h"
 
@@ -253,6 +255,111 @@ TEST_F(CustomSymbolItemTest, IsolationPointsAndRefusedOrMissingFiles) {
     // No reference at all is an argument error naming the path.
     EXPECT_THROW(SketchItemFactory::GetFactory(SketchItemType::CustomSymbol).CreateStandardItem({}),
                  base::ArgumentError);
+}
+
+// The related element's values and the symbol's own custom values arrive later, through lookups: an
+// isolation point takes "B_FLOCNUMBER" and fills only what the user left empty; a saved descriptor gets
+// its custom values when they come, and saving waits for that.
+TEST_F(CustomSymbolItemTest, RelatedValuesAndSavedCustomValuesArriveWithTheirLookups) {
+    struct Asked {
+        ElementIdentifier Element;
+        bool Custom = false;
+        SketchItemServices::AttributesFound Done;
+    };
+    std::vector<Asked> asked;
+    SketchItemFactory::Services().LookupAttributes = [&](const ElementIdentifier& element, bool custom, bool,
+                                                         SketchItemServices::AttributesFound done) {
+        asked.push_back({element, custom, std::move(done)});
+    };
+    const auto answer = [&](const std::vector<std::pair<std::string, std::string>>& pairs) {
+        std::vector<Asked> now = std::move(asked);
+        asked.clear();
+        for (Asked& a : now) {
+            attributes::AttributeValues values;
+            for (const auto& [key, value] : pairs) {
+                values[key] = value;
+            }
+            a.Done(pairs.empty() ? std::nullopt : std::optional(std::move(values)));
+        }
+        return now.size();
+    };
+    files["SorviPidCatalogue/Isolation_Symbols/Lock.svg"] = Symbol("");
+    CustomSymbolItem* lock = Place("SorviPidCatalogue/Isolation_Symbols/Lock.svg");
+    ASSERT_NE(lock, nullptr);
+    ASSERT_TRUE(lock->Created);
+    answer({});
+    const auto& attributes = lock->AttributeStore->Attributes();
+    attributes.find("SketchItemDescription")->second->SetValue(std::string("typed"));
+
+    const core::Guid line = core::Guid::Parse("11111111-1111-1111-1111-111111111111");
+    const ElementIdentifier related = sheet.view->GetId(line);
+    ASSERT_NE(related, ElementIdentifier::Empty);
+    lock->SetRelatedObjectUid(line);
+    ASSERT_FALSE(asked.empty());
+    for (const Asked& a : asked) {
+        EXPECT_EQ(a.Element, related);
+        EXPECT_FALSE(a.Custom);
+    }
+    EXPECT_EQ(attributes.find("B_FLOCNUMBER")->second->Value().value_or(""), "") << "not before the answer";
+    answer(
+        {{"B_FLOCNUMBER", "F-9"}, {"SketchItemDescription", "from the line"}, {"SketchItem_TAGID", "T-1"}});
+    EXPECT_EQ(attributes.find("B_FLOCNUMBER")->second->Value(), std::optional<std::string>("F-9"));
+    EXPECT_EQ(attributes.find("SketchItemDescription")->second->Value(), std::optional<std::string>("typed"));
+    EXPECT_EQ(attributes.find("SketchItem_TAGID")->second->Value(), std::optional<std::string>("T-1"));
+
+    const int before = CustomSymbolItem::ReceivingCustomAttributeJobs;
+    auto saved = std::dynamic_pointer_cast<CustomSymbolDescriptor>(lock->Serialize());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(CustomSymbolItem::ReceivingCustomAttributeJobs, before + 1);
+    ASSERT_EQ(asked.size(), 1U);
+    EXPECT_EQ(asked[0].Element, lock->ElementId);
+    EXPECT_TRUE(asked[0].Custom);
+    EXPECT_TRUE(!saved->CustomAttributes || saved->CustomAttributes->empty());
+    answer({{"Colour code", "Red"}});
+    EXPECT_EQ(CustomSymbolItem::ReceivingCustomAttributeJobs, before);
+    ASSERT_TRUE(saved->CustomAttributes.has_value());
+    ASSERT_NE(saved->CustomAttributes->Find("Colour code"), nullptr);
+    EXPECT_EQ(*saved->CustomAttributes->Find("Colour code"), "Red");
+
+    // A lookup that finds nothing still ends the wait; one answered after the symbol is gone is dropped.
+    lock->Serialize();
+    answer({});
+    EXPECT_EQ(CustomSymbolItem::ReceivingCustomAttributeJobs, before);
+    lock->SetRelatedObjectUid(core::Guid());
+    lock->SetRelatedObjectUid(line);
+    ASSERT_FALSE(asked.empty());
+    engine::DestroyImmediate(&lock->sceneObject());
+    answer({{"B_FLOCNUMBER", "F-10"}});
+}
+
+// A new symbol refers to the sheet element under the pointer; a sketch item there, or nothing, leaves it
+// without one.
+TEST_F(CustomSymbolItemTest, ANewSymbolRefersToTheSheetElementUnderThePointer) {
+    files["SorviPidCatalogue/Gate.svg"] = Symbol("");
+    CustomSymbolItem* other = Place("SorviPidCatalogue/Gate.svg");
+    ASSERT_NE(other, nullptr);
+    const core::Guid line = core::Guid::Parse("11111111-1111-1111-1111-111111111111");
+    const ElementIdentifier lineId = sheet.view->GetId(line);
+    auto* highlighter = sheet.view->ElementHighlighter;
+    ASSERT_NE(highlighter, nullptr);
+    const struct {
+        std::optional<ElementIdentifier> Hovered;
+        core::Guid Expected;
+    } cases[] = {{lineId, line}, {other->ElementId, core::Guid()}, {std::nullopt, core::Guid()}};
+    for (const auto& c : cases) {
+        highlighter->LastMouseOverElements.clear();
+        highlighter->LastMouseOverLinePath = nullptr;
+        if (c.Hovered) {
+            highlighter->LastMouseOverElements.insert(*c.Hovered);
+        }
+        CustomSymbolDescriptor descriptor;
+        CustomSymbolItem::InitializeRelatedObjectUid(descriptor);
+        EXPECT_EQ(descriptor.RelatedObjectUid, c.Expected) << (c.Hovered ? c.Hovered->ToString() : "nothing");
+    }
+    EXPECT_TRUE(CustomSymbolItem::IsSorviPidElement(lineId));
+    EXPECT_FALSE(CustomSymbolItem::IsSorviPidElement(other->ElementId))
+        << "sketch items are not sheet elements";
+    EXPECT_FALSE(CustomSymbolItem::IsSorviPidElement(std::nullopt));
 }
 
 TEST_F(CustomSymbolItemTest, AnOlderLocationIsSavedAsACataloguePath) {

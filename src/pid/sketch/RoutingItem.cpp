@@ -8,7 +8,6 @@
 #include "core/logging/IDebugLogger.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/ui2d/Canvas.h"
 #include "engine/ui2d/RectTransform.h"
 #include "math/geometry/Math3D.h"
 #include "pid/view/SorviPidColor.h"
@@ -31,22 +30,6 @@ Vector3 V3(Vector2 p) {
 
 Vector2 V2(const Vector3& p) {
     return {p.x, p.y};
-}
-
-}  // namespace
-
-namespace {
-
-template <typename T>
-T* NewSketchItemObject(SorviPidView& view, const char* name) {
-    auto* root = view.ElementContainer != nullptr
-                     ? view.ElementContainer->GetComponentInChildren<engine::RectTransform>(true)
-                     : nullptr;
-    if (root == nullptr) {
-        throw base::InvalidOperationError("The sheet has no element container to draw sketch items in");
-    }
-    engine::RectTransform* object = engine::Canvas::CreateObject(name, root->sceneObject());
-    return object->sceneObject().AddComponent<T>();
 }
 
 }  // namespace
@@ -244,7 +227,7 @@ void RoutingFactory::Register() {
 }
 
 BaseSketchItem* RoutingFactory::CreateSceneObject(BaseDescriptor&) {
-    return NewSketchItemObject<RoutingItem>(View(), "Routing");
+    return CreateItemObjectOfNoSize("Routing").AddComponent<RoutingItem>();
 }
 
 void RoutingFactory::TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
 #include "pid/sketch/RoutingLineDrawing.h"
 #include "pid/sketch/SketchEditing.h"
 #include "pid/sketch/SketchTestSupport.h"
@@ -125,6 +128,57 @@ const core::Guid kSheetLine = core::Guid::Parse("11111111-1111-1111-1111-1111111
 
 SorviPidLinePath* SheetLine(const testsupport::OpenSheet& sheet) {
     return sheet.view->ElementContainer->GetPath(sheet.view->GetId(kSheetLine));
+}
+
+// Whether a collider of the item lies within a unit of the sheet point.
+bool PickedAt(const BaseSketchItem& item, Vector2 point) {
+    std::array<engine::Collider2D*, 16> hits{};
+    const int n = engine::Physics2D::OverlapCircleNonAlloc(point, 1.0F, hits);
+    for (int i = 0; i < n; ++i) {
+        if (hits[static_cast<std::size_t>(i)]->GetComponentInParent<BaseSketchItem>() == &item) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(RoutingItemTest, PickOutlinesLieOnTheDrawnLineAndNotBesideIt) {
+    testsupport::OpenSheet sheet;
+    SketchController* controller = SketchController::Current();
+    ASSERT_NE(controller, nullptr);
+    // A line as the drawing tool makes it (an item at the first click with the first preview segment,
+    // redrawn without colliders while the pointer moves and with them at the click), one read from a
+    // descriptor, and a rectangle.
+    auto* drawn = dynamic_cast<RoutingItem*>(
+        SketchItemFactory::GetFactory(SketchItemType::Routing).CreateStandardItem([](BaseDescriptor& d) {
+            d.Position = {120, 80};
+            dynamic_cast<RoutingDescriptor&>(d).Vertices = std::vector<Vector2>{{0, 0}, {20, 0}};
+        }));
+    ASSERT_NE(drawn, nullptr);
+    sheet.Frames(1);
+    drawn->Resize({{0, 0}, {60, 0}, {60, -20}}, false);
+    drawn->Resize({{0, 0}, {60, 0}, {60, -40}}, true);
+    auto descriptor = SketchItemFactory::CreateStandardDescriptor<RoutingDescriptor>(SketchItemType::Routing);
+    descriptor->Position = {-150, 20};
+    descriptor->Vertices = std::vector<Vector2>{{0, 0}, {0, 70}};
+    auto* read = SketchItemFactory::CreateSketchItem<RoutingItem>(*descriptor);
+    ASSERT_NE(read, nullptr);
+    BaseSketchItem* box = controller->MakeSketchItem(SketchItemType::Rectangle, {-300, -200});
+    ASSERT_NE(box, nullptr);
+    BaseSketchItem* valve = controller->MakeSketchItem(SketchItemType::Valve, {300, -200});
+    ASSERT_NE(valve, nullptr);
+    sheet.Frames(3);
+    for (BaseSketchItem* item :
+         {static_cast<BaseSketchItem*>(drawn), static_cast<BaseSketchItem*>(read), box, valve}) {
+        const auto outline = item->VerticesWorld();
+        ASSERT_GE(outline.size(), 2U);
+        for (std::size_t i = 1; i < outline.size(); ++i) {
+            const Vector2 middle = (outline[i - 1] + outline[i]) / 2.0F;
+            EXPECT_TRUE(PickedAt(*item, middle)) << item->sceneObject().name() << " segment " << i;
+            EXPECT_FALSE(PickedAt(*item, middle - Vector2{50, 50}))
+                << item->sceneObject().name() << " segment " << i;
+        }
+    }
 }
 
 TEST(RoutingConversionTest, ASheetLineBecomesARoutingLineWithItsIdentityAndIsFoundAgainWhenSaved) {

@@ -12,6 +12,7 @@
 #include "engine/text/TextGraphic.h"
 #include "pid/sketch/BaseSketchItem.h"
 #include "pid/sketch/CopyController.h"
+#include "pid/sketch/CustomSymbolItem.h"
 #include "pid/sketch/PlacementPreview.h"
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/RoutingLineDrawing.h"
@@ -102,6 +103,7 @@ BaseSketchItem* SketchController::MakeSketchItem(SketchItemType type, Vector2 po
             if (type == SketchItemType::CustomSymbol) {
                 if (auto* symbol = dynamic_cast<CustomSymbolDescriptor*>(&descriptor)) {
                     symbol->Path = CustomSymbolFilePath;
+                    sketch::CustomSymbolItem::InitializeRelatedObjectUid(*symbol);
                 }
             }
         });

@@ -92,10 +92,17 @@ engine::RectTransform& ContainerRoot(SorviPidView& view) {
     return *root;
 }
 
+// An item's object is a rectangle of no size: the line paths and texts below it are placed from its
+// corner, which then is the item's own position, where its vertices and their pick outlines count from.
+engine::SceneObject& NewObject(SorviPidView& view, const char* name) {
+    engine::RectTransform* object = engine::Canvas::CreateObject(name, ContainerRoot(view).sceneObject());
+    object->setSizeDelta({0, 0});
+    return object->sceneObject();
+}
+
 template <typename T>
 T* NewItemObject(SorviPidView& view, const char* name) {
-    engine::RectTransform* object = engine::Canvas::CreateObject(name, ContainerRoot(view).sceneObject());
-    return object->sceneObject().AddComponent<T>();
+    return NewObject(view, name).AddComponent<T>();
 }
 
 engine::SceneObject& ItemParent(SorviPidView& view, BaseSketchItem& item) {
@@ -107,6 +114,16 @@ engine::SceneObject& ItemParent(SorviPidView& view, BaseSketchItem& item) {
 SketchItemServices& SketchItemFactory::Services() {
     static SketchItemServices services;
     return services;
+}
+
+void SketchItemFactory::LookupAttributes(const model::elements::ElementIdentifier& element,
+                                         bool customAttributes, bool changeableAttributes,
+                                         SketchItemServices::AttributesFound done) {
+    if (const auto& lookup = Services().LookupAttributes) {
+        lookup(element, customAttributes, changeableAttributes, std::move(done));
+    } else if (done) {
+        done(std::nullopt);
+    }
 }
 
 std::shared_ptr<attributes::ChangeableAttributeRepository> SketchItemFactory::AttributeRepository() {
@@ -159,6 +176,10 @@ SorviPidView& GenericSketchItemFactory::View() {
         throw base::InvalidOperationError("No P&ID sheet is open to draw sketch items on");
     }
     return *view;
+}
+
+engine::SceneObject& GenericSketchItemFactory::CreateItemObjectOfNoSize(const char* name) {
+    return NewObject(View(), name);
 }
 
 engine::SceneObject& GenericSketchItemFactory::CreateItemObject(const char* name) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "attributes/changeable/ChangeableAttributeRepository.h"
+#include "attributes/changeable/ElementAttributeStore.h"
 #include "engine/scene/Component.h"
 #include "model/ids/ElementIdentifier.h"
 #include "pid/sketch/SketchDescriptors.h"
@@ -64,6 +65,9 @@ protected:
     static SorviPidView& View();
     // A new object for an item under the current sheet's element container.
     static engine::SceneObject& CreateItemObject(const char* name);
+    // The same as a rectangle of no size: the line paths below it are placed from its corner, which then
+    // is the item's own position, where its vertices and their pick outlines count from.
+    static engine::SceneObject& CreateItemObjectOfNoSize(const char* name);
     // The item object under the sheet's element container, with the type's item component.
     virtual BaseSketchItem* CreateSceneObject(BaseDescriptor& descriptor) = 0;
     virtual void TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item);
@@ -89,6 +93,13 @@ struct SketchItemServices {
     std::function<void(const std::string& path, std::shared_ptr<pid::CustomSymbolItem> target,
                        std::function<void()> loaded)>
         LoadCustomSymbol;
+    // Looks up the attribute values of one element of the sheets (attribute source SorviPid) as a job:
+    // with its custom values and with its changeable values when asked. `done` runs once, on the main
+    // thread, with the element's values, or with none when nothing was found or the lookup failed.
+    using AttributesFound = std::function<void(std::optional<attributes::AttributeValues>)>;
+    std::function<void(const model::elements::ElementIdentifier& element, bool customAttributes,
+                       bool changeableAttributes, AttributesFound done)>
+        LookupAttributes;
 };
 
 class SketchItemFactory {
@@ -111,6 +122,9 @@ public:
     static void ApplyStandardValues(BaseDescriptor& descriptor, SketchItemType type);
 
     static SketchItemServices& Services();
+    // The installed attribute lookup (`done` runs at once with none where none is installed).
+    static void LookupAttributes(const model::elements::ElementIdentifier& element, bool customAttributes,
+                                 bool changeableAttributes, SketchItemServices::AttributesFound done);
     static std::shared_ptr<attributes::ChangeableAttributeRepository> AttributeRepository();
     static SorviPidView* CurrentView();
 };

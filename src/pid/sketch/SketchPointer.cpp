@@ -141,7 +141,11 @@ BaseSketchItem* SketchController::PressedItem() const {
     if (_sorviPidLinePath == nullptr || !_sorviPidLinePath->Routing) {
         return nullptr;
     }
-    if (auto* item = _sorviPidLinePath->GetComponentInParent<BaseSketchItem>()) {
+    if (BaseSketchItem* item = _sorviPidLinePath->GetComponentInParent<BaseSketchItem>()) {
+        // A break line in a routing line moves with that line.
+        if (item->Type == SketchItemType::BreakLine) {
+            return _sorviPidLinePath->GetComponentInParent<RoutingItem>();
+        }
         return item;
     }
     // A line drawn under the container's root for its item (a comment's leader line).

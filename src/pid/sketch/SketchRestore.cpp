@@ -12,6 +12,7 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/InstanceLocator.h"
 #include "pid/sketch/BaseSketchItem.h"
+#include "pid/sketch/CustomSymbolItem.h"
 #include "pid/sketch/RoutingItem.h"
 #include "pid/sketch/SketchItemFactory.h"
 #include "pid/sketch/SorviPidLayerManager.h"
@@ -105,6 +106,12 @@ RestoreResult ApplySketch(SorviPidView& view, const SketchConfigPtr& config) {
                       : SketchItemFactory::CreateSketchItem(*d);
         if (item != nullptr) {
             ++result.Created;
+            // A symbol's saved custom values come back with it.
+            auto* symbol = dynamic_cast<CustomSymbolItem*>(item);
+            if (const auto* saved = dynamic_cast<const CustomSymbolDescriptor*>(d.get());
+                symbol != nullptr && saved != nullptr) {
+                symbol->UpdateCustomAttributes(*saved);
+            }
             if (recorded.insert(d->ObjectId).second) {
                 config->Descriptors.push_back(d);
             }

@@ -36,7 +36,7 @@ void ValveFactory::InitializeVertices(ValveItem& item, float viewDrawingFactor) 
 }
 
 BaseSketchItem* ValveFactory::CreateSceneObject(BaseDescriptor&) {
-    return CreateItemObject("Valve").AddComponent<ValveItem>();
+    return CreateItemObjectOfNoSize("Valve").AddComponent<ValveItem>();
 }
 
 void ValveFactory::TransferDescriptorValues(BaseDescriptor& descriptor, BaseSketchItem& item) {

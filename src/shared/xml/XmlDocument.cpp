@@ -1,5 +1,7 @@
 #include "shared/xml/XmlDocument.h"
 
+#include <sstream>
+
 #include <pugixml.hpp>
 
 namespace qzr::shared {
@@ -92,6 +94,10 @@ XmlNode XmlNode::append_child(const char* name) {
     return XmlNode(Node(_node).append_child(name).internal_object());
 }
 
+bool XmlNode::set_text(const char* text) {
+    return Node(_node).text().set(text);
+}
+
 XmlAttribute XmlNode::append_attribute(const char* name) {
     return XmlAttribute(Node(_node).append_attribute(name).internal_object());
 }
@@ -117,6 +123,12 @@ XmlParseResult XmlDocument::load_string(std::string_view text) {
 
 XmlNode XmlDocument::document_element() const {
     return XmlNode(_document->document_element().internal_object());
+}
+
+std::string XmlDocument::ToString() const {
+    std::ostringstream out;
+    _document->save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    return out.str();
 }
 
 }  // namespace qzr::shared

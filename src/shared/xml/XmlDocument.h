@@ -76,6 +76,8 @@ public:
     XmlAttribute first_attribute() const;
 
     XmlNode append_child(const char* name);
+    // Replaces the element's text content.
+    bool set_text(const char* text);
     XmlAttribute append_attribute(const char* name);
     bool remove_child(const XmlNode& child);
 
@@ -164,6 +166,8 @@ public:
 
     // The root element, or an empty handle.
     XmlNode document_element() const;
+    // The document as UTF-8 text, its nodes written as they are (no indentation added).
+    std::string ToString() const;
 
 private:
     std::unique_ptr<pugi::xml_document> _document;
