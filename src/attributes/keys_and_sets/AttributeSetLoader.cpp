@@ -78,11 +78,11 @@ bool AttributeSetBuilder::IsAttributeNameRequested(const std::string* name) {
 void AttributeSetBuilder::HandleAttributeValue(const std::string* name, const std::string* value,
                                                const std::vector<ElementIdentifier>& elements) {
     if (_values) {
-        const AttributeValue key = value ? AttributeValue(*value) : std::nullopt;
+        AttributeValue key = value ? AttributeValue(*value) : std::nullopt;
         if (_caseInsensitiveAttributeValues) {
-            if (!_values->Add(key, elements)) {
+            if (!_values->Add(std::move(key), elements)) {
                 throw base::ArgumentError("An item with the same key has already been added. Key: " +
-                                          key.value_or("null"));
+                                          (value ? *value : std::string("null")));
             }
         } else {
             auto& list = (*_values)[key];
@@ -90,6 +90,13 @@ void AttributeSetBuilder::HandleAttributeValue(const std::string* name, const st
         }
     }
     _target.HandleAttributeValue(name, value, elements);
+}
+
+void AttributeSetBuilder::HandleAttributeValueCount(const std::string* name, std::size_t count) {
+    if (_values) {
+        _values->Reserve(count);
+    }
+    _target.HandleAttributeValueCount(name, count);
 }
 
 void AttributeSetBuilder::HandleAttributeSetFinished(const std::string* name) {

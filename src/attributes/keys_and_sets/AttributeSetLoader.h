@@ -71,6 +71,12 @@ public:
         _target.HandleAttributeSetFinished(name);
     }
     void HandleDeserializeFinished() override { _target.HandleDeserializeFinished(); }
+    // With a value filter few of the entries pass: the count says nothing of what arrives.
+    void HandleAttributeValueCount(const std::string* name, std::size_t count) override {
+        if (!_values) {
+            _target.HandleAttributeValueCount(name, count);
+        }
+    }
 
 private:
     model::IDeserializeHandler& _target;
@@ -94,6 +100,7 @@ public:
                               const std::vector<ElementIdentifier>& elements) override;
     void HandleAttributeSetFinished(const std::string* name) override;
     void HandleDeserializeFinished() override { _target.HandleDeserializeFinished(); }
+    void HandleAttributeValueCount(const std::string* name, std::size_t count) override;
 
     core::OrderedMap<std::string, std::shared_ptr<AttributeSet>, shared::IgnoreCaseHash,
                      shared::IgnoreCaseEqual>
