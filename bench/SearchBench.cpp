@@ -6,7 +6,7 @@
 // A query of three conditions joined by "&" over a package: milliseconds of the first query, which reads
 // the sets, and the median of the queries after it. QZR_SEARCH_BENCH_PACKAGE
 // names a package folder written by qzr-make-sample (for instance with --objects 1000000); without it a
-// plant of 20000 objects is written to a temporary folder.
+// plant of 1000000 objects is written to a temporary folder.
 
 #include <benchmark/benchmark.h>
 #include <re2/re2.h>
@@ -120,7 +120,9 @@ BENCHMARK(BM_SearchClauseAgainstBareLoop)->Iterations(1)->Unit(benchmark::kMilli
 struct WrittenPackage {
     std::filesystem::path Root =
         std::filesystem::temp_directory_path() / ("qzr_search_bench_" + std::to_string(::getpid()));
-    WrittenPackage() { qzr::testing::SamplePackage::Write(qzr::testing::SamplePlant::Build(20'000), Root); }
+    WrittenPackage() {
+        qzr::testing::SamplePackage::Write(qzr::testing::SamplePlant::Build(1'000'000), Root);
+    }
     ~WrittenPackage() {
         std::error_code ignored;
         std::filesystem::remove_all(Root, ignored);

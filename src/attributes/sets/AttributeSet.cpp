@@ -133,6 +133,37 @@ bool AttributeValueDictionary::Add(AttributeValue&& value, ElementList elements)
     return Insert(std::move(value), elements);
 }
 
+std::optional<std::size_t> AttributeValueDictionary::AddAll(
+    std::vector<std::pair<AttributeValue, ElementList>>&& values) {
+    Reserve(_count + values.size());
+    if ((_used + values.size()) * 2 > _slots.size()) {
+        Grow((_count + values.size()) * 2);
+    }
+    std::vector<std::size_t> hashes(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        hashes[i] = _hash(values[i].first);
+    }
+    constexpr std::size_t Ahead = 16;
+    const std::size_t mask = _slots.size() - 1;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i + Ahead < values.size()) {
+            __builtin_prefetch(&_slots[SlotOf(hashes[i + Ahead], mask)]);
+        }
+        bool found = false;
+        const std::size_t at = Probe(values[i].first, hashes[i], found);
+        if (found) {
+            return i;
+        }
+        if (_slots[at].Position == 0) {
+            ++_used;
+        }
+        _entries.push_back(Entry{std::move(values[i].first), std::move(values[i].second), hashes[i], false});
+        _slots[at] = Slot{static_cast<std::uint32_t>(_entries.size()), MarkOf(hashes[i])};
+        ++_count;
+    }
+    return std::nullopt;
+}
+
 bool AttributeValueDictionary::Remove(const AttributeValue& value) {
     if (_count == 0) {
         return false;

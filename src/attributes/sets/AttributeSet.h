@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "attributes/custom/CustomAttributeStore.h"
@@ -59,6 +60,10 @@ public:
     // False (and nothing changed) when the value is already there.
     bool Add(const AttributeValue& value, ElementList elements);
     bool Add(AttributeValue&& value, ElementList elements);
+    // Adds the values in their order as Add adds them one by one, with the slots of the next ones
+    // fetched from memory while one is added: the position of the first value already there (those
+    // before it are added, the rest not), or none.
+    std::optional<std::size_t> AddAll(std::vector<std::pair<AttributeValue, ElementList>>&& values);
     bool Remove(const AttributeValue& value);
     void Reserve(std::size_t count);
 

@@ -204,6 +204,18 @@ TEST(AttributeValueDictionaryTest, AnswersAsAMapThroughAdditionsAndRemovals) {
             EXPECT_EQ(elements, ElementList{E(expected.at(keyOf(value)).second)});
         });
         EXPECT_EQ(visited, order);
+        // Many at once: those before the first value met again are added, the rest not.
+        std::vector<std::pair<AttributeValue, ElementList>> many;
+        for (int i = 0; i < 100; ++i) {
+            many.emplace_back("M-" + std::to_string(i), ElementList{E(i)});
+        }
+        many.emplace_back(ignoreCase ? "m-7" : "M-7", ElementList{});
+        many.emplace_back("M-100", ElementList{});
+        const std::size_t before = dictionary.Count();
+        EXPECT_EQ(dictionary.AddAll(std::move(many)), std::optional<std::size_t>(100));
+        EXPECT_EQ(dictionary.Count(), before + 100);
+        EXPECT_EQ(dictionary.At(std::string("M-99")), ElementList{E(99)});
+        EXPECT_FALSE(dictionary.ContainsKey(std::string("M-100")));
         dictionary[std::string("NEW")].push_back(E(-1));
         EXPECT_EQ(dictionary.At(std::string(ignoreCase ? "new" : "NEW")), ElementList{E(-1)});
         EXPECT_FALSE(dictionary.ContainsKey(std::string(ignoreCase ? "NEWER" : "new")));
